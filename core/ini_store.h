@@ -1,0 +1,59 @@
+#pragma once
+// An in-memory INI store: sections of key=value lines. Section and key
+// names are compared without regard to case; the order of sections and
+// keys is kept as read or first written. Changes stay in memory until
+// save() writes the whole file (to a temporary name, then renamed over
+// the old file, so a failed save never loses it).
+#include <string>
+#include <vector>
+
+class ini_store {
+public:
+    ini_store() = default;
+    // Loads file_name when it exists; the store keeps the name for save().
+    explicit ini_store(std::string file_name);
+
+    const std::string& file_name() const { return file_name_; }
+    void set_file_name(std::string file_name) { file_name_ = std::move(file_name); }
+
+    // Reads the file, replacing the contents. A missing file gives an
+    // empty store and true; an unreadable one false.
+    bool load();
+    // Parses INI text (LF or CR LF line ends), replacing the contents.
+    void load_from_text(const std::string& text);
+    // Writes the whole store. On failure returns false and sets error_text
+    // to the message "Cannot create file "<name>". <reason>".
+    bool save(std::string* error_text = nullptr) const;
+    std::string to_text() const;
+
+    bool section_exists(const std::string& section) const;
+    bool value_exists(const std::string& section, const std::string& key) const;
+    std::string read_string(const std::string& section, const std::string& key,
+                            const std::string& default_value) const;
+    int read_integer(const std::string& section, const std::string& key, int default_value) const;
+    // Any integer text: non-zero is true; any other text gives the default.
+    bool read_bool(const std::string& section, const std::string& key, bool default_value) const;
+    // A real in the locale's number format.
+    double read_float(const std::string& section, const std::string& key, double default_value) const;
+
+    void write_string(const std::string& section, const std::string& key, const std::string& value);
+    void write_integer(const std::string& section, const std::string& key, int value);
+    void write_bool(const std::string& section, const std::string& key, bool value); // "1" / "0"
+    void write_float(const std::string& section, const std::string& key, double value);
+
+    std::vector<std::string> section_names() const;
+    std::vector<std::string> key_names(const std::string& section) const;
+    void erase_section(const std::string& section);
+    void delete_key(const std::string& section, const std::string& key);
+    void clear();
+
+private:
+    struct entry { std::string key, value; };
+    struct section_block { std::string name; std::vector<entry> entries; };
+    section_block* find_section(const std::string& name);
+    const section_block* find_section(const std::string& name) const;
+    section_block& section_for_write(const std::string& name);
+
+    std::string file_name_;
+    std::vector<section_block> sections_;
+};

@@ -1,0 +1,80 @@
+#pragma once
+// Number and text routines: parsing and formatting with the locale's
+// separators, tokens and fields, and the option-keyword table.
+// No routine here throws: failures give a stated default or the
+// undefined value.
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <vector>
+
+// The real that marks a number that could not be read.
+inline constexpr double undefined_value = -1.7e308;
+
+// The locale's separators, read once at start-up; tests set them.
+// Each is one character, kept as its UTF-8 text.
+struct locale_separators {
+    std::string decimal = ".";
+    std::string thousand = ",";
+};
+const locale_separators& current_locale_separators();
+void set_locale_separators(const locale_separators& seps);
+// Reads the separators of the system's locale (LC_NUMERIC / LANG).
+void read_locale_separators_from_system();
+
+// Upper- and lower-casing of UTF-8 text (ASCII fast path).
+std::string upper_case(const std::string& text);
+std::string lower_case(const std::string& text);
+
+// Parsing
+void clean_number_text(std::string& text);
+std::string remove_thousand_separators(const std::string& text);
+std::string number_text_without_grouping(const std::string& text);
+bool try_str_to_real(const std::string& text, double& value);
+double str_to_real_def(const std::string& text, double default_value);
+int32_t str_to_int_def(const std::string& text, int32_t default_value);
+void parse_real_cell(const std::string& text, double& value, int& status);
+void parse_integer_cell(const std::string& text, int32_t& value, int& status);
+bool parse_integer_field(const std::string& text, int32_t& value);
+bool parse_text_field(const std::string& text, std::string& out);
+void parse_coordinate(const std::string& text, double& value, int& status);
+bool parse_coordinate_text(const std::string& text, double& value);
+void parse_azimuth(const std::string& text, double& azimuth);
+void quadrant_to_azimuth(const std::string& text, double& azimuth);
+bool text_means_true(const std::string& text);
+int32_t real_to_int_checked(double value);
+
+// Formatting
+std::string format_real(int decimals, double value);
+std::string int_to_text(int64_t value);
+std::string int_to_text_grouped(int64_t value);
+int decimals_for_range(double a, double b);
+void label_width_for_range(int& width, int& decimals, double a, double b);
+std::string pad_with_dots(const std::string& text, int width);
+std::string azimuth_to_quadrant_text(int decimals, double azimuth);
+void degrees_to_dms(int& degrees, int& minutes, double& seconds, double value);
+std::string ints_to_slash_text(int64_t a, int64_t b);
+struct TLineTypeRec;
+struct TPatternFillRec;
+std::string line_type_to_text(const TLineTypeRec& line_type);
+std::string pattern_to_text(const TPatternFillRec& pattern);
+std::string localize_separators(const std::string& text);
+std::string proper_case(const std::string& text);
+std::string identifier_chars_only(const std::string& text);
+
+// Tokens and text
+void take_token(std::string& text, char separator, std::string& token);
+void take_token_last(std::string& text, char separator, std::string& token);
+void take_tab_token(std::string& text, std::string& token);
+void split_by_chars(const std::string& char_set, const std::string& text,
+                    std::vector<std::string>& pieces, int maximum_pieces);
+void read_tab_field(std::istream& file, std::string& field, bool& end_of_line, bool& end_of_file);
+void skip_text_line(std::istream& file, bool& end_of_file);
+void trim_text(std::string& text);
+void trim_leading_blanks(std::string& text);
+void remove_chars(std::string& text, const std::string& characters);
+bool same_text_ci(const std::string& a, const std::string& b);
+const char* text_or_null(const std::string& text);
+
+// Option words of the menu definitions turned into engine codes.
+uint8_t option_keyword_code(const std::string& keyword);

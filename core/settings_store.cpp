@@ -1,0 +1,327 @@
+#include "core/settings_store.h"
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+#include <system_error>
+
+#include "core/globals.h"
+#include "core/message_box.h"
+#include "core/number_text.h"
+#include "core/status.h"
+#include "platform/text_encoding.h"
+
+namespace fs = std::filesystem;
+
+std::unique_ptr<ini_store> settings_store;
+
+namespace {
+
+void (*create_default_settings_hook)() = nullptr;
+void (*write_global_variables_hook)() = nullptr;
+
+// Tests whether the key exists; when it does not, shows the getter's
+// "undefined" message. A plain box, also in batch mode.
+bool setting_defined(const std::string& section, const std::string& key, const char* kind_text)
+{
+    if (settings_store && settings_store->value_exists(section, key)) return true;
+    message_box(dialog_kind::custom, "Error: " + section + ":" + key + kind_text);
+    return false;
+}
+
+std::string stored_text(const std::string& section, const std::string& key, const std::string& default_value)
+{
+    return settings_store ? settings_store->read_string(section, key, default_value) : default_value;
+}
+
+// A plain decimal number with "." as the decimal separator whatever the
+// locale; anything else reads as 0.
+double plain_decimal(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    double v = 0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
+    if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) return 0;
+    return v;
+}
+
+// The file's text, decoded to UTF-8; false when it is no readable file.
+bool read_table_file(const std::string& name, std::string& text)
+{
+    std::error_code ec;
+    if (name.empty() || !fs::is_regular_file(name, ec)) return false;
+    std::ifstream in(name, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    text = decode_file_text(s.str());
+    return true;
+}
+
+// Reads the rest of the current line of a tab-separated table.
+void skip_rest_of_line(std::istream& in, bool& end_of_line, bool& end_of_file)
+{
+    std::string ignored;
+    while (!end_of_line) read_tab_field(in, ignored, end_of_line, end_of_file);
+}
+
+} // namespace
+
+void set_create_default_settings_hook(void (*hook)()) { create_default_settings_hook = hook; }
+void set_write_global_variables_hook(void (*hook)()) { write_global_variables_hook = hook; }
+
+void open_settings()
+{
+    settings_store = std::make_unique<ini_store>();
+    settings_store->set_file_name(user_folder + "MenuSettings.ini");
+    std::error_code ec;
+    if (!fs::exists(settings_store->file_name(), ec) && !ec) {
+        restore_default_settings();
+        return;
+    }
+    if (!settings_store->load()) {
+        // An unreadable file: the run goes on with the defaults; the file
+        // itself is only replaced if a later save succeeds.
+        message_box(dialog_kind::error, "Cannot read file \"" + settings_store->file_name() + "\".");
+        restore_default_settings();
+    }
+}
+
+bool save_settings()
+{
+    if (!settings_store) return false;
+    status_message("Saving menus settings.");
+    std::string error_text;
+    if (!settings_store->save(&error_text)) {
+        message_box(dialog_kind::error, error_text);
+        return false;
+    }
+    status_message("Done saving menu settings.");
+    return true;
+}
+
+void restore_default_settings()
+{
+    if (write_global_variables_hook) write_global_variables_hook();
+    if (create_default_settings_hook) create_default_settings_hook();
+}
+
+// ---------------------------------------------------------------- getters
+
+bool read_setting_boolean(const std::string& section, const std::string& key)
+{
+    if (!setting_defined(section, key, " boolean setting is undefined.")) return false;
+    return settings_store->read_bool(section, key, false);
+}
+
+int read_setting_integer(const std::string& section, const std::string& key)
+{
+    if (!setting_defined(section, key, " integer setting is undefined.")) return 0;
+    return settings_store->read_integer(section, key, 0);
+}
+
+double read_setting_real(const std::string& section, const std::string& key)
+{
+    if (!setting_defined(section, key, " real setting is undefined.")) return 0;
+    return settings_store->read_float(section, key, 0);
+}
+
+void read_setting_string(const std::string& section, const std::string& key, std::string& value)
+{
+    setting_defined(section, key, " string setting is undefined.");
+    value = stored_text(section, key, "");
+}
+
+std::string read_setting_string(const std::string& section, const std::string& key)
+{
+    std::string value;
+    read_setting_string(section, key, value);
+    return value;
+}
+
+void read_setting_line_type(const std::string& section, const std::string& key, TLineTypeRec& value)
+{
+    setting_defined(section, key, " line-type setting is undefined.");
+    parse_line_type(stored_text(section, key, ""), value);
+}
+
+void read_setting_pattern(const std::string& section, const std::string& key, TPatternFillRec& value)
+{
+    setting_defined(section, key, " pattern setting is undefined.");
+    parse_pattern(stored_text(section, key, ""), value);
+}
+
+void read_setting_symbol(const std::string& section, const std::string& key, symbol_value& value)
+{
+    setting_defined(section, key, " symbol setting is undefined.");
+    parse_symbol(stored_text(section, key, ""), value.number, value.colour);
+}
+
+void read_setting_font_2d(const std::string& section, const std::string& key, TFont2DRec& value)
+{
+    setting_defined(section, key, " 2D font setting is undefined.");
+    parse_font_2d(stored_text(section, key, "Arial/1/Black/90"), value);
+}
+
+void read_setting_font_3d(const std::string& section, const std::string& key, TFont3DRec& value)
+{
+    setting_defined(section, key, " 3D font setting is undefined.");
+    parse_font_3d(stored_text(section, key, "Arial/10/Black/90"), value);
+}
+
+void write_setting_real(const std::string& section, const std::string& key, double value)
+{
+    if (settings_store) settings_store->write_float(section, key, value);
+}
+
+// ---------------------------------------------------------------- parsers
+//
+// Fields are taken left to right; the first empty field ends the reading,
+// and it and every later field keep their defaults.
+
+void parse_line_type(const std::string& text, TLineTypeRec& value)
+{
+    value = TLineTypeRec{};
+    if (text.find('/') == std::string::npos) return;
+    std::string rest = text, field;
+    take_token(rest, '/', field);
+    if (field.empty()) return;
+    static const char* const styles[] = {"SOLID", "DASH", "DOT", "DASHDOT", "DASHDOTDOT"};
+    const std::string style = upper_case(field);
+    value.style = 0;
+    for (uint8_t i = 0; i < 5; ++i)
+        if (style == styles[i]) value.style = i;
+    take_token(rest, '/', field);
+    if (field.empty()) return;
+    value.width = str_to_int_def(field, 0);
+    take_token(rest, '/', field);
+    if (field.empty()) return;
+    value.colour = colour_from_name(field);
+}
+
+void parse_pattern(const std::string& text, TPatternFillRec& value)
+{
+    value = TPatternFillRec{};
+    std::string rest = text, field;
+    [&] {
+        take_token(rest, '/', field);
+        if (field.empty()) return;
+        value.number = str_to_int_def(field, 0);
+        take_token(rest, '/', field);
+        if (field.empty()) return;
+        value.density = str_to_real_def(field, undefined_value);
+        take_token(rest, '/', field);
+        if (field.empty()) return;
+        value.background = colour_from_name(field);
+        take_token(rest, '/', field);
+        if (field.empty()) return;
+        value.foreground = colour_from_name(field);
+        take_token(rest, '/', field);
+        if (field.empty()) return;
+        value.thickness = str_to_int_def(field, 0);
+    }();
+    if (!text.empty() && value.number < 1) value.number = 1;
+}
+
+void parse_symbol(const std::string& text, int32_t& number, int32_t& colour)
+{
+    number = 14;
+    colour = 0;
+    if (text.empty()) return;
+    const size_t slash = text.find('/');
+    if (slash == std::string::npos) {
+        number = str_to_int_def(text, 0);
+    } else if (slash > 0) {
+        number = str_to_int_def(text.substr(0, slash), 0);
+        const std::string rest = text.substr(slash + 1);
+        if (!rest.empty()) colour = colour_from_name(rest);
+    }
+    if (number < 1) number = 1;
+}
+
+void parse_font_2d(const std::string& text, TFont2DRec& value)
+{
+    value = TFont2DRec{};
+    std::string rest = text, field;
+    take_token(rest, '/', field);
+    if (field.empty()) return;
+    value.name.set(field);
+    take_token(rest, '/', field);
+    if (field.empty()) return;
+    value.height = plain_decimal(field);
+    take_token(rest, '/', field);
+    if (field.empty()) return;
+    value.colour = colour_from_name(field);
+    take_token(rest, '/', field);
+    if (field.empty()) return;
+    value.angle = str_to_int_def(field, 0);
+}
+
+void parse_font_3d(const std::string& text, TFont3DRec& value)
+{
+    value = TFont3DRec{};
+    std::string rest = text, field;
+    take_token(rest, '/', field);
+    if (field.empty()) return;
+    value.name.set(field);
+    take_token(rest, '/', field);
+    if (field.empty()) return;
+    value.size = str_to_int_def(field, 0);
+    take_token(rest, '/', field);
+    if (field.empty()) return;
+    value.colour = colour_from_name(field);
+}
+
+// ---------------------------------------------------------------- tables
+
+int32_t colour_from_name(const std::string& text)
+{
+    const std::string wanted = upper_case(text);
+    std::string table;
+    if (!read_table_file(read_setting_string("TABLES", "COLOR_NAME_TABLE"), table)) return 0;
+    std::istringstream in(table);
+    bool end_of_line = false, end_of_file = false;
+    while (!end_of_file) {
+        std::string name, number;
+        read_tab_field(in, name, end_of_line, end_of_file);
+        if (!end_of_line) read_tab_field(in, number, end_of_line, end_of_file);
+        skip_rest_of_line(in, end_of_line, end_of_file);
+        if (upper_case(name) == wanted) return str_to_int_def(number, 0);
+    }
+    return str_to_int_def(text, 0);
+}
+
+void well_status_symbol(const std::string& status_name, std::string& description,
+                        int32_t& symbol_number, int32_t& colour)
+{
+    description.clear();
+    symbol_number = 14;
+    colour = 0;
+    // Names are compared upper-cased and without blanks on both sides, so
+    // that "Dry Hole", "DRY HOLE" and "DRYHOLE" are one status.
+    std::string wanted = status_name;
+    remove_chars(wanted, " ");
+    wanted = upper_case(wanted);
+    std::string table;
+    if (!read_table_file(read_setting_string("TABLES", "WELL_STATUS_TABLE"), table)) return;
+    std::istringstream in(table);
+    bool end_of_line = false, end_of_file = false;
+    while (!end_of_file) {
+        std::string name, symbol, text;
+        read_tab_field(in, name, end_of_line, end_of_file);
+        if (!end_of_line) read_tab_field(in, symbol, end_of_line, end_of_file);
+        if (!end_of_line) read_tab_field(in, text, end_of_line, end_of_file);
+        skip_rest_of_line(in, end_of_line, end_of_file);
+        remove_chars(name, " ");
+        if (upper_case(name) == wanted) {
+            parse_symbol(symbol, symbol_number, colour);
+            description = text;
+            return;
+        }
+    }
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The settings store: every option of every command and the program's
+// general preferences, held in memory for the run over MenuSettings.ini
+// in the user folder. Engines read their options through the typed
+// getters at the moment of use.
+#include <memory>
+#include <string>
+
+#include "core/ini_store.h"
+#include "core/style_records.h"
+
+// The store of the run; null before open_settings and after the close.
+extern std::unique_ptr<ini_store> settings_store;
+
+void open_settings();
+// Writes the whole store to its file; a failure is reported through
+// message_box and the old file is kept. Returns whether it was written.
+bool save_settings();
+void restore_default_settings();
+
+// Hooks filled by later layers at start-up: the menu-definition reader
+// that fills a new store with its defaults, and the writer of the
+// global-variables file.
+void set_create_default_settings_hook(void (*hook)());
+void set_write_global_variables_hook(void (*hook)());
+
+// Typed getters: a missing key shows "Error: " + section + ":" + key +
+// the kind's text and yields the fixed default.
+bool read_setting_boolean(const std::string& section, const std::string& key);
+int read_setting_integer(const std::string& section, const std::string& key);
+double read_setting_real(const std::string& section, const std::string& key);
+void read_setting_string(const std::string& section, const std::string& key, std::string& value);
+std::string read_setting_string(const std::string& section, const std::string& key);
+void read_setting_line_type(const std::string& section, const std::string& key, TLineTypeRec& value);
+void read_setting_pattern(const std::string& section, const std::string& key, TPatternFillRec& value);
+void read_setting_symbol(const std::string& section, const std::string& key, symbol_value& value);
+void read_setting_font_2d(const std::string& section, const std::string& key, TFont2DRec& value);
+void read_setting_font_3d(const std::string& section, const std::string& key, TFont3DRec& value);
+
+void write_setting_real(const std::string& section, const std::string& key, double value);
+
+// Value text parsers; each first sets its record to the defaults.
+void parse_line_type(const std::string& text, TLineTypeRec& value);
+void parse_pattern(const std::string& text, TPatternFillRec& value);
+void parse_symbol(const std::string& text, int32_t& number, int32_t& colour);
+void parse_font_2d(const std::string& text, TFont2DRec& value);
+void parse_font_3d(const std::string& text, TFont3DRec& value);
+
+// Lookups in the colour-name and well-status tables named under TABLES.
+int32_t colour_from_name(const std::string& text);
+void well_status_symbol(const std::string& status_name, std::string& description,
+                        int32_t& symbol_number, int32_t& colour);

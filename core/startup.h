@@ -1,0 +1,26 @@
+#pragma once
+// Start-up and shutdown of the main program: the start-up globals, the
+// global-variables file and the temporary files of the run.
+#include <string>
+
+// Sets the start-up globals from the executable's path and the command
+// line, makes the user folder, starts the execution log and logs the two
+// folders. Runs once, before anything else.
+void module_initialisation(int argc, char** argv);
+
+// The 101-byte record of the global-variables file (user_folder +
+// product_code + ".CN1"); the datasheet installs its source at start-up.
+void set_global_variables_source(std::string (*source)());
+std::string global_variables_file_name();
+// Writes the global-variables file. A failure is reported and the caller
+// goes on; the result says whether the file was written.
+bool save_global_variables();
+
+// Deletes the temporary files that this run made in the user folder.
+void delete_temp_files();
+// Deletes every file of folder whose name matches mask ("*" and "?").
+void delete_matching_files(const std::string& folder, const std::string& mask);
+
+// The user's documents folder (QStandardPaths, falling back to
+// $HOME/Documents), without a trailing "/".
+std::string documents_folder();

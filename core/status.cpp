@@ -1,0 +1,144 @@
+#include "core/status.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+#include "core/globals.h"
+#include "core/number_text.h"
+#include "platform/system_info.h"
+
+TStatusMonitor* current_status_monitor = nullptr;
+
+namespace {
+void (*g_pump)() = nullptr;
+void (*g_default_cursor)() = nullptr;
+
+// Log times come from a monotonic clock, so a run across midnight or a
+// clock change never logs negative times.
+using log_clock = std::chrono::steady_clock;
+log_clock::time_point g_log_start;
+log_clock::time_point g_log_previous;
+std::string g_log_path;
+} // namespace
+
+void set_event_pump(void (*pump)()) { g_pump = pump; }
+void pump_events()
+{
+    if (g_pump) g_pump();
+}
+void set_default_cursor_handler(void (*handler)()) { g_default_cursor = handler; }
+
+void TStatusMonitor::SetGauge(status_gauge* gauge)
+{
+    if (gauge == gauge_) return;
+    gauge_ = gauge;
+    SetState(TStatusState::reset);
+}
+
+void TStatusMonitor::SetPanel(status_panel* panel)
+{
+    if (panel == panel_) return;
+    panel_ = panel;
+    SetState(TStatusState::reset);
+}
+
+void TStatusMonitor::SetText(const std::string& text)
+{
+    if (!panel_) return;
+    panel_->set_caption(text);
+    panel_->repaint_now();
+}
+
+void TStatusMonitor::SetProgress(int percent)
+{
+    if (!gauge_ || gauge_->position() == percent) return;
+    gauge_->set_position(percent);
+    gauge_->repaint_now();
+    if (percent < gauge_->maximum())
+        state_ = TStatusState::running;
+    pump_events();
+}
+
+void TStatusMonitor::SetState(TStatusState state)
+{
+    state_ = state;
+    switch (state) {
+    case TStatusState::aborted:
+        SetText("Process Aborted");
+        break;
+    case TStatusState::done:
+        if (g_default_cursor) g_default_cursor();
+        [[fallthrough]];
+    case TStatusState::reset:
+        SetText("");
+        SetProgress(0);
+        state_ = state;  // emptying the gauge must not leave it "running"
+        break;
+    case TStatusState::running:
+        break;
+    }
+}
+
+std::string TStatusMonitor::GetText() const { return panel_ ? panel_->caption() : std::string(); }
+
+std::string format_log_line(double minutes_since_start, double seconds_since_previous,
+                            const std::string& text, int memory_load)
+{
+    // Fixed "." decimal point and no grouping: the log is read on any machine.
+    char times[64];
+    std::snprintf(times, sizeof times, "%.5f:%.0f: ", minutes_since_start, seconds_since_previous);
+    return times + text + " MemLoad=" + int_to_text_grouped(memory_load) + "%";
+}
+
+const std::string& execution_log_path() { return g_log_path; }
+
+void status_message(const std::string& text)
+{
+    if (current_status_monitor)
+        current_status_monitor->SetText(text);
+    const auto now = log_clock::now();
+    if (!g_log_path.empty()) {
+        const double seconds = std::chrono::duration<double>(now - g_log_previous).count();
+        const double minutes = std::chrono::duration<double>(now - g_log_start).count() / 60.0;
+        std::ofstream log(g_log_path, std::ios::binary | std::ios::app);
+        if (log)
+            log << format_log_line(minutes, seconds, text, memory_load_percent()) << "\r\n";
+    }
+    g_log_previous = now;
+    pump_events();
+}
+
+void status_progress(double fraction)
+{
+    if (!current_status_monitor) return;
+    current_status_monitor->SetState(TStatusState::running);
+    current_status_monitor->SetProgress(static_cast<int>(std::nearbyint(fraction * 100.0)));
+}
+
+void status_done()
+{
+    if (current_status_monitor)
+        current_status_monitor->SetState(TStatusState::done);
+}
+
+bool status_aborted()
+{
+    return current_status_monitor && current_status_monitor->GetState() == TStatusState::aborted;
+}
+
+void open_execution_log()
+{
+    g_log_start = g_log_previous = log_clock::now();
+    std::string name = upper_case(product_code);
+    if (const auto pos = name.find(".EXE"); pos != std::string::npos)
+        name.erase(pos, 4);
+    g_log_path = user_folder + name + "_Log.txt";
+    {
+        std::ofstream log(g_log_path, std::ios::binary | std::ios::trunc);
+        if (log)
+            log << name << " Execution Log (AllocMemCount/AllocMem/Description)\r\n";
+    }
+    status_message("Initializing status panel ...");
+}

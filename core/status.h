@@ -1,0 +1,67 @@
+#pragma once
+// The status line, progress gauge and execution log. Long jobs report
+// through status_message and status_progress, poll status_aborted, and
+// keep the window alive because these routines pump pending events.
+#include <cstdint>
+#include <string>
+
+enum class TStatusState : uint8_t { aborted = 0, reset = 1, running = 2, done = 3 };
+
+// What a status monitor shows its text and progress on; the user
+// interface implements these over its label and progress bar.
+class status_panel {
+public:
+    virtual ~status_panel() = default;
+    virtual void set_caption(const std::string& text) = 0;
+    virtual std::string caption() const = 0;
+    virtual void repaint_now() = 0;
+};
+
+class status_gauge {
+public:
+    virtual ~status_gauge() = default;
+    virtual int position() const = 0;
+    virtual void set_position(int percent) = 0;
+    virtual int maximum() const { return 100; }
+    virtual void repaint_now() = 0;
+};
+
+class TStatusMonitor {
+public:
+    void SetGauge(status_gauge* gauge);
+    void SetPanel(status_panel* panel);
+    void SetText(const std::string& text);
+    void SetProgress(int percent);
+    void SetState(TStatusState state);
+    std::string GetText() const;
+    TStatusState GetState() const { return state_; }
+
+private:
+    status_gauge* gauge_ = nullptr;
+    status_panel* panel_ = nullptr;
+    TStatusState state_ = TStatusState::reset;
+};
+
+// The global monitor, or null. It is not owned here.
+extern TStatusMonitor* current_status_monitor;
+
+void status_message(const std::string& text);
+void status_progress(double fraction);
+void status_done();
+bool status_aborted();
+
+// Starts the execution log: user_folder + the upper-cased executable
+// name (without ".EXE") + "_Log.txt".
+void open_execution_log();
+// The log file's path; empty before open_execution_log.
+const std::string& execution_log_path();
+// Formats one log line body (without the line end) from its parts.
+std::string format_log_line(double minutes_since_start, double seconds_since_previous,
+                            const std::string& text, int memory_load);
+
+// The event pump that the user interface installs (processes pending
+// window events); without one nothing is pumped.
+void set_event_pump(void (*pump)());
+void pump_events();
+// The cursor reset that SetState(done) performs; installed by the UI.
+void set_default_cursor_handler(void (*handler)());

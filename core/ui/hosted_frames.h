@@ -1,0 +1,47 @@
+#pragma once
+// The frames of other subsystems that the main window hosts on its pages.
+// The main window knows them only through these interfaces; the program
+// registers their factories at start-up, before the main window is made.
+#include <functional>
+
+class QWidget;
+
+// What the main window uses of the Borehole Manager frame.
+class borehole_manager_frame_host {
+public:
+    virtual ~borehole_manager_frame_host() = default;
+    virtual QWidget* widget() = 0;
+    // Asks to save pending edits; sets can_close to false on Cancel and
+    // never sets it to true.
+    virtual void FormCloseQuery(bool& can_close) = 0;
+    virtual void dsBoreholeStateChange() = 0;
+};
+
+// What the main window uses of the utilities frame.
+class utilities_frame_host {
+public:
+    virtual ~utilities_frame_host() = default;
+    virtual QWidget* widget() = 0;
+    virtual void new_datasheet(int layout_flag) = 0;
+    // The datasheet grid's modified flag (1 after a change, 0 after a save).
+    virtual int modified_flag() const = 0;
+    virtual void set_modified_flag(int flag) = 0;
+    virtual void save_Execute() = 0;
+};
+
+// What the main window uses of the toolbox frame.
+class toolbox_frame_host {
+public:
+    virtual ~toolbox_frame_host() = default;
+    virtual QWidget* widget() = 0;
+    virtual void BuildTree() = 0;
+};
+
+struct main_window_frames {
+    std::function<borehole_manager_frame_host*(QWidget* parent)> make_borehole_manager;
+    std::function<utilities_frame_host*(QWidget* parent)> make_utilities;
+    std::function<toolbox_frame_host*(QWidget* parent)> make_toolbox;
+};
+
+void set_main_window_frames(main_window_frames frames);
+const main_window_frames& registered_main_window_frames();

@@ -1,0 +1,398 @@
+#include "core/ui/main_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include "core/build_info.h"
+#include "core/general_routines.h"
+#include "core/global_obj.h"
+#include "core/globals.h"
+#include "core/message_box.h"
+#include "core/settings_store.h"
+#include "core/startup.h"
+#include "core/ui/dashboard_frame.h"
+#include "core/ui/hosted_frames.h"
+#include "core/ui/tables_frame.h"
+#include "core/ui/ui_platform.h"
+
+namespace {
+command_file_runner g_command_file_runner;
+
+class label_panel : public status_panel {
+public:
+    explicit label_panel(QLabel* label) : label_(label) {}
+    void set_caption(const std::string& text) override { label_->setText(QString::fromStdString(text)); }
+    std::string caption() const override { return label_->text().toStdString(); }
+    void repaint_now() override
+    {
+        if (label_->parentWidget()) label_->parentWidget()->repaint();
+    }
+
+private:
+    QLabel* label_;
+};
+
+class bar_gauge : public status_gauge {
+public:
+    explicit bar_gauge(QProgressBar* bar) : bar_(bar) {}
+    int position() const override { return bar_->value(); }
+    void set_position(int percent) override { bar_->setValue(percent); }
+    int maximum() const override { return bar_->maximum(); }
+    void repaint_now() override
+    {
+        if (bar_->parentWidget()) bar_->parentWidget()->repaint();
+    }
+
+private:
+    QProgressBar* bar_;
+};
+
+// The 2D plot windows are top-level windows that carry this property.
+QList<QWidget*> open_plot_windows()
+{
+    QList<QWidget*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->property("ov_plot_window").toBool() && w->isVisible()) out.append(w);
+    return out;
+}
+
+// Spaced-out captions of the mode tabs, as the tab strip shows them.
+const char* const mode_captions[] = {
+    " B o r e h o l e   M a n a g e r  ", " Q u e n m a r k   U t i l i t i e s ", "G e o T o o l s ",
+    "T a b l e s", "M y  O r v a n e",
+};
+} // namespace
+
+void set_command_file_runner(command_file_runner runner) { g_command_file_runner = std::move(runner); }
+
+TOV::TOV()
+{
+    build_layout();
+    set_busy_window(this);
+    FormCreate();
+}
+
+TOV::~TOV() { FormDestroy(); }
+
+void TOV::build_layout()
+{
+    auto* central = new QWidget(this);
+    auto* outer = new QHBoxLayout(central);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    mode_tabs_ = new QTabBar(central);
+    mode_tabs_->setObjectName("PageControl");
+    mode_tabs_->setShape(QTabBar::RoundedWest);
+    mode_tabs_->setToolTip(":BM-vs-GU");
+    for (const char* caption : mode_captions) mode_tabs_->addTab(caption);
+    outer->addWidget(mode_tabs_, 0, Qt::AlignTop);
+
+    auto* right = new QVBoxLayout;
+    outer->addLayout(right, 1);
+
+    auto* folder_panel = new QWidget(central);
+    folder_panel->setObjectName("ProjectFolderPanel");
+    auto* folder_row = new QHBoxLayout(folder_panel);
+    project_label_ = new QLabel(folder_panel);
+    project_label_->setObjectName("ProjectLabel");
+    auto* change = new QPushButton("Change Project ...", folder_panel);
+    folder_row->addWidget(project_label_, 1);
+    folder_row->addWidget(change);
+    connect(change, &QPushButton::clicked, this, &TOV::define_project_folder);
+    right->addWidget(folder_panel);
+
+    top_panel_ = new QWidget(central);
+    top_panel_->setObjectName("TopPanel");
+    auto* bar = new QHBoxLayout(top_panel_);
+    open_paren_label_ = new QLabel("(", top_panel_);
+    display_dimensions_ = new QCheckBox("Display Project Dimensions", top_panel_);
+    advanced_options_ = new QCheckBox("Show Advanced Options )", top_panel_);
+    for (QCheckBox* box : {display_dimensions_, advanced_options_}) {
+        box->setToolTip("Check this box to display project dimensions at top of screen.  Uncheck to collapse.");
+        connect(box, &QCheckBox::clicked, this, &TOV::refresh_dimensions_frame);
+    }
+    bar->addWidget(open_paren_label_);
+    bar->addWidget(display_dimensions_);
+    bar->addWidget(advanced_options_);
+    bar->addStretch(1);
+    right->addWidget(top_panel_);
+
+    main_pages_ = new QStackedWidget(central);
+    main_pages_->setObjectName("MainPageControl");
+    const main_window_frames& frames = registered_main_window_frames();
+    auto page_or_blank = [this](QWidget* w) { return w ? w : new QWidget(main_pages_); };
+    bm_ = frames.make_borehole_manager ? frames.make_borehole_manager(main_pages_) : nullptr;
+    qu_ = frames.make_utilities ? frames.make_utilities(main_pages_) : nullptr;
+    tools_ = frames.make_toolbox ? frames.make_toolbox(main_pages_) : nullptr;
+    tables_ = new TTablesFrame(main_pages_);
+    dashboard_ = new TDashBoardFrame(main_pages_);
+    main_pages_->addWidget(page_or_blank(bm_ ? bm_->widget() : nullptr));
+    main_pages_->addWidget(page_or_blank(qu_ ? qu_->widget() : nullptr));
+    main_pages_->addWidget(page_or_blank(tools_ ? tools_->widget() : nullptr));
+    main_pages_->addWidget(tables_);
+    main_pages_->addWidget(dashboard_);
+    right->addWidget(main_pages_, 1);
+    setCentralWidget(central);
+    connect(mode_tabs_, &QTabBar::currentChanged, this, [this] { switch_primary_mode(); });
+
+    experimental_menu_ = menuBar()->addMenu("E&xperimental");
+
+    status_gauge_ = new QProgressBar(this);
+    status_gauge_->setObjectName("StatusGauge");
+    status_gauge_->setRange(0, 100);
+    status_gauge_->setValue(0);
+    status_gauge_->setFixedWidth(120);
+    cancel_button_ = new QPushButton("Cancel", this);
+    cancel_button_->setObjectName("CancelButton");
+    cancel_button_->setFixedWidth(48);
+    connect(cancel_button_, &QPushButton::clicked, this, &TOV::CancelButtonClick);
+    status_text_ = new QLabel(this);
+    status_text_->setObjectName("StatusText");
+    statusBar()->addWidget(status_gauge_);
+    statusBar()->addWidget(cancel_button_);
+    statusBar()->addWidget(status_text_, 1);
+    resize(1024, 720);
+}
+
+void TOV::FormCreate()
+{
+    monitor_ = std::make_unique<TStatusMonitor>();
+    current_status_monitor = monitor_.get();
+    panel_adapter_ = std::make_unique<label_panel>(status_text_);
+    gauge_adapter_ = std::make_unique<bar_gauge>(status_gauge_);
+    monitor_->SetPanel(panel_adapter_.get());
+    monitor_->SetGauge(gauge_adapter_.get());
+
+    UpdateCaption();
+    experimental_menu_->menuAction()->setVisible(experimental_mode);
+
+    if (qu_) qu_->new_datasheet(0);
+    if (tools_) tools_->BuildTree();
+    tables_->Load();
+    dashboard_->Load();
+
+    mode_tabs_->setCurrentIndex(bm_page);
+    after_batch_run = false;
+
+    if (batch_mode) {
+        status_message("Starting KCL Command Processor ...");
+        if (g_command_file_runner)
+            g_command_file_runner(command_file, false);
+        else
+            message_box(dialog_kind::error, "Command files cannot be run in this build: " + command_file);
+        if (close_posted_)
+            return;
+        batch_mode = false;
+        after_batch_run = true;
+        status_done();
+    } else {
+        if (read_setting_boolean("GENERAL", "PROJECT_PROMPT"))
+            define_project_folder();
+        if (global_obj && global_obj->FullScreen()) {
+            const QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+            setGeometry(area);
+            setWindowState(Qt::WindowMaximized);
+        } else {
+            const int w = read_setting_integer("GENERAL", "MAIN_MENU_WIDTH");
+            const int h = read_setting_integer("GENERAL", "MAIN_MENU_HEIGHT");
+            const int top = std::max(0, read_setting_integer("GENERAL", "MAIN_MENU_TOP"));
+            const int left = std::max(0, read_setting_integer("GENERAL", "MAIN_MENU_LEFT"));
+            // A missing size keeps the designed one rather than a window
+            // nobody could see.
+            if (w > 0 && h > 0) resize(w, h);
+            move(left, top);
+        }
+    }
+
+    restore_pending = false;
+    reset_datasheet_file_name();
+    if (qu_) qu_->set_modified_flag(0);
+
+    const int start_mode = read_setting_integer("GENERAL", "MAIN_MENU");
+    mode_tabs_->setCurrentIndex(start_mode == 2 ? qu_page : bm_page);
+    switch_primary_mode();
+
+    display_dimensions_->setChecked(read_setting_boolean("GENERAL", "DISPLAY_PROJECT_SETTINGS"));
+    advanced_options_->setChecked(read_setting_boolean("GENERAL", "ADVANCED_SIZE_OPS"));
+    refresh_dimensions_frame();
+    status_done();
+}
+
+void TOV::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    regenerate_form();
+}
+
+void TOV::regenerate_form()
+{
+    if (batch_mode || !after_batch_run) return;
+    QCoreApplication::processEvents();
+    for (QWidget* w : open_plot_windows()) w->raise();
+    after_batch_run = false;
+}
+
+void TOV::post_close()
+{
+    close_posted_ = true;
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void TOV::UpdateCaption()
+{
+    if (product_code == "OV2006")
+        setWindowTitle(QString::fromStdString("Orvane/2006 - Revision " + program_revision_text() +
+                                              "  (Quenmark Geoscience Software)"));
+    else
+        setWindowTitle("Quenmark Utilities / 2006");
+    project_label_->setText(QString::fromStdString("Project Folder = " + project_folder()));
+}
+
+TOV::page_index TOV::current_page() const { return static_cast<page_index>(main_pages_->currentIndex()); }
+
+void TOV::switch_primary_mode()
+{
+    const int tab = mode_tabs_->currentIndex();
+    main_pages_->setCurrentIndex(tab);
+    top_panel_->setVisible(tab == bm_page || tab == qu_page);
+    if (tab == bm_page && bm_) bm_->dsBoreholeStateChange();
+}
+
+void TOV::switch_to_borehole_manager()
+{
+    mode_tabs_->setCurrentIndex(bm_page);
+    switch_primary_mode();
+}
+
+void TOV::switch_to_quenmark_utilities()
+{
+    mode_tabs_->setCurrentIndex(qu_page);
+    switch_primary_mode();
+}
+
+void TOV::define_project_folder()
+{
+    if (!display_is_visible() || !global_obj) return;
+    const QString chosen = QFileDialog::getExistingDirectory(this, "Project Folder",
+                                                             QString::fromStdString(project_folder()));
+    if (chosen.isEmpty()) return;
+    if (chosen.compare(QString::fromStdString(project_folder()), Qt::CaseInsensitive) == 0) return;
+    status_message("Changing project folder.");
+    global_obj->SetProjectFolder(chosen.toStdString());
+    UpdateCaption();
+    status_done();
+}
+
+void TOV::refresh_dimensions_frame()
+{
+    const bool shown = display_dimensions_->isChecked();
+    open_paren_label_->setVisible(shown);
+    advanced_options_->setVisible(shown);
+}
+
+void TOV::CancelButtonClick()
+{
+    // The Cancel Options dialog arrives with the progress window; until
+    // then a confirmed Cancel aborts the current task.
+    if (QMessageBox::question(this, "Cancel Options ...", "Abort current task?") == QMessageBox::Yes) {
+        status_message("Abort confirmed.");
+        end_busy();
+        abort_requested = true;
+    } else {
+        status_message("Abort cancelled.");
+        abort_requested = false;
+    }
+}
+
+void TOV::closeEvent(QCloseEvent* event)
+{
+    bool can_close = false;
+    FormCloseQuery(can_close);
+    if (!can_close) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+void TOV::FormCloseQuery(bool& can_close)
+{
+    if (batch_mode) {
+        can_close = true;
+        return;
+    }
+    if (qu_ && qu_->modified_flag() == 1) {
+        const auto answer = display_is_visible()
+                                ? QMessageBox::question(this, windowTitle(), "Do you want to save the modified data?",
+                                                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
+                                : QMessageBox::No;
+        if (answer == QMessageBox::Cancel) {
+            can_close = false;
+            return;
+        }
+        if (answer == QMessageBox::Yes) qu_->save_Execute();
+    }
+    can_close = true;
+    if (bm_) {
+        bm_->FormCloseQuery(can_close);
+        if (!can_close) return;
+    }
+    const QList<QWidget*> plots = open_plot_windows();
+    for (auto it = plots.rbegin(); it != plots.rend(); ++it) {
+        QWidget* w = *it;
+        if (w->isMinimized()) w->showNormal();
+        w->raise();
+        if (!w->close()) {
+            can_close = false;
+            return;
+        }
+    }
+    can_close = true;
+}
+
+void TOV::FormClose()
+{
+    if (closed_) return;
+    closed_ = true;
+    if (batch_mode) return;
+    if (!restore_pending && settings_store) {
+        const page_index page = current_page();
+        if (page == bm_page || page == qu_page || page == tools_page)
+            settings_store->write_integer("GENERAL", "MAIN_MENU", page + 1);
+        // Size of the client area, position of the frame: the two that
+        // resize() and move() take at the next start.
+        const QRect g = geometry();
+        settings_store->write_integer("GENERAL", "MAIN_MENU_WIDTH", g.width());
+        settings_store->write_integer("GENERAL", "MAIN_MENU_HEIGHT", g.height());
+        settings_store->write_integer("GENERAL", "MAIN_MENU_LEFT", pos().x());
+        settings_store->write_integer("GENERAL", "MAIN_MENU_TOP", pos().y());
+        settings_store->write_bool("GENERAL", "DISPLAY_PROJECT_SETTINGS", display_dimensions_->isChecked());
+        settings_store->write_bool("GENERAL", "ADVANCED_SIZE_OPS", advanced_options_->isChecked());
+    }
+    save_global_variables();
+    delete_temp_files();
+    save_settings();
+    settings_store.reset();
+}
+
+void TOV::FormDestroy()
+{
+    set_termination_target(nullptr);
+    if (current_status_monitor == monitor_.get()) current_status_monitor = nullptr;
+    monitor_.reset();
+}

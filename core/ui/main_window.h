@@ -1,0 +1,90 @@
+#pragma once
+// The main window of the program: the mode tabs with their hosted
+// frames, the project-folder line, the dimensions panel and the status
+// line with its progress gauge.
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/status.h"
+
+class QCheckBox;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QTabBar;
+class QWidget;
+class TDashBoardFrame;
+class TTablesFrame;
+class borehole_manager_frame_host;
+class toolbox_frame_host;
+class utilities_frame_host;
+
+// Runs a command file (the command-file processor installs it).
+using command_file_runner = std::function<void(const std::string& file, bool ignore_prompts)>;
+void set_command_file_runner(command_file_runner runner);
+
+class TOV : public QMainWindow {
+    Q_OBJECT
+public:
+    enum page_index { bm_page = 0, qu_page, tools_page, tables_page, dashboard_page };
+
+    TOV();
+    ~TOV() override;
+
+    void UpdateCaption();
+    void switch_primary_mode();
+    void switch_to_borehole_manager();
+    void switch_to_quenmark_utilities();
+    void define_project_folder();
+    void refresh_dimensions_frame();
+    // Asks the window to close once the current event is done; a close
+    // asked for while a command file runs ends the creation early.
+    void post_close();
+
+    page_index current_page() const;
+    utilities_frame_host* QU() const { return qu_; }
+    borehole_manager_frame_host* BM() const { return bm_; }
+    bool restore_pending = false;
+    bool after_batch_run = false;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void build_layout();
+    void FormCreate();
+    void FormCloseQuery(bool& can_close);
+    void FormClose();
+    void FormDestroy();
+    void regenerate_form();
+    void CancelButtonClick();
+
+    QTabBar* mode_tabs_ = nullptr;
+    QStackedWidget* main_pages_ = nullptr;
+    QLabel* project_label_ = nullptr;
+    QWidget* top_panel_ = nullptr;
+    QLabel* open_paren_label_ = nullptr;
+    QCheckBox* display_dimensions_ = nullptr;
+    QCheckBox* advanced_options_ = nullptr;
+    QMenu* experimental_menu_ = nullptr;
+    QLabel* status_text_ = nullptr;
+    QProgressBar* status_gauge_ = nullptr;
+    QPushButton* cancel_button_ = nullptr;
+
+    borehole_manager_frame_host* bm_ = nullptr;
+    utilities_frame_host* qu_ = nullptr;
+    toolbox_frame_host* tools_ = nullptr;
+    TTablesFrame* tables_ = nullptr;
+    TDashBoardFrame* dashboard_ = nullptr;
+
+    std::unique_ptr<status_panel> panel_adapter_;
+    std::unique_ptr<status_gauge> gauge_adapter_;
+    std::unique_ptr<TStatusMonitor> monitor_;
+    bool close_posted_ = false;
+    bool closed_ = false;
+};

@@ -1,0 +1,24 @@
+#pragma once
+// Connects the core routines to the Qt user interface: message boxes,
+// the event pump, the busy state, cursors, and SIGTERM handling.
+class QWidget;
+
+// Installs the handlers. Dialogs are shown only where a user can see
+// them: on the offscreen and minimal platforms messages are logged.
+void install_ui_handlers();
+bool display_is_visible();
+
+// The window that begin_busy disables.
+void set_busy_window(QWidget* window);
+
+// Screen cursors by number; 1 is the "ZOOM" cursor.
+void install_zoom_cursor();
+class QCursor;
+const QCursor& screen_cursor(int number);
+
+// A SIGTERM (session logout, kill) closes the main window the ordinary
+// way, through its close query, instead of killing the process. The
+// program names the window once it is shown; a request that came before
+// is carried out then.
+void install_termination_handler();
+void set_termination_target(QWidget* window);

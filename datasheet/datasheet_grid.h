@@ -1,0 +1,38 @@
+#pragma once
+// A datasheet grid: text cells, row 0 the column titles, column 0 the row
+// numbers, data in columns 1 and up of rows 1 and up. The tag is the
+// modified flag (1 after a change not in a file, 0 after a save).
+#include <array>
+#include <string>
+#include <vector>
+
+class datasheet_grid {
+public:
+    datasheet_grid() = default;
+    datasheet_grid(int col_count, int row_count);
+
+    int ColCount() const { return col_count_; }
+    int RowCount() const { return row_count_; }
+    void SetColCount(int count);
+    void SetRowCount(int count);
+
+    // Out-of-range cells read as empty and ignore writes.
+    const std::string& Cell(int col, int row) const;
+    void SetCell(int col, int row, const std::string& text);
+    int ColWidth(int col) const;
+    void SetColWidth(int col, int width);
+
+    int Tag = 0;
+
+private:
+    int col_count_ = 0;
+    int row_count_ = 0;
+    std::vector<std::string> cells_;  // row-major
+    std::vector<int> widths_;
+};
+
+// One type letter per datasheet column 1..101: element c-1 is column c.
+inline constexpr int datasheet_letter_count = 101;
+extern std::array<char, datasheet_letter_count> datasheet_column_type_letters;
+// The letters as the 101-byte record of the global-variables file.
+std::string datasheet_column_type_record();

@@ -1,0 +1,80 @@
+#include "datasheet/ui/utilities_frame.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "core/message_box.h"
+#include "core/number_text.h"
+
+// Shows the data cells of a datasheet grid; row 0 and column 0 of the
+// grid are the view's headers.
+class datasheet_model : public QAbstractTableModel {
+public:
+    explicit datasheet_model(datasheet_grid& grid) : grid_(grid) {}
+    int rowCount(const QModelIndex& = {}) const override { return std::max(grid_.RowCount() - 1, 0); }
+    int columnCount(const QModelIndex& = {}) const override { return std::max(grid_.ColCount() - 1, 0); }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+        return QString::fromStdString(grid_.Cell(index.column() + 1, index.row() + 1));
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (role != Qt::DisplayRole) return {};
+        return orientation == Qt::Horizontal ? QString::fromStdString(grid_.Cell(section + 1, 0))
+                                             : QString::fromStdString(grid_.Cell(0, section + 1));
+    }
+    void reset_all()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+
+private:
+    datasheet_grid& grid_;
+};
+
+TQU::TQU(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    model_ = new datasheet_model(Grid);
+    view_ = new QTableView(this);
+    view_->setObjectName("Grid");
+    view_->setModel(model_);
+    layout->addWidget(view_);
+}
+
+TQU::~TQU()
+{
+    view_->setModel(nullptr);
+    delete model_;
+}
+
+void TQU::clear_rows()
+{
+    Grid.SetRowCount(2);
+    for (int c = 1; c < Grid.ColCount(); ++c) Grid.SetCell(c, 1, "");
+    Grid.SetCell(0, 1, "1");
+}
+
+void TQU::new_datasheet(int layout_flag)
+{
+    Grid = datasheet_grid(100, 100);
+    Grid.SetCell(0, 0, "Row#");
+    Grid.SetColWidth(0, 40);
+    for (int r = 1; r < Grid.RowCount(); ++r) Grid.SetCell(0, r, int_to_text(r));
+    for (int c = 1; c < Grid.ColCount(); ++c) Grid.SetCell(c, 0, int_to_text_grouped(c));
+    datasheet_column_type_letters.fill('T');
+    if (layout_flag == 1) datasheet_column_type_letters[8 - 1] = 'C';
+    Grid.Tag = 0;
+    model_->reset_all();
+}
+
+void TQU::save_Execute()
+{
+    // Datasheet files arrive with the datasheet's own file routines.
+    message_box(dialog_kind::warning, "Saving datasheets is not available in this build.");
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The utilities frame: the utilities datasheet on the main window's
+// utilities page.
+#include <QWidget>
+
+#include "core/ui/hosted_frames.h"
+#include "datasheet/datasheet_grid.h"
+
+class QTableView;
+class datasheet_model;
+
+class TQU : public QWidget, public utilities_frame_host {
+    Q_OBJECT
+public:
+    explicit TQU(QWidget* parent);
+    ~TQU() override;
+
+    QWidget* widget() override { return this; }
+    void new_datasheet(int layout_flag) override;
+    int modified_flag() const override { return Grid.Tag; }
+    void set_modified_flag(int flag) override { Grid.Tag = flag; }
+    void save_Execute() override;
+    void clear_rows();
+
+    datasheet_grid Grid;
+
+private:
+    QTableView* view_ = nullptr;
+    datasheet_model* model_ = nullptr;
+};

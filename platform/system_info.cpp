@@ -1,0 +1,33 @@
+#include "platform/system_info.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+std::string executable_path()
+{
+    std::error_code ec;
+    const auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : p.string();
+}
+
+int memory_load_percent()
+{
+    std::ifstream in("/proc/meminfo");
+    double total = 0, available = -1;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string name;
+        double kb = 0;
+        fields >> name >> kb;
+        if (name == "MemTotal:") total = kb;
+        else if (name == "MemAvailable:") available = kb;
+    }
+    if (total <= 0 || available < 0)
+        return 0;
+    const double load = 100.0 * (1.0 - available / total);
+    return static_cast<int>(std::nearbyint(std::clamp(load, 0.0, 100.0)));
+}

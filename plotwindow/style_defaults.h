@@ -1,0 +1,46 @@
+#pragma once
+// The style-defaults store of the plot objects: per object class (the
+// section), the style a new object of that class starts with.
+#include <memory>
+#include <string>
+
+#include "core/ini_store.h"
+
+class TCustomDefaults {
+public:
+    virtual ~TCustomDefaults() = default;
+    virtual std::string ReadString(const std::string& section, const std::string& key,
+                                   const std::string& default_text) = 0;
+    virtual double ReadFloat(const std::string& section, const std::string& key, double default_value) = 0;
+    virtual int ReadInteger(const std::string& section, const std::string& key, int default_value) = 0;
+    virtual bool ReadBool(const std::string& section, const std::string& key, bool default_value) = 0;
+    virtual void WriteString(const std::string& section, const std::string& key, const std::string& text) = 0;
+    virtual void WriteFloat(const std::string& section, const std::string& key, double value) = 0;
+    virtual void WriteInteger(const std::string& section, const std::string& key, int value) = 0;
+    virtual void WriteBool(const std::string& section, const std::string& key, bool value) = 0;
+};
+
+// The store over "VskDefaults.ini" in the user folder. Every write goes
+// to the file at once, so nothing is lost when the program ends.
+class TIniDefaults : public TCustomDefaults {
+public:
+    TIniDefaults();
+    explicit TIniDefaults(const std::string& file_name);
+
+    std::string ReadString(const std::string& section, const std::string& key,
+                           const std::string& default_text) override;
+    double ReadFloat(const std::string& section, const std::string& key, double default_value) override;
+    int ReadInteger(const std::string& section, const std::string& key, int default_value) override;
+    bool ReadBool(const std::string& section, const std::string& key, bool default_value) override;
+    void WriteString(const std::string& section, const std::string& key, const std::string& text) override;
+    void WriteFloat(const std::string& section, const std::string& key, double value) override;
+    void WriteInteger(const std::string& section, const std::string& key, int value) override;
+    void WriteBool(const std::string& section, const std::string& key, bool value) override;
+
+private:
+    void flush();
+    ini_store store_;
+};
+
+// The one store of the run, made by the program after the main window.
+extern std::unique_ptr<TCustomDefaults> plot_defaults_store;

@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+
+#include "core/ini_store.h"
+#include "core/number_text.h"
+#include "tests/support/test_env.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Sets the locale separators for one test and puts the English ones back.
+struct separators_scope {
+    explicit separators_scope(const locale_separators& s) { set_locale_separators(s); }
+    ~separators_scope() { set_locale_separators({".", ","}); }
+};
+
+std::string run_and_capture(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buffer[512];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+        ::pclose(p);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(IniStoreNames, SectionsAndKeysMatchWithoutRegardToCase)
+{
+    ini_store ini;
+    ini.write_string("General", "Project_Folder", "/data/a");
+    ini.write_string("GENERAL", "PROJECT_FOLDER", "/data/b");
+    ini.write_string("Äpfel", "Größe", "1");
+    ini.write_string("äPFEL", "GRÖßE", "2");
+
+    EXPECT_EQ(ini.read_string("general", "project_folder", "?"), "/data/b");
+    EXPECT_EQ(ini.read_string("ÄPFEL", "größe", "?"), "2");
+    EXPECT_TRUE(ini.section_exists("gEnErAl"));
+    EXPECT_TRUE(ini.value_exists("general", "Project_folder"));
+    EXPECT_FALSE(ini.value_exists("general", "Project_folde"));
+    EXPECT_FALSE(ini.value_exists("generals", "project_folder"));
+    // One section and one key each, spelled as first written.
+    EXPECT_EQ(ini.section_names(), (std::vector<std::string>{"General", "Äpfel"}));
+    EXPECT_EQ(ini.key_names("GENERAL"), (std::vector<std::string>{"Project_Folder"}));
+    EXPECT_EQ(ini.key_names("äpfel"), (std::vector<std::string>{"Größe"}));
+}
+
+TEST(IniStoreNames, OrderIsKeptAndRewritingKeepsThePosition)
+{
+    ini_store ini;
+    ini.write_string("ZETA", "b", "1");
+    ini.write_string("ALPHA", "z", "2");
+    ini.write_string("ZETA", "a", "3");
+    ini.write_string("zeta", "B", "4");
+    ini.write_string("MIDDLE", "k", "5");
+    EXPECT_EQ(ini.to_text(), "[ZETA]\r\nb=4\r\na=3\r\n\r\n[ALPHA]\r\nz=2\r\n\r\n[MIDDLE]\r\nk=5\r\n");
+
+    ini.delete_key("zeta", "B");
+    ini.erase_section("alpha");
+    EXPECT_EQ(ini.to_text(), "[ZETA]\r\na=3\r\n\r\n[MIDDLE]\r\nk=5\r\n");
+    ini.delete_key("MIDDLE", "k");
+    EXPECT_TRUE(ini.section_exists("MIDDLE")); // an emptied section stays
+    EXPECT_EQ(ini.to_text(), "[ZETA]\r\na=3\r\n\r\n[MIDDLE]\r\n");
+    ini.clear();
+    EXPECT_EQ(ini.to_text(), "");
+    EXPECT_TRUE(ini.section_names().empty());
+}
+
+TEST(IniStoreLoad, ParsesLinesOfEitherEnding)
+{
+    ini_store ini;
+    ini.load_from_text("orphan=before any section\n"
+                       "; a comment\r\n"
+                       "  [ Tables ]  \r\n"
+                       "\r\n"
+                       "   \t\n"
+                       "  COLOR_NAME_TABLE = /t/Colors.txt \r\n"
+                       "  ; indented comment\n"
+                       "formula=a=b+c\n"
+                       "no equals sign here\n"
+                       "=no key\n"
+                       "empty=\n"
+                       "[GENERAL]\n"
+                       "x=1\n"
+                       "[tables]\r\n"
+                       "color_name_table=second\r\n"
+                       "extra=3");
+    // The key is trimmed, the value kept as it stands; a duplicate key
+    // keeps its first place and takes the last value; a duplicate
+    // section merges into the first.
+    EXPECT_EQ(ini.to_text(), "[Tables]\r\n"
+                             "COLOR_NAME_TABLE=second\r\n"
+                             "formula=a=b+c\r\n"
+                             "empty=\r\n"
+                             "extra=3\r\n"
+                             "\r\n"
+                             "[GENERAL]\r\n"
+                             "x=1\r\n");
+    EXPECT_TRUE(ini.value_exists("TABLES", "EMPTY"));
+    EXPECT_EQ(ini.read_string("TABLES", "EMPTY", "?"), "");
+
+    ini.load_from_text("[A]\nk= value with blanks \n");
+    EXPECT_EQ(ini.read_string("a", "k", "?"), " value with blanks ");
+    EXPECT_FALSE(ini.section_exists("Tables")); // loading replaces the contents
+}
+
+TEST(IniStoreFile, SaveWritesCrLfSectionsAndLoadsBack)
+{
+    const std::string folder = test_env::make_folder("ini_roundtrip");
+    ini_store ini(folder + "Menu.ini");
+    ini.write_string("GRID", "FILE", "/home/ü/grid.grd");
+    ini.write_integer("GRID", "COLUMNS", -12);
+    ini.write_bool("GRID", "SHOW", true);
+    ini.write_bool("GRID", "HIDE", false);
+    ini.write_string("Plot", "TITLE", "a;b=c [x]");
+    std::string error = "untouched";
+    ASSERT_TRUE(ini.save(&error));
+    EXPECT_EQ(error, "untouched");
+
+    EXPECT_EQ(test_env::read_file(folder + "Menu.ini"),
+              "[GRID]\r\nFILE=/home/\xC3\xBC/grid.grd\r\nCOLUMNS=-12\r\nSHOW=1\r\nHIDE=0\r\n"
+              "\r\n[Plot]\r\nTITLE=a;b=c [x]\r\n");
+
+    ini_store back(folder + "Menu.ini");
+    EXPECT_EQ(back.to_text(), ini.to_text());
+    EXPECT_EQ(back.read_integer("grid", "columns", 0), -12);
+    EXPECT_TRUE(back.read_bool("grid", "show", false));
+    EXPECT_FALSE(back.read_bool("grid", "hide", true));
+}
+
+TEST(IniStoreFile, DecodesBomAndWindows1252AndMissingFile)
+{
+    const std::string folder = test_env::make_folder("ini_encoding");
+    test_env::write_file(folder + "bom.ini", "\xEF\xBB\xBF[GENERAL]\r\nNAME=Gr\xC3\xBC\xC3\x9F" "e\r\n");
+    test_env::write_file(folder + "cp1252.ini", "[GENERAL]\r\nNAME=Gr\xFC\xDF" "e \x80\r\n[M\xC4N]\r\nK=1\r\n");
+
+    ini_store bom(folder + "bom.ini");
+    EXPECT_EQ(bom.section_names(), (std::vector<std::string>{"GENERAL"}));
+    EXPECT_EQ(bom.read_string("GENERAL", "NAME", "?"), "Grüße");
+
+    ini_store cp(folder + "cp1252.ini");
+    EXPECT_EQ(cp.read_string("GENERAL", "NAME", "?"), "Grüße €");
+    EXPECT_EQ(cp.read_integer("män", "k", 0), 1);
+
+    ini_store missing;
+    missing.write_string("OLD", "K", "v");
+    missing.set_file_name(folder + "none.ini");
+    EXPECT_TRUE(missing.load());
+    EXPECT_TRUE(missing.section_names().empty());
+    EXPECT_FALSE(fs::exists(folder + "none.ini"));
+
+    fs::create_directory(folder + "dir.ini");
+    ini_store unreadable;
+    unreadable.set_file_name(folder + "dir.ini");
+    EXPECT_FALSE(unreadable.load());
+}
+
+TEST(IniStoreFile, FailedSaveReportsTheFileAndKeepsWhatWasThere)
+{
+    const std::string folder = test_env::make_folder("ini_fail");
+    ini_store ini;
+    ini.write_string("A", "K", "v");
+
+    // The folder does not exist.
+    const std::string lost = folder + "no_such_folder/Menu.ini";
+    ini.set_file_name(lost);
+    std::string error;
+    EXPECT_FALSE(ini.save(&error));
+    EXPECT_EQ(error, "Cannot create file \"" + lost + "\". No such file or directory");
+    EXPECT_FALSE(fs::exists(folder + "no_such_folder"));
+    EXPECT_FALSE(ini.save()); // no error text wanted
+
+    // The name is taken by a folder with a file in it.
+    const std::string taken = folder + "Taken.ini";
+    fs::create_directory(taken);
+    test_env::write_file(taken + "/keep.txt", "kept");
+    ini.set_file_name(taken);
+    error.clear();
+    EXPECT_FALSE(ini.save(&error));
+    EXPECT_EQ(error.rfind("Cannot create file \"" + taken + "\". ", 0), 0u) << error;
+    EXPECT_GT(error.size(), ("Cannot create file \"" + taken + "\". ").size());
+    EXPECT_EQ(test_env::read_file(taken + "/keep.txt"), "kept");
+    // No temporary file is left behind.
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        (void)e;
+        ++files;
+    }
+    EXPECT_EQ(files, 1);
+}
+
+TEST(IniStoreValues, IntegerAndBooleanTexts)
+{
+    struct row {
+        const char* text;
+        int integer;  // read with default -99
+        bool boolean; // read with default true
+    };
+    const row rows[] = {
+        {"12", 12, true},     {" 7 ", 7, true},     {"-3", -3, true},      {"0", 0, false},
+        {"+5", 5, true},      {"abc", -99, true},   {"", -99, true},       {"1.5", -99, true},
+        {"2147483647", 2147483647, true},           {"2147483648", -99, true},
+        {"-2147483648", std::numeric_limits<int>::min(), true},             {"1,000", -99, true},
+    };
+    ini_store ini;
+    for (const row& r : rows) {
+        ini.write_string("S", "K", r.text);
+        EXPECT_EQ(ini.read_integer("s", "k", -99), r.integer) << '"' << r.text << '"';
+        EXPECT_EQ(ini.read_bool("s", "k", true), r.boolean) << '"' << r.text << '"';
+    }
+    EXPECT_EQ(ini.read_integer("S", "MISSING", 42), 42);
+    EXPECT_FALSE(ini.read_bool("MISSING", "K", false));
+}
+
+TEST(IniStoreValues, RealsUseTheLocaleDecimalSeparatorAndRoundTrip)
+{
+    const double values[] = {0.1, 1234.5, -2.0 / 3.0, 1e20, 1e-300, -1.7e308, 5e-324,
+                             0.0, 3.0, 123456789.123456789, 2.2250738585072014e-308};
+    for (const auto& seps : {locale_separators{".", ","}, locale_separators{",", "."},
+                             locale_separators{",", " "}}) {
+        separators_scope scope(seps);
+        ini_store ini;
+        for (const double v : values) {
+            ini.write_float("R", "V", v);
+            const std::string text = ini.read_string("R", "V", "");
+            EXPECT_EQ(text.find(seps.decimal == "." ? ',' : '.'), std::string::npos) << text;
+            EXPECT_EQ(ini.read_float("R", "V", 99.0), v) << text << " with decimal " << seps.decimal;
+        }
+    }
+    {
+        separators_scope scope({",", "."});
+        ini_store ini;
+        ini.write_float("R", "A", 1234.5);
+        ini.write_float("R", "B", 0.1);
+        ini.write_float("R", "C", 1e20);
+        ini.write_float("R", "D", 3.0);
+        EXPECT_EQ(ini.to_text(), "[R]\r\nA=1234,5\r\nB=0,1\r\nC=1e+20\r\nD=3\r\n");
+        ini.write_string("R", "X", "12.5");
+        ini.write_string("R", "Y", "abc");
+        EXPECT_EQ(ini.read_float("R", "X", 7.0), 125.0); // "." is the grouping here
+        EXPECT_EQ(ini.read_float("R", "Y", 7.0), 7.0);
+        EXPECT_EQ(ini.read_float("R", "MISSING", 7.0), 7.0);
+    }
+}
+
+TEST(IniStoreOutside, PythonConfigparserReadsTheSavedFile)
+{
+    if (std::system("python3 -c 'import configparser' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3 is not available";
+    const std::string folder = test_env::make_folder("ini_python");
+    const std::string file = folder + "MenuSettings.ini";
+    ini_store ini(file);
+    ini.write_string("GENERAL", "PROJECT_FOLDER", "/home/user/Projekte/Grüße");
+    ini.write_integer("GENERAL", "COUNT", 42);
+    ini.write_string("CONTOUR_GRID", "TITLE", "100% = a;b");
+    ini.write_float("CONTOUR_GRID", "INTERVAL", 0.25);
+    ini.write_bool("Plot", "SHOW", true);
+    ASSERT_TRUE(ini.save());
+
+    const std::string script =
+        "import configparser,sys\n"
+        "c=configparser.ConfigParser(interpolation=None)\n"
+        "c.optionxform=str\n"
+        "c.read(sys.argv[1],encoding='utf-8')\n"
+        "print('|'.join(c.sections()))\n"
+        "print(c['GENERAL']['PROJECT_FOLDER'])\n"
+        "print(c.getint('GENERAL','COUNT'))\n"
+        "print(c['CONTOUR_GRID']['TITLE'])\n"
+        "print(c.getfloat('CONTOUR_GRID','INTERVAL'))\n"
+        "print(c.getboolean('Plot','SHOW'))\n";
+    const std::string script_file = folder + "read.py";
+    test_env::write_file(script_file, script);
+    EXPECT_EQ(run_and_capture("python3 '" + script_file + "' '" + file + "' 2>&1"),
+              "GENERAL|CONTOUR_GRID|Plot\n/home/user/Projekte/Grüße\n42\n100% = a;b\n0.25\nTrue\n");
+}

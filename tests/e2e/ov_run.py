@@ -1,0 +1,60 @@
+"""Runs a built program in a temporary HOME with no display."""
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+
+class ProgramRun:
+    def __init__(self, executable, name=None):
+        self.home = tempfile.mkdtemp(prefix="ov_e2e_")
+        self.executable = executable
+        if name:
+            # The same program under another file name: a copy in its own folder.
+            folder = os.path.join(self.home, "prog")
+            os.makedirs(folder)
+            self.executable = os.path.join(folder, name)
+            shutil.copy2(executable, self.executable)
+        self.user_folder = os.path.join(self.home, "Documents", "Orvane2006", "System")
+        self.proc = None
+
+    def env(self):
+        env = dict(os.environ)
+        env["HOME"] = self.home
+        env["QT_QPA_PLATFORM"] = "offscreen"
+        env.pop("XDG_CONFIG_HOME", None)
+        env.pop("XDG_DOCUMENTS_DIR", None)
+        return env
+
+    def start(self, *args):
+        self.proc = subprocess.Popen([self.executable, *args], env=self.env(),
+                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+
+    def wait_for_file_text(self, path, text, timeout=30):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if os.path.exists(path):
+                with open(path, "rb") as f:
+                    if text.encode() in f.read():
+                        return
+            if self.proc.poll() is not None:
+                raise AssertionError("program ended early: %r" % self.proc.stdout.read())
+            time.sleep(0.05)
+        raise AssertionError("%s never got %r" % (path, text))
+
+    def terminate(self, timeout=30):
+        self.proc.send_signal(signal.SIGTERM)
+        try:
+            out, _ = self.proc.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            raise
+        return self.proc.returncode, out
+
+    def cleanup(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        shutil.rmtree(self.home, ignore_errors=True)

@@ -1,0 +1,100 @@
+"""Start-up and shutdown of OV2006 with no display, in an empty HOME."""
+import configparser
+import os
+import re
+import unittest
+
+from ov_run import ProgramRun
+
+LOG_LINE = re.compile(r"^-?\d+\.\d{5}:-?\d+: (.*) MemLoad=\d{1,3}%$")
+
+
+class StartupShutdown(unittest.TestCase):
+    def run_and_close(self, name=None):
+        run = ProgramRun(os.environ["OV2006"], name)
+        self.addCleanup(run.cleanup)
+        product = name or "OV2006"
+        log = os.path.join(run.user_folder, product.upper() + "_Log.txt")
+        run.start()
+        run.wait_for_file_text(log, "User Directory = ")
+        rc, out = run.terminate()
+        self.assertEqual(rc, 0, out)
+        return run, product, log
+
+    def check_log(self, run, product, log):
+        with open(log, "rb") as f:
+            raw = f.read().decode("utf-8")
+        lines = raw.split("\r\n")
+        self.assertEqual(lines[0], product.upper() + " Execution Log (AllocMemCount/AllocMem/Description)")
+        self.assertEqual(lines[-1], "", "every line ends with CR LF")
+        bodies = []
+        for line in lines[1:-1]:
+            m = LOG_LINE.match(line)
+            self.assertIsNotNone(m, "log line out of format: %r" % line)
+            bodies.append(m.group(1))
+        self.assertEqual(bodies[0], "Initializing status panel ...")
+        program_folder = os.path.dirname(run.executable) + "/"
+        self.assertIn("Program Directory = " + program_folder, bodies)
+        self.assertIn("User Directory = " + run.user_folder + "/", bodies)
+
+    def check_close_files(self, run, product):
+        cn1 = os.path.join(run.user_folder, product + ".CN1")
+        with open(cn1, "rb") as f:
+            record = f.read()
+        self.assertEqual(len(record), 101)
+        self.assertTrue(all(chr(b).isalpha() for b in record))
+
+        ini = configparser.ConfigParser(interpolation=None, strict=True)
+        with open(os.path.join(run.user_folder, "MenuSettings.ini"), encoding="utf-8") as f:
+            ini.read_file(f)
+        general = ini["GENERAL"]
+        for key in ("MAIN_MENU", "MAIN_MENU_WIDTH", "MAIN_MENU_HEIGHT", "MAIN_MENU_LEFT", "MAIN_MENU_TOP"):
+            self.assertRegex(general[key], r"^-?\d+$", key)
+        self.assertEqual(general["MAIN_MENU"], "1")  # it started on the Borehole Manager tab
+        self.assertGreater(int(general["MAIN_MENU_WIDTH"]), 0)
+        for key in ("DISPLAY_PROJECT_SETTINGS", "ADVANCED_SIZE_OPS"):
+            self.assertIn(general[key], ("0", "1"), key)
+        # With no stored project the program starts in the Samples folder.
+        samples = os.path.join(run.home, "Documents", "Orvane2006", "Samples")
+        self.assertEqual(general["PROJECT_FOLDER"], samples)
+        self.assertTrue(os.path.isdir(samples))
+        self.assertEqual(general["ATD_FILE_NAME"], samples + "/Untitled.atd")
+
+    def test_main_program(self):
+        run, product, log = self.run_and_close()
+        self.assertTrue(os.path.isdir(run.user_folder))
+        self.check_log(run, product, log)
+        self.check_close_files(run, product)
+
+    def test_other_executable_name(self):
+        run, product, log = self.run_and_close("GEOUTIL")
+        self.check_log(run, product, log)
+        self.check_close_files(run, product)
+        self.assertFalse(os.path.exists(os.path.join(run.user_folder, "OV2006.CN1")))
+        self.assertFalse(os.path.exists(os.path.join(run.user_folder, "OV2006_Log.txt")))
+
+    def test_settings_survive_a_second_run(self):
+        run = ProgramRun(os.environ["OV2006"])
+        self.addCleanup(run.cleanup)
+        log = os.path.join(run.user_folder, "OV2006_Log.txt")
+        ini_path = os.path.join(run.user_folder, "MenuSettings.ini")
+        os.makedirs(run.user_folder)
+        with open(ini_path, "w") as f:
+            f.write("[General]\nMain_Menu=2\nmain_menu_left=-40\nMAIN_MENU_TOP=10\n"
+                    "MAIN_MENU_WIDTH=700\nMAIN_MENU_HEIGHT=500\nMAIN_MENU_FULLSCREEN=0\n"
+                    "[OTHER]\nKEY=kept value\n")
+        run.start()
+        run.wait_for_file_text(log, "User Directory = ")
+        rc, out = run.terminate()
+        self.assertEqual(rc, 0, out)
+        ini = configparser.ConfigParser(interpolation=None, strict=True)
+        ini.read(ini_path, encoding="utf-8")
+        # Keys are matched without regard to case, so no key appears twice,
+        # and the utilities tab stored at the last close is the start tab.
+        self.assertEqual(ini["General"]["MAIN_MENU"], "2")
+        self.assertEqual(ini["General"]["MAIN_MENU_LEFT"], "0")
+        self.assertEqual(ini["OTHER"]["KEY"], "kept value")
+
+
+if __name__ == "__main__":
+    unittest.main()

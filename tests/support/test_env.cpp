@@ -1,0 +1,86 @@
+#include "tests/support/test_env.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <unistd.h>
+
+#include "core/globals.h"
+
+namespace fs = std::filesystem;
+
+namespace test_env {
+
+static std::string g_home;
+
+void init_home()
+{
+    std::string tmpl = (fs::temp_directory_path() / "ovtest.XXXXXX").string();
+    if (!::mkdtemp(tmpl.data()))
+        throw std::runtime_error("cannot create a temporary HOME");
+    g_home = tmpl;
+    ::setenv("HOME", g_home.c_str(), 1);
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("XDG_DOCUMENTS_DIR");
+}
+
+void remove_home()
+{
+    std::error_code ec;
+    if (!g_home.empty())
+        fs::remove_all(g_home, ec);
+}
+
+const std::string& home() { return g_home; }
+
+std::string make_folder(const std::string& name)
+{
+    static int counter = 0;
+    const fs::path p = fs::path(g_home) / (name + "_" + std::to_string(++counter));
+    fs::create_directories(p);
+    return p.string() + "/";
+}
+
+std::string fresh_user_folder()
+{
+    user_folder = make_folder("Documents/Orvane2006/System");
+    return user_folder;
+}
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_file(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string data_folder()
+{
+    const char* d = std::getenv("OV_TEST_DATA");
+    return d ? std::string(d) + "/" : std::string("data/");
+}
+
+message_recorder::message_recorder()
+{
+    set_message_box_handler([this](dialog_kind k, const std::string& t) { messages.emplace_back(k, t); });
+}
+
+message_recorder::~message_recorder() { set_message_box_handler(nullptr); }
+
+std::vector<std::string> message_recorder::texts() const
+{
+    std::vector<std::string> out;
+    for (const auto& m : messages) out.push_back(m.second);
+    return out;
+}
+
+} // namespace test_env

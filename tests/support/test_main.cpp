@@ -1,0 +1,34 @@
+// Entry point of every test program: a temporary HOME and user folder,
+// the English separators, and a QCoreApplication when none exists yet
+// (the ui test programs make their own QApplication first).
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <cstdlib>
+
+#include "core/number_text.h"
+#include "tests/support/test_env.h"
+
+namespace test_env {
+void init_home();
+void remove_home();
+}
+
+// Test programs that need widgets define this to create a QApplication.
+QCoreApplication* make_test_application(int& argc, char** argv) __attribute__((weak));
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    // Forms run without a display unless a test run asks for one.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    test_env::init_home();
+    test_env::fresh_user_folder();
+    set_locale_separators({".", ","});
+    QCoreApplication* app = make_test_application ? make_test_application(argc, argv)
+                                                  : new QCoreApplication(argc, argv);
+    const int rc = RUN_ALL_TESTS();
+    delete app;
+    test_env::remove_home();
+    return rc;
+}
