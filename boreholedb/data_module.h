@@ -1,15 +1,37 @@
 #pragma once
 // The project data module: one for the run, created before the main
-// window. Its creation opens the settings store and the project object
-// and switches to the stored project folder.
+// window. Its creation opens the settings store and the project object and
+// switches to the stored project folder; it announces every re-opened
+// project to its observers.
 #include <memory>
+#include <string>
 
-class Tdm {
+#include "core/observer.h"
+#include "platform/database.h"
+
+class Tdm : public ISubject {
 public:
     Tdm();
-    ~Tdm();
+    ~Tdm() override;
     Tdm(const Tdm&) = delete;
     Tdm& operator=(const Tdm&) = delete;
+
+    void Attach(IObserver* observer) override { subject_.Attach(observer); }
+    void Detach(IObserver* observer) override { subject_.Detach(observer); }
+    void Notify() override { subject_.Notify(); }
+
+    // Closes the current database and opens the file; false when opening
+    // fails (reported through the error object with the file and reason).
+    bool OpenDatabase(const std::string& file);
+    void CloseDatabase();
+    // Re-reads the project's data and tells the observers.
+    int RefreshDatabase();
+
+    db_connection& connection() { return connection_; }
+
+private:
+    TSubject subject_{this};
+    db_connection connection_;
 };
 
 extern std::unique_ptr<Tdm> dm;

@@ -1,7 +1,10 @@
 #include "core/global_obj.h"
 
 #include <filesystem>
+#include <stdexcept>
 
+#include "core/error_object.h"
+#include "core/general_routines.h"
 #include "core/globals.h"
 #include "core/settings_store.h"
 
@@ -9,9 +12,9 @@ namespace fs = std::filesystem;
 
 std::unique_ptr<TGlobalObj> global_obj;
 
-std::string project_folder() { return global_obj ? global_obj->ProjectFolder() : std::string(); }
-
 namespace {
+project_database_services g_services;
+
 bool folder_usable(const std::string& folder)
 {
     if (folder.empty()) return false;
@@ -27,14 +30,36 @@ std::string samples_folder()
     if (!p.has_filename()) p = p.parent_path(); // drop the trailing "/"
     return (p.parent_path() / "Samples").string();
 }
+
+bool any_bh_file(const std::string& folder)
+{
+    std::error_code ec;
+    for (const auto& item : fs::directory_iterator(folder, ec)) {
+        std::string ext = item.path().extension().string();
+        for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (ext == ".bh" && item.is_regular_file(ec)) return true;
+    }
+    return false;
+}
 } // namespace
+
+project_database_services& project_database_hooks() { return g_services; }
+
+std::string project_folder() { return global_obj ? global_obj->ProjectFolder() : std::string(); }
+
+std::string database_file_of(const std::string& folder)
+{
+    const auto slash = folder.find_last_of('/');
+    const std::string last = slash == std::string::npos ? folder : folder.substr(slash + 1);
+    return folder + "/" + last + ".sqlite";
+}
 
 TGlobalObj::TGlobalObj()
 {
     std::string folder = settings_store->read_string("GENERAL", "PROJECT_FOLDER", "");
     if (!folder_usable(folder)) {
-        // Tried once: when the fallback cannot be created either, it stays
-        // in the setting and the switch reports the failure.
+        // Tried once: when the fallback cannot be made either, it stays in
+        // the setting and the switch reports the failure.
         folder = samples_folder();
         settings_store->write_string("GENERAL", "PROJECT_FOLDER", folder);
         std::error_code ec;
@@ -43,11 +68,72 @@ TGlobalObj::TGlobalObj()
     full_screen_ = settings_store->read_bool("GENERAL", "MAIN_MENU_FULLSCREEN", true);
 }
 
+std::string TGlobalObj::GetDatabaseFile() const { return database_file_of(project_folder_); }
+
+std::string TGlobalObj::GetBackupFolder() const
+{
+    const std::string folder = project_folder_ + "/Backup";
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec) && !(fs::create_directories(folder, ec) && !ec))
+        throw std::runtime_error("Cannot create Backup folder.");
+    return folder;
+}
+
+bool TGlobalObj::OpenProjectDatabase()
+{
+    if (!g_services.open_database) return false;
+    const std::string file = GetDatabaseFile();
+    if (g_services.open_database(file)) return true;
+    // Repair the structure once on a connection of its own, then try again.
+    if (g_services.check_database_structure) {
+        begin_busy();
+        try {
+            g_services.check_database_structure(file);
+        } catch (...) {
+            end_busy();
+            throw;
+        }
+        end_busy();
+    }
+    return g_services.open_database(file);
+}
+
 void TGlobalObj::SetProjectFolder(const std::string& folder)
 {
     if (folder == project_folder_) return;
     std::string fresh = folder;
     if (fresh.size() > 1 && fresh.back() == '/') fresh.pop_back();
+    const std::string previous = project_folder_;
+    // Undoing a switch re-opens the previous project's database, which the
+    // failed open may have closed.
+    auto back_to_previous = [&] {
+        project_folder_ = previous;
+        if (!previous.empty() && g_services.open_database) g_services.open_database(GetDatabaseFile());
+    };
     project_folder_ = fresh;
+    try {
+        if (g_services.save_project_dimensions) g_services.save_project_dimensions();
+        const std::string file = GetDatabaseFile();
+        std::error_code ec;
+        if (!fs::exists(file, ec)) {
+            const std::string created = g_services.create_database ? g_services.create_database(file) : "";
+            if (created.empty()) {
+                // The previous project stays open rather than the program
+                // ending: the user may pick another folder.
+                error_obj().Report(4, "Database could not be created!\r\n" + file, -1);
+                back_to_previous();
+            } else if (!OpenProjectDatabase()) {
+                error_obj().Report(4, "Database created, but could not be opened! \r\n" + created, -1);
+                back_to_previous();
+            } else if (any_bh_file(project_folder_) && g_services.import_bh_files) {
+                g_services.import_bh_files();
+            }
+        } else if (!OpenProjectDatabase()) {
+            back_to_previous();
+        }
+    } catch (...) {
+        project_folder_ = previous;
+        throw;
+    }
     settings_store->write_string("GENERAL", "PROJECT_FOLDER", project_folder_);
 }

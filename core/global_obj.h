@@ -1,17 +1,48 @@
 #pragma once
-// The project object: the current project folder and the preferences
-// that go with it. One instance, global_obj, created by the data module.
+// The project object: the current project folder and its switching. One
+// instance, global_obj, made by the data module after the settings store.
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+// What switching a project needs of the project database and the Borehole
+// Manager; the program fills these in at start-up.
+struct project_database_services {
+    // Closes the current database and opens the file; false on failure
+    // (the opener reports the cause).
+    std::function<bool(const std::string& file)> open_database;
+    // Creates a new database file from the data dictionary; the created
+    // file's name, empty when nothing was created.
+    std::function<std::string(const std::string& file)> create_database;
+    // Compares the database behind its own connection with the data
+    // dictionary and repairs what it can; the report lines.
+    std::function<std::vector<std::string>(const std::string& file)> check_database_structure;
+    // Saves the current project dimensions into the open database.
+    std::function<void()> save_project_dimensions;
+    // Offers to import the borehole files of a new project folder.
+    std::function<void()> import_bh_files;
+};
+// The services in use; each layer fills in its own members at start-up.
+project_database_services& project_database_hooks();
 
 class TGlobalObj {
 public:
     TGlobalObj();
 
-    // Switches the current project to folder (one trailing "/" removed)
-    // and records it under GENERAL/PROJECT_FOLDER.
+    // Switches the current project to folder (one trailing "/" removed):
+    // creates the project database when it is missing, opens it (repairing
+    // its structure once when opening fails) and records the folder under
+    // GENERAL/PROJECT_FOLDER. A folder whose database cannot be created or
+    // opened is reported and the previous project stays current.
     void SetProjectFolder(const std::string& folder);
     const std::string& ProjectFolder() const { return project_folder_; }
+    // folder + "/" + its last component + ".sqlite".
+    std::string GetDatabaseFile() const;
+    // folder + "/Backup", made when missing; throws std::runtime_error
+    // "Cannot create Backup folder." when it cannot be made.
+    std::string GetBackupFolder() const;
+    bool OpenProjectDatabase();
     bool FullScreen() const { return full_screen_; }
 
     std::string help_folder_text = "UNDEFINED";
@@ -24,5 +55,7 @@ private:
 
 extern std::unique_ptr<TGlobalObj> global_obj;
 
+// The project database file of a project folder.
+std::string database_file_of(const std::string& project_folder);
 // The current project folder, empty when there is no project object.
 std::string project_folder();

@@ -4,8 +4,19 @@
 #include "core/status.h"
 
 static message_box_handler g_handler;
+static message_dialog_handler g_dialog_handler;
+static void (*g_cursor_reset)() = nullptr;
 
 void set_message_box_handler(message_box_handler handler) { g_handler = std::move(handler); }
+
+void set_message_dialog_handler(message_dialog_handler handler) { g_dialog_handler = std::move(handler); }
+
+void set_screen_cursor_reset_handler(void (*handler)()) { g_cursor_reset = handler; }
+
+void reset_screen_cursor()
+{
+    if (g_cursor_reset) g_cursor_reset();
+}
 
 const char* message_box_prefix(dialog_kind kind)
 {
@@ -26,4 +37,30 @@ void message_box(dialog_kind kind, const std::string& text)
         return;
     }
     status_message(message_box_prefix(kind) + text);
+}
+
+dialog_result dialog_button_result(dialog_button button)
+{
+    switch (button) {
+    case dialog_button::yes: return dialog_result::yes;
+    case dialog_button::no: return dialog_result::no;
+    case dialog_button::ok: return dialog_result::ok;
+    case dialog_button::cancel: return dialog_result::cancel;
+    case dialog_button::abort: return dialog_result::abort;
+    case dialog_button::retry: return dialog_result::retry;
+    case dialog_button::ignore: return dialog_result::ignore;
+    case dialog_button::all: return dialog_result::all;
+    case dialog_button::no_to_all: return dialog_result::no_to_all;
+    case dialog_button::yes_to_all: return dialog_result::yes_to_all;
+    }
+    return dialog_result::none;
+}
+
+dialog_result message_dialog(dialog_kind kind, const std::string& text, dialog_buttons buttons,
+                             dialog_result default_result)
+{
+    if (!batch_mode && g_dialog_handler)
+        return g_dialog_handler(kind, text, buttons, default_result);
+    status_message(message_box_prefix(kind) + text);
+    return default_result;
 }

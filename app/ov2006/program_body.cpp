@@ -9,6 +9,8 @@
 #include "core/startup.h"
 #include "core/ui/hosted_frames.h"
 #include "core/ui/main_window.h"
+#include "core/ui/shell_open.h"
+#include "core/variable_table.h"
 #include "core/ui/splash_screen.h"
 #include "core/ui/ui_platform.h"
 #include "datasheet/datasheet_grid.h"
@@ -23,6 +25,8 @@ void register_services()
 {
     set_global_variables_source(&datasheet_column_type_record);
     set_write_global_variables_hook([] { save_global_variables(); });
+    set_create_default_settings_hook(&create_default_settings);
+    set_import_errors_viewer([](const std::string& file) { open_document(file); });
     set_main_window_frames({
         [](QWidget* parent) -> borehole_manager_frame_host* { return new TBM(parent); },
         [](QWidget* parent) -> utilities_frame_host* { return new TQU(parent); },
@@ -46,7 +50,7 @@ int program_body(int argc, char** argv)
     dm = std::make_unique<Tdm>();
     int rc = 0;
     {
-        auto main_window = std::make_unique<TOV>();
+        auto main_window = std::make_unique<TOV>(dm.get());
         plot_defaults_store = std::make_unique<TIniDefaults>();
         splash->hide();
         delete splash;

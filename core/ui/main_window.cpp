@@ -25,6 +25,7 @@
 #include "core/startup.h"
 #include "core/ui/dashboard_frame.h"
 #include "core/ui/hosted_frames.h"
+#include "core/ui/status_form.h"
 #include "core/ui/tables_frame.h"
 #include "core/ui/ui_platform.h"
 
@@ -78,7 +79,7 @@ const char* const mode_captions[] = {
 
 void set_command_file_runner(command_file_runner runner) { g_command_file_runner = std::move(runner); }
 
-TOV::TOV()
+TOV::TOV(ISubject* subject) : subject_(subject)
 {
     build_layout();
     set_busy_window(this);
@@ -177,6 +178,7 @@ void TOV::FormCreate()
     monitor_->SetPanel(panel_adapter_.get());
     monitor_->SetGauge(gauge_adapter_.get());
 
+    if (subject_) subject_->Attach(this);
     UpdateCaption();
     experimental_menu_->menuAction()->setVisible(experimental_mode);
 
@@ -262,6 +264,17 @@ void TOV::UpdateCaption()
     project_label_->setText(QString::fromStdString("Project Folder = " + project_folder()));
 }
 
+void TOV::Update(IInterface* subject)
+{
+    if (dynamic_cast<ISubject*>(subject)) ProjectChanged();
+}
+
+void TOV::ProjectChanged()
+{
+    UpdateCaption();
+    if (bm_) bm_->dsBoreholeStateChange();
+}
+
 TOV::page_index TOV::current_page() const { return static_cast<page_index>(main_pages_->currentIndex()); }
 
 void TOV::switch_primary_mode()
@@ -293,7 +306,6 @@ void TOV::define_project_folder()
     if (chosen.compare(QString::fromStdString(project_folder()), Qt::CaseInsensitive) == 0) return;
     status_message("Changing project folder.");
     global_obj->SetProjectFolder(chosen.toStdString());
-    UpdateCaption();
     status_done();
 }
 
@@ -306,9 +318,7 @@ void TOV::refresh_dimensions_frame()
 
 void TOV::CancelButtonClick()
 {
-    // The Cancel Options dialog arrives with the progress window; until
-    // then a confirmed Cancel aborts the current task.
-    if (QMessageBox::question(this, "Cancel Options ...", "Abort current task?") == QMessageBox::Yes) {
+    if (confirm_abort()) {
         status_message("Abort confirmed.");
         end_busy();
         abort_requested = true;
@@ -392,6 +402,8 @@ void TOV::FormClose()
 
 void TOV::FormDestroy()
 {
+    // The data module outlives the window: leave no dangling observer.
+    if (subject_) subject_->Detach(this);
     set_termination_target(nullptr);
     if (current_status_monitor == monitor_.get()) current_status_monitor = nullptr;
     monitor_.reset();

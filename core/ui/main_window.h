@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "core/observer.h"
 #include "core/status.h"
 
 class QCheckBox;
@@ -27,13 +28,19 @@ class utilities_frame_host;
 using command_file_runner = std::function<void(const std::string& file, bool ignore_prompts)>;
 void set_command_file_runner(command_file_runner runner);
 
-class TOV : public QMainWindow {
+class TOV : public QMainWindow, public IObserver {
     Q_OBJECT
 public:
     enum page_index { bm_page = 0, qu_page, tools_page, tables_page, dashboard_page };
 
-    TOV();
+    // Follows the project changes that subject announces (it may be null).
+    explicit TOV(ISubject* subject = nullptr);
     ~TOV() override;
+
+    // A project change: refreshes the caption, project label and the
+    // Borehole Manager's count.
+    void Update(IInterface* subject) override;
+    void ProjectChanged();
 
     void UpdateCaption();
     void switch_primary_mode();
@@ -85,6 +92,7 @@ private:
     std::unique_ptr<status_panel> panel_adapter_;
     std::unique_ptr<status_gauge> gauge_adapter_;
     std::unique_ptr<TStatusMonitor> monitor_;
+    ISubject* subject_ = nullptr;
     bool close_posted_ = false;
     bool closed_ = false;
 };

@@ -7,13 +7,17 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QPushButton>
+#include <QThread>
 #include <QSocketNotifier>
 #include <QWidget>
 #include <csignal>
+#include <cstdlib>
 #include <map>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "core/error_object.h"
 #include "core/general_routines.h"
 #include "core/message_box.h"
 #include "core/status.h"
@@ -37,6 +41,81 @@ void show_dialog(dialog_kind kind, const std::string& text)
     case dialog_kind::confirmation: QMessageBox::question(parent, title, t, QMessageBox::Ok); break;
     case dialog_kind::custom: QMessageBox::about(parent, title, t); break;
     }
+}
+
+// Texts from the program and its tables break lines with CR (and mark
+// paragraphs with CR and a vertical tab); a Qt label breaks at LF.
+QString display_text(const std::string& text)
+{
+    QString t = QString::fromStdString(text);
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    t.replace(QLatin1Char('\v'), QLatin1Char('\n'));
+    return t;
+}
+
+struct button_pair {
+    dialog_button ours;
+    QMessageBox::StandardButton qt;
+};
+constexpr button_pair button_pairs[] = {
+    {dialog_button::yes, QMessageBox::Yes},           {dialog_button::no, QMessageBox::No},
+    {dialog_button::ok, QMessageBox::Ok},             {dialog_button::cancel, QMessageBox::Cancel},
+    {dialog_button::abort, QMessageBox::Abort},       {dialog_button::retry, QMessageBox::Retry},
+    {dialog_button::ignore, QMessageBox::Ignore},     {dialog_button::all, QMessageBox::NoButton},
+    {dialog_button::no_to_all, QMessageBox::NoToAll}, {dialog_button::yes_to_all, QMessageBox::YesToAll},
+};
+
+// A question with the caller's buttons, centred on the screen (no owner),
+// captioned by its kind.
+dialog_result ask_dialog(dialog_kind kind, const std::string& text, dialog_buttons buttons,
+                         dialog_result default_result)
+{
+    QMessageBox box;
+    switch (kind) {
+    case dialog_kind::warning: box.setIcon(QMessageBox::Warning); box.setWindowTitle("Warning"); break;
+    case dialog_kind::error: box.setIcon(QMessageBox::Critical); box.setWindowTitle("Error"); break;
+    case dialog_kind::information: box.setIcon(QMessageBox::Information); box.setWindowTitle("Information"); break;
+    case dialog_kind::confirmation: box.setIcon(QMessageBox::Question); box.setWindowTitle("Confirm"); break;
+    case dialog_kind::custom: box.setWindowTitle(QApplication::applicationDisplayName()); break;
+    }
+    box.setText(display_text(text));
+    if (buttons.empty()) buttons = dialog_button::ok;
+    std::map<QAbstractButton*, dialog_result> results;
+    for (const auto& pair : button_pairs) {
+        if (!buttons.has(pair.ours)) continue;
+        QAbstractButton* button = nullptr;
+        // "All" has no standard button of its own.
+        if (pair.ours == dialog_button::all) button = box.addButton("&All", QMessageBox::AcceptRole);
+        else button = box.addButton(pair.qt);
+        results[button] = dialog_button_result(pair.ours);
+        if (dialog_button_result(pair.ours) == default_result)
+            if (auto* push = qobject_cast<QPushButton*>(button)) box.setDefaultButton(push);
+    }
+    box.exec();
+    const auto it = results.find(box.clickedButton());
+    // Closed with Escape and no Cancel button: nothing was chosen.
+    return it == results.end() ? dialog_result::none : it->second;
+}
+
+// After a catastrophic error the main window closes the ordinary way,
+// through its close query, once the current event is done; then the
+// program ends. When the user keeps the window open from the close
+// query (Cancel on unsaved work), the program goes on so that the work
+// can be saved. Before the message loop runs there is no window and no
+// unsaved work: the program exits at once.
+void end_program()
+{
+    status_message("The program ends after a catastrophic error.");
+    if (QThread::currentThread()->loopLevel() == 0 && !g_termination_target)
+        std::exit(EXIT_FAILURE);
+    QMetaObject::invokeMethod(qApp, [] {
+        if (g_termination_target && !g_termination_target->close()) {
+            status_message("The program goes on: its main window was not closed.");
+            return;
+        }
+        QCoreApplication::exit(EXIT_FAILURE);
+    }, Qt::QueuedConnection);
 }
 
 void set_busy(bool busy)
@@ -68,8 +147,12 @@ bool display_is_visible()
 
 void install_ui_handlers()
 {
-    if (display_is_visible())
+    if (display_is_visible()) {
         set_message_box_handler(show_dialog);
+        set_message_dialog_handler(ask_dialog);
+    }
+    set_screen_cursor_reset_handler(default_cursor);
+    set_program_end_handler(end_program);
     set_event_pump(pump);
     set_busy_handler(set_busy);
     set_default_cursor_handler(default_cursor);

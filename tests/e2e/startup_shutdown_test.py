@@ -2,6 +2,7 @@
 import configparser
 import os
 import re
+import subprocess
 import unittest
 
 from ov_run import ProgramRun
@@ -59,6 +60,12 @@ class StartupShutdown(unittest.TestCase):
         self.assertEqual(general["PROJECT_FOLDER"], samples)
         self.assertTrue(os.path.isdir(samples))
         self.assertEqual(general["ATD_FILE_NAME"], samples + "/Untitled.atd")
+        # The project database, read by the sqlite3 program.
+        db = os.path.join(samples, "Samples.sqlite")
+        out = subprocess.run(["sqlite3", db, "PRAGMA integrity_check; SELECT name FROM sqlite_master "
+                              "WHERE type = 'table' AND name = 'ProjectInfo';"],
+                             capture_output=True, text=True, check=True).stdout.split()
+        self.assertEqual(out, ["ok", "ProjectInfo"])
 
     def test_main_program(self):
         run, product, log = self.run_and_close()
@@ -94,6 +101,40 @@ class StartupShutdown(unittest.TestCase):
         self.assertEqual(ini["General"]["MAIN_MENU"], "2")
         self.assertEqual(ini["General"]["MAIN_MENU_LEFT"], "0")
         self.assertEqual(ini["OTHER"]["KEY"], "kept value")
+
+    def test_a_project_folder_that_cannot_be_made_falls_back_to_samples(self):
+        run = ProgramRun(os.environ["OV2006"])
+        self.addCleanup(run.cleanup)
+        os.makedirs(run.user_folder)
+        blocker = os.path.join(run.home, "not_a_folder")
+        with open(blocker, "w") as f:
+            f.write("x")
+        with open(os.path.join(run.user_folder, "MenuSettings.ini"), "w") as f:
+            f.write("[GENERAL]\nPROJECT_FOLDER=%s/Project\n" % blocker)
+        run.start()
+        run.wait_for_file_text(os.path.join(run.user_folder, "OV2006_Log.txt"), "User Directory = ")
+        rc, out = run.terminate()
+        self.assertEqual(rc, 0, out)
+        ini = configparser.ConfigParser(interpolation=None)
+        ini.read(os.path.join(run.user_folder, "MenuSettings.ini"), encoding="utf-8")
+        samples = os.path.join(run.home, "Documents", "Orvane2006", "Samples")
+        self.assertEqual(ini["GENERAL"]["PROJECT_FOLDER"], samples)
+        self.assertTrue(os.path.exists(os.path.join(samples, "Samples.sqlite")))
+
+    def test_a_new_project_folder_gets_its_database(self):
+        run = ProgramRun(os.environ["OV2006"])
+        self.addCleanup(run.cleanup)
+        os.makedirs(run.user_folder)
+        project = os.path.join(run.home, "Wells")
+        with open(os.path.join(run.user_folder, "MenuSettings.ini"), "w") as f:
+            f.write("[GENERAL]\nPROJECT_FOLDER=%s\n" % project)
+        run.start()
+        run.wait_for_file_text(os.path.join(run.user_folder, "OV2006_Log.txt"), "User Directory = ")
+        rc, out = run.terminate()
+        self.assertEqual(rc, 0, out)
+        out = subprocess.run(["sqlite3", os.path.join(project, "Wells.sqlite"), "PRAGMA integrity_check;"],
+                             capture_output=True, text=True, check=True).stdout.strip()
+        self.assertEqual(out, "ok")
 
 
 if __name__ == "__main__":

@@ -1,0 +1,499 @@
+#include "core/variable_table.h"
+
+#include <algorithm>
+#include <bit>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <sstream>
+#include <string_view>
+#include <system_error>
+
+#include "core/file_routines.h"
+#include "core/globals.h"
+#include "core/message_box.h"
+#include "core/number_text.h"
+#include "core/settings_store.h"
+#include "core/startup.h"
+#include "core/status.h"
+#include "platform/text_encoding.h"
+
+static_assert(std::endian::native == std::endian::little,
+              "MenuItems.tmp records are written as they lie in memory");
+
+namespace {
+
+// Limits of the menu-definition file: sections and keys of at most 80
+// characters, text values of at most 255.
+constexpr size_t max_name_length = 80;
+constexpr size_t max_text_length = 255;
+constexpr size_t record_name_length = 40;
+
+void (*import_errors_viewer)(const std::string&) = nullptr;
+
+// The first bytes of text, at most limit, without splitting a UTF-8
+// character.
+std::string cut_text(const std::string& text, size_t limit)
+{
+    if (text.size() <= limit) return text;
+    size_t n = limit;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    return text.substr(0, n);
+}
+
+void split_lines(const std::string& text, std::vector<std::string>& lines)
+{
+    lines.clear();
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        pos = end + 1;
+    }
+}
+
+// The file's text decoded to UTF-8; false when it cannot be read.
+bool read_text_file(const std::string& name, std::string& text)
+{
+    std::ifstream in(name, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    if (in.bad()) return false;
+    text = decode_file_text(s.str());
+    return true;
+}
+
+bool parse_decimal_integer(std::string_view s, int32_t& value)
+{
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty()) return false;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), value);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+// An integer field: yes/no words, a decimal integer, or an option word
+// turned into its code. An empty field is reported and reads 0.
+int32_t integer_field(const std::string& field)
+{
+    const std::string u = upper_case(field);
+    if (u.empty()) {
+        message_box(dialog_kind::custom, "Error: Missing Integer");
+        return 0;
+    }
+    if (u == "T" || u == "TRUE" || u == "Y" || u == "YES") return 1;
+    if (u == "F" || u == "FALSE" || u == "N" || u == "NO") return 0;
+    int32_t v = 0;
+    if (parse_decimal_integer(u, v)) return v;
+    return option_keyword_code(field);
+}
+
+// A real field: a plain decimal number with "." whatever the locale;
+// anything else reads 0.
+double real_field(std::string_view s)
+{
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    double v = 0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
+    if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) return 0;
+    return v;
+}
+
+// A flag field: true when its first character is 1, O, T or Y (so ON and
+// OFF both read true); an empty field is false.
+bool flag_field(const std::string& field)
+{
+    if (field.empty()) return false;
+    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(field.front())));
+    return c == '1' || c == 'O' || c == 'T' || c == 'Y';
+}
+
+std::string samples_folder() { return documents_folder() + "/Orvane2006/Samples"; }
+
+void copy_short_string(const std::string& text, uint8_t& length, char (&chars)[record_name_length])
+{
+    const std::string cut = cut_text(text, record_name_length);
+    std::memset(chars, 0, sizeof chars);
+    std::memcpy(chars, cut.data(), cut.size());
+    length = static_cast<uint8_t>(cut.size());
+}
+
+std::string_view short_string(uint8_t length, const char (&chars)[record_name_length])
+{
+    return std::string_view(chars, std::min<size_t>(length, record_name_length));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- var_object
+
+void var_object::write_boolean(const std::string&, const std::string&, bool) {}
+void var_object::write_colour(const std::string&, const std::string&, int32_t) {}
+void var_object::write_file(const std::string&, const std::string&, const std::string&) {}
+void var_object::write_integer(const std::string&, const std::string&, int32_t) {}
+void var_object::write_real(const std::string&, const std::string&, double) {}
+void var_object::write_text(const std::string&, const std::string&, const std::string&) {}
+void var_object::write_table(const std::string&, const std::string&, const std::string&) {}
+
+void var_object::next_field(std::string& rest, std::string& field)
+{
+    const size_t comma = rest.find(',');
+    if (comma == std::string::npos) {
+        field = rest;
+        rest.clear();
+    } else {
+        field = rest.substr(0, comma);
+        rest.erase(0, comma + 1);
+    }
+    trim_text(field);
+    trim_text(rest);
+}
+
+bool var_object::load_menu_lines(std::vector<std::string>& lines)
+{
+    const std::string name = find_file_ignoring_case(program_folder, "Tables/menus.txt");
+    std::string text;
+    if (!read_text_file(name, text)) {
+        message_box(dialog_kind::error, "Cannot open the menu-definition file \"" + name +
+                                            "\". The default settings were not written.");
+        return false;
+    }
+    split_lines(text, lines);
+    return true;
+}
+
+bool var_object::build()
+{
+    std::vector<std::string> lines;
+    if (!load_menu_lines(lines)) return false;
+    walk_lines(lines);
+    return true;
+}
+
+void var_object::walk_lines(const std::vector<std::string>& lines)
+{
+    std::string rest, kind, field, section, key;
+    for (const std::string& line : lines) {
+        if (line.find(',') == std::string::npos || line.front() == '|') continue;
+        rest = line;
+        next_field(rest, kind);
+        // Header lines and kinds that the option readers treat as
+        // comments carry no item.
+        if (kind.find('[') != std::string::npos) continue;
+        if (!kind.empty() && (kind.front() == ':' || kind.front() == '|')) continue;
+        const std::string k = upper_case(kind);
+        if (k == "IMBED" || k == "BLANK" || k == "HELP" || k == "SPECIAL") continue;
+
+        auto take_section_and_key = [&] {
+            next_field(rest, section);
+            next_field(rest, key);
+            section = cut_text(section, max_name_length);
+            key = cut_text(key, max_name_length);
+        };
+
+        if (k == "INCOL" || k == "OUTCOL") {
+            next_field(rest, field); // caption
+            take_section_and_key();
+            next_field(rest, field);
+            write_integer(section, key, integer_field(field));
+            continue;
+        }
+
+        for (int i = 0; i < 3; ++i) next_field(rest, field); // image, flag, caption
+        take_section_and_key();
+        // What follows the key: the default field and, for some kinds,
+        // further fields; rest keeps them with their commas.
+        const std::string after_key = rest;
+        next_field(rest, field);
+
+        if (k == "INPUT" || k == "OUTPUT" || k == "INPICT" || k == "OUTPICT") {
+            write_file(section, key, cut_text(base_folder_ + field, max_text_length));
+        } else if (k == "BCHOICE") {
+            next_field(rest, field); // the default follows the choice number
+            write_boolean(section, key, flag_field(field));
+        } else if (k == "BOOLEAN") {
+            write_boolean(section, key, flag_field(field));
+        } else if (k == "CHOICE") {
+            next_field(rest, field);
+            write_integer(section, key, integer_field(field));
+        } else if (k == "COLOR") {
+            write_colour(section, key, colour_from_name(field));
+        } else if (k == "FOLDER") {
+            write_text(section, key, cut_text(base_folder_, max_text_length));
+        } else if (k == "FPICK") {
+            // The value is one line of the list file, so the default is
+            // the default field alone, without the list file's name.
+            write_text(section, key, cut_text(field, max_text_length));
+        } else if (k == "PATTERN") {
+            write_text(section, key, cut_text(localize_separators(after_key), max_text_length));
+        } else if (k == "TABLE") {
+            write_table(section, key, cut_text(after_key, max_text_length));
+        } else if (k == "INTEGER" || k == "UINT" || k == "ITRACK" || k == "PTRACK" || k == "COLUMN" ||
+                   k == "STRAT" || k == "CM") {
+            write_integer(section, key, integer_field(field));
+        } else if (k == "REAL" || k == "UREAL" || k == "ANGLE") {
+            write_real(section, key, real_field(field));
+        } else if (k == "STRING" || k == "FONT2D" || k == "FONT3D" || k == "LTYPE" || k == "SYMBOL" ||
+                   k == "FONTNAME") {
+            write_text(section, key, cut_text(after_key, max_text_length));
+        } else {
+            message_box(dialog_kind::custom, "Unrecognized Command = " + kind);
+        }
+    }
+}
+
+// ------------------------------------------------------------ var_ini_object
+
+void var_ini_object::write_boolean(const std::string& section, const std::string& key, bool flag)
+{
+    settings_store->write_bool(section, key, flag);
+}
+
+void var_ini_object::write_colour(const std::string& section, const std::string& key, int32_t colour)
+{
+    settings_store->write_integer(section, key, colour);
+}
+
+void var_ini_object::write_file(const std::string& section, const std::string& key, const std::string& file_name)
+{
+    settings_store->write_string(section, key, file_name);
+}
+
+void var_ini_object::write_integer(const std::string& section, const std::string& key, int32_t value)
+{
+    settings_store->write_integer(section, key, value);
+}
+
+void var_ini_object::write_real(const std::string& section, const std::string& key, double value)
+{
+    settings_store->write_float(section, key, value);
+}
+
+void var_ini_object::write_text(const std::string& section, const std::string& key, const std::string& text)
+{
+    settings_store->write_string(section, key, text);
+}
+
+void var_ini_object::write_table(const std::string&, const std::string&, const std::string&) {}
+
+bool var_ini_object::build()
+{
+    if (!settings_store) return false;
+    status_message("Creating ini file ...");
+    // The file is read before anything is written, so a missing file
+    // leaves the store as it was.
+    std::vector<std::string> lines;
+    if (!load_menu_lines(lines)) return false;
+
+    const std::string samples = samples_folder();
+    ini_store& s = *settings_store;
+    s.write_string("GENERAL", "PROJECT_FOLDER", samples);
+    static const char* const sample_tables[][2] = {
+        {"BOREHOLE_SURVEY_TABLE", "borehole_survey.tab"},
+        {"COLORFILL_TABLE", "color_fill.tab"},
+        {"COLOR_INDEX_TABLE", "color_index.tab"},
+        {"CONTOUR_LINE_TABLE", "contours.tab"},
+        {"IDATA_1_SCALE_TABLE", "custom_benzene_scale.tab"},
+        {"IDATA_2_SCALE_TABLE", "custom_porosity_scale.tab"},
+        {"IDATA_3_SCALE_TABLE", "custom_gold_scale.tab"},
+        {"IDATA_4_SCALE_TABLE", "custom_sand_scale.tab"},
+        {"LAND_GRID_TABLE", "land_grid.tab"},
+        {"LINE_STYLE_INDEX_TABLE", "line_index.tab"},
+        {"PATTERN_INDEX_TABLE", "pattern_index.tab"},
+        {"POLYGON_TABLE", "polygon.tab"},
+        {"SYMBOL_INDEX_TABLE", "symbol_index.tab"},
+        {"SYMBOL_RANGE_TABLE", "symbol_range.tab"},
+        {"XY_TABLE", "xy.tab"},
+        {"XY_PAIR_TABLE", "x1y1x2y2.tab"},
+    };
+    for (const auto& t : sample_tables) s.write_string("TABLES", t[0], samples + "/" + t[1]);
+    static const char* const user_tables[][2] = {
+        {"COLOR_NAME_TABLE", "color_names.tab"},
+        {"DENSITY_TABLE", "density.tab"},
+        {"DESCRIPTOR_TABLE", "Descriptors/Petroleum_Geology.tab"},
+        {"DLG_TABLE", "dlg_attributes.tab"},
+        {"PATTERN_TABLE", "ov_pat.pat"},
+        {"SYMBOL_TABLE", "ov_sym.sym"},
+        {"WELL_STATUS_TABLE", "well_status.tab"},
+    };
+    for (const auto& t : user_tables) s.write_string("TABLES", t[0], user_folder + t[1]);
+
+    base_folder_ = samples + "/";
+    walk_lines(lines);
+    return true;
+}
+
+// ------------------------------------------------------------ var_bin_object
+
+var_bin_object::var_bin_object() = default;
+var_bin_object::~var_bin_object() = default;
+
+std::string var_bin_object::file_name() { return user_folder + "MenuItems.tmp"; }
+
+void var_bin_object::append(const std::string& section, const std::string& key, int32_t kind)
+{
+    if (!file_.is_open() || write_failed_) return;
+    copy_short_string(section, record_.section_length, record_.section);
+    copy_short_string(key, record_.key_length, record_.key);
+    record_.zero[0] = record_.zero[1] = 0;
+    record_.kind = kind;
+    file_.write(reinterpret_cast<const char*>(&record_), sizeof record_);
+    if (!file_) write_failed_ = true;
+}
+
+void var_bin_object::write_boolean(const std::string& section, const std::string& key, bool)
+{
+    append(section, key, var_kind_boolean);
+}
+
+void var_bin_object::write_colour(const std::string& section, const std::string& key, int32_t)
+{
+    append(section, key, var_kind_colour);
+}
+
+void var_bin_object::write_file(const std::string& section, const std::string& key, const std::string&)
+{
+    append(section, key, var_kind_file);
+}
+
+void var_bin_object::write_integer(const std::string& section, const std::string& key, int32_t)
+{
+    append(section, key, var_kind_integer);
+}
+
+void var_bin_object::write_real(const std::string& section, const std::string& key, double)
+{
+    append(section, key, var_kind_real);
+}
+
+void var_bin_object::write_text(const std::string& section, const std::string& key, const std::string&)
+{
+    append(section, key, var_kind_text);
+}
+
+void var_bin_object::write_table(const std::string& section, const std::string& key, const std::string&)
+{
+    append(section, key, var_kind_text);
+}
+
+bool var_bin_object::build()
+{
+    status_message("Creating variable lookup-table ...");
+    if (file_.is_open()) file_.close();
+    file_.clear();
+    write_failed_ = false;
+    file_.open(file_name(), std::ios::binary | std::ios::out | std::ios::trunc);
+    if (!file_) {
+        message_box(dialog_kind::error, "Cannot create file \"" + file_name() + "\".");
+        return false;
+    }
+    const bool walked = var_object::build();
+    file_.flush();
+    if (!file_) write_failed_ = true;
+    if (write_failed_) {
+        message_box(dialog_kind::error, "Cannot write file \"" + file_name() + "\".");
+        return false;
+    }
+    return walked;
+}
+
+int32_t var_bin_object::lookup(const std::string& section, const std::string& key)
+{
+    if (file_.is_open()) file_.close();
+    std::ifstream in(file_name(), std::ios::binary);
+    if (!in) {
+        message_box(dialog_kind::error, "Cannot open file \"" + file_name() + "\".");
+        return var_kind_none;
+    }
+    menu_item_record r{};
+    // A short record at the end of the file is not a record.
+    while (in.read(reinterpret_cast<char*>(&r), sizeof r)) {
+        if (short_string(r.section_length, r.section) == section && short_string(r.key_length, r.key) == key)
+            return r.kind;
+    }
+    return var_kind_none;
+}
+
+// ------------------------------------------------------------ entry points
+
+void create_default_settings()
+{
+    var_ini_object v;
+    v.build();
+}
+
+void build_variable_lookup_table()
+{
+    var_bin_object v;
+    v.build();
+}
+
+bool export_settings()
+{
+    const std::string destination = read_setting_string("MENU_EXPORT", "FILE_NAME");
+    return copy_file(user_folder + "MenuSettings.ini", destination);
+}
+
+std::string import_errors_file_name() { return user_folder + "Menu_Import_Errors.txt"; }
+
+void set_import_errors_viewer(void (*viewer)(const std::string& file)) { import_errors_viewer = viewer; }
+
+bool import_settings()
+{
+    if (!settings_store) return false;
+    const std::string file = read_setting_string("MENU_IMPORT", "FILE_NAME");
+    const std::string error_file = import_errors_file_name();
+
+    std::string text;
+    if (!read_text_file(file, text)) {
+        message_box(dialog_kind::error, "Cannot open file \"" + file + "\".");
+        return false;
+    }
+    std::ofstream errors(error_file, std::ios::binary | std::ios::trunc);
+    if (!errors) {
+        message_box(dialog_kind::error, "Cannot create file \"" + error_file + "\".");
+        return false;
+    }
+    errors << "The following variables were not imported because\n"
+              "they were generated from an earlier version of the\n"
+              "program.  Do not be alarmed; the program will\n"
+              "simply use the default values if the settings have\n"
+              "been renamed.\n"
+              "\n";
+
+    std::vector<std::string> lines;
+    split_lines(text, lines);
+    std::string section;
+    int not_imported = 0;
+    for (const std::string& line : lines) {
+        std::string t = line;
+        trim_text(t);
+        if (t.empty()) continue;
+        if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
+            section = t.substr(1, t.size() - 2);
+            trim_text(section);
+            continue;
+        }
+        // A line without "=" has no key; it is listed as the section alone.
+        const size_t eq = line.find('=');
+        std::string key = eq == std::string::npos ? std::string() : line.substr(0, eq);
+        trim_text(key);
+        if (!key.empty() && settings_store->value_exists(section, key)) {
+            settings_store->write_string(section, key, line.substr(eq + 1));
+        } else {
+            errors << section << ',' << key << '\n';
+            ++not_imported;
+        }
+    }
+    errors.close();
+    if (!errors) {
+        message_box(dialog_kind::error, "Cannot write file \"" + error_file + "\".");
+        return false;
+    }
+    if (not_imported > 0 && import_errors_viewer) import_errors_viewer(error_file);
+    return true;
+}

@@ -1,0 +1,174 @@
+#include "platform/database.h"
+
+#include <sqlite3.h>
+#include <utility>
+
+db_connection::~db_connection() { close(); }
+
+bool db_connection::open(const std::string& file, open_mode mode)
+{
+    close();
+    error_.clear();
+    const int flags = SQLITE_OPEN_READWRITE | (mode == open_mode::create ? SQLITE_OPEN_CREATE : 0);
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        error_ = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close(db);
+        return false;
+    }
+    db_ = db;
+    file_ = file;
+    sqlite3_busy_timeout(db_, 5000);
+    // Reading the schema proves that the file is an SQLite database; a file
+    // of another kind fails here rather than at the first query.
+    if (!execute("PRAGMA foreign_keys = ON") || !execute("SELECT count(*) FROM sqlite_master")) {
+        const std::string why = error_;
+        close();
+        error_ = why;
+        return false;
+    }
+    return true;
+}
+
+void db_connection::close()
+{
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+    file_.clear();
+}
+
+void db_connection::set_error_from_db() { error_ = db_ ? sqlite3_errmsg(db_) : "the database is not open"; }
+
+bool db_connection::execute(const std::string& sql)
+{
+    if (!db_) {
+        error_ = "the database is not open";
+        return false;
+    }
+    char* message = nullptr;
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+        error_ = message ? message : sqlite3_errmsg(db_);
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
+db_statement db_connection::prepare(const std::string& sql)
+{
+    if (!db_) {
+        error_ = "the database is not open";
+        return {};
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+        set_error_from_db();
+        return {};
+    }
+    return db_statement(this, stmt);
+}
+
+std::vector<std::string> db_connection::table_names()
+{
+    std::vector<std::string> names;
+    auto q = prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name");
+    while (q.next_row()) names.push_back(q.text(0));
+    return names;
+}
+
+std::vector<std::string> db_connection::column_names(const std::string& table)
+{
+    std::vector<std::string> names;
+    auto q = prepare("SELECT name FROM pragma_table_info(?1) ORDER BY cid");
+    q.bind(1, table);
+    while (q.next_row()) names.push_back(q.text(0));
+    return names;
+}
+
+int64_t db_connection::changes() const { return db_ ? sqlite3_changes64(db_) : 0; }
+
+db_statement::~db_statement()
+{
+    if (stmt_) sqlite3_finalize(stmt_);
+}
+
+db_statement::db_statement(db_statement&& other) noexcept
+    : owner_(std::exchange(other.owner_, nullptr)), stmt_(std::exchange(other.stmt_, nullptr))
+{
+}
+
+db_statement& db_statement::operator=(db_statement&& other) noexcept
+{
+    if (this != &other) {
+        if (stmt_) sqlite3_finalize(stmt_);
+        owner_ = std::exchange(other.owner_, nullptr);
+        stmt_ = std::exchange(other.stmt_, nullptr);
+    }
+    return *this;
+}
+
+db_statement& db_statement::bind(int index, const std::string& value)
+{
+    if (stmt_) sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+
+db_statement& db_statement::bind(int index, int64_t value)
+{
+    if (stmt_) sqlite3_bind_int64(stmt_, index, value);
+    return *this;
+}
+
+db_statement& db_statement::bind(int index, double value)
+{
+    if (stmt_) sqlite3_bind_double(stmt_, index, value);
+    return *this;
+}
+
+db_statement& db_statement::bind_null(int index)
+{
+    if (stmt_) sqlite3_bind_null(stmt_, index);
+    return *this;
+}
+
+bool db_statement::next_row()
+{
+    if (!stmt_) return false;
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE && owner_) owner_->set_error_from_db();
+    return false;
+}
+
+bool db_statement::run()
+{
+    if (!stmt_) return false;
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
+    if (owner_) owner_->set_error_from_db();
+    return false;
+}
+
+bool db_statement::reset() { return stmt_ && sqlite3_reset(stmt_) == SQLITE_OK; }
+
+int db_statement::column_count() const { return stmt_ ? sqlite3_column_count(stmt_) : 0; }
+
+std::string db_statement::column_name(int col) const
+{
+    const char* name = stmt_ ? sqlite3_column_name(stmt_, col) : nullptr;
+    return name ? name : "";
+}
+
+bool db_statement::is_null(int col) const { return !stmt_ || sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
+
+std::string db_statement::text(int col) const
+{
+    if (!stmt_) return {};
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+    return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, col))) : std::string();
+}
+
+int64_t db_statement::integer(int col) const { return stmt_ ? sqlite3_column_int64(stmt_, col) : 0; }
+
+double db_statement::real(int col) const { return stmt_ ? sqlite3_column_double(stmt_, col) : 0.0; }

@@ -1,0 +1,84 @@
+#pragma once
+// The project database layer over SQLite: a connection, statements with
+// bound parameters, and the catalogue queries that the schema checks use.
+// Values from users or files are always bound, never pasted into SQL.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class db_statement;
+
+class db_connection {
+public:
+    enum class open_mode { existing, create };
+
+    db_connection() = default;
+    ~db_connection();
+    db_connection(const db_connection&) = delete;
+    db_connection& operator=(const db_connection&) = delete;
+
+    // Opens the database file; with open_mode::existing a missing file or
+    // one that is not an SQLite database fails. The reason is in
+    // last_error().
+    bool open(const std::string& file, open_mode mode);
+    void close();
+    bool is_open() const { return db_ != nullptr; }
+    const std::string& file() const { return file_; }
+
+    // Runs SQL text that holds no outside values (schema statements).
+    bool execute(const std::string& sql);
+    // Prepares a statement; an invalid one returns an empty statement and
+    // sets last_error().
+    db_statement prepare(const std::string& sql);
+
+    std::vector<std::string> table_names();
+    std::vector<std::string> column_names(const std::string& table);
+    int64_t changes() const;
+    const std::string& last_error() const { return error_; }
+
+private:
+    friend class db_statement;
+    void set_error_from_db();
+    sqlite3* db_ = nullptr;
+    std::string file_;
+    std::string error_;
+};
+
+class db_statement {
+public:
+    db_statement() = default;
+    ~db_statement();
+    db_statement(db_statement&& other) noexcept;
+    db_statement& operator=(db_statement&& other) noexcept;
+
+    bool valid() const { return stmt_ != nullptr; }
+    // Parameters are numbered from 1.
+    db_statement& bind(int index, const std::string& value);
+    db_statement& bind(int index, int64_t value);
+    db_statement& bind(int index, double value);
+    db_statement& bind_null(int index);
+    // Steps once: true while a row is available. Errors end the walk and
+    // are in the connection's last_error().
+    bool next_row();
+    // Runs a statement that returns no rows; false on an error.
+    bool run();
+    bool reset();
+
+    int column_count() const;
+    std::string column_name(int col) const;
+    bool is_null(int col) const;
+    std::string text(int col) const;
+    int64_t integer(int col) const;
+    double real(int col) const;
+
+private:
+    friend class db_connection;
+    db_statement(db_connection* owner, sqlite3_stmt* stmt) : owner_(owner), stmt_(stmt) {}
+    db_connection* owner_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
+};

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "boreholedb/data_module.h"
+#include "core/error_object.h"
+#include "core/global_obj.h"
+#include "core/globals.h"
+#include "core/settings_store.h"
+#include "platform/database.h"
+#include "tests/support/test_env.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+struct recording_observer : IObserver {
+    recording_observer(std::vector<std::string>& log, std::string name) : log_(log), name_(std::move(name)) {}
+    void Update(IInterface* subject) override
+    {
+        if (dynamic_cast<ISubject*>(subject)) log_.push_back(name_ + " " + project_folder());
+    }
+    std::vector<std::string>& log_;
+    std::string name_;
+};
+
+// A data module over a fresh user folder whose stored project is `start`.
+struct project_fixture : ::testing::Test {
+    void SetUp() override
+    {
+        test_env::fresh_user_folder();
+        batch_mode = false;
+        ini_store seed(user_folder + "MenuSettings.ini");
+        seed.write_string("GENERAL", "PROJECT_FOLDER", start_folder());
+        ASSERT_TRUE(seed.save());
+        dm = std::make_unique<Tdm>();
+    }
+    void TearDown() override
+    {
+        dm.reset();
+        settings_store.reset();
+    }
+    virtual std::string start_folder()
+    {
+        static std::string folder;
+        folder = test_env::make_folder("Pit1");
+        folder.pop_back();
+        return folder;
+    }
+    std::string stored_folder() { return settings_store->read_string("GENERAL", "PROJECT_FOLDER", "?"); }
+};
+
+std::vector<std::string> tables_of(const std::string& file)
+{
+    db_connection db;
+    EXPECT_TRUE(db.open(file, db_connection::open_mode::existing)) << db.last_error();
+    return db.table_names();
+}
+} // namespace
+
+using ProjectSwitch = project_fixture;
+
+TEST_F(ProjectSwitch, StartOpensTheStoredProjectWithANewDatabase)
+{
+    const std::string folder = project_folder();
+    ASSERT_FALSE(folder.empty());
+    const std::string name = fs::path(folder).filename().string();
+    EXPECT_EQ(global_obj->GetDatabaseFile(), folder + "/" + name + ".sqlite");
+    EXPECT_TRUE(fs::exists(global_obj->GetDatabaseFile()));
+    EXPECT_EQ(tables_of(global_obj->GetDatabaseFile()), std::vector<std::string>{"ProjectInfo"});
+    EXPECT_TRUE(dm->connection().is_open());
+    EXPECT_EQ(stored_folder(), folder);
+}
+
+TEST_F(ProjectSwitch, NewFolderGetsItsDatabaseAndObserversHearInAttachOrder)
+{
+    std::vector<std::string> heard;
+    recording_observer first(heard, "first"), second(heard, "second");
+    dm->Attach(&first);
+    dm->Attach(&second);
+    std::string wells = test_env::make_folder("Wells");
+    wells.pop_back();
+    global_obj->SetProjectFolder(wells + "/");  // one trailing "/" is removed
+    EXPECT_EQ(project_folder(), wells);
+    EXPECT_TRUE(fs::exists(wells + "/" + fs::path(wells).filename().string() + ".sqlite"));
+    EXPECT_EQ(heard, (std::vector<std::string>{"first " + wells, "second " + wells}));
+    EXPECT_EQ(stored_folder(), wells);
+    dm->Detach(&first);
+    dm->Detach(&second);
+}
+
+TEST_F(ProjectSwitch, AFolderWhoseDatabaseCannotBeMadeKeepsTheOldProject)
+{
+    const std::string old_folder = project_folder();
+    std::vector<std::string> heard;
+    recording_observer watcher(heard, "w");
+    dm->Attach(&watcher);
+    error_obj().SetMode(0);  // reports are checked by their effect here
+    // A folder below a plain file can never be made.
+    const std::string blocker = test_env::make_folder("blocked") + "file";
+    test_env::write_file(blocker, "x");
+    global_obj->SetProjectFolder(blocker + "/Project");
+    EXPECT_EQ(project_folder(), old_folder);
+    EXPECT_EQ(stored_folder(), old_folder);
+    EXPECT_TRUE(heard.empty() || heard.back() == "w " + old_folder);
+    EXPECT_TRUE(dm->connection().is_open());
+    EXPECT_EQ(dm->connection().file(), global_obj->GetDatabaseFile());
+    error_obj().Init();
+    dm->Detach(&watcher);
+}
+
+TEST_F(ProjectSwitch, ADatabaseThatCannotBeOpenedIsUndoneAndTheOldOneReopened)
+{
+    const std::string old_folder = project_folder();
+    error_obj().SetMode(0);
+    std::string broken = test_env::make_folder("Broken");
+    broken.pop_back();
+    test_env::write_file(broken + "/" + fs::path(broken).filename().string() + ".sqlite",
+                         "this is not a database, and no repair can make it one");
+    global_obj->SetProjectFolder(broken);
+    EXPECT_EQ(project_folder(), old_folder);
+    EXPECT_EQ(stored_folder(), old_folder);
+    EXPECT_TRUE(dm->connection().is_open());
+    EXPECT_EQ(test_env::read_file(broken + "/" + fs::path(broken).filename().string() + ".sqlite"),
+              "this is not a database, and no repair can make it one")
+        << "a file we cannot open is never overwritten";
+    error_obj().Init();
+}
+
+TEST_F(ProjectSwitch, AMissingTableIsRepairedOnOpen)
+{
+    std::string old_db = test_env::make_folder("Old");
+    old_db.pop_back();
+    const std::string file = old_db + "/" + fs::path(old_db).filename().string() + ".sqlite";
+    {
+        db_connection db;
+        ASSERT_TRUE(db.open(file, db_connection::open_mode::create));
+        ASSERT_TRUE(db.execute("CREATE TABLE Other (x INTEGER)"));
+    }
+    global_obj->SetProjectFolder(old_db);
+    EXPECT_EQ(project_folder(), old_db);
+    EXPECT_EQ(tables_of(file), (std::vector<std::string>{"Other", "ProjectInfo"}));
+}
+
+TEST_F(ProjectSwitch, BackupFolderIsMadeOnDemand)
+{
+    const std::string backup = global_obj->GetBackupFolder();
+    EXPECT_EQ(backup, project_folder() + "/Backup");
+    EXPECT_TRUE(fs::is_directory(backup));
+}
+
+struct ProjectFallback : project_fixture {
+    std::string start_folder() override
+    {
+        // A stored project on a drive that is gone.
+        const std::string blocker = test_env::make_folder("gone") + "drive";
+        test_env::write_file(blocker, "x");
+        return blocker + "/Project";
+    }
+};
+
+TEST_F(ProjectFallback, AGoneFolderStartsInTheSamplesFolder)
+{
+    const std::string samples = fs::path(user_folder).parent_path().parent_path().string() + "/Samples";
+    EXPECT_EQ(project_folder(), samples);
+    EXPECT_TRUE(fs::exists(samples + "/Samples.sqlite"));
+    EXPECT_EQ(stored_folder(), samples);
+}

@@ -1,0 +1,430 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/globals.h"
+#include "core/ini_store.h"
+#include "core/number_text.h"
+#include "core/settings_store.h"
+#include "core/startup.h"
+#include "core/variable_table.h"
+#include "tests/support/test_env.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string fixture_menus_file() { return test_env::data_folder() + "variable_table/menus.txt"; }
+
+std::vector<std::string> viewed_files;
+void record_viewed_file(const std::string& file) { viewed_files.push_back(file); }
+
+// A program folder whose menu-definition file is the fixture, spelt in
+// another case than the program asks for, a user folder with a colour
+// table, and an empty settings store.
+class VariableTable : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved_program_folder_ = program_folder;
+        test_env::fresh_user_folder();
+        program_folder = test_env::make_folder("program");
+        fs::create_directories(program_folder + "tables");
+        menus_file_ = program_folder + "tables/Menus.TXT";
+        fs::copy_file(fixture_menus_file(), menus_file_);
+        test_env::write_file(user_folder + "color_names.tab", "RED\t255\r\nBLACK\t0\r\n");
+        settings_store = std::make_unique<ini_store>();
+        settings_store->set_file_name(user_folder + "MenuSettings.ini");
+        samples_ = documents_folder() + "/Orvane2006/Samples";
+        viewed_files.clear();
+        set_import_errors_viewer(record_viewed_file);
+    }
+
+    void TearDown() override
+    {
+        set_import_errors_viewer(nullptr);
+        settings_store.reset();
+        program_folder = saved_program_folder_;
+    }
+
+    std::string value(const std::string& section, const std::string& key) const
+    {
+        return settings_store->read_string(section, key, "<missing>");
+    }
+
+    std::string saved_program_folder_;
+    std::string menus_file_;
+    std::string samples_;
+};
+
+const char* const import_errors_header = "The following variables were not imported because\n"
+                                         "they were generated from an earlier version of the\n"
+                                         "program.  Do not be alarmed; the program will\n"
+                                         "simply use the default values if the settings have\n"
+                                         "been renamed.\n"
+                                         "\n";
+
+// Reads MenuItems.tmp back with Python's struct module, one line per
+// record: section|key|the two zero bytes in hex|kind.
+std::vector<std::string> records_read_by_python(const std::string& file)
+{
+    const std::string script = user_folder + "read_menu_items.py";
+    test_env::write_file(script,
+                         "import struct, sys\n"
+                         "fmt = '<B40sB40s2si'\n"
+                         "assert struct.calcsize(fmt) == 88\n"
+                         "data = open(sys.argv[1], 'rb').read()\n"
+                         "if len(data) % 88:\n"
+                         "    print('SIZE %d' % len(data))\n"
+                         "for off in range(0, len(data) - len(data) % 88, 88):\n"
+                         "    sl, sec, kl, key, zero, kind = struct.unpack_from(fmt, data, off)\n"
+                         "    print('%s|%s|%s|%d' % (sec[:sl].decode(), key[:kl].decode(), zero.hex(), kind))\n");
+    std::vector<std::string> lines;
+    FILE* p = ::popen(("python3 '" + script + "' '" + file + "' 2>&1").c_str(), "r");
+    if (!p) return lines;
+    std::string out;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+    const int rc = ::pclose(p);
+    size_t pos = 0;
+    while (pos < out.size()) {
+        size_t end = out.find('\n', pos);
+        if (end == std::string::npos) end = out.size();
+        lines.push_back(out.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    if (rc != 0) lines.push_back("python3 exit status " + std::to_string(rc));
+    return lines;
+}
+
+} // namespace
+
+// ------------------------------------------------------------ next_field
+
+TEST(VariableTableNextField, TakesTheTrimmedTextBeforeTheFirstComma)
+{
+    struct row { const char* line; const char* field; const char* rest; };
+    const row rows[] = {
+        {"a,b", "a", "b"},
+        {"  BOOLEAN  ,  0 , 0 ,Caption ", "BOOLEAN", "0 , 0 ,Caption"},
+        {"no comma at all ", "no comma at all", ""},
+        {"", "", ""},
+        {",x", "", "x"},
+        {"a,", "a", ""},
+        {"\ta\t,\tb\t", "a", "b"},
+    };
+    for (const row& r : rows) {
+        std::string rest = r.line, field = "stale";
+        var_object::next_field(rest, field);
+        EXPECT_EQ(field, r.field) << "line \"" << r.line << "\"";
+        EXPECT_EQ(rest, r.rest) << "line \"" << r.line << "\"";
+    }
+}
+
+// ------------------------------------------------------------ defaults
+
+TEST_F(VariableTable, DefaultsOfEveryItemKind)
+{
+    test_env::message_recorder messages;
+    var_ini_object v;
+    ASSERT_TRUE(v.build());
+    EXPECT_EQ(v.base_folder(), samples_ + "/");
+
+    struct row { const char* section; const char* key; std::string expected; };
+    const row rows[] = {
+        // flags: the first character decides, so OFF reads as true
+        {"TEST", "BOOL_ON", "1"},
+        {"TEST", "BOOL_OFF", "1"},
+        {"TEST", "BOOL_YES", "1"},
+        {"TEST", "BOOL_ONE", "1"},
+        {"TEST", "BOOL_NO", "0"},
+        {"TEST", "BOOL_EMPTY", "0"},
+        {"TEST", "BOOL_LOWER", "1"},
+        // radio groups: the last line's default stays
+        {"TEST", "BCH", "1"},
+        {"TEST", "BCH_LAST", "0"},
+        {"TEST", "CH", "1"},
+        // colours: a name of the colour table (named under TABLES, which
+        // is written before the items) or a number
+        {"TEST", "COLOUR_NAME", "255"},
+        {"TEST", "COLOUR_NUMBER", "16711680"},
+        // files are relative to the samples folder; a folder is that folder
+        {"TEST", "IN_FILE", samples_ + "/in.dat"},
+        {"TEST", "OUT_FILE", samples_ + "/out.dat"},
+        {"TEST", "IN_PICT", samples_ + "/picture.jpg"},
+        {"TEST", "OUT_PICT", samples_ + "/picture.bmp"},
+        {"TEST", "FOLDER", samples_ + "/"},
+        {"TEST", "FPICK", "Second line"},
+        {"TEST", "PATTERN", "1/3.0/White/Black/1"},
+        // a TABLE item leaves the fixed TABLES value alone
+        {"TABLES", "XY_TABLE", samples_ + "/xy.tab"},
+        {"TEST", "INTEGER", "-12"},
+        {"TEST", "INT_WORD", "5"},
+        {"TEST", "INT_YES", "1"},
+        {"TEST", "UINT", "7"},
+        {"TEST", "UINT_EMPTY", "0"},
+        {"TEST", "ITRACK", "3"},
+        {"TEST", "PTRACK", "4"},
+        {"TEST", "COLUMN", "5"},
+        {"TEST", "STRAT", "6"},
+        {"TEST", "CM", "-117"},
+        {"TEST", "REAL", "2.5"},
+        {"TEST", "UREAL", "-0.125"},
+        {"TEST", "ANGLE", "90"},
+        // texts are the whole rest of the line, commas included
+        {"TEST", "STRING", "Hello,  world"},
+        {"TEST", "FONT2D", "Arial/5.0/Black/-90"},
+        {"TEST", "FONT3D", "Arial/10/Black"},
+        {"TEST", "LTYPE", "DASH/2/Red"},
+        {"TEST", "SYMBOL", "14/Red"},
+        {"TEST", "FONTNAME", "Times New Roman"},
+        {"TEST", "INCOL", "3"},
+        {"TEST", "OUTCOL", "4"},
+        {"A_SECTION_NAME_OF_MORE_THAN_FORTY_CHARACTERS", "A_KEY_NAME_OF_MORE_THAN_FORTY_CHARACTERS_TOO", "x"},
+        // a sub-block's items are walked where they stand
+        {"SUB", "VALUE", "1.5"},
+    };
+    for (const row& r : rows) EXPECT_EQ(value(r.section, r.key), r.expected) << r.section << "/" << r.key;
+
+    // Lines that carry no item write nothing; the unknown kind is reported
+    // and the walk goes on (the lines after it are written above).
+    EXPECT_FALSE(settings_store->value_exists("TEST", "WIDGET"));
+    EXPECT_FALSE(settings_store->section_exists("SPECIAL_EDITOR"));
+    EXPECT_FALSE(settings_store->section_exists("TEST_MENU"));
+    EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Error: Missing Integer", "Unrecognized Command = WIDGET"}));
+}
+
+TEST_F(VariableTable, FixedGeneralAndTablesValues)
+{
+    create_default_settings();
+    const std::string u = user_folder;
+    struct row { const char* section; const char* key; std::string expected; };
+    const row rows[] = {
+        {"GENERAL", "PROJECT_FOLDER", samples_},
+        {"TABLES", "BOREHOLE_SURVEY_TABLE", samples_ + "/borehole_survey.tab"},
+        {"TABLES", "COLORFILL_TABLE", samples_ + "/color_fill.tab"},
+        {"TABLES", "COLOR_INDEX_TABLE", samples_ + "/color_index.tab"},
+        {"TABLES", "CONTOUR_LINE_TABLE", samples_ + "/contours.tab"},
+        {"TABLES", "IDATA_1_SCALE_TABLE", samples_ + "/custom_benzene_scale.tab"},
+        {"TABLES", "IDATA_2_SCALE_TABLE", samples_ + "/custom_porosity_scale.tab"},
+        {"TABLES", "IDATA_3_SCALE_TABLE", samples_ + "/custom_gold_scale.tab"},
+        {"TABLES", "IDATA_4_SCALE_TABLE", samples_ + "/custom_sand_scale.tab"},
+        {"TABLES", "LAND_GRID_TABLE", samples_ + "/land_grid.tab"},
+        {"TABLES", "LINE_STYLE_INDEX_TABLE", samples_ + "/line_index.tab"},
+        {"TABLES", "PATTERN_INDEX_TABLE", samples_ + "/pattern_index.tab"},
+        {"TABLES", "POLYGON_TABLE", samples_ + "/polygon.tab"},
+        {"TABLES", "SYMBOL_INDEX_TABLE", samples_ + "/symbol_index.tab"},
+        {"TABLES", "SYMBOL_RANGE_TABLE", samples_ + "/symbol_range.tab"},
+        {"TABLES", "XY_TABLE", samples_ + "/xy.tab"},
+        {"TABLES", "XY_PAIR_TABLE", samples_ + "/x1y1x2y2.tab"},
+        {"TABLES", "COLOR_NAME_TABLE", u + "color_names.tab"},
+        {"TABLES", "DENSITY_TABLE", u + "density.tab"},
+        {"TABLES", "DESCRIPTOR_TABLE", u + "Descriptors/Petroleum_Geology.tab"},
+        {"TABLES", "DLG_TABLE", u + "dlg_attributes.tab"},
+        {"TABLES", "PATTERN_TABLE", u + "ov_pat.pat"},
+        {"TABLES", "SYMBOL_TABLE", u + "ov_sym.sym"},
+        {"TABLES", "WELL_STATUS_TABLE", u + "well_status.tab"},
+    };
+    for (const row& r : rows) EXPECT_EQ(value(r.section, r.key), r.expected) << r.section << "/" << r.key;
+    EXPECT_EQ(samples_, test_env::home() + "/Documents/Orvane2006/Samples");
+    EXPECT_EQ(settings_store->key_names("TABLES").size(), 23u);
+}
+
+TEST_F(VariableTable, DecimalCommaLocale)
+{
+    set_locale_separators({",", "."});
+    create_default_settings();
+    set_locale_separators({".", ","});
+    EXPECT_EQ(value("TEST", "PATTERN"), "1/3,0/White/Black/1");
+    EXPECT_EQ(value("TEST", "REAL"), "2,5");
+    // Only patterns have their separators localised.
+    EXPECT_EQ(value("TEST", "STRING"), "Hello,  world");
+    EXPECT_EQ(value("TEST", "FONT2D"), "Arial/5.0/Black/-90");
+}
+
+TEST_F(VariableTable, RestoreKeepsKeysThatNoItemMentions)
+{
+    settings_store->write_string("TEST", "EXTRA", "kept");
+    settings_store->write_string("OTHER", "KEY", "also kept");
+    settings_store->write_string("TEST", "BOOL_NO", "1");
+    settings_store->write_string("TABLES", "XY_TABLE", "/somewhere/else.tab");
+    set_create_default_settings_hook(create_default_settings);
+    restore_default_settings();
+    set_create_default_settings_hook(nullptr);
+    EXPECT_EQ(value("TEST", "EXTRA"), "kept");
+    EXPECT_EQ(value("OTHER", "KEY"), "also kept");
+    EXPECT_EQ(value("TEST", "BOOL_NO"), "0");
+    EXPECT_EQ(value("TABLES", "XY_TABLE"), samples_ + "/xy.tab");
+    EXPECT_EQ(value("TEST", "REAL"), "2.5");
+}
+
+TEST_F(VariableTable, MissingMenuFileIsReportedAndChangesNothing)
+{
+    fs::remove(menus_file_);
+    settings_store->write_string("TEST", "BOOL_NO", "1");
+    const std::string before = settings_store->to_text();
+    test_env::message_recorder messages;
+    var_ini_object v;
+    EXPECT_FALSE(v.build());
+    EXPECT_EQ(settings_store->to_text(), before);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].first, dialog_kind::error);
+    EXPECT_NE(messages.messages[0].second.find("menus.txt"), std::string::npos) << messages.messages[0].second;
+
+    // The lookup table is rebuilt empty: no stale kinds are found.
+    var_bin_object b;
+    EXPECT_FALSE(b.build());
+    EXPECT_EQ(fs::file_size(var_bin_object::file_name()), 0u);
+    EXPECT_EQ(b.lookup("TEST", "BOOL_ON"), var_kind_none);
+}
+
+// ------------------------------------------------------------ MenuItems.tmp
+
+TEST_F(VariableTable, LookupTableRecordsReadByPython)
+{
+    test_env::message_recorder messages;
+    create_default_settings(); // the colour table's name for the COLOR items
+    // A second build starts the file from scratch.
+    build_variable_lookup_table();
+    build_variable_lookup_table();
+
+    const std::string z = "|0000|";
+    std::vector<std::string> expected;
+    for (const char* k : {"BOOL_ON", "BOOL_OFF", "BOOL_YES", "BOOL_ONE", "BOOL_NO", "BOOL_EMPTY", "BOOL_LOWER",
+                          "BCH", "BCH", "BCH_LAST", "BCH_LAST"})
+        expected.push_back(std::string("TEST|") + k + z + "1");
+    for (int i = 0; i < 3; ++i) expected.push_back("TEST|CH" + z + "4");
+    for (const char* k : {"COLOUR_NAME", "COLOUR_NUMBER"}) expected.push_back(std::string("TEST|") + k + z + "2");
+    for (const char* k : {"IN_FILE", "OUT_FILE", "IN_PICT", "OUT_PICT"})
+        expected.push_back(std::string("TEST|") + k + z + "3");
+    for (const char* k : {"FOLDER", "FPICK", "PATTERN"}) expected.push_back(std::string("TEST|") + k + z + "6");
+    expected.push_back("TABLES|XY_TABLE" + z + "6");
+    for (const char* k : {"INTEGER", "INT_WORD", "INT_YES", "UINT", "UINT_EMPTY", "ITRACK", "PTRACK", "COLUMN",
+                          "STRAT", "CM"})
+        expected.push_back(std::string("TEST|") + k + z + "4");
+    for (const char* k : {"REAL", "UREAL", "ANGLE"}) expected.push_back(std::string("TEST|") + k + z + "5");
+    for (const char* k : {"STRING", "FONT2D", "FONT3D", "LTYPE", "SYMBOL", "FONTNAME"})
+        expected.push_back(std::string("TEST|") + k + z + "6");
+    for (const char* k : {"INCOL", "OUTCOL"}) expected.push_back(std::string("TEST|") + k + z + "4");
+    // Cut to 40 characters.
+    expected.push_back("A_SECTION_NAME_OF_MORE_THAN_FORTY_CHARAC|A_KEY_NAME_OF_MORE_THAN_FORTY_CHARACTERS" + z + "6");
+    expected.push_back("SUB|VALUE" + z + "5");
+
+    EXPECT_EQ(records_read_by_python(var_bin_object::file_name()), expected);
+    EXPECT_EQ(fs::file_size(var_bin_object::file_name()), 88u * expected.size());
+}
+
+TEST_F(VariableTable, LookupMatchesSectionAndKeyExactly)
+{
+    create_default_settings();
+    build_variable_lookup_table();
+    // The command-file processor looks up through an object of its own.
+    var_bin_object v;
+    struct row { const char* section; const char* key; int32_t kind; };
+    const row rows[] = {
+        {"TEST", "BOOL_ON", var_kind_boolean},
+        {"TEST", "COLOUR_NAME", var_kind_colour},
+        {"TEST", "IN_FILE", var_kind_file},
+        {"TEST", "INCOL", var_kind_integer},
+        {"SUB", "VALUE", var_kind_real},
+        {"TABLES", "XY_TABLE", var_kind_text},
+        {"TEST", "FONTNAME", var_kind_text},
+        {"test", "BOOL_ON", var_kind_none},
+        {"TEST", "bool_on", var_kind_none},
+        {"TEST", "BOOL_O", var_kind_none},
+        {"TEST", "WIDGET", var_kind_none},
+        {"", "", var_kind_none},
+        // names longer than 40 characters are stored cut, so the full
+        // name is not found and the cut one is
+        {"A_SECTION_NAME_OF_MORE_THAN_FORTY_CHARACTERS", "A_KEY_NAME_OF_MORE_THAN_FORTY_CHARACTERS_TOO",
+         var_kind_none},
+        {"A_SECTION_NAME_OF_MORE_THAN_FORTY_CHARAC", "A_KEY_NAME_OF_MORE_THAN_FORTY_CHARACTERS", var_kind_text},
+    };
+    for (const row& r : rows) EXPECT_EQ(v.lookup(r.section, r.key), r.kind) << r.section << "/" << r.key;
+}
+
+TEST_F(VariableTable, LookupIgnoresAShortRecordAtTheEnd)
+{
+    create_default_settings();
+    build_variable_lookup_table();
+    // Cut the last record (SUB/VALUE) short.
+    const auto size = fs::file_size(var_bin_object::file_name());
+    fs::resize_file(var_bin_object::file_name(), size - 10);
+    var_bin_object v;
+    EXPECT_EQ(v.lookup("SUB", "VALUE"), var_kind_none);
+    EXPECT_EQ(v.lookup("TEST", "INCOL"), var_kind_integer);
+}
+
+// ------------------------------------------------------------ export and import
+
+TEST_F(VariableTable, ExportCopiesTheFileAsLastSaved)
+{
+    const std::string destination = user_folder + "exported.ini";
+    settings_store->write_string("MENU_EXPORT", "FILE_NAME", destination);
+    settings_store->write_string("TEST", "VALUE", "saved");
+    ASSERT_TRUE(settings_store->save());
+    const std::string on_disk = test_env::read_file(settings_store->file_name());
+    settings_store->write_string("TEST", "VALUE", "not saved yet");
+    EXPECT_TRUE(export_settings());
+    EXPECT_EQ(test_env::read_file(destination), on_disk);
+    EXPECT_NE(on_disk.find("VALUE=saved"), std::string::npos);
+}
+
+TEST_F(VariableTable, ImportListsUnknownVariablesAndOpensTheList)
+{
+    const std::string file = user_folder + "import.ini";
+    settings_store->write_string("MENU_IMPORT", "FILE_NAME", file);
+    settings_store->write_string("TEST", "BOOL_ON", "1");
+    settings_store->write_string("TEST", "STRING", "old");
+    test_env::write_file(file, "[test]\r\n"
+                               "bool_on=0\r\n"
+                               "UNKNOWN_KEY=5\r\n"
+                               "\r\n"
+                               "[NOSUCH]\r\n"
+                               "A=1\r\n"
+                               "  [TEST]  \r\n"
+                               "a line without an equals sign\r\n"
+                               "STRING=[bracketed], text\r\n");
+    ASSERT_TRUE(import_settings());
+    // Sections and keys are found without regard to case; a value that
+    // holds brackets is no section line.
+    EXPECT_EQ(value("TEST", "BOOL_ON"), "0");
+    EXPECT_EQ(value("TEST", "STRING"), "[bracketed], text");
+    EXPECT_FALSE(settings_store->value_exists("TEST", "UNKNOWN_KEY"));
+    EXPECT_FALSE(settings_store->section_exists("NOSUCH"));
+    EXPECT_EQ(test_env::read_file(import_errors_file_name()),
+              std::string(import_errors_header) + "test,UNKNOWN_KEY\nNOSUCH,A\nTEST,\n");
+    EXPECT_EQ(viewed_files, std::vector<std::string>{user_folder + "Menu_Import_Errors.txt"});
+}
+
+TEST_F(VariableTable, ImportOfKnownKeysWritesOnlyTheHeader)
+{
+    const std::string file = user_folder + "import.ini";
+    settings_store->write_string("MENU_IMPORT", "FILE_NAME", file);
+    settings_store->write_string("TEST", "REAL", "1.0");
+    test_env::write_file(import_errors_file_name(), "an old list that is replaced\n");
+    test_env::write_file(file, "[TEST]\nREAL=2.5\n");
+    ASSERT_TRUE(import_settings());
+    EXPECT_EQ(value("TEST", "REAL"), "2.5");
+    EXPECT_EQ(test_env::read_file(import_errors_file_name()), import_errors_header);
+    EXPECT_TRUE(viewed_files.empty());
+}
+
+TEST_F(VariableTable, ImportOfAMissingFileIsReported)
+{
+    settings_store->write_string("MENU_IMPORT", "FILE_NAME", user_folder + "no_such_file.ini");
+    settings_store->write_string("TEST", "REAL", "1.0");
+    const std::string before = settings_store->to_text();
+    test_env::message_recorder messages;
+    EXPECT_FALSE(import_settings());
+    EXPECT_EQ(settings_store->to_text(), before);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].first, dialog_kind::error);
+    EXPECT_TRUE(viewed_files.empty());
+}
