@@ -57,3 +57,10 @@ void datasheet_grid::SetColWidth(int col, int width)
 {
     if (col >= 0 && col < col_count_) widths_[col] = width;
 }
+
+void set_datasheet_column(datasheet_grid& grid, int column, const std::string& title, int width, char kind_letter)
+{
+    grid.SetCell(column, 0, title);
+    grid.SetColWidth(column, width);
+    if (column >= 1 && column <= datasheet_letter_count) datasheet_column_type_letters[column - 1] = kind_letter;
+}

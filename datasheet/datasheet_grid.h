@@ -36,3 +36,6 @@ inline constexpr int datasheet_letter_count = 101;
 extern std::array<char, datasheet_letter_count> datasheet_column_type_letters;
 // The letters as the 101-byte record of the global-variables file.
 std::string datasheet_column_type_record();
+
+// Title (row 0), width and type letter of one datasheet column.
+void set_datasheet_column(datasheet_grid& grid, int column, const std::string& title, int width, char kind_letter);

@@ -212,3 +212,18 @@ void set_termination_target(QWidget* window)
         QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
     }
 }
+
+namespace {
+std::string g_application_hint;
+std::function<void(const std::string&)> g_hint_handler;
+} // namespace
+
+void set_application_hint(const std::string& text)
+{
+    g_application_hint = text;
+    if (g_hint_handler) g_hint_handler(text);
+}
+
+const std::string& application_hint() { return g_application_hint; }
+
+void set_application_hint_handler(std::function<void(const std::string&)> handler) { g_hint_handler = std::move(handler); }

@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+#include <string>
 // Connects the core routines to the Qt user interface: message boxes,
 // the event pump, the busy state, cursors, and SIGTERM handling.
 class QWidget;
@@ -22,3 +24,9 @@ const QCursor& screen_cursor(int number);
 // is carried out then.
 void install_termination_handler();
 void set_termination_target(QWidget* window);
+
+// The application's hint line: the main window shows it and records a
+// hint that begins with ":" as the current help topic.
+void set_application_hint(const std::string& text);
+const std::string& application_hint();
+void set_application_hint_handler(std::function<void(const std::string&)> handler);
