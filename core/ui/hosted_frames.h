@@ -2,12 +2,24 @@
 // The frames of other subsystems that the main window hosts on its pages.
 // The main window knows them only through these interfaces; the program
 // registers their factories at start-up, before the main window is made.
+#include <QList>
 #include <functional>
 
+class QAction;
+class QMenu;
 class QWidget;
 
+// What every hosted frame may give the main window: its top-level menus
+// (shown only in its own mode) and its tool-bar actions.
+class frame_commands {
+public:
+    virtual ~frame_commands() = default;
+    virtual QList<QMenu*> main_menus() { return {}; }
+    virtual QList<QAction*> tool_buttons() { return {}; }
+};
+
 // What the main window uses of the Borehole Manager frame.
-class borehole_manager_frame_host {
+class borehole_manager_frame_host : public frame_commands {
 public:
     virtual ~borehole_manager_frame_host() = default;
     virtual QWidget* widget() = 0;
@@ -18,7 +30,7 @@ public:
 };
 
 // What the main window uses of the utilities frame.
-class utilities_frame_host {
+class utilities_frame_host : public frame_commands {
 public:
     virtual ~utilities_frame_host() = default;
     virtual QWidget* widget() = 0;

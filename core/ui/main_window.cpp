@@ -13,7 +13,9 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include "core/build_info.h"
@@ -25,41 +27,15 @@
 #include "core/startup.h"
 #include "core/ui/dashboard_frame.h"
 #include "core/ui/hosted_frames.h"
+#include "core/ui/status_adapters.h"
 #include "core/ui/status_form.h"
 #include "core/ui/tables_frame.h"
 #include "core/ui/ui_platform.h"
+#include "core/ui/window_layout.h"
 
 namespace {
 command_file_runner g_command_file_runner;
 
-class label_panel : public status_panel {
-public:
-    explicit label_panel(QLabel* label) : label_(label) {}
-    void set_caption(const std::string& text) override { label_->setText(QString::fromStdString(text)); }
-    std::string caption() const override { return label_->text().toStdString(); }
-    void repaint_now() override
-    {
-        if (label_->parentWidget()) label_->parentWidget()->repaint();
-    }
-
-private:
-    QLabel* label_;
-};
-
-class bar_gauge : public status_gauge {
-public:
-    explicit bar_gauge(QProgressBar* bar) : bar_(bar) {}
-    int position() const override { return bar_->value(); }
-    void set_position(int percent) override { bar_->setValue(percent); }
-    int maximum() const override { return bar_->maximum(); }
-    void repaint_now() override
-    {
-        if (bar_->parentWidget()) bar_->parentWidget()->repaint();
-    }
-
-private:
-    QProgressBar* bar_;
-};
 
 // The 2D plot windows are top-level windows that carry this property.
 QList<QWidget*> open_plot_windows()
@@ -150,7 +126,34 @@ void TOV::build_layout()
     setCentralWidget(central);
     connect(mode_tabs_, &QTabBar::currentChanged, this, [this] { switch_primary_mode(); });
 
+    // The frames' menus come first (only those of the current mode show),
+    // then Tools, Window, Experimental and Help.
+    if (bm_) bm_menus_ = bm_->main_menus();
+    if (qu_) qu_menus_ = qu_->main_menus();
+    for (QMenu* m : bm_menus_ + qu_menus_) menuBar()->addMenu(m);
+    tools_menu_ = menuBar()->addMenu("Tools");
+    tools_menu_->setToolTip(":Configure");
+    QAction* restore = tools_menu_->addAction("Restore Menu Settings");
+    restore->setObjectName("restore_settings_");
+    restore->setToolTip(":View/Restore");
+    connect(restore, &QAction::triggered, this, &TOV::RestoreDefaultSettings);
+    window_menu_ = menuBar()->addMenu("Window");
+    window_menu_->setObjectName("window_");
+    window_tile_ = window_menu_->addAction("Tile", this, &TOV::TileWindows);
+    window_cascade_ = window_menu_->addAction("Cascade", this, &TOV::CascadeWindows);
+    window_divider_ = window_menu_->addSeparator();
+    connect(window_menu_, &QMenu::aboutToShow, this, &TOV::window_Update);
     experimental_menu_ = menuBar()->addMenu("E&xperimental");
+    help_menu_ = menuBar()->addMenu("Help");
+
+    tool_bar_ = new QToolBar("ToolBar", this);
+    tool_bar_->setObjectName("ToolBar");
+    if (bm_) bm_buttons_ = bm_->tool_buttons();
+    if (qu_) qu_buttons_ = qu_->tool_buttons();
+    tool_bar_->addActions(bm_buttons_ + qu_buttons_);
+    addToolBar(Qt::TopToolBarArea, tool_bar_);
+    project_label_->installEventFilter(this);
+    project_label_->setCursor(Qt::PointingHandCursor);
 
     status_gauge_ = new QProgressBar(this);
     status_gauge_->setObjectName("StatusGauge");
@@ -173,8 +176,8 @@ void TOV::FormCreate()
 {
     monitor_ = std::make_unique<TStatusMonitor>();
     current_status_monitor = monitor_.get();
-    panel_adapter_ = std::make_unique<label_panel>(status_text_);
-    gauge_adapter_ = std::make_unique<bar_gauge>(status_gauge_);
+    panel_adapter_ = std::make_unique<label_status_panel>(status_text_);
+    gauge_adapter_ = std::make_unique<bar_status_gauge>(status_gauge_);
     monitor_->SetPanel(panel_adapter_.get());
     monitor_->SetGauge(gauge_adapter_.get());
 
@@ -222,6 +225,8 @@ void TOV::FormCreate()
 
     restore_pending = false;
     reset_datasheet_file_name();
+    set_application_hint_handler([this](const std::string& hint) { ShowHint(hint); });
+    set_application_hint(":Intro");
     if (qu_) qu_->set_modified_flag(0);
 
     const int start_mode = read_setting_integer("GENERAL", "MAIN_MENU");
@@ -232,6 +237,16 @@ void TOV::FormCreate()
     advanced_options_->setChecked(read_setting_boolean("GENERAL", "ADVANCED_SIZE_OPS"));
     refresh_dimensions_frame();
     status_done();
+}
+
+bool TOV::eventFilter(QObject* watched, QEvent* event)
+{
+    // A click on the project label changes the project, as its button does.
+    if (watched == project_label_ && event->type() == QEvent::MouseButtonRelease) {
+        define_project_folder();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TOV::showEvent(QShowEvent* event)
@@ -281,8 +296,33 @@ void TOV::switch_primary_mode()
 {
     const int tab = mode_tabs_->currentIndex();
     main_pages_->setCurrentIndex(tab);
-    top_panel_->setVisible(tab == bm_page || tab == qu_page);
-    if (tab == bm_page && bm_) bm_->dsBoreholeStateChange();
+    const bool bm_mode = tab == bm_page, qu_mode = tab == qu_page;
+    top_panel_->setVisible(bm_mode || qu_mode);
+    if (bm_mode && bm_) bm_->dsBoreholeStateChange();
+    for (QMenu* m : bm_menus_) m->menuAction()->setVisible(bm_mode);
+    for (QMenu* m : qu_menus_) m->menuAction()->setVisible(qu_mode);
+
+    // Icons follow the preferences; the dashboard tab keeps its own.
+    const bool tab_icons = read_setting_boolean("GENERAL", "SHOW_TAB_ICONS");
+    const QStyle* st = style();
+    const QIcon mode_icons[] = {st->standardIcon(QStyle::SP_DriveHDIcon), st->standardIcon(QStyle::SP_FileDialogDetailedView),
+                                st->standardIcon(QStyle::SP_ComputerIcon), st->standardIcon(QStyle::SP_FileDialogListView)};
+    for (int i = 0; i < 4; ++i) mode_tabs_->setTabIcon(i, tab_icons ? mode_icons[i] : QIcon());
+    const bool menu_icons = read_setting_boolean("GENERAL", "MAIN_MENU_ICONS");
+    for (QMenu* m : bm_menus_ + qu_menus_ + QList<QMenu*>{tools_menu_, window_menu_, help_menu_})
+        m->menuAction()->setIconVisibleInMenu(menu_icons);
+
+    if (!read_setting_boolean("GENERAL", "DISPLAY_SPEED_BUTTONS")) {
+        tool_bar_->hide();
+        return;
+    }
+    const Qt::ToolBarArea area = read_setting_boolean("GENERAL", "SPEED_BUTTONS_ON_TOP") ? Qt::TopToolBarArea
+                                                                                        : Qt::LeftToolBarArea;
+    if (toolBarArea(tool_bar_) != area) addToolBar(area, tool_bar_);
+    tool_bar_->setOrientation(area == Qt::TopToolBarArea ? Qt::Horizontal : Qt::Vertical);
+    for (QAction* a : bm_buttons_) a->setVisible(bm_mode);
+    for (QAction* a : qu_buttons_) a->setVisible(qu_mode);
+    tool_bar_->show();
 }
 
 void TOV::switch_to_borehole_manager()
@@ -314,6 +354,7 @@ void TOV::refresh_dimensions_frame()
     const bool shown = display_dimensions_->isChecked();
     open_paren_label_->setVisible(shown);
     advanced_options_->setVisible(shown);
+    top_panel_->setFixedHeight(!shown ? 24 : advanced_options_->isChecked() ? 270 : 110);
 }
 
 void TOV::CancelButtonClick()
@@ -326,6 +367,95 @@ void TOV::CancelButtonClick()
         status_message("Abort cancelled.");
         abort_requested = false;
     }
+}
+
+namespace {
+window_rect work_area_of(const QWidget* w)
+{
+    const QRect r = w->screen() ? w->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+void place(QWidget* w, const window_rect& r)
+{
+    if (w->isMinimized() || w->isMaximized()) w->showNormal();
+    w->move(r.left, r.top);
+    w->resize(r.width, r.height);
+}
+} // namespace
+
+void TOV::TileWindows()
+{
+    QList<QWidget*> windows{this};
+    windows += open_plot_windows();
+    const std::vector<window_rect> cells = tile_windows(static_cast<int>(windows.size()), work_area_of(this));
+    for (int i = 0; i < windows.size(); ++i) {
+        place(windows[i], cells[static_cast<size_t>(i)]);
+        if (i > 0) windows[i]->setFocus();
+    }
+}
+
+void TOV::CascadeWindows()
+{
+    QList<QWidget*> windows{this};
+    windows += open_plot_windows();
+    const int ppi = screen() ? static_cast<int>(screen()->logicalDotsPerInch()) : 96;
+    const std::vector<window_rect> cells = cascade_windows(static_cast<int>(windows.size()), work_area_of(this), ppi);
+    for (int i = 0; i < windows.size(); ++i) {
+        place(windows[i], cells[static_cast<size_t>(i)]);
+        if (i > 0) windows[i]->raise();
+    }
+}
+
+void TOV::window_Update()
+{
+    const QList<QAction*> items = window_menu_->actions();
+    for (int i = 3; i < items.size(); ++i) {
+        window_menu_->removeAction(items[i]);
+        delete items[i];
+    }
+    bool added = false;
+    for (QWidget* w : open_plot_windows()) {
+        const QString caption = w->windowTitle();
+        window_menu_->addAction(caption, this, [this, caption] { WindowItemClick(caption); });
+        added = true;
+    }
+    window_divider_->setVisible(added);
+    window_tile_->setEnabled(added);
+    window_cascade_->setEnabled(added);
+}
+
+void TOV::WindowItemClick(const QString& caption)
+{
+    QString wanted = caption;
+    if (const int amp = wanted.indexOf('&'); amp >= 0) wanted.remove(amp, 1);
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->windowTitle().compare(wanted, Qt::CaseInsensitive) != 0) continue;
+        if (w->isMinimized()) w->showNormal();
+        else w->raise();
+        return;
+    }
+}
+
+void TOV::ShowHint(const std::string& hint)
+{
+    if (hint.size() > 1 && hint[0] == ':' && hint != help_topic_) help_topic_ = hint;
+}
+
+void TOV::RestoreDefaultSettings()
+{
+    const dialog_result answer = message_dialog(
+        dialog_kind::warning,
+        "Are you sure that you want to restore all program settings to their original default values? \r\r"
+        "Note:\r\r   - All data that has not been stored will be lost.\r\r"
+        "   - The program will terminate after restoring the default values.\r\r"
+        "   - You will need to restart the program.",
+        dialog_button::yes | dialog_button::no, dialog_result::no);
+    if (answer != dialog_result::yes) return;
+    status_message("Restoring default settings ...");
+    restore_default_settings();  // writes the global variables first
+    restore_pending = true;
+    close();
 }
 
 void TOV::closeEvent(QCloseEvent* event)

@@ -12,7 +12,9 @@
 
 class QCheckBox;
 class QLabel;
+class QAction;
 class QMenu;
+class QToolBar;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
@@ -48,6 +50,15 @@ public:
     void switch_to_quenmark_utilities();
     void define_project_folder();
     void refresh_dimensions_frame();
+    void TileWindows();
+    void CascadeWindows();
+    void RestoreDefaultSettings();
+    void window_Update();
+    void WindowItemClick(const QString& caption);
+    // A hint that begins with ":" (and is not ":" alone) names a help topic.
+    void ShowHint(const std::string& hint);
+    const std::string& current_help_topic() const { return help_topic_; }
+
     // Asks the window to close once the current event is done; a close
     // asked for while a command file runs ends the creation early.
     void post_close();
@@ -61,6 +72,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build_layout();
@@ -78,7 +90,17 @@ private:
     QLabel* open_paren_label_ = nullptr;
     QCheckBox* display_dimensions_ = nullptr;
     QCheckBox* advanced_options_ = nullptr;
+    QMenu* tools_menu_ = nullptr;
+    QMenu* window_menu_ = nullptr;
     QMenu* experimental_menu_ = nullptr;
+    QMenu* help_menu_ = nullptr;
+    QAction* window_tile_ = nullptr;
+    QAction* window_cascade_ = nullptr;
+    QAction* window_divider_ = nullptr;
+    QToolBar* tool_bar_ = nullptr;
+    QList<QMenu*> bm_menus_, qu_menus_;
+    QList<QAction*> bm_buttons_, qu_buttons_;
+    std::string help_topic_;
     QLabel* status_text_ = nullptr;
     QProgressBar* status_gauge_ = nullptr;
     QPushButton* cancel_button_ = nullptr;

@@ -1,4 +1,5 @@
 #include "core/ui/status_form.h"
+#include "core/ui/status_adapters.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -20,28 +21,6 @@ TStatusForm* g_status_form = nullptr;
 
 const char* const designed_caption = "Progress - Orvane/2006";
 
-class label_panel : public status_panel {
-public:
-    explicit label_panel(QLabel* label) : label_(label) {}
-    void set_caption(const std::string& text) override { label_->setText(QString::fromStdString(text)); }
-    std::string caption() const override { return label_->text().toStdString(); }
-    void repaint_now() override { label_->repaint(); }
-
-private:
-    QLabel* label_;
-};
-
-class bar_gauge : public status_gauge {
-public:
-    explicit bar_gauge(QProgressBar* bar) : bar_(bar) {}
-    int position() const override { return bar_->value(); }
-    void set_position(int percent) override { bar_->setValue(percent); }
-    int maximum() const override { return bar_->maximum(); }
-    void repaint_now() override { bar_->repaint(); }
-
-private:
-    QProgressBar* bar_;
-};
 
 // Waits while keeping the windows alive.
 void wait_pumping(int ms)
@@ -85,8 +64,8 @@ TStatusForm::TStatusForm()
     }
     own_monitor_ = std::make_unique<TStatusMonitor>();
     current_status_monitor = own_monitor_.get();
-    panel_adapter_ = std::make_unique<label_panel>(message_panel_);
-    gauge_adapter_ = std::make_unique<bar_gauge>(gauge_);
+    panel_adapter_ = std::make_unique<label_status_panel>(message_panel_);
+    gauge_adapter_ = std::make_unique<bar_status_gauge>(gauge_);
     own_monitor_->SetPanel(panel_adapter_.get());
     own_monitor_->SetGauge(gauge_adapter_.get());
 }

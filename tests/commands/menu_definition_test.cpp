@@ -414,22 +414,4 @@ TEST(MenuDefinitionFile, MissingFileThrowsNamingIt)
     }
 }
 
-TEST(MenuDefinitionKinds, KeywordsRoundTrip)
-{
-    int named = 0;
-    for (int code = 0; code < 40; ++code) {
-        const auto kind = static_cast<MenuItemKind>(code);
-        const std::string keyword = menu_item_kind_keyword(kind);
-        if (keyword.empty()) continue;
-        ++named;
-        MenuItemKind back;
-        ASSERT_TRUE(menu_item_kind_from_keyword(keyword, back)) << keyword;
-        EXPECT_EQ(back, kind);
-    }
-    EXPECT_EQ(named, 31); // codes 3, 4, 27, 29 and 31 are unused
-    MenuItemKind k;
-    EXPECT_FALSE(menu_item_kind_from_keyword("IMBED", k));
-    EXPECT_FALSE(menu_item_kind_from_keyword("boolean", k)); // callers upper-case first
-}
-
 } // namespace

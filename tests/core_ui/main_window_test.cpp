@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
 #include <QTabBar>
+#include <QToolBar>
 
 #include "core/global_obj.h"
 #include "core/globals.h"
@@ -107,4 +109,99 @@ TEST(MainWindow, CaptionFollowsTheProductCode)
     TOV other;
     EXPECT_EQ(other.windowTitle(), "Quenmark Utilities / 2006");
     close_window(other);
+}
+
+TEST(MainWindow, RestoreMenuSettingsAnsweredNoChangesNothing)
+{
+    start_with({{"MAIN_MENU", "2"}, {"KEPT", "x"}});
+    TOV window;
+    {
+        test_env::message_recorder recorder;
+        recorder.answer = dialog_result::no;
+        window.RestoreDefaultSettings();
+        ASSERT_EQ(recorder.questions.size(), 1u);
+        EXPECT_EQ(recorder.questions[0].text.rfind("Are you sure that you want to restore all program settings", 0), 0u);
+    }
+    EXPECT_FALSE(window.restore_pending);
+    ASSERT_NE(settings_store, nullptr) << "the window is still open";
+    EXPECT_EQ(settings_store->read_string("GENERAL", "KEPT", ""), "x");
+    close_window(window);
+}
+
+TEST(MainWindow, RestoreMenuSettingsAnsweredYesClosesWithoutTheWindowState)
+{
+    start_with({{"MAIN_MENU", "2"}});
+    int defaults_made = 0;
+    static int* counter = nullptr;
+    counter = &defaults_made;
+    set_create_default_settings_hook([] { ++*counter; });
+    {
+        TOV window;
+        test_env::message_recorder recorder;
+        recorder.answer = dialog_result::yes;
+        window.switch_to_borehole_manager();
+        window.RestoreDefaultSettings();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window.restore_pending);
+    }
+    set_create_default_settings_hook(nullptr);
+    EXPECT_EQ(defaults_made, 1);
+    EXPECT_EQ(settings_store, nullptr) << "the close saved and freed the store";
+    EXPECT_EQ(stored("MAIN_MENU"), "2") << "no window state is written after a restore";
+}
+
+TEST(MainWindow, HintsThatNameHelpTopicsBecomeTheCurrentTopic)
+{
+    start_with({});
+    TOV window;
+    EXPECT_EQ(window.current_help_topic(), ":Intro");
+    struct { const char* hint; const char* topic; } cases[] = {
+        {":Help/About", ":Help/About"}, {":", ":Help/About"}, {"plain hint", ":Help/About"}, {"", ":Help/About"},
+        {":Borehole-Manager", ":Borehole-Manager"}};
+    for (const auto& c : cases) {
+        window.ShowHint(c.hint);
+        EXPECT_EQ(window.current_help_topic(), c.topic) << c.hint;
+    }
+    close_window(window);
+}
+
+TEST(MainWindow, SpeedButtonsStandAtTheLeftUnlessOnTop)
+{
+    start_with({{"DISPLAY_SPEED_BUTTONS", "1"}, {"SPEED_BUTTONS_ON_TOP", "0"}});
+    TOV window;
+    auto* bar = window.findChild<QToolBar*>("ToolBar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(window.toolBarArea(bar), Qt::LeftToolBarArea);
+    EXPECT_EQ(bar->orientation(), Qt::Vertical);
+    settings_store->write_bool("GENERAL", "SPEED_BUTTONS_ON_TOP", true);
+    window.switch_primary_mode();
+    EXPECT_EQ(window.toolBarArea(bar), Qt::TopToolBarArea);
+    settings_store->write_bool("GENERAL", "DISPLAY_SPEED_BUTTONS", false);
+    window.switch_primary_mode();
+    EXPECT_TRUE(bar->isHidden());
+    close_window(window);
+}
+
+TEST(MainWindow, WindowMenuFindsAPlotWindowWhoseCaptionHoldsAnAmpersand)
+{
+    start_with({});
+    TOV window;
+    QWidget plot;
+    plot.setProperty("ov_plot_window", true);
+    plot.setWindowTitle("Sand & Gravel.vs6");
+    plot.show();
+    plot.showMinimized();
+    window.window_Update();
+    auto* menu = window.findChild<QMenu*>("window_");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 4);
+    EXPECT_EQ(menu->actions()[3]->text(), "Sand & Gravel.vs6");
+    // The menu shows the caption with its first "&" taken as a mnemonic.
+    window.WindowItemClick("Sand && Gravel.vs6");
+    window.WindowItemClick("&sand & gravel.VS6");
+    EXPECT_FALSE(plot.isMinimized());
+    plot.close();
+    window.window_Update();
+    EXPECT_EQ(menu->actions().size(), 3);
+    close_window(window);
 }
