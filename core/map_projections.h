@@ -44,7 +44,8 @@ std::string utm_latitude_band(double latitude);
 // Svalbard exceptions; otherwise the given zone is used. The northing
 // gets the southern false northing for latitudes below 0. Without
 // in_metres easting and northing are given in US survey feet.
-// An unknown ellipsoid code returns false and writes no output.
+// An unknown ellipsoid code, or a longitude or latitude that is not a
+// finite number, returns false and writes no output.
 bool latlon_to_utm(int ellipsoid_code, bool automatic_zone, int zone, double longitude,
                    double latitude, bool in_metres, double& easting, double& northing,
                    std::string& band, int& out_zone, int& central_meridian);

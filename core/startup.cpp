@@ -13,6 +13,7 @@
 #include "core/globals.h"
 #include "core/number_text.h"
 #include "core/status.h"
+#include "core/system_copy.h"
 #include "platform/safe_file_write.h"
 #include "platform/system_info.h"
 
@@ -54,8 +55,7 @@ void module_initialisation(int argc, char** argv)
     command_file = argc > 1 ? argv[1] : "";
     batch_mode = !command_file.empty();
 
-    // The first-run copy of the system files fills the user folder; until
-    // it has anything to copy, the folder is only made.
+    if (!system_files_current() && !experimental_mode) run_first_time_copy();
     fs::create_directories(user_folder, ec);
 
     open_execution_log();

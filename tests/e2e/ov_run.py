@@ -20,6 +20,15 @@ class ProgramRun:
         self.user_folder = os.path.join(self.home, "Documents", "Orvane2006", "System")
         self.proc = None
 
+    def mark_system_files_current(self):
+        """Writes Version.txt for the executable, as a finished first-run copy does."""
+        t = time.localtime(os.stat(self.executable).st_mtime)
+        dos = ((t.tm_year - 1980) << 25) | (t.tm_mon << 21) | (t.tm_mday << 16) | \
+              (t.tm_hour << 11) | (t.tm_min << 5) | (t.tm_sec // 2)
+        os.makedirs(self.user_folder, exist_ok=True)
+        with open(os.path.join(self.user_folder, "Version.txt"), "w") as f:
+            f.write("%d\r\n" % dos)
+
     def env(self):
         env = dict(os.environ)
         env["HOME"] = self.home

@@ -85,7 +85,7 @@ class StartupShutdown(unittest.TestCase):
         self.addCleanup(run.cleanup)
         log = os.path.join(run.user_folder, "OV2006_Log.txt")
         ini_path = os.path.join(run.user_folder, "MenuSettings.ini")
-        os.makedirs(run.user_folder)
+        run.mark_system_files_current()
         with open(ini_path, "w") as f:
             f.write("[General]\nMain_Menu=2\nmain_menu_left=-40\nMAIN_MENU_TOP=10\n"
                     "MAIN_MENU_WIDTH=700\nMAIN_MENU_HEIGHT=500\nMAIN_MENU_FULLSCREEN=0\n"
@@ -105,7 +105,7 @@ class StartupShutdown(unittest.TestCase):
     def test_a_project_folder_that_cannot_be_made_falls_back_to_samples(self):
         run = ProgramRun(os.environ["OV2006"])
         self.addCleanup(run.cleanup)
-        os.makedirs(run.user_folder)
+        run.mark_system_files_current()
         blocker = os.path.join(run.home, "not_a_folder")
         with open(blocker, "w") as f:
             f.write("x")
@@ -124,7 +124,7 @@ class StartupShutdown(unittest.TestCase):
     def test_a_new_project_folder_gets_its_database(self):
         run = ProgramRun(os.environ["OV2006"])
         self.addCleanup(run.cleanup)
-        os.makedirs(run.user_folder)
+        run.mark_system_files_current()
         project = os.path.join(run.home, "Wells")
         with open(os.path.join(run.user_folder, "MenuSettings.ini"), "w") as f:
             f.write("[GENERAL]\nPROJECT_FOLDER=%s\n" % project)
