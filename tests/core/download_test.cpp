@@ -1,34 +1,30 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QThread>
 #include <filesystem>
 
 #include "core/download.h"
 #include "tests/support/test_env.h"
 
 namespace {
-// A python3 http.server on a free loopback port serving one folder.
+// A python3 http.server on a loopback port of its own choosing (port 0),
+// read back from its first line, so that parallel tests never race for
+// a port.
 struct local_server {
     QProcess process;
     int port = 0;
     explicit local_server(const std::string& folder)
     {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        port = probe.serverPort();
-        probe.close();
         process.setWorkingDirectory(QString::fromStdString(folder));
-        process.start("python3", {"-m", "http.server", QString::number(port), "--bind", "127.0.0.1"});
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start("python3", {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1"});
         process.waitForStarted();
-        // Wait until it answers.
-        for (int i = 0; i < 100; ++i) {
-            QTcpSocket s;
-            s.connectToHost("127.0.0.1", port);
-            if (s.waitForConnected(100)) return;
-            QThread::msleep(50);
+        QByteArray out;
+        for (int i = 0; i < 600 && port == 0; ++i) {
+            process.waitForReadyRead(100);
+            out += process.readAll();
+            const int at = out.indexOf(" port ");
+            if (at >= 0) port = out.mid(at + 6).split(' ').front().toInt();
         }
     }
     ~local_server()
@@ -48,6 +44,7 @@ TEST(Download, FetchesAFileAndLeavesAnEmptyOneWhenUnreachable)
     const std::string served = test_env::make_folder("served");
     test_env::write_file(served + "version.txt", "6.3.15\r\n");
     local_server server(served);
+    ASSERT_GT(server.port, 0) << "the test server did not start";
     const std::string target = test_env::make_folder("download") + "version_information.txt";
     ASSERT_TRUE(download_url_to_file(server.url("version.txt"), target));
     EXPECT_EQ(test_env::read_file(target), "6.3.15\r\n");
