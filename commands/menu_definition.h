@@ -90,6 +90,8 @@ struct MenuItemRecord {
     std::string list_file;                            // FPICK
     int32_t choice_number = 0;                        // BCHOICE, CHOICE
     int32_t current_value = 0;                        // BCHOICE, CHOICE: the default
+    int32_t pattern_background = 16777215;            // PATTERN
+    int32_t pattern_foreground = 0;                   // PATTERN
 
     // Place in the tree: item i is the i-th node of a depth-first walk.
     int parent = -1;           // index of the parent item, -1 at the top level

@@ -222,7 +222,13 @@ bool latlon_to_utm(int ellipsoid_code, bool automatic_zone, int zone, double lon
     const double n = a / std::sqrt(1 - e2 * sin_phi * sin_phi);
     const double t = tan_phi * tan_phi;
     const double c = ep2 * cos_phi * cos_phi;
-    const double aa = cos_phi * (lon - meridian) * degrees_to_radians_factor;
+    // The offset from the central meridian by the shorter way round, so
+    // that a given zone next to the antimeridian (zone 60 at 180) still
+    // works; for the automatic zones this is the plain difference.
+    double offset = lon - meridian;
+    if (offset > 180) offset -= 360;
+    if (offset < -180) offset += 360;
+    const double aa = cos_phi * offset * degrees_to_radians_factor;
     const double e4 = e2 * e2;
     const double e6 = e4 * e2;
     const double m = a * (meridian_arc_factor(e2) * phi -

@@ -47,6 +47,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -158,9 +159,12 @@ protected:
     }
     // Record i read in place, without moving; i must lie in 0..count - 1.
     template <typename R>
-    R peek_record(int64_t i) const;
-
-    friend class TItemList;
+    R peek_record(int64_t i) const
+    {
+        R record;
+        std::memcpy(&record, bytes_.data() + i * static_cast<int64_t>(sizeof record), sizeof record);
+        return record;
+    }
 
 private:
     std::vector<uint8_t> bytes_;

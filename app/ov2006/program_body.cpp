@@ -3,10 +3,15 @@
 #include <QApplication>
 
 #include "boreholedb/data_module.h"
+#include "commands/ui/tree_form.h"
+#include "plotfile/pattern_library.h"
+#include "plotfile/symbol_library.h"
+#include "plotwindow/line_type_sample.h"
 #include "boreholemanager/ui/borehole_manager_frame.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
 #include "core/startup.h"
+#include "core/status.h"
 #include "core/ui/hosted_frames.h"
 #include "core/ui/main_window.h"
 #include "core/ui/shell_open.h"
@@ -32,6 +37,24 @@ void register_services()
         [](QWidget* parent) -> utilities_frame_host* { return new TQU(parent); },
         [](QWidget* parent) -> toolbox_frame_host* { return new TToolBoxFrame(parent); },
     });
+    value_box_painters& painters = value_box_painter_hooks();
+    painters.line_type = [](QPainter& p, const QRect& r, const TLineTypeRec& lt) { draw_line_type_cell(lt, r, p); };
+    painters.pattern = [](QPainter& p, const QRect& r, const TPatternFillRec& fill) {
+        try {
+            draw_pattern_sample(read_setting_string("TABLES", "PATTERN_TABLE"), p, fill, r.left(), r.top(),
+                                r.right(), r.bottom(), false);
+        } catch (const std::exception& e) {
+            status_message(e.what());
+        }
+    };
+    painters.symbol = [](QPainter& p, const QRect& r, int number, int colour) {
+        try {
+            draw_symbol_sample(read_setting_string("TABLES", "SYMBOL_TABLE"), number, colour, p, r.left(), r.top(),
+                               r.right(), r.bottom(), 10);
+        } catch (const std::exception& e) {
+            status_message(e.what());
+        }
+    };
 }
 } // namespace
 
@@ -52,11 +75,16 @@ int program_body(int argc, char** argv)
     {
         auto main_window = std::make_unique<TOV>(dm.get());
         plot_defaults_store = std::make_unique<TIniDefaults>();
+        TOV* window = main_window.get();
+        set_utilities_title_row_source([window] {
+            return window->QU() ? window->QU()->title_row() : std::vector<std::string>{};
+        });
         splash->hide();
         delete splash;
         main_window->show();
         set_termination_target(main_window.get());
         rc = QApplication::exec();
+        set_utilities_title_row_source(nullptr);
         plot_defaults_store.reset();
     }
     dm.reset();

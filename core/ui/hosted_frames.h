@@ -4,6 +4,8 @@
 // registers their factories at start-up, before the main window is made.
 #include <QList>
 #include <functional>
+#include <string>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -39,6 +41,9 @@ public:
     virtual int modified_flag() const = 0;
     virtual void set_modified_flag(int flag) = 0;
     virtual void save_Execute() = 0;
+    // Row 0 of the datasheet grid (column 0 first): the column titles that
+    // the options dialog lists.
+    virtual std::vector<std::string> title_row() const = 0;
 };
 
 // What the main window uses of the toolbox frame.

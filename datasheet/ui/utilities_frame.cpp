@@ -78,3 +78,10 @@ void TQU::save_Execute()
     // Datasheet files arrive with the datasheet's own file routines.
     message_box(dialog_kind::warning, "Saving datasheets is not available in this build.");
 }
+
+std::vector<std::string> TQU::title_row() const
+{
+    std::vector<std::string> titles;
+    for (int c = 0; c < Grid.ColCount(); ++c) titles.push_back(Grid.Cell(c, 0));
+    return titles;
+}

@@ -20,6 +20,7 @@ public:
     int modified_flag() const override { return Grid.Tag; }
     void set_modified_flag(int flag) override { Grid.Tag = flag; }
     void save_Execute() override;
+    std::vector<std::string> title_row() const override;
     void clear_rows();
 
     datasheet_grid Grid;

@@ -1,0 +1,76 @@
+#pragma once
+// The options dialog of every command: the tree of its typed options with
+// their current values, and the column boxes over a datasheet's columns.
+#include <QDialog>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "commands/options_model.h"
+#include "core/style_records.h"
+
+class QComboBox;
+class QGroupBox;
+class QPainter;
+class QPushButton;
+class QRect;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+
+// How the value boxes of line-type, pattern and symbol items are drawn;
+// the plot layers install these.
+struct value_box_painters {
+    std::function<void(QPainter&, const QRect&, const TLineTypeRec&)> line_type;
+    std::function<void(QPainter&, const QRect&, const TPatternFillRec&)> pattern;
+    std::function<void(QPainter&, const QRect&, int symbol_number, int colour)> symbol;
+};
+value_box_painters& value_box_painter_hooks();
+
+// Row 0 of the utilities datasheet grid; the utilities frame installs it.
+void set_utilities_title_row_source(std::function<std::vector<std::string>()> source);
+
+class TTreeForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TTreeForm(QWidget* parent = nullptr);
+
+    void set_grid_titles(std::vector<std::string> title_row) { title_row_ = std::move(title_row); }
+    void set_menu_name(const std::string& name) { menu_name_ = name; }
+    bool LoadMenu();
+    bool LoadMenu(const menu_definition& definition);
+
+    options_model& model() { return model_; }
+    QTreeWidget* tree() const { return tree_; }
+    QTreeWidgetItem* node(int i) const;
+    QComboBox* input_column(int n) const;
+    QComboBox* output_column(int n) const;
+    // Node texts and check marks from the records.
+    void refresh_nodes();
+    // Placement, node texts, expansion and focus as the dialog opens.
+    void FormShow();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void build_column_side(bool input);
+    void on_item_changed(QTreeWidgetItem* node, int column);
+
+    options_model model_;
+    std::string menu_name_;
+    std::vector<std::string> title_row_;
+    QTreeWidget* tree_ = nullptr;
+    QPushButton* expand_button_ = nullptr;
+    QWidget* input_panel_ = nullptr;
+    QWidget* output_panel_ = nullptr;
+    std::vector<QGroupBox*> input_boxes_, output_boxes_;
+    std::vector<QComboBox*> input_lists_, output_lists_;
+    std::vector<QTreeWidgetItem*> nodes_;
+    bool building_ = false;
+};
+
+// Shows the options of a menu over the utilities datasheet; true on OK.
+bool show_menu_options(const std::string& menu_name);
+// The same over another grid's column titles.
+bool show_menu_options_for_grid(const std::string& menu_name, const std::vector<std::string>& title_row);

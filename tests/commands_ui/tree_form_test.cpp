@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <filesystem>
+
+#include "commands/ui/tree_form.h"
+#include "core/globals.h"
+#include "core/number_text.h"
+#include "core/settings_store.h"
+#include "tests/support/test_env.h"
+
+namespace {
+// A menu file with the kinds whose values the tree shows.
+const char* const fixture =
+    "[OPTS] Sample Options,opts.htm\n"
+    "BLANK,0,T,Values\n"
+    "REAL,0,F,_Width,OPTS,WIDTH,2.5,0,10\n"
+    "BOOLEAN,0,F,_Labels,OPTS,LABELS,T\n"
+    "BLANK,0,T,Method\n"
+    "CHOICE,0,F,_First,OPTS,METHOD,1,1\n"
+    "CHOICE,0,F,_Second,OPTS,METHOD,2,1\n"
+    "CHOICE,0,F,_Third,OPTS,METHOD,3,1\n"
+    "BOOLEAN,0,F,_Also Here,OPTS,ALSO,T\n"
+    "COLUMN,0,F,X Column,OPTS,XCOL,2\n"
+    "COLUMN,0,F,Far Column,OPTS,FARCOL,40\n"
+    "COLOR,0,F,Fill,OPTS,FILL,255\n"
+    "LTYPE,0,F,Line,OPTS,LINE,DASH/2/255\n"
+    "INTEGER,0,F,Count,OPTS,COUNT,12345,0,100000\n"
+    "INPUT,0,F,Data File,OPTS,DATA,wells.tab\n"
+    "INCOL,Easting,OPTS,EAST_COLUMN,1\n"
+    "OUTCOL,Result,OPTS,OUT_COLUMN,3\n"
+    "END\n";
+
+struct tree_form_fixture : ::testing::Test {
+    void SetUp() override
+    {
+        test_env::fresh_user_folder();
+        open_settings();
+        file = user_folder + "menus_fixture.txt";
+        test_env::write_file(file, fixture);
+    }
+    void TearDown() override { settings_store.reset(); }
+    menu_definition load() { return load_menu_definition("OPTS", file); }
+    std::string file;
+    const std::vector<std::string> titles{"Row#", "Name", "Easting", "Northing"};
+};
+
+int index_of(TTreeForm& form, const std::string& key)
+{
+    const auto& items = form.model().items();
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].key == key) return static_cast<int>(i);
+    return -1;
+}
+} // namespace
+
+using TreeForm = tree_form_fixture;
+
+TEST_F(TreeForm, ShowsTheMenuWithItsDefaultsAndStoredValues)
+{
+    settings_store->write_string("OPTS", "WIDTH", "not a number");
+    settings_store->write_integer("OPTS", "METHOD", 2);
+    TTreeForm form;
+    form.set_grid_titles(titles);
+    ASSERT_TRUE(form.LoadMenu(load()));
+    EXPECT_EQ(form.windowTitle(), "Sample Options ...");
+    EXPECT_EQ(form.findChild<QPushButton*>("ExpandButton")->toolTip(), "Expand All: Show all (14) menu options.");
+    auto text = [&](const char* key) { return form.node(index_of(form, key))->text(0).toStdString(); };
+    EXPECT_EQ(text("WIDTH"), "Width: " + format_real(6, -1.7e308)) << "a stored text that is no number";
+    EXPECT_EQ(text("XCOL"), "X Column: Easting");
+    EXPECT_EQ(text("FARCOL"), "Far Column: ") << "a column past the grid's last shows no title";
+    EXPECT_EQ(text("COUNT"), "Count: 12,345");
+    EXPECT_EQ(text("DATA"), "Data File: wells.tab");
+    EXPECT_EQ(text("FILL"), "Fill: XXX");
+    // BOOLEAN default T with no stored key is checked; CHOICE shows the stored one.
+    EXPECT_EQ(form.node(index_of(form, "LABELS"))->checkState(0), Qt::Checked);
+    const auto& items = form.model().items();
+    std::vector<bool> method;
+    for (const auto& item : items)
+        if (item.key == "METHOD") method.push_back(item.checked);
+    EXPECT_EQ(method, (std::vector<bool>{false, true, false}));
+}
+
+TEST_F(TreeForm, AStoredChoiceOutsideTheGroupChecksNone)
+{
+    settings_store->write_integer("OPTS", "METHOD", 5);
+    settings_store->write_bool("OPTS", "LABELS", false);
+    TTreeForm form;
+    form.LoadMenu(load());
+    for (const auto& item : form.model().items())
+        if (item.key == "METHOD") EXPECT_FALSE(item.checked);
+    EXPECT_EQ(form.node(index_of(form, "LABELS"))->checkState(0), Qt::Unchecked) << "the stored value wins";
+}
+
+TEST_F(TreeForm, CheckingARadioItemUnchecksItsSiblings)
+{
+    TTreeForm form;
+    form.LoadMenu(load());
+    const int also = index_of(form, "ALSO");
+    ASSERT_EQ(form.node(also)->checkState(0), Qt::Checked);
+    int third = -1;
+    for (size_t i = 0; i < form.model().items().size(); ++i)
+        if (form.model().items()[i].caption == "Third") third = static_cast<int>(i);
+    form.node(third)->setCheckState(0, Qt::Checked);
+    EXPECT_TRUE(form.model().items()[static_cast<size_t>(third)].checked);
+    EXPECT_EQ(form.node(also)->checkState(0), Qt::Unchecked) << "a check box under the same parent is unchecked too";
+    int checked = 0;
+    for (const auto& item : form.model().items())
+        if (item.key == "METHOD" && item.checked) ++checked;
+    EXPECT_EQ(checked, 1);
+}
+
+TEST_F(TreeForm, ColumnBoxesListTheGridAndSelectTheStoredColumn)
+{
+    settings_store->write_integer("OPTS", "EAST_COLUMN", 2);
+    TTreeForm form;
+    form.set_grid_titles(titles);
+    form.LoadMenu(load());
+    QComboBox* east = form.input_column(1);
+    ASSERT_EQ(east->count(), 3);
+    EXPECT_EQ(east->currentText(), "Easting");
+    EXPECT_EQ(east->toolTip(), "Easting Column = Easting");
+    EXPECT_FALSE(form.findChild<QGroupBox*>("InputBox01")->isHidden());
+    EXPECT_TRUE(form.findChild<QGroupBox*>("InputBox02")->isHidden());
+    EXPECT_EQ(form.output_column(1)->currentText(), "Northing");
+    east->setCurrentIndex(0);
+    EXPECT_EQ(east->toolTip(), "Easting Column = Name");
+}
+
+TEST_F(TreeForm, AMissingMenuGivesAnEmptyDialogTitledTreeForm)
+{
+    test_env::message_recorder messages;
+    TTreeForm form;
+    EXPECT_FALSE(form.LoadMenu(load_menu_definition("NOT_THERE", file)));
+    EXPECT_EQ(form.windowTitle(), "TreeForm");
+    EXPECT_EQ(form.tree()->topLevelItemCount(), 0);
+    EXPECT_FALSE(messages.messages.empty());
+}
+
+TEST_F(TreeForm, UnattendedTheOptionsAreConfirmedAsTheyStand)
+{
+    program_folder = test_env::make_folder("prog");
+    test_env::make_folder("prog/Tables");
+    std::filesystem::create_directories(program_folder + "Tables");
+    test_env::write_file(program_folder + "Tables/menus.txt", fixture);
+    EXPECT_TRUE(show_menu_options("OPTS"));
+}
+
+TEST_F(TreeForm, Screenshot)
+{
+    value_box_painter_hooks().line_type = [](QPainter& p, const QRect& r, const TLineTypeRec& lt) {
+        p.setPen(QPen(QColor(lt.colour & 0xFF, (lt.colour >> 8) & 0xFF, lt.colour >> 16), lt.width, Qt::DashLine));
+        p.drawLine(r.left() + 2, r.center().y(), r.right() - 2, r.center().y());
+    };
+    TTreeForm form;
+    form.set_grid_titles(titles);
+    form.LoadMenu(load());
+    form.show();
+    QApplication::processEvents();
+    form.grab().save("/tmp/tree_form.png");
+    form.close();
+    value_box_painter_hooks() = {};
+}
