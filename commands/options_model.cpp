@@ -1,5 +1,7 @@
 #include "commands/options_model.h"
 
+#include <filesystem>
+
 #include "core/number_text.h"
 #include "core/settings_store.h"
 
@@ -208,4 +210,201 @@ void options_model::check_radio(int i)
         item.parent >= 0 ? definition_.items[static_cast<size_t>(item.parent)].children : definition_.top_level;
     for (int s : siblings) definition_.items[static_cast<size_t>(s)].checked = false;
     item.checked = true;
+}
+
+namespace {
+bool is_file_kind(MenuItemKind k)
+{
+    return k == MenuItemKind::INPUT || k == MenuItemKind::TABLE || k == MenuItemKind::INPICT;
+}
+
+bool is_output_kind(MenuItemKind k) { return k == MenuItemKind::OUTPUT || k == MenuItemKind::OUTPICT; }
+
+bool carries_mark(MenuItemKind k)
+{
+    return k == MenuItemKind::BOOLEAN || k == MenuItemKind::BCHOICE || k == MenuItemKind::CHOICE;
+}
+
+// A text made with "." as decimal separator and no grouping, whatever
+// the locale: numbers as command files write them.
+template <class F>
+std::string with_plain_separators(F make)
+{
+    const locale_separators saved = current_locale_separators();
+    set_locale_separators({".", ""});
+    std::string text = make();
+    set_locale_separators(saved);
+    return text;
+}
+} // namespace
+
+bool options_model::check_file_items(int& failing_item, std::string& message) const
+{
+    return check_nodes(definition_.top_level, failing_item, message);
+}
+
+bool options_model::check_nodes(const std::vector<int>& nodes, int& failing_item, std::string& message) const
+{
+    namespace fs = std::filesystem;
+    for (int i : nodes) {
+        const MenuItemRecord& item = definition_.items[static_cast<size_t>(i)];
+        const std::string text = node_text(i);
+        if (is_file_kind(item.kind)) {
+            std::error_code ec;
+            if (item.text_value.find('*') != std::string::npos || !fs::is_regular_file(item.text_value, ec)) {
+                const char* what = item.kind == MenuItemKind::TABLE    ? "table "
+                                   : item.kind == MenuItemKind::INPICT ? "picture "
+                                                                       : "file ";
+                message = std::string("The ") + what + text + " does not exist.";
+                failing_item = i;
+                return false;
+            }
+        } else if (is_output_kind(item.kind)) {
+            const auto slash = item.text_value.find_last_of('/');
+            const std::string folder = slash == std::string::npos ? std::string() : item.text_value.substr(0, slash);
+            std::error_code ec;
+            const bool present = !folder.empty() && (fs::is_directory(folder, ec) || fs::create_directory(folder, ec));
+            if (!present) {
+                message = "The directory " + folder + " does not exist.";
+                failing_item = i;
+                return false;
+            }
+            if (item.text_value.find('*') != std::string::npos) {
+                message = "The " + text + " cannot use the wildcard '*'.";
+                failing_item = i;
+                return false;
+            }
+            continue;  // an output item's children are not visited
+        }
+        if (!item.children.empty() && (!carries_mark(item.kind) || item.checked))
+            if (!check_nodes(item.children, failing_item, message)) return false;
+    }
+    return true;
+}
+
+void options_model::write_values() const
+{
+    if (!settings_store) return;
+    ini_store& store = *settings_store;
+    for (const auto* side : {&input_boxes_, &output_boxes_})
+        for (const column_box_state& b : *side) store.write_integer(b.box.section, b.box.key, b.column);
+    for (const MenuItemRecord& item : definition_.items) {
+        const std::string& s = item.section;
+        const std::string& k = item.key;
+        switch (item.kind) {
+        case MenuItemKind::ANGLE:
+        case MenuItemKind::REAL:
+        case MenuItemKind::UREAL: write_setting_real(s, k, item.real_value); break;
+        case MenuItemKind::BCHOICE:
+            if (item.choice_number == 1) store.write_bool(s, k, item.checked);
+            break;
+        case MenuItemKind::BOOLEAN: store.write_bool(s, k, item.checked); break;
+        case MenuItemKind::CHOICE:
+            if (item.checked) store.write_integer(s, k, item.choice_number);
+            break;
+        case MenuItemKind::CM:
+        case MenuItemKind::COLUMN:
+        case MenuItemKind::INTEGER:
+        case MenuItemKind::ITRACK:
+        case MenuItemKind::PTRACK:
+        case MenuItemKind::STRAT:
+        case MenuItemKind::UINT: store.write_integer(s, k, item.integer_value); break;
+        case MenuItemKind::COLOR: store.write_integer(s, k, item.colour); break;
+        case MenuItemKind::PATTERN: {
+            TPatternFillRec p;
+            p.number = item.integer_value;
+            p.density = item.real_value;
+            p.background = item.pattern_background;
+            p.foreground = item.pattern_foreground;
+            p.thickness = item.choice_number;
+            store.write_string(s, k, pattern_to_text(p));
+            break;
+        }
+        case MenuItemKind::SYMBOL: store.write_string(s, k, ints_to_slash_text(item.choice_number, item.current_value)); break;
+        case MenuItemKind::BLANK:
+        case MenuItemKind::SPECIAL:
+        case MenuItemKind::HELP: break;
+        default: store.write_string(s, k, item.text_value); break;
+        }
+    }
+}
+
+std::string options_model::menu_summary_text(bool kcl, bool with_variables) const
+{
+    std::string out = "\r\nMenu Title = \"" + window_caption() + "\"\r\n\r\n";
+    auto line = [&out](const std::string& text) { out += text + "\r\n"; };
+    if (kcl) {
+        for (const auto* side : {&input_boxes_, &output_boxes_})
+            for (const column_box_state& b : *side)
+                line("DEFINE: " + b.box.section + " " + b.box.key + " " + int_to_text(b.column));
+    } else {
+        auto boxes = [&](const std::vector<column_box_state>& side, const char* heading) {
+            if (side.empty()) return;
+            line(heading);
+            for (const column_box_state& b : side)
+                line("   " + b.box.caption + " = " + column_title(b.column) + " (Column #" +
+                     int_to_text_grouped(b.column) + ")");
+        };
+        boxes(input_boxes_, "Input Columns:");
+        boxes(output_boxes_, "Output Columns:");
+    }
+    for (const MenuItemRecord& item : definition_.items) {
+        const auto digits = [kcl](int64_t v) { return kcl ? int_to_text(v) : int_to_text_grouped(v); };
+        const auto real = [kcl](int d, double v) {
+            return kcl ? with_plain_separators([&] { return format_real(d, v); }) : format_real(d, v);
+        };
+        std::string value;
+        bool has_line = true;
+        switch (item.kind) {
+        case MenuItemKind::ANGLE: value = real(3, item.real_value); break;
+        case MenuItemKind::REAL:
+        case MenuItemKind::UREAL: value = real(6, item.real_value); break;
+        case MenuItemKind::BCHOICE:
+            if (item.choice_number == 1) value = item.checked ? "True" : "False";
+            else has_line = !kcl;
+            break;
+        case MenuItemKind::BOOLEAN: value = item.checked ? "True" : "False"; break;
+        case MenuItemKind::CHOICE:
+            if (kcl && !item.checked) has_line = false;
+            value = digits(item.choice_number);
+            break;
+        case MenuItemKind::CM:
+        case MenuItemKind::COLUMN:
+        case MenuItemKind::INTEGER:
+        case MenuItemKind::ITRACK:
+        case MenuItemKind::PTRACK:
+        case MenuItemKind::STRAT:
+        case MenuItemKind::UINT: value = digits(item.integer_value); break;
+        case MenuItemKind::COLOR: value = digits(item.colour); break;
+        case MenuItemKind::PATTERN: {
+            TPatternFillRec p;
+            p.number = item.integer_value;
+            p.density = item.real_value;
+            p.background = item.pattern_background;
+            p.foreground = item.pattern_foreground;
+            p.thickness = item.choice_number;
+            value = kcl ? with_plain_separators([&] { return pattern_to_text(p); }) : pattern_to_text(p);
+            break;
+        }
+        case MenuItemKind::SYMBOL: value = ints_to_slash_text(item.choice_number, item.current_value); break;
+        case MenuItemKind::BLANK:
+        case MenuItemKind::SPECIAL:
+        case MenuItemKind::HELP: has_line = !kcl; break;
+        default: value = item.text_value; break;
+        }
+        if (!has_line) continue;
+        if (kcl) {
+            line("DEFINE: " + item.section + " " + item.key + " " + value);
+            continue;
+        }
+        std::string label = std::string(static_cast<size_t>(item.depth), ' ') + item.caption;
+        const int limit = item.kind == MenuItemKind::BLANK ? 0 : 35;
+        std::string text = label + " ";
+        const int length = static_cast<int>(label.size());
+        if (length <= limit) text += std::string(static_cast<size_t>(limit - length + 1), '.');
+        text += " " + value;
+        if (with_variables && item.kind != MenuItemKind::BLANK) text += " (" + item.section + "," + item.key + ")";
+        line(text);
+    }
+    return out;
 }

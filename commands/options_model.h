@@ -49,6 +49,18 @@ public:
     // Radio rule: checking item i unchecks every other item under its parent.
     void check_radio(int i);
 
+    // The file check from the top level: true when every INPUT, TABLE and
+    // INPICT item under checked (or unmarked) nodes names an existing file
+    // and every OUTPUT and OUTPICT folder exists or could be made. On
+    // failure the failing item and the message to show.
+    bool check_file_items(int& failing_item, std::string& message) const;
+    // Writes every value and column binding under its section and key.
+    void write_values() const;
+    // The text of MenuSummary.txt: the readable listing or, in the command
+    // file form, "DEFINE:" lines (numbers there with "." and no grouping,
+    // so that a command file replays them in any locale).
+    std::string menu_summary_text(bool kcl_format, bool with_variables) const;
+
     std::vector<column_box_state>& input_boxes() { return input_boxes_; }
     std::vector<column_box_state>& output_boxes() { return output_boxes_; }
     const std::vector<std::string>& title_row() const { return title_row_; }
@@ -56,6 +68,7 @@ public:
 
 private:
     void read_values();
+    bool check_nodes(const std::vector<int>& nodes, int& failing_item, std::string& message) const;
     menu_definition definition_;
     std::string menu_header_;
     std::vector<std::string> title_row_;

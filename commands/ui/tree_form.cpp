@@ -15,10 +15,14 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "core/global_obj.h"
 #include "core/globals.h"
+#include "core/message_box.h"
 #include "core/settings_store.h"
 #include "core/status.h"
+#include "core/ui/shell_open.h"
 #include "core/ui/ui_platform.h"
+#include "platform/safe_file_write.h"
 #include "core/ui/widget_helpers.h"
 
 namespace {
@@ -179,7 +183,9 @@ TTreeForm::TTreeForm(QWidget* parent) : QDialog(parent)
         }
     });
     connect(collapse, &QPushButton::clicked, tree_, &QTreeWidget::collapseAll);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ok, &QPushButton::clicked, this, [this] {
+        if (OkButtonClick()) accept();
+    });
     connect(cancel, &QPushButton::clicked, this, [this] {
         status_done();
         reject();
@@ -326,6 +332,39 @@ void TTreeForm::FormShow()
     if (tree_->topLevelItemCount() > 0) tree_->setCurrentItem(tree_->topLevelItem(0));
 }
 
+bool TTreeForm::OkButtonClick()
+{
+    // The column lists' selections are the boxes' values (no selection: 0).
+    for (size_t b = 0; b < model_.input_boxes().size(); ++b)
+        model_.input_boxes()[b].column = input_lists_[b]->currentIndex() + 1;
+    for (size_t b = 0; b < model_.output_boxes().size(); ++b)
+        model_.output_boxes()[b].column = output_lists_[b]->currentIndex() + 1;
+    int failing = -1;
+    std::string message;
+    if (!model_.check_file_items(failing, message)) {
+        message_box(dialog_kind::custom, message);
+        if (QTreeWidgetItem* n = node(failing)) tree_->setCurrentItem(n);
+        return false;
+    }
+    model_.write_values();
+    save_settings();
+    if (read_setting_boolean("GENERAL", "MENU_SUMMARY")) WriteMenuSummary();
+    return true;
+}
+
+void TTreeForm::WriteMenuSummary()
+{
+    const bool variables = read_setting_boolean("GENERAL", "MENU_SUMMARY_VARIABLES");
+    const bool kcl = read_setting_boolean("GENERAL", "MENU_SUMMARY_KCL_FORMAT");
+    const std::string file = project_folder() + "/MenuSummary.txt";
+    const std::string failure = write_file_safely(file, model_.menu_summary_text(kcl, variables));
+    if (!failure.empty()) {
+        message_box(dialog_kind::error, "Cannot create file \"" + file + "\". " + failure);
+        return;
+    }
+    if (display_is_visible() && !batch_mode) open_with_shell(file);
+}
+
 void TTreeForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
@@ -341,7 +380,7 @@ bool show_menu_options_for_grid(const std::string& menu_name, const std::vector<
     // Where nobody can answer the dialog it is confirmed as it stands.
     if (batch_mode || !display_is_visible()) {
         status_message("Options of " + menu_name + " confirmed unattended.");
-        return true;
+        return form.OkButtonClick();
     }
     return form.exec() == QDialog::Accepted;
 }

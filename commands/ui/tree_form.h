@@ -49,6 +49,10 @@ public:
     void refresh_nodes();
     // Placement, node texts, expansion and focus as the dialog opens.
     void FormShow();
+    // OK: checks the file items, writes every value, saves the settings
+    // and writes the summary when asked for; false keeps the dialog open.
+    bool OkButtonClick();
+    void WriteMenuSummary();
 
 protected:
     void showEvent(QShowEvent* event) override;
