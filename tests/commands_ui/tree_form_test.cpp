@@ -145,10 +145,22 @@ TEST_F(TreeForm, AMissingMenuGivesAnEmptyDialogTitledTreeForm)
 TEST_F(TreeForm, UnattendedTheOptionsAreConfirmedAsTheyStand)
 {
     program_folder = test_env::make_folder("prog");
-    test_env::make_folder("prog/Tables");
     std::filesystem::create_directories(program_folder + "Tables");
     test_env::write_file(program_folder + "Tables/menus.txt", fixture);
+    {
+        // The default data file does not exist: the check fails as OK would.
+        test_env::message_recorder messages;
+        EXPECT_FALSE(show_menu_options("OPTS"));
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{"The file Data File: wells.tab does not exist."});
+    }
+    const std::string data = test_env::make_folder("data") + "wells.tab";
+    test_env::write_file(data, "x");
+    settings_store->write_string("OPTS", "DATA", data);
     EXPECT_TRUE(show_menu_options("OPTS"));
+    ini_store saved(user_folder + "MenuSettings.ini");
+    EXPECT_EQ(saved.read_string("OPTS", "WIDTH", ""), "2.5");
+    EXPECT_EQ(saved.read_string("OPTS", "METHOD", ""), "1");
+    EXPECT_EQ(saved.read_string("OPTS", "DATA", ""), data);
 }
 
 TEST_F(TreeForm, Screenshot)
