@@ -43,6 +43,7 @@ struct tree_form_fixture : ::testing::Test {
         open_settings();
         file = user_folder + "menus_fixture.txt";
         test_env::write_file(file, fixture);
+        settings_store->write_string("TABLES", "COLOR_NAME_TABLE", user_folder + "color_names.tab");
     }
     void TearDown() override { settings_store.reset(); }
     menu_definition load() { return load_menu_definition("OPTS", file); }
