@@ -17,10 +17,12 @@
 #include "core/ui/shell_open.h"
 #include "core/variable_table.h"
 #include "core/ui/splash_screen.h"
+#include "core/ui/tables_frame.h"
 #include "core/ui/ui_platform.h"
 #include "datasheet/datasheet_grid.h"
 #include "datasheet/ui/utilities_frame.h"
 #include "plotwindow/style_defaults.h"
+#include "toolbox/ui/reference_table_editor.h"
 #include "toolbox/ui/toolbox_frame.h"
 
 namespace {
@@ -37,6 +39,7 @@ void register_services()
         [](QWidget* parent) -> utilities_frame_host* { return new TQU(parent); },
         [](QWidget* parent) -> toolbox_frame_host* { return new TToolBoxFrame(parent); },
     });
+    set_reference_table_editor(&edit_reference_table);
     value_box_painters& painters = value_box_painter_hooks();
     painters.line_type = [](QPainter& p, const QRect& r, const TLineTypeRec& lt) { draw_line_type_cell(lt, r, p); };
     painters.pattern = [](QPainter& p, const QRect& r, const TPatternFillRec& fill) {
