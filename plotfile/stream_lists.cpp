@@ -253,14 +253,10 @@ bool TxyList::FirstCrossing(const xy_point& a, const xy_point& b, xy_point& cros
     const double dx = b.x - a.x, dy = b.y - a.y;
     const double length2 = dx * dx + dy * dy;
     if (length2 == 0) return false;
-    const double magnitude = std::max({std::fabs(x_min_), std::fabs(x_max_), std::fabs(y_min_), std::fabs(y_max_),
-                                       std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y)});
-    const double tolerance = 1e-12 * magnitude * std::sqrt(length2);
-    // A vertex strictly inside a-b: segment_intersection leaves out the
-    // edges' ends, and a segment through a vertex crosses the boundary
-    // there all the same.
+    const double ends = std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y)});
     auto vertex_on_segment = [&](const xy_point& v) {
-        if (std::fabs(cross(dx, dy, v.x - a.x, v.y - a.y)) > tolerance) return false;
+        const double magnitude = std::max({ends, std::fabs(v.x), std::fabs(v.y)});
+        if (std::fabs(cross(dx, dy, v.x - a.x, v.y - a.y)) > 1e-12 * magnitude * std::sqrt(length2)) return false;
         const double t = ((v.x - a.x) * dx + (v.y - a.y) * dy) / length2;
         return t > 0 && t < 1;
     };

@@ -32,7 +32,12 @@ void register_services()
 {
     set_global_variables_source(&datasheet_column_type_record);
     set_write_global_variables_hook([] { save_global_variables(); });
-    set_create_default_settings_hook(&create_default_settings);
+    // A new settings file gets its defaults and the variable table of the
+    // command files from the same menu definitions.
+    set_create_default_settings_hook([] {
+        create_default_settings();
+        build_variable_lookup_table();
+    });
     set_import_errors_viewer([](const std::string& file) { open_document(file); });
     set_main_window_frames({
         [](QWidget* parent) -> borehole_manager_frame_host* { return new TBM(parent); },

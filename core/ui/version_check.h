@@ -69,7 +69,8 @@ std::string version_check_status_text(const version_check_result& result);
 // and an information box when the version is current. A newer revision
 // shows the update notice (TUpdateForm) also when quiet; in batch mode,
 // and where nobody can see a window, its text is logged instead.
-void check_version(bool quiet);
+// The result tells the caller what was found.
+version_check_result check_version(bool quiet);
 
 // The update notice.
 class TUpdateForm : public QDialog {

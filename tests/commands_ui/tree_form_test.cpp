@@ -9,6 +9,9 @@
 #include <filesystem>
 
 #include "commands/ui/tree_form.h"
+#include "plotfile/pattern_library.h"
+#include "plotfile/symbol_library.h"
+#include "plotwindow/line_type_sample.h"
 #include "core/globals.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
@@ -50,6 +53,8 @@ struct tree_form_fixture : ::testing::Test {
     std::string file;
     const std::vector<std::string> titles{"Row#", "Name", "Easting", "Northing"};
 };
+
+std::string folder_for_styles() { return test_env::make_folder("styles") + "menus.txt"; }
 
 int index_of(TTreeForm& form, const std::string& key)
 {
@@ -176,6 +181,44 @@ TEST_F(TreeForm, Screenshot)
     form.show();
     QApplication::processEvents();
     form.grab().save("/tmp/tree_form.png");
+    form.close();
+    value_box_painter_hooks() = {};
+}
+
+TEST_F(TreeForm, ValueBoxesDrawPatternsSymbolsColoursAndLines)
+{
+    // The installed libraries and colour names, as the program draws them.
+    const std::string system = std::string(OV_SOURCE_DIR) + "/System/";
+    settings_store->write_string("TABLES", "COLOR_NAME_TABLE", system + "color_names.tab");
+    value_box_painter_hooks().line_type = [](QPainter& p, const QRect& r, const TLineTypeRec& lt) {
+        draw_line_type_cell(lt, r, p);
+    };
+    value_box_painter_hooks().pattern = [system](QPainter& p, const QRect& r, const TPatternFillRec& f) {
+        draw_pattern_sample(system + "ov_pat.pat", p, f, r.left(), r.top(), r.right(), r.bottom(), false);
+    };
+    value_box_painter_hooks().symbol = [system](QPainter& p, const QRect& r, int n, int c) {
+        draw_symbol_sample(system + "ov_sym.sym", n, c, p, r.left(), r.top(), r.right(), r.bottom(), 10);
+    };
+    const std::string menus = folder_for_styles();
+    test_env::write_file(menus, "[STYLES] Styles\n"
+                                "COLOR,0,F,Fill Colour,S,FILL,Blue\n"
+                                "LTYPE,0,F,Contour Line,S,LINE,DASH/2/Red\n"
+                                "PATTERN,0,F,Sand Fill,S,SAND,2/3/Yellow/Black/1\n"
+                                "PATTERN,0,F,Hatch Fill,S,HATCH,11/4/White/Blue/1\n"
+                                "SYMBOL,0,F,Well Symbol,S,WELL,14/Red\n"
+                                "SYMBOL,0,F,Sample Symbol,S,SAMPLE,2/Green\n"
+                                "END\n");
+    TTreeForm form;
+    ASSERT_TRUE(form.LoadMenu(load_menu_definition("STYLES", menus)));
+    form.show();
+    QApplication::processEvents();
+    const QImage shot = form.grab().toImage();
+    shot.save("/tmp/tree_form_styles.png");
+    // The blue of the colour box is drawn somewhere on the tree.
+    bool blue = false;
+    for (int y = 0; y < shot.height() && !blue; ++y)
+        for (int x = 0; x < shot.width() && !blue; ++x) blue = shot.pixelColor(x, y) == QColor(0, 0, 255);
+    EXPECT_TRUE(blue);
     form.close();
     value_box_painter_hooks() = {};
 }

@@ -2,6 +2,7 @@
 import configparser
 import os
 import re
+import struct
 import subprocess
 import unittest
 
@@ -70,8 +71,28 @@ class StartupShutdown(unittest.TestCase):
     def test_main_program(self):
         run, product, log = self.run_and_close()
         self.assertTrue(os.path.isdir(run.user_folder))
+        self.check_first_start_defaults(run)
         self.check_log(run, product, log)
         self.check_close_files(run, product)
+
+    def check_first_start_defaults(self, run):
+        # A new settings file holds the menu definitions' defaults ...
+        ini = configparser.ConfigParser(interpolation=None)
+        ini.read(os.path.join(run.user_folder, "MenuSettings.ini"), encoding="utf-8")
+        self.assertEqual(ini["GENERAL"]["MAIN_MENU_FULLSCREEN"], "1")
+        self.assertEqual(ini["TABLES"]["COLOR_NAME_TABLE"], run.user_folder + "/color_names.tab")
+        # ... and MenuItems.tmp their kinds, in 88-byte records.
+        with open(os.path.join(run.user_folder, "MenuItems.tmp"), "rb") as f:
+            data = f.read()
+        self.assertGreater(len(data), 0)
+        self.assertEqual(len(data) % 88, 0)
+        records = {}
+        for offset in range(0, len(data), 88):
+            slen, section, klen, key, zero, kind = struct.unpack_from("<B40sB40sHi", data, offset)
+            self.assertEqual(zero, 0)
+            records[(section[:slen].decode(), key[:klen].decode())] = kind
+        self.assertEqual(records[("GENERAL", "MAIN_MENU_FULLSCREEN")], 1)  # boolean
+        self.assertEqual(records[("GENERAL", "MAIN_MENU_WIDTH")], 4)       # integer
 
     def test_other_executable_name(self):
         run, product, log = self.run_and_close("GEOUTIL")
