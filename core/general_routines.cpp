@@ -6,6 +6,7 @@
 
 #include "core/global_obj.h"
 #include "core/globals.h"
+#include "core/program_launch.h"
 #include "core/settings_store.h"
 
 namespace {
@@ -49,7 +50,7 @@ std::string make_temp_file_name(const std::string& prefix)
 
 const std::vector<std::string>& temp_files_made() { return g_temp_files; }
 
-std::string help_folder() { return program_folder + "Help/"; }
+std::string help_folder() { return programs_parent_folder() + "Help/"; }
 
 void set_busy_handler(void (*handler)(bool busy)) { g_busy_handler = handler; }
 void begin_busy()
