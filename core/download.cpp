@@ -18,7 +18,7 @@ bool download_url_to_file(const std::string& address, const std::string& file, s
     if (url.isValid() && (url.scheme() == "http" || url.scheme() == "https") && !url.host().isEmpty()) {
         QNetworkAccessManager manager;
         QNetworkRequest request(url);
-        request.setHeader(QNetworkRequest::UserAgentHeader, QString::fromStdString(product_code));
+        request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray::fromStdString(product_code));
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
         request.setTransferTimeout(timeout_ms);
         QNetworkReply* reply = manager.get(request);

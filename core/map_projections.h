@@ -31,7 +31,8 @@ inline constexpr double us_survey_feet_per_metre = 3.2808333333333333;
 inline constexpr double metres_per_us_survey_foot = 0.3048006096012192;
 
 // trunc((longitude + 180) / 6) + 1; longitude in -180..180 (180 itself
-// gives 61, which latlon_to_utm never passes).
+// gives 61, which latlon_to_utm never passes). A longitude that is not
+// a finite number gives 0.
 int utm_zone_from_longitude(double longitude);
 // The 8-degree band letter "C" (-80 up to -72) through "X" (72 to 84
 // inclusive), skipping "I" and "O"; each band includes its lower

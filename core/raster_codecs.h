@@ -52,5 +52,7 @@ QImage resample_window(const QImage& source, int dst_width, int dst_height, int 
 // Pixel layout helpers shared by the encoders.
 // The bitmap as ARGB32 (non-premultiplied).
 QImage as_argb32(const QImage& bitmap);
+// The sixteen colours of the standard 4-bit palette.
+const QList<QRgb>& sixteen_colour_palette();
 // 0..255 luminance of a colour (Rec. 601 weights, rounded).
 int grey_of(uint32_t argb);

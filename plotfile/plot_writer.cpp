@@ -1,1 +1,964 @@
-// filled in by its own change
+#include "plotfile/plot_writer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include <QFont>
+#include <QPainter>
+
+#include "core/error_report.h"
+#include "core/geometry.h"
+#include "core/globals.h"
+#include "core/message_box.h"
+#include "core/number_text.h"
+#include "core/raster.h"
+#include "core/status.h"
+#include "plotfile/pattern_library.h"
+#include "plotfile/symbol_library.h"
+#include "plotfile/text_metrics.h"
+
+namespace {
+
+constexpr double box_limit = 1e20;
+constexpr double zero_line_tolerance = 1e-7;
+
+plot_box_tail drawn_box;
+
+bool valid_coordinate(double v) { return !std::isnan(v) && v >= -box_limit && v <= box_limit; }
+
+// Sine and cosine of degrees, exact at the multiples of 90.
+double sin_degrees(int angle)
+{
+    switch (((angle % 360) + 360) % 360) {
+    case 0: return 0;
+    case 90: return 1;
+    case 180: return 0;
+    case 270: return -1;
+    default: return std::sin(angle * std::numbers::pi / 180.0);
+    }
+}
+
+double cos_degrees(int angle)
+{
+    switch (((angle % 360) + 360) % 360) {
+    case 0: return 1;
+    case 90: return 0;
+    case 180: return -1;
+    case 270: return 0;
+    default: return std::cos(angle * std::numbers::pi / 180.0);
+    }
+}
+
+// A new layer id: the millisecond clock, but always later than every id
+// handed out before in this run, so that two layers made in the same
+// millisecond still differ. Ids stay positive (0 is "Default", -1 means
+// the current layer).
+int32_t new_layer_id()
+{
+    static std::atomic<int32_t> last{0};
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count();
+    const auto tick = static_cast<int32_t>(ms % std::numeric_limits<int32_t>::max());
+    int32_t previous = last.load();
+    int32_t next;
+    do {
+        next = previous == std::numeric_limits<int32_t>::max() ? 1 : std::max(tick, previous + 1);
+        if (next <= 0) next = 1;
+    } while (!last.compare_exchange_weak(previous, next));
+    return next;
+}
+
+void set_range_box(plot_box_tail& box, double x_min, double y_min, double x_max, double y_max)
+{
+    box.x_min = x_min;
+    box.y_min = y_min;
+    box.x_max = x_max;
+    box.y_max = y_max;
+}
+
+uint8_t flag(bool on) { return on ? 1 : 0; }
+
+// The stored bytes of a short string, as written (for measuring).
+std::string stored_text(const short_string255& s) { return std::string(s.chars, s.length); }
+
+class measuring_scope {
+public:
+    explicit measuring_scope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~measuring_scope() { flag_ = false; }
+
+private:
+    bool& flag_;
+};
+
+} // namespace
+
+void reset_drawn_box()
+{
+    drawn_box.x_min = plot_empty_min;
+    drawn_box.y_min = plot_empty_min;
+    drawn_box.x_max = plot_empty_max;
+    drawn_box.y_max = plot_empty_max;
+}
+
+void widen_drawn_box(double x, double y)
+{
+    drawn_box.x_min = std::min(drawn_box.x_min, x);
+    drawn_box.x_max = std::max(drawn_box.x_max, x);
+    drawn_box.y_min = std::min(drawn_box.y_min, y);
+    drawn_box.y_max = std::max(drawn_box.y_max, y);
+}
+
+void get_drawn_box(plot_box_tail& box) { box = drawn_box; }
+
+int text_escapement(int angle) { return 450 - angle < 360 ? 450 - angle : 90 - angle; }
+
+int whole_degrees(double angle)
+{
+    if (!std::isfinite(angle)) return 0;
+    if (std::fabs(angle) > 1e9) angle = std::fmod(angle, 360.0);
+    return static_cast<int>(std::nearbyint(angle));
+}
+
+// Life cycle
+
+g_primal_object::g_primal_object(const std::string& pattern_file, const std::string& symbol_file)
+{
+    abort_requested = false;
+    patterns_ = std::make_unique<pattern_object>(pattern_file);
+    symbols_ = std::make_unique<symbol_object>(symbol_file);
+}
+
+g_primal_object::~g_primal_object() = default;
+
+void g_primal_object::begin_plot(const std::string& plot_file)
+{
+    file_name = plot_file;
+    extents = plot_extents_payload{};
+    begin_write();
+    plot_signature_payload signature;
+    std::copy(plot_signature_current.begin(), plot_signature_current.end(), signature.text);
+    write_payload(plot_signature_type, signature);
+    write_payload(plot_extents_type, extents);
+    current_layer_id = 0;
+    write_layer("Default", true, 0, 0);
+    table_rows.Clear();
+}
+
+bool g_primal_object::open_plot(const std::string& plot_file)
+{
+    file_name = plot_file;
+    load();
+    const bool started = keep_extents ? skip_plot_signature(*this) : read_plot_start(*this, extents);
+    if (!started) {
+        seek(size());
+        show_error_screen(plot_not_valid_error, file_name);
+        return false;
+    }
+    return true;
+}
+
+void g_primal_object::update_extents_record()
+{
+    // Only an extents record in its place is rewritten; its stored length
+    // is kept, so a longer record keeps its framing.
+    constexpr uint64_t at = plot_record_header_size + sizeof(plot_signature_payload);
+    const std::string_view bytes = image();
+    if (bytes.size() >= at + plot_record_header_size + sizeof(plot_extents_payload)) {
+        seek(at);
+        const auto type = static_cast<uint16_t>(read_word());
+        const auto length = static_cast<uint16_t>(read_word());
+        if (type == plot_extents_type && length >= sizeof(plot_extents_payload) &&
+            length <= bytes.size() - at - plot_record_header_size) {
+            seek(at + plot_record_header_size);
+            write_raw(&extents, sizeof extents);
+        }
+    }
+    seek(size());
+}
+
+void g_primal_object::finish()
+{
+    update_extents_record();
+    save();
+}
+
+// Boxes and extents
+
+bool g_primal_object::set_box(plot_box_tail& box)
+{
+    if (!valid_coordinate(box.x_min) || !valid_coordinate(box.y_min) || !valid_coordinate(box.x_max) ||
+        !valid_coordinate(box.y_max))
+        return false;
+    box.centre_x = (box.x_min + box.x_max) / 2;
+    box.centre_y = (box.y_min + box.y_max) / 2;
+    extents.x_min = std::min({extents.x_min, box.x_min, box.x_max});
+    extents.x_max = std::max({extents.x_max, box.x_min, box.x_max});
+    extents.y_min = std::min({extents.y_min, box.y_min, box.y_max});
+    extents.y_max = std::max({extents.y_max, box.y_min, box.y_max});
+    box.visible = 1;
+    return true;
+}
+
+void g_primal_object::widen_extents(double x, double y)
+{
+    if (!valid_coordinate(x) || !valid_coordinate(y)) return;
+    extents.x_min = std::min(extents.x_min, x);
+    extents.x_max = std::max(extents.x_max, x);
+    extents.y_min = std::min(extents.y_min, y);
+    extents.y_max = std::max(extents.y_max, y);
+}
+
+// Sinks
+
+void g_primal_object::emit_line(int32_t layer, const TLineTypeRec& line_type, double x1, double y1, double x2,
+                                double y2)
+{
+    if (measuring_) g_primal_object::draw_line(layer, line_type, x1, y1, x2, y2);
+    else draw_line(layer, line_type, x1, y1, x2, y2);
+}
+
+void g_primal_object::emit_text(int32_t layer, int32_t h_align, double x, double y, double height, double angle,
+                                int32_t v_align, int32_t colour, bool opaque, int32_t background,
+                                const std::string& text)
+{
+    if (measuring_) g_primal_object::draw_text(layer, h_align, x, y, height, angle, v_align, colour, opaque, background, text);
+    else draw_text(layer, h_align, x, y, height, angle, v_align, colour, opaque, background, text);
+}
+
+void g_primal_object::draw_layer(const std::string&, bool, uint8_t, int32_t) {}
+void g_primal_object::draw_circle(int32_t, bool, double, double, double, int32_t, bool, const TLineTypeRec&) {}
+void g_primal_object::draw_color_legend(int32_t, bool, double, double, double, double, const TLineTypeRec&, bool,
+                                        const std::string&, double, double, double, double, double, double, double,
+                                        double, double, int32_t, double, int32_t, int32_t, const std::string&, bool,
+                                        const TLineTypeRec&, bool, const TLineTypeRec&, bool, int32_t)
+{
+}
+void g_primal_object::draw_color_fill(int32_t, int32_t, double, double, double, int32_t, int32_t, const std::string&) {}
+void g_primal_object::draw_grid(int32_t, bool, double, double, double, double, double, double, double, double, bool,
+                                bool, bool, const TLineTypeRec&, const TLineTypeRec&, const TLineTypeRec&,
+                                const TLineTypeRec&, bool)
+{
+}
+
+void g_primal_object::draw_line(int32_t, const TLineTypeRec&, double x1, double y1, double x2, double y2)
+{
+    widen_drawn_box(x1, y1);
+    widen_drawn_box(x2, y2);
+}
+
+void g_primal_object::draw_pattern_legend(int32_t, bool, double, double, double, double, bool, const TLineTypeRec&,
+                                          bool, const std::string&, bool, double, double, double, double, double,
+                                          double, double, bool)
+{
+}
+void g_primal_object::draw_point_run(const TLineTypeRec&, int64_t, int64_t) {}
+void g_primal_object::draw_polyfill(int32_t, bool, int32_t, bool, const TLineTypeRec&, bool, int16_t,
+                                    const TLineTypeRec&, double)
+{
+}
+void g_primal_object::draw_polyline(int32_t, const TLineTypeRec&, const std::string&, int32_t, double, bool, int32_t,
+                                    double, double, int32_t, int32_t, double, double, int32_t)
+{
+}
+void g_primal_object::draw_quad_fill(int32_t, int32_t, double, double, double, double, double, double, double, double)
+{
+}
+void g_primal_object::draw_raster(int32_t, const std::string&, double, double, double, double, bool,
+                                  const plot_clip_rect&, bool, const TLineTypeRec&, bool)
+{
+}
+void g_primal_object::draw_rectangle(int32_t, const TLineTypeRec&, double, double, double, double, bool, int32_t, bool,
+                                     int32_t, const TLineTypeRec&, double)
+{
+}
+
+void g_primal_object::draw_scalebar(int32_t layer, const TLineTypeRec& line_type, double start_x, double start_y,
+                                    double end_x, double end_y, double, double, double, int32_t, bool, int32_t, bool,
+                                    const std::string&, double, bool, double, bool, double, double, int32_t, bool,
+                                    int32_t, double, bool, const std::string&, bool, bool, int32_t, bool, int32_t)
+{
+    // The axis. Ticks, labels, the end captions and the title are not
+    // drawn by this class yet, so a scale bar's box is its axis.
+    emit_line(layer, line_type, start_x, start_y, end_x, end_y);
+}
+
+void g_primal_object::draw_symbol(int32_t layer, const TLineTypeRec& line_type, double x, double y, int32_t number,
+                                  double width, double height, double rotation, bool draw)
+{
+    double b = 450 - rotation;
+    if (b >= 360) b -= 360;
+    correct_symbol_size(height, width, whole_degrees(b));
+    symbols_->load_symbol(number);
+    const TSymbolRec& symbol = symbols_->symbol;
+    if (symbol.segment_count == 0) {
+        emit_line(layer, line_type, x, y, x, y);
+        return;
+    }
+    const int count = std::min<int>(symbol.segment_count, library_max_segments);
+    for (int i = 0; i < count; ++i) {
+        const TSegmentRec& s = symbol.segments[i];
+        xy_point p1{s.x1 * width / 10, s.y1 * height / 10};
+        xy_point p2{s.x2 * width / 10, s.y2 * height / 10};
+        rotate_by_azimuth(p1, p2, b, p1, p2);
+        if (draw) emit_line(layer, line_type, x + p1.x, y + p1.y, x + p2.x, y + p2.y);
+    }
+}
+
+void g_primal_object::draw_text(int32_t, int32_t h_align, double x, double y, double height, double angle,
+                                int32_t v_align, int32_t, bool, int32_t, const std::string& text)
+{
+    double left, top, right, bottom;
+    text_box(whole_degrees(angle), height, h_align, v_align, text, x, y, left, top, right, bottom);
+    widen_drawn_box(left, top);
+    widen_drawn_box(right, bottom);
+}
+
+void g_primal_object::draw_text_table(int32_t, bool, double, double, double, double, const TLineTypeRec&, bool,
+                                      const std::string&, int32_t, bool, const TLineTypeRec&, bool,
+                                      const TLineTypeRec&, int32_t, int32_t, int32_t, int32_t)
+{
+}
+void g_primal_object::draw_triangle_fill(int32_t, int32_t, double, double, double, double, double, double) {}
+
+// Writers
+
+int32_t g_primal_object::write_layer(const std::string& name, bool visible, uint8_t reserved, int32_t id)
+{
+    if (id == -1) id = new_layer_id();
+    layer_rec = plot_layer_payload{};
+    layer_rec.id = id;
+    layer_rec.name.set(name);
+    layer_rec.visible = flag(visible);
+    layer_rec.reserved = reserved;
+    write_payload(plot_layer_type, layer_rec);
+    current_layer_id = id;
+    return id;
+}
+
+void g_primal_object::write_circle(int32_t layer, bool filled, double x, double y, double radius, int32_t fill_colour,
+                                   bool perimeter, const TLineTypeRec& perimeter_type, bool visible)
+{
+    plot_circle_payload& r = circle_rec;
+    r = plot_circle_payload{};
+    r.layer = resolve_layer(layer);
+    r.x = x;
+    r.y = y;
+    r.radius = radius;
+    r.filled = flag(filled);
+    r.fill_colour = fill_colour;
+    r.perimeter = flag(perimeter);
+    r.perimeter_type = perimeter_type;
+    const double reach = std::fabs(radius);
+    set_range_box(r.box, x - reach, y - reach, x + reach, y + reach);
+    set_box(r.box);
+    r.box.visible = flag(visible);
+    write_payload(plot_circle_type, r);
+}
+
+void g_primal_object::write_color_legend(int32_t layer, bool border, double x_min, double y_min, double x_max,
+                                         double y_max, const TLineTypeRec& border_type, bool title_flag,
+                                         const std::string& title, double title_width, double title_height,
+                                         double cell_width, double cell_spacing, double left_margin,
+                                         double centre_margin, double right_margin, double z_min, double z_max,
+                                         int32_t scheme, double contour_interval, int32_t false_colour,
+                                         int32_t true_colour, const std::string& table_name, bool plot_rectangles,
+                                         const TLineTypeRec& rectangle_type, bool plot_ticks,
+                                         const TLineTypeRec& tick_type, bool manual_decimals, int32_t decimals,
+                                         bool visible)
+{
+    plot_color_legend_payload& r = color_legend_rec;
+    r = plot_color_legend_payload{};
+    r.layer = resolve_layer(layer);
+    r.x_min = x_min;
+    r.y_min = y_min;
+    r.x_max = x_max;
+    r.y_max = y_max;
+    r.border = flag(border);
+    r.border_type = border_type;
+    r.title_flag = flag(title_flag);
+    r.title.set(title);
+    r.title_width = title_width;
+    r.title_height = title_height;
+    r.cell_width = cell_width;
+    r.cell_spacing = cell_spacing;
+    r.left_margin = left_margin;
+    r.centre_margin = centre_margin;
+    r.right_margin = right_margin;
+    r.z_min = z_min;
+    r.z_max = z_max;
+    r.scheme = scheme;
+    r.contour_interval = contour_interval;
+    r.false_colour = false_colour;
+    r.true_colour = true_colour;
+    r.table_name.set(table_name);
+    r.plot_rectangles = flag(plot_rectangles);
+    r.rectangle_type = rectangle_type;
+    r.plot_ticks = flag(plot_ticks);
+    r.tick_type = tick_type;
+    r.manual_decimals = flag(manual_decimals);
+    r.decimals = decimals;
+    set_range_box(r.box, x_min, y_min, x_max, y_max);
+    set_box(r.box);
+    r.box.visible = flag(visible);
+    write_payload(plot_color_legend_type, r);
+}
+
+void g_primal_object::write_color_fill(int32_t layer, int32_t scheme, double z_min, double z_max,
+                                       double contour_interval, int32_t false_colour, int32_t true_colour,
+                                       const std::string& table_name, bool visible)
+{
+    const int64_t count = triangles.Count();
+    if (count == 0) return;
+    plot_color_fill_payload& r = color_fill_rec;
+    r = plot_color_fill_payload{};
+    r.layer = resolve_layer(layer);
+    r.z_min = z_min;
+    r.z_max = z_max;
+    r.scheme = scheme;
+    r.contour_interval = contour_interval;
+    r.false_colour = false_colour;
+    r.true_colour = true_colour;
+    r.table_name.set(table_name);
+    r.blob_size = static_cast<uint64_t>(count * TTriangleList::record_bytes);
+    set_range_box(r.box, triangles.x_min(), triangles.y_min(), triangles.x_max(), triangles.y_max());
+    set_box(r.box);
+    r.box.visible = flag(visible);
+    write_payload(plot_color_fill_type, r);
+    write_stream(std::string_view(reinterpret_cast<const char*>(triangles.data()), r.blob_size));
+    triangles.Clear();
+}
+
+void g_primal_object::write_grid(int32_t layer, bool plot_major_horz, double x_min, double x_max, double y_min,
+                                 double y_max, double minor_x_spacing, double major_x_spacing, double minor_y_spacing,
+                                 double major_y_spacing, bool plot_minor_horz, bool plot_major_vert,
+                                 bool plot_minor_vert, const TLineTypeRec& minor_vert_type,
+                                 const TLineTypeRec& major_vert_type, const TLineTypeRec& minor_horz_type,
+                                 const TLineTypeRec& major_horz_type, bool auto_intervals, bool visible)
+{
+    plot_grid_payload& r = grid_rec;
+    r = plot_grid_payload{};
+    r.layer = resolve_layer(layer);
+    r.x_min = x_min;
+    r.x_max = x_max;
+    r.y_min = y_min;
+    r.y_max = y_max;
+    r.minor_x_spacing = minor_x_spacing;
+    r.major_x_spacing = major_x_spacing;
+    r.minor_y_spacing = minor_y_spacing;
+    r.major_y_spacing = major_y_spacing;
+    r.plot_major_horz = flag(plot_major_horz);
+    r.plot_minor_horz = flag(plot_minor_horz);
+    r.plot_major_vert = flag(plot_major_vert);
+    r.plot_minor_vert = flag(plot_minor_vert);
+    r.minor_vert_type = minor_vert_type;
+    r.major_vert_type = major_vert_type;
+    r.minor_horz_type = minor_horz_type;
+    r.major_horz_type = major_horz_type;
+    r.auto_intervals = flag(auto_intervals);
+    set_range_box(r.box, x_min, y_min, x_max, y_max);
+    set_box(r.box);
+    r.box.visible = flag(visible);
+    write_payload(plot_grid_type, r);
+}
+
+void g_primal_object::write_line(int32_t layer, const TLineTypeRec& line_type, double x1, double y1, double x2,
+                                 double y2, bool visible)
+{
+    if (std::fabs(x2 - x1) <= zero_line_tolerance && std::fabs(y2 - y1) <= zero_line_tolerance) {
+        status_message("A zero length line cannot be saved: X = " + format_real(6, x1) + ", Y = " + format_real(6, y1) +
+                       " in " + file_name);
+        return;
+    }
+    plot_line_payload& r = line_rec;
+    r = plot_line_payload{};
+    r.layer = resolve_layer(layer);
+    r.line_type = line_type;
+    r.x1 = x1;
+    r.y1 = y1;
+    r.x2 = x2;
+    r.y2 = y2;
+    set_range_box(r.box, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+    set_box(r.box);
+    r.box.visible = flag(visible);
+    write_payload(plot_line_type, r);
+}
+
+void g_primal_object::write_pattern_legend(int32_t layer, bool fill_background, double x_min, double y_min,
+                                           double x_max, double y_max, bool border, const TLineTypeRec& border_type,
+                                           bool title_flag, const std::string& title, bool plot_patterns,
+                                           double title_width, double title_height, double cell_width,
+                                           double cell_spacing, double left_margin, double centre_margin,
+                                           double right_margin, bool dividers, bool visible)
+{
+    const int64_t count = legend_entries.Count();
+    if (count == 0) return;
+    plot_pattern_legend_payload& r = pattern_legend_rec;
+    r = plot_pattern_legend_payload{};
+    r.layer = resolve_layer(layer);
+    r.x_min = x_min;
+    r.y_min = y_min;
+    r.x_max = x_max;
+    r.y_max = y_max;
+    r.fill_background = flag(fill_background);
+    r.border = flag(border);
+    r.border_type = border_type;
+    r.title_flag = flag(title_flag);
+    r.title.set(title);
+    r.plot_patterns = flag(plot_patterns);
+    r.title_width = title_width;
+    r.title_height = title_height;
+    r.cell_width = cell_width;
+    r.cell_spacing = cell_spacing;
+    r.left_margin = left_margin;
+    r.centre_margin = centre_margin;
+    r.right_margin = right_margin;
+    r.dividers = flag(dividers);
+    r.blob_size = static_cast<uint64_t>(count * TPatLegendList::record_bytes);
+    set_range_box(r.box, x_min, y_min, x_max, y_max);
+    set_box(r.box);
+    r.box.visible = flag(visible);
+    write_payload(plot_pattern_legend_type, r);
+    write_stream(std::string_view(reinterpret_cast<const char*>(legend_entries.data()), r.blob_size));
+    legend_entries.Clear();
+}
+
+void g_primal_object::write_polyfill(int32_t layer, bool fill, int32_t fill_colour, bool outline,
+                                     const TLineTypeRec& outline_type, bool pattern, int16_t pattern_number,
+                                     const TLineTypeRec& pattern_type, double pattern_density, bool visible)
+{
+    const int64_t count = points.Count();
+    if (count == 0) return;
+    plot_polyfill_payload& r = polyfill_rec;
+    r = plot_polyfill_payload{};
+    r.layer = resolve_layer(layer);
+    r.fill = flag(fill);
+    r.fill_colour = fill_colour;
+    r.outline = flag(outline);
+    r.outline_type = outline_type;
+    r.pattern = flag(pattern);
+    r.pattern_number = pattern_number;
+    r.pattern_type = pattern_type;
+    r.pattern_density = pattern_density;
+    r.blob_size = static_cast<uint64_t>(count * TxyList::record_bytes);
+    points.RecomputeRanges();
+    set_range_box(r.box, points.x_min(), points.y_min(), points.x_max(), points.y_max());
+    set_box(r.box);
+    r.box.visible = flag(visible);
+    write_payload(plot_polyfill_type, r);
+    write_stream(std::string_view(reinterpret_cast<const char*>(points.data()), r.blob_size));
+    points.Clear();
+}
+
+void g_primal_object::write_polyline(int32_t layer, const TLineTypeRec& line_type, const std::string& caption,
+                                     int32_t caption_colour, double caption_height, bool caption_opaque,
+                                     int32_t caption_background, double caption_spacing, double elevation,
+                                     int32_t smoothing, int32_t embellishment, double embellishment_size,
+                                     double embellishment_spacing, int32_t symbol_number, bool visible)
+{
+    const int64_t count = points.Count();
+    if (count < 2) return;
+    plot_polyline_payload& r = polyline_rec;
+    r = plot_polyline_payload{};
+    r.layer = resolve_layer(layer);
+    r.line_type = line_type;
+    r.caption.set(caption);
+    r.caption_colour = caption_colour;
+    r.caption_height = caption_height;
+    r.caption_opaque = flag(caption_opaque);
+    r.caption_background = caption_background;
+    r.caption_spacing = caption_spacing;
+    r.elevation = elevation;
+    r.smoothing = smoothing;
+    r.embellishment = embellishment;
+    r.embellishment_size = embellishment_size;
+    r.embellishment_spacing = embellishment_spacing;
+    r.symbol_number = symbol_number;
+    r.blob_size = static_cast<uint64_t>(count * TxyList::record_bytes);
+    points.RecomputeRanges();
+    set_range_box(r.box, points.x_min(), points.y_min(), points.x_max(), points.y_max());
+    set_box(r.box);
+    r.box.visible = flag(visible);
+    write_payload(plot_polyline_type, r);
+    write_stream(std::string_view(reinterpret_cast<const char*>(points.data()), r.blob_size));
+    points.Clear();
+}
+
+void g_primal_object::write_raster(int32_t layer, const std::string& image_name, double x_min, double y_min,
+                                   double x_max, double y_max, bool clipped, const plot_clip_rect& clip, bool border,
+                                   const TLineTypeRec& border_type, bool stretch, const std::string& image,
+                                   bool visible)
+{
+    plot_raster_payload& r = raster_rec;
+    r = plot_raster_payload{};
+    r.layer = resolve_layer(layer);
+    r.file_name.set(image_name);
+    r.x_min = x_min;
+    r.y_min = y_min;
+    r.x_max = x_max;
+    r.y_max = y_max;
+    r.blob_size = image.size();
+    r.clipped = flag(clipped);
+    r.clip = clip;
+    r.border = flag(border);
+    r.border_type = border_type;
+    r.stretch = flag(stretch);
+    set_range_box(r.box, x_min, y_min, x_max, y_max);
+    set_box(r.box);
+    r.box.visible = flag(visible);
+    widen_extents(x_min, y_min);
+    widen_extents(x_max, y_max);
+    write_payload(plot_raster_type, r);
+    write_stream(image);
+}
+
+void g_primal_object::write_raster_file(int32_t layer, const std::string& image_name, double x_min, double y_min,
+                                        double x_max, double y_max, bool clipped, const plot_clip_rect& clip,
+                                        bool border, const TLineTypeRec& border_type, bool stretch, bool visible)
+{
+    const std::string image = load_file_stream(image_name);
+    write_raster(layer, image_name, x_min, y_min, x_max, y_max, clipped, clip, border, border_type, stretch, image,
+                 visible);
+}
+
+void g_primal_object::write_raster_stream(int32_t layer, const std::string& image_name, double x_min, double y_min,
+                                          double x_max, double y_max, bool clipped, const plot_clip_rect& clip,
+                                          bool border, const TLineTypeRec& border_type, bool stretch,
+                                          const std::string* image, bool visible)
+{
+    if (image == nullptr) return;
+    write_raster(layer, image_name, x_min, y_min, x_max, y_max, clipped, clip, border, border_type, stretch, *image,
+                 visible);
+}
+
+void g_primal_object::write_rectangle(int32_t layer, const TLineTypeRec& line_type, double x1, double y1, double x2,
+                                      double y2, bool fill, int32_t fill_colour, bool pattern, int32_t pattern_number,
+                                      const TLineTypeRec& pattern_type, double pattern_density, bool visible)
+{
+    plot_rectangle_payload& r = rectangle_rec;
+    r = plot_rectangle_payload{};
+    r.layer = resolve_layer(layer);
+    r.line_type = line_type;
+    r.x_min = std::min(x1, x2);
+    r.y_min = std::min(y1, y2);
+    r.x_max = std::max(x1, x2);
+    r.y_max = std::max(y1, y2);
+    r.fill = flag(fill);
+    r.fill_colour = fill_colour;
+    r.pattern = flag(pattern);
+    r.pattern_number = pattern_number;
+    r.pattern_type = pattern_type;
+    r.pattern_density = pattern_density;
+    set_range_box(r.box, r.x_min, r.y_min, r.x_max, r.y_max);
+    set_box(r.box);
+    r.box.visible = flag(visible);
+    write_payload(plot_rectangle_type, r);
+}
+
+void g_primal_object::write_scalebar(int32_t layer, const TLineTypeRec& line_type, double start_x, double start_y,
+                                     double end_x, double end_y, double start_value, double end_value,
+                                     double reference_length, int32_t label_colour, bool label_opaque,
+                                     int32_t label_background, bool labels_right, const std::string& end_caption,
+                                     double label_size, bool labels_parallel, double tick_size, bool manual_intervals,
+                                     double tick_interval, double label_interval, int32_t title_colour,
+                                     bool title_opaque, int32_t title_background, double title_size,
+                                     bool title_parallel, const std::string& title, bool plot_labels,
+                                     bool manual_decimals, int32_t decimals, bool clip, int32_t tick_style,
+                                     bool visible)
+{
+    plot_scalebar_payload& r = scalebar_rec;
+    r = plot_scalebar_payload{};
+    r.layer = resolve_layer(layer);
+    r.start_x = start_x;
+    r.start_y = start_y;
+    r.end_x = end_x;
+    r.end_y = end_y;
+    r.start_value = start_value;
+    r.end_value = end_value;
+    r.reference_length = reference_length;
+    r.line_type = line_type;
+    r.label_colour = label_colour;
+    r.label_opaque = flag(label_opaque);
+    r.label_background = label_background;
+    r.labels_right = flag(labels_right);
+    r.end_caption.set(end_caption);
+    r.label_size = label_size;
+    r.labels_parallel = flag(labels_parallel);
+    r.tick_size = tick_size;
+    r.manual_intervals = flag(manual_intervals);
+    r.tick_interval = tick_interval;
+    r.label_interval = label_interval;
+    r.title_colour = title_colour;
+    r.title_opaque = flag(title_opaque);
+    r.title_background = title_background;
+    r.title_size = title_size;
+    r.title_parallel = flag(title_parallel);
+    r.title.set(title);
+    r.plot_labels = flag(plot_labels);
+    r.manual_decimals = flag(manual_decimals);
+    r.decimals = decimals;
+    r.clip = flag(clip);
+    r.tick_style = tick_style;
+    reset_drawn_box();
+    {
+        measuring_scope scope(measuring_);
+        g_primal_object::draw_scalebar(r.layer, line_type, start_x, start_y, end_x, end_y, start_value, end_value,
+                                       reference_length, label_colour, label_opaque, label_background, labels_right,
+                                       end_caption, label_size, labels_parallel, tick_size, manual_intervals,
+                                       tick_interval, label_interval, title_colour, title_opaque, title_background,
+                                       title_size, title_parallel, title, plot_labels, manual_decimals, decimals,
+                                       clip, tick_style);
+    }
+    get_drawn_box(r.box);
+    set_box(r.box);
+    r.box.visible = flag(visible);
+    write_payload(plot_scalebar_type, r);
+}
+
+void g_primal_object::write_symbol(int32_t layer, const TLineTypeRec& line_type, double x, double y, int32_t number,
+                                   double width, double height, double rotation, bool visible)
+{
+    if (number < 0 || number > symbol_library_max_number) return;
+    plot_symbol_payload& r = symbol_rec;
+    r = plot_symbol_payload{};
+    r.layer = resolve_layer(layer);
+    r.line_type = line_type;
+    r.x = x;
+    r.y = y;
+    r.number = static_cast<int16_t>(number);
+    r.width = width;
+    r.height = height;
+    r.rotation = rotation;
+    reset_drawn_box();
+    {
+        measuring_scope scope(measuring_);
+        g_primal_object::draw_symbol(r.layer, line_type, x, y, number, width, height, rotation, true);
+    }
+    get_drawn_box(r.box);
+    if (!set_box(r.box)) {
+        message_box(dialog_kind::error, "Bad Symbol:\nX = " + format_real(6, x) + "\nY = " + format_real(6, y) +
+                                            "\nIndex = " + int_to_text(number) + "\nWidth = " + format_real(6, width) +
+                                            "\nHeight = " + format_real(6, height) +
+                                            "\nAngle = " + format_real(6, rotation));
+        return;
+    }
+    r.box.visible = flag(visible);
+    write_payload(plot_symbol_type, r);
+}
+
+void g_primal_object::write_text(int32_t layer, int32_t h_align, double x, double y, double angle, double height,
+                                 int32_t v_align, int32_t colour, bool opaque, int32_t background,
+                                 const std::string& text, double& left, double& top, double& right, double& bottom,
+                                 bool visible)
+{
+    if (text.empty()) return;
+    plot_text_payload& r = text_rec;
+    r = plot_text_payload{};
+    r.layer = resolve_layer(layer);
+    r.x = x;
+    r.y = y;
+    r.height = height;
+    r.angle = angle;
+    r.h_align = h_align;
+    r.v_align = v_align;
+    r.colour = colour;
+    r.opaque = flag(opaque);
+    r.background = background;
+    r.text.set(text);
+    text_box(whole_degrees(angle), height, h_align, v_align, stored_text(r.text), x, y, left, top, right, bottom);
+    set_range_box(r.box, left, bottom, right, top);
+    set_box(r.box);
+    r.box.visible = flag(visible);
+    write_payload(plot_text_type, r);
+}
+
+void g_primal_object::write_text_table(int32_t layer, bool border, double x_min, double y_min, double x_max,
+                                       double y_max, const TLineTypeRec& border_type, bool title_flag,
+                                       const std::string& title, int32_t title_colour, bool horz_dividers,
+                                       const TLineTypeRec& horz_divider_type, bool vert_divider,
+                                       const TLineTypeRec& vert_divider_type, int32_t left_justify,
+                                       int32_t left_colour, int32_t right_justify, int32_t right_colour, bool visible)
+{
+    const int64_t count = table_rows.Count();
+    if (count == 0) return;
+    plot_text_table_payload& r = text_table_rec;
+    r = plot_text_table_payload{};
+    r.layer = resolve_layer(layer);
+    r.x_min = x_min;
+    r.y_min = y_min;
+    r.x_max = x_max;
+    r.y_max = y_max;
+    r.border = flag(border);
+    r.border_type = border_type;
+    r.title_flag = flag(title_flag);
+    r.title.set(title);
+    r.title_colour = title_colour;
+    r.horz_dividers = flag(horz_dividers);
+    r.horz_divider_type = horz_divider_type;
+    r.vert_divider = flag(vert_divider);
+    r.vert_divider_type = vert_divider_type;
+    r.left_justify = left_justify;
+    r.left_colour = left_colour;
+    r.right_justify = right_justify;
+    r.right_colour = right_colour;
+    r.blob_size = static_cast<uint64_t>(count * TTextTableList::record_bytes);
+    set_range_box(r.box, x_min, y_min, x_max, y_max);
+    set_box(r.box);
+    r.box.visible = flag(visible);
+    write_payload(plot_text_table_type, r);
+    write_stream(std::string_view(reinterpret_cast<const char*>(table_rows.data()), r.blob_size));
+    table_rows.Clear();
+}
+
+void g_primal_object::write_triangle_fill(int32_t colour, int32_t layer, double x1, double y1, double x2, double y2,
+                                          double x3, double y3)
+{
+    plot_triangle_fill_payload& r = triangle_fill_rec;
+    r = plot_triangle_fill_payload{};
+    r.layer = resolve_layer(layer);
+    r.x1 = x1;
+    r.y1 = y1;
+    r.x2 = x2;
+    r.y2 = y2;
+    r.x3 = x3;
+    r.y3 = y3;
+    r.colour = colour;
+    widen_extents(x1, y1);
+    widen_extents(x2, y2);
+    widen_extents(x3, y3);
+    write_payload(plot_triangle_fill_type, r);
+}
+
+void g_primal_object::write_quad_fill(int32_t colour, int32_t layer, double x1, double y1, double x2, double y2,
+                                      double x3, double y3, double x4, double y4)
+{
+    plot_quad_fill_payload& r = quad_fill_rec;
+    r = plot_quad_fill_payload{};
+    r.layer = resolve_layer(layer);
+    r.x1 = x1;
+    r.y1 = y1;
+    r.x2 = x2;
+    r.y2 = y2;
+    r.x3 = x3;
+    r.y3 = y3;
+    r.x4 = x4;
+    r.y4 = y4;
+    r.colour = colour;
+    widen_extents(x1, y1);
+    widen_extents(x2, y2);
+    widen_extents(x3, y3);
+    widen_extents(x4, y4);
+    write_payload(plot_quad_fill_type, r);
+}
+
+// Text measurement
+
+int64_t g_primal_object::text_width(int em_pixels, const std::string& text) const
+{
+    const plot_measuring_font& font = plot_measuring_font::instance();
+    if (!font.ok()) {
+        status_message("ERROR: TextWidth - " + font.error());
+        return 0;
+    }
+    return font.text_width(text, em_pixels);
+}
+
+void g_primal_object::text_size(const std::string& text, double height, double& width, double& cap_height) const
+{
+    constexpr int em = 2048;
+    const device_text_metrics m = plot_measuring_font::instance().metrics(em);
+    width = static_cast<double>(text_width(em, text)) * height / em;
+    cap_height = static_cast<double>(m.ascent - m.external_leading - m.internal_leading) * height / em;
+}
+
+void g_primal_object::text_box(int angle, double height, int32_t h_align, int32_t v_align, const std::string& text,
+                               double x, double y, double& left, double& top, double& right, double& bottom) const
+{
+    // Measured at a reduced height of at most 200 and scaled back, like a
+    // font on a bitmap of limited size; a height that is not finite
+    // measures as 0, a negative one as its size.
+    double reduced = std::isfinite(height) ? std::fabs(height) : 0.0;
+    int divisions = 0;
+    while (reduced > 200) {
+        reduced /= 10;
+        ++divisions;
+    }
+    const double p = reduced * 2048 >= 36 ? 256.0 / 9.0 : 2048.0;
+    const int n = static_cast<int>(std::nearbyint(reduced * p));
+    const device_text_metrics m = plot_measuring_font::instance().metrics(n);
+    double h = (m.ascent - m.internal_leading - m.external_leading) / p;
+    double w = static_cast<double>(text_width(n, text)) / p;
+    for (int i = 0; i < divisions; ++i) {
+        h *= 10;
+        w *= 10;
+    }
+
+    const double s = sin_degrees(angle);
+    const double c = cos_degrees(angle);
+    double tx = x;
+    double ty = y;
+    if (v_align == 1) {
+        ty += s * h / 2;
+        tx -= c * h / 2;
+    } else if (v_align == 2) {
+        ty += s * h;
+        tx -= c * h;
+    }
+    if (h_align == 1) {
+        ty -= c * w / 2;
+        tx -= s * w / 2;
+    } else if (h_align == 2) {
+        ty -= c * w;
+        tx -= s * w;
+    }
+    const double along_x = s * w, along_y = c * w;   // along the base line
+    const double down_x = c * h, down_y = -s * h;    // down the text
+    const double xs[4] = {tx, tx + along_x, tx + down_x, tx + along_x + down_x};
+    const double ys[4] = {ty, ty + along_y, ty + down_y, ty + along_y + down_y};
+    left = *std::min_element(xs, xs + 4);
+    right = *std::max_element(xs, xs + 4);
+    bottom = *std::min_element(ys, ys + 4);
+    top = *std::max_element(ys, ys + 4);
+}
+
+void g_primal_object::place_device_text(QPainter& canvas, int angle, double horz_units, double vert_units,
+                                        double height, int32_t, int32_t v_align, const std::string&, double& x,
+                                        double& y) const
+{
+    const double ratio = horz_units != 0 ? vert_units / horz_units : 1.0;
+    const double k = ratio <= 1 ? ratio : 1.0;
+    const double scaled = height * k - 0.5;
+    const int n = std::isfinite(scaled) && std::fabs(scaled) < 1e9 ? static_cast<int>(std::nearbyint(scaled)) : 0;
+    const plot_measuring_font& measuring = plot_measuring_font::instance();
+    QFont font(measuring.family());
+    font.setStyleStrategy(QFont::NoFontMerging);
+    font.setPixelSize(std::max(1, std::abs(n)));
+    canvas.setFont(font);
+
+    const device_text_metrics m = measuring.metrics(std::abs(n));
+    const double leading = m.internal_leading + m.external_leading;
+    double offset = 0;
+    if (v_align == 0) offset = leading;
+    else if (v_align == 1) offset = leading + (m.ascent - leading) / 2;
+    else if (v_align == 2) offset = m.ascent;
+    if (horz_units != 0) x -= cos_degrees(angle) * offset / horz_units;
+    if (vert_units != 0) y += sin_degrees(angle) * offset / vert_units;
+}
+
+void g_primal_object::correct_symbol_size(double& height, double& width, int angle) const
+{
+    const double e = vertical_exaggeration;
+    if (e == 0) return;
+    int a = angle % 180;
+    if (a < 0) a += 180;
+    if (a <= 30 || a >= 150) width /= e;
+    else if (a >= 60 && a <= 120) height /= e;
+    else {
+        width /= 0.707 * e;
+        height /= 0.707 * e;
+    }
+}

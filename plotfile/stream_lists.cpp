@@ -73,14 +73,10 @@ void list_stream::write(const void* buffer, int64_t count)
 
 void list_stream::assign(const void* buffer, int64_t count)
 {
+    // Through a copy, so that the source may be this stream's own bytes.
     const auto* first = static_cast<const uint8_t*>(buffer);
-    if (count > 0 && first >= bytes_.data() && first < bytes_.data() + bytes_.size()) {
-        // From our own bytes: copy them out first.
-        const std::vector<uint8_t> copy(first, first + count);
-        bytes_ = copy;
-    } else {
-        bytes_.assign(first, first + std::max<int64_t>(count, 0));
-    }
+    std::vector<uint8_t> copy(first, first + std::max<int64_t>(count, 0));
+    bytes_.swap(copy);
     position_ = 0;
     ++revision_;
     contents_replaced();

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "boreholedb/data_module.h"
+#include "commands/dispatcher.h"
 #include "commands/ui/tree_form.h"
 #include "plotfile/pattern_library.h"
 #include "plotfile/symbol_library.h"
@@ -18,6 +19,7 @@
 #include "core/variable_table.h"
 #include "core/ui/splash_screen.h"
 #include "core/ui/tables_frame.h"
+#include "core/ui/topic_browser.h"
 #include "core/ui/ui_platform.h"
 #include "datasheet/datasheet_grid.h"
 #include "datasheet/ui/utilities_frame.h"
@@ -45,6 +47,7 @@ void register_services()
         [](QWidget* parent) -> toolbox_frame_host* { return new TToolBoxFrame(parent); },
     });
     set_reference_table_editor(&edit_reference_table);
+    register_available_commands({&open_with_shell, &show_topic_browser, &edit_reference_table});
     value_box_painters& painters = value_box_painter_hooks();
     painters.line_type = [](QPainter& p, const QRect& r, const TLineTypeRec& lt) { draw_line_type_cell(lt, r, p); };
     painters.pattern = [](QPainter& p, const QRect& r, const TPatternFillRec& fill) {

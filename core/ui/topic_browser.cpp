@@ -228,6 +228,9 @@ TInfoBaseForm::TInfoBaseForm(const std::string& topic_list_path, QWidget* parent
     reload_button_->setObjectName("ReloadButton");
     close_button_ = new QPushButton("Close", this);
     close_button_->setObjectName("CloseButton");
+    // Enter closes the browser; the other buttons act only when pressed.
+    for (QPushButton* b : {collapse_button_, expand_button_, edit_button_, reload_button_}) b->setAutoDefault(false);
+    close_button_->setDefault(true);
     buttons->addWidget(collapse_button_);
     buttons->addWidget(expand_button_);
     buttons->addWidget(edit_button_);

@@ -259,7 +259,10 @@ TUpdateForm::TUpdateForm(const std::vector<std::string>& notice_lines, std::stri
     memo_->setObjectName("Memo");
     memo_->setReadOnly(true);
     memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    for (const std::string& line : notice_lines) memo_->appendPlainText(QString::fromStdString(line));
+    // One text, so that the notice's leading empty line is kept.
+    QStringList text;
+    for (const std::string& line : notice_lines) text << QString::fromStdString(line);
+    memo_->setPlainText(text.join('\n'));
     group_layout->addWidget(memo_);
     layout->addWidget(group, 1);
 

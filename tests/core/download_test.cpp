@@ -4,40 +4,10 @@
 #include <filesystem>
 
 #include "core/download.h"
+#include "tests/support/http_test_server.h"
 #include "tests/support/test_env.h"
 
-namespace {
-// A python3 http.server on a loopback port of its own choosing (port 0),
-// read back from its first line, so that parallel tests never race for
-// a port.
-struct local_server {
-    QProcess process;
-    int port = 0;
-    explicit local_server(const std::string& folder)
-    {
-        process.setWorkingDirectory(QString::fromStdString(folder));
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start("python3", {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1"});
-        process.waitForStarted();
-        QByteArray out;
-        for (int i = 0; i < 600 && port == 0; ++i) {
-            process.waitForReadyRead(100);
-            out += process.readAll();
-            const int at = out.indexOf(" port ");
-            if (at >= 0) port = out.mid(at + 6).split(' ').front().toInt();
-        }
-    }
-    ~local_server()
-    {
-        process.kill();
-        process.waitForFinished();
-    }
-    std::string url(const std::string& name) const
-    {
-        return "http://127.0.0.1:" + std::to_string(port) + "/" + name;
-    }
-};
-} // namespace
+using local_server = http_test_server;
 
 TEST(Download, FetchesAFileAndLeavesAnEmptyOneWhenUnreachable)
 {

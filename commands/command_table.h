@@ -1,0 +1,108 @@
+#pragma once
+// The command table: every command name that the dispatcher knows, with
+// the project-dimension checks around it and the branch that reads the
+// values it hands over and runs its routines.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "commands/program_routines.h"
+#include "core/style_records.h"
+
+// The checks around a command's branch.
+enum command_check : uint8_t {
+    check_none = 0,
+    // confirm_project_dimensions first; Cancel ends the command.
+    check_guard = 1u << 0,
+    // confirm_project_dimensions after the branch, its answer ignored.
+    check_ask_after = 1u << 1,
+    // offer_dimensions_update after the branch.
+    check_offer_after = 1u << 2,
+    // The step after the branch is left out in batch mode.
+    check_not_in_batch = 1u << 3,
+    // The branch runs its step after the import itself, at its own place
+    // in the sequence.
+    check_in_branch = 1u << 4,
+};
+
+// Raised when a branch calls a routine that is not registered.
+class routine_not_available : public std::runtime_error {
+public:
+    explicit routine_not_available(std::string_view routine)
+        : std::runtime_error(std::string(routine) + " is not registered") {}
+};
+
+// What a branch works with during one call: the command's name, whose
+// section its settings come from unless another is named, and the
+// borehole list's bookmark of the call.
+class command_call {
+public:
+    command_call(std::string_view name, std::optional<borehole_bookmark>& bookmark)
+        : name_(name), bookmark_(bookmark) {}
+
+    const std::string& name() const { return name_; }
+
+    bool b(const std::string& key) const { return b(name_, key); }
+    int i(const std::string& key) const { return i(name_, key); }
+    double r(const std::string& key) const { return r(name_, key); }
+    std::string s(const std::string& key) const { return s(name_, key); }
+    TLineTypeRec t(const std::string& key) const { return t(name_, key); }
+    TFont3DRec f(const std::string& key) const { return f(name_, key); }
+    static bool b(const std::string& section, const std::string& key);
+    static int i(const std::string& section, const std::string& key);
+    static double r(const std::string& section, const std::string& key);
+    static std::string s(const std::string& section, const std::string& key);
+    static TLineTypeRec t(const std::string& section, const std::string& key);
+    static TFont3DRec f(const std::string& section, const std::string& key);
+
+    // Runs a registered routine.
+    template <class Signature, class... Args>
+    decltype(auto) operator()(const routine_id<Signature>& id, Args&&... args) const
+    {
+        const auto* routine = find_routine(id);
+        if (!routine) throw routine_not_available(id.name);
+        return (*routine)(std::forward<Args>(args)...);
+    }
+
+    // True when every routine is registered; otherwise reports the
+    // command as not available and gives false.
+    template <class... Ids>
+    bool require(const Ids&... ids) const
+    {
+        if ((routine_registered(ids.name) && ...)) return true;
+        report_not_available(name_);
+        return false;
+    }
+
+    // The utilities datasheet grid.
+    datasheet_grid& grid() const { return (*this)(routine::TQU::Grid); }
+
+    // The borehole list stays on its current row when the command ends:
+    // the saved bookmark is replaced by one of the current row.
+    void keep_current_row() const;
+
+private:
+    std::string name_;
+    std::optional<borehole_bookmark>& bookmark_;
+};
+
+// One command: its exact name, its checks, the boolean setting that
+// switches its guard on (section and key, for the guard only under a
+// setting), and its branch. The branch gives false when it ended early,
+// which leaves out the steps after it.
+struct command_entry {
+    std::string_view name;
+    uint8_t checks = check_none;
+    std::string_view guard_section, guard_key;
+    std::function<bool(const command_call&)> run;
+};
+
+// Every command, in the dispatcher's order of comparison.
+const std::vector<command_entry>& command_table();
+// The command of exactly this name (case included), or null.
+const command_entry* find_command(std::string_view name);

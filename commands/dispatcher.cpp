@@ -1,0 +1,202 @@
+#include "commands/dispatcher.h"
+
+#include <exception>
+#include <optional>
+#include <utility>
+
+#include "commands/command_table.h"
+#include "commands/program_routines.h"
+#include "core/error_report.h"
+#include "core/geometry.h"
+#include "core/globals.h"
+#include "core/message_box.h"
+#include "core/settings_store.h"
+#include "core/status.h"
+
+namespace R = routine;
+
+namespace {
+
+// Runs a routine when it is registered; the frame's own steps need no
+// data module, Borehole Manager or project dimensions to be built.
+template <class Signature, class... Args>
+void call_if_registered(const routine_id<Signature>& id, Args&&... args)
+{
+    if (const auto* routine = find_routine(id)) (*routine)(std::forward<Args>(args)...);
+}
+
+template <class Result, class Signature>
+Result result_if_registered(const routine_id<Signature>& id, Result otherwise)
+{
+    const auto* routine = find_routine(id);
+    return routine ? (*routine)() : otherwise;
+}
+
+// The text of an error that a command raised.
+std::string error_text(const std::string& name, std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return name + ": " + e.what();
+    } catch (...) {
+        return name + ": an unknown error occurred.";
+    }
+}
+
+void report_command_error(const std::string& text)
+{
+    // Unattended, the error screen itself writes the line to the log.
+    if (!batch_mode) status_message(text);
+    show_error_screen(0, text);
+}
+
+// The borehole list around one command: its row is saved at the start,
+// and its visual controls stay disabled until the end.
+class borehole_list_frame {
+public:
+    borehole_list_frame()
+    {
+        if (result_if_registered(R::qLocation::Active, false)) bookmark = result_if_registered(R::qLocation::GetBookmark, borehole_bookmark{});
+        if (const auto* disable = find_routine(R::qLocation::DisableControls)) {
+            (*disable)();
+            disabled_ = true;
+        }
+    }
+
+    // The closing steps. Each runs even when one before it failed; the
+    // first failure is reported afterwards.
+    void close(std::exception_ptr& failure)
+    {
+        auto step = [&failure](auto&& action) {
+            try {
+                action();
+            } catch (...) {
+                if (!failure) failure = std::current_exception();
+            }
+        };
+        step([] {
+            if (!result_if_registered(R::qLocation::Active, true)) call_if_registered(R::Tdm::RefreshDatabase);
+        });
+        // Back to the saved row, or to the first when it is gone; a
+        // failure to move is no error of the command.
+        try {
+            const auto* go_to = find_routine(R::qLocation::GotoBookmark);
+            if (!bookmark || !go_to || !(*go_to)(*bookmark)) call_if_registered(R::qLocation::First);
+        } catch (...) {
+            try {
+                call_if_registered(R::qLocation::First);
+            } catch (...) {
+            }
+        }
+        bookmark.reset();
+        if (disabled_) step([] { call_if_registered(R::qLocation::EnableControls); });
+        step([] { status_done(); });
+    }
+
+    std::optional<borehole_bookmark> bookmark;
+
+private:
+    bool disabled_ = false;
+};
+
+bool skipped_in_batch(const command_entry& entry) { return (entry.checks & check_not_in_batch) && batch_mode; }
+
+// The checks and the branch of one command.
+void run_command(const command_entry& entry, std::optional<borehole_bookmark>& bookmark)
+{
+    if ((entry.checks & check_guard) && !confirm_project_dimensions()) return;
+    if (!entry.guard_key.empty() &&
+        read_setting_boolean(std::string(entry.guard_section), std::string(entry.guard_key)) &&
+        !confirm_project_dimensions())
+        return;
+    const command_call call(entry.name, bookmark);
+    try {
+        if (!entry.run(call)) return;
+    } catch (const routine_not_available&) {
+        report_not_available(std::string(entry.name));
+        return;
+    }
+    if (entry.checks & check_in_branch || skipped_in_batch(entry)) return;
+    if (entry.checks & check_ask_after) confirm_project_dimensions();
+    if (entry.checks & check_offer_after) offer_dimensions_update();
+}
+
+void show_project_dimensions_form()
+{
+    if (const auto* show = find_routine(R::show_project_dimensions))
+        (*show)();
+    else
+        report_not_available("The project dimensions form");
+}
+
+} // namespace
+
+void execute_subroutine(const std::string& name)
+{
+    try {
+        call_if_registered(R::Tdm::PostAllEdits);
+    } catch (...) {
+        report_command_error(error_text(name, std::current_exception()));
+        return;
+    }
+    std::exception_ptr failure;
+    std::optional<borehole_list_frame> list;
+    try {
+        list.emplace();
+        status_message("Executing Subroutine: " + name);
+        if (const command_entry* entry = find_command(name))
+            run_command(*entry, list->bookmark);
+        else
+            message_box(dialog_kind::custom, "Unrecognized Primary Command: " + name);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (list)
+        list->close(failure);
+    else
+        status_done();
+    if (failure) report_command_error(error_text(name, failure));
+}
+
+bool confirm_project_dimensions()
+{
+    if (batch_mode) return true;
+    // The dimensions count as defined once any limit differs from its
+    // default; a limit that is still undefined is no definition.
+    const project_extents d = result_if_registered(R::TProjectDataDB, project_extents{});
+    const std::pair<double, double> limits[] = {{d.Xmin, 0}, {d.Xmax, 100}, {d.Ymin, 0},
+                                                {d.Ymax, 100}, {d.Zmin, 0}, {d.Zmax, 100}};
+    for (const auto& [value, default_value] : limits)
+        if (!is_null_value(value) && !is_negligible(value - default_value)) return true;
+    const dialog_result answer = message_dialog(
+        dialog_kind::confirmation,
+        "The project dimensions have not been defined.\r\rDo you want to set the project dimensions before "
+        "continuing with the next step?",
+        dialog_button::yes | dialog_button::no | dialog_button::cancel, dialog_result::no);
+    if (answer == dialog_result::yes) {
+        show_project_dimensions_form();
+        return true;
+    }
+    return answer == dialog_result::no;
+}
+
+void offer_dimensions_update()
+{
+    if (batch_mode) return;
+    if (message_dialog(dialog_kind::confirmation, "Do you want to update the project dimensions based on this new data?",
+                       dialog_button::yes | dialog_button::no, dialog_result::no) == dialog_result::yes)
+        show_project_dimensions_form();
+}
+
+void register_available_commands(const shell_command_routines& shell)
+{
+    register_routine(R::open_with_shell, shell.open_with_shell);
+    register_routine(R::show_topic_browser, shell.show_topic_browser);
+    register_routine(R::edit_reference_table, shell.edit_reference_table);
+    // HISTORY shows the execution log with the desktop's viewer.
+    if (shell.open_with_shell)
+        register_routine(R::e1_object::show_history, [open = shell.open_with_shell] {
+            if (!batch_mode && !execution_log_path().empty()) open(execution_log_path());
+        });
+}

@@ -1,0 +1,710 @@
+#pragma once
+// The 2D plot file (".vs6"): a signature record, the extents record, then
+// layer records and drawing records in drawing order, each framed as a
+// 16-bit type, a 16-bit payload length and the payload (record_file.h).
+// Six kinds carry a blob after the payload, not counted in its length,
+// whose byte count is a uint64 field of the payload.
+//
+// This header is the one place where the layouts live: the packed payload
+// structs below and the table of kinds (plot_record_kinds) with their
+// payload sizes, blob fields and box-tail offsets; static_asserts tie the
+// two together. Writers fill these structs and readers decode into them.
+//
+// Conventions: little-endian, no gaps; coordinates and sizes in diagram
+// units with y upwards; colours are Windows colour values (red in the
+// lowest byte); flags are bytes, any non-zero value counts as on; text
+// angles are degrees clockwise from straight up (90 is ordinary
+// horizontal text). Every drawing record starts with its layer id (0 is
+// the layer "Default") and, but for the triangle and quadrilateral fills,
+// ends with the 49-byte box tail.
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/style_records.h"
+#include "plotfile/stream_lists.h"
+
+class file_object;
+
+static_assert(std::endian::native == std::endian::little, "plot records are read and written as they lie in memory");
+
+// Record types.
+enum : uint16_t {
+    plot_signature_type = 0,
+    plot_extents_type = 11,
+    plot_triangle_fill_type = 34,
+    plot_quad_fill_type = 35,
+    plot_polyfill_type = 36,
+    plot_text_type = 37,
+    plot_circle_type = 38,
+    plot_pattern_legend_type = 39,
+    plot_scalebar_type = 40,
+    plot_symbol_type = 41,
+    plot_raster_type = 42,
+    plot_line_type = 43,
+    plot_polyline_type = 44,
+    plot_text_table_type = 45,
+    plot_grid_type = 46,
+    plot_color_fill_type = 47,
+    plot_color_legend_type = 48,
+    plot_rectangle_type = 49,
+    plot_layer_type = 400,
+};
+
+// The record header: type and payload length.
+inline constexpr uint16_t plot_record_header_size = 4;
+
+// The empty range of the extents and of a box: min 1e27, max -1e27.
+inline constexpr double plot_empty_min = 1e27;
+inline constexpr double plot_empty_max = -1e27;
+
+// Colour schemes of the colour fill and the colour legend.
+enum : int32_t {
+    color_scheme_table = 0,        // the colour table file named in the record
+    color_scheme_cold_to_hot = 2,
+    color_scheme_hot_to_cold = 3,
+    color_scheme_lithology = 4,
+    color_scheme_stratigraphy = 5,
+    color_scheme_black_to_white = 6,
+    color_scheme_white_to_black = 7,
+    color_scheme_logical = 8,      // false colour / true colour
+};
+
+// Polyline embellishment kinds.
+enum : int32_t {
+    embellish_none = 0,
+    embellish_hatchures_left = 1,
+    embellish_hatchures_right = 2,
+    embellish_hatchures_centred = 3,
+    embellish_triangles_left = 4,
+    embellish_triangles_right = 5,
+    embellish_triangles_forward = 6,
+    embellish_triangles_reverse = 7,
+    embellish_symbols = 8,
+};
+
+#pragma pack(push, 1)
+
+// Visible flag and bounding box; the centre is the box's mid-point.
+struct plot_box_tail {
+    uint8_t visible = 1;
+    double x_min = plot_empty_min;
+    double y_min = plot_empty_min;
+    double x_max = plot_empty_max;
+    double y_max = plot_empty_max;
+    double centre_x = 0;
+    double centre_y = 0;
+};
+
+// Clip rectangle of a raster in image pixels.
+struct plot_clip_rect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+};
+
+struct plot_signature_payload {  // 0
+    char text[8] = {};
+};
+
+struct plot_extents_payload {  // 11; note the order x min, x max, y min, y max
+    double x_min = plot_empty_min;
+    double x_max = plot_empty_max;
+    double y_min = plot_empty_min;
+    double y_max = plot_empty_max;
+    double z_min = plot_empty_min;  // no writer changes z
+    double z_max = plot_empty_max;
+    uint8_t reserved[4] = {};
+};
+
+struct plot_layer_payload {  // 400
+    int32_t id = 0;
+    short_string255 name;
+    uint8_t visible = 1;
+    uint8_t reserved = 0;
+};
+
+struct plot_triangle_fill_payload {  // 34, no box tail
+    int32_t layer = 0;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0, x3 = 0, y3 = 0;
+    int32_t colour = 0;
+};
+
+struct plot_quad_fill_payload {  // 35, no box tail
+    int32_t layer = 0;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0, x3 = 0, y3 = 0, x4 = 0, y4 = 0;
+    int32_t colour = 0;
+};
+
+struct plot_polyfill_payload {  // 36, blob: points
+    int32_t layer = 0;
+    uint8_t fill = 0;
+    int32_t fill_colour = 0;
+    uint8_t outline = 0;
+    TLineTypeRec outline_type;
+    uint8_t pattern = 0;
+    int16_t pattern_number = 0;
+    TLineTypeRec pattern_type;
+    double pattern_density = 0;
+    uint64_t blob_size = 0;
+    plot_box_tail box;
+};
+
+struct plot_text_payload {  // 37
+    int32_t layer = 0;
+    double x = 0;
+    double y = 0;
+    double height = 0;
+    double angle = 90;
+    int32_t h_align = 0;  // 0 left, 1 centre, 2 right
+    int32_t v_align = 0;  // 0 top, 1 middle, 2 base line
+    int32_t colour = 0;
+    uint8_t opaque = 0;
+    int32_t background = 0;
+    short_string255 text;
+    plot_box_tail box;
+};
+
+struct plot_circle_payload {  // 38
+    int32_t layer = 0;
+    double x = 0;
+    double y = 0;
+    double radius = 0;
+    uint8_t filled = 0;
+    int32_t fill_colour = 0;
+    uint8_t perimeter = 0;
+    TLineTypeRec perimeter_type;
+    plot_box_tail box;
+};
+
+struct plot_pattern_legend_payload {  // 39, blob: legend entries
+    int32_t layer = 0;
+    double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
+    uint8_t fill_background = 0;
+    uint8_t border = 0;
+    TLineTypeRec border_type;
+    uint8_t title_flag = 0;
+    short_string255 title;
+    uint8_t plot_patterns = 0;
+    double title_width = 0;   // per cent of the width
+    double title_height = 0;  // per cent of the height
+    double cell_width = 0;
+    double cell_spacing = 0;
+    double left_margin = 0;
+    double centre_margin = 0;
+    double right_margin = 0;
+    uint8_t dividers = 0;
+    uint64_t blob_size = 0;
+    plot_box_tail box;
+};
+
+struct plot_scalebar_payload {  // 40
+    int32_t layer = 0;
+    double start_x = 0, start_y = 0, end_x = 0, end_y = 0;
+    double start_value = 0;
+    double end_value = 0;
+    double reference_length = 0;  // not used for drawing
+    TLineTypeRec line_type;
+    int32_t label_colour = 0;
+    uint8_t label_opaque = 0;
+    int32_t label_background = 0;
+    uint8_t labels_right = 0;
+    short_string255 end_caption;
+    double label_size = 0;
+    uint8_t labels_parallel = 0;
+    double tick_size = 0;
+    uint8_t manual_intervals = 0;
+    double tick_interval = 0;
+    double label_interval = 0;
+    int32_t title_colour = 0;
+    uint8_t title_opaque = 0;
+    int32_t title_background = 0;
+    double title_size = 0;
+    uint8_t title_parallel = 0;
+    short_string255 title;
+    uint8_t plot_labels = 0;
+    uint8_t manual_decimals = 0;
+    int32_t decimals = 0;
+    uint8_t clip = 0;
+    int32_t tick_style = 1;  // 1 opposite the labels, 2 label side, 3 both
+    plot_box_tail box;
+};
+
+struct plot_symbol_payload {  // 41
+    int32_t layer = 0;
+    TLineTypeRec line_type;
+    double x = 0;
+    double y = 0;
+    int16_t number = 0;  // 0..325
+    double width = 0;
+    double height = 0;
+    double rotation = 0;
+    plot_box_tail box;
+};
+
+struct plot_raster_payload {  // 42, blob: image file bytes
+    int32_t layer = 0;
+    short_string255 file_name;
+    double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
+    uint64_t blob_size = 0;
+    uint8_t clipped = 0;
+    plot_clip_rect clip;
+    uint8_t border = 0;
+    TLineTypeRec border_type;
+    uint8_t stretch = 0;
+    plot_box_tail box;
+};
+
+struct plot_line_payload {  // 43
+    int32_t layer = 0;
+    TLineTypeRec line_type;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    plot_box_tail box;
+};
+
+struct plot_polyline_payload {  // 44, blob: points
+    int32_t layer = 0;
+    TLineTypeRec line_type;
+    short_string255 caption;
+    int32_t caption_colour = 0;
+    double caption_height = 0;
+    uint8_t caption_opaque = 0;
+    int32_t caption_background = 0;
+    double caption_spacing = 0;
+    double elevation = 0;  // carried with the line, not drawn
+    int32_t smoothing = 0;
+    int32_t embellishment = 0;
+    double embellishment_size = 0;
+    double embellishment_spacing = 0;
+    int32_t symbol_number = 0;
+    uint64_t blob_size = 0;
+    plot_box_tail box;
+};
+
+struct plot_text_table_payload {  // 45, blob: rows
+    int32_t layer = 0;
+    double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
+    uint8_t border = 0;
+    TLineTypeRec border_type;
+    uint8_t title_flag = 0;
+    short_string255 title;
+    int32_t title_colour = 0;
+    uint8_t horz_dividers = 0;
+    TLineTypeRec horz_divider_type;
+    uint8_t vert_divider = 0;
+    TLineTypeRec vert_divider_type;
+    int32_t left_justify = 0;  // 0 left, 1 centre, 2 right
+    int32_t left_colour = 0;
+    int32_t right_justify = 0;
+    int32_t right_colour = 0;
+    uint64_t blob_size = 0;
+    plot_box_tail box;
+};
+
+struct plot_grid_payload {  // 46
+    int32_t layer = 0;
+    double x_min = 0, x_max = 0, y_min = 0, y_max = 0;
+    double minor_x_spacing = 0;
+    double major_x_spacing = 0;
+    double minor_y_spacing = 0;
+    double major_y_spacing = 0;
+    uint8_t plot_major_horz = 0;
+    uint8_t plot_minor_horz = 0;
+    uint8_t plot_major_vert = 0;
+    uint8_t plot_minor_vert = 0;
+    TLineTypeRec minor_vert_type;  // vertical lines at the minor x spacing
+    TLineTypeRec major_vert_type;
+    TLineTypeRec minor_horz_type;  // horizontal lines at the minor y spacing
+    TLineTypeRec major_horz_type;
+    uint8_t auto_intervals = 0;
+    plot_box_tail box;
+};
+
+struct plot_color_fill_payload {  // 47, blob: triangles
+    int32_t layer = 0;
+    double z_min = 0;
+    double z_max = 0;
+    int32_t scheme = 0;
+    double contour_interval = 0;
+    int32_t false_colour = 0;
+    int32_t true_colour = 0;
+    short_string255 table_name;
+    uint64_t blob_size = 0;
+    plot_box_tail box;
+};
+
+struct plot_color_legend_payload {  // 48
+    int32_t layer = 0;
+    double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
+    uint8_t border = 0;
+    TLineTypeRec border_type;
+    uint8_t title_flag = 0;
+    short_string255 title;
+    double title_width = 0;
+    double title_height = 0;
+    double cell_width = 0;
+    double cell_spacing = 0;
+    double left_margin = 0;
+    double centre_margin = 0;
+    double right_margin = 0;
+    double z_min = 0;
+    double z_max = 0;
+    int32_t scheme = 0;
+    double contour_interval = 0;
+    int32_t false_colour = 0;
+    int32_t true_colour = 0;
+    short_string255 table_name;
+    uint8_t plot_rectangles = 0;
+    TLineTypeRec rectangle_type;
+    uint8_t plot_ticks = 0;
+    TLineTypeRec tick_type;
+    uint8_t manual_decimals = 0;
+    int32_t decimals = 0;
+    plot_box_tail box;
+};
+
+struct plot_rectangle_payload {  // 49
+    int32_t layer = 0;
+    TLineTypeRec line_type;  // the border is always drawn
+    double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
+    uint8_t fill = 0;
+    int32_t fill_colour = 0;
+    uint8_t pattern = 0;
+    int32_t pattern_number = 0;
+    TLineTypeRec pattern_type;
+    double pattern_density = 0;
+    plot_box_tail box;
+};
+
+#pragma pack(pop)
+
+// One kind of record: its payload size, where its blob's byte count
+// lies, how big the blob's elements are and where its box tail starts.
+struct plot_record_kind {
+    uint16_t type;
+    const char* name;
+    uint16_t payload_size;
+    int16_t blob_size_offset;  // -1: no blob
+    uint16_t blob_element_size;  // 1: raw bytes; 0: no blob
+    int16_t box_tail_offset;   // -1: no box tail
+};
+
+inline constexpr plot_record_kind plot_record_kinds[] = {
+    {plot_signature_type, "signature", 8, -1, 0, -1},
+    {plot_extents_type, "extents", 52, -1, 0, -1},
+    {plot_triangle_fill_type, "triangle fill", 56, -1, 0, -1},
+    {plot_quad_fill_type, "quadrilateral fill", 72, -1, 0, -1},
+    {plot_polyfill_type, "polyfill", 96, 39, 16, 47},
+    {plot_text_type, "text", 358, -1, 0, 309},
+    {plot_circle_type, "circle", 92, -1, 0, 43},
+    {plot_pattern_legend_type, "pattern legend", 419, 362, 296, 370},
+    {plot_scalebar_type, "scale bar", 703, -1, 0, 654},
+    {plot_symbol_type, "symbol", 104, -1, 0, 55},
+    {plot_raster_type, "raster", 377, 292, 1, 328},
+    {plot_line_type, "line", 94, -1, 0, 45},
+    {plot_polyline_type, "polyline", 387, 330, 16, 338},
+    {plot_text_table_type, "text table", 400, 343, 512, 351},
+    {plot_grid_type, "map grid", 158, -1, 0, 109},
+    {plot_color_fill_type, "colour fill", 353, 296, 72, 304},
+    {plot_color_legend_type, "colour legend", 725, -1, 0, 676},
+    {plot_rectangle_type, "rectangle", 121, -1, 0, 72},
+    {plot_layer_type, "layer", 262, -1, 0, -1},
+};
+
+// The kind of a record type; null for a type the format does not know.
+constexpr const plot_record_kind* find_plot_record_kind(uint16_t type)
+{
+    for (const plot_record_kind& k : plot_record_kinds)
+        if (k.type == type) return &k;
+    return nullptr;
+}
+
+namespace plot_format_detail {
+constexpr const plot_record_kind& kind(uint16_t type) { return *find_plot_record_kind(type); }
+template <typename P>
+constexpr bool payload_fits(uint16_t type)
+{
+    return sizeof(P) == kind(type).payload_size;
+}
+constexpr bool tail_at(uint16_t type, size_t offset)
+{
+    return kind(type).box_tail_offset == static_cast<int16_t>(offset) &&
+           offset + sizeof(plot_box_tail) == kind(type).payload_size;
+}
+constexpr bool blob_at(uint16_t type, size_t offset) { return kind(type).blob_size_offset == static_cast<int16_t>(offset); }
+} // namespace plot_format_detail
+
+// The structs against the table.
+static_assert(sizeof(plot_box_tail) == 49 && offsetof(plot_box_tail, x_min) == 1 && offsetof(plot_box_tail, y_min) == 9 &&
+              offsetof(plot_box_tail, x_max) == 17 && offsetof(plot_box_tail, y_max) == 25 &&
+              offsetof(plot_box_tail, centre_x) == 33 && offsetof(plot_box_tail, centre_y) == 41);
+static_assert(sizeof(plot_clip_rect) == 16);
+static_assert(sizeof(xy_point) == 16 && sizeof(TTriangleRec) == 72 && sizeof(TPatLegendRec) == 296 &&
+              sizeof(TTextTableRec) == 512, "the list records are the blob elements");
+static_assert(plot_format_detail::kind(plot_polyfill_type).blob_element_size == sizeof(xy_point) &&
+              plot_format_detail::kind(plot_polyline_type).blob_element_size == sizeof(xy_point) &&
+              plot_format_detail::kind(plot_color_fill_type).blob_element_size == sizeof(TTriangleRec) &&
+              plot_format_detail::kind(plot_pattern_legend_type).blob_element_size == sizeof(TPatLegendRec) &&
+              plot_format_detail::kind(plot_text_table_type).blob_element_size == sizeof(TTextTableRec));
+
+static_assert(plot_format_detail::payload_fits<plot_signature_payload>(plot_signature_type));
+static_assert(plot_format_detail::payload_fits<plot_extents_payload>(plot_extents_type));
+static_assert(offsetof(plot_extents_payload, x_max) == 8 && offsetof(plot_extents_payload, y_min) == 16 &&
+              offsetof(plot_extents_payload, y_max) == 24 && offsetof(plot_extents_payload, z_min) == 32 &&
+              offsetof(plot_extents_payload, z_max) == 40 && offsetof(plot_extents_payload, reserved) == 48);
+
+static_assert(plot_format_detail::payload_fits<plot_layer_payload>(plot_layer_type));
+static_assert(offsetof(plot_layer_payload, name) == 4 && offsetof(plot_layer_payload, visible) == 260 &&
+              offsetof(plot_layer_payload, reserved) == 261);
+
+static_assert(plot_format_detail::payload_fits<plot_triangle_fill_payload>(plot_triangle_fill_type));
+static_assert(offsetof(plot_triangle_fill_payload, x1) == 4 && offsetof(plot_triangle_fill_payload, y3) == 44 &&
+              offsetof(plot_triangle_fill_payload, colour) == 52);
+
+static_assert(plot_format_detail::payload_fits<plot_quad_fill_payload>(plot_quad_fill_type));
+static_assert(offsetof(plot_quad_fill_payload, x1) == 4 && offsetof(plot_quad_fill_payload, x4) == 52 &&
+              offsetof(plot_quad_fill_payload, y4) == 60 && offsetof(plot_quad_fill_payload, colour) == 68);
+
+static_assert(plot_format_detail::payload_fits<plot_polyfill_payload>(plot_polyfill_type));
+static_assert(offsetof(plot_polyfill_payload, fill) == 4 && offsetof(plot_polyfill_payload, fill_colour) == 5 &&
+              offsetof(plot_polyfill_payload, outline) == 9 && offsetof(plot_polyfill_payload, outline_type) == 10 &&
+              offsetof(plot_polyfill_payload, pattern) == 19 && offsetof(plot_polyfill_payload, pattern_number) == 20 &&
+              offsetof(plot_polyfill_payload, pattern_type) == 22 &&
+              offsetof(plot_polyfill_payload, pattern_density) == 31);
+static_assert(plot_format_detail::blob_at(plot_polyfill_type, offsetof(plot_polyfill_payload, blob_size)) &&
+              plot_format_detail::tail_at(plot_polyfill_type, offsetof(plot_polyfill_payload, box)));
+
+static_assert(plot_format_detail::payload_fits<plot_text_payload>(plot_text_type));
+static_assert(offsetof(plot_text_payload, x) == 4 && offsetof(plot_text_payload, y) == 12 &&
+              offsetof(plot_text_payload, height) == 20 && offsetof(plot_text_payload, angle) == 28 &&
+              offsetof(plot_text_payload, h_align) == 36 && offsetof(plot_text_payload, v_align) == 40 &&
+              offsetof(plot_text_payload, colour) == 44 && offsetof(plot_text_payload, opaque) == 48 &&
+              offsetof(plot_text_payload, background) == 49 && offsetof(plot_text_payload, text) == 53);
+static_assert(plot_format_detail::tail_at(plot_text_type, offsetof(plot_text_payload, box)));
+
+static_assert(plot_format_detail::payload_fits<plot_circle_payload>(plot_circle_type));
+static_assert(offsetof(plot_circle_payload, x) == 4 && offsetof(plot_circle_payload, y) == 12 &&
+              offsetof(plot_circle_payload, radius) == 20 && offsetof(plot_circle_payload, filled) == 28 &&
+              offsetof(plot_circle_payload, fill_colour) == 29 && offsetof(plot_circle_payload, perimeter) == 33 &&
+              offsetof(plot_circle_payload, perimeter_type) == 34);
+static_assert(plot_format_detail::tail_at(plot_circle_type, offsetof(plot_circle_payload, box)));
+
+static_assert(plot_format_detail::payload_fits<plot_pattern_legend_payload>(plot_pattern_legend_type));
+static_assert(offsetof(plot_pattern_legend_payload, x_min) == 4 && offsetof(plot_pattern_legend_payload, y_min) == 12 &&
+              offsetof(plot_pattern_legend_payload, x_max) == 20 && offsetof(plot_pattern_legend_payload, y_max) == 28 &&
+              offsetof(plot_pattern_legend_payload, fill_background) == 36 &&
+              offsetof(plot_pattern_legend_payload, border) == 37 &&
+              offsetof(plot_pattern_legend_payload, border_type) == 38 &&
+              offsetof(plot_pattern_legend_payload, title_flag) == 47 &&
+              offsetof(plot_pattern_legend_payload, title) == 48 &&
+              offsetof(plot_pattern_legend_payload, plot_patterns) == 304 &&
+              offsetof(plot_pattern_legend_payload, title_width) == 305 &&
+              offsetof(plot_pattern_legend_payload, title_height) == 313 &&
+              offsetof(plot_pattern_legend_payload, cell_width) == 321 &&
+              offsetof(plot_pattern_legend_payload, cell_spacing) == 329 &&
+              offsetof(plot_pattern_legend_payload, left_margin) == 337 &&
+              offsetof(plot_pattern_legend_payload, centre_margin) == 345 &&
+              offsetof(plot_pattern_legend_payload, right_margin) == 353 &&
+              offsetof(plot_pattern_legend_payload, dividers) == 361);
+static_assert(plot_format_detail::blob_at(plot_pattern_legend_type, offsetof(plot_pattern_legend_payload, blob_size)) &&
+              plot_format_detail::tail_at(plot_pattern_legend_type, offsetof(plot_pattern_legend_payload, box)));
+
+static_assert(plot_format_detail::payload_fits<plot_scalebar_payload>(plot_scalebar_type));
+static_assert(offsetof(plot_scalebar_payload, start_x) == 4 && offsetof(plot_scalebar_payload, start_y) == 12 &&
+              offsetof(plot_scalebar_payload, end_x) == 20 && offsetof(plot_scalebar_payload, end_y) == 28 &&
+              offsetof(plot_scalebar_payload, start_value) == 36 && offsetof(plot_scalebar_payload, end_value) == 44 &&
+              offsetof(plot_scalebar_payload, reference_length) == 52 &&
+              offsetof(plot_scalebar_payload, line_type) == 60 && offsetof(plot_scalebar_payload, label_colour) == 69 &&
+              offsetof(plot_scalebar_payload, label_opaque) == 73 &&
+              offsetof(plot_scalebar_payload, label_background) == 74 &&
+              offsetof(plot_scalebar_payload, labels_right) == 78 &&
+              offsetof(plot_scalebar_payload, end_caption) == 79 && offsetof(plot_scalebar_payload, label_size) == 335 &&
+              offsetof(plot_scalebar_payload, labels_parallel) == 343 &&
+              offsetof(plot_scalebar_payload, tick_size) == 344 &&
+              offsetof(plot_scalebar_payload, manual_intervals) == 352 &&
+              offsetof(plot_scalebar_payload, tick_interval) == 353 &&
+              offsetof(plot_scalebar_payload, label_interval) == 361 &&
+              offsetof(plot_scalebar_payload, title_colour) == 369 &&
+              offsetof(plot_scalebar_payload, title_opaque) == 373 &&
+              offsetof(plot_scalebar_payload, title_background) == 374 &&
+              offsetof(plot_scalebar_payload, title_size) == 378 &&
+              offsetof(plot_scalebar_payload, title_parallel) == 386 && offsetof(plot_scalebar_payload, title) == 387 &&
+              offsetof(plot_scalebar_payload, plot_labels) == 643 &&
+              offsetof(plot_scalebar_payload, manual_decimals) == 644 &&
+              offsetof(plot_scalebar_payload, decimals) == 645 && offsetof(plot_scalebar_payload, clip) == 649 &&
+              offsetof(plot_scalebar_payload, tick_style) == 650);
+static_assert(plot_format_detail::tail_at(plot_scalebar_type, offsetof(plot_scalebar_payload, box)));
+
+static_assert(plot_format_detail::payload_fits<plot_symbol_payload>(plot_symbol_type));
+static_assert(offsetof(plot_symbol_payload, line_type) == 4 && offsetof(plot_symbol_payload, x) == 13 &&
+              offsetof(plot_symbol_payload, y) == 21 && offsetof(plot_symbol_payload, number) == 29 &&
+              offsetof(plot_symbol_payload, width) == 31 && offsetof(plot_symbol_payload, height) == 39 &&
+              offsetof(plot_symbol_payload, rotation) == 47);
+static_assert(plot_format_detail::tail_at(plot_symbol_type, offsetof(plot_symbol_payload, box)));
+
+static_assert(plot_format_detail::payload_fits<plot_raster_payload>(plot_raster_type));
+static_assert(offsetof(plot_raster_payload, file_name) == 4 && offsetof(plot_raster_payload, x_min) == 260 &&
+              offsetof(plot_raster_payload, y_min) == 268 && offsetof(plot_raster_payload, x_max) == 276 &&
+              offsetof(plot_raster_payload, y_max) == 284 && offsetof(plot_raster_payload, clipped) == 300 &&
+              offsetof(plot_raster_payload, clip) == 301 && offsetof(plot_raster_payload, border) == 317 &&
+              offsetof(plot_raster_payload, border_type) == 318 && offsetof(plot_raster_payload, stretch) == 327);
+static_assert(plot_format_detail::blob_at(plot_raster_type, offsetof(plot_raster_payload, blob_size)) &&
+              plot_format_detail::tail_at(plot_raster_type, offsetof(plot_raster_payload, box)));
+
+static_assert(plot_format_detail::payload_fits<plot_line_payload>(plot_line_type));
+static_assert(offsetof(plot_line_payload, line_type) == 4 && offsetof(plot_line_payload, x1) == 13 &&
+              offsetof(plot_line_payload, y1) == 21 && offsetof(plot_line_payload, x2) == 29 &&
+              offsetof(plot_line_payload, y2) == 37);
+static_assert(plot_format_detail::tail_at(plot_line_type, offsetof(plot_line_payload, box)));
+
+static_assert(plot_format_detail::payload_fits<plot_polyline_payload>(plot_polyline_type));
+static_assert(offsetof(plot_polyline_payload, line_type) == 4 && offsetof(plot_polyline_payload, caption) == 13 &&
+              offsetof(plot_polyline_payload, caption_colour) == 269 &&
+              offsetof(plot_polyline_payload, caption_height) == 273 &&
+              offsetof(plot_polyline_payload, caption_opaque) == 281 &&
+              offsetof(plot_polyline_payload, caption_background) == 282 &&
+              offsetof(plot_polyline_payload, caption_spacing) == 286 &&
+              offsetof(plot_polyline_payload, elevation) == 294 && offsetof(plot_polyline_payload, smoothing) == 302 &&
+              offsetof(plot_polyline_payload, embellishment) == 306 &&
+              offsetof(plot_polyline_payload, embellishment_size) == 310 &&
+              offsetof(plot_polyline_payload, embellishment_spacing) == 318 &&
+              offsetof(plot_polyline_payload, symbol_number) == 326);
+static_assert(plot_format_detail::blob_at(plot_polyline_type, offsetof(plot_polyline_payload, blob_size)) &&
+              plot_format_detail::tail_at(plot_polyline_type, offsetof(plot_polyline_payload, box)));
+
+static_assert(plot_format_detail::payload_fits<plot_text_table_payload>(plot_text_table_type));
+static_assert(offsetof(plot_text_table_payload, x_min) == 4 && offsetof(plot_text_table_payload, y_max) == 28 &&
+              offsetof(plot_text_table_payload, border) == 36 && offsetof(plot_text_table_payload, border_type) == 37 &&
+              offsetof(plot_text_table_payload, title_flag) == 46 && offsetof(plot_text_table_payload, title) == 47 &&
+              offsetof(plot_text_table_payload, title_colour) == 303 &&
+              offsetof(plot_text_table_payload, horz_dividers) == 307 &&
+              offsetof(plot_text_table_payload, horz_divider_type) == 308 &&
+              offsetof(plot_text_table_payload, vert_divider) == 317 &&
+              offsetof(plot_text_table_payload, vert_divider_type) == 318 &&
+              offsetof(plot_text_table_payload, left_justify) == 327 &&
+              offsetof(plot_text_table_payload, left_colour) == 331 &&
+              offsetof(plot_text_table_payload, right_justify) == 335 &&
+              offsetof(plot_text_table_payload, right_colour) == 339);
+static_assert(plot_format_detail::blob_at(plot_text_table_type, offsetof(plot_text_table_payload, blob_size)) &&
+              plot_format_detail::tail_at(plot_text_table_type, offsetof(plot_text_table_payload, box)));
+
+static_assert(plot_format_detail::payload_fits<plot_grid_payload>(plot_grid_type));
+static_assert(offsetof(plot_grid_payload, x_max) == 12 && offsetof(plot_grid_payload, y_min) == 20 &&
+              offsetof(plot_grid_payload, y_max) == 28 && offsetof(plot_grid_payload, minor_x_spacing) == 36 &&
+              offsetof(plot_grid_payload, major_x_spacing) == 44 && offsetof(plot_grid_payload, minor_y_spacing) == 52 &&
+              offsetof(plot_grid_payload, major_y_spacing) == 60 && offsetof(plot_grid_payload, plot_major_horz) == 68 &&
+              offsetof(plot_grid_payload, plot_minor_horz) == 69 && offsetof(plot_grid_payload, plot_major_vert) == 70 &&
+              offsetof(plot_grid_payload, plot_minor_vert) == 71 && offsetof(plot_grid_payload, minor_vert_type) == 72 &&
+              offsetof(plot_grid_payload, major_vert_type) == 81 && offsetof(plot_grid_payload, minor_horz_type) == 90 &&
+              offsetof(plot_grid_payload, major_horz_type) == 99 && offsetof(plot_grid_payload, auto_intervals) == 108);
+static_assert(plot_format_detail::tail_at(plot_grid_type, offsetof(plot_grid_payload, box)));
+
+static_assert(plot_format_detail::payload_fits<plot_color_fill_payload>(plot_color_fill_type));
+static_assert(offsetof(plot_color_fill_payload, z_min) == 4 && offsetof(plot_color_fill_payload, z_max) == 12 &&
+              offsetof(plot_color_fill_payload, scheme) == 20 &&
+              offsetof(plot_color_fill_payload, contour_interval) == 24 &&
+              offsetof(plot_color_fill_payload, false_colour) == 32 &&
+              offsetof(plot_color_fill_payload, true_colour) == 36 && offsetof(plot_color_fill_payload, table_name) == 40);
+static_assert(plot_format_detail::blob_at(plot_color_fill_type, offsetof(plot_color_fill_payload, blob_size)) &&
+              plot_format_detail::tail_at(plot_color_fill_type, offsetof(plot_color_fill_payload, box)));
+
+static_assert(plot_format_detail::payload_fits<plot_color_legend_payload>(plot_color_legend_type));
+static_assert(offsetof(plot_color_legend_payload, border) == 36 &&
+              offsetof(plot_color_legend_payload, border_type) == 37 &&
+              offsetof(plot_color_legend_payload, title_flag) == 46 && offsetof(plot_color_legend_payload, title) == 47 &&
+              offsetof(plot_color_legend_payload, title_width) == 303 &&
+              offsetof(plot_color_legend_payload, title_height) == 311 &&
+              offsetof(plot_color_legend_payload, cell_width) == 319 &&
+              offsetof(plot_color_legend_payload, cell_spacing) == 327 &&
+              offsetof(plot_color_legend_payload, left_margin) == 335 &&
+              offsetof(plot_color_legend_payload, centre_margin) == 343 &&
+              offsetof(plot_color_legend_payload, right_margin) == 351 &&
+              offsetof(plot_color_legend_payload, z_min) == 359 && offsetof(plot_color_legend_payload, z_max) == 367 &&
+              offsetof(plot_color_legend_payload, scheme) == 375 &&
+              offsetof(plot_color_legend_payload, contour_interval) == 379 &&
+              offsetof(plot_color_legend_payload, false_colour) == 387 &&
+              offsetof(plot_color_legend_payload, true_colour) == 391 &&
+              offsetof(plot_color_legend_payload, table_name) == 395 &&
+              offsetof(plot_color_legend_payload, plot_rectangles) == 651 &&
+              offsetof(plot_color_legend_payload, rectangle_type) == 652 &&
+              offsetof(plot_color_legend_payload, plot_ticks) == 661 &&
+              offsetof(plot_color_legend_payload, tick_type) == 662 &&
+              offsetof(plot_color_legend_payload, manual_decimals) == 671 &&
+              offsetof(plot_color_legend_payload, decimals) == 672);
+static_assert(plot_format_detail::tail_at(plot_color_legend_type, offsetof(plot_color_legend_payload, box)));
+
+static_assert(plot_format_detail::payload_fits<plot_rectangle_payload>(plot_rectangle_type));
+static_assert(offsetof(plot_rectangle_payload, line_type) == 4 && offsetof(plot_rectangle_payload, x_min) == 13 &&
+              offsetof(plot_rectangle_payload, y_min) == 21 && offsetof(plot_rectangle_payload, x_max) == 29 &&
+              offsetof(plot_rectangle_payload, y_max) == 37 && offsetof(plot_rectangle_payload, fill) == 45 &&
+              offsetof(plot_rectangle_payload, fill_colour) == 46 && offsetof(plot_rectangle_payload, pattern) == 50 &&
+              offsetof(plot_rectangle_payload, pattern_number) == 51 &&
+              offsetof(plot_rectangle_payload, pattern_type) == 55 &&
+              offsetof(plot_rectangle_payload, pattern_density) == 64);
+static_assert(plot_format_detail::tail_at(plot_rectangle_type, offsetof(plot_rectangle_payload, box)));
+
+// Signatures: the current format and the three older ones, each 8 bytes.
+inline constexpr std::string_view plot_signature_current{"OV32F\0\0\0", 8};
+inline constexpr std::string_view plot_signature_e{"OV32E\0\0\0", 8};
+inline constexpr std::string_view plot_signature_d{"OV32D\0\0\0", 8};
+inline constexpr std::string_view plot_signature_old{"OV32\0\0\0\0", 8};
+// What read_plot_signature gives for a file that is not a plot file.
+inline constexpr std::string_view plot_signature_none{"\0\0\0\0\0\0\0\0", 8};
+
+// The 8 signature bytes of the file (after the 4 bytes of the signature
+// record's header) when they are one of the four accepted signatures,
+// else 8 zero characters (also for a file shorter than 12 bytes). A file
+// that cannot be opened raises std::runtime_error naming it.
+std::string read_plot_signature(const std::string& file_name);
+
+// Reading records from a loaded file. Every size is checked against what
+// remains of the image before anything is taken from it.
+
+// One record as it lies in the image.
+struct plot_record_view {
+    uint64_t offset = 0;  // of the record header
+    uint16_t type = 0;
+    uint16_t length = 0;  // the stored payload length
+    const plot_record_kind* kind = nullptr;  // null for a type the format does not know
+    std::string_view payload;  // the stored payload
+    std::string_view blob;     // empty for kinds without a blob
+};
+
+enum class plot_read_result { record, end, damaged };
+
+// Reads the record at the file's position and moves past it (payload and
+// blob). end when the position is at the end of the image; damaged, with
+// error naming the file and the record's offset, when the header, the
+// payload or the blob runs past the end, or when a blob kind's payload is
+// too short to hold its blob size. The position is then left unchanged.
+// A payload of a known kind whose length differs from the kind's size is
+// not damage: decode_payload takes what there is.
+plot_read_result read_plot_record(file_object& file, plot_record_view& record, std::string& error);
+
+// Copies the stored payload into the block: at most the block's size, and
+// the rest of the block (a short payload) set to zero.
+void decode_payload_bytes(std::string_view payload, void* block, size_t block_size);
+template <typename P>
+void decode_payload(const plot_record_view& record, P& block)
+{
+    decode_payload_bytes(record.payload, &block, sizeof block);
+}
+
+// The start of a plot in a loaded file: moves to 0, passes the signature
+// record's header and its 8 bytes (not compared), then requires the
+// extents record, complete and with its 52 bytes, and reads it into
+// extents; the position is left after it. False, with the position and
+// extents unchanged, when the file is too short or the second record is
+// not a complete extents record; the caller shows error 1033.
+bool read_plot_start(file_object& file, plot_extents_payload& extents);
+// As read_plot_start, but only passes the signature record (the extents
+// record is then met as an ordinary record). False when the file is
+// shorter than the signature record.
+bool skip_plot_signature(file_object& file);
+
+// The extended error of a file that is not a plot (signature and extents
+// missing or cut short).
+inline constexpr int plot_not_valid_error = 1033;

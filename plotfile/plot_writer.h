@@ -1,0 +1,307 @@
+#pragma once
+// The plot record writer: one writer per record kind of the 2D plot file
+// (plot_format.h), each filling its payload, computing the object's box,
+// widening the plot extents and appending the record (and its blob) to
+// the record stream. It also opens existing plots, finishes plots by
+// rewriting their extents record, measures texts in diagram units, and
+// declares the primitive sinks through which plots are replayed.
+//
+// Writers take the layer id first (-1 = the current layer, 0 = "Default")
+// and the visible flag last. Writers with lists take the list's contents
+// from the writer's own list (points, triangles, legend entries, table
+// rows) and empty it after writing; with an empty list nothing is written.
+//
+// Texts are measured with plot_measuring_font (text_metrics.h).
+// Boxes: x min, y min, x max, y max in diagram units, y upwards; the text
+// rectangle's left, top, right, bottom are x min, y max, x max, y min.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/style_records.h"
+#include "plotfile/plot_format.h"
+#include "plotfile/record_file.h"
+#include "plotfile/stream_lists.h"
+
+class QPainter;
+class pattern_object;
+class symbol_object;
+
+// The drawn box: one program-wide box that the base line and text sinks
+// widen while a compound object is drawn for its box.
+void reset_drawn_box();
+void widen_drawn_box(double x, double y);
+void get_drawn_box(plot_box_tail& box);
+
+// The counter-clockwise angle from the x axis (whole degrees) of a text
+// angle measured clockwise from straight up.
+int text_escapement(int angle);
+
+// A real angle taken to whole degrees (halves to even); a value that is
+// not a number, or is too large for an integer, is first brought into
+// -360..360, and one that is not finite gives 0.
+int whole_degrees(double angle);
+
+class g_primal_object : public file_object {
+public:
+    // Opens both libraries; their constructors raise std::runtime_error for
+    // a missing or damaged file. Sets abort_requested to false.
+    g_primal_object(const std::string& pattern_file, const std::string& symbol_file);
+    ~g_primal_object() override;
+
+    // Starts a new plot: the signature, the extents record (empty range)
+    // and the layer "Default"; the current layer becomes 0.
+    virtual void begin_plot(const std::string& file_name);
+    // Loads the whole file, passes the signature record and, unless
+    // keep_extents is set, requires the extents record and reads it into
+    // extents. False after showing error 1033 when the extents record is
+    // missing or cut short (the caller then reads nothing). The position
+    // is left after the extents record, or after the signature record with
+    // keep_extents. A file that cannot be read raises std::runtime_error.
+    virtual bool open_plot(const std::string& file_name);
+    // Writes the extents block over the stored extents record and moves
+    // to the end of the stream.
+    void update_extents_record();
+    // update_extents_record, then save.
+    virtual void finish();
+
+    // Primitive sinks, the record's fields in payload order without the box
+    // tail. The base class widens the drawn box in draw_line and draw_text
+    // and draws symbols and scale bars as lines and texts; the others do
+    // nothing here.
+    virtual void draw_layer(const std::string& name, bool visible, uint8_t reserved, int32_t id);
+    virtual void draw_circle(int32_t layer, bool filled, double x, double y, double radius, int32_t fill_colour,
+                             bool perimeter, const TLineTypeRec& perimeter_type);
+    virtual void draw_color_legend(int32_t layer, bool border, double x_min, double y_min, double x_max, double y_max,
+                                   const TLineTypeRec& border_type, bool title_flag, const std::string& title,
+                                   double title_width, double title_height, double cell_width, double cell_spacing,
+                                   double left_margin, double centre_margin, double right_margin, double z_min,
+                                   double z_max, int32_t scheme, double contour_interval, int32_t false_colour,
+                                   int32_t true_colour, const std::string& table_name, bool plot_rectangles,
+                                   const TLineTypeRec& rectangle_type, bool plot_ticks, const TLineTypeRec& tick_type,
+                                   bool manual_decimals, int32_t decimals);
+    virtual void draw_color_fill(int32_t layer, int32_t scheme, double z_min, double z_max, double contour_interval,
+                                 int32_t false_colour, int32_t true_colour, const std::string& table_name);
+    virtual void draw_grid(int32_t layer, bool plot_major_horz, double x_min, double x_max, double y_min, double y_max,
+                           double minor_x_spacing, double major_x_spacing, double minor_y_spacing,
+                           double major_y_spacing, bool plot_minor_horz, bool plot_major_vert, bool plot_minor_vert,
+                           const TLineTypeRec& minor_vert_type, const TLineTypeRec& major_vert_type,
+                           const TLineTypeRec& minor_horz_type, const TLineTypeRec& major_horz_type,
+                           bool auto_intervals);
+    virtual void draw_line(int32_t layer, const TLineTypeRec& line_type, double x1, double y1, double x2, double y2);
+    virtual void draw_pattern_legend(int32_t layer, bool fill_background, double x_min, double y_min, double x_max,
+                                     double y_max, bool border, const TLineTypeRec& border_type, bool title_flag,
+                                     const std::string& title, bool plot_patterns, double title_width,
+                                     double title_height, double cell_width, double cell_spacing, double left_margin,
+                                     double centre_margin, double right_margin, bool dividers);
+    virtual void draw_point_run(const TLineTypeRec& line_type, int64_t first, int64_t last);
+    virtual void draw_polyfill(int32_t layer, bool fill, int32_t fill_colour, bool outline,
+                               const TLineTypeRec& outline_type, bool pattern, int16_t pattern_number,
+                               const TLineTypeRec& pattern_type, double pattern_density);
+    virtual void draw_polyline(int32_t layer, const TLineTypeRec& line_type, const std::string& caption,
+                               int32_t caption_colour, double caption_height, bool caption_opaque,
+                               int32_t caption_background, double caption_spacing, double elevation,
+                               int32_t smoothing, int32_t embellishment, double embellishment_size,
+                               double embellishment_spacing, int32_t symbol_number);
+    virtual void draw_quad_fill(int32_t colour, int32_t layer, double x1, double y1, double x2, double y2, double x3,
+                                double y3, double x4, double y4);
+    virtual void draw_raster(int32_t layer, const std::string& file_name, double x_min, double y_min, double x_max,
+                             double y_max, bool clipped, const plot_clip_rect& clip, bool border,
+                             const TLineTypeRec& border_type, bool stretch);
+    virtual void draw_rectangle(int32_t layer, const TLineTypeRec& line_type, double x_min, double y_min,
+                                double x_max, double y_max, bool fill, int32_t fill_colour, bool pattern,
+                                int32_t pattern_number, const TLineTypeRec& pattern_type, double pattern_density);
+    virtual void draw_scalebar(int32_t layer, const TLineTypeRec& line_type, double start_x, double start_y,
+                               double end_x, double end_y, double start_value, double end_value,
+                               double reference_length, int32_t label_colour, bool label_opaque,
+                               int32_t label_background, bool labels_right, const std::string& end_caption,
+                               double label_size, bool labels_parallel, double tick_size, bool manual_intervals,
+                               double tick_interval, double label_interval, int32_t title_colour, bool title_opaque,
+                               int32_t title_background, double title_size, bool title_parallel,
+                               const std::string& title, bool plot_labels, bool manual_decimals, int32_t decimals,
+                               bool clip, int32_t tick_style);
+    virtual void draw_symbol(int32_t layer, const TLineTypeRec& line_type, double x, double y, int32_t number,
+                             double width, double height, double rotation, bool draw);
+    virtual void draw_text(int32_t layer, int32_t h_align, double x, double y, double height, double angle,
+                           int32_t v_align, int32_t colour, bool opaque, int32_t background, const std::string& text);
+    virtual void draw_text_table(int32_t layer, bool border, double x_min, double y_min, double x_max, double y_max,
+                                 const TLineTypeRec& border_type, bool title_flag, const std::string& title,
+                                 int32_t title_colour, bool horz_dividers, const TLineTypeRec& horz_divider_type,
+                                 bool vert_divider, const TLineTypeRec& vert_divider_type, int32_t left_justify,
+                                 int32_t left_colour, int32_t right_justify, int32_t right_colour);
+    virtual void draw_triangle_fill(int32_t colour, int32_t layer, double x1, double y1, double x2, double y2,
+                                    double x3, double y3);
+
+    // Writers.
+
+    // id -1 takes a new id from the millisecond clock, made unique within
+    // the program run (later than every id handed out before). The written
+    // id becomes the current layer and is returned.
+    int32_t write_layer(const std::string& name, bool visible, uint8_t reserved, int32_t id);
+    void write_circle(int32_t layer, bool filled, double x, double y, double radius, int32_t fill_colour,
+                      bool perimeter, const TLineTypeRec& perimeter_type, bool visible);
+    void write_color_legend(int32_t layer, bool border, double x_min, double y_min, double x_max, double y_max,
+                            const TLineTypeRec& border_type, bool title_flag, const std::string& title,
+                            double title_width, double title_height, double cell_width, double cell_spacing,
+                            double left_margin, double centre_margin, double right_margin, double z_min,
+                            double z_max, int32_t scheme, double contour_interval, int32_t false_colour,
+                            int32_t true_colour, const std::string& table_name, bool plot_rectangles,
+                            const TLineTypeRec& rectangle_type, bool plot_ticks, const TLineTypeRec& tick_type,
+                            bool manual_decimals, int32_t decimals, bool visible);
+    // The triangles are the triangle list.
+    void write_color_fill(int32_t layer, int32_t scheme, double z_min, double z_max, double contour_interval,
+                          int32_t false_colour, int32_t true_colour, const std::string& table_name, bool visible);
+    void write_grid(int32_t layer, bool plot_major_horz, double x_min, double x_max, double y_min, double y_max,
+                    double minor_x_spacing, double major_x_spacing, double minor_y_spacing, double major_y_spacing,
+                    bool plot_minor_horz, bool plot_major_vert, bool plot_minor_vert,
+                    const TLineTypeRec& minor_vert_type, const TLineTypeRec& major_vert_type,
+                    const TLineTypeRec& minor_horz_type, const TLineTypeRec& major_horz_type, bool auto_intervals,
+                    bool visible);
+    // A line whose ends are at most 1e-7 apart in x and in y is not written;
+    // the status line and log say so, and the caller goes on.
+    void write_line(int32_t layer, const TLineTypeRec& line_type, double x1, double y1, double x2, double y2,
+                    bool visible);
+    // The entries are the legend entry list.
+    void write_pattern_legend(int32_t layer, bool fill_background, double x_min, double y_min, double x_max,
+                              double y_max, bool border, const TLineTypeRec& border_type, bool title_flag,
+                              const std::string& title, bool plot_patterns, double title_width, double title_height,
+                              double cell_width, double cell_spacing, double left_margin, double centre_margin,
+                              double right_margin, bool dividers, bool visible);
+    // The polygon is the point list.
+    void write_polyfill(int32_t layer, bool fill, int32_t fill_colour, bool outline, const TLineTypeRec& outline_type,
+                        bool pattern, int16_t pattern_number, const TLineTypeRec& pattern_type,
+                        double pattern_density, bool visible);
+    // The line is the point list; fewer than 2 points write nothing and
+    // stay in the list.
+    void write_polyline(int32_t layer, const TLineTypeRec& line_type, const std::string& caption,
+                        int32_t caption_colour, double caption_height, bool caption_opaque, int32_t caption_background,
+                        double caption_spacing, double elevation, int32_t smoothing, int32_t embellishment,
+                        double embellishment_size, double embellishment_spacing, int32_t symbol_number,
+                        bool visible);
+    // The image file's bytes are the blob; a missing, unreadable or empty
+    // file raises load_file_stream's error and nothing is written.
+    void write_raster_file(int32_t layer, const std::string& file_name, double x_min, double y_min, double x_max,
+                           double y_max, bool clipped, const plot_clip_rect& clip, bool border,
+                           const TLineTypeRec& border_type, bool stretch, bool visible);
+    // The image bytes are written whole as the blob; null writes nothing.
+    void write_raster_stream(int32_t layer, const std::string& file_name, double x_min, double y_min, double x_max,
+                             double y_max, bool clipped, const plot_clip_rect& clip, bool border,
+                             const TLineTypeRec& border_type, bool stretch, const std::string* image, bool visible);
+    // The corners are stored normalised (min and max of each pair).
+    void write_rectangle(int32_t layer, const TLineTypeRec& line_type, double x1, double y1, double x2, double y2,
+                         bool fill, int32_t fill_colour, bool pattern, int32_t pattern_number,
+                         const TLineTypeRec& pattern_type, double pattern_density, bool visible);
+    void write_scalebar(int32_t layer, const TLineTypeRec& line_type, double start_x, double start_y, double end_x,
+                        double end_y, double start_value, double end_value, double reference_length,
+                        int32_t label_colour, bool label_opaque, int32_t label_background, bool labels_right,
+                        const std::string& end_caption, double label_size, bool labels_parallel, double tick_size,
+                        bool manual_intervals, double tick_interval, double label_interval, int32_t title_colour,
+                        bool title_opaque, int32_t title_background, double title_size, bool title_parallel,
+                        const std::string& title, bool plot_labels, bool manual_decimals, int32_t decimals, bool clip,
+                        int32_t tick_style, bool visible);
+    // Nothing for a number outside 0..325; a symbol whose drawn box is not
+    // valid shows "Bad Symbol:" with its values and is not written.
+    void write_symbol(int32_t layer, const TLineTypeRec& line_type, double x, double y, int32_t number, double width,
+                      double height, double rotation, bool visible);
+    // Nothing for an empty text; the text is cut to 255 bytes (whole
+    // characters) and the outputs receive its rotated rectangle.
+    void write_text(int32_t layer, int32_t h_align, double x, double y, double angle, double height, int32_t v_align,
+                    int32_t colour, bool opaque, int32_t background, const std::string& text, double& left,
+                    double& top, double& right, double& bottom, bool visible);
+    // The rows are the table row list.
+    void write_text_table(int32_t layer, bool border, double x_min, double y_min, double x_max, double y_max,
+                          const TLineTypeRec& border_type, bool title_flag, const std::string& title,
+                          int32_t title_colour, bool horz_dividers, const TLineTypeRec& horz_divider_type,
+                          bool vert_divider, const TLineTypeRec& vert_divider_type, int32_t left_justify,
+                          int32_t left_colour, int32_t right_justify, int32_t right_colour, bool visible);
+    void write_triangle_fill(int32_t colour, int32_t layer, double x1, double y1, double x2, double y2, double x3,
+                             double y3);
+    void write_quad_fill(int32_t colour, int32_t layer, double x1, double y1, double x2, double y2, double x3,
+                         double y3, double x4, double y4);
+
+    // Text measurement.
+
+    // The sum of the characters' A + B + C widths of the measuring font at
+    // the em size in device units; 0 (with "ERROR: TextWidth - " and the
+    // reason on the status line) when the font is not available.
+    int64_t text_width(int em_pixels, const std::string& text) const;
+    // Width and cap height in diagram units of the text at that height.
+    void text_size(const std::string& text, double height, double& width, double& cap_height) const;
+    // The rotated text rectangle in diagram units (angle in whole degrees).
+    void text_box(int angle, double height, int32_t h_align, int32_t v_align, const std::string& text, double x,
+                  double y, double& left, double& top, double& right, double& bottom) const;
+    // Prepares a device text: sets the canvas font (the measuring font,
+    // regular) and moves the anchor from its alignment point to the top of
+    // the character cell. The caller rotates the canvas by
+    // text_escapement(angle) when it draws.
+    void place_device_text(QPainter& canvas, int angle, double horz_units, double vert_units, double height,
+                           int32_t h_align, int32_t v_align, const std::string& text, double& x, double& y) const;
+    // Corrects a symbol's size for the vertical exaggeration at the angle.
+    void correct_symbol_size(double& height, double& width, int angle) const;
+
+    // False, leaving the box alone, when any of its limits is beyond
+    // +-1e20 or not a number; otherwise sets its centre, widens the plot
+    // extents by it, sets the flag to 1 and returns true.
+    bool set_box(plot_box_tail& box);
+
+    // The lists that carry blobs, and the raster stream of a replay.
+    TPatLegendList legend_entries;
+    std::string raster_stream;
+    TTextList texts;
+    TTextTableList table_rows;
+    TTriangleList triangles;
+    TxyList points;
+
+    bool keep_extents = false;
+    plot_extents_payload extents;
+    double vertical_exaggeration = 1.0;
+    int32_t current_layer_id = 0;
+
+    // One payload block per record kind: the writers fill them, a replay or
+    // a reader decodes into them.
+    plot_layer_payload layer_rec;
+    plot_triangle_fill_payload triangle_fill_rec;
+    plot_quad_fill_payload quad_fill_rec;
+    plot_polyfill_payload polyfill_rec;
+    plot_text_payload text_rec;
+    plot_circle_payload circle_rec;
+    plot_pattern_legend_payload pattern_legend_rec;
+    plot_scalebar_payload scalebar_rec;
+    plot_symbol_payload symbol_rec;
+    plot_raster_payload raster_rec;
+    plot_line_payload line_rec;
+    plot_polyline_payload polyline_rec;
+    plot_text_table_payload text_table_rec;
+    plot_grid_payload grid_rec;
+    plot_color_fill_payload color_fill_rec;
+    plot_color_legend_payload color_legend_rec;
+    plot_rectangle_payload rectangle_rec;
+
+    pattern_object& patterns() { return *patterns_; }
+    symbol_object& symbols() { return *symbols_; }
+
+protected:
+    // The line and text outputs of the base compound drawings: while a box
+    // is being measured they widen the drawn box as the base sinks do, so
+    // that a descendant's sinks never see the measuring; otherwise they
+    // call the (virtual) sinks.
+    void emit_line(int32_t layer, const TLineTypeRec& line_type, double x1, double y1, double x2, double y2);
+    void emit_text(int32_t layer, int32_t h_align, double x, double y, double height, double angle, int32_t v_align,
+                   int32_t colour, bool opaque, int32_t background, const std::string& text);
+
+private:
+    int32_t resolve_layer(int32_t layer) const { return layer == -1 ? current_layer_id : layer; }
+    template <typename P>
+    void write_payload(uint16_t type, const P& payload)
+    {
+        write_record(type, &payload, static_cast<uint16_t>(sizeof payload));
+    }
+    void widen_extents(double x, double y);
+    void write_raster(int32_t layer, const std::string& file_name, double x_min, double y_min, double x_max,
+                      double y_max, bool clipped, const plot_clip_rect& clip, bool border,
+                      const TLineTypeRec& border_type, bool stretch, const std::string& image, bool visible);
+
+    std::unique_ptr<pattern_object> patterns_;
+    std::unique_ptr<symbol_object> symbols_;
+    bool measuring_ = false;
+};

@@ -1,0 +1,106 @@
+#pragma once
+// What the editor tests share: the locale's separators for one test, a
+// beep counter, the mouse pointer at a chosen place, forms driven by code
+// in place of their modal run, and key and mouse input.
+#include <QCoreApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPoint>
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "commands/ui/editor_platform.h"
+#include "core/number_text.h"
+
+namespace editor_test {
+
+// Sets the separators and restores the earlier ones at the end.
+struct locale_scope {
+    locale_separators saved = current_locale_separators();
+    locale_scope(const char* decimal, const char* thousand) { set_locale_separators({decimal, thousand}); }
+    ~locale_scope() { set_locale_separators(saved); }
+};
+
+struct beep_counter {
+    int count = 0;
+    beep_counter() { set_beep_handler([this] { ++count; }); }
+    ~beep_counter() { set_beep_handler({}); }
+};
+
+// The pointer stands at position; moves are recorded.
+struct pointer_scope {
+    QPoint position;
+    QPoint last_move{-1, -1};
+    int moves = 0;
+    explicit pointer_scope(QPoint at) : position(at)
+    {
+        set_mouse_pointer_handlers([this] { return position; },
+                                   [this](const QPoint& p) {
+                                       last_move = p;
+                                       ++moves;
+                                   });
+    }
+    ~pointer_scope() { set_mouse_pointer_handlers({}, {}); }
+};
+
+// Every form opened while this lives is run by drive, which returns the
+// form's result. The form is shown first, as the modal run would.
+struct form_driver {
+    explicit form_driver(std::function<int(QDialog&)> drive)
+    {
+        set_modal_form_runner([drive](QDialog& form) {
+            form.show();
+            QCoreApplication::processEvents();
+            const int result = drive(form);
+            form.hide();
+            return result;
+        });
+    }
+    ~form_driver() { set_modal_form_runner({}); }
+};
+
+// Closes a form with OK or Cancel the way its buttons do, and gives the
+// result the modal run would give.
+inline int press_ok(QDialog& form)
+{
+    form.accept();
+    return form.result();
+}
+inline int press_cancel(QDialog& form)
+{
+    form.reject();
+    return form.result();
+}
+
+// One key press (and release) with its character text.
+inline void press_key(QWidget* w, int key, const QString& text, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
+    QCoreApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+    QCoreApplication::sendEvent(w, &release);
+}
+
+// Types the characters of an ASCII text, one key each.
+inline void type_text(QWidget* w, const std::string& text)
+{
+    for (char c : text) {
+        int key = static_cast<unsigned char>(c);
+        if (c >= 'a' && c <= 'z') key = c - 'a' + 'A';
+        press_key(w, key, QString(QChar(c)));
+    }
+}
+
+inline void click_at(QWidget* w, const QPoint& p, Qt::MouseButton button = Qt::LeftButton)
+{
+    const QPointF local(p);
+    const QPointF global(w->mapToGlobal(p));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, button, button, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &release);
+}
+
+} // namespace editor_test
