@@ -31,6 +31,7 @@
 #include "core/ui/status_form.h"
 #include "core/ui/tables_frame.h"
 #include "core/ui/ui_platform.h"
+#include "core/ui/version_check.h"
 #include "core/ui/window_layout.h"
 
 namespace {
@@ -237,6 +238,7 @@ void TOV::FormCreate()
     advanced_options_->setChecked(read_setting_boolean("GENERAL", "ADVANCED_SIZE_OPS"));
     refresh_dimensions_frame();
     status_done();
+    if (read_setting_boolean("GENERAL", "CHECK_VERSION")) check_version(true);
 }
 
 bool TOV::eventFilter(QObject* watched, QEvent* event)

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
+#include <QMenu>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -452,10 +453,14 @@ TEST(NumericEditTyping, ADisabledEditorKeepsItsTextButTheProgramSetsIt)
         press_key(edit.get(), Qt::Key_V, QString(QChar(22)), Qt::ControlModifier);
         edit->selectAll();
         press_key(edit.get(), Qt::Key_X, QString(QChar(24)), Qt::ControlModifier);
-        edit->setCursorPosition(2);
-        edit->paste();
-        edit->cut();
         EXPECT_EQ(edit->text(), "12") << integer;
+        // The context menu offers neither paste nor cut.
+        std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
+        for (QAction* action : menu->actions()) {
+            const QString name = action->text();
+            if (name.contains("Paste") || name.contains("Cut") || name.contains("Delete") || name.contains("Undo"))
+                EXPECT_FALSE(action->isEnabled()) << name.toStdString();
+        }
         EXPECT_EQ(beeps.count - before, 2) << "the digit and backspace are refused";
         // Copying still works.
         QApplication::clipboard()->setText("999");
