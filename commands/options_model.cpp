@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "commands/strat_type_cache.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
 
@@ -65,7 +66,7 @@ void options_model::read_values()
             if (settings_store) item.checked = settings_store->read_bool(item.section, item.key, item.checked);
             break;
         case MenuItemKind::STRAT:
-            if (!strat_cache_loaded && g_names.load_strat_type_cache) g_names.load_strat_type_cache();
+            if (!strat_cache_loaded) load_strat_type_cache();
             strat_cache_loaded = true;
             [[fallthrough]];
         case MenuItemKind::CM:
@@ -151,7 +152,7 @@ std::string options_model::node_text(int i) const
     case MenuItemKind::COLUMN: return c + ": " + column_title(item.integer_value);
     case MenuItemKind::ITRACK: return c + ": " + name_of(g_names.interval_type_name, item.integer_value);
     case MenuItemKind::PTRACK: return c + ": " + name_of(g_names.point_type_name, item.integer_value);
-    case MenuItemKind::STRAT: return c + ": " + name_of(g_names.strat_type_name, item.integer_value);
+    case MenuItemKind::STRAT: return c + ": " + strat_type_name_of_id(item.integer_value);
     case MenuItemKind::FOLDER:
     case MenuItemKind::FONTNAME:
     case MenuItemKind::FPICK:

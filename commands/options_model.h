@@ -8,13 +8,11 @@
 
 #include "commands/menu_definition.h"
 
-// Names that the options need of the project database and the
-// stratigraphy cache; the layers that own them install these.
+// Names that the options need of the project database; the borehole
+// database installs these.
 struct option_name_sources {
     std::function<std::string(int id)> interval_type_name;
     std::function<std::string(int id)> point_type_name;
-    std::function<void()> load_strat_type_cache;
-    std::function<std::string(int id)> strat_type_name;
 };
 option_name_sources& option_name_hooks();
 

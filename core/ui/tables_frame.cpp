@@ -49,6 +49,12 @@ const table_line table_lines[] = {
 
 void set_reference_table_editor(std::function<void(const std::string&, int)> editor) { g_editor = std::move(editor); }
 
+void open_reference_table(const std::string& key, int flag)
+{
+    if (g_editor) g_editor(key, flag);
+    else message_box(dialog_kind::information, "Editing reference tables is not available in this build.");
+}
+
 TTablesFrame::TTablesFrame(QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
@@ -135,7 +141,6 @@ void TTablesFrame::TreeClick()
 void TTablesFrame::EditButtonClick()
 {
     if (BasalPanel->isHidden()) return;
-    if (g_editor) g_editor(selected_key_, 1);
-    else message_box(dialog_kind::information, "Editing reference tables is not available in this build.");
+    open_reference_table(selected_key_, 1);
     Load();
 }

@@ -10,6 +10,9 @@ class QTreeWidget;
 // Opens the editor of the reference table named by TABLES/<key>; the
 // reference-table layer installs it.
 void set_reference_table_editor(std::function<void(const std::string& key, int flag)> editor);
+// Opens that editor (a message when none is installed) and returns when
+// it is closed.
+void open_reference_table(const std::string& key, int flag);
 
 // One line of the tables tree: a group, or a table (caption indented by one
 // blank) with the key under TABLES that names its file.
