@@ -443,7 +443,9 @@ void TTinyColumnForm::FormShow()
 {
     if (const QScreen* s = screen()) {
         const QRect g = s->geometry();
-        setFixedHeight(std::max(g.top() + g.height() - frameGeometry().top(), minimumSizeHint().height()));
+        const QRect frame = frameGeometry();
+        const int frame_extra = frame.height() - height();
+        setFixedHeight(std::max(g.top() + g.height() - frame.top() - frame_extra, minimumSizeHint().height()));
     }
     ListBox->clear();
     const int count = data_column_count(title_row_);
@@ -682,7 +684,9 @@ void TI_TrackForm::FormShow()
 {
     if (const QScreen* s = screen()) {
         const QRect g = s->geometry();
-        resize(width(), std::max(g.top() + g.height() - frameGeometry().top() - 40, minimumSizeHint().height()));
+        const QRect frame = frameGeometry();
+        const int frame_extra = frame.height() - height();
+        resize(width(), std::max(g.top() + g.height() - frame.top() - 40 - frame_extra, minimumSizeHint().height()));
     }
     ListBox->clear();
     int selected = -1;

@@ -50,6 +50,21 @@ struct focus_window {
     }
 };
 
+// The entries of the control's context menu that would change its text
+// and can be chosen.
+int enabled_editing_actions(QLineEdit& edit)
+{
+    std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    int n = 0;
+    for (QAction* action : menu->actions()) {
+        const QString name = action->text();
+        if ((name.contains("Paste") || name.contains("Cut") || name.contains("Delete") || name.contains("Undo")) &&
+            action->isEnabled())
+            ++n;
+    }
+    return n;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- key filter
@@ -455,12 +470,7 @@ TEST(NumericEditTyping, ADisabledEditorKeepsItsTextButTheProgramSetsIt)
         press_key(edit.get(), Qt::Key_X, QString(QChar(24)), Qt::ControlModifier);
         EXPECT_EQ(edit->text(), "12") << integer;
         // The context menu offers neither paste nor cut.
-        std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
-        for (QAction* action : menu->actions()) {
-            const QString name = action->text();
-            if (name.contains("Paste") || name.contains("Cut") || name.contains("Delete") || name.contains("Undo"))
-                EXPECT_FALSE(action->isEnabled()) << name.toStdString();
-        }
+        EXPECT_EQ(enabled_editing_actions(*edit), 0);
         EXPECT_EQ(beeps.count - before, 2) << "the digit and backspace are refused";
         // Copying still works.
         QApplication::clipboard()->setText("999");
@@ -487,6 +497,8 @@ TEST(NumericEditTyping, PasteAndCutWorkWithTheEditorEnabled)
     edit.setCursorPosition(2);
     press_key(&edit, Qt::Key_V, QString(QChar(22)), Qt::ControlModifier);
     EXPECT_EQ(edit.text(), "12999");
+    edit.selectAll();
+    EXPECT_GE(enabled_editing_actions(edit), 2) << "paste and cut are offered";
     edit.SetReadOnly(true);
     edit.selectAll();
     press_key(&edit, Qt::Key_X, QString(QChar(24)), Qt::ControlModifier);
