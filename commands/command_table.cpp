@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
+#include "core/project_dimensions.h"
 #include "core/settings_store.h"
 #include "core/variable_table.h"
 #include "platform/safe_file_write.h"
@@ -504,8 +505,9 @@ std::vector<command_entry> make_command_table()
         }),
     row("BOGUS_SAND_GRAVEL", check_none,
         [](const command_call& c) {
-            if (!c.require(R::create_sample_boreholes, R::TProjectDataDB)) return false;
-            const project_extents d = c(R::TProjectDataDB);
+            if (!c.require(R::create_sample_boreholes)) return false;
+            const project_dimension_values* current = current_project_dimensions();
+            const project_dimension_values d = current ? *current : project_dimension_values{};
             c(R::create_sample_boreholes, 3, (d.Xmin + d.Xmax) * 0.5, (d.Ymin + d.Ymax) * 0.5,
               std::array<double, 11>{5, 50, 100, 5, 50, 40, 100, 5, 50, 40, 100});
             return true;

@@ -8,6 +8,7 @@
 #include "commands/program_routines.h"
 #include "core/error_report.h"
 #include "core/geometry.h"
+#include "core/project_dimensions.h"
 #include "core/globals.h"
 #include "core/message_box.h"
 #include "core/settings_store.h"
@@ -57,7 +58,8 @@ class borehole_list_frame {
 public:
     borehole_list_frame()
     {
-        if (result_if_registered(R::qLocation::Active, false)) bookmark = result_if_registered(R::qLocation::GetBookmark, borehole_bookmark{});
+        const auto* get_bookmark = find_routine(R::qLocation::GetBookmark);
+        if (get_bookmark && result_if_registered(R::qLocation::Active, false)) bookmark = (*get_bookmark)();
         if (const auto* disable = find_routine(R::qLocation::DisableControls)) {
             (*disable)();
             disabled_ = true;
@@ -164,7 +166,8 @@ bool confirm_project_dimensions()
     if (batch_mode) return true;
     // The dimensions count as defined once any limit differs from its
     // default; a limit that is still undefined is no definition.
-    const project_extents d = result_if_registered(R::TProjectDataDB, project_extents{});
+    const project_dimension_values* current = current_project_dimensions();
+    const project_dimension_values d = current ? *current : project_dimension_values{};
     const std::pair<double, double> limits[] = {{d.Xmin, 0}, {d.Xmax, 100}, {d.Ymin, 0},
                                                 {d.Ymax, 100}, {d.Zmin, 0}, {d.Zmax, 100}};
     for (const auto& [value, default_value] : limits)
@@ -194,6 +197,10 @@ void register_available_commands(const shell_command_routines& shell)
     register_routine(R::open_with_shell, shell.open_with_shell);
     register_routine(R::show_topic_browser, shell.show_topic_browser);
     register_routine(R::edit_reference_table, shell.edit_reference_table);
+    register_routine(R::show_project_dimensions, shell.show_project_dimensions);
+    register_routine(R::scan_enabled_boreholes_dimensions, shell.scan_enabled_boreholes_dimensions);
+    register_routine(R::scan_all_boreholes_dimensions, shell.scan_all_boreholes_dimensions);
+    register_routine(R::scan_datasheet_dimensions, shell.scan_datasheet_dimensions);
     // HISTORY shows the execution log with the desktop's viewer.
     if (shell.open_with_shell)
         register_routine(R::e1_object::show_history, [open = shell.open_with_shell] {

@@ -77,15 +77,6 @@ using borehole_bookmark = int64_t;
 // The per-column kind codes of the utilities datasheet, columns 0 to 250.
 using datasheet_column_kinds = std::array<int32_t, 251>;
 
-// The X, Y and Z ranges of the project dimensions; -1.7e308 marks an
-// undefined value. A project that was never given dimensions reads 0 to
-// 100 on every axis.
-struct project_extents {
-    double Xmin = 0, Xmax = 100;
-    double Ymin = 0, Ymax = 100;
-    double Zmin = 0, Zmax = 100;
-};
-
 // The exchange data module (the Borehole data exchange subsystem).
 class exchange_data_module {
 public:
@@ -255,7 +246,6 @@ inline constexpr plain_routine switch_to_quenmark_utilities{"TOV.switch_to_quenm
 }
 
 // ---- boreholedb/: the project data module and the borehole list ----
-inline constexpr routine_id<project_extents()> TProjectDataDB{"TProjectDataDB"};
 namespace Tdm {
 inline constexpr plain_routine PostAllEdits{"Tdm.PostAllEdits"};
 inline constexpr plain_routine CloseDatabase{"Tdm.CloseDatabase"};

@@ -48,6 +48,8 @@ struct tree_frame_fixture : ::testing::Test {
     {
         test_env::fresh_user_folder();
         open_settings();
+        // No colour-name table: colours in the file are plain numbers.
+        settings_store->write_string("TABLES", "COLOR_NAME_TABLE", user_folder + "color_names.tab");
     }
     void TearDown() override { settings_store.reset(); }
     menu_definition_file file = menu_definition_file::from_text("menus.txt", fixture);
