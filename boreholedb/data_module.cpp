@@ -1,6 +1,7 @@
 #include "boreholedb/data_module.h"
 
 #include "boreholedb/data_dictionary.h"
+#include "boreholedb/project_dimensions.h"
 #include "core/error_object.h"
 #include "core/general_routines.h"
 #include "core/global_obj.h"
@@ -27,6 +28,8 @@ Tdm::Tdm()
         if (!repair.open(file, db_connection::open_mode::existing)) return std::vector<std::string>{};
         return TdmDict::CheckDatabaseStructure(repair);
     };
+    hooks.save_project_dimensions = [] { save_project_dimensions(); };
+    project_dimensions_hooks().current = []() -> project_dimension_values* { return project_data.get(); };
 
     global_obj = std::make_unique<TGlobalObj>();
     global_obj->help_folder_text = help_folder();
@@ -41,7 +44,10 @@ Tdm::~Tdm()
     hooks.open_database = nullptr;
     hooks.create_database = nullptr;
     hooks.check_database_structure = nullptr;
+    hooks.save_project_dimensions = nullptr;
+    project_dimensions_hooks().current = nullptr;
     global_obj.reset();
+    free_project_dimensions();
     connection_.close();
 }
 
@@ -68,6 +74,7 @@ void Tdm::CloseDatabase() { connection_.close(); }
 
 int Tdm::RefreshDatabase()
 {
+    rebuild_project_dimensions(connection_);
     Notify();
     return 1;
 }

@@ -94,8 +94,7 @@ QImage load_file_picture(const std::string& file_name, raster_source_info* info)
 
 QImage opaque_copy(const QImage& image)
 {
-    QImage out = as_argb32(image).convertToFormat(QImage::Format_ARGB32);
-    out.detach();
+    QImage out = as_argb32(image);
     for (int y = 0; y < out.height(); ++y) {
         auto* row = reinterpret_cast<uint32_t*>(out.scanLine(y));
         for (int x = 0; x < out.width(); ++x) row[x] |= 0xFF000000u;

@@ -81,6 +81,11 @@ void set_range_box(plot_box_tail& box, double x_min, double y_min, double x_max,
     box.y_max = y_max;
 }
 
+// The smaller and the larger of two values; not a number when either is,
+// so that such a box fails validation.
+double lower(double a, double b) { return std::isnan(a) || std::isnan(b) ? NAN : std::min(a, b); }
+double upper(double a, double b) { return std::isnan(a) || std::isnan(b) ? NAN : std::max(a, b); }
+
 uint8_t flag(bool on) { return on ? 1 : 0; }
 
 // The stored bytes of a short string, as written (for measuring).
@@ -293,8 +298,7 @@ void g_primal_object::draw_symbol(int32_t layer, const TLineTypeRec& line_type, 
     double b = 450 - rotation;
     if (b >= 360) b -= 360;
     correct_symbol_size(height, width, whole_degrees(b));
-    symbols_->load_symbol(number);
-    const TSymbolRec& symbol = symbols_->symbol;
+    const TSymbolRec& symbol = cached_symbol(number);
     if (symbol.segment_count == 0) {
         emit_line(layer, line_type, x, y, x, y);
         return;
@@ -324,6 +328,23 @@ void g_primal_object::draw_text_table(int32_t, bool, double, double, double, dou
 {
 }
 void g_primal_object::draw_triangle_fill(int32_t, int32_t, double, double, double, double, double, double) {}
+
+const TSymbolRec& g_primal_object::cached_symbol(int32_t number)
+{
+    if (number < 0 || number > symbol_library_max_number) {
+        symbols_->symbol = TSymbolRec{};
+        return symbols_->symbol;
+    }
+    if (symbol_cache_.empty()) symbol_cache_.resize(symbol_library_max_number + 1);
+    auto& slot = symbol_cache_[static_cast<size_t>(number)];
+    if (!slot) {
+        symbols_->load_symbol(number);
+        slot = symbols_->symbol;
+    } else {
+        symbols_->symbol = *slot;
+    }
+    return symbols_->symbol;
+}
 
 // Writers
 
@@ -482,7 +503,7 @@ void g_primal_object::write_line(int32_t layer, const TLineTypeRec& line_type, d
     r.y1 = y1;
     r.x2 = x2;
     r.y2 = y2;
-    set_range_box(r.box, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+    set_range_box(r.box, lower(x1, x2), lower(y1, y2), upper(x1, x2), upper(y1, y2));
     set_box(r.box);
     r.box.visible = flag(visible);
     write_payload(plot_line_type, r);
@@ -643,10 +664,10 @@ void g_primal_object::write_rectangle(int32_t layer, const TLineTypeRec& line_ty
     r = plot_rectangle_payload{};
     r.layer = resolve_layer(layer);
     r.line_type = line_type;
-    r.x_min = std::min(x1, x2);
-    r.y_min = std::min(y1, y2);
-    r.x_max = std::max(x1, x2);
-    r.y_max = std::max(y1, y2);
+    r.x_min = lower(x1, x2);
+    r.y_min = lower(y1, y2);
+    r.x_max = upper(x1, x2);
+    r.y_max = upper(y1, y2);
     r.fill = flag(fill);
     r.fill_colour = fill_colour;
     r.pattern = flag(pattern);

@@ -16,9 +16,12 @@
 // rectangle's left, top, right, bottom are x min, y max, x max, y min.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/style_records.h"
+#include "plotfile/library_records.h"
 #include "plotfile/plot_format.h"
 #include "plotfile/record_file.h"
 #include "plotfile/stream_lists.h"
@@ -301,7 +304,12 @@ private:
                       double y_max, bool clipped, const plot_clip_rect& clip, bool border,
                       const TLineTypeRec& border_type, bool stretch, const std::string& image, bool visible);
 
+    // The library's symbols as this writer first read them: a plot draws
+    // the same few symbols many times.
+    const TSymbolRec& cached_symbol(int32_t number);
+
     std::unique_ptr<pattern_object> patterns_;
     std::unique_ptr<symbol_object> symbols_;
+    std::vector<std::optional<TSymbolRec>> symbol_cache_;
     bool measuring_ = false;
 };

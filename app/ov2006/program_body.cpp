@@ -15,6 +15,8 @@
 #include "core/status.h"
 #include "core/ui/hosted_frames.h"
 #include "core/ui/main_window.h"
+#include "core/ui/project_dimensions_frame.h"
+#include "core/project_dimensions.h"
 #include "core/ui/shell_open.h"
 #include "core/variable_table.h"
 #include "core/ui/splash_screen.h"
@@ -47,7 +49,10 @@ void register_services()
         [](QWidget* parent) -> toolbox_frame_host* { return new TToolBoxFrame(parent); },
     });
     set_reference_table_editor(&edit_reference_table);
-    register_available_commands({&open_with_shell, &show_topic_browser, &edit_reference_table});
+    register_available_commands({&open_with_shell, &show_topic_browser, &edit_reference_table, &show_project_dimensions,
+                                 &scan_enabled_boreholes_dimensions, &scan_all_boreholes_dimensions,
+                                 &scan_datasheet_dimensions});
+    project_dimensions_hooks().show_menu_options = [](const std::string& menu) { return show_menu_options(menu); };
     value_box_painters& painters = value_box_painter_hooks();
     painters.line_type = [](QPainter& p, const QRect& r, const TLineTypeRec& lt) { draw_line_type_cell(lt, r, p); };
     painters.pattern = [](QPainter& p, const QRect& r, const TPatternFillRec& fill) {
@@ -87,6 +92,14 @@ int program_body(int argc, char** argv)
         auto main_window = std::make_unique<TOV>(dm.get());
         plot_defaults_store = std::make_unique<TIniDefaults>();
         TOV* window = main_window.get();
+        project_dimensions_hooks().datasheet = [window] {
+            datasheet_cells cells;
+            if (utilities_frame_host* qu = window->QU()) {
+                cells.row_count = qu->row_count();
+                cells.cell = [qu](int column, int row) { return qu->cell(column, row); };
+            }
+            return cells;
+        };
         set_utilities_title_row_source([window] {
             return window->QU() ? window->QU()->title_row() : std::vector<std::string>{};
         });
@@ -96,6 +109,7 @@ int program_body(int argc, char** argv)
         set_termination_target(main_window.get());
         rc = QApplication::exec();
         set_utilities_title_row_source(nullptr);
+        project_dimensions_hooks().datasheet = nullptr;
         plot_defaults_store.reset();
     }
     dm.reset();

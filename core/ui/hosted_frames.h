@@ -44,6 +44,9 @@ public:
     // Row 0 of the datasheet grid (column 0 first): the column titles that
     // the options dialog lists.
     virtual std::vector<std::string> title_row() const = 0;
+    // The grid's row count and one cell's text (row 0 the titles).
+    virtual int row_count() const = 0;
+    virtual std::string cell(int column, int row) const = 0;
 };
 
 // What the main window uses of the toolbox frame.

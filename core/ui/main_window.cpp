@@ -27,6 +27,7 @@
 #include "core/startup.h"
 #include "core/ui/dashboard_frame.h"
 #include "core/ui/hosted_frames.h"
+#include "core/ui/project_dimensions_frame.h"
 #include "core/ui/status_adapters.h"
 #include "core/ui/status_form.h"
 #include "core/ui/tables_frame.h"
@@ -95,7 +96,13 @@ void TOV::build_layout()
 
     top_panel_ = new QWidget(central);
     top_panel_->setObjectName("TopPanel");
-    auto* bar = new QHBoxLayout(top_panel_);
+    auto* top_layout = new QVBoxLayout(top_panel_);
+    top_layout->setContentsMargins(0, 0, 0, 0);
+    dim_frame_ = new TProjectDimensionsFrame(top_panel_);
+    dim_frame_->setObjectName("DimFrame");
+    top_layout->addWidget(dim_frame_, 1);
+    auto* bar = new QHBoxLayout;
+    top_layout->addLayout(bar);
     open_paren_label_ = new QLabel("(", top_panel_);
     display_dimensions_ = new QCheckBox("Display Project Dimensions", top_panel_);
     advanced_options_ = new QCheckBox("Show Advanced Options )", top_panel_);
@@ -236,6 +243,9 @@ void TOV::FormCreate()
 
     display_dimensions_->setChecked(read_setting_boolean("GENERAL", "DISPLAY_PROJECT_SETTINGS"));
     advanced_options_->setChecked(read_setting_boolean("GENERAL", "ADVANCED_SIZE_OPS"));
+    project_dimensions_window_hooks().borehole_page_active = [this] { return current_page() == bm_page; };
+    project_dimensions_window_hooks().refresh_dimensions = [this] { RefreshDimensions(); };
+    dim_frame_->load_from_settings();
     refresh_dimensions_frame();
     status_done();
     if (read_setting_boolean("GENERAL", "CHECK_VERSION")) check_version(true);
@@ -286,8 +296,11 @@ void TOV::Update(IInterface* subject)
     if (dynamic_cast<ISubject*>(subject)) ProjectChanged();
 }
 
+void TOV::RefreshDimensions() { dim_frame_->load_from_settings(); }
+
 void TOV::ProjectChanged()
 {
+    RefreshDimensions();
     UpdateCaption();
     if (bm_) bm_->dsBoreholeStateChange();
 }
@@ -300,6 +313,9 @@ void TOV::switch_primary_mode()
     main_pages_->setCurrentIndex(tab);
     const bool bm_mode = tab == bm_page, qu_mode = tab == qu_page;
     top_panel_->setVisible(bm_mode || qu_mode);
+    dim_frame_->EnabledBoreholes->setVisible(bm_mode);
+    dim_frame_->AllBoreholes->setVisible(bm_mode);
+    dim_frame_->ScanDatasheetButton->setVisible(qu_mode);
     if (bm_mode && bm_) bm_->dsBoreholeStateChange();
     for (QMenu* m : bm_menus_) m->menuAction()->setVisible(bm_mode);
     for (QMenu* m : qu_menus_) m->menuAction()->setVisible(qu_mode);
@@ -356,6 +372,8 @@ void TOV::refresh_dimensions_frame()
     const bool shown = display_dimensions_->isChecked();
     open_paren_label_->setVisible(shown);
     advanced_options_->setVisible(shown);
+    dim_frame_->setVisible(shown);
+    dim_frame_->AdvancedPages->setVisible(shown && advanced_options_->isChecked());
     top_panel_->setFixedHeight(!shown ? 24 : advanced_options_->isChecked() ? 270 : 110);
 }
 
@@ -534,6 +552,7 @@ void TOV::FormClose()
 
 void TOV::FormDestroy()
 {
+    project_dimensions_window_hooks() = {};
     // The data module outlives the window: leave no dangling observer.
     if (subject_) subject_->Detach(this);
     set_termination_target(nullptr);

@@ -21,6 +21,7 @@ class QStackedWidget;
 class QTabBar;
 class QWidget;
 class TDashBoardFrame;
+class TProjectDimensionsFrame;
 class TTablesFrame;
 class borehole_manager_frame_host;
 class toolbox_frame_host;
@@ -43,6 +44,7 @@ public:
     // Borehole Manager's count.
     void Update(IInterface* subject) override;
     void ProjectChanged();
+    void RefreshDimensions();
 
     void UpdateCaption();
     void switch_primary_mode();
@@ -87,6 +89,7 @@ private:
     QStackedWidget* main_pages_ = nullptr;
     QLabel* project_label_ = nullptr;
     QWidget* top_panel_ = nullptr;
+    TProjectDimensionsFrame* dim_frame_ = nullptr;
     QLabel* open_paren_label_ = nullptr;
     QCheckBox* display_dimensions_ = nullptr;
     QCheckBox* advanced_options_ = nullptr;

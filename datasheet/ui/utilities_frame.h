@@ -21,6 +21,8 @@ public:
     void set_modified_flag(int flag) override { Grid.Tag = flag; }
     void save_Execute() override;
     std::vector<std::string> title_row() const override;
+    int row_count() const override { return Grid.RowCount(); }
+    std::string cell(int column, int row) const override { return Grid.Cell(column, row); }
     void clear_rows();
 
     datasheet_grid Grid;

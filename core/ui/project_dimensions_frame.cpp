@@ -1,0 +1,506 @@
+#include "core/ui/project_dimensions_frame.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "core/error_report.h"
+#include "core/globals.h"
+#include "core/message_box.h"
+#include "core/number_text.h"
+#include "core/settings_store.h"
+#include "core/status.h"
+
+namespace {
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+std::string text_of(const QLineEdit* edit) { return edit->text().toStdString(); }
+
+QLineEdit* make_edit(QWidget* parent, const char* name, const char* hint = nullptr, bool read_only = false)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    if (hint) edit->setToolTip(hint);
+    edit->setReadOnly(read_only);
+    return edit;
+}
+
+void show_display(QLineEdit* edit, const display_value& value)
+{
+    QPalette palette = edit->palette();
+    if (value.error) {
+        palette.setColor(QPalette::Base, QColor(255, 0, 0));
+        palette.setColor(QPalette::Text, QColor(255, 255, 0));
+    } else {
+        const QPalette standard = QApplication::palette();
+        palette.setColor(QPalette::Base, standard.color(QPalette::Button));
+        palette.setColor(QPalette::Text, standard.color(QPalette::WindowText));
+    }
+    edit->setPalette(palette);
+    edit->setText(qt(value.text));
+}
+
+// The hourglass around a scan.
+class wait_cursor {
+public:
+    wait_cursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~wait_cursor() { QApplication::restoreOverrideCursor(); }
+};
+
+// Disables a widget for the length of a walk, also when it throws.
+class disabled_while {
+public:
+    explicit disabled_while(QWidget* widget) : widget_(widget) { widget_->setEnabled(false); }
+    ~disabled_while() { widget_->setEnabled(true); }
+
+private:
+    QWidget* widget_;
+};
+
+} // namespace
+
+project_dimensions_window_services& project_dimensions_window_hooks()
+{
+    static project_dimensions_window_services services;
+    return services;
+}
+
+TProjectDimensionsFrame::TProjectDimensionsFrame(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("TProjectDimensionsFrame");
+    auto* top = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    top->addLayout(grid);
+    const char* headers[] = {"", "Minimum", "Maximum", "Spacing", "Nodes", "Range"};
+    for (int c = 0; c < 6; ++c) grid->addWidget(new QLabel(headers[c], this), 0, c);
+    x_min = make_edit(this, "x_min", "Western Edge");
+    x_max = make_edit(this, "x_max", "Eastern Edge");
+    x_spacing = make_edit(this, "x_spacing", "East/West Spacing");
+    y_min = make_edit(this, "y_min", "Southern Edge");
+    y_max = make_edit(this, "y_max", "Northern Edge");
+    y_spacing = make_edit(this, "y_spacing", "North/South Spacing");
+    z_min = make_edit(this, "z_min", "Lower Elevation");
+    z_max = make_edit(this, "z_max", "Upper Elevation");
+    z_spacing = make_edit(this, "z_spacing", "Vertical Spacing");
+    Xnodes = make_edit(this, "Xnodes", nullptr, true);
+    Ynodes = make_edit(this, "Ynodes", nullptr, true);
+    Znodes = make_edit(this, "Znodes", nullptr, true);
+    Xrange = make_edit(this, "Xrange", nullptr, true);
+    Yrange = make_edit(this, "Yrange", nullptr, true);
+    Zrange = make_edit(this, "Zrange", nullptr, true);
+    QLineEdit* rows[3][5] = {{x_min, x_max, x_spacing, Xnodes, Xrange},
+                             {y_min, y_max, y_spacing, Ynodes, Yrange},
+                             {z_min, z_max, z_spacing, Znodes, Zrange}};
+    const char* axes[] = {"X", "Y", "Z"};
+    for (int r = 0; r < 3; ++r) {
+        grid->addWidget(new QLabel(axes[r], this), r + 1, 0);
+        for (int c = 0; c < 5; ++c) grid->addWidget(rows[r][c], r + 1, c + 1);
+        for (int c = 0; c < 3; ++c)
+            connect(rows[r][c], &QLineEdit::textChanged, this, [this] { change_item(); });
+    }
+    StatusLabel = new QLabel(this);
+    StatusLabel->setObjectName("StatusLabel");
+    top->addWidget(StatusLabel);
+
+    auto* buttons = new QHBoxLayout;
+    top->addLayout(buttons);
+    EnabledBoreholes = new QPushButton("Scan Enabled Boreholes", this);
+    EnabledBoreholes->setObjectName("EnabledBoreholes");
+    AllBoreholes = new QPushButton("Scan All Boreholes", this);
+    AllBoreholes->setObjectName("AllBoreholes");
+    ScanDatasheetButton = new QPushButton("Scan Datasheet", this);
+    ScanDatasheetButton->setObjectName("ScanDatasheetButton");
+    PreviewButton = new QPushButton("Preview Dimensions", this);
+    PreviewButton->setObjectName("PreviewButton");
+    for (QPushButton* b : {EnabledBoreholes, AllBoreholes, ScanDatasheetButton, PreviewButton}) buttons->addWidget(b);
+    connect(EnabledBoreholes, &QPushButton::clicked, this, [this] { scan_boreholes(EnabledBoreholes); });
+    connect(AllBoreholes, &QPushButton::clicked, this, [this] { scan_boreholes(AllBoreholes); });
+    connect(ScanDatasheetButton, &QPushButton::clicked, this, [this] { ScanDatasheetButtonClick(); });
+    connect(PreviewButton, &QPushButton::clicked, this, [this] { PreviewButtonClick(); });
+
+    AdvancedPages = new QTabWidget(this);
+    AdvancedPages->setObjectName("AdvancedPages");
+    top->addWidget(AdvancedPages);
+
+    auto* settings_page = new QWidget(AdvancedPages);
+    auto* settings_layout = new QVBoxLayout(settings_page);
+    CleanNumbers = new QCheckBox("Clean Data", settings_page);
+    CleanNumbers->setObjectName("CleanNumbers");
+    CleanNumbers->setToolTip("Remove extraneous decimals, round node spacing, & extend borders.");
+    settings_layout->addWidget(CleanNumbers);
+    Margins = new QGroupBox("Margins", settings_page);
+    Margins->setObjectName("Margins");
+    auto* margins_layout = new QFormLayout(Margins);
+    HorizontalMargin = make_edit(Margins, "HorizontalMargin");
+    VerticalMargin = make_edit(Margins, "VerticalMargin");
+    margins_layout->addRow("Horizontal (% of diagonal)", HorizontalMargin);
+    margins_layout->addRow("Vertical (% of diagonal)", VerticalMargin);
+    settings_layout->addWidget(Margins);
+    auto* horizontal = new QGroupBox("Grid + Model Horizontal Resolution", settings_page);
+    auto* horizontal_layout = new QGridLayout(horizontal);
+    AvgDistanceRb = new QRadioButton("Average Distance", horizontal);
+    AvgDistanceRb->setObjectName("AvgDistanceRb");
+    FixedRB = new QRadioButton("Fixed Nodes", horizontal);
+    FixedRB->setObjectName("FixedRB");
+    HorizontalResolution = make_edit(horizontal, "HorizontalResolution");
+    HorizontalResolution->setText("0.25");
+    FixedXNodes = make_edit(horizontal, "FixedXNodes");
+    FixedXNodes->setText("25");
+    FixedYNodes = make_edit(horizontal, "FixedYNodes");
+    FixedYNodes->setText("25");
+    horizontal_layout->addWidget(AvgDistanceRb, 0, 0);
+    horizontal_layout->addWidget(HorizontalResolution, 0, 1);
+    horizontal_layout->addWidget(FixedRB, 1, 0);
+    horizontal_layout->addWidget(FixedXNodes, 1, 1);
+    horizontal_layout->addWidget(FixedYNodes, 1, 2);
+    settings_layout->addWidget(horizontal);
+    auto* vertical = new QGroupBox("Vertical Resolution", settings_page);
+    auto* vertical_layout = new QHBoxLayout(vertical);
+    VerticalResolution = make_edit(vertical, "VerticalResolution");
+    VerticalResolution->setText("25");
+    vertical_layout->addWidget(VerticalResolution);
+    settings_layout->addWidget(vertical);
+    AdvancedPages->addTab(settings_page, "Settings");
+
+    auto* stats_page = new QWidget(AdvancedPages);
+    auto* stats_layout = new QFormLayout(stats_page);
+    auto stat = [&](QLineEdit*& edit, const char* name, const char* caption) {
+        edit = make_edit(stats_page, name, nullptr, true);
+        stats_layout->addRow(caption, edit);
+    };
+    stat(GridNodes, "GridNodes", "Grid Nodes");
+    stat(CellArea, "CellArea", "Cell Area");
+    stat(GridArea, "GridArea", "Grid Area");
+    stat(SolidNodes, "SolidNodes", "Solid Nodes");
+    stat(VoxelVolume, "VoxelVolume", "Voxel Volume");
+    stat(SolidVolume, "SolidVolume", "Solid Volume");
+    stat(Xmidpoint, "Xmidpoint", "X Midpoint");
+    stat(Ymidpoint, "Ymidpoint", "Y Midpoint");
+    stat(Zmidpoint, "Zmidpoint", "Z Midpoint");
+    stat(ProjectSize2D, "ProjectSize2D", "2-D Diagonal");
+    stat(ProjectSize3D, "ProjectSize3D", "3-D Diagonal");
+    stat(AveMinDist, "AveMinDist", "Average Minimum");
+    AveMinDist->setText("N/A");
+    AdvancedPages->addTab(stats_page, "Statistics");
+
+    // The settings handlers: each control writes its value back at once.
+    connect(CleanNumbers, &QCheckBox::toggled, this, [this](bool checked) {
+        if (settings_store) settings_store->write_bool("GENERAL", "CLEAN_DATA", checked);
+        Margins->setEnabled(checked);
+    });
+    auto write_real = [](const char* key, const QString& text) {
+        if (settings_store) write_setting_real("GENERAL", key, str_to_real_def(text.toStdString(), undefined_value));
+    };
+    connect(HorizontalMargin, &QLineEdit::textChanged, this, [=](const QString& t) { write_real("H_MARGIN", t); });
+    connect(VerticalMargin, &QLineEdit::textChanged, this, [=](const QString& t) { write_real("V_MARGIN", t); });
+    connect(HorizontalResolution, &QLineEdit::textChanged, this,
+            [=](const QString& t) { write_real("H_RESOLUTION", t); });
+    auto write_average = [this] {
+        if (settings_store) settings_store->write_bool("GENERAL", "AVERAGE_DISTANCE", AvgDistanceRb->isChecked());
+    };
+    connect(AvgDistanceRb, &QRadioButton::toggled, this, write_average);
+    connect(FixedRB, &QRadioButton::toggled, this, write_average);
+    auto write_int = [](const char* key, const QLineEdit* edit) {
+        if (settings_store) settings_store->write_integer("GENERAL", key, str_to_int_def(text_of(edit), 0));
+    };
+    connect(FixedXNodes, &QLineEdit::editingFinished, this, [this, write_int] { write_int("X_RESOLUTION", FixedXNodes); });
+    connect(FixedYNodes, &QLineEdit::editingFinished, this, [this, write_int] { write_int("Y_RESOLUTION", FixedYNodes); });
+    connect(VerticalResolution, &QLineEdit::textChanged, this, [this, write_int] { write_int("V_RESOLUTION", VerticalResolution); });
+}
+
+void TProjectDimensionsFrame::load_from_settings()
+{
+    TrackEdits = true;
+    CleanNumbers->setChecked(read_setting_boolean("GENERAL", "CLEAN_DATA"));
+    Margins->setEnabled(CleanNumbers->isChecked());
+    HorizontalMargin->setText(qt(format_real(2, read_setting_real("GENERAL", "H_MARGIN"))));
+    VerticalMargin->setText(qt(format_real(2, read_setting_real("GENERAL", "V_MARGIN"))));
+    const bool average = read_setting_boolean("GENERAL", "AVERAGE_DISTANCE");
+    AvgDistanceRb->setChecked(average);
+    HorizontalResolution->setText(qt(format_real(2, read_setting_real("GENERAL", "H_RESOLUTION"))));
+    FixedRB->setChecked(!average);
+    FixedXNodes->setText(qt(int_to_text_grouped(read_setting_integer("GENERAL", "X_RESOLUTION"))));
+    FixedYNodes->setText(qt(int_to_text_grouped(read_setting_integer("GENERAL", "Y_RESOLUTION"))));
+    VerticalResolution->setText(qt(int_to_text_grouped(read_setting_integer("GENERAL", "V_RESOLUTION"))));
+    compute_nodes_and_statistics();
+    if (const project_dimension_values* dims = current_project_dimensions()) fill_edits(*dims);
+    compute_nodes_and_statistics();
+}
+
+void TProjectDimensionsFrame::fill_edits(const project_dimension_values& d)
+{
+    TrackEdits = false;
+    const std::pair<QLineEdit*, double> values[] = {
+        {x_min, d.Xmin}, {x_max, d.Xmax}, {x_spacing, d.Xspacing}, {y_min, d.Ymin}, {y_max, d.Ymax},
+        {y_spacing, d.Yspacing}, {z_min, d.Zmin}, {z_max, d.Zmax}, {z_spacing, d.Zspacing},
+    };
+    for (const auto& [edit, value] : values) edit->setText(qt(format_real(6, value)));
+    Xnodes->setText(qt(int_to_text(d.Xnodes)));
+    Ynodes->setText(qt(int_to_text(d.Ynodes)));
+    Znodes->setText(qt(int_to_text(d.Znodes)));
+    TrackEdits = true;
+}
+
+void TProjectDimensionsFrame::compute_nodes_and_statistics()
+{
+    DimensionsValid = false;
+    StatusLabel->clear();
+    for (QLineEdit* e : {Xnodes, Ynodes, Znodes, GridNodes, CellArea, GridArea, SolidNodes, VoxelVolume, SolidVolume,
+                         ProjectSize2D, ProjectSize3D, Xmidpoint, Ymidpoint, Zmidpoint})
+        e->clear();
+    project_dimension_values* dims = current_project_dimensions();
+    if (!dims) return;
+    const dimension_statistics s = compute_dimension_statistics(*dims);
+    if (!s.valid) {
+        StatusLabel->setText(qt(s.status));
+        return;
+    }
+    const std::pair<QLineEdit*, const display_value*> shown[] = {
+        {Xnodes, &s.Xnodes}, {Ynodes, &s.Ynodes}, {Znodes, &s.Znodes}, {Xrange, &s.Xrange},
+        {Yrange, &s.Yrange}, {Zrange, &s.Zrange}, {GridNodes, &s.GridNodes}, {CellArea, &s.CellArea},
+        {GridArea, &s.GridArea}, {SolidNodes, &s.SolidNodes}, {VoxelVolume, &s.VoxelVolume},
+        {SolidVolume, &s.SolidVolume}, {ProjectSize2D, &s.ProjectSize2D}, {ProjectSize3D, &s.ProjectSize3D},
+    };
+    for (const auto& [edit, value] : shown) show_display(edit, *value);
+    Xmidpoint->setText(qt(s.Xmidpoint));
+    Ymidpoint->setText(qt(s.Ymidpoint));
+    Zmidpoint->setText(qt(s.Zmidpoint));
+    save_current_project_dimensions();
+    DimensionsValid = true;
+}
+
+void TProjectDimensionsFrame::change_item()
+{
+    if (!TrackEdits) return;
+    project_dimension_values* d = current_project_dimensions();
+    if (!d) return;
+    auto value = [](const QLineEdit* e) { return str_to_real_def(text_of(e), undefined_value); };
+    d->Xmin = value(x_min);
+    d->Xmax = value(x_max);
+    d->Xspacing = value(x_spacing);
+    d->Ymin = value(y_min);
+    d->Ymax = value(y_max);
+    d->Yspacing = value(y_spacing);
+    d->Zmin = value(z_min);
+    d->Zmax = value(z_max);
+    d->Zspacing = value(z_spacing);
+    compute_nodes_and_statistics();
+}
+
+dimension_scan_options TProjectDimensionsFrame::scan_options() const
+{
+    dimension_scan_options o;
+    o.average_distance = AvgDistanceRb->isChecked();
+    o.horizontal_resolution = text_of(HorizontalResolution);
+    o.vertical_resolution = text_of(VerticalResolution);
+    o.fixed_x_nodes = text_of(FixedXNodes);
+    o.fixed_y_nodes = text_of(FixedYNodes);
+    o.clean_numbers = CleanNumbers->isChecked();
+    o.horizontal_margin = text_of(HorizontalMargin);
+    o.vertical_margin = text_of(VerticalMargin);
+    return o;
+}
+
+void TProjectDimensionsFrame::scan_boreholes(QObject* sender)
+{
+    project_dimension_values* dims = current_project_dimensions();
+    if (!dims) return;
+    status_message("Scanning logs ...");
+    dimension_scan_result result;
+    {
+        wait_cursor hourglass;
+        const bool all = sender == AllBoreholes;
+        const auto& hooks = project_dimensions_hooks();
+        xyz_point min{0, 0, 0}, max{100, 100, 100};
+        if (hooks.borehole_extents) hooks.borehole_extents(all, min, max);
+        std::vector<borehole_location> rows;
+        if (AvgDistanceRb->isChecked() && hooks.borehole_locations) rows = hooks.borehole_locations();
+        disabled_while walk(this);
+        result = scan_borehole_rows(*dims, all, rows, min, max, scan_options());
+    }
+    *dims = result.dims;
+    if (result.has_average) AveMinDist->setText(qt(format_real(6, result.average)));
+    fill_edits(*dims);
+    status_done();
+    compute_nodes_and_statistics();
+}
+
+void TProjectDimensionsFrame::ScanDatasheetButtonClick()
+{
+    project_dimension_values* dims = current_project_dimensions();
+    if (!dims) return;
+    const auto& hooks = project_dimensions_hooks();
+    if (!batch_mode && hooks.show_menu_options && !hooks.show_menu_options("SCAN_DATASHEET")) return;
+    status_message("Scanning datasheet ...");
+    dimension_scan_result result;
+    {
+        wait_cursor hourglass;
+        datasheet_scan_settings settings;
+        settings.x_column = read_setting_integer("SCAN_DATASHEET", "X_COLUMN");
+        settings.y_column = read_setting_integer("SCAN_DATASHEET", "Y_COLUMN");
+        settings.z_column = read_setting_integer("SCAN_DATASHEET", "Z_COLUMN");
+        settings.scan_x = read_setting_boolean("SCAN_DATASHEET", "SCAN_X");
+        settings.scan_y = read_setting_boolean("SCAN_DATASHEET", "SCAN_Y");
+        settings.scan_z = read_setting_boolean("SCAN_DATASHEET", "SCAN_Z");
+        const datasheet_cells sheet = hooks.datasheet ? hooks.datasheet() : datasheet_cells{};
+        auto confirm_slow = [](int64_t n) {
+            const std::string text = "With " + std::to_string(n) +
+                                     " XY coordinates, this calculation may be very slow.\n\nDo you want to continue?";
+            return message_dialog(dialog_kind::warning, text, dialog_button::yes | dialog_button::no,
+                                  dialog_result::yes) == dialog_result::yes;
+        };
+        result = scan_datasheet_cells(*dims, sheet, settings, scan_options(), confirm_slow);
+    }
+    *dims = result.dims;
+    if (result.declined) {
+        status_done();
+        return;
+    }
+    if (result.has_average) AveMinDist->setText(qt(format_real(6, result.average)));
+    fill_edits(*dims);
+    compute_nodes_and_statistics();
+    status_done();
+}
+
+void TProjectDimensionsFrame::PreviewButtonClick() { show_project_preview(); }
+
+// The dialog
+
+TProjSizeForm::TProjSizeForm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("TProjSizeForm");
+    setWindowTitle("Project Dimensions");
+    auto* layout = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    layout->addLayout(row);
+    PicturePanel = new QLabel(this);
+    PicturePanel->setObjectName("PicturePanel");
+    row->addWidget(PicturePanel);
+    DimFrame = new TProjectDimensionsFrame(this);
+    DimFrame->setObjectName("DimFrame");
+    row->addWidget(DimFrame, 1);
+    OkButton = new QPushButton("O&k", this);
+    OkButton->setObjectName("OkButton");
+    layout->addWidget(OkButton, 0, Qt::AlignRight);
+    connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TProjSizeForm::done(int result)
+{
+    if (!DimFrame->DimensionsValid)
+        error_message_box(DimFrame->StatusLabel->text().toStdString() +
+                          "\r\rPlease make the necessary correction\rwithin the Project Dimensions menu.");
+    QDialog::done(result);
+    if (const auto& refresh = project_dimensions_window_hooks().refresh_dimensions) refresh();
+}
+
+void show_project_dimensions()
+{
+    TProjSizeForm form(QApplication::activeWindow());
+    const auto& hooks = project_dimensions_window_hooks();
+    const bool boreholes = hooks.borehole_page_active && hooks.borehole_page_active();
+    form.DimFrame->EnabledBoreholes->setVisible(boreholes);
+    form.DimFrame->AllBoreholes->setVisible(boreholes);
+    form.DimFrame->ScanDatasheetButton->setVisible(!boreholes);
+    form.DimFrame->load_from_settings();
+    form.exec();
+}
+
+// The preview
+
+TProjectPreviewForm::TProjectPreviewForm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("TProjectPreviewForm");
+    setWindowTitle("Project Dimension/Resolution Preview");
+    auto* layout = new QVBoxLayout(this);
+    ImagePanel = new QWidget(this);
+    ImagePanel->setObjectName("ImagePanel");
+    auto* panel_layout = new QVBoxLayout(ImagePanel);
+    panel_layout->setContentsMargins(0, 0, 0, 0);
+    Image = new QLabel(ImagePanel);
+    Image->setObjectName("Image");
+    Image->setMinimumSize(1, 1);
+    Image->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    panel_layout->addWidget(Image);
+    layout->addWidget(ImagePanel);
+    resize(480, 400);
+}
+
+void TProjectPreviewForm::ResizeForm()
+{
+    const int w = std::max(Image->width(), 1), h = std::max(Image->height(), 1);
+    QPixmap picture(w, h);
+    picture.fill(Qt::white);
+    const project_dimension_values dims =
+        current_project_dimensions() ? *current_project_dimensions() : project_dimension_values{};
+    const project_preview sketch = compute_project_preview(dims, w, h);
+    QPainter painter(&picture);
+    for (const preview_line& line : sketch.lines) {
+        painter.setPen(QColor::fromRgb(line.rgb));
+        painter.drawLine(line.x1, line.y1, line.x2, line.y2);
+    }
+    QFont font = painter.font();
+    font.setPointSize(10);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const int ascent = painter.fontMetrics().ascent();
+    painter.drawText(0, ascent, qt(sketch.counts_text));
+    painter.drawText(0, 20 + ascent, qt(sketch.memory_text));
+    painter.end();
+    Image->setPixmap(picture);
+}
+
+void TProjectPreviewForm::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    ResizeForm();
+}
+
+void TProjectPreviewForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    ResizeForm();
+}
+
+void show_project_preview()
+{
+    TProjectPreviewForm form(QApplication::activeWindow());
+    form.exec();
+}
+
+// The scan commands
+
+namespace {
+template <class Scan> void run_hidden_scan(Scan scan)
+{
+    TProjSizeForm form;
+    form.DimFrame->load_from_settings();
+    scan(*form.DimFrame);
+}
+} // namespace
+
+void scan_enabled_boreholes_dimensions()
+{
+    run_hidden_scan([](TProjectDimensionsFrame& f) { f.scan_boreholes(f.EnabledBoreholes); });
+}
+
+void scan_all_boreholes_dimensions()
+{
+    run_hidden_scan([](TProjectDimensionsFrame& f) { f.scan_boreholes(f.AllBoreholes); });
+}
+
+void scan_datasheet_dimensions()
+{
+    run_hidden_scan([](TProjectDimensionsFrame& f) { f.ScanDatasheetButtonClick(); });
+}

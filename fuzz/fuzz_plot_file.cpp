@@ -1,0 +1,112 @@
+// Fuzz target of the plot-file reading path: the bytes are written to a
+// file, loaded whole as a reader loads a plot, checked for a signature,
+// and walked record by record: the extents record, every payload decoded
+// into the block of its kind, every blob taken element by element. Any
+// input must end in a clean end of file or a reported damage.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+
+#include "plotfile/plot_format.h"
+#include "plotfile/record_file.h"
+
+namespace {
+
+const std::string& scratch_file()
+{
+    static const std::string name = [] {
+        // In memory when the system offers a RAM folder: a file is
+        // rewritten for every input.
+        std::string path = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm/ov_fuzz_plot_XXXXXX" : "/tmp/ov_fuzz_plot_XXXXXX";
+        const int fd = ::mkstemp(path.data());
+        if (fd < 0) std::abort();
+        ::close(fd);
+        std::atexit([] { std::remove(scratch_file().c_str()); });
+        return path;
+    }();
+    return name;
+}
+
+// The largest payload block of any kind.
+union any_payload {
+    plot_extents_payload extents;
+    plot_layer_payload layer;
+    plot_triangle_fill_payload triangle_fill;
+    plot_quad_fill_payload quad_fill;
+    plot_polyfill_payload polyfill;
+    plot_text_payload text;
+    plot_circle_payload circle;
+    plot_pattern_legend_payload pattern_legend;
+    plot_scalebar_payload scalebar;
+    plot_symbol_payload symbol;
+    plot_raster_payload raster;
+    plot_line_payload line;
+    plot_polyline_payload polyline;
+    plot_text_table_payload text_table;
+    plot_grid_payload grid;
+    plot_color_fill_payload color_fill;
+    plot_color_legend_payload color_legend;
+    plot_rectangle_payload rectangle;
+    any_payload() : extents() {}
+};
+
+volatile uint64_t sink;
+
+void touch_blob(const plot_record_view& record)
+{
+    const size_t element = record.kind->blob_element_size;
+    uint64_t sum = 0;
+    for (size_t at = 0; element > 0 && at + element <= record.blob.size(); at += element)
+        sum += static_cast<unsigned char>(record.blob[at]) + static_cast<unsigned char>(record.blob[at + element - 1]);
+    if (record.type == plot_text_table_type || record.type == plot_pattern_legend_type) {
+        // Short strings inside the elements: their length byte may say
+        // anything, the text never reaches beyond its 255 bytes.
+        for (size_t at = 0; at + element <= record.blob.size(); at += element) {
+            short_string255 s;
+            std::memcpy(&s, record.blob.data() + at + (record.type == plot_text_table_type ? 256 : 36), sizeof s);
+            sum += s.str().size();
+        }
+    }
+    sink = sum;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    {
+        std::ofstream out(scratch_file(), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    try {
+        sink = read_plot_signature(scratch_file()).size();
+        file_object file;
+        file.file_name = scratch_file();
+        file.load();
+        if (file.size() != size) __builtin_trap();
+        plot_extents_payload extents;
+        if (!read_plot_start(file, extents)) return 0;
+        plot_record_view record;
+        std::string error;
+        uint64_t last = file.position();
+        for (;;) {
+            const plot_read_result result = read_plot_record(file, record, error);
+            if (result != plot_read_result::record) break;
+            if (file.position() <= last || file.position() > file.size()) __builtin_trap();  // always moves on
+            last = file.position();
+            if (record.kind == nullptr) continue;
+            any_payload block;
+            decode_payload_bytes(record.payload, &block, record.kind->payload_size);
+            if (record.type == plot_text_type) sink = block.text.text.str().size();
+            if (record.kind->blob_size_offset >= 0) touch_blob(record);
+        }
+    } catch (const std::runtime_error&) {
+    }
+    return 0;
+}

@@ -1,0 +1,151 @@
+#include "boreholedb/project_dimensions.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "boreholedb/data_dictionary.h"
+#include "boreholedb/data_module.h"
+#include "core/global_obj.h"
+#include "core/globals.h"
+#include "core/settings_store.h"
+#include "platform/database.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+std::string run_sqlite3(const std::string& file, const std::string& sql)
+{
+    const std::string command = "sqlite3 '" + file + "' \"" + sql + "\"";
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+        pclose(pipe);
+    }
+    return out;
+}
+
+// Item -> Value of the Dimensions rows, as the sqlite3 program reads them.
+std::map<std::string, std::string> stored_items(const std::string& file)
+{
+    std::map<std::string, std::string> items;
+    std::istringstream lines(run_sqlite3(file, "SELECT Item, Value FROM ProjectInfo WHERE Category='Dimensions'"));
+    for (std::string line; std::getline(lines, line);) {
+        const auto bar = line.find('|');
+        if (bar != std::string::npos) items[line.substr(0, bar)] = line.substr(bar + 1);
+    }
+    return items;
+}
+
+struct ProjectDimensionsDb : ::testing::Test {
+    void SetUp() override
+    {
+        file = test_env::make_folder("dims") + "dims.sqlite";
+        ASSERT_EQ(TdmDict::CreateDatabase(file), file);
+        ASSERT_TRUE(db.open(file, db_connection::open_mode::existing)) << db.last_error();
+    }
+    std::string file;
+    db_connection db;
+};
+
+TEST_F(ProjectDimensionsDb, NewDatabaseGivesTheDefaults)
+{
+    TProjectDataDB dims(db);
+    EXPECT_EQ(static_cast<project_dimension_values&>(dims), project_dimension_values{});
+    EXPECT_EQ(dims.Xmax, 100);
+    EXPECT_EQ(dims.Znodes, 11);
+}
+
+TEST_F(ProjectDimensionsDb, SaveAndLoadRoundTripExactly)
+{
+    project_dimension_values values;
+    values.Xmin = 0.1;
+    values.Xmax = 1.0 / 3;
+    values.Xspacing = -1.7e308;  // the undefined value survives as itself
+    values.Xnodes = -7;
+    values.Ymin = 4.9e-324;
+    values.Ymax = 512345.678901234567;
+    values.Yspacing = 1e-300;
+    values.Ynodes = 2147483647;
+    values.Zmin = -0.0000123;
+    values.Zmax = 1e27;
+    values.Zspacing = 2.5;
+    values.Znodes = 0;
+    {
+        TProjectDataDB dims(db);
+        static_cast<project_dimension_values&>(dims) = values;
+        ASSERT_TRUE(dims.Save());
+        ASSERT_TRUE(dims.Save()) << "a second save updates the items";
+    }
+    TProjectDataDB again(db);
+    EXPECT_EQ(static_cast<project_dimension_values&>(again), values);
+
+    // The sqlite3 program sees twelve items, one each, with the values.
+    EXPECT_EQ(run_sqlite3(file, "SELECT COUNT(*) FROM ProjectInfo WHERE Category='Dimensions'"), "12\n");
+    const auto items = stored_items(file);
+    ASSERT_EQ(items.size(), 12u);
+    EXPECT_EQ(std::strtod(items.at("Xmin").c_str(), nullptr), 0.1);
+    EXPECT_EQ(std::strtod(items.at("Xmax").c_str(), nullptr), 1.0 / 3);
+    EXPECT_EQ(std::strtod(items.at("Ymax").c_str(), nullptr), values.Ymax);
+    EXPECT_EQ(items.at("Xnodes"), "-7");
+    EXPECT_EQ(items.at("Ynodes"), "2147483647");
+    EXPECT_EQ(items.at("Zspacing"), "2.5");
+}
+
+TEST_F(ProjectDimensionsDb, ItemsWrittenElsewhereAreRead)
+{
+    // The long scientific form of older projects, blanks around a count,
+    // and an unreadable item that keeps its default.
+    run_sqlite3(file, "INSERT INTO ProjectInfo (Item, Category, Value) VALUES "
+                      "('Xmax', 'Dimensions', ' 1.25000000000000E+0003'), "
+                      "('Ynodes', 'Dimensions', ' 42 '), "
+                      "('Zmin', 'Dimensions', 'abc'), "
+                      "('Zmax', 'Other', '7')");
+    TProjectDataDB dims(db);
+    EXPECT_EQ(dims.Xmax, 1250);
+    EXPECT_EQ(dims.Ynodes, 42);
+    EXPECT_EQ(dims.Zmin, 0);
+    EXPECT_EQ(dims.Zmax, 100) << "only the Dimensions category is read";
+}
+
+// The data module rebuilds the object on every refresh and registers its
+// save with the project switch.
+struct ProjectDimensionsDataModule : ::testing::Test {
+    void SetUp() override
+    {
+        test_env::fresh_user_folder();
+        batch_mode = false;
+        folder = test_env::make_folder("DimsPit");
+        folder.pop_back();
+        ini_store seed(user_folder + "MenuSettings.ini");
+        seed.write_string("GENERAL", "PROJECT_FOLDER", folder);
+        ASSERT_TRUE(seed.save());
+        dm = std::make_unique<Tdm>();
+    }
+    void TearDown() override
+    {
+        dm.reset();
+        settings_store.reset();
+    }
+    std::string folder;
+};
+
+TEST_F(ProjectDimensionsDataModule, RefreshRebuildsAndTheHookSaves)
+{
+    ASSERT_TRUE(project_data);
+    EXPECT_EQ(current_project_dimensions(), project_data.get());
+    project_data->Xspacing = 12.5;
+    ASSERT_TRUE(project_database_hooks().save_project_dimensions);
+    project_database_hooks().save_project_dimensions();
+    project_data->Xspacing = 99;  // unsaved: lost at the next refresh
+    dm->RefreshDatabase();
+    EXPECT_EQ(project_data->Xspacing, 12.5);
+    EXPECT_EQ(stored_items(database_file_of(folder)).at("Xspacing"), "12.5");
+}
+
+} // namespace
