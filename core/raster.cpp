@@ -152,13 +152,18 @@ void write_picture(const std::string& file, const std::string& bytes)
 
 // ---- Shared by the codecs ----
 
+int64_t raster_max_pixel_bytes = int64_t(1) << 30;
+
 void check_raster_size(const char* format, int64_t width, int64_t height)
 {
-    if (width < 0 || height < 0 || width > raster_max_side || height > raster_max_side ||
-        width * height * 4 > raster_max_pixel_bytes)
-        throw std::runtime_error(std::string("The ") + format + " picture is " + std::to_string(width) + " x " +
-                                 std::to_string(height) +
-                                 " pixels; a picture may have at most 40000 pixels a side and 1 GiB of pixels");
+    if (width >= 0 && height >= 0 && width <= raster_max_side && height <= raster_max_side &&
+        width * height * 4 <= raster_max_pixel_bytes)
+        return;
+    const int64_t mib = raster_max_pixel_bytes >> 20;
+    const std::string limit = mib % 1024 == 0 ? std::to_string(mib / 1024) + " GiB" : std::to_string(mib) + " MiB";
+    throw std::runtime_error(std::string("The ") + format + " picture is " + std::to_string(width) + " x " +
+                             std::to_string(height) + " pixels; a picture may have at most " +
+                             std::to_string(raster_max_side) + " pixels a side and " + limit + " of pixels");
 }
 
 QImage make_raster_bitmap(const char* format, int width, int height)

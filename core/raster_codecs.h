@@ -8,9 +8,11 @@
 
 #include <QImage>
 
-// The largest picture any decoder accepts.
+// The largest picture any decoder accepts: at most 40000 pixels a side
+// and 1 GiB of pixels at 4 bytes a pixel. The fuzz target lowers the
+// second limit so that every input stays quick to decode.
 inline constexpr int64_t raster_max_side = 40000;
-inline constexpr int64_t raster_max_pixel_bytes = int64_t(1) << 30;  // 4 bytes a pixel
+extern int64_t raster_max_pixel_bytes;
 
 // Throws when a picture of that size may not be made; names the format.
 void check_raster_size(const char* format, int64_t width, int64_t height);

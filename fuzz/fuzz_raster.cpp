@@ -27,6 +27,14 @@ void try_decode(Decode decode, std::string_view bytes)
 
 } // namespace
 
+// Pictures above 64 MiB of pixels are refused here: the decoders treat
+// every size alike, and small limits keep each input quick.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    raster_max_pixel_bytes = int64_t(64) << 20;
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);

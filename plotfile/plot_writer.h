@@ -40,9 +40,9 @@ void get_drawn_box(plot_box_tail& box);
 // angle measured clockwise from straight up.
 int text_escapement(int angle);
 
-// A real angle taken to whole degrees (halves to even); a value that is
-// not a number, or is too large for an integer, is first brought into
-// -360..360, and one that is not finite gives 0.
+// A real angle taken to whole degrees (halves to even). One too large for
+// an integer is first brought into -360..360; one that is not finite
+// gives 0.
 int whole_degrees(double angle);
 
 class g_primal_object : public file_object {

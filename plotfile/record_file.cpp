@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -71,6 +72,9 @@ void file_object::skip(uint16_t count) { position_ += count; }
 
 void file_object::load()
 {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file_name, ec))
+        throw std::runtime_error("Cannot read the file \"" + file_name + "\": it is a folder");
     std::ifstream in(file_name, std::ios::binary);
     if (!in) throw std::runtime_error("Cannot open the file \"" + file_name + "\"");
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

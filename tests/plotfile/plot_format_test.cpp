@@ -210,6 +210,8 @@ TEST(PlotFileRecordFile, FailuresNameTheFile)
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("missing.vs6"), std::string::npos) << e.what();
     }
+    file.file_name = test_env::make_folder("a_folder");
+    EXPECT_THROW(file.load(), std::runtime_error);
     file.file_name = test_env::make_folder("plots") + "no_folder/x.vs6";
     file.begin_write();
     try {
