@@ -1,5 +1,7 @@
 #include "commands/ui/tree_form.h"
 
+#include "commands/ui/value_box_delegate.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -28,109 +30,6 @@
 namespace {
 value_box_painters g_painters;
 std::function<std::vector<std::string>()> g_utilities_titles;
-
-constexpr int item_index_role = Qt::UserRole + 1;
-
-QColor windows_colour(int32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-
-bool is_radio(MenuItemKind k) { return k == MenuItemKind::BCHOICE || k == MenuItemKind::CHOICE; }
-// Items whose node carries a check box or a radio button.
-bool has_mark(MenuItemKind k) { return k == MenuItemKind::BOOLEAN || is_radio(k); }
-
-// Kinds whose value the tree draws itself (no framed box).
-bool tree_draws_alone(MenuItemKind k)
-{
-    switch (k) {
-    case MenuItemKind::HELP:
-    case MenuItemKind::BLANK:
-    case MenuItemKind::BOOLEAN:
-    case MenuItemKind::BCHOICE:
-    case MenuItemKind::CHOICE:
-    case MenuItemKind::FONT2D:
-    case MenuItemKind::FONT3D:
-    case MenuItemKind::SPECIAL: return true;
-    default: return false;
-    }
-}
-
-// Draws the value part of a node in a framed box behind its caption part:
-// a colour swatch, a line, pattern or symbol sample, or the value's text.
-class value_box_delegate : public QStyledItemDelegate {
-public:
-    value_box_delegate(options_model& model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const int i = index.data(item_index_role).toInt();
-        const MenuItemRecord& item = model_.items().at(static_cast<size_t>(i));
-        QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
-        QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
-        if (is_radio(item.kind)) {
-            // A radio button in place of the check box.
-            opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
-            const int size = style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, &opt, opt.widget);
-            QStyleOptionButton radio;
-            radio.rect = QRect(opt.rect.left() + 2, opt.rect.center().y() - size / 2, size, size);
-            radio.state = (item.checked ? QStyle::State_On : QStyle::State_Off) | QStyle::State_Enabled;
-            style->drawPrimitive(QStyle::PE_IndicatorRadioButton, &radio, painter, opt.widget);
-            opt.rect.setLeft(opt.rect.left() + size + 6);
-            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
-            return;
-        }
-        if (tree_draws_alone(item.kind)) {
-            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
-            return;
-        }
-        std::string caption_part, value_part;
-        options_model::split_node_text(opt.text.toStdString(), caption_part, value_part);
-        const QString shown_value = value_part.empty() ? QString("- blank -") : QString::fromStdString(value_part);
-        opt.text = QString::fromStdString(caption_part);
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
-
-        const QRect text_rect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
-        const QFontMetrics fm(opt.font);
-        const int left = text_rect.left() + fm.horizontalAdvance(opt.text) + 2;
-        const QRect box(left, text_rect.top() + 1, fm.horizontalAdvance(shown_value) + 4, text_rect.height() - 2);
-        painter->save();
-        painter->setPen(Qt::black);
-        painter->drawRect(box.adjusted(-1, -1, 0, 0));
-        const QRect inner = box.adjusted(0, 0, -1, -1);
-        switch (item.kind) {
-        case MenuItemKind::COLOR: painter->fillRect(inner, windows_colour(item.colour)); break;
-        case MenuItemKind::LTYPE: {
-            painter->fillRect(inner, opt.palette.base());
-            TLineTypeRec lt;
-            parse_line_type(item.text_value, lt);
-            if (g_painters.line_type) g_painters.line_type(*painter, inner, lt);
-            break;
-        }
-        case MenuItemKind::PATTERN: {
-            painter->fillRect(inner, windows_colour(item.pattern_background));
-            TPatternFillRec p;
-            p.number = item.integer_value;
-            p.density = item.real_value;
-            p.background = item.pattern_background;
-            p.foreground = item.pattern_foreground;
-            p.thickness = item.choice_number;
-            if (g_painters.pattern) g_painters.pattern(*painter, inner, p);
-            break;
-        }
-        case MenuItemKind::SYMBOL:
-            painter->fillRect(inner, opt.palette.base());
-            if (g_painters.symbol) g_painters.symbol(*painter, inner, item.choice_number, item.current_value);
-            break;
-        default:
-            painter->fillRect(inner, opt.palette.base());
-            painter->drawText(inner.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, shown_value);
-            break;
-        }
-        painter->restore();
-    }
-
-private:
-    options_model& model_;
-};
 } // namespace
 
 value_box_painters& value_box_painter_hooks() { return g_painters; }
@@ -154,7 +53,12 @@ TTreeForm::TTreeForm(QWidget* parent) : QDialog(parent)
     tree_->setObjectName("Tree");
     tree_->setHeaderHidden(true);
     tree_->setExpandsOnDoubleClick(true);
-    tree_->setItemDelegate(new value_box_delegate(model_, tree_));
+    tree_->setItemDelegate(new value_box_delegate(
+        [this](int i) -> const MenuItemRecord* {
+            const auto& items = model_.items();
+            return i >= 0 && i < static_cast<int>(items.size()) ? &items[static_cast<size_t>(i)] : nullptr;
+        },
+        tree_));
     left_layout->addWidget(tree_, 1);
     auto* buttons = new QHBoxLayout;
     expand_button_ = new QPushButton("Expand", left);
@@ -265,8 +169,8 @@ bool TTreeForm::LoadMenu(const menu_definition& definition)
         const MenuItemRecord& item = items[i];
         QTreeWidgetItem* n = item.parent >= 0 ? new QTreeWidgetItem(nodes_[static_cast<size_t>(item.parent)])
                                               : new QTreeWidgetItem(tree_);
-        n->setData(0, item_index_role, static_cast<int>(i));
-        if (has_mark(item.kind)) n->setCheckState(0, item.checked ? Qt::Checked : Qt::Unchecked);
+        n->setData(0, option_item_index_role, static_cast<int>(i));
+        if (option_item_has_mark(item.kind)) n->setCheckState(0, item.checked ? Qt::Checked : Qt::Unchecked);
         else n->setFlags(n->flags() & ~Qt::ItemIsUserCheckable);
         nodes_.push_back(n);
     }
@@ -295,7 +199,7 @@ void TTreeForm::refresh_nodes()
     const auto& items = model_.items();
     for (size_t i = 0; i < nodes_.size(); ++i) {
         nodes_[i]->setText(0, QString::fromStdString(model_.node_text(static_cast<int>(i))));
-        if (has_mark(items[i].kind)) nodes_[i]->setCheckState(0, items[i].checked ? Qt::Checked : Qt::Unchecked);
+        if (option_item_has_mark(items[i].kind)) nodes_[i]->setCheckState(0, items[i].checked ? Qt::Checked : Qt::Unchecked);
     }
     building_ = was_building;
 }
@@ -303,14 +207,14 @@ void TTreeForm::refresh_nodes()
 void TTreeForm::on_item_changed(QTreeWidgetItem* n, int)
 {
     if (building_) return;
-    const int i = n->data(0, item_index_role).toInt();
+    const int i = n->data(0, option_item_index_role).toInt();
     MenuItemRecord& item = model_.items().at(static_cast<size_t>(i));
     const bool checked = n->checkState(0) == Qt::Checked;
-    if (is_radio(item.kind) && checked) {
+    if (option_item_is_radio(item.kind) && checked) {
         model_.check_radio(i);
         refresh_nodes();
         tree_->setCurrentItem(n);
-    } else if (is_radio(item.kind)) {
+    } else if (option_item_is_radio(item.kind)) {
         // A radio button is unchecked only by checking another one.
         refresh_nodes();
     } else {

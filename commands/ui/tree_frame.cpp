@@ -1,5 +1,7 @@
 #include "commands/ui/tree_frame.h"
 
+#include "commands/ui/value_box_delegate.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
@@ -18,17 +20,6 @@
 #include "core/ui/colour_picker.h"
 
 namespace {
-constexpr int item_index_role = Qt::UserRole + 1;
-
-QColor windows_colour(int32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-bool is_radio(MenuItemKind k) { return k == MenuItemKind::BCHOICE || k == MenuItemKind::CHOICE; }
-bool has_mark(MenuItemKind k) { return k == MenuItemKind::BOOLEAN || is_radio(k); }
-// Kinds whose node the tree draws alone, without a framed value box.
-bool tree_draws_alone(MenuItemKind k)
-{
-    return k == MenuItemKind::BLANK || k == MenuItemKind::FONT2D || k == MenuItemKind::FONT3D || has_mark(k);
-}
-
 tree_frame_editors make_default_editors()
 {
     tree_frame_editors e;
@@ -43,81 +34,6 @@ tree_frame_editors make_default_editors()
     return e;
 }
 
-// Draws a node's value in a framed box behind its caption: a colour
-// swatch, a line or pattern sample, or the value's text.
-class frame_value_delegate : public QStyledItemDelegate {
-public:
-    frame_value_delegate(tree_frame_model& model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const int i = index.data(item_index_role).toInt();
-        if (i < 0 || i >= model_.item_count()) return QStyledItemDelegate::paint(painter, option, index);
-        const MenuItemRecord& item = model_.items()[static_cast<size_t>(i)];
-        QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
-        QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
-        if (is_radio(item.kind)) {
-            opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
-            const int size = style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, &opt, opt.widget);
-            QStyleOptionButton radio;
-            radio.rect = QRect(opt.rect.left() + 2, opt.rect.center().y() - size / 2, size, size);
-            radio.state = (item.checked ? QStyle::State_On : QStyle::State_Off) | QStyle::State_Enabled;
-            style->drawPrimitive(QStyle::PE_IndicatorRadioButton, &radio, painter, opt.widget);
-            opt.rect.setLeft(opt.rect.left() + size + 6);
-            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
-            return;
-        }
-        if (tree_draws_alone(item.kind)) {
-            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
-            return;
-        }
-        std::string caption_part, value_part;
-        options_model::split_node_text(opt.text.toStdString(), caption_part, value_part);
-        const QString shown = value_part.empty() ? QString("- blank -") : QString::fromStdString(value_part);
-        opt.text = QString::fromStdString(caption_part);
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
-
-        const QRect text_rect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
-        const QFontMetrics fm(opt.font);
-        const int left = text_rect.left() + fm.horizontalAdvance(opt.text) + 2;
-        const QRect box(left, text_rect.top() + 1, fm.horizontalAdvance(shown) + 4, text_rect.height() - 2);
-        const value_box_painters& painters = value_box_painter_hooks();
-        painter->save();
-        painter->setPen(Qt::black);
-        painter->drawRect(box.adjusted(-1, -1, 0, 0));
-        const QRect inner = box.adjusted(0, 0, -1, -1);
-        switch (item.kind) {
-        case MenuItemKind::COLOR: painter->fillRect(inner, windows_colour(item.colour)); break;
-        case MenuItemKind::LTYPE: {
-            painter->fillRect(inner, opt.palette.base());
-            TLineTypeRec lt;
-            parse_line_type(item.text_value, lt);
-            if (painters.line_type) painters.line_type(*painter, inner, lt);
-            break;
-        }
-        case MenuItemKind::PATTERN: {
-            painter->fillRect(inner, windows_colour(item.pattern_background));
-            TPatternFillRec p;
-            p.number = item.integer_value;
-            p.density = item.real_value;
-            p.background = item.pattern_background;
-            p.foreground = item.pattern_foreground;
-            p.thickness = item.choice_number;
-            if (painters.pattern) painters.pattern(*painter, inner, p);
-            break;
-        }
-        default:
-            painter->fillRect(inner, opt.palette.base());
-            painter->drawText(inner.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, shown);
-            break;
-        }
-        painter->restore();
-    }
-
-private:
-    tree_frame_model& model_;
-};
 } // namespace
 
 tree_frame_editors& tree_frame_default_editors()
@@ -135,7 +51,11 @@ TTreeFrame::TTreeFrame(QWidget* parent) : QWidget(parent), editors_(tree_frame_d
     tree_->setObjectName("Tree");
     tree_->setHeaderHidden(true);
     tree_->setExpandsOnDoubleClick(true);
-    tree_->setItemDelegate(new frame_value_delegate(model_, tree_));
+    tree_->setItemDelegate(new value_box_delegate(
+        [this](int i) -> const MenuItemRecord* {
+            return i >= 0 && i < model_.item_count() ? &model_.items()[static_cast<size_t>(i)] : nullptr;
+        },
+        tree_));
     tree_->installEventFilter(this);
     tree_->viewport()->installEventFilter(this);
     layout->addWidget(tree_, 1);
@@ -191,8 +111,8 @@ bool TTreeFrame::show_loaded(bool complete)
         const MenuItemRecord& item = items[i];
         QTreeWidgetItem* n = item.parent >= 0 ? new QTreeWidgetItem(nodes_[static_cast<size_t>(item.parent)])
                                               : new QTreeWidgetItem(tree_);
-        n->setData(0, item_index_role, static_cast<int>(i));
-        if (!has_mark(item.kind)) n->setFlags(n->flags() & ~Qt::ItemIsUserCheckable);
+        n->setData(0, option_item_index_role, static_cast<int>(i));
+        if (!option_item_has_mark(item.kind)) n->setFlags(n->flags() & ~Qt::ItemIsUserCheckable);
         nodes_.push_back(n);
     }
     tree_->setUpdatesEnabled(true);
@@ -221,15 +141,15 @@ void TTreeFrame::refresh_node(int i)
     const MenuItemRecord& item = model_.items()[static_cast<size_t>(i)];
     QTreeWidgetItem* n = nodes_[static_cast<size_t>(i)];
     n->setText(0, QString::fromStdString(model_.node_text(i)));
-    if (has_mark(item.kind)) n->setCheckState(0, item.checked ? Qt::Checked : Qt::Unchecked);
+    if (option_item_has_mark(item.kind)) n->setCheckState(0, item.checked ? Qt::Checked : Qt::Unchecked);
     building_ = was_building;
 }
 
 void TTreeFrame::on_item_changed(QTreeWidgetItem* n, int)
 {
     if (building_) return;
-    const int i = n->data(0, item_index_role).toInt();
-    if (i < 0 || i >= model_.item_count() || !has_mark(model_.items()[static_cast<size_t>(i)].kind)) return;
+    const int i = n->data(0, option_item_index_role).toInt();
+    if (i < 0 || i >= model_.item_count() || !option_item_has_mark(model_.items()[static_cast<size_t>(i)].kind)) return;
     // Every toggle is written through, by mouse or by keyboard.
     const std::vector<int> changed = model_.set_mark(i, n->checkState(0) == Qt::Checked);
     for (int c : changed) refresh_node(c);
@@ -243,7 +163,7 @@ void TTreeFrame::TreeClick()
 {
     QTreeWidgetItem* n = tree_->currentItem();
     if (!n) return;
-    const int i = n->data(0, item_index_role).toInt();
+    const int i = n->data(0, option_item_index_role).toInt();
     if (i < 0 || i >= model_.item_count()) return;
     model_.edit_item(i, editors_);
     refresh_node(i);
@@ -268,7 +188,7 @@ void TTreeFrame::TreeMouseDown(QMouseEvent* event)
     if (event->button() != Qt::RightButton) return;
     QTreeWidgetItem* n = tree_->itemAt(event->position().toPoint());
     if (!n) return;
-    const int i = n->data(0, item_index_role).toInt();
+    const int i = n->data(0, option_item_index_role).toInt();
     if (i < 0 || i >= model_.item_count()) return;
     QClipboard* clipboard = QApplication::clipboard();
     clipboard->clear();
