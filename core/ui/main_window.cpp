@@ -26,6 +26,7 @@
 #include "core/settings_store.h"
 #include "core/startup.h"
 #include "core/ui/dashboard_frame.h"
+#include "core/ui/help_viewer.h"
 #include "core/ui/hosted_frames.h"
 #include "core/ui/project_dimensions_frame.h"
 #include "core/ui/status_adapters.h"
@@ -232,6 +233,7 @@ void TOV::FormCreate()
     }
 
     restore_pending = false;
+    if (read_setting_boolean("GENERAL", "SHOW_HELP")) show_help_contents();
     reset_datasheet_file_name();
     set_application_hint_handler([this](const std::string& hint) { ShowHint(hint); });
     set_application_hint(":Intro");

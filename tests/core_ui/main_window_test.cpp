@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <filesystem>
 #include <QMenu>
 #include <QTabBar>
 #include <QToolBar>
@@ -8,6 +9,7 @@
 #include "core/global_obj.h"
 #include "core/globals.h"
 #include "core/settings_store.h"
+#include "core/ui/help_viewer.h"
 #include "core/ui/main_window.h"
 #include "tests/support/test_env.h"
 
@@ -204,4 +206,18 @@ TEST(MainWindow, WindowMenuFindsAPlotWindowWhoseCaptionHoldsAnAmpersand)
     window.window_Update();
     EXPECT_EQ(menu->actions().size(), 3);
     close_window(window);
+}
+
+TEST(HelpViewer, AMissingHelpPageIsReported)
+{
+    test_env::fresh_user_folder();
+    program_folder = test_env::make_folder("help_prog");
+    test_env::message_recorder messages;
+    show_help_contents();
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_EQ(messages.texts()[0], "The help page " + program_folder + "Help/index.htm is not installed.");
+    std::filesystem::create_directories(program_folder + "Help");
+    test_env::write_file(program_folder + "Help/INDEX.HTM", "<html>contents</html>");
+    show_help_contents();
+    EXPECT_EQ(messages.texts().size(), 1u) << "found without regard to case, nothing reported";
 }
