@@ -439,14 +439,24 @@ TTinyColumnForm::TTinyColumnForm(const std::vector<std::string>& title_row, QWid
     value_control_ = ListBox;
 }
 
+namespace {
+// The height that brings a form's frame down to the screen's bottom edge,
+// less a margin, but never below its minimum size; the frame's own height
+// (title bar, borders) counts, as the forms' designed heights do.
+int height_to_screen_bottom(const QWidget& form, int margin)
+{
+    const QScreen* s = form.screen();
+    if (!s) return form.height();
+    const QRect g = s->geometry();
+    const QRect frame = form.frameGeometry();
+    const int frame_extra = frame.height() - form.height();
+    return std::max(g.top() + g.height() - frame.top() - margin - frame_extra, form.minimumSizeHint().height());
+}
+} // namespace
+
 void TTinyColumnForm::FormShow()
 {
-    if (const QScreen* s = screen()) {
-        const QRect g = s->geometry();
-        const QRect frame = frameGeometry();
-        const int frame_extra = frame.height() - height();
-        setFixedHeight(std::max(g.top() + g.height() - frame.top() - frame_extra, minimumSizeHint().height()));
-    }
+    if (screen()) setFixedHeight(height_to_screen_bottom(*this, 0));
     ListBox->clear();
     const int count = data_column_count(title_row_);
     for (int c = 1; c <= count; ++c) ListBox->addItem(qs(title_row_[c]));
@@ -682,12 +692,7 @@ TI_TrackForm::TI_TrackForm(std::vector<data_type_record> records, QWidget* paren
 
 void TI_TrackForm::FormShow()
 {
-    if (const QScreen* s = screen()) {
-        const QRect g = s->geometry();
-        const QRect frame = frameGeometry();
-        const int frame_extra = frame.height() - height();
-        resize(width(), std::max(g.top() + g.height() - frame.top() - 40 - frame_extra, minimumSizeHint().height()));
-    }
+    if (screen()) resize(width(), height_to_screen_bottom(*this, 40));
     ListBox->clear();
     int selected = -1;
     for (const data_type_record& r : records_) {
