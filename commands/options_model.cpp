@@ -22,6 +22,26 @@ int read_int(const std::string& section, const std::string& key, int default_val
 
 option_name_sources& option_name_hooks() { return g_names; }
 
+TPatternFillRec item_pattern(const MenuItemRecord& item)
+{
+    TPatternFillRec p;
+    p.number = item.integer_value;
+    p.density = item.real_value;
+    p.background = item.pattern_background;
+    p.foreground = item.pattern_foreground;
+    p.thickness = item.choice_number;
+    return p;
+}
+
+void set_item_pattern(MenuItemRecord& item, const TPatternFillRec& p)
+{
+    item.integer_value = p.number;
+    item.real_value = p.density;
+    item.pattern_background = p.background;
+    item.pattern_foreground = p.foreground;
+    item.choice_number = p.thickness;
+}
+
 bool options_model::load(const std::string& menu_name, std::vector<std::string> title_row)
 {
     return load(load_menu_definition(menu_name), std::move(title_row));
@@ -98,11 +118,7 @@ void options_model::read_values()
             item.text_value = read_text(item, item.text_value);
             TPatternFillRec p;
             parse_pattern(item.text_value, p);
-            item.integer_value = p.number;
-            item.real_value = p.density;
-            item.pattern_background = p.background;
-            item.pattern_foreground = p.foreground;
-            item.choice_number = p.thickness;
+            set_item_pattern(item, p);
             break;
         }
         case MenuItemKind::SYMBOL: {
@@ -311,16 +327,7 @@ void options_model::write_values() const
         case MenuItemKind::STRAT:
         case MenuItemKind::UINT: store.write_integer(s, k, item.integer_value); break;
         case MenuItemKind::COLOR: store.write_integer(s, k, item.colour); break;
-        case MenuItemKind::PATTERN: {
-            TPatternFillRec p;
-            p.number = item.integer_value;
-            p.density = item.real_value;
-            p.background = item.pattern_background;
-            p.foreground = item.pattern_foreground;
-            p.thickness = item.choice_number;
-            store.write_string(s, k, pattern_to_text(p));
-            break;
-        }
+        case MenuItemKind::PATTERN: store.write_string(s, k, pattern_to_text(item_pattern(item))); break;
         case MenuItemKind::SYMBOL: store.write_string(s, k, ints_to_slash_text(item.choice_number, item.current_value)); break;
         case MenuItemKind::BLANK:
         case MenuItemKind::SPECIAL:
@@ -378,12 +385,7 @@ std::string options_model::menu_summary_text(bool kcl, bool with_variables) cons
         case MenuItemKind::UINT: value = digits(item.integer_value); break;
         case MenuItemKind::COLOR: value = digits(item.colour); break;
         case MenuItemKind::PATTERN: {
-            TPatternFillRec p;
-            p.number = item.integer_value;
-            p.density = item.real_value;
-            p.background = item.pattern_background;
-            p.foreground = item.pattern_foreground;
-            p.thickness = item.choice_number;
+            const TPatternFillRec p = item_pattern(item);
             value = kcl ? with_plain_separators([&] { return pattern_to_text(p); }) : pattern_to_text(p);
             break;
         }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/menu_definition.h"
+#include "core/style_records.h"
 
 // Names that the options need of the project database; the borehole
 // database installs these.
@@ -15,6 +16,11 @@ struct option_name_sources {
     std::function<std::string(int id)> point_type_name;
 };
 option_name_sources& option_name_hooks();
+
+// A PATTERN item's fill: number, density, colours and line width are kept
+// in the item's integer, real, pattern colour and choice fields.
+TPatternFillRec item_pattern(const MenuItemRecord& item);
+void set_item_pattern(MenuItemRecord& item, const TPatternFillRec& pattern);
 
 struct column_box_state {
     menu_column_box box;

@@ -22,17 +22,6 @@ constexpr frame_code frame_codes[] = {
 bool is_radio(MenuItemKind k) { return k == MenuItemKind::BCHOICE || k == MenuItemKind::CHOICE; }
 bool has_mark(MenuItemKind k) { return k == MenuItemKind::BOOLEAN || is_radio(k); }
 
-TPatternFillRec pattern_of(const MenuItemRecord& item)
-{
-    TPatternFillRec p;
-    p.number = item.integer_value;
-    p.density = item.real_value;
-    p.background = item.pattern_background;
-    p.foreground = item.pattern_foreground;
-    p.thickness = item.choice_number;
-    return p;
-}
-
 // Text results are kept to 255 characters (UTF-8 sequences kept whole).
 std::string cut_text(const std::string& text)
 {
@@ -136,16 +125,12 @@ void tree_frame_model::edit_item(int i, const tree_frame_editors& e)
     }
     case MenuItemKind::PATTERN: {
         std::string library = settings_store ? settings_store->read_string("TABLES", "PATTERN_TABLE", "") : "";
-        TPatternFillRec p = pattern_of(it);
+        TPatternFillRec p = item_pattern(it);
         if (e.edit_pattern) {
             e.edit_pattern(library, p);
             if (settings_store) settings_store->write_string("TABLES", "PATTERN_TABLE", library);
         }
-        it.integer_value = p.number;
-        it.real_value = p.density;
-        it.pattern_background = p.background;
-        it.pattern_foreground = p.foreground;
-        it.choice_number = p.thickness;
+        set_item_pattern(it, p);
         it.text_value = pattern_to_text(p);
         break;
     }

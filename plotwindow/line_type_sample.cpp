@@ -1,26 +1,55 @@
 #include "plotwindow/line_type_sample.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPen>
 #include <QRect>
+#include <algorithm>
+
+namespace {
+QColor windows_colour(int32_t colour)
+{
+    // Windows colour values keep red in the lowest byte.
+    return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+}
+} // namespace
 
 QPen line_type_pen(const TLineTypeRec& lt)
 {
     static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::DashDotDotLine};
     const Qt::PenStyle style = lt.style < 5 ? styles[lt.style] : Qt::SolidLine;
-    // Windows colour values keep red in the lowest byte.
-    const QColor colour(lt.colour & 0xFF, (lt.colour >> 8) & 0xFF, (lt.colour >> 16) & 0xFF);
-    QPen pen(colour, std::max(1, lt.width), style);
+    QPen pen(windows_colour(lt.colour), std::max(1, lt.width), style);
     pen.setCapStyle(Qt::FlatCap);
     return pen;
 }
 
 void draw_line_type_cell(const TLineTypeRec& lt, const QRect& rect, QPainter& canvas)
 {
-    if (rect.height() < std::max(1, lt.width)) return;
-    canvas.save();
+    // QRect's bottom() is the last row inside; the cell's bottom edge is
+    // one below it.
+    const int top = rect.top(), bottom = rect.top() + rect.height();
+    const int left = rect.left(), right = rect.left() + rect.width();
+    if (bottom - top < lt.width) return;
+    QPen saved = canvas.pen();
+    QPen frame = saved;
+    frame.setColor(Qt::black);
+    canvas.setPen(frame);
+    canvas.setBrush(QBrush(Qt::white, Qt::SolidPattern));
+    canvas.drawRect(QRect(left, top, right - left - 1, bottom - top - 1));
     canvas.setPen(line_type_pen(lt));
-    const int y = rect.top() + rect.height() / 2;
-    canvas.drawLine(rect.left() + 2, y, rect.right() - 2, y);
-    canvas.restore();
+    const int y = (top + bottom) / 2;
+    const int half = lt.width / 2;
+    canvas.drawLine(left + half, y, right - half, y);
+    canvas.setPen(saved);
+}
+
+void draw_line_type_sample(const TLineTypeRec& lt, QImage& image)
+{
+    QPainter p(&image);
+    p.setPen(QPen(Qt::black, 1, Qt::SolidLine));
+    p.setBrush(QBrush(Qt::white, Qt::SolidPattern));
+    p.drawRect(0, 0, image.width() - 1, image.height() - 1);
+    p.setPen(line_type_pen(lt));
+    const int h = image.height() / 2;
+    p.drawLine(0, h, image.width(), h);
 }

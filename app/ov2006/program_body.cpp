@@ -4,6 +4,7 @@
 
 #include "boreholedb/data_module.h"
 #include "commands/dispatcher.h"
+#include "commands/ui/option_item_editors.h"
 #include "commands/ui/tree_form.h"
 #include "plotfile/pattern_library.h"
 #include "plotfile/symbol_library.h"
@@ -26,6 +27,9 @@
 #include "datasheet/datasheet_grid.h"
 #include "datasheet/ui/utilities_frame.h"
 #include "plotwindow/style_defaults.h"
+#include "plotwindow/ui/line_type_dialog.h"
+#include "plotwindow/ui/pattern_dialog.h"
+#include "plotwindow/ui/symbol_dialog.h"
 #include "toolbox/ui/reference_table_editor.h"
 #include "toolbox/ui/toolbox_frame.h"
 
@@ -53,6 +57,12 @@ void register_services()
                                  &scan_enabled_boreholes_dimensions, &scan_all_boreholes_dimensions,
                                  &scan_datasheet_dimensions});
     project_dimensions_hooks().show_menu_options = [](const std::string& menu) { return show_menu_options(menu); };
+    option_item_services& pickers = option_item_service_hooks();
+    pickers.line_type = &show_line_type_dialog;
+    pickers.pattern = [](std::string& library, TPatternFillRec& fill) {
+        return show_pattern_dialog(library, fill, nullptr, QRect());
+    };
+    pickers.symbol = &show_symbol_dialog;
     value_box_painters& painters = value_box_painter_hooks();
     painters.line_type = [](QPainter& p, const QRect& r, const TLineTypeRec& lt) { draw_line_type_cell(lt, r, p); };
     painters.pattern = [](QPainter& p, const QRect& r, const TPatternFillRec& fill) {

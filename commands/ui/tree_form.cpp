@@ -1,8 +1,13 @@
 #include "commands/ui/tree_form.h"
 
+#include "commands/ui/option_item_editors.h"
 #include "commands/ui/value_box_delegate.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,6 +27,7 @@
 #include "core/message_box.h"
 #include "core/settings_store.h"
 #include "core/status.h"
+#include "core/ui/help_viewer.h"
 #include "core/ui/shell_open.h"
 #include "core/ui/ui_platform.h"
 #include "platform/safe_file_write.h"
@@ -76,17 +82,9 @@ TTreeForm::TTreeForm(QWidget* parent) : QDialog(parent)
     help->setObjectName("HelpBtn");
     for (QPushButton* b : {expand_button_, collapse, ok, cancel, help}) buttons->addWidget(b);
     left_layout->addLayout(buttons);
-    connect(expand_button_, &QPushButton::clicked, this, [this] {
-        if (QTreeWidgetItem* n = tree_->currentItem()) {
-            n->setExpanded(true);
-            std::function<void(QTreeWidgetItem*)> open_all = [&](QTreeWidgetItem* x) {
-                x->setExpanded(true);
-                for (int c = 0; c < x->childCount(); ++c) open_all(x->child(c));
-            };
-            open_all(n);
-        }
-    });
-    connect(collapse, &QPushButton::clicked, tree_, &QTreeWidget::collapseAll);
+    connect(expand_button_, &QPushButton::clicked, this, &TTreeForm::ExpandButtonClick);
+    connect(collapse, &QPushButton::clicked, this, &TTreeForm::CollapseButtonClick);
+    connect(help, &QPushButton::clicked, this, &TTreeForm::HelpBtnClick);
     connect(ok, &QPushButton::clicked, this, [this] {
         if (OkButtonClick()) accept();
     });
@@ -107,6 +105,9 @@ TTreeForm::TTreeForm(QWidget* parent) : QDialog(parent)
     build_column_side(true);
     build_column_side(false);
     connect(tree_, &QTreeWidget::itemChanged, this, &TTreeForm::on_item_changed);
+    connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem*, int) { TreeClick(); });
+    tree_->installEventFilter(this);
+    tree_->viewport()->installEventFilter(this);
     status_done();
 }
 
@@ -219,7 +220,87 @@ void TTreeForm::on_item_changed(QTreeWidgetItem* n, int)
         refresh_nodes();
     } else {
         item.checked = checked;
+        tree_->setCurrentItem(n);
     }
+}
+
+void TTreeForm::TreeClick()
+{
+    QTreeWidgetItem* n = tree_->currentItem();
+    if (!n) return;
+    const int i = n->data(0, option_item_index_role).toInt();
+    edit_option_item(model_, i, title_row_);
+    refresh_nodes();
+}
+
+void TTreeForm::TreeKeyUp(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && (event->modifiers() & Qt::ControlModifier))
+        TreeClick();
+}
+
+void TTreeForm::TreeKeyPress(QKeyEvent* event)
+{
+    QTreeWidgetItem* n = tree_->currentItem();
+    if (!n) return;
+    if (event->text() == "+") n->setExpanded(true);
+    else if (event->text() == "-") n->setExpanded(false);
+}
+
+void TTreeForm::TreeMouseDown(QTreeWidgetItem* n, Qt::MouseButton button)
+{
+    if (button != Qt::RightButton || !n) return;
+    const int i = n->data(0, option_item_index_role).toInt();
+    const MenuItemRecord& item = model_.items().at(static_cast<size_t>(i));
+    message_box(dialog_kind::custom, option_key_message(model_.menu_header(), item));
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(QString::fromStdString(option_define_line(item)));
+}
+
+void TTreeForm::ExpandButtonClick()
+{
+    tree_->hide();
+    tree_->expandAll();
+    tree_->show();
+    tree_->setFocus();
+}
+
+void TTreeForm::CollapseButtonClick()
+{
+    tree_->collapseAll();
+    tree_->setFocus();
+}
+
+void TTreeForm::HelpBtnClick() { show_help_topic(option_help_page(model_.help_topic())); }
+
+bool TTreeForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == tree_) {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_F1) {
+                HelpBtnClick();
+                return true;
+            }
+            // Ctrl+Enter edits (on its release) and does not press OK.
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & Qt::ControlModifier))
+                return true;
+            if (key->text() == "+" || key->text() == "-") {
+                TreeKeyPress(key);
+                return true;
+            }
+        } else if (event->type() == QEvent::KeyRelease) {
+            TreeKeyUp(static_cast<QKeyEvent*>(event));
+        }
+    } else if (watched == tree_->viewport() && event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton) {
+            TreeMouseDown(tree_->itemAt(mouse->position().toPoint()), Qt::RightButton);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TTreeForm::FormShow()

@@ -11,6 +11,7 @@
 
 class QComboBox;
 class QGroupBox;
+class QKeyEvent;
 class QPainter;
 class QPushButton;
 class QRect;
@@ -54,8 +55,23 @@ public:
     bool OkButtonClick();
     void WriteMenuSummary();
 
+    // Edits the selected item with the editor of its kind and refreshes
+    // its node.
+    void TreeClick();
+    // Ctrl+Enter edits as a click would.
+    void TreeKeyUp(QKeyEvent* event);
+    // "+" expands the selected node one level, "-" collapses it.
+    void TreeKeyPress(QKeyEvent* event);
+    // Right button: shows the item's settings key and puts the start of
+    // its command-file line on the clipboard.
+    void TreeMouseDown(QTreeWidgetItem* node, Qt::MouseButton button);
+    void ExpandButtonClick();
+    void CollapseButtonClick();
+    void HelpBtnClick();
+
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build_column_side(bool input);

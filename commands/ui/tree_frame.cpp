@@ -14,10 +14,12 @@
 #include <QVBoxLayout>
 
 #include "commands/ui/font_dialogs.h"
+#include "commands/ui/option_item_editors.h"
 #include "commands/ui/popup_editors.h"
 #include "commands/ui/tree_form.h"
 #include "core/settings_store.h"
 #include "core/ui/colour_picker.h"
+#include "core/ui/tables_frame.h"
 
 namespace {
 tree_frame_editors make_default_editors()
@@ -31,6 +33,14 @@ tree_frame_editors make_default_editors()
     e.edit_font_2d = edit_font_2d;
     e.edit_font_3d = edit_font_3d;
     e.edit_string = edit_string_value;
+    // The pickers of the plot layers, as installed when the edit runs.
+    e.edit_line_type = [](TLineTypeRec& line_type) {
+        if (const auto& pick = option_item_service_hooks().line_type) pick(line_type);
+    };
+    e.edit_pattern = [](std::string& library, TPatternFillRec& pattern) {
+        if (const auto& pick = option_item_service_hooks().pattern) pick(library, pattern);
+    };
+    e.edit_reference_table = open_reference_table;
     return e;
 }
 

@@ -84,13 +84,7 @@ void value_box_delegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     }
     case MenuItemKind::PATTERN: {
         painter->fillRect(inner, windows_colour(item.pattern_background));
-        TPatternFillRec p;
-        p.number = item.integer_value;
-        p.density = item.real_value;
-        p.background = item.pattern_background;
-        p.foreground = item.pattern_foreground;
-        p.thickness = item.choice_number;
-        if (value_box_painter_hooks().pattern) value_box_painter_hooks().pattern(*painter, inner, p);
+        if (value_box_painter_hooks().pattern) value_box_painter_hooks().pattern(*painter, inner, item_pattern(item));
         break;
     }
     case MenuItemKind::SYMBOL:

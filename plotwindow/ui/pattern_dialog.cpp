@@ -1,0 +1,259 @@
+#include "plotwindow/ui/pattern_dialog.h"
+
+#include <QApplication>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <cmath>
+#include <filesystem>
+
+#include "commands/ui/editor_platform.h"
+#include "core/message_box.h"
+#include "plotfile/pattern_library.h"
+#include "plotwindow/ui/colour_button.h"
+#include "plotwindow/ui/library_grid.h"
+
+namespace {
+constexpr int last_pattern = 250;
+constexpr int cell_size = 50, cell_pitch = 51;
+constexpr int preview_size = 100;
+
+bool file_exists(const std::string& name)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(name, ec);
+}
+} // namespace
+
+TPatternDlg::TPatternDlg(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle("Select Pattern");
+    setMinimumSize(488, 200);
+    resize(620, 460);
+    auto* outer = new QHBoxLayout(this);
+    grid_ = new library_grid(last_pattern, cell_size, cell_pitch,
+                             [this](QPainter& p, const QRect& r, int n) { draw_pattern_cell(p, r, n); }, this);
+    grid_->on_select = [this](int n) { GridSelectCell(n); };
+    grid_->on_hover = [this](int n) { GridMouseMove(n); };
+    outer->addWidget(grid_, 1);
+
+    auto* side = new QVBoxLayout;
+    auto* preview_box = new QGroupBox("Preview", this);
+    auto* preview_layout = new QVBoxLayout(preview_box);
+    preview_ = new QLabel(preview_box);
+    preview_->setObjectName("PreviewImage");
+    preview_->setFixedSize(preview_size, preview_size);
+    preview_layout->addWidget(preview_);
+    side->addWidget(preview_box);
+    auto* number_box = new QGroupBox("Pattern #", this);
+    auto* number_layout = new QHBoxLayout(number_box);
+    number_ = new QLabel(number_box);
+    number_->setObjectName("PatternNumber");
+    number_->setAlignment(Qt::AlignCenter);
+    number_layout->addWidget(number_);
+    under_mouse_ = new QLabel(number_box);
+    under_mouse_->setObjectName("Panel2");
+    under_mouse_->setAlignment(Qt::AlignCenter);
+    number_layout->addWidget(under_mouse_);
+    side->addWidget(number_box);
+
+    auto* values = new QFormLayout;
+    density_ = new QDoubleSpinBox(this);
+    density_->setObjectName("DensityEd");
+    density_->setRange(0.01, 9);
+    density_->setDecimals(2);
+    density_->setSingleStep(0.1);
+    density_->setValue(3);
+    line_width_ = new QSpinBox(this);
+    line_width_->setObjectName("LineWidthEd");
+    line_width_->setRange(1, 10);
+    line_width_->setValue(1);
+    background_ = new colour_button("BackgroundColor", this);
+    background_->set_colour(16777215);
+    foreground_ = new colour_button("ForegroundColor", this);
+    values->addRow("Density", density_);
+    values->addRow("Line Width", line_width_);
+    values->addRow("Background", background_);
+    values->addRow("Foreground", foreground_);
+    side->addLayout(values);
+    // Changes of the fill values redraw the preview once the dialog is up.
+    auto changed = [this] {
+        if (ready_) UpdateGrid();
+    };
+    connect(density_, &QDoubleSpinBox::valueChanged, this, changed);
+    connect(line_width_, &QSpinBox::valueChanged, this, changed);
+    background_->on_click = changed;
+    foreground_->on_click = changed;
+    side->addStretch(1);
+
+    auto* ok = new QPushButton("Ok", this);
+    ok->setObjectName("OkButton");
+    ok->setDefault(true);
+    auto* cancel = new QPushButton("Cancel", this);
+    cancel->setObjectName("CancelButton");
+    side->addWidget(ok);
+    side->addWidget(cancel);
+    outer->addLayout(side);
+    connect(ok, &QPushButton::clicked, this, [this] { OkButtonClick(); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TPatternDlg::~TPatternDlg() = default;
+
+TPatternFillRec TPatternDlg::fill() const
+{
+    TPatternFillRec f;
+    f.number = current;
+    f.density = density_->value();
+    f.background = background_->colour();
+    f.foreground = foreground_->colour();
+    f.thickness = line_width_->value();
+    return f;
+}
+
+void TPatternDlg::set_fill(const TPatternFillRec& f)
+{
+    current = f.number;
+    density_->setValue(f.density);
+    line_width_->setValue(f.thickness);
+    background_->set_colour(f.background);
+    foreground_->set_colour(f.foreground);
+}
+
+bool TPatternDlg::OpenLibrary(const std::string& name)
+{
+    if (!file_exists(name)) {
+        message_box(dialog_kind::warning, "Can't find the Pattern file [" + name + "]");
+        return false;
+    }
+    std::unique_ptr<pattern_object> opened;
+    try {
+        opened = std::make_unique<pattern_object>(name);
+    } catch (const std::exception& e) {
+        message_box(dialog_kind::error, e.what());
+        return false;
+    }
+    library_ = std::move(opened);
+    file_name = name;
+    setWindowTitle(QString::fromStdString("Select Pattern - " + name));
+    grid_->viewport()->update();
+    return true;
+}
+
+void TPatternDlg::OpenDefaultLibrary()
+{
+    if (!library_) {
+        if (!file_exists(file_name)) message_box(dialog_kind::error, "Pattern File [" + file_name + "] is missing.");
+        else OpenLibrary(file_name);
+    }
+    UpdateGrid();
+    ready_ = true;
+}
+
+void TPatternDlg::draw_pattern_cell(QPainter& canvas, const QRect& rect, int number)
+{
+    if (!library_ || number < 1 || number > last_pattern) return;
+    TPatternFillRec cell;
+    cell.number = number;
+    cell.density = 3.0;
+    cell.background = 16777215;
+    cell.foreground = 0;
+    cell.thickness = 0;
+    try {
+        library_->draw(canvas, cell, rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height(),
+                       true, true);
+    } catch (const std::exception&) {
+        // A record the library does not hold shows an empty cell.
+    }
+    if (number == current) {
+        const int radius = rect.width() / 10;
+        canvas.setPen(Qt::red);
+        canvas.setBrush(Qt::red);
+        canvas.drawEllipse(rect.center(), radius, radius);
+    }
+}
+
+void TPatternDlg::UpdateGrid()
+{
+    // The spin box already keeps its value inside 1..10.
+    number_->setText(QString::number(current));
+    QImage image(preview_size, preview_size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    if (library_) {
+        QPainter p(&image);
+        try {
+            library_->draw(p, fill(), 0, 0, preview_size, preview_size, true, true);
+        } catch (const std::exception&) {
+        }
+    }
+    preview_->setPixmap(QPixmap::fromImage(image));
+    grid_->viewport()->update();
+}
+
+void TPatternDlg::FormResize()
+{
+    grid_->layout_cells(width());
+    grid_->select_number(current);
+}
+
+void TPatternDlg::GridSelectCell(int number)
+{
+    if (number < 1 || number > last_pattern) return;
+    current = number;
+    UpdateGrid();
+}
+
+void TPatternDlg::GridMouseMove(int number) { under_mouse_->setText(QString::number(number)); }
+
+void TPatternDlg::OkButtonClick()
+{
+    const double density = density_->value();
+    if (density < 0.1 || density > 10) {
+        default_beep();
+        density_->setFocus();
+        density_->selectAll();
+        return;
+    }
+    accept();
+}
+
+void TPatternDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FormResize();
+    OpenDefaultLibrary();
+}
+
+void TPatternDlg::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    FormResize();
+}
+
+bool show_pattern_dialog(std::string& file_name, TPatternFillRec& fill, QPainter* canvas, const QRect& rect)
+{
+    TPatternDlg dialog(QApplication::activeWindow());
+    dialog.file_name = file_name;
+    dialog.set_fill(fill);
+    if (run_modal_form(dialog) != QDialog::Accepted) return false;
+    fill = dialog.fill();
+    file_name = dialog.file_name;
+    if (canvas) {
+        try {
+            draw_pattern_from_file(file_name, *canvas, fill, rect.left(), rect.top(), rect.left() + rect.width(),
+                                   rect.top() + rect.height(), false, true);
+        } catch (const std::exception& e) {
+            message_box(dialog_kind::error, e.what());
+        }
+    }
+    return true;
+}

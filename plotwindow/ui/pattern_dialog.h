@@ -1,0 +1,72 @@
+#pragma once
+// The pattern picker: a fill pattern (number, density, colours, line
+// width) from a pattern library.
+#include <QDialog>
+#include <memory>
+#include <string>
+
+#include "core/style_records.h"
+
+class QDoubleSpinBox;
+class QLabel;
+class QPainter;
+class QRect;
+class QSpinBox;
+class colour_button;
+class library_grid;
+class pattern_object;
+
+class TPatternDlg : public QDialog {
+public:
+    explicit TPatternDlg(QWidget* parent = nullptr);
+    ~TPatternDlg() override;
+
+    // Opens another library: false, with a warning, when the file is
+    // missing (the open one then stays).
+    bool OpenLibrary(const std::string& file_name);
+    // At show time: opens the dialog's file unless a library is open; a
+    // missing file is reported and the dialog has no library.
+    void OpenDefaultLibrary();
+    // Line width forced into 1..10; the number shown; the preview redrawn.
+    void UpdateGrid();
+    void FormResize();
+    void GridSelectCell(int number);
+    void GridMouseMove(int number);
+    // Closes with OK unless the density lies outside 0.1..10 (a beep, and
+    // the density is selected for correction).
+    void OkButtonClick();
+
+    std::string file_name;
+    int current = 1;  // the current pattern number
+    bool has_library() const { return library_ != nullptr; }
+    // The fill of the controls (number = current).
+    TPatternFillRec fill() const;
+    void set_fill(const TPatternFillRec& fill);
+    library_grid* grid() const { return grid_; }
+    QDoubleSpinBox* density_edit() const { return density_; }
+    QSpinBox* line_width_edit() const { return line_width_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void draw_pattern_cell(QPainter& canvas, const QRect& rect, int number);
+
+    std::unique_ptr<pattern_object> library_;
+    bool ready_ = false;
+    library_grid* grid_ = nullptr;
+    QLabel* preview_ = nullptr;
+    QLabel* number_ = nullptr;
+    QLabel* under_mouse_ = nullptr;
+    QDoubleSpinBox* density_ = nullptr;
+    QSpinBox* line_width_ = nullptr;
+    colour_button* background_ = nullptr;
+    colour_button* foreground_ = nullptr;
+};
+
+// Picks a fill from the library file. On OK the fill and the file name
+// (the picker may have switched libraries) are written back, the fill is
+// drawn into rect of canvas when a canvas is given, and the result is
+// true; otherwise nothing changes.
+bool show_pattern_dialog(std::string& file_name, TPatternFillRec& fill, QPainter* canvas, const QRect& rect);
