@@ -1,0 +1,80 @@
+// Copies plot objects to the clipboard or pastes them, one process each,
+// for the test that passes them between two processes.
+//   plot_clipboard_tool copy <system folder> <image file>
+//       writes the copied image to <image file>, puts it on the clipboard,
+//       prints "ready" and serves the clipboard until another program
+//       takes it over (or 60 s pass).
+//   plot_clipboard_tool copy-corrupt
+//       the same with a block that is no plot file.
+//   plot_clipboard_tool paste <file>
+//       writes the pasted block to <file> and checks it as a plot file.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTimer>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "plotfile/plot_clipboard.h"
+#include "plotfile/plot_format.h"
+#include "plotfile/plot_writer.h"
+
+namespace {
+int serve(QGuiApplication& app)
+{
+    std::cout << "ready" << std::endl;
+    QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, &app, [&app] {
+        if (!clipboard_has_plot_objects()) app.quit();
+    });
+    QTimer::singleShot(60000, &app, &QGuiApplication::quit);
+    return app.exec();
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "copy" && argc == 4) {
+        const std::string system = argv[2];
+        g_primal_object writer(system + "/ov_pat.pat", system + "/ov_sym.sym");
+        writer.begin_plot(std::string(argv[3]) + ".tmp");
+        writer.write_line(0, TLineTypeRec{1, 2, 255}, 10, 20, 30, 40, true);
+        writer.write_circle(0, true, 5, 5, 2, 255, true, TLineTypeRec{}, true);
+        std::ofstream(argv[3], std::ios::binary) << writer.image();
+        if (!put_plot_objects_on_clipboard(&writer)) return 1;
+        writer.seek(0);
+        return serve(app);
+    }
+    if (mode == "copy-corrupt") {
+        file_object block;
+        block.begin_write();
+        block.write_stream("this is not a plot file");
+        if (!put_plot_objects_on_clipboard(&block)) return 1;
+        return serve(app);
+    }
+    if (mode == "paste" && argc == 3) {
+        if (!clipboard_has_plot_objects()) {
+            std::cout << "no plot objects on the clipboard" << std::endl;
+            return 2;
+        }
+        const std::optional<std::string> image = get_plot_objects_from_clipboard();
+        if (!image) return 2;
+        std::ofstream(argv[2], std::ios::binary) << *image;
+        file_object pasted;
+        pasted.file_name = argv[2];
+        pasted.load();
+        plot_extents_payload extents{};
+        const bool plot = read_plot_start(pasted, extents);
+        if (plot) std::cout << "pasted " << image->size() << " bytes" << std::endl;
+        else std::cout << "refused: the pasted block is not a plot (error " << plot_not_valid_error << ")" << std::endl;
+        // Take the clipboard over, so that the copying process ends.
+        QGuiApplication::clipboard()->setText("pasted");
+        QTimer::singleShot(200, &app, &QGuiApplication::quit);
+        app.exec();
+        return plot ? 0 : 3;
+    }
+    std::cerr << "usage: plot_clipboard_tool copy <system folder> <image file> | copy-corrupt | paste <file>\n";
+    return 64;
+}
