@@ -4,13 +4,14 @@
 #include <charconv>
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 
 #include "core/error_report.h"
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "platform/text_encoding.h"
-#include "plotfile/plot_writer.h"
+#include "plotfile/diagram_writer.h"
 
 namespace {
 
@@ -54,9 +55,9 @@ TOVArcImport::TOVArcImport(const std::string& e00_file_name, const std::string& 
     }
     status_message("Creating " + plot_file_name + " ....");
     try {
-        writer_ = std::make_unique<g_primal_object>(read_setting_string("TABLES", "PATTERN_TABLE"),
-                                                    read_setting_string("TABLES", "SYMBOL_TABLE"));
-        writer_->begin_plot(plot_file_name);
+        // The output is named by the caller: a name with "." is the file.
+        writer_ = std::make_unique<diagram_object>(1, plot_file_name);
+        if (!writer_->has_plot()) throw std::runtime_error("no plot started");
     } catch (const std::exception&) {
         writer_.reset();
         error_code_ = cannot_create_plot;
@@ -232,7 +233,7 @@ bool TOVArcImport::Import()
     if (file_.is_open()) file_.close();
     if (writer_) {
         try {
-            writer_->finish();
+            writer_->finish(true, false, 1.0);
         } catch (const std::exception&) {
             // The plot file could not be written.
             if (error_code_ == 0) error_code_ = cannot_create_plot;

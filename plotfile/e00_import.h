@@ -13,7 +13,8 @@
 // never an exception, and points are added only as lines are read, so a
 // coordinate count larger than the file ends at the file's end.
 //
-// Use: construct (opens the E00 file and starts the plot), Import, then
+// Use: construct (opens the E00 file and starts the plot through a
+// diagram writer, which takes its libraries from the settings), Import, then
 // destroy. A failed Import has shown the error box; the caller deletes
 // the output plot.
 #include <cstdint>
@@ -23,7 +24,7 @@
 
 #include "core/style_records.h"
 
-class g_primal_object;
+class diagram_object;
 
 class TOVArcImport {
 public:
@@ -70,7 +71,7 @@ private:
     std::string line_;
     std::string key_ = "no key";
     int section_ = 0;
-    std::unique_ptr<g_primal_object> writer_;
+    std::unique_ptr<diagram_object> writer_;
     int error_code_ = 0;
     int64_t error_line_ = -1;
     int64_t line_count_ = 0;

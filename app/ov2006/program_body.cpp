@@ -6,8 +6,10 @@
 #include "commands/dispatcher.h"
 #include "commands/ui/option_item_editors.h"
 #include "commands/ui/tree_form.h"
+#include "plotfile/compound_writer.h"
 #include "plotfile/pattern_library.h"
 #include "plotfile/symbol_library.h"
+#include "plotfile/xy_readers.h"
 #include "plotwindow/line_type_sample.h"
 #include "boreholemanager/ui/borehole_manager_frame.h"
 #include "core/number_text.h"
@@ -57,6 +59,16 @@ void register_services()
                                  &scan_enabled_boreholes_dimensions, &scan_all_boreholes_dimensions,
                                  &scan_datasheet_dimensions});
     project_dimensions_hooks().show_menu_options = [](const std::string& menu) { return show_menu_options(menu); };
+    plot_project_hooks().database = []() -> db_connection* { return dm ? &dm->connection() : nullptr; };
+    set_colour_table_dialog_hook([](const colour_table_search& search, std::string& chosen) {
+        option_file_chooser chooser;
+        chooser.title = "Open";
+        chooser.filter = search.filter;
+        chooser.file_name = search.file_name;
+        chooser.start_folder = search.initial_folder;
+        chooser.must_exist = search.must_exist;
+        return run_file_chooser(chooser, chosen);
+    });
     option_item_services& pickers = option_item_service_hooks();
     pickers.line_type = &show_line_type_dialog;
     pickers.pattern = [](std::string& library, TPatternFillRec& fill) {

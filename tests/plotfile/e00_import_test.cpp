@@ -497,7 +497,8 @@ TEST_F(e00_import_fixture, StatusLinesFollowTheSections)
         "Finished ARC poly - 7",
         "Finished ARC Section - 8",
         "Found EOS Section - 9",
-        "",  // the done state clears the line
+        "",  // the diagram writer's finish ends in the done state, which clears the line
+        "",  // and so does the import's own end
     };
     EXPECT_EQ(run.status, want);
     EXPECT_EQ(run.final_state, TStatusState::done);

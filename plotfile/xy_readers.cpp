@@ -1,0 +1,438 @@
+#include "plotfile/xy_readers.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "core/message_box.h"
+#include "core/number_text.h"
+#include "core/status.h"
+#include "platform/database.h"
+#include "plotfile/compound_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double short_edge = 1e-7;
+
+colour_fill_table g_colour_table;
+colour_table_dialog g_colour_table_dialog;
+
+bool jitter_seeded = false;
+uint64_t jitter_state = 0;
+
+// xorshift64*: small, fast and the same on every platform.
+uint64_t next_random()
+{
+    if (!jitter_seeded) {
+        jitter_state = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        jitter_seeded = true;
+    }
+    if (jitter_state == 0) jitter_state = 0x9E3779B97F4A7C15ull;
+    jitter_state ^= jitter_state >> 12;
+    jitter_state ^= jitter_state << 25;
+    jitter_state ^= jitter_state >> 27;
+    return jitter_state * 0x2545F4914F6CDD1Dull;
+}
+
+// A random integer from 0 to 99.
+int random_below_100() { return static_cast<int>((next_random() >> 32) % 100); }
+
+// The fields of every line of a tab-separated text file.
+std::vector<std::vector<std::string>> read_tab_lines(const std::string& file)
+{
+    std::error_code ec;
+    if (fs::is_directory(file, ec)) throw std::runtime_error("Cannot read the file \"" + file + "\": it is a folder");
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error("Cannot open the file \"" + file + "\"");
+    std::vector<std::vector<std::string>> lines;
+    bool end_of_file = in.peek() == std::ifstream::traits_type::eof();
+    while (!end_of_file) {
+        std::vector<std::string> fields;
+        bool end_of_line = false;
+        while (!end_of_line) {
+            std::string field;
+            read_tab_field(in, field, end_of_line, end_of_file);
+            fields.push_back(std::move(field));
+        }
+        lines.push_back(std::move(fields));
+    }
+    if (in.bad()) throw std::runtime_error("Cannot read the file \"" + file + "\"");
+    return lines;
+}
+
+// The field as a number; the undefined value when it is missing or no
+// number.
+double real_field(const std::vector<std::string>& fields, size_t i)
+{
+    return i < fields.size() ? str_to_real_def(fields[i], undefined_value) : undefined_value;
+}
+
+bool field_present(const std::vector<std::string>& fields, size_t i) { return i < fields.size() && !fields[i].empty(); }
+
+bool valid(double v) { return !std::isnan(v) && !is_null_value(v); }
+
+db_connection* project_database()
+{
+    const auto& hooks = plot_project_hooks();
+    db_connection* db = hooks.database ? hooks.database() : nullptr;
+    return db != nullptr && db->is_open() ? db : nullptr;
+}
+
+bool has_table(db_connection& db, const std::string& table)
+{
+    for (const std::string& name : db.table_names())
+        if (same_text_ci(name, table)) return true;
+    return false;
+}
+
+// Runs the rows of a table in table order; false when there is no table
+// or it cannot be read.
+bool walk_table(const std::string& table, const std::string& columns, int column_count,
+                const std::function<void(const std::vector<double>&)>& row)
+{
+    db_connection* db = project_database();
+    if (db == nullptr || !has_table(*db, table)) return false;
+    db_statement q = db->prepare("SELECT " + columns + " FROM " + table + " ORDER BY rowid");
+    if (!q.valid()) {
+        status_message("The table " + table + " cannot be read: " + db->last_error());
+        return false;
+    }
+    std::vector<double> values(static_cast<size_t>(column_count));
+    while (q.next_row()) {
+        bool complete = true;
+        for (int c = 0; c < column_count; ++c) {
+            if (q.is_null(c)) complete = false;
+            values[static_cast<size_t>(c)] = q.real(c);
+        }
+        if (complete) row(values);
+    }
+    return true;
+}
+
+// Replaces the rows of a table in one transaction; false, with the table
+// unchanged, when it is missing or refuses a row.
+bool replace_table_rows(const std::string& table, const std::string& columns, int column_count,
+                        const std::vector<std::vector<double>>& rows)
+{
+    db_connection* db = project_database();
+    if (db == nullptr || !has_table(*db, table)) {
+        status_message("The project has no " + table + " table; nothing was saved.");
+        return false;
+    }
+    if (!db->execute("BEGIN")) return false;
+    bool ok = db->execute("DELETE FROM " + table);
+    std::string marks;
+    for (int c = 0; c < column_count; ++c) marks += c == 0 ? "?" : ", ?";
+    db_statement insert = db->prepare("INSERT INTO " + table + " (" + columns + ") VALUES (" + marks + ")");
+    ok = ok && insert.valid();
+    for (const auto& r : rows) {
+        if (!ok) break;
+        insert.reset();
+        for (int c = 0; c < column_count; ++c) insert.bind(c + 1, r[static_cast<size_t>(c)]);
+        ok = insert.run();
+    }
+    if (ok) ok = db->execute("COMMIT");
+    if (!ok) {
+        status_message("The table " + table + " was not saved: " + db->last_error());
+        db->execute("ROLLBACK");
+    }
+    return ok;
+}
+
+} // namespace
+
+// xy_object
+
+void xy_object::add_point(double x, double y)
+{
+    current = {x, y};
+    write(&current, sizeof current);
+    ++count;
+}
+
+void xy_object::read_next()
+{
+    xy_point p;
+    if (read(&p, sizeof p) == static_cast<int64_t>(sizeof p)) current = p;
+}
+
+void xy_object::load_from_file(const std::string& file)
+{
+    status_message("Loading xy data " + file + " ...");
+    const auto lines = read_tab_lines(file);
+    seek(size());
+    for (const auto& fields : lines) {
+        if (!field_present(fields, 0) || !field_present(fields, 1)) continue;
+        const double x = real_field(fields, 0), y = real_field(fields, 1);
+        if (valid(x) && valid(y)) add_point(x, y);
+    }
+    status_message("Done loading xy data from " + file + ".");
+}
+
+bool xy_object::load_from_section_table()
+{
+    seek(size());
+    return walk_table("Section", "X, Y", 2, [this](const std::vector<double>& v) { add_point(v[0], v[1]); });
+}
+
+bool xy_object::save_to_section_table()
+{
+    std::vector<std::vector<double>> rows;
+    const int64_t n = size() / record_bytes;
+    for (int64_t i = 0; i < n; ++i) {
+        xy_point p;
+        std::memcpy(&p, data() + i * record_bytes, sizeof p);
+        rows.push_back({p.x, p.y});
+    }
+    return replace_table_rows("Section", "X, Y", 2, rows);
+}
+
+void xy_object::rewind() { seek(0); }
+
+bool xy_object::next_point(xy_point& point)
+{
+    if (size() - position() < record_bytes) return false;
+    read_next();
+    point = current;
+    return true;
+}
+
+// xy_pair_object
+
+void xy_pair_object::add_pair(double x1, double y1, double x2, double y2)
+{
+    current = {x1, y1, x2, y2};
+    write(&current, sizeof current);
+    ++count;
+}
+
+void xy_pair_object::read_next()
+{
+    xy_pair p;
+    if (read(&p, sizeof p) == static_cast<int64_t>(sizeof p)) current = p;
+}
+
+void xy_pair_object::load_from_file(const std::string& file)
+{
+    status_message("Loading xy pair data " + file + " ...");
+    const auto lines = read_tab_lines(file);
+    seek(size());
+    for (const auto& fields : lines) {
+        const double x1 = real_field(fields, 0), y1 = real_field(fields, 1);
+        const double x2 = real_field(fields, 2), y2 = real_field(fields, 3);
+        if (valid(x1) && valid(y1) && valid(x2) && valid(y2)) add_pair(x1, y1, x2, y2);
+    }
+    status_message("Done loading xy pair data from " + file + ".");
+}
+
+bool xy_pair_object::load_from_fence_table()
+{
+    seek(size());
+    return walk_table("Fence", "X1, Y1, X2, Y2", 4,
+                      [this](const std::vector<double>& v) { add_pair(v[0], v[1], v[2], v[3]); });
+}
+
+bool xy_pair_object::save_to_fence_table()
+{
+    std::vector<std::vector<double>> rows;
+    const int64_t n = size() / record_bytes;
+    for (int64_t i = 0; i < n; ++i) {
+        xy_pair p;
+        std::memcpy(&p, data() + i * record_bytes, sizeof p);
+        rows.push_back({p.x1, p.y1, p.x2, p.y2});
+    }
+    return replace_table_rows("Fence", "X1, Y1, X2, Y2", 4, rows);
+}
+
+void xy_pair_object::rewind() { seek(0); }
+
+bool xy_pair_object::next_pair(xy_pair& pair)
+{
+    if (size() - position() < record_bytes) return false;
+    read_next();
+    pair = current;
+    return true;
+}
+
+// polystream_object
+
+void set_polygon_jitter_seed(uint64_t seed)
+{
+    jitter_state = seed;
+    jitter_seeded = true;
+}
+
+std::vector<xy_point> polystream_object::vertices() const
+{
+    const int64_t n = size() / record_bytes;
+    std::vector<xy_point> out(static_cast<size_t>(n));
+    if (n > 0) std::memcpy(out.data(), data(), static_cast<size_t>(n) * sizeof(xy_point));
+    return out;
+}
+
+void polystream_object::update_ranges()
+{
+    const std::vector<xy_point> v = vertices();
+    if (v.empty()) {
+        x_min = x_max = y_min = y_max = 0;
+        return;
+    }
+    x_min = x_max = v.front().x;
+    y_min = y_max = v.front().y;
+    for (const xy_point& p : v) {
+        x_min = std::min(x_min, p.x);
+        x_max = std::max(x_max, p.x);
+        y_min = std::min(y_min, p.y);
+        y_max = std::max(y_max, p.y);
+    }
+}
+
+void polystream_object::jitter()
+{
+    update_ranges();
+    std::vector<xy_point> v = vertices();
+    const double width = x_max - x_min, height = y_max - y_min;
+    for (xy_point& p : v) {
+        p.x += width * 1e-11 * random_below_100();
+        p.y += height * 1e-11 * random_below_100();
+    }
+    const int64_t position_before = position();
+    seek(0);
+    if (!v.empty()) write(v.data(), static_cast<int64_t>(v.size() * sizeof(xy_point)));
+    seek(position_before);
+}
+
+void polystream_object::load_from_file(const std::string& file)
+{
+    xy_object::load_from_file(file);
+    jitter();
+    update_ranges();
+    status_message("Done loading polygon from " + file + ".");
+}
+
+bool polystream_object::load_from_section_table()
+{
+    const bool found = xy_object::load_from_section_table();
+    jitter();
+    update_ranges();
+    return found;
+}
+
+double polystream_object::area() const
+{
+    const std::vector<xy_point> v = vertices();
+    const size_t n = v.size();
+    double sum = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const xy_point& a = v[i];
+        const xy_point& b = v[(i + 1) % n];
+        sum += (a.x + b.x) * (a.y - b.y);
+    }
+    return std::fabs(sum) / 2;
+}
+
+bool polystream_object::contains_point(double x, double y) const
+{
+    const std::vector<xy_point> v = vertices();
+    if (v.empty()) return false;
+    double lo = v.front().x, hi = v.front().x;
+    for (const xy_point& p : v) {
+        lo = std::min(lo, p.x);
+        hi = std::max(hi, p.x);
+    }
+    const double ray_x = hi + (hi - lo);
+    int crossings = 0;
+    const size_t n = v.size();
+    for (size_t i = 0; i < n; ++i) {
+        const xy_point& a = v[i];
+        const xy_point& b = v[(i + 1) % n];
+        if (distance_2d(a.x, a.y, b.x, b.y) < short_edge) continue;
+        double cx, cy;
+        if (segment_intersection(cx, cy, x, y, ray_x, y, a.x, a.y, b.x, b.y)) ++crossings;
+    }
+    return crossings % 2 == 1;
+}
+
+bool polystream_object::first_crossing(const xy_point& a, const xy_point& b, double& x, double& y) const
+{
+    const std::vector<xy_point> v = vertices();
+    const size_t n = v.size();
+    for (size_t i = 0; i < n; ++i) {
+        const xy_point& p = v[i];
+        const xy_point& q = v[(i + 1) % n];
+        if (distance_2d(p.x, p.y, q.x, q.y) < short_edge) continue;
+        if (segment_intersection(x, y, a.x, a.y, b.x, b.y, p.x, p.y, q.x, q.y)) return true;
+    }
+    return false;
+}
+
+bool polystream_object::clip_segment(xy_point& a, xy_point& b) const
+{
+    const bool a_inside = contains_point(a.x, a.y);
+    const bool b_inside = contains_point(b.x, b.y);
+    if (!a_inside && !b_inside) return false;
+    if (a_inside && b_inside) return true;
+    double x, y;
+    if (!first_crossing(a, b, x, y)) return false;
+    (a_inside ? b : a) = {x, y};
+    return true;
+}
+
+// Colour-fill table
+
+colour_fill_table& current_colour_fill_table() { return g_colour_table; }
+
+void set_colour_table_dialog_hook(colour_table_dialog dialog) { g_colour_table_dialog = std::move(dialog); }
+
+bool find_colour_table(std::string& file_name, size_t maximum_length)
+{
+    std::error_code ec;
+    if (!file_name.empty() && fs::is_regular_file(file_name, ec)) return true;
+    const dialog_result answer =
+        message_dialog(dialog_kind::warning,
+                       "Unable to find the color table [" + file_name + "].\r\nDo you want to search for the file?",
+                       dialog_button::yes | dialog_button::no, dialog_result::no);
+    if (answer != dialog_result::yes || !g_colour_table_dialog) return false;
+    colour_table_search search;
+    search.initial_folder = fs::path(file_name).parent_path().string();
+    search.filter = "Color Table (*.tab)|*.tab|All Files (*.*)|*.*";
+    search.file_name = file_name;
+    std::string chosen;
+    if (!g_colour_table_dialog(search, chosen) || chosen.empty()) return false;
+    if (chosen.size() > maximum_length) {
+        size_t n = maximum_length;
+        while (n > 0 && (static_cast<unsigned char>(chosen[n]) & 0xC0) == 0x80) --n;
+        chosen.resize(n);
+    }
+    file_name = chosen;
+    return true;
+}
+
+void load_colour_fill_table(const std::string& file)
+{
+    status_message("Loading colorfill table from " + file + " ...");
+    g_colour_table.count = 0;
+    const auto lines = read_tab_lines(file);
+    int beyond = 0;
+    for (const auto& fields : lines) {
+        if (!field_present(fields, 0)) continue;
+        if (g_colour_table.count == colour_fill_table_capacity) {
+            ++beyond;
+            continue;
+        }
+        colour_fill_entry& e = g_colour_table.entries[++g_colour_table.count];
+        e.low = real_field(fields, 0);
+        e.high = real_field(fields, 1);
+        e.colour = fields.size() > 2 ? str_to_int_def(fields[2], 0) : 0;
+    }
+    if (beyond > 0)
+        message_box(dialog_kind::warning, "The color table " + file + " holds more than " +
+                                              int_to_text(colour_fill_table_capacity) + " entries; the last " +
+                                              int_to_text(beyond) + " were not loaded.");
+}
