@@ -5,6 +5,7 @@
 #include "boreholedb/data_module.h"
 #include "commands/dispatcher.h"
 #include "commands/ui/option_item_editors.h"
+#include "commands/ui/main_window_commands.h"
 #include "commands/ui/tree_form.h"
 #include "plotfile/compound_writer.h"
 #include "plotfile/pattern_library.h"
@@ -75,6 +76,7 @@ void register_services()
         return show_pattern_dialog(library, fill, nullptr, QRect());
     };
     pickers.symbol = &show_symbol_dialog;
+    bind_main_window_commands();
     value_box_painters& painters = value_box_painter_hooks();
     painters.line_type = [](QPainter& p, const QRect& r, const TLineTypeRec& lt) { draw_line_type_cell(lt, r, p); };
     painters.pattern = [](QPainter& p, const QRect& r, const TPatternFillRec& fill) {

@@ -16,25 +16,33 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/build_info.h"
+#include "core/file_routines.h"
 #include "core/general_routines.h"
 #include "core/global_obj.h"
 #include "core/globals.h"
 #include "core/message_box.h"
+#include "core/number_text.h"
+#include "core/program_launch.h"
 #include "core/settings_store.h"
 #include "core/startup.h"
+#include "core/ui/about_box.h"
 #include "core/ui/dashboard_frame.h"
 #include "core/ui/help_viewer.h"
 #include "core/ui/hosted_frames.h"
+#include "core/ui/main_menu.h"
 #include "core/ui/project_dimensions_frame.h"
+#include "core/ui/shell_open.h"
 #include "core/ui/status_adapters.h"
 #include "core/ui/status_form.h"
 #include "core/ui/tables_frame.h"
 #include "core/ui/ui_platform.h"
 #include "core/ui/version_check.h"
 #include "core/ui/window_layout.h"
+#include "core/ui/wizard_form.h"
 
 namespace {
 command_file_runner g_command_file_runner;
@@ -135,32 +143,9 @@ void TOV::build_layout()
     setCentralWidget(central);
     connect(mode_tabs_, &QTabBar::currentChanged, this, [this] { switch_primary_mode(); });
 
-    // The frames' menus come first (only those of the current mode show),
-    // then Tools, Window, Experimental and Help.
-    if (bm_) bm_menus_ = bm_->main_menus();
-    if (qu_) qu_menus_ = qu_->main_menus();
-    for (QMenu* m : bm_menus_ + qu_menus_) menuBar()->addMenu(m);
-    tools_menu_ = menuBar()->addMenu("Tools");
-    tools_menu_->setToolTip(":Configure");
-    QAction* restore = tools_menu_->addAction("Restore Menu Settings");
-    restore->setObjectName("restore_settings_");
-    restore->setToolTip(":View/Restore");
-    connect(restore, &QAction::triggered, this, &TOV::RestoreDefaultSettings);
-    window_menu_ = menuBar()->addMenu("Window");
-    window_menu_->setObjectName("window_");
-    window_tile_ = window_menu_->addAction("Tile", this, &TOV::TileWindows);
-    window_cascade_ = window_menu_->addAction("Cascade", this, &TOV::CascadeWindows);
-    window_divider_ = window_menu_->addSeparator();
-    connect(window_menu_, &QMenu::aboutToShow, this, &TOV::window_Update);
-    experimental_menu_ = menuBar()->addMenu("E&xperimental");
-    help_menu_ = menuBar()->addMenu("Help");
-
-    tool_bar_ = new QToolBar("ToolBar", this);
-    tool_bar_->setObjectName("ToolBar");
-    if (bm_) bm_buttons_ = bm_->tool_buttons();
-    if (qu_) qu_buttons_ = qu_->tool_buttons();
-    tool_bar_->addActions(bm_buttons_ + qu_buttons_);
-    addToolBar(Qt::TopToolBarArea, tool_bar_);
+    create_window_actions();
+    build_main_menu();
+    build_tool_bar();
     project_label_->installEventFilter(this);
     project_label_->setCursor(Qt::PointingHandCursor);
 
@@ -179,6 +164,341 @@ void TOV::build_layout()
     statusBar()->addWidget(cancel_button_);
     statusBar()->addWidget(status_text_, 1);
     resize(1024, 720);
+}
+
+namespace {
+QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+void not_available(const std::string& what)
+{
+    message_box(dialog_kind::information, what + " is not available in this build.");
+}
+
+void collect_actions(QMenu* menu, std::map<std::string, QAction*>& out)
+{
+    std::string name = menu->objectName().toStdString();
+    if (name.empty()) name = menu->menuAction()->objectName().toStdString();
+    if (!name.empty()) out.emplace(name, menu->menuAction());
+    for (QAction* a : menu->actions()) {
+        if (QMenu* sub = a->menu<QMenu*>()) {
+            collect_actions(sub, out);
+        } else if (!a->objectName().isEmpty()) {
+            out.emplace(a->objectName().toStdString(), a);
+        }
+    }
+}
+
+// Every action that a frame gives, by object name.
+std::map<std::string, QAction*> actions_of(frame_commands* frame)
+{
+    std::map<std::string, QAction*> out;
+    if (!frame) return out;
+    for (QMenu* m : frame->main_menus())
+        if (m) collect_actions(m, out);
+    for (QAction* a : frame->tool_buttons())
+        if (a && !a->objectName().isEmpty()) out.emplace(a->objectName().toStdString(), a);
+    return out;
+}
+
+// An action of the window that stands for another one: it runs the
+// other's handler and follows its enabled and checked state, while its
+// own caption and visibility stay the window's.
+QAction* proxy_for(QAction* target, const QString& caption, QObject* parent)
+{
+    auto* proxy = new QAction(caption.isEmpty() ? target->text() : caption, parent);
+    proxy->setObjectName(target->objectName());
+    proxy->setIcon(target->icon());
+    proxy->setToolTip(target->toolTip());
+    proxy->setStatusTip(target->statusTip());
+    const auto follow = [proxy, target] {
+        proxy->setEnabled(target->isEnabled());
+        proxy->setCheckable(target->isCheckable());
+        proxy->setChecked(target->isChecked());
+        proxy->setIcon(target->icon());
+    };
+    follow();
+    QObject::connect(proxy, &QAction::triggered, target, [target, follow] {
+        target->trigger();
+        follow();
+    });
+    QObject::connect(target, &QAction::changed, proxy, follow);
+    return proxy;
+}
+
+// True when the menu holds an item other than dividers.
+bool has_items(const QMenu* menu)
+{
+    for (const QAction* a : menu->actions())
+        if (!a->isSeparator()) return true;
+    return false;
+}
+} // namespace
+
+QAction* TOV::window_action(const std::string& name) const
+{
+    const auto it = own_actions_.find(name);
+    return it == own_actions_.end() ? nullptr : it->second;
+}
+
+QAction* TOV::frame_action(const menu_node& node) const
+{
+    const auto& actions = node.owner == action_owner::borehole_manager ? bm_actions_ : qu_actions_;
+    const auto it = actions.find(node.action);
+    return it == actions.end() ? nullptr : it->second;
+}
+
+void TOV::create_window_actions()
+{
+    for (const window_action_def& def : window_actions()) {
+        auto* a = new QAction(qs(def.caption), this);
+        a->setObjectName(qs(def.name));
+        if (!def.hint.empty()) {
+            a->setToolTip(qs(def.hint));
+            a->setStatusTip(qs(def.hint));
+        }
+        a->setIcon(window_action_icon(def.name));
+        if (!def.menu.empty()) a->setProperty("ov_menu", qs(def.menu));
+        if (!def.command.empty()) a->setProperty("ov_command", qs(def.command));
+        a->setEnabled(def.run != window_action_run::disabled);
+        connect(a, &QAction::triggered, this, [this, &def] { run_window_action(def); });
+        const std::string hint(def.hint);
+        connect(a, &QAction::hovered, this, [hint] { set_application_hint(hint); });
+        own_actions_.emplace(std::string(def.name), a);
+    }
+}
+
+QAction* TOV::item_action(const menu_node& node, QMenu* menu, bool experimental)
+{
+    if (node.owner == action_owner::none) {
+        auto* a = new QAction(QString::fromStdString(node.caption), menu);
+        if (const experimental_item_def* item = experimental ? find_experimental_item(node.caption) : nullptr) {
+            if (!item->menu.empty()) a->setProperty("ov_menu", qs(item->menu));
+            if (!item->command.empty()) a->setProperty("ov_command", qs(item->command));
+            const std::string caption = node.caption;
+            connect(a, &QAction::triggered, this, [this, caption] { run_experimental_item(caption); });
+        }
+        return a;
+    }
+    QAction* target = node.owner == action_owner::window ? window_action(node.action) : frame_action(node);
+    if (!target || node.caption.empty()) return target;
+    return proxy_for(target, QString::fromStdString(node.caption), menu);
+}
+
+void TOV::add_menu_items(QMenu* menu, const std::vector<menu_node>& items, bool experimental)
+{
+    for (const menu_node& node : items) {
+        if (node.divider) {
+            menu->addSeparator();
+            continue;
+        }
+        if (!node.submenu) {
+            if (QAction* a = item_action(node, menu, experimental)) menu->addAction(a);
+            continue;
+        }
+        // A submenu; its heading action runs each time it opens (a
+        // frame's heading may prepare the items, as the Recent list does).
+        QAction* heading = node.owner == action_owner::window ? window_action(node.action) : frame_action(node);
+        if (!heading) continue;
+        QMenu* sub = menu->addMenu(node.caption.empty() ? heading->text() : QString::fromStdString(node.caption));
+        sub->setObjectName(qs(owner_prefix(node.owner)) + QString::fromStdString(node.action));
+        sub->setIcon(heading->icon());
+        sub->menuAction()->setToolTip(heading->toolTip());
+        connect(sub, &QMenu::aboutToShow, heading, &QAction::trigger);
+        if (node.owner == action_owner::utilities && node.action == "recent_") recent_menu_ = sub;
+        add_menu_items(sub, node.children, experimental);
+    }
+}
+
+void TOV::build_main_menu()
+{
+    bm_actions_ = actions_of(bm_);
+    qu_actions_ = actions_of(qu_);
+    for (const menu_node& top : main_menu_tree()) {
+        QString title = QString::fromStdString(top.caption);
+        QAction* heading = nullptr;
+        if (top.owner == action_owner::window) heading = window_action(top.action);
+        else if (top.owner != action_owner::none) heading = frame_action(top);
+        if (heading && !heading->text().isEmpty()) title = heading->text();
+        auto* menu = new QMenu(title, this);
+        menu->setObjectName(top.owner == action_owner::none
+                                ? QString("experimental_")
+                                : qs(owner_prefix(top.owner)) + QString::fromStdString(top.action));
+        // No icon on the menu bar: a bar item with an icon shows no caption.
+        if (heading) {
+            menu->setToolTip(heading->toolTip());
+            if (top.owner != action_owner::window) connect(menu, &QMenu::aboutToShow, heading, &QAction::trigger);
+        }
+        add_menu_items(menu, top.children, top.owner == action_owner::none);
+        menuBar()->addMenu(menu);
+        switch (top.owner) {
+        case action_owner::borehole_manager: bm_menus_.append(menu); break;
+        case action_owner::utilities:
+            if (top.action == "grafix_") grafix_menu_ = menu;
+            else qu_menus_.append(menu);
+            break;
+        case action_owner::none: experimental_menu_ = menu; break;
+        case action_owner::window:
+            if (top.action == "tools_") tools_menu_ = menu;
+            else if (top.action == "window_") window_menu_ = menu;
+            else if (top.action == "help_") help_menu_ = menu;
+            break;
+        }
+    }
+    // The Window menu keeps Tile, Cascade and the divider; window_Update
+    // adds the plot windows after them each time it opens.
+    window_tile_ = window_action("window_tile_");
+    window_cascade_ = window_action("window_cascade_");
+    window_divider_ = window_menu_->actions().value(2);
+    connect(window_menu_, &QMenu::aboutToShow, this, &TOV::window_Update);
+}
+
+void TOV::build_tool_bar()
+{
+    tool_bar_ = new QToolBar("ToolBar", this);
+    tool_bar_->setObjectName("ToolBar");
+    for (const tool_button_def& b : tool_bar_buttons()) {
+        QAction* a = nullptr;
+        if (b.recent_files_drop_down) {
+            if (!recent_menu_) continue;
+            auto* button = new QToolButton(tool_bar_);
+            button->setObjectName("recent_files_button");
+            button->setIcon(window_action_icon("recent_"));
+            button->setToolTip(recent_menu_->title());
+            button->setMenu(recent_menu_);
+            button->setPopupMode(QToolButton::InstantPopup);
+            a = tool_bar_->addWidget(button);
+            a->setObjectName("recent_files_button");
+        } else if (b.owner == action_owner::window) {
+            a = window_action(std::string(b.action));
+            if (a) tool_bar_->addAction(a);
+        } else {
+            menu_node node;
+            node.owner = b.owner;
+            node.action = std::string(b.action);
+            // The button follows the mode without hiding the frame's
+            // action from its menus and popups.
+            if (QAction* target = frame_action(node)) {
+                a = proxy_for(target, {}, tool_bar_);
+                tool_bar_->addAction(a);
+            }
+        }
+        if (!a) continue;
+        if (b.owner == action_owner::borehole_manager) bm_buttons_.append(a);
+        else if (b.owner == action_owner::utilities) qu_buttons_.append(a);
+    }
+    addToolBar(Qt::TopToolBarArea, tool_bar_);
+}
+
+void TOV::run_window_action(const window_action_def& action)
+{
+    switch (action.run) {
+    case window_action_run::heading:
+    case window_action_run::nothing:
+    case window_action_run::disabled: return;
+    case window_action_run::options_run:
+        run_command_with_options(std::string(action.menu), std::string(action.command));
+        return;
+    case window_action_run::run: run_command(std::string(action.command)); return;
+    case window_action_run::designer_2d: run_after_designer(false, std::string(action.command)); return;
+    case window_action_run::designer_3d: run_after_designer(true, std::string(action.command)); return;
+    case window_action_run::own: run_own_action(std::string(action.name)); return;
+    }
+}
+
+void TOV::run_command_with_options(const std::string& menu, const std::string& command)
+{
+    const main_window_command_services& hooks = main_window_command_hooks();
+    if (!hooks.show_menu_options) return not_available("The options dialog of " + menu);
+    if (hooks.show_menu_options(menu)) run_command(command);
+}
+
+void TOV::run_command(const std::string& command)
+{
+    const main_window_command_services& hooks = main_window_command_hooks();
+    if (!hooks.execute_subroutine) return not_available(command);
+    hooks.execute_subroutine(command);
+}
+
+void TOV::run_after_designer(bool three_d, const std::string& command)
+{
+    const main_window_command_services& hooks = main_window_command_hooks();
+    const auto& designer = three_d ? hooks.show_striplog_3d_designer : hooks.show_striplog_2d_designer;
+    if (!designer) return not_available(three_d ? "The 3D striplog designer" : "The 2D striplog designer");
+    if (designer()) run_command(command);
+}
+
+void TOV::run_own_action(const std::string& name)
+{
+    const main_window_command_services& hooks = main_window_command_hooks();
+    if (name == "borehole_manager_") {
+        switch_to_borehole_manager();
+    } else if (name == "quenmark_utilities_") {
+        switch_to_quenmark_utilities();
+    } else if (name == "main_menu_wizard_") {
+        run_wizard(find_file_ignoring_case(program_folder, "Tables/Wizard_01.txt"));
+        switch_primary_mode();
+    } else if (name == "general_preferences_") {
+        // The preferences hold the icon and tool-bar choices.
+        if (!hooks.show_menu_options) return not_available("The options dialog of PREFERENCES");
+        if (hooks.show_menu_options("PREFERENCES")) switch_primary_mode();
+    } else if (name == "restore_settings_") {
+        RestoreDefaultSettings();
+    } else if (name == "window_tile_") {
+        TileWindows();
+    } else if (name == "window_cascade_") {
+        CascadeWindows();
+    } else if (name == "open_project_") {
+        define_project_folder();
+    } else if (name == "vistral_2d_") {
+        if (!hooks.show_empty_plot_window) return not_available("Vistral/2D");
+        hooks.show_empty_plot_window();
+    } else if (name == "vistral_3d_") {
+        run_program(viewer_executable());
+    } else if (name == "folioset_") {
+        run_program(report_designer_executable());
+    } else if (name == "close_") {
+        close();
+    } else if (name == "help_contents_") {
+        show_help_contents();
+    } else if (name == "TutorialsAction") {
+        show_help_topic("what_would_you_like_to_do.htm");
+    } else if (name == "VersionCheckAction") {
+        check_version(false);
+    } else if (name == "about_") {
+        show_about_box();
+    } else if (const std::string address = help_page_address(name); !address.empty()) {
+        open_document(address);
+    }
+}
+
+void TOV::run_experimental_item(const std::string& caption)
+{
+    const experimental_item_def* item = find_experimental_item(caption);
+    if (!item) return;
+    const main_window_command_services& hooks = main_window_command_hooks();
+    switch (item->run) {
+    case window_action_run::options_run:
+        run_command_with_options(std::string(item->menu), std::string(item->command));
+        return;
+    case window_action_run::run: run_command(std::string(item->command)); return;
+    case window_action_run::own: break;
+    default: return;
+    }
+    if (caption == "Mapette") {
+        if (!hooks.show_borehole_status_map) return not_available("The borehole status map");
+        hooks.show_borehole_status_map();
+    } else if (caption == "Calibrate Image") {
+        if (!hooks.show_image_calibrator) return not_available("The image calibrator");
+        std::string file = calibration_sample_image();
+        std::array<double, 4> values{};
+        hooks.show_image_calibrator(file, values);
+        std::string text = file;
+        for (double v : values) text += " " + format_real(6, v);
+        message_box(dialog_kind::information, text);
+    } else if (caption == "JeffGrid") {
+        if (!hooks.run_jeff_grid) return not_available("JeffGrid");
+        hooks.run_jeff_grid();
+    }
 }
 
 void TOV::FormCreate()
@@ -319,17 +639,22 @@ void TOV::switch_primary_mode()
     dim_frame_->AllBoreholes->setVisible(bm_mode);
     dim_frame_->ScanDatasheetButton->setVisible(qu_mode);
     if (bm_mode && bm_) bm_->dsBoreholeStateChange();
-    for (QMenu* m : bm_menus_) m->menuAction()->setVisible(bm_mode);
-    for (QMenu* m : qu_menus_) m->menuAction()->setVisible(qu_mode);
+    // A frame's menu that holds nothing (the frame gives none of its
+    // actions) is not shown at all; the Grafix menu is not switched.
+    for (QMenu* m : bm_menus_) m->menuAction()->setVisible(bm_mode && has_items(m));
+    for (QMenu* m : qu_menus_) m->menuAction()->setVisible(qu_mode && has_items(m));
+    grafix_menu_->menuAction()->setVisible(has_items(grafix_menu_));
 
     // Icons follow the preferences; the dashboard tab keeps its own.
     const bool tab_icons = read_setting_boolean("GENERAL", "SHOW_TAB_ICONS");
     const QStyle* st = style();
-    const QIcon mode_icons[] = {st->standardIcon(QStyle::SP_DriveHDIcon), st->standardIcon(QStyle::SP_FileDialogDetailedView),
-                                st->standardIcon(QStyle::SP_ComputerIcon), st->standardIcon(QStyle::SP_FileDialogListView)};
+    const QIcon mode_icons[] = {window_action("borehole_manager_")->icon(),
+                                window_action("quenmark_utilities_")->icon(),
+                                st->standardIcon(QStyle::SP_ComputerIcon),
+                                st->standardIcon(QStyle::SP_FileDialogListView)};
     for (int i = 0; i < 4; ++i) mode_tabs_->setTabIcon(i, tab_icons ? mode_icons[i] : QIcon());
     const bool menu_icons = read_setting_boolean("GENERAL", "MAIN_MENU_ICONS");
-    for (QMenu* m : bm_menus_ + qu_menus_ + QList<QMenu*>{tools_menu_, window_menu_, help_menu_})
+    for (QMenu* m : bm_menus_ + qu_menus_ + QList<QMenu*>{grafix_menu_, tools_menu_, window_menu_, help_menu_})
         m->menuAction()->setIconVisibleInMenu(menu_icons);
 
     if (!read_setting_boolean("GENERAL", "DISPLAY_SPEED_BUTTONS")) {

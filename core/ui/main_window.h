@@ -1,11 +1,20 @@
 #pragma once
 // The main window of the program: the mode tabs with their hosted
-// frames, the project-folder line, the dimensions panel and the status
-// line with its progress gauge.
+// frames, the project-folder line, the dimensions panel, the main menu
+// and tool bar, and the status line with its progress gauge.
+//
+// The main menu and the tool bar are built from the tables of
+// core/ui/main_menu.h. Their Borehole Manager and utilities items are
+// the frames' own actions, linked by object name: every action that a
+// frame gives through main_menus() (the menus' own actions and those of
+// their submenus included) and tool_buttons() is found under its
+// objectName(). An item whose action a frame does not give is left out.
 #include <QMainWindow>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/observer.h"
 #include "core/status.h"
@@ -26,6 +35,9 @@ class TTablesFrame;
 class borehole_manager_frame_host;
 class toolbox_frame_host;
 class utilities_frame_host;
+class frame_commands;
+struct menu_node;
+struct window_action_def;
 
 // Runs a command file (the command-file processor installs it).
 using command_file_runner = std::function<void(const std::string& file, bool ignore_prompts)>;
@@ -65,6 +77,12 @@ public:
     // asked for while a command file runs ends the creation early.
     void post_close();
 
+    // The window's own actions by name (null for an unknown name).
+    QAction* window_action(const std::string& name) const;
+    // The Recent submenu of the utilities File menu (null when the
+    // utilities frame gives no Recent action).
+    QMenu* recent_menu() const { return recent_menu_; }
+
     page_index current_page() const;
     utilities_frame_host* QU() const { return qu_; }
     borehole_manager_frame_host* BM() const { return bm_; }
@@ -78,6 +96,18 @@ protected:
 
 private:
     void build_layout();
+    void create_window_actions();
+    void build_main_menu();
+    void build_tool_bar();
+    void add_menu_items(QMenu* menu, const std::vector<menu_node>& items, bool experimental);
+    QAction* item_action(const menu_node& node, QMenu* menu, bool experimental);
+    QAction* frame_action(const menu_node& node) const;
+    void run_window_action(const window_action_def& action);
+    void run_own_action(const std::string& name);
+    void run_experimental_item(const std::string& caption);
+    void run_command_with_options(const std::string& menu, const std::string& command);
+    void run_command(const std::string& command);
+    void run_after_designer(bool three_d, const std::string& command);
     void FormCreate();
     void FormCloseQuery(bool& can_close);
     void FormClose();
@@ -100,7 +130,13 @@ private:
     QAction* window_tile_ = nullptr;
     QAction* window_cascade_ = nullptr;
     QAction* window_divider_ = nullptr;
+    QMenu* recent_menu_ = nullptr;
+    QMenu* grafix_menu_ = nullptr;
     QToolBar* tool_bar_ = nullptr;
+    std::map<std::string, QAction*> own_actions_;
+    // The frames' actions by object name, found in the menus and buttons
+    // that each frame gives.
+    std::map<std::string, QAction*> bm_actions_, qu_actions_;
     QList<QMenu*> bm_menus_, qu_menus_;
     QList<QAction*> bm_buttons_, qu_buttons_;
     std::string help_topic_;

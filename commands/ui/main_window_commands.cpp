@@ -1,0 +1,21 @@
+#include "commands/ui/main_window_commands.h"
+
+#include "commands/dispatcher.h"
+#include "commands/program_routines.h"
+#include "commands/ui/tree_form.h"
+#include "core/ui/main_menu.h"
+
+void bind_main_window_commands()
+{
+    main_window_command_services& hooks = main_window_command_hooks();
+    hooks.show_menu_options = [](const std::string& menu) { return show_menu_options(menu); };
+    hooks.execute_subroutine = [](const std::string& command) { execute_subroutine(command); };
+    // The plot window registers its routine when it is built; it is looked
+    // up at each use, so a later registration counts.
+    hooks.show_empty_plot_window = [] {
+        if (const auto* show = find_routine(routine::show_plot_window))
+            (*show)("", 0.9, 0.9, 1.0);
+        else
+            report_not_available("Vistral/2D");
+    };
+}

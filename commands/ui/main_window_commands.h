@@ -1,0 +1,7 @@
+#pragma once
+// Binds the main window's menu items and tool buttons to the command
+// framework: the options dialog, the dispatcher and the routines of upper
+// layers that some items open.
+
+// Fills in the command framework's members of main_window_command_hooks().
+void bind_main_window_commands();
