@@ -1,6 +1,7 @@
 #include "platform/database.h"
 
 #include <sqlite3.h>
+#include <string>
 #include <utility>
 
 db_connection::~db_connection() { close(); }
@@ -20,6 +21,8 @@ bool db_connection::open(const std::string& file, open_mode mode)
     db_ = db;
     file_ = file;
     sqlite3_busy_timeout(db_, 5000);
+    // The program loads no SQLite extensions; SQL text must not either.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
     // Reading the schema proves that the file is an SQLite database; a file
     // of another kind fails here rather than at the first query.
     if (!execute("PRAGMA foreign_keys = ON") || !execute("SELECT count(*) FROM sqlite_master")) {
@@ -53,6 +56,69 @@ bool db_connection::execute(const std::string& sql)
         return false;
     }
     return true;
+}
+
+namespace {
+// The authorizer of user SQL: every action but ATTACH is allowed.
+int refuse_attach(void*, int action, const char*, const char*, const char*, const char*)
+{
+    return action == SQLITE_ATTACH ? SQLITE_DENY : SQLITE_OK;
+}
+
+bool only_blanks(const char* text)
+{
+    for (; *text; ++text)
+        if (*text != ' ' && *text != '\t' && *text != '\r' && *text != '\n') return false;
+    return true;
+}
+} // namespace
+
+bool db_connection::execute_user_sql(const std::string& sql, int64_t& changes)
+{
+    changes = 0;
+    error_.clear();
+    if (!db_) {
+        error_ = "the database is not open";
+        return false;
+    }
+    const int64_t before = sqlite3_total_changes64(db_);
+    sqlite3_set_authorizer(db_, &refuse_attach, nullptr);
+    const char* next = sql.c_str();
+    bool ok = true;
+    int number = 0;
+    while (ok && *next) {
+        sqlite3_stmt* stmt = nullptr;
+        const char* tail = nullptr;
+        const char* start = next;
+        const int rc = sqlite3_prepare_v2(db_, start, -1, &stmt, &tail);
+        next = tail ? tail : start + std::char_traits<char>::length(start);
+        if (rc != SQLITE_OK) {
+            ok = false;
+        } else if (stmt) {
+            ++number;
+            int step = SQLITE_ROW;
+            while (step == SQLITE_ROW) step = sqlite3_step(stmt);
+            ok = step == SQLITE_DONE;
+        } else {
+            continue;  // only blanks or a comment
+        }
+        if (!ok) {
+            set_error_from_db();
+            // With more than one statement the failing one is named.
+            if (number > 1 || !only_blanks(next))
+                error_ = "statement " + std::to_string(number + (rc != SQLITE_OK ? 1 : 0)) + ": " + error_;
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_set_authorizer(db_, nullptr, nullptr);
+    if (!sqlite3_get_autocommit(db_)) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (ok) error_ = "the SQL text left a transaction open";
+        error_ += "; the open transaction was rolled back";
+        ok = false;
+    }
+    changes = sqlite3_total_changes64(db_) - before;
+    return ok;
 }
 
 db_statement db_connection::prepare(const std::string& sql)

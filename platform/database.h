@@ -32,6 +32,14 @@ public:
 
     // Runs SQL text that holds no outside values (schema statements).
     bool execute(const std::string& sql);
+    // Runs SQL text that a user wrote on purpose (a command file's SQL
+    // block) as it stands: its statements one at a time, in order, each
+    // stepped to its end; the first that fails stops the text, and the
+    // ones before it stay done. ATTACH is refused, so the text opens or
+    // makes no other database file, and extension loading is off on every
+    // connection. A transaction the text leaves open is rolled back and
+    // counts as a failure. changes: the rows that the statements changed.
+    bool execute_user_sql(const std::string& sql, int64_t& changes);
     // Prepares a statement; an invalid one returns an empty statement and
     // sets last_error().
     db_statement prepare(const std::string& sql);

@@ -6,6 +6,8 @@
 #include "commands/dispatcher.h"
 #include "commands/ui/option_item_editors.h"
 #include "commands/ui/main_window_commands.h"
+#include "commands/kcl_processor.h"
+#include "commands/program_routines.h"
 #include "commands/ui/tree_form.h"
 #include "plotfile/compound_writer.h"
 #include "plotfile/pattern_library.h"
@@ -13,6 +15,7 @@
 #include "plotfile/xy_readers.h"
 #include "plotwindow/line_type_sample.h"
 #include "boreholemanager/ui/borehole_manager_frame.h"
+#include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
 #include "core/startup.h"
@@ -24,6 +27,7 @@
 #include "core/ui/shell_open.h"
 #include "core/variable_table.h"
 #include "core/ui/splash_screen.h"
+#include "core/ui/status_form.h"
 #include "core/ui/tables_frame.h"
 #include "core/ui/topic_browser.h"
 #include "core/ui/ui_platform.h"
@@ -37,6 +41,35 @@
 #include "toolbox/ui/toolbox_frame.h"
 
 namespace {
+// The command-file processor: run by the KCL command and, with a command
+// file on the command line, by the main window at its creation.
+void register_command_file_processor()
+{
+    kcl_services& kcl = kcl_hooks();
+    kcl.make_status_window = [] {
+        auto form = std::make_shared<TStatusForm>();
+        form->show();
+        TStatusForm* f = form.get();
+        return kcl_status_window{[f](const std::string& text) { f->SetStatusText(text); },
+                                 [f](double fraction) { f->SetStatusProgress(fraction); }, form};
+    };
+    kcl.show_menu_options = [](const std::string& menu) { return show_menu_options(menu); };
+    kcl.project_database = []() -> db_connection* { return dm ? &dm->connection() : nullptr; };
+    kcl.refresh_database = [] {
+        if (dm) dm->RefreshDatabase();
+    };
+    register_routine(routine::run_kcl_command_file,
+                     [](const std::string& file, bool ignore_prompts) { run_kcl_command_file(file, ignore_prompts); });
+    // The main window has no caller to pass an error on to: it is shown here.
+    set_command_file_runner([](const std::string& file, bool ignore_prompts) {
+        try {
+            run_kcl_command_file(file, ignore_prompts);
+        } catch (const std::exception& e) {
+            message_box(dialog_kind::error, e.what());
+        }
+    });
+}
+
 // The program's own wiring of the layers: the lower ones reach the upper
 // ones only through what is registered here.
 void register_services()
@@ -77,6 +110,7 @@ void register_services()
     };
     pickers.symbol = &show_symbol_dialog;
     bind_main_window_commands();
+    register_command_file_processor();
     value_box_painters& painters = value_box_painter_hooks();
     painters.line_type = [](QPainter& p, const QRect& r, const TLineTypeRec& lt) { draw_line_type_cell(lt, r, p); };
     painters.pattern = [](QPainter& p, const QRect& r, const TPatternFillRec& fill) {

@@ -234,6 +234,8 @@ TEST_F(MenuDefinitionInstalledFile, SettingsTheProgramReadsHaveTheirKinds)
         {"SCAN_DATASHEET", "SCAN_X", "BOOLEAN"},
         {"SCAN_DATASHEET", "SCAN_Y", "BOOLEAN"},
         {"SCAN_DATASHEET", "SCAN_Z", "BOOLEAN"},
+        {"KCL", "FILE_NAME", "INPUT"},
+        {"KCL", "IGNORE_PROMPTS", "BOOLEAN"},
     };
     for (const auto& [section, key, kind] : expected) {
         const auto it = kinds.find({section, key});

@@ -1,0 +1,478 @@
+#include "commands/kcl_processor.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <algorithm>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "commands/dispatcher.h"
+#include "commands/program_routines.h"
+#include "core/global_obj.h"
+#include "core/globals.h"
+#include "core/message_box.h"
+#include "core/number_text.h"
+#include "core/project_dimensions.h"
+#include "core/settings_store.h"
+#include "core/status.h"
+#include "core/variable_table.h"
+#include "platform/database.h"
+#include "platform/text_encoding.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+kcl_services g_services;
+
+// Numbers in command files use "." and no grouping whatever the locale
+// (the command-file form of the menu summary writes them so).
+class plain_separators {
+public:
+    plain_separators() : saved_(current_locale_separators()) { set_locale_separators({".", ""}); }
+    ~plain_separators() { set_locale_separators(saved_); }
+    plain_separators(const plain_separators&) = delete;
+    plain_separators& operator=(const plain_separators&) = delete;
+
+private:
+    locale_separators saved_;
+};
+
+double command_file_real(const std::string& text)
+{
+    const plain_separators plain;
+    return str_to_real_def(text, undefined_value);
+}
+
+int32_t command_file_integer(const std::string& text, bool& is_number)
+{
+    const plain_separators plain;
+    int32_t value = 0;
+    int status = 0;
+    parse_integer_cell(text, value, status);
+    is_number = status == 0;
+    return is_number ? value : 0;
+}
+
+// A pattern fill in its text form, "number/density/background/foreground/
+// thickness". The settings keep its density with the locale's decimal
+// separator (as the options dialog writes it), command files with ".".
+std::string pattern_text_for_settings(const std::string& value)
+{
+    std::vector<std::string> fields;
+    std::string rest = value;
+    for (size_t slash; (slash = rest.find('/')) != std::string::npos; rest.erase(0, slash + 1))
+        fields.push_back(rest.substr(0, slash));
+    fields.push_back(rest);
+    if (fields.size() != 5) return value;
+    bool number = false, thickness = false;
+    command_file_integer(fields[0], number);
+    command_file_integer(fields[4], thickness);
+    if (!number || !thickness || fields[1].find('.') == std::string::npos) return value;
+    double density = 0;
+    {
+        const plain_separators plain;
+        if (!try_str_to_real(fields[1], density)) return value;
+    }
+    fields[1] = localize_separators(fields[1]);
+    std::string out = fields[0];
+    for (size_t i = 1; i < fields.size(); ++i) out += "/" + fields[i];
+    return out;
+}
+
+// The lines of the command file (LF or CR LF ends); a file that cannot be
+// read raises kcl_file_error.
+std::vector<std::string> read_command_file(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::error_code ec;
+    if (!in || fs::is_directory(file, ec)) throw kcl_file_error("Cannot open file \"" + file + "\".");
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad()) throw kcl_file_error("Cannot read file \"" + file + "\".");
+    const std::string text = decode_file_text(bytes.str());
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::vector<std::string> program_arguments()
+{
+    std::vector<std::string> args;
+    if (QCoreApplication::instance())
+        for (const QString& a : QCoreApplication::arguments()) args.push_back(a.toStdString());
+    return args;
+}
+
+bool contains_sql_end(const std::string& line) { return upper_case(line).find("SQL-END") != std::string::npos; }
+
+// One run of one command file.
+class kcl_run {
+public:
+    kcl_run(const std::string& file, bool ignore_prompts) : file_(file), ignore_prompts_(ignore_prompts) {}
+
+    void run()
+    {
+        if (kcl_status_window_wanted(program_arguments()) && g_services.make_status_window)
+            window_ = g_services.make_status_window();
+        kcl_log("Quenmark Command Language (KCL) Processor");
+        kcl_log("Command file: " + file_);
+        kcl_log("Every line of the run is written to the execution log.");
+        kcl_log("Creating variable lookup table ...");
+        build_variable_lookup_table();
+        // The file is read before the project changes, so that a file that
+        // cannot be read leaves the project as it was.
+        lines_ = read_command_file(file_);
+        kcl_set_base_folder();
+        line_count_ = std::max<size_t>(lines_.size(), 1);
+        reader_ = std::make_unique<var_bin_object>();
+        try {
+            main_pass();
+        } catch (...) {
+            end_of_run();
+            throw;
+        }
+        end_of_run();
+    }
+
+private:
+    void kcl_log(const std::string& text)
+    {
+        status_message("<<KCL>>" + text);
+        if (window_.set_text) window_.set_text(text);
+    }
+
+    void kcl_set_base_folder()
+    {
+        std::error_code ec;
+        fs::path folder = fs::absolute(fs::path(file_), ec).parent_path();
+        const std::string text = folder.lexically_normal().string();
+        if (global_obj) global_obj->SetProjectFolder(text);
+        base_folder_ = text.empty() || text.back() != '/' ? text + "/" : text;
+    }
+
+    bool next_line(std::string& line)
+    {
+        if (next_ >= lines_.size()) return false;
+        line = lines_[next_++];
+        ++processed_;
+        return true;
+    }
+
+    void main_pass()
+    {
+        // Each turn reads one line first, so an empty file has one turn.
+        do {
+            std::string line;
+            if (!next_line(line)) ++processed_;
+            const std::string primary = kcl_split_primary_command(line);
+            kcl_log("Primary Command = \"" + primary + "\"");
+            const bool go_on = run_keyword(primary, line);
+            if (window_.set_progress)
+                window_.set_progress(static_cast<double>(processed_) / static_cast<double>(line_count_));
+            if (!go_on) return;
+        } while (next_ < lines_.size());
+    }
+
+    // Runs one line; false ends the run.
+    bool run_keyword(const std::string& primary, std::string& text)
+    {
+        if (primary == "BACKUP:") {
+            kcl_log("Backing up database ... ");
+            if (g_services.backup_database)
+                g_services.backup_database();
+            else
+                report_not_available("The database backup");
+        } else if (primary == "DEFINE:") {
+            kcl_define_variable(text);
+        } else if (primary == "DATASHEET:") {
+            kcl_trim_leading_blanks(text);
+            const std::string name = kcl_file_in_base_folder(text, base_folder_);
+            if (settings_store) settings_store->write_string("GENERAL", "ATD_FILE_NAME", name);
+            status_message("Loading \"" + name + "\" file.");
+            if (g_services.load_datasheet)
+                g_services.load_datasheet();
+            else
+                report_not_available("Loading a datasheet");
+        } else if (primary == "DIMENSIONS:") {
+            set_dimensions(text);
+        } else if (primary == "EXECUTE:") {
+            const std::string command = upper_case(kcl_next_word(text));
+            kcl_log("Executing \"" + command + "\" ... ");
+            execute_subroutine(command);
+        } else if (primary == "EXIT:") {
+            batch_mode = false;
+            return false;
+        } else if (primary == "HALT:") {
+            // At once: neither the end of the run nor the main window's
+            // close handling runs. The log is written line by line.
+            std::_Exit(0);
+        } else if (primary == "MENU:") {
+            if (ignore_prompts_) return true;
+            const std::string menu = upper_case(kcl_next_word(text));
+            if (!g_services.show_menu_options) {
+                report_not_available("The options dialog");
+                return true;
+            }
+            return g_services.show_menu_options(menu);
+        } else if (primary == "PROJECT:") {
+            kcl_trim_leading_blanks(text);
+            set_project(text);
+        } else if (primary == "PROMPT:") {
+            if (ignore_prompts_) return true;
+            return message_dialog(dialog_kind::confirmation, text, dialog_button::ok | dialog_button::cancel,
+                                  dialog_result::ok) != dialog_result::cancel;
+        } else if (primary == "RESTORE:") {
+            restore_default_settings();
+            kcl_set_base_folder();
+            // The defaults name another project folder; the setting keeps
+            // naming the project that is open (the switch above writes it
+            // only when the project changes).
+            if (global_obj && settings_store)
+                settings_store->write_string("GENERAL", "PROJECT_FOLDER", global_obj->ProjectFolder());
+        } else if (primary == "SQL:") {
+            run_sql_block();
+        }
+        return true;
+    }
+
+    void set_project(const std::string& text)
+    {
+        // A relative folder is taken from the base folder, like every
+        // other name of the file; the process's own folder means nothing
+        // to a command file.
+        std::string folder = kcl_file_in_base_folder(text, base_folder_);
+        if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        if (global_obj) global_obj->SetProjectFolder(folder);
+        base_folder_ = folder + "/";
+        status_message("Project Folder = \"" + base_folder_ + "\"");
+    }
+
+    void set_dimensions(std::string text)
+    {
+        double v[6];
+        for (double& value : v) value = command_file_real(kcl_next_word(text));
+        const bool complete = std::none_of(std::begin(v), std::end(v), [](double x) { return x == undefined_value; });
+        if (!complete || !(v[2] > 0) || !(v[5] > 0) || v[1] < v[0] || v[4] < v[3]) {
+            message_box(dialog_kind::error,
+                        "KCL Error: DIMENSIONS: needs six numbers (X minimum, X maximum, X spacing, Y minimum, "
+                        "Y maximum, Y spacing) with positive spacings and no maximum below its minimum; the "
+                        "project dimensions were not changed.");
+            return;
+        }
+        project_dimension_values* dims = current_project_dimensions();
+        if (!dims) {
+            message_box(dialog_kind::error, "KCL Error: DIMENSIONS: no project database is open.");
+            return;
+        }
+        dims->Xmin = v[0];
+        dims->Xmax = v[1];
+        dims->Xspacing = v[2];
+        dims->Xnodes = node_count(v[0], v[1], v[2]);
+        dims->Ymin = v[3];
+        dims->Ymax = v[4];
+        dims->Yspacing = v[5];
+        dims->Ynodes = node_count(v[3], v[4], v[5]);
+        save_current_project_dimensions();
+    }
+
+    void kcl_define_variable(std::string text)
+    {
+        kcl_trim_leading_blanks(text);
+        size_t blank = text.find(' ');
+        if (blank == std::string::npos) {
+            message_box(dialog_kind::custom, "Error: Missing first delimiter.");
+            return;
+        }
+        std::string section = text.substr(0, blank);
+        text.erase(0, blank);
+        clean_number_text(section);
+        kcl_trim_leading_blanks(text);
+        blank = text.find(' ');
+        if (blank == std::string::npos) {
+            message_box(dialog_kind::custom, "Error: Missing second delimiter.");
+            return;
+        }
+        std::string key = text.substr(0, blank);
+        text.erase(0, blank);
+        clean_number_text(key);
+        kcl_trim_leading_blanks(text);
+        const std::string& value = text;
+
+        const int32_t kind = reader_->lookup(section, key);
+        if (kind == var_kind_none) {
+            message_box(dialog_kind::custom, "KCL Error: Undefined variable: \"" + section + "," + key + "\"");
+            return;
+        }
+        if (!settings_store) return;
+        ini_store& store = *settings_store;
+        std::string shown;
+        switch (kind) {
+        case var_kind_boolean: {
+            const bool flag = kcl_boolean_word(value);
+            store.write_bool(section, key, flag);
+            shown = flag ? "True (Boolean)" : "False (Boolean)";
+            break;
+        }
+        case var_kind_colour: {
+            // A number is taken as it stands, a name from the colour-name
+            // table.
+            bool is_number = false;
+            int32_t colour = command_file_integer(value, is_number);
+            if (!is_number) colour = colour_from_name(value);
+            store.write_integer(section, key, colour);
+            shown = int_to_text_grouped(colour) + " (Color)";
+            break;
+        }
+        case var_kind_file: {
+            const std::string name = kcl_file_in_base_folder(value, base_folder_);
+            store.write_string(section, key, name);
+            shown = name + " (File)";
+            break;
+        }
+        case var_kind_integer: {
+            bool is_number = false;
+            const int32_t number = command_file_integer(value, is_number);
+            store.write_integer(section, key, number);
+            shown = int_to_text_grouped(number) + " (Integer)";
+            break;
+        }
+        case var_kind_real: {
+            const double number = command_file_real(value);
+            write_setting_real(section, key, number);
+            shown = format_real(6, number) + " (Real)";
+            break;
+        }
+        default:
+            store.write_string(section, key, pattern_text_for_settings(value));
+            shown = value + " (String)";
+            break;
+        }
+        status_message("DEFINE " + section + " " + key + " " + shown);
+    }
+
+    void run_sql_block()
+    {
+        kcl_log("Processing SQL Command ...");
+        const size_t first_line = next_;
+        std::string statement, line;
+        bool ended = false;
+        while (next_line(line)) {
+            if (contains_sql_end(line)) {
+                ended = true;
+                break;
+            }
+            statement += line + " ";
+        }
+        if (!ended) {
+            // A block cut off by the end of the file may be missing its
+            // last part; it is not run.
+            status_message("KCL/SQL Error: Command (" + statement + ")\rReturned Error Message: the SQL: block of line " +
+                           int_to_text(static_cast<int64_t>(first_line)) + " has no SQL-END line; it was not run.");
+            return;
+        }
+        std::string message;
+        db_connection* db = g_services.project_database ? g_services.project_database() : nullptr;
+        bool ok = false;
+        if (!db || !db->is_open()) {
+            message = "no project database is open";
+        } else {
+            int64_t changes = 0;
+            ok = db->execute_user_sql(statement, changes);
+            message = ok ? int_to_text(changes) + " Record(s) Affected" : db->last_error();
+            if (g_services.refresh_database) g_services.refresh_database();
+        }
+        if (!ok)
+            status_message("KCL/SQL Error: Command (" + statement + ")\rReturned Error Message: " + message);
+    }
+
+    void end_of_run()
+    {
+        reader_.reset();
+        save_settings();
+        window_ = {};
+    }
+
+    std::string file_;
+    bool ignore_prompts_;
+    kcl_status_window window_;
+    std::vector<std::string> lines_;
+    size_t next_ = 0;
+    size_t processed_ = 0;
+    size_t line_count_ = 1;
+    std::string base_folder_;
+    std::unique_ptr<var_bin_object> reader_;
+};
+
+} // namespace
+
+kcl_services& kcl_hooks() { return g_services; }
+
+bool run_kcl_command_file(const std::string& file, bool ignore_prompts)
+{
+    kcl_run run(file, ignore_prompts);
+    run.run();
+    return true;
+}
+
+void kcl_trim_leading_blanks(std::string& text)
+{
+    const size_t first = text.find_first_not_of(' ');
+    text.erase(0, first == std::string::npos ? text.size() : first);
+}
+
+std::string kcl_split_primary_command(std::string& line)
+{
+    std::replace(line.begin(), line.end(), '\t', ' ');
+    std::string single;
+    single.reserve(line.size());
+    for (char c : line)
+        if (c != ' ' || single.empty() || single.back() != ' ') single += c;
+    line.swap(single);
+    kcl_trim_leading_blanks(line);
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos) return {};
+    std::string primary = line.substr(0, colon + 1);
+    line.erase(0, colon + 1);
+    clean_number_text(primary);
+    return upper_case(primary);
+}
+
+std::string kcl_next_word(std::string& text)
+{
+    kcl_trim_leading_blanks(text);
+    const size_t blank = text.find(' ');
+    std::string word = text.substr(0, blank);
+    text.erase(0, blank == std::string::npos ? text.size() : blank);
+    return word;
+}
+
+bool kcl_boolean_word(const std::string& value)
+{
+    std::string word = value;
+    trim_text(word);
+    word = lower_case(word);
+    return word == "true" || word == "yes" || word == "t" || word == "y" || word == "1";
+}
+
+std::string kcl_file_in_base_folder(const std::string& name, const std::string& base_folder)
+{
+    if (name.empty() || name.find('\\') != std::string::npos || fs::path(name).is_absolute()) return name;
+    return base_folder + name;
+}
+
+bool kcl_status_window_wanted(const std::vector<std::string>& program_arguments)
+{
+    return program_arguments.size() < 3 || upper_case(program_arguments[2]) != "/HIDE";
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The command-file processor: runs a KCL command file line by line. Each
+// line is a keyword with its colon (case does not matter) and an argument
+// text; DEFINE: writes a setting, EXECUTE: runs a command through the
+// dispatcher, SQL: ... SQL-END runs SQL text on the project database,
+// and so on. Lines of no keyword are comments.
+//
+// The processor sits below the windows and the project database, so what
+// it needs of them is handed over at start-up through kcl_hooks().
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+class db_connection;
+
+// The progress window of one run, made at its start and freed at its end.
+struct kcl_status_window {
+    std::function<void(const std::string& text)> set_text;
+    std::function<void(double fraction)> set_progress;
+    // Keeps the window alive for the run.
+    std::shared_ptr<void> window;
+};
+
+// What a run uses of the layers above it. An empty member is a part of
+// the program that is not there: its keyword reports that it is not
+// available in this build, and the run goes on.
+struct kcl_services {
+    // Makes and shows the progress window.
+    std::function<kcl_status_window()> make_status_window;
+    // Shows a menu's options dialog; false when it was cancelled.
+    std::function<bool(const std::string& menu)> show_menu_options;
+    // The open project database, or null.
+    std::function<db_connection*()> project_database;
+    // Re-reads the project after SQL text ran on its database.
+    std::function<void()> refresh_database;
+    // The next numbered backup of the project database.
+    std::function<void()> backup_database;
+    // Loads the datasheet file named by GENERAL/ATD_FILE_NAME.
+    std::function<bool()> load_datasheet;
+};
+kcl_services& kcl_hooks();
+
+// Raised when the command file cannot be read; nothing of it has run.
+class kcl_file_error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Runs the command file. With ignore_prompts, MENU: and PROMPT: lines do
+// nothing. True when it returns; a file that cannot be read raises
+// kcl_file_error, and an error raised by a line ends the run after its
+// closing steps (the settings are saved) and passes on. HALT: ends the
+// process.
+bool run_kcl_command_file(const std::string& file, bool ignore_prompts);
+
+// ---- The line operations ----
+
+// Tabs become blanks, runs of blanks one blank, leading blanks go; the
+// text up to and including the first colon is cut off the line and
+// returned upper-cased (empty, line unchanged, when there is no colon).
+std::string kcl_split_primary_command(std::string& line);
+// Cuts the next blank-delimited word off text (leading blanks first).
+std::string kcl_next_word(std::string& text);
+void kcl_trim_leading_blanks(std::string& text);
+
+// The words that set a boolean: "true", "yes", "t", "y" and "1" in any
+// case (blanks around them ignored); every other value is false.
+bool kcl_boolean_word(const std::string& value);
+// A file name of a command file: a relative name is taken from the base
+// folder (which ends with "/"); an absolute one, one in the Windows form
+// (holding "\") and an empty one stay as they are.
+std::string kcl_file_in_base_folder(const std::string& name, const std::string& base_folder);
+// False when the second program argument is "/HIDE" (any case).
+bool kcl_status_window_wanted(const std::vector<std::string>& program_arguments);

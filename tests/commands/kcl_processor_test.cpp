@@ -1,0 +1,597 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "commands/kcl_processor.h"
+#include "commands/options_model.h"
+#include "commands/program_routines.h"
+#include "core/global_obj.h"
+#include "core/globals.h"
+#include "core/number_text.h"
+#include "core/project_dimensions.h"
+#include "core/settings_store.h"
+#include "core/status.h"
+#include "core/variable_table.h"
+#include "platform/database.h"
+#include "tests/support/test_env.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every text the status line shows, in order.
+struct recording_panel : status_panel {
+    std::vector<std::string> lines;
+    void set_caption(const std::string& text) override
+    {
+        if (!text.empty()) lines.push_back(text);
+    }
+    std::string caption() const override { return lines.empty() ? "" : lines.back(); }
+    void repaint_now() override {}
+};
+
+struct KclProcessor : ::testing::Test {
+    void SetUp() override
+    {
+        test_env::fresh_user_folder();
+        saved_program_folder = program_folder;
+        program_folder = test_env::make_folder("program");
+        fs::create_directories(program_folder + "Tables");
+        fs::copy_file(test_env::data_folder() + "kcl/menus.txt", program_folder + "Tables/menus.txt");
+        fs::copy_file(test_env::data_folder() + "menus/color_names.tab", user_folder + "color_names.tab");
+        set_create_default_settings_hook(&create_default_settings);
+        open_settings();
+        folder = test_env::make_folder("commands");
+        monitor.SetPanel(&panel);
+        current_status_monitor = &monitor;
+        batch_mode = true;
+    }
+
+    void TearDown() override
+    {
+        kcl_hooks() = {};
+        clear_registered_routines();
+        global_obj.reset();
+        project_database_hooks() = {};
+        project_dimensions_hooks().current = nullptr;
+        current_status_monitor = nullptr;
+        batch_mode = false;
+        settings_store.reset();
+        set_create_default_settings_hook(nullptr);
+        program_folder = saved_program_folder;
+        set_locale_separators({".", ","});
+    }
+
+    std::string write_command_file(const std::string& text, const std::string& name = "run.kcl")
+    {
+        test_env::write_file(folder + name, text);
+        return folder + name;
+    }
+
+    void run(const std::string& text, bool ignore_prompts = false)
+    {
+        panel.lines.clear();
+        EXPECT_TRUE(run_kcl_command_file(write_command_file(text), ignore_prompts));
+    }
+
+    std::string setting(const std::string& section, const std::string& key) const
+    {
+        return settings_store->read_string(section, key, "<missing>");
+    }
+
+    bool shown(const std::string& line) const
+    {
+        return std::find(panel.lines.begin(), panel.lines.end(), line) != panel.lines.end();
+    }
+
+    // The project object over SQLite files that the test makes itself.
+    void use_project_object()
+    {
+        project_database_services& db = project_database_hooks();
+        db.open_database = [this](const std::string& file) {
+            return project_db.open(file, db_connection::open_mode::existing);
+        };
+        db.create_database = [](const std::string& file) {
+            db_connection made;
+            return made.open(file, db_connection::open_mode::create) ? file : std::string();
+        };
+        global_obj = std::make_unique<TGlobalObj>();
+        kcl_hooks().project_database = [this] { return &project_db; };
+    }
+
+    std::string saved_program_folder;
+    std::string folder;
+    recording_panel panel;
+    TStatusMonitor monitor;
+    db_connection project_db;
+};
+
+} // namespace
+
+TEST_F(KclProcessor, DefineConvertsTheValueByTheKindOfTheVariable)
+{
+    struct {
+        std::string line, section, key, stored, status;
+    } cases[] = {
+        {"DEFINE: TEST FLAG true", "TEST", "FLAG", "1", "DEFINE TEST FLAG True (Boolean)"},
+        {"DEFINE: TEST COLOUR Blue", "TEST", "COLOUR", "16711680", "DEFINE TEST COLOUR 16,711,680 (Color)"},
+        {"DEFINE: TEST COLOUR 65280", "TEST", "COLOUR", "65280", "DEFINE TEST COLOUR 65,280 (Color)"},
+        {"DEFINE: TEST FILE data.txt", "TEST", "FILE", folder + "data.txt", "DEFINE TEST FILE " + folder + "data.txt (File)"},
+        {"DEFINE: TEST COUNT 1234", "TEST", "COUNT", "1234", "DEFINE TEST COUNT 1,234 (Integer)"},
+        {"DEFINE: TEST COUNT many", "TEST", "COUNT", "0", "DEFINE TEST COUNT 0 (Integer)"},
+        {"DEFINE: TEST SIZE 2.5", "TEST", "SIZE", "2.5", "DEFINE TEST SIZE 2.5 (Real)"},
+        {"DEFINE: TEST TITLE My  title", "TEST", "TITLE", "My title", "DEFINE TEST TITLE My title (String)"},
+        // Tabs and runs of blanks separate the parts; a blank at the end
+        // of the value stays.
+        {"  define:\tTEST \t TITLE   A\tb ", "TEST", "TITLE", "A b ", "DEFINE TEST TITLE A b  (String)"},
+        // A text of the pattern form takes the locale's decimal separator
+        // in the settings, as the options dialog writes it.
+        {"DEFINE: TEST FILL 3/0.75/255/0/2", "TEST", "FILL", "3/0.75/255/0/2", "DEFINE TEST FILL 3/0.75/255/0/2 (String)"},
+    };
+    for (const auto& c : cases) {
+        run(c.line + "\n");
+        EXPECT_EQ(setting(c.section, c.key), c.stored) << c.line;
+        if (!c.status.empty()) {
+            EXPECT_TRUE(shown(c.status)) << c.line;
+        }
+    }
+}
+
+TEST_F(KclProcessor, BooleanWordsInAnyCase)
+{
+    struct {
+        std::string value;
+        bool flag;
+    } cases[] = {
+        {"true", true},  {"TRUE", true},   {"True", true},      {"yes", true},  {"YES", true},  {"Yes", true},
+        {"t", true},     {"T", true},      {"y", true},         {"Y", true},    {"1", true},    {"false", false},
+        {"False", false}, {"no", false},   {"0", false},        {"2", false},   {"on", false},  {"truth", false},
+        {"yes please", false}, {"", false},
+    };
+    for (const auto& c : cases) {
+        settings_store->write_bool("TEST", "FLAG", !c.flag);
+        run("DEFINE: TEST FLAG " + c.value + "\n");
+        EXPECT_EQ(setting("TEST", "FLAG"), c.flag ? "1" : "0") << '"' << c.value << '"';
+        EXPECT_EQ(kcl_boolean_word(c.value), c.flag) << '"' << c.value << '"';
+    }
+}
+
+TEST_F(KclProcessor, DefineErrorsSkipTheLineAndTheRunGoesOn)
+{
+    run("DEFINE: test FLAG true\n"
+        "DEFINE: TEST flag true\n"
+        "DEFINE: TEST\n"
+        "DEFINE: TEST FLAG\n"
+        "DEFINE: TEST COUNT 9\n");
+    // The variable table is searched with regard to case.
+    EXPECT_TRUE(shown("KCL Error: Undefined variable: \"test,FLAG\""));
+    EXPECT_TRUE(shown("KCL Error: Undefined variable: \"TEST,flag\""));
+    EXPECT_EQ(setting("TEST", "FLAG"), "0");
+    EXPECT_TRUE(shown("Error: Missing first delimiter."));
+    EXPECT_TRUE(shown("Error: Missing second delimiter."));
+    EXPECT_EQ(setting("TEST", "COUNT"), "9");
+}
+
+TEST_F(KclProcessor, NumbersOfCommandFilesUseThePointInEveryLocale)
+{
+    set_locale_separators({",", "."});
+    run("DEFINE: TEST SIZE 1234.5\n"
+        "DEFINE: TEST COUNT 1234\n"
+        "DEFINE: TEST FILL 3/0.75/255/0/2\n");
+    EXPECT_EQ(setting("TEST", "SIZE"), "1234,5");
+    EXPECT_DOUBLE_EQ(read_setting_real("TEST", "SIZE"), 1234.5);
+    EXPECT_EQ(setting("TEST", "COUNT"), "1234");
+    EXPECT_TRUE(shown("DEFINE TEST SIZE 1.234,5 (Real)"));
+    TPatternFillRec fill;
+    read_setting_pattern("TEST", "FILL", fill);
+    EXPECT_DOUBLE_EQ(fill.density, 0.75);
+    EXPECT_EQ(fill.thickness, 2);
+}
+
+TEST_F(KclProcessor, FileNamesAreTakenFromTheBaseFolder)
+{
+    use_project_object();
+    const std::string other = test_env::make_folder("other");
+    struct {
+        std::string line, key, stored;
+    } cases[] = {
+        {"DEFINE: TEST FILE data.txt", "FILE", folder + "data.txt"},
+        {"DEFINE: TEST FILE maps/data.txt", "FILE", folder + "maps/data.txt"},
+        {"DEFINE: TEST FILE " + other + "data.txt", "FILE", other + "data.txt"},
+        {"DEFINE: TEST FILE C:\\data\\wells.txt", "FILE", "C:\\data\\wells.txt"},
+        {"DATASHEET: wells.atd", "", folder + "wells.atd"},
+        {"DATASHEET: " + other + "wells.atd", "", other + "wells.atd"},
+    };
+    for (const auto& c : cases) {
+        run(c.line + "\n");
+        if (c.key.empty())
+            EXPECT_EQ(setting("GENERAL", "ATD_FILE_NAME"), c.stored) << c.line;
+        else
+            EXPECT_EQ(setting("TEST", c.key), c.stored) << c.line;
+    }
+    // The command file's folder is the project; PROJECT: moves the base
+    // folder (a relative one from the base folder).
+    fs::create_directories(other + "sub");
+    run("DEFINE: TEST FILE a.txt\n"
+        "PROJECT: " + other + "\n"
+        "DEFINE: TEST OUT_FILE b.txt\n"
+        "PROJECT: sub\n"
+        "DATASHEET: c.atd\n");
+    EXPECT_EQ(setting("TEST", "FILE"), folder + "a.txt");
+    EXPECT_EQ(setting("TEST", "OUT_FILE"), other + "b.txt");
+    EXPECT_TRUE(shown("Project Folder = \"" + other + "\""));
+    EXPECT_TRUE(shown("Project Folder = \"" + other + "sub/\""));
+    EXPECT_EQ(setting("GENERAL", "PROJECT_FOLDER"), other + "sub");
+    EXPECT_TRUE(fs::exists(database_file_of(other + "sub")));
+    EXPECT_EQ(setting("GENERAL", "ATD_FILE_NAME"), other + "sub/c.atd");
+    EXPECT_TRUE(shown("Loading \"" + other + "sub/c.atd\" file."));
+    EXPECT_TRUE(shown("INFORMATION: Loading a datasheet is not available in this build."));
+    // RESTORE: writes the defaults again and goes back to the file's folder.
+    for (const std::string& before : {"PROJECT: " + other + "\n", std::string()}) {
+        run(before + "DEFINE: TEST NODES 3\nRESTORE:\nDEFINE: KCL FILE_NAME d.kcl\n");
+        EXPECT_EQ(setting("TEST", "NODES"), "25") << before;
+        EXPECT_EQ(setting("KCL", "FILE_NAME"), folder + "d.kcl") << before;
+        EXPECT_EQ(setting("GENERAL", "PROJECT_FOLDER") + "/", folder) << before;
+        EXPECT_EQ(project_folder() + "/", folder) << before;
+    }
+    EXPECT_EQ(kcl_file_in_base_folder("", folder), "");
+}
+
+TEST_F(KclProcessor, ACommandFileRunsAnotherThroughTheKclCommand)
+{
+    register_routine(routine::run_kcl_command_file,
+                     [](const std::string& file, bool ignore_prompts) { run_kcl_command_file(file, ignore_prompts); });
+    int menus_shown = 0;
+    kcl_hooks().show_menu_options = [&menus_shown](const std::string&) {
+        ++menus_shown;
+        return true;
+    };
+    write_command_file("DEFINE: TEST TITLE inner\n"
+                       "MENU: roundtrip\n"
+                       "PROMPT: Go on?\n"
+                       "EXIT:\n"
+                       "DEFINE: TEST FLAG true\n",
+                       "inner.kcl");
+    run("DEFINE: KCL FILE_NAME inner.kcl\n"
+        "DEFINE: KCL IGNORE_PROMPTS yes\n"
+        "EXECUTE: kcl\n"
+        "DEFINE: TEST COUNT 7\n"
+        "MENU: roundtrip\n");
+    EXPECT_EQ(setting("TEST", "TITLE"), "inner");
+    EXPECT_EQ(setting("TEST", "FLAG"), "0") << "the inner file ended at its EXIT:";
+    EXPECT_EQ(setting("TEST", "COUNT"), "7") << "the outer file went on after it";
+    EXPECT_EQ(menus_shown, 1) << "only the outer file shows its MENU:";
+    EXPECT_FALSE(shown("CONFIRMATION:  Go on?"));
+    EXPECT_TRUE(batch_mode);
+
+}
+
+TEST_F(KclProcessor, CancelInAPromptEndsTheRun)
+{
+    batch_mode = false;
+    test_env::message_recorder questions;
+    questions.answer = dialog_result::cancel;
+    run("PROMPT: Go on?\nDEFINE: TEST COUNT 8\n");
+    ASSERT_EQ(questions.questions.size(), 1u);
+    EXPECT_EQ(questions.questions[0].text, " Go on?");
+    EXPECT_EQ(questions.questions[0].kind, dialog_kind::confirmation);
+    EXPECT_EQ(setting("TEST", "COUNT"), "5");
+    questions.answer = dialog_result::ok;
+    run("PROMPT: Go on?\nDEFINE: TEST COUNT 8\n");
+    EXPECT_EQ(setting("TEST", "COUNT"), "8");
+    // With prompts ignored nothing is asked.
+    run("PROMPT: Go on?\nDEFINE: TEST COUNT 9\n", true);
+    EXPECT_EQ(questions.questions.size(), 2u);
+    EXPECT_EQ(setting("TEST", "COUNT"), "9");
+}
+
+TEST_F(KclProcessor, CancelInAMenuEndsTheRunAndTheSettingsAreSaved)
+{
+    std::vector<std::string> menus;
+    kcl_hooks().show_menu_options = [&menus](const std::string& menu) {
+        menus.push_back(menu);
+        return false;
+    };
+    run("DEFINE: TEST COUNT 3\nmenu:  roundtrip  extra\nDEFINE: TEST COUNT 4\n");
+    EXPECT_EQ(menus, std::vector<std::string>{"ROUNDTRIP"});
+    EXPECT_EQ(setting("TEST", "COUNT"), "3");
+    ini_store saved(user_folder + "MenuSettings.ini");
+    EXPECT_EQ(saved.read_string("TEST", "COUNT", ""), "3");
+    // Ignored prompts: the dialog is not shown and the run goes on.
+    run("MENU: ROUNDTRIP\nDEFINE: TEST COUNT 4\n", true);
+    EXPECT_EQ(menus.size(), 1u);
+    EXPECT_EQ(setting("TEST", "COUNT"), "4");
+}
+
+TEST_F(KclProcessor, LinesOfTheRunAndTheirProgress)
+{
+    std::vector<double> progress;
+    std::vector<std::string> window_lines;
+    kcl_hooks().make_status_window = [&] {
+        return kcl_status_window{[&](const std::string& t) { window_lines.push_back(t); },
+                                 [&](double f) { progress.push_back(f); }, nullptr};
+    };
+    run("A comment line\n"
+        "  execute:   LITH_PROFILE  extra\n"
+        "NOKEYWORD: DEFINE: TEST COUNT 1\n"
+        "SQL: ignored\n"
+        "SELECT 1\n"
+        "sql-end\n"
+        "EXIT:\n"
+        "DEFINE: TEST COUNT 2\n");
+    EXPECT_TRUE(shown("<<KCL>>Primary Command = \"\""));
+    EXPECT_TRUE(shown("<<KCL>>Primary Command = \"NOKEYWORD:\""));
+    EXPECT_TRUE(shown("<<KCL>>Executing \"LITH_PROFILE\" ... "));
+    EXPECT_TRUE(shown("Executing Subroutine: LITH_PROFILE"));
+    EXPECT_TRUE(shown("INFORMATION: LITH_PROFILE is not available in this build."));
+    EXPECT_TRUE(shown("<<KCL>>Primary Command = \"EXIT:\""));
+    EXPECT_FALSE(shown("<<KCL>>Primary Command = \"DEFINE:\""));
+    EXPECT_EQ(setting("TEST", "COUNT"), "5");
+    EXPECT_FALSE(batch_mode);
+    // One step per turn; the SQL block's lines count as processed.
+    EXPECT_EQ(progress, (std::vector<double>{1 / 8.0, 2 / 8.0, 3 / 8.0, 6 / 8.0, 7 / 8.0}));
+    EXPECT_EQ(window_lines.front(), "Quenmark Command Language (KCL) Processor");
+    EXPECT_TRUE(std::find(window_lines.begin(), window_lines.end(), "Primary Command = \"EXIT:\"") != window_lines.end());
+
+    // An empty file has one turn; a file of only EXIT: ends at once, and
+    // both save the settings.
+    for (const char* text : {"", "EXIT:"}) {
+        progress.clear();
+        fs::remove(user_folder + "MenuSettings.ini");
+        run(text);
+        EXPECT_EQ(progress, std::vector<double>{1.0}) << text;
+        EXPECT_TRUE(fs::exists(user_folder + "MenuSettings.ini")) << text;
+    }
+}
+
+TEST_F(KclProcessor, AFileThatCannotBeReadRunsNothing)
+{
+    use_project_object();
+    const std::string before = project_folder();
+    EXPECT_THROW(run_kcl_command_file(folder + "missing/none.kcl", false), kcl_file_error);
+    EXPECT_EQ(project_folder(), before);
+    EXPECT_FALSE(fs::exists(folder + "missing"));
+}
+
+TEST_F(KclProcessor, DimensionsSetTheXAndYAxes)
+{
+    project_dimension_values dims;
+    dims.Zmin = -50;
+    dims.Zmax = 7;
+    dims.Zspacing = 3;
+    dims.Znodes = 20;
+    int saves = 0;
+    project_dimensions_hooks().current = [&dims] { return &dims; };
+    project_database_hooks().save_project_dimensions = [&saves] { ++saves; };
+    struct {
+        std::string args;
+        double xmin, xmax, xspacing;
+        int xnodes;
+        double ymin, ymax, yspacing;
+        int ynodes;
+    } cases[] = {
+        {"0 100 10 0 50 5", 0, 100, 10, 11, 0, 50, 5, 11},
+        {"0 100 40 0 100 40", 0, 100, 40, 3, 0, 100, 40, 3},  // 2.5 rounds to 2
+        {"  -10.5\t20.5   1 1000 1250 50", -10.5, 20.5, 1, 32, 1000, 1250, 50, 6},
+    };
+    for (const auto& c : cases) {
+        run("DIMENSIONS: " + c.args + "\n");
+        EXPECT_EQ(dims.Xmin, c.xmin) << c.args;
+        EXPECT_EQ(dims.Xmax, c.xmax) << c.args;
+        EXPECT_EQ(dims.Xspacing, c.xspacing) << c.args;
+        EXPECT_EQ(dims.Xnodes, c.xnodes) << c.args;
+        EXPECT_EQ(dims.Ymin, c.ymin) << c.args;
+        EXPECT_EQ(dims.Ymax, c.ymax) << c.args;
+        EXPECT_EQ(dims.Yspacing, c.yspacing) << c.args;
+        EXPECT_EQ(dims.Ynodes, c.ynodes) << c.args;
+        EXPECT_EQ(dims.Zmin, -50);
+        EXPECT_EQ(dims.Zmax, 7);
+        EXPECT_EQ(dims.Zspacing, 3);
+        EXPECT_EQ(dims.Znodes, 20);
+    }
+    EXPECT_EQ(saves, 3);
+    // Lines whose node counts cannot be computed change nothing.
+    const project_dimension_values kept = dims;
+    for (const char* args : {"0 100 10 0 50", "0 100 0 0 50 5", "0 100 10 0 50 -5", "100 0 10 0 50 5", "0 a 10 0 50 5"}) {
+        run(std::string("DIMENSIONS: ") + args + "\n");
+        EXPECT_EQ(dims, kept) << args;
+        EXPECT_TRUE(std::any_of(panel.lines.begin(), panel.lines.end(),
+                                [](const std::string& l) { return l.starts_with("ERROR: KCL Error: DIMENSIONS: needs six"); }))
+            << args;
+    }
+    EXPECT_EQ(saves, 3);
+}
+
+// ---- SQL blocks ----
+
+struct KclSql : KclProcessor {
+    void SetUp() override
+    {
+        KclProcessor::SetUp();
+        ASSERT_TRUE(project_db.open(folder + "project.sqlite", db_connection::open_mode::create));
+        ASSERT_TRUE(project_db.execute("CREATE TABLE t (a INTEGER)"));
+        kcl_hooks().project_database = [this] { return &project_db; };
+        kcl_hooks().refresh_database = [this] { ++refreshes; };
+    }
+    // The values of table t, read on a connection of its own.
+    std::vector<int64_t> values()
+    {
+        db_connection reader;
+        EXPECT_TRUE(reader.open(folder + "project.sqlite", db_connection::open_mode::existing));
+        std::vector<int64_t> out;
+        auto q = reader.prepare("SELECT a FROM t ORDER BY rowid");
+        while (q.next_row()) out.push_back(q.integer(0));
+        return out;
+    }
+    std::string sql_error() const
+    {
+        for (const std::string& line : panel.lines)
+            if (line.starts_with("KCL/SQL Error: ")) return line;
+        return "";
+    }
+    int refreshes = 0;
+};
+
+TEST_F(KclSql, TheLinesOfABlockAreOneTextOfStatementsRunInOrder)
+{
+    run("SQL: this text is ignored\n"
+        "INSERT INTO t VALUES (1);\n"
+        "  INSERT INTO t\tVALUES (2); UPDATE t SET a = a * 10 WHERE a = 2;\n"
+        "SELECT count(*) FROM t\n"
+        "Sql-End\n"
+        "DEFINE: TEST COUNT 6\n");
+    EXPECT_EQ(values(), (std::vector<int64_t>{1, 20}));
+    EXPECT_EQ(sql_error(), "");
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_TRUE(shown("<<KCL>>Processing SQL Command ..."));
+    EXPECT_EQ(setting("TEST", "COUNT"), "6");
+}
+
+TEST_F(KclSql, AFailingStatementIsReportedAndTheRunGoesOn)
+{
+    run("SQL:\nSELECT * FROM\nmissing_table\nSQL-END\nDEFINE: TEST COUNT 6\n");
+    // The lines joined by one blank each, with a blank at the end.
+    EXPECT_EQ(sql_error(), "KCL/SQL Error: Command (SELECT * FROM missing_table )\rReturned Error Message: "
+                           "no such table: missing_table");
+    EXPECT_EQ(setting("TEST", "COUNT"), "6");
+    EXPECT_EQ(refreshes, 1);
+}
+
+TEST_F(KclSql, TheFirstFailingStatementStopsTheText)
+{
+    run("SQL:\nINSERT INTO t VALUES (1); INSERT INTO nowhere VALUES (2); INSERT INTO t VALUES (3);\nSQL-END\n");
+    EXPECT_EQ(values(), std::vector<int64_t>{1});
+    EXPECT_NE(sql_error().find("Returned Error Message: statement 2: no such table: nowhere"), std::string::npos)
+        << sql_error();
+}
+
+TEST_F(KclSql, AttachAndExtensionsAreRefused)
+{
+    const std::string other = folder + "other.sqlite";
+    struct {
+        std::string sql, error;
+    } cases[] = {
+        {"ATTACH DATABASE '" + other + "' AS other", "not authorized"},
+        {"INSERT INTO t VALUES (1); ATTACH '" + other + "' AS o; INSERT INTO t VALUES (2)", "statement 2: not authorized"},
+        {"SELECT load_extension('" + folder + "none.so')", "not authorized"},
+    };
+    for (const auto& c : cases) {
+        run("SQL:\n" + c.sql + "\nSQL-END\n");
+        EXPECT_NE(sql_error().find("Returned Error Message: " + c.error), std::string::npos) << sql_error();
+    }
+    EXPECT_FALSE(fs::exists(other));
+    EXPECT_EQ(values(), std::vector<int64_t>{1});
+    // The database is usable as before.
+    run("SQL:\nINSERT INTO t VALUES (5)\nSQL-END\n");
+    EXPECT_EQ(sql_error(), "");
+    EXPECT_EQ(values(), (std::vector<int64_t>{1, 5}));
+}
+
+TEST_F(KclSql, ATransactionLeftOpenIsRolledBack)
+{
+    run("SQL:\nBEGIN; INSERT INTO t VALUES (1);\nSQL-END\n"
+        "SQL:\nBEGIN; INSERT INTO t VALUES (2); INSERT INTO nowhere VALUES (3);\nSQL-END\n");
+    EXPECT_EQ(values(), std::vector<int64_t>{});
+    EXPECT_NE(sql_error().find("the SQL text left a transaction open; the open transaction was rolled back"),
+              std::string::npos)
+        << sql_error();
+    run("SQL:\nBEGIN; INSERT INTO t VALUES (4); COMMIT;\nSQL-END\n");
+    EXPECT_EQ(sql_error(), "");
+    EXPECT_EQ(values(), std::vector<int64_t>{4});
+}
+
+TEST_F(KclSql, ABlockWithoutItsEndIsNotRun)
+{
+    run("SQL:\nINSERT INTO t VALUES (1)\n");
+    EXPECT_EQ(values(), std::vector<int64_t>{});
+    EXPECT_NE(sql_error().find("has no SQL-END line; it was not run."), std::string::npos) << sql_error();
+    EXPECT_EQ(refreshes, 0);
+}
+
+// ---- The menu summary in its command-file form ----
+
+TEST_F(KclProcessor, TheCommandFileFormOfTheMenuSummaryReplaysTheSameSettings)
+{
+    const std::string data = test_env::make_folder("data");
+    for (const locale_separators& seps : {locale_separators{".", ","}, locale_separators{",", "."}}) {
+        set_locale_separators(seps);
+        settings_store->clear();
+        create_default_settings();
+        options_model model;
+        ASSERT_TRUE(model.load("ROUNDTRIP", {"Row#", "East", "North", "Depth", "Result"}));
+        // Values that differ from every default.
+        for (MenuItemRecord& item : model.items()) {
+            if (item.key == "FLAG") item.checked = true;
+            if (item.key == "COLOUR") item.colour = 65280;
+            if (item.key == "FILE") item.text_value = data + "wells.txt";
+            if (item.key == "OUT_FILE") item.text_value = data + "out/result.txt";
+            if (item.key == "COUNT") item.integer_value = 1234;
+            if (item.key == "NODES") item.integer_value = 7;
+            if (item.key == "SIZE") item.real_value = 2.125;
+            if (item.key == "MARGIN") item.real_value = -1250.5;
+            if (item.key == "AZIMUTH") item.real_value = 33.375;
+            if (item.key == "TITLE") item.text_value = "Two words";
+            if (item.key == "FILL") {
+                item.integer_value = 3;
+                item.real_value = 0.75;
+                item.pattern_background = 255;
+                item.pattern_foreground = 65280;
+                item.choice_number = 2;
+            }
+            if (item.key == "SYMBOL") {
+                item.choice_number = 5;
+                item.current_value = 255;
+            }
+            if (item.key == "LINE") item.text_value = "DASH/2/255";
+            if (item.key == "FONT") item.text_value = "Arial/2.5/Blue/90";
+            if (item.key == "GRIDDED" && item.choice_number == 1) item.checked = false;
+            if (item.key == "DETAIL") item.checked = item.choice_number == 3;
+        }
+        model.input_boxes().at(0).column = 2;
+        model.output_boxes().at(0).column = 4;
+        model.write_values();
+        const std::string confirmed = settings_store->to_text();
+        const std::string summary = model.menu_summary_text(true, false);
+        ASSERT_NE(summary.find("DEFINE: TEST SIZE 2.125\r\n"), std::string::npos) << summary;
+
+        settings_store->clear();
+        create_default_settings();
+        ASSERT_NE(settings_store->to_text(), confirmed);
+        run(summary);
+        EXPECT_EQ(settings_store->to_text(), confirmed) << "decimal separator " << seps.decimal << "\n" << summary;
+        // Every line found its variable.
+        size_t defines = 0;
+        for (size_t at = 0; (at = summary.find("\nDEFINE: ", at)) != std::string::npos; ++at) ++defines;
+        EXPECT_EQ(std::count_if(panel.lines.begin(), panel.lines.end(),
+                                [](const std::string& l) { return l.starts_with("DEFINE TEST "); }),
+                  static_cast<std::ptrdiff_t>(defines));
+        EXPECT_GE(defines, 17u);
+    }
+}
+
+TEST(KclLine, PrimaryCommandAndWords)
+{
+    struct {
+        std::string line, primary, rest;
+    } cases[] = {
+        {"  execute:   LITH_PROFILE  extra", "EXECUTE:", " LITH_PROFILE extra"},
+        {"\tDefine:\tA\t\tB   C ", "DEFINE:", " A B C "},
+        {"sql: SELECT 'a:b'", "SQL:", " SELECT 'a:b'"},
+        {"A line without a colon", "", "A line without a colon"},
+        {"EXIT:", "EXIT:", ""},
+        {"", "", ""},
+    };
+    for (auto c : cases) {
+        std::string line = c.line;
+        EXPECT_EQ(kcl_split_primary_command(line), c.primary) << c.line;
+        EXPECT_EQ(line, c.rest) << c.line;
+    }
+    std::string text = " LITH_PROFILE extra";
+    EXPECT_EQ(kcl_next_word(text), "LITH_PROFILE");
+    EXPECT_EQ(kcl_next_word(text), "extra");
+    EXPECT_EQ(kcl_next_word(text), "");
+    EXPECT_TRUE(kcl_status_window_wanted({"OV2006", "a.kcl"}));
+    EXPECT_TRUE(kcl_status_window_wanted({"OV2006", "a.kcl", "/SHOW"}));
+    EXPECT_FALSE(kcl_status_window_wanted({"OV2006", "a.kcl", "/hide"}));
+}

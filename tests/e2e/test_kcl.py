@@ -1,0 +1,163 @@
+"""OV2006 running command files unattended, with no display."""
+import configparser
+import os
+import re
+import shutil
+import sqlite3
+import time
+import unittest
+
+from ov_run import ProgramRun
+
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "kcl")
+LOG_LINE = re.compile(r"^-?\d+\.\d{5}:-?\d+: (.*) MemLoad=\d{1,3}%$", re.S)
+
+
+class CommandFiles(unittest.TestCase):
+    def setUp(self):
+        self.run_ = ProgramRun(os.environ["OV2006"])
+        self.addCleanup(self.run_.cleanup)
+        self.log = os.path.join(self.run_.user_folder, "OV2006_Log.txt")
+        # The command file's folder becomes the project: a copy, so that
+        # the run writes nothing into the source tree.
+        self.folder = os.path.join(self.run_.home, "kcl")
+        os.makedirs(os.path.join(self.folder, "wells"))
+
+    def copy_fixture(self, name):
+        path = os.path.join(self.folder, name)
+        shutil.copy(os.path.join(FIXTURES, name), path)
+        return path
+
+    def log_lines(self):
+        with open(self.log, "rb") as f:
+            lines = f.read().decode("utf-8").split("\r\n")
+        bodies = []
+        for line in lines[1:-1]:
+            m = LOG_LINE.match(line)
+            self.assertIsNotNone(m, "log line out of format: %r" % line)
+            bodies.append(m.group(1))
+        return bodies
+
+    def wait_for_end_of_run(self, timeout=60):
+        """Waits until the run has saved the settings after its EXIT: line."""
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if os.path.exists(self.log):
+                lines = self.log_lines()
+                if '<<KCL>>Primary Command = "EXIT:"' in lines:
+                    after = lines[lines.index('<<KCL>>Primary Command = "EXIT:"'):]
+                    if "Done saving menu settings." in after:
+                        return
+            if self.run_.proc.poll() is not None:
+                self.fail("program ended early: %r" % self.run_.proc.stdout.read())
+            time.sleep(0.05)
+        self.fail("the command file never ended")
+
+    def test_a_command_file_with_every_keyword(self):
+        command_file = self.copy_fixture("basic.kcl")
+        self.run_.start(command_file, "/HIDE")
+        self.wait_for_end_of_run()
+        rc, out = self.run_.terminate()
+        self.assertEqual(rc, 0, out)
+
+        ini = configparser.ConfigParser(interpolation=None, strict=True)
+        ini.optionxform = str
+        with open(os.path.join(self.run_.user_folder, "MenuSettings.ini"), encoding="utf-8") as f:
+            ini.read_file(f)
+        general = ini["GENERAL"]
+        self.assertEqual(general["CLEAN_DATA"], "0")
+        self.assertEqual(general["DATA_WEX_COLOR"], "255")  # Red in the colour-name table
+        self.assertEqual(general["2D_OUTPUT"], os.path.join(self.folder, "results.vs6"))
+        self.assertEqual(general["V_RESOLUTION"], "40")     # the line after EXIT: did not run
+        self.assertEqual(float(general["H_MARGIN"]), 7.5)
+        self.assertEqual(general["DOWNLOAD_PAGE_ADDRESS"], "https://example.org/kcl page")
+        project = os.path.join(self.folder, "wells")
+        self.assertEqual(general["PROJECT_FOLDER"], project)
+
+        # The SQL block and the dimensions, read by python's sqlite3.
+        db = sqlite3.connect(os.path.join(project, "wells.sqlite"))
+        self.addCleanup(db.close)
+        self.assertEqual(db.execute("SELECT Name, Amount FROM KclCheck ORDER BY rowid").fetchall(),
+                         [("first", 1.5), ("second", 2.5)])
+        dims = dict(db.execute("SELECT Item, Value FROM ProjectInfo WHERE Category = 'Dimensions'").fetchall())
+        self.assertEqual([float(dims[k]) for k in ("Xmin", "Xmax", "Xspacing", "Ymin", "Ymax", "Yspacing")],
+                         [0, 100, 40, 0, 50, 5])
+        self.assertEqual(int(dims["Xnodes"]), 3)   # 100 / 40 = 2.5 rounds to 2, plus 1
+        self.assertEqual(int(dims["Ynodes"]), 11)
+        self.assertEqual(db.execute("PRAGMA database_list").fetchall()[0][1], "main")
+        for where in (self.folder, project, os.getcwd()):
+            self.assertFalse(os.path.exists(os.path.join(where, "attached.sqlite")), where)
+
+        lines = self.log_lines()
+        for expected in (
+            "Starting KCL Command Processor ...",
+            "<<KCL>>Quenmark Command Language (KCL) Processor",
+            "<<KCL>>Creating variable lookup table ...",
+            '<<KCL>>Primary Command = "RESTORE:"',
+            '<<KCL>>Primary Command = ""',
+            "DEFINE GENERAL CLEAN_DATA False (Boolean)",
+            "DEFINE GENERAL DATA_WEX_COLOR 255 (Color)",
+            "DEFINE GENERAL 2D_OUTPUT " + os.path.join(self.folder, "results.vs6") + " (File)",
+            "DEFINE GENERAL V_RESOLUTION 40 (Integer)",
+            "DEFINE GENERAL H_MARGIN 7.5 (Real)",
+            "DEFINE GENERAL DOWNLOAD_PAGE_ADDRESS https://example.org/kcl page (String)",
+            'Project Folder = "' + project + '/"',
+            "<<KCL>>Processing SQL Command ...",
+            "KCL/SQL Error: Command (ATTACH DATABASE 'attached.sqlite' AS other )\r"
+            "Returned Error Message: not authorized",
+            "KCL/SQL Error: Command (INSERT INTO NoSuchTable VALUES (1) )\r"
+            "Returned Error Message: no such table: NoSuchTable",
+            'Loading "' + os.path.join(project, "wells.atd") + '" file.',
+            "<<KCL>>Backing up database ... ",
+            "INFORMATION: The database backup is not available in this build.",
+            '<<KCL>>Executing "HISTORY" ... ',
+            "Executing Subroutine: HISTORY",
+            '<<KCL>>Executing "LITH_PROFILE" ... ',
+            "Executing Subroutine: LITH_PROFILE",
+            "INFORMATION: LITH_PROFILE is not available in this build.",
+            "Options of SCAN_DATASHEET confirmed unattended.",
+            "CONFIRMATION:  Continue the run?",
+            '<<KCL>>Primary Command = "EXIT:"',
+        ):
+            self.assertIn(expected, lines)
+        self.assertNotIn("HISTORY is not available in this build.", " ".join(lines))
+        self.assertNotIn("DEFINE GENERAL V_RESOLUTION 99 (Integer)", lines)
+        # The SQL block that worked is not reported; the lines come in the
+        # file's order.
+        self.assertEqual(sum(1 for line in lines if line.startswith("KCL/SQL Error")), 2)
+        order = [lines.index(text) for text in ('<<KCL>>Primary Command = "RESTORE:"',
+                                                "DEFINE GENERAL CLEAN_DATA False (Boolean)",
+                                                "INFORMATION: LITH_PROFILE is not available in this build.",
+                                                '<<KCL>>Primary Command = "EXIT:"')]
+        self.assertEqual(order, sorted(order))
+
+    def test_halt_ends_the_program_at_once(self):
+        command_file = self.copy_fixture("halt.kcl")
+        self.run_.start(command_file, "/HIDE")
+        try:
+            out, _ = self.run_.proc.communicate(timeout=60)
+        except Exception:
+            self.fail("HALT: did not end the program")
+        self.assertEqual(self.run_.proc.returncode, 0, out)
+        lines = self.log_lines()
+        self.assertIn("DEFINE GENERAL V_RESOLUTION 77 (Integer)", lines)
+        self.assertIn('<<KCL>>Primary Command = "HALT:"', lines)
+        self.assertNotIn("DEFINE GENERAL V_RESOLUTION 88 (Integer)", lines)
+        # Neither the end of the run nor the close saved the settings.
+        self.assertNotIn("Done saving menu settings.", lines)
+        ini_path = os.path.join(self.run_.user_folder, "MenuSettings.ini")
+        if os.path.exists(ini_path):
+            ini = configparser.ConfigParser(interpolation=None)
+            ini.read(ini_path, encoding="utf-8")
+            self.assertNotEqual(ini.get("GENERAL", "V_RESOLUTION", fallback=""), "77")
+
+    def test_a_missing_command_file_is_reported_and_the_program_goes_on(self):
+        self.run_.start(os.path.join(self.folder, "none.kcl"), "/HIDE")
+        self.run_.wait_for_file_text(self.log, 'ERROR: Cannot open file "%s".' % os.path.join(self.folder, "none.kcl"))
+        rc, out = self.run_.terminate()
+        self.assertEqual(rc, 0, out)
+        self.assertNotIn("<<KCL>>Primary Command", " ".join(self.log_lines()))
+
+
+if __name__ == "__main__":
+    unittest.main()
