@@ -237,18 +237,6 @@ void g_primal_object::emit_text(int32_t layer, int32_t h_align, double x, double
 
 void g_primal_object::draw_layer(const std::string&, bool, uint8_t, int32_t) {}
 void g_primal_object::draw_circle(int32_t, bool, double, double, double, int32_t, bool, const TLineTypeRec&) {}
-void g_primal_object::draw_color_legend(int32_t, bool, double, double, double, double, const TLineTypeRec&, bool,
-                                        const std::string&, double, double, double, double, double, double, double,
-                                        double, double, int32_t, double, int32_t, int32_t, const std::string&, bool,
-                                        const TLineTypeRec&, bool, const TLineTypeRec&, bool, int32_t)
-{
-}
-void g_primal_object::draw_color_fill(int32_t, int32_t, double, double, double, int32_t, int32_t, const std::string&) {}
-void g_primal_object::draw_grid(int32_t, bool, double, double, double, double, double, double, double, double, bool,
-                                bool, bool, const TLineTypeRec&, const TLineTypeRec&, const TLineTypeRec&,
-                                const TLineTypeRec&, bool)
-{
-}
 
 void g_primal_object::draw_line(int32_t, const TLineTypeRec&, double x1, double y1, double x2, double y2)
 {
@@ -256,18 +244,9 @@ void g_primal_object::draw_line(int32_t, const TLineTypeRec&, double x1, double 
     widen_drawn_box(x2, y2);
 }
 
-void g_primal_object::draw_pattern_legend(int32_t, bool, double, double, double, double, bool, const TLineTypeRec&,
-                                          bool, const std::string&, bool, double, double, double, double, double,
-                                          double, double, bool)
-{
-}
 void g_primal_object::draw_point_run(const TLineTypeRec&, int64_t, int64_t) {}
 void g_primal_object::draw_polyfill(int32_t, bool, int32_t, bool, const TLineTypeRec&, bool, int16_t,
                                     const TLineTypeRec&, double)
-{
-}
-void g_primal_object::draw_polyline(int32_t, const TLineTypeRec&, const std::string&, int32_t, double, bool, int32_t,
-                                    double, double, int32_t, int32_t, double, double, int32_t)
 {
 }
 void g_primal_object::draw_quad_fill(int32_t, int32_t, double, double, double, double, double, double, double, double)
@@ -280,16 +259,6 @@ void g_primal_object::draw_raster(int32_t, const std::string&, double, double, d
 void g_primal_object::draw_rectangle(int32_t, const TLineTypeRec&, double, double, double, double, bool, int32_t, bool,
                                      int32_t, const TLineTypeRec&, double)
 {
-}
-
-void g_primal_object::draw_scalebar(int32_t layer, const TLineTypeRec& line_type, double start_x, double start_y,
-                                    double end_x, double end_y, double, double, double, int32_t, bool, int32_t, bool,
-                                    const std::string&, double, bool, double, bool, double, double, int32_t, bool,
-                                    int32_t, double, bool, const std::string&, bool, bool, int32_t, bool, int32_t)
-{
-    // The axis. Ticks, labels, the end captions and the title are not
-    // drawn by this class yet, so a scale bar's box is its axis.
-    emit_line(layer, line_type, start_x, start_y, end_x, end_y);
 }
 
 void g_primal_object::draw_symbol(int32_t layer, const TLineTypeRec& line_type, double x, double y, int32_t number,
@@ -322,11 +291,6 @@ void g_primal_object::draw_text(int32_t, int32_t h_align, double x, double y, do
     widen_drawn_box(right, bottom);
 }
 
-void g_primal_object::draw_text_table(int32_t, bool, double, double, double, double, const TLineTypeRec&, bool,
-                                      const std::string&, int32_t, bool, const TLineTypeRec&, bool,
-                                      const TLineTypeRec&, int32_t, int32_t, int32_t, int32_t)
-{
-}
 void g_primal_object::draw_triangle_fill(int32_t, int32_t, double, double, double, double, double, double) {}
 
 const TSymbolRec& g_primal_object::cached_symbol(int32_t number)

@@ -4,7 +4,18 @@
 // widening the plot extents and appending the record (and its blob) to
 // the record stream. It also opens existing plots, finishes plots by
 // rewriting their extents record, measures texts in diagram units, and
-// declares the primitive sinks through which plots are replayed.
+// owns the primitive sinks through which plots are replayed.
+//
+// Replay: replay() reads the plot named by file_name record by record
+// and hands every visible record to its sink, the record's fields in
+// payload order and its blob in the list or stream of its kind. The base
+// class draws the compound kinds (map grids, polylines with captions and
+// embellishments, symbols, scale bars, legends, text tables, colour
+// fills) as calls of the primitive sinks (lines, point runs, polyfills,
+// triangle and quadrilateral fills, rasters, rectangles, circles and
+// texts), which do nothing here but for the line and text sinks that
+// widen the drawn box. A descendant that overrides the primitive sinks
+// therefore receives every plot as primitives.
 //
 // Writers take the layer id first (-1 = the current layer, 0 = "Default")
 // and the visible flag last. Writers with lists take the list's contents
@@ -21,6 +32,7 @@
 #include <vector>
 
 #include "core/style_records.h"
+#include "plotfile/colour_fill.h"
 #include "plotfile/library_records.h"
 #include "plotfile/plot_format.h"
 #include "plotfile/record_file.h"
@@ -68,10 +80,19 @@ public:
     // update_extents_record, then save.
     virtual void finish();
 
-    // Primitive sinks, the record's fields in payload order without the box
-    // tail. The base class widens the drawn box in draw_line and draw_text
-    // and draws symbols and scale bars as lines and texts; the others do
-    // nothing here.
+    // Replays the plot named by file_name (the file is not changed).
+    // Nothing is replayed when abort_requested is set or when the file is
+    // not a plot (error 1033); a record that runs past the end of the
+    // file is reported and ends the replay; a record of a type the format
+    // does not know is named on the status line and passed over. The
+    // replay stops after the record during which status_aborted() became
+    // true. A file that cannot be read raises std::runtime_error.
+    virtual void replay();
+
+    // Sinks, the record's fields in payload order without the box tail.
+    // The base class widens the drawn box in draw_line and draw_text,
+    // draws the compound kinds from primitives and leaves the other
+    // primitive sinks empty.
     virtual void draw_layer(const std::string& name, bool visible, uint8_t reserved, int32_t id);
     virtual void draw_circle(int32_t layer, bool filled, double x, double y, double radius, int32_t fill_colour,
                              bool perimeter, const TLineTypeRec& perimeter_type);
@@ -134,6 +155,12 @@ public:
                                  int32_t left_colour, int32_t right_justify, int32_t right_colour);
     virtual void draw_triangle_fill(int32_t colour, int32_t layer, double x1, double y1, double x2, double y2,
                                     double x3, double y3);
+
+    // The triangle list filled by the table's value ranges, entry after
+    // entry: each triangle's part within an entry's range as one to three
+    // triangle fills in the entry's colour (draw_color_fill with the
+    // table scheme). The list is left as it is.
+    void fill_from_colour_table(int32_t layer, const colour_table& table);
 
     // Writers.
 
@@ -291,6 +318,35 @@ protected:
     void emit_line(int32_t layer, const TLineTypeRec& line_type, double x1, double y1, double x2, double y2);
     void emit_text(int32_t layer, int32_t h_align, double x, double y, double height, double angle, int32_t v_align,
                    int32_t colour, bool opaque, int32_t background, const std::string& text);
+
+    // The record's payload into its block, its blob into its list, and
+    // the kind's sink when the record is visible.
+    void replay_record(const plot_record_view& record);
+
+    // Parts of the compound drawings.
+    double text_width_at(const std::string& text, double height) const;
+    // The height, from start, multiplied by 0.95 until the text is
+    // narrower than the limit (at most 300 times).
+    double fit_text_height(const std::string& text, double start, double limit) const;
+    void fill_continuous_bands(int32_t layer, double z_min, double interval, const colour_level_scale& scale,
+                               int64_t contours);
+    void embellish_polyline(int32_t layer, const TLineTypeRec& line_type, const std::vector<xy_point>& p,
+                            int64_t first, int64_t last, int32_t kind, double size, double spacing,
+                            int32_t symbol_number);
+    // A rectangle as a polyfill of its corners (bottom left, top left, top
+    // right, bottom right); the point list is kept as it was.
+    void draw_cell(int32_t layer, double x_min, double y_min, double x_max, double y_max, bool fill,
+                   int32_t fill_colour, bool outline, const TLineTypeRec& outline_type, bool pattern,
+                   int16_t pattern_number, const TLineTypeRec& pattern_type, double pattern_density);
+    void draw_cell_outline(int32_t layer, const TLineTypeRec& type, double x_min, double y_min, double x_max,
+                           double y_max);
+    // The white box with its border under a legend or a text table.
+    void draw_legend_frame(int32_t layer, double x_min, double y_min, double x_max, double y_max,
+                           const TLineTypeRec& border_type);
+    // A legend's title and the line under it; returns its text height.
+    double draw_legend_title(int32_t layer, double x_min, double x_max, double y_max, bool border,
+                             const TLineTypeRec& border_type, const std::string& title, double title_width,
+                             double title_height);
 
 private:
     int32_t resolve_layer(int32_t layer) const { return layer == -1 ? current_layer_id : layer; }

@@ -77,7 +77,17 @@ void file_object::load()
         throw std::runtime_error("Cannot read the file \"" + file_name + "\": it is a folder");
     std::ifstream in(file_name, std::ios::binary);
     if (!in) throw std::runtime_error("Cannot open the file \"" + file_name + "\"");
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // One sized read: plots of millions of records load in a fraction of
+    // the time a character-by-character copy takes.
+    std::string bytes;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size > 0) {
+        bytes.resize(static_cast<size_t>(size));
+        in.read(bytes.data(), size);
+        bytes.resize(static_cast<size_t>(in.gcount()));
+    }
     if (in.bad()) throw std::runtime_error("Cannot read the file \"" + file_name + "\"");
     image_ = std::move(bytes);
     position_ = 0;

@@ -369,7 +369,7 @@ TEST_F(PlotWriter, EveryRecordKindDecodesWithTheExactSizesAndAgreesWithAnOutside
         f.set("manual_intervals", 1).set("tick_interval", 100).set("label_interval", 200).set("title_colour", 0x131415);
         f.set("title_opaque", 0).set("title_background", 0x161718).set("title_size", 3.5).set("title_parallel", 1);
         f.text("title", "Distance").set("plot_labels", 1).set("manual_decimals", 1).set("decimals", 2);
-        f.set("clip", 1).set("tick_style", 3).box(1, 10, -20, 110, -20);
+        f.set("clip", 1).set("tick_style", 3);
         w->write_scalebar(f.i("layer"), f.l("line_type"), f.d("start_x"), f.d("start_y"), f.d("end_x"), f.d("end_y"),
                           f.d("start_value"), f.d("end_value"), f.d("reference_length"), f.i("label_colour"),
                           f.b("label_opaque"), f.i("label_background"), f.b("labels_right"), f.s("end_caption"),
@@ -378,6 +378,15 @@ TEST_F(PlotWriter, EveryRecordKindDecodesWithTheExactSizesAndAgreesWithAnOutside
                           f.i("title_background"), f.d("title_size"), f.b("title_parallel"), f.s("title"),
                           f.b("plot_labels"), f.b("manual_decimals"), f.i("decimals"), f.b("clip"),
                           f.i("tick_style"), true);
+        // The box is the range of the drawn axis, ticks, labels, end
+        // captions and title (held against the drawing itself by the
+        // replay tests); the end captions reach beyond both ends.
+        const plot_box_tail& drawn = w->scalebar_rec.box;
+        EXPECT_LT(drawn.x_min, 10);
+        EXPECT_GT(drawn.x_max, 110);
+        EXPECT_LT(drawn.y_min, -20);
+        EXPECT_GT(drawn.y_max, -20);
+        f.box(1, drawn.x_min, drawn.y_min, drawn.x_max, drawn.y_max);
         expected.push_back({40, f});
     }
 

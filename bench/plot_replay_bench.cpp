@@ -1,0 +1,97 @@
+// Replaying a colour fill of 1,000,000 triangles whose values cross 50
+// contour levels (z 0 to 50 at an interval of 1), into a sink that counts
+// the triangle and quadrilateral fills it receives; and, for comparison,
+// the loading of that file alone.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "plotfile/plot_writer.h"
+
+namespace {
+
+const std::string system_folder = std::string(OV_SOURCE_DIR) + "/System/";
+
+std::string scratch_plot()
+{
+    return (std::filesystem::temp_directory_path() / "plot_replay_bench.vs6").string();
+}
+
+class counting_sink : public g_primal_object {
+public:
+    counting_sink() : g_primal_object(system_folder + "ov_pat.pat", system_folder + "ov_sym.sym") {}
+    int64_t fills = 0;
+    void draw_triangle_fill(int32_t, int32_t, double, double, double, double, double, double) override { ++fills; }
+    void draw_quad_fill(int32_t, int32_t, double, double, double, double, double, double, double, double) override
+    {
+        ++fills;
+    }
+};
+
+// 500 x 1000 cells of two triangles over a surface that rises from 0 to
+// 50 across the plot with a ripple on it.
+void write_fill(const std::string& plot)
+{
+    g_primal_object writer(system_folder + "ov_pat.pat", system_folder + "ov_sym.sym");
+    writer.begin_plot(plot);
+    constexpr int nx = 1000, ny = 500;
+    auto z = [](int i, int j) { return 50.0 * i / nx * 0.9 + 2.5 + 2.5 * std::sin(j * 0.05) * std::cos(i * 0.03); };
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            const xyz_point a{i * 1.0, j * 1.0, z(i, j)}, b{i + 1.0, j * 1.0, z(i + 1, j)},
+                c{i + 1.0, j + 1.0, z(i + 1, j + 1)}, d{i * 1.0, j + 1.0, z(i, j + 1)};
+            writer.triangles.AddTriangle(a, b, c);
+            writer.triangles.AddTriangle(a, c, d);
+        }
+    writer.write_color_fill(-1, 2, 0, 50, 1, 0, 0, "", true);
+    writer.finish();
+}
+
+void BM_replay_colour_fill(benchmark::State& state)
+{
+    const std::string plot = scratch_plot();
+    write_fill(plot);
+    int64_t fills = 0;
+    for (auto _ : state) {
+        counting_sink sink;
+        sink.file_name = plot;
+        sink.replay();
+        fills = sink.fills;
+    }
+    state.counters["triangles"] = 1e6;
+    state.counters["fills"] = static_cast<double>(fills);
+    std::filesystem::remove(plot);
+}
+BENCHMARK(BM_replay_colour_fill)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The part of the replay that only loads the file's 72 MB into memory.
+void BM_load_colour_fill_file(benchmark::State& state)
+{
+    const std::string plot = scratch_plot();
+    write_fill(plot);
+    for (auto _ : state) {
+        file_object file;
+        file.file_name = plot;
+        file.load();
+        benchmark::DoNotOptimize(file.size());
+    }
+    std::filesystem::remove(plot);
+}
+BENCHMARK(BM_load_colour_fill_file)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
