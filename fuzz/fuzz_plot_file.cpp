@@ -2,7 +2,9 @@
 // file, loaded whole as a reader loads a plot, checked for a signature,
 // and walked record by record: the extents record, every payload decoded
 // into the block of its kind, every blob taken element by element. Any
-// input must end in a clean end of file or a reported damage.
+// input must end in a clean end of file or a reported damage. The same
+// file is then loaded into a plot object list, as the plot window opens
+// a plot, and its objects are measured, hit and moved.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include "plotfile/plot_format.h"
+#include "plotfile/plot_object_list.h"
 #include "plotfile/record_file.h"
 
 namespace {
@@ -105,6 +108,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             decode_payload_bytes(record.payload, &block, record.kind->payload_size);
             if (record.type == plot_text_type) sink = block.text.text.str().size();
             if (record.kind->blob_size_offset >= 0) touch_blob(record);
+        }
+    } catch (const std::runtime_error&) {
+    }
+    try {
+        plot_layer_tree tree;
+        TVskList list(true);
+        list.LayerTree = &tree;
+        list.pattern_file = OV_SOURCE_DIR "/System/ov_pat.pat";
+        list.symbol_file = OV_SOURCE_DIR "/System/ov_sym.sym";
+        list.LoadFromFile(scratch_file(), false);
+        double x0, y0, x1, y1;
+        list.ComputeExtents(x0, y0, x1, y1);
+        for (int i = 0; i < list.Count(); ++i) {
+            TVSBase* o = list.GetItem(i);
+            sink = o->HitTest(x0, y0) + o->HitHandle(1, 1, x1, y1) + o->IsEmpty();
+            o->EndMove(1, -1);
         }
     } catch (const std::runtime_error&) {
     }

@@ -112,10 +112,14 @@ void reset_drawn_box()
 
 void widen_drawn_box(double x, double y)
 {
-    drawn_box.x_min = std::min(drawn_box.x_min, x);
-    drawn_box.x_max = std::max(drawn_box.x_max, x);
-    drawn_box.y_min = std::min(drawn_box.y_min, y);
-    drawn_box.y_max = std::max(drawn_box.y_max, y);
+    // The box is packed: its fields are read and written by value, never
+    // bound to references.
+    const double x_min = drawn_box.x_min, x_max = drawn_box.x_max;
+    const double y_min = drawn_box.y_min, y_max = drawn_box.y_max;
+    drawn_box.x_min = x < x_min ? x : x_min;
+    drawn_box.x_max = x > x_max ? x : x_max;
+    drawn_box.y_min = y < y_min ? y : y_min;
+    drawn_box.y_max = y > y_max ? y : y_max;
 }
 
 void get_drawn_box(plot_box_tail& box) { box = drawn_box; }

@@ -1,24 +1,11 @@
 #pragma once
-// The style-defaults store of the plot objects: per object class (the
-// section), the style a new object of that class starts with.
+// The style-defaults store of the plot objects over VskDefaults.ini;
+// the interface TCustomDefaults lives with the objects (plotfile).
 #include <memory>
 #include <string>
 
 #include "core/ini_store.h"
-
-class TCustomDefaults {
-public:
-    virtual ~TCustomDefaults() = default;
-    virtual std::string ReadString(const std::string& section, const std::string& key,
-                                   const std::string& default_text) = 0;
-    virtual double ReadFloat(const std::string& section, const std::string& key, double default_value) = 0;
-    virtual int ReadInteger(const std::string& section, const std::string& key, int default_value) = 0;
-    virtual bool ReadBool(const std::string& section, const std::string& key, bool default_value) = 0;
-    virtual void WriteString(const std::string& section, const std::string& key, const std::string& text) = 0;
-    virtual void WriteFloat(const std::string& section, const std::string& key, double value) = 0;
-    virtual void WriteInteger(const std::string& section, const std::string& key, int value) = 0;
-    virtual void WriteBool(const std::string& section, const std::string& key, bool value) = 0;
-};
+#include "plotfile/custom_defaults.h"
 
 // The store over "VskDefaults.ini" in the user folder. Every write goes
 // to the file at once, so nothing is lost when the program ends.

@@ -1,0 +1,161 @@
+// The plot objects on a large plot: 200,000 objects of eight kinds
+// (lines, polylines, polygons, circles, symbols, texts, rectangles and
+// triangle fills) loaded into an object list, drawn into a 2000 x 2000
+// picture and saved again.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "plotfile/plot_canvas.h"
+#include "plotfile/plot_object_list.h"
+#include "plotfile/plot_writer.h"
+
+namespace {
+
+const std::string system_folder = std::string(OV_SOURCE_DIR) + "/System/";
+const std::string patterns = system_folder + "ov_pat.pat";
+const std::string symbols = system_folder + "ov_sym.sym";
+constexpr int object_count = 200000;
+
+std::string scratch(const char* name) { return (std::filesystem::temp_directory_path() / name).string(); }
+
+const std::string& large_plot()
+{
+    static const std::string plot = [] {
+        const std::string file = scratch("plot_objects_bench.vs6");
+        g_primal_object w(patterns, symbols);
+        w.begin_plot(file);
+        TLineTypeRec line;
+        line.colour = 0x804020;
+        double l, t, r, b;
+        for (int i = 0; i < object_count; ++i) {
+            const double x = (i % 1000) * 10.0, y = (i / 1000) * 50.0;
+            switch (i % 8) {
+            case 0: w.write_line(-1, line, x, y, x + 8, y + 20, true); break;
+            case 1:
+                for (int k = 0; k < 8; ++k) w.points.Add({x + k, y + 3 * std::sin(k + i)});
+                w.write_polyline(-1, line, "", 0, 1, false, 0, 0, 0, 0, 0, 0, 0, 0, true);
+                break;
+            case 2:
+                w.points.Add({x, y});
+                w.points.Add({x + 8, y});
+                w.points.Add({x + 6, y + 30});
+                w.points.Add({x + 1, y + 25});
+                w.write_polyfill(-1, true, 0x00C0FF, true, line, false, 1, line, 3, true);
+                break;
+            case 3: w.write_circle(-1, true, x + 4, y + 4, 4, 0xFF8000, true, line, true); break;
+            case 4: w.write_symbol(-1, line, x + 4, y + 4, 1 + i % 15, 6, 6, 0, true); break;
+            case 5: w.write_text(-1, 0, x, y + 20, 90, 5, 0, 0, false, 0, "BH-" + std::to_string(i), l, t, r, b, true); break;
+            case 6: w.write_rectangle(-1, line, x, y, x + 8, y + 40, true, 0xE0E0E0, false, 1, line, 3, true); break;
+            default: w.write_triangle_fill(0x40A040, 0, x, y, x + 8, y, x + 4, y + 40); break;
+            }
+        }
+        w.finish();
+        return file;
+    }();
+    return plot;
+}
+
+void prepare(TVskList& list, plot_layer_tree& tree)
+{
+    list.LayerTree = &tree;
+    list.pattern_file = patterns;
+    list.symbol_file = symbols;
+}
+
+void BM_load(benchmark::State& state)
+{
+    const std::string& plot = large_plot();
+    int count = 0;
+    for (auto _ : state) {
+        plot_layer_tree tree;
+        TVskList list(true);
+        prepare(list, tree);
+        list.LoadFromFile(plot, false);
+        count = list.Count();
+    }
+    state.counters["objects"] = count;
+}
+BENCHMARK(BM_load)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_draw(benchmark::State& state)
+{
+    plot_layer_tree tree;
+    TVskList list(true);
+    prepare(list, tree);
+    list.LoadFromFile(large_plot(), false);
+    QImage image(2000, 2000, QImage::Format_RGB32);
+    vsk2can_object renderer(patterns, symbols);
+    renderer.plot_min_x = list.XMin;
+    renderer.plot_min_y = list.YMin;
+    renderer.horizontal_scale = renderer.vertical_scale = (list.XMax - list.XMin) / (2000 / 96.0);
+    renderer.device_height = 2000;
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        renderer.set_canvas(&painter);
+        list.Draw(renderer);
+        renderer.set_canvas(nullptr);
+    }
+}
+BENCHMARK(BM_draw)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_save(benchmark::State& state)
+{
+    plot_layer_tree tree;
+    TVskList list(true);
+    prepare(list, tree);
+    list.LoadFromFile(large_plot(), false);
+    const std::string out = scratch("plot_objects_bench_saved.vs6");
+    for (auto _ : state) list.SaveToFile(out);
+    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(out)) / 1e6;
+    std::filesystem::remove(out);
+}
+BENCHMARK(BM_save)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_load_draw_save(benchmark::State& state)
+{
+    const std::string out = scratch("plot_objects_bench_saved.vs6");
+    QImage image(2000, 2000, QImage::Format_RGB32);
+    for (auto _ : state) {
+        plot_layer_tree tree;
+        TVskList list(true);
+        prepare(list, tree);
+        list.LoadFromFile(large_plot(), false);
+        vsk2can_object renderer(patterns, symbols);
+        renderer.plot_min_x = list.XMin;
+        renderer.plot_min_y = list.YMin;
+        renderer.horizontal_scale = renderer.vertical_scale = (list.XMax - list.XMin) / (2000 / 96.0);
+        renderer.device_height = 2000;
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            renderer.set_canvas(&painter);
+            list.Draw(renderer);
+            renderer.set_canvas(nullptr);
+        }
+        list.SaveToFile(out);
+    }
+    std::filesystem::remove(out);
+}
+BENCHMARK(BM_load_draw_save)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::remove(large_plot());
+    return 0;
+}

@@ -1,0 +1,471 @@
+#include "plotfile/line_objects.h"
+
+#include <cmath>
+
+#include "plotfile/plot_format.h"
+#include "plotfile/plot_writer.h"
+
+namespace {
+
+constexpr double collinear_tolerance = 1e-14;
+constexpr double equal_tolerance = 1e-7;
+
+bool near_equal(const xy_point& a, const xy_point& b)
+{
+    return std::fabs(a.x - b.x) <= equal_tolerance && std::fabs(a.y - b.y) <= equal_tolerance;
+}
+
+} // namespace
+
+// Line.
+
+bool TVSLine::LoadFromRecord(std::string_view payload)
+{
+    const auto r = payload_as<plot_line_payload>(payload);
+    Layer = r.layer;
+    LineType = r.line_type;
+    AddPoint({r.x1, r.y1});
+    AddPoint({r.x2, r.y2});
+    Visible = r.box.visible != 0;
+    UpdateBounds(1.0);
+    return true;
+}
+
+bool TVSLine::WriteTo(g_primal_object& writer)
+{
+    if (Count < 2) return false;
+    writer.write_line(Layer, LineType, Points[0].x, Points[0].y, Points[1].x, Points[1].y, Visible);
+    return true;
+}
+
+void TVSLine::WriteStyleDefaults(TCustomDefaults& store)
+{
+    write_line_type_default(store, ClassName(), "LineStyle", LineType);
+}
+
+void TVSLine::ReadStyleDefaults(TCustomDefaults& store)
+{
+    LineType = read_line_type_default(store, ClassName(), "LineStyle", plain_line_type());
+}
+
+bool TVSLine::HitTest(double x, double y)
+{
+    if (!Visible) return false;
+    const double t = hit_tolerance();
+    if (x < Bounds.left - t || x > Bounds.right + t || y < Bounds.bottom - t || y > Bounds.top + t) return false;
+    const xy_point p{x, y};
+    for (int i = 0; i + 1 < Count; ++i) {
+        const xy_point& a = Points[static_cast<size_t>(i)];
+        const xy_point& b = Points[static_cast<size_t>(i + 1)];
+        if (point_within_segment_span(a, b, p) && point_near_line(a, b, p, t)) return true;
+    }
+    return false;
+}
+
+int TVSLine::HitHandle(double dx, double dy, double x, double y)
+{
+    if (!Visible) return -1;
+    for (int i = 0; i < Count; ++i) {
+        const xy_point& v = Points[static_cast<size_t>(i)];
+        if (std::fabs(x - v.x) <= dx && std::fabs(y - v.y) <= dy) return i;
+    }
+    return -1;
+}
+
+void TVSLine::Draw(vsk2can_object& renderer)
+{
+    if (!Visible || IsEmpty() || Count < 2) return;
+    renderer.draw_line(Layer, LineType, Points[0].x, Points[0].y, Points[1].x, Points[1].y);
+}
+
+void TVSLine::DrawHandles(vsk2can_object& renderer, bool vertex)
+{
+    if (!Visible || IsEmpty()) return;
+    for (int i = 0; i < Count; ++i) DrawHandleMark(renderer, Points[static_cast<size_t>(i)], i == 0, vertex);
+}
+
+void TVSLine::DeleteVertex(int index)
+{
+    if (index < 0 || index >= Count || Count <= 2) return;
+    Points.erase(Points.begin() + index);
+    --Count;
+    Points.resize(static_cast<size_t>(Count));
+    UpdateBounds(1.0);
+}
+
+plot_cursor TVSLine::HandleCursor(int handle, int& drag_mode)
+{
+    if (handle >= 0 && handle < Count) {
+        drag_mode = drag_mode_resize;
+        return plot_cursor::size_all;
+    }
+    drag_mode = drag_mode_move;
+    return plot_cursor::arrow;
+}
+
+void TVSLine::show_drag_points(rubber_overlay& overlay) const
+{
+    overlay.clear();
+    const size_t n = DragPoints.size();
+    for (size_t i = 0; i + 1 < n; ++i) DrawRubberLine(overlay, DragPoints[i], DragPoints[i + 1]);
+    if (closed() && n > 2) DrawRubberLine(overlay, DragPoints[n - 1], DragPoints[0]);
+}
+
+void TVSLine::BeginResize(vsk2can_object& renderer)
+{
+    StartPoints.resize(static_cast<size_t>(Count));
+    for (int i = 0; i < Count; ++i)
+        StartPoints[static_cast<size_t>(i)] = {renderer.x_to_device(Points[static_cast<size_t>(i)].x),
+                                               renderer.y_to_device(Points[static_cast<size_t>(i)].y)};
+    DragPoints = StartPoints;
+    show_drag_points(renderer.overlay);
+}
+
+void TVSLine::BeginMove(vsk2can_object& renderer) { BeginResize(renderer); }
+
+void TVSLine::DragMove(rubber_overlay& overlay, int dx, int dy)
+{
+    if (Count < 2 || DragPoints.size() != StartPoints.size()) return;
+    for (size_t i = 0; i < DragPoints.size(); ++i) DragPoints[i] = {StartPoints[i].x + dx, StartPoints[i].y + dy};
+    show_drag_points(overlay);
+}
+
+void TVSLine::DragHandle(rubber_overlay& overlay, int dx, int vertex, int dy)
+{
+    if (vertex < 0 || static_cast<size_t>(vertex) >= DragPoints.size() || DragPoints.size() != StartPoints.size())
+        return;
+    const size_t v = static_cast<size_t>(vertex);
+    DragPoints[v] = {StartPoints[v].x + dx, StartPoints[v].y + dy};
+    show_drag_points(overlay);
+}
+
+void TVSLine::release_drag()
+{
+    StartPoints.clear();
+    DragPoints.clear();
+}
+
+void TVSLine::EndMove(double dx, double dy)
+{
+    for (int i = 0; i < Count; ++i) {
+        Points[static_cast<size_t>(i)].x -= dx;
+        Points[static_cast<size_t>(i)].y -= dy;
+    }
+    release_drag();
+    UpdateBounds(1.0);
+}
+
+void TVSLine::EndResize(int vertex, double x, double y)
+{
+    if (vertex >= 0 && vertex < Count) Points[static_cast<size_t>(vertex)] = {x, y};
+    release_drag();
+    UpdateBounds(1.0);
+}
+
+// Polyline.
+
+bool TVSPolyline::LoadFromRecord(std::string_view payload)
+{
+    const auto r = payload_as<plot_polyline_payload>(payload);
+    Layer = r.layer;
+    LineType = r.line_type;
+    Caption = r.caption.str();
+    CaptionFontColour = r.caption_colour;
+    CaptionFontSize = r.caption_height;
+    CaptionOpaque = r.caption_opaque != 0;
+    CaptionBackground = r.caption_background;
+    CaptionSpacing = r.caption_spacing;
+    Z = r.elevation;
+    Smoothing = r.smoothing;
+    AppendageType = r.embellishment;
+    AppendageSize = r.embellishment_size;
+    AppendageSpacing = r.embellishment_spacing;
+    SymbolNumber = r.symbol_number;
+    Visible = r.box.visible != 0;
+    return true;
+}
+
+void TVSPolyline::fill_point_list(g_primal_object& writer) const
+{
+    writer.points.Clear();
+    for (int i = 0; i < Count; ++i) writer.points.Add(Points[static_cast<size_t>(i)]);
+}
+
+bool TVSPolyline::WriteTo(g_primal_object& writer)
+{
+    if (Count < 2) return false;
+    fill_point_list(writer);
+    try {
+        writer.write_polyline(Layer, LineType, Caption, CaptionFontColour, CaptionFontSize, CaptionOpaque,
+                              CaptionBackground, CaptionSpacing, Z, Smoothing, AppendageType, AppendageSize,
+                              AppendageSpacing, SymbolNumber, Visible);
+    } catch (...) {
+        writer.points.Clear();
+        throw;
+    }
+    writer.points.Clear();
+    return true;
+}
+
+void TVSPolyline::WriteStyleDefaults(TCustomDefaults& store)
+{
+    const std::string s = ClassName();
+    write_line_type_default(store, s, "LineStyle", LineType);
+    store.WriteBool(s, "Caption_Opaque", CaptionOpaque);
+    store.WriteInteger(s, "Symbol_Number", SymbolNumber);
+    store.WriteFloat(s, "Caption_Font_Size", CaptionFontSize);
+    store.WriteFloat(s, "Caption_Spacing", CaptionSpacing);
+    store.WriteFloat(s, "Appendage_Size", AppendageSize);
+    store.WriteFloat(s, "Appendage_Spacing", AppendageSpacing);
+    store.WriteFloat(s, "Z", Z);
+    store.WriteInteger(s, "Caption_Font_Color", CaptionFontColour);
+    store.WriteInteger(s, "Caption_Background", CaptionBackground);
+}
+
+void TVSPolyline::ReadStyleDefaults(TCustomDefaults& store)
+{
+    const std::string s = ClassName();
+    LineType = read_line_type_default(store, s, "LineStyle", plain_line_type());
+    CaptionOpaque = store.ReadBool(s, "Caption_Opaque", false);
+    SymbolNumber = store.ReadInteger(s, "Symbol_Number", 1);
+    CaptionFontSize = store.ReadFloat(s, "Caption_Font_Size", 25.0);
+    CaptionSpacing = store.ReadFloat(s, "Caption_Spacing", 100.0);
+    AppendageSize = store.ReadFloat(s, "Appendage_Size", 25.0);
+    AppendageSpacing = store.ReadFloat(s, "Appendage_Spacing", 100.0);
+    Z = store.ReadFloat(s, "Z", 0.0);
+    CaptionFontColour = store.ReadInteger(s, "Caption_Font_Color", 0);
+    CaptionBackground = store.ReadInteger(s, "Caption_Background", 16777215);
+    Caption.clear();
+    Smoothing = 0;
+    AppendageType = 0;
+}
+
+void TVSPolyline::Draw(vsk2can_object& renderer)
+{
+    if (!Visible || IsEmpty()) return;
+    fill_point_list(renderer);
+    renderer.draw_polyline(Layer, LineType, Caption, CaptionFontColour, CaptionFontSize, CaptionOpaque,
+                           CaptionBackground, CaptionSpacing, Z, Smoothing, AppendageType, AppendageSize,
+                           AppendageSpacing, SymbolNumber);
+    renderer.points.Clear();
+}
+
+// Polygon.
+
+bool TVSPolyfill::LoadFromRecord(std::string_view payload)
+{
+    const auto r = payload_as<plot_polyfill_payload>(payload);
+    Layer = r.layer;
+    FillBackground = r.fill != 0;
+    BackgroundColour = r.fill_colour;
+    Border = r.outline != 0;
+    LineType = r.outline_type;
+    PatternFill = r.pattern != 0;
+    PatternNumber = r.pattern_number;
+    PatternLineType = r.pattern_type;
+    PatternSize = r.pattern_density;
+    Visible = r.box.visible != 0;
+    return true;
+}
+
+bool TVSPolyfill::WriteTo(g_primal_object& writer)
+{
+    if (Count < 3) return false;
+    fill_point_list(writer);
+    try {
+        writer.write_polyfill(Layer, FillBackground, BackgroundColour, Border, LineType, PatternFill, PatternNumber,
+                              PatternLineType, PatternSize, Visible);
+    } catch (...) {
+        writer.points.Clear();
+        throw;
+    }
+    writer.points.Clear();
+    return true;
+}
+
+void TVSPolyfill::WriteStyleDefaults(TCustomDefaults& store)
+{
+    const std::string s = ClassName();
+    write_line_type_default(store, s, "LineStyle", LineType);
+    store.WriteBool(s, "FillBG", FillBackground);
+    store.WriteBool(s, "Border", Border);
+    store.WriteBool(s, "Pattern", PatternFill);
+    store.WriteInteger(s, "Pat_Number", PatternNumber);
+    write_line_type_default(store, s, "Pat_Ltype", PatternLineType);
+    store.WriteFloat(s, "Pat_Size", PatternSize);
+    store.WriteInteger(s, "FillBGColor", BackgroundColour);
+}
+
+void TVSPolyfill::ReadStyleDefaults(TCustomDefaults& store)
+{
+    const std::string s = ClassName();
+    LineType = read_line_type_default(store, s, "LineStyle", plain_line_type());
+    FillBackground = store.ReadBool(s, "FillBG", false);
+    Border = store.ReadBool(s, "Border", true);
+    PatternFill = store.ReadBool(s, "Pattern", false);
+    PatternNumber = static_cast<int16_t>(store.ReadInteger(s, "Pat_Number", 1));
+    PatternLineType = read_line_type_default(store, s, "Pat_Ltype", plain_line_type());
+    PatternSize = store.ReadFloat(s, "Pat_Size", 3.0);
+    BackgroundColour = store.ReadInteger(s, "FillBGColor", 65535);
+}
+
+bool TVSPolyfill::HitTest(double x, double y)
+{
+    return TVSBase::HitTest(x, y) && point_in_polygon({x, y}, Points.data(), Count);
+}
+
+void TVSPolyfill::Draw(vsk2can_object& renderer)
+{
+    if (!Visible || IsEmpty()) return;
+    fill_point_list(renderer);
+    renderer.draw_polyfill(Layer, FillBackground, BackgroundColour, Border, LineType, PatternFill, PatternNumber,
+                           PatternLineType, PatternSize);
+    renderer.points.Clear();
+}
+
+void TVSPolyfill::UpdateBounds(double scale)
+{
+    TVSBase::UpdateBounds(scale);
+    while (Count > 0 && near_equal(Points[static_cast<size_t>(Count - 1)], Points[0])) --Count;
+}
+
+int TVSPolyfill::AddPoint(const xy_point& p)
+{
+    if (Count > 1 && points_collinear(Points[static_cast<size_t>(Count - 2)], Points[static_cast<size_t>(Count - 1)],
+                                      p, collinear_tolerance)) {
+        Points[static_cast<size_t>(Count - 1)] = p;
+        return 0;
+    }
+    if (Count >= 1 && near_equal(p, Points[static_cast<size_t>(Count - 1)])) return 0;
+    return TVSBase::AddPoint(p);
+}
+
+// Scale bar.
+
+bool TVSScalebar::LoadFromRecord(std::string_view payload)
+{
+    const auto r = payload_as<plot_scalebar_payload>(payload);
+    Layer = r.layer;
+    AddPoint({r.start_x, r.start_y});
+    AddPoint({r.end_x, r.end_y});
+    Value1 = r.start_value;
+    Value2 = r.end_value;
+    ReferenceLength = r.reference_length;
+    AxisLineType = r.line_type;
+    LabelFG = r.label_colour;
+    LabelOpaque = r.label_opaque != 0;
+    LabelBG = r.label_background;
+    LabelsRight = r.labels_right != 0;
+    EndCaption = r.end_caption.str();
+    CharSize = r.label_size;
+    LabelsParallel = r.labels_parallel != 0;
+    TickSize = r.tick_size;
+    ManualIntervals = r.manual_intervals != 0;
+    TickInterval = r.tick_interval;
+    LabelInterval = r.label_interval;
+    TitleFG = r.title_colour;
+    TitleOpaque = r.title_opaque != 0;
+    TitleBG = r.title_background;
+    TitleCharSize = r.title_size;
+    TitleParallel = r.title_parallel != 0;
+    Title = r.title.str();
+    PlotLabels = r.plot_labels != 0;
+    ManualDecimals = r.manual_decimals != 0;
+    Decimals = r.decimals;
+    Clip = r.clip != 0;
+    TickStyle = r.tick_style;
+    // The record's visible flag is kept, so that a hidden scale bar stays
+    // hidden when its plot is opened again.
+    Visible = r.box.visible != 0;
+    UpdateBounds(1.0);
+    return true;
+}
+
+bool TVSScalebar::WriteTo(g_primal_object& writer)
+{
+    if (IsEmpty() || Count < 2) return false;
+    writer.write_scalebar(Layer, AxisLineType, Points[0].x, Points[0].y, Points[1].x, Points[1].y, Value1, Value2,
+                          ReferenceLength, LabelFG, LabelOpaque, LabelBG, LabelsRight, EndCaption, CharSize,
+                          LabelsParallel, TickSize, ManualIntervals, TickInterval, LabelInterval, TitleFG, TitleOpaque,
+                          TitleBG, TitleCharSize, TitleParallel, Title, PlotLabels, ManualDecimals, Decimals, Clip,
+                          TickStyle, Visible);
+    return true;
+}
+
+void TVSScalebar::Draw(vsk2can_object& renderer)
+{
+    if (!Visible || IsEmpty() || Count < 2) return;
+    reset_drawn_box();
+    renderer.draw_scalebar(Layer, AxisLineType, Points[0].x, Points[0].y, Points[1].x, Points[1].y, Value1, Value2,
+                           ReferenceLength, LabelFG, LabelOpaque, LabelBG, LabelsRight, EndCaption, CharSize,
+                           LabelsParallel, TickSize, ManualIntervals, TickInterval, LabelInterval, TitleFG,
+                           TitleOpaque, TitleBG, TitleCharSize, TitleParallel, Title, PlotLabels, ManualDecimals,
+                           Decimals, Clip, TickStyle);
+    plot_box_tail drawn;
+    get_drawn_box(drawn);
+    if (Owner && drawn.x_min <= drawn.x_max && drawn.y_min <= drawn.y_max) {
+        world_rect r;
+        set_world_rect(r, drawn.x_min, drawn.y_max, drawn.x_max, drawn.y_min);
+        widen_owner_by(r);
+    }
+}
+
+void TVSScalebar::WriteStyleDefaults(TCustomDefaults& store)
+{
+    const std::string s = ClassName();
+    store.WriteBool(s, "ManualIntervals", ManualIntervals);
+    store.WriteBool(s, "Clip", Clip);
+    store.WriteBool(s, "LabelsRight", LabelsRight);
+    store.WriteBool(s, "ManualDecimals", ManualDecimals);
+    store.WriteBool(s, "TitleParallel", TitleParallel);
+    store.WriteBool(s, "LabelOpaque", LabelOpaque);
+    store.WriteBool(s, "TitleOpaque", TitleOpaque);
+    store.WriteBool(s, "LabelsParallel", LabelsParallel);
+    store.WriteInteger(s, "TickStyle", TickStyle);
+    store.WriteInteger(s, "Decimals", Decimals);
+    write_line_type_default(store, s, "LineType", AxisLineType);
+    store.WriteFloat(s, "TitleCharSize", TitleCharSize);
+    store.WriteFloat(s, "Value1", Value1);
+    store.WriteFloat(s, "CharSize", CharSize);
+    store.WriteFloat(s, "LabelInterval", LabelInterval);
+    // A new scale bar starts with the standard tick size and title, not
+    // those of the last bar edited.
+    store.WriteFloat(s, "TickSize", 1.5);
+    store.WriteFloat(s, "TickInterval", TickInterval);
+    store.WriteString(s, "Title", "Title");
+    store.WriteString(s, "EndCaption", EndCaption);
+    store.WriteInteger(s, "LabelBG", LabelBG);
+    store.WriteInteger(s, "LabelFG", LabelFG);
+    store.WriteInteger(s, "TitleFG", TitleFG);
+    store.WriteInteger(s, "TitleBG", TitleBG);
+    store.WriteBool(s, "PlotLabels", PlotLabels);
+}
+
+void TVSScalebar::ReadStyleDefaults(TCustomDefaults& store)
+{
+    const std::string s = ClassName();
+    ManualIntervals = store.ReadBool(s, "ManualIntervals", true);
+    Clip = store.ReadBool(s, "Clip", false);
+    LabelsRight = store.ReadBool(s, "LabelsRight", true);
+    ManualDecimals = store.ReadBool(s, "ManualDecimals", false);
+    TitleParallel = store.ReadBool(s, "TitleParallel", true);
+    LabelOpaque = store.ReadBool(s, "LabelOpaque", false);
+    TitleOpaque = store.ReadBool(s, "TitleOpaque", false);
+    LabelsParallel = store.ReadBool(s, "LabelsParallel", false);
+    TickStyle = store.ReadInteger(s, "TickStyle", 1);
+    Decimals = store.ReadInteger(s, "Decimals", 2);
+    AxisLineType = read_line_type_default(store, s, "LineType", plain_line_type());
+    TitleCharSize = store.ReadFloat(s, "TitleCharSize", 2.0);
+    Value1 = store.ReadFloat(s, "Value1", 0);
+    CharSize = store.ReadFloat(s, "CharSize", 1.5);
+    LabelInterval = store.ReadFloat(s, "LabelInterval", 50);
+    TickSize = store.ReadFloat(s, "TickSize", 1.0);
+    TickInterval = store.ReadFloat(s, "TickInterval", 10);
+    Title = store.ReadString(s, "Title", "Title");
+    EndCaption = store.ReadString(s, "EndCaption", "Text");
+    LabelBG = store.ReadInteger(s, "LabelBG", 16777215);
+    LabelFG = store.ReadInteger(s, "LabelFG", 0);
+    TitleFG = store.ReadInteger(s, "TitleFG", 0);
+    TitleBG = store.ReadInteger(s, "TitleBG", 16777215);
+    PlotLabels = store.ReadBool(s, "PlotLabels", true);
+}

@@ -1,0 +1,141 @@
+#pragma once
+// The vertex-based plot objects: a straight line (record 43), a polyline
+// with its caption and decorations (record 44), a polygon with border,
+// background and pattern fill (record 36), and the scale bar (record 40),
+// an axis between two end points that is hit, moved and reshaped like a
+// line.
+//
+// The line kinds are hit near their segments (within the owner list's
+// hit tolerance), show a handle at every vertex, and a handle drag puts
+// that vertex where the mouse is released.
+#include "plotfile/plot_object_base.h"
+
+class TVSLine : public TVSBase {
+public:
+    using TVSBase::TVSBase;
+    const char* ClassName() const override { return "TVSLine"; }
+
+    bool LoadFromRecord(std::string_view payload) override;
+    bool WriteTo(g_primal_object& writer) override;
+    void WriteStyleDefaults(TCustomDefaults& store) override;
+    void ReadStyleDefaults(TCustomDefaults& store) override;
+    bool HitTest(double x, double y) override;
+    int HitHandle(double dx, double dy, double x, double y) override;
+    void Draw(vsk2can_object& renderer) override;
+    void DrawHandles(vsk2can_object& renderer, bool vertex) override;
+    void DeleteVertex(int index) override;
+    plot_cursor HandleCursor(int handle, int& drag_mode) override;
+    void BeginMove(vsk2can_object& renderer) override;
+    void DragMove(rubber_overlay& overlay, int dx, int dy) override;
+    void EndMove(double dx, double dy) override;
+    void BeginResize(vsk2can_object& renderer) override;
+    void DragHandle(rubber_overlay& overlay, int dx, int vertex, int dy) override;
+    // The vertex moves to (x, y), diagram units.
+    void EndResize(int vertex, double x, double y) override;
+
+    TLineTypeRec LineType = plain_line_type();
+
+protected:
+    // A polygon's outline runs back from the last vertex to the first.
+    virtual bool closed() const { return false; }
+    void show_drag_points(rubber_overlay& overlay) const;
+    void release_drag();
+};
+
+class TVSPolyline : public TVSLine {
+public:
+    using TVSLine::TVSLine;
+    const char* ClassName() const override { return "TVSPolyline"; }
+
+    bool LoadFromRecord(std::string_view payload) override;
+    bool WriteTo(g_primal_object& writer) override;
+    void WriteStyleDefaults(TCustomDefaults& store) override;
+    void ReadStyleDefaults(TCustomDefaults& store) override;
+    void Draw(vsk2can_object& renderer) override;
+
+    std::string Caption;
+    bool CaptionOpaque = false;
+    int32_t Smoothing = 0;
+    int32_t AppendageType = 0;
+    int32_t SymbolNumber = 1;
+    double CaptionFontSize = 25.0;
+    double CaptionSpacing = 100.0;
+    double AppendageSize = 25.0;
+    double AppendageSpacing = 100.0;
+    double Z = 0.0;
+    int32_t CaptionFontColour = 0;
+    int32_t CaptionBackground = 16777215;
+
+protected:
+    // The points in use into the writer's point list (emptied first).
+    void fill_point_list(g_primal_object& writer) const;
+};
+
+class TVSPolyfill : public TVSPolyline {
+public:
+    using TVSPolyline::TVSPolyline;
+    const char* ClassName() const override { return "TVSPolyfill"; }
+
+    bool LoadFromRecord(std::string_view payload) override;
+    bool WriteTo(g_primal_object& writer) override;
+    void WriteStyleDefaults(TCustomDefaults& store) override;
+    void ReadStyleDefaults(TCustomDefaults& store) override;
+    bool HitTest(double x, double y) override;
+    void Draw(vsk2can_object& renderer) override;
+    // Drops closing vertices equal to the first.
+    void UpdateBounds(double scale) override;
+    // Replaces the last vertex when the new one continues it in a straight
+    // line; skips a point equal to the last vertex.
+    int AddPoint(const xy_point& p) override;
+
+    bool FillBackground = false;
+    bool Border = true;
+    bool PatternFill = false;
+    int16_t PatternNumber = 1;
+    TLineTypeRec PatternLineType = plain_line_type();
+    double PatternSize = 3.0;
+    int32_t BackgroundColour = 65535;
+
+protected:
+    bool closed() const override { return true; }
+};
+
+class TVSScalebar : public TVSLine {
+public:
+    using TVSLine::TVSLine;
+    const char* ClassName() const override { return "TVSScalebar"; }
+
+    bool LoadFromRecord(std::string_view payload) override;
+    bool WriteTo(g_primal_object& writer) override;
+    void WriteStyleDefaults(TCustomDefaults& store) override;
+    void ReadStyleDefaults(TCustomDefaults& store) override;
+    // Also widens the owner's extents with everything the bar draws.
+    void Draw(vsk2can_object& renderer) override;
+
+    bool ManualIntervals = true;
+    bool Clip = false;
+    bool LabelsRight = true;
+    bool ManualDecimals = false;
+    bool TitleParallel = true;
+    bool LabelOpaque = false;
+    bool TitleOpaque = false;
+    bool LabelsParallel = false;
+    int32_t TickStyle = 1;
+    int32_t Decimals = 2;
+    TLineTypeRec AxisLineType = plain_line_type();
+    double TitleCharSize = 2.0;
+    double ReferenceLength = 0;
+    double Value1 = 0;
+    double CharSize = 1.5;
+    double LabelInterval = 50;
+    double Value2 = 0;
+    double TickSize = 1.0;
+    double TickInterval = 10;
+    std::string Title = "Title";
+    std::string EndCaption = "Text";
+    int32_t LabelBG = 16777215;
+    int32_t LabelFG = 0;
+    int32_t TitleFG = 0;
+    int32_t TitleBG = 16777215;
+    bool PlotLabels = true;
+};

@@ -1,0 +1,116 @@
+#pragma once
+// The canvas renderer of the 2D plot: a plot record writer whose
+// primitive sinks paint on a QPainter. The compound sinks (polylines,
+// grids, legends, tables, colour fills, symbols, scale bars) are the
+// writer's own and reach the canvas through these primitives.
+//
+// Diagram coordinates become device pixels through the plot's lower-left
+// corner, a scale in diagram units per inch on each axis, an offset in
+// inches and the device's pixels per inch; device rows count down from
+// the top, so y is turned over against the device height.
+//
+// The editable plot objects draw through it (plot_object_base.h), and
+// their rubber bands go to its overlay.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <QColor>
+#include <QPen>
+
+#include "plotfile/plot_writer.h"
+
+class QPainter;
+
+// A device rectangle, four 32-bit integers.
+struct device_rect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    friend bool operator==(const device_rect&, const device_rect&) = default;
+};
+
+struct device_point {
+    int32_t x = 0;
+    int32_t y = 0;
+    friend bool operator==(const device_point&, const device_point&) = default;
+};
+
+// The rubber bands of a move or resize under way. The plot window paints
+// them over its picture after every change; drawing one figure again
+// replaces nothing, so an object clears what it showed before it adds
+// the figures of the new position.
+struct rubber_figure {
+    enum kind_t { rectangle, line, ellipse } kind = rectangle;
+    device_rect rect;  // rectangle, ellipse; a line runs from (left, top) to (right, bottom)
+    friend bool operator==(const rubber_figure&, const rubber_figure&) = default;
+};
+
+class rubber_overlay {
+public:
+    void clear() { figures_.clear(); }
+    void add_rect(const device_rect& r) { figures_.push_back({rubber_figure::rectangle, r}); }
+    void add_ellipse(const device_rect& r) { figures_.push_back({rubber_figure::ellipse, r}); }
+    void add_line(const device_point& a, const device_point& b)
+    {
+        figures_.push_back({rubber_figure::line, {a.x, a.y, b.x, b.y}});
+    }
+    const std::vector<rubber_figure>& figures() const { return figures_; }
+    // Navy pen of width 2, no fill.
+    void paint(QPainter& painter) const;
+
+private:
+    std::vector<rubber_figure> figures_;
+};
+
+// A Windows colour value (red in the lowest byte) as a Qt colour.
+QColor windows_colour(int32_t colour);
+// The pen of a line type: its style, its width in pixels, its colour.
+QPen line_type_pen(const TLineTypeRec& line_type);
+
+class vsk2can_object : public g_primal_object {
+public:
+    vsk2can_object(const std::string& pattern_file, const std::string& symbol_file);
+
+    // The canvas must outlive the drawing; null draws nothing.
+    void set_canvas(QPainter* canvas) { canvas_ = canvas; }
+    QPainter* canvas() const { return canvas_; }
+
+    double plot_min_x = 0;
+    double plot_min_y = 0;
+    double horizontal_scale = 1;  // diagram units per inch
+    double vertical_scale = 1;
+    double horizontal_offset = 0;  // inches
+    double vertical_offset = 0;
+    double pixels_per_inch = 96;
+    int device_height = 0;
+
+    virtual int32_t x_to_device(double x) const;
+    virtual int32_t y_to_device(double y) const;
+
+    rubber_overlay overlay;
+
+    void draw_circle(int32_t layer, bool filled, double x, double y, double radius, int32_t fill_colour,
+                     bool perimeter, const TLineTypeRec& perimeter_type) override;
+    void draw_line(int32_t layer, const TLineTypeRec& line_type, double x1, double y1, double x2, double y2) override;
+    void draw_point_run(const TLineTypeRec& line_type, int64_t first, int64_t last) override;
+    void draw_polyfill(int32_t layer, bool fill, int32_t fill_colour, bool outline, const TLineTypeRec& outline_type,
+                       bool pattern, int16_t pattern_number, const TLineTypeRec& pattern_type,
+                       double pattern_density) override;
+    void draw_quad_fill(int32_t colour, int32_t layer, double x1, double y1, double x2, double y2, double x3,
+                        double y3, double x4, double y4) override;
+    void draw_raster(int32_t layer, const std::string& file_name, double x_min, double y_min, double x_max,
+                     double y_max, bool clipped, const plot_clip_rect& clip, bool border,
+                     const TLineTypeRec& border_type, bool stretch) override;
+    void draw_rectangle(int32_t layer, const TLineTypeRec& line_type, double x_min, double y_min, double x_max,
+                        double y_max, bool fill, int32_t fill_colour, bool pattern, int32_t pattern_number,
+                        const TLineTypeRec& pattern_type, double pattern_density) override;
+    void draw_text(int32_t layer, int32_t h_align, double x, double y, double height, double angle, int32_t v_align,
+                   int32_t colour, bool opaque, int32_t background, const std::string& text) override;
+    void draw_triangle_fill(int32_t colour, int32_t layer, double x1, double y1, double x2, double y2, double x3,
+                            double y3) override;
+
+private:
+    QPainter* canvas_ = nullptr;
+};

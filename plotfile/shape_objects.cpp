@@ -1,0 +1,478 @@
+#include "plotfile/shape_objects.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "plotfile/plot_writer.h"
+
+// Circle.
+
+bool TVSCircle::LoadFromRecord(std::string_view payload)
+{
+    const auto r = payload_as<plot_circle_payload>(payload);
+    Layer = r.layer;
+    AddPoint({r.x, r.y});
+    Radius = r.radius;
+    Filled = r.filled != 0;
+    TVSBase::Background = r.fill_colour;
+    Border = r.perimeter != 0;
+    BorderStyle = r.perimeter_type;
+    Visible = r.box.visible != 0;
+    UpdateBounds(1.0);
+    return true;
+}
+
+bool TVSCircle::WriteTo(g_primal_object& writer)
+{
+    if (Count <= 0) return false;
+    writer.write_circle(Layer, Filled, Points[0].x, Points[0].y, Radius, TVSBase::Background, Border, BorderStyle,
+                        Visible);
+    return true;
+}
+
+void TVSCircle::WriteStyleDefaults(TCustomDefaults& store)
+{
+    const std::string s = ClassName();
+    store.WriteBool(s, "Filled", Filled);
+    store.WriteInteger(s, "Background", TVSBase::Background);
+    store.WriteBool(s, "Border", Border);
+    write_line_type_default(store, s, "BorderStyle", BorderStyle);
+}
+
+void TVSCircle::ReadStyleDefaults(TCustomDefaults& store)
+{
+    const std::string s = ClassName();
+    Filled = store.ReadBool(s, "Filled", true);
+    TVSBase::Background = store.ReadInteger(s, "Background", 16711680);
+    Border = store.ReadBool(s, "Border", true);
+    BorderStyle = read_line_type_default(store, s, "BorderStyle", plain_line_type());
+}
+
+void TVSCircle::Draw(vsk2can_object& renderer)
+{
+    if (!Visible || IsEmpty()) return;
+    renderer.draw_circle(Layer, Filled, Points[0].x, Points[0].y, Radius, TVSBase::Background, Border, BorderStyle);
+}
+
+void TVSCircle::UpdateBounds(double)
+{
+    if (Count <= 0) {
+        ResetBounds();
+        return;
+    }
+    const xy_point c = Points[0];
+    set_world_rect(Bounds, c.x - Radius, c.y + Radius, c.x + Radius, c.y - Radius);
+    widen_owner();
+}
+
+void TVSCircle::BeginResize(vsk2can_object& renderer)
+{
+    StartRect = bounds_to_device(renderer);
+    DragRect = StartRect;
+    renderer.overlay.clear();
+    renderer.overlay.add_ellipse(DragRect);
+}
+
+void TVSCircle::DragHandle(rubber_overlay& overlay, int dx, int handle, int dy)
+{
+    // Screen y grows downwards: a corner moving outwards on either axis
+    // grows the circle.
+    bool grow = false;
+    switch (handle) {
+    case 0: grow = dx < 0 || dy < 0; break;
+    case 1: grow = dx > 0 || dy < 0; break;
+    case 2: grow = dx > 0 || dy > 0; break;
+    case 3: grow = dx < 0 || dy > 0; break;
+    default: break;
+    }
+    int c = (std::abs(dx) + std::abs(dy)) / 2;
+    if (!grow) c = -c;
+    DragRect = {StartRect.left - c, StartRect.top - c, StartRect.right + c, StartRect.bottom + c};
+    if (DragRect.right - DragRect.left < 4) {
+        const int cx = (StartRect.left + StartRect.right) / 2;
+        const int cy = (StartRect.top + StartRect.bottom) / 2;
+        DragRect = {cx - 2, cy - 2, cx + 2, cy + 2};
+    }
+    overlay.clear();
+    overlay.add_ellipse(DragRect);
+}
+
+void TVSCircle::EndResize(int handle, double sx, double sy)
+{
+    // Plot y grows upwards.
+    bool grow = false;
+    switch (handle) {
+    case 0: grow = sx > 0 || sy < 0; break;
+    case 1: grow = sx < 0 || sy < 0; break;
+    case 2: grow = sx < 0 || sy > 0; break;
+    case 3: grow = sx > 0 || sy > 0; break;
+    default: break;
+    }
+    const double d = (std::fabs(sx) + std::fabs(sy)) / 2;
+    if (grow) Radius += d;
+    else {
+        Radius -= d;
+        if (Radius < 0) Radius = (Bounds.right - Bounds.left) / 10;
+    }
+    UpdateBounds(1.0);
+}
+
+// Symbol.
+
+bool TVSSymbol::LoadFromRecord(std::string_view payload)
+{
+    const auto r = payload_as<plot_symbol_payload>(payload);
+    Layer = r.layer;
+    AddPoint({r.x, r.y});
+    Line = r.line_type;
+    Index = static_cast<uint16_t>(r.number);
+    Width = r.width;
+    Height = r.height;
+    Angle = r.rotation;
+    Visible = r.box.visible != 0;
+    UpdateBounds(1.0);
+    return true;
+}
+
+bool TVSSymbol::WriteTo(g_primal_object& writer)
+{
+    if (Count <= 0) return false;
+    writer.write_symbol(Layer, Line, Points[0].x, Points[0].y, Index, Width, Height, Angle, Visible);
+    return true;
+}
+
+void TVSSymbol::WriteStyleDefaults(TCustomDefaults& store)
+{
+    const std::string s = ClassName();
+    write_line_type_default(store, s, "Line", Line);
+    store.WriteInteger(s, "Index", Index);
+    store.WriteFloat(s, "Angle", Angle);
+}
+
+void TVSSymbol::ReadStyleDefaults(TCustomDefaults& store)
+{
+    const std::string s = ClassName();
+    Line = read_line_type_default(store, s, "Line", plain_line_type());
+    Index = static_cast<uint16_t>(store.ReadInteger(s, "Index", 1));
+    Angle = store.ReadFloat(s, "Angle", 0);
+}
+
+void TVSSymbol::Draw(vsk2can_object& renderer)
+{
+    if (!Visible || IsEmpty()) return;
+    renderer.draw_symbol(Layer, Line, Points[0].x, Points[0].y, Index, Width, Height, Angle, true);
+}
+
+void TVSSymbol::UpdateBounds(double)
+{
+    if (Count <= 0) {
+        ResetBounds();
+        return;
+    }
+    const xy_point c = Points[0];
+    set_world_rect(Bounds, c.x - Width / 2, c.y + Height / 2, c.x + Width / 2, c.y - Height / 2);
+    widen_owner();
+}
+
+void TVSSymbol::BeginResize(vsk2can_object& renderer)
+{
+    StartRect = bounds_to_device(renderer);
+    DragRect = StartRect;
+    renderer.overlay.clear();
+    DrawRubberRect(renderer.overlay, DragRect);
+}
+
+void TVSSymbol::DragHandle(rubber_overlay& overlay, int dx, int handle, int dy)
+{
+    const device_rect s = StartRect;
+    device_rect r = s;
+    switch (handle) {
+    case 0: r = {s.left + dx, s.top + dy, s.right - dx, s.bottom - dy}; break;
+    case 1: r = {s.left - dx, s.top + dy, s.right + dx, s.bottom - dy}; break;
+    case 2: r = {s.left - dx, s.top - dy, s.right + dx, s.bottom + dy}; break;
+    case 3: r = {s.left + dx, s.top - dy, s.right - dx, s.bottom + dy}; break;
+    default: break;
+    }
+    if (r.right - r.left < 4) {
+        const int cx = (s.left + s.right) / 2;
+        r.left = cx - 2;
+        r.right = cx + 2;
+    }
+    if (r.bottom - r.top < 4) {
+        const int cy = (s.top + s.bottom) / 2;
+        r.top = cy - 2;
+        r.bottom = cy + 2;
+    }
+    DragRect = r;
+    overlay.clear();
+    DrawRubberRect(overlay, DragRect);
+}
+
+void TVSSymbol::EndResize(int handle, double sx, double sy)
+{
+    if (handle == 0 || handle == 3) Width += sx;
+    else if (handle == 1 || handle == 2) Width -= sx;
+    if (handle == 0 || handle == 1) Height -= sy;
+    else if (handle == 2 || handle == 3) Height += sy;
+    UpdateBounds(1.0);
+}
+
+// The kinds on two corners.
+
+void corner_object::take_corners(double x_min, double y_min, double x_max, double y_max)
+{
+    Count = 0;
+    AddPoint({x_min, y_max});
+    AddPoint({x_max, y_min});
+}
+
+void corner_object::BeginResize(vsk2can_object& renderer)
+{
+    StartRect = bounds_to_device(renderer);
+    DragRect = StartRect;
+    renderer.overlay.clear();
+    DrawRubberRect(renderer.overlay, DragRect);
+}
+
+void corner_object::DragHandle(rubber_overlay& overlay, int dx, int handle, int dy)
+{
+    device_rect r = StartRect;
+    switch (handle) {
+    case 0: r.left += dx; r.top += dy; break;
+    case 1: r.right += dx; r.top += dy; break;
+    case 2: r.right += dx; r.bottom += dy; break;
+    case 3: r.left += dx; r.bottom += dy; break;
+    default: break;
+    }
+    DragRect = r;
+    overlay.clear();
+    DrawRubberRect(overlay, DragRect);
+}
+
+void corner_object::EndResize(int handle, double sx, double sy)
+{
+    if (Count < 2) return;
+    switch (handle) {
+    case 0: Points[0].x -= sx; Points[0].y -= sy; break;
+    case 1: Points[1].x -= sx; Points[0].y -= sy; break;
+    case 2: Points[1].x -= sx; Points[1].y -= sy; break;
+    case 3: Points[0].x -= sx; Points[1].y -= sy; break;
+    default: break;
+    }
+    UpdateBounds(1.0);
+}
+
+// Rectangle.
+
+bool TVSRectangle::LoadFromRecord(std::string_view payload)
+{
+    const auto r = payload_as<plot_rectangle_payload>(payload);
+    Layer = r.layer;
+    LineType = r.line_type;
+    take_corners(r.x_min, r.y_min, r.x_max, r.y_max);
+    FillBackground = r.fill != 0;
+    BackgroundColour = r.fill_colour;
+    PatternFill = r.pattern != 0;
+    PatternNumber = r.pattern_number;
+    PatternLineType = r.pattern_type;
+    PatternSize = r.pattern_density;
+    Visible = r.box.visible != 0;
+    UpdateBounds(1.0);
+    return !IsEmpty();
+}
+
+bool TVSRectangle::WriteTo(g_primal_object& writer)
+{
+    if (Count < 2) return false;
+    writer.write_rectangle(Layer, LineType, Points[0].x, Points[0].y, Points[1].x, Points[1].y, FillBackground,
+                           BackgroundColour, PatternFill, PatternNumber, PatternLineType, PatternSize, Visible);
+    return true;
+}
+
+void TVSRectangle::WriteStyleDefaults(TCustomDefaults& store)
+{
+    const std::string s = ClassName();
+    write_line_type_default(store, s, "LineType", LineType);
+    store.WriteBool(s, "FillBG", FillBackground);
+    store.WriteBool(s, "Pattern", PatternFill);
+    store.WriteInteger(s, "Pat_Number", PatternNumber);
+    write_line_type_default(store, s, "Pat_LType", PatternLineType);
+    store.WriteFloat(s, "Pat_Size", PatternSize);
+    store.WriteInteger(s, "FillBGColor", BackgroundColour);
+}
+
+void TVSRectangle::ReadStyleDefaults(TCustomDefaults& store)
+{
+    const std::string s = ClassName();
+    LineType = read_line_type_default(store, s, "LineType", plain_line_type());
+    FillBackground = store.ReadBool(s, "FillBG", false);
+    PatternFill = store.ReadBool(s, "Pattern", false);
+    PatternNumber = store.ReadInteger(s, "Pat_Number", 1);
+    PatternLineType = read_line_type_default(store, s, "Pat_LType", plain_line_type());
+    PatternSize = store.ReadFloat(s, "Pat_Size", 3.0);
+    BackgroundColour = store.ReadInteger(s, "FillBGColor", 16777215);
+}
+
+bool TVSRectangle::HitTest(double x, double y)
+{
+    if (!Visible) return false;
+    const double t = hit_tolerance();
+    const world_rect& b = Bounds;
+    if (x < b.left - t || x > b.right + t || y < b.bottom - t || y > b.top + t) return false;
+    const xy_point p{x, y};
+    const xy_point tl{b.left, b.top}, tr{b.right, b.top}, br{b.right, b.bottom}, bl{b.left, b.bottom};
+    // A box of zero width or height has edges of no length: a point
+    // within the tolerance of the box is then on it.
+    if (b.left == b.right || b.top == b.bottom) return true;
+    return point_near_line(tl, tr, p, t) || point_near_line(tr, br, p, t) || point_near_line(br, bl, p, t) ||
+           point_near_line(bl, tl, p, t);
+}
+
+void TVSRectangle::Draw(vsk2can_object& renderer)
+{
+    if (!Visible || IsEmpty()) return;
+    renderer.draw_rectangle(Layer, LineType, Points[0].x, Points[1].y, Points[1].x, Points[0].y, FillBackground,
+                            BackgroundColour, PatternFill, PatternNumber, PatternLineType, PatternSize);
+}
+
+// Raster.
+
+TVSRaster::TVSRaster(int32_t layer, TVskList* owner) : corner_object(layer, owner) { Points.resize(2); }
+
+bool TVSRaster::LoadFromRecord(std::string_view payload)
+{
+    const auto r = payload_as<plot_raster_payload>(payload);
+    Layer = r.layer;
+    FileName = r.file_name.str();
+    take_corners(r.x_min, r.y_min, r.x_max, r.y_max);
+    Clipped = r.clipped != 0;
+    ClippingRect = r.clip;
+    Border = r.border != 0;
+    BorderLineType = r.border_type;
+    Stretch = r.stretch != 0;
+    Visible = r.box.visible != 0;
+    UpdateBounds(1.0);
+    return true;
+}
+
+bool TVSRaster::WriteTo(g_primal_object& writer)
+{
+    if (IsEmpty() || Count < 2) return false;
+    try {
+        writer.write_raster_stream(Layer, FileName, Points[0].x, Points[1].y, Points[1].x, Points[0].y, Clipped,
+                                   ClippingRect, Border, BorderLineType, Stretch, &Image, Visible);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string(e.what()) + " - saving bitmap.");
+    }
+    return true;
+}
+
+void TVSRaster::WriteStyleDefaults(TCustomDefaults& store)
+{
+    const std::string s = ClassName();
+    store.WriteBool(s, "Border", Border);
+    store.WriteBool(s, "Clipped", Clipped);
+    write_line_type_default(store, s, "BorderLType", BorderLineType);
+    store.WriteInteger(s, "ClippingRect.Left", ClippingRect.left);
+    store.WriteInteger(s, "ClippingRect.Top", ClippingRect.top);
+    store.WriteInteger(s, "ClippingRect.Right", ClippingRect.right);
+    store.WriteInteger(s, "ClippingRect.Bottom", ClippingRect.bottom);
+    store.WriteBool(s, "Stretch", Stretch);
+}
+
+void TVSRaster::ReadStyleDefaults(TCustomDefaults& store)
+{
+    const std::string s = ClassName();
+    Border = store.ReadBool(s, "Border", true);
+    Clipped = store.ReadBool(s, "Clipped", false);
+    BorderLineType = read_line_type_default(store, s, "BorderLType", plain_line_type());
+    ClippingRect.left = store.ReadInteger(s, "ClippingRect.Left", 0);
+    ClippingRect.top = store.ReadInteger(s, "ClippingRect.Top", 0);
+    ClippingRect.right = store.ReadInteger(s, "ClippingRect.Right", 100);
+    ClippingRect.bottom = store.ReadInteger(s, "ClippingRect.Bottom", 100);
+    Stretch = store.ReadBool(s, "Stretch", true);
+}
+
+void TVSRaster::Draw(vsk2can_object& renderer)
+{
+    if (!Visible || IsEmpty() || Count < 2) return;
+    renderer.raster_stream = Image;
+    renderer.draw_raster(Layer, FileName, Points[0].x, Points[1].y, Points[1].x, Points[0].y, Clipped, ClippingRect,
+                         Border, BorderLineType, Stretch);
+    renderer.raster_stream.clear();
+}
+
+// Map grid.
+
+bool TVSGrid::LoadFromRecord(std::string_view payload)
+{
+    const auto r = payload_as<plot_grid_payload>(payload);
+    Layer = r.layer;
+    take_corners(r.x_min, r.y_min, r.x_max, r.y_max);
+    XMinorSpacing = r.minor_x_spacing;
+    XMajorSpacing = r.major_x_spacing;
+    YMinorSpacing = r.minor_y_spacing;
+    YMajorSpacing = r.major_y_spacing;
+    PlotMajorHorz = r.plot_major_horz != 0;
+    PlotMinorHorz = r.plot_minor_horz != 0;
+    PlotMajorVert = r.plot_major_vert != 0;
+    PlotMinorVert = r.plot_minor_vert != 0;
+    VertMinorLineType = r.minor_vert_type;
+    VertMajorLineType = r.major_vert_type;
+    HorzMinorLineType = r.minor_horz_type;
+    HorzMajorLineType = r.major_horz_type;
+    AutoIntervals = r.auto_intervals != 0;
+    Visible = r.box.visible != 0;
+    UpdateBounds(1.0);
+    return !IsEmpty();
+}
+
+bool TVSGrid::WriteTo(g_primal_object& writer)
+{
+    if (Count < 2) return false;
+    writer.write_grid(Layer, PlotMajorHorz, Points[0].x, Points[1].x, Points[1].y, Points[0].y, XMinorSpacing,
+                      XMajorSpacing, YMinorSpacing, YMajorSpacing, PlotMinorHorz, PlotMajorVert, PlotMinorVert,
+                      VertMinorLineType, VertMajorLineType, HorzMinorLineType, HorzMajorLineType, AutoIntervals,
+                      Visible);
+    return true;
+}
+
+void TVSGrid::WriteStyleDefaults(TCustomDefaults& store)
+{
+    const std::string s = ClassName();
+    store.WriteBool(s, "PlotMinorHorz", PlotMinorHorz);
+    // A new grid always starts with automatic spacings.
+    store.WriteBool(s, "AutoIntervals", true);
+    store.WriteBool(s, "PlotMajorHorz", PlotMajorHorz);
+    store.WriteBool(s, "PlotMinorVert", PlotMinorVert);
+    store.WriteBool(s, "PlotMajorVert", PlotMajorVert);
+    // The line-type keys name the other direction: "MinorHorz" holds the
+    // minor vertical lines, and so on.
+    write_line_type_default(store, s, "MinorHorz", VertMinorLineType);
+    write_line_type_default(store, s, "MajorHorz", VertMajorLineType);
+    write_line_type_default(store, s, "MinorVert", HorzMinorLineType);
+    write_line_type_default(store, s, "MajorVert", HorzMajorLineType);
+}
+
+void TVSGrid::ReadStyleDefaults(TCustomDefaults& store)
+{
+    const std::string s = ClassName();
+    PlotMinorHorz = store.ReadBool(s, "PlotMinorHorz", true);
+    AutoIntervals = store.ReadBool(s, "AutoIntervals", true);
+    PlotMajorHorz = store.ReadBool(s, "PlotMajorHorz", true);
+    PlotMinorVert = store.ReadBool(s, "PlotMinorVert", true);
+    PlotMajorVert = store.ReadBool(s, "PlotMajorVert", true);
+    VertMinorLineType = read_line_type_default(store, s, "MinorHorz", plain_line_type());
+    VertMajorLineType = read_line_type_default(store, s, "MajorHorz", plain_line_type(2));
+    HorzMinorLineType = read_line_type_default(store, s, "MinorVert", plain_line_type());
+    HorzMajorLineType = read_line_type_default(store, s, "MajorVert", plain_line_type(2));
+}
+
+void TVSGrid::Draw(vsk2can_object& renderer)
+{
+    if (!Visible || IsEmpty() || Count < 2) return;
+    renderer.draw_grid(Layer, PlotMajorHorz, Points[0].x, Points[1].x, Points[1].y, Points[0].y, XMinorSpacing,
+                       XMajorSpacing, YMinorSpacing, YMajorSpacing, PlotMinorHorz, PlotMajorVert, PlotMinorVert,
+                       VertMinorLineType, VertMajorLineType, HorzMinorLineType, HorzMajorLineType, AutoIntervals);
+}

@@ -1,0 +1,135 @@
+#pragma once
+// Plot objects on one centre point or two corners: the circle (record
+// 38), the symbol of the symbol library (41), the rectangle (49), the
+// placed raster image (42) and the map grid (46). They are hit inside
+// their box (the rectangle only on its outline), show the four corner
+// handles, and a handle drag resizes them.
+#include <string>
+
+#include "plotfile/plot_format.h"
+#include "plotfile/plot_object_base.h"
+
+class TVSCircle : public TVSBase {
+public:
+    using TVSBase::TVSBase;
+    const char* ClassName() const override { return "TVSCircle"; }
+
+    bool LoadFromRecord(std::string_view payload) override;
+    bool WriteTo(g_primal_object& writer) override;
+    void WriteStyleDefaults(TCustomDefaults& store) override;
+    void ReadStyleDefaults(TCustomDefaults& store) override;
+    void Draw(vsk2can_object& renderer) override;
+    void UpdateBounds(double scale) override;
+    void BeginResize(vsk2can_object& renderer) override;
+    void DragHandle(rubber_overlay& overlay, int dx, int handle, int dy) override;
+    void EndResize(int handle, double sx, double sy) override;
+
+    bool Border = true;
+    bool Filled = true;
+    double Radius = 0;
+    TLineTypeRec BorderStyle = plain_line_type();
+};
+
+class TVSSymbol : public TVSBase {
+public:
+    using TVSBase::TVSBase;
+    const char* ClassName() const override { return "TVSSymbol"; }
+
+    bool LoadFromRecord(std::string_view payload) override;
+    bool WriteTo(g_primal_object& writer) override;
+    void WriteStyleDefaults(TCustomDefaults& store) override;
+    void ReadStyleDefaults(TCustomDefaults& store) override;
+    void Draw(vsk2can_object& renderer) override;
+    void UpdateBounds(double scale) override;
+    void BeginResize(vsk2can_object& renderer) override;
+    void DragHandle(rubber_overlay& overlay, int dx, int handle, int dy) override;
+    void EndResize(int handle, double sx, double sy) override;
+
+    uint16_t Index = 1;
+    TLineTypeRec Line = plain_line_type();
+    double Height = 0;
+    double Width = 0;
+    double Angle = 0;
+};
+
+// The resize of the kinds on two corners: point 0 is the top-left corner
+// (minimum x, maximum y), point 1 the bottom-right one.
+class corner_object : public TVSBase {
+public:
+    using TVSBase::TVSBase;
+    void BeginResize(vsk2can_object& renderer) override;
+    void DragHandle(rubber_overlay& overlay, int dx, int handle, int dy) override;
+    void EndResize(int handle, double sx, double sy) override;
+
+protected:
+    // Points 0 and 1 from the record's corners.
+    void take_corners(double x_min, double y_min, double x_max, double y_max);
+};
+
+class TVSRectangle : public corner_object {
+public:
+    using corner_object::corner_object;
+    const char* ClassName() const override { return "TVSRectangle"; }
+
+    bool LoadFromRecord(std::string_view payload) override;
+    bool WriteTo(g_primal_object& writer) override;
+    void WriteStyleDefaults(TCustomDefaults& store) override;
+    void ReadStyleDefaults(TCustomDefaults& store) override;
+    // On the outline only, within the owner's hit tolerance.
+    bool HitTest(double x, double y) override;
+    void Draw(vsk2can_object& renderer) override;
+
+    TLineTypeRec LineType = plain_line_type();
+    bool FillBackground = false;
+    bool PatternFill = false;
+    int32_t PatternNumber = 1;
+    TLineTypeRec PatternLineType = plain_line_type();
+    double PatternSize = 3.0;
+    int32_t BackgroundColour = 16777215;
+};
+
+class TVSRaster : public corner_object {
+public:
+    TVSRaster(int32_t layer, TVskList* owner);
+    const char* ClassName() const override { return "TVSRaster"; }
+
+    bool LoadFromRecord(std::string_view payload) override;
+    bool WriteTo(g_primal_object& writer) override;
+    void WriteStyleDefaults(TCustomDefaults& store) override;
+    void ReadStyleDefaults(TCustomDefaults& store) override;
+    void Draw(vsk2can_object& renderer) override;
+
+    bool Border = true;
+    bool Clipped = false;
+    TLineTypeRec BorderLineType = plain_line_type();
+    std::string FileName;
+    plot_clip_rect ClippingRect{0, 0, 100, 100};
+    bool Stretch = true;
+    std::string Image;  // the image file's bytes
+};
+
+class TVSGrid : public TVSRaster {
+public:
+    using TVSRaster::TVSRaster;
+    const char* ClassName() const override { return "TVSGrid"; }
+
+    bool LoadFromRecord(std::string_view payload) override;
+    bool WriteTo(g_primal_object& writer) override;
+    void WriteStyleDefaults(TCustomDefaults& store) override;
+    void ReadStyleDefaults(TCustomDefaults& store) override;
+    void Draw(vsk2can_object& renderer) override;
+
+    bool PlotMinorHorz = true;
+    bool AutoIntervals = true;
+    bool PlotMajorHorz = true;
+    bool PlotMinorVert = true;
+    bool PlotMajorVert = true;
+    TLineTypeRec VertMinorLineType = plain_line_type();
+    TLineTypeRec VertMajorLineType = plain_line_type(2);
+    TLineTypeRec HorzMinorLineType = plain_line_type();
+    TLineTypeRec HorzMajorLineType = plain_line_type(2);
+    double XMinorSpacing = 0;
+    double YMajorSpacing = 0;
+    double XMajorSpacing = 0;
+    double YMinorSpacing = 0;
+};

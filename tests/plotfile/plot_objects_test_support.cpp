@@ -1,0 +1,124 @@
+#include "tests/plotfile/plot_objects_test_support.h"
+
+#include <QBuffer>
+#include <QPainter>
+
+#include "plotfile/plot_canvas.h"
+
+namespace plot_objects_test {
+
+namespace {
+
+std::string small_png()
+{
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(QColor(200, 40, 160));
+    picture.setPixelColor(0, 0, QColor(20, 200, 20));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
+} // namespace
+
+sample_layers write_every_kind(const std::string& path)
+{
+    g_primal_object w(pattern_file(), symbol_file());
+    sample_layers l;
+    w.begin_plot(path);
+    l.geology = w.write_layer("Geology", true, 0, -1);
+    l.hidden = w.write_layer("Hidden layer", false, 7, -1);
+
+    w.write_triangle_fill(0x3060C0, l.geology, 5, 5, 30, 8, 12, 28);
+    w.write_quad_fill(0x30C060, 0, 35, 5, 60, 5, 62, 25, 33, 22);
+
+    w.points.Add({70, 5});
+    w.points.Add({100, 8});
+    w.points.Add({95, 30});
+    w.points.Add({72, 26});
+    w.points.Add({70, 5});  // closing vertex
+    w.write_polyfill(0, true, 0x00E0FF, true, lt(0, 2, 0x000080), true, 3, lt(0, 1, 0x404040), 2.0, true);
+
+    double a, b, c, d;
+    w.write_text(l.geology, 0, 110, 28, 90, 6, 0, 0x0000C0, true, 0xE0FFFF, "Clay 12m", a, b, c, d, true);
+    w.write_text(0, 1, 150, 20, 60, 5, 2, 0x000000, false, 0, "tilted", a, b, c, d, true);
+    w.write_text(0, 0, 170, 10, 90, 4, 0, 0, false, 0, "hidden text", a, b, c, d, false);
+
+    w.write_circle(0, true, 20, 50, 9, 0xFF8000, true, lt(0, 2, 0x000000), true);
+
+    w.legend_entries.AddEntry(0xFFFFFF, 0x000000, 2, 2.5, 1, "Sand");
+    w.legend_entries.AddEntry(0xC0FFC0, 0x004000, 5, 3, 1, "Gravel");
+    w.write_pattern_legend(0, true, 40, 40, 80, 70, true, lt(0, 1, 0), true, "Lithology", true, 60, 20, 10, 5, 2, 2,
+                           2, true, true);
+
+    w.write_scalebar(0, lt(0, 1, 0x000000), 90, 45, 150, 45, 0, 600, 60, 0, false, 0xFFFFFF, true, "m", 2.5, false,
+                     1.5, true, 100, 200, 0, false, 0xFFFFFF, 3, true, "Metres", true, false, 0, false, 1, true);
+    w.write_scalebar(0, lt(0, 1, 0x000000), 90, 38, 150, 38, 0, 10, 0, 0, false, 0xFFFFFF, true, "km", 2, false, 1,
+                     false, 1, 2, 0, false, 0xFFFFFF, 3, true, "Hidden bar", true, false, 0, false, 2, false);
+
+    w.write_symbol(l.geology, lt(0, 2, 0x0000FF), 170, 50, 2, 10, 10, 0, true);
+
+    const std::string png = small_png();
+    w.write_raster_stream(0, "swatch.png", 5, 80, 35, 100, false, plot_clip_rect{}, true, lt(0, 1, 0x000000), true,
+                          &png, true);
+
+    w.write_line(0, lt(1, 2, 0x0000FF), 40, 80, 90, 105, true);
+
+    w.points.Add({100, 80});
+    w.points.Add({120, 100});
+    w.points.Add({140, 82});
+    w.points.Add({160, 104});
+    w.write_polyline(l.geology, lt(0, 3, 0x008000), "Fault", 0x008000, 3, true, 0xFFFFFF, 40, 12.5, 0, 1, 2, 10, 3,
+                     true);
+
+    w.table_rows.AddRow("Depth", "12.5");
+    w.table_rows.AddRow("Unit", "Clay");
+    w.write_text_table(0, true, 165, 75, 200, 100, lt(0, 1, 0), true, "Borehole", 0x800000, true, lt(0, 1, 0x808080),
+                       true, lt(0, 1, 0x808080), 0, 0, 2, 0x000080, true);
+
+    w.write_grid(l.hidden, true, 5, 60, 110, 145, 5, 25, 5, 25, true, true, true, lt(2, 1, 0xA0A0A0),
+                 lt(0, 1, 0x606060), lt(2, 1, 0xA0A0A0), lt(0, 1, 0x606060), false, true);
+
+    w.triangles.AddTriangle({70, 110, 0}, {100, 112, 50}, {85, 140, 100});
+    w.triangles.AddTriangle({100, 112, 50}, {120, 140, 80}, {85, 140, 100});
+    w.write_color_fill(0, 2, 0, 100, 10, 0, 0, "", true);
+
+    w.write_color_legend(0, true, 130, 110, 160, 145, lt(0, 1, 0), true, "Elevation", 60, 20, 10, 5, 2, 2, 2, 0, 100,
+                         2, 20, 255, 16711680, "", true, lt(0, 1, 0), false, lt(0, 1, 0), false, 0, true);
+
+    w.write_rectangle(0, lt(0, 2, 0x800080), 165, 110, 200, 145, true, 0xFFE0E0, true, 4, lt(0, 1, 0x800080), 3,
+                      true);
+
+    w.finish();
+    return l;
+}
+
+image_renderer::image_renderer(int width, int height, double x_min, double y_min, double units_per_inch)
+    : image(width, height, QImage::Format_RGB32)
+{
+    image.fill(Qt::white);
+    renderer = std::make_unique<vsk2can_object>(pattern_file(), symbol_file());
+    renderer->plot_min_x = x_min;
+    renderer->plot_min_y = y_min;
+    renderer->horizontal_scale = units_per_inch;
+    renderer->vertical_scale = units_per_inch;
+    renderer->pixels_per_inch = 96;
+    renderer->device_height = height;
+    painter = std::make_unique<QPainter>(&image);
+    renderer->set_canvas(painter.get());
+}
+
+image_renderer::~image_renderer() { end(); }
+
+void image_renderer::end()
+{
+    if (painter) {
+        renderer->set_canvas(nullptr);
+        painter->end();
+        painter.reset();
+    }
+}
+
+} // namespace plot_objects_test
