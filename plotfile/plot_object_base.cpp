@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cmath>
+#include <map>
 
 #include "core/number_text.h"
 #include "core/settings_store.h"
@@ -179,7 +180,25 @@ void TVSBase::EndMove(double dx, double dy)
     UpdateBounds(1.0);
 }
 
-bool TVSBase::EditProperties(TVS2DFrm*) { return false; }
+namespace {
+std::map<std::string, property_editor>& property_editors()
+{
+    static std::map<std::string, property_editor> editors;
+    return editors;
+}
+} // namespace
+
+void register_property_editor(const std::string& class_name, property_editor editor)
+{
+    if (editor) property_editors()[class_name] = std::move(editor);
+    else property_editors().erase(class_name);
+}
+
+bool TVSBase::EditProperties(TVS2DFrm* window)
+{
+    const auto found = property_editors().find(ClassName());
+    return found != property_editors().end() && found->second(*this, window);
+}
 
 void TVSBase::DrawHandleMark(vsk2can_object& renderer, const xy_point& p, bool first, bool vertex)
 {

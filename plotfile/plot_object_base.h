@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,13 @@ bool point_in_polygon(const xy_point& p, const xy_point* vertices, int n);
 double line_distance(const xy_point& a, const xy_point& b, const xy_point& p);
 bool point_near_line(const xy_point& a, const xy_point& b, const xy_point& p, double tolerance);
 bool point_within_segment_span(const xy_point& a, const xy_point& b, const xy_point& p);
+
+class TVSBase;
+// The property dialogs live in the forms layer above; it registers one
+// editor per class name at start-up. An editor returns true when the user
+// confirmed a change.
+using property_editor = std::function<bool(TVSBase& object, TVS2DFrm* window)>;
+void register_property_editor(const std::string& class_name, property_editor editor);
 
 class TVSBase {
 public:
@@ -116,8 +124,9 @@ public:
     virtual void BeginResize(vsk2can_object& renderer) = 0;
     virtual void DragHandle(rubber_overlay& overlay, int dx, int handle, int dy) = 0;
     virtual void EndResize(int handle, double x, double y) = 0;
-    // 20: the property dialog of the kind, shown by the plot window. No
-    // dialog is registered in this build, so nothing changes.
+    // 20: the property dialog of the kind, shown by the plot window: the
+    // editor registered for the class name (register_property_editor);
+    // false, changing nothing, when none is.
     virtual bool EditProperties(TVS2DFrm* window);
 
     // A mark at a point: a rectangle in the size-drag colour or, with the

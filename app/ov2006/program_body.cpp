@@ -12,6 +12,7 @@
 #include "plotfile/compound_writer.h"
 #include "plotfile/pattern_library.h"
 #include "plotfile/symbol_library.h"
+#include "plotfile/ui/property_dialog.h"
 #include "plotfile/xy_readers.h"
 #include "plotwindow/line_type_sample.h"
 #include "boreholemanager/ui/borehole_manager_frame.h"
@@ -109,6 +110,7 @@ void register_services()
         return show_pattern_dialog(library, fill, nullptr, QRect());
     };
     pickers.symbol = &show_symbol_dialog;
+    register_plot_object_dialogs();
     bind_main_window_commands();
     register_command_file_processor();
     value_box_painters& painters = value_box_painter_hooks();

@@ -1,0 +1,3 @@
+#include "plotfile/ui/property_dialog.h"
+
+void register_shape_object_dialogs() {}
