@@ -42,7 +42,7 @@ class PlotClipboardAcrossProcesses(unittest.TestCase):
             try:
                 self.assertEqual(copier.stdout.readline().strip(), "ready")
                 pasted = os.path.join(self.folder.name, "pasted.vsk")
-                paste = subprocess.run([TOOL, "paste", pasted], capture_output=True, text=True, env=env,
+                paste = subprocess.run([TOOL, "paste", SYSTEM, pasted], capture_output=True, text=True, env=env,
                                        timeout=60)
                 self.assertEqual(copier.wait(60), 0, "the copier ends once the clipboard is taken over")
                 return paste, pasted
@@ -59,12 +59,13 @@ class PlotClipboardAcrossProcesses(unittest.TestCase):
             copied_bytes, pasted_bytes = a.read(), b.read()
         self.assertGreater(len(copied_bytes), 100)
         self.assertEqual(pasted_bytes, copied_bytes)
-        self.assertIn("pasted %d bytes" % len(copied_bytes), paste.stdout)
+        self.assertIn("pasted %d bytes, 2 objects" % len(copied_bytes), paste.stdout)
 
     def test_a_corrupt_block_is_refused_with_a_message(self):
         paste, _ = self.run_pair(["copy-corrupt"])
         self.assertEqual(paste.returncode, 3, paste.stdout + paste.stderr)
-        self.assertIn("refused: the pasted block is not a plot (error 1033)", paste.stdout)
+        self.assertIn("refused: ", paste.stdout)
+        self.assertIn("Not A Valid Plot File", paste.stdout)
 
 
 if __name__ == "__main__":

@@ -6,8 +6,9 @@
 //       takes it over (or 60 s pass).
 //   plot_clipboard_tool copy-corrupt
 //       the same with a block that is no plot file.
-//   plot_clipboard_tool paste <file>
-//       writes the pasted block to <file> and checks it as a plot file.
+//   plot_clipboard_tool paste <system folder> <file>
+//       writes the pasted block to <file> and loads it into an object
+//       list as the plot window does, which checks it like any plot file.
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTimer>
@@ -15,9 +16,13 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "plotfile/plot_clipboard.h"
+#include "core/globals.h"
+#include "core/message_box.h"
 #include "plotfile/plot_format.h"
+#include "plotfile/plot_object_list.h"
 #include "plotfile/plot_writer.h"
 
 namespace {
@@ -54,27 +59,42 @@ int main(int argc, char** argv)
         if (!put_plot_objects_on_clipboard(&block)) return 1;
         return serve(app);
     }
-    if (mode == "paste" && argc == 3) {
+    if (mode == "paste" && argc == 4) {
         if (!clipboard_has_plot_objects()) {
             std::cout << "no plot objects on the clipboard" << std::endl;
             return 2;
         }
         const std::optional<std::string> image = get_plot_objects_from_clipboard();
         if (!image) return 2;
-        std::ofstream(argv[2], std::ios::binary) << *image;
-        file_object pasted;
-        pasted.file_name = argv[2];
-        pasted.load();
-        plot_extents_payload extents{};
-        const bool plot = read_plot_start(pasted, extents);
-        if (plot) std::cout << "pasted " << image->size() << " bytes" << std::endl;
-        else std::cout << "refused: the pasted block is not a plot (error " << plot_not_valid_error << ")" << std::endl;
+        const std::string system = argv[2], file = argv[3];
+        // The installed tables beside the System folder: the error texts.
+        program_folder = system + "/../";
+        std::ofstream(file, std::ios::binary) << *image;
+        std::vector<std::string> messages;
+        set_message_box_handler([&messages](dialog_kind, const std::string& text) { messages.push_back(text); });
+        set_message_dialog_handler([&messages](dialog_kind, const std::string& text, dialog_buttons, dialog_result answer) {
+            messages.push_back(text);
+            return answer;
+        });
+        plot_layer_tree layers;
+        TVskList pasted(true);
+        pasted.LayerTree = &layers;
+        pasted.pattern_file = system + "/ov_pat.pat";
+        pasted.symbol_file = system + "/ov_sym.sym";
+        try {
+            pasted.LoadFromFile(file, false);
+        } catch (const std::exception& e) {
+            messages.push_back(e.what());
+        }
+        const bool plot = messages.empty();
+        if (plot) std::cout << "pasted " << image->size() << " bytes, " << pasted.Count() << " objects" << std::endl;
+        else std::cout << "refused: " << messages.front() << std::endl;
         // Take the clipboard over, so that the copying process ends.
         QGuiApplication::clipboard()->setText("pasted");
         QTimer::singleShot(200, &app, &QGuiApplication::quit);
         app.exec();
         return plot ? 0 : 3;
     }
-    std::cerr << "usage: plot_clipboard_tool copy <system folder> <image file> | copy-corrupt | paste <file>\n";
+    std::cerr << "usage: plot_clipboard_tool copy <system folder> <image file> | copy-corrupt | paste <system folder> <file>\n";
     return 64;
 }
