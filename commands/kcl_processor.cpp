@@ -11,6 +11,7 @@
 
 #include "commands/dispatcher.h"
 #include "commands/program_routines.h"
+#include "core/file_routines.h"
 #include "core/global_obj.h"
 #include "core/globals.h"
 #include "core/message_box.h"
@@ -93,18 +94,7 @@ std::vector<std::string> read_command_file(const std::string& file)
     std::ostringstream bytes;
     bytes << in.rdbuf();
     if (in.bad()) throw kcl_file_error("Cannot read file \"" + file + "\".");
-    const std::string text = decode_file_text(bytes.str());
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-        start = end + 1;
-    }
-    return lines;
+    return split_lines(decode_file_text(bytes.str()));
 }
 
 std::vector<std::string> program_arguments()

@@ -26,6 +26,7 @@
 #include <sstream>
 
 #include "commands/ui/editor_platform.h"
+#include "core/file_routines.h"
 #include "core/error_report.h"
 #include "core/number_text.h"
 #include "platform/text_encoding.h"
@@ -194,16 +195,7 @@ bool read_list_file_entries(const std::string& list_file, std::vector<std::strin
     if (!in) return false;
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    const std::string text = decode_file_text(bytes.str());
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        entries.push_back(std::move(line));
-        start = end + 1;
-    }
+    entries = split_lines(decode_file_text(bytes.str()));
     return true;
 }
 

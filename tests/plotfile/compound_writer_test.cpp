@@ -52,73 +52,12 @@ bool same_line_type(const TLineTypeRec& a, const TLineTypeRec& b)
     return a.style == b.style && a.width == b.width && a.colour == b.colour;
 }
 
-// One record of a plot file as the record reader gives it.
-struct record {
-    uint16_t type = 0;
-    std::string payload;
-    std::string blob;
 
-    template <typename P>
-    P as() const
-    {
-        P block;
-        plot_record_view view;
-        view.payload = payload;
-        decode_payload(view, block);
-        return block;
-    }
-    std::vector<xy_point> points() const
-    {
-        std::vector<xy_point> out(blob.size() / sizeof(xy_point));
-        if (!out.empty()) std::memcpy(out.data(), blob.data(), out.size() * sizeof(xy_point));
-        return out;
-    }
-    std::vector<TPatLegendRec> entries() const
-    {
-        std::vector<TPatLegendRec> out(blob.size() / sizeof(TPatLegendRec));
-        if (!out.empty()) std::memcpy(out.data(), blob.data(), out.size() * sizeof(TPatLegendRec));
-        return out;
-    }
-};
 
-struct plot_contents {
-    plot_extents_payload extents;
-    std::vector<record> records;  // after the extents record
 
-    // The drawing records (layer records left out).
-    std::vector<record> drawings() const
-    {
-        std::vector<record> out;
-        for (const record& r : records)
-            if (r.type != plot_layer_type) out.push_back(r);
-        return out;
-    }
-    std::vector<uint16_t> drawing_types() const
-    {
-        std::vector<uint16_t> out;
-        for (const record& r : drawings()) out.push_back(r.type);
-        return out;
-    }
-};
-
-plot_contents read_plot(const std::string& path)
-{
-    file_object file;
-    file.file_name = path;
-    file.load();
-    plot_contents out;
-    if (!read_plot_start(file, out.extents)) {
-        ADD_FAILURE() << "no plot start in " << path;
-        return out;
-    }
-    plot_record_view view;
-    std::string error;
-    plot_read_result r;
-    while ((r = read_plot_record(file, view, error)) == plot_read_result::record)
-        out.records.push_back({view.type, std::string(view.payload), std::string(view.blob)});
-    EXPECT_EQ(r, plot_read_result::end) << error;
-    return out;
-}
+using plotfile_test::plot_contents;
+using plotfile_test::read_plot;
+using plotfile_test::record;
 
 // What decode_plot.py makes of a file.
 QJsonObject decode_with_python(const std::string& plot)

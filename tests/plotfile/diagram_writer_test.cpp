@@ -24,63 +24,14 @@ namespace {
 
 const std::string source_root = fs::path(__FILE__).parent_path().parent_path().parent_path().string() + "/";
 
-struct record {
-    uint16_t type = 0;
-    std::string payload;
-    std::string blob;
-    template <typename P>
-    P as() const
-    {
-        P block;
-        plot_record_view view;
-        view.payload = payload;
-        decode_payload(view, block);
-        return block;
-    }
-};
+using plotfile_test::record;
+using plotfile_test::plot_contents;
+using plotfile_test::read_plot;
+using plotfile_test::status_lines;
 
-struct plot_contents {
-    plot_extents_payload extents;
-    std::vector<record> records;  // after the extents record
-    std::vector<uint16_t> types() const
-    {
-        std::vector<uint16_t> out;
-        for (const record& r : records) out.push_back(r.type);
-        return out;
-    }
-};
 
-plot_contents read_plot(const std::string& path)
-{
-    file_object file;
-    file.file_name = path;
-    file.load();
-    plot_contents out;
-    if (!read_plot_start(file, out.extents)) {
-        ADD_FAILURE() << "no plot start in " << path;
-        return out;
-    }
-    plot_record_view view;
-    std::string error;
-    plot_read_result r;
-    while ((r = read_plot_record(file, view, error)) == plot_read_result::record)
-        out.records.push_back({view.type, std::string(view.payload), std::string(view.blob)});
-    EXPECT_EQ(r, plot_read_result::end) << error;
-    return out;
-}
 
-struct status_lines : status_panel {
-    std::vector<std::string> lines;
-    void set_caption(const std::string& t) override { lines.push_back(t); }
-    std::string caption() const override { return lines.empty() ? "" : lines.back(); }
-    void repaint_now() override {}
-    bool saw(const std::string& part) const
-    {
-        for (const std::string& l : lines)
-            if (l.find(part) != std::string::npos) return true;
-        return false;
-    }
-};
+
 
 struct diagram_fixture : ::testing::Test {
     std::unique_ptr<ini_store> saved_store;

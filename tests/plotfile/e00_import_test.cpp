@@ -75,12 +75,8 @@ walked_plot walk(const std::string& path)
     return out;
 }
 
-struct status_lines : status_panel {
-    std::vector<std::string> lines;
-    void set_caption(const std::string& t) override { lines.push_back(t); }
-    std::string caption() const override { return lines.empty() ? "" : lines.back(); }
-    void repaint_now() override {}
-};
+using plotfile_test::status_lines;
+
 
 struct import_run {
     bool ok = false;

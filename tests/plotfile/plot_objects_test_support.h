@@ -30,31 +30,10 @@ inline std::string pattern_file() { return plotfile_test::system_folder() + "ov_
 inline std::string symbol_file() { return plotfile_test::system_folder() + "ov_sym.sym"; }
 inline std::string fixture_folder() { return source_root() + "tests/data/plot_objects/"; }
 
-struct status_lines : status_panel {
-    std::vector<std::string> lines;
-    void set_caption(const std::string& t) override { lines.push_back(t); }
-    std::string caption() const override { return lines.empty() ? "" : lines.back(); }
-    void repaint_now() override {}
-    bool saw(const std::string& part) const
-    {
-        for (const std::string& l : lines)
-            if (l.find(part) != std::string::npos) return true;
-        return false;
-    }
-};
 
-// Captures the status line while alive.
-struct status_capture {
-    TStatusMonitor monitor;
-    status_lines panel;
-    TStatusMonitor* old;
-    status_capture() : old(current_status_monitor)
-    {
-        monitor.SetPanel(&panel);
-        current_status_monitor = &monitor;
-    }
-    ~status_capture() { current_status_monitor = old; }
-};
+
+using plotfile_test::status_capture;
+using plotfile_test::status_lines;
 
 inline TLineTypeRec lt(int style, int width, int32_t colour)
 {

@@ -38,31 +38,10 @@ namespace {
 const fs::path test_folder = fs::path(__FILE__).parent_path();
 const std::string source_root = test_folder.parent_path().parent_path().string() + "/";
 
-struct status_lines : status_panel {
-    std::vector<std::string> lines;
-    void set_caption(const std::string& t) override { lines.push_back(t); }
-    std::string caption() const override { return lines.empty() ? "" : lines.back(); }
-    void repaint_now() override {}
-    bool saw(const std::string& part) const
-    {
-        for (const std::string& l : lines)
-            if (l.find(part) != std::string::npos) return true;
-        return false;
-    }
-};
+using plotfile_test::status_lines;
+using plotfile_test::status_capture;
 
-// Captures the status line while alive.
-struct status_capture {
-    TStatusMonitor monitor;
-    status_lines panel;
-    TStatusMonitor* old;
-    status_capture() : old(current_status_monitor)
-    {
-        monitor.SetPanel(&panel);
-        current_status_monitor = &monitor;
-    }
-    ~status_capture() { current_status_monitor = old; }
-};
+
 
 struct writer_fixture : ::testing::Test {
     std::string folder;

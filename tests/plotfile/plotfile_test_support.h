@@ -1,13 +1,23 @@
 #pragma once
-// What the pattern and symbol library tests share: the installed library
-// files of the source tree, small file fixtures and pixel inspection.
+// What the plot-file tests share: the installed library files of the
+// source tree, pixel inspection, the status line captured, and plot files
+// read back record by record.
+#include <gtest/gtest.h>
+
 #include <QColor>
 #include <QImage>
 
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include "core/status.h"
+#include "plotfile/plot_format.h"
+#include "plotfile/record_file.h"
+#include "plotfile/stream_lists.h"
 
 namespace plotfile_test {
 
@@ -47,6 +57,109 @@ inline std::set<pixel> rectangle_pixels(const QImage& image, int left, int top, 
     for (int y = std::max(top, 0); y < std::min(bottom, image.height()); ++y)
         for (int x = std::max(left, 0); x < std::min(right, image.width()); ++x) found.insert({x, y});
     return found;
+}
+
+// Every status line shown while it is the monitor's panel.
+struct status_lines : status_panel {
+    std::vector<std::string> lines;
+    void set_caption(const std::string& t) override { lines.push_back(t); }
+    std::string caption() const override { return lines.empty() ? "" : lines.back(); }
+    void repaint_now() override {}
+    bool saw(const std::string& part) const
+    {
+        for (const std::string& l : lines)
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    }
+};
+
+// Captures the status line while alive.
+struct status_capture {
+    TStatusMonitor monitor;
+    status_lines panel;
+    TStatusMonitor* old;
+    status_capture() : old(current_status_monitor)
+    {
+        monitor.SetPanel(&panel);
+        current_status_monitor = &monitor;
+    }
+    ~status_capture() { current_status_monitor = old; }
+};
+
+// One record of a plot file as the record reader gives it.
+struct record {
+    uint16_t type = 0;
+    std::string payload;
+    std::string blob;
+
+    template <typename P>
+    P as() const
+    {
+        P block;
+        plot_record_view view;
+        view.payload = payload;
+        decode_payload(view, block);
+        return block;
+    }
+    std::vector<xy_point> points() const
+    {
+        std::vector<xy_point> out(blob.size() / sizeof(xy_point));
+        if (!out.empty()) std::memcpy(out.data(), blob.data(), out.size() * sizeof(xy_point));
+        return out;
+    }
+    std::vector<TPatLegendRec> entries() const
+    {
+        std::vector<TPatLegendRec> out(blob.size() / sizeof(TPatLegendRec));
+        if (!out.empty()) std::memcpy(out.data(), blob.data(), out.size() * sizeof(TPatLegendRec));
+        return out;
+    }
+};
+
+struct plot_contents {
+    plot_extents_payload extents;
+    std::vector<record> records;  // after the extents record
+
+    std::vector<uint16_t> types() const
+    {
+        std::vector<uint16_t> out;
+        for (const record& r : records) out.push_back(r.type);
+        return out;
+    }
+    // The drawing records (layer records left out).
+    std::vector<record> drawings() const
+    {
+        std::vector<record> out;
+        for (const record& r : records)
+            if (r.type != plot_layer_type) out.push_back(r);
+        return out;
+    }
+    std::vector<uint16_t> drawing_types() const
+    {
+        std::vector<uint16_t> out;
+        for (const record& r : drawings()) out.push_back(r.type);
+        return out;
+    }
+};
+
+// The plot file's extents and records; a file that is no plot, or whose
+// records do not read to the end, fails the test.
+inline plot_contents read_plot(const std::string& path)
+{
+    file_object file;
+    file.file_name = path;
+    file.load();
+    plot_contents out;
+    if (!read_plot_start(file, out.extents)) {
+        ADD_FAILURE() << "no plot start in " << path;
+        return out;
+    }
+    plot_record_view view;
+    std::string error;
+    plot_read_result r;
+    while ((r = read_plot_record(file, view, error)) == plot_read_result::record)
+        out.records.push_back({view.type, std::string(view.payload), std::string(view.blob)});
+    EXPECT_EQ(r, plot_read_result::end) << error;
+    return out;
 }
 
 } // namespace plotfile_test

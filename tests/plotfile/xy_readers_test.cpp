@@ -18,6 +18,7 @@
 #include "platform/database.h"
 #include "plotfile/compound_writer.h"
 #include "plotfile/xy_readers.h"
+#include "tests/plotfile/plotfile_test_support.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -44,13 +45,8 @@ std::vector<xy_pair> pairs_of(xy_pair_object& pairs)
     return out;
 }
 
-struct status_lines : status_panel {
-    std::vector<std::string> lines;
-    void set_caption(const std::string& t) override { lines.push_back(t); }
-    std::string caption() const override { return lines.empty() ? "" : lines.back(); }
-    void repaint_now() override {}
-    bool saw(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
-};
+using plotfile_test::status_lines;
+
 
 struct reader_fixture : ::testing::Test {
     std::string folder;
