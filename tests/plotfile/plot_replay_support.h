@@ -298,30 +298,7 @@ inline void expect_golden(const std::vector<std::string>& lines, const std::stri
     ADD_FAILURE() << report.str();
 }
 
-// Captures the status line while alive.
-struct status_lines : status_panel {
-    std::vector<std::string> lines;
-    void set_caption(const std::string& t) override { lines.push_back(t); }
-    std::string caption() const override { return lines.empty() ? "" : lines.back(); }
-    void repaint_now() override {}
-    bool saw(const std::string& part) const
-    {
-        for (const std::string& l : lines)
-            if (l.find(part) != std::string::npos) return true;
-        return false;
-    }
-};
-
-struct status_capture {
-    TStatusMonitor monitor;
-    status_lines panel;
-    TStatusMonitor* old;
-    status_capture() : old(current_status_monitor)
-    {
-        monitor.SetPanel(&panel);
-        current_status_monitor = &monitor;
-    }
-    ~status_capture() { current_status_monitor = old; }
-};
+using plotfile_test::status_capture;
+using plotfile_test::status_lines;
 
 } // namespace replay_test
