@@ -1,27 +1,12 @@
 #include "plotwindow/line_type_sample.h"
 
+#include "plotfile/plot_canvas.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QPen>
 #include <QRect>
 #include <algorithm>
-
-namespace {
-QColor windows_colour(int32_t colour)
-{
-    // Windows colour values keep red in the lowest byte.
-    return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
-}
-} // namespace
-
-QPen line_type_pen(const TLineTypeRec& lt)
-{
-    static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::DashDotDotLine};
-    const Qt::PenStyle style = lt.style < 5 ? styles[lt.style] : Qt::SolidLine;
-    QPen pen(windows_colour(lt.colour), std::max(1, lt.width), style);
-    pen.setCapStyle(Qt::FlatCap);
-    return pen;
-}
 
 void draw_line_type_cell(const TLineTypeRec& lt, const QRect& rect, QPainter& canvas)
 {

@@ -4,11 +4,8 @@
 
 class QImage;
 class QPainter;
-class QPen;
 class QRect;
 
-// The pen that draws a line type: style, width and Windows colour.
-QPen line_type_pen(const TLineTypeRec& line_type);
 
 // Draws the line type inside the rectangle of a canvas: a white cell
 // framed in black (the caller's pen style and width), then the line

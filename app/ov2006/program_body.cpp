@@ -34,6 +34,7 @@
 #include "core/ui/ui_platform.h"
 #include "datasheet/datasheet_grid.h"
 #include "datasheet/ui/utilities_frame.h"
+#include "datasheet/ui/wex_frame.h"
 #include "plotwindow/style_defaults.h"
 #include "plotwindow/ui/line_type_dialog.h"
 #include "plotwindow/ui/pattern_dialog.h"
@@ -111,6 +112,7 @@ void register_services()
     };
     pickers.symbol = &show_symbol_dialog;
     register_plot_object_dialogs();
+    register_wex_text_rows_sheet();
     bind_main_window_commands();
     register_command_file_processor();
     value_box_painters& painters = value_box_painter_hooks();

@@ -1,3 +1,981 @@
+#include "plotfile/ui/table_dialogs.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <charconv>
+#include <utility>
+
+#include "core/message_box.h"
+#include "core/number_text.h"
+#include "core/ui/colour_picker.h"
+#include "core/ui/ui_platform.h"
+#include "plotfile/fill_objects.h"
+#include "plotfile/plot_object_list.h"
+#include "plotfile/table_objects.h"
 #include "plotfile/ui/property_dialog.h"
 
-void register_table_object_dialogs() {}
+static text_rows_sheet_factory& sheet_factory()
+{
+    static text_rows_sheet_factory factory;
+    return factory;
+}
+
+void set_text_rows_sheet_factory(text_rows_sheet_factory factory) { sheet_factory() = std::move(factory); }
+
+// ---------------------------------------------------------------------------
+// Small controls of these dialogs.
+
+// A panel in one colour; a click opens the colour dialog on it.
+class table_colour_swatch : public QWidget {
+public:
+    table_colour_swatch(const char* name, int32_t colour, QWidget* parent) : QWidget(parent), value(colour)
+    {
+        setObjectName(name);
+        setMinimumSize(40, 20);
+        setCursor(Qt::PointingHandCursor);
+        setToolTip("Click to change the colour");
+    }
+    int32_t value;
+    void click()
+    {
+        pick_colour(value);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF));
+        p.setPen(Qt::black);
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) click();
+    }
+};
+
+// The shortest text that reads back as the same double, with the
+// locale's decimal separator.
+static QString real_text(double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return QString::fromStdString(localize_separators(std::string(buffer, result.ptr)));
+}
+
+// An edit of a real value. The value is taken as typed; a text that is
+// no number keeps the value the edit was opened with.
+class table_real_edit : public QLineEdit {
+public:
+    table_real_edit(const char* name, double value, QWidget* parent) : QLineEdit(real_text(value), parent), start(value)
+    {
+        setObjectName(name);
+    }
+    double value() const
+    {
+        if (text() == real_text(start)) return start;
+        double v = 0;
+        return try_str_to_real(text().trimmed().toStdString(), v) ? v : start;
+    }
+
+private:
+    double start;
+};
+
+// A file-name edit with a button that opens the file dialog.
+static QLineEdit* colour_table_file_edit(const std::string& file, QWidget* parent, QBoxLayout* into)
+{
+    auto* row = new QHBoxLayout;
+    auto* edit = new QLineEdit(QString::fromStdString(file), parent);
+    edit->setObjectName("TableFilename");
+    auto* browse = new QPushButton("...", parent);
+    browse->setObjectName("TableFilenameButton");
+    browse->setMaximumWidth(30);
+    QObject::connect(browse, &QPushButton::clicked, parent, [edit, parent] {
+        if (!display_is_visible()) return;
+        const QString chosen = QFileDialog::getOpenFileName(parent, "Select Color Table", edit->text(),
+                                                            "Tables (*.tab);;All Files (*.*)");
+        if (!chosen.isEmpty()) edit->setText(chosen);
+    });
+    row->addWidget(new QLabel("Table", parent));
+    row->addWidget(edit, 1);
+    row->addWidget(browse);
+    into->addLayout(row);
+    return edit;
+}
+
+// The colour-scheme radio buttons: the one of the scheme is checked on
+// show; OK gives the scheme of the first checked button. A scheme that
+// has no button (lithology or stratigraphy colours on a legend, or a
+// code this program does not know) leaves every button unchecked, and
+// confirming without picking one keeps it.
+struct scheme_buttons {
+    std::vector<std::pair<QRadioButton*, int32_t>> buttons;
+
+    void add(QWidget* parent, QBoxLayout* into, const char* name, const char* caption, int32_t scheme)
+    {
+        auto* b = new QRadioButton(caption, parent);
+        b->setObjectName(name);
+        buttons.emplace_back(b, scheme);
+        into->addWidget(b);
+    }
+    void show(int32_t scheme)
+    {
+        for (auto& [button, code] : buttons) button->setChecked(code == scheme);
+    }
+    int32_t chosen(int32_t original) const
+    {
+        for (const auto& [button, code] : buttons)
+            if (button->isChecked()) return code;
+        return original;
+    }
+};
+
+// A sketch of a legend box that shows what each dimension measures: the
+// title band across the top, then rows of cells with their names.
+class legend_dimensions_picture : public QWidget {
+public:
+    explicit legend_dimensions_picture(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName("DimensionsPicture");
+        setFixedSize(230, 210);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        const QRect box = rect().adjusted(10, 10, -10, -10);
+        p.setPen(Qt::black);
+        p.drawRect(box);
+        const int title_bottom = box.top() + box.height() / 5;
+        const int title_right = box.left() + box.width() * 6 / 10;
+        p.drawText(QRect(box.left(), box.top(), title_right - box.left(), title_bottom - box.top()),
+                   Qt::AlignCenter, "Title");
+        const int cell_left = box.left() + 14, cell_width = 28, text_left = cell_left + cell_width + 14;
+        for (int i = 0; i < 3; ++i) {
+            const int top = title_bottom + 10 + i * 34;
+            p.fillRect(QRect(cell_left, top, cell_width, 24), QColor(200, 200, 200));
+            p.drawRect(QRect(cell_left, top, cell_width, 24));
+            p.drawText(QPoint(text_left, top + 16), "Name");
+        }
+        QPen marks(QColor(0, 0, 160));
+        marks.setStyle(Qt::DashLine);
+        p.setPen(marks);
+        p.drawLine(box.left(), title_bottom, box.right(), title_bottom);
+        p.drawLine(title_right, box.top(), title_right, title_bottom);
+        p.setPen(QColor(0, 0, 160));
+        const int y = box.bottom() - 8;
+        p.drawText(QPoint(box.left() + 2, y), "L");
+        p.drawText(QPoint(cell_left + 8, y), "W");
+        p.drawText(QPoint(cell_left + cell_width + 3, y), "C");
+        p.drawText(QPoint(box.right() - 10, y), "R");
+        p.drawText(QPoint(box.right() - 34, title_bottom - 6), "TH");
+        p.drawText(QPoint(title_right - 22, box.top() + 14), "TW");
+        p.drawText(QPoint(box.left() + 3, title_bottom + 10 + 24 + 9), "S");
+    }
+};
+
+// The seven cell dimensions of both legends.
+struct legend_dimensions {
+    table_real_edit* title_width;
+    table_real_edit* title_height;
+    table_real_edit* cell_spacing;
+    table_real_edit* left_margin;
+    table_real_edit* cell_width;
+    table_real_edit* center_margin;
+    table_real_edit* right_margin;
+
+    template <typename Record>
+    void build(QWidget* page, const Record& r)
+    {
+        auto* outer = new QHBoxLayout(page);
+        auto* form = new QFormLayout;
+        outer->addLayout(form, 1);
+        outer->addWidget(new legend_dimensions_picture(page));
+        form->addRow(new QLabel("Per cent of the legend's width or height:", page));
+        title_width = new table_real_edit("TitleWidth", r.title_width, page);
+        title_height = new table_real_edit("TitleHeight", r.title_height, page);
+        cell_spacing = new table_real_edit("CellSpacing", r.cell_spacing, page);
+        left_margin = new table_real_edit("LeftMargin", r.left_margin, page);
+        cell_width = new table_real_edit("CellWidth", r.cell_width, page);
+        center_margin = new table_real_edit("CenterMargin", r.centre_margin, page);
+        right_margin = new table_real_edit("RightMargin", r.right_margin, page);
+        form->addRow("TW: Title Width (% of width)", title_width);
+        form->addRow("TH: Title Height (% of height)", title_height);
+        form->addRow("S: Cell Spacing (% of height)", cell_spacing);
+        form->addRow("L: Left Margin (% of width)", left_margin);
+        form->addRow("W: Cell Width (% of width)", cell_width);
+        form->addRow("C: Center Margin (% of width)", center_margin);
+        form->addRow("R: Right Margin (% of width)", right_margin);
+    }
+    template <typename Record>
+    void store(Record& r) const
+    {
+        r.title_width = title_width->value();
+        r.title_height = title_height->value();
+        r.cell_spacing = cell_spacing->value();
+        r.left_margin = left_margin->value();
+        r.cell_width = cell_width->value();
+        r.centre_margin = center_margin->value();
+        r.right_margin = right_margin->value();
+    }
+};
+
+// The four corners of a boxed object, each taken as typed.
+struct corner_edits {
+    table_real_edit* west;
+    table_real_edit* north;
+    table_real_edit* east;
+    table_real_edit* south;
+
+    template <typename Record>
+    void build(QWidget* page, const Record& r, const char* west_name, const char* north_name, const char* east_name,
+               const char* south_name)
+    {
+        auto* outer = new QVBoxLayout(page);
+        auto* box = new QGroupBox("Corner Points", page);
+        auto* grid = new QGridLayout(box);
+        west = new table_real_edit(west_name, r.x_min, box);
+        north = new table_real_edit(north_name, r.y_max, box);
+        east = new table_real_edit(east_name, r.x_max, box);
+        south = new table_real_edit(south_name, r.y_min, box);
+        grid->addWidget(new QLabel("North", box), 0, 1);
+        grid->addWidget(north, 1, 1);
+        grid->addWidget(new QLabel("West", box), 2, 0);
+        grid->addWidget(west, 3, 0);
+        grid->addWidget(new QLabel("East", box), 2, 2);
+        grid->addWidget(east, 3, 2);
+        grid->addWidget(new QLabel("South", box), 4, 1);
+        grid->addWidget(south, 5, 1);
+        outer->addWidget(box);
+        outer->addStretch(1);
+    }
+    template <typename Record>
+    void store(Record& r) const
+    {
+        r.x_min = west->value();
+        r.y_max = north->value();
+        r.x_max = east->value();
+        r.y_min = south->value();
+    }
+};
+
+static QCheckBox* check_box(const char* name, const char* caption, bool checked, QWidget* parent, QBoxLayout* into)
+{
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(name);
+    box->setChecked(checked);
+    into->addWidget(box);
+    return box;
+}
+
+static line_type_button* line_sample(const char* name, const char* caption, const TLineTypeRec& value,
+                                     QWidget* parent, QBoxLayout* into)
+{
+    auto* row = new QHBoxLayout;
+    auto* sample = new line_type_button(name, parent);
+    sample->set_value(value);
+    row->addWidget(new QLabel(caption, parent));
+    row->addWidget(sample, 1);
+    into->addLayout(row);
+    return sample;
+}
+
+static QTabWidget* add_pages(property_dialog& dialog)
+{
+    auto* tabs = new QTabWidget(&dialog);
+    tabs->setObjectName("PageControl");
+    dialog.body()->addWidget(tabs);
+    return tabs;
+}
+
+// ---------------------------------------------------------------------------
+// The text table.
+
+class TModTextTabForm : public property_dialog {
+public:
+    TModTextTabForm(const plot_text_table_payload& r, const std::vector<std::string>& texts)
+        : property_dialog("Text Table Attributes"), strings(texts)
+    {
+        tabs = add_pages(*this);
+
+        auto* appearance = new QWidget;
+        auto* a = new QVBoxLayout(appearance);
+        auto* title_row = new QHBoxLayout;
+        title = new QLineEdit(QString::fromStdString(r.title.str()), appearance);
+        title->setObjectName("Title");
+        title->setMaxLength(255);
+        title_row->addWidget(new QLabel("Title", appearance));
+        title_row->addWidget(title, 1);
+        title_color = new table_colour_swatch("title_color", r.title_colour, appearance);
+        title_row->addWidget(title_color);
+        a->addLayout(title_row);
+        plot_title = check_box("PlotTitle", "Plot Title", r.title_flag != 0, appearance, a);
+
+        auto column_box = [&](const char* caption, const char* names[3], int32_t justify, const char* colour_name,
+                              int32_t colour, QRadioButton* (&buttons)[3], table_colour_swatch*& swatch) {
+            auto* box = new QGroupBox(caption, appearance);
+            auto* l = new QHBoxLayout(box);
+            auto* just = new QGroupBox("Justification", box);
+            auto* jl = new QVBoxLayout(just);
+            const char* captions[3] = {"Left", "Center", "Right"};
+            for (int i = 0; i < 3; ++i) {
+                buttons[i] = new QRadioButton(captions[i], just);
+                buttons[i]->setObjectName(names[i]);
+                buttons[i]->setChecked(justify == i);
+                jl->addWidget(buttons[i]);
+            }
+            l->addWidget(just);
+            auto* cl = new QVBoxLayout;
+            cl->addWidget(new QLabel("Text Color", box));
+            swatch = new table_colour_swatch(colour_name, colour, box);
+            cl->addWidget(swatch);
+            cl->addStretch(1);
+            l->addLayout(cl);
+            return box;
+        };
+        const char* left_names[3] = {"LeftLeft", "LeftCenter", "LeftRight"};
+        const char* right_names[3] = {"RightLeft", "RightCenter", "RightRight"};
+        auto* columns = new QHBoxLayout;
+        columns->addWidget(
+            column_box("Left Column", left_names, r.left_justify, "left_color", r.left_colour, left, left_color));
+        columns->addWidget(column_box("Right Column", right_names, r.right_justify, "right_color", r.right_colour,
+                                      right, right_color));
+        a->addLayout(columns);
+
+        auto* lines = new QGroupBox("Border/Divider Lines", appearance);
+        auto* ll = new QVBoxLayout(lines);
+        border_image = line_sample("border_image", "Border", r.border_type, lines, ll);
+        horizontal_image = line_sample("horizontal_image", "Horizontal", r.horz_divider_type, lines, ll);
+        vertical_image = line_sample("vertical_image", "Vertical", r.vert_divider_type, lines, ll);
+        plot_border = check_box("PlotBorder", "Border", r.border != 0, lines, ll);
+        plot_horizontals = check_box("PlotHorizontals", "Horizontal Dividers", r.horz_dividers != 0, lines, ll);
+        plot_vertical = check_box("PlotVertical", "Vertical Divider", r.vert_divider != 0, lines, ll);
+        a->addWidget(lines);
+        tabs->addTab(appearance, "Appearance");
+
+        auto* position = new QWidget;
+        corners.build(position, r, "XMinEd", "YMaxEd", "XMaxEd", "YMinEd");
+        tabs->addTab(position, "Position");
+
+        auto* text = new QWidget;
+        auto* t = new QVBoxLayout(text);
+        if (sheet_factory()) sheet = sheet_factory()(3);
+        if (sheet) {
+            sheet->widget()->setObjectName("Wex1");
+            t->addWidget(sheet->widget());
+            load_grid();
+        } else {
+            t->addWidget(new QLabel("The rows cannot be edited here.", text));
+        }
+        tabs->addTab(text, "Text");
+
+        visible_box()->setChecked(r.box.visible != 0);
+        resize(560, 520);
+    }
+
+    // The rows' texts into the grid: the titles, then entry i in column
+    // (i mod 2) + 1 of row i div 2 + 1.
+    void load_grid()
+    {
+        const int count = static_cast<int>(strings.size());
+        sheet->SetRowCount(std::max(2, (count + 1) / 2 + 1));
+        sheet->renumber_rows();
+        sheet->SetCell(1, 0, "Left Text");
+        sheet->SetCell(2, 0, "Right Text");
+        for (int i = 0; i < count; ++i) sheet->SetCell(i % 2 + 1, i / 2 + 1, strings[static_cast<size_t>(i)]);
+    }
+
+    // The last row holding text in column 1 or 2; 0 (the titles) when none.
+    int last_filled_row() const
+    {
+        int row = sheet->RowCount() - 1;
+        while (row > 0 && sheet->Cell(1, row).empty() && sheet->Cell(2, row).empty()) --row;
+        return row;
+    }
+
+    bool accept_values() override
+    {
+        if (!sheet) return true;
+        sheet->finish_editing();
+        if (last_filled_row() > 0) return true;
+        message_box(dialog_kind::warning, empty_text_table_warning);
+        tabs->setCurrentIndex(2);
+        sheet->focus_grid();
+        return false;
+    }
+
+    void store(plot_text_table_payload& r, std::vector<std::string>& texts)
+    {
+        r.layer = chosen_layer(r.layer);
+        r.title.set(title->text().toStdString());
+        r.title_flag = plot_title->isChecked();
+        r.title_colour = title_color->value;
+        for (int i = 0; i < 3; ++i) {
+            if (left[i]->isChecked()) r.left_justify = i;
+            if (right[i]->isChecked()) r.right_justify = i;
+        }
+        r.left_colour = left_color->value;
+        r.right_colour = right_color->value;
+        r.border_type = border_image->value;
+        r.horz_divider_type = horizontal_image->value;
+        r.vert_divider_type = vertical_image->value;
+        r.border = plot_border->isChecked();
+        r.horz_dividers = plot_horizontals->isChecked();
+        r.vert_divider = plot_vertical->isChecked();
+        corners.store(r);
+        r.box.visible = visible_box()->isChecked();
+        if (sheet) {
+            sheet->finish_editing();
+            strings.clear();
+            const int last = last_filled_row();
+            for (int row = 1; row <= last; ++row) {
+                strings.push_back(sheet->Cell(1, row));
+                strings.push_back(sheet->Cell(2, row));
+            }
+        }
+        texts = strings;
+    }
+
+    text_rows_sheet* grid() const { return sheet.get(); }
+
+private:
+    std::vector<std::string> strings;
+    std::unique_ptr<text_rows_sheet> sheet;
+    QTabWidget* tabs;
+    QLineEdit* title;
+    QCheckBox* plot_title;
+    table_colour_swatch* title_color;
+    table_colour_swatch* left_color;
+    table_colour_swatch* right_color;
+    QRadioButton* left[3];
+    QRadioButton* right[3];
+    line_type_button* border_image;
+    line_type_button* horizontal_image;
+    line_type_button* vertical_image;
+    QCheckBox* plot_border;
+    QCheckBox* plot_horizontals;
+    QCheckBox* plot_vertical;
+    corner_edits corners;
+};
+
+bool edit_text_table_record(plot_text_table_payload& record, std::vector<std::string>& texts, const TVskList* layers)
+{
+    TModTextTabForm form(record, texts);
+    form.fill_layers(layers, record.layer);
+    if (!form.run()) return false;
+    form.store(record, texts);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The pattern legend.
+
+class TModPatternLegendForm : public property_dialog {
+public:
+    explicit TModPatternLegendForm(const plot_pattern_legend_payload& r) : property_dialog("Pattern Legend Attributes")
+    {
+        auto* tabs = add_pages(*this);
+        auto* appearance = new QWidget;
+        auto* a = new QVBoxLayout(appearance);
+        line_image = line_sample("LineImage", "Border Line", r.border_type, appearance, a);
+        auto* title_row = new QHBoxLayout;
+        title = new QLineEdit(QString::fromStdString(r.title.str()), appearance);
+        title->setObjectName("Title");
+        title->setMaxLength(255);
+        title_row->addWidget(new QLabel("Title", appearance));
+        title_row->addWidget(title, 1);
+        a->addLayout(title_row);
+        plot_title = check_box("PlotTitle", "Plot Title", r.title_flag != 0, appearance, a);
+        plot_border = check_box("PlotBorder", "Plot Border", r.border != 0, appearance, a);
+        plot_dividers = check_box("PlotDividers", "Plot Dividers", r.dividers != 0, appearance, a);
+        plot_patterns = check_box("PlotPatterns", "Plot Patterns", r.plot_patterns != 0, appearance, a);
+        fill_background =
+            check_box("FillBackground", "Show Background Colors", r.fill_background != 0, appearance, a);
+        a->addStretch(1);
+        tabs->addTab(appearance, "Appearance");
+
+        auto* dims = new QWidget;
+        dimensions.build(dims, r);
+        tabs->addTab(dims, "Dimensions");
+
+        auto* position = new QWidget;
+        corners.build(position, r, "XMin", "YMax", "XMax", "YMin");
+        tabs->addTab(position, "Position");
+        visible_box()->setChecked(r.box.visible != 0);
+    }
+
+    void store(plot_pattern_legend_payload& r) const
+    {
+        r.layer = chosen_layer(r.layer);
+        r.border_type = line_image->value;
+        r.title.set(title->text().toStdString());
+        r.title_flag = plot_title->isChecked();
+        r.border = plot_border->isChecked();
+        r.dividers = plot_dividers->isChecked();
+        r.plot_patterns = plot_patterns->isChecked();
+        r.fill_background = fill_background->isChecked();
+        dimensions.store(r);
+        corners.store(r);
+        r.box.visible = visible_box()->isChecked();
+    }
+
+private:
+    line_type_button* line_image;
+    QLineEdit* title;
+    QCheckBox* plot_title;
+    QCheckBox* plot_border;
+    QCheckBox* plot_dividers;
+    QCheckBox* plot_patterns;
+    QCheckBox* fill_background;
+    legend_dimensions dimensions;
+    corner_edits corners;
+};
+
+bool edit_pattern_legend_record(plot_pattern_legend_payload& record, const TVskList* layers)
+{
+    TModPatternLegendForm form(record);
+    form.fill_layers(layers, record.layer);
+    if (!form.run()) return false;
+    form.store(record);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The colour legend.
+
+class TModColorLegendForm : public property_dialog {
+public:
+    explicit TModColorLegendForm(const plot_color_legend_payload& r) : property_dialog("Color Legend Attributes")
+    {
+        auto* tabs = add_pages(*this);
+        auto* appearance = new QWidget;
+        auto* a = new QHBoxLayout(appearance);
+        auto* left_side = new QVBoxLayout;
+        border_image = line_sample("BorderImage", "Border", r.border_type, appearance, left_side);
+        rectangle_image = line_sample("RectangleImage", "Rectangles", r.rectangle_type, appearance, left_side);
+        tick_image = line_sample("TickImage", "Tick Marks", r.tick_type, appearance, left_side);
+        auto* title_row = new QHBoxLayout;
+        title = new QLineEdit(QString::fromStdString(r.title.str()), appearance);
+        title->setObjectName("Title");
+        title->setMaxLength(255);
+        title_row->addWidget(new QLabel("Title", appearance));
+        title_row->addWidget(title, 1);
+        left_side->addLayout(title_row);
+        plot_title = check_box("PlotTitle", "Plot Title", r.title_flag != 0, appearance, left_side);
+        plot_border = check_box("PlotBorder", "Plot Border", r.border != 0, appearance, left_side);
+        plot_rectangles = check_box("PlotRectangles", "Plot Rectangles", r.plot_rectangles != 0, appearance, left_side);
+        plot_ticks = check_box("PlotTicks", "Plot Tick Marks", r.plot_ticks != 0, appearance, left_side);
+        auto* interval_row = new QHBoxLayout;
+        interval = new table_real_edit("ContourInterval", r.contour_interval, appearance);
+        interval_row->addWidget(new QLabel("Interval", appearance));
+        interval_row->addWidget(interval, 1);
+        left_side->addLayout(interval_row);
+
+        auto* z_box = new QGroupBox("Z-Values", appearance);
+        auto* zl = new QFormLayout(z_box);
+        z_min = new table_real_edit("ZMin", r.z_min, z_box);
+        z_max = new table_real_edit("ZMax", r.z_max, z_box);
+        zl->addRow("Minimum", z_min);
+        zl->addRow("Maximum", z_max);
+        left_side->addWidget(z_box);
+        manual_decimals =
+            check_box("ManualDecimals", "Manually specify decimal places.", r.manual_decimals != 0, appearance, left_side);
+        decimals = new QSpinBox(appearance);
+        decimals->setObjectName("Decimals");
+        decimals->setRange(-1000000, 1000000);
+        decimals->setValue(r.decimals);
+        left_side->addWidget(decimals);
+        left_side->addStretch(1);
+        a->addLayout(left_side, 1);
+
+        auto* scheme_box = new QGroupBox("Color Scheme", appearance);
+        auto* sl = new QVBoxLayout(scheme_box);
+        schemes.add(scheme_box, sl, "TableScheme", "User-Defined Table", 0);
+        schemes.add(scheme_box, sl, "ColdToHotScheme", "Cold -> Hot", 2);
+        schemes.add(scheme_box, sl, "HotToColdScheme", "Hot -> Cold", 3);
+        schemes.add(scheme_box, sl, "BlackToWhiteScheme", "Black -> White", 6);
+        schemes.add(scheme_box, sl, "WhiteToBlackScheme", "White -> Black", 7);
+        schemes.add(scheme_box, sl, "LogicalScheme", "Logical (True/False)", 8);
+        schemes.show(r.scheme);
+        auto* colours = new QHBoxLayout;
+        false_color = new table_colour_swatch("FalseColor", r.false_colour, scheme_box);
+        true_color = new table_colour_swatch("TrueColor", r.true_colour, scheme_box);
+        colours->addWidget(new QLabel("False", scheme_box));
+        colours->addWidget(false_color);
+        colours->addWidget(new QLabel("True", scheme_box));
+        colours->addWidget(true_color);
+        sl->addLayout(colours);
+        table_file = colour_table_file_edit(r.table_name.str(), scheme_box, sl);
+        sl->addStretch(1);
+        a->addWidget(scheme_box, 1);
+        tabs->addTab(appearance, "Appearance");
+
+        auto* dims = new QWidget;
+        dimensions.build(dims, r);
+        tabs->addTab(dims, "Dimensions");
+
+        auto* position = new QWidget;
+        corners.build(position, r, "XMin", "YMax", "XMax", "YMin");
+        tabs->addTab(position, "Position");
+        visible_box()->setChecked(r.box.visible != 0);
+    }
+
+    void store(plot_color_legend_payload& r) const
+    {
+        r.layer = chosen_layer(r.layer);
+        r.border_type = border_image->value;
+        r.rectangle_type = rectangle_image->value;
+        r.tick_type = tick_image->value;
+        r.title.set(title->text().toStdString());
+        r.title_flag = plot_title->isChecked();
+        r.border = plot_border->isChecked();
+        r.plot_rectangles = plot_rectangles->isChecked();
+        r.plot_ticks = plot_ticks->isChecked();
+        r.contour_interval = interval->value();
+        r.scheme = schemes.chosen(r.scheme);
+        r.false_colour = false_color->value;
+        r.true_colour = true_color->value;
+        r.table_name.set(table_file->text().toStdString());
+        r.z_min = z_min->value();
+        r.z_max = z_max->value();
+        r.manual_decimals = manual_decimals->isChecked();
+        r.decimals = decimals->value();
+        dimensions.store(r);
+        corners.store(r);
+        r.box.visible = visible_box()->isChecked();
+    }
+
+private:
+    line_type_button* border_image;
+    line_type_button* rectangle_image;
+    line_type_button* tick_image;
+    QLineEdit* title;
+    QCheckBox* plot_title;
+    QCheckBox* plot_border;
+    QCheckBox* plot_rectangles;
+    QCheckBox* plot_ticks;
+    table_real_edit* interval;
+    table_real_edit* z_min;
+    table_real_edit* z_max;
+    QCheckBox* manual_decimals;
+    QSpinBox* decimals;
+    scheme_buttons schemes;
+    table_colour_swatch* false_color;
+    table_colour_swatch* true_color;
+    QLineEdit* table_file;
+    legend_dimensions dimensions;
+    corner_edits corners;
+};
+
+bool edit_color_legend_record(plot_color_legend_payload& record, const TVskList* layers)
+{
+    TModColorLegendForm form(record);
+    form.fill_layers(layers, record.layer);
+    if (!form.run()) return false;
+    form.store(record);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The colour fill.
+
+class TModColorfillForm : public property_dialog {
+public:
+    explicit TModColorfillForm(const plot_color_fill_payload& r) : property_dialog("Colorfill Attributes")
+    {
+        auto* values = new QFormLayout;
+        z_min = new table_real_edit("ZMin", r.z_min, this);
+        z_max = new table_real_edit("ZMax", r.z_max, this);
+        interval = new table_real_edit("ContourInterval", r.contour_interval, this);
+        values->addRow("Minimum Z-Value", z_min);
+        values->addRow("Maximum Z-Value", z_max);
+        values->addRow("Contour Interval", interval);
+        body()->addLayout(values);
+
+        auto* scheme_box = new QGroupBox("Color Scheme", this);
+        auto* sl = new QVBoxLayout(scheme_box);
+        schemes.add(scheme_box, sl, "TableScheme", "User-Defined Table", 0);
+        schemes.add(scheme_box, sl, "ColdToHotScheme", "Cold -> Hot", 2);
+        schemes.add(scheme_box, sl, "HotToColdScheme", "Hot -> Cold", 3);
+        schemes.add(scheme_box, sl, "LithologyScheme", "Lithology Table", 4);
+        schemes.add(scheme_box, sl, "StratigraphyScheme", "Stratigraphy Table", 5);
+        schemes.add(scheme_box, sl, "BlackToWhiteScheme", "Black -> White", 6);
+        schemes.add(scheme_box, sl, "WhiteToBlackScheme", "White -> Black", 7);
+        schemes.add(scheme_box, sl, "LogicalScheme", "Logical (True/False)", 8);
+        schemes.show(r.scheme);
+        auto* colours = new QHBoxLayout;
+        false_color = new table_colour_swatch("FalseColor", r.false_colour, scheme_box);
+        true_color = new table_colour_swatch("TrueColor", r.true_colour, scheme_box);
+        colours->addWidget(new QLabel("False", scheme_box));
+        colours->addWidget(false_color);
+        colours->addWidget(new QLabel("True", scheme_box));
+        colours->addWidget(true_color);
+        sl->addLayout(colours);
+        table_file = colour_table_file_edit(r.table_name.str(), scheme_box, sl);
+        body()->addWidget(scheme_box);
+        visible_box()->setChecked(r.box.visible != 0);
+    }
+
+    void store(plot_color_fill_payload& r) const
+    {
+        r.layer = chosen_layer(r.layer);
+        r.box.visible = visible_box()->isChecked();
+        r.z_min = z_min->value();
+        r.z_max = z_max->value();
+        r.contour_interval = interval->value();
+        r.false_colour = false_color->value;
+        r.true_colour = true_color->value;
+        r.table_name.set(table_file->text().toStdString());
+        r.scheme = schemes.chosen(r.scheme);
+    }
+
+private:
+    table_real_edit* z_min;
+    table_real_edit* z_max;
+    table_real_edit* interval;
+    scheme_buttons schemes;
+    table_colour_swatch* false_color;
+    table_colour_swatch* true_color;
+    QLineEdit* table_file;
+};
+
+bool edit_color_fill_record(plot_color_fill_payload& record, const TVskList* layers)
+{
+    TModColorfillForm form(record);
+    form.fill_layers(layers, record.layer);
+    if (!form.run()) return false;
+    form.store(record);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The editors of the object kinds.
+
+// Points 0 (top-left) and 1 (bottom-right) from the record's corners.
+static void set_corners(TVSBase& o, double x_min, double y_min, double x_max, double y_max)
+{
+    if (o.Count >= 2) {
+        o.SetPoint(0, {x_min, y_max});
+        o.SetPoint(1, {x_max, y_min});
+    } else {
+        o.Count = 0;
+        o.AddPoint({x_min, y_max});
+        o.AddPoint({x_max, y_min});
+    }
+}
+
+template <typename Record>
+static void get_corners(const TVSBase& o, Record& r)
+{
+    if (o.Count < 2) return;
+    r.x_min = o.GetPoint(0).x;
+    r.y_max = o.GetPoint(0).y;
+    r.x_max = o.GetPoint(1).x;
+    r.y_min = o.GetPoint(1).y;
+}
+
+static bool edit_text_table(TVSTextTable& t)
+{
+    std::vector<std::string> texts;
+    if (auto* rows = static_cast<TTextTableList*>(t.Rows.get())) {
+        for (int64_t i = 0; i < rows->Count(); ++i) {
+            const TTextTableRec row = rows->Get(i);
+            texts.push_back(row.left.str());
+            texts.push_back(row.right.str());
+        }
+    }
+    plot_text_table_payload r;
+    r.layer = t.Layer;
+    get_corners(t, r);
+    r.border = t.PlotBorder;
+    r.border_type = t.BorderLtype;
+    r.title_flag = t.PlotTitle;
+    r.title.set(t.Title);
+    r.title_colour = t.TitleColor;
+    r.horz_dividers = t.PlotHorzDividers;
+    r.horz_divider_type = t.HorzDividerLtype;
+    r.vert_divider = t.PlotVertDividers;
+    r.vert_divider_type = t.VertDividerLtype;
+    r.left_justify = t.LeftJustify;
+    r.left_colour = t.LeftColor;
+    r.right_justify = t.RightJustify;
+    r.right_colour = t.RightColor;
+    r.box.visible = t.Visible;
+    if (!edit_text_table_record(r, texts, t.Owner)) return false;
+
+    t.Layer = r.layer;
+    set_corners(t, r.x_min, r.y_min, r.x_max, r.y_max);
+    t.PlotBorder = r.border != 0;
+    t.BorderLtype = r.border_type;
+    t.PlotTitle = r.title_flag != 0;
+    t.Title = r.title.str();
+    t.TitleColor = r.title_colour;
+    t.PlotHorzDividers = r.horz_dividers != 0;
+    t.HorzDividerLtype = r.horz_divider_type;
+    t.PlotVertDividers = r.vert_divider != 0;
+    t.VertDividerLtype = r.vert_divider_type;
+    t.LeftJustify = r.left_justify;
+    t.LeftColor = r.left_colour;
+    t.RightJustify = r.right_justify;
+    t.RightColor = r.right_colour;
+    t.Visible = r.box.visible != 0;
+    if (auto* rows = static_cast<TTextTableList*>(t.Rows.get())) {
+        rows->Clear();
+        for (size_t i = 0; i < texts.size(); i += 2)
+            rows->AddRow(texts[i], i + 1 == texts.size() ? std::string() : texts[i + 1]);
+    }
+    t.UpdateBounds(1.0);
+    return true;
+}
+
+// The fields both legends keep in their records.
+template <typename Record>
+static void legend_to_record(const TVSPatternLegend& l, Record& r)
+{
+    r.layer = l.Layer;
+    get_corners(l, r);
+    r.border = l.PlotBorder;
+    r.border_type = l.BorderLtype;
+    r.title_flag = l.PlotTitle;
+    r.title.set(l.Title);
+    r.title_width = l.TitleWidth;
+    r.title_height = l.TitleHeight;
+    r.cell_width = l.CellWidth;
+    r.cell_spacing = l.CellSpacing;
+    r.left_margin = l.LeftMargin;
+    r.centre_margin = l.CenterMargin;
+    r.right_margin = l.RightMargin;
+    r.box.visible = l.Visible;
+}
+
+template <typename Record>
+static void legend_from_record(TVSPatternLegend& l, const Record& r)
+{
+    l.Layer = r.layer;
+    set_corners(l, r.x_min, r.y_min, r.x_max, r.y_max);
+    l.PlotBorder = r.border != 0;
+    l.BorderLtype = r.border_type;
+    l.PlotTitle = r.title_flag != 0;
+    l.Title = r.title.str();
+    l.TitleWidth = r.title_width;
+    l.TitleHeight = r.title_height;
+    l.CellWidth = r.cell_width;
+    l.CellSpacing = r.cell_spacing;
+    l.LeftMargin = r.left_margin;
+    l.CenterMargin = r.centre_margin;
+    l.RightMargin = r.right_margin;
+    l.Visible = r.box.visible != 0;
+}
+
+static bool edit_pattern_legend(TVSPatternLegend& l)
+{
+    plot_pattern_legend_payload r;
+    legend_to_record(l, r);
+    r.fill_background = l.FillBG;
+    r.plot_patterns = l.PlotPatterns;
+    r.dividers = l.PlotDividers;
+    if (!edit_pattern_legend_record(r, l.Owner)) return false;
+    legend_from_record(l, r);
+    l.FillBG = r.fill_background != 0;
+    l.PlotPatterns = r.plot_patterns != 0;
+    l.PlotDividers = r.dividers != 0;
+    l.UpdateBounds(1.0);
+    return true;
+}
+
+static bool edit_color_legend(TVSColorLegend& l)
+{
+    plot_color_legend_payload r;
+    legend_to_record(l, r);
+    r.z_min = l.ZMin;
+    r.z_max = l.ZMax;
+    r.scheme = l.ColorScheme;
+    r.contour_interval = l.ContourInterval;
+    r.false_colour = l.FalseColor;
+    r.true_colour = l.TrueColor;
+    r.table_name.set(l.TableName);
+    r.plot_rectangles = l.PlotRectangles;
+    r.rectangle_type = l.RectangleLtype;
+    r.plot_ticks = l.PlotTicks;
+    r.tick_type = l.TickLtype;
+    r.manual_decimals = l.ManualDecimals;
+    r.decimals = l.Decimals;
+    if (!edit_color_legend_record(r, l.Owner)) return false;
+    legend_from_record(l, r);
+    l.ZMin = r.z_min;
+    l.ZMax = r.z_max;
+    l.ColorScheme = r.scheme;
+    l.ContourInterval = r.contour_interval;
+    l.FalseColor = r.false_colour;
+    l.TrueColor = r.true_colour;
+    l.TableName = r.table_name.str();
+    l.PlotRectangles = r.plot_rectangles != 0;
+    l.RectangleLtype = r.rectangle_type;
+    l.PlotTicks = r.plot_ticks != 0;
+    l.TickLtype = r.tick_type;
+    l.ManualDecimals = r.manual_decimals != 0;
+    l.Decimals = r.decimals;
+    l.UpdateBounds(1.0);
+    return true;
+}
+
+static bool edit_color_fill(TVSColorFill& f)
+{
+    plot_color_fill_payload r;
+    r.layer = f.Layer;
+    r.z_min = f.ZMin;
+    r.z_max = f.ZMax;
+    r.scheme = f.ColorScheme;
+    r.contour_interval = f.ContourInterval;
+    r.false_colour = f.FalseColor;
+    r.true_colour = f.TrueColor;
+    r.table_name.set(f.TableName);
+    r.box.visible = f.Visible;
+    if (!edit_color_fill_record(r, f.Owner)) return false;
+    f.Layer = r.layer;
+    f.ZMin = r.z_min;
+    f.ZMax = r.z_max;
+    f.ColorScheme = r.scheme;
+    f.ContourInterval = r.contour_interval;
+    f.FalseColor = r.false_colour;
+    f.TrueColor = r.true_colour;
+    f.TableName = r.table_name.str();
+    f.Visible = r.box.visible != 0;
+    f.UpdateBounds(1.0);
+    return true;
+}
+
+// Each editor is registered under its kind's class name, so the object
+// it gets is of that kind (a text table's rows are always text rows).
+void register_table_object_dialogs()
+{
+    register_property_editor("TVSTextTable",
+                             [](TVSBase& o, TVS2DFrm*) { return edit_text_table(static_cast<TVSTextTable&>(o)); });
+    register_property_editor("TVSPatternLegend", [](TVSBase& o, TVS2DFrm*) {
+        return edit_pattern_legend(static_cast<TVSPatternLegend&>(o));
+    });
+    register_property_editor("TVSColorLegend",
+                             [](TVSBase& o, TVS2DFrm*) { return edit_color_legend(static_cast<TVSColorLegend&>(o)); });
+    register_property_editor("TVSColorFill",
+                             [](TVSBase& o, TVS2DFrm*) { return edit_color_fill(static_cast<TVSColorFill&>(o)); });
+}
