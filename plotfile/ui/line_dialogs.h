@@ -1,0 +1,99 @@
+#pragma once
+// The property dialogs of the line, polyline, polygon, text and scale-bar
+// objects, and the exchange records that the text and scale-bar dialogs
+// edit. Each dialog is modal and works on a copy: the object takes the
+// values back, with its box recomputed, only when the user confirms.
+#include <QFrame>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/style_records.h"
+
+class TVskList;
+class TVSLine;
+class TVSPolyline;
+class TVSPolyfill;
+class TVSScalebar;
+class TVsText;
+
+// A panel showing one colour (a Windows colour value); a click opens the
+// colour dialog on it.
+class line_colour_panel : public QFrame {
+public:
+    explicit line_colour_panel(const char* name, QWidget* parent = nullptr);
+    int32_t colour() const { return colour_; }
+    void set_colour(int32_t colour);
+    void click();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    int32_t colour_ = 0;
+};
+
+// What the text dialog edits of a text object.
+struct text_record {
+    int32_t layer = 0;
+    bool visible = true;
+    double x = 0, y = 0;  // the anchor
+    double text_height = 0;
+    double angle = 90;
+    std::string text;
+    int32_t h_align = 0;
+    int32_t v_align = 0;
+    int32_t foreground = 0;
+    bool opaque = false;
+    int32_t background = 16777215;
+};
+text_record text_record_of(const TVsText& object);
+// Sets the fields and the anchor and recomputes the box.
+void apply_text_record(TVsText& object, const text_record& record);
+// The "Text Attributes" dialog on the record, with the layers of the
+// list; true, with the record changed, on OK.
+bool edit_text_record(text_record& record, const TVskList* layers);
+
+// What the scale-bar dialog edits of a scale bar (all but the reference
+// length, which is carried unchanged).
+struct scalebar_record {
+    int32_t layer = 0;
+    bool visible = true;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    bool manual_intervals = true;
+    bool clip = false;
+    bool labels_right = true;
+    bool manual_decimals = false;
+    bool title_parallel = true;
+    bool label_opaque = false;
+    bool title_opaque = false;
+    bool labels_parallel = false;
+    int32_t tick_style = 1;
+    int32_t decimals = 2;
+    TLineTypeRec axis_line_type;
+    double title_char_size = 2.0;
+    double value1 = 0;
+    double char_size = 1.5;
+    double label_interval = 50;
+    double value2 = 0;
+    double tick_size = 1.0;
+    double tick_interval = 10;
+    std::string title;
+    std::string end_caption;
+    int32_t label_bg = 16777215;
+    int32_t label_fg = 0;
+    int32_t title_fg = 0;
+    int32_t title_bg = 16777215;
+    bool plot_labels = true;
+};
+scalebar_record scalebar_record_of(const TVSScalebar& object);
+// Sets the fields and both end points and recomputes the box.
+void apply_scalebar_record(TVSScalebar& object, const scalebar_record& record);
+// The "Scalebar Attributes" dialog; true, with the record changed, on OK.
+bool edit_scalebar_record(scalebar_record& record, const TVskList* layers);
+
+// The dialogs of the three vertex kinds; true, with the object changed
+// and its box recomputed, on OK.
+bool edit_line_properties(TVSLine& object);
+bool edit_polyline_properties(TVSPolyline& object);
+bool edit_polyfill_properties(TVSPolyfill& object);
