@@ -183,9 +183,13 @@ bool TVskList::SaveToFile(const std::string& file_name)
     library_files(patterns, symbols);
     g_primal_object writer(patterns, symbols);
     writer.begin_plot(file_name);
+    // Starting the plot wrote the "Default" layer (id 0). Every other node
+    // is written, also a first node that is not "Default" (after the user
+    // deleted that layer), so that no object refers to a missing layer.
     if (LayerTree)
-        for (int i = 1; i < LayerTree->count(); ++i) {
+        for (int i = 0; i < LayerTree->count(); ++i) {
             const plot_layer_node& n = LayerTree->node(i);
+            if (n.id == 0 && same_name(n.name, "Default")) continue;
             writer.write_layer(short_text(n.name), n.checked, 0, n.id);
         }
     for (TVSBase* o : items_) o->WriteTo(writer);

@@ -255,8 +255,14 @@ void TVsText::DragHandle(rubber_overlay& overlay, int dx, int handle, int dy)
 void TVsText::EndResize(int handle, double sx, double sy)
 {
     if (Count <= 0) return;
-    double a = Angle;
-    while (a > 90) a -= 90;
+    // The angle reduced by 90 while above 90, in one step: subtracting
+    // 90 at a time never ends for a huge or infinite angle read from a
+    // file.
+    double a = std::isfinite(Angle) ? Angle : 0.0;
+    if (a > 90) {
+        a = std::fmod(a, 90.0);
+        if (a == 0) a = 90;
+    }
     const double s = std::sin(a * std::numbers::pi / 180.0);
     const double c = std::cos(a * std::numbers::pi / 180.0);
     const double d = s > c ? s * sy : c * sx;

@@ -35,38 +35,6 @@
 
 // ---- Shared controls ----
 
-line_colour_panel::line_colour_panel(const char* name, QWidget* parent) : QFrame(parent)
-{
-    setObjectName(name);
-    setFrameShape(QFrame::Panel);
-    setFrameShadow(QFrame::Raised);
-    setMinimumSize(40, 22);
-    setAutoFillBackground(true);
-    setCursor(Qt::PointingHandCursor);
-    set_colour(0);
-}
-
-void line_colour_panel::set_colour(int32_t colour)
-{
-    colour_ = colour;
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
-    setPalette(p);
-}
-
-void line_colour_panel::click()
-{
-    int32_t c = colour_;
-    pick_colour(c);
-    set_colour(c);
-}
-
-void line_colour_panel::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) click();
-    QFrame::mouseReleaseEvent(event);
-}
-
 // A sample of a library item (a symbol or a pattern) drawn by the plot
 // layer's painter; a click runs on_click.
 class line_dialog_sample : public QWidget {

@@ -3,12 +3,12 @@
 // objects, and the exchange records that the text and scale-bar dialogs
 // edit. Each dialog is modal and works on a copy: the object takes the
 // values back, with its box recomputed, only when the user confirms.
-#include <QFrame>
 #include <cstdint>
 #include <functional>
 #include <string>
 
 #include "core/style_records.h"
+#include "plotfile/ui/property_dialog.h"
 
 class TVskList;
 class TVSLine;
@@ -16,22 +16,6 @@ class TVSPolyline;
 class TVSPolyfill;
 class TVSScalebar;
 class TVsText;
-
-// A panel showing one colour (a Windows colour value); a click opens the
-// colour dialog on it.
-class line_colour_panel : public QFrame {
-public:
-    explicit line_colour_panel(const char* name, QWidget* parent = nullptr);
-    int32_t colour() const { return colour_; }
-    void set_colour(int32_t colour);
-    void click();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    int32_t colour_ = 0;
-};
 
 // What the text dialog edits of a text object.
 struct text_record {

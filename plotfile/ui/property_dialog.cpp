@@ -14,7 +14,46 @@
 #include "commands/ui/option_item_editors.h"
 #include "commands/ui/tree_form.h"
 #include "core/settings_store.h"
+#include "core/ui/colour_picker.h"
 #include "plotfile/plot_object_list.h"
+
+line_colour_panel::line_colour_panel(const char* name, QWidget* parent) : QFrame(parent)
+{
+    setObjectName(name);
+    setFrameShape(QFrame::Panel);
+    setFrameShadow(QFrame::Raised);
+    setMinimumSize(40, 22);
+    setAutoFillBackground(true);
+    setCursor(Qt::PointingHandCursor);
+    set_colour(0);
+}
+
+line_colour_panel::line_colour_panel(const char* name, int32_t colour, QWidget* parent)
+    : line_colour_panel(name, parent)
+{
+    set_colour(colour);
+}
+
+void line_colour_panel::set_colour(int32_t colour)
+{
+    colour_ = colour;
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
+    setPalette(p);
+}
+
+void line_colour_panel::click()
+{
+    int32_t c = colour_;
+    pick_colour(c);
+    set_colour(c);
+}
+
+void line_colour_panel::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) click();
+    QFrame::mouseReleaseEvent(event);
+}
 
 property_dialog::property_dialog(const std::string& caption, QWidget* parent)
     : QDialog(parent ? parent : QApplication::activeWindow())

@@ -7,6 +7,7 @@
 // object before it is shown and written back, with the object's box
 // recomputed, only on OK; Cancel changes nothing.
 #include <QDialog>
+#include <QFrame>
 #include <cstdint>
 #include <string>
 
@@ -47,6 +48,23 @@ private:
     QComboBox* layer_ = nullptr;
     QCheckBox* visible_ = nullptr;
     QBoxLayout* body_ = nullptr;
+};
+
+// A panel showing one colour (a Windows colour value); a click opens the
+// colour dialog on it. Every property dialog's colour choice is one.
+class line_colour_panel : public QFrame {
+public:
+    explicit line_colour_panel(const char* name, QWidget* parent = nullptr);
+    line_colour_panel(const char* name, int32_t colour, QWidget* parent);
+    int32_t colour() const { return colour_; }
+    void set_colour(int32_t colour);
+    void click();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    int32_t colour_ = 0;
 };
 
 // A line-type sample that opens the line-type picker on a click and

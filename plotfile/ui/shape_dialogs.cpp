@@ -85,46 +85,7 @@ QCheckBox* check_box(const char* name, const char* caption, bool on, QWidget* pa
     return box;
 }
 
-QColor windows_colour(int32_t colour)
-{
-    return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
-}
-
 // ---- Samples and buttons ----
-
-// A panel in one colour; a click opens the colour dialog on it.
-class colour_panel : public QPushButton {
-public:
-    colour_panel(const char* name, int32_t colour, QWidget* parent) : QPushButton(parent)
-    {
-        setObjectName(name);
-        setToolTip("Click to choose the colour (\"Other...\" for any colour)");
-        setMinimumSize(60, 24);
-        set_colour(colour);
-        connect(this, &QPushButton::clicked, this, [this] {
-            int32_t c = colour_;
-            pick_colour(c);
-            set_colour(c);
-        });
-    }
-    int32_t colour() const { return colour_; }
-    void set_colour(int32_t colour)
-    {
-        colour_ = colour;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        QPushButton::paintEvent(event);
-        QPainter p(this);
-        p.fillRect(rect().adjusted(5, 5, -5, -5), windows_colour(colour_));
-    }
-
-private:
-    int32_t colour_ = 0;
-};
 
 // A sample drawn by paint that runs on_click when clicked.
 class sample_image : public QWidget {
@@ -271,7 +232,7 @@ public:
         look->addLayout(size);
         auto* fill = new QHBoxLayout;
         Filled = check_box("Filled", "Filled", c.Filled, this);
-        FillColor = new colour_panel("FillColor", c.Background, this);
+        FillColor = new line_colour_panel("FillColor", c.Background, this);
         fill->addWidget(Filled);
         fill->addWidget(FillColor);
         fill->addStretch(1);
@@ -311,7 +272,7 @@ public:
 
     TRealEdit* Radius;
     QCheckBox* Filled;
-    colour_panel* FillColor;
+    line_colour_panel* FillColor;
     QCheckBox* Perimeter;
     line_type_button* LineImage;
     TRealEdit* OriginX;
@@ -436,7 +397,7 @@ public:
         Transparent = new QRadioButton("Transparent", back_box);
         Transparent->setObjectName("Transparent");
         (r.FillBackground ? Opaque : Transparent)->setChecked(true);
-        FillColor = new colour_panel("FillColor", r.BackgroundColour, back_box);
+        FillColor = new line_colour_panel("FillColor", r.BackgroundColour, back_box);
         back->addWidget(Opaque, 0, 0);
         back->addWidget(Transparent, 1, 0);
         back->addWidget(FillColor, 0, 1, 2, 1);
@@ -481,7 +442,7 @@ public:
     line_type_button* LineImage;
     QRadioButton* Opaque;
     QRadioButton* Transparent;
-    colour_panel* FillColor;
+    line_colour_panel* FillColor;
     QCheckBox* Pattern;
     sample_image* PatternImage;
 

@@ -40,37 +40,6 @@ void set_text_rows_sheet_factory(text_rows_sheet_factory factory) { sheet_factor
 // ---------------------------------------------------------------------------
 // Small controls of these dialogs.
 
-// A panel in one colour; a click opens the colour dialog on it.
-class table_colour_swatch : public QWidget {
-public:
-    table_colour_swatch(const char* name, int32_t colour, QWidget* parent) : QWidget(parent), value(colour)
-    {
-        setObjectName(name);
-        setMinimumSize(40, 20);
-        setCursor(Qt::PointingHandCursor);
-        setToolTip("Click to change the colour");
-    }
-    int32_t value;
-    void click()
-    {
-        pick_colour(value);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF));
-        p.setPen(Qt::black);
-        p.drawRect(rect().adjusted(0, 0, -1, -1));
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) click();
-    }
-};
-
 // The shortest text that reads back as the same double, with the
 // locale's decimal separator.
 static QString real_text(double value)
@@ -326,13 +295,13 @@ public:
         title->setMaxLength(255);
         title_row->addWidget(new QLabel("Title", appearance));
         title_row->addWidget(title, 1);
-        title_color = new table_colour_swatch("title_color", r.title_colour, appearance);
+        title_color = new line_colour_panel("title_color", r.title_colour, appearance);
         title_row->addWidget(title_color);
         a->addLayout(title_row);
         plot_title = check_box("PlotTitle", "Plot Title", r.title_flag != 0, appearance, a);
 
         auto column_box = [&](const char* caption, const char* names[3], int32_t justify, const char* colour_name,
-                              int32_t colour, QRadioButton* (&buttons)[3], table_colour_swatch*& swatch) {
+                              int32_t colour, QRadioButton* (&buttons)[3], line_colour_panel*& swatch) {
             auto* box = new QGroupBox(caption, appearance);
             auto* l = new QHBoxLayout(box);
             auto* just = new QGroupBox("Justification", box);
@@ -347,7 +316,7 @@ public:
             l->addWidget(just);
             auto* cl = new QVBoxLayout;
             cl->addWidget(new QLabel("Text Color", box));
-            swatch = new table_colour_swatch(colour_name, colour, box);
+            swatch = new line_colour_panel(colour_name, colour, box);
             cl->addWidget(swatch);
             cl->addStretch(1);
             l->addLayout(cl);
@@ -429,13 +398,13 @@ public:
         r.layer = chosen_layer(r.layer);
         r.title.set(title->text().toStdString());
         r.title_flag = plot_title->isChecked();
-        r.title_colour = title_color->value;
+        r.title_colour = title_color->colour();
         for (int i = 0; i < 3; ++i) {
             if (left[i]->isChecked()) r.left_justify = i;
             if (right[i]->isChecked()) r.right_justify = i;
         }
-        r.left_colour = left_color->value;
-        r.right_colour = right_color->value;
+        r.left_colour = left_color->colour();
+        r.right_colour = right_color->colour();
         r.border_type = border_image->value;
         r.horz_divider_type = horizontal_image->value;
         r.vert_divider_type = vertical_image->value;
@@ -464,9 +433,9 @@ private:
     QTabWidget* tabs;
     QLineEdit* title;
     QCheckBox* plot_title;
-    table_colour_swatch* title_color;
-    table_colour_swatch* left_color;
-    table_colour_swatch* right_color;
+    line_colour_panel* title_color;
+    line_colour_panel* left_color;
+    line_colour_panel* right_color;
     QRadioButton* left[3];
     QRadioButton* right[3];
     line_type_button* border_image;
@@ -618,8 +587,8 @@ public:
         schemes.add(scheme_box, sl, "LogicalScheme", "Logical (True/False)", 8);
         schemes.show(r.scheme);
         auto* colours = new QHBoxLayout;
-        false_color = new table_colour_swatch("FalseColor", r.false_colour, scheme_box);
-        true_color = new table_colour_swatch("TrueColor", r.true_colour, scheme_box);
+        false_color = new line_colour_panel("FalseColor", r.false_colour, scheme_box);
+        true_color = new line_colour_panel("TrueColor", r.true_colour, scheme_box);
         colours->addWidget(new QLabel("False", scheme_box));
         colours->addWidget(false_color);
         colours->addWidget(new QLabel("True", scheme_box));
@@ -653,8 +622,8 @@ public:
         r.plot_ticks = plot_ticks->isChecked();
         r.contour_interval = interval->value();
         r.scheme = schemes.chosen(r.scheme);
-        r.false_colour = false_color->value;
-        r.true_colour = true_color->value;
+        r.false_colour = false_color->colour();
+        r.true_colour = true_color->colour();
         r.table_name.set(table_file->text().toStdString());
         r.z_min = z_min->value();
         r.z_max = z_max->value();
@@ -680,8 +649,8 @@ private:
     QCheckBox* manual_decimals;
     QSpinBox* decimals;
     scheme_buttons schemes;
-    table_colour_swatch* false_color;
-    table_colour_swatch* true_color;
+    line_colour_panel* false_color;
+    line_colour_panel* true_color;
     QLineEdit* table_file;
     legend_dimensions dimensions;
     corner_edits corners;
@@ -724,8 +693,8 @@ public:
         schemes.add(scheme_box, sl, "LogicalScheme", "Logical (True/False)", 8);
         schemes.show(r.scheme);
         auto* colours = new QHBoxLayout;
-        false_color = new table_colour_swatch("FalseColor", r.false_colour, scheme_box);
-        true_color = new table_colour_swatch("TrueColor", r.true_colour, scheme_box);
+        false_color = new line_colour_panel("FalseColor", r.false_colour, scheme_box);
+        true_color = new line_colour_panel("TrueColor", r.true_colour, scheme_box);
         colours->addWidget(new QLabel("False", scheme_box));
         colours->addWidget(false_color);
         colours->addWidget(new QLabel("True", scheme_box));
@@ -743,8 +712,8 @@ public:
         r.z_min = z_min->value();
         r.z_max = z_max->value();
         r.contour_interval = interval->value();
-        r.false_colour = false_color->value;
-        r.true_colour = true_color->value;
+        r.false_colour = false_color->colour();
+        r.true_colour = true_color->colour();
         r.table_name.set(table_file->text().toStdString());
         r.scheme = schemes.chosen(r.scheme);
     }
@@ -754,8 +723,8 @@ private:
     table_real_edit* z_max;
     table_real_edit* interval;
     scheme_buttons schemes;
-    table_colour_swatch* false_color;
-    table_colour_swatch* true_color;
+    line_colour_panel* false_color;
+    line_colour_panel* true_color;
     QLineEdit* table_file;
 };
 

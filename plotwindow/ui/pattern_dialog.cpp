@@ -113,7 +113,8 @@ TPatternFillRec TPatternDlg::fill() const
 {
     TPatternFillRec f;
     f.number = current;
-    f.density = density_->value();
+    const double shown = density_->value();
+    f.density = shown == shown_density_ && std::fabs(given_density_ - shown) < 0.01 ? given_density_ : shown;
     f.background = background_->colour();
     f.foreground = foreground_->colour();
     f.thickness = line_width_->value();
@@ -123,7 +124,9 @@ TPatternFillRec TPatternDlg::fill() const
 void TPatternDlg::set_fill(const TPatternFillRec& f)
 {
     current = f.number;
+    given_density_ = f.density;
     density_->setValue(f.density);
+    shown_density_ = density_->value();
     line_width_->setValue(f.thickness);
     background_->set_colour(f.background);
     foreground_->set_colour(f.foreground);
@@ -216,7 +219,7 @@ void TPatternDlg::GridMouseMove(int number) { under_mouse_->setText(QString::num
 
 void TPatternDlg::OkButtonClick()
 {
-    const double density = density_->value();
+    const double density = fill().density;
     if (density < 0.1 || density > 10) {
         default_beep();
         density_->setFocus();

@@ -60,6 +60,10 @@ private:
     QLabel* number_ = nullptr;
     QLabel* under_mouse_ = nullptr;
     QDoubleSpinBox* density_ = nullptr;
+    // The density set_fill was given and what the edit showed of it (two
+    // decimals), so that a density left alone comes back exactly.
+    double given_density_ = 3;
+    double shown_density_ = 3;
     QSpinBox* line_width_ = nullptr;
     colour_button* background_ = nullptr;
     colour_button* foreground_ = nullptr;

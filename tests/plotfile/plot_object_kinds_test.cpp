@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <numbers>
 #include <memory>
 #include <string>
 #include <vector>
@@ -458,6 +459,44 @@ TEST(ObjectKinds, DraggingATextsTopHandleMakesItTaller)
     EXPECT_DOUBLE_EQ(centred.TextHeight, 12);
     EXPECT_EQ(centred.GetPoint(0).x, 5);
     EXPECT_EQ(centred.GetPoint(0).y, 5) << "a centred text keeps its anchor";
+}
+
+TEST(ObjectKinds, TextResizesReduceTheAngleByNinetiesWithoutLooping)
+{
+    // The handle drag's offset is weighed by the sine or cosine of the
+    // angle brought into 0..90. Angles from a file may be huge or
+    // infinite; the resize must still end.
+    struct resize_case {
+        double angle;
+        double expected_height;  // after the bottom-right handle moved (2, 3)
+    };
+    const resize_case cases[] = {
+        {30, 10 + std::cos(30 * std::numbers::pi / 180) * 2},  // cosine larger: the X offset
+        {210, 10 + std::cos(30 * std::numbers::pi / 180) * 2},  // 210 - 90 - 90 = 30
+        {450, 10 + 3},                                          // reduced to 90: the Y offset
+        {INFINITY, 10 + 2},                                     // no angle: the X offset
+        {NAN, 10 + 2},
+    };
+    for (const resize_case& c : cases) {
+        TVsText text(0, nullptr);
+        text.AddPoint({0, 0});
+        text.Text = "Depth";
+        text.TextHeight = 10;
+        text.Angle = c.angle;
+        text.UpdateBounds(1.0);
+        text.EndResize(2, 2, 3);
+        EXPECT_NEAR(text.TextHeight, c.expected_height, 1e-9) << c.angle;
+    }
+    TVsText huge(0, nullptr);
+    huge.AddPoint({0, 0});
+    huge.Text = "Depth";
+    huge.TextHeight = 10;
+    huge.Angle = 1e300;
+    huge.UpdateBounds(1.0);
+    huge.EndResize(2, 2, 3);
+    EXPECT_TRUE(std::isfinite(huge.TextHeight));
+    EXPECT_GE(huge.TextHeight, 10 + 2 * std::cos(45 * std::numbers::pi / 180) - 1e-9);
+    EXPECT_LE(huge.TextHeight, 10 + 3);
 }
 
 TEST(ObjectKinds, TextRubberBandsGrowCentredTextsOnBothSides)

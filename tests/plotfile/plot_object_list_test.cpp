@@ -235,3 +235,32 @@ TEST(ObjectList, ASavedPlotHoldsDefaultThenTheLayersThenTheObjectsInOrder)
     EXPECT_EQ(back.list.XMin, 0) << "the extents record of the saved plot";
     EXPECT_EQ(back.list.YMax, 11);
 }
+
+TEST(ObjectList, APlotWhoseDefaultLayerWasDeletedKeepsItsFirstLayerWhenSaved)
+{
+    // Deleting the "Default" layer leaves another layer as the first node;
+    // its objects must still find their layer in the saved plot.
+    const std::string folder = test_env::make_folder("list_save_without_default");
+    test_env::message_recorder messages;
+    list_with_tree l;
+    l.list.AddLayer(0, "Default", true, true);
+    l.list.AddLayer(7, "Geology", false, true);
+    l.list.AddLayer(8, "Wells", false, false);
+    circle(l.list, 7, 1, 1, 1);
+    circle(l.list, 8, 4, 4, 1);
+    l.tree.select(0);
+    EXPECT_FALSE(l.list.DeleteCurrentLayer()) << "no objects on Default: nothing asked, nothing deleted";
+    ASSERT_EQ(l.tree.count(), 2);
+    ASSERT_EQ(l.tree.node(0).id, 7);
+    const std::string file = folder + "plot.vs6";
+    ASSERT_TRUE(l.list.SaveToFile(file));
+
+    list_with_tree back;
+    back.list.LoadFromFile(file, false);
+    ASSERT_EQ(back.list.Count(), 2);
+    EXPECT_GE(back.list.FindLayer("Geology", 7), 0) << "the first node of the tree is saved";
+    EXPECT_GE(back.list.FindLayer("Wells", 8), 0);
+    EXPECT_TRUE(back.list.LayerVisible(7));
+    EXPECT_FALSE(back.list.LayerVisible(8));
+    EXPECT_EQ(back.tree.count(), 3) << "Default, written by every plot, and the two layers";
+}

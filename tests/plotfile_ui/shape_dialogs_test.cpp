@@ -648,3 +648,24 @@ TEST(ShapeDialogs, GridEditsReachTheSavedPlotAsTyped)
     EXPECT_EQ(g->GetPoint(1).x, 10);
     EXPECT_EQ(g->GetPoint(1).y, 60);
 }
+
+TEST(ShapeDialogs, FillColoursAreTheSharedColourPanels)
+{
+    // The circle and rectangle dialogs choose their fill colour with the
+    // same panel as every other property dialog.
+    plot p;
+    TVSCircle* c = sample_circle(p);
+    TVSRectangle* r = sample_rectangle(p);
+    const int32_t chosen = 0x00ABCDEF;
+    form_driver driver([&](QDialog& d) {
+        auto* panel = d.findChild<line_colour_panel*>("FillColor");
+        EXPECT_NE(panel, nullptr) << "FillColor is the shared colour panel";
+        if (panel) panel->set_colour(chosen);
+        click(d, "OkButton");
+        return d.result();
+    });
+    ASSERT_TRUE(c->EditProperties(nullptr));
+    EXPECT_EQ(c->Background, chosen);
+    ASSERT_TRUE(r->EditProperties(nullptr));
+    EXPECT_EQ(r->BackgroundColour, chosen);
+}

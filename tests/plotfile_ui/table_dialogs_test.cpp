@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "commands/ui/option_item_editors.h"
 #include "core/message_box.h"
@@ -469,4 +470,38 @@ TEST_F(TableDialogs, WithoutAGridTheRowsComeBackAsTheyWent)
     });
     ASSERT_TRUE(sample.table->EditProperties(nullptr));
     EXPECT_EQ(written(*sample.table), before);
+}
+
+TEST_F(TableDialogs, ColoursAreChosenWithTheSharedColourPanel)
+{
+    // Every colour of these dialogs is the colour panel that all property
+    // dialogs share; what it is set to is what OK stores.
+    struct panel_case {
+        TVSBase* object;
+        std::vector<const char*> names;
+    };
+    const panel_case cases[] = {
+        {sample.table, {"title_color", "left_color", "right_color"}},
+        {sample.colours, {"FalseColor", "TrueColor"}},
+        {sample.fill, {"FalseColor", "TrueColor"}},
+    };
+    int32_t next = 0x00102030;
+    for (const panel_case& c : cases) {
+        form_driver driver([&](QDialog& d) {
+            for (const char* name : c.names) {
+                auto* panel = d.findChild<line_colour_panel*>(name);
+                EXPECT_NE(panel, nullptr) << c.object->ClassName() << " " << name;
+                if (panel) panel->set_colour(next++);
+            }
+            return click_ok(d);
+        });
+        ASSERT_TRUE(c.object->EditProperties(nullptr)) << c.object->ClassName();
+    }
+    EXPECT_EQ(sample.table->TitleColor, 0x00102030);
+    EXPECT_EQ(sample.table->LeftColor, 0x00102031);
+    EXPECT_EQ(sample.table->RightColor, 0x00102032);
+    EXPECT_EQ(sample.colours->FalseColor, 0x00102033);
+    EXPECT_EQ(sample.colours->TrueColor, 0x00102034);
+    EXPECT_EQ(sample.fill->FalseColor, 0x00102035);
+    EXPECT_EQ(sample.fill->TrueColor, 0x00102036);
 }

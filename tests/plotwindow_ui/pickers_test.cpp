@@ -259,6 +259,35 @@ TEST(PatternDialog, ADensityOutOfRangeKeepsTheDialogOpen)
     set_beep_handler({});
 }
 
+TEST(PatternDialog, ADensityLeftAloneComesBackExactly)
+{
+    // The density edit shows two decimals; OK without touching it keeps
+    // the caller's density, while a typed one is taken as shown.
+    std::string library = system_folder + "ov_pat.pat";
+    TPatternFillRec fill;
+    fill.density = 2.345678;
+    {
+        form_driver driver([](QDialog& d) {
+            auto& dialog = as<TPatternDlg>(d);
+            EXPECT_NEAR(dialog.density_edit()->value(), 2.35, 1e-9);
+            dialog.OkButtonClick();
+            return d.result();
+        });
+        EXPECT_TRUE(show_pattern_dialog(library, fill, nullptr, QRect()));
+    }
+    EXPECT_EQ(fill.density, 2.345678);
+    {
+        form_driver driver([](QDialog& d) {
+            auto& dialog = as<TPatternDlg>(d);
+            dialog.density_edit()->setValue(4.5);
+            dialog.OkButtonClick();
+            return d.result();
+        });
+        EXPECT_TRUE(show_pattern_dialog(library, fill, nullptr, QRect()));
+    }
+    EXPECT_EQ(fill.density, 4.5);
+}
+
 TEST(PatternDialog, AMissingLibraryIsReported)
 {
     test_env::message_recorder messages;
