@@ -356,7 +356,11 @@ private:
     {
         kcl_log("Processing SQL Command ...");
         const size_t first_line = next_;
-        std::string statement, line;
+        // statement is the block as the messages show it, its lines joined
+        // by blanks. The database gets the lines ended by line breaks, so
+        // that a "--" comment ends with its line instead of taking in the
+        // lines after it.
+        std::string statement, sql_text, line;
         bool ended = false;
         while (next_line(line)) {
             if (contains_sql_end(line)) {
@@ -364,6 +368,7 @@ private:
                 break;
             }
             statement += line + " ";
+            sql_text += line + "\n";
         }
         if (!ended) {
             // A block cut off by the end of the file may be missing its
@@ -379,7 +384,7 @@ private:
             message = "no project database is open";
         } else {
             int64_t changes = 0;
-            ok = db->execute_user_sql(statement, changes);
+            ok = db->execute_user_sql(sql_text, changes);
             message = ok ? int_to_text(changes) + " Record(s) Affected" : db->last_error();
             if (g_services.refresh_database) g_services.refresh_database();
         }
@@ -411,6 +416,22 @@ kcl_services& kcl_hooks() { return g_services; }
 
 bool run_kcl_command_file(const std::string& file, bool ignore_prompts)
 {
+    // The files of the runs under way, outermost first. A file that runs
+    // itself, directly or through other files, would start over and over
+    // until the stack gives out; such a nested run is refused.
+    static std::vector<fs::path> running;
+    std::error_code ec;
+    fs::path key = fs::weakly_canonical(fs::absolute(fs::path(file), ec), ec);
+    if (ec) key = fs::absolute(fs::path(file), ec).lexically_normal();
+    if (std::find(running.begin(), running.end(), key) != running.end()) {
+        message_box(dialog_kind::error,
+                    "KCL Error: the command file \"" + file + "\" is already running; it was not run again.");
+        return true;
+    }
+    running.push_back(key);
+    struct leave {
+        ~leave() { running.pop_back(); }
+    } on_leave;
     kcl_run run(file, ignore_prompts);
     run.run();
     return true;

@@ -52,7 +52,9 @@ public:
 // nothing. True when it returns; a file that cannot be read raises
 // kcl_file_error, and an error raised by a line ends the run after its
 // closing steps (the settings are saved) and passes on. HALT: ends the
-// process.
+// process. A file that is already running (one that runs itself through
+// the KCL command, directly or through other files) is not run again
+// inside itself: an error message says so and the outer run goes on.
 bool run_kcl_command_file(const std::string& file, bool ignore_prompts);
 
 // ---- The line operations ----

@@ -81,6 +81,12 @@ bool db_connection::execute_user_sql(const std::string& sql, int64_t& changes)
         error_ = "the database is not open";
         return false;
     }
+    // SQLite reads the text up to its first NUL; what follows would be
+    // left out without a word.
+    if (sql.find('\0') != std::string::npos) {
+        error_ = "the SQL text holds a NUL character; none of it was run";
+        return false;
+    }
     const int64_t before = sqlite3_total_changes64(db_);
     sqlite3_set_authorizer(db_, &refuse_attach, nullptr);
     const char* next = sql.c_str();

@@ -38,7 +38,9 @@ public:
     // ones before it stay done. ATTACH is refused, so the text opens or
     // makes no other database file, and extension loading is off on every
     // connection. A transaction the text leaves open is rolled back and
-    // counts as a failure. changes: the rows that the statements changed.
+    // counts as a failure. Text holding a NUL character is refused whole
+    // (SQLite would stop reading at it). changes: the rows that the
+    // statements changed.
     bool execute_user_sql(const std::string& sql, int64_t& changes);
     // Prepares a statement; an invalid one returns an empty statement and
     // sets last_error().

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "commands/options_model.h"
+#include "commands/program_routines.h"
 #include "commands/strat_type_cache.h"
 #include "commands/ui/folder_picker.h"
 #include "commands/ui/font_dialogs.h"
@@ -29,9 +30,17 @@ file_chooser_runner g_runner;
 
 constexpr size_t text_limit = 255;
 
-void store_text(std::string& field, const std::string& value) { field = value.substr(0, text_limit); }
-
-void not_available(const std::string& what) { message_box(dialog_kind::information, what + " is not available in this build."); }
+// Keeps the first text_limit characters; a multi-byte UTF-8 character is
+// kept whole or not at all.
+void store_text(std::string& field, const std::string& value)
+{
+    size_t end = 0;
+    for (size_t count = 0; end < value.size() && count < text_limit; ++count) {
+        ++end;
+        while (end < value.size() && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80) ++end;
+    }
+    field = value.substr(0, end);
+}
 
 std::string file_name_part(const std::string& path)
 {
@@ -227,7 +236,7 @@ void edit_option_item(options_model& model, int i, const std::vector<std::string
     case MenuItemKind::PTRACK: pick_data_track(item.caption, 2, item.integer_value); break;
     case MenuItemKind::LTYPE: {
         if (!g_services.line_type) {
-            not_available("The line type picker");
+            report_not_available("The line type picker");
             break;
         }
         TLineTypeRec line_type;
@@ -238,7 +247,7 @@ void edit_option_item(options_model& model, int i, const std::vector<std::string
     }
     case MenuItemKind::PATTERN: {
         if (!g_services.pattern) {
-            not_available("The pattern picker");
+            report_not_available("The pattern picker");
             break;
         }
         std::string library = read_setting_string("TABLES", "PATTERN_TABLE");
@@ -250,7 +259,7 @@ void edit_option_item(options_model& model, int i, const std::vector<std::string
     }
     case MenuItemKind::SYMBOL: {
         if (!g_services.symbol) {
-            not_available("The symbol picker");
+            report_not_available("The symbol picker");
             break;
         }
         std::string library = read_setting_string("TABLES", "SYMBOL_TABLE");
@@ -265,10 +274,10 @@ void edit_option_item(options_model& model, int i, const std::vector<std::string
     case MenuItemKind::SPECIAL:
         if (item.section == "2D_LOG_OPTIONS") {
             if (g_services.striplog_2d_designer) g_services.striplog_2d_designer();
-            else not_available("The 2D striplog designer");
+            else report_not_available("The 2D striplog designer");
         } else if (item.section == "3D_LOG_OPTIONS") {
             if (g_services.striplog_3d_designer) g_services.striplog_3d_designer();
-            else not_available("The 3D striplog designer");
+            else report_not_available("The 3D striplog designer");
         } else if (item.section == "PROJECT_DIMENSIONS") {
             show_project_dimensions();
         }

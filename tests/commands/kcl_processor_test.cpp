@@ -267,6 +267,49 @@ TEST_F(KclProcessor, ACommandFileRunsAnotherThroughTheKclCommand)
 
 }
 
+TEST_F(KclProcessor, AFileThatRunsItselfIsNotRunAgainInsideItself)
+{
+    register_routine(routine::run_kcl_command_file,
+                     [](const std::string& file, bool ignore_prompts) { run_kcl_command_file(file, ignore_prompts); });
+    int menus_shown = 0;
+    kcl_hooks().show_menu_options = [&menus_shown](const std::string&) {
+        ++menus_shown;
+        return true;
+    };
+    const auto refused = [this](const std::string& name) {
+        return std::count_if(panel.lines.begin(), panel.lines.end(), [&](const std::string& l) {
+            return l.starts_with("ERROR: KCL Error: the command file \"") &&
+                   l.find(name + "\" is already running") != std::string::npos;
+        });
+    };
+    // Directly, and through a second file (b.kcl runs run.kcl again).
+    write_command_file("MENU: b\n"
+                       "DEFINE: KCL FILE_NAME run.kcl\n"
+                       "EXECUTE: KCL\n",
+                       "b.kcl");
+    struct {
+        std::string text;
+        int menus;
+    } cases[] = {
+        {"DEFINE: KCL FILE_NAME run.kcl\nEXECUTE: KCL\nMENU: outer\n", 1},
+        {"DEFINE: KCL FILE_NAME sub/../run.kcl\nEXECUTE: KCL\nMENU: outer\n", 1},
+        {"DEFINE: KCL FILE_NAME b.kcl\nEXECUTE: KCL\nMENU: outer\n", 2},
+    };
+    fs::create_directories(folder + "sub");
+    for (const auto& c : cases) {
+        menus_shown = 0;
+        run(c.text);
+        EXPECT_EQ(refused("run.kcl"), 1) << c.text;
+        EXPECT_EQ(menus_shown, c.menus) << c.text;
+    }
+    // One file run twice in turn is no nesting.
+    write_command_file("MENU: inner\n", "inner.kcl");
+    menus_shown = 0;
+    run("DEFINE: KCL FILE_NAME inner.kcl\nEXECUTE: KCL\nEXECUTE: KCL\n");
+    EXPECT_EQ(menus_shown, 2);
+    EXPECT_EQ(refused("inner.kcl"), 0);
+}
+
 TEST_F(KclProcessor, CancelInAPromptEndsTheRun)
 {
     batch_mode = false;
@@ -499,6 +542,28 @@ TEST_F(KclSql, ATransactionLeftOpenIsRolledBack)
     run("SQL:\nBEGIN; INSERT INTO t VALUES (4); COMMIT;\nSQL-END\n");
     EXPECT_EQ(sql_error(), "");
     EXPECT_EQ(values(), std::vector<int64_t>{4});
+}
+
+TEST_F(KclSql, ACommentEndsWithItsLine)
+{
+    // Joined into one line, each comment would take in the statements
+    // after it: nothing would run, or the UPDATE would lose its WHERE.
+    run("SQL:\n"
+        "-- two rows\n"
+        "INSERT INTO t VALUES (1); INSERT INTO t VALUES (2);\n"
+        "UPDATE t SET a = 30 -- only the second\n"
+        "WHERE a = 2;\n"
+        "SQL-END\n");
+    EXPECT_EQ(values(), (std::vector<int64_t>{1, 30}));
+    EXPECT_EQ(sql_error(), "");
+}
+
+TEST_F(KclSql, ATextHoldingANulRunsNothingAndFails)
+{
+    run("SQL:\nINSERT INTO t VALUES (1);" + std::string(1, '\0') + " INSERT INTO t VALUES (2);\nSQL-END\n");
+    EXPECT_EQ(values(), std::vector<int64_t>{});
+    EXPECT_NE(sql_error().find("Returned Error Message: the SQL text holds a NUL character"), std::string::npos)
+        << sql_error();
 }
 
 TEST_F(KclSql, ABlockWithoutItsEndIsNotRun)

@@ -169,6 +169,39 @@ TEST_F(option_editing, CancelledChoosersKeepTheValue)
     EXPECT_EQ(chooser.asked[2].title, "Open XLS (Excel) File ...");
 }
 
+TEST_F(option_editing, ChosenFileNamesAreCutTo255CharactersNotBytes)
+{
+    TTreeForm form;
+    load(form);
+    chooser_recorder chooser;
+    const int i = index_of(form, "DATA_FILE");
+    // "\u00e9" is two bytes in UTF-8, "\u6c34" three.
+    const std::string two = "\xc3\xa9", three = "\xe6\xb0\xb4";
+    struct {
+        std::string chosen, stored;
+    } cases[] = {
+        {"/" + std::string(253, 'a') + two + "b", "/" + std::string(253, 'a') + two},
+        {"/" + std::string(253, 'a') + three, "/" + std::string(253, 'a') + three},
+        {"/" + std::string(253, 'a') + three + "b", "/" + std::string(253, 'a') + three},
+        {"/" + std::string(255, 'a') + two, "/" + std::string(254, 'a')},
+        {"/" + std::string(150, 'a') + [&] {
+             std::string s;
+             for (int k = 0; k < 200; ++k) s += two;
+             return s;
+         }(),
+         "/" + std::string(150, 'a') + [&] {
+             std::string s;
+             for (int k = 0; k < 104; ++k) s += two;
+             return s;
+         }()},
+    };
+    for (const auto& c : cases) {
+        chooser.answer = c.chosen;
+        click(form, i);
+        EXPECT_EQ(form.model().items()[static_cast<size_t>(i)].text_value, c.stored) << c.chosen;
+    }
+}
+
 TEST_F(option_editing, ABooleanClickOpensNothingAndChangesNothing)
 {
     TTreeForm form;
