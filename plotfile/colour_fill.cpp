@@ -93,6 +93,13 @@ bool drawable_corner(const xyz_point& p)
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && !is_null_value(p.z);
 }
 
+// Triangle i of the list into t; true when all its corners can be drawn.
+bool drawable_triangle(const TTriangleList& list, int64_t i, TTriangleRec& t)
+{
+    std::memcpy(&t, list.data() + i * static_cast<int64_t>(sizeof t), sizeof t);
+    return drawable_corner(t.p1) && drawable_corner(t.p2) && drawable_corner(t.p3);
+}
+
 } // namespace
 
 void set_colour_table_routines(colour_table_routines routines)
@@ -198,13 +205,11 @@ std::vector<xyz_point> clip_triangle_to_range(const xyz_point& p1, const xyz_poi
 void g_primal_object::fill_from_colour_table(int32_t layer, const colour_table& table)
 {
     const int64_t count = triangles.Count();
-    const auto* records = reinterpret_cast<const TTriangleRec*>(triangles.data());
     for (size_t e = 0; e < table.size(); ++e) {
         const colour_table_entry& entry = table[e];
         for (int64_t i = 0; i < count; ++i) {
             TTriangleRec t;
-            std::memcpy(&t, records + i, sizeof t);
-            if (!drawable_corner(t.p1) || !drawable_corner(t.p2) || !drawable_corner(t.p3)) continue;
+            if (!drawable_triangle(triangles, i, t)) continue;
             const std::vector<xyz_point> piece = clip_triangle_to_range(t.p1, t.p2, t.p3, entry.low, entry.high);
             for (size_t k = 1; k + 1 < piece.size(); ++k)
                 draw_triangle_fill(entry.colour, layer, piece[0].x, piece[0].y, piece[k].x, piece[k].y,
@@ -218,7 +223,6 @@ void g_primal_object::fill_continuous_bands(int32_t layer, double z_min, double 
                                             const colour_level_scale& scale, int64_t contours)
 {
     const int64_t count = triangles.Count();
-    const auto* records = reinterpret_cast<const TTriangleRec*>(triangles.data());
     const int64_t top_level = contours + levels_beyond_scale;
     auto level_z = [&](int64_t k) { return z_min + static_cast<double>(k) * interval; };
     // The level of a value, kept within the levels whose colours differ.
@@ -229,8 +233,7 @@ void g_primal_object::fill_continuous_bands(int32_t layer, double z_min, double 
 
     for (int64_t i = 0; i < count; ++i) {
         TTriangleRec t;
-        std::memcpy(&t, records + i, sizeof t);
-        if (!drawable_corner(t.p1) || !drawable_corner(t.p2) || !drawable_corner(t.p3)) continue;
+        if (!drawable_triangle(triangles, i, t)) continue;
         // a lowest, b middle, c highest corner.
         xyz_point a = t.p1, b = t.p2, c = t.p3;
         if (b.z < a.z) std::swap(a, b);
@@ -372,11 +375,9 @@ void g_primal_object::draw_color_fill(int32_t layer, int32_t scheme, double z_mi
         status_message("Continuous contouring ...");
         const int32_t colour = colour_level_scale(scheme, 5, false_colour, true_colour).bottom_colour();
         const int64_t count = triangles.Count();
-        const auto* records = reinterpret_cast<const TTriangleRec*>(triangles.data());
         for (int64_t i = 0; i < count; ++i) {
             TTriangleRec t;
-            std::memcpy(&t, records + i, sizeof t);
-            if (!drawable_corner(t.p1) || !drawable_corner(t.p2) || !drawable_corner(t.p3)) continue;
+            if (!drawable_triangle(triangles, i, t)) continue;
             draw_triangle_fill(colour, layer, t.p1.x, t.p1.y, t.p2.x, t.p2.y, t.p3.x, t.p3.y);
         }
     } else {

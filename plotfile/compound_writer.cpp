@@ -169,11 +169,23 @@ plot_rect g_object::legend_box(const std::string& section) const
 
 // Simple drawings
 
+namespace {
+// True when stepping from `from` to `to` by `step` ends in a sensible
+// number of points; a step of 0 or less, one that the values are too large
+// to notice, or more than a million steps are refused.
+bool bounded_steps(double from, double to, double step)
+{
+    constexpr double most_steps = 1e6;
+    return step > 0 && std::isfinite(from) && std::isfinite(to) && from + step > from &&
+           (to - from) / step <= most_steps;
+}
+} // namespace
+
 void g_object::write_arc(int32_t layer, const TLineTypeRec& line_type, double x, double y, double radius,
                          double start_azimuth, double end_azimuth, double step)
 {
     points.Clear();
-    if (step > 0) {
+    if (bounded_steps(start_azimuth, end_azimuth, step)) {
         for (double a = start_azimuth; a <= end_azimuth; a += step) points.Add(at_azimuth(x, y, a, radius));
     } else {
         points.Add(at_azimuth(x, y, start_azimuth, radius));
@@ -292,12 +304,20 @@ void g_object::write_sector(int32_t layer, bool fill, double x, double y, double
     const double first = std::min(azimuth1, azimuth2);
     const double second = std::max(azimuth1, azimuth2);
     points.Clear();
-    for (double a = first; a < second; a += 1) points.Add(at_azimuth(x, y, a, outer_radius));
+    // Degree steps along both arcs; a span too wide to step keeps its ends.
+    const bool stepped = bounded_steps(first, second, 1);
+    if (stepped)
+        for (double a = first; a < second; a += 1) points.Add(at_azimuth(x, y, a, outer_radius));
+    else
+        points.Add(at_azimuth(x, y, first, outer_radius));
     points.Add(at_azimuth(x, y, second, outer_radius));
     if (inner_radius < 0.00001) {
         points.Add({x, y});
     } else {
-        for (double a = second; a > first; a -= 1) points.Add(at_azimuth(x, y, a, inner_radius));
+        if (stepped)
+            for (double a = second; a > first; a -= 1) points.Add(at_azimuth(x, y, a, inner_radius));
+        else
+            points.Add(at_azimuth(x, y, second, inner_radius));
         points.Add(at_azimuth(x, y, first, inner_radius));
     }
     write_polyfill(layer, fill, fill_colour, border, border_type, pattern, pattern_number, pattern_type,
@@ -361,10 +381,15 @@ void g_object::append_plot_file(const std::string& other_file)
     }
     seek(size());
     write_stream(copied);
-    extents.x_min = std::min(extents.x_min, other.extents.x_min);
-    extents.x_max = std::max(extents.x_max, other.extents.x_max);
-    extents.y_min = std::min(extents.y_min, other.extents.y_min);
-    extents.y_max = std::max(extents.y_max, other.extents.y_max);
+    // The extents blocks are packed: their fields are copied out by value,
+    // never bound to references.
+    const double x_min = extents.x_min, x_max = extents.x_max, y_min = extents.y_min, y_max = extents.y_max;
+    const double other_x_min = other.extents.x_min, other_x_max = other.extents.x_max;
+    const double other_y_min = other.extents.y_min, other_y_max = other.extents.y_max;
+    extents.x_min = std::min(x_min, other_x_min);
+    extents.x_max = std::max(x_max, other_x_max);
+    extents.y_min = std::min(y_min, other_y_min);
+    extents.y_max = std::max(y_max, other_y_max);
     update_extents_record();
 }
 

@@ -40,10 +40,14 @@ bool multiples(double lo, double hi, double step, double& first, int64_t& count)
     double q = std::trunc(lo / step) * step;
     for (int i = 0; i < 4 && q > lo; ++i) q -= step;
     for (int i = 0; i < 4 && q < lo; ++i) q += step;
+    // A step below the spacing of doubles at these values does not move
+    // them: its multiples cannot be told apart (nor counted).
+    if (q + step == q || hi + step == hi) return false;
     const double span = (hi - q) / step;
     if (!(span < static_cast<double>(max_steps))) return false;
     int64_t n = span < 0 ? 1 : static_cast<int64_t>(std::floor(span)) + 1;
-    while (q + static_cast<double>(n) * step <= hi) ++n;
+    while (q + static_cast<double>(n) * step <= hi)
+        if (++n > max_steps) return false;
     while (n > 1 && q + static_cast<double>(n - 1) * step > hi) --n;
     first = q;
     count = n;
@@ -585,7 +589,9 @@ void g_primal_object::draw_color_legend(int32_t layer, bool border, double x_min
     std::vector<std::string> labels;
     for (int64_t k = 0;; ++k) {
         const double v = z_max - static_cast<double>(k) * interval;
-        if (v < z_min - interval / 2) break;
+        // The count bounds the labels also where the interval is too small
+        // to move values of this size.
+        if (v < z_min - interval / 2 || static_cast<double>(k) > levels + 1) break;
         labels.push_back(format_real(dec, v));
         texts.Add(labels.back());
     }

@@ -216,10 +216,13 @@ bool g_primal_object::set_box(plot_box_tail& box)
 void g_primal_object::widen_extents(double x, double y)
 {
     if (!valid_coordinate(x) || !valid_coordinate(y)) return;
-    extents.x_min = std::min(extents.x_min, x);
-    extents.x_max = std::max(extents.x_max, x);
-    extents.y_min = std::min(extents.y_min, y);
-    extents.y_max = std::max(extents.y_max, y);
+    // The extents block is packed: its fields are compared by value.
+    const double x_min = extents.x_min, x_max = extents.x_max;
+    const double y_min = extents.y_min, y_max = extents.y_max;
+    extents.x_min = x < x_min ? x : x_min;
+    extents.x_max = x > x_max ? x : x_max;
+    extents.y_min = y < y_min ? y : y_min;
+    extents.y_max = y > y_max ? y : y_max;
 }
 
 // Sinks

@@ -211,6 +211,22 @@ TEST_F(compound_fixture, ArcHasAPointPerStepAndTheEndPointAgain)
     expect_near_point(r[1], at_azimuth(0, 0, 40, 10), "end");
 }
 
+// Steps that would never end, or end only after millions of points, keep
+// only the arc's ends (and a sector's four corners).
+TEST_F(compound_fixture, ArcsAndSectorsThatCannotBeSteppedKeepTheirEnds)
+{
+    const TLineTypeRec blue = line_type(0, 1, 16711680);
+    struct {
+        double start, end, step;
+    } arcs[] = {{1e300, 1e300 + 1, 1}, {0, 90, 1e-12}, {-INFINITY, 0, 10}};
+    for (const auto& a : arcs) w->write_arc(0, blue, 0, 0, 10, a.start, a.end, a.step);
+    w->write_sector(0, true, 0, 0, 5, 10, 0, 1e300, 255, false, blue, false, 0, blue, 0);
+    const auto records = finish_and_read().drawings();
+    ASSERT_EQ(records.size(), 4u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(records[static_cast<size_t>(i)].points().size(), 2u) << "arc " << i;
+    EXPECT_EQ(records[3].points().size(), 4u) << "the sector's corners";
+}
+
 TEST_F(compound_fixture, ArrowIsALineToTheHeadAndATriangleOnLayerZero)
 {
     w->write_layer("Other", true, 0, 77);  // the current layer is not 0

@@ -250,6 +250,8 @@ TEST_F(ReplayTest, MapGridFamiliesStartAtTheFirstMultipleNotBelowTheMinimum)
         {"spacing of 0: not drawn", 0, 10, 0, {}},
         {"negative spacing: not drawn", 0, 10, -2, {}},
         {"more lines than any plot shows: not drawn", 0, 1e6, 1e-3, {}},
+        {"a spacing too small to move values this large: not drawn", 1e20, 1e20, 1, {}},
+        {"a spacing far too small to move values this large: not drawn", 1e300, 1e300, 1, {}},
     };
     for (const grid_case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -521,6 +523,8 @@ TEST_F(ReplayTest, ScaleBarTicksAndLabelsAtTheirIntervals)
     scalebar_args offset;  // values that start off a multiple
     offset.start_value = 30;
     offset.end_value = 1030;
+    scalebar_args huge;  // adding the interval does not change the values
+    huge.start_value = huge.end_value = 1e20;
     const bar_case cases[] = {
         {"manual: ticks every 100, labels every 200", scalebar_args{}, 11,
          {"0", "200", "400", "600", "800", "1,000"}, 10},
@@ -531,6 +535,7 @@ TEST_F(ReplayTest, ScaleBarTicksAndLabelsAtTheirIntervals)
         {"clipped: the labels at the ends would stick out", clipped, 11, {"200", "400", "600", "800"}, 10},
         {"intervals of 0 or less: the axis alone", zero, 0, {}, 0},
         {"start off a multiple", offset, 10, {"200", "400", "600", "800", "1,000"}, 10},
+        {"intervals too small to move the values: the axis alone", huge, 0, {}, 0},
     };
     ASSERT_NEAR(sink.text_width_at_public("1,000", 2.5), (4 * digit_units + comma_units) * 2.5 / 2048, 1e-12);
     for (const bar_case& c : cases) {
@@ -1045,6 +1050,14 @@ TEST_F(ReplayTest, ColourLegendGuards)
                            false, thin, false, thin, true, 0);
     EXPECT_EQ(sink.texts.Count(), 0);
     EXPECT_EQ(sink.events.size(), 1u) << "only the frame";
+    // An interval too small to move values this large: z max minus the
+    // interval is z max again, so the labels are bounded by the level
+    // count (none here), not by reaching z min.
+    sink.events.clear();
+    sink.draw_color_legend(0, false, 0, 0, 40, 100, thin, false, "", 60, 10, 10, 2, 5, 5, 5, 1e20, 1e20, 2, 1, 0, 0,
+                           "", false, thin, false, thin, true, 0);
+    EXPECT_GE(sink.texts.Count(), 1);
+    EXPECT_LE(sink.texts.Count(), 2);
 }
 
 TEST_F(ReplayTest, ATableColourLegendHasOneCellPerEntry)
