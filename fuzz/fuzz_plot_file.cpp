@@ -4,7 +4,8 @@
 // into the block of its kind, every blob taken element by element. Any
 // input must end in a clean end of file or a reported damage. The same
 // file is then loaded into a plot object list, as the plot window opens
-// a plot, and its objects are measured, hit and moved.
+// a plot, and its objects are measured, hit and moved; and it is replayed
+// through the primitive sinks, as the plot window draws a plot.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +18,7 @@
 
 #include "plotfile/plot_format.h"
 #include "plotfile/plot_object_list.h"
+#include "plotfile/plot_writer.h"
 #include "plotfile/record_file.h"
 
 namespace {
@@ -125,6 +127,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             sink = o->HitTest(x0, y0) + o->HitHandle(1, 1, x1, y1) + o->IsEmpty();
             o->EndMove(1, -1);
         }
+    } catch (const std::runtime_error&) {
+    }
+    try {
+        g_primal_object replayer(OV_SOURCE_DIR "/System/ov_pat.pat", OV_SOURCE_DIR "/System/ov_sym.sym");
+        replayer.file_name = scratch_file();
+        replayer.replay();
     } catch (const std::runtime_error&) {
     }
     return 0;
