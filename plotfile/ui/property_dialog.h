@@ -67,6 +67,18 @@ private:
     int32_t colour_ = 0;
 };
 
+// Runs a dialog of type Form on a copy of a record whose layer id is its
+// `layer` field: on OK the record takes the dialog's values (Form::store).
+template <typename Form, typename Record>
+bool run_record_dialog(Record& record, const TVskList* layers)
+{
+    Form form(record);
+    form.fill_layers(layers, record.layer);
+    if (!form.run()) return false;
+    form.store(record);
+    return true;
+}
+
 // A line-type sample that opens the line-type picker on a click and
 // redraws itself afterwards.
 class line_type_button : public QWidget {

@@ -522,11 +522,7 @@ private:
 
 bool edit_pattern_legend_record(plot_pattern_legend_payload& record, const TVskList* layers)
 {
-    TModPatternLegendForm form(record);
-    form.fill_layers(layers, record.layer);
-    if (!form.run()) return false;
-    form.store(record);
-    return true;
+    return run_record_dialog<TModPatternLegendForm>(record, layers);
 }
 
 // ---------------------------------------------------------------------------
@@ -658,11 +654,7 @@ private:
 
 bool edit_color_legend_record(plot_color_legend_payload& record, const TVskList* layers)
 {
-    TModColorLegendForm form(record);
-    form.fill_layers(layers, record.layer);
-    if (!form.run()) return false;
-    form.store(record);
-    return true;
+    return run_record_dialog<TModColorLegendForm>(record, layers);
 }
 
 // ---------------------------------------------------------------------------
@@ -730,11 +722,7 @@ private:
 
 bool edit_color_fill_record(plot_color_fill_payload& record, const TVskList* layers)
 {
-    TModColorfillForm form(record);
-    form.fill_layers(layers, record.layer);
-    if (!form.run()) return false;
-    form.store(record);
-    return true;
+    return run_record_dialog<TModColorfillForm>(record, layers);
 }
 
 // ---------------------------------------------------------------------------
