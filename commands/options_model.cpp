@@ -22,6 +22,17 @@ int read_int(const std::string& section, const std::string& key, int default_val
 
 option_name_sources& option_name_hooks() { return g_names; }
 
+std::string cut_option_text(const std::string& text)
+{
+    int seen = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (seen == menu_text_length) return text.substr(0, i);
+        ++seen;
+    }
+    return text;
+}
+
 TPatternFillRec item_pattern(const MenuItemRecord& item)
 {
     TPatternFillRec p;

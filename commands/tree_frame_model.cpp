@@ -22,17 +22,6 @@ constexpr frame_code frame_codes[] = {
 bool is_radio(MenuItemKind k) { return k == MenuItemKind::BCHOICE || k == MenuItemKind::CHOICE; }
 bool has_mark(MenuItemKind k) { return k == MenuItemKind::BOOLEAN || is_radio(k); }
 
-// Text results are kept to 255 characters (UTF-8 sequences kept whole).
-std::string cut_text(const std::string& text)
-{
-    int seen = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-        if (seen == menu_text_length) return text.substr(0, i);
-        ++seen;
-    }
-    return text;
-}
 } // namespace
 
 int frame_item_code(MenuItemKind kind)
@@ -106,14 +95,14 @@ void tree_frame_model::edit_item(int i, const tree_frame_editors& e)
         const auto& edit = it.kind == MenuItemKind::FONT2D ? e.edit_font_2d : e.edit_font_3d;
         if (edit) {
             edit(it.text_value);
-            it.text_value = cut_text(it.text_value);
+            it.text_value = cut_option_text(it.text_value);
         }
         break;
     }
     case MenuItemKind::STRING:
         if (e.edit_string) {
             e.edit_string(caption, it.text_value);
-            it.text_value = cut_text(it.text_value);
+            it.text_value = cut_option_text(it.text_value);
         }
         break;
     case MenuItemKind::LTYPE: {
@@ -136,7 +125,7 @@ void tree_frame_model::edit_item(int i, const tree_frame_editors& e)
     }
     case MenuItemKind::TABLE:
         if (e.edit_reference_table) e.edit_reference_table(it.key, 1);
-        it.text_value = cut_text(read_setting_string("TABLES", it.key));
+        it.text_value = cut_option_text(read_setting_string("TABLES", it.key));
         break;
     default: break;
     }

@@ -28,19 +28,7 @@ namespace {
 option_item_services g_services;
 file_chooser_runner g_runner;
 
-constexpr size_t text_limit = 255;
-
-// Keeps the first text_limit characters; a multi-byte UTF-8 character is
-// kept whole or not at all.
-void store_text(std::string& field, const std::string& value)
-{
-    size_t end = 0;
-    for (size_t count = 0; end < value.size() && count < text_limit; ++count) {
-        ++end;
-        while (end < value.size() && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80) ++end;
-    }
-    field = value.substr(0, end);
-}
+void store_text(std::string& field, const std::string& value) { field = cut_option_text(value); }
 
 std::string file_name_part(const std::string& path)
 {
