@@ -1,10 +1,14 @@
 #include "boreholedb/data_module.h"
 
+#include <cstdio>
+#include <filesystem>
+
 #include "boreholedb/data_dictionary.h"
 #include "boreholedb/project_dimensions.h"
 #include "core/error_object.h"
 #include "core/general_routines.h"
 #include "core/global_obj.h"
+#include "core/message_box.h"
 #include "core/globals.h"
 #include "core/settings_store.h"
 
@@ -71,6 +75,53 @@ bool Tdm::OpenDatabase(const std::string& file)
 }
 
 void Tdm::CloseDatabase() { connection_.close(); }
+
+std::string Tdm::GetBackupFileName(const std::string& database_file)
+{
+    const std::filesystem::path file(database_file);
+    const std::string folder = global_obj ? global_obj->GetBackupFolder() : file.parent_path().string() + "/Backup";
+    const std::string extension = file.extension().string();
+    const std::string stem = file.stem().string();
+    std::string name;
+    for (int n = 0; n <= 999; ++n) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%3.3d", n);
+        name = folder + "/" + stem + number + extension;
+        std::error_code ec;
+        if (!std::filesystem::exists(name, ec)) break;
+    }
+    return name;
+}
+
+bool Tdm::BackupDatabase(const std::string& target)
+{
+    const std::string database = global_obj ? global_obj->GetDatabaseFile() : std::string();
+    std::string destination = target;
+    try {
+        if (destination.empty()) destination = GetBackupFileName(database);
+        else if (const auto folder = std::filesystem::path(destination).parent_path(); !folder.empty())
+            std::filesystem::create_directories(folder);
+    } catch (const std::exception& e) {
+        error_obj().Report(4, std::string("Unable to create the backup file. ") + e.what(), -1);
+        return false;
+    }
+    std::error_code ec;
+    // VACUUM INTO writes a compacted copy and refuses to replace a file.
+    if (std::filesystem::exists(destination, ec) && !std::filesystem::remove(destination, ec)) {
+        error_obj().Report(4, "Unable to create the backup file " + destination + ". " + ec.message(), -1);
+        return false;
+    }
+    db_statement copy = connection_.prepare("VACUUM INTO ?1");
+    if (!copy.valid() || !copy.bind(1, destination).run()) {
+        error_obj().Report(4,
+                           "Unable to create the backup file. Make sure the database is not open by some other "
+                           "application\r" + connection_.last_error(), -1);
+        return false;
+    }
+    message_box(dialog_kind::custom,
+                (target.empty() ? "A backup was saved as : \n" : "A database was saved as : \n") + destination);
+    return true;
+}
 
 int Tdm::RefreshDatabase()
 {

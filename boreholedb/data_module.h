@@ -27,6 +27,17 @@ public:
     // Re-reads the project's data and tells the observers.
     int RefreshDatabase();
 
+    // A compacted copy of the open database: with an empty target the
+    // next numbered backup in the project's Backup folder, otherwise the
+    // target file (its folder made when missing). The project's own file
+    // is never moved or rewritten. Says where the copy went; false, with
+    // the reason reported, when no copy could be made.
+    bool BackupDatabase(const std::string& target);
+    // Backup folder + the database file's name with a three-digit number
+    // before its extension: the first such name that does not exist (999
+    // when all do).
+    static std::string GetBackupFileName(const std::string& database_file);
+
     db_connection& connection() { return connection_; }
 
 private:

@@ -57,6 +57,9 @@ void register_command_file_processor()
     };
     kcl.show_menu_options = [](const std::string& menu) { return show_menu_options(menu); };
     kcl.project_database = []() -> db_connection* { return dm ? &dm->connection() : nullptr; };
+    kcl.backup_database = [] {
+        if (dm) dm->BackupDatabase("");
+    };
     kcl.refresh_database = [] {
         if (dm) dm->RefreshDatabase();
     };

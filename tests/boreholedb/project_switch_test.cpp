@@ -167,3 +167,34 @@ TEST_F(ProjectFallback, AGoneFolderStartsInTheSamplesFolder)
     EXPECT_TRUE(fs::exists(samples + "/Samples.sqlite"));
     EXPECT_EQ(stored_folder(), samples);
 }
+
+TEST_F(ProjectSwitch, BackupsAreNumberedCompactedCopiesAndTheProjectStaysAsItWas)
+{
+    const std::string database = global_obj->GetDatabaseFile();
+    const std::string name = fs::path(database).stem().string();
+    ASSERT_TRUE(dm->connection().execute("CREATE TABLE Wells(Name TEXT); INSERT INTO Wells VALUES('MW-1')"));
+    const std::string before = test_env::read_file(database);
+    test_env::message_recorder messages;
+    ASSERT_TRUE(dm->BackupDatabase(""));
+    ASSERT_TRUE(dm->BackupDatabase(""));
+    const std::string folder = project_folder() + "/Backup/";
+    for (const char* number : {"000", "001"}) {
+        const std::string copy = folder + name + number + ".sqlite";
+        ASSERT_TRUE(fs::exists(copy)) << copy;
+        db_connection db;
+        ASSERT_TRUE(db.open(copy, db_connection::open_mode::existing));
+        db_statement row = db.prepare("SELECT Name FROM Wells");
+        ASSERT_TRUE(row.next_row());
+        EXPECT_EQ(row.text(0), "MW-1");
+    }
+    EXPECT_EQ(messages.texts().front(), "A backup was saved as : \n" + folder + name + "000.sqlite");
+    EXPECT_EQ(test_env::read_file(database), before) << "the project's own file is not rewritten";
+    EXPECT_TRUE(dm->connection().is_open());
+
+    // A target elsewhere: its folder is made, an older file there replaced.
+    const std::string target = test_env::make_folder("copies") + "deep/copy.sqlite";
+    ASSERT_TRUE(dm->BackupDatabase(target));
+    ASSERT_TRUE(dm->BackupDatabase(target));
+    EXPECT_EQ(tables_of(target).size(), tables_of(database).size());
+    EXPECT_EQ(messages.texts().back(), "A database was saved as : \n" + target);
+}

@@ -85,6 +85,10 @@ class CommandFiles(unittest.TestCase):
         self.assertEqual(int(dims["Xnodes"]), 3)   # 100 / 40 = 2.5 rounds to 2, plus 1
         self.assertEqual(int(dims["Ynodes"]), 11)
         self.assertEqual(db.execute("PRAGMA database_list").fetchall()[0][1], "main")
+        # BACKUP: made the first numbered backup, a database of its own.
+        backup = sqlite3.connect(os.path.join(project, "Backup", "wells000.sqlite"))
+        self.addCleanup(backup.close)
+        self.assertEqual(backup.execute("SELECT count(*) FROM KclCheck").fetchone()[0], 2)
         for where in (self.folder, project, os.getcwd()):
             self.assertFalse(os.path.exists(os.path.join(where, "attached.sqlite")), where)
 
@@ -109,7 +113,6 @@ class CommandFiles(unittest.TestCase):
             "Returned Error Message: no such table: NoSuchTable",
             'Loading "' + os.path.join(project, "wells.atd") + '" file.',
             "<<KCL>>Backing up database ... ",
-            "INFORMATION: The database backup is not available in this build.",
             '<<KCL>>Executing "HISTORY" ... ',
             "Executing Subroutine: HISTORY",
             '<<KCL>>Executing "LITH_PROFILE" ... ',
