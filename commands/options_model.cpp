@@ -22,6 +22,8 @@ int read_int(const std::string& section, const std::string& key, int default_val
 
 option_name_sources& option_name_hooks() { return g_names; }
 
+std::string option_define_line(const MenuItemRecord& item) { return "DEFINE: " + item.section + " " + item.key; }
+
 std::string cut_option_text(const std::string& text)
 {
     int seen = 0;

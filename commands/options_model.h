@@ -22,6 +22,10 @@ option_name_sources& option_name_hooks();
 TPatternFillRec item_pattern(const MenuItemRecord& item);
 void set_item_pattern(MenuItemRecord& item, const TPatternFillRec& pattern);
 
+// The start of the command-file line that sets the item:
+// "DEFINE: " + section + " " + key.
+std::string option_define_line(const MenuItemRecord& item);
+
 // A text result as an item keeps it: its first 255 characters (UTF-8
 // sequences kept whole).
 std::string cut_option_text(const std::string& text);

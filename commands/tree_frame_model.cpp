@@ -189,6 +189,5 @@ std::vector<int> tree_frame_model::set_mark(int i, bool checked)
 
 std::string tree_frame_model::define_line(int i) const
 {
-    const MenuItemRecord& it = items().at(static_cast<size_t>(i));
-    return "DEFINE: " + it.section + " " + it.key;
+    return option_define_line(items().at(static_cast<size_t>(i)));
 }

@@ -297,7 +297,6 @@ std::string option_key_message(const std::string& menu_header, const MenuItemRec
     return "Menu:      " + menu_header + "\nGroup:     " + item.section + "\nParameter: " + item.key;
 }
 
-std::string option_define_line(const MenuItemRecord& item) { return "DEFINE: " + item.section + " " + item.key; }
 
 std::string option_help_page(const std::string& help_topic)
 {

@@ -65,7 +65,5 @@ void edit_option_item(options_model& model, int i, const std::vector<std::string
 
 // The three lines the right-click on an item shows.
 std::string option_key_message(const std::string& menu_header, const MenuItemRecord& item);
-// The start of the command-file line that sets the item.
-std::string option_define_line(const MenuItemRecord& item);
 // The help page of a menu (an undefined one shows the welcome page).
 std::string option_help_page(const std::string& help_topic);
