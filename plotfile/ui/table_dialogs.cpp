@@ -117,6 +117,52 @@ struct scheme_buttons {
     }
 };
 
+// The "Color Scheme" group of the colour legend and the colour fill: the
+// scheme buttons (the type-table schemes 4 and 5 only where the record
+// offers them), the false and true colours and the colour-table file.
+struct colour_scheme_box {
+    scheme_buttons schemes;
+    line_colour_panel* false_color = nullptr;
+    line_colour_panel* true_color = nullptr;
+    QLineEdit* table_file = nullptr;
+
+    template <typename Record>
+    QGroupBox* build(QWidget* parent, const Record& r, bool type_tables)
+    {
+        auto* box = new QGroupBox("Color Scheme", parent);
+        auto* sl = new QVBoxLayout(box);
+        schemes.add(box, sl, "TableScheme", "User-Defined Table", 0);
+        schemes.add(box, sl, "ColdToHotScheme", "Cold -> Hot", 2);
+        schemes.add(box, sl, "HotToColdScheme", "Hot -> Cold", 3);
+        if (type_tables) {
+            schemes.add(box, sl, "LithologyScheme", "Lithology Table", 4);
+            schemes.add(box, sl, "StratigraphyScheme", "Stratigraphy Table", 5);
+        }
+        schemes.add(box, sl, "BlackToWhiteScheme", "Black -> White", 6);
+        schemes.add(box, sl, "WhiteToBlackScheme", "White -> Black", 7);
+        schemes.add(box, sl, "LogicalScheme", "Logical (True/False)", 8);
+        schemes.show(r.scheme);
+        auto* colours = new QHBoxLayout;
+        false_color = new line_colour_panel("FalseColor", r.false_colour, box);
+        true_color = new line_colour_panel("TrueColor", r.true_colour, box);
+        colours->addWidget(new QLabel("False", box));
+        colours->addWidget(false_color);
+        colours->addWidget(new QLabel("True", box));
+        colours->addWidget(true_color);
+        sl->addLayout(colours);
+        table_file = colour_table_file_edit(r.table_name.str(), box, sl);
+        return box;
+    }
+    template <typename Record>
+    void store(Record& r) const
+    {
+        r.scheme = schemes.chosen(r.scheme);
+        r.false_colour = false_color->colour();
+        r.true_colour = true_color->colour();
+        r.table_name.set(table_file->text().toStdString());
+    }
+};
+
 // A sketch of a legend box that shows what each dimension measures: the
 // title band across the top, then rows of cells with their names.
 class legend_dimensions_picture : public QWidget {
@@ -573,25 +619,8 @@ public:
         left_side->addStretch(1);
         a->addLayout(left_side, 1);
 
-        auto* scheme_box = new QGroupBox("Color Scheme", appearance);
-        auto* sl = new QVBoxLayout(scheme_box);
-        schemes.add(scheme_box, sl, "TableScheme", "User-Defined Table", 0);
-        schemes.add(scheme_box, sl, "ColdToHotScheme", "Cold -> Hot", 2);
-        schemes.add(scheme_box, sl, "HotToColdScheme", "Hot -> Cold", 3);
-        schemes.add(scheme_box, sl, "BlackToWhiteScheme", "Black -> White", 6);
-        schemes.add(scheme_box, sl, "WhiteToBlackScheme", "White -> Black", 7);
-        schemes.add(scheme_box, sl, "LogicalScheme", "Logical (True/False)", 8);
-        schemes.show(r.scheme);
-        auto* colours = new QHBoxLayout;
-        false_color = new line_colour_panel("FalseColor", r.false_colour, scheme_box);
-        true_color = new line_colour_panel("TrueColor", r.true_colour, scheme_box);
-        colours->addWidget(new QLabel("False", scheme_box));
-        colours->addWidget(false_color);
-        colours->addWidget(new QLabel("True", scheme_box));
-        colours->addWidget(true_color);
-        sl->addLayout(colours);
-        table_file = colour_table_file_edit(r.table_name.str(), scheme_box, sl);
-        sl->addStretch(1);
+        QGroupBox* scheme_box = colour_scheme.build(appearance, r, false);
+        static_cast<QBoxLayout*>(scheme_box->layout())->addStretch(1);
         a->addWidget(scheme_box, 1);
         tabs->addTab(appearance, "Appearance");
 
@@ -617,10 +646,7 @@ public:
         r.plot_rectangles = plot_rectangles->isChecked();
         r.plot_ticks = plot_ticks->isChecked();
         r.contour_interval = interval->value();
-        r.scheme = schemes.chosen(r.scheme);
-        r.false_colour = false_color->colour();
-        r.true_colour = true_color->colour();
-        r.table_name.set(table_file->text().toStdString());
+        colour_scheme.store(r);
         r.z_min = z_min->value();
         r.z_max = z_max->value();
         r.manual_decimals = manual_decimals->isChecked();
@@ -644,10 +670,7 @@ private:
     table_real_edit* z_max;
     QCheckBox* manual_decimals;
     QSpinBox* decimals;
-    scheme_buttons schemes;
-    line_colour_panel* false_color;
-    line_colour_panel* true_color;
-    QLineEdit* table_file;
+    colour_scheme_box colour_scheme;
     legend_dimensions dimensions;
     corner_edits corners;
 };
@@ -673,27 +696,7 @@ public:
         values->addRow("Contour Interval", interval);
         body()->addLayout(values);
 
-        auto* scheme_box = new QGroupBox("Color Scheme", this);
-        auto* sl = new QVBoxLayout(scheme_box);
-        schemes.add(scheme_box, sl, "TableScheme", "User-Defined Table", 0);
-        schemes.add(scheme_box, sl, "ColdToHotScheme", "Cold -> Hot", 2);
-        schemes.add(scheme_box, sl, "HotToColdScheme", "Hot -> Cold", 3);
-        schemes.add(scheme_box, sl, "LithologyScheme", "Lithology Table", 4);
-        schemes.add(scheme_box, sl, "StratigraphyScheme", "Stratigraphy Table", 5);
-        schemes.add(scheme_box, sl, "BlackToWhiteScheme", "Black -> White", 6);
-        schemes.add(scheme_box, sl, "WhiteToBlackScheme", "White -> Black", 7);
-        schemes.add(scheme_box, sl, "LogicalScheme", "Logical (True/False)", 8);
-        schemes.show(r.scheme);
-        auto* colours = new QHBoxLayout;
-        false_color = new line_colour_panel("FalseColor", r.false_colour, scheme_box);
-        true_color = new line_colour_panel("TrueColor", r.true_colour, scheme_box);
-        colours->addWidget(new QLabel("False", scheme_box));
-        colours->addWidget(false_color);
-        colours->addWidget(new QLabel("True", scheme_box));
-        colours->addWidget(true_color);
-        sl->addLayout(colours);
-        table_file = colour_table_file_edit(r.table_name.str(), scheme_box, sl);
-        body()->addWidget(scheme_box);
+        body()->addWidget(colour_scheme.build(this, r, true));
         visible_box()->setChecked(r.box.visible != 0);
     }
 
@@ -704,20 +707,14 @@ public:
         r.z_min = z_min->value();
         r.z_max = z_max->value();
         r.contour_interval = interval->value();
-        r.false_colour = false_color->colour();
-        r.true_colour = true_color->colour();
-        r.table_name.set(table_file->text().toStdString());
-        r.scheme = schemes.chosen(r.scheme);
+        colour_scheme.store(r);
     }
 
 private:
     table_real_edit* z_min;
     table_real_edit* z_max;
     table_real_edit* interval;
-    scheme_buttons schemes;
-    line_colour_panel* false_color;
-    line_colour_panel* true_color;
-    QLineEdit* table_file;
+    colour_scheme_box colour_scheme;
 };
 
 bool edit_color_fill_record(plot_color_fill_payload& record, const TVskList* layers)
