@@ -149,6 +149,13 @@ std::vector<std::string> db_connection::table_names()
     return names;
 }
 
+bool db_connection::has_table(const std::string& table)
+{
+    auto q = prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+    q.bind(1, table);
+    return q.next_row();
+}
+
 std::vector<std::string> db_connection::column_names(const std::string& table)
 {
     std::vector<std::string> names;

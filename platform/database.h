@@ -47,6 +47,9 @@ public:
     db_statement prepare(const std::string& sql);
 
     std::vector<std::string> table_names();
+    // Whether a table of that name exists, the name compared without
+    // regard to (ASCII) case as SQLite compares table names.
+    bool has_table(const std::string& table);
     std::vector<std::string> column_names(const std::string& table);
     int64_t changes() const;
     const std::string& last_error() const { return error_; }

@@ -68,13 +68,6 @@ const char* legend_order(project_legend which)
     return which == project_legend::stratigraphy ? "[G-Value]" : "[Name] COLLATE NOCASE";
 }
 
-bool has_table(db_connection& db, const std::string& table)
-{
-    for (const std::string& name : db.table_names())
-        if (same_text_ci(name, table)) return true;
-    return false;
-}
-
 xy_point at_azimuth(double x0, double y0, double azimuth, double distance)
 {
     xy_point p;
@@ -120,7 +113,7 @@ std::vector<legend_type_row> read_legend_types(project_legend which)
 {
     std::vector<legend_type_row> rows;
     db_connection* db = g_project_services.database ? g_project_services.database() : nullptr;
-    if (db == nullptr || !db->is_open() || !has_table(*db, legend_table(which))) return rows;
+    if (db == nullptr || !db->is_open() || !db->has_table(legend_table(which))) return rows;
     db_statement q = db->prepare(std::string("SELECT Background, Foreground, PatternTypeId, PatternSize, "
                                              "PatternThick, Name FROM ") +
                                  legend_table(which) + " WHERE ShowInLegend <> 0 ORDER BY " + legend_order(which));

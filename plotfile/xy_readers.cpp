@@ -84,20 +84,13 @@ db_connection* project_database()
     return db != nullptr && db->is_open() ? db : nullptr;
 }
 
-bool has_table(db_connection& db, const std::string& table)
-{
-    for (const std::string& name : db.table_names())
-        if (same_text_ci(name, table)) return true;
-    return false;
-}
-
 // Runs the rows of a table in table order; false when there is no table
 // or it cannot be read.
 bool walk_table(const std::string& table, const std::string& columns, int column_count,
                 const std::function<void(const std::vector<double>&)>& row)
 {
     db_connection* db = project_database();
-    if (db == nullptr || !has_table(*db, table)) return false;
+    if (db == nullptr || !db->has_table(table)) return false;
     db_statement q = db->prepare("SELECT " + columns + " FROM " + table + " ORDER BY rowid");
     if (!q.valid()) {
         status_message("The table " + table + " cannot be read: " + db->last_error());
@@ -121,7 +114,7 @@ bool replace_table_rows(const std::string& table, const std::string& columns, in
                         const std::vector<std::vector<double>>& rows)
 {
     db_connection* db = project_database();
-    if (db == nullptr || !has_table(*db, table)) {
+    if (db == nullptr || !db->has_table(table)) {
         status_message("The project has no " + table + " table; nothing was saved.");
         return false;
     }

@@ -13,15 +13,13 @@
 #include <charconv>
 
 #include "commands/ui/editor_platform.h"
+#include "core/ui/qt_text.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
 #include "core/ui/colour_picker.h"
 
 namespace {
 
-constexpr int font_help_context = 13588;
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 // The swatch shows the colour as its face (red in the lowest byte).
 void paint_swatch(QPushButton* button, int32_t colour)

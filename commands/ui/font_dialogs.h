@@ -17,6 +17,9 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 
+// The help topic of the font dialogs and of the font pickers.
+inline constexpr int font_help_context = 13588;
+
 void edit_font_2d(std::string& font_text);
 void edit_font_3d(std::string& font_text);
 

@@ -26,6 +26,8 @@
 #include <sstream>
 
 #include "commands/ui/editor_platform.h"
+#include "commands/ui/font_dialogs.h"
+#include "core/ui/qt_text.h"
 #include "core/file_routines.h"
 #include "core/error_report.h"
 #include "core/number_text.h"
@@ -33,7 +35,6 @@
 
 namespace {
 
-constexpr int font_help_context = 13588;
 constexpr int arrow_image_size = 110;
 
 data_type_source& installed_data_type_source()
@@ -41,8 +42,6 @@ data_type_source& installed_data_type_source()
     static data_type_source source;
     return source;
 }
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 int round_to_int(double value) { return static_cast<int>(std::nearbyint(value)); }
 

@@ -1,4 +1,5 @@
 #include "core/ui/main_window.h"
+#include "core/ui/qt_text.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -167,7 +168,6 @@ void TOV::build_layout()
 }
 
 namespace {
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 void not_available(const std::string& what)
 {

@@ -24,8 +24,8 @@
 
 namespace {
 constexpr int last_pattern = 250;
-constexpr int cell_size = 50, cell_pitch = 51;
-constexpr int preview_size = 100;
+constexpr int pattern_cell_size = 50, pattern_cell_pitch = 51;
+constexpr int pattern_preview_size = 100;
 
 bool file_exists(const std::string& name)
 {
@@ -40,7 +40,7 @@ TPatternDlg::TPatternDlg(QWidget* parent) : QDialog(parent)
     setMinimumSize(488, 200);
     resize(620, 460);
     auto* outer = new QHBoxLayout(this);
-    grid_ = new library_grid(last_pattern, cell_size, cell_pitch,
+    grid_ = new library_grid(last_pattern, pattern_cell_size, pattern_cell_pitch,
                              [this](QPainter& p, const QRect& r, int n) { draw_pattern_cell(p, r, n); }, this);
     grid_->on_select = [this](int n) { GridSelectCell(n); };
     grid_->on_hover = [this](int n) { GridMouseMove(n); };
@@ -51,7 +51,7 @@ TPatternDlg::TPatternDlg(QWidget* parent) : QDialog(parent)
     auto* preview_layout = new QVBoxLayout(preview_box);
     preview_ = new QLabel(preview_box);
     preview_->setObjectName("PreviewImage");
-    preview_->setFixedSize(preview_size, preview_size);
+    preview_->setFixedSize(pattern_preview_size, pattern_preview_size);
     preview_layout->addWidget(preview_);
     side->addWidget(preview_box);
     auto* number_box = new QGroupBox("Pattern #", this);
@@ -189,12 +189,12 @@ void TPatternDlg::UpdateGrid()
 {
     // The spin box already keeps its value inside 1..10.
     number_->setText(QString::number(current));
-    QImage image(preview_size, preview_size, QImage::Format_RGB32);
+    QImage image(pattern_preview_size, pattern_preview_size, QImage::Format_RGB32);
     image.fill(Qt::white);
     if (library_) {
         QPainter p(&image);
         try {
-            library_->draw(p, fill(), 0, 0, preview_size, preview_size, true, true);
+            library_->draw(p, fill(), 0, 0, pattern_preview_size, pattern_preview_size, true, true);
         } catch (const std::exception&) {
         }
     }

@@ -19,8 +19,8 @@
 
 namespace {
 constexpr int last_symbol = 325;
-constexpr int cell_size = 34, cell_pitch = 35;
-constexpr int preview_size = 96;
+constexpr int symbol_cell_size = 34, symbol_cell_pitch = 35;
+constexpr int symbol_preview_size = 96;
 } // namespace
 
 TSymbolDialog::TSymbolDialog(QWidget* parent) : QDialog(parent)
@@ -28,7 +28,7 @@ TSymbolDialog::TSymbolDialog(QWidget* parent) : QDialog(parent)
     setWindowTitle("Select Symbol");
     resize(520, 420);
     auto* outer = new QHBoxLayout(this);
-    grid_ = new library_grid(last_symbol, cell_size, cell_pitch,
+    grid_ = new library_grid(last_symbol, symbol_cell_size, symbol_cell_pitch,
                              [this](QPainter& p, const QRect& r, int n) { draw_symbol_cell(p, r, n); }, this);
     grid_->on_select = [this](int n) { GridSelectCell(n); };
     grid_->on_hover = [this](int n) { GridMouseMove(n); };
@@ -37,7 +37,7 @@ TSymbolDialog::TSymbolDialog(QWidget* parent) : QDialog(parent)
     auto* side = new QVBoxLayout;
     preview_ = new QLabel(this);
     preview_->setObjectName("PreviewImage");
-    preview_->setFixedSize(preview_size, preview_size);
+    preview_->setFixedSize(symbol_preview_size, symbol_preview_size);
     side->addWidget(preview_);
     number_ = new QLabel(this);
     number_->setObjectName("SymbolNumber");
@@ -112,7 +112,7 @@ void TSymbolDialog::draw_symbol_cell(QPainter& canvas, const QRect& rect, int nu
 void TSymbolDialog::UpdateSym()
 {
     number_->setText(QString::number(current));
-    QImage image(preview_size, preview_size, QImage::Format_RGB32);
+    QImage image(symbol_preview_size, symbol_preview_size, QImage::Format_RGB32);
     image.fill(window_background_colour());
     {
         QPainter p(&image);

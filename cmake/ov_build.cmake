@@ -1,0 +1,40 @@
+# Build speed: unity builds, precompiled headers and moc only where a
+# target needs it.
+#
+# Unity builds: the sources of each target are compiled in batches, so the
+# standard, Qt and GoogleTest headers are parsed once per batch instead of
+# once per file. The batches stay small so that touching one file rebuilds
+# only its batch. OV_UNITY_BUILD=OFF compiles file by file (for finding a
+# file that does not stand on its own includes).
+option(OV_UNITY_BUILD "Compile each target's sources in batches" ON)
+set(CMAKE_UNITY_BUILD ${OV_UNITY_BUILD})
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 6)
+
+# Headers that most files of a kind include, precompiled once per target.
+set(OV_PCH_ENGINE
+  <algorithm> <cmath> <cstdint> <filesystem> <functional> <map> <memory>
+  <sstream> <string> <vector>
+  <QString>)
+set(OV_PCH_WIDGETS ${OV_PCH_ENGINE}
+  <QApplication> <QCheckBox> <QComboBox> <QDialog> <QGroupBox> <QHBoxLayout>
+  <QLabel> <QLineEdit> <QPainter> <QPushButton> <QVBoxLayout> <QWidget>)
+set(OV_PCH_TESTS ${OV_PCH_ENGINE} <gtest/gtest.h>)
+
+# ov_precompile(target ENGINE|WIDGETS|TESTS|TESTS_WIDGETS)
+function(ov_precompile target kind)
+  if(kind STREQUAL "TESTS_WIDGETS")
+    target_precompile_headers(${target} PRIVATE ${OV_PCH_TESTS} ${OV_PCH_WIDGETS})
+  else()
+    target_precompile_headers(${target} PRIVATE ${OV_PCH_${kind}})
+  endif()
+endfunction()
+
+# A forms library: widgets headers precompiled, and moc run when some of
+# its classes declare Q_OBJECT (MOC argument).
+function(ov_forms_library target)
+  cmake_parse_arguments(F "MOC" "" "" ${ARGN})
+  ov_precompile(${target} WIDGETS)
+  if(F_MOC)
+    set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  endif()
+endfunction()
