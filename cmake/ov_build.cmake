@@ -4,11 +4,15 @@
 # Unity builds: the sources of each target are compiled in batches, so the
 # standard, Qt and GoogleTest headers are parsed once per batch instead of
 # once per file. The batches stay small so that touching one file rebuilds
-# only its batch. OV_UNITY_BUILD=OFF compiles file by file (for finding a
-# file that does not stand on its own includes).
+# only its batch. Every target's files must compile as one unit, whatever
+# the batching: a build with OV_UNITY_BATCH=0 (all files of a target in
+# one batch) shows every clash of two files' private names at once.
+# OV_UNITY_BUILD=OFF compiles file by file (for finding a file that does
+# not stand on its own includes).
 option(OV_UNITY_BUILD "Compile each target's sources in batches" ON)
+set(OV_UNITY_BATCH 6 CACHE STRING "Files per unity batch (0: one batch per target)")
 set(CMAKE_UNITY_BUILD ${OV_UNITY_BUILD})
-set(CMAKE_UNITY_BUILD_BATCH_SIZE 6)
+set(CMAKE_UNITY_BUILD_BATCH_SIZE ${OV_UNITY_BATCH})
 
 # Headers that most files of a kind include, precompiled once per target.
 set(OV_PCH_ENGINE

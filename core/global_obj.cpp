@@ -5,6 +5,7 @@
 
 #include "core/error_object.h"
 #include "core/general_routines.h"
+#include "core/startup.h"
 #include "core/globals.h"
 #include "core/settings_store.h"
 
@@ -21,14 +22,6 @@ bool folder_usable(const std::string& folder)
     std::error_code ec;
     if (fs::is_directory(folder, ec)) return true;
     return fs::create_directories(folder, ec) && !ec;
-}
-
-// The parent of the user folder + "Samples".
-std::string samples_folder()
-{
-    fs::path p(user_folder);
-    if (!p.has_filename()) p = p.parent_path(); // drop the trailing "/"
-    return (p.parent_path() / "Samples").string();
 }
 
 bool any_bh_file(const std::string& folder)

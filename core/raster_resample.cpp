@@ -3,6 +3,7 @@
 // pixels lend no colour to their neighbours.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <stdexcept>
 #include <vector>
 
@@ -11,12 +12,11 @@
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
 
 double sinc(double x)
 {
     if (x == 0) return 1;
-    x *= pi;
+    x *= std::numbers::pi;
     return std::sin(x) / x;
 }
 

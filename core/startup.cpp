@@ -37,6 +37,13 @@ std::string documents_folder()
     return docs.toStdString();
 }
 
+std::string samples_folder()
+{
+    std::filesystem::path p(user_folder);
+    if (!p.has_filename()) p = p.parent_path(); // drop the trailing "/"
+    return (p.parent_path() / "Samples").string();
+}
+
 void module_initialisation(int argc, char** argv)
 {
     abort_requested = false;

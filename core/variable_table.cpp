@@ -112,8 +112,6 @@ bool flag_field(const std::string& field)
     return c == '1' || c == 'O' || c == 'T' || c == 'Y';
 }
 
-std::string samples_folder() { return documents_folder() + "/Orvane2006/Samples"; }
-
 void copy_short_string(const std::string& text, uint8_t& length, char (&chars)[record_name_length])
 {
     const std::string cut = cut_text(text, record_name_length);

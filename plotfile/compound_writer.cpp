@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int32_t white = 16777215;
-constexpr int32_t black = 0;
 constexpr double flat_tolerance = 1e-7;
 constexpr int map_border_box_error = 1052;
 
@@ -269,7 +267,7 @@ void g_object::write_point_list_fill(int32_t layer, int32_t colour)
 void g_object::write_message(const std::string& text)
 {
     double left = 0, top = 0, right = 0, bottom = 0;
-    write_text(0, 1, 0, 0, 45, 10, 2, black, false, white, text, left, top, right, bottom, true);
+    write_text(0, 1, 0, 0, 45, 10, 2, colour_black, false, colour_white, text, left, top, right, bottom, true);
     if (text.empty()) return;
     points.Clear();
     points.Add({left, top});
@@ -322,7 +320,7 @@ void g_object::write_strike_dip_symbol(int32_t layer, const TLineTypeRec& line_t
                                        double azimuth, double value, double size, bool label, double label_height)
 {
     if (value < 0.1) {
-        write_circle(0, false, x, y, size / 2, white, true, line_type, true);
+        write_circle(0, false, x, y, size / 2, colour_white, true, line_type, true);
         write_line(0, line_type, x - size / 2, y, x + size / 2, y, true);
         write_line(0, line_type, x, y - size / 2, x, y + size / 2, true);
         return;
@@ -341,7 +339,7 @@ void g_object::write_strike_dip_symbol(int32_t layer, const TLineTypeRec& line_t
     xy_point at{x, y};
     if (strike_dip_label_offset(whole_degrees(bearing), turn, factor))
         at = at_azimuth(x, y, bearing + turn, factor * size);
-    write_label(0, 0, at.x, at.y, 90, label_height, 2, black, false, white, text);
+    write_label(0, 0, at.x, at.y, 90, label_height, 2, colour_black, false, colour_white, text);
 }
 
 void g_object::write_triangle_edges(int32_t layer, const TLineTypeRec& line_type, const list_stream& triangles)
@@ -545,9 +543,9 @@ void g_object::write_map_border()
     const double title_size = title_percent * d / 100;
     auto axis = [&](double x1, double y1, double x2, double y2, double v1, double v2, const std::string& title,
                     bool labels_right, double tick_interval, double label_interval) {
-        write_scalebar(0, border_type, x1, y1, x2, y2, v1, v2, d, label_colour, false, white, labels_right, "",
+        write_scalebar(0, border_type, x1, y1, x2, y2, v1, v2, d, label_colour, false, colour_white, labels_right, "",
                        label_size, true, tick_size, manual_intervals, tick_interval, label_interval, title_colour,
-                       false, white, title_size, true, title, true, !automatic_decimals, decimals, true, 1, true);
+                       false, colour_white, title_size, true, title, true, !automatic_decimals, decimals, true, 1, true);
     };
     if (west)
         axis(box.x_min, box.y_min, box.x_min, box.y_max, box.y_min, box.y_max, western_title, false, y_minor, y_major);
@@ -561,8 +559,8 @@ void g_object::write_map_border()
              x_major);
 
     const double frame_gap = d / 200;
-    write_rectangle(0, make_line_type(black, 1, 0), extents.x_min - frame_gap, extents.y_min - frame_gap,
-                    extents.x_max + frame_gap, extents.y_max + frame_gap, false, white, false, 0, default_line_type, 0,
+    write_rectangle(0, make_line_type(colour_black, 1, 0), extents.x_min - frame_gap, extents.y_min - frame_gap,
+                    extents.x_max + frame_gap, extents.y_max + frame_gap, false, colour_white, false, 0, default_line_type, 0,
                     true);
 }
 
@@ -612,8 +610,8 @@ void g_object::write_profile_border(bool profile_mode, double section_length, do
     auto bar = [&](double sx, double sy, double ex, double ey, double v1, double v2, bool labels_right,
                    const std::string& caption, double tick_size, bool manual, double tick_interval,
                    double label_interval) {
-        write_scalebar(0, default_line_type, sx, sy, ex, ey, v1, v2, d, black, false, white, labels_right, caption,
-                       font, true, tick_size, manual, tick_interval, label_interval, black, false, white, font, true,
+        write_scalebar(0, default_line_type, sx, sy, ex, ey, v1, v2, d, colour_black, false, colour_white, labels_right, caption,
+                       font, true, tick_size, manual, tick_interval, label_interval, colour_black, false, colour_white, font, true,
                        "", true, false, 1, false, 2, true);
     };
     bar(left, z_min, left, z_max, z_min, z_max, false, "", vertical_tick, manual_y, y_tick_interval,

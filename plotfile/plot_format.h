@@ -30,6 +30,10 @@ class file_object;
 
 static_assert(std::endian::native == std::endian::little, "plot records are read and written as they lie in memory");
 
+// Colours as the plot file stores them (red in the lowest byte).
+inline constexpr int32_t colour_white = 16777215;
+inline constexpr int32_t colour_black = 0;
+
 // Record types.
 enum : uint16_t {
     plot_signature_type = 0,

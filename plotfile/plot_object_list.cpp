@@ -18,22 +18,6 @@ bool same_name(const std::string& a, const std::string& b)
     return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
 }
 
-// A new layer id from the millisecond clock, later than every id handed
-// out before in this run, so that two layers made in one millisecond
-// still differ.
-int32_t new_layer_id()
-{
-    static int32_t last = 0;
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now().time_since_epoch())
-                        .count();
-    int32_t id = static_cast<int32_t>(ms & 0x7FFFFFFF);
-    if (id <= last) id = last + 1;
-    if (id <= 0) id = 1;
-    last = id;
-    return id;
-}
-
 } // namespace
 
 void plot_layer_tree::set_checked(int i, bool on)

@@ -53,26 +53,6 @@ double cos_degrees(int angle)
     }
 }
 
-// A new layer id: the millisecond clock, but always later than every id
-// handed out before in this run, so that two layers made in the same
-// millisecond still differ. Ids stay positive (0 is "Default", -1 means
-// the current layer).
-int32_t new_layer_id()
-{
-    static std::atomic<int32_t> last{0};
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now().time_since_epoch())
-                        .count();
-    const auto tick = static_cast<int32_t>(ms % std::numeric_limits<int32_t>::max());
-    int32_t previous = last.load();
-    int32_t next;
-    do {
-        next = previous == std::numeric_limits<int32_t>::max() ? 1 : std::max(tick, previous + 1);
-        if (next <= 0) next = 1;
-    } while (!last.compare_exchange_weak(previous, next));
-    return next;
-}
-
 void set_range_box(plot_box_tail& box, double x_min, double y_min, double x_max, double y_max)
 {
     box.x_min = x_min;
@@ -101,6 +81,24 @@ private:
 };
 
 } // namespace
+
+// Ids stay positive (0 is "Default", -1 means the current layer).
+int32_t new_layer_id()
+{
+    static std::atomic<int32_t> last{0};
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count();
+    const auto tick = static_cast<int32_t>(ms % std::numeric_limits<int32_t>::max());
+    int32_t previous = last.load();
+    int32_t next;
+    do {
+        next = previous == std::numeric_limits<int32_t>::max() ? 1 : std::max(tick, previous + 1);
+        if (next <= 0) next = 1;
+    } while (!last.compare_exchange_weak(previous, next));
+    return next;
+}
+
 
 void reset_drawn_box()
 {

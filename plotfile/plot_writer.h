@@ -44,6 +44,11 @@ class symbol_object;
 
 // The drawn box: one program-wide box that the base line and text sinks
 // widen while a compound object is drawn for its box.
+// A new layer id: the millisecond clock, but always later than every id
+// handed out before in this run (by the writer and the object lists
+// alike), so that two layers made in the same millisecond still differ.
+int32_t new_layer_id();
+
 void reset_drawn_box();
 void widen_drawn_box(double x, double y);
 void get_drawn_box(plot_box_tail& box);
