@@ -1,6 +1,9 @@
 #include "boreholedb/data_module.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "boreholedb/data_dictionary.h"
@@ -13,6 +16,8 @@
 #include "core/settings_store.h"
 
 std::unique_ptr<Tdm> dm;
+
+namespace fs = std::filesystem;
 
 namespace {
 // The base address of the maker's online help pages.
@@ -78,7 +83,7 @@ void Tdm::CloseDatabase() { connection_.close(); }
 
 std::string Tdm::GetBackupFileName(const std::string& database_file)
 {
-    const std::filesystem::path file(database_file);
+    const fs::path file(database_file);
     const std::string folder = global_obj ? global_obj->GetBackupFolder() : file.parent_path().string() + "/Backup";
     const std::string extension = file.extension().string();
     const std::string stem = file.stem().string();
@@ -88,7 +93,7 @@ std::string Tdm::GetBackupFileName(const std::string& database_file)
         std::snprintf(number, sizeof number, "%3.3d", n);
         name = folder + "/" + stem + number + extension;
         std::error_code ec;
-        if (!std::filesystem::exists(name, ec)) break;
+        if (!fs::exists(name, ec)) break;
     }
     return name;
 }
@@ -99,23 +104,39 @@ bool Tdm::BackupDatabase(const std::string& target)
     std::string destination = target;
     try {
         if (destination.empty()) destination = GetBackupFileName(database);
-        else if (const auto folder = std::filesystem::path(destination).parent_path(); !folder.empty())
-            std::filesystem::create_directories(folder);
+        else if (const auto folder = fs::path(destination).parent_path(); !folder.empty())
+            fs::create_directories(folder);
     } catch (const std::exception& e) {
         error_obj().Report(4, std::string("Unable to create the backup file. ") + e.what(), -1);
         return false;
     }
-    std::error_code ec;
-    // VACUUM INTO writes a compacted copy and refuses to replace a file.
-    if (std::filesystem::exists(destination, ec) && !std::filesystem::remove(destination, ec)) {
-        error_obj().Report(4, "Unable to create the backup file " + destination + ". " + ec.message(), -1);
+    // The copy is made under a temporary name beside the destination and
+    // renamed over it only once it is complete, so a failed backup leaves
+    // an older file of that name as it was and no partial copy or used-up
+    // backup number behind. The temporary name lies in a private folder
+    // of this backup: VACUUM INTO writes only a new (or empty) file, and
+    // so makes it with the permissions of any new file.
+    const fs::path destination_path(destination);
+    const fs::path folder = destination_path.has_parent_path() ? destination_path.parent_path() : fs::path(".");
+    std::string scratch = (folder / ("." + destination_path.filename().string() + ".XXXXXX")).string();
+    if (!::mkdtemp(scratch.data())) {
+        error_obj().Report(4, "Unable to create the backup file " + destination + ". " + std::strerror(errno), -1);
         return false;
     }
-    db_statement copy = connection_.prepare("VACUUM INTO ?1");
-    if (!copy.valid() || !copy.bind(1, destination).run()) {
-        error_obj().Report(4,
-                           "Unable to create the backup file. Make sure the database is not open by some other "
-                           "application\r" + connection_.last_error(), -1);
+    const std::string copy_file = scratch + "/" + destination_path.filename().string();
+    std::string failure;
+    {
+        db_statement copy = connection_.prepare("VACUUM INTO ?1");
+        if (!copy.valid() || !copy.bind(1, copy_file).run())
+            failure = "Unable to create the backup file. Make sure the database is not open by some other "
+                      "application\r" + connection_.last_error();
+    }
+    if (failure.empty() && std::rename(copy_file.c_str(), destination.c_str()) != 0)
+        failure = "Unable to create the backup file " + destination + ". " + std::strerror(errno);
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+    if (!failure.empty()) {
+        error_obj().Report(4, failure, -1);
         return false;
     }
     message_box(dialog_kind::custom,

@@ -29,9 +29,11 @@ public:
 
     // A compacted copy of the open database: with an empty target the
     // next numbered backup in the project's Backup folder, otherwise the
-    // target file (its folder made when missing). The project's own file
-    // is never moved or rewritten. Says where the copy went; false, with
-    // the reason reported, when no copy could be made.
+    // target file (its folder made when missing). The copy is renamed
+    // over the target only once it is complete: a failed backup leaves an
+    // older target as it was and nothing new behind. The project's own
+    // file is never moved or rewritten. Says where the copy went; false,
+    // with the reason reported, when no copy could be made.
     bool BackupDatabase(const std::string& target);
     // Backup folder + the database file's name with a three-digit number
     // before its extension: the first such name that does not exist (999

@@ -42,10 +42,10 @@ private:
     locale_separators saved_;
 };
 
-double command_file_real(const std::string& text)
+bool command_file_real(const std::string& text, double& value)
 {
     const plain_separators plain;
-    return str_to_real_def(text, undefined_value);
+    return try_str_to_real(text, value);
 }
 
 int32_t command_file_integer(const std::string& text, bool& is_number)
@@ -160,15 +160,32 @@ private:
         return true;
     }
 
+    // The number of the line read last, from 1.
+    std::string line_number() const { return int_to_text(static_cast<int64_t>(next_)); }
+
+    // A line holding a NUL character is reported and not used: a value
+    // with a NUL in it would be cut short in the settings, the logs and
+    // the database.
+    bool usable_line(const std::string& line) const
+    {
+        if (line.find('\0') == std::string::npos) return true;
+        message_box(dialog_kind::error,
+                    "KCL Error: line " + line_number() + " holds a NUL character; the line was not used.");
+        return false;
+    }
+
     void main_pass()
     {
         // Each turn reads one line first, so an empty file has one turn.
         do {
             std::string line;
             if (!next_line(line)) ++processed_;
-            const std::string primary = kcl_split_primary_command(line);
-            kcl_log("Primary Command = \"" + primary + "\"");
-            const bool go_on = run_keyword(primary, line);
+            bool go_on = true;
+            if (usable_line(line)) {
+                const std::string primary = kcl_split_primary_command(line);
+                kcl_log("Primary Command = \"" + primary + "\"");
+                go_on = run_keyword(primary, line);
+            }
             if (window_.set_progress)
                 window_.set_progress(static_cast<double>(processed_) / static_cast<double>(line_count_));
             if (!go_on) return;
@@ -218,7 +235,7 @@ private:
             return g_services.show_menu_options(menu);
         } else if (primary == "PROJECT:") {
             kcl_trim_leading_blanks(text);
-            set_project(text);
+            return set_project(text);
         } else if (primary == "PROMPT:") {
             if (ignore_prompts_) return true;
             return message_dialog(dialog_kind::confirmation, text, dialog_button::ok | dialog_button::cancel,
@@ -237,23 +254,35 @@ private:
         return true;
     }
 
-    void set_project(const std::string& text)
+    // False when the project cannot be switched: the lines after it were
+    // written for that project's database, so the run ends.
+    bool set_project(const std::string& text)
     {
         // A relative folder is taken from the base folder, like every
         // other name of the file; the process's own folder means nothing
         // to a command file.
         std::string folder = kcl_file_in_base_folder(text, base_folder_);
         if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-        if (global_obj) global_obj->SetProjectFolder(folder);
+        if (global_obj) {
+            global_obj->SetProjectFolder(folder);
+            // A folder whose database cannot be created or opened leaves
+            // the previous project current.
+            if (global_obj->ProjectFolder() != folder) {
+                message_box(dialog_kind::error, "KCL Error: line " + line_number() + ": the project \"" + folder +
+                                                    "\" could not be opened; the command file ends here.");
+                return false;
+            }
+        }
         base_folder_ = folder + "/";
         status_message("Project Folder = \"" + base_folder_ + "\"");
+        return true;
     }
 
     void set_dimensions(std::string text)
     {
         double v[6];
-        for (double& value : v) value = command_file_real(kcl_next_word(text));
-        const bool complete = std::none_of(std::begin(v), std::end(v), [](double x) { return x == undefined_value; });
+        bool complete = true;
+        for (double& value : v) complete = command_file_real(kcl_next_word(text), value) && complete;
         if (!complete || !(v[2] > 0) || !(v[5] > 0) || v[1] < v[0] || v[4] < v[3]) {
             message_box(dialog_kind::error,
                         "KCL Error: DIMENSIONS: needs six numbers (X minimum, X maximum, X spacing, Y minimum, "
@@ -339,7 +368,12 @@ private:
             break;
         }
         case var_kind_real: {
-            const double number = command_file_real(value);
+            double number = 0;
+            if (!command_file_real(value, number)) {
+                message_box(dialog_kind::error, "KCL Error: line " + line_number() + ": \"" + value +
+                                                    "\" is not a number; " + section + " " + key + " was not changed.");
+                return;
+            }
             write_setting_real(section, key, number);
             shown = format_real(6, number) + " (Real)";
             break;
@@ -362,7 +396,12 @@ private:
         // lines after it.
         std::string statement, sql_text, line;
         bool ended = false;
+        std::string unusable;  // the number of the first line not used
         while (next_line(line)) {
+            if (!usable_line(line)) {
+                if (unusable.empty()) unusable = line_number();
+                continue;
+            }
             if (contains_sql_end(line)) {
                 ended = true;
                 break;
@@ -375,6 +414,13 @@ private:
             // last part; it is not run.
             status_message("KCL/SQL Error: Command (" + statement + ")\rReturned Error Message: the SQL: block of line " +
                            int_to_text(static_cast<int64_t>(first_line)) + " has no SQL-END line; it was not run.");
+            return;
+        }
+        if (!unusable.empty()) {
+            // The block without that line is not the SQL that was written.
+            status_message("KCL/SQL Error: Command (" + statement +
+                           ")\rReturned Error Message: the SQL text holds a NUL character in line " + unusable +
+                           "; none of it was run.");
             return;
         }
         std::string message;

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 #include <string>
+#include <string_view>
 #include <utility>
 
 db_connection::~db_connection() { close(); }
@@ -23,6 +24,11 @@ bool db_connection::open(const std::string& file, open_mode mode)
     sqlite3_busy_timeout(db_, 5000);
     // The program loads no SQLite extensions; SQL text must not either.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    // Defensive mode: no SQL text can write the schema table, the shadow
+    // tables of virtual tables or the file's pages, nor turn the journal
+    // off. The program itself needs none of these, and a command file's
+    // SQL runs on this connection.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     // Reading the schema proves that the file is an SQLite database; a file
     // of another kind fails here rather than at the first query.
     if (!execute("PRAGMA foreign_keys = ON") || !execute("SELECT count(*) FROM sqlite_master")) {
@@ -59,10 +65,44 @@ bool db_connection::execute(const std::string& sql)
 }
 
 namespace {
-// The authorizer of user SQL: every action but ATTACH is allowed.
-int refuse_attach(void*, int action, const char*, const char*, const char*, const char*)
+// Pragmas that only report. Their argument, when there is one, names
+// what to report on (a table, an index, a number of lines) and sets
+// nothing.
+constexpr std::string_view report_pragmas[] = {
+    "table_info", "table_xinfo", "table_list", "index_list", "index_info", "index_xinfo", "foreign_key_list",
+    "foreign_key_check", "integrity_check", "quick_check", "database_list", "collation_list", "compile_options",
+    "function_list", "pragma_list",
+};
+// Pragmas that report a value when they have no argument and set it when
+// they have one: user SQL may read them only.
+constexpr std::string_view value_pragmas[] = {
+    "user_version", "application_id", "schema_version", "data_version", "page_size", "page_count",
+    "freelist_count", "encoding", "journal_mode", "foreign_keys", "auto_vacuum",
+};
+
+template <size_t N>
+bool pragma_in(std::string_view name, const std::string_view (&names)[N])
 {
-    return action == SQLITE_ATTACH ? SQLITE_DENY : SQLITE_OK;
+    const int length = static_cast<int>(name.size());
+    for (const std::string_view known : names)
+        if (known.size() == name.size() && sqlite3_strnicmp(known.data(), name.data(), length) == 0) return true;
+    return false;
+}
+
+// The authorizer of user SQL: ATTACH is refused (VACUUM INTO asks for it
+// too), and so is every pragma but the reading ones above. A refused
+// pragma is described in refused, for the message.
+int authorize_user_sql(void* refused, int action, const char* first, const char* second, const char*, const char*)
+{
+    if (action == SQLITE_ATTACH) return SQLITE_DENY;
+    if (action != SQLITE_PRAGMA) return SQLITE_OK;
+    const std::string_view name = first ? first : "";
+    if (pragma_in(name, report_pragmas) || (!second && pragma_in(name, value_pragmas))) return SQLITE_OK;
+    std::string& what = *static_cast<std::string*>(refused);
+    what = "PRAGMA " + std::string(name);
+    if (second) what += std::string(" = ") + second;
+    what += ": the SQL may only read pragmas that report on the database";
+    return SQLITE_DENY;
 }
 
 bool only_blanks(const char* text)
@@ -88,7 +128,8 @@ bool db_connection::execute_user_sql(const std::string& sql, int64_t& changes)
         return false;
     }
     const int64_t before = sqlite3_total_changes64(db_);
-    sqlite3_set_authorizer(db_, &refuse_attach, nullptr);
+    std::string refused;
+    sqlite3_set_authorizer(db_, &authorize_user_sql, &refused);
     const char* next = sql.c_str();
     bool ok = true;
     int number = 0;
@@ -110,9 +151,10 @@ bool db_connection::execute_user_sql(const std::string& sql, int64_t& changes)
         }
         if (!ok) {
             set_error_from_db();
+            if (!refused.empty()) error_ += " (" + refused + ")";
             // With more than one statement the failing one is named.
-            if (number > 1 || !only_blanks(next))
-                error_ = "statement " + std::to_string(number + (rc != SQLITE_OK ? 1 : 0)) + ": " + error_;
+            const int failing = number + (rc != SQLITE_OK ? 1 : 0);
+            if (failing > 1 || !only_blanks(next)) error_ = "statement " + std::to_string(failing) + ": " + error_;
         }
         sqlite3_finalize(stmt);
     }

@@ -35,12 +35,17 @@ public:
     // Runs SQL text that a user wrote on purpose (a command file's SQL
     // block) as it stands: its statements one at a time, in order, each
     // stepped to its end; the first that fails stops the text, and the
-    // ones before it stay done. ATTACH is refused, so the text opens or
-    // makes no other database file, and extension loading is off on every
-    // connection. A transaction the text leaves open is rolled back and
-    // counts as a failure. Text holding a NUL character is refused whole
-    // (SQLite would stop reading at it). changes: the rows that the
-    // statements changed.
+    // ones before it stay done. ATTACH (and VACUUM INTO) is refused, so the
+    // text opens or makes no other database file; of the pragmas only
+    // those that report are allowed (table_info, index_list,
+    // integrity_check, user_version without a value, ...), every one that
+    // sets a value is refused. Every connection runs in SQLite's defensive
+    // mode (no writes to the schema table, the shadow tables or the pages,
+    // the journal cannot be turned off) and with extension loading off.
+    // The message of a refused pragma names it. A transaction the text
+    // leaves open is rolled back and counts as a failure. Text holding a
+    // NUL character is refused whole (SQLite would stop reading at it).
+    // changes: the rows that the statements changed.
     bool execute_user_sql(const std::string& sql, int64_t& changes);
     // Prepares a statement; an invalid one returns an empty statement and
     // sets last_error().

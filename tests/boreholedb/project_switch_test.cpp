@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -197,4 +198,62 @@ TEST_F(ProjectSwitch, BackupsAreNumberedCompactedCopiesAndTheProjectStaysAsItWas
     ASSERT_TRUE(dm->BackupDatabase(target));
     EXPECT_EQ(tables_of(target).size(), tables_of(database).size());
     EXPECT_EQ(messages.texts().back(), "A database was saved as : \n" + target);
+}
+
+TEST_F(ProjectSwitch, AFailedBackupKeepsTheOlderFileAndLeavesNothingBehind)
+{
+    const auto entries = [](const std::string& folder) {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const auto wells = [](const std::string& file) {
+        db_connection db;
+        EXPECT_TRUE(db.open(file, db_connection::open_mode::existing)) << db.last_error();
+        std::vector<std::string> names;
+        db_statement row = db.prepare("SELECT Name FROM Wells ORDER BY Name");
+        while (row.next_row()) names.push_back(row.text(0));
+        return names;
+    };
+    ASSERT_TRUE(dm->connection().execute("CREATE TABLE Wells(Name TEXT); INSERT INTO Wells VALUES('MW-1')"));
+    test_env::message_recorder messages;
+    const std::string copies = test_env::make_folder("copies");
+    const std::string target = copies + "copy.sqlite";
+    ASSERT_TRUE(dm->BackupDatabase(target));
+    const std::string older = test_env::read_file(target);
+    ASSERT_TRUE(dm->connection().execute("INSERT INTO Wells VALUES('MW-2')"));
+
+    // VACUUM INTO cannot run inside a transaction: every copy fails.
+    ASSERT_TRUE(dm->connection().execute("BEGIN"));
+    messages.messages.clear();
+    EXPECT_FALSE(dm->BackupDatabase(target));
+    EXPECT_EQ(test_env::read_file(target), older) << "the older copy is kept";
+    EXPECT_EQ(entries(copies), std::vector<std::string>{"copy.sqlite"}) << "no partial copy is left";
+    EXPECT_FALSE(dm->BackupDatabase(""));
+    const std::string backups = project_folder() + "/Backup";
+    EXPECT_EQ(entries(backups), std::vector<std::string>{}) << "a failed numbered backup takes no number";
+    ASSERT_EQ(messages.texts().size(), 2u);
+    for (const std::string& text : messages.texts())
+        EXPECT_TRUE(text.starts_with("Unable to create the backup file. Make sure the database is not open by some "
+                                     "other application\rcannot VACUUM from within a transaction"))
+            << text;
+    ASSERT_TRUE(dm->connection().execute("ROLLBACK"));
+
+    // A target that a folder stands in the way of is not made; the folder
+    // stays and the copy made for it goes.
+    fs::create_directories(copies + "taken.sqlite/inside");
+    EXPECT_FALSE(dm->BackupDatabase(copies + "taken.sqlite"));
+    EXPECT_TRUE(fs::is_directory(copies + "taken.sqlite/inside"));
+    EXPECT_EQ(entries(copies), (std::vector<std::string>{"copy.sqlite", "taken.sqlite"}));
+
+    // Once a copy can be made, it replaces the older file, and the first
+    // numbered backup is number 000.
+    ASSERT_TRUE(dm->BackupDatabase(target));
+    EXPECT_EQ(wells(target), (std::vector<std::string>{"MW-1", "MW-2"}));
+    EXPECT_EQ(entries(copies), (std::vector<std::string>{"copy.sqlite", "taken.sqlite"}));
+    ASSERT_TRUE(dm->BackupDatabase(""));
+    const std::string first = fs::path(global_obj->GetDatabaseFile()).stem().string() + "000.sqlite";
+    EXPECT_EQ(entries(backups), std::vector<std::string>{first});
+    EXPECT_EQ(wells(backups + "/" + first), (std::vector<std::string>{"MW-1", "MW-2"}));
 }

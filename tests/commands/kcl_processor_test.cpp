@@ -173,6 +173,56 @@ TEST_F(KclProcessor, DefineErrorsSkipTheLineAndTheRunGoesOn)
     EXPECT_EQ(setting("TEST", "COUNT"), "9");
 }
 
+TEST_F(KclProcessor, ARealThatIsNoNumberIsRefusedAndTheSettingKept)
+{
+    struct {
+        std::string value;
+        bool stored;
+    } cases[] = {
+        {"abc", false}, {"", false}, {"1.5.2", false}, {"2,5", false}, {"7.5 m", false}, {"- 3", false},
+        {"-0.25", true}, {"1e3", true}, {"+4", true},
+    };
+    for (const auto& c : cases) {
+        write_setting_real("TEST", "SIZE", 2.5);
+        run("DEFINE: TEST COUNT 3\nDEFINE: TEST SIZE " + c.value + "\nDEFINE: TEST COUNT 4\n");
+        const std::string refusal =
+            "ERROR: KCL Error: line 2: \"" + c.value + "\" is not a number; TEST SIZE was not changed.";
+        EXPECT_EQ(shown(refusal), !c.stored) << c.value;
+        if (!c.stored) {
+            EXPECT_EQ(setting("TEST", "SIZE"), "2.5") << c.value;
+        } else {
+            EXPECT_NE(setting("TEST", "SIZE"), "2.5") << c.value;
+        }
+        EXPECT_EQ(setting("TEST", "COUNT"), "4") << "the run goes on after " << c.value;
+    }
+    EXPECT_DOUBLE_EQ(read_setting_real("TEST", "SIZE"), 4.0);
+}
+
+TEST_F(KclProcessor, ALineHoldingANulIsReportedAndNotUsed)
+{
+    const std::string nul(1, '\0');
+    settings_store->write_string("TEST", "TITLE", "kept");
+    write_setting_real("TEST", "SIZE", 2.5);
+    settings_store->write_integer("TEST", "NODES", 3);
+    run("DEFINE: TEST COUNT 3\n"
+        "DEFINE: TEST TITLE cut" + nul + "short\n"
+        "DEFINE: TEST SIZE 4" + nul + "\n" +
+        nul + "DEFINE: TEST NODES 9\n"
+        "DEFINE: TEST COUNT 4\n");
+    for (const char* number : {"2", "3", "4"})
+        EXPECT_TRUE(shown(std::string("ERROR: KCL Error: line ") + number +
+                          " holds a NUL character; the line was not used."))
+            << number;
+    EXPECT_EQ(setting("TEST", "TITLE"), "kept");
+    EXPECT_EQ(setting("TEST", "SIZE"), "2.5");
+    EXPECT_EQ(setting("TEST", "NODES"), "3");
+    EXPECT_EQ(setting("TEST", "COUNT"), "4");
+    EXPECT_TRUE(std::none_of(panel.lines.begin(), panel.lines.end(),
+                             [](const std::string& l) { return l.find('\0') != std::string::npos; }))
+        << "no NUL reaches the status line or the log";
+    EXPECT_EQ(test_env::read_file(user_folder + "MenuSettings.ini").find('\0'), std::string::npos);
+}
+
 TEST_F(KclProcessor, NumbersOfCommandFilesUseThePointInEveryLocale)
 {
     set_locale_separators({",", "."});
@@ -397,6 +447,52 @@ TEST_F(KclProcessor, AFileThatCannotBeReadRunsNothing)
     EXPECT_FALSE(fs::exists(folder + "missing"));
 }
 
+TEST_F(KclProcessor, AProjectThatCannotBeOpenedEndsTheRun)
+{
+    use_project_object();
+    const std::string blocker = test_env::make_folder("blocked") + "file";
+    test_env::write_file(blocker, "x");
+    const std::string broken = test_env::make_folder("broken") + "Pit";
+    fs::create_directories(broken);
+    test_env::write_file(database_file_of(broken), "not a database");
+    struct {
+        std::string folder, why;
+    } cases[] = {
+        {blocker + "/Pit", "a file stands where its folder would be"},
+        {broken, "its database is no SQLite file"},
+    };
+    for (const auto& c : cases) {
+        const std::string before = fs::path(folder).parent_path().string();
+        const std::string database = database_file_of(before);
+        run("DEFINE: TEST COUNT 3\n"
+            "SQL:\nCREATE TABLE before_switch (a);\nSQL-END\n"
+            "PROJECT: " + c.folder + "\n"
+            "SQL:\nCREATE TABLE after_switch (a);\nSQL-END\n"
+            "DEFINE: TEST COUNT 4\n");
+        const auto refusal = std::find(panel.lines.begin(), panel.lines.end(),
+                                       "ERROR: KCL Error: line 5: the project \"" + c.folder +
+                                           "\" could not be opened; the command file ends here.");
+        ASSERT_NE(refusal, panel.lines.end()) << c.why;
+        EXPECT_TRUE(
+            std::none_of(refusal, panel.lines.end(), [](const std::string& l) { return l.starts_with("<<KCL>>"); }))
+            << "nothing after the line runs: " << c.why;
+        EXPECT_FALSE(shown("Project Folder = \"" + c.folder + "/\"")) << c.why;
+        EXPECT_EQ(project_folder(), before) << c.why;
+        // The SQL that follows was written for the other project: it does
+        // not run in the one that stays open.
+        const std::vector<std::string> tables = project_db.table_names();
+        EXPECT_TRUE(std::find(tables.begin(), tables.end(), "before_switch") != tables.end()) << c.why;
+        EXPECT_TRUE(std::find(tables.begin(), tables.end(), "after_switch") == tables.end()) << c.why;
+        EXPECT_EQ(setting("TEST", "COUNT"), "3") << c.why;
+        ini_store saved(user_folder + "MenuSettings.ini");
+        EXPECT_EQ(saved.read_string("TEST", "COUNT", ""), "3") << "the end of the run saved the settings: " << c.why;
+        EXPECT_EQ(saved.read_string("GENERAL", "PROJECT_FOLDER", ""), before) << c.why;
+        ASSERT_TRUE(project_db.execute("DROP TABLE before_switch"));
+    }
+    EXPECT_EQ(test_env::read_file(database_file_of(broken)), "not a database");
+    EXPECT_FALSE(fs::exists(blocker + "/Pit"));
+}
+
 TEST_F(KclProcessor, DimensionsSetTheXAndYAxes)
 {
     project_dimension_values dims;
@@ -564,6 +660,16 @@ TEST_F(KclSql, ATextHoldingANulRunsNothingAndFails)
     EXPECT_EQ(values(), std::vector<int64_t>{});
     EXPECT_NE(sql_error().find("Returned Error Message: the SQL text holds a NUL character"), std::string::npos)
         << sql_error();
+    EXPECT_TRUE(shown("ERROR: KCL Error: line 2 holds a NUL character; the line was not used."));
+    // The block without the line is not the SQL that was written either:
+    // none of it runs, and the run goes on after its end.
+    run("SQL:\nINSERT INTO t VALUES (1);\n-- the second row" + std::string(1, '\0') + "\nINSERT INTO t VALUES (2);\n"
+        "SQL-END\nDEFINE: TEST COUNT 6\n");
+    EXPECT_EQ(values(), std::vector<int64_t>{});
+    EXPECT_EQ(sql_error(), "KCL/SQL Error: Command (INSERT INTO t VALUES (1); INSERT INTO t VALUES (2); )\r"
+                           "Returned Error Message: the SQL text holds a NUL character in line 3; none of it was run.");
+    EXPECT_EQ(refreshes, 0);
+    EXPECT_EQ(setting("TEST", "COUNT"), "6");
 }
 
 TEST_F(KclSql, ABlockWithoutItsEndIsNotRun)

@@ -38,14 +38,14 @@ class CommandFiles(unittest.TestCase):
             bodies.append(m.group(1))
         return bodies
 
-    def wait_for_end_of_run(self, timeout=60):
-        """Waits until the run has saved the settings after its EXIT: line."""
+    def wait_for_end_of_run(self, last_line='<<KCL>>Primary Command = "EXIT:"', timeout=60):
+        """Waits until the run has saved the settings after the log line that ends it."""
         end = time.monotonic() + timeout
         while time.monotonic() < end:
             if os.path.exists(self.log):
                 lines = self.log_lines()
-                if '<<KCL>>Primary Command = "EXIT:"' in lines:
-                    after = lines[lines.index('<<KCL>>Primary Command = "EXIT:"'):]
+                if last_line in lines:
+                    after = lines[lines.index(last_line):]
                     if "Done saving menu settings." in after:
                         return
             if self.run_.proc.poll() is not None:
@@ -133,6 +133,34 @@ class CommandFiles(unittest.TestCase):
                                                 "INFORMATION: LITH_PROFILE is not available in this build.",
                                                 '<<KCL>>Primary Command = "EXIT:"')]
         self.assertEqual(order, sorted(order))
+
+    def test_a_project_that_cannot_be_opened_ends_the_run(self):
+        command_file = self.copy_fixture("project_fail.kcl")
+        # A relative folder is taken from the project before it.
+        project = os.path.join(self.folder, "wells")
+        with open(os.path.join(project, "blocked"), "w") as f:
+            f.write("a file where the project's parent folder would be")
+        refusal = ('ERROR: KCL Error: line 7: the project "%s" could not be opened; the command file ends here.'
+                   % os.path.join(project, "blocked", "project"))
+        self.run_.start(command_file, "/HIDE")
+        self.wait_for_end_of_run(refusal)
+        rc, out = self.run_.terminate()
+        self.assertEqual(rc, 0, out)
+
+        lines = self.log_lines()
+        self.assertNotIn('<<KCL>>Primary Command = "SQL:"', lines[lines.index(refusal):])
+        self.assertNotIn('<<KCL>>Primary Command = "EXIT:"', lines)
+        db = sqlite3.connect(os.path.join(project, "wells.sqlite"))
+        self.addCleanup(db.close)
+        tables = [row[0] for row in db.execute("SELECT name FROM sqlite_master WHERE type = 'table'")]
+        self.assertIn("BeforeSwitch", tables)
+        self.assertNotIn("AfterSwitch", tables)
+        ini = configparser.ConfigParser(interpolation=None, strict=True)
+        ini.optionxform = str
+        with open(os.path.join(self.run_.user_folder, "MenuSettings.ini"), encoding="utf-8") as f:
+            ini.read_file(f)
+        self.assertEqual(ini["GENERAL"]["V_RESOLUTION"], "40")
+        self.assertEqual(ini["GENERAL"]["PROJECT_FOLDER"], project)
 
     def test_halt_ends_the_program_at_once(self):
         command_file = self.copy_fixture("halt.kcl")
