@@ -26,9 +26,13 @@ namespace {
 const std::string& scratch_file()
 {
     static const std::string name = [] {
-        // In memory when the system offers a RAM folder: a file is
-        // rewritten for every input.
-        std::string path = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm/ov_fuzz_plot_XXXXXX" : "/tmp/ov_fuzz_plot_XXXXXX";
+        // In TMPDIR when one is set (the corpus replay gives each run a
+        // folder of its own), else in memory when the system offers a RAM
+        // folder: a file is rewritten for every input.
+        const char* tmpdir = std::getenv("TMPDIR");
+        std::string path = tmpdir && *tmpdir                  ? std::string(tmpdir) + "/ov_fuzz_plot_XXXXXX"
+                           : ::access("/dev/shm", W_OK) == 0 ? "/dev/shm/ov_fuzz_plot_XXXXXX"
+                                                             : "/tmp/ov_fuzz_plot_XXXXXX";
         const int fd = ::mkstemp(path.data());
         if (fd < 0) std::abort();
         ::close(fd);

@@ -2,6 +2,8 @@
 // What the editor tests share: the locale's separators for one test, a
 // beep counter, the mouse pointer at a chosen place, forms driven by code
 // in place of their modal run, and key and mouse input.
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QDialog>
 #include <QKeyEvent>
@@ -9,7 +11,9 @@
 #include <QPoint>
 #include <QWidget>
 #include <functional>
+#include <source_location>
 #include <string>
+#include <utility>
 
 #include "commands/ui/editor_platform.h"
 #include "core/number_text.h"
@@ -46,11 +50,24 @@ struct pointer_scope {
 };
 
 // Every form opened while this lives is run by drive, which returns the
-// form's result. The form is shown first, as the modal run would.
+// form's result. The form is shown first, as the modal run would. A
+// driver whose form never opened fails the test at the line that made
+// it, so that checks inside drive cannot pass by never running; one made
+// with no_form fails it when any form opens.
 struct form_driver {
-    explicit form_driver(std::function<int(QDialog&)> drive)
+    enum expected_forms { some_form, no_form };
+
+    explicit form_driver(std::function<int(QDialog&)> drive,
+                         std::source_location where = std::source_location::current())
+        : form_driver(some_form, std::move(drive), where)
     {
-        set_modal_form_runner([drive](QDialog& form) {
+    }
+    form_driver(expected_forms expected, std::function<int(QDialog&)> drive,
+                std::source_location where = std::source_location::current())
+        : expected_(expected), where_(where)
+    {
+        set_modal_form_runner([this, drive](QDialog& form) {
+            ++opened_;
             form.show();
             QCoreApplication::processEvents();
             const int result = drive(form);
@@ -58,7 +75,24 @@ struct form_driver {
             return result;
         });
     }
-    ~form_driver() { set_modal_form_runner({}); }
+    form_driver(const form_driver&) = delete;
+    form_driver& operator=(const form_driver&) = delete;
+    ~form_driver()
+    {
+        set_modal_form_runner({});
+        const int line = static_cast<int>(where_.line());
+        if (expected_ == some_form && opened_ == 0)
+            ADD_FAILURE_AT(where_.file_name(), line) << "the form never opened";
+        if (expected_ == no_form && opened_ > 0)
+            ADD_FAILURE_AT(where_.file_name(), line) << opened_ << " form(s) opened where none should";
+    }
+    // How many forms drive has run so far.
+    int opened() const { return opened_; }
+
+private:
+    expected_forms expected_;
+    std::source_location where_;
+    int opened_ = 0;
 };
 
 // Closes a form with OK or Cancel the way its buttons do, and gives the

@@ -208,7 +208,7 @@ TEST_F(option_editing, ABooleanClickOpensNothingAndChangesNothing)
     load(form);
     const int labels = index_of(form, "LABELS");
     int forms = 0;
-    form_driver driver([&](QDialog& d) {
+    form_driver driver(form_driver::no_form, [&](QDialog& d) {
         ++forms;
         return press_cancel(d);
     });

@@ -119,6 +119,7 @@ TEST_F(PopupEditor, IntegerAndRealEditorsStayAtThePointer)
     double x = 1;
     edit_real_value("X", false, 2, 0, 1, x);
     EXPECT_EQ(top_left, pointer.position);
+    EXPECT_EQ(driver.opened(), 2) << "both editors opened";
 }
 
 TEST_F(PopupEditor, NoFormWhereNobodyCanSeeIt)

@@ -169,22 +169,6 @@ TEST_F(TreeForm, UnattendedTheOptionsAreConfirmedAsTheyStand)
     EXPECT_EQ(saved.read_string("OPTS", "DATA", ""), data);
 }
 
-TEST_F(TreeForm, Screenshot)
-{
-    value_box_painter_hooks().line_type = [](QPainter& p, const QRect& r, const TLineTypeRec& lt) {
-        p.setPen(QPen(QColor(lt.colour & 0xFF, (lt.colour >> 8) & 0xFF, lt.colour >> 16), lt.width, Qt::DashLine));
-        p.drawLine(r.left() + 2, r.center().y(), r.right() - 2, r.center().y());
-    };
-    TTreeForm form;
-    form.set_grid_titles(titles);
-    form.LoadMenu(load());
-    form.show();
-    QApplication::processEvents();
-    form.grab().save("/tmp/tree_form.png");
-    form.close();
-    value_box_painter_hooks() = {};
-}
-
 TEST_F(TreeForm, ValueBoxesDrawPatternsSymbolsColoursAndLines)
 {
     // The installed libraries and colour names, as the program draws them.
@@ -213,7 +197,6 @@ TEST_F(TreeForm, ValueBoxesDrawPatternsSymbolsColoursAndLines)
     form.show();
     QApplication::processEvents();
     const QImage shot = form.grab().toImage();
-    shot.save("/tmp/tree_form_styles.png");
     // The blue of the colour box is drawn somewhere on the tree.
     bool blue = false;
     for (int y = 0; y < shot.height() && !blue; ++y)

@@ -96,11 +96,6 @@ TEST_F(AboutBox, TheInstallationsPageIsShownWhenItExists)
         form.OkButton()->click();
         EXPECT_EQ(form.result(), QDialog::Accepted);
         EXPECT_FALSE(form.isVisible());
-
-        if (const char* dir = std::getenv("OV_SCREENSHOT_DIR")) {
-            form.show();
-            EXPECT_TRUE(form.grab().save(QString(dir) + "/about_box.png"));
-        }
     }
 
     // Without the page, and under another executable's name, the box

@@ -4,12 +4,10 @@
 #include <QDesktopServices>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
-#include <cstdlib>
 #include <filesystem>
 
 #include "core/global_obj.h"
@@ -584,32 +582,6 @@ TEST(MainMenu, ExperimentalModeFollowsTheFileInTheHomeFolder)
     user_folder = saved_user;
     product_code = saved_product;
     batch_mode = false;
-}
-
-TEST(MainMenu, Screenshot)
-{
-    const char* dir = std::getenv("OV_SCREENSHOT_DIR");
-    if (!dir) GTEST_SKIP() << "set OV_SCREENSHOT_DIR to save a picture of the main window";
-    start_with({{"DISPLAY_PROJECT_SETTINGS", "0"}});
-    experimental_mode = true;
-    frames_installed frames;
-    TOV window;
-    window.resize(1100, 560);
-    window.show();
-    QCoreApplication::processEvents();
-    // The window with its Help menu opened below the menu bar item.
-    QMenu* help = top_menu(window, "help_");
-    const QRect item = window.menuBar()->actionGeometry(help->menuAction());
-    const QPoint at = window.menuBar()->mapTo(&window, item.bottomLeft());
-    help->popup(window.mapToGlobal(at));
-    QCoreApplication::processEvents();
-    QImage picture = window.grab().toImage();
-    QPainter p(&picture);
-    p.drawPixmap(at, help->grab());
-    p.end();
-    help->hide();
-    EXPECT_TRUE(picture.save(QString(dir) + "/main_window_menus.png"));
-    close_window(window);
 }
 
 #include "main_menu_test.moc"

@@ -4,7 +4,6 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QUrl>
-#include <cstdlib>
 #include <filesystem>
 
 #include "core/globals.h"
@@ -305,19 +304,3 @@ TEST(TopicBrowser, TheInstalledTopicListLinksOnlyToWhatExists)
     }
 }
 
-TEST_F(TopicBrowserForm, Screenshot)
-{
-    const char* dir = std::getenv("OV_SCREENSHOT_DIR");
-    if (!dir) GTEST_SKIP() << "set OV_SCREENSHOT_DIR to save a picture of the form";
-    test_env::write_file(folder + "InfoBase.txt",
-                         "Getting Started|guide.htm\n Inner Page|sub/inner.html\n The Manual|manual.pdf\n"
-                         "Quenmark on the Web\n Home Page|https://www.quenmark.example/\n");
-    TInfoBaseForm form(folder + "InfoBase.txt");
-    use_recorder(form);
-    ASSERT_TRUE(form.load_topic_list());
-    form.ExpandButtonClick();
-    form.TreeClick(node(form, "Getting Started"));
-    form.Tree()->setCurrentItem(node(form, "Getting Started"));
-    form.show();
-    EXPECT_TRUE(form.grab().save(QString(dir) + "/topic_browser.png"));
-}

@@ -5,9 +5,8 @@
 // point-list fill, a project legend), the map border added to a plot
 // file, the profile border and one plot appended to another. A last plot
 // with a colour fill, a map border, a legend and a scale bar is painted
-// into compound_replay_map.png in the test folder of the build, to look
-// at, and a few of its pixels are checked against the primitives that the
-// recording sink saw.
+// into a picture, and a few of its pixels are checked against the
+// primitives that the recording sink saw.
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -411,9 +410,6 @@ TEST_F(CompoundReplay, AMapWithBorderLegendScaleBarAndFillIsPaintedIntoAPicture)
         EXPECT_TRUE(dark_near({(low.x + high.x) / 2, high.y}));
         EXPECT_EQ(image.pixelColor(painter.px(low.x - 2, high.y + 2).toPoint()), QColor(Qt::white));
     }
-    const fs::path out = fs::current_path() / "compound_replay_map.png";
-    ASSERT_TRUE(image.save(QString::fromStdString(out.string()), "PNG"));
-    std::printf("compound map picture: %s\n", out.string().c_str());
 }
 
 } // namespace

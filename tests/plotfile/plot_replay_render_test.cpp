@@ -1,15 +1,18 @@
 // A map plot (colour fill, map grid, border, polylines, symbols, scale
 // bar, colour legend, title block) replayed twice: through the recording
 // sink against its golden file, and through the QPainter sink of
-// plot_painter_sink.h into plot_replay_map.png in the test folder of the
-// build, to look at.
+// plot_painter_sink.h into a picture whose colours are checked. Legends,
+// scale bars and polyline embellishments are painted the same way and
+// their pixels checked against the primitives the recording sink saw.
 #include <gtest/gtest.h>
 
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
-#include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "core/globals.h"
 #include "plotfile/colour_fill.h"
@@ -110,13 +113,12 @@ TEST_F(ReplayRender, TheMapIsPaintedIntoAPicture)
         const QColor inside = image.pixelColor(painter.px(93, 73).toPoint());
         EXPECT_NE(inside, QColor(Qt::white));
     }
-    const std::filesystem::path out = std::filesystem::current_path() / "plot_replay_map.png";
-    ASSERT_TRUE(image.save(QString::fromStdString(out.string()), "PNG"));
-    std::printf("map picture: %s\n", out.string().c_str());
 }
 
-// Legends, a text table, scale bars in other directions and polyline
-// embellishments, painted into plot_replay_legends.png to look at.
+// Legends, scale bars in other directions and polyline embellishments:
+// every filled area shows its colour about its middle, every green
+// embellishment line and every black line of the bars and frames shows
+// along its length, and the paper outside the plot stays white.
 TEST_F(ReplayRender, LegendsAndScaleBarsArePaintedIntoAPicture)
 {
     ASSERT_TRUE(plot_measuring_font::instance().ok()) << plot_measuring_font::instance().error();
@@ -143,16 +145,77 @@ TEST_F(ReplayRender, LegendsAndScaleBarsArePaintedIntoAPicture)
     }
     w.finish();
 
+    recording_sink sink;
+    sink.file_name = folder + "legends.vs6";
+    sink.replay();
+
     QImage image(960, 800, QImage::Format_RGB32);
     image.fill(Qt::white);
-    {
-        painter_sink painter(image, -5, -75, 150, 70);
-        painter.file_name = folder + "legends.vs6";
-        painter.replay();
+    painter_sink painter(image, -5, -75, 150, 70);
+    painter.file_name = folder + "legends.vs6";
+    painter.replay();
+
+    // Some pixel within reach of the point passes the check.
+    auto near = [&](const xy_point& at, int reach, const auto& check) {
+        const QPoint p = painter.px(at.x, at.y).toPoint();
+        for (int dx = -reach; dx <= reach; ++dx)
+            for (int dy = -reach; dy <= reach; ++dy) {
+                const QPoint q(p.x() + dx, p.y() + dy);
+                if (image.rect().contains(q) && check(image.pixelColor(q))) return true;
+            }
+        return false;
+    };
+    auto middle = [](const std::vector<xy_point>& pts) {
+        xy_point c{0, 0};
+        for (const xy_point& p : pts) c = {c.x + p.x / pts.size(), c.y + p.y / pts.size()};
+        return c;
+    };
+
+    std::set<int32_t> shown;  // the colours of the areas checked
+    for (const event& e : sink.events) {
+        const bool filled = e.kind == "quad" || e.kind == "triangle" ||
+                            (e.kind == "polyfill" && e.line.find(" fill=1 ") != std::string::npos);
+        if (!filled) continue;
+        // Only areas wide and high enough to have a middle away from their
+        // edges and from the pattern lines drawn over them.
+        double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+        for (const xy_point& p : e.pts) {
+            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        }
+        if ((painter.px(x1, 0).x() - painter.px(x0, 0).x()) < 12 || (painter.px(0, y0).y() - painter.px(0, y1).y()) < 12)
+            continue;
+        EXPECT_TRUE(near(middle(e.pts), 5, [&](const QColor& c) { return c == qcolour(e.colour); })) << e.line;
+        shown.insert(e.colour);
     }
-    const std::filesystem::path out = std::filesystem::current_path() / "plot_replay_legends.png";
-    ASSERT_TRUE(image.save(QString::fromStdString(out.string()), "PNG"));
-    std::printf("legends picture: %s\n", out.string().c_str());
+    // The pattern legend's yellow and grey cells, the wet legend's red and
+    // blue ends, and the grey legend's bands.
+    for (int32_t c : {0x00FFFF, 0xC0C0C0, windows_rgb(200, 0, 0), windows_rgb(0, 0, 200)})
+        EXPECT_EQ(shown.count(c), 1u) << colour_text(c);
+    const auto greys = std::count_if(shown.begin(), shown.end(), [](int32_t c) {
+        const QColor q = qcolour(c);
+        return q.red() == q.green() && q.green() == q.blue() && q.red() < 255 && c != 0xC0C0C0;
+    });
+    EXPECT_GE(greys, 4) << "the grey legend's bands";
+
+    auto greenish = [](const QColor& c) { return c.green() > c.red() + 40 && c.green() > c.blue() + 40; };
+    auto dark = [](const QColor& c) { return c.lightness() < 128; };
+    int green_lines = 0, black_lines = 0;
+    for (const event& e : sink.events) {
+        if ((e.kind != "run" && e.kind != "line") || e.pts.size() < 2) continue;
+        const xy_point half{(e.pts[0].x + e.pts[1].x) / 2, (e.pts[0].y + e.pts[1].y) / 2};
+        if (e.colour == windows_rgb(0, 90, 0)) {
+            EXPECT_TRUE(near(half, 2, greenish)) << e.line;
+            ++green_lines;
+        } else if (e.colour == 0 && e.line.find("solid") != std::string::npos) {
+            EXPECT_TRUE(near(half, 2, dark)) << e.line;
+            ++black_lines;
+        }
+    }
+    EXPECT_GE(green_lines, 8) << "each of the eight embellished polylines";
+    EXPECT_GT(black_lines, 10) << "scale bars, ticks and frames";
+
+    // Nothing is painted below and left of the plot's corner.
+    EXPECT_EQ(image.pixelColor(painter.px(-4, -74).toPoint()), QColor(Qt::white));
 }
 
 } // namespace

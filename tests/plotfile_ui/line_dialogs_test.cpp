@@ -315,7 +315,6 @@ TEST_F(LineDialogs, LineEditsReachTheSavedPlot)
         set_real(d, "X2", "8");
         set_real(d, "Y2", "9");
         choose_layer(d, 0);
-        d.grab().save("/tmp/ov_dialog_line.png");
         return click_ok(d);
     });
     EXPECT_TRUE(object->EditProperties(nullptr));
@@ -367,7 +366,6 @@ TEST_F(LineDialogs, PolylineEditsReachTheSavedPlot)
     plot_fixture plot;
     TVSBase* object = add_polyline(plot.list);
     form_driver driver([](QDialog& d) {
-        d.grab().save("/tmp/ov_dialog_polyline.png");
         child<TIntegerEdit>(d, "Smoothing")->SetValue(5);
         child<QLineEdit>(d, "LineCaption")->setText("Fault B");
         set_colour(d, "FontColor", 0x00445566);
@@ -377,7 +375,6 @@ TEST_F(LineDialogs, PolylineEditsReachTheSavedPlot)
         check_it(d, "Opaque", false);
         child<QTabWidget>(d, "PageControl")->setCurrentIndex(1);
         child<QComboBox>(d, "AppendageType")->setCurrentIndex(8);
-        d.grab().save("/tmp/ov_dialog_polyline_vertex.png");
         click_at(child<QWidget>(d, "SymbolImage"), QPoint(5, 5));
         set_real(d, "EmbellishmentSize", "3.25");
         set_real(d, "EmbellishmentSpacing", "40");
@@ -501,7 +498,6 @@ TEST_F(LineDialogs, PolyfillPatternPickerWorksOnARecordBuiltFromTheObject)
     plot_fixture plot;
     TVSBase* object = add_polyfill(plot.list);
     form_driver driver([&](QDialog& d) {
-        d.grab().save("/tmp/ov_dialog_polyfill.png");
         child<QWidget>(d, "PatternImage")->repaint();
         const int before = pattern_paints;
         EXPECT_GT(before, 0) << "the sample is drawn when the dialog shows";
@@ -548,7 +544,6 @@ TEST_F(LineDialogs, TextEditsReachTheSavedPlot)
     TVSBase* object = add_text(plot.list);
     const world_rect old_box = object->Bounds;
     form_driver driver([](QDialog& d) {
-        d.grab().save("/tmp/ov_dialog_text.png");
         child<QLineEdit>(d, "TextCaption")->setText("Borehole 12");
         check_it(d, "HorizontalRight");
         check_it(d, "VerticalTop");
@@ -558,7 +553,6 @@ TEST_F(LineDialogs, TextEditsReachTheSavedPlot)
         check_it(d, "Transparent");
         set_colour(d, "TextBackground", 0x00222222);
         child<QTabWidget>(d, "PageControl")->setCurrentIndex(1);
-        d.grab().save("/tmp/ov_dialog_text_location.png");
         set_real(d, "TextEasting", "-7.5");
         set_real(d, "TextNorthing", "1e6");
         choose_layer(d, 0);
@@ -653,7 +647,6 @@ TEST_F(LineDialogs, ScalebarEditsReachTheSavedPlot)
     plot_fixture plot;
     TVSBase* object = add_scalebar(plot.list);
     form_driver driver([](QDialog& d) {
-        d.grab().save("/tmp/ov_dialog_scalebar.png");
         child<QLineEdit>(d, "TitleCaption")->setText("Depth");
         check_it(d, "TitleParallel");
         set_real(d, "TitleSize", "4");
@@ -673,14 +666,12 @@ TEST_F(LineDialogs, ScalebarEditsReachTheSavedPlot)
         set_real(d, "TickSize", "0.5");
         check_it(d, "Both");
         child<QTabWidget>(d, "PageControl")->setCurrentIndex(1);
-        d.grab().save("/tmp/ov_dialog_scalebar_values.png");
         check_it(d, "ManualDecimals", false);
         child<TIntegerEdit>(d, "Decimals")->SetValue(1);
         check_it(d, "AutoInterval");
         set_real(d, "TickInterval", "5");
         set_real(d, "LabelInterval", "25");
         child<QTabWidget>(d, "PageControl")->setCurrentIndex(2);
-        d.grab().save("/tmp/ov_dialog_scalebar_location.png");
         set_real(d, "X1", "0");
         set_real(d, "Y1", "-100");
         set_real(d, "X2", "0");

@@ -206,7 +206,7 @@ TVSGrid* sample_grid(plot& p)
     return p.add(g);
 }
 
-// Painters that leave a mark, so that the screenshots show the samples.
+// Painters that leave a mark in the sample boxes.
 void install_sample_painters()
 {
     auto& paint = value_box_painter_hooks();
@@ -251,7 +251,6 @@ TEST(ShapeDialogs, OkWithoutChangesKeepsTheSavedRecordsAndGivesTheCaption)
         std::string title;
         form_driver driver([&](QDialog& d) {
             title = d.windowTitle().toStdString();
-            EXPECT_TRUE(d.grab().save(QString("/tmp/ov_dialog_%1.png").arg(k.name)));
             EXPECT_FALSE(child<QCheckBox>(d, "Visible")->isChecked());
             click(d, "OkButton");
             return d.result();

@@ -181,7 +181,7 @@ TVSBase* find_kind(TVskList& list, const std::string& class_name)
 TEST_F(TableDialogs, OkWithoutChangesGivesTheSameRecordBack)
 {
     struct kind_case {
-        const char* name;  // of the screenshot
+        const char* name;
         TVSBase* object;
         const char* caption;
     };
@@ -197,14 +197,6 @@ TEST_F(TableDialogs, OkWithoutChangesGivesTheSameRecordBack)
         form_driver driver([&](QDialog& d) {
             EXPECT_EQ(d.windowTitle().toStdString(), c.caption);
             EXPECT_EQ(control<QComboBox>(d, "Layer")->currentData().toInt(), c.object->Layer) << c.name;
-            d.grab().save(QString("/tmp/ov_dialog_%1.png").arg(c.name));
-            if (auto* pages = d.findChild<QTabWidget*>("PageControl")) {
-                for (int p = 1; p < pages->count(); ++p) {
-                    pages->setCurrentIndex(p);
-                    d.grab().save(QString("/tmp/ov_dialog_%1_page%2.png").arg(c.name).arg(p));
-                }
-                pages->setCurrentIndex(0);
-            }
             return click_ok(d);
         });
         EXPECT_TRUE(c.object->EditProperties(nullptr)) << c.name;

@@ -304,21 +304,3 @@ TEST(PatternDialog, AMissingLibraryIsReported)
     EXPECT_EQ(library, "/no/such/file.pat");
 }
 
-TEST(Pickers, Screenshots)
-{
-    // Into /tmp, to look at.
-    int shot = 0;
-    form_driver driver([&](QDialog& d) {
-        d.resize(d.sizeHint().expandedTo(QSize(480, 360)));
-        QCoreApplication::processEvents();
-        d.grab().save(QString::fromStdString("/tmp/ov_picker" + std::to_string(++shot) + ".png"));
-        return cancel(d);
-    });
-    TLineTypeRec lt{1, 1, 255};
-    show_line_type_dialog(lt);
-    std::string sym = system_folder + "ov_sym.sym", pat = system_folder + "ov_pat.pat";
-    int32_t n = 14, c = 0;
-    show_symbol_dialog(sym, n, c, true);
-    TPatternFillRec fill;
-    show_pattern_dialog(pat, fill, nullptr, QRect());
-}

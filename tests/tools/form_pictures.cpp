@@ -1,0 +1,257 @@
+// Pictures of the forms, to look at: the main window with its Help menu
+// open, the about box, the topic browser over the installed topic list,
+// the line type, symbol and pattern pickers, the property dialog of every
+// plot object kind (each page of it), and the option trees of menu blocks
+// of the source tree's Tables/menus.txt. Every dialog is closed with
+// Cancel.
+//   form_pictures FOLDER [MENU_NAME...]
+// The pictures are PNG files in FOLDER (made when missing); without menu
+// names every block of menus.txt is shown. The program runs in a
+// temporary HOME of its own, so no settings of the user are read or
+// written, and with the offscreen Qt platform unless QT_QPA_PLATFORM
+// names another.
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QTabWidget>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "commands/menu_definition.h"
+#include "commands/ui/editor_platform.h"
+#include "commands/ui/tree_form.h"
+#include "core/global_obj.h"
+#include "core/globals.h"
+#include "core/settings_store.h"
+#include "core/variable_table.h"
+#include "core/ui/about_box.h"
+#include "core/ui/main_window.h"
+#include "core/ui/topic_browser.h"
+#include "datasheet/ui/wex_frame.h"
+#include "plotfile/pattern_library.h"
+#include "plotfile/symbol_library.h"
+#include "plotfile/ui/property_dialog.h"
+#include "plotwindow/line_type_sample.h"
+#include "plotwindow/ui/line_type_dialog.h"
+#include "plotwindow/ui/pattern_dialog.h"
+#include "plotwindow/ui/symbol_dialog.h"
+#include "tests/plotfile/plot_objects_test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path out_folder;
+int pictures = 0;
+
+std::string file_part(const QString& text)
+{
+    std::string out;
+    for (const QChar c : text) out += c.isLetterOrNumber() ? static_cast<char>(c.toLower().toLatin1()) : '_';
+    while (!out.empty() && out.back() == '_') out.pop_back();
+    return out.empty() ? "dialog" : out;
+}
+
+// Writes the picture under a running number and name.
+void save_image(const QImage& picture, const std::string& name)
+{
+    char number[16];
+    std::snprintf(number, sizeof number, "%02d_", ++pictures);
+    const fs::path file = out_folder / (number + name + ".png");
+    if (!picture.save(QString::fromStdString(file.string()), "PNG")) {
+        std::fprintf(stderr, "form_pictures: cannot write %s\n", file.c_str());
+        std::exit(1);
+    }
+    std::printf("%s\n", file.c_str());
+}
+
+// The widget as it shows now.
+void save_picture(QWidget& w, const std::string& name)
+{
+    QCoreApplication::processEvents();
+    save_image(w.grab().toImage(), name);
+}
+
+// Every page of the widget's page control, or the widget as it is.
+void save_pages(QWidget& w, const std::string& name)
+{
+    auto* pages = w.findChild<QTabWidget*>();
+    if (!pages) return save_picture(w, name);
+    for (int p = 0; p < pages->count(); ++p) {
+        pages->setCurrentIndex(p);
+        save_picture(w, name + "_" + file_part(pages->tabText(p)));
+    }
+    pages->setCurrentIndex(0);
+}
+
+// Every form is shown at its size hint (at least 480 x 360 for the small
+// pickers), pictured page by page and cancelled.
+int picture_and_cancel(QDialog& form)
+{
+    form.resize(form.sizeHint().expandedTo(QSize(480, 360)));
+    form.show();
+    save_pages(form, file_part(form.windowTitle()));
+    form.reject();
+    form.hide();
+    return form.result();
+}
+
+// The window with its Help menu opened below the menu bar item (no
+// hosted frames: their pages stay blank).
+void picture_main_window()
+{
+    experimental_mode = true;  // every menu item
+    settings_store->write_bool("GENERAL", "DISPLAY_PROJECT_SETTINGS", false);
+    global_obj = std::make_unique<TGlobalObj>();
+    TOV window;
+    window.resize(1100, 560);
+    window.show();
+    QCoreApplication::processEvents();
+    QMenu* help = nullptr;
+    for (QAction* a : window.menuBar()->actions())
+        if (QMenu* m = a->menu<QMenu*>(); m && m->objectName() == "help_") help = m;
+    if (!help) return save_picture(window, "main_window");
+    const QRect item = window.menuBar()->actionGeometry(help->menuAction());
+    const QPoint at = window.menuBar()->mapTo(&window, item.bottomLeft());
+    help->popup(window.mapToGlobal(at));
+    QCoreApplication::processEvents();
+    QImage picture = window.grab().toImage();
+    QPainter p(&picture);
+    p.drawPixmap(at, help->grab());
+    p.end();
+    help->hide();
+    save_image(picture, "main_window_help_menu");
+    window.close();
+    QCoreApplication::processEvents();
+    global_obj.reset();
+}
+
+void picture_about_box_and_topics(const std::string& source)
+{
+    {
+        TProgInfoForm about;
+        about.show();
+        save_picture(about, "about_box");
+    }
+    TInfoBaseForm topics(source + "Help/InfoBase.txt");
+    if (topics.load_topic_list()) topics.ExpandButtonClick();
+    topics.show();
+    save_picture(topics, "topic_browser");
+}
+
+void install_sample_painters(const std::string& system)
+{
+    value_box_painters& painters = value_box_painter_hooks();
+    painters.line_type = [](QPainter& p, const QRect& r, const TLineTypeRec& t) { draw_line_type_cell(t, r, p); };
+    painters.pattern = [system](QPainter& p, const QRect& r, const TPatternFillRec& f) {
+        draw_pattern_sample(system + "ov_pat.pat", p, f, r.left(), r.top(), r.right(), r.bottom(), false);
+    };
+    painters.symbol = [system](QPainter& p, const QRect& r, int number, int colour) {
+        draw_symbol_sample(system + "ov_sym.sym", number, colour, p, r.left(), r.top(), r.right(), r.bottom(), 10);
+    };
+}
+
+void picture_pickers(const std::string& system)
+{
+    TLineTypeRec line{1, 1, 255};
+    show_line_type_dialog(line);
+    std::string symbols = system + "ov_sym.sym", patterns = system + "ov_pat.pat";
+    int32_t number = 14, colour = 0;
+    show_symbol_dialog(symbols, number, colour, true);
+    TPatternFillRec fill;
+    show_pattern_dialog(patterns, fill, nullptr, QRect());
+}
+
+void picture_object_dialogs(const fs::path& scratch)
+{
+    register_plot_object_dialogs();
+    register_wex_text_rows_sheet();
+    const std::string plot = (scratch / "every_kind.vs6").string();
+    plot_objects_test::write_every_kind(plot);
+    plot_objects_test::list_with_tree l;
+    if (!l.list.LoadFromFile(plot, false)) {
+        std::fprintf(stderr, "form_pictures: cannot read back %s\n", plot.c_str());
+        std::exit(1);
+    }
+    for (int i = 0; i < l.list.Count(); ++i) l.list.GetItem(i)->EditProperties(nullptr);
+}
+
+// The block names of a menu-definition file: its "[NAME] caption" lines.
+std::vector<std::string> menu_names(const std::string& file)
+{
+    std::vector<std::string> names;
+    const menu_definition_file text = menu_definition_file::read(file);
+    for (const std::string& line : text.lines()) {
+        const size_t close = line.find(']');
+        if (line.size() > 1 && line[0] == '[' && close != std::string::npos) names.push_back(line.substr(1, close - 1));
+    }
+    return names;
+}
+
+void picture_option_trees(const std::string& menus, std::vector<std::string> names)
+{
+    if (names.empty()) names = menu_names(menus);
+    for (const std::string& name : names) {
+        TTreeForm form;
+        if (!form.LoadMenu(load_menu_definition(name, menus))) {
+            std::fprintf(stderr, "form_pictures: no menu [%s] in %s\n", name.c_str(), menus.c_str());
+            std::exit(1);
+        }
+        form.show();
+        save_picture(form, "options_" + file_part(QString::fromStdString(name)));
+        form.close();
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s FOLDER [MENU_NAME...]\n", argv[0]);
+        return 2;
+    }
+    out_folder = fs::absolute(argv[1]);
+    fs::create_directories(out_folder);
+    std::string home = (fs::temp_directory_path() / "ov_form_pictures.XXXXXX").string();
+    if (!::mkdtemp(home.data())) {
+        std::fprintf(stderr, "form_pictures: cannot make a temporary HOME\n");
+        return 1;
+    }
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+
+    const std::string source = plot_objects_test::source_root();
+    program_folder = source;
+    user_folder = home + "/Documents/Orvane2006/System/";
+    fs::create_directories(user_folder);
+    // A new settings file gets its defaults from the menu definitions, as
+    // the program's does.
+    set_create_default_settings_hook(&create_default_settings);
+    open_settings();
+    install_sample_painters(source + "System/");
+    set_modal_form_runner(&picture_and_cancel);
+
+    product_code = "OV2006";
+    picture_main_window();
+    picture_about_box_and_topics(source);
+    picture_pickers(source + "System/");
+    picture_object_dialogs(home);
+    picture_option_trees(source + "Tables/menus.txt", std::vector<std::string>(argv + 2, argv + argc));
+
+    set_modal_form_runner({});
+    value_box_painter_hooks() = {};
+    settings_store.reset();
+    std::error_code ignored;
+    fs::remove_all(home, ignored);
+    std::printf("form_pictures: %d pictures in %s\n", pictures, out_folder.c_str());
+    return 0;
+}
