@@ -14,6 +14,25 @@ set(OV_UNITY_BATCH 6 CACHE STRING "Files per unity batch (0: one batch per targe
 set(CMAKE_UNITY_BUILD ${OV_UNITY_BUILD})
 set(CMAKE_UNITY_BUILD_BATCH_SIZE ${OV_UNITY_BATCH})
 
+# Debug information: line tables and function names (-g1) are what
+# backtraces and profilers need, and cost a fraction of full debug
+# information (-g) to compile and link. A Debug build keeps -g, and so
+# does RelWithDebInfo with OV_FULL_DEBUG_INFO=ON.
+option(OV_FULL_DEBUG_INFO "Full debug information in RelWithDebInfo builds" OFF)
+if(NOT OV_FULL_DEBUG_INFO)
+  string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_CXX_FLAGS_RELWITHDEBINFO "${CMAKE_CXX_FLAGS_RELWITHDEBINFO}")
+endif()
+
+# Test programs: their own code is compiled file by file (test files keep
+# their helpers in anonymous namespaces under common names) and at -O1;
+# the code under test keeps its libraries' optimisation.
+function(ov_test_code target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
+  if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo" OR CMAKE_BUILD_TYPE STREQUAL "Release")
+    target_compile_options(${target} PRIVATE -O1)
+  endif()
+endfunction()
+
 # Headers that most files of a kind include, precompiled once per target.
 set(OV_PCH_ENGINE
   <algorithm> <cmath> <cstdint> <filesystem> <functional> <map> <memory>
