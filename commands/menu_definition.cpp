@@ -458,15 +458,7 @@ menu_definition_file menu_definition_file::from_text(const std::string& file_nam
     file.file_name_ = file_name;
     std::string decoded = decode_file_text(text);
     if (decoded.compare(0, 3, "\xEF\xBB\xBF") == 0) decoded.erase(0, 3);
-    size_t start = 0;
-    while (start < decoded.size()) {
-        size_t end = decoded.find('\n', start);
-        if (end == std::string::npos) end = decoded.size();
-        std::string line = decoded.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        file.lines_.push_back(std::move(line));
-        start = end + 1;
-    }
+    file.lines_ = split_lines(decoded);
     return file;
 }
 

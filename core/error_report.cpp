@@ -38,12 +38,7 @@ bool read_table_lines(const std::string& path, std::vector<std::string>& lines)
         return false;
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    std::istringstream text(decode_file_text(bytes.str()));
-    std::string line;
-    while (std::getline(text, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
+    for (std::string& line : split_lines(decode_file_text(bytes.str()))) lines.push_back(std::move(line));
     return true;
 }
 

@@ -24,10 +24,6 @@ std::string find_file_ignoring_case(const std::string& folder, const std::string
 // ordinary permissions (a read-only source gives a writable copy) and
 // keeps the source's modification time. Failures are reported; the
 // result says whether the copy was made.
-// The lines of a text with LF or CR LF line ends; a last line without a
-// line end counts, an empty text has no lines.
-std::vector<std::string> split_lines(const std::string& text);
-
 bool copy_file(const std::string& source, const std::string& destination);
 
 // Erases the file when it exists; a failure is reported through the

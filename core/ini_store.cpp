@@ -122,11 +122,9 @@ void ini_store::load_from_text(const std::string& text)
     section_block* current = nullptr;
     size_t pos = 0;
     while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
+        const size_t end = find_line_end(text, pos);
         std::string_view line(text.data() + pos, end - pos);
-        pos = end + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        pos = end + line_end_length(text, end);
 
         const std::string_view t = trimmed(line);
         if (t.empty() || t.front() == ';') continue;

@@ -702,21 +702,8 @@ void read_tab_field(std::istream& file, std::string& field, bool& end_of_line, b
 
 void skip_text_line(std::istream& file, bool& end_of_file)
 {
-    using traits = std::istream::traits_type;
-    if (traits::eq_int_type(file.peek(), traits::eof())) {
-        end_of_file = true;
-        return;
-    }
-    for (;;) {
-        const traits::int_type ch = file.get();
-        if (traits::eq_int_type(ch, traits::eof())) return;
-        const char c = traits::to_char_type(ch);
-        if (c == '\n') return;
-        if (c == '\r') {
-            if (traits::eq_int_type(file.peek(), traits::to_int_type('\n'))) file.get();
-            return;
-        }
-    }
+    std::string skipped;
+    if (!read_text_line(file, skipped)) end_of_file = true;
 }
 
 void trim_text(std::string& text)

@@ -224,24 +224,21 @@ bool askii_object::ensure_buffered(std::size_t count)
 
 bool askii_object::at_end() { return !ensure_buffered(1); }
 
-// The bytes up to the next LF (a CR before it is dropped), or up to the
-// end of the file.
+// The bytes up to the next line end (LF, CR LF or a lone CR), or up to
+// the end of the file.
 std::string askii_object::read_raw_line()
 {
     std::string raw;
     while (ensure_buffered(1)) {
-        const char* start = buffer_.data() + buffer_pos_;
-        const std::size_t available = buffer_end_ - buffer_pos_;
-        const void* lf = std::memchr(start, '\n', available);
-        if (lf) {
-            const std::size_t n = static_cast<const char*>(lf) - start;
-            raw.append(start, n);
-            buffer_pos_ += n + 1;
-            if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-            return raw;
-        }
-        raw.append(start, available);
-        buffer_pos_ = buffer_end_;
+        const std::string_view buffered(buffer_.data() + buffer_pos_, buffer_end_ - buffer_pos_);
+        const std::size_t end = find_line_end(buffered, 0);
+        raw.append(buffered.substr(0, end));
+        buffer_pos_ += end;
+        if (end == buffered.size()) continue;
+        // A CR needs the byte after it to tell CR LF from a lone CR.
+        if (buffer_[buffer_pos_] == '\r') ensure_buffered(2);
+        buffer_pos_ += line_end_length(std::string_view(buffer_.data() + buffer_pos_, buffer_end_ - buffer_pos_), 0);
+        return raw;
     }
     return raw;
 }

@@ -15,8 +15,9 @@
 // A bad field shows one error box naming the file, the line number and
 // the line and asking whether to abort; the caller acts on the answer.
 //
-// Files are read as bytes: LF and CR LF line ends alike; each line (or
-// fixed record) is UTF-8 when valid, otherwise decoded from Windows-1252.
+// Files are read as bytes: LF, CR LF and lone CR line ends alike; each
+// line (or fixed record) is UTF-8 when valid, otherwise decoded from
+// Windows-1252.
 // Used on the main thread only.
 #include <cstdint>
 #include <cstdio>

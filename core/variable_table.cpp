@@ -42,20 +42,6 @@ std::string cut_text(const std::string& text, size_t limit)
     return text.substr(0, n);
 }
 
-void split_lines(const std::string& text, std::vector<std::string>& lines)
-{
-    lines.clear();
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-        pos = end + 1;
-    }
-}
-
 // The file's text decoded to UTF-8; false when it cannot be read.
 bool read_text_file(const std::string& name, std::string& text)
 {
@@ -160,7 +146,7 @@ bool var_object::load_menu_lines(std::vector<std::string>& lines)
                                             "\". The default settings were not written.");
         return false;
     }
-    split_lines(text, lines);
+    lines = split_lines(text);
     return true;
 }
 
@@ -463,8 +449,7 @@ bool import_settings()
               "been renamed.\n"
               "\n";
 
-    std::vector<std::string> lines;
-    split_lines(text, lines);
+    const std::vector<std::string> lines = split_lines(text);
     std::string section;
     int not_imported = 0;
     for (const std::string& line : lines) {

@@ -1,10 +1,9 @@
 #include "core/wizard_script.h"
 
-#include <sstream>
-
 #include "core/file_routines.h"
 #include "core/globals.h"
 #include "core/number_text.h"
+#include "platform/text_encoding.h"
 
 namespace {
 // Removes the first key.size() characters of the line when it contains the
@@ -21,8 +20,6 @@ void take_field(std::string& line, const char* key, std::string& field)
 wizard_script parse_wizard_script(const std::string& text)
 {
     wizard_script script;
-    std::istringstream in(text);
-    std::string line;
     bool in_block = false;
     wizard_question q;
     auto close_block = [&] {
@@ -30,8 +27,7 @@ wizard_script parse_wizard_script(const std::string& text)
         else script.truncated = true;
         in_block = false;
     };
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (std::string line : split_lines(text)) {
         if (!in_block) {
             if (line == "BOOLEAN:") {
                 in_block = true;

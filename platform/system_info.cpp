@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/text_encoding.h"
+
 std::string executable_path()
 {
     std::error_code ec;
@@ -18,7 +20,7 @@ int memory_load_percent()
     std::ifstream in("/proc/meminfo");
     double total = 0, available = -1;
     std::string line;
-    while (std::getline(in, line)) {
+    while (read_text_line(in, line)) {
         std::istringstream fields(line);
         std::string name;
         double kb = 0;

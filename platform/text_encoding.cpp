@@ -1,6 +1,7 @@
 #include "platform/text_encoding.h"
 
 #include <cstdint>
+#include <istream>
 
 bool is_valid_utf8(std::string_view s)
 {
@@ -72,5 +73,77 @@ std::string decode_file_text(std::string_view bytes)
 {
     if (is_valid_utf8(bytes))
         return std::string(bytes);
-    return cp1252_to_utf8(bytes);
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 4);
+    std::size_t start = 0;
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        out.append(bytes.substr(0, 3));
+        start = 3;
+    }
+    while (start < bytes.size()) {
+        const std::size_t end = find_line_end(bytes, start);
+        const std::string_view line = bytes.substr(start, end - start);
+        if (is_valid_utf8(line)) out.append(line);
+        else out += cp1252_to_utf8(line);
+        const std::size_t end_length = line_end_length(bytes, end);
+        out.append(bytes.substr(end, end_length));
+        start = end + end_length;
+    }
+    return out;
+}
+
+std::size_t find_line_end(std::string_view text, std::size_t from)
+{
+    for (std::size_t i = from; i < text.size(); ++i)
+        if (text[i] == '\n' || text[i] == '\r') return i;
+    return text.size();
+}
+
+std::size_t line_end_length(std::string_view text, std::size_t i)
+{
+    if (i >= text.size()) return 0;
+    if (text[i] == '\n') return 1;
+    if (text[i] != '\r') return 0;
+    return i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+}
+
+std::vector<std::string> split_lines(std::string_view text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = find_line_end(text, start);
+        lines.emplace_back(text.substr(start, end - start));
+        start = end + line_end_length(text, end);
+    }
+    return lines;
+}
+
+bool read_text_line(std::istream& in, std::string& line)
+{
+    using traits = std::istream::traits_type;
+    line.clear();
+    std::streambuf* buffer = in.rdbuf();
+    if (!in.good() || !buffer) {
+        in.setstate(std::ios::failbit);
+        return false;
+    }
+    for (;;) {
+        const traits::int_type c = buffer->sbumpc();
+        if (traits::eq_int_type(c, traits::eof())) {
+            // A last line without a line end still counts.
+            if (line.empty()) {
+                in.setstate(std::ios::eofbit | std::ios::failbit);
+                return false;
+            }
+            in.setstate(std::ios::eofbit);
+            return true;
+        }
+        if (c == '\n') return true;
+        if (c == '\r') {
+            if (traits::eq_int_type(buffer->sgetc(), traits::to_int_type('\n'))) buffer->sbumpc();
+            return true;
+        }
+        line += traits::to_char_type(c);
+    }
 }

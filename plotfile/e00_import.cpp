@@ -88,11 +88,10 @@ std::string TOVArcImport::error_message() const
 bool TOVArcImport::read_line()
 {
     line_.clear();
-    if (!file_.is_open() || !std::getline(file_, line_)) {
+    if (!file_.is_open() || !read_text_line(file_, line_)) {
         line_.clear();
         return false;
     }
-    if (!line_.empty() && line_.back() == '\r') line_.pop_back();
     ++line_count_;
     return true;
 }

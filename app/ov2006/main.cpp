@@ -1,5 +1,6 @@
 // OV2006: the main program.
 #include <QApplication>
+#include <clocale>
 
 #include "app/ov2006/program_body.h"
 #include "core/number_text.h"
@@ -10,10 +11,16 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Qt has set the C library's locale from the environment. The user's
+    // separators are read from that locale into our own record, the one
+    // source of the numbers shown; the C library then goes back to "C" for
+    // numbers, so that what it formats and reads (the log, the files other
+    // machines read) keeps "." on every machine.
+    read_locale_separators_from_system();
+    std::setlocale(LC_NUMERIC, "C");
     install_termination_handler();
     install_ui_handlers();
     install_first_time_copy_form();
-    read_locale_separators_from_system();
     module_initialisation(argc, argv);
     return program_body(argc, argv);
 }

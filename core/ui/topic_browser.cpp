@@ -86,15 +86,9 @@ topic_list parse_topic_list(const std::string& text)
     topic_list list;
     std::array<int, max_topic_level + 1> last_of_level;
     last_of_level.fill(-1);
-    size_t start = 0;
     int line_number = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
+    for (const std::string& line : split_lines(text)) {
         ++line_number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
         if (utf8_length(line) < shortest_topic_line) continue;
         std::string content = line;
         trim_text(content);

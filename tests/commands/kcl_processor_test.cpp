@@ -239,6 +239,21 @@ TEST_F(KclProcessor, NumbersOfCommandFilesUseThePointInEveryLocale)
     EXPECT_EQ(fill.thickness, 2);
 }
 
+// A command file with lone CR line ends, one line of it in Windows-1252
+// and the others in UTF-8: every line is a command and each keeps its
+// own characters.
+TEST_F(KclProcessor, LoneCrLinesAndALineOfAnotherCodePage)
+{
+    run("DEFINE: TEST COUNT 7\r"
+        "DEFINE: TEST TITLE Gr\xC3\xBC\xC3\x9F" "e\r"
+        "DEFINE: TEST FILE caf\xE9.txt\r"
+        "DEFINE: TEST SIZE 2.5");
+    EXPECT_EQ(setting("TEST", "COUNT"), "7");
+    EXPECT_EQ(setting("TEST", "TITLE"), "Gr\xC3\xBC\xC3\x9F" "e");
+    EXPECT_EQ(setting("TEST", "FILE"), folder + "caf\xC3\xA9.txt");
+    EXPECT_EQ(setting("TEST", "SIZE"), "2.5");
+}
+
 TEST_F(KclProcessor, FileNamesAreTakenFromTheBaseFolder)
 {
     use_project_object();

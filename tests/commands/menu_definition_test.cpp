@@ -377,6 +377,11 @@ TEST(MenuDefinitionText, LineEndsAndEncodingsReadAlike)
         {"UTF-8 with BOM", "\xEF\xBB\xBF[ENDS] Line Ends\nBLANK,0,F,Gr\xC3\xBC\xC3\x9F" "e\nEND\n",
          {"Gr\xC3\xBC\xC3\x9F" "e"}},
         {"Windows-1252", "[ENDS] Line Ends\r\nBLANK,0,F,Gr\xFC\xDF" "e\r\nEND", {"Gr\xC3\xBC\xC3\x9F" "e"}},
+        {"lone CR", "[ENDS] Line Ends\rBLANK,0,F,One\rBLANK,0,F,Two\rEND\r", {"One", "Two"}},
+        // Each line decoded on its own: one Windows-1252 line leaves the
+        // UTF-8 lines as they are.
+        {"UTF-8 and Windows-1252 lines", "[ENDS] Line Ends\nBLANK,0,F,Gr\xC3\xBC\xC3\x9F" "e\nBLANK,0,F,Gr\xFC\xDF" "e\nEND\n",
+         {"Gr\xC3\xBC\xC3\x9F" "e", "Gr\xC3\xBC\xC3\x9F" "e"}},
     };
     for (const text_case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -102,6 +102,17 @@ TEST_F(ErrorLookup, EntriesKeepTheirLineBreaks)
     }
 }
 
+TEST_F(ErrorLookup, ATableWithLoneCrLineEndsReadsAlike)
+{
+    std::string text = fixture_table;
+    for (std::size_t p = text.find("\r\n"); p != std::string::npos; p = text.find("\r\n", p + 1)) text.erase(p + 1, 1);
+    test_env::write_file(table, text);
+    std::string title, description;
+    lookup_error_text(1025, "txt", title, description);
+    EXPECT_EQ(title, "No File Name");
+    EXPECT_EQ(description, "First line.\rSecond line.\r\rAfter a break.\r  txt");
+}
+
 TEST_F(ErrorLookup, CodesNotAboveZeroGiveTheTextAlone)
 {
     for (int code : {0, -1}) {

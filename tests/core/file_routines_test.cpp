@@ -387,7 +387,8 @@ TEST_F(FileRoutinesMemo, BlocksAreFoundInTheTablesFolderWhateverItsCase)
     test_env::write_file(file,
                          "free text\r\n<intro>\r\nFirst line\r\n\r\n  indented <b>\r\n</intro>\r\n"
                          "<other>\nnot this\n</other>\n<intro> \nnot this either\n"
-                         "<cp1252>\nGr\xfcn\n</cp1252>\n<open>\nrest 1\nrest 2");
+                         "<cp1252>\nGr\xfcn\n</cp1252>\n<mac>\rone\r\rtwo\r</mac>\r"
+                         "<open>\nrest 1\nrest 2");
     EXPECT_EQ(memos_file_name(), file);
 
     std::vector<std::string> memo = {"stale"};
@@ -397,6 +398,9 @@ TEST_F(FileRoutinesMemo, BlocksAreFoundInTheTablesFolderWhateverItsCase)
 
     load_memo_text(memo, "cp1252");
     EXPECT_EQ(memo, (std::vector<std::string>{"Grün"}));
+
+    load_memo_text(memo, "mac");  // lone CR line ends
+    EXPECT_EQ(memo, (std::vector<std::string>{"one", "", "two"}));
 
     load_memo_text(memo, "open");
     EXPECT_EQ(memo, (std::vector<std::string>{"rest 1", "rest 2"}));
@@ -504,6 +508,13 @@ TEST_F(FileRoutinesCustomColours, ReadingKeepsColoursOfBadOrMissingLines)
     for (int i : {2, 3, 4, 5}) EXPECT_EQ(colours[i], 0x111111) << i;
     EXPECT_EQ(colours[6], 0x800000);
     for (int i = 7; i < custom_colour_count; ++i) EXPECT_EQ(colours[i], 0x111111) << i;
+
+    // Lone CR line ends, as an old Macintosh editor writes them.
+    colours.fill(0x111111);
+    custom_colours_from_text("#ff0000\r#00FF00\r", colours);
+    EXPECT_EQ(colours[0], 0x0000FF);
+    EXPECT_EQ(colours[1], 0x00FF00);
+    EXPECT_EQ(colours[2], 0x111111);
 
     // Lines beyond the sixteenth are ignored.
     std::string many;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 
@@ -110,6 +112,10 @@ TEST(IniStoreLoad, ParsesLinesOfEitherEnding)
     ini.load_from_text("[A]\nk= value with blanks \n");
     EXPECT_EQ(ini.read_string("a", "k", "?"), " value with blanks ");
     EXPECT_FALSE(ini.section_exists("Tables")); // loading replaces the contents
+
+    // Lone CRs end lines too, as in files from old Macintosh editors.
+    ini.load_from_text("[A]\rk=1\r\rj=2\r[B]\rx=y");
+    EXPECT_EQ(ini.to_text(), "[A]\r\nk=1\r\nj=2\r\n\r\n[B]\r\nx=y\r\n");
 }
 
 TEST(IniStoreFile, SaveWritesCrLfSectionsAndLoadsBack)
@@ -140,7 +146,10 @@ TEST(IniStoreFile, DecodesBomAndWindows1252AndMissingFile)
 {
     const std::string folder = test_env::make_folder("ini_encoding");
     test_env::write_file(folder + "bom.ini", "\xEF\xBB\xBF[GENERAL]\r\nNAME=Gr\xC3\xBC\xC3\x9F" "e\r\n");
-    test_env::write_file(folder + "cp1252.ini", "[GENERAL]\r\nNAME=Gr\xFC\xDF" "e \x80\r\n[M\xC4N]\r\nK=1\r\n");
+    // Lines in Windows-1252 beside lines in UTF-8 (a file edited with two
+    // editors): each line is decoded on its own.
+    test_env::write_file(folder + "cp1252.ini", "[GENERAL]\r\nNAME=Gr\xFC\xDF" "e \x80\r\n"
+                                                "OTHER=Gr\xC3\xBC\xC3\x9F" "e\r\n[M\xC4N]\r\nK=1\r\n");
 
     ini_store bom(folder + "bom.ini");
     EXPECT_EQ(bom.section_names(), (std::vector<std::string>{"GENERAL"}));
@@ -148,6 +157,7 @@ TEST(IniStoreFile, DecodesBomAndWindows1252AndMissingFile)
 
     ini_store cp(folder + "cp1252.ini");
     EXPECT_EQ(cp.read_string("GENERAL", "NAME", "?"), "Grüße €");
+    EXPECT_EQ(cp.read_string("GENERAL", "OTHER", "?"), "Grüße");
     EXPECT_EQ(cp.read_integer("män", "k", 0), 1);
 
     ini_store missing;
@@ -174,7 +184,7 @@ TEST(IniStoreFile, FailedSaveReportsTheFileAndKeepsWhatWasThere)
     ini.set_file_name(lost);
     std::string error;
     EXPECT_FALSE(ini.save(&error));
-    EXPECT_EQ(error, "Cannot create file \"" + lost + "\". No such file or directory");
+    EXPECT_EQ(error, "Cannot create file \"" + lost + "\". " + std::strerror(ENOENT));
     EXPECT_FALSE(fs::exists(folder + "no_such_folder"));
     EXPECT_FALSE(ini.save()); // no error text wanted
 

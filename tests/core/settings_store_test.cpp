@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -647,7 +648,7 @@ TEST_F(SettingsStore, FailedSaveShowsTheErrorAndKeepsTheOldFile)
     EXPECT_FALSE(saved);
     ASSERT_EQ(recorder.messages.size(), 1u);
     EXPECT_EQ(recorder.messages[0].first, dialog_kind::error);
-    EXPECT_EQ(recorder.messages[0].second, "Cannot create file \"" + file + "\". File too large");
+    EXPECT_EQ(recorder.messages[0].second, "Cannot create file \"" + file + "\". " + std::strerror(EFBIG));
     EXPECT_EQ(status.captions, (std::vector<std::string>{"Saving menus settings."}));
     EXPECT_EQ(test_env::read_file(file), old_text);
     EXPECT_EQ(files_in_folder(), 2); // no temporary file is left behind

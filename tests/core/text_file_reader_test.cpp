@@ -144,6 +144,13 @@ std::string with_crlf(const std::string& text)
     return out;
 }
 
+std::string with_cr(std::string text)
+{
+    for (char& c : text)
+        if (c == '\n') c = '\r';
+    return text;
+}
+
 // Reads every line and gives (current line, end of file, line number).
 struct line_state {
     std::string line;
@@ -187,6 +194,11 @@ TEST(TextFileReaderFixture, EveryNotationWithCrLfLineEnds)
     check_fixture(write_temp("notations_crlf.txt", with_crlf(test_env::read_file(fixture_path()))));
 }
 
+TEST(TextFileReaderFixture, EveryNotationWithCrLineEnds)
+{
+    check_fixture(write_temp("notations_cr.txt", with_cr(test_env::read_file(fixture_path()))));
+}
+
 // Data files travel between machines: their numbers read with "." and no
 // grouping in a locale that writes 1.234,5, and the locale is left as it
 // was.
@@ -227,10 +239,28 @@ TEST(TextFileReaderLines, DataLineRules)
         {"leading empty lines", "\n\r\n\nb", {{"b", false, 4}, {"", true, 4}}},
         {"comment, note, data", "\n:comment\n  {note}\n1 2 3", {{"", false, 3}, {"1 2 3", false, 4}, {"", true, 4}}},
         {"colon only counts first", " :x\n", {{" :x", false, 1}, {"", true, 1}}},
-        {"lone CR is a blank", "a\rb\n", {{"a b", false, 1}, {"", true, 1}}},
+        {"lone CR ends a line", "a\rb\n", {{"a", false, 1}, {"b", false, 2}, {"", true, 2}}},
+        {"CR lines with an empty one", "a\r\rb\r", {{"a", false, 1}, {"b", false, 3}, {"", true, 3}}},
+        {"LF then CR is two line ends", "a\n\rb", {{"a", false, 1}, {"b", false, 3}, {"", true, 3}}},
         {"byte-order mark", "\xEF\xBB\xBF" "12 3\n", {{"12 3", false, 1}, {"", true, 1}}},
     };
     for (const row& r : rows) EXPECT_EQ(all_lines(r.bytes), r.expected) << r.name;
+}
+
+// The reader fills its buffer 64 KiB at a time: a CR that is the last
+// byte of a fill is told apart from CR LF by the byte after it.
+TEST(TextFileReaderLines, LineEndAtTheEndOfABufferFill)
+{
+    const std::string first(64 * 1024 - 1, 'a');
+    for (const char* after : {"\r\nb", "\rb", "\r\rb"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(after)));
+        const std::vector<line_state> lines = all_lines(first + after);
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[0].line, first);
+        EXPECT_EQ(lines[1].line, "b");
+        EXPECT_EQ(lines[1].line_number, std::string(after) == "\r\rb" ? 3 : 2);
+        EXPECT_TRUE(lines[2].end_of_file);
+    }
 }
 
 TEST(TextFileReaderLines, CommentsCanBeSwitchedOff)

@@ -409,7 +409,8 @@ TEST_F(VariableTable, ImportOfKnownKeysWritesOnlyTheHeader)
     settings_store->write_string("MENU_IMPORT", "FILE_NAME", file);
     settings_store->write_string("TEST", "REAL", "1.0");
     test_env::write_file(import_errors_file_name(), "an old list that is replaced\n");
-    test_env::write_file(file, "[TEST]\nREAL=2.5\n");
+    // Lone CR line ends, as an old Macintosh editor writes them.
+    test_env::write_file(file, "[TEST]\rREAL=2.5\r");
     ASSERT_TRUE(import_settings());
     EXPECT_EQ(value("TEST", "REAL"), "2.5");
     EXPECT_EQ(test_env::read_file(import_errors_file_name()), import_errors_header);

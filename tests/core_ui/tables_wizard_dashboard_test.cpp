@@ -106,6 +106,15 @@ TEST(WizardScript, ParsesBlocksAndJumps)
     for (const auto& c : cases) EXPECT_EQ(wizard_next_question(s, c.k, c.yes), c.next) << c.k << c.yes;
 }
 
+TEST(WizardScript, LoneCrLineEnds)
+{
+    const wizard_script s = parse_wizard_script("TITLE:Mac\rBOOLEAN:\rFLAG:A\rCAPTION:One?\rEND:\r");
+    EXPECT_EQ(s.title, "Mac");
+    ASSERT_EQ(s.questions.size(), 1u);
+    EXPECT_EQ(s.questions[0].flag, "A");
+    EXPECT_EQ(s.questions[0].caption, "One?");
+}
+
 TEST(WizardScript, TheQuestionLimit)
 {
     std::string text;

@@ -131,6 +131,16 @@ TEST(TopicBrowser, ALineBelowAMissingLevelJoinsTheClosestShallowerLine)
     EXPECT_EQ(indented.entries[0].level, 3);
 }
 
+TEST(TopicBrowser, LoneCrLineEnds)
+{
+    const topic_list list = parse_topic_list("First Root|a.htm\r Child Topic\r\r         Too Deep Line\r");
+    ASSERT_EQ(list.entries.size(), 2u);
+    EXPECT_EQ(list.entries[0].link, "a.htm");
+    EXPECT_EQ(list.entries[1].caption, "Child Topic");
+    EXPECT_EQ(list.entries[1].parent, 0);
+    EXPECT_EQ(list.refused_lines, std::vector<int>{4});  // line numbers count the empty line
+}
+
 TEST_F(TopicBrowserForm, LinksLeadOnlyToPagesDocumentsAndWebAddresses)
 {
     struct link_case { std::string link; topic_link_kind kind; std::string location; std::string fragment; };

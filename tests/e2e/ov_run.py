@@ -19,6 +19,8 @@ class ProgramRun:
             shutil.copy2(executable, self.executable)
         self.user_folder = os.path.join(self.home, "Documents", "Orvane2006", "System")
         self.proc = None
+        # Variables set for the program beyond the inherited environment.
+        self.extra_env = {}
 
     def mark_system_files_current(self):
         """Writes Version.txt for the executable, as a finished first-run copy does."""
@@ -35,6 +37,7 @@ class ProgramRun:
         env["QT_QPA_PLATFORM"] = "offscreen"
         env.pop("XDG_CONFIG_HOME", None)
         env.pop("XDG_DOCUMENTS_DIR", None)
+        env.update(self.extra_env)
         return env
 
     def start(self, *args):

@@ -1,5 +1,6 @@
 """OV2006 running command files unattended, with no display."""
 import configparser
+import locale
 import os
 import re
 import shutil
@@ -11,6 +12,17 @@ from ov_run import ProgramRun
 
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "kcl")
 LOG_LINE = re.compile(r"^-?\d+\.\d{5}:-?\d+: (.*) MemLoad=\d{1,3}%$", re.S)
+
+
+def decimal_point():
+    """The decimal separator of the locale that the program inherits, as
+    the C library gives it: reals shown and kept in the settings use it."""
+    saved = locale.setlocale(locale.LC_NUMERIC)
+    try:
+        locale.setlocale(locale.LC_NUMERIC, "")
+        return locale.localeconv()["decimal_point"]
+    finally:
+        locale.setlocale(locale.LC_NUMERIC, saved)
 
 
 class CommandFiles(unittest.TestCase):
@@ -69,7 +81,8 @@ class CommandFiles(unittest.TestCase):
         self.assertEqual(general["DATA_WEX_COLOR"], "255")  # Red in the colour-name table
         self.assertEqual(general["2D_OUTPUT"], os.path.join(self.folder, "results.vs6"))
         self.assertEqual(general["V_RESOLUTION"], "40")     # the line after EXIT: did not run
-        self.assertEqual(float(general["H_MARGIN"]), 7.5)
+        point = decimal_point()
+        self.assertEqual(float(general["H_MARGIN"].replace(point, ".")), 7.5)
         self.assertEqual(general["DOWNLOAD_PAGE_ADDRESS"], "https://example.org/kcl page")
         project = os.path.join(self.folder, "wells")
         self.assertEqual(general["PROJECT_FOLDER"], project)
@@ -103,7 +116,7 @@ class CommandFiles(unittest.TestCase):
             "DEFINE GENERAL DATA_WEX_COLOR 255 (Color)",
             "DEFINE GENERAL 2D_OUTPUT " + os.path.join(self.folder, "results.vs6") + " (File)",
             "DEFINE GENERAL V_RESOLUTION 40 (Integer)",
-            "DEFINE GENERAL H_MARGIN 7.5 (Real)",
+            "DEFINE GENERAL H_MARGIN 7%s5 (Real)" % point,
             "DEFINE GENERAL DOWNLOAD_PAGE_ADDRESS https://example.org/kcl page (String)",
             'Project Folder = "' + project + '/"',
             "<<KCL>>Processing SQL Command ...",
@@ -161,6 +174,28 @@ class CommandFiles(unittest.TestCase):
             ini.read_file(f)
         self.assertEqual(ini["GENERAL"]["V_RESOLUTION"], "40")
         self.assertEqual(ini["GENERAL"]["PROJECT_FOLDER"], project)
+
+    def test_a_german_machine_sees_commas_and_the_log_keeps_points(self):
+        try:
+            saved = locale.setlocale(locale.LC_NUMERIC)
+            locale.setlocale(locale.LC_NUMERIC, "de_DE.UTF-8")
+            locale.setlocale(locale.LC_NUMERIC, saved)
+        except locale.Error:
+            self.fail("the locale de_DE.UTF-8 is missing (scripts/install-deps generates it)")
+        self.run_.extra_env.update(LANG="de_DE.UTF-8", LC_ALL="de_DE.UTF-8")
+        command_file = os.path.join(self.folder, "german.kcl")
+        with open(command_file, "w") as f:
+            f.write("DEFINE: GENERAL H_MARGIN 7.5\nDEFINE: GENERAL V_RESOLUTION 1234\nEXIT:\n")
+        self.run_.start(command_file, "/HIDE")
+        # Every log line keeps its time stamps with points (log_lines checks
+        # the form) ...
+        self.wait_for_end_of_run()
+        rc, out = self.run_.terminate()
+        self.assertEqual(rc, 0, out)
+        # ... while the numbers shown to the user take the German separators.
+        lines = self.log_lines()
+        self.assertIn("DEFINE GENERAL H_MARGIN 7,5 (Real)", lines)
+        self.assertIn("DEFINE GENERAL V_RESOLUTION 1.234 (Integer)", lines)
 
     def test_halt_ends_the_program_at_once(self):
         command_file = self.copy_fixture("halt.kcl")

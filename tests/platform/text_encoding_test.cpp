@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "platform/text_encoding.h"
 
 TEST(TextEncoding, Utf8Validity)
@@ -31,4 +35,65 @@ TEST(TextEncoding, FileTextKeepsUtf8AndDecodesTheRest)
 {
     EXPECT_EQ(decode_file_text("45\xC2\xB0N"), "45\xC2\xB0N");
     EXPECT_EQ(decode_file_text("45\xB0N"), "45\xC2\xB0N");
+}
+
+// One Windows-1252 line in a UTF-8 file spoils only itself: each line is
+// decoded on its own, whatever its line end, and the line ends stay.
+TEST(TextEncoding, FileTextIsDecodedLineByLine)
+{
+    const std::string utf8_line = "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC";  // Grüße €
+    const std::string cp1252_line = "caf\xE9 45\xB0";                      // café 45° in Windows-1252
+    const std::string decoded = "caf\xC3\xA9 45\xC2\xB0";
+    for (const std::string end : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(testing::PrintToString(end));
+        EXPECT_EQ(decode_file_text(utf8_line + end + cp1252_line + end + utf8_line),
+                  utf8_line + end + decoded + end + utf8_line);
+        EXPECT_EQ(decode_file_text(cp1252_line + end + end + utf8_line + end),
+                  decoded + end + end + utf8_line + end);
+    }
+    // A byte-order mark stays one, even when its line is Windows-1252.
+    EXPECT_EQ(decode_file_text("\xEF\xBB\xBF" + cp1252_line + "\n" + utf8_line),
+              "\xEF\xBB\xBF" + decoded + "\n" + utf8_line);
+    // A character cut by a line end makes both lines Windows-1252.
+    EXPECT_EQ(decode_file_text("a\xC3\nb\xA9"), "a\xC3\x83\nb\xC2\xA9");
+}
+
+// LF, CR LF and a lone CR all end a line; a last line without a line end
+// counts, a line end at the end of the text adds no empty line.
+struct line_case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> lines;
+};
+
+const std::vector<line_case> line_cases = {
+    {"empty text", "", {}},
+    {"one line without a line end", "a", {"a"}},
+    {"LF", "a\nb\n", {"a", "b"}},
+    {"CR LF", "a\r\nb\r\n", {"a", "b"}},
+    {"lone CR", "a\rb\r", {"a", "b"}},
+    {"lone CR, last line open", "a\rb", {"a", "b"}},
+    {"mixed", "a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+    {"empty lines", "\n\r\n\r", {"", "", ""}},
+    {"CR CR LF", "a\r\r\nb", {"a", "", "b"}},
+    {"LF CR", "a\n\rb", {"a", "", "b"}},
+    {"blanks and tabs kept", " a\t\r\n", {" a\t"}},
+};
+
+TEST(TextLines, SplitLines)
+{
+    for (const line_case& c : line_cases) EXPECT_EQ(split_lines(c.text), c.lines) << c.name;
+}
+
+TEST(TextLines, ReadTextLineFromAStream)
+{
+    for (const line_case& c : line_cases) {
+        std::istringstream in(c.text);
+        std::vector<std::string> lines;
+        std::string line;
+        while (read_text_line(in, line)) lines.push_back(line);
+        EXPECT_EQ(lines, c.lines) << c.name;
+        EXPECT_TRUE(line.empty()) << c.name;
+        EXPECT_FALSE(read_text_line(in, line)) << c.name;
+    }
 }

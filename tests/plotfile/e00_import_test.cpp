@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -367,7 +368,9 @@ TEST_F(e00_import_fixture, PrecisionChangesWithTheSectionAndLineEndsDoNotMatter)
         "EOS\n";
     std::string crlf;
     for (char ch : text) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
-    for (const auto& [name, body] : {std::pair{"lf", text}, std::pair{"crlf", crlf}}) {
+    std::string cr = text;
+    std::replace(cr.begin(), cr.end(), '\n', '\r');
+    for (const auto& [name, body] : {std::pair{"lf", text}, std::pair{"crlf", crlf}, std::pair{"cr", cr}}) {
         SCOPED_TRACE(name);
         const import_run run = run_text(name, body);
         ASSERT_TRUE(run.ok) << run.code;

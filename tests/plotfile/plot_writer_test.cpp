@@ -707,6 +707,44 @@ TEST_F(PlotWriter, TextRecordsCutLongTextsAndMeasureWhatTheyKeep)
     w->finish();
 }
 
+// A text longer than its 255-byte field keeps the characters that fit
+// whole: the outside decoder reads what is stored as UTF-8, with nothing
+// of a cut character left at the end.
+TEST_F(PlotWriter, LongTextsAreCutBetweenCharacters)
+{
+    struct row {
+        const char* name;
+        std::string prefix, character;
+        int kept;  // characters after the prefix
+    } rows[] = {
+        {"two bytes", "", "\xC3\xA9", 127},                  // 254 bytes; 256 would not fit
+        {"three bytes", "x", "\xE2\x82\xAC", 84},           // 1 + 252 bytes; 256 would not fit
+        {"four bytes", "", "\xF0\x9F\x98\x80", 63},        // 252 bytes; 256 would not fit
+        {"filling all 255 bytes", "xyz", "\xF0\x9F\x98\x80", 63},   // 3 + 252 bytes
+    };
+    const std::string plot = path("cut.vs6");
+    w->begin_plot(plot);
+    double left, top, right, bottom;
+    for (const row& r : rows) {
+        std::string text = r.prefix;
+        for (int i = 0; i < 200; ++i) text += r.character;
+        w->write_text(-1, 0, 0, 0, 0, 10, 0, 0, false, 0, text, left, top, right, bottom, true);
+    }
+    w->finish();
+    const QJsonObject decoded = decode_with_python(plot);
+    ASSERT_FALSE(decoded.isEmpty());
+    std::vector<std::string> texts;
+    for (const QJsonValue& record : decoded["records"].toArray())
+        if (record.toObject()["type"].toInt() == 37)
+            texts.push_back(record.toObject()["fields"].toObject()["text"].toString().toStdString());
+    ASSERT_EQ(texts.size(), std::size(rows));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        std::string expected = rows[i].prefix;
+        for (int k = 0; k < rows[i].kept; ++k) expected += rows[i].character;
+        EXPECT_EQ(texts[i], expected) << rows[i].name;
+    }
+}
+
 TEST_F(PlotWriter, LayersResolveAndNewIdsAreUnique)
 {
     w->begin_plot(path("layers.vs6"));

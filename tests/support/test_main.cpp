@@ -1,9 +1,11 @@
 // Entry point of every test program: a temporary HOME and user folder,
-// the English separators, and a QCoreApplication when none exists yet
-// (the ui test programs make their own QApplication first).
+// the English separators, a QCoreApplication when none exists yet (the ui
+// test programs make their own QApplication first), and the "C" numbers
+// of the C library that the programs set at start-up.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <clocale>
 #include <cstdlib>
 
 #include "core/number_text.h"
@@ -27,6 +29,10 @@ int main(int argc, char** argv)
     set_locale_separators({".", ","});
     QCoreApplication* app = make_test_application ? make_test_application(argc, argv)
                                                   : new QCoreApplication(argc, argv);
+    // The application object has set the C library's locale from the
+    // environment; the programs set numbers back to "C" after it, and so do
+    // the tests.
+    std::setlocale(LC_NUMERIC, "C");
     const int rc = RUN_ALL_TESTS();
     delete app;
     test_env::remove_home();

@@ -16,6 +16,8 @@ TEST(ReferenceTableEditor, TabTablesRoundTrip)
     EXPECT_EQ(rows[2], (std::vector<std::string>{""}));
     EXPECT_EQ(rows[3], (std::vector<std::string>{"Trailing", ""}));
     EXPECT_EQ(tab_table_text(rows), "Name\tValue\r\nRed\t255\r\n\r\nTrailing\t\r\n");
+    // Lone CR line ends read alike.
+    EXPECT_EQ(parse_tab_table("Name\tValue\rRed\t255\r\rTrailing\t\r"), rows);
 }
 
 TEST(ReferenceTableEditor, EditsAreSavedToTheTableFile)

@@ -18,10 +18,7 @@
 table_rows parse_tab_table(const std::string& text)
 {
     table_rows rows;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (const std::string& line : split_lines(text)) {
         std::vector<std::string> fields;
         size_t start = 0;
         for (;;) {
