@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <unistd.h>
 
 #include "core/error_report.h"
 #include "core/globals.h"
@@ -107,6 +108,19 @@ void TErrorObj::OpenLog()
     if (log_file_name_.empty())
         return;
     if (log_open_) CloseLog();
+    // The file itself is made with the period's first entry, so that a
+    // period without errors leaves neither a log nor a backup of the old
+    // one. Its folder is checked now, so that a log that could never be
+    // made is told at once.
+    const fs::path folder = fs::path(log_file_name_).parent_path();
+    const std::string where = folder.empty() ? std::string(".") : folder.string();
+    if (::access(where.c_str(), W_OK | X_OK) != 0)
+        raise_io_error(errno, "Cannot create the log file", log_file_name_);
+    log_open_ = true;
+}
+
+void TErrorObj::CreateLogFile()
+{
     std::error_code ec;
     if (fs::exists(fs::symlink_status(log_file_name_, ec))) {
         const std::string backup = NextBackupName(log_file_name_);
@@ -117,7 +131,6 @@ void TErrorObj::OpenLog()
     if (!*file)
         raise_io_error(errno, "Cannot create the log file", log_file_name_);
     log_file_ = std::move(file);
-    log_open_ = true;
 }
 
 void TErrorObj::CloseLog()
@@ -147,8 +160,9 @@ std::string TErrorObj::NextBackupName(const std::string& file)
 void TErrorObj::WriteLog(TErrorSeverity severity, const std::string& text, const std::string& title)
 {
     const char* word = severity_word(severity);
-    if (!word || !log_open_ || !log_file_)
+    if (!word || !log_open_)
         return;
+    if (!log_file_) CreateLogFile();
     std::string header = word;
     if (!title.empty()) header += " - " + title;
     header += ": " + error_log_time_stamp();

@@ -37,19 +37,22 @@ public:
     // Count := 0, the default log name when none is set, mode 1.
     void Init();
     // Modes 2 and 3 open the log when it is closed; 0 and 1 close it.
-    // A log that cannot be created raises std::system_error and leaves
-    // the mode as it was.
+    // A log whose folder cannot take it raises std::system_error and
+    // leaves the mode as it was.
     void SetMode(TErrorMode mode);
     // Closes an open log and opens it again under the new name.
     void SetLogFile(const std::string& file);
-    // Moves an existing file of the log's name to its next backup name
-    // and starts the log empty.
+    // Starts a logging period. Its first entry moves an existing file of
+    // the log's name to its next backup name and starts the log empty; a
+    // period without entries makes no file and keeps the old one.
     void OpenLog();
     void CloseLog();
     // folder + name without extension + 0000..9999 + extension: the
     // first whose file does not exist, else the 9999 name.
     static std::string NextBackupName(const std::string& file);
-    // One entry: header line, the text, an empty line (CR LF each).
+    // One entry: header line, the text, an empty line (CR LF each). The
+    // period's first entry makes the file; a file that cannot be made or
+    // written raises std::system_error.
     void WriteLog(TErrorSeverity severity, const std::string& text, const std::string& title);
     // 2 information, 3 warning, 4 and 5 error dialog; others show nothing
     // and give dialog_result::none. The title is not shown. Without a
@@ -75,6 +78,7 @@ public:
 private:
     TErrorObj();
     friend TErrorObj& error_obj();
+    void CreateLogFile();
 
     TErrorMode mode_ = em_silent;
     bool log_open_ = false;

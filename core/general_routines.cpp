@@ -1,6 +1,7 @@
 #include "core/general_routines.h"
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -24,7 +25,45 @@ std::string first_chars(const std::string& text, size_t n)
     }
     return text.substr(0, i);
 }
+
+const char record_prefix[] = "TempFiles_";
+const char record_extension[] = ".lst";
+
+// Adds one name to the run's record, a whole line with one write.
+void record_temp_file(const std::string& name)
+{
+    const std::string line = name + "\n";
+    const int fd = ::open(temp_files_record_name().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    ssize_t n;
+    do {
+        n = ::write(fd, line.data(), line.size());
+    } while (n < 0 && errno == EINTR);
+    ::close(fd);
+}
 } // namespace
+
+std::string temp_files_record_name()
+{
+    // The start time makes the name the run's own even when an earlier
+    // run of the same process id left its record behind.
+    static const long long started = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::system_clock::now().time_since_epoch())
+                                         .count();
+    return user_folder + record_prefix + std::to_string(::getpid()) + "_" + std::to_string(started) +
+           record_extension;
+}
+
+bool is_temp_files_record_name(const std::string& name)
+{
+    const size_t prefix = sizeof record_prefix - 1, extension = sizeof record_extension - 1;
+    if (name.size() <= prefix + extension || name.compare(0, prefix, record_prefix) != 0 ||
+        name.compare(name.size() - extension, extension, record_extension) != 0)
+        return false;
+    for (size_t i = prefix; i < name.size() - extension; ++i)
+        if (!(name[i] == '_' || (name[i] >= '0' && name[i] <= '9'))) return false;
+    return true;
+}
 
 std::string make_temp_file_name(const std::string& prefix)
 {
@@ -37,6 +76,7 @@ std::string make_temp_file_name(const std::string& prefix)
         if (fd >= 0) {
             ::close(fd);
             g_temp_files.push_back(name);
+            record_temp_file(name);
             return name;
         }
         if (errno != EEXIST || number > 1000000) {

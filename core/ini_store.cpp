@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "core/number_text.h"
+#include "core/status.h"
 #include "platform/safe_file_write.h"
 #include "platform/text_encoding.h"
 
@@ -93,6 +94,7 @@ bool ini_store::load()
     if (ec) return false;
     if (!exists) {
         sections_.clear();
+        saved_.clear();
         return true;
     }
     const int fd = ::open(file_name_.c_str(), O_RDONLY | O_CLOEXEC);
@@ -113,6 +115,7 @@ bool ini_store::load()
     std::string_view view(bytes);
     if (view.substr(0, 3) == "\xEF\xBB\xBF") view.remove_prefix(3);
     load_from_text(decode_file_text(view));
+    saved_ = sections_;
     return true;
 }
 
@@ -128,14 +131,17 @@ void ini_store::load_from_text(const std::string& text)
 
         const std::string_view t = trimmed(line);
         if (t.empty() || t.front() == ';') continue;
+        // A lone CR inside a line is refused as a write of that name or
+        // value would be: the line is not taken (a section's keys with it).
+        const bool lone_cr = line.find('\r') != std::string_view::npos;
         if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
-            current = &section_for_write(std::string(trimmed(t.substr(1, t.size() - 2))));
+            current = lone_cr ? nullptr : &section_for_write(std::string(trimmed(t.substr(1, t.size() - 2))));
             continue;
         }
         // Lines before the first section and lines that are no key=value
         // pair carry nothing.
         const size_t eq = line.find('=');
-        if (!current || eq == std::string_view::npos) continue;
+        if (!current || eq == std::string_view::npos || lone_cr) continue;
         const std::string key(trimmed(line.substr(0, eq)));
         if (key.empty()) continue;
         const std::string_view value = line.substr(eq + 1);
@@ -169,12 +175,64 @@ std::string ini_store::to_text() const
     return out;
 }
 
-bool ini_store::save(std::string* error_text) const
+bool ini_store::write_text_to_file(const std::string& text, std::string* error_text) const
 {
-    const std::string reason = write_file_safely(file_name_, to_text());
+    const std::string reason = write_file_safely(file_name_, text);
     if (reason.empty()) return true;
     if (error_text) *error_text = "Cannot create file \"" + file_name_ + "\". " + reason;
     return false;
+}
+
+bool ini_store::save(std::string* error_text)
+{
+    if (!write_text_to_file(to_text(), error_text)) return false;
+    saved_ = sections_;
+    return true;
+}
+
+bool ini_store::save_merged(std::string* error_text)
+{
+    ini_store disk;
+    disk.file_name_ = file_name_;
+    if (!disk.load()) return save(error_text);
+
+    const auto saved_section = [this](const std::string& name) -> const section_block* {
+        for (const section_block& s : saved_)
+            if (same_name(s.name, name)) return &s;
+        return nullptr;
+    };
+    for (const section_block& s : sections_) {
+        disk.section_for_write(s.name);
+        const section_block* old = saved_section(s.name);
+        for (const entry& e : s.entries) {
+            bool changed = true;
+            if (old)
+                for (const entry& o : old->entries)
+                    if (same_name(o.key, e.key)) {
+                        changed = o.value != e.value;
+                        break;
+                    }
+            if (changed || !disk.value_exists(s.name, e.key)) disk.write_string(s.name, e.key, e.value);
+        }
+    }
+    // Keys and sections this store deleted. A section goes only when no
+    // key is left in it, so keys that another program added stay.
+    for (const section_block& s : saved_) {
+        const bool section_kept = section_exists(s.name);
+        for (const entry& e : s.entries)
+            if (!value_exists(s.name, e.key)) disk.delete_key(s.name, e.key);
+        const section_block* d = disk.find_section(s.name);
+        if (!section_kept && d && d->entries.empty()) disk.erase_section(s.name);
+    }
+
+    if (!write_text_to_file(disk.to_text(), error_text)) return false;
+    saved_ = sections_;
+    return true;
+}
+
+bool ini_store::holds_line_break(const std::string& text)
+{
+    return text.find_first_of("\r\n") != std::string::npos;
 }
 
 bool ini_store::section_exists(const std::string& section) const { return find_section(section) != nullptr; }
@@ -219,16 +277,23 @@ double ini_store::read_float(const std::string& section, const std::string& key,
     return default_value;
 }
 
-void ini_store::write_string(const std::string& section, const std::string& key, const std::string& value)
+bool ini_store::write_string(const std::string& section, const std::string& key, const std::string& value)
 {
+    if (holds_line_break(section) || holds_line_break(key) || holds_line_break(value)) {
+        status_message(holds_line_break(section) || holds_line_break(key)
+                           ? std::string("A setting was not stored: its name holds a line break.")
+                           : "The setting " + section + ":" + key + " was not stored: its value holds a line break.");
+        return false;
+    }
     section_block& s = section_for_write(section);
     for (auto& e : s.entries) {
         if (same_name(e.key, key)) {
             e.value = value;
-            return;
+            return true;
         }
     }
     s.entries.push_back(entry{key, value});
+    return true;
 }
 
 void ini_store::write_integer(const std::string& section, const std::string& key, int value)

@@ -4,6 +4,11 @@
 // keys is kept as read or first written. Changes stay in memory until
 // save() writes the whole file (to a temporary name, then renamed over
 // the old file, so a failed save never loses it).
+//
+// No name or value holds a line break: a line of the file is one key, so
+// a value with CR or LF would end its line early and its rest would read
+// back as another key. Such a write is refused, and a line of a file whose
+// value holds a lone CR is not taken (the same rule both ways).
 #include <string>
 #include <vector>
 
@@ -23,7 +28,16 @@ public:
     void load_from_text(const std::string& text);
     // Writes the whole store. On failure returns false and sets error_text
     // to the message "Cannot create file "<name>". <reason>".
-    bool save(std::string* error_text = nullptr) const;
+    bool save(std::string* error_text = nullptr);
+    // Writes the file as it is on disk now with this store's own changes
+    // since it was last loaded or saved: keys this store wrote with a new
+    // value or added, keys it deleted. Keys that this store did not change
+    // keep what the file holds, so the changes of another program that
+    // saved the same file meanwhile survive. Keys of the store that the
+    // file lacks are written as well. A file that cannot be read is
+    // replaced by the whole store. The caller keeps others from writing
+    // the file meanwhile (the settings store locks it). Errors as save().
+    bool save_merged(std::string* error_text = nullptr);
     std::string to_text() const;
 
     bool section_exists(const std::string& section) const;
@@ -36,7 +50,9 @@ public:
     // A real in the locale's number format.
     double read_float(const std::string& section, const std::string& key, double default_value) const;
 
-    void write_string(const std::string& section, const std::string& key, const std::string& value);
+    // False, and nothing written, when section, key or value holds a CR
+    // or LF (see holds_line_break).
+    bool write_string(const std::string& section, const std::string& key, const std::string& value);
     void write_integer(const std::string& section, const std::string& key, int value);
     void write_bool(const std::string& section, const std::string& key, bool value); // "1" / "0"
     void write_float(const std::string& section, const std::string& key, double value);
@@ -47,13 +63,20 @@ public:
     void delete_key(const std::string& section, const std::string& key);
     void clear();
 
+    // Whether the text holds a CR or LF, which no name or value may.
+    static bool holds_line_break(const std::string& text);
+
 private:
     struct entry { std::string key, value; };
     struct section_block { std::string name; std::vector<entry> entries; };
     section_block* find_section(const std::string& name);
     const section_block* find_section(const std::string& name) const;
     section_block& section_for_write(const std::string& name);
+    bool write_text_to_file(const std::string& text, std::string* error_text) const;
 
     std::string file_name_;
     std::vector<section_block> sections_;
+    // The contents as last read from or written to the file: what
+    // save_merged compares the store with to find its own changes.
+    std::vector<section_block> saved_;
 };

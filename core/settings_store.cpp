@@ -1,5 +1,7 @@
 #include "core/settings_store.h"
 
+#include <QLockFile>
+#include <QString>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -22,6 +24,12 @@ namespace {
 
 void (*create_default_settings_hook)() = nullptr;
 void (*write_global_variables_hook)() = nullptr;
+
+// A save holds the settings file's lock for milliseconds. A lock file
+// whose program has ended is taken over at once; one older than this is
+// taken over as well (its process id may belong to another run by now).
+constexpr int settings_lock_stale_ms = 10000;
+constexpr int settings_lock_wait_ms = 15000;
 
 // Tests whether the key exists; when it does not, shows the getter's
 // "undefined" message. A plain box, also in batch mode.
@@ -97,7 +105,18 @@ bool save_settings()
     if (!settings_store) return false;
     status_message("Saving menus settings.");
     std::string error_text;
-    if (!settings_store->save(&error_text)) {
+    bool saved = false;
+    {
+        // Other programs on the same user folder save this file too: the
+        // file is read, merged with this run's changes and written under
+        // its lock, so that no save loses another's changes.
+        QLockFile lock(QString::fromStdString(settings_store->file_name() + ".lock"));
+        lock.setStaleLockTime(settings_lock_stale_ms);
+        if (!lock.tryLock(settings_lock_wait_ms))
+            status_message("The settings file could not be locked; it is saved without the lock.");
+        saved = settings_store->save_merged(&error_text);
+    }
+    if (!saved) {
         message_box(dialog_kind::error, error_text);
         return false;
     }

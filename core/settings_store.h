@@ -13,8 +13,12 @@
 extern std::unique_ptr<ini_store> settings_store;
 
 void open_settings();
-// Writes the whole store to its file; a failure is reported through
-// message_box and the old file is kept. Returns whether it was written.
+// Writes the store to its file under the file's lock (MenuSettings.ini.lock
+// beside it): what the file holds now, with this run's own changes since
+// the file was read or last saved (see ini_store::save_merged), so two
+// programs on one user folder keep each other's settings. A failure is
+// reported through message_box and the old file is kept. Returns whether
+// it was written.
 bool save_settings();
 void restore_default_settings();
 

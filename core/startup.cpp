@@ -4,8 +4,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fnmatch.h>
+#include <fstream>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "core/error_report.h"
 #include "core/file_routines.h"
@@ -27,7 +31,66 @@ std::string home_folder()
     const char* home = std::getenv("HOME");
     return home ? home : "";
 }
+
+// The lock of the user folder that every run holds shared while it lives.
+int g_user_folder_lock = -1;
+
+bool is_ascii_alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The temporary name of a file being replaced safely: "." + the file's
+// name (which has an extension) + "." + six letters or digits.
+bool is_replacement_temporary(const std::string& name)
+{
+    if (name.size() < 10 || name.front() != '.') return false;
+    const size_t dot = name.size() - 7;
+    if (name[dot] != '.') return false;
+    for (size_t i = dot + 1; i < name.size(); ++i)
+        if (!is_ascii_alnum(name[i])) return false;
+    return name.substr(1, dot - 1).find('.') != std::string::npos;
+}
+
+// Removes the temporary files in folder that runs which ended without
+// closing left behind: half-written replacements and the temporary files
+// listed in the runs' records (only ".tmp" files of the folder itself).
+void remove_stale_temporaries(const fs::path& folder)
+{
+    std::error_code ec;
+    std::vector<fs::path> records;
+    for (const auto& item : fs::directory_iterator(folder, ec)) {
+        if (!item.is_regular_file(ec) || item.is_symlink(ec)) continue;
+        const std::string name = item.path().filename().string();
+        if (is_replacement_temporary(name)) fs::remove(item.path(), ec);
+        else if (is_temp_files_record_name(name)) records.push_back(item.path());
+    }
+    for (const fs::path& record : records) {
+        std::ifstream in(record, std::ios::binary);
+        std::string line;
+        while (std::getline(in, line)) {
+            const fs::path listed = fs::path(line).filename();
+            if (listed.extension() != ".tmp") continue;
+            const fs::path file = folder / listed;
+            if (fs::is_regular_file(fs::symlink_status(file, ec))) fs::remove(file, ec);
+        }
+        in.close();
+        fs::remove(record, ec);
+    }
+}
 } // namespace
+
+void claim_user_folder()
+{
+    if (g_user_folder_lock >= 0) ::close(g_user_folder_lock);
+    g_user_folder_lock = -1;
+    const std::string name = user_folder + "Instances.lock";
+    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return;
+    // Alone in the folder: what is left of earlier runs is nobody's now.
+    // Others wait for their shared lock until the removal is over.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) remove_stale_temporaries(user_folder);
+    while (::flock(fd, LOCK_SH) != 0 && errno == EINTR) {
+    }
+    g_user_folder_lock = fd;
+}
 
 std::string documents_folder()
 {
@@ -62,8 +125,11 @@ void module_initialisation(int argc, char** argv)
     command_file = argc > 1 ? argv[1] : "";
     batch_mode = !command_file.empty();
 
-    if (!system_files_current() && !experimental_mode) run_first_time_copy();
+    // The folder is claimed before anything is written into it, the
+    // first-run copy included.
     fs::create_directories(user_folder, ec);
+    claim_user_folder();
+    if (!system_files_current() && !experimental_mode) run_first_time_copy();
 
     open_execution_log();
     status_message("Program Directory = " + program_folder);
@@ -83,13 +149,9 @@ bool save_global_variables()
     const std::string failure = write_file_safely(file, record);
     if (failure.empty())
         return true;
-    show_error_screen(0, "Unable to save global variables in " + file + " file.  I/O Result = " +
-                             int_to_text(errno) + "\r\rPossible Causes;\r\r1: Files in program folder (" +
-                             program_folder +
-                             ") are read-only.  Solution: Change folder and files to read/write.\r\r"
-                             "2: User does not have read/write privileges for program directory.  "
-                             "Solution: Change user privileges.\r\r"
-                             "3: Folder has been deleted - create folder and try again.");
+    // The file lives in the user folder; the system's own reason says what
+    // went wrong there (a full disk, missing rights, a missing folder).
+    show_error_screen(0, "Unable to save global variables in " + file + " file.  " + failure + ".");
     return false;
 }
 
@@ -102,6 +164,7 @@ void delete_temp_files()
         status_message("Deleting " + fs::path(file).filename().string() + " ...");
         delete_file(file);
     }
+    fs::remove(temp_files_record_name(), ec);
 }
 
 void delete_matching_files(const std::string& folder, const std::string& mask)

@@ -16,7 +16,19 @@ std::string global_variables_file_name();
 // goes on; the result says whether the file was written.
 bool save_global_variables();
 
-// Deletes the temporary files that this run made in the user folder.
+// Marks the user folder as used by this run: a shared lock on
+// user_folder + "Instances.lock", held until the process ends (the system
+// lets it go when the process dies in any way). When no other run holds
+// the folder, the temporary files that earlier runs left there when they
+// were killed are removed first: replacements of files cut off part way
+// (".<name>.XXXXXX") and the files named in the runs' records of their
+// temporary files. A run that starts while others live removes nothing,
+// so nothing another run still uses is touched. Called once at start,
+// before anything is written to the folder.
+void claim_user_folder();
+
+// Deletes the temporary files that this run made in the user folder, and
+// the run's record of them.
 void delete_temp_files();
 // Deletes every file of folder whose name matches mask ("*" and "?").
 void delete_matching_files(const std::string& folder, const std::string& mask);

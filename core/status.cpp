@@ -1,9 +1,12 @@
 #include "core/status.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/globals.h"
 #include "core/number_text.h"
@@ -21,6 +24,31 @@ using log_clock = std::chrono::steady_clock;
 log_clock::time_point g_log_start;
 log_clock::time_point g_log_previous;
 std::string g_log_path;
+
+// Writes the whole text to the file with one write call, so that lines of
+// other programs appending to the same log never land inside it. A write
+// that stops part way (a full disk) is taken back, so the log holds whole
+// lines only.
+void write_whole_text(const std::string& path, const std::string& text, int open_flags)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | open_flags, 0666);
+    if (fd < 0) return;
+    ssize_t n;
+    do {
+        n = ::write(fd, text.data(), text.size());
+    } while (n < 0 && errno == EINTR);
+    if (n > 0 && static_cast<size_t>(n) < text.size()) {
+        // The part written ends where the file offset now stands; it is cut
+        // off unless another program has appended after it meanwhile.
+        const off_t end = ::lseek(fd, 0, SEEK_CUR);
+        struct stat st{};
+        if (end >= n && ::fstat(fd, &st) == 0 && st.st_size == end && ::ftruncate(fd, end - n) != 0) {
+            // A log that cannot even be cut keeps the part: nothing more
+            // can be done for it.
+        }
+    }
+    ::close(fd);
+}
 } // namespace
 
 void set_event_pump(void (*pump)()) { g_pump = pump; }
@@ -102,9 +130,8 @@ void status_message(const std::string& text)
     if (!g_log_path.empty()) {
         const double seconds = std::chrono::duration<double>(now - g_log_previous).count();
         const double minutes = std::chrono::duration<double>(now - g_log_start).count() / 60.0;
-        std::ofstream log(g_log_path, std::ios::binary | std::ios::app);
-        if (log)
-            log << format_log_line(minutes, seconds, text, memory_load_percent()) << "\r\n";
+        write_whole_text(g_log_path, format_log_line(minutes, seconds, text, memory_load_percent()) + "\r\n",
+                         O_APPEND);
     }
     g_log_previous = now;
     pump_events();
@@ -135,10 +162,6 @@ void open_execution_log()
     if (const auto pos = name.find(".EXE"); pos != std::string::npos)
         name.erase(pos, 4);
     g_log_path = user_folder + name + "_Log.txt";
-    {
-        std::ofstream log(g_log_path, std::ios::binary | std::ios::trunc);
-        if (log)
-            log << name << " Execution Log (AllocMemCount/AllocMem/Description)\r\n";
-    }
+    write_whole_text(g_log_path, name + " Execution Log (AllocMemCount/AllocMem/Description)\r\n", O_TRUNC);
     status_message("Initializing status panel ...");
 }

@@ -17,6 +17,7 @@
 #include "core/settings_store.h"
 #include "core/startup.h"
 #include "core/status.h"
+#include "platform/safe_file_write.h"
 #include "platform/text_encoding.h"
 
 static_assert(std::endian::native == std::endian::little,
@@ -320,13 +321,12 @@ std::string var_bin_object::file_name() { return user_folder + "MenuItems.tmp"; 
 
 void var_bin_object::append(const std::string& section, const std::string& key, int32_t kind)
 {
-    if (!file_.is_open() || write_failed_) return;
-    copy_short_string(section, record_.section_length, record_.section);
-    copy_short_string(key, record_.key_length, record_.key);
-    record_.zero[0] = record_.zero[1] = 0;
-    record_.kind = kind;
-    file_.write(reinterpret_cast<const char*>(&record_), sizeof record_);
-    if (!file_) write_failed_ = true;
+    if (!building_) return;
+    menu_item_record record{};
+    copy_short_string(section, record.section_length, record.section);
+    copy_short_string(key, record.key_length, record.key);
+    record.kind = kind;
+    records_.append(reinterpret_cast<const char*>(&record), sizeof record);
 }
 
 void var_bin_object::write_boolean(const std::string& section, const std::string& key, bool)
@@ -367,19 +367,16 @@ void var_bin_object::write_table(const std::string& section, const std::string& 
 bool var_bin_object::build()
 {
     status_message("Creating variable lookup-table ...");
-    if (file_.is_open()) file_.close();
-    file_.clear();
-    write_failed_ = false;
-    file_.open(file_name(), std::ios::binary | std::ios::out | std::ios::trunc);
-    if (!file_) {
-        message_box(dialog_kind::error, "Cannot create file \"" + file_name() + "\".");
-        return false;
-    }
+    records_.clear();
+    building_ = true;
     const bool walked = var_object::build();
-    file_.flush();
-    if (!file_) write_failed_ = true;
-    if (write_failed_) {
-        message_box(dialog_kind::error, "Cannot write file \"" + file_name() + "\".");
+    building_ = false;
+    // Another program on the same user folder may be reading the table of
+    // its own run: it is replaced whole, never rewritten in place.
+    const std::string failure = write_file_safely(file_name(), records_);
+    records_.clear();
+    if (!failure.empty()) {
+        message_box(dialog_kind::error, "Cannot create file \"" + file_name() + "\". " + failure);
         return false;
     }
     return walked;
@@ -387,7 +384,6 @@ bool var_bin_object::build()
 
 int32_t var_bin_object::lookup(const std::string& section, const std::string& key)
 {
-    if (file_.is_open()) file_.close();
     std::ifstream in(file_name(), std::ios::binary);
     if (!in) {
         message_box(dialog_kind::error, "Cannot open file \"" + file_name() + "\".");
@@ -437,21 +433,18 @@ bool import_settings()
         message_box(dialog_kind::error, "Cannot open file \"" + file + "\".");
         return false;
     }
-    std::ofstream errors(error_file, std::ios::binary | std::ios::trunc);
-    if (!errors) {
-        message_box(dialog_kind::error, "Cannot create file \"" + error_file + "\".");
-        return false;
-    }
-    errors << "The following variables were not imported because\n"
-              "they were generated from an earlier version of the\n"
-              "program.  Do not be alarmed; the program will\n"
-              "simply use the default values if the settings have\n"
-              "been renamed.\n"
-              "\n";
+    std::string errors = "The following variables were not imported because\n"
+                         "they were generated from an earlier version of the\n"
+                         "program.  Do not be alarmed; the program will\n"
+                         "simply use the default values if the settings have\n"
+                         "been renamed.\n"
+                         "\n";
 
     const std::vector<std::string> lines = split_lines(text);
     std::string section;
     int not_imported = 0;
+    struct imported_value { std::string section, key, value; };
+    std::vector<imported_value> imported;
     for (const std::string& line : lines) {
         std::string t = line;
         trim_text(t);
@@ -466,17 +459,19 @@ bool import_settings()
         std::string key = eq == std::string::npos ? std::string() : line.substr(0, eq);
         trim_text(key);
         if (!key.empty() && settings_store->value_exists(section, key)) {
-            settings_store->write_string(section, key, line.substr(eq + 1));
+            imported.push_back({section, key, line.substr(eq + 1)});
         } else {
-            errors << section << ',' << key << '\n';
+            errors += section + ',' + key + '\n';
             ++not_imported;
         }
     }
-    errors.close();
-    if (!errors) {
-        message_box(dialog_kind::error, "Cannot write file \"" + error_file + "\".");
+    // The list is written first, so that a list that cannot be written
+    // leaves the settings as they were.
+    if (const std::string failure = write_file_safely(error_file, errors); !failure.empty()) {
+        message_box(dialog_kind::error, "Cannot create file \"" + error_file + "\". " + failure);
         return false;
     }
+    for (const imported_value& v : imported) settings_store->write_string(v.section, v.key, v.value);
     if (not_imported > 0 && import_errors_viewer) import_errors_viewer(error_file);
     return true;
 }

@@ -101,8 +101,9 @@ static_assert(offsetof(menu_item_record, zero) == 82);
 static_assert(offsetof(menu_item_record, kind) == 84);
 
 // Writes the lookup table user_folder + "MenuItems.tmp": one record per
-// item line, in file order, with no header. The file is closed when the
-// object is destroyed.
+// item line, in file order, with no header. The table is written whole to
+// a temporary name and renamed over the old one, so another program that
+// reads it meanwhile reads the old table or the new one, never a part.
 class var_bin_object : public var_object {
 public:
     var_bin_object();
@@ -118,21 +119,24 @@ public:
     void write_real(const std::string& section, const std::string& key, double value) override;
     void write_text(const std::string& section, const std::string& key, const std::string& text) override;
     void write_table(const std::string& section, const std::string& key, const std::string& text) override;
-    // Creates or truncates MenuItems.tmp, then walks the menu file. False
-    // (reported) when the table could not be written completely.
+    // Walks the menu file and replaces MenuItems.tmp with its records (an
+    // empty table when the menu file cannot be read). False (reported)
+    // when the walk did not run or the table could not be written; a
+    // table that cannot be written leaves the old one.
     bool build() override;
 
     // The kind of the first record whose section and key equal these
     // exactly, case included; var_kind_none when none does. Reads the
-    // file from its start (closing a table being written first).
+    // file from its start.
     int32_t lookup(const std::string& section, const std::string& key);
 
 private:
     void append(const std::string& section, const std::string& key, int32_t kind);
 
-    std::ofstream file_;
-    menu_item_record record_{};
-    bool write_failed_ = false;
+    // The records of a build under way; the writers add nothing outside a
+    // build.
+    std::string records_;
+    bool building_ = false;
 };
 
 // The settings of a new or restored store: a var_ini_object build.

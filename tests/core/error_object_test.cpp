@@ -288,6 +288,31 @@ TEST_F(ErrorObject, SwitchingBetweenLogModesKeepsTheLogOpen)
     EXPECT_NE(test_env::read_file(log).find("one"), std::string::npos);
 }
 
+TEST_F(ErrorObject, ALoggingPeriodWithoutEntriesMakesNoFile)
+{
+    // A batch run without errors: the last run's log stays as it was and
+    // no backup is made.
+    test_env::write_file(log, "the last run's errors");
+    errors.SetMode(em_log_file);
+    EXPECT_TRUE(errors.LogOpen());
+    errors.Report(es_silent, "nothing", -1);
+    errors.SetMode(em_dialogs);
+    EXPECT_EQ(test_env::read_file(log), "the last run's errors");
+    EXPECT_FALSE(fs::exists(folder + "Error0000.log"));
+
+    fs::remove(log);
+    errors.SetMode(em_dialogs_and_log);
+    errors.SetMode(em_silent);
+    EXPECT_FALSE(fs::exists(log));
+
+    // The first entry makes the file, keeping the old one as the backup.
+    test_env::write_file(log, "older");
+    errors.SetMode(em_log_file);
+    errors.Report(es_error, "now", -1);
+    EXPECT_EQ(finished_log().find("now") != std::string::npos, true);
+    EXPECT_EQ(test_env::read_file(folder + "Error0000.log"), "older");
+}
+
 TEST_F(ErrorObject, NextBackupNameTakesTheFirstFreeNumber)
 {
     struct {

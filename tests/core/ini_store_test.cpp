@@ -291,3 +291,151 @@ TEST(IniStoreOutside, PythonConfigparserReadsTheSavedFile)
     EXPECT_EQ(run_and_capture("python3 '" + script_file + "' '" + file + "' 2>&1"),
               "GENERAL|CONTOUR_GRID|Plot\n/home/user/Projekte/Grüße\n42\n100% = a;b\n0.25\nTrue\n");
 }
+
+// ------------------------------------------------------------ line breaks
+
+TEST(IniStoreLineBreaks, AValueWithALineBreakIsRefusedAndAddsNoKey)
+{
+    const std::string folder = test_env::make_folder("ini_breaks");
+    ini_store ini(folder + "Menu.ini");
+    ini.write_string("GENERAL", "TITLE", "kept");
+    struct {
+        const char* section;
+        const char* key;
+        const char* value;
+    } refused[] = {
+        {"GENERAL", "TITLE", "first\nINJECTED=1"},
+        {"GENERAL", "TITLE", "first\r\nINJECTED=2"},
+        {"GENERAL", "TITLE", "first\rINJECTED=3"},
+        {"GENERAL", "TITLE", "ends with a break\n"},
+        {"GENERAL", "NEW_KEY", "\r"},
+        {"GENERAL", "KEY\nINJECTED", "4"},
+        {"GENERAL]\n[OTHER", "KEY", "5"},
+    };
+    for (const auto& r : refused) {
+        EXPECT_FALSE(ini.write_string(r.section, r.key, r.value)) << r.value;
+        EXPECT_TRUE(ini_store::holds_line_break(std::string(r.section) + r.key + r.value));
+    }
+    EXPECT_TRUE(ini.write_string("GENERAL", "PATH", "C:\\new\\table\\r\\n.tab"));
+    ASSERT_TRUE(ini.save());
+
+    ini_store back(folder + "Menu.ini");
+    EXPECT_EQ(back.section_names(), (std::vector<std::string>{"GENERAL"}));
+    EXPECT_EQ(back.key_names("GENERAL"), (std::vector<std::string>{"TITLE", "PATH"}));
+    EXPECT_EQ(back.read_string("GENERAL", "TITLE", "?"), "kept");
+    // Backslashes are no escapes: the text reads back as written.
+    EXPECT_EQ(back.read_string("GENERAL", "PATH", "?"), "C:\\new\\table\\r\\n.tab");
+}
+
+TEST(IniStoreLineBreaks, AFileLineWithALoneCrIsNotTaken)
+{
+    // Files of older runs hold no escapes; their values, backslashes and
+    // all, read as they stand. Only a lone CR, which no save writes, is
+    // refused, with the same rule as a write.
+    ini_store ini;
+    ini.load_from_text("[GENERAL]\r\n"
+                       "PATH=C:\\new\\table.tab\r\n"
+                       "BROKEN=first\rSECOND=2\r\n"
+                       "TRAILING=x\r\r\n"
+                       "NEXT=3\n"
+                       "[BAD\rSECTION]\n"
+                       "LOST=4\n"
+                       "[LAST]\n"
+                       "K=5\n");
+    EXPECT_EQ(ini.read_string("GENERAL", "PATH", "?"), "C:\\new\\table.tab");
+    EXPECT_EQ(ini.key_names("GENERAL"), (std::vector<std::string>{"PATH", "NEXT"}));
+    EXPECT_EQ(ini.section_names(), (std::vector<std::string>{"GENERAL", "LAST"}));
+    EXPECT_EQ(ini.read_integer("LAST", "K", 0), 5);
+}
+
+// ------------------------------------------------------------ merged saves
+
+namespace {
+// Two programs' stores over one file, both read before either saves.
+struct two_programs {
+    std::string file;
+    ini_store first, second;
+    explicit two_programs(const std::string& text)
+    {
+        file = test_env::make_folder("ini_merge") + "MenuSettings.ini";
+        test_env::write_file(file, text);
+        first.set_file_name(file);
+        second.set_file_name(file);
+        EXPECT_TRUE(first.load());
+        EXPECT_TRUE(second.load());
+    }
+    ini_store on_disk() const { return ini_store(file); }
+};
+} // namespace
+
+TEST(IniStoreMerge, EachSaveKeepsTheOthersChanges)
+{
+    two_programs p("[GENERAL]\r\nA=0\r\nB=0\r\nSHARED=0\r\nGONE=0\r\n[OLD]\r\nX=1\r\n");
+    p.first.write_string("GENERAL", "A", "first");
+    p.first.write_string("general", "shared", "first");
+    p.first.write_string("FIRST_ONLY", "NEW", "1");
+    p.first.delete_key("GENERAL", "GONE");
+    p.first.erase_section("OLD");
+    p.second.write_string("GENERAL", "B", "second");
+    p.second.write_string("OLD", "ADDED", "by second");
+    ASSERT_TRUE(p.second.save_merged());
+    ASSERT_TRUE(p.first.save_merged());
+
+    const ini_store disk = p.on_disk();
+    EXPECT_EQ(disk.read_string("GENERAL", "A", "?"), "first");
+    EXPECT_EQ(disk.read_string("GENERAL", "B", "?"), "second"); // the first kept its own 0 in memory
+    EXPECT_EQ(disk.read_string("GENERAL", "SHARED", "?"), "first");
+    EXPECT_FALSE(disk.value_exists("GENERAL", "GONE"));
+    EXPECT_EQ(disk.read_string("FIRST_ONLY", "NEW", "?"), "1");
+    // The erased section loses the keys the first knew; the one the
+    // second added keeps it.
+    EXPECT_FALSE(disk.value_exists("OLD", "X"));
+    EXPECT_EQ(disk.read_string("OLD", "ADDED", "?"), "by second");
+    EXPECT_EQ(disk.key_names("GENERAL"), (std::vector<std::string>{"A", "B", "SHARED"}));
+
+    // The second save starts from what the first one saved: only its new
+    // changes count, and the first's values stay. A key that the file
+    // lacks is written from the store that holds it (the second never
+    // deleted OLD/X), so a file cut short or deleted is made whole again.
+    p.second.write_string("GENERAL", "B", "second again");
+    ASSERT_TRUE(p.second.save_merged());
+    const ini_store again = p.on_disk();
+    EXPECT_EQ(again.read_string("GENERAL", "A", "?"), "first");
+    EXPECT_EQ(again.read_string("GENERAL", "B", "?"), "second again");
+    EXPECT_EQ(again.read_string("FIRST_ONLY", "NEW", "?"), "1");
+    EXPECT_EQ(again.read_string("OLD", "X", "?"), "1");
+}
+
+TEST(IniStoreMerge, AnEmptySectionGoesOnlyWhenNothingIsLeftInIt)
+{
+    two_programs p("[KEEP]\r\nK=1\r\n[DROP]\r\nD=1\r\n");
+    p.first.erase_section("DROP");
+    ASSERT_TRUE(p.first.save_merged());
+    EXPECT_EQ(test_env::read_file(p.file), "[KEEP]\r\nK=1\r\n");
+}
+
+TEST(IniStoreMerge, WhatTheFileLacksIsWrittenFromTheStore)
+{
+    // The file was deleted, or another program's file lacks keys: the
+    // store's unchanged keys are written all the same.
+    two_programs p("[GENERAL]\r\nA=1\r\nB=2\r\n");
+    test_env::write_file(p.file, "[GENERAL]\r\nB=other\r\n");
+    ASSERT_TRUE(p.first.save_merged());
+    EXPECT_EQ(test_env::read_file(p.file), "[GENERAL]\r\nB=other\r\nA=1\r\n");
+    fs::remove(p.file);
+    ASSERT_TRUE(p.second.save_merged());
+    EXPECT_EQ(test_env::read_file(p.file), "[GENERAL]\r\nA=1\r\nB=2\r\n");
+}
+
+TEST(IniStoreMerge, AFolderInTheFilesPlaceIsReportedAsSaveReportsIt)
+{
+    const std::string folder = test_env::make_folder("ini_merge_unreadable");
+    ini_store ini;
+    ini.set_file_name(folder + "taken.ini");
+    ini.write_string("A", "K", "v");
+    fs::create_directory(folder + "taken.ini");
+    std::string error;
+    EXPECT_FALSE(ini.save_merged(&error));
+    EXPECT_EQ(error.rfind("Cannot create file \"" + folder + "taken.ini\". ", 0), 0u) << error;
+    EXPECT_TRUE(fs::is_directory(folder + "taken.ini"));
+}

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <QLockFile>
+#include <QString>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <variant>
 
 #include "core/globals.h"
@@ -663,4 +669,77 @@ TEST_F(SettingsStore, FailedSaveShowsTheErrorAndKeepsTheOldFile)
     ASSERT_EQ(recorder.messages.size(), 1u);
     EXPECT_EQ(recorder.messages[0].second.rfind("Cannot create file \"" + taken + "\". ", 0), 0u);
     EXPECT_EQ(test_env::read_file(taken + "/inside.txt"), "inside");
+}
+
+// ------------------------------------------------------------ two programs on one file
+
+TEST_F(SettingsStore, TwoProgramsSavingOneFileKeepEachOthersSettings)
+{
+    const std::string file = folder + "MenuSettings.ini";
+    test_env::write_file(file, "[GENERAL]\r\nMINE=0\r\nTHEIRS=0\r\nUNTOUCHED=old\r\n");
+    open_settings();
+    std::unique_ptr<ini_store> mine = std::move(settings_store);
+    open_settings();
+    std::unique_ptr<ini_store> theirs = std::move(settings_store);
+
+    // Each run saves more than once, in turns, as the command files do.
+    for (int round = 1; round <= 3; ++round) {
+        mine->write_integer("GENERAL", "MINE", round);
+        settings_store = std::move(mine);
+        ASSERT_TRUE(save_settings());
+        mine = std::move(settings_store);
+
+        theirs->write_integer("GENERAL", "THEIRS", round * 10);
+        settings_store = std::move(theirs);
+        ASSERT_TRUE(save_settings());
+        theirs = std::move(settings_store);
+    }
+    const ini_store disk(file);
+    EXPECT_EQ(disk.read_integer("GENERAL", "MINE", -1), 3);
+    EXPECT_EQ(disk.read_integer("GENERAL", "THEIRS", -1), 30);
+    EXPECT_EQ(disk.read_string("GENERAL", "UNTOUCHED", "?"), "old");
+    EXPECT_TRUE(recorder.messages.empty());
+    EXPECT_FALSE(fs::exists(file + ".lock"));
+}
+
+TEST_F(SettingsStore, ASaveWaitsForTheLockOfAnotherSave)
+{
+    const std::string file = folder + "MenuSettings.ini";
+    test_env::write_file(file, "[GENERAL]\r\nK=before\r\n");
+    settings_store->load();
+    settings_store->write_string("GENERAL", "K", "after");
+
+    QLockFile other(QString::fromStdString(file + ".lock"));
+    ASSERT_TRUE(other.tryLock(0));
+    bool saved = false;
+    std::thread saver([&] { saved = save_settings(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // While the other program holds the lock the file stays as it was.
+    EXPECT_EQ(test_env::read_file(file), "[GENERAL]\r\nK=before\r\n");
+    other.unlock();
+    saver.join();
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(ini_store(file).read_string("GENERAL", "K", "?"), "after");
+}
+
+TEST_F(SettingsStore, TheLockOfAProgramThatEndedDoesNotHoldTheSave)
+{
+    const std::string file = folder + "MenuSettings.ini";
+    // A process takes the lock and ends without letting it go.
+    const pid_t ended = ::fork();
+    if (ended == 0) {
+        QLockFile lock(QString::fromStdString(file + ".lock"));
+        ::_exit(lock.tryLock(0) ? 0 : 1);
+    }
+    ASSERT_GT(ended, 0);
+    int status = -1;
+    ::waitpid(ended, &status, 0);
+    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(fs::exists(file + ".lock"));
+    settings_store->write_string("GENERAL", "K", "saved");
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(save_settings());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_EQ(ini_store(file).read_string("GENERAL", "K", "?"), "saved");
+    EXPECT_FALSE(fs::exists(file + ".lock"));
 }

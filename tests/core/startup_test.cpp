@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "core/general_routines.h"
 #include "core/globals.h"
 #include "core/startup.h"
+#include "tests/core/file_size_limit.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -66,4 +72,118 @@ TEST(GlobalVariables, AFailureIsReportedAndTheCallerGoesOn)
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].first, dialog_kind::error);
     EXPECT_EQ(messages.messages[0].second.rfind("Unable to save global variables in " + user_folder + "OV2006.CN1 file.", 0), 0u);
+}
+
+// ------------------------------------------------------------ what killed runs leave
+
+namespace {
+// Stands for another program that holds the user folder: a lock of its
+// own on the folder's lock file.
+struct other_program {
+    int fd = -1;
+    other_program()
+    {
+        fd = ::open((user_folder + "Instances.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(::flock(fd, LOCK_SH), 0);
+    }
+    ~other_program() { ::close(fd); }
+};
+
+// A user folder as killed runs leave it, with files that are no leftovers.
+struct leftovers {
+    std::string folder = test_env::fresh_user_folder();
+    std::vector<std::string> stale = {".MenuSettings.ini.AbC123", ".OV2006.CN1.x9Y8z7", "ROTA1.tmp", "~E001.tmp"};
+    std::vector<std::string> kept = {"MenuSettings.ini", "MenuItems.tmp", "KEEP1.tmp", ".config.backup",
+                                     ".MenuSettings.ini.tooLong7", "notes.txt"};
+    leftovers()
+    {
+        for (const auto& n : stale) test_env::write_file(folder + n, "left");
+        for (const auto& n : kept) test_env::write_file(folder + n, "kept");
+        // A killed run's record lists its temporary files; a name outside
+        // the folder or of another kind is never removed through it.
+        test_env::write_file(folder + "TempFiles_4242_1700000000000.lst",
+                             folder + "ROTA1.tmp\n" + folder + "~E001.tmp\n" + folder + "notes.txt\n" +
+                                 outside + "\n");
+        test_env::write_file(outside, "outside");
+    }
+    std::string outside = test_env::make_folder("elsewhere") + "OUT1.tmp";
+};
+} // namespace
+
+TEST(StaleTemporaries, AStartAloneRemovesWhatKilledRunsLeft)
+{
+    leftovers l;
+    claim_user_folder();
+    for (const auto& n : l.stale) EXPECT_FALSE(fs::exists(l.folder + n)) << n;
+    for (const auto& n : l.kept) EXPECT_EQ(test_env::read_file(l.folder + n), "kept") << n;
+    EXPECT_FALSE(fs::exists(l.folder + "TempFiles_4242_1700000000000.lst"));
+    EXPECT_TRUE(fs::exists(l.outside));
+}
+
+TEST(StaleTemporaries, AStartBesideARunningProgramRemovesNothing)
+{
+    leftovers l;
+    {
+        other_program running;
+        claim_user_folder();
+        for (const auto& n : l.stale) EXPECT_TRUE(fs::exists(l.folder + n)) << n;
+        EXPECT_TRUE(fs::exists(l.folder + "TempFiles_4242_1700000000000.lst"));
+    }
+    // This run holds the folder now: the next start leaves it alone too.
+    const int fd = ::open((user_folder + "Instances.lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    ::close(fd);
+}
+
+TEST(StaleTemporaries, TheRunsRecordListsItsFilesUntilTheClose)
+{
+    const std::string folder = test_env::fresh_user_folder();
+    const std::string first = make_temp_file_name("PLOT");
+    const std::string second = make_temp_file_name("PLOT");
+    const std::string record = temp_files_record_name();
+    EXPECT_EQ(fs::path(record).parent_path().string() + "/", folder);
+    EXPECT_TRUE(is_temp_files_record_name(fs::path(record).filename().string()));
+    EXPECT_EQ(test_env::read_file(record), first + "\n" + second + "\n");
+    delete_temp_files();
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_FALSE(fs::exists(record));
+    for (const char* name : {"TempFiles_.lst", "TempFiles_12x.lst", "TempFiles_12_3.txt", "Other_12_3.lst"})
+        EXPECT_FALSE(is_temp_files_record_name(name)) << name;
+}
+
+TEST(GlobalVariables, TheMessageGivesTheSystemsReasonAndThePath)
+{
+    struct fault {
+        const char* what;
+        int error;
+        rlim_t size_limit; // 0: none
+        bool folder_in_the_way;
+    } faults[] = {
+        {"a folder in the file's place", EISDIR, 0, true},
+        // Stands for a full disk: the write stops part way.
+        {"a write cut off", EFBIG, 50, false},
+    };
+    product_code = "OV2006";
+    set_global_variables_source([] { return std::string(101, 'C'); });
+    for (const fault& f : faults) {
+        test_env::fresh_user_folder();
+        const std::string file = user_folder + "OV2006.CN1";
+        if (f.folder_in_the_way) fs::create_directories(file + "/blocked");
+        test_env::message_recorder messages;
+        bool saved = false;
+        if (f.size_limit > 0) {
+            file_size_limit limit(f.size_limit);
+            saved = save_global_variables();
+        } else {
+            saved = save_global_variables();
+        }
+        EXPECT_FALSE(saved) << f.what;
+        ASSERT_EQ(messages.messages.size(), 1u) << f.what;
+        EXPECT_EQ(messages.messages[0].second,
+                  "Unable to save global variables in " + file + " file.  " + std::strerror(f.error) + ".")
+            << f.what;
+    }
+    set_global_variables_source(nullptr);
 }

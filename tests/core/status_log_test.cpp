@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "core/globals.h"
 #include "core/status.h"
+#include "tests/core/file_size_limit.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -110,4 +113,68 @@ TEST(ExecutionLog, LineFormatByHand)
     EXPECT_EQ(format_log_line(0.012344, 1.4, "Initializing status panel ...", 37),
               "0.01234:1: Initializing status panel ... MemLoad=37%");
     EXPECT_EQ(format_log_line(125.5, 61.6, "x", 100), "125.50000:62: x MemLoad=100%");
+}
+
+TEST(ExecutionLog, AWriteCutOffLeavesNoPartOfTheLine)
+{
+    test_env::fresh_user_folder();
+    open_execution_log();
+    status_message("a whole line");
+    const std::string before = test_env::read_file(execution_log_path());
+
+    {
+        // The file may grow by a few bytes only.
+        file_size_limit limit(before.size() + 20);
+        status_message("a line much longer than the room that is left for it in the file");
+    }
+
+    EXPECT_EQ(test_env::read_file(execution_log_path()), before);
+    status_message("the next line");
+    const std::string after = test_env::read_file(execution_log_path());
+    ASSERT_EQ(after.rfind(before, 0), 0u);
+    const std::regex next("\\d+\\.\\d{5}:\\d+: the next line MemLoad=\\d{1,3}%\r\n");
+    EXPECT_TRUE(std::regex_match(after.substr(before.size()), next)) << after;
+}
+
+TEST(ExecutionLog, LinesOfTwoProgramsNeverMix)
+{
+    test_env::fresh_user_folder();
+    open_execution_log();
+    // Lines longer than any stream buffer, from two processes at once.
+    constexpr int lines_each = 100;
+    const std::string body_a(20000, 'a'), body_b(20000, 'b');
+    pid_t children[2];
+    for (int c = 0; c < 2; ++c) {
+        children[c] = ::fork();
+        if (children[c] == 0) {
+            for (int i = 0; i < lines_each; ++i) status_message(c == 0 ? body_a : body_b);
+            ::_exit(0);
+        }
+        ASSERT_GT(children[c], 0);
+    }
+    for (const pid_t child : children) ::waitpid(child, nullptr, 0);
+
+    const std::string log = test_env::read_file(execution_log_path());
+    // Each line: times, ": ", one body whole, " MemLoad=..%".
+    const std::regex times("\\d+\\.\\d{5}:\\d+");
+    const std::regex load(" MemLoad=\\d{1,3}%");
+    int counts[2] = {0, 0};
+    size_t pos = log.find("\r\n") + 2; // after the header
+    while (pos < log.size()) {
+        const size_t end = log.find("\r\n", pos);
+        ASSERT_NE(end, std::string::npos);
+        const std::string text = log.substr(pos, end - pos);
+        pos = end + 2;
+        if (text.find("Initializing status panel") != std::string::npos) continue;
+        const size_t colon = text.find(": ");
+        const size_t tail = text.rfind(" MemLoad=");
+        ASSERT_TRUE(colon != std::string::npos && tail != std::string::npos && tail > colon) << text.substr(0, 80);
+        EXPECT_TRUE(std::regex_match(text.substr(0, colon), times)) << text.substr(0, 80);
+        EXPECT_TRUE(std::regex_match(text.substr(tail), load)) << text.substr(tail, 80);
+        const std::string body = text.substr(colon + 2, tail - colon - 2);
+        ASSERT_TRUE(body == body_a || body == body_b) << body.size() << " " << body.substr(0, 80);
+        ++counts[body == body_a ? 0 : 1];
+    }
+    EXPECT_EQ(counts[0], lines_each);
+    EXPECT_EQ(counts[1], lines_each);
 }

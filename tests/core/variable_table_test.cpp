@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +17,7 @@
 #include "core/settings_store.h"
 #include "core/startup.h"
 #include "core/variable_table.h"
+#include "tests/core/file_size_limit.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -425,6 +430,68 @@ TEST_F(VariableTable, ImportOfAMissingFileIsReported)
     test_env::message_recorder messages;
     EXPECT_FALSE(import_settings());
     EXPECT_EQ(settings_store->to_text(), before);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].first, dialog_kind::error);
+    EXPECT_TRUE(viewed_files.empty());
+}
+
+// ------------------------------------------------------------ replacing the files whole
+
+TEST_F(VariableTable, ARebuildReplacesTheTableAndAReaderKeepsTheOldOne)
+{
+    create_default_settings(); // the colour table's name for the COLOR items
+    build_variable_lookup_table();
+    const std::string table = var_bin_object::file_name();
+    const std::string old_table = test_env::read_file(table);
+    ASSERT_FALSE(old_table.empty());
+    // Another program has the table of its run open while this one starts
+    // a command file with other menus.
+    std::ifstream reader(table, std::ios::binary);
+    test_env::write_file(menus_file_, "REAL,0,0,Caption,SUB,VALUE,1.5\r\n");
+    build_variable_lookup_table();
+
+    std::ostringstream seen;
+    seen << reader.rdbuf();
+    EXPECT_EQ(seen.str(), old_table);
+    EXPECT_EQ(records_read_by_python(table), (std::vector<std::string>{"SUB|VALUE|0000|5"}));
+}
+
+TEST_F(VariableTable, ATableThatCannotBeWrittenLeavesTheOldOne)
+{
+    create_default_settings(); // the colour table's name for the COLOR items
+    build_variable_lookup_table();
+    const std::string old_table = test_env::read_file(var_bin_object::file_name());
+    test_env::message_recorder messages;
+    var_bin_object v;
+    file_size_limit limit(100); // the table is longer
+    const bool built = v.build();
+    limit.lift();
+
+    EXPECT_FALSE(built);
+    EXPECT_EQ(test_env::read_file(var_bin_object::file_name()), old_table);
+    // The last message (the fixture's menus hold lines that are reported).
+    ASSERT_FALSE(messages.messages.empty());
+    EXPECT_EQ(messages.messages.back().first, dialog_kind::error);
+    EXPECT_EQ(messages.messages.back().second,
+              "Cannot create file \"" + var_bin_object::file_name() + "\". " + std::strerror(EFBIG));
+    EXPECT_EQ(v.lookup("SUB", "VALUE"), var_kind_real);
+}
+
+TEST_F(VariableTable, AnImportListThatCannotBeWrittenLeavesTheSettingsAndTheOldList)
+{
+    const std::string file = user_folder + "import.ini";
+    settings_store->write_string("MENU_IMPORT", "FILE_NAME", file);
+    settings_store->write_string("TEST", "REAL", "1.0");
+    test_env::write_file(import_errors_file_name(), "the old list\n");
+    test_env::write_file(file, "[TEST]\nREAL=2.5\nUNKNOWN=1\n");
+    test_env::message_recorder messages;
+    file_size_limit limit(100); // the list's header is longer
+    const bool imported = import_settings();
+    limit.lift();
+
+    EXPECT_FALSE(imported);
+    EXPECT_EQ(value("TEST", "REAL"), "1.0");
+    EXPECT_EQ(test_env::read_file(import_errors_file_name()), "the old list\n");
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].first, dialog_kind::error);
     EXPECT_TRUE(viewed_files.empty());
