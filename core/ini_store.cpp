@@ -131,17 +131,14 @@ void ini_store::load_from_text(const std::string& text)
 
         const std::string_view t = trimmed(line);
         if (t.empty() || t.front() == ';') continue;
-        // A lone CR inside a line is refused as a write of that name or
-        // value would be: the line is not taken (a section's keys with it).
-        const bool lone_cr = line.find('\r') != std::string_view::npos;
         if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
-            current = lone_cr ? nullptr : &section_for_write(std::string(trimmed(t.substr(1, t.size() - 2))));
+            current = &section_for_write(std::string(trimmed(t.substr(1, t.size() - 2))));
             continue;
         }
         // Lines before the first section and lines that are no key=value
         // pair carry nothing.
         const size_t eq = line.find('=');
-        if (!current || eq == std::string_view::npos || lone_cr) continue;
+        if (!current || eq == std::string_view::npos) continue;
         const std::string key(trimmed(line.substr(0, eq)));
         if (key.empty()) continue;
         const std::string_view value = line.substr(eq + 1);

@@ -327,23 +327,25 @@ TEST(IniStoreLineBreaks, AValueWithALineBreakIsRefusedAndAddsNoKey)
     EXPECT_EQ(back.read_string("GENERAL", "PATH", "?"), "C:\\new\\table\\r\\n.tab");
 }
 
-TEST(IniStoreLineBreaks, AFileLineWithALoneCrIsNotTaken)
+TEST(IniStoreLineBreaks, ALoneCrInAFileEndsTheLine)
 {
     // Files of older runs hold no escapes; their values, backslashes and
-    // all, read as they stand. Only a lone CR, which no save writes, is
-    // refused, with the same rule as a write.
+    // all, read as they stand. A lone CR ends a line as LF does, which is
+    // why a write refuses both.
     ini_store ini;
     ini.load_from_text("[GENERAL]\r\n"
                        "PATH=C:\\new\\table.tab\r\n"
-                       "BROKEN=first\rSECOND=2\r\n"
+                       "FIRST=1\rSECOND=2\r\n"
                        "TRAILING=x\r\r\n"
                        "NEXT=3\n"
                        "[BAD\rSECTION]\n"
-                       "LOST=4\n"
+                       "STAYS=4\n"
                        "[LAST]\n"
                        "K=5\n");
     EXPECT_EQ(ini.read_string("GENERAL", "PATH", "?"), "C:\\new\\table.tab");
-    EXPECT_EQ(ini.key_names("GENERAL"), (std::vector<std::string>{"PATH", "NEXT"}));
+    EXPECT_EQ(ini.read_string("GENERAL", "TRAILING", "?"), "x");
+    EXPECT_EQ(ini.key_names("GENERAL"),
+              (std::vector<std::string>{"PATH", "FIRST", "SECOND", "TRAILING", "NEXT", "STAYS"}));
     EXPECT_EQ(ini.section_names(), (std::vector<std::string>{"GENERAL", "LAST"}));
     EXPECT_EQ(ini.read_integer("LAST", "K", 0), 5);
 }
