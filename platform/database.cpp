@@ -29,6 +29,9 @@ bool db_connection::open(const std::string& file, open_mode mode)
     // off. The program itself needs none of these, and a command file's
     // SQL runs on this connection.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    // fts3_tokenizer() with two arguments takes a memory address from the
+    // SQL text; the one-argument form that full-text tables use stays.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
     // Reading the schema proves that the file is an SQLite database; a file
     // of another kind fails here rather than at the first query.
     if (!execute("PRAGMA foreign_keys = ON") || !execute("SELECT count(*) FROM sqlite_master")) {

@@ -104,6 +104,15 @@ TEST_F(UserSql, TheShadowTablesOfAVirtualTableAreReadOnly)
     EXPECT_EQ(read("PRAGMA integrity_check"), "ok\n");
 }
 
+TEST_F(UserSql, NoStatementHandsSqliteAMemoryAddress)
+{
+    // The two-argument tokenizer call registers a tokenizer at whatever
+    // address the blob names.
+    EXPECT_FALSE(run("SELECT fts3_tokenizer('evil', x'4141414141414141')"));
+    EXPECT_NE(db.last_error().find("fts3tokenize disabled"), std::string::npos) << db.last_error();
+    EXPECT_TRUE(run("CREATE VIRTUAL TABLE words USING fts4(body, tokenize=simple)")) << db.last_error();
+}
+
 TEST_F(UserSql, PragmasThatReportAndOrdinaryStatementsRun)
 {
     for (const char* sql : {
