@@ -1,7 +1,8 @@
 // The plot objects on a large plot: 200,000 objects of eight kinds
 // (lines, polylines, polygons, circles, symbols, texts, rectangles and
 // triangle fills) loaded into an object list, drawn into a 2000 x 2000
-// picture and saved again.
+// picture and saved again; and the deletion of a layer that holds every
+// other object of a list of 200,000.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -11,10 +12,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
+#include "core/message_box.h"
 #include "plotfile/plot_canvas.h"
 #include "plotfile/plot_object_list.h"
+#include "plotfile/shape_objects.h"
 #include "plotfile/plot_writer.h"
 
 namespace {
@@ -146,6 +150,41 @@ void BM_load_draw_save(benchmark::State& state)
     std::filesystem::remove(out);
 }
 BENCHMARK(BM_load_draw_save)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 200,000 circles, every other one on the layer that is deleted; the
+// question whether to delete them is answered Yes.
+void BM_delete_layer(benchmark::State& state)
+{
+    set_message_dialog_handler([](dialog_kind, const std::string&, dialog_buttons, dialog_result) {
+        return dialog_result::yes;
+    });
+    int remaining = 0;
+    // Made and destroyed outside the measured part.
+    std::unique_ptr<plot_layer_tree> tree;
+    std::unique_ptr<TVskList> list;
+    for (auto _ : state) {
+        state.PauseTiming();
+        list.reset();
+        tree = std::make_unique<plot_layer_tree>();
+        list = std::make_unique<TVskList>(true);
+        prepare(*list, *tree);
+        list->AddLayer(0, "Default", false, true);
+        list->AddLayer(1, "Wells", true, true);
+        for (int i = 0; i < object_count; ++i) {
+            auto* c = new TVSCircle(i % 2, list.get());
+            c->AddPoint({i * 1.0, 0});
+            c->Radius = 1;
+            list->Add(c);
+        }
+        state.ResumeTiming();
+        list->DeleteCurrentLayer();
+        remaining = list->Count();
+    }
+    list.reset();
+    set_message_dialog_handler(nullptr);
+    state.counters["objects left"] = remaining;
+}
+BENCHMARK(BM_delete_layer)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

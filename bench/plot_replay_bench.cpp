@@ -1,7 +1,8 @@
 // Replaying a colour fill of 1,000,000 triangles whose values cross 50
 // contour levels (z 0 to 50 at an interval of 1), into a sink that counts
 // the triangle and quadrilateral fills it receives; and, for comparison,
-// the loading of that file alone.
+// the loading of that file alone. Then a captioned polyline of 1,600,000
+// vertices drawn into a sink that counts its captions and vertices.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "plotfile/plot_writer.h"
 
@@ -83,6 +85,44 @@ void BM_load_colour_fill_file(benchmark::State& state)
     std::filesystem::remove(plot);
 }
 BENCHMARK(BM_load_colour_fill_file)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A sink that counts the captions and the vertices of the point runs.
+class polyline_sink : public g_primal_object {
+public:
+    polyline_sink() : g_primal_object(system_folder + "ov_pat.pat", system_folder + "ov_sym.sym") {}
+    int64_t captions = 0, vertices = 0;
+    void draw_text(int32_t, int32_t, double, double, double, double, int32_t, int32_t, bool, int32_t,
+                   const std::string&) override
+    {
+        ++captions;
+    }
+    void draw_point_run(const TLineTypeRec&, int64_t first, int64_t last) override { vertices += last - first + 1; }
+};
+
+// 1,600,000 vertices one unit apart along a gentle wave; the caption "A"
+// at height 2 every 100 units, each one adding a vertex at its chord's end
+// (argument 1), or no caption (argument 0) for comparison.
+void BM_captioned_polyline(benchmark::State& state)
+{
+    constexpr int n = 1600000;
+    std::vector<xy_point> line(n);
+    for (int i = 0; i < n; ++i) line[static_cast<size_t>(i)] = {i * 1.0, 3.0 * std::sin(i * 1e-3)};
+    TLineTypeRec thin;
+    thin.width = 1;
+    int64_t captions = 0, vertices = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        polyline_sink sink;
+        for (const xy_point& p : line) sink.points.Add(p);
+        state.ResumeTiming();
+        sink.draw_polyline(0, thin, state.range(0) ? "A" : "", 0, 2, false, 0, 100, 0, 0, 0, 0, 0, 0);
+        captions = sink.captions;
+        vertices = sink.vertices;
+    }
+    state.counters["captions"] = static_cast<double>(captions);
+    state.counters["run vertices"] = static_cast<double>(vertices);
+}
+BENCHMARK(BM_captioned_polyline)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -187,17 +187,60 @@ dimension_statistics compute_dimension_statistics(project_dimension_values& d)
 
 namespace {
 
-// A k-d tree over the points whose nodes also hold the largest point
-// index below them, so that a search for the nearest point after j skips
-// every subtree of earlier points.
+// Points with equal coordinates stand at one place. Every distance from a
+// place equals the distance from each of its points, so the nearest later
+// point of j is found among the last points of the places: a place holds
+// a point after j exactly when its last point comes after j. A thousand
+// boreholes at one collar then cost one point of the search, not a
+// thousand.
+struct point_places {
+    std::vector<uint32_t> last_points;   // the last point of each place
+    std::vector<bool> later_twin;        // per point: a later point shares its place
+};
+
+point_places gather_places(const std::vector<xy_point>& points)
+{
+    point_places g;
+    const std::size_t n = points.size();
+    g.later_twin.assign(n, false);
+    struct entry {
+        double x, y;
+        uint32_t index;
+    };
+    // A point with a coordinate that is not finite is a place of its own:
+    // its distances are not 0 even to a point with the same coordinates.
+    std::vector<entry> finite;
+    finite.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (std::isfinite(points[i].x) && std::isfinite(points[i].y))
+            finite.push_back({points[i].x, points[i].y, static_cast<uint32_t>(i)});
+        else
+            g.last_points.push_back(static_cast<uint32_t>(i));
+    }
+    std::sort(finite.begin(), finite.end(), [](const entry& a, const entry& b) {
+        if (a.x != b.x) return a.x < b.x;
+        if (a.y != b.y) return a.y < b.y;
+        return a.index < b.index;
+    });
+    for (std::size_t s = 0; s < finite.size(); ++s) {
+        const bool same_as_next =
+            s + 1 < finite.size() && finite[s + 1].x == finite[s].x && finite[s + 1].y == finite[s].y;
+        if (same_as_next) g.later_twin[finite[s].index] = true;
+        else g.last_points.push_back(finite[s].index);
+    }
+    return g;
+}
+
+// A k-d tree over the last points of the places whose nodes also hold the
+// largest point index below them, so that a search for the nearest point
+// after j skips every subtree of earlier points.
 class later_point_tree {
 public:
-    explicit later_point_tree(const std::vector<xy_point>& points) : points_(points)
+    later_point_tree(const std::vector<xy_point>& points, std::vector<uint32_t> members)
+        : points_(points), order_(std::move(members))
     {
-        order_.resize(points.size());
-        std::iota(order_.begin(), order_.end(), 0u);
-        nodes_.reserve(2 * points.size() / leaf_size + 2);
-        if (!points.empty()) build(0, points.size(), 0);
+        nodes_.reserve(2 * order_.size() / leaf_size + 2);
+        if (!order_.empty()) build(0, order_.size(), 0);
     }
 
     // The smallest distance from point j to a later point (1e27 when
@@ -217,6 +260,7 @@ private:
         std::size_t max_index;
         std::size_t begin, end;
         int left = -1, right = -1;
+        bool tiny = false;  // no wider nor higher than 3e-7
     };
 
     int build(std::size_t begin, std::size_t end, int depth)
@@ -235,6 +279,7 @@ private:
         }
         n.begin = begin;
         n.end = end;
+        n.tiny = n.maxx - n.minx <= 3e-7 && n.maxy - n.miny <= 3e-7;
         const int id = static_cast<int>(nodes_.size());
         nodes_.push_back(n);
         if (end - begin <= leaf_size || depth > 64) return id;
@@ -262,11 +307,25 @@ private:
         return distance_2d(p.x, p.y, cx, cy);
     }
 
+    // No point of the box is farther than this, by the same argument.
+    double far_corner_distance(const node& n, const xy_point& p) const
+    {
+        const double fx = std::fabs(n.minx - p.x) > std::fabs(n.maxx - p.x) ? n.minx : n.maxx;
+        const double fy = std::fabs(n.miny - p.y) > std::fabs(n.maxy - p.y) ? n.miny : n.maxy;
+        return distance_2d(p.x, p.y, fx, fy);
+    }
+
     void visit(int id, std::size_t j, coincident_rule rule, double& best) const
     {
+        // Nothing is nearer than a distance of 0.
+        if (best == 0) return;
         const node& n = nodes_[static_cast<std::size_t>(id)];
         if (n.max_index <= j) return;
         const xy_point& p = points_[j];
+        // A box that lies wholly within the coincidence distance holds
+        // only points that the ignore rule passes over. Only a box narrower
+        // than twice that distance can; the others skip the test.
+        if (rule == coincident_rule::ignore && n.tiny && far_corner_distance(n, p) <= 1e-7) return;
         if (n.left < 0) {
             for (std::size_t i = n.begin; i < n.end; ++i) {
                 const std::size_t k = order_[i];
@@ -304,10 +363,15 @@ average_distance_result average_minimum_distance(const std::vector<xy_point>& po
                                                  const std::function<double(std::size_t)>& progress_fraction)
 {
     average_distance_result r;
-    const later_point_tree tree(points);
+    point_places places = gather_places(points);
+    const later_point_tree tree(points, std::move(places.last_points));
     const std::size_t n = points.size();
     for (std::size_t j = 0; j < n; ++j) {
-        const double best = tree.nearest_later(j, rule);
+        // A later point at the same place is at distance 0: the nearest
+        // when coincident points count, passed over when they are ignored.
+        const double best = rule == coincident_rule::count_as_zero && places.later_twin[j]
+                                ? 0.0
+                                : tree.nearest_later(j, rule);
         const bool counts = rule == coincident_rule::ignore ? best < 1e27 : best <= 1e26;
         if (counts) {
             r.counted += 1;

@@ -111,7 +111,9 @@ struct average_distance_result {
 // For each point, the smallest distance_2d to any later point of the list;
 // the sum runs over the points in list order. A k-d tree whose nodes know
 // the largest point index below them answers each "nearest later point"
-// query, so the whole list takes n log n on spread points. The walk polls
+// query, so the whole list takes n log n on spread points; points with
+// equal coordinates enter the tree once, so stacked points cost no more
+// than one. The walk polls
 // abort_requested (cleared when it stops the walk) and status_aborted;
 // progress_fraction(j) gives the fraction reported for point j (j / n
 // when empty).

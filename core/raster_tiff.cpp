@@ -254,10 +254,21 @@ std::string encode_tiff(const QImage& bitmap, int compression_code, int image_fo
     TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
     if (compression == COMPRESSION_CCITTFAX3) TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, uint32_t(0));  // 1-D coding
+    // LZW finds repeats; on a photograph or a shaded map the differences
+    // between neighbours repeat far more than the samples do. libtiff
+    // differences whole 8-bit samples only, and a palette index minus its
+    // neighbour means nothing, so grey and RGB pictures take the predictor.
+    if (compression == COMPRESSION_LZW && bits == 8 && photometric != PHOTOMETRIC_PALETTE)
+        TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
     TIFFSetField(tif, TIFFTAG_XRESOLUTION, float(resolution));
     TIFFSetField(tif, TIFFTAG_YRESOLUTION, float(resolution));
     TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+    // Strips of about 256 KB: libtiff's own choice of 8 KB is a single
+    // row of a wide picture, and LZW starts its table afresh in each strip.
+    const uint64_t row_bytes = std::max<uint64_t>(1, uint64_t(TIFFScanlineSize64(tif)));
+    const auto strip_rows =
+        static_cast<uint32_t>(std::clamp<uint64_t>((uint64_t(256) << 10) / row_bytes, 1, uint64_t(height)));
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, strip_rows));
     std::vector<uint16_t> colour_map;
     if (photometric == PHOTOMETRIC_PALETTE) {
         const size_t n = size_t(1) << bits;

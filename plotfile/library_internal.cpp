@@ -1,9 +1,16 @@
 #include "plotfile/library_internal.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <stdexcept>
+#include <utility>
 
 #include "core/number_text.h"
 #include "platform/safe_file_write.h"
@@ -58,21 +65,109 @@ std::string read_library_bytes(const std::string& file_name, const library_file_
     return bytes;
 }
 
+namespace {
+
+// What identifies one state of a file: a change to it, or another file
+// renamed over it, changes one of these.
+struct file_stamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    bool operator==(const file_stamp& o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+               modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+struct cached_file {
+    file_stamp stamp;
+    bool settled = false;  // modified long enough before the read to trust the stamp
+    std::shared_ptr<const std::string> bytes;
+};
+
+// A changed file shows a new modification time only when the change falls
+// in a later tick of the file system's clock; a second is far more than a
+// tick.
+constexpr int64_t settle_nanoseconds = 1000000000;
+
+std::mutex cache_mutex;
+std::map<std::pair<std::string, std::string>, cached_file> cache;  // by kind and file name
+uint64_t file_reads = 0;
+// A library per file the program uses; more than this means names that
+// come and go, which are dropped together.
+constexpr size_t cache_capacity = 32;
+
+bool stamp_of(const std::string& file_name, file_stamp& stamp)
+{
+    struct stat s;
+    if (::stat(file_name.c_str(), &s) != 0 || !S_ISREG(s.st_mode)) return false;
+    stamp.device = s.st_dev;
+    stamp.inode = s.st_ino;
+    stamp.size = s.st_size;
+    stamp.modified = s.st_mtim;
+    return true;
+}
+
+int64_t nanoseconds_between(const timespec& from, const timespec& to)
+{
+    return (static_cast<int64_t>(to.tv_sec) - from.tv_sec) * 1000000000 + (to.tv_nsec - from.tv_nsec);
+}
+
+} // namespace
+
+std::shared_ptr<const std::string> cached_library_bytes(const std::string& file_name, const library_file_kind& kind)
+{
+    const auto key = std::make_pair(std::string(kind.noun), file_name);
+    file_stamp stamp;
+    const bool stamped = stamp_of(file_name, stamp);
+    {
+        const std::lock_guard<std::mutex> lock(cache_mutex);
+        const auto it = cache.find(key);
+        if (it != cache.end()) {
+            if (stamped && it->second.settled && it->second.stamp == stamp) return it->second.bytes;
+            cache.erase(it);
+        }
+    }
+    timespec read_at{};
+    ::clock_gettime(CLOCK_REALTIME, &read_at);
+    // Throws for a missing or damaged file, which then stays out of the cache.
+    auto bytes = std::make_shared<const std::string>(read_library_bytes(file_name, kind));
+    const std::lock_guard<std::mutex> lock(cache_mutex);
+    ++file_reads;
+    // A file replaced while it was read keeps no entry.
+    file_stamp after;
+    if (stamped && stamp_of(file_name, after) && after == stamp) {
+        if (cache.size() >= cache_capacity) cache.clear();
+        cache[key] = {stamp, nanoseconds_between(stamp.modified, read_at) > settle_nanoseconds, bytes};
+    }
+    return bytes;
+}
+
+uint64_t library_file_reads()
+{
+    const std::lock_guard<std::mutex> lock(cache_mutex);
+    return file_reads;
+}
+
 bool read_library_record(const std::string& file_name, const library_file_kind& kind, int n, void* out)
 {
-    std::ifstream in;
-    const int count = open_and_count(in, file_name, kind);
-    if (n < 0 || n >= count)
+    const std::shared_ptr<const std::string> bytes = cached_library_bytes(file_name, kind);
+    const size_t count = bytes->size() / kind.record_size;
+    if (n < 0 || static_cast<size_t>(n) >= count)
         return false;
-    in.seekg(static_cast<std::streamoff>(n) * static_cast<std::streamoff>(kind.record_size));
-    if (!in.read(static_cast<char*>(out), static_cast<std::streamsize>(kind.record_size)))
-        throw std::runtime_error(file_label(file_name, kind) + " cannot be read");
+    std::memcpy(out, bytes->data() + static_cast<size_t>(n) * kind.record_size, kind.record_size);
     return true;
 }
 
 void write_library_bytes(const std::string& file_name, const library_file_kind& kind, const std::string& bytes)
 {
     const std::string why = write_file_safely(file_name, bytes);
+    {
+        const std::lock_guard<std::mutex> lock(cache_mutex);
+        cache.erase(std::make_pair(std::string(kind.noun), file_name));
+    }
     if (!why.empty())
         throw std::runtime_error(file_label(file_name, kind) + " cannot be written: " + why);
 }

@@ -259,12 +259,14 @@ bool TVskList::DeleteCurrentLayer()
                            "Do you want to delete the " + std::to_string(count) + " items in this layer?",
                            dialog_button::yes | dialog_button::abort, dialog_result::abort);
         if (answer != dialog_result::yes) return false;
-        for (int i = Count() - 1; i >= 0; --i)
-            if (items_[static_cast<size_t>(i)]->Layer == id) {
-                TVSBase* o = items_[static_cast<size_t>(i)];
-                items_.erase(items_.begin() + i);
-                if (owns_) delete o;
-            }
+        // One pass: the objects of the layer are deleted and the others
+        // close up in their order.
+        const auto kept_end = std::remove_if(items_.begin(), items_.end(), [&](TVSBase* o) {
+            if (o->Layer != id) return false;
+            if (owns_) delete o;
+            return true;
+        });
+        items_.erase(kept_end, items_.end());
         deleted = true;
     }
     LayerTree->begin_update();

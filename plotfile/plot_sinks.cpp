@@ -184,26 +184,41 @@ void g_primal_object::draw_polyline(int32_t layer, const TLineTypeRec& line_type
         }
     }
 
-    // 2, 3. The pieces of line between the captions.
+    // 2, 3. The pieces of line between the captions. A caption moves the
+    // vertex at the end of its chord or adds one there; the line is
+    // copied into out as it is walked, so each vertex is copied once. The
+    // walk reads vertex k of the line as it stands: out[k] for the
+    // vertices already copied, then the rest of p from p[next].
     std::vector<std::pair<int64_t, int64_t>> pieces;
+    std::vector<xy_point> out;
     if (!caption.empty() && caption_height > 0 && std::isfinite(caption_height)) {
         const std::string text = padded(caption);
         const double w = text_width_at(text, caption_height);
+        int64_t next = 0;  // the first vertex of p not yet in out
+        auto at = [&](int64_t k) -> const xy_point& {
+            const auto copied = static_cast<int64_t>(out.size());
+            return k < copied ? out[static_cast<size_t>(k)] : p[static_cast<size_t>(next + k - copied)];
+        };
         int64_t piece_start = 0;
         double run = 0;  // along the line since the last caption
         int64_t i = 0;
         if (w > 0 && std::isfinite(w)) {
+            // Room for a vertex added by every eighth vertex's caption
+            // before the vector has to move.
+            out.reserve(static_cast<size_t>(n + n / 8 + 1));
             while (i < n - 1) {
                 if (run >= caption_spacing) {
                     // The stretch from vertex i until its length reaches w.
                     double length = 0, az_lo = 1e9, az_hi = -1e9;
                     int64_t j = i;
                     while (j < n - 1 && length < w) {
-                        double a = azimuth_between_points(p[j].x, p[j].y, p[j + 1].x, p[j + 1].y);
+                        const xy_point& a0 = at(j);
+                        const xy_point& a1 = at(j + 1);
+                        double a = azimuth_between_points(a0.x, a0.y, a1.x, a1.y);
                         if (a < 180) a += 360;
                         az_lo = std::min(az_lo, a);
                         az_hi = std::max(az_hi, a);
-                        length += distance_2d(p[j].x, p[j].y, p[j + 1].x, p[j + 1].y);
+                        length += distance_2d(a0.x, a0.y, a1.x, a1.y);
                         ++j;
                     }
                     if (length < w) break;  // the rest of the line is shorter than the caption
@@ -212,16 +227,16 @@ void g_primal_object::draw_polyline(int32_t layer, const TLineTypeRec& line_type
                         // point at distance w towards vertex j. When vertex j
                         // lies beyond that point the line goes on from there
                         // through vertex j; otherwise vertex j moves onto it.
-                        const double chord = azimuth_between_points(p[i].x, p[i].y, p[j].x, p[j].y);
-                        const xy_point chord_end = toward(p[i], chord, w);
-                        if (distance_2d(p[i].x, p[i].y, p[j].x, p[j].y) > w) {
-                            p.insert(p.begin() + j, chord_end);
-                            ++n;
-                        } else {
-                            p[j] = chord_end;
-                        }
-                        const xy_point& at = chord >= 180 ? p[j] : p[i];
-                        emit_text(layer, 0, at.x, at.y, caption_height, readable(chord), 1, caption_colour,
+                        const xy_point start = at(i), end = at(j);
+                        const double chord = azimuth_between_points(start.x, start.y, end.x, end.y);
+                        const xy_point chord_end = toward(start, chord, w);
+                        // Vertices up to j - 1 are final: copy them.
+                        while (static_cast<int64_t>(out.size()) < j) out.push_back(p[static_cast<size_t>(next++)]);
+                        out.push_back(chord_end);
+                        if (distance_2d(start.x, start.y, end.x, end.y) > w) ++n;
+                        else ++next;  // vertex j is replaced
+                        const xy_point& anchor = chord >= 180 ? chord_end : start;
+                        emit_text(layer, 0, anchor.x, anchor.y, caption_height, readable(chord), 1, caption_colour,
                                   caption_opaque, caption_background, text);
                         pieces.emplace_back(piece_start, i);
                         piece_start = j;
@@ -230,21 +245,26 @@ void g_primal_object::draw_polyline(int32_t layer, const TLineTypeRec& line_type
                         continue;
                     }
                 }
-                run += distance_2d(p[i].x, p[i].y, p[i + 1].x, p[i + 1].y);
+                const xy_point& a0 = at(i);
+                const xy_point& a1 = at(i + 1);
+                run += distance_2d(a0.x, a0.y, a1.x, a1.y);
                 ++i;
             }
         }
         pieces.emplace_back(piece_start, n - 1);
+        if (out.empty()) out = std::move(p);
+        else out.insert(out.end(), p.begin() + static_cast<std::ptrdiff_t>(next), p.end());
     } else {
         pieces.emplace_back(0, n - 1);
+        out = std::move(p);
     }
 
-    points.assign(p.data(), n * TxyList::record_bytes);
+    points.assign(out.data(), n * TxyList::record_bytes);
     for (const auto& [first, last] : pieces) {
         if (last <= first) continue;
         draw_point_run(line_type, first, last);
         if (embellishment != embellish_none)
-            embellish_polyline(layer, line_type, p, first, last, embellishment, embellishment_size,
+            embellish_polyline(layer, line_type, out, first, last, embellishment, embellishment_size,
                                embellishment_spacing, symbol_number);
     }
 }

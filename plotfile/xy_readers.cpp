@@ -1,7 +1,6 @@
 #include "plotfile/xy_readers.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -23,25 +22,25 @@ constexpr double short_edge = 1e-7;
 colour_fill_table g_colour_table;
 colour_table_dialog g_colour_table_dialog;
 
-bool jitter_seeded = false;
-uint64_t jitter_state = 0;
+uint64_t jitter_seed = default_polygon_jitter_seed;
 
 // xorshift64*: small, fast and the same on every platform.
-uint64_t next_random()
-{
-    if (!jitter_seeded) {
-        jitter_state = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-        jitter_seeded = true;
-    }
-    if (jitter_state == 0) jitter_state = 0x9E3779B97F4A7C15ull;
-    jitter_state ^= jitter_state >> 12;
-    jitter_state ^= jitter_state << 25;
-    jitter_state ^= jitter_state >> 27;
-    return jitter_state * 0x2545F4914F6CDD1Dull;
-}
+class jitter_random {
+public:
+    explicit jitter_random(uint64_t seed) : state_(seed == 0 ? 0x9E3779B97F4A7C15ull : seed) {}
+    // A random integer from 0 to 99.
+    int below_100() { return static_cast<int>((next() >> 32) % 100); }
 
-// A random integer from 0 to 99.
-int random_below_100() { return static_cast<int>((next_random() >> 32) % 100); }
+private:
+    uint64_t next()
+    {
+        state_ ^= state_ >> 12;
+        state_ ^= state_ << 25;
+        state_ ^= state_ >> 27;
+        return state_ * 0x2545F4914F6CDD1Dull;
+    }
+    uint64_t state_;
+};
 
 // The fields of every line of a tab-separated text file.
 std::vector<std::vector<std::string>> read_tab_lines(const std::string& file)
@@ -255,11 +254,7 @@ bool xy_pair_object::next_pair(xy_pair& pair)
 
 // polystream_object
 
-void set_polygon_jitter_seed(uint64_t seed)
-{
-    jitter_state = seed;
-    jitter_seeded = true;
-}
+void set_polygon_jitter_seed(uint64_t seed) { jitter_seed = seed; }
 
 std::vector<xy_point> polystream_object::vertices() const
 {
@@ -291,9 +286,10 @@ void polystream_object::jitter()
     update_ranges();
     std::vector<xy_point> v = vertices();
     const double width = x_max - x_min, height = y_max - y_min;
+    jitter_random random(jitter_seed);
     for (xy_point& p : v) {
-        p.x += width * 1e-11 * random_below_100();
-        p.y += height * 1e-11 * random_below_100();
+        p.x += width * 1e-11 * random.below_100();
+        p.y += height * 1e-11 * random.below_100();
     }
     const int64_t position_before = position();
     seek(0);

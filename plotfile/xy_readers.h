@@ -112,8 +112,10 @@ private:
     std::vector<xy_point> vertices() const;
 };
 
-// The random step of polygon loading: seeded from the clock at the first
-// load unless a seed was set (tests fix it).
+// The random steps of polygon loading: every load draws them afresh from
+// one seed, so the same polygon file moves the same way in every load and
+// every run. Tests may set another seed.
+inline constexpr uint64_t default_polygon_jitter_seed = 0x5EED2006ull;
 void set_polygon_jitter_seed(uint64_t seed);
 
 // The colour-fill table: entries numbered from 1, at most 100.

@@ -1,5 +1,6 @@
 #include "core/project_dimensions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -101,6 +102,65 @@ TEST_F(ProjectDimensions, IndexedWalkOnClusteredAndCollinearPoints)
     EXPECT_EQ(average_minimum_distance(points, coincident_rule::ignore).sum, borehole_reference(points).sum);
     EXPECT_EQ(average_minimum_distance(points, coincident_rule::count_as_zero).sum,
               datasheet_reference(points).sum);
+}
+
+// Stacked points: the walk gathers equal coordinates into one place, so
+// each case is held to the brute-force definition under both rules.
+TEST_F(ProjectDimensions, StackedPointsGiveTheBruteForceSum)
+{
+    struct stacked_case {
+        const char* what;
+        std::vector<xy_point> points;
+    };
+    std::vector<stacked_case> cases;
+    cases.push_back({"2000 points at one place", std::vector<xy_point>(2000, xy_point{0, 0})});
+    {
+        // Five clusters of 300 copies each, interleaved, with a few loose
+        // points between them.
+        std::vector<xy_point> p;
+        const xy_point centres[] = {{0, 0}, {10, 0}, {10, 10}, {1e6, -3}, {-2.5, 7.25}};
+        for (int i = 0; i < 1500; ++i) {
+            p.push_back(centres[(i * 7) % 5]);
+            if (i % 100 == 0) p.push_back({i * 0.5, -i * 0.25});
+        }
+        cases.push_back({"five interleaved clusters and loose points", p});
+    }
+    {
+        // Points of one cluster apart by less than the coincidence distance,
+        // and +0 beside -0.
+        std::vector<xy_point> p;
+        for (int i = 0; i < 800; ++i) p.push_back({5 + (i % 7) * 1e-9, 5 - (i % 3) * 1e-9});
+        for (int i = 0; i < 200; ++i) p.push_back({i % 2 ? 0.0 : -0.0, i % 3 ? -0.0 : 0.0});
+        p.push_back({5.5, 5});
+        cases.push_back({"a cluster within 1e-7 and signed zeros", p});
+    }
+    {
+        // The last copy of each place comes first, then the rest: the place
+        // stops counting as later long before its copies are walked.
+        std::vector<xy_point> p;
+        for (int i = 0; i < 600; ++i) p.push_back({static_cast<double>(i % 3), 0});
+        std::reverse(p.begin(), p.end());
+        p.push_back({0.5, 0.5});
+        cases.push_back({"copies in reverse order", p});
+    }
+    for (const stacked_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto fast_b = average_minimum_distance(c.points, coincident_rule::ignore);
+        const auto slow_b = borehole_reference(c.points);
+        EXPECT_EQ(fast_b.counted, slow_b.counted);
+        EXPECT_EQ(fast_b.sum, slow_b.sum);
+        const auto fast_d = average_minimum_distance(c.points, coincident_rule::count_as_zero);
+        const auto slow_d = datasheet_reference(c.points);
+        EXPECT_EQ(fast_d.counted, slow_d.counted);
+        EXPECT_EQ(fast_d.sum, slow_d.sum);
+    }
+    // By hand: every borehole at one collar has no neighbour to count; as
+    // datasheet points, all but the last count 0.
+    const auto one_place = average_minimum_distance(cases[0].points, coincident_rule::ignore);
+    EXPECT_EQ(one_place.counted, 0);
+    const auto one_place_sheet = average_minimum_distance(cases[0].points, coincident_rule::count_as_zero);
+    EXPECT_EQ(one_place_sheet.counted, 1999);
+    EXPECT_EQ(one_place_sheet.sum, 0.0);
 }
 
 TEST_F(ProjectDimensions, CoincidentPointsByRule)

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -426,6 +427,71 @@ TEST_F(RasterFiles, RasterTiffImageFormats)
     EXPECT_EQ(qRed(grey.pixel(1, 0)), (299 * 128 + 500) / 1000);   // maroon: 38
     const QImage grey16 = load_picture_file(folder + "format_1.tiff");
     EXPECT_EQ(qRed(grey16.pixel(1, 0)), 34);  // 38 * 15 / 255 rounds to 2, shown as 2 * 17
+}
+
+namespace {
+
+// A shaded surface with a little grain in the lowest bit, as a scanned
+// map or a photograph has: neighbours differ by a few levels, but the
+// same run of values seldom comes back.
+QImage smooth_picture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int grain = static_cast<int>((uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u) >> 31);
+            const double s = std::sin(x / 37.0) * std::cos(y / 23.0);
+            const int r = static_cast<int>(120 + 90 * s) + grain;
+            const int g = static_cast<int>(110 + 60 * std::cos((x + y) / 51.0)) + grain;
+            const int b = static_cast<int>(40 + x * 150.0 / width);
+            image.setPixel(x, y, qRgb(r, g, b));
+        }
+    return image;
+}
+
+} // namespace
+
+// LZW on grey and RGB pictures codes the differences between neighbours
+// (the horizontal predictor): a smooth picture comes out smaller than
+// without compression, and reads back pixel for pixel through our reader
+// and ImageMagick.
+TEST_F(RasterFiles, RasterTiffLzwOfASmoothPictureIsSmallerThanUncompressed)
+{
+    const QImage picture = smooth_picture(320, 240);
+    const struct {
+        int format;
+        const char* what;
+    } cases[] = {{if_true_colour, "RGB"}, {if_gray256, "grey"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string lzw = folder + "smooth_lzw_" + std::to_string(c.format) + ".tif";
+        const std::string none = folder + "smooth_none_" + std::to_string(c.format) + ".tif";
+        ASSERT_TRUE(save_bitmap_tiff_file(picture, lzw, tc_lzw, c.format, 96));
+        ASSERT_TRUE(save_bitmap_tiff_file(picture, none, tc_none, c.format, 96));
+        const std::string info = run("tiffinfo " + quoted(lzw));
+        EXPECT_NE(info.find("Predictor: horizontal differencing"), std::string::npos) << info;
+        EXPECT_LT(fs::file_size(lzw), fs::file_size(none) * 3 / 4);
+        const std::vector<uint32_t> expected = pixels_of(load_picture_file(none));
+        EXPECT_EQ(pixels_of(load_picture_file(lzw)), expected);
+        EXPECT_EQ(imagemagick_pixels(lzw), expected);
+        if (c.format == if_true_colour) {
+            EXPECT_EQ(expected, pixels_of(picture));
+        }
+    }
+    // A wide picture: a strip holds many rows (LZW starts afresh in each).
+    const std::string wide = folder + "wide_lzw.tif";
+    const QImage wide_picture = smooth_picture(3000, 40);
+    ASSERT_TRUE(save_bitmap_tiff_file(wide_picture, wide, tc_lzw, if_true_colour, 96));
+    const std::string wide_info = run("tiffinfo " + quoted(wide));
+    const size_t rows_at = wide_info.find("Rows/Strip: ");
+    ASSERT_NE(rows_at, std::string::npos) << wide_info;
+    EXPECT_GT(std::stoi(wide_info.substr(rows_at + 12)), 1) << wide_info;
+    EXPECT_EQ(imagemagick_pixels(wide), pixels_of(wide_picture));
+    // Palette indices are not differenced.
+    const std::string indexed = folder + "smooth_lzw_palette.tif";
+    ASSERT_TRUE(save_bitmap_tiff_file(picture, indexed, tc_lzw, if_colors256, 96));
+    EXPECT_EQ(run("tiffinfo " + quoted(indexed)).find("Predictor"), std::string::npos);
+    EXPECT_EQ(pixels_of(load_picture_file(indexed)), imagemagick_pixels(indexed));
 }
 
 TEST_F(RasterFiles, RasterJpegRoundTripWithQualityAndFormat)

@@ -164,6 +164,30 @@ TEST(ObjectList, DeletingLayersAsksAndRefuses)
     EXPECT_EQ(tree.selected(), 0);
 }
 
+// The objects of the deleted layer leave from anywhere in the list, in
+// runs and alone; the others keep their order.
+TEST(ObjectList, DeletingALayerKeepsTheOrderOfTheOtherObjects)
+{
+    plot_layer_tree tree;
+    TVskList list(true);
+    list.LayerTree = &tree;
+    test_env::message_recorder messages;
+    messages.answer = dialog_result::yes;
+    list.AddLayer(0, "Default", false, true);
+    list.AddLayer(5, "Wells", true, true);
+    const int32_t layers[] = {5, 0, 5, 5, 2, 0, 5, 2, 5};
+    std::vector<TVSBase*> kept;
+    for (int i = 0; i < 9; ++i) {
+        TVSCircle* c = circle(list, layers[i], i, i, 1);
+        if (layers[i] != 5) kept.push_back(c);
+    }
+    EXPECT_TRUE(list.DeleteCurrentLayer());
+    ASSERT_EQ(messages.questions.size(), 1u);
+    EXPECT_EQ(messages.questions[0].text, "Do you want to delete the 5 items in this layer?");
+    ASSERT_EQ(list.Count(), 4);
+    for (int i = 0; i < list.Count(); ++i) EXPECT_EQ(list.GetItem(i), kept[static_cast<size_t>(i)]) << i;
+}
+
 TEST(ObjectList, OnlyObjectsOfVisibleLayersAreDrawnAndTheToleranceFollowsTheScale)
 {
     image_renderer r(100, 100, 0, 0, 96);  // one unit per pixel

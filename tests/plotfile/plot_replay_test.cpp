@@ -396,6 +396,36 @@ TEST_F(ReplayTest, CaptionsSkipBentStretchesAndSitOnTheChordOfStraightOnes)
     }
 }
 
+// Spacing 0: a caption wherever the line allows one. The first stretch
+// bends by under 20 degrees and its chord (2.5) is shorter than the
+// caption, so vertex 2 moves onto the chord's end (w, 0); from there on
+// every caption adds a vertex w further east, until less than w is left
+// before (20, 0): 7 w = 17.528, 8 w = 20.032.
+TEST_F(ReplayTest, CaptionsOneAfterAnotherMoveAndAddVertices)
+{
+    const double w = (blank_units + a_units + blank_units) / 1000.0;
+    set_points(sink, {{0, 0}, {1.26, 0.15}, {2.5, 0}, {20, 0}});
+    sink.draw_polyline(0, thin, "A", red, 2.048, false, white, 0, 0, 0, 0, 0, 0, 0);
+    const std::vector<event> texts = sink.of("text");
+    ASSERT_EQ(texts.size(), 7u);
+    for (size_t k = 0; k < texts.size(); ++k)
+        expect_point(texts[k].pts[0], static_cast<double>(k) * w, 0, "caption " + std::to_string(k));
+    // The line as drawn: the bend, then the chord ends, then the end.
+    std::vector<xy_point> expected = {{0, 0}, {1.26, 0.15}};
+    for (int k = 1; k <= 7; ++k) expected.push_back({k * w, 0});
+    expected.push_back({20, 0});
+    ASSERT_EQ(sink.points.Count(), static_cast<int64_t>(expected.size()));
+    for (size_t k = 0; k < expected.size(); ++k)
+        expect_point(sink.points.Get(static_cast<int64_t>(k)), expected[k].x, expected[k].y,
+                     "vertex " + std::to_string(k));
+    // Only the stretch after the last caption is long enough to draw.
+    const std::vector<event> runs = sink.of("run");
+    ASSERT_EQ(runs.size(), 1u);
+    ASSERT_EQ(runs[0].pts.size(), 2u);
+    expect_point(runs[0].pts[0], 7 * w, 0);
+    expect_point(runs[0].pts[1], 20, 0);
+}
+
 // One embellishment at (10, 0) on a line running east (azimuth 90) with
 // size 2: left is north, right is south, ahead is east.
 TEST_F(ReplayTest, EachEmbellishmentKindStandsWhereItsSideAndDirectionSay)

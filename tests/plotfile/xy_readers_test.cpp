@@ -395,6 +395,30 @@ TEST_F(reader_fixture, LoadingAPolygonMovesItsPointsByATinySeededStep)
     EXPECT_NEAR(first.area(), 10000, 1e-3);
 }
 
+// Every load draws its steps from the seed afresh: the same file moves the
+// same way whatever was loaded before it, so a run can be repeated.
+TEST_F(reader_fixture, EveryLoadOfAPolygonMovesItTheSameWay)
+{
+    set_polygon_jitter_seed(default_polygon_jitter_seed);
+    polystream_object first;
+    first.load_from_file(fixture("square.tab"));
+    polystream_object between;
+    between.load_from_file(fixture("traverse_crlf.tab"));
+    polystream_object again;
+    again.load_from_file(fixture("square.tab"));
+    const auto p = points_of(first);
+    const auto q = points_of(again);
+    ASSERT_EQ(p.size(), 5u);
+    ASSERT_EQ(q.size(), 5u);
+    bool moved = false;
+    for (size_t i = 0; i < p.size(); ++i) {
+        EXPECT_EQ(p[i].x, q[i].x) << i;
+        EXPECT_EQ(p[i].y, q[i].y) << i;
+        moved = moved || p[i].x != std::round(p[i].x) || p[i].y != std::round(p[i].y);
+    }
+    EXPECT_TRUE(moved) << "the square's round corners are moved off";
+}
+
 // ---------------------------------------------------------------- colour table
 
 TEST_F(reader_fixture, ColourTableEntriesFromTheLinesWithAFirstField)
