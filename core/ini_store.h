@@ -38,6 +38,10 @@ public:
     // replaced by the whole store. The caller keeps others from writing
     // the file meanwhile (the settings store locks it). Errors as save().
     bool save_merged(std::string* error_text = nullptr);
+    // Takes the present contents as what the file holds, so that
+    // save_merged counts none of them as this store's changes (defaults
+    // made for a file that did not exist yet).
+    void take_as_saved() { saved_ = sections_; }
     std::string to_text() const;
 
     bool section_exists(const std::string& section) const;

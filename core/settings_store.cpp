@@ -89,7 +89,10 @@ void open_settings()
     settings_store->set_file_name(user_folder + "MenuSettings.ini");
     std::error_code ec;
     if (!fs::exists(settings_store->file_name(), ec) && !ec) {
+        // The defaults are no changes of this run: a program started at
+        // the same time that saves first keeps what it defined.
         restore_default_settings();
+        settings_store->take_as_saved();
         return;
     }
     if (!settings_store->load()) {

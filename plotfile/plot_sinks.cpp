@@ -27,8 +27,6 @@ constexpr int32_t max_smoothing_passes = 1000;
 // 0.95^300, about 2e-7 of the start).
 constexpr int max_fit_steps = 300;
 
-constexpr int32_t white = 16777215;
-constexpr int32_t black = 0;
 
 // The multiples of step from the smallest that is not below lo, while
 // they do not exceed hi; the first is given even when it exceeds hi.
@@ -437,7 +435,7 @@ void g_primal_object::draw_scalebar(int32_t layer, const TLineTypeRec& line_type
 void g_primal_object::draw_legend_frame(int32_t layer, double x_min, double y_min, double x_max, double y_max,
                                         const TLineTypeRec& border_type)
 {
-    draw_cell(layer, x_min, y_min, x_max, y_max, true, white, true, border_type, false, 0, solid(1, black), 3.0);
+    draw_cell(layer, x_min, y_min, x_max, y_max, true, colour_white, true, border_type, false, 0, solid(1, colour_black), 3.0);
 }
 
 void g_primal_object::draw_cell(int32_t layer, double x_min, double y_min, double x_max, double y_max, bool fill,
@@ -496,7 +494,7 @@ double g_primal_object::draw_legend_title(int32_t layer, double x_min, double x_
                                           double title_width, double title_height)
 {
     const double h = fit_text_height(title, 0.8 * title_height * vertical_exaggeration, title_width);
-    emit_text(layer, 1, (x_min + x_max) / 2, y_max - title_height / 2, h, 90, 1, black, false, white, title);
+    emit_text(layer, 1, (x_min + x_max) / 2, y_max - title_height / 2, h, 90, 1, colour_black, false, colour_white, title);
     if (border) emit_line(layer, border_type, x_min, y_max - title_height, x_max, y_max - title_height);
     return h;
 }
@@ -529,7 +527,7 @@ void g_primal_object::draw_color_legend(int32_t layer, bool border, double x_min
         if (plot_ticks) emit_line(layer, tick_type, d.cell_right(), y, d.cell_right() + d.centre_margin / 2, y);
     };
     auto label_at = [&](double y, double height, const std::string& text) {
-        emit_text(layer, 0, d.label_x(), y, height, 90, 1, black, false, white, text);
+        emit_text(layer, 0, d.label_x(), y, height, 90, 1, colour_black, false, colour_white, text);
         tick_at(y);
     };
     auto widest_of = [&](const std::vector<std::string>& labels, double height) {
@@ -688,7 +686,7 @@ void g_primal_object::draw_pattern_legend(int32_t layer, bool fill_background, d
         draw_cell(layer, d.cell_left, bottom, d.cell_right(), top, fill_background, e.background, border,
                   border_type, plot_patterns, number, solid(e.line_width, e.foreground), e.density);
         if (dividers && i + 1 < n) emit_line(layer, border_type, x_min, bottom - cs / 2, x_max, bottom - cs / 2);
-        emit_text(layer, 0, d.label_x(), (top + bottom) / 2, lh, 90, 1, black, false, white, e.name.str());
+        emit_text(layer, 0, d.label_x(), (top + bottom) / 2, lh, 90, 1, colour_black, false, colour_white, e.name.str());
     }
 }
 
@@ -710,7 +708,7 @@ void g_primal_object::draw_text_table(int32_t layer, bool border, double x_min, 
     if (title_flag) {
         const std::string t = padded(title);
         measure_height = fit_text_height(t, rh, width);
-        emit_text(layer, 1, (x_min + x_max) / 2, y_max - rh / 2, measure_height, 90, 1, title_colour, false, white, t);
+        emit_text(layer, 1, (x_min + x_max) / 2, y_max - rh / 2, measure_height, 90, 1, title_colour, false, colour_white, t);
         if (border) emit_line(layer, border_type, x_min, y_max - rh, x_max, y_max - rh);
     }
 
@@ -746,9 +744,9 @@ void g_primal_object::draw_text_table(int32_t layer, bool border, double x_min, 
         const TTextTableRec& r = cells[static_cast<size_t>(k)];
         const double y = table_top - static_cast<double>(k) * rh - rh / 2;
         emit_text(layer, align(left_justify), column_x(left_justify, x_min, boundary), y, h, 90, 1, left_colour,
-                  false, white, padded(r.left.str()));
+                  false, colour_white, padded(r.left.str()));
         emit_text(layer, align(right_justify), column_x(right_justify, boundary, x_max), y, h, 90, 1, right_colour,
-                  false, white, padded(r.right.str()));
+                  false, colour_white, padded(r.right.str()));
     }
     if (horz_dividers)
         for (int64_t k = 1; k < rows; ++k) {

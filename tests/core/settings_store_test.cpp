@@ -702,6 +702,32 @@ TEST_F(SettingsStore, TwoProgramsSavingOneFileKeepEachOthersSettings)
     EXPECT_FALSE(fs::exists(file + ".lock"));
 }
 
+TEST_F(SettingsStore, TheDefaultsOfAFirstStartDoNotOverwriteAnotherProgramsSave)
+{
+    // Two programs start at once with no settings file: both make the
+    // defaults, one defines a value and saves, then the other saves.
+    const std::string file = folder + "MenuSettings.ini";
+    set_create_default_settings_hook([] {
+        settings_store->write_string("GENERAL", "TITLE", "default");
+        settings_store->write_string("GENERAL", "OTHER", "default");
+    });
+    open_settings();
+    std::unique_ptr<ini_store> first = std::move(settings_store);
+    open_settings();
+    std::unique_ptr<ini_store> second = std::move(settings_store);
+    set_create_default_settings_hook(nullptr);
+
+    first->write_string("GENERAL", "TITLE", "defined");
+    settings_store = std::move(first);
+    ASSERT_TRUE(save_settings());
+    settings_store = std::move(second);
+    ASSERT_TRUE(save_settings());
+
+    const ini_store disk(file);
+    EXPECT_EQ(disk.read_string("GENERAL", "TITLE", "?"), "defined");
+    EXPECT_EQ(disk.read_string("GENERAL", "OTHER", "?"), "default");
+}
+
 TEST_F(SettingsStore, ASaveWaitsForTheLockOfAnotherSave)
 {
     const std::string file = folder + "MenuSettings.ini";

@@ -1,10 +1,22 @@
 """Runs a built program in a temporary HOME with no display."""
+import locale
 import os
 import shutil
 import signal
 import subprocess
 import tempfile
 import time
+
+
+def decimal_point():
+    """The decimal separator of the locale that the program inherits, as
+    the C library gives it: reals shown and kept in the settings use it."""
+    saved = locale.setlocale(locale.LC_NUMERIC)
+    try:
+        locale.setlocale(locale.LC_NUMERIC, "")
+        return locale.localeconv()["decimal_point"]
+    finally:
+        locale.setlocale(locale.LC_NUMERIC, saved)
 
 
 class ProgramRun:

@@ -8,21 +8,10 @@ import sqlite3
 import time
 import unittest
 
-from ov_run import ProgramRun
+from ov_run import ProgramRun, decimal_point
 
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "kcl")
 LOG_LINE = re.compile(r"^-?\d+\.\d{5}:-?\d+: (.*) MemLoad=\d{1,3}%$", re.S)
-
-
-def decimal_point():
-    """The decimal separator of the locale that the program inherits, as
-    the C library gives it: reals shown and kept in the settings use it."""
-    saved = locale.setlocale(locale.LC_NUMERIC)
-    try:
-        locale.setlocale(locale.LC_NUMERIC, "")
-        return locale.localeconv()["decimal_point"]
-    finally:
-        locale.setlocale(locale.LC_NUMERIC, saved)
 
 
 class CommandFiles(unittest.TestCase):

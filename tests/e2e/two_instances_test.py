@@ -7,7 +7,7 @@ import threading
 import time
 import unittest
 
-from ov_run import ProgramRun
+from ov_run import ProgramRun, decimal_point
 
 RUNS = 4
 # Each program DEFINEs keys of its own: texts and reals of the menus.
@@ -108,7 +108,9 @@ class TwoPrograms(unittest.TestCase):
             for section, key in TEXT_KEYS[name]:
                 self.assertEqual(ini[section][key], text_value(name, last), (section, key))
             for k, (section, key) in enumerate(REAL_KEYS[name]):
-                self.assertEqual(float(ini[section][key]), real_value(name, last, k), (section, key))
+                # Reals are kept with the locale's decimal separator.
+                value = ini[section][key].replace(decimal_point(), ".")
+                self.assertEqual(float(value), real_value(name, last, k), (section, key))
 
         # Runs without errors make no error log, and closed runs leave no
         # temporary files, records or locks behind.
