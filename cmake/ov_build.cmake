@@ -44,7 +44,14 @@ set(OV_PCH_WIDGETS ${OV_PCH_ENGINE}
 set(OV_PCH_TESTS ${OV_PCH_ENGINE} <gtest/gtest.h>)
 
 # ov_precompile(target ENGINE|WIDGETS|TESTS|TESTS_WIDGETS)
+# A header set costs about as much as compiling two files that include
+# it, so a target of fewer than three files gets none.
 function(ov_precompile target kind)
+  get_target_property(sources ${target} SOURCES)
+  list(LENGTH sources count)
+  if(count LESS 3)
+    return()
+  endif()
   if(kind STREQUAL "TESTS_WIDGETS")
     target_precompile_headers(${target} PRIVATE ${OV_PCH_TESTS} ${OV_PCH_WIDGETS})
   else()

@@ -20,6 +20,7 @@
 #include "core/system_copy.h"
 #include "platform/safe_file_write.h"
 #include "platform/system_info.h"
+#include "platform/text_encoding.h"
 
 namespace fs = std::filesystem;
 
@@ -65,7 +66,7 @@ void remove_stale_temporaries(const fs::path& folder)
     for (const fs::path& record : records) {
         std::ifstream in(record, std::ios::binary);
         std::string line;
-        while (std::getline(in, line)) {
+        while (read_text_line(in, line)) {
             const fs::path listed = fs::path(line).filename();
             if (listed.extension() != ".tmp") continue;
             const fs::path file = folder / listed;
