@@ -18,8 +18,8 @@
 #include <fstream>
 #include <string>
 
-#include "core/raster.h"
-#include "core/raster_codecs.h"
+#include "core/raster/raster.h"
+#include "core/raster/codecs.h"
 
 namespace {
 

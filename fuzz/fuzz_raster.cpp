@@ -10,8 +10,8 @@
 
 #include <QImage>
 
-#include "core/raster.h"
-#include "core/raster_codecs.h"
+#include "core/raster/raster.h"
+#include "core/raster/codecs.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "core/globals.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
-#include "core/raster.h"
+#include "core/raster/raster.h"
 #include "core/status.h"
 #include "plotfile/pattern_library.h"
 #include "plotfile/symbol_library.h"

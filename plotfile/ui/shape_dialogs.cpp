@@ -28,7 +28,7 @@
 #include "commands/ui/tree_form.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
-#include "core/raster.h"
+#include "core/raster/raster.h"
 #include "core/ui/colour_picker.h"
 #include "plotfile/shape_objects.h"
 #include "plotfile/ui/property_dialog.h"

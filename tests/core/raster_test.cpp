@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/ini_store.h"
-#include "core/raster.h"
-#include "core/raster_codecs.h"
+#include "core/raster/raster.h"
+#include "core/raster/codecs.h"
 #include "core/settings_store.h"
 #include "tests/support/test_env.h"
 

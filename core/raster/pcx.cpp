@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/raster_bytes.h"
-#include "core/raster_codecs.h"
+#include "core/raster/bytes.h"
+#include "core/raster/codecs.h"
 
 namespace {
 

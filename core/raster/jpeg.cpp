@@ -15,8 +15,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/raster.h"
-#include "core/raster_codecs.h"
+#include "core/raster/raster.h"
+#include "core/raster/codecs.h"
 
 namespace {
 

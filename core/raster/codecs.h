@@ -1,7 +1,7 @@
 #pragma once
-// The codecs behind core/raster.h: in-memory decoders and encoders of
-// each format, and the size checks they share. Used by the raster
-// routines, their tests and the fuzz target.
+// The codecs behind core/raster/raster.h: in-memory decoders and
+// encoders of each format, and the size checks they share. Used by the
+// raster routines, their tests and the fuzz target.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "core/raster.h"
+#include "core/raster/raster.h"
 
 #include <QImage>
 #include <QPaintDevice>
@@ -15,7 +15,7 @@
 #include <system_error>
 
 #include "core/error_report.h"
-#include "core/raster_codecs.h"
+#include "core/raster/codecs.h"
 #include "core/settings_store.h"
 #include "platform/safe_file_write.h"
 

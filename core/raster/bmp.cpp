@@ -6,9 +6,9 @@
 #include <bit>
 #include <vector>
 
-#include "core/raster.h"
-#include "core/raster_bytes.h"
-#include "core/raster_codecs.h"
+#include "core/raster/raster.h"
+#include "core/raster/bytes.h"
+#include "core/raster/codecs.h"
 
 namespace {
 

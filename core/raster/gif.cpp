@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/raster_codecs.h"
+#include "core/raster/codecs.h"
 
 namespace {
 
