@@ -6,7 +6,7 @@
 #include "core/number_text.h"
 #include "core/startup.h"
 #include "core/ui/system_copy_form.h"
-#include "core/ui/ui_platform.h"
+#include "widgets/ui_platform.h"
 
 int main(int argc, char** argv)
 {

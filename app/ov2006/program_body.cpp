@@ -24,7 +24,7 @@
 #include "core/ui/status_form.h"
 #include "core/ui/tables_frame.h"
 #include "core/ui/topic_browser.h"
-#include "core/ui/ui_platform.h"
+#include "widgets/ui_platform.h"
 #include "core/variable_table.h"
 #include "datasheet/datasheet_grid.h"
 #include "datasheet/ui/utilities_frame.h"

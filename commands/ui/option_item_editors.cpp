@@ -8,8 +8,8 @@
 #include "commands/options_model.h"
 #include "commands/program_routines.h"
 #include "commands/strat_type_cache.h"
-#include "commands/ui/folder_picker.h"
-#include "commands/ui/font_dialogs.h"
+#include "widgets/folder_picker.h"
+#include "widgets/font_dialogs.h"
 #include "commands/ui/popup_editors.h"
 #include "commands/ui/strat_picker.h"
 #include "core/file_routines.h"
@@ -19,10 +19,10 @@
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "core/number_text.h"
-#include "core/ui/colour_picker.h"
+#include "widgets/colour_picker.h"
 #include "core/ui/project_dimensions_frame.h"
 #include "core/ui/tables_frame.h"
-#include "core/ui/ui_platform.h"
+#include "widgets/ui_platform.h"
 
 namespace {
 option_item_services g_services;

@@ -25,9 +25,9 @@
 #include <numbers>
 #include <sstream>
 
-#include "commands/ui/editor_platform.h"
-#include "commands/ui/font_dialogs.h"
-#include "core/ui/qt_text.h"
+#include "widgets/editor_platform.h"
+#include "widgets/font_dialogs.h"
+#include "widgets/qt_text.h"
 #include "core/file_routines.h"
 #include "core/error_report.h"
 #include "core/number_text.h"

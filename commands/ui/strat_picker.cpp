@@ -14,7 +14,7 @@
 #include "commands/ui/tree_form.h"
 #include "core/number_text.h"
 #include "core/ui/tables_frame.h"
-#include "core/ui/ui_platform.h"
+#include "widgets/ui_platform.h"
 
 namespace {
 std::string first_80(const std::string& text)

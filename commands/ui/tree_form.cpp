@@ -29,7 +29,7 @@
 #include "core/status.h"
 #include "core/ui/help_viewer.h"
 #include "core/ui/shell_open.h"
-#include "core/ui/ui_platform.h"
+#include "widgets/ui_platform.h"
 #include "platform/safe_file_write.h"
 #include "core/ui/widget_helpers.h"
 

@@ -13,12 +13,12 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "commands/ui/font_dialogs.h"
+#include "widgets/font_dialogs.h"
 #include "commands/ui/option_item_editors.h"
 #include "commands/ui/popup_editors.h"
 #include "commands/ui/tree_form.h"
 #include "core/settings_store.h"
-#include "core/ui/colour_picker.h"
+#include "widgets/colour_picker.h"
 #include "core/ui/tables_frame.h"
 
 namespace {

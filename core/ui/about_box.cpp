@@ -18,7 +18,7 @@
 #include "core/file_routines.h"
 #include "core/globals.h"
 #include "core/ui/shell_open.h"
-#include "core/ui/ui_platform.h"
+#include "widgets/ui_platform.h"
 
 std::string about_program_name(const std::string& code)
 {

@@ -9,7 +9,7 @@
 #include "core/general_routines.h"
 #include "core/message_box.h"
 #include "core/ui/shell_open.h"
-#include "core/ui/ui_platform.h"
+#include "widgets/ui_platform.h"
 
 namespace {
 QPointer<QTextBrowser> g_window;

@@ -1,5 +1,5 @@
 #include "core/ui/main_window.h"
-#include "core/ui/qt_text.h"
+#include "widgets/qt_text.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -40,7 +40,7 @@
 #include "core/ui/status_adapters.h"
 #include "core/ui/status_form.h"
 #include "core/ui/tables_frame.h"
-#include "core/ui/ui_platform.h"
+#include "widgets/ui_platform.h"
 #include "core/ui/version_check.h"
 #include "core/ui/window_layout.h"
 #include "core/ui/wizard_form.h"

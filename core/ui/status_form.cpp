@@ -13,7 +13,7 @@
 #include <cstdlib>
 
 #include "core/general_routines.h"
-#include "core/ui/ui_platform.h"
+#include "widgets/ui_platform.h"
 
 namespace {
 std::function<int()> g_abort_answer;

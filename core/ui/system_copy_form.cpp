@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "core/system_copy.h"
-#include "core/ui/ui_platform.h"
+#include "widgets/ui_platform.h"
 
 TSysCopyForm::TSysCopyForm()
 {

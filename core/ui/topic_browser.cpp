@@ -25,7 +25,7 @@
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/ui/shell_open.h"
-#include "core/ui/ui_platform.h"
+#include "widgets/ui_platform.h"
 #include "platform/text_encoding.h"
 
 namespace fs = std::filesystem;

@@ -23,7 +23,7 @@
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "core/ui/shell_open.h"
-#include "core/ui/ui_platform.h"
+#include "widgets/ui_platform.h"
 #include "platform/text_encoding.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "core/file_routines.h"
 #include "core/global_obj.h"
 #include "core/settings_store.h"
-#include "core/ui/ui_platform.h"
+#include "widgets/ui_platform.h"
 
 void fill_column_combo(QComboBox* combo, int column_number, const std::vector<std::string>& title_row)
 {

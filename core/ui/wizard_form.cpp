@@ -17,7 +17,7 @@
 #include "core/message_box.h"
 #include "core/settings_store.h"
 #include "core/status.h"
-#include "core/ui/ui_platform.h"
+#include "widgets/ui_platform.h"
 #include "core/wizard_script.h"
 #include "platform/text_encoding.h"
 

@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "commands/ui/editor_platform.h"
+#include "widgets/editor_platform.h"
 #include "commands/ui/option_item_editors.h"
 #include "commands/ui/tree_form.h"
 

@@ -20,13 +20,13 @@
 #include <climits>
 #include <cmath>
 
-#include "commands/ui/numeric_edits.h"
+#include "widgets/numeric_edits.h"
 #include "commands/ui/option_item_editors.h"
 #include "commands/ui/tree_form.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
-#include "core/ui/colour_picker.h"
+#include "widgets/colour_picker.h"
 #include "plotfile/line_objects.h"
 #include "plotfile/plot_object_list.h"
 #include "plotfile/stream_lists.h"

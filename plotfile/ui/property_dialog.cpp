@@ -10,11 +10,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "commands/ui/editor_platform.h"
+#include "widgets/editor_platform.h"
 #include "commands/ui/option_item_editors.h"
 #include "commands/ui/tree_form.h"
 #include "core/settings_store.h"
-#include "core/ui/colour_picker.h"
+#include "widgets/colour_picker.h"
 #include "plotfile/plot_object_list.h"
 
 line_colour_panel::line_colour_panel(const char* name, QWidget* parent) : QFrame(parent)

@@ -23,13 +23,13 @@
 #include <functional>
 #include <limits>
 
-#include "commands/ui/numeric_edits.h"
+#include "widgets/numeric_edits.h"
 #include "commands/ui/option_item_editors.h"
 #include "commands/ui/tree_form.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/raster/raster.h"
-#include "core/ui/colour_picker.h"
+#include "widgets/colour_picker.h"
 #include "plotfile/shape_objects.h"
 #include "plotfile/ui/property_dialog.h"
 

@@ -22,8 +22,8 @@
 
 #include "core/message_box.h"
 #include "core/number_text.h"
-#include "core/ui/colour_picker.h"
-#include "core/ui/ui_platform.h"
+#include "widgets/colour_picker.h"
+#include "widgets/ui_platform.h"
 #include "plotfile/fill_objects.h"
 #include "plotfile/plot_object_list.h"
 #include "plotfile/table_objects.h"

@@ -2,7 +2,7 @@
 
 #include <QMouseEvent>
 
-#include "core/ui/colour_picker.h"
+#include "widgets/colour_picker.h"
 
 colour_button::colour_button(const char* name, QWidget* parent) : QFrame(parent)
 {

@@ -12,7 +12,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "commands/ui/editor_platform.h"
+#include "widgets/editor_platform.h"
 #include "plotwindow/line_type_sample.h"
 #include "plotwindow/ui/colour_button.h"
 

@@ -16,7 +16,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "commands/ui/editor_platform.h"
+#include "widgets/editor_platform.h"
 #include "core/message_box.h"
 #include "plotfile/pattern_library.h"
 #include "plotwindow/ui/colour_button.h"

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
-#include "commands/ui/editor_platform.h"
+#include "widgets/editor_platform.h"
 #include "core/message_box.h"
 #include "plotfile/symbol_library.h"
 #include "plotwindow/ui/colour_button.h"

@@ -15,7 +15,7 @@
 #include "core/globals.h"
 #include "core/settings_store.h"
 #include "plotwindow/ui/line_type_dialog.h"
-#include "tests/commands_ui/editor_test_support.h"
+#include "tests/widgets/editor_test_support.h"
 #include "tests/support/test_env.h"
 
 using namespace editor_test;

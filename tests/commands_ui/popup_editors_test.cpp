@@ -12,7 +12,7 @@
 
 #include "commands/ui/popup_editors.h"
 #include "core/globals.h"
-#include "tests/commands_ui/editor_test_support.h"
+#include "tests/widgets/editor_test_support.h"
 #include "tests/support/test_env.h"
 
 using editor_test::beep_counter;

@@ -12,7 +12,7 @@
 #include "core/globals.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
-#include "editor_test_support.h"
+#include "tests/widgets/editor_test_support.h"
 #include "tests/support/test_env.h"
 
 namespace {

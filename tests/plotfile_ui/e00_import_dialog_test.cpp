@@ -5,7 +5,7 @@
 #include "commands/ui/option_item_editors.h"
 #include "commands/ui/tree_form.h"
 #include "plotfile/ui/e00_import_dialog.h"
-#include "tests/commands_ui/editor_test_support.h"
+#include "tests/widgets/editor_test_support.h"
 
 using namespace editor_test;
 

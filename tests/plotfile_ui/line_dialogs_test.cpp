@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/ui/numeric_edits.h"
+#include "widgets/numeric_edits.h"
 #include "commands/ui/option_item_editors.h"
 #include "commands/ui/tree_form.h"
 #include "plotfile/line_objects.h"
@@ -23,7 +23,7 @@
 #include "plotfile/text_object.h"
 #include "plotfile/ui/line_dialogs.h"
 #include "plotfile/ui/property_dialog.h"
-#include "tests/commands_ui/editor_test_support.h"
+#include "tests/widgets/editor_test_support.h"
 #include "tests/support/test_env.h"
 
 using namespace editor_test;

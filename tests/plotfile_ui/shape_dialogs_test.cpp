@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "commands/ui/numeric_edits.h"
+#include "widgets/numeric_edits.h"
 #include "commands/ui/option_item_editors.h"
 #include "commands/ui/tree_form.h"
 #include "plotfile/shape_objects.h"
 #include "plotfile/ui/property_dialog.h"
-#include "tests/commands_ui/editor_test_support.h"
+#include "tests/widgets/editor_test_support.h"
 #include "tests/plotfile/plot_objects_test_support.h"
 
 using namespace editor_test;

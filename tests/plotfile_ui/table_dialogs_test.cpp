@@ -20,7 +20,7 @@
 #include "plotfile/table_objects.h"
 #include "plotfile/ui/property_dialog.h"
 #include "plotfile/ui/table_dialogs.h"
-#include "tests/commands_ui/editor_test_support.h"
+#include "tests/widgets/editor_test_support.h"
 #include "tests/plotfile/plot_objects_test_support.h"
 
 using namespace editor_test;

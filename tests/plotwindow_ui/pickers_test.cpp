@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "commands/ui/editor_platform.h"
+#include "widgets/editor_platform.h"
 #include "core/globals.h"
 #include "plotwindow/line_type_sample.h"
 #include "plotwindow/ui/colour_button.h"
@@ -18,7 +18,7 @@
 #include "plotwindow/ui/line_type_dialog.h"
 #include "plotwindow/ui/pattern_dialog.h"
 #include "plotwindow/ui/symbol_dialog.h"
-#include "tests/commands_ui/editor_test_support.h"
+#include "tests/widgets/editor_test_support.h"
 #include "tests/support/test_env.h"
 
 namespace {

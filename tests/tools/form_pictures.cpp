@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "commands/menu_definition.h"
-#include "commands/ui/editor_platform.h"
+#include "widgets/editor_platform.h"
 #include "commands/ui/tree_form.h"
 #include "core/global_obj.h"
 #include "core/globals.h"

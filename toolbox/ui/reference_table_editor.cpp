@@ -11,7 +11,7 @@
 
 #include "core/message_box.h"
 #include "core/settings_store.h"
-#include "core/ui/ui_platform.h"
+#include "widgets/ui_platform.h"
 #include "platform/safe_file_write.h"
 #include "platform/text_encoding.h"
 

@@ -1,4 +1,4 @@
-#include "commands/ui/folder_picker.h"
+#include "widgets/folder_picker.h"
 
 #include <QApplication>
 #include <QDir>
@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
-#include "commands/ui/editor_platform.h"
+#include "widgets/editor_platform.h"
 
 folder_browse_setup folder_browse_setup_for(const std::string& caption, const std::string& folder)
 {

@@ -4,7 +4,7 @@
 
 #include "core/file_routines.h"
 #include "core/globals.h"
-#include "core/ui/colour_picker.h"
+#include "widgets/colour_picker.h"
 #include "tests/support/test_env.h"
 
 namespace {

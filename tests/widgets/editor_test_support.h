@@ -15,7 +15,7 @@
 #include <string>
 #include <utility>
 
-#include "commands/ui/editor_platform.h"
+#include "widgets/editor_platform.h"
 #include "core/number_text.h"
 
 namespace editor_test {

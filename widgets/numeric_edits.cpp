@@ -1,4 +1,4 @@
-#include "commands/ui/numeric_edits.h"
+#include "widgets/numeric_edits.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "commands/ui/editor_platform.h"
+#include "widgets/editor_platform.h"
 #include "core/number_text.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "core/ui/colour_picker.h"
+#include "widgets/colour_picker.h"
 
 #include <QApplication>
 #include <QColor>
@@ -7,7 +7,7 @@
 
 #include "core/file_routines.h"
 #include "core/globals.h"
-#include "core/ui/ui_platform.h"
+#include "widgets/ui_platform.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "commands/ui/editor_platform.h"
+#include "widgets/editor_platform.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -6,7 +6,7 @@
 #include <QPoint>
 
 #include "core/globals.h"
-#include "core/ui/ui_platform.h"
+#include "widgets/ui_platform.h"
 
 namespace {
 

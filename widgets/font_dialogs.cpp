@@ -1,4 +1,4 @@
-#include "commands/ui/font_dialogs.h"
+#include "widgets/font_dialogs.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -12,11 +12,11 @@
 #include <QVBoxLayout>
 #include <charconv>
 
-#include "commands/ui/editor_platform.h"
-#include "core/ui/qt_text.h"
+#include "widgets/editor_platform.h"
+#include "widgets/qt_text.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
-#include "core/ui/colour_picker.h"
+#include "widgets/colour_picker.h"
 
 namespace {
 

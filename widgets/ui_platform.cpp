@@ -1,4 +1,4 @@
-#include "core/ui/ui_platform.h"
+#include "widgets/ui_platform.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -6,8 +6,8 @@
 
 #include <QDialog>
 
-#include "commands/ui/editor_platform.h"
-#include "tests/commands_ui/editor_test_support.h"
+#include "widgets/editor_platform.h"
+#include "tests/widgets/editor_test_support.h"
 
 using editor_test::form_driver;
 

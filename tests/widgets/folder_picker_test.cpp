@@ -4,9 +4,9 @@
 #include <QFileDialog>
 #include <QLabel>
 
-#include "commands/ui/folder_picker.h"
+#include "widgets/folder_picker.h"
 #include "core/globals.h"
-#include "tests/commands_ui/editor_test_support.h"
+#include "tests/widgets/editor_test_support.h"
 #include "tests/support/test_env.h"
 
 using editor_test::form_driver;

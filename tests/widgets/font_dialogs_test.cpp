@@ -6,10 +6,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "commands/ui/font_dialogs.h"
+#include "widgets/font_dialogs.h"
 #include "core/globals.h"
 #include "core/settings_store.h"
-#include "tests/commands_ui/editor_test_support.h"
+#include "tests/widgets/editor_test_support.h"
 #include "tests/support/test_env.h"
 
 using editor_test::form_driver;

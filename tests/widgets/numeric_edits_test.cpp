@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "commands/ui/numeric_edits.h"
-#include "tests/commands_ui/editor_test_support.h"
+#include "widgets/numeric_edits.h"
+#include "tests/widgets/editor_test_support.h"
 
 using editor_test::beep_counter;
 using editor_test::locale_scope;
