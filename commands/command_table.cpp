@@ -48,6 +48,8 @@ constexpr command_entry guard_if_row(std::string_view name, std::string_view sec
     return {name, check_none, section, key, name};
 }
 
+// The rows in the dispatcher's order. The command routines they name are
+// registered by the subsystems whose routines they run.
 std::vector<command_entry> make_command_table()
 {
     return {

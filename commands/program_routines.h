@@ -3,7 +3,7 @@
 // which the subsystems that build them make them known at start-up.
 //
 // The dispatcher sits below nearly every routine it runs, so it links
-// none of them. Each routine has an id here: its name and its signature.
+// none of them. Each routine has an id: its name and its signature.
 // The subsystem that builds a routine registers it under that id when the
 // program starts (object methods as a callable that makes the program
 // object, calls the method and frees it); the commands find it through
