@@ -1,9 +1,13 @@
 #pragma once
 // The command table: every command name that the dispatcher knows, with
-// the project-dimension checks around it and the branch that reads the
-// values it hands over and runs its routines.
+// the project-dimension checks around it and the id of its command
+// routine, the branch that reads the values it hands over and runs its
+// program routines. The table is data; each subsystem registers the
+// command routines of its commands beside the routines they feed
+// (register_gridding_commands() in gridding/commands.cpp, ...).
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -91,18 +95,44 @@ private:
     std::optional<borehole_bookmark>& bookmark_;
 };
 
+// A command's branch. It gives false when it ended early, which leaves
+// out the steps after it.
+using command_routine = std::function<bool(const command_call&)>;
+
 // One command: its exact name, its checks, the boolean setting that
 // switches its guard on (section and key, for the guard only under a
-// setting), and its branch. The branch gives false when it ended early,
-// which leaves out the steps after it.
+// setting), and the id of its command routine.
 struct command_entry {
     std::string_view name;
     uint8_t checks = check_none;
     std::string_view guard_section, guard_key;
-    std::function<bool(const command_call&)> run;
+    std::string_view routine;
 };
 
 // Every command, in the dispatcher's order of comparison.
 const std::vector<command_entry>& command_table();
 // The command of exactly this name (case included), or null.
 const command_entry* find_command(std::string_view name);
+
+// ---- The command routines ----
+
+// Registers the command routine under its id; an empty callable removes
+// it. A row whose routine is not registered ends with "<command> is not
+// available in this build."
+void register_command_routine(std::string_view id, command_routine routine);
+struct command_registration {
+    std::string_view id;
+    command_routine routine;
+};
+void register_command_routines(std::initializer_list<command_registration> routines);
+// The registered command routine, or null.
+const command_routine* find_command_routine(std::string_view id);
+
+// Command routines of the common shapes.
+// One routine over the utilities datasheet.
+command_routine grid_command(const grid_routine& id);
+// One routine without arguments.
+command_routine plain_command(const plain_routine& id);
+// A datasheet import, after which the datasheet counts as modified so
+// that closing or replacing it offers to save it.
+command_routine import_command(const grid_routine& id);

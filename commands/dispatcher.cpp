@@ -104,7 +104,8 @@ private:
 
 bool skipped_in_batch(const command_entry& entry) { return (entry.checks & check_not_in_batch) && batch_mode; }
 
-// The checks and the branch of one command.
+// The checks and the branch of one command; a command whose routine is
+// not built is not available.
 void run_command(const command_entry& entry, std::optional<borehole_bookmark>& bookmark)
 {
     if ((entry.checks & check_guard) && !confirm_project_dimensions()) return;
@@ -112,9 +113,14 @@ void run_command(const command_entry& entry, std::optional<borehole_bookmark>& b
         read_setting_boolean(std::string(entry.guard_section), std::string(entry.guard_key)) &&
         !confirm_project_dimensions())
         return;
+    const command_routine* branch = find_command_routine(entry.routine);
+    if (!branch) {
+        report_not_available(std::string(entry.name));
+        return;
+    }
     const command_call call(entry.name, bookmark);
     try {
-        if (!entry.run(call)) return;
+        if (!(*branch)(call)) return;
     } catch (const routine_not_available&) {
         report_not_available(std::string(entry.name));
         return;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "app/ov2006/command_registrations.h"
 #include "boreholedb/data_module.h"
 #include "boreholemanager/ui/borehole_manager_frame.h"
 #include "commands/dispatcher.h"
@@ -97,6 +98,7 @@ void register_services()
     register_available_commands({&open_with_shell, &show_topic_browser, &edit_reference_table, &show_project_dimensions,
                                  &scan_enabled_boreholes_dimensions, &scan_all_boreholes_dimensions,
                                  &scan_datasheet_dimensions});
+    register_program_commands();
     project_dimensions_hooks().show_menu_options = [](const std::string& menu) { return show_menu_options(menu); };
     plot_project_hooks().database = []() -> db_connection* { return dm ? &dm->connection() : nullptr; };
     set_colour_table_dialog_hook([](const colour_table_search& search, std::string& chosen) {

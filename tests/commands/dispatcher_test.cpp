@@ -5,6 +5,9 @@
 #include <set>
 #include <stdexcept>
 
+#include "app/ov2006/command_registrations.h"
+#include "boreholedb/routine_ids.h"
+#include "boreholemanager/routine_ids.h"
 #include "commands/command_table.h"
 #include "commands/dispatcher.h"
 #include "commands/program_routines.h"
@@ -13,6 +16,12 @@
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "datasheet/datasheet_grid.h"
+#include "datasheet/routine_ids.h"
+#include "diagramprograms/routine_ids.h"
+#include "diagrams/routine_ids.h"
+#include "exchange/routine_ids.h"
+#include "gridtools/routine_ids.h"
+#include "plotwindow/routine_ids.h"
 #include "tests/support/test_env.h"
 
 namespace R = routine;
@@ -181,6 +190,7 @@ struct dispatcher_fixture : ::testing::Test {
     void SetUp() override
     {
         clear_registered_routines();
+        register_program_commands();
         test_env::fresh_user_folder();
         open_execution_log();
         saved_store_ = std::move(settings_store);
@@ -407,7 +417,7 @@ TEST_F(DispatcherTable, KnowsEveryCommandOnceAndNoOther)
     std::set<std::string> known;
     for (const command_entry& entry : command_table()) {
         EXPECT_TRUE(known.insert(std::string(entry.name)).second) << "listed twice: " << entry.name;
-        EXPECT_TRUE(entry.run) << entry.name;
+        EXPECT_NE(find_command_routine(entry.routine), nullptr) << entry.name;
     }
     EXPECT_EQ(known, expected);
     for (const std::string& name : expected) {
@@ -835,4 +845,61 @@ TEST_F(DispatcherBranch, FieldImportsMarkTheDatasheetModified)
     grid.Tag = 0;
     execute_subroutine("ROSE");
     EXPECT_EQ(grid.Tag, 0);
+}
+
+// ---- Command routines registered by their subsystems ----
+
+using DispatcherRoutines = dispatcher_fixture;
+
+// A command routine registered from here takes the place of the one its
+// row names: the frame and the row's checks run around it, its settings
+// come from the command's section, and false leaves out the steps after
+// it. Without a routine the command is not available.
+TEST_F(DispatcherRoutines, ARowRunsTheCommandRoutineRegisteredUnderItsId)
+{
+    fake_borehole_list list(journal);
+    set("ASCII2ATD", "INPUT_FILE", "wells.txt");
+    recorder.answer = dialog_result::no;
+    bool finish = true;
+    register_command_routine("ASCII2ATD", [&](const command_call& c) {
+        note("branch " + c.name() + " " + c.s("INPUT_FILE"));
+        return finish;
+    });
+    execute_subroutine("ASCII2ATD");
+    const std::vector<std::string> expected = {
+        "post edits", "disable", "status:Executing Subroutine: ASCII2ATD", "branch ASCII2ATD wells.txt",
+        "go to 12", "enable", "status:",
+    };
+    EXPECT_EQ(journal, expected);
+    ASSERT_EQ(recorder.questions.size(), 1u);
+    EXPECT_EQ(recorder.questions[0].text, update_offer);
+
+    finish = false;
+    execute_subroutine("ASCII2ATD");
+    EXPECT_EQ(recorder.questions.size(), 1u) << "no offer after a branch that ended early";
+
+    register_command_routine("ASCII2ATD", nullptr);
+    EXPECT_EQ(find_command_routine("ASCII2ATD"), nullptr);
+    journal.clear();
+    recorder.messages.clear();
+    recorder.questions.clear();
+    execute_subroutine("ASCII2ATD");
+    EXPECT_FALSE(journal_has("branch ASCII2ATD wells.txt"));
+    EXPECT_TRUE(recorder.questions.empty());
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].second, "ASCII2ATD is not available in this build.");
+    register_program_commands();
+}
+
+// Two names of one branch run the same program routine.
+TEST_F(DispatcherRoutines, NamesSharingABranchRunTheSameRoutine)
+{
+    int statistics = 0, strat_texts = 0;
+    register_routine(R::run_solid_statistics, [&] { ++statistics; });
+    register_routine(R::strat_to_text, [&] { ++strat_texts; });
+    for (const char* name : {"MODSTATS", "SOLID_STATS"}) execute_subroutine(name);
+    for (const char* name : {"STRAT2ASCII", "STRAT_2_TEXT"}) execute_subroutine(name);
+    EXPECT_EQ(statistics, 2);
+    EXPECT_EQ(strat_texts, 2);
+    EXPECT_TRUE(recorder.messages.empty());
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/ov2006/command_registrations.h"
 #include "commands/kcl_processor.h"
 #include "commands/options_model.h"
 #include "commands/program_routines.h"
@@ -46,6 +47,7 @@ struct KclProcessor : ::testing::Test {
         monitor.SetPanel(&panel);
         current_status_monitor = &monitor;
         batch_mode = true;
+        register_program_commands();
     }
 
     void TearDown() override

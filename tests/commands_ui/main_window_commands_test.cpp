@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 
+#include "app/ov2006/command_registrations.h"
 #include "commands/command_table.h"
 #include "commands/program_routines.h"
 #include "commands/ui/main_window_commands.h"
@@ -15,12 +16,14 @@
 #include "core/settings_store.h"
 #include "core/ui/main_menu.h"
 #include "core/ui/main_window.h"
+#include "datasheet/routine_ids.h"
 #include "tests/support/test_env.h"
 
 namespace {
 void start()
 {
     test_env::fresh_user_folder();
+    register_program_commands();
     product_code = "OV2006";
     batch_mode = false;
     experimental_mode = true;

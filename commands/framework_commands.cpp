@@ -1,0 +1,65 @@
+#include "commands/framework_commands.h"
+
+#include <string>
+
+#include "commands/command_table.h"
+#include "core/file_routines.h"
+#include "core/globals.h"
+#include "core/variable_table.h"
+
+namespace R = routine;
+
+namespace {
+
+bool branch_infobase(const command_call& c)
+{
+    if (!c.require(R::show_topic_browser)) return false;
+    // The topic list lives in the installation's Help folder.
+    c(R::show_topic_browser, find_file_ignoring_case(program_folder, "Help/InfoBase.txt"));
+    return true;
+}
+
+bool branch_menu_export(const command_call&)
+{
+    export_settings();
+    return true;
+}
+
+bool branch_menu_import(const command_call&)
+{
+    import_settings();
+    return true;
+}
+
+bool branch_kcl(const command_call& c)
+{
+    if (!c.require(R::run_kcl_command_file)) return false;
+    // Unattended for the file's run; a command file that runs
+    // another leaves batch mode as its own run found it.
+    struct batch_scope {
+        bool was = batch_mode;
+        batch_scope() { batch_mode = true; }
+        ~batch_scope() { batch_mode = was; }
+    } unattended;
+    const std::string file = c.s("FILE_NAME");
+    const bool ignore_prompts = c.b("IGNORE_PROMPTS");
+    c(R::run_kcl_command_file, file, ignore_prompts);
+    return true;
+}
+
+} // namespace
+
+void register_framework_commands()
+{
+    register_command_routines({
+        {"FRAME_ONLY", [](const command_call&) { return true; }},
+        {"HISTORY", plain_command(R::e1_object::show_history)},
+        {"INFOBASE", branch_infobase},
+        {"MENU_EXPORT", branch_menu_export},
+        {"MENU_IMPORT", branch_menu_import},
+        {"KCL", branch_kcl},
+        {"SCAN_ENABLED", plain_command(R::scan_enabled_boreholes_dimensions)},
+        {"SCAN_ALL", plain_command(R::scan_all_boreholes_dimensions)},
+        {"SCAN_DATA", plain_command(R::scan_datasheet_dimensions)},
+    });
+}

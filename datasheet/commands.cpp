@@ -1,0 +1,372 @@
+#include "datasheet/commands.h"
+
+#include <array>
+#include <string>
+
+#include "boreholedb/routine_ids.h"
+#include "boreholemanager/routine_ids.h"
+#include "commands/command_table.h"
+#include "commands/dispatcher.h"
+#include "core/project_dimensions.h"
+#include "datasheet/routine_ids.h"
+#include "diagramprograms/routine_ids.h"
+#include "diagrams/routine_ids.h"
+#include "gridtools/routine_ids.h"
+#include "striplogs/routine_ids.h"
+
+namespace R = routine;
+
+namespace {
+
+// One conversion of the datasheet's columns, selected by its code.
+command_routine datasheet_conversion(int code)
+{
+    return [code](const command_call& c) {
+        if (!c.require(R::run_datasheet_conversion, R::TQU::Grid)) return false;
+        c(R::run_datasheet_conversion, code, c.grid());
+        return true;
+    };
+}
+
+bool branch_bm_2_gu(const command_call& c)
+{
+    if (!c.require(R::TQU::Grid, R::TQU::new_datasheet, R::TQU::clear_rows, R::e1_object::strat_to_sheet,
+                   R::TOV::switch_to_quenmark_utilities, R::TBM::set_borehole_list_visible))
+        return false;
+    c(R::TQU::new_datasheet, 2);
+    c(R::TQU::clear_rows);
+    c(R::e1_object::strat_to_sheet, c.grid());
+    // The borehole list is hidden while the mode changes, so it is
+    // not redrawn in between.
+    c(R::TBM::set_borehole_list_visible, false);
+    struct show_again {
+        const command_call& c;
+        ~show_again() { c(R::TBM::set_borehole_list_visible, true); }
+    } restore{c};
+    c(R::TOV::switch_to_quenmark_utilities);
+    return true;
+}
+
+bool branch_bm_loc_2_gu(const command_call& c)
+{
+    if (!c.require(R::TOV::switch_to_quenmark_utilities, R::TQU::new_datasheet, R::TQU::Grid,
+                   R::TQU::column_kinds, R::TfrmEditGrid::load_locations, R::TQU::encode_column_types))
+        return false;
+    c(R::TOV::switch_to_quenmark_utilities);
+    c(R::TQU::new_datasheet, 0);
+    c(R::TfrmEditGrid::load_locations, c.grid(), c(R::TQU::column_kinds), 250);
+    c(R::TQU::encode_column_types);
+    return true;
+}
+
+bool branch_bm_tab_2_gu(const command_call& c)
+{
+    if (!c.require(R::TBM::location_page_is_current)) return false;
+    if (c(R::TBM::location_page_is_current)) {
+        execute_subroutine("BM_LOC_2_GU");
+        return true;
+    }
+    if (!c.require(R::TOV::switch_to_quenmark_utilities, R::TQU::new_datasheet, R::TQU::Grid,
+                   R::TQU::column_kinds, R::TBM::current_sheet, R::e1_object::table_to_sheet,
+                   R::TQU::encode_column_types))
+        return false;
+    c(R::TOV::switch_to_quenmark_utilities);
+    c(R::TQU::new_datasheet, 0);
+    c(R::e1_object::table_to_sheet, c.grid(), c(R::TQU::column_kinds), c(R::TBM::current_sheet));
+    c(R::TQU::encode_column_types);
+    return true;
+}
+
+bool branch_bogus_sand_gravel(const command_call& c)
+{
+    if (!c.require(R::create_sample_boreholes)) return false;
+    const project_dimension_values* current = current_project_dimensions();
+    const project_dimension_values d = current ? *current : project_dimension_values{};
+    c(R::create_sample_boreholes, 3, (d.Xmin + d.Xmax) * 0.5, (d.Ymin + d.Ymax) * 0.5,
+      std::array<double, 11>{5, 50, 100, 5, 50, 40, 100, 5, 50, 40, 100});
+    return true;
+}
+
+bool branch_cluster(const command_call& c)
+{
+    if (!c.require(R::cluster_analysis, R::TQU::Grid)) return false;
+    const int id_column = c.i("ID_COLUMN");
+    const int start_column = c.i("START_COLUMN");
+    const int end_column = c.i("END_COLUMN");
+    const std::string output = c.s("OUTPUT_FILE");
+    const int width = c.i("WIDTH");
+    const double tolerance = c.r("TOLERANCE");
+    c(R::cluster_analysis, c.grid(), id_column, start_column, end_column, output, width, tolerance);
+    return true;
+}
+
+bool branch_em38(const command_call& c)
+{
+    if (!c.require(R::import_em38_lines, R::TQU::Grid)) return false;
+    const std::string geonics = c.s("GEONICS_FILE");
+    const std::string lines = c.s("LINE_FILE");
+    c(R::import_em38_lines, geonics, lines, c.grid());
+    return true;
+}
+
+bool branch_extract_idata(const command_call& c)
+{
+    if (!c.require(R::TQU::clear_rows, R::TQU::new_datasheet, R::TOV::switch_to_quenmark_utilities,
+                   R::extract_idata_object::run, R::TQU::Grid))
+        return false;
+    c(R::TQU::clear_rows);
+    c(R::TQU::new_datasheet, 0);
+    c(R::TOV::switch_to_quenmark_utilities);
+    const int track = c.i("TRACK");
+    const std::string upper = c.s("UPPER_SURFACE_GRID");
+    const std::string lower = c.s("LOWER_SURFACE_GRID");
+    const int decimals = c.i("DECIMALS");
+    c(R::extract_idata_object::run, track, upper, lower, decimals, c.grid());
+    return true;
+}
+
+bool branch_frac2gu(const command_call& c)
+{
+    if (!c.require(R::TQU::new_datasheet, R::e2_object::fractures_to_sheet, R::TQU::Grid,
+                   R::TOV::switch_to_quenmark_utilities))
+        return false;
+    c(R::TQU::new_datasheet, 1);
+    c(R::e2_object::fractures_to_sheet, c.grid());
+    c(R::TOV::switch_to_quenmark_utilities);
+    return true;
+}
+
+bool branch_idata_export(const command_call& c)
+{
+    if (!c.require(R::idata_handler_object::write_datasheet, R::idata_handler_object::write_report,
+                   R::TOV::switch_to_quenmark_utilities, R::TQU::new_datasheet))
+        return false;
+    if (c.i("OUTPUT_TYPE") == 1) {
+        c(R::TOV::switch_to_quenmark_utilities);
+        c(R::TQU::new_datasheet, 0);
+        c(R::idata_handler_object::write_datasheet);
+    } else {
+        c(R::idata_handler_object::write_report);
+    }
+    return true;
+}
+
+bool branch_lith_volume(const command_call& c)
+{
+    if (!c.require(R::setup_datasheet_layout, R::TQU::Grid, R::TQU::new_datasheet, R::report_lith_volumes,
+                   R::TOV::switch_to_quenmark_utilities))
+        return false;
+    c(R::setup_datasheet_layout, c.grid(), "GENERIC");
+    c(R::TQU::new_datasheet, 0);
+    c(R::report_lith_volumes, c.grid());
+    c(R::TOV::switch_to_quenmark_utilities);
+    return true;
+}
+
+bool branch_locate_point(const command_call& c)
+{
+    if (!c.require(R::locate_point, R::TQU::Grid)) return false;
+    const int x_column = c.i("X_COLUMN");
+    const int y_column = c.i("Y_COLUMN");
+    const double easting = c.r("EASTING");
+    const double northing = c.r("NORTHING");
+    c(R::locate_point, c.grid(), x_column, y_column, easting, northing);
+    return true;
+}
+
+bool branch_neic_import(const command_call& c)
+{
+    if (!c.require(R::setup_datasheet_layout, R::TQU::Grid, R::import_neic,
+                   R::TOV::switch_to_quenmark_utilities))
+        return false;
+    if (!c(R::setup_datasheet_layout, c.grid(), "NEIC")) return false;
+    c(R::import_neic, c.grid());
+    c(R::TOV::switch_to_quenmark_utilities);
+    return true;
+}
+
+bool branch_pdata_export(const command_call& c)
+{
+    if (!c.require(R::pdata_handler_object::write_datasheet, R::pdata_handler_object::write_report,
+                   R::TOV::switch_to_quenmark_utilities, R::TQU::new_datasheet))
+        return false;
+    if (c.i("OUTPUT_TYPE") == 1) {
+        c(R::TOV::switch_to_quenmark_utilities);
+        c(R::TQU::new_datasheet, 0);
+        c(R::pdata_handler_object::write_datasheet);
+    } else {
+        c(R::pdata_handler_object::write_report);
+    }
+    return true;
+}
+
+bool branch_polypro(const command_call& c)
+{
+    if (!c.require(R::setup_datasheet_layout, R::TQU::Grid, R::planes_from_polylines)) return false;
+    if (!c(R::setup_datasheet_layout, c.grid(), "POLYPRO")) return false;
+    c(R::planes_from_polylines, c.grid());
+    return true;
+}
+
+bool branch_qu2txt(const command_call& c)
+{
+    if (!c.require(R::datasheet_to_text, R::TQU::Grid)) return false;
+    const std::string output = c.s("OUTPUT_FILE");
+    const int delimiter = c.i("DELIMITER");
+    const bool titles = c.b("EXPORT_TITLES");
+    const bool remove_commas = c.b("REMOVE_COMMAS");
+    const bool edit = c.b("EDIT_FILE");
+    c(R::datasheet_to_text, c.grid(), output, delimiter, titles, remove_commas, edit);
+    return true;
+}
+
+bool branch_segp1_imp(const command_call& c)
+{
+    if (!c.require(R::setup_datasheet_layout, R::TQU::Grid, R::import_segp1)) return false;
+    c(R::setup_datasheet_layout, c.grid(), "SEG1");
+    c(R::import_segp1, c.grid());
+    return true;
+}
+
+bool branch_strat_volume(const command_call& c)
+{
+    if (!c.require(R::TQU::new_datasheet, R::report_strat_volumes, R::TQU::Grid,
+                   R::TOV::switch_to_quenmark_utilities))
+        return false;
+    c(R::TQU::new_datasheet, 0);
+    c(R::report_strat_volumes, c.grid());
+    c(R::TOV::switch_to_quenmark_utilities);
+    return true;
+}
+
+bool branch_tobin2gu(const command_call& c)
+{
+    if (!c.require(R::tobin_wcs_to_datasheet, R::TQU::Grid, R::TQU::set_modified_flag,
+                   R::TQU::decode_column_types, R::TOV::switch_to_quenmark_utilities, R::refresh_grid))
+        return false;
+    c(R::tobin_wcs_to_datasheet, c.s("INPUT_FILE"), c.grid());
+    c(R::TQU::set_modified_flag, 1);
+    c(R::TQU::decode_column_types);
+    c(R::TOV::switch_to_quenmark_utilities);
+    c(R::refresh_grid, c.grid());
+    return true;
+}
+
+} // namespace
+
+void register_datasheet_commands()
+{
+    register_command_routines({
+        {"ARROW_MAP", grid_command(R::e3_object::arrow_map)},
+        {"ASCII2ATD", grid_command(R::import_ascii_to_datasheet)},
+        {"AZIMUTH_TO_QUADRANT", datasheet_conversion(2)},
+        {"BARMAP", grid_command(R::e3_object::bar_map)},
+        {"BETA_INTERSECTIONS", datasheet_conversion(3)},
+        {"BETA_PAIRS", datasheet_conversion(4)},
+        {"BM_2_GU", branch_bm_2_gu},
+        {"BM_LOC_2_GU", branch_bm_loc_2_gu},
+        {"BM_TAB_2_GU", branch_bm_tab_2_gu},
+        {"BOGUS_SAND_GRAVEL", branch_bogus_sand_gravel},
+        {"BOREHOLE_SURVEY", grid_command(R::run_borehole_survey)},
+        {"BURSTMAP", grid_command(R::e3_object::burst_map)},
+        {"CLUSTER", branch_cluster},
+        {"DBF_2_GU", grid_command(R::dbf_to_datasheet)},
+        {"DECIMAL_TO_DMS", datasheet_conversion(6)},
+        {"DIG_BITMAP", plain_command(R::show_map_digitizer)},
+        {"DISC_PLOT", grid_command(R::e3_object::disc_plot)},
+        {"DMS_TO_DECIMAL", datasheet_conversion(7)},
+        {"DRAPE", plain_command(R::e3_object::drape)},
+        {"DXF_2_XYZA", datasheet_conversion(9)},
+        {"DXF_2_XYZB", datasheet_conversion(8)},
+        {"EM38", branch_em38},
+        {"EXPENSES", grid_command(R::expenses_report)},
+        {"EXTRACT_IDATA", branch_extract_idata},
+        {"EZMAP", grid_command(R::e3_object::ez_map)},
+        {"FLOAT", plain_command(R::e3_object::float_image)},
+        {"FLOWLINES", grid_command(R::e3_object::flowlines)},
+        {"FRAC2GU", branch_frac2gu},
+        {"GRID_BOOL", grid_command(R::e3_object::grid_to_boolean)},
+        {"GRID_CMATH", grid_command(R::e3_object::grid_constant_math)},
+        {"GRID_GMATH", grid_command(R::e3_object::grid_grid_math)},
+        {"GRID_NORM", grid_command(R::e3_object::grid_normalize)},
+        {"GRID_POLYFILT", grid_command(R::e3_object::grid_polygon_filter)},
+        {"GRID_RESAMPLE", grid_command(R::e3_object::grid_resample)},
+        {"GRID_RNGFILT", grid_command(R::e3_object::grid_range_filter)},
+        {"GRID_ROUND", grid_command(R::e3_object::grid_rounding)},
+        {"GRID_SMOOTH", grid_command(R::e3_object::grid_smoothing)},
+        {"GRID_STAN", grid_command(R::e3_object::grid_standardize)},
+        {"GSM19_IMP", import_command(R::import_gsm19)},
+        {"GU_2_DBF", grid_command(R::datasheet_to_dbf)},
+        {"GU_2_XLS", grid_command(R::run_datasheet_to_xls)},
+        {"H_PANELS", grid_command(R::e3_object::h_panels)},
+        {"H_TANKS", grid_command(R::e3_object::h_tanks)},
+        {"HYPACK", grid_command(R::import_hypack)},
+        {"IDATA_EXPORT", branch_idata_export},
+        {"IMPORT_DXFLIN", grid_command(R::e3_object::dxf_lines)},
+        {"LASER_IMP", import_command(R::import_laser_survey)},
+        {"LINESTAT", grid_command(R::run_line_statistics)},
+        {"LON_LAT_TO_UTM", datasheet_conversion(10)},
+        {"LITH_VOLUME", branch_lith_volume},
+        {"LOCATE_POINT", branch_locate_point},
+        {"LON_LAT_OFFSET_TO_UTM", datasheet_conversion(11)},
+        {"MODPATH_IMP", import_command(R::import_modpath)},
+        {"NEIC_IMPORT", branch_neic_import},
+        {"NORMALIZE", grid_command(R::normalize_columns)},
+        {"PDATA_EXPORT", branch_pdata_export},
+        {"PERIMETER_3D", grid_command(R::e3_object::perimeter_3d)},
+        {"PIC_CUBE", grid_command(R::e3_object::picture_cube)},
+        {"PIEMAP", grid_command(R::e3_object::pie_map)},
+        {"POINTERS", grid_command(R::e3_object::pointers)},
+        {"POLAR_TO_XY", datasheet_conversion(12)},
+        {"POLYPRO", branch_polypro},
+        {"QUADRANT_TO_AZIMUTH", datasheet_conversion(13)},
+        {"RANDOM_COL", grid_command(R::random_column)},
+        {"RANDOM_N_COL", grid_command(R::random_n_column)},
+        {"RESCALE_XY", datasheet_conversion(14)},
+        {"DNEST_IMP", grid_command(R::run_dnest_import)},
+        {"ROTATE_PLANES", datasheet_conversion(15)},
+        {"ROTATE_XY", datasheet_conversion(16)},
+        {"QU2TXT", branch_qu2txt},
+        {"SCINTREX", grid_command(R::import_scintrex)},
+        {"SD_MAP", grid_command(R::e3_object::strike_dip_map)},
+        {"SEGP1_IMP", branch_segp1_imp},
+        {"SHIFT_XY", datasheet_conversion(23)},
+        {"SOLID_BOOLFLT", plain_command(R::e3_object::solid_boolean_filter)},
+        {"SOLID_CMATH", plain_command(R::e3_object::solid_constant_math)},
+        {"SOLID_DENSITY", plain_command(R::e3_object::solid_density)},
+        {"SOLID_DISTFLT", grid_command(R::e3_object::solid_distance_filter)},
+        {"SOLID_GFILT0", plain_command(R::e3_object::solid_g_filter_0)},
+        {"SOLID_GFILT1", plain_command(R::e3_object::solid_g_filter_1)},
+        {"SOLID_GFILT2", plain_command(R::e3_object::solid_g_filter_2)},
+        {"SOLID_INIT", plain_command(R::e3_object::solid_initialize)},
+        {"SOLID_MAXWSTE", plain_command(R::e3_object::solid_max_waste_filter)},
+        {"SOLID_MINORE", plain_command(R::e3_object::solid_min_ore_filter)},
+        {"SOLID_MINTORE", plain_command(R::e3_object::solid_min_total_ore)},
+        {"SOLID_OREGRID", grid_command(R::e3_object::solid_ore_to_grid)},
+        {"SOLID_POLYFLT", plain_command(R::e3_object::solid_polygon_filter)},
+        {"SOLID_RESAMPLE", plain_command(R::e3_object::solid_resample)},
+        {"SOLID_RNGFILT", plain_command(R::e3_object::solid_range_filter)},
+        {"SOLID_ROUND", plain_command(R::e3_object::solid_rounding_filter)},
+        {"SOLID_SMATH", plain_command(R::e3_object::solid_solid_math)},
+        {"SOLID_SMOOTH", plain_command(R::e3_object::solid_smooth)},
+        {"SOLID_STRPRAT", plain_command(R::e3_object::solid_stripping_ratio)},
+        {"SOLID_WSTGRID", grid_command(R::e3_object::solid_waste_to_grid)},
+        {"SPHERES", grid_command(R::e3_object::spheres)},
+        {"SPIDERMAP", grid_command(R::e3_object::spider_map)},
+        {"STANDARDIZE", grid_command(R::standardize_columns)},
+        {"STARDATE", datasheet_conversion(17)},
+        {"STRAT_VOLUME", branch_strat_volume},
+        {"STRIKE_TO_DIP_DIRECTION", datasheet_conversion(18)},
+        {"TOBIN2GU", branch_tobin2gu},
+        {"TRIANGLES_3D", grid_command(R::e3_object::triangles_3d)},
+        {"TUBE_FILTER", grid_command(R::e3_object::tube_filter)},
+        {"TUBES", grid_command(R::e3_object::tubes)},
+        {"UNIVARIATE", grid_command(R::univariate_statistics)},
+        {"UTM_TO_LON_LAT", datasheet_conversion(19)},
+        {"V_PANELS", grid_command(R::e3_object::v_panels)},
+        {"V_TANKS", grid_command(R::e3_object::v_tanks)},
+        {"XLS_2_GU", grid_command(R::run_xls_to_datasheet)},
+        {"XY_TO_POLAR", datasheet_conversion(21)},
+        {"XYZ_TO_POLAR", datasheet_conversion(22)},
+    });
+}

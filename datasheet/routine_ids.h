@@ -1,0 +1,117 @@
+#pragma once
+// The utilities datasheet.
+// The ids of the program routines this folder builds and registers at
+// start-up, and the records their signatures take.
+#include <array>
+#include <string>
+
+#include "commands/program_routines.h"
+
+namespace routine {
+
+namespace TQU {
+inline constexpr routine_id<datasheet_column_kinds&()> column_kinds{"TQU.column_kinds"};
+inline constexpr routine_id<void(int layout_flag)> new_datasheet{"TQU.new_datasheet"};
+inline constexpr plain_routine clear_rows{"TQU.clear_rows"};
+inline constexpr plain_routine decode_column_types{"TQU.decode_column_types"};
+inline constexpr plain_routine encode_column_types{"TQU.encode_column_types"};
+}
+inline constexpr routine_id<void(datasheet_grid& grid, int id_column, int start_column, int end_column,
+                                 const std::string& output_file, int width, double tolerance)>
+    cluster_analysis{"cluster_analysis"};
+inline constexpr routine_id<void(int kind, double centre_x, double centre_y, const std::array<double, 11>& layout)>
+    create_sample_boreholes{"create_sample_boreholes"};
+inline constexpr grid_routine datasheet_to_dbf{"datasheet_to_dbf"};
+inline constexpr routine_id<void(datasheet_grid& grid, const std::string& output_file, int delimiter,
+                                 bool export_titles, bool remove_commas, bool edit_file)>
+    datasheet_to_text{"datasheet_to_text"};
+inline constexpr grid_routine dbf_to_datasheet{"dbf_to_datasheet"};
+namespace e3_object {
+inline constexpr grid_routine arrow_map{"e3_object.arrow_map"};
+inline constexpr grid_routine bar_map{"e3_object.bar_map"};
+inline constexpr grid_routine burst_map{"e3_object.burst_map"};
+inline constexpr grid_routine disc_plot{"e3_object.disc_plot"};
+inline constexpr plain_routine drape{"e3_object.drape"};
+inline constexpr grid_routine dxf_lines{"e3_object.dxf_lines"};
+inline constexpr grid_routine ez_map{"e3_object.ez_map"};
+inline constexpr plain_routine float_image{"e3_object.float_image"};
+inline constexpr grid_routine flowlines{"e3_object.flowlines"};
+inline constexpr grid_routine grid_constant_math{"e3_object.grid_constant_math"};
+inline constexpr grid_routine grid_grid_math{"e3_object.grid_grid_math"};
+inline constexpr grid_routine grid_normalize{"e3_object.grid_normalize"};
+inline constexpr grid_routine grid_polygon_filter{"e3_object.grid_polygon_filter"};
+inline constexpr grid_routine grid_range_filter{"e3_object.grid_range_filter"};
+inline constexpr grid_routine grid_resample{"e3_object.grid_resample"};
+inline constexpr grid_routine grid_rounding{"e3_object.grid_rounding"};
+inline constexpr grid_routine grid_smoothing{"e3_object.grid_smoothing"};
+inline constexpr grid_routine grid_standardize{"e3_object.grid_standardize"};
+inline constexpr grid_routine grid_to_boolean{"e3_object.grid_to_boolean"};
+inline constexpr grid_routine h_panels{"e3_object.h_panels"};
+inline constexpr grid_routine h_tanks{"e3_object.h_tanks"};
+inline constexpr grid_routine perimeter_3d{"e3_object.perimeter_3d"};
+inline constexpr grid_routine picture_cube{"e3_object.picture_cube"};
+inline constexpr grid_routine pie_map{"e3_object.pie_map"};
+inline constexpr grid_routine pointers{"e3_object.pointers"};
+inline constexpr plain_routine solid_boolean_filter{"e3_object.solid_boolean_filter"};
+inline constexpr plain_routine solid_constant_math{"e3_object.solid_constant_math"};
+inline constexpr plain_routine solid_density{"e3_object.solid_density"};
+inline constexpr grid_routine solid_distance_filter{"e3_object.solid_distance_filter"};
+inline constexpr plain_routine solid_g_filter_0{"e3_object.solid_g_filter_0"};
+inline constexpr plain_routine solid_g_filter_1{"e3_object.solid_g_filter_1"};
+inline constexpr plain_routine solid_g_filter_2{"e3_object.solid_g_filter_2"};
+inline constexpr plain_routine solid_initialize{"e3_object.solid_initialize"};
+inline constexpr plain_routine solid_max_waste_filter{"e3_object.solid_max_waste_filter"};
+inline constexpr plain_routine solid_min_ore_filter{"e3_object.solid_min_ore_filter"};
+inline constexpr plain_routine solid_min_total_ore{"e3_object.solid_min_total_ore"};
+inline constexpr grid_routine solid_ore_to_grid{"e3_object.solid_ore_to_grid"};
+inline constexpr plain_routine solid_polygon_filter{"e3_object.solid_polygon_filter"};
+inline constexpr plain_routine solid_range_filter{"e3_object.solid_range_filter"};
+inline constexpr plain_routine solid_resample{"e3_object.solid_resample"};
+inline constexpr plain_routine solid_rounding_filter{"e3_object.solid_rounding_filter"};
+inline constexpr plain_routine solid_smooth{"e3_object.solid_smooth"};
+inline constexpr plain_routine solid_solid_math{"e3_object.solid_solid_math"};
+inline constexpr plain_routine solid_stripping_ratio{"e3_object.solid_stripping_ratio"};
+inline constexpr grid_routine solid_waste_to_grid{"e3_object.solid_waste_to_grid"};
+inline constexpr grid_routine spheres{"e3_object.spheres"};
+inline constexpr grid_routine spider_map{"e3_object.spider_map"};
+inline constexpr grid_routine strike_dip_map{"e3_object.strike_dip_map"};
+inline constexpr grid_routine triangles_3d{"e3_object.triangles_3d"};
+inline constexpr grid_routine tube_filter{"e3_object.tube_filter"};
+inline constexpr grid_routine tubes{"e3_object.tubes"};
+inline constexpr grid_routine v_panels{"e3_object.v_panels"};
+inline constexpr grid_routine v_tanks{"e3_object.v_tanks"};
+}
+inline constexpr grid_routine expenses_report{"expenses_report"};
+inline constexpr grid_routine import_ascii_to_datasheet{"import_ascii_to_datasheet"};
+inline constexpr routine_id<void(const std::string& geonics_file, const std::string& line_file, datasheet_grid& grid)>
+    import_em38_lines{"import_em38_lines"};
+inline constexpr grid_routine import_gsm19{"import_gsm19"};
+inline constexpr grid_routine import_hypack{"import_hypack"};
+inline constexpr grid_routine import_laser_survey{"import_laser_survey"};
+inline constexpr grid_routine import_modpath{"import_modpath"};
+inline constexpr grid_routine import_neic{"import_neic"};
+inline constexpr grid_routine import_scintrex{"import_scintrex"};
+inline constexpr grid_routine import_segp1{"import_segp1"};
+inline constexpr routine_id<void(datasheet_grid& grid, int x_column, int y_column, double easting, double northing)>
+    locate_point{"locate_point"};
+inline constexpr grid_routine normalize_columns{"normalize_columns"};
+inline constexpr grid_routine random_column{"random_column"};
+inline constexpr grid_routine random_n_column{"random_n_column"};
+inline constexpr grid_routine refresh_grid{"refresh_grid"};
+inline constexpr grid_routine run_borehole_survey{"run_borehole_survey"};
+inline constexpr routine_id<void(int code, datasheet_grid& grid)> run_datasheet_conversion{
+    "run_datasheet_conversion"};
+inline constexpr grid_routine run_datasheet_to_xls{"run_datasheet_to_xls"};
+inline constexpr grid_routine run_dnest_import{"run_dnest_import"};
+inline constexpr grid_routine run_line_statistics{"run_line_statistics"};
+inline constexpr grid_routine run_xls_to_datasheet{"run_xls_to_datasheet"};
+// False when the user keeps the current datasheet.
+inline constexpr routine_id<bool(datasheet_grid& grid, const std::string& layout)> setup_datasheet_layout{
+    "setup_datasheet_layout"};
+inline constexpr plain_routine show_map_digitizer{"show_map_digitizer"};
+inline constexpr grid_routine standardize_columns{"standardize_columns"};
+inline constexpr routine_id<void(const std::string& input_file, datasheet_grid& grid)> tobin_wcs_to_datasheet{
+    "tobin_wcs_to_datasheet"};
+inline constexpr grid_routine univariate_statistics{"univariate_statistics"};
+
+} // namespace routine

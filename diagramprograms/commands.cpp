@@ -1,0 +1,172 @@
+#include "diagramprograms/commands.h"
+
+#include <string>
+
+#include "boreholedb/routine_ids.h"
+#include "commands/command_table.h"
+#include "diagramprograms/routine_ids.h"
+
+namespace R = routine;
+
+namespace {
+
+bool branch_2d_structure(const command_call& c)
+{
+    if (!c.require(R::e1_object::structure_map)) return false;
+    const int unit = c.i("STRAT_UNIT");
+    const bool superface = c.b("SUPERFACE");
+    const std::string grid_name = c.s("GRID_NAME");
+    c(R::e1_object::structure_map, 1, unit, superface, grid_name);
+    return true;
+}
+
+bool branch_3d_contacts(const command_call& c)
+{
+    if (!c.require(R::e1_object::contacts_3d)) return false;
+    c(R::e1_object::contacts_3d, c.b("3DCONTACTS", "ALL_POINTS"));
+    return true;
+}
+
+bool branch_3d_structure(const command_call& c)
+{
+    if (!c.require(R::e1_object::structure_map)) return false;
+    const int unit = c.i("STRAT_UNIT");
+    const bool superface = c.b("SUPERFACE");
+    const std::string grid_name = c.s("GRID_NAME");
+    c(R::e1_object::structure_map, 0, unit, superface, grid_name);
+    return true;
+}
+
+bool branch_append_2d(const command_call& c)
+{
+    if (!c.require(R::e1_object::append_2d)) return false;
+    const std::string host = c.s("HOST");
+    const std::string parasite = c.s("PARASITE");
+    const std::string output = c.s("OUTPUT");
+    c(R::e1_object::append_2d, host, parasite, output);
+    return true;
+}
+
+bool branch_gu_2_bm(const command_call& c)
+{
+    if (!c.require(R::e1_object::sheet_to_boreholes, R::TQU::Grid, R::Tdm::CalculateXYZ)) return false;
+    c(R::e1_object::sheet_to_boreholes, c.grid());
+    c(R::Tdm::CalculateXYZ, true);
+    return true;
+}
+
+bool branch_gu_loc_2_bm(const command_call& c)
+{
+    if (!c.require(R::e1_object::sheet_to_locations, R::TQU::Grid, R::Tdm::CalculateXYZ)) return false;
+    c(R::e1_object::sheet_to_locations, c.grid());
+    c(R::Tdm::CalculateXYZ, true);
+    return true;
+}
+
+bool branch_isopach(const command_call& c)
+{
+    if (!c.require(R::e1_object::isopach)) return false;
+    const int superface = c.i("SUPERFACE");
+    const int subface = c.i("SUBFACE");
+    c(R::e1_object::isopach, superface, subface);
+    return true;
+}
+
+bool branch_isopach_3d(const command_call& c)
+{
+    if (!c.require(R::e1_object::isopach_3d)) return false;
+    const int superface = c.i("ISOPACH", "SUPERFACE");
+    const int subface = c.i("ISOPACH", "SUBFACE");
+    const bool active = c.b("PEEKABOO_MODE", "ACTIVE");
+    const double cutoff = c.r("PEEKABOO_MODE", "CUTOFF");
+    c(R::e1_object::isopach_3d, superface, subface, active, cutoff);
+    return true;
+}
+
+} // namespace
+
+void register_diagramprograms_commands()
+{
+    register_command_routines({
+        {"2D_STRUCTURE", branch_2d_structure},
+        {"3D_CONTACTS", branch_3d_contacts},
+        {"3D_STRUCTURE", branch_3d_structure},
+        {"APPEND_2D", branch_append_2d},
+        {"APPEND_3D", plain_command(R::e1_object::append_3d)},
+        {"AQ_EXPORT", plain_command(R::e1_object::aquifer_export)},
+        {"AQ_FENCE", plain_command(R::e2_object::aquifer_fence)},
+        {"AQ_MODEL", plain_command(R::e2_object::aquifer_model)},
+        {"AQ_PLAN", plain_command(R::e1_object::aquifer_plan)},
+        {"AQ_PROFILE", plain_command(R::e2_object::aquifer_profile)},
+        {"AQ_SECTION", plain_command(R::e2_object::aquifer_section)},
+        {"CAGE", plain_command(R::e1_object::cage)},
+        {"DELORME", import_command(R::e1_object::delorme_import)},
+        {"DXFIMPORT", plain_command(R::e1_object::dxf_import)},
+        {"FRAC_FENCE", plain_command(R::e2_object::fracture_fence)},
+        {"FRAC_MODEL", plain_command(R::e2_object::fracture_model)},
+        {"FRAC_PLAN", plain_command(R::e2_object::fracture_plan)},
+        {"FRAC_PROFILE", plain_command(R::e2_object::fracture_profile)},
+        {"FRAC_SECTION", plain_command(R::e2_object::fracture_section)},
+        {"FRAC_SURFACE", plain_command(R::e2_object::fracture_surface)},
+        {"FRAC2TXT", plain_command(R::e2_object::fractures_to_text)},
+        {"GARMIN_TXT", import_command(R::e1_object::garmin_text_import)},
+        {"GEONICS_EM38", import_command(R::e1_object::em38_import)},
+        {"GRID_FENCE", plain_command(R::e2_object::grid_fence)},
+        {"GRID_PROFILE", plain_command(R::e2_object::grid_profile)},
+        {"GRIDS_2_LOGS", grid_command(R::e1_object::grids_to_logs)},
+        {"GU_2_BM", branch_gu_2_bm},
+        {"GU_LOC_2_BM", branch_gu_loc_2_bm},
+        {"IDATA_FENCE", plain_command(R::e2_object::idata_fence)},
+        {"IDATA_MODEL", plain_command(R::e2_object::idata_model)},
+        {"IDATA_PLAN", grid_command(R::e1_object::idata_plan)},
+        {"IDATA_PROFILE", plain_command(R::e2_object::idata_profile)},
+        {"IDATA_SECTION", plain_command(R::e2_object::idata_section)},
+        {"IDATA_SURFACE", plain_command(R::e2_object::idata_surface)},
+        {"ISOPACH", branch_isopach},
+        {"ISOPACH_3D", branch_isopach_3d},
+        {"LITH_2_IDATA", plain_command(R::e1_object::lith_to_idata)},
+        {"LITH_2_TEXT", plain_command(R::lith_to_text)},
+        {"LITH_FENCE", plain_command(R::e2_object::lith_fence)},
+        {"LITH_MODEL", plain_command(R::e2_object::lith_model)},
+        {"LITH_PLAN", plain_command(R::e1_object::lith_plan)},
+        {"LITH_PROFILE", plain_command(R::e2_object::lith_profile)},
+        {"LITH_SECTION", plain_command(R::e2_object::lith_section)},
+        {"LITH_SURFACE", plain_command(R::e1_object::lith_surface)},
+        {"LOG_FENCE", plain_command(R::e2_object::log_fence)},
+        {"LOG_PROFILE", plain_command(R::e2_object::log_profile)},
+        {"LOG_SECTION", plain_command(R::e2_object::log_section)},
+        {"PDATA_MODEL", plain_command(R::e2_object::pdata_model)},
+        {"PDATA_FENCE", plain_command(R::e2_object::pdata_fence)},
+        {"PDATA_PLAN", grid_command(R::e1_object::pdata_plan)},
+        {"PDATA_PROFILE", plain_command(R::e2_object::pdata_profile)},
+        {"PDATA_SECTION", plain_command(R::e2_object::pdata_section)},
+        {"PDATA_SURFACE", plain_command(R::e2_object::pdata_surface)},
+        {"PICK_STRAT", plain_command(R::e2_object::pick_strat)},
+        {"VSK2BMP", plain_command(R::e1_object::plot_to_bmp)},
+        {"VSK2JPG", plain_command(R::e1_object::plot_to_jpg)},
+        {"VSK2PNG", plain_command(R::e1_object::plot_to_png)},
+        {"VSK2TIFF", plain_command(R::e1_object::plot_to_tiff)},
+        {"VS2D_EMF", plain_command(R::e1_object::plot_to_emf)},
+        {"VS2D_VS3D", plain_command(R::e1_object::plot_to_3d)},
+        {"VS2D_WMF", plain_command(R::e1_object::plot_to_wmf)},
+        {"SHAPE2VSK", plain_command(R::e1_object::shape_to_plot)},
+        {"SOLID_FENCE", plain_command(R::e2_object::solid_fence)},
+        {"SOLID_MODEL", grid_command(R::e2_object::solid_model)},
+        {"SOLID_PROFILE", plain_command(R::e2_object::solid_profile)},
+        {"SOLID_SECTION", plain_command(R::e2_object::solid_section)},
+        {"STRAT_2_TEXT", plain_command(R::strat_to_text)},
+        {"STRAT_FENCE", plain_command(R::e2_object::strat_fence)},
+        {"STRAT_XFENCE", plain_command(R::e2_object::strat_xfence)},
+        {"STRAT_EFENCE", plain_command(R::e2_object::strat_efence)},
+        {"STRAT_EXFENCE", plain_command(R::e2_object::strat_exfence)},
+        {"STRAT_MODEL", plain_command(R::e2_object::strat_model)},
+        {"STRAT_PLAN", plain_command(R::e1_object::strat_plan)},
+        {"STRAT_PROFILE", plain_command(R::e2_object::strat_profile)},
+        {"STRAT_SECTION", plain_command(R::e2_object::strat_section)},
+        {"STRAT_SURFACE", plain_command(R::e1_object::strat_surface)},
+        {"STRAT_XSECT", plain_command(R::e2_object::strat_xsect)},
+        {"STRAT2ASCII", plain_command(R::strat_to_text)},
+        {"STRIPLOG_2D", plain_command(R::e2_object::striplog_2d)},
+        {"STRIPLOG_3D", plain_command(R::e2_object::striplog_3d)},
+    });
+}

@@ -1,0 +1,6 @@
+#pragma once
+// The command routines of diagrams and statistics: each reads its
+// command's options and runs its program routines.
+
+// Registers them under their command rows' ids (commands/command_table.h).
+void register_diagrams_commands();

@@ -1,0 +1,258 @@
+#include "exchange/commands.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "boreholedb/routine_ids.h"
+#include "boreholemanager/routine_ids.h"
+#include "commands/command_table.h"
+#include "commands/dispatcher.h"
+#include "core/globals.h"
+#include "core/message_box.h"
+#include "core/number_text.h"
+#include "exchange/routine_ids.h"
+
+namespace R = routine;
+
+namespace {
+
+// The folder part of a file name, with its trailing separator.
+std::string folder_part(const std::string& file)
+{
+    const size_t separator = file.find_last_of("/\\");
+    return separator == std::string::npos ? std::string() : file.substr(0, separator + 1);
+}
+
+// The names (without folder) of the borehole files in a folder, hidden
+// ones included, in name order; none when the folder cannot be read.
+std::vector<std::string> bh_file_names(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(fs::path(folder), ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->is_directory(ec)) continue;
+        const std::string name = it->path().filename().string();
+        if (name.size() >= 3 && same_text_ci(name.substr(name.size() - 3), ".bh")) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The program-wide reference to the exchange data module; empty between
+// commands.
+std::unique_ptr<exchange_data_module> g_exchange_module;
+
+// Runs one operation on the exchange data module over the project's
+// database, and frees the module afterwards, also when the operation
+// fails.
+template <class Operation>
+void with_exchange_module(const command_call& c, Operation operation)
+{
+    struct release {
+        ~release() { g_exchange_module.reset(); }
+    } freed_afterwards;
+    if (!g_exchange_module) g_exchange_module = c(R::TdmLoad);
+    if (!g_exchange_module) throw std::runtime_error("The exchange data module could not be created.");
+    if (g_exchange_module->connection_open()) g_exchange_module->close_connection();
+    g_exchange_module->set_connection_string(c(R::Tdm::ConnectionString));
+    operation(*g_exchange_module);
+}
+
+// The export scope of BM_2_TEXT and BM_2_XLS: 1 the current borehole,
+// 2 the whole set of one file per borehole, 3 all in one; any other
+// choice exports nothing.
+bool export_scope(const command_call& c, int choice, int& scope, int& borehole)
+{
+    switch (choice) {
+    case 1: scope = 0; borehole = c(R::TBM::current_borehole_id); return true;
+    case 2: scope = 0; borehole = 0; return true;
+    case 3: scope = 1; borehole = 0; return true;
+    default: return false;
+    }
+}
+
+bool branch_bh_2_bm(const command_call& c)
+{
+    if (!c.require(R::TdmLoad, R::Tdm::ConnectionString)) return false;
+    const std::vector<std::string> files = bh_file_names(c.s("BM_EXCHANGE", "BH_IMPORT_FOLDER"));
+    with_exchange_module(c, [&](exchange_data_module& m) { m.ImportBhFiles(files); });
+    return true;
+}
+
+bool branch_bm_2_sx(const command_call& c)
+{
+    if (!c.require(R::TSxDatWriter)) return false;
+    sx_dat_writer_fields fields;
+    fields.fraction_field = static_cast<uint8_t>(c.i("FRACT_FIELD") - 1);
+    fields.bitmap_copy = c.b("BITMAP_CPY");
+    fields.symbol_size = c.r("SYMBOL_SIZE");
+    const std::string text_end = c.s("TEXT_END");
+    fields.text_end = text_end.empty() ? '\0' : text_end.front();
+    const std::string folder = c.s("DATA_FOLDER");
+    c(R::TSxDatWriter, fields, folder, c.i("ALL_LOGS") - 1);
+    return true;
+}
+
+bool branch_bm_2_text(const command_call& c)
+{
+    if (!c.require(R::TdmLoad, R::Tdm::ConnectionString, R::TBM::current_borehole_id)) return false;
+    int scope = 0, borehole = 0;
+    if (!export_scope(c, c.i("BM_EXCHANGE", "EXPORT_ALL_LOGS"), scope, borehole)) return true;
+    const bool one_file = c.b("BM_EXCHANGE", "EXPORT_TO_ONE_FILE");
+    const std::string file = one_file ? c.s("BM_EXCHANGE", "ASCII_FILE_NAME")
+                                      : c.s("BM_EXCHANGE", "DATA_FOLDER") + "/" + c.s("BM_EXCHANGE", "ROOT_NAME");
+    const bool include_xyz = c.b("BM_EXCHANGE", "INCLUDE_XYZ");
+    with_exchange_module(
+        c, [&](exchange_data_module& m) { m.ExportAscii(file, one_file, scope, include_xyz, borehole); });
+    return true;
+}
+
+bool branch_bm_2_xls(const command_call& c)
+{
+    if (!c.require(R::TdmLoad, R::Tdm::ConnectionString, R::TBM::current_borehole_id)) return false;
+    int scope = 0, borehole = 0;
+    if (!export_scope(c, c.i("ALL_LOGS"), scope, borehole)) return true;
+    const bool include_xyz = c.b("INCLUDE_XYZ");
+    with_exchange_module(c, [&](exchange_data_module& m) { m.ExportExcel(scope, include_xyz, borehole); });
+    return true;
+}
+
+bool branch_bm_2_bh(const command_call& c)
+{
+    if (!c.require(R::TdmLoad, R::Tdm::ConnectionString)) return false;
+    const std::string folder = folder_part(c.s("BM_EXCHANGE", "ASCII_FILE_NAME"));
+    with_exchange_module(c, [&](exchange_data_module& m) { m.ExportBhFiles(folder); });
+    return true;
+}
+
+bool branch_gint_2_bm(const command_call& c)
+{
+    if (!c.require(R::TdmLoad, R::Tdm::ConnectionString)) return false;
+    with_exchange_module(c, [](exchange_data_module& m) { m.ImportGint(); });
+    return true;
+}
+
+bool branch_ihs_2_bm(const command_call& c)
+{
+    if (!c.require(R::TdmLoad, R::Tdm::ConnectionString, R::edit_reference_table)) return false;
+    with_exchange_module(c, [](exchange_data_module& m) { m.ImportIhs(); });
+    if (!batch_mode &&
+        message_dialog(dialog_kind::information,
+                       "Stratigraphy appears in the Borehole Manager sorted \r\n"
+                       "by the Order field in the Stratigraphy Type Table. \r\n"
+                       "We recommend that you edit the Stratigraphy order.  \r\n"
+                       "Do you wish to do that now?",
+                       dialog_button::yes | dialog_button::no, dialog_result::no) == dialog_result::yes)
+        c(R::edit_reference_table, "STRATIGRAPHY_TYPE_TABLE", 1);
+    return true;
+}
+
+bool branch_las_bulk_imp(const command_call& c)
+{
+    if (!c.require(R::import_las_folder, R::Tdm::ADOConnection1)) return false;
+    const bool link_name = c.b("LAS_BIMPORT", "LINK_NAME");
+    const bool add_wells = c.b("LAS_BIMPORT", "ADD_WELLS");
+    const std::string folder = c.s("LAS_BIMPORT", "DATA_FOLDER");
+    const std::vector<std::string> curves{c.s("LAS_BIMPORT", "CURVE")};
+    // The importer's messages are collected and dropped unshown.
+    std::vector<std::string> messages;
+    c(R::import_las_folder, link_name, add_wells, 1, folder, curves, messages, c(R::Tdm::ADOConnection1),
+      nullptr);
+    return true;
+}
+
+bool branch_pen_import(const command_call& c)
+{
+    if (!c.require(R::TdmLoad, R::Tdm::ConnectionString)) return false;
+    const std::string file = c.s("SC9000_IMPORT", "INPUT_FILE");
+    with_exchange_module(c, [&](exchange_data_module& m) { m.ImportExchange(3, file); });
+    return true;
+}
+
+bool branch_strivex_2_bm(const command_call& c)
+{
+    if (!c.require(R::TBM::show_location_page, R::TOV::define_project_folder, R::run_strivex_import,
+                   R::Tdm::CloseDatabase, R::Tdm::RefreshDatabase, R::Tdm::CalculateXYZ))
+        return false;
+    c(R::TBM::show_location_page);
+    c(R::TOV::define_project_folder);
+    if (!c(R::run_strivex_import)) return false;
+    c(R::Tdm::CloseDatabase);
+    c(R::Tdm::RefreshDatabase);
+    offer_dimensions_update();
+    c(R::Tdm::CalculateXYZ, true);
+    c.keep_current_row();
+    return true;
+}
+
+bool branch_ov99_2_bm(const command_call& c)
+{
+    if (!c.require(R::TBM::show_location_page, R::import_ov99_data, R::Tdm::CloseDatabase,
+                   R::Tdm::RefreshDatabase, R::TBM::AdjustTotalDepths, R::Tdm::CalculateXYZ))
+        return false;
+    c(R::TBM::show_location_page);
+    c(R::import_ov99_data);
+    c(R::Tdm::CloseDatabase);
+    c(R::Tdm::RefreshDatabase);
+    c(R::TBM::AdjustTotalDepths, false);
+    c(R::Tdm::CalculateXYZ, true);
+    if (!confirm_project_dimensions()) return false;
+    c.keep_current_row();
+    return true;
+}
+
+bool branch_text_2_bm(const command_call& c)
+{
+    if (!c.require(R::TdmLoad, R::Tdm::ConnectionString)) return false;
+    const bool one_file = c.b("BM_EXCHANGE", "IMPORT_ONE_FILE");
+    const std::string name = c.s("BM_EXCHANGE", one_file ? "ASCII_FILE_NAME" : "DATA_FOLDER");
+    with_exchange_module(c, [&](exchange_data_module& m) { m.ImportExchange(one_file ? 0 : 1, name); });
+    return true;
+}
+
+bool branch_tobin2db(const command_call& c)
+{
+    if (!c.require(R::TBM::show_location_page, R::TTobin2Db::Run)) return false;
+    c(R::TBM::show_location_page);
+    c(R::TTobin2Db::Run, c.s("INPUT_FILE"));
+    return true;
+}
+
+bool branch_xls_2_bm(const command_call& c)
+{
+    if (!c.require(R::TdmLoad, R::Tdm::ConnectionString)) return false;
+    const std::string file = c.s("XLS_TO_BM", "XLS_FILE_NAME");
+    with_exchange_module(c, [&](exchange_data_module& m) { m.ImportExchange(2, file); });
+    return true;
+}
+
+} // namespace
+
+void register_exchange_commands()
+{
+    register_command_routines({
+        {"BH_2_BM", branch_bh_2_bm},
+        {"BM_2_SX", branch_bm_2_sx},
+        {"BM_2_TEXT", branch_bm_2_text},
+        {"BM_2_XLS", branch_bm_2_xls},
+        {"BM_2_BH", branch_bm_2_bh},
+        {"FUGRO2LITH", plain_command(R::import_fugro_lithology)},
+        {"FUGRO2PDATA", plain_command(R::import_fugro_pdata)},
+        {"GINT_2_BM", branch_gint_2_bm},
+        {"IHS_2_BM", branch_ihs_2_bm},
+        {"LAS_BULK_IMP", branch_las_bulk_imp},
+        {"PDATA_COLOG", plain_command(R::import_colog)},
+        {"PEN_IMPORT", branch_pen_import},
+        {"STRIVEX_2_BM", branch_strivex_2_bm},
+        {"OV99_2_BM", branch_ov99_2_bm},
+        {"TEXT_2_BM", branch_text_2_bm},
+        {"TOBIN2DB", branch_tobin2db},
+        {"XLS_2_BM", branch_xls_2_bm},
+        {"XLS2BMXYZ", plain_command(R::run_xls_locations_import)},
+    });
+}

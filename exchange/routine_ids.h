@@ -1,0 +1,63 @@
+#pragma once
+// Borehole data exchange.
+// The ids of the program routines this folder builds and registers at
+// start-up, and the records their signatures take.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "commands/program_routines.h"
+
+// The exchange data module (the Borehole data exchange subsystem).
+class exchange_data_module {
+public:
+    virtual ~exchange_data_module() = default;
+    virtual bool connection_open() const = 0;
+    virtual void close_connection() = 0;
+    virtual void set_connection_string(const std::string& text) = 0;
+    virtual void ImportBhFiles(const std::vector<std::string>& file_names) = 0;
+    // scope 0: one borehole (borehole_id, or the whole set with id 0), 1: all.
+    virtual void ExportAscii(const std::string& file, bool one_file, int scope, bool include_xyz,
+                             int borehole_id) = 0;
+    virtual void ExportExcel(int scope, bool include_xyz, int borehole_id) = 0;
+    virtual void ExportBhFiles(const std::string& folder) = 0;
+    virtual void ImportGint() = 0;
+    virtual void ImportIhs() = 0;
+    // kind 0 one ASCII exchange file, 1 a multi-file set in a folder, 2 an
+    // Excel workbook, 3 a penetrometer file.
+    virtual void ImportExchange(int kind, const std::string& file_or_folder) = 0;
+};
+
+// The fields of the Strivex data writer (section BM_2_SX).
+struct sx_dat_writer_fields {
+    uint8_t fraction_field = 0;  // FRACT_FIELD - 1
+    bool bitmap_copy = false;
+    double symbol_size = 0;
+    char text_end = '\0';        // first character of TEXT_END; 0 when it is empty
+};
+
+namespace routine {
+
+inline constexpr plain_routine import_colog{"import_colog"};
+inline constexpr plain_routine import_fugro_lithology{"import_fugro_lithology"};
+inline constexpr plain_routine import_fugro_pdata{"import_fugro_pdata"};
+inline constexpr routine_id<void(bool link_name, bool add_wells, int mode, const std::string& data_folder,
+                                 const std::vector<std::string>& curves, std::vector<std::string>& messages,
+                                 db_connection& connection, TStatusMonitor* monitor)>
+    import_las_folder{"import_las_folder"};
+inline constexpr plain_routine import_ov99_data{"import_ov99_data"};
+// True when data were imported.
+inline constexpr routine_id<bool()> run_strivex_import{"run_strivex_import"};
+inline constexpr plain_routine run_xls_locations_import{"run_xls_locations_import"};
+// Makes the exchange data module (no owner).
+inline constexpr routine_id<std::unique_ptr<exchange_data_module>()> TdmLoad{"TdmLoad"};
+// Makes a TSxDatWriter, stores the fields, runs SetFolder (folder) and
+// Export (scope: 0 the current borehole, 1 the enabled ones, 2 all) and
+// frees it.
+inline constexpr routine_id<void(const sx_dat_writer_fields& fields, const std::string& folder, int scope)>
+    TSxDatWriter{"TSxDatWriter"};
+namespace TTobin2Db {
+inline constexpr routine_id<void(const std::string& input_file)> Run{"TTobin2Db.Run"};
+}
+
+} // namespace routine

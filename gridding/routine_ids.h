@@ -1,0 +1,113 @@
+#pragma once
+// Grid and solid models and gridding.
+// The ids of the program routines this folder builds and registers at
+// start-up, and the records their signatures take.
+#include <string>
+
+#include "commands/program_routines.h"
+#include "core/style_records.h"
+
+// The variogram plots of both geostatistics commands (section VGRAM).
+struct variogram_plot_options {
+    bool plot_variograms = false, omnigram = false, plot_points = false;
+    double symbol_size = 0;
+    bool symbol_perimeter = false, plot_curve = false;
+    TLineTypeRec curve_ltype{};
+    int smoothing_factor = 0;
+    double caption_size = 0, tick_size = 0, label_size = 0, title_size = 0;
+    std::string h_axis_title;
+    bool h_axis_auto_interval = false;
+    double h_axis_tick_interval = 0, h_axis_label_interval = 0;
+    std::string v_axis_title;
+    bool v_axis_auto_interval = false;
+    double v_axis_tick_interval = 0, v_axis_label_interval = 0;
+    int max_columns = 0;
+    double diagram_height = 0, horizontal_spacing = 0, vertical_spacing = 0;
+};
+
+// GEOSTAT_2D: the 2D variography and kriging settings.
+struct geostat_2d_options {
+    bool datasheet_source = false;
+    int x_column = 0, y_column = 0, z_column = 0;
+    std::string ascii_file;
+    int ascii_x_column = 0, ascii_y_column = 0, ascii_z_column = 0, ascii_delimiter = 0;
+    bool convert_to_log10 = false;
+    std::string variopair_file_name, variolag_file_name, variomodel_file_name;
+    double azimuth_increment = 0, azimuth_tolerance = 0, distance_increment = 0, distance_tolerance = 0;
+    double max_distance = 0;
+    int minimum_pairs_per_lag = 0;
+    bool compute_variopairs = false, compute_variolags = false, compute_variomodel = false;
+    bool smooth_variomodel = false;
+    int smoothing_size = 0, smoothing_passes = 0;
+    variogram_plot_options plots;
+    bool plot_variosurface = false, full_variosurface = false, plot_spoke_labels = false;
+    TFont3DRec spoke_font{};
+    bool plot_pair_spheres = false;
+    int pair_sphere_interval = 0;
+    bool plot_lag_spheres = false, plot_lag_lines = false, plot_adjusted_variograms = false;
+    bool plot_variogram_surface = false;
+    std::string variogram_surface_grid;
+    bool flat_variosurface = false, krig_grid_model = false;
+    std::string kriged_grid_file_name;
+    double minimum_exponent = 0, maximum_exponent = 0;
+    bool sector_search = false;
+    int search_wedges = 0, search_neighbors = 0;
+    bool add_perimeter_points = false;
+    int perimeter_points = 0;
+    bool densify = false;
+    int densify_passes = 0;
+    bool densify_save_points = false;
+    std::string densify_file_name;
+};
+
+// GEOSTAT_3D: the 3D variography settings.
+struct geostat_3d_options {
+    bool datasheet_source = false;
+    int x_column = 0, y_column = 0, z_column = 0, g_column = 0;
+    std::string ascii_file;
+    int ascii_x_column = 0, ascii_y_column = 0, ascii_z_column = 0, ascii_g_column = 0;
+    int ascii_delimiter = 0;
+    bool convert_to_log10 = false;
+    std::string variopair_file_name, variolag_file_name;
+    double inclination_increment = 0, inclination_tolerance = 0;
+    double azimuth_increment = 0, azimuth_tolerance = 0;
+    double distance_increment = 0, distance_tolerance = 0, max_distance = 0;
+    int minimum_pairs_per_lag = 0;
+    bool compute_variopairs = false;
+    int sampling_interval = 0;
+    bool compute_variolags = false;
+    variogram_plot_options plots;
+    bool create_range_table = false;
+    std::string range_table_name;
+};
+
+namespace routine {
+
+inline constexpr grid_routine edit_solid_slice{"edit_solid_slice"};
+inline constexpr routine_id<void(const std::string& input_file, const std::string& output_file, int orientation)>
+    extract_solid_slice_to_grid{"extract_solid_slice_to_grid"};
+inline constexpr routine_id<void(const geostat_2d_options& options)> geostat_2d{"geostat_2d"};
+inline constexpr routine_id<void(const geostat_3d_options& options)> geostat_3d{"geostat_3d"};
+inline constexpr routine_id<void(const std::string& input_grid, datasheet_grid& grid)> grid_fabric_analysis{
+    "grid_fabric_analysis"};
+inline constexpr routine_id<void(const std::string& input_file, bool compute_deviation, bool directional_analyses)>
+    grid_statistics_report{"grid_statistics_report"};
+inline constexpr plain_routine import_solid_model{"import_solid_model"};
+inline constexpr routine_id<void(const std::string& grid_name, bool horizontal, int mode, double default_z,
+                                 double dip_direction, double dip_amount, double reference_x, double reference_y,
+                                 double reference_z)>
+    initialize_grid{"initialize_grid"};
+inline constexpr plain_routine insert_grid_into_solid{"insert_grid_into_solid"};
+namespace point_distance_stats_object {
+inline constexpr routine_id<void(int x_column, int y_column, int z_column, bool include_z)> run{
+    "point_distance_stats_object.run"};
+}
+inline constexpr grid_routine run_geostat{"run_geostat"};
+inline constexpr plain_routine run_grid_histogram{"run_grid_histogram"};
+inline constexpr grid_routine run_grid_kgram{"run_grid_kgram"};
+inline constexpr grid_routine run_grid_map{"run_grid_map"};
+inline constexpr routine_id<void(datasheet_grid& grid, int mode)> show_grid_editor{"show_grid_editor"};
+inline constexpr routine_id<void(datasheet_grid& grid, bool two_d, const std::string& grid_file)> show_grid_map{
+    "show_grid_map"};
+
+} // namespace routine

@@ -1,0 +1,70 @@
+#include "gridtools/commands.h"
+
+#include <string>
+
+#include "commands/command_table.h"
+#include "gridtools/routine_ids.h"
+
+namespace R = routine;
+
+namespace {
+
+bool branch_depit(const command_call& c)
+{
+    if (!c.require(R::depit_grid)) return false;
+    const std::string input = c.s("INPUT_GRID");
+    const std::string output = c.s("OUTPUT_GRID");
+    c(R::depit_grid, input, output);
+    return true;
+}
+
+bool branch_idata_volume(const command_call& c)
+{
+    if (!c.require(R::run_idata_volume, R::TQU::Grid)) return false;
+    const int track = c.i("TRACK");
+    const std::string model = c.s("SOLID_MODEL");
+    c(R::run_idata_volume, c.grid(), track, model);
+    return true;
+}
+
+} // namespace
+
+void register_gridtools_commands()
+{
+    register_command_routines({
+        {"ANOMALY_MAP", grid_command(R::run_anomaly_map)},
+        {"BOREHOLE_MAP", plain_command(R::run_borehole_map)},
+        {"DEPIT", branch_depit},
+        {"DISCMOD", grid_command(R::disc_model)},
+        {"DOWNHILL_MAP", plain_command(R::run_downhill_map)},
+        {"DRAINAGE_GRID", plain_command(R::run_drainage_grid)},
+        {"EXTRACT_SOLID", plain_command(R::run_extract_solid)},
+        {"EZ_VOLUME", grid_command(R::ez_volume)},
+        {"FLOW_DIAGRAM", plain_command(R::run_flow_diagram)},
+        {"FLOW_MAP", plain_command(R::run_flow_map)},
+        {"GRID_ABSOLUTE", grid_command(R::grid_absolute)},
+        {"GRID_DENSITY", plain_command(R::grid_density)},
+        {"GRID_EXPORT", plain_command(R::grid_export)},
+        {"GRID_IMPORT", grid_command(R::grid_import)},
+        {"GRID_LIMIT", grid_command(R::grid_limit_filter)},
+        {"GRID_MIN_AREA", grid_command(R::grid_min_area_filter)},
+        {"GRID_MORPH", grid_command(R::make_grid_morph)},
+        {"GRID_RESID", grid_command(R::grid_residuals)},
+        {"GRID_SLOPE", plain_command(R::grid_slope_aspect)},
+        {"IDATA_VOLUME", branch_idata_volume},
+        {"MODSTATS", plain_command(R::run_solid_statistics)},
+        {"MORPH_SOLIDS", grid_command(R::e4_object::morph_solids)},
+        {"MOVEMENT_ANALYSIS", grid_command(R::movement_analysis)},
+        {"RESERVES_2D", grid_command(R::run_reserves_2d)},
+        {"SD_GRID_MAP", plain_command(R::run_sd_grid_map)},
+        {"SOLID_EXPORT", plain_command(R::solid_export)},
+        {"SOLID_HIST", plain_command(R::run_solid_histogram)},
+        {"SOLID_KGRAM", grid_command(R::run_solid_kgram)},
+        {"SOLID_MORPH", grid_command(R::solid_morph)},
+        {"SOLID_RESID", grid_command(R::solid_residuals)},
+        {"SOLID_STATS", plain_command(R::run_solid_statistics)},
+        {"TREND_REPORT", grid_command(R::run_trend_report)},
+        {"TREND_RESID", grid_command(R::trend_residuals)},
+        {"UPHILL_MAP", plain_command(R::run_uphill_map)},
+    });
+}

@@ -1,0 +1,65 @@
+#pragma once
+// Striplogs and 3D scene output.
+// The ids of the program routines this folder builds and registers at
+// start-up, and the records their signatures take.
+#include <memory>
+#include <string>
+
+#include "commands/program_routines.h"
+
+// The settings a PRISMGRAM scene is drawn with (section PRISMGRAM).
+struct prismgram_options {
+    int color_column = 0, min_inclination_column = 0, max_inclination_column = 0;
+    int min_azimuth_column = 0, max_azimuth_column = 0, length_column = 0;
+    std::string group_name;
+    double multiplier = 0;
+    bool fixed_color = false;
+    int color = 0;
+    bool automatic_color = false, bidirectional = false, bevel_top = false;
+    double bevel_factor = 0;
+};
+
+// The settings an URCHINGRAM scene is drawn with (section URCHINGRAM).
+struct urchingram_options {
+    int color_column = 0, direction_column = 0, inclination_column = 0, length_column = 0;
+    std::string group_name;
+    double multiplier = 0;
+    bool fixed_color = false;
+    int color = 0;
+    bool automatic_color = false;
+    double tube_radius = 0, cone_radius = 0, cone_height = 0;
+    bool bidirectional = false;
+};
+
+// The 3D scene being written (v3d_object, Striplogs and 3D scene output).
+// Made the current scene writer when created; destroying it frees the
+// writer through that reference, which finishes the scene document and
+// starts the 3D viewer on it.
+class scene_output {
+public:
+    virtual ~scene_output() = default;
+    virtual void begin_group(const std::string& name) = 0;
+    virtual void end_group(const std::string& name) = 0;
+    virtual void plot_prismgram(datasheet_grid& grid, const prismgram_options& options) = 0;
+    virtual void plot_urchingram(datasheet_grid& grid, const urchingram_options& options) = 0;
+    virtual void write_stratigraphy_legend() = 0;
+};
+
+namespace routine {
+
+inline constexpr routine_id<void(const std::string& input, bool warp, const std::string& surface, double elevation)>
+    build_surface_objects{"build_surface_objects"};
+namespace idata_handler_object {
+inline constexpr plain_routine write_datasheet{"idata_handler_object.write_datasheet"};
+inline constexpr plain_routine write_report{"idata_handler_object.write_report"};
+}
+namespace pdata_handler_object {
+inline constexpr plain_routine write_datasheet{"pdata_handler_object.write_datasheet"};
+inline constexpr plain_routine write_report{"pdata_handler_object.write_report"};
+}
+namespace v3d_object {
+// Makes a new scene writer and makes it the current one.
+inline constexpr routine_id<std::unique_ptr<scene_output>()> create{"v3d_object.create"};
+}
+
+} // namespace routine
