@@ -13,6 +13,7 @@
 #include "core/global_obj.h"
 #include "core/message_box.h"
 #include "core/globals.h"
+#include "core/services.h"
 #include "core/settings_store.h"
 
 std::unique_ptr<Tdm> dm;
@@ -29,7 +30,7 @@ Tdm::Tdm()
     connection_.close();
     open_settings();
 
-    project_database_services& hooks = project_database_hooks();
+    project_database_services& hooks = core_hooks().project_database;
     hooks.open_database = [this](const std::string& file) { return OpenDatabase(file); };
     hooks.create_database = [](const std::string& file) { return TdmDict::CreateDatabase(file); };
     hooks.check_database_structure = [](const std::string& file) {
@@ -38,7 +39,7 @@ Tdm::Tdm()
         return TdmDict::CheckDatabaseStructure(repair);
     };
     hooks.save_project_dimensions = [] { save_project_dimensions(); };
-    project_dimensions_hooks().current = []() -> project_dimension_values* { return project_data.get(); };
+    core_hooks().project_dimensions.current = []() -> project_dimension_values* { return project_data.get(); };
 
     global_obj = std::make_unique<TGlobalObj>();
     global_obj->help_folder_text = help_folder();
@@ -49,12 +50,12 @@ Tdm::Tdm()
 
 Tdm::~Tdm()
 {
-    project_database_services& hooks = project_database_hooks();
+    project_database_services& hooks = core_hooks().project_database;
     hooks.open_database = nullptr;
     hooks.create_database = nullptr;
     hooks.check_database_structure = nullptr;
     hooks.save_project_dimensions = nullptr;
-    project_dimensions_hooks().current = nullptr;
+    core_hooks().project_dimensions.current = nullptr;
     global_obj.reset();
     free_project_dimensions();
     connection_.close();

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "commands/command_services.h"
 #include "commands/dispatcher.h"
 #include "commands/program_routines.h"
 #include "core/file_routines.h"
@@ -26,8 +27,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-kcl_services g_services;
 
 // Numbers in command files use "." and no grouping whatever the locale
 // (the command-file form of the menu summary writes them so).
@@ -114,8 +113,8 @@ public:
 
     void run()
     {
-        if (kcl_status_window_wanted(program_arguments()) && g_services.make_status_window)
-            window_ = g_services.make_status_window();
+        if (kcl_status_window_wanted(program_arguments()) && command_hooks().kcl.make_status_window)
+            window_ = command_hooks().kcl.make_status_window();
         kcl_log("Quenmark Command Language (KCL) Processor");
         kcl_log("Command file: " + file_);
         kcl_log("Every line of the run is written to the execution log.");
@@ -197,8 +196,8 @@ private:
     {
         if (primary == "BACKUP:") {
             kcl_log("Backing up database ... ");
-            if (g_services.backup_database)
-                g_services.backup_database();
+            if (command_hooks().kcl.backup_database)
+                command_hooks().kcl.backup_database();
             else
                 report_not_available("The database backup");
         } else if (primary == "DEFINE:") {
@@ -208,8 +207,8 @@ private:
             const std::string name = kcl_file_in_base_folder(text, base_folder_);
             if (settings_store) settings_store->write_string("GENERAL", "ATD_FILE_NAME", name);
             status_message("Loading \"" + name + "\" file.");
-            if (g_services.load_datasheet)
-                g_services.load_datasheet();
+            if (command_hooks().kcl.load_datasheet)
+                command_hooks().kcl.load_datasheet();
             else
                 report_not_available("Loading a datasheet");
         } else if (primary == "DIMENSIONS:") {
@@ -228,11 +227,11 @@ private:
         } else if (primary == "MENU:") {
             if (ignore_prompts_) return true;
             const std::string menu = upper_case(kcl_next_word(text));
-            if (!g_services.show_menu_options) {
+            if (!command_hooks().kcl.show_menu_options) {
                 report_not_available("The options dialog");
                 return true;
             }
-            return g_services.show_menu_options(menu);
+            return command_hooks().kcl.show_menu_options(menu);
         } else if (primary == "PROJECT:") {
             kcl_trim_leading_blanks(text);
             return set_project(text);
@@ -424,7 +423,7 @@ private:
             return;
         }
         std::string message;
-        db_connection* db = g_services.project_database ? g_services.project_database() : nullptr;
+        db_connection* db = command_hooks().kcl.project_database ? command_hooks().kcl.project_database() : nullptr;
         bool ok = false;
         if (!db || !db->is_open()) {
             message = "no project database is open";
@@ -432,7 +431,7 @@ private:
             int64_t changes = 0;
             ok = db->execute_user_sql(sql_text, changes);
             message = ok ? int_to_text(changes) + " Record(s) Affected" : db->last_error();
-            if (g_services.refresh_database) g_services.refresh_database();
+            if (command_hooks().kcl.refresh_database) command_hooks().kcl.refresh_database();
         }
         if (!ok)
             status_message("KCL/SQL Error: Command (" + statement + ")\rReturned Error Message: " + message);
@@ -457,8 +456,6 @@ private:
 };
 
 } // namespace
-
-kcl_services& kcl_hooks() { return g_services; }
 
 bool run_kcl_command_file(const std::string& file, bool ignore_prompts)
 {

@@ -6,7 +6,8 @@
 // and so on. Lines of no keyword are comments.
 //
 // The processor sits below the windows and the project database, so what
-// it needs of them is handed over at start-up through kcl_hooks().
+// it needs of them is handed over at start-up through command_hooks().kcl
+// (commands/command_services.h).
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -40,7 +41,6 @@ struct kcl_services {
     // Loads the datasheet file named by GENERAL/ATD_FILE_NAME.
     std::function<bool()> load_datasheet;
 };
-kcl_services& kcl_hooks();
 
 // Raised when the command file cannot be read; nothing of it has run.
 class kcl_file_error : public std::runtime_error {

@@ -2,13 +2,12 @@
 
 #include <filesystem>
 
+#include "commands/command_services.h"
 #include "commands/strat_type_cache.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
 
 namespace {
-option_name_sources g_names;
-
 std::string read_text(const MenuItemRecord& item, const std::string& default_text)
 {
     return settings_store ? settings_store->read_string(item.section, item.key, default_text) : default_text;
@@ -19,8 +18,6 @@ int read_int(const std::string& section, const std::string& key, int default_val
     return settings_store ? settings_store->read_integer(section, key, default_value) : default_value;
 }
 } // namespace
-
-option_name_sources& option_name_hooks() { return g_names; }
 
 std::string option_define_line(const MenuItemRecord& item) { return "DEFINE: " + item.section + " " + item.key; }
 
@@ -171,6 +168,7 @@ std::string options_model::node_text(int i) const
     const MenuItemRecord& item = definition_.items.at(static_cast<size_t>(i));
     const std::string& c = item.caption;
     auto name_of = [](const std::function<std::string(int)>& f, int id) { return f ? f(id) : std::string(); };
+    const option_name_sources& names = command_hooks().option_names;
     switch (item.kind) {
     case MenuItemKind::ANGLE: return c + ": " + format_real(2, item.real_value);
     case MenuItemKind::REAL:
@@ -179,8 +177,8 @@ std::string options_model::node_text(int i) const
     case MenuItemKind::INTEGER:
     case MenuItemKind::UINT: return c + ": " + int_to_text_grouped(item.integer_value);
     case MenuItemKind::COLUMN: return c + ": " + column_title(item.integer_value);
-    case MenuItemKind::ITRACK: return c + ": " + name_of(g_names.interval_type_name, item.integer_value);
-    case MenuItemKind::PTRACK: return c + ": " + name_of(g_names.point_type_name, item.integer_value);
+    case MenuItemKind::ITRACK: return c + ": " + name_of(names.interval_type_name, item.integer_value);
+    case MenuItemKind::PTRACK: return c + ": " + name_of(names.point_type_name, item.integer_value);
     case MenuItemKind::STRAT: return c + ": " + strat_type_name_of_id(item.integer_value);
     case MenuItemKind::FOLDER:
     case MenuItemKind::FONTNAME:

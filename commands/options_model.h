@@ -10,12 +10,12 @@
 #include "core/style_records.h"
 
 // Names that the options need of the project database; the borehole
-// database installs these.
+// database installs these as command_hooks().option_names
+// (commands/command_services.h).
 struct option_name_sources {
     std::function<std::string(int id)> interval_type_name;
     std::function<std::string(int id)> point_type_name;
 };
-option_name_sources& option_name_hooks();
 
 // A PATTERN item's fill: number, density, colours and line width are kept
 // in the item's integer, real, pattern colour and choice fields.

@@ -1,15 +1,17 @@
 #include "commands/strat_type_cache.h"
 
+#include "commands/command_services.h"
 #include "core/number_text.h"
 
 namespace {
-std::function<std::vector<StratTypeRecord>()> g_source;
 std::vector<StratTypeRecord> g_cache;
 } // namespace
 
-void set_strat_type_source(std::function<std::vector<StratTypeRecord>()> source) { g_source = std::move(source); }
-
-void load_strat_type_cache() { g_cache = g_source ? g_source() : std::vector<StratTypeRecord>{}; }
+void load_strat_type_cache()
+{
+    const auto& source = command_hooks().strat_types;
+    g_cache = source ? source() : std::vector<StratTypeRecord>{};
+}
 
 const std::vector<StratTypeRecord>& strat_type_cache() { return g_cache; }
 

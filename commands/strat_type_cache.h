@@ -18,9 +18,8 @@ struct StratTypeRecord {
 };
 
 // Where the types come from: every stratigraphy type of the project
-// database ordered by G-Value. The borehole database installs it; without
-// it the cache stays empty.
-void set_strat_type_source(std::function<std::vector<StratTypeRecord>()> source);
+// database ordered by G-Value. The borehole database installs it as
+// command_hooks().strat_types; without it the cache stays empty.
 
 void load_strat_type_cache();
 const std::vector<StratTypeRecord>& strat_type_cache();

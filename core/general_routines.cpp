@@ -8,11 +8,11 @@
 #include "core/global_obj.h"
 #include "core/globals.h"
 #include "core/program_launch.h"
+#include "core/services.h"
 #include "core/settings_store.h"
 
 namespace {
 std::vector<std::string> g_temp_files;
-void (*g_busy_handler)(bool) = nullptr;
 
 // The first n characters of a UTF-8 text.
 std::string first_chars(const std::string& text, size_t n)
@@ -92,14 +92,13 @@ const std::vector<std::string>& temp_files_made() { return g_temp_files; }
 
 std::string help_folder() { return programs_parent_folder() + "Help/"; }
 
-void set_busy_handler(void (*handler)(bool busy)) { g_busy_handler = handler; }
 void begin_busy()
 {
-    if (g_busy_handler) g_busy_handler(true);
+    if (auto busy = core_hooks().busy) busy(true);
 }
 void end_busy()
 {
-    if (g_busy_handler) g_busy_handler(false);
+    if (auto busy = core_hooks().busy) busy(false);
 }
 
 void reset_datasheet_file_name()

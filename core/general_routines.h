@@ -21,10 +21,10 @@ bool is_temp_files_record_name(const std::string& name);
 std::string help_folder();
 
 // The busy state around long jobs (hourglass, main window disabled);
-// the user interface installs the handler, without one nothing happens.
+// the user interface installs core_hooks().busy, without one nothing
+// happens.
 void begin_busy();
 void end_busy();
-void set_busy_handler(void (*handler)(bool busy));
 
 // GENERAL/ATD_FILE_NAME := project folder + "/Untitled.atd".
 void reset_datasheet_file_name();

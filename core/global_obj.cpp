@@ -7,6 +7,7 @@
 #include "core/general_routines.h"
 #include "core/startup.h"
 #include "core/globals.h"
+#include "core/services.h"
 #include "core/settings_store.h"
 
 namespace fs = std::filesystem;
@@ -14,7 +15,8 @@ namespace fs = std::filesystem;
 std::unique_ptr<TGlobalObj> global_obj;
 
 namespace {
-project_database_services g_services;
+
+const project_database_services& database_services() { return core_hooks().project_database; }
 
 bool folder_usable(const std::string& folder)
 {
@@ -35,8 +37,6 @@ bool any_bh_file(const std::string& folder)
     return false;
 }
 } // namespace
-
-project_database_services& project_database_hooks() { return g_services; }
 
 std::string project_folder() { return global_obj ? global_obj->ProjectFolder() : std::string(); }
 
@@ -74,21 +74,21 @@ std::string TGlobalObj::GetBackupFolder() const
 
 bool TGlobalObj::OpenProjectDatabase()
 {
-    if (!g_services.open_database) return false;
+    if (!database_services().open_database) return false;
     const std::string file = GetDatabaseFile();
-    if (g_services.open_database(file)) return true;
+    if (database_services().open_database(file)) return true;
     // Repair the structure once on a connection of its own, then try again.
-    if (g_services.check_database_structure) {
+    if (database_services().check_database_structure) {
         begin_busy();
         try {
-            g_services.check_database_structure(file);
+            database_services().check_database_structure(file);
         } catch (...) {
             end_busy();
             throw;
         }
         end_busy();
     }
-    return g_services.open_database(file);
+    return database_services().open_database(file);
 }
 
 void TGlobalObj::SetProjectFolder(const std::string& folder)
@@ -101,15 +101,15 @@ void TGlobalObj::SetProjectFolder(const std::string& folder)
     // failed open may have closed.
     auto back_to_previous = [&] {
         project_folder_ = previous;
-        if (!previous.empty() && g_services.open_database) g_services.open_database(GetDatabaseFile());
+        if (!previous.empty() && database_services().open_database) database_services().open_database(GetDatabaseFile());
     };
     project_folder_ = fresh;
     try {
-        if (g_services.save_project_dimensions) g_services.save_project_dimensions();
+        if (database_services().save_project_dimensions) database_services().save_project_dimensions();
         const std::string file = GetDatabaseFile();
         std::error_code ec;
         if (!fs::exists(file, ec)) {
-            const std::string created = g_services.create_database ? g_services.create_database(file) : "";
+            const std::string created = database_services().create_database ? database_services().create_database(file) : "";
             if (created.empty()) {
                 // The previous project stays open rather than the program
                 // ending: the user may pick another folder.
@@ -118,8 +118,8 @@ void TGlobalObj::SetProjectFolder(const std::string& folder)
             } else if (!OpenProjectDatabase()) {
                 error_obj().Report(4, "Database created, but could not be opened! \r\n" + created, -1);
                 back_to_previous();
-            } else if (any_bh_file(project_folder_) && g_services.import_bh_files) {
-                g_services.import_bh_files();
+            } else if (any_bh_file(project_folder_) && database_services().import_bh_files) {
+                database_services().import_bh_files();
             }
         } else if (!OpenProjectDatabase()) {
             back_to_previous();

@@ -23,8 +23,7 @@ struct project_database_services {
     // Offers to import the borehole files of a new project folder.
     std::function<void()> import_bh_files;
 };
-// The services in use; each layer fills in its own members at start-up.
-project_database_services& project_database_hooks();
+// The services in use are core_hooks().project_database (core/services.h).
 
 class TGlobalObj {
 public:

@@ -1,21 +1,19 @@
 #include "core/message_box.h"
 
 #include "core/globals.h"
+#include "core/services.h"
 #include "core/status.h"
 
-static message_box_handler g_handler;
-static message_dialog_handler g_dialog_handler;
-static void (*g_cursor_reset)() = nullptr;
+void set_message_box_handler(message_box_handler handler) { core_hooks().message_box = std::move(handler); }
 
-void set_message_box_handler(message_box_handler handler) { g_handler = std::move(handler); }
-
-void set_message_dialog_handler(message_dialog_handler handler) { g_dialog_handler = std::move(handler); }
-
-void set_screen_cursor_reset_handler(void (*handler)()) { g_cursor_reset = handler; }
+void set_message_dialog_handler(message_dialog_handler handler)
+{
+    core_hooks().message_dialog = std::move(handler);
+}
 
 void reset_screen_cursor()
 {
-    if (g_cursor_reset) g_cursor_reset();
+    if (auto reset = core_hooks().reset_screen_cursor) reset();
 }
 
 const char* message_box_prefix(dialog_kind kind)
@@ -32,8 +30,8 @@ const char* message_box_prefix(dialog_kind kind)
 
 void message_box(dialog_kind kind, const std::string& text)
 {
-    if (!batch_mode && g_handler) {
-        g_handler(kind, text);
+    if (const auto& handler = core_hooks().message_box; !batch_mode && handler) {
+        handler(kind, text);
         return;
     }
     status_message(message_box_prefix(kind) + text);
@@ -59,8 +57,8 @@ dialog_result dialog_button_result(dialog_button button)
 dialog_result message_dialog(dialog_kind kind, const std::string& text, dialog_buttons buttons,
                              dialog_result default_result)
 {
-    if (!batch_mode && g_dialog_handler)
-        return g_dialog_handler(kind, text, buttons, default_result);
+    if (const auto& handler = core_hooks().message_dialog; !batch_mode && handler)
+        return handler(kind, text, buttons, default_result);
     status_message(message_box_prefix(kind) + text);
     return default_result;
 }

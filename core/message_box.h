@@ -67,6 +67,6 @@ void set_message_dialog_handler(message_dialog_handler handler);
 
 // Makes the screen cursor the ordinary arrow again (a message that must
 // be read should not sit under an hourglass). The user interface
-// installs the routine; without one nothing happens.
+// installs the routine as core_hooks().reset_screen_cursor; without one
+// nothing happens.
 void reset_screen_cursor();
-void set_screen_cursor_reset_handler(void (*handler)());

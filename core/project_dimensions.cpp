@@ -8,23 +8,18 @@
 #include "core/global_obj.h"
 #include "core/globals.h"
 #include "core/number_text.h"
+#include "core/services.h"
 #include "core/status.h"
-
-project_dimensions_services& project_dimensions_hooks()
-{
-    static project_dimensions_services services;
-    return services;
-}
 
 project_dimension_values* current_project_dimensions()
 {
-    const auto& hooks = project_dimensions_hooks();
+    const auto& hooks = core_hooks().project_dimensions;
     return hooks.current ? hooks.current() : nullptr;
 }
 
 void save_current_project_dimensions()
 {
-    const auto& save = project_database_hooks().save_project_dimensions;
+    const auto& save = core_hooks().project_database.save_project_dimensions;
     if (save) save();
 }
 

@@ -3,7 +3,8 @@
 // project. This file holds the values, the checks and statistics that the
 // dimensions frame shows, and the borehole and datasheet scans that compute
 // new dimensions. The global dimensions object itself lives in the borehole
-// database, which registers access to it through project_dimensions_hooks().
+// database, which registers access to it through core_hooks().project_dimensions
+// (core/services.h).
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -59,10 +60,9 @@ struct project_dimensions_services {
     // Shows a menu's options dialog; false when cancelled.
     std::function<bool(const std::string& menu)> show_menu_options;
 };
-project_dimensions_services& project_dimensions_hooks();
 
 // The global dimensions object (null when none) and its save into the open
-// project database (through project_database_hooks()).
+// project database (through core_hooks().project_database).
 project_dimension_values* current_project_dimensions();
 void save_current_project_dimensions();
 

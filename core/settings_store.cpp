@@ -13,6 +13,7 @@
 #include "core/globals.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
+#include "core/services.h"
 #include "core/status.h"
 #include "platform/text_encoding.h"
 
@@ -21,9 +22,6 @@ namespace fs = std::filesystem;
 std::unique_ptr<ini_store> settings_store;
 
 namespace {
-
-void (*create_default_settings_hook)() = nullptr;
-void (*write_global_variables_hook)() = nullptr;
 
 // A save holds the settings file's lock for milliseconds. A lock file
 // whose program has ended is taken over at once; one older than this is
@@ -80,9 +78,6 @@ void skip_rest_of_line(std::istream& in, bool& end_of_line, bool& end_of_file)
 
 } // namespace
 
-void set_create_default_settings_hook(void (*hook)()) { create_default_settings_hook = hook; }
-void set_write_global_variables_hook(void (*hook)()) { write_global_variables_hook = hook; }
-
 void open_settings()
 {
     settings_store = std::make_unique<ini_store>();
@@ -129,8 +124,9 @@ bool save_settings()
 
 void restore_default_settings()
 {
-    if (write_global_variables_hook) write_global_variables_hook();
-    if (create_default_settings_hook) create_default_settings_hook();
+    const core_services& hooks = core_hooks();
+    if (hooks.write_global_variables) hooks.write_global_variables();
+    if (hooks.create_default_settings) hooks.create_default_settings();
 }
 
 // ---------------------------------------------------------------- getters

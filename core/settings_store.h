@@ -22,11 +22,9 @@ void open_settings();
 bool save_settings();
 void restore_default_settings();
 
-// Hooks filled by later layers at start-up: the menu-definition reader
-// that fills a new store with its defaults, and the writer of the
-// global-variables file.
-void set_create_default_settings_hook(void (*hook)());
-void set_write_global_variables_hook(void (*hook)());
+// The menu-definition reader that fills a new store with its defaults and
+// the writer of the global-variables file are core_hooks() members
+// (create_default_settings, write_global_variables), filled at start-up.
 
 // Typed getters: a missing key shows "Error: " + section + ":" + key +
 // the kind's text and yields the fixed default.

@@ -16,6 +16,7 @@
 #include "core/general_routines.h"
 #include "core/globals.h"
 #include "core/number_text.h"
+#include "core/services.h"
 #include "core/status.h"
 #include "core/system_copy.h"
 #include "platform/safe_file_write.h"
@@ -25,7 +26,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-std::string (*g_global_variables_source)() = nullptr;
 
 std::string home_folder()
 {
@@ -138,13 +138,12 @@ void module_initialisation(int argc, char** argv)
     plot_window_counter = 0;
 }
 
-void set_global_variables_source(std::string (*source)()) { g_global_variables_source = source; }
-
 std::string global_variables_file_name() { return user_folder + product_code + ".CN1"; }
 
 bool save_global_variables()
 {
-    std::string record = g_global_variables_source ? g_global_variables_source() : std::string();
+    auto source = core_hooks().global_variables;
+    std::string record = source ? source() : std::string();
     record.resize(101, 'T');
     const std::string file = global_variables_file_name();
     const std::string failure = write_file_safely(file, record);

@@ -9,8 +9,8 @@
 void module_initialisation(int argc, char** argv);
 
 // The 101-byte record of the global-variables file (user_folder +
-// product_code + ".CN1"); the datasheet installs its source at start-up.
-void set_global_variables_source(std::string (*source)());
+// product_code + ".CN1"); the datasheet's source is installed at start-up
+// as core_hooks().global_variables.
 std::string global_variables_file_name();
 // Writes the global-variables file. A failure is reported and the caller
 // goes on; the result says whether the file was written.

@@ -10,13 +10,12 @@
 
 #include "core/globals.h"
 #include "core/number_text.h"
+#include "core/services.h"
 #include "platform/system_info.h"
 
 TStatusMonitor* current_status_monitor = nullptr;
 
 namespace {
-void (*g_pump)() = nullptr;
-void (*g_default_cursor)() = nullptr;
 
 // Log times come from a monotonic clock, so a run across midnight or a
 // clock change never logs negative times.
@@ -51,12 +50,10 @@ void write_whole_text(const std::string& path, const std::string& text, int open
 }
 } // namespace
 
-void set_event_pump(void (*pump)()) { g_pump = pump; }
 void pump_events()
 {
-    if (g_pump) g_pump();
+    if (auto pump = core_hooks().event_pump) pump();
 }
-void set_default_cursor_handler(void (*handler)()) { g_default_cursor = handler; }
 
 void TStatusMonitor::SetGauge(status_gauge* gauge)
 {
@@ -97,7 +94,7 @@ void TStatusMonitor::SetState(TStatusState state)
         SetText("Process Aborted");
         break;
     case TStatusState::done:
-        if (g_default_cursor) g_default_cursor();
+        if (auto cursor = core_hooks().default_cursor) cursor();
         [[fallthrough]];
     case TStatusState::reset:
         SetText("");

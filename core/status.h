@@ -59,9 +59,8 @@ const std::string& execution_log_path();
 std::string format_log_line(double minutes_since_start, double seconds_since_previous,
                             const std::string& text, int memory_load);
 
-// The event pump that the user interface installs (processes pending
-// window events); without one nothing is pumped.
-void set_event_pump(void (*pump)());
+// Runs the event pump that the user interface installs as
+// core_hooks().event_pump (processes pending window events); without one
+// nothing is pumped. SetState(done) resets the cursor through
+// core_hooks().default_cursor.
 void pump_events();
-// The cursor reset that SetState(done) performs; installed by the UI.
-void set_default_cursor_handler(void (*handler)());

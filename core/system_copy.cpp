@@ -11,6 +11,7 @@
 #include "core/globals.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
+#include "core/services.h"
 #include "core/startup.h"
 #include "core/status.h"
 #include "platform/safe_file_write.h"
@@ -19,7 +20,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-std::function<void(const std::function<void(const copy_line_sink&)>&)> g_presenter;
 
 std::string base_folder() { return documents_folder() + "/Orvane2006"; }
 std::string user_system_folder() { return base_folder() + "/System/"; }
@@ -189,11 +189,6 @@ void copy_system_files(const copy_line_sink& lines)
     });
 }
 
-void set_first_time_copy_presenter(std::function<void(const std::function<void(const copy_line_sink&)>&)> presenter)
-{
-    g_presenter = std::move(presenter);
-}
-
 void run_first_time_copy()
 {
     const auto copy = [](const copy_line_sink& lines) {
@@ -203,6 +198,6 @@ void run_first_time_copy()
             message_box(dialog_kind::error, e.what());
         }
     };
-    if (g_presenter) g_presenter(copy);
+    if (const auto& present = core_hooks().first_time_copy) present(copy);
     else copy([](const std::string& line) { status_message(line); });
 }

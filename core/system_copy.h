@@ -35,7 +35,7 @@ void copy_system_files(const copy_line_sink& lines);
 // backs it up, No deletes it; false for Cancel.
 bool confirm_settings_replacement(const std::string& user_system_folder);
 
-// Runs the copy through the copy form that the user interface installs,
-// or with its lines going to the log when there is none.
+// Runs the copy through the copy form that the user interface installs
+// (core_hooks().first_time_copy), or with its lines going to the log when
+// there is none.
 void run_first_time_copy();
-void set_first_time_copy_presenter(std::function<void(const std::function<void(const copy_line_sink&)>& copy)> presenter);

@@ -14,6 +14,7 @@
 #include "core/globals.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
+#include "core/services.h"
 #include "core/settings_store.h"
 #include "core/startup.h"
 #include "core/status.h"
@@ -30,8 +31,6 @@ namespace {
 constexpr size_t max_name_length = 80;
 constexpr size_t max_text_length = 255;
 constexpr size_t record_name_length = 40;
-
-void (*import_errors_viewer)(const std::string&) = nullptr;
 
 // The first bytes of text, at most limit, without splitting a UTF-8
 // character.
@@ -420,8 +419,6 @@ bool export_settings()
 
 std::string import_errors_file_name() { return user_folder + "Menu_Import_Errors.txt"; }
 
-void set_import_errors_viewer(void (*viewer)(const std::string& file)) { import_errors_viewer = viewer; }
-
 bool import_settings()
 {
     if (!settings_store) return false;
@@ -472,6 +469,6 @@ bool import_settings()
         return false;
     }
     for (const imported_value& v : imported) settings_store->write_string(v.section, v.key, v.value);
-    if (not_imported > 0 && import_errors_viewer) import_errors_viewer(error_file);
+    if (auto viewer = core_hooks().view_import_errors; not_imported > 0 && viewer) viewer(error_file);
     return true;
 }

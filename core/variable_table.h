@@ -154,7 +154,6 @@ bool export_settings();
 bool import_settings();
 // The list of variables that the last import could not place.
 std::string import_errors_file_name();
-// Shows a file with the desktop's open action; the user interface
-// installs it at start-up. Without one the import's error list is only
-// written.
-void set_import_errors_viewer(void (*viewer)(const std::string& file));
+// The import's error list is shown through core_hooks().view_import_errors
+// (the desktop's open action, installed at start-up); without one it is
+// only written.

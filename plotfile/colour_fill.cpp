@@ -8,6 +8,7 @@
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/status.h"
+#include "plotfile/plot_services.h"
 #include "plotfile/plot_writer.h"
 #include "plotfile/xy_readers.h"
 
@@ -27,10 +28,11 @@ colour_table_routines file_routines()
             }};
 }
 
-colour_table_routines& table_routines()
+const colour_table_routines& table_routines()
 {
-    static colour_table_routines routines = file_routines();
-    return routines;
+    static const colour_table_routines files = file_routines();
+    const colour_table_routines& installed = plot_hooks().colour_tables;
+    return installed.find && installed.load ? installed : files;
 }
 
 // Levels this far above the number of contours all have the colour of
@@ -101,11 +103,6 @@ bool drawable_triangle(const TTriangleList& list, int64_t i, TTriangleRec& t)
 }
 
 } // namespace
-
-void set_colour_table_routines(colour_table_routines routines)
-{
-    table_routines() = routines.find && routines.load ? std::move(routines) : file_routines();
-}
 
 bool find_colour_table_file(std::string& name)
 {

@@ -21,7 +21,7 @@
 //
 // Table scheme (0): the colours come from a colour-fill table file of
 // value ranges, found and loaded as the xy readers find and load them
-// (tests put other routines in their place: set_colour_table_routines).
+// (tests put other routines in their place: plot_hooks().colour_tables).
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -51,8 +51,8 @@ struct colour_table_routines {
     std::function<bool(std::string& name)> find;
     std::function<colour_table(const std::string& name)> load;
 };
-// Replaces the routines; empty ones bring back the table files' own.
-void set_colour_table_routines(colour_table_routines routines);
+// The routines in use are plot_hooks().colour_tables
+// (plotfile/plot_services.h) when both are set, else the table files' own.
 // find through the routine in use.
 bool find_colour_table_file(std::string& name);
 // load through the routine in use.

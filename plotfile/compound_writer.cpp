@@ -14,13 +14,12 @@
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "platform/database.h"
+#include "plotfile/plot_services.h"
 
 namespace {
 
 constexpr double flat_tolerance = 1e-7;
 constexpr int map_border_box_error = 1052;
-
-plot_project_services g_project_services;
 
 // The label table of the strike-and-dip symbol: bearings first to last
 // (whole degrees), the turn added to the bearing and the distance factor.
@@ -79,11 +78,9 @@ double exaggeration_divisor(double exaggeration) { return exaggeration > 0 ? exa
 
 } // namespace
 
-plot_project_services& plot_project_hooks() { return g_project_services; }
-
 double plot_diagram_size()
 {
-    if (g_project_services.diagram_size) return g_project_services.diagram_size();
+    if (const auto& size = plot_hooks().project.diagram_size) return size();
     project_dimension_values defaults;
     const project_dimension_values* dims = current_project_dimensions();
     if (dims == nullptr) dims = &defaults;
@@ -110,7 +107,8 @@ bool strike_dip_label_offset(int bearing, double& turn, double& factor)
 std::vector<legend_type_row> read_legend_types(project_legend which)
 {
     std::vector<legend_type_row> rows;
-    db_connection* db = g_project_services.database ? g_project_services.database() : nullptr;
+    const auto& database = plot_hooks().project.database;
+    db_connection* db = database ? database() : nullptr;
     if (db == nullptr || !db->is_open() || !db->has_table(legend_table(which))) return rows;
     db_statement q = db->prepare(std::string("SELECT Background, Foreground, PatternTypeId, PatternSize, "
                                              "PatternThick, Name FROM ") +

@@ -30,7 +30,8 @@ class db_connection;
 class list_stream;
 
 // What the plot writers and the xy readers need of the project, which
-// lives in a layer above them; that layer fills these in at start-up.
+// lives in a layer above them; that layer fills these in at start-up as
+// plot_hooks().project (plotfile/plot_services.h).
 struct plot_project_services {
     // The open project database, or null when there is none. Without it
     // the legends have no entries and the Section and Fence tables are
@@ -41,7 +42,6 @@ struct plot_project_services {
     // GENERAL settings DIAGRAM_UNIT_SCHEME and CUSTOM_DIAGRAM_SIZE.
     std::function<double()> diagram_size;
 };
-plot_project_services& plot_project_hooks();
 
 // The project's reference length (see plot_project_services).
 double plot_diagram_size();

@@ -5,14 +5,7 @@
 #include "core/globals.h"
 #include "core/settings_store.h"
 #include "core/status.h"
-
-namespace {
-
-show_plot_window_routine g_show_plot_window;
-
-} // namespace
-
-void set_show_plot_window_hook(show_plot_window_routine routine) { g_show_plot_window = std::move(routine); }
+#include "plotfile/plot_services.h"
 
 diagram_object::diagram_object()
     : g_object(read_setting_string("TABLES", "PATTERN_TABLE"), read_setting_string("TABLES", "SYMBOL_TABLE"))
@@ -48,7 +41,7 @@ void diagram_object::finish(bool update_extents, bool show, double scale)
     }
     status_done();
     if (!show || !has_plot_) return;
-    if (g_show_plot_window) g_show_plot_window(file_name, 0.9, 0.9, scale);
+    if (const auto& show = plot_hooks().show_plot_window) show(file_name, 0.9, 0.9, scale);
     else status_message("2D plot saved to " + file_name);
 }
 

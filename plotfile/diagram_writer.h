@@ -20,7 +20,7 @@
 // extents record as begun), an opened one leaves its file as it was.
 //
 // Showing a plot is the business of the plot window, a later layer: it
-// registers the routine that shows a file (set_show_plot_window_hook);
+// registers the routine that shows a file (plot_hooks().show_plot_window);
 // that routine decides about batch mode and GENERAL/2D_DISPLAY. Without
 // it finish saves the plot and logs its file name.
 #include <functional>
@@ -32,8 +32,8 @@
 // fractions of the screen's work area, scale.
 using show_plot_window_routine = std::function<void(const std::string& file, double width_fraction,
                                                     double height_fraction, double scale)>;
-// An empty routine removes the hook.
-void set_show_plot_window_hook(show_plot_window_routine routine);
+// The program installs it as plot_hooks().show_plot_window
+// (plotfile/plot_services.h).
 
 class diagram_object : public g_object {
 public:

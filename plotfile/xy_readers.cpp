@@ -12,6 +12,7 @@
 #include "core/status.h"
 #include "platform/database.h"
 #include "plotfile/compound_writer.h"
+#include "plotfile/plot_services.h"
 
 namespace fs = std::filesystem;
 
@@ -20,7 +21,6 @@ namespace {
 constexpr double short_edge = 1e-7;
 
 colour_fill_table g_colour_table;
-colour_table_dialog g_colour_table_dialog;
 
 uint64_t jitter_seed = default_polygon_jitter_seed;
 
@@ -78,7 +78,7 @@ bool valid(double v) { return !std::isnan(v) && !is_null_value(v); }
 
 db_connection* project_database()
 {
-    const auto& hooks = plot_project_hooks();
+    const auto& hooks = plot_hooks().project;
     db_connection* db = hooks.database ? hooks.database() : nullptr;
     return db != nullptr && db->is_open() ? db : nullptr;
 }
@@ -377,8 +377,6 @@ bool polystream_object::clip_segment(xy_point& a, xy_point& b) const
 
 colour_fill_table& current_colour_fill_table() { return g_colour_table; }
 
-void set_colour_table_dialog_hook(colour_table_dialog dialog) { g_colour_table_dialog = std::move(dialog); }
-
 bool find_colour_table(std::string& file_name, size_t maximum_length)
 {
     std::error_code ec;
@@ -387,13 +385,14 @@ bool find_colour_table(std::string& file_name, size_t maximum_length)
         message_dialog(dialog_kind::warning,
                        "Unable to find the color table [" + file_name + "].\r\nDo you want to search for the file?",
                        dialog_button::yes | dialog_button::no, dialog_result::no);
-    if (answer != dialog_result::yes || !g_colour_table_dialog) return false;
+    const colour_table_dialog& dialog = plot_hooks().colour_table_search;
+    if (answer != dialog_result::yes || !dialog) return false;
     colour_table_search search;
     search.initial_folder = fs::path(file_name).parent_path().string();
     search.filter = "Color Table (*.tab)|*.tab|All Files (*.*)|*.*";
     search.file_name = file_name;
     std::string chosen;
-    if (!g_colour_table_dialog(search, chosen) || chosen.empty()) return false;
+    if (!dialog(search, chosen) || chosen.empty()) return false;
     if (chosen.size() > maximum_length) {
         size_t n = maximum_length;
         while (n > 0 && (static_cast<unsigned char>(chosen[n]) & 0xC0) == 0x80) --n;

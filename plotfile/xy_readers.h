@@ -140,9 +140,9 @@ struct colour_table_search {
     bool must_exist = true;
 };
 // Shows the dialog; true with the chosen file, false on Cancel. Installed
-// by the user interface; without it the search finds nothing.
+// by the user interface as plot_hooks().colour_table_search
+// (plotfile/plot_services.h); without it the search finds nothing.
 using colour_table_dialog = std::function<bool(const colour_table_search& search, std::string& chosen)>;
-void set_colour_table_dialog_hook(colour_table_dialog dialog);
 
 // True when the file exists. Otherwise asks whether to search for it and
 // on Yes opens the dialog; a chosen file replaces the name (cut to

@@ -20,7 +20,9 @@
 #include "core/error_object.h"
 #include "core/general_routines.h"
 #include "core/message_box.h"
+#include "core/services.h"
 #include "core/status.h"
+#include "core/ui/ui_services.h"
 
 namespace {
 QPointer<QWidget> g_busy_window;
@@ -148,14 +150,14 @@ bool display_is_visible()
 void install_ui_handlers()
 {
     if (display_is_visible()) {
-        set_message_box_handler(show_dialog);
-        set_message_dialog_handler(ask_dialog);
+        core_hooks().message_box = show_dialog;
+        core_hooks().message_dialog = ask_dialog;
     }
-    set_screen_cursor_reset_handler(default_cursor);
+    core_hooks().reset_screen_cursor = default_cursor;
     set_program_end_handler(end_program);
-    set_event_pump(pump);
-    set_busy_handler(set_busy);
-    set_default_cursor_handler(default_cursor);
+    core_hooks().event_pump = pump;
+    core_hooks().busy = set_busy;
+    core_hooks().default_cursor = default_cursor;
 }
 
 void set_busy_window(QWidget* window) { g_busy_window = window; }
@@ -215,15 +217,13 @@ void set_termination_target(QWidget* window)
 
 namespace {
 std::string g_application_hint;
-std::function<void(const std::string&)> g_hint_handler;
 } // namespace
 
 void set_application_hint(const std::string& text)
 {
     g_application_hint = text;
-    if (g_hint_handler) g_hint_handler(text);
+    if (const auto& show = core_ui_hooks().application_hint) show(text);
 }
 
 const std::string& application_hint() { return g_application_hint; }
 
-void set_application_hint_handler(std::function<void(const std::string&)> handler) { g_hint_handler = std::move(handler); }

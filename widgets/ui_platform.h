@@ -29,4 +29,3 @@ void set_termination_target(QWidget* window);
 // hint that begins with ":" as the current help topic.
 void set_application_hint(const std::string& text);
 const std::string& application_hint();
-void set_application_hint_handler(std::function<void(const std::string&)> handler);

@@ -4,10 +4,11 @@
 #include "commands/program_routines.h"
 #include "commands/ui/tree_form.h"
 #include "core/ui/main_menu.h"
+#include "core/ui/ui_services.h"
 
 void bind_main_window_commands()
 {
-    main_window_command_services& hooks = main_window_command_hooks();
+    main_window_command_services& hooks = core_ui_hooks().main_menu;
     hooks.show_menu_options = [](const std::string& menu) { return show_menu_options(menu); };
     hooks.execute_subroutine = [](const std::string& command) { execute_subroutine(command); };
     // The plot window registers its routine when it is built; it is looked

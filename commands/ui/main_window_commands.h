@@ -3,5 +3,5 @@
 // framework: the options dialog, the dispatcher and the routines of upper
 // layers that some items open.
 
-// Fills in the command framework's members of main_window_command_hooks().
+// Fills in the command framework's members of core_ui_hooks().main_menu.
 void bind_main_window_commands();

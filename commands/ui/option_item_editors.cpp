@@ -12,6 +12,7 @@
 #include "widgets/font_dialogs.h"
 #include "commands/ui/popup_editors.h"
 #include "commands/ui/strat_picker.h"
+#include "commands/ui/ui_services.h"
 #include "core/file_routines.h"
 #include "core/global_obj.h"
 #include "core/globals.h"
@@ -25,8 +26,8 @@
 #include "widgets/ui_platform.h"
 
 namespace {
-option_item_services g_services;
-file_chooser_runner g_runner;
+
+const option_item_services& item_pickers() { return commands_ui_hooks().pickers; }
 
 void store_text(std::string& field, const std::string& value) { field = cut_option_text(value); }
 
@@ -59,7 +60,6 @@ bool default_runner(const option_file_chooser& c, std::string& chosen)
 }
 } // namespace
 
-option_item_services& option_item_service_hooks() { return g_services; }
 
 std::string file_extension_of(const std::string& file_name)
 {
@@ -154,11 +154,11 @@ std::string qt_file_filter(const std::string& filter)
     return entries.join(";;").toStdString();
 }
 
-void set_file_chooser_runner(file_chooser_runner runner) { g_runner = std::move(runner); }
 
 bool run_file_chooser(const option_file_chooser& chooser, std::string& chosen)
 {
-    return g_runner ? g_runner(chooser, chosen) : default_runner(chooser, chosen);
+    const auto& runner = commands_ui_hooks().file_chooser;
+    return runner ? runner(chooser, chosen) : default_runner(chooser, chosen);
 }
 
 void edit_option_item(options_model& model, int i, const std::vector<std::string>& title_row)
@@ -223,35 +223,35 @@ void edit_option_item(options_model& model, int i, const std::vector<std::string
     case MenuItemKind::ITRACK: pick_data_track(item.caption, 1, item.integer_value); break;
     case MenuItemKind::PTRACK: pick_data_track(item.caption, 2, item.integer_value); break;
     case MenuItemKind::LTYPE: {
-        if (!g_services.line_type) {
+        if (!item_pickers().line_type) {
             report_not_available("The line type picker");
             break;
         }
         TLineTypeRec line_type;
         parse_line_type(item.text_value, line_type);
-        g_services.line_type(line_type);
+        item_pickers().line_type(line_type);
         store_text(item.text_value, line_type_to_text(line_type));
         break;
     }
     case MenuItemKind::PATTERN: {
-        if (!g_services.pattern) {
+        if (!item_pickers().pattern) {
             report_not_available("The pattern picker");
             break;
         }
         std::string library = read_setting_string("TABLES", "PATTERN_TABLE");
         TPatternFillRec fill = item_pattern(item);
-        g_services.pattern(library, fill);
+        item_pickers().pattern(library, fill);
         settings_store->write_string("TABLES", "PATTERN_TABLE", library);
         set_item_pattern(item, fill);
         break;
     }
     case MenuItemKind::SYMBOL: {
-        if (!g_services.symbol) {
+        if (!item_pickers().symbol) {
             report_not_available("The symbol picker");
             break;
         }
         std::string library = read_setting_string("TABLES", "SYMBOL_TABLE");
-        g_services.symbol(library, item.choice_number, item.current_value, true);
+        item_pickers().symbol(library, item.choice_number, item.current_value, true);
         settings_store->write_string("TABLES", "SYMBOL_TABLE", library);
         break;
     }
@@ -261,10 +261,10 @@ void edit_option_item(options_model& model, int i, const std::vector<std::string
     case MenuItemKind::UREAL: edit_real_value(item.caption, false, 6, 0, 0, item.real_value); break;
     case MenuItemKind::SPECIAL:
         if (item.section == "2D_LOG_OPTIONS") {
-            if (g_services.striplog_2d_designer) g_services.striplog_2d_designer();
+            if (item_pickers().striplog_2d_designer) item_pickers().striplog_2d_designer();
             else report_not_available("The 2D striplog designer");
         } else if (item.section == "3D_LOG_OPTIONS") {
-            if (g_services.striplog_3d_designer) g_services.striplog_3d_designer();
+            if (item_pickers().striplog_3d_designer) item_pickers().striplog_3d_designer();
             else report_not_available("The 3D striplog designer");
         } else if (item.section == "PROJECT_DIMENSIONS") {
             show_project_dimensions();

@@ -12,8 +12,9 @@
 class options_model;
 struct MenuItemRecord;
 
-// Pickers and designers of the upper layers; the program installs them.
-// One that is not installed reports that it is not available.
+// Pickers and designers of the upper layers; the program installs them as
+// commands_ui_hooks().pickers (commands/ui/ui_services.h). One that is not
+// installed reports that it is not available.
 struct option_item_services {
     std::function<bool(TLineTypeRec&)> line_type;
     // The library path may come back changed (the picker can switch files).
@@ -22,7 +23,6 @@ struct option_item_services {
     std::function<void()> striplog_2d_designer;
     std::function<void()> striplog_3d_designer;
 };
-option_item_services& option_item_service_hooks();
 
 // What a file chooser is opened with. Filters are "description|patterns"
 // pairs separated by "|", patterns separated by ";".
@@ -52,9 +52,8 @@ option_file_chooser output_picture_chooser_for(const std::string& value);
 std::string qt_file_filter(const std::string& filter);
 
 // Runs a chooser; true with the chosen file on OK. Tests replace the
-// runner; an empty one brings back the file dialog.
-using file_chooser_runner = std::function<bool(const option_file_chooser&, std::string& chosen)>;
-void set_file_chooser_runner(file_chooser_runner runner);
+// runner (commands_ui_hooks().file_chooser); without one it is the file
+// dialog.
 bool run_file_chooser(const option_file_chooser& chooser, std::string& chosen);
 
 // Edits item i of the model with the editor of its kind; title_row is the

@@ -28,6 +28,7 @@
 #include "widgets/editor_platform.h"
 #include "widgets/font_dialogs.h"
 #include "widgets/qt_text.h"
+#include "commands/ui/ui_services.h"
 #include "core/file_routines.h"
 #include "core/error_report.h"
 #include "core/number_text.h"
@@ -36,12 +37,6 @@
 namespace {
 
 constexpr int arrow_image_size = 110;
-
-data_type_source& installed_data_type_source()
-{
-    static data_type_source source;
-    return source;
-}
 
 int round_to_int(double value) { return static_cast<int>(std::nearbyint(value)); }
 
@@ -78,12 +73,11 @@ void place_at_pointer(QWidget& form) { form.move(mouse_pointer_position()); }
 
 // ---------------------------------------------------------------- data types
 
-void set_data_type_source(data_type_source source) { installed_data_type_source() = std::move(source); }
-
 std::vector<data_type_record> data_types_of_kind(int kind)
 {
-    if (!installed_data_type_source()) return {};
-    return installed_data_type_source()(kind);
+    const auto& source = commands_ui_hooks().data_types;
+    if (!source) return {};
+    return source(kind);
 }
 
 int32_t data_type_id_of_name(const std::vector<data_type_record>& records, const std::string& name)

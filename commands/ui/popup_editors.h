@@ -63,10 +63,9 @@ struct data_type_record {
     std::string name;
 };
 // The interval (kind 1) or point (kind 2) data types in the order of the
-// database's query. The borehole database installs the source; until
-// then the lists are empty.
-using data_type_source = std::function<std::vector<data_type_record>(int kind)>;
-void set_data_type_source(data_type_source source);
+// database's query. The borehole database installs the source as
+// commands_ui_hooks().data_types (commands/ui/ui_services.h); until then
+// the lists are empty.
 std::vector<data_type_record> data_types_of_kind(int kind);
 // The id of the first record named name; -1 when there is none.
 int32_t data_type_id_of_name(const std::vector<data_type_record>& records, const std::string& name);

@@ -12,6 +12,7 @@
 
 #include "commands/strat_type_cache.h"
 #include "commands/ui/tree_form.h"
+#include "commands/ui/ui_services.h"
 #include "core/number_text.h"
 #include "core/ui/tables_frame.h"
 #include "widgets/ui_platform.h"
@@ -82,8 +83,8 @@ void TStratPickerForm::ListBoxClick()
     picture.fill(Qt::white);
     if (row >= 0 && row < static_cast<int>(strat_type_cache().size())) {
         QPainter p(&picture);
-        if (value_box_painter_hooks().pattern)
-            value_box_painter_hooks().pattern(p, picture.rect(), strat_type_cache()[static_cast<size_t>(row)].pattern);
+        if (commands_ui_hooks().painters.pattern)
+            commands_ui_hooks().painters.pattern(p, picture.rect(), strat_type_cache()[static_cast<size_t>(row)].pattern);
     }
     Image->setPixmap(picture);
 }

@@ -22,6 +22,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "commands/ui/ui_services.h"
 #include "core/global_obj.h"
 #include "core/globals.h"
 #include "core/message_box.h"
@@ -32,18 +33,6 @@
 #include "widgets/ui_platform.h"
 #include "platform/safe_file_write.h"
 #include "core/ui/widget_helpers.h"
-
-namespace {
-value_box_painters g_painters;
-std::function<std::vector<std::string>()> g_utilities_titles;
-} // namespace
-
-value_box_painters& value_box_painter_hooks() { return g_painters; }
-
-void set_utilities_title_row_source(std::function<std::vector<std::string>()> source)
-{
-    g_utilities_titles = std::move(source);
-}
 
 TTreeForm::TTreeForm(QWidget* parent) : QDialog(parent)
 {
@@ -372,5 +361,6 @@ bool show_menu_options_for_grid(const std::string& menu_name, const std::vector<
 
 bool show_menu_options(const std::string& menu_name)
 {
-    return show_menu_options_for_grid(menu_name, g_utilities_titles ? g_utilities_titles() : std::vector<std::string>{});
+    const auto& title_row = commands_ui_hooks().utilities_title_row;
+    return show_menu_options_for_grid(menu_name, title_row ? title_row() : std::vector<std::string>{});
 }

@@ -20,16 +20,14 @@ class QTreeWidgetItem;
 class QWidget;
 
 // How the value boxes of line-type, pattern and symbol items are drawn;
-// the plot layers install these.
+// the plot layers install these as commands_ui_hooks().painters
+// (commands/ui/ui_services.h), and the utilities frame the title row of
+// its grid as commands_ui_hooks().utilities_title_row.
 struct value_box_painters {
     std::function<void(QPainter&, const QRect&, const TLineTypeRec&)> line_type;
     std::function<void(QPainter&, const QRect&, const TPatternFillRec&)> pattern;
     std::function<void(QPainter&, const QRect&, int symbol_number, int colour)> symbol;
 };
-value_box_painters& value_box_painter_hooks();
-
-// Row 0 of the utilities datasheet grid; the utilities frame installs it.
-void set_utilities_title_row_source(std::function<std::vector<std::string>()> source);
 
 class TTreeForm : public QDialog {
     Q_OBJECT

@@ -17,6 +17,7 @@
 #include "commands/ui/option_item_editors.h"
 #include "commands/ui/popup_editors.h"
 #include "commands/ui/tree_form.h"
+#include "commands/ui/ui_services.h"
 #include "core/settings_store.h"
 #include "widgets/colour_picker.h"
 #include "core/ui/tables_frame.h"
@@ -35,10 +36,10 @@ tree_frame_editors make_default_editors()
     e.edit_string = edit_string_value;
     // The pickers of the plot layers, as installed when the edit runs.
     e.edit_line_type = [](TLineTypeRec& line_type) {
-        if (const auto& pick = option_item_service_hooks().line_type) pick(line_type);
+        if (const auto& pick = commands_ui_hooks().pickers.line_type) pick(line_type);
     };
     e.edit_pattern = [](std::string& library, TPatternFillRec& pattern) {
-        if (const auto& pick = option_item_service_hooks().pattern) pick(library, pattern);
+        if (const auto& pick = commands_ui_hooks().pickers.pattern) pick(library, pattern);
     };
     e.edit_reference_table = open_reference_table;
     return e;

@@ -5,6 +5,7 @@
 
 #include "commands/options_model.h"
 #include "commands/ui/tree_form.h"
+#include "commands/ui/ui_services.h"
 #include "core/settings_store.h"
 
 namespace {
@@ -73,23 +74,24 @@ void value_box_delegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->setPen(Qt::black);
     painter->drawRect(box.adjusted(-1, -1, 0, 0));
     const QRect inner = box.adjusted(0, 0, -1, -1);
+    const value_box_painters& painters = commands_ui_hooks().painters;
     switch (item.kind) {
     case MenuItemKind::COLOR: painter->fillRect(inner, windows_colour(item.colour)); break;
     case MenuItemKind::LTYPE: {
         painter->fillRect(inner, opt.palette.base());
         TLineTypeRec lt;
         parse_line_type(item.text_value, lt);
-        if (value_box_painter_hooks().line_type) value_box_painter_hooks().line_type(*painter, inner, lt);
+        if (painters.line_type) painters.line_type(*painter, inner, lt);
         break;
     }
     case MenuItemKind::PATTERN: {
         painter->fillRect(inner, windows_colour(item.pattern_background));
-        if (value_box_painter_hooks().pattern) value_box_painter_hooks().pattern(*painter, inner, item_pattern(item));
+        if (painters.pattern) painters.pattern(*painter, inner, item_pattern(item));
         break;
     }
     case MenuItemKind::SYMBOL:
         painter->fillRect(inner, opt.palette.base());
-        if (value_box_painter_hooks().symbol) value_box_painter_hooks().symbol(*painter, inner, item.choice_number, item.current_value);
+        if (painters.symbol) painters.symbol(*painter, inner, item.choice_number, item.current_value);
         break;
     default:
         painter->fillRect(inner, opt.palette.base());

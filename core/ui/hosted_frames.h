@@ -63,5 +63,4 @@ struct main_window_frames {
     std::function<toolbox_frame_host*(QWidget* parent)> make_toolbox;
 };
 
-void set_main_window_frames(main_window_frames frames);
-const main_window_frames& registered_main_window_frames();
+// The frames in use are core_ui_hooks().frames (core/ui/ui_services.h).

@@ -508,9 +508,3 @@ QIcon window_action_icon(std::string_view action)
     if (action == "about_" || action == "help_contents_") return text_tile(blue, "?");
     return {};
 }
-
-main_window_command_services& main_window_command_hooks()
-{
-    static main_window_command_services services;
-    return services;
-}

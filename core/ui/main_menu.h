@@ -7,8 +7,9 @@
 // Most items run one command: the options dialog of a menu and, when the
 // user confirms it, the dispatcher with a command name. Both live above
 // the core, so the main window reaches them (and the few windows of
-// upper layers that its items open) through main_window_command_hooks(),
-// which the command framework fills in at start-up.
+// upper layers that its items open) through
+// core_ui_hooks().main_menu (core/ui/ui_services.h), which the command
+// framework fills in at start-up.
 #include <array>
 #include <functional>
 #include <string>
@@ -116,4 +117,3 @@ struct main_window_command_services {
     // The land-grid object: opens its six land-grid files and closes them.
     std::function<void()> run_jeff_grid;
 };
-main_window_command_services& main_window_command_hooks();

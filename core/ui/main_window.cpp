@@ -41,12 +41,12 @@
 #include "core/ui/status_form.h"
 #include "core/ui/tables_frame.h"
 #include "widgets/ui_platform.h"
+#include "core/ui/ui_services.h"
 #include "core/ui/version_check.h"
 #include "core/ui/window_layout.h"
 #include "core/ui/wizard_form.h"
 
 namespace {
-command_file_runner g_command_file_runner;
 
 
 // The 2D plot windows are top-level windows that carry this property.
@@ -65,7 +65,6 @@ const char* const mode_captions[] = {
 };
 } // namespace
 
-void set_command_file_runner(command_file_runner runner) { g_command_file_runner = std::move(runner); }
 
 TOV::TOV(ISubject* subject) : subject_(subject)
 {
@@ -128,7 +127,7 @@ void TOV::build_layout()
 
     main_pages_ = new QStackedWidget(central);
     main_pages_->setObjectName("MainPageControl");
-    const main_window_frames& frames = registered_main_window_frames();
+    const main_window_frames& frames = core_ui_hooks().frames;
     auto page_or_blank = [this](QWidget* w) { return w ? w : new QWidget(main_pages_); };
     bm_ = frames.make_borehole_manager ? frames.make_borehole_manager(main_pages_) : nullptr;
     qu_ = frames.make_utilities ? frames.make_utilities(main_pages_) : nullptr;
@@ -407,21 +406,21 @@ void TOV::run_window_action(const window_action_def& action)
 
 void TOV::run_command_with_options(const std::string& menu, const std::string& command)
 {
-    const main_window_command_services& hooks = main_window_command_hooks();
+    const main_window_command_services& hooks = core_ui_hooks().main_menu;
     if (!hooks.show_menu_options) return not_available("The options dialog of " + menu);
     if (hooks.show_menu_options(menu)) run_command(command);
 }
 
 void TOV::run_command(const std::string& command)
 {
-    const main_window_command_services& hooks = main_window_command_hooks();
+    const main_window_command_services& hooks = core_ui_hooks().main_menu;
     if (!hooks.execute_subroutine) return not_available(command);
     hooks.execute_subroutine(command);
 }
 
 void TOV::run_after_designer(bool three_d, const std::string& command)
 {
-    const main_window_command_services& hooks = main_window_command_hooks();
+    const main_window_command_services& hooks = core_ui_hooks().main_menu;
     const auto& designer = three_d ? hooks.show_striplog_3d_designer : hooks.show_striplog_2d_designer;
     if (!designer) return not_available(three_d ? "The 3D striplog designer" : "The 2D striplog designer");
     if (designer()) run_command(command);
@@ -429,7 +428,7 @@ void TOV::run_after_designer(bool three_d, const std::string& command)
 
 void TOV::run_own_action(const std::string& name)
 {
-    const main_window_command_services& hooks = main_window_command_hooks();
+    const main_window_command_services& hooks = core_ui_hooks().main_menu;
     if (name == "borehole_manager_") {
         switch_to_borehole_manager();
     } else if (name == "quenmark_utilities_") {
@@ -475,7 +474,7 @@ void TOV::run_experimental_item(const std::string& caption)
 {
     const experimental_item_def* item = find_experimental_item(caption);
     if (!item) return;
-    const main_window_command_services& hooks = main_window_command_hooks();
+    const main_window_command_services& hooks = core_ui_hooks().main_menu;
     switch (item->run) {
     case window_action_run::options_run:
         run_command_with_options(std::string(item->menu), std::string(item->command));
@@ -524,8 +523,8 @@ void TOV::FormCreate()
 
     if (batch_mode) {
         status_message("Starting KCL Command Processor ...");
-        if (g_command_file_runner)
-            g_command_file_runner(command_file, false);
+        if (const auto& run = core_ui_hooks().run_command_file)
+            run(command_file, false);
         else
             message_box(dialog_kind::error, "Command files cannot be run in this build: " + command_file);
         if (close_posted_)
@@ -555,7 +554,7 @@ void TOV::FormCreate()
     restore_pending = false;
     if (read_setting_boolean("GENERAL", "SHOW_HELP")) show_help_contents();
     reset_datasheet_file_name();
-    set_application_hint_handler([this](const std::string& hint) { ShowHint(hint); });
+    core_ui_hooks().application_hint = [this](const std::string& hint) { ShowHint(hint); };
     set_application_hint(":Intro");
     if (qu_) qu_->set_modified_flag(0);
 
@@ -565,8 +564,8 @@ void TOV::FormCreate()
 
     display_dimensions_->setChecked(read_setting_boolean("GENERAL", "DISPLAY_PROJECT_SETTINGS"));
     advanced_options_->setChecked(read_setting_boolean("GENERAL", "ADVANCED_SIZE_OPS"));
-    project_dimensions_window_hooks().borehole_page_active = [this] { return current_page() == bm_page; };
-    project_dimensions_window_hooks().refresh_dimensions = [this] { RefreshDimensions(); };
+    core_ui_hooks().project_dimensions_window.borehole_page_active = [this] { return current_page() == bm_page; };
+    core_ui_hooks().project_dimensions_window.refresh_dimensions = [this] { RefreshDimensions(); };
     dim_frame_->load_from_settings();
     refresh_dimensions_frame();
     status_done();
@@ -879,7 +878,7 @@ void TOV::FormClose()
 
 void TOV::FormDestroy()
 {
-    project_dimensions_window_hooks() = {};
+    core_ui_hooks().project_dimensions_window = {};
     // The data module outlives the window: leave no dangling observer.
     if (subject_) subject_->Detach(this);
     set_termination_target(nullptr);

@@ -39,9 +39,8 @@ class frame_commands;
 struct menu_node;
 struct window_action_def;
 
-// Runs a command file (the command-file processor installs it).
-using command_file_runner = std::function<void(const std::string& file, bool ignore_prompts)>;
-void set_command_file_runner(command_file_runner runner);
+// The command line's file is run through core_ui_hooks().run_command_file
+// (core/ui/ui_services.h), which the command-file processor installs.
 
 class TOV : public QMainWindow, public IObserver {
     Q_OBJECT

@@ -19,8 +19,10 @@
 #include "core/globals.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
+#include "core/services.h"
 #include "core/settings_store.h"
 #include "core/status.h"
+#include "core/ui/ui_services.h"
 
 namespace {
 
@@ -69,12 +71,6 @@ private:
 };
 
 } // namespace
-
-project_dimensions_window_services& project_dimensions_window_hooks()
-{
-    static project_dimensions_window_services services;
-    return services;
-}
 
 TProjectDimensionsFrame::TProjectDimensionsFrame(QWidget* parent) : QWidget(parent)
 {
@@ -321,7 +317,7 @@ void TProjectDimensionsFrame::scan_boreholes(QObject* sender)
     {
         wait_cursor hourglass;
         const bool all = sender == AllBoreholes;
-        const auto& hooks = project_dimensions_hooks();
+        const auto& hooks = core_hooks().project_dimensions;
         xyz_point min{0, 0, 0}, max{100, 100, 100};
         if (hooks.borehole_extents) hooks.borehole_extents(all, min, max);
         std::vector<borehole_location> rows;
@@ -340,7 +336,7 @@ void TProjectDimensionsFrame::ScanDatasheetButtonClick()
 {
     project_dimension_values* dims = current_project_dimensions();
     if (!dims) return;
-    const auto& hooks = project_dimensions_hooks();
+    const auto& hooks = core_hooks().project_dimensions;
     if (!batch_mode && hooks.show_menu_options && !hooks.show_menu_options("SCAN_DATASHEET")) return;
     status_message("Scanning datasheet ...");
     dimension_scan_result result;
@@ -402,13 +398,13 @@ void TProjSizeForm::done(int result)
         error_message_box(DimFrame->StatusLabel->text().toStdString() +
                           "\r\rPlease make the necessary correction\rwithin the Project Dimensions menu.");
     QDialog::done(result);
-    if (const auto& refresh = project_dimensions_window_hooks().refresh_dimensions) refresh();
+    if (const auto& refresh = core_ui_hooks().project_dimensions_window.refresh_dimensions) refresh();
 }
 
 void show_project_dimensions()
 {
     TProjSizeForm form(QApplication::activeWindow());
-    const auto& hooks = project_dimensions_window_hooks();
+    const auto& hooks = core_ui_hooks().project_dimensions_window;
     const bool boreholes = hooks.borehole_page_active && hooks.borehole_page_active();
     form.DimFrame->EnabledBoreholes->setVisible(boreholes);
     form.DimFrame->AllBoreholes->setVisible(boreholes);

@@ -89,7 +89,6 @@ struct project_dimensions_window_services {
     std::function<bool()> borehole_page_active;
     std::function<void()> refresh_dimensions;
 };
-project_dimensions_window_services& project_dimensions_window_hooks();
 
 // The modal "Project Dimensions" dialog.
 void show_project_dimensions();

@@ -14,9 +14,9 @@
 
 #include "core/general_routines.h"
 #include "widgets/ui_platform.h"
+#include "core/ui/ui_services.h"
 
 namespace {
-std::function<int()> g_abort_answer;
 TStatusForm* g_status_form = nullptr;
 
 const char* const designed_caption = "Progress - Orvane/2006";
@@ -124,12 +124,10 @@ TAbortForm::TAbortForm()
     });
 }
 
-void set_confirm_abort_answer(std::function<int()> answer) { g_abort_answer = std::move(answer); }
-
 bool confirm_abort()
 {
-    if (g_abort_answer) {
-        const int answer = g_abort_answer();
+    if (const auto& answer_of = core_ui_hooks().confirm_abort_answer) {
+        const int answer = answer_of();
         if (answer < 0) {
             status_message("Program terminated by the user.");
             std::_Exit(EXIT_SUCCESS);

@@ -51,9 +51,8 @@ public:
 // the process at once.
 bool confirm_abort();
 
-// Tests and unattended runs answer the Cancel Options dialog through this
-// instead of a window: 1 abort, 0 resume, -1 terminate.
-void set_confirm_abort_answer(std::function<int()> answer);
+// Tests and unattended runs answer the Cancel Options dialog through
+// core_ui_hooks().confirm_abort_answer instead of a window.
 
 void show_status_form(const std::string& title);
 void close_status_form();

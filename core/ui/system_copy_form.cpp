@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include "core/services.h"
 #include "core/system_copy.h"
 #include "widgets/ui_platform.h"
 
@@ -26,12 +27,12 @@ void TSysCopyForm::add_line(const QString& line)
 
 void install_first_time_copy_form()
 {
-    set_first_time_copy_presenter([](const std::function<void(const copy_line_sink&)>& copy) {
+    core_hooks().first_time_copy = [](const std::function<void(const copy_line_sink&)>& copy) {
         TSysCopyForm form;
         if (display_is_visible()) form.show();
         copy([&form](const std::string& line) {
             form.add_line(QString::fromStdString(line));
             QCoreApplication::processEvents();
         });
-    });
+    };
 }

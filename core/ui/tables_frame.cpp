@@ -8,9 +8,9 @@
 
 #include "core/message_box.h"
 #include "core/settings_store.h"
+#include "core/ui/ui_services.h"
 
 namespace {
-std::function<void(const std::string&, int)> g_editor;
 
 struct table_line {
     const char* caption;
@@ -47,11 +47,9 @@ const table_line table_lines[] = {
 };
 } // namespace
 
-void set_reference_table_editor(std::function<void(const std::string&, int)> editor) { g_editor = std::move(editor); }
-
 void open_reference_table(const std::string& key, int flag)
 {
-    if (g_editor) g_editor(key, flag);
+    if (const auto& edit = core_ui_hooks().edit_reference_table) edit(key, flag);
     else message_box(dialog_kind::information, "Editing reference tables is not available in this build.");
 }
 

@@ -7,11 +7,9 @@
 class QPushButton;
 class QTreeWidget;
 
-// Opens the editor of the reference table named by TABLES/<key>; the
-// reference-table layer installs it.
-void set_reference_table_editor(std::function<void(const std::string& key, int flag)> editor);
-// Opens that editor (a message when none is installed) and returns when
-// it is closed.
+// Opens the editor of the reference table named by TABLES/<key> that the
+// reference-table layer installs as core_ui_hooks().edit_reference_table
+// (a message when none is installed) and returns when it is closed.
 void open_reference_table(const std::string& key, int flag);
 
 // One line of the tables tree: a group, or a table (caption indented by one

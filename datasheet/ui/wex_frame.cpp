@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "plotfile/ui/table_dialogs.h"
+#include "plotfile/ui/ui_services.h"
 
 // The grid's data cells as a table model: model row r, column c is the
 // sheet's cell (c + 1, r + 1); row 0 gives the column headers and
@@ -206,5 +207,5 @@ private:
 
 void register_wex_text_rows_sheet()
 {
-    set_text_rows_sheet_factory([](int col_count) { return std::make_unique<wex_text_rows_sheet>(col_count); });
+    plotfile_ui_hooks().text_rows_sheet = [](int col_count) { return std::make_unique<wex_text_rows_sheet>(col_count); };
 }

@@ -14,6 +14,7 @@
 #include "widgets/editor_platform.h"
 #include "commands/ui/option_item_editors.h"
 #include "commands/ui/tree_form.h"
+#include "commands/ui/ui_services.h"
 
 TE00ImportDlg::TE00ImportDlg(QWidget* parent) : QDialog(parent)
 {
@@ -50,14 +51,14 @@ void TE00ImportDlg::draw_sample()
     image.fill(Qt::white);
     {
         QPainter p(&image);
-        if (const auto& paint = value_box_painter_hooks().line_type) paint(p, image.rect(), line_type);
+        if (const auto& paint = commands_ui_hooks().painters.line_type) paint(p, image.rect(), line_type);
     }
     sample_->setPixmap(QPixmap::fromImage(image));
 }
 
 void TE00ImportDlg::LnStylImgClick()
 {
-    if (const auto& pick = option_item_service_hooks().line_type) pick(line_type);
+    if (const auto& pick = commands_ui_hooks().pickers.line_type) pick(line_type);
     draw_sample();
 }
 

@@ -23,6 +23,7 @@
 #include "widgets/numeric_edits.h"
 #include "commands/ui/option_item_editors.h"
 #include "commands/ui/tree_form.h"
+#include "commands/ui/ui_services.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
@@ -275,7 +276,7 @@ static const char* const appendage_names[] = {"None",
 // colour choice; the picker may switch the library.
 static bool pick_symbol_without_colour(int32_t& number)
 {
-    const auto& pick = option_item_service_hooks().symbol;
+    const auto& pick = commands_ui_hooks().pickers.symbol;
     if (!pick) return false;
     std::string library = read_setting_string("TABLES", "SYMBOL_TABLE");
     int32_t colour = 0;
@@ -331,7 +332,7 @@ public:
         symbol_ = new line_dialog_sample("SymbolImage", this);
         symbol_number_ = object.SymbolNumber;
         symbol_->paint = [this](QPainter& p, const QRect& r) {
-            if (const auto& paint = value_box_painter_hooks().symbol) paint(p, r, symbol_number_, 0);
+            if (const auto& paint = commands_ui_hooks().painters.symbol) paint(p, r, symbol_number_, 0);
         };
         symbol_->on_click = [this] {
             pick_symbol_without_colour(symbol_number_);
@@ -448,7 +449,7 @@ public:
         pattern_.thickness = object.PatternLineType.width;
         sample_ = new line_dialog_sample("PatternImage", this);
         sample_->paint = [this](QPainter& p, const QRect& r) {
-            if (const auto& paint = value_box_painter_hooks().pattern) paint(p, r, pattern_);
+            if (const auto& paint = commands_ui_hooks().painters.pattern) paint(p, r, pattern_);
         };
         sample_->on_click = [this] {
             pattern_.background = background_->colour();

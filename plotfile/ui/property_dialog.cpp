@@ -13,6 +13,7 @@
 #include "widgets/editor_platform.h"
 #include "commands/ui/option_item_editors.h"
 #include "commands/ui/tree_form.h"
+#include "commands/ui/ui_services.h"
 #include "core/settings_store.h"
 #include "widgets/colour_picker.h"
 #include "plotfile/plot_object_list.h"
@@ -136,7 +137,7 @@ void line_type_button::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
-    if (const auto& paint = value_box_painter_hooks().line_type) paint(p, rect(), value);
+    if (const auto& paint = commands_ui_hooks().painters.line_type) paint(p, rect(), value);
 }
 
 void line_type_button::mouseReleaseEvent(QMouseEvent* event)
@@ -146,13 +147,13 @@ void line_type_button::mouseReleaseEvent(QMouseEvent* event)
 
 bool pick_line_type(TLineTypeRec& line_type)
 {
-    const auto& pick = option_item_service_hooks().line_type;
+    const auto& pick = commands_ui_hooks().pickers.line_type;
     return pick && pick(line_type);
 }
 
 bool pick_pattern(TPatternFillRec& pattern)
 {
-    const auto& pick = option_item_service_hooks().pattern;
+    const auto& pick = commands_ui_hooks().pickers.pattern;
     if (!pick) return false;
     std::string library = read_setting_string("TABLES", "PATTERN_TABLE");
     const bool ok = pick(library, pattern);
@@ -162,7 +163,7 @@ bool pick_pattern(TPatternFillRec& pattern)
 
 bool pick_symbol(int32_t& number, int32_t& colour)
 {
-    const auto& pick = option_item_service_hooks().symbol;
+    const auto& pick = commands_ui_hooks().pickers.symbol;
     if (!pick) return false;
     std::string library = read_setting_string("TABLES", "SYMBOL_TABLE");
     const bool ok = pick(library, number, colour, true);

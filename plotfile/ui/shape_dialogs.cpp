@@ -26,6 +26,7 @@
 #include "widgets/numeric_edits.h"
 #include "commands/ui/option_item_editors.h"
 #include "commands/ui/tree_form.h"
+#include "commands/ui/ui_services.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/raster/raster.h"
@@ -304,7 +305,7 @@ public:
         SymbolImage = new sample_image("SymbolImage", "Click to choose the symbol and its colour", this);
         SymbolImage->setMinimumSize(64, 64);
         SymbolImage->paint = [this](QPainter& p, const QRect& r) {
-            if (const auto& paint = value_box_painter_hooks().symbol) paint(p, r, number_, colour_);
+            if (const auto& paint = commands_ui_hooks().painters.symbol) paint(p, r, number_, colour_);
         };
         SymbolImage->on_click = [this] { pick_symbol(number_, colour_); };
         auto* top = new QHBoxLayout;
@@ -404,7 +405,7 @@ public:
         Pattern = check_box("Pattern", "Pattern", r.PatternFill, back_box);
         PatternImage = new sample_image("PatternImage", "Click to choose the fill pattern", back_box);
         PatternImage->paint = [this](QPainter& p, const QRect& area) {
-            if (const auto& paint = value_box_painter_hooks().pattern) paint(p, area, pattern_);
+            if (const auto& paint = commands_ui_hooks().painters.pattern) paint(p, area, pattern_);
         };
         PatternImage->on_click = [this] {
             pattern_.background = FillColor->colour();

@@ -28,14 +28,7 @@
 #include "plotfile/plot_object_list.h"
 #include "plotfile/table_objects.h"
 #include "plotfile/ui/property_dialog.h"
-
-static text_rows_sheet_factory& sheet_factory()
-{
-    static text_rows_sheet_factory factory;
-    return factory;
-}
-
-void set_text_rows_sheet_factory(text_rows_sheet_factory factory) { sheet_factory() = std::move(factory); }
+#include "plotfile/ui/ui_services.h"
 
 // ---------------------------------------------------------------------------
 // Small controls of these dialogs.
@@ -394,7 +387,7 @@ public:
 
         auto* text = new QWidget;
         auto* t = new QVBoxLayout(text);
-        if (sheet_factory()) sheet = sheet_factory()(3);
+        if (const auto& make_sheet = plotfile_ui_hooks().text_rows_sheet) sheet = make_sheet(3);
         if (sheet) {
             sheet->widget()->setObjectName("Wex1");
             t->addWidget(sheet->widget());

@@ -5,8 +5,8 @@
 // The text table's rows are edited in the embedded datasheet of the
 // datasheet forms, which sit above this layer. They reach the dialog
 // through text_rows_sheet: the datasheet forms install a factory of
-// sheets at start-up (set_text_rows_sheet_factory); without one the rows
-// page shows no grid and the rows come back as they went in.
+// sheets at start-up (plotfile_ui_hooks().text_rows_sheet); without one
+// the rows page shows no grid and the rows come back as they went in.
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,8 +36,6 @@ public:
     virtual void focus_grid() = 0;
 };
 using text_rows_sheet_factory = std::function<std::unique_ptr<text_rows_sheet>(int col_count)>;
-// An empty factory removes the installed one.
-void set_text_rows_sheet_factory(text_rows_sheet_factory factory);
 
 // The warning of the text table dialog when no row holds text.
 inline constexpr const char* empty_text_table_warning = "No text has been entered for your table.";

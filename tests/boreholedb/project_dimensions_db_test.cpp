@@ -12,6 +12,7 @@
 #include "boreholedb/data_module.h"
 #include "core/global_obj.h"
 #include "core/globals.h"
+#include "core/services.h"
 #include "core/settings_store.h"
 #include "platform/database.h"
 #include "tests/support/test_env.h"
@@ -140,8 +141,8 @@ TEST_F(ProjectDimensionsDataModule, RefreshRebuildsAndTheHookSaves)
     ASSERT_TRUE(project_data);
     EXPECT_EQ(current_project_dimensions(), project_data.get());
     project_data->Xspacing = 12.5;
-    ASSERT_TRUE(project_database_hooks().save_project_dimensions);
-    project_database_hooks().save_project_dimensions();
+    ASSERT_TRUE(core_hooks().project_database.save_project_dimensions);
+    core_hooks().project_database.save_project_dimensions();
     project_data->Xspacing = 99;  // unsaved: lost at the next refresh
     dm->RefreshDatabase();
     EXPECT_EQ(project_data->Xspacing, 12.5);

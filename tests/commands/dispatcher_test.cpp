@@ -13,6 +13,7 @@
 #include "commands/program_routines.h"
 #include "core/globals.h"
 #include "core/project_dimensions.h"
+#include "core/services.h"
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "datasheet/datasheet_grid.h"
@@ -203,10 +204,9 @@ struct dispatcher_fixture : ::testing::Test {
     void TearDown() override
     {
         current_status_monitor = nullptr;
-        project_dimensions_hooks().current = nullptr;
+        test_env::reset_services();
         clear_registered_routines();
         settings_store = std::move(saved_store_);
-        batch_mode = false;
     }
     void set(const std::string& section, const std::string& key, const std::string& value)
     {
@@ -215,7 +215,7 @@ struct dispatcher_fixture : ::testing::Test {
     void set_extents(const project_dimension_values& extents)
     {
         dimensions = extents;
-        project_dimensions_hooks().current = [this] { return &dimensions; };
+        core_hooks().project_dimensions.current = [this] { return &dimensions; };
     }
     // Journal entries written by the routines, not the frame.
     void note(const std::string& entry) { journal.push_back(entry); }

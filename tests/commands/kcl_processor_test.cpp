@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/ov2006/command_registrations.h"
+#include "commands/command_services.h"
 #include "commands/kcl_processor.h"
 #include "commands/options_model.h"
 #include "commands/program_routines.h"
@@ -11,6 +12,7 @@
 #include "core/globals.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
+#include "core/services.h"
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "core/variable_table.h"
@@ -36,12 +38,11 @@ struct KclProcessor : ::testing::Test {
     void SetUp() override
     {
         test_env::fresh_user_folder();
-        saved_program_folder = program_folder;
         program_folder = test_env::make_folder("program");
         fs::create_directories(program_folder + "Tables");
         fs::copy_file(test_env::data_folder() + "kcl/menus.txt", program_folder + "Tables/menus.txt");
         fs::copy_file(test_env::data_folder() + "menus/color_names.tab", user_folder + "color_names.tab");
-        set_create_default_settings_hook(&create_default_settings);
+        core_hooks().create_default_settings = &create_default_settings;
         open_settings();
         folder = test_env::make_folder("commands");
         monitor.SetPanel(&panel);
@@ -52,16 +53,11 @@ struct KclProcessor : ::testing::Test {
 
     void TearDown() override
     {
-        kcl_hooks() = {};
+        test_env::reset_services();
         clear_registered_routines();
         global_obj.reset();
-        project_database_hooks() = {};
-        project_dimensions_hooks().current = nullptr;
         current_status_monitor = nullptr;
-        batch_mode = false;
         settings_store.reset();
-        set_create_default_settings_hook(nullptr);
-        program_folder = saved_program_folder;
         set_locale_separators({".", ","});
     }
 
@@ -90,7 +86,7 @@ struct KclProcessor : ::testing::Test {
     // The project object over SQLite files that the test makes itself.
     void use_project_object()
     {
-        project_database_services& db = project_database_hooks();
+        project_database_services& db = core_hooks().project_database;
         db.open_database = [this](const std::string& file) {
             return project_db.open(file, db_connection::open_mode::existing);
         };
@@ -99,10 +95,9 @@ struct KclProcessor : ::testing::Test {
             return made.open(file, db_connection::open_mode::create) ? file : std::string();
         };
         global_obj = std::make_unique<TGlobalObj>();
-        kcl_hooks().project_database = [this] { return &project_db; };
+        command_hooks().kcl.project_database = [this] { return &project_db; };
     }
 
-    std::string saved_program_folder;
     std::string folder;
     recording_panel panel;
     TStatusMonitor monitor;
@@ -310,7 +305,7 @@ TEST_F(KclProcessor, ACommandFileRunsAnotherThroughTheKclCommand)
     register_routine(routine::run_kcl_command_file,
                      [](const std::string& file, bool ignore_prompts) { run_kcl_command_file(file, ignore_prompts); });
     int menus_shown = 0;
-    kcl_hooks().show_menu_options = [&menus_shown](const std::string&) {
+    command_hooks().kcl.show_menu_options = [&menus_shown](const std::string&) {
         ++menus_shown;
         return true;
     };
@@ -339,7 +334,7 @@ TEST_F(KclProcessor, AFileThatRunsItselfIsNotRunAgainInsideItself)
     register_routine(routine::run_kcl_command_file,
                      [](const std::string& file, bool ignore_prompts) { run_kcl_command_file(file, ignore_prompts); });
     int menus_shown = 0;
-    kcl_hooks().show_menu_options = [&menus_shown](const std::string&) {
+    command_hooks().kcl.show_menu_options = [&menus_shown](const std::string&) {
         ++menus_shown;
         return true;
     };
@@ -399,7 +394,7 @@ TEST_F(KclProcessor, CancelInAPromptEndsTheRun)
 TEST_F(KclProcessor, CancelInAMenuEndsTheRunAndTheSettingsAreSaved)
 {
     std::vector<std::string> menus;
-    kcl_hooks().show_menu_options = [&menus](const std::string& menu) {
+    command_hooks().kcl.show_menu_options = [&menus](const std::string& menu) {
         menus.push_back(menu);
         return false;
     };
@@ -418,7 +413,7 @@ TEST_F(KclProcessor, LinesOfTheRunAndTheirProgress)
 {
     std::vector<double> progress;
     std::vector<std::string> window_lines;
-    kcl_hooks().make_status_window = [&] {
+    command_hooks().kcl.make_status_window = [&] {
         return kcl_status_window{[&](const std::string& t) { window_lines.push_back(t); },
                                  [&](double f) { progress.push_back(f); }, nullptr};
     };
@@ -518,8 +513,8 @@ TEST_F(KclProcessor, DimensionsSetTheXAndYAxes)
     dims.Zspacing = 3;
     dims.Znodes = 20;
     int saves = 0;
-    project_dimensions_hooks().current = [&dims] { return &dims; };
-    project_database_hooks().save_project_dimensions = [&saves] { ++saves; };
+    core_hooks().project_dimensions.current = [&dims] { return &dims; };
+    core_hooks().project_database.save_project_dimensions = [&saves] { ++saves; };
     struct {
         std::string args;
         double xmin, xmax, xspacing;
@@ -567,8 +562,8 @@ struct KclSql : KclProcessor {
         KclProcessor::SetUp();
         ASSERT_TRUE(project_db.open(folder + "project.sqlite", db_connection::open_mode::create));
         ASSERT_TRUE(project_db.execute("CREATE TABLE t (a INTEGER)"));
-        kcl_hooks().project_database = [this] { return &project_db; };
-        kcl_hooks().refresh_database = [this] { ++refreshes; };
+        command_hooks().kcl.project_database = [this] { return &project_db; };
+        command_hooks().kcl.refresh_database = [this] { ++refreshes; };
     }
     // The values of table t, read on a connection of its own.
     std::vector<int64_t> values()

@@ -51,7 +51,6 @@ protected:
         saved_store_ = std::move(settings_store);
         settings_store = std::make_unique<ini_store>();
         settings_store->write_string("TABLES", "COLOR_NAME_TABLE", test_env::data_folder() + "menus/color_names.tab");
-        saved_folder_ = program_folder;
         program_folder = test_env::data_folder() + "../../";
         file_ = std::make_unique<menu_definition_file>(menu_definition_file::read(menu_definition_file_name()));
         for (const std::string& line : file_->lines()) {
@@ -65,7 +64,7 @@ protected:
     void TearDown() override
     {
         settings_store = std::move(saved_store_);
-        program_folder = saved_folder_;
+        test_env::reset_services();
     }
 
     const std::vector<std::string>& lines() const { return file_->lines(); }
@@ -76,7 +75,6 @@ protected:
 
 private:
     std::unique_ptr<ini_store> saved_store_;
-    std::string saved_folder_;
 };
 
 TEST_F(MenuDefinitionInstalledFile, EveryMenuReadsToItsEndWithoutAMessage)

@@ -16,6 +16,7 @@
 #include "core/settings_store.h"
 #include "core/ui/main_menu.h"
 #include "core/ui/main_window.h"
+#include "core/ui/ui_services.h"
 #include "datasheet/routine_ids.h"
 #include "tests/support/test_env.h"
 
@@ -131,14 +132,14 @@ TEST(MainWindowCommands, ItemsReachTheOptionsDialogAndTheDispatcher)
         // A command whose routine is not built says so; a name that the
         // dispatcher does not know is reported by the dispatcher.
         test_env::message_recorder messages;
-        main_window_command_hooks().show_menu_options = [](const std::string&) { return true; };
+        core_ui_hooks().main_menu.show_menu_options = [](const std::string&) { return true; };
         for (QAction* a : experimental->actions())
             if (a->text() == "InfoBase" || a->text() == "&Piper Diagram ...") a->trigger();
         EXPECT_EQ(messages.texts(), (std::vector<std::string>{"INFOBASE is not available in this build.",
                                                               "Unrecognized Primary Command: LOGS2PIPER"}));
         close_window(window);
     }
-    main_window_command_hooks() = {};
+    core_ui_hooks().main_menu = {};
     clear_registered_routines();
 }
 
@@ -167,6 +168,6 @@ TEST(MainWindowCommands, TheEmptyPlotWindowIsTheRegisteredPlotWindowRoutine)
     EXPECT_DOUBLE_EQ(h, 0.9);
     EXPECT_DOUBLE_EQ(scale, 1.0);
     close_window(window);
-    main_window_command_hooks() = {};
+    core_ui_hooks().main_menu = {};
     clear_registered_routines();
 }

@@ -11,8 +11,10 @@
 #include "commands/ui/option_item_editors.h"
 #include "commands/ui/popup_editors.h"
 #include "commands/ui/tree_form.h"
+#include "commands/ui/ui_services.h"
 #include "core/global_obj.h"
 #include "core/globals.h"
+#include "core/services.h"
 #include "core/settings_store.h"
 #include "plotwindow/ui/line_type_dialog.h"
 #include "tests/widgets/editor_test_support.h"
@@ -41,14 +43,14 @@ struct chooser_recorder {
     std::string answer;
     chooser_recorder()
     {
-        set_file_chooser_runner([this](const option_file_chooser& c, std::string& chosen) {
+        commands_ui_hooks().file_chooser = [this](const option_file_chooser& c, std::string& chosen) {
             asked.push_back(c);
             if (answer.empty()) return false;
             chosen = answer;
             return true;
-        });
+        };
     }
-    ~chooser_recorder() { set_file_chooser_runner({}); }
+    ~chooser_recorder() { commands_ui_hooks().file_chooser = {}; }
 };
 
 struct option_editing : ::testing::Test {
@@ -60,7 +62,7 @@ struct option_editing : ::testing::Test {
         project.pop_back();
         // A project whose database is taken as it is.
         test_env::write_file(database_file_of(project), "");
-        project_database_hooks().open_database = [](const std::string&) { return true; };
+        core_hooks().project_database.open_database = [](const std::string&) { return true; };
         global_obj = std::make_unique<TGlobalObj>();
         global_obj->SetProjectFolder(project);
         settings_store->write_string("TABLES", "COLOR_NAME_TABLE", std::string(OV_SOURCE_DIR) + "/System/color_names.tab");
@@ -70,8 +72,7 @@ struct option_editing : ::testing::Test {
     void TearDown() override
     {
         global_obj.reset();
-        project_database_hooks().open_database = nullptr;
-        option_item_service_hooks() = {};
+        test_env::reset_services();
         settings_store.reset();
     }
     void load(TTreeForm& form) { ASSERT_TRUE(form.LoadMenu(load_menu_definition("GRIDMAP", menus))); }
@@ -95,7 +96,7 @@ TEST_F(option_editing, EditorsChangeTheItemsAndOkWritesSettingsAndSummary)
 {
     settings_store->write_bool("GENERAL", "MENU_SUMMARY", true);
     settings_store->write_bool("GENERAL", "MENU_SUMMARY_KCL_FORMAT", true);
-    option_item_service_hooks().line_type = &show_line_type_dialog;
+    commands_ui_hooks().pickers.line_type = &show_line_type_dialog;
     TTreeForm form;
     load(form);
     form.show();
@@ -282,7 +283,7 @@ TEST_F(option_editing, PatternAndSymbolPickersKeepTheirLibraryPath)
                                 "END\n");
     settings_store->write_string("TABLES", "PATTERN_TABLE", "/lib/a.pat");
     settings_store->write_string("TABLES", "SYMBOL_TABLE", "/lib/a.sym");
-    auto& hooks = option_item_service_hooks();
+    auto& hooks = commands_ui_hooks().pickers;
     hooks.pattern = [](std::string& library, TPatternFillRec& fill) {
         EXPECT_EQ(library, "/lib/a.pat");
         EXPECT_EQ(fill.number, 2);

@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "commands/ui/popup_editors.h"
+#include "commands/ui/ui_services.h"
 #include "core/globals.h"
 #include "tests/widgets/editor_test_support.h"
 #include "tests/support/test_env.h"
@@ -543,11 +544,11 @@ TEST_F(PopupEditor, StringEditorReturnsItsTextHoweverItCloses)
 TEST_F(PopupEditor, DataTypeEditorReturnRules)
 {
     std::vector<int> kinds_asked;
-    set_data_type_source([&](int kind) {
+    commands_ui_hooks().data_types = [&](int kind) {
         kinds_asked.push_back(kind);
         if (kind == 1) return std::vector<data_type_record>{{3, "Gamma"}, {7, "Lithology"}, {9, "Porosity"}};
         return std::vector<data_type_record>{{11, "Water level"}, {12, "Sample"}};
-    });
+    };
     struct {
         int kind;
         int32_t current;
@@ -585,7 +586,7 @@ TEST_F(PopupEditor, DataTypeEditorReturnRules)
     EXPECT_EQ(kinds_asked.front(), 1);
     EXPECT_EQ(kinds_asked[2], 2);
     EXPECT_EQ(pointer.moves, 0) << "the data type editor leaves the pointer alone";
-    set_data_type_source({});
+    commands_ui_hooks().data_types = {};
 }
 
 TEST_F(PopupEditor, DataTypeNamesAreFoundFromTheFirstRecord)
@@ -595,7 +596,7 @@ TEST_F(PopupEditor, DataTypeNamesAreFoundFromTheFirstRecord)
     EXPECT_EQ(data_type_id_of_name(records, "Resistivity"), 8);
     EXPECT_EQ(data_type_id_of_name(records, "gamma"), -1);
     // Until the borehole database installs its lists they are empty.
-    set_data_type_source({});
+    commands_ui_hooks().data_types = {};
     EXPECT_TRUE(data_types_of_kind(1).empty());
     form_driver driver([&](QDialog& d) {
         EXPECT_EQ(as<TI_TrackForm>(d).ListBox->count(), 0);

@@ -2,9 +2,11 @@
 
 #include <QListWidget>
 
+#include "commands/command_services.h"
 #include "commands/strat_type_cache.h"
 #include "commands/ui/strat_picker.h"
 #include "core/ui/tables_frame.h"
+#include "core/ui/ui_services.h"
 
 namespace {
 std::vector<StratTypeRecord> g_types;
@@ -21,27 +23,27 @@ StratTypeRecord unit(int id, const char* name)
 TEST(StratPicker, SelectsTheGivenUnitAndListsNewTypesAtOnce)
 {
     g_types = {unit(1, "Alluvium"), unit(2, "Shale")};
-    set_strat_type_source(&types_of_test);
+    command_hooks().strat_types = &types_of_test;
     TStratPickerForm form("shale");
     ASSERT_EQ(form.ListBox->count(), 2);
     EXPECT_EQ(form.chosen_name(), "Shale");
     // The table editor adds a unit; it is listed when the editor returns.
-    set_reference_table_editor([](const std::string& key, int) {
+    core_ui_hooks().edit_reference_table = [](const std::string& key, int) {
         EXPECT_EQ(key, "STRATIGRAPHY_TABLE");
         g_types.push_back(unit(3, "Till"));
-    });
+    };
     form.StratTableButtonClick();
     EXPECT_EQ(form.ListBox->count(), 3);
-    set_reference_table_editor(nullptr);
-    set_strat_type_source(nullptr);
+    core_ui_hooks().edit_reference_table = nullptr;
+    command_hooks().strat_types = nullptr;
 }
 
 TEST(StratPicker, AnUnknownNameSelectsNothing)
 {
     g_types = {unit(1, "Alluvium")};
-    set_strat_type_source(&types_of_test);
+    command_hooks().strat_types = &types_of_test;
     TStratPickerForm form("Granite");
     EXPECT_EQ(form.ListBox->currentRow(), -1);
     EXPECT_EQ(form.chosen_name(), "");
-    set_strat_type_source(nullptr);
+    command_hooks().strat_types = nullptr;
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "commands/ui/tree_form.h"
+#include "commands/ui/ui_services.h"
 #include "plotfile/pattern_library.h"
 #include "plotfile/symbol_library.h"
 #include "plotwindow/line_type_sample.h"
@@ -174,13 +175,13 @@ TEST_F(TreeForm, ValueBoxesDrawPatternsSymbolsColoursAndLines)
     // The installed libraries and colour names, as the program draws them.
     const std::string system = std::string(OV_SOURCE_DIR) + "/System/";
     settings_store->write_string("TABLES", "COLOR_NAME_TABLE", system + "color_names.tab");
-    value_box_painter_hooks().line_type = [](QPainter& p, const QRect& r, const TLineTypeRec& lt) {
+    commands_ui_hooks().painters.line_type = [](QPainter& p, const QRect& r, const TLineTypeRec& lt) {
         draw_line_type_cell(lt, r, p);
     };
-    value_box_painter_hooks().pattern = [system](QPainter& p, const QRect& r, const TPatternFillRec& f) {
+    commands_ui_hooks().painters.pattern = [system](QPainter& p, const QRect& r, const TPatternFillRec& f) {
         draw_pattern_sample(system + "ov_pat.pat", p, f, r.left(), r.top(), r.right(), r.bottom(), false);
     };
-    value_box_painter_hooks().symbol = [system](QPainter& p, const QRect& r, int n, int c) {
+    commands_ui_hooks().painters.symbol = [system](QPainter& p, const QRect& r, int n, int c) {
         draw_symbol_sample(system + "ov_sym.sym", n, c, p, r.left(), r.top(), r.right(), r.bottom(), 10);
     };
     const std::string menus = folder_for_styles();
@@ -203,5 +204,5 @@ TEST_F(TreeForm, ValueBoxesDrawPatternsSymbolsColoursAndLines)
         for (int x = 0; x < shot.width() && !blue; ++x) blue = shot.pixelColor(x, y) == QColor(0, 0, 255);
     EXPECT_TRUE(blue);
     form.close();
-    value_box_painter_hooks() = {};
+    commands_ui_hooks().painters = {};
 }

@@ -47,7 +47,7 @@ struct error_object_fixture : ::testing::Test {
         errors.SetMode(em_dialogs);
         errors.ResetErrorCount();
         set_program_end_handler(nullptr);
-        batch_mode = false;
+        test_env::reset_services();
     }
     // The log's contents after its logging period ends.
     std::string finished_log()

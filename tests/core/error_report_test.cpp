@@ -5,6 +5,7 @@
 #include "core/error_report.h"
 #include "core/globals.h"
 #include "core/message_box.h"
+#include "core/services.h"
 #include "core/status.h"
 #include "platform/text_encoding.h"
 #include "tests/support/test_env.h"
@@ -59,7 +60,7 @@ struct error_table_fixture : ::testing::Test {
         table = program_folder + "tables/Orvane.err";
         test_env::write_file(table, fixture_table);
     }
-    void TearDown() override { batch_mode = false; }
+    void TearDown() override { test_env::reset_services(); }
     void remove_table() { fs::remove_all(program_folder + "tables"); }
     void write_entry(const std::string& title, const std::string& line)
     {
@@ -214,14 +215,14 @@ TEST_F(ErrorScreen, AnEntryThatFitsShowsNoNotice)
 
 TEST_F(ErrorScreen, CodesPickTheBox)
 {
-    set_screen_cursor_reset_handler(count_cursor_reset);
+    core_hooks().reset_screen_cursor = count_cursor_reset;
     g_cursor_resets = 0;
     test_env::message_recorder shown;
     show_error_screen(-1, "Unable to delete a.tmp");
     show_error_screen(0, "Integer truncation.");
     show_error_screen(1025, "");
     error_message_box("Please make the necessary correction");
-    set_screen_cursor_reset_handler(nullptr);
+    core_hooks().reset_screen_cursor = nullptr;
     EXPECT_EQ(g_cursor_resets, 4);
     ASSERT_EQ(shown.messages.size(), 4u);
     EXPECT_EQ(shown.messages[0], std::make_pair(dialog_kind::information, std::string("Unable to delete a.tmp")));

@@ -10,6 +10,7 @@
 #include "core/build_info.h"
 #include "core/file_routines.h"
 #include "core/globals.h"
+#include "core/services.h"
 #include "core/status.h"
 #include "platform/system_info.h"
 #include "tests/support/test_env.h"
@@ -22,21 +23,19 @@ namespace {
 // points at the folder (for the memos file).
 struct file_fixture : ::testing::Test {
     std::string folder;
-    std::string saved_program_folder;
     std::unique_ptr<test_env::message_recorder> recorder;
 
     void SetUp() override
     {
         batch_mode = false;
         folder = test_env::make_folder("files");
-        saved_program_folder = program_folder;
         program_folder = folder;
         recorder = std::make_unique<test_env::message_recorder>();
     }
     void TearDown() override
     {
         recorder.reset();
-        program_folder = saved_program_folder;
+        test_env::reset_services();
     }
     std::vector<std::string> messages() const { return recorder->texts(); }
     std::string path(const std::string& name) const { return folder + name; }
@@ -316,11 +315,11 @@ TEST(FileRoutinesWait, WaitsAtLeastTheTimeAndPumpsEvents)
 {
     static int pumps = 0;
     pumps = 0;
-    set_event_pump([] { ++pumps; });
+    core_hooks().event_pump = [] { ++pumps; };
     const auto start = std::chrono::steady_clock::now();
     wait_ms(50);
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    set_event_pump(nullptr);
+    core_hooks().event_pump = nullptr;
     EXPECT_GE(elapsed, std::chrono::milliseconds(50));
     EXPECT_GT(pumps, 1);
 }

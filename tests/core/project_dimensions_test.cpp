@@ -11,6 +11,7 @@
 #include "core/globals.h"
 #include "core/number_text.h"
 #include "core/status.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ protected:
         set_locale_separators({".", ","});
         abort_requested = false;
     }
-    void TearDown() override { abort_requested = false; }
+    void TearDown() override { test_env::reset_services(); }
 };
 
 // The walks written the plain way: every point against every later point,

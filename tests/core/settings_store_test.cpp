@@ -17,6 +17,7 @@
 
 #include "core/globals.h"
 #include "core/number_text.h"
+#include "core/services.h"
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "core/style_records.h"
@@ -197,8 +198,7 @@ protected:
     void TearDown() override
     {
         settings_store.reset();
-        set_create_default_settings_hook(nullptr);
-        set_write_global_variables_hook(nullptr);
+        test_env::reset_services();
         set_locale_separators({".", ","});
     }
     int files_in_folder() const
@@ -574,8 +574,8 @@ TEST_F(SettingsStore, WellStatusSymbolsComeFromTheStatusTable)
 TEST_F(SettingsStore, OpenLoadsAnExistingFileWithoutTheDefaults)
 {
     test_env::write_file(folder + "MenuSettings.ini", "[GENERAL]\r\nMENU_SUMMARY=1\r\n[Contour]\nLEVELS=12\n");
-    set_write_global_variables_hook(record_write_global_variables);
-    set_create_default_settings_hook(record_create_default_settings);
+    core_hooks().write_global_variables = record_write_global_variables;
+    core_hooks().create_default_settings = record_create_default_settings;
     settings_store.reset();
     open_settings();
     ASSERT_TRUE(settings_store);
@@ -588,8 +588,8 @@ TEST_F(SettingsStore, OpenLoadsAnExistingFileWithoutTheDefaults)
 
 TEST_F(SettingsStore, OpenWithoutAFileFillsTheDefaultsAndWritesNothing)
 {
-    set_write_global_variables_hook(record_write_global_variables);
-    set_create_default_settings_hook(record_create_default_settings);
+    core_hooks().write_global_variables = record_write_global_variables;
+    core_hooks().create_default_settings = record_create_default_settings;
     settings_store.reset();
     open_settings();
     ASSERT_TRUE(settings_store);
@@ -598,8 +598,8 @@ TEST_F(SettingsStore, OpenWithoutAFileFillsTheDefaultsAndWritesNothing)
     EXPECT_FALSE(fs::exists(folder + "MenuSettings.ini"));
 
     // With no hooks installed restoring the defaults does nothing.
-    set_write_global_variables_hook(nullptr);
-    set_create_default_settings_hook(nullptr);
+    core_hooks().write_global_variables = nullptr;
+    core_hooks().create_default_settings = nullptr;
     const std::string before = settings_store->to_text();
     restore_default_settings();
     EXPECT_EQ(settings_store->to_text(), before);
@@ -608,8 +608,8 @@ TEST_F(SettingsStore, OpenWithoutAFileFillsTheDefaultsAndWritesNothing)
 TEST_F(SettingsStore, OpenOfAnUnreadableFileReportsItAndUsesTheDefaults)
 {
     fs::create_directory(folder + "MenuSettings.ini");
-    set_write_global_variables_hook(record_write_global_variables);
-    set_create_default_settings_hook(record_create_default_settings);
+    core_hooks().write_global_variables = record_write_global_variables;
+    core_hooks().create_default_settings = record_create_default_settings;
     settings_store.reset();
     open_settings();
     ASSERT_TRUE(settings_store);
@@ -707,15 +707,15 @@ TEST_F(SettingsStore, TheDefaultsOfAFirstStartDoNotOverwriteAnotherProgramsSave)
     // Two programs start at once with no settings file: both make the
     // defaults, one defines a value and saves, then the other saves.
     const std::string file = folder + "MenuSettings.ini";
-    set_create_default_settings_hook([] {
+    core_hooks().create_default_settings = [] {
         settings_store->write_string("GENERAL", "TITLE", "default");
         settings_store->write_string("GENERAL", "OTHER", "default");
-    });
+    };
     open_settings();
     std::unique_ptr<ini_store> first = std::move(settings_store);
     open_settings();
     std::unique_ptr<ini_store> second = std::move(settings_store);
-    set_create_default_settings_hook(nullptr);
+    core_hooks().create_default_settings = nullptr;
 
     first->write_string("GENERAL", "TITLE", "defined");
     settings_store = std::move(first);

@@ -9,6 +9,7 @@
 
 #include "core/general_routines.h"
 #include "core/globals.h"
+#include "core/services.h"
 #include "core/startup.h"
 #include "tests/core/file_size_limit.h"
 #include "tests/support/test_env.h"
@@ -56,10 +57,10 @@ TEST(GlobalVariables, WritesTheRecordOf101Bytes)
 {
     test_env::fresh_user_folder();
     product_code = "OV2006";
-    set_global_variables_source([] { return std::string(101, 'C'); });
+    core_hooks().global_variables = [] { return std::string(101, 'C'); };
     EXPECT_TRUE(save_global_variables());
     EXPECT_EQ(test_env::read_file(user_folder + "OV2006.CN1"), std::string(101, 'C'));
-    set_global_variables_source(nullptr);
+    core_hooks().global_variables = nullptr;
 }
 
 TEST(GlobalVariables, AFailureIsReportedAndTheCallerGoesOn)
@@ -166,7 +167,7 @@ TEST(GlobalVariables, TheMessageGivesTheSystemsReasonAndThePath)
         {"a write cut off", EFBIG, 50, false},
     };
     product_code = "OV2006";
-    set_global_variables_source([] { return std::string(101, 'C'); });
+    core_hooks().global_variables = [] { return std::string(101, 'C'); };
     for (const fault& f : faults) {
         test_env::fresh_user_folder();
         const std::string file = user_folder + "OV2006.CN1";
@@ -185,5 +186,5 @@ TEST(GlobalVariables, TheMessageGivesTheSystemsReasonAndThePath)
                   "Unable to save global variables in " + file + " file.  " + std::strerror(f.error) + ".")
             << f.what;
     }
-    set_global_variables_source(nullptr);
+    core_hooks().global_variables = nullptr;
 }

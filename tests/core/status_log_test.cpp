@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "core/globals.h"
+#include "core/services.h"
 #include "core/status.h"
 #include "tests/core/file_size_limit.h"
 #include "tests/support/test_env.h"
@@ -36,13 +37,13 @@ struct monitor_fixture : ::testing::Test {
         monitor.SetPanel(&panel);
         monitor.SetGauge(&gauge);
         current_status_monitor = &monitor;
-        set_event_pump(counting_pump);
+        core_hooks().event_pump = counting_pump;
         g_pumps = 0;
     }
     void TearDown() override
     {
         current_status_monitor = nullptr;
-        set_event_pump(nullptr);
+        test_env::reset_services();
     }
 };
 } // namespace

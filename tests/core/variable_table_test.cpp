@@ -14,6 +14,7 @@
 #include "core/globals.h"
 #include "core/ini_store.h"
 #include "core/number_text.h"
+#include "core/services.h"
 #include "core/settings_store.h"
 #include "core/startup.h"
 #include "core/variable_table.h"
@@ -36,7 +37,6 @@ class VariableTable : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saved_program_folder_ = program_folder;
         test_env::fresh_user_folder();
         program_folder = test_env::make_folder("program");
         fs::create_directories(program_folder + "tables");
@@ -47,14 +47,14 @@ protected:
         settings_store->set_file_name(user_folder + "MenuSettings.ini");
         samples_ = documents_folder() + "/Orvane2006/Samples";
         viewed_files.clear();
-        set_import_errors_viewer(record_viewed_file);
+        core_hooks().view_import_errors = record_viewed_file;
     }
 
     void TearDown() override
     {
-        set_import_errors_viewer(nullptr);
+        test_env::reset_services();
         settings_store.reset();
-        program_folder = saved_program_folder_;
+        test_env::reset_services();
     }
 
     std::string value(const std::string& section, const std::string& key) const
@@ -62,7 +62,6 @@ protected:
         return settings_store->read_string(section, key, "<missing>");
     }
 
-    std::string saved_program_folder_;
     std::string menus_file_;
     std::string samples_;
 };
@@ -259,9 +258,9 @@ TEST_F(VariableTable, RestoreKeepsKeysThatNoItemMentions)
     settings_store->write_string("OTHER", "KEY", "also kept");
     settings_store->write_string("TEST", "BOOL_NO", "1");
     settings_store->write_string("TABLES", "XY_TABLE", "/somewhere/else.tab");
-    set_create_default_settings_hook(create_default_settings);
+    core_hooks().create_default_settings = create_default_settings;
     restore_default_settings();
-    set_create_default_settings_hook(nullptr);
+    core_hooks().create_default_settings = nullptr;
     EXPECT_EQ(value("TEST", "EXTRA"), "kept");
     EXPECT_EQ(value("OTHER", "KEY"), "also kept");
     EXPECT_EQ(value("TEST", "BOOL_NO"), "0");

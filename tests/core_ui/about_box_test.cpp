@@ -28,12 +28,9 @@ build_day the_build_day()
 
 // Keeps the program's globals and the default locale as they were.
 struct about_fixture : ::testing::Test {
-    std::string saved_folder = program_folder;
-    std::string saved_code = product_code;
     void TearDown() override
     {
-        program_folder = saved_folder;
-        product_code = saved_code;
+        test_env::reset_services();
         QLocale::setDefault(QLocale::system());
     }
 };

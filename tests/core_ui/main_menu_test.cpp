@@ -17,6 +17,7 @@
 #include "core/ui/hosted_frames.h"
 #include "core/ui/main_menu.h"
 #include "core/ui/main_window.h"
+#include "core/ui/ui_services.h"
 #include "core/ui/version_check.h"
 #include "tests/support/test_env.h"
 
@@ -52,7 +53,7 @@ struct hook_recorder {
     bool confirm = true;
     hook_recorder()
     {
-        main_window_command_services& h = main_window_command_hooks();
+        main_window_command_services& h = core_ui_hooks().main_menu;
         h.show_menu_options = [this](const std::string& menu) {
             calls.push_back("options " + menu);
             return confirm;
@@ -75,7 +76,7 @@ struct hook_recorder {
         };
         h.run_jeff_grid = [this] { calls.push_back("jeff grid"); };
     }
-    ~hook_recorder() { main_window_command_hooks() = {}; }
+    ~hook_recorder() { core_ui_hooks().main_menu = {}; }
 };
 
 // The items of a menu as their captions, "-" for a divider.
@@ -182,10 +183,10 @@ struct frames_installed {
     fake_qu* qu = nullptr;
     frames_installed()
     {
-        set_main_window_frames({[this](QWidget* p) { return bm = new fake_bm(p); },
-                                [this](QWidget* p) { return qu = new fake_qu(p); }, nullptr});
+        core_ui_hooks().frames = {[this](QWidget* p) { return bm = new fake_bm(p); },
+                                [this](QWidget* p) { return qu = new fake_qu(p); }, nullptr};
     }
-    ~frames_installed() { set_main_window_frames({}); }
+    ~frames_installed() { core_ui_hooks().frames = {}; }
 };
 } // namespace
 
@@ -309,7 +310,7 @@ TEST(MainMenu, AnItemWhoseServiceIsMissingSaysSo)
 {
     start_with();
     TOV window;
-    main_window_command_hooks() = {};
+    core_ui_hooks().main_menu = {};
     test_env::message_recorder messages;
     own(window, "compile_kcl_")->trigger();
     own(window, "execution_history_")->trigger();
@@ -342,7 +343,7 @@ TEST(MainMenu, GeneralPreferencesApplyOnlyWhenConfirmed)
     ASSERT_FALSE(bar->isHidden());
     hook_recorder hooks;
     // The options dialog stands in: it stores the new preference.
-    main_window_command_hooks().show_menu_options = [&hooks](const std::string& menu) {
+    core_ui_hooks().main_menu.show_menu_options = [&hooks](const std::string& menu) {
         hooks.calls.push_back("options " + menu);
         settings_store->write_bool("GENERAL", "DISPLAY_SPEED_BUTTONS", false);
         return hooks.confirm;

@@ -8,6 +8,7 @@
 
 #include "core/global_obj.h"
 #include "core/globals.h"
+#include "core/services.h"
 #include "core/settings_store.h"
 #include "core/ui/help_viewer.h"
 #include "core/ui/main_window.h"
@@ -136,7 +137,7 @@ TEST(MainWindow, RestoreMenuSettingsAnsweredYesClosesWithoutTheWindowState)
     int defaults_made = 0;
     static int* counter = nullptr;
     counter = &defaults_made;
-    set_create_default_settings_hook([] { ++*counter; });
+    core_hooks().create_default_settings = [] { ++*counter; };
     {
         TOV window;
         test_env::message_recorder recorder;
@@ -146,7 +147,7 @@ TEST(MainWindow, RestoreMenuSettingsAnsweredYesClosesWithoutTheWindowState)
         QCoreApplication::processEvents();
         EXPECT_TRUE(window.restore_pending);
     }
-    set_create_default_settings_hook(nullptr);
+    core_hooks().create_default_settings = nullptr;
     EXPECT_EQ(defaults_made, 1);
     EXPECT_EQ(settings_store, nullptr) << "the close saved and freed the store";
     EXPECT_EQ(stored("MAIN_MENU"), "2") << "no window state is written after a restore";

@@ -13,6 +13,7 @@
 #include "core/global_obj.h"
 #include "core/globals.h"
 #include "core/number_text.h"
+#include "core/services.h"
 #include "core/settings_store.h"
 #include "tests/support/test_env.h"
 
@@ -32,16 +33,15 @@ struct ProjectDimensionsFrame : ::testing::Test {
         settings_store->write_integer("GENERAL", "X_RESOLUTION", 1200);
         settings_store->write_integer("GENERAL", "Y_RESOLUTION", 30);
         settings_store->write_integer("GENERAL", "V_RESOLUTION", 11);
-        project_dimensions_hooks().current = [this]() -> project_dimension_values* { return &dims; };
-        project_database_hooks().save_project_dimensions = [this] {
+        core_hooks().project_dimensions.current = [this]() -> project_dimension_values* { return &dims; };
+        core_hooks().project_database.save_project_dimensions = [this] {
             ++saves;
             saved = dims;
         };
     }
     void TearDown() override
     {
-        project_dimensions_hooks() = project_dimensions_services{};
-        project_database_hooks().save_project_dimensions = nullptr;
+        test_env::reset_services();
         settings_store.reset();
     }
     project_dimension_values dims;
@@ -149,10 +149,10 @@ TEST_F(ProjectDimensionsFrame, SettingsHandlersWriteBack)
 
 TEST_F(ProjectDimensionsFrame, BoreholeScanFillsTheFrameAndSaves)
 {
-    project_dimensions_hooks().borehole_locations = [] {
+    core_hooks().project_dimensions.borehole_locations = [] {
         return std::vector<borehole_location>{{true, 0, 0}, {false, 10, 0}, {true, 20, 0}};
     };
-    project_dimensions_hooks().borehole_extents = [](bool all, xyz_point& min, xyz_point& max) {
+    core_hooks().project_dimensions.borehole_extents = [](bool all, xyz_point& min, xyz_point& max) {
         min = {0, 0, -20};
         max = {all ? 20.0 : 20.0, 40, 0};
     };
@@ -171,7 +171,7 @@ TEST_F(ProjectDimensionsFrame, BoreholeScanFillsTheFrameAndSaves)
 
 TEST_F(ProjectDimensionsFrame, ScanCommandsWorkWithoutAWindow)
 {
-    project_dimensions_hooks().datasheet = [] {
+    core_hooks().project_dimensions.datasheet = [] {
         datasheet_cells sheet;
         sheet.row_count = 3;
         sheet.cell = [](int column, int row) {
@@ -187,7 +187,7 @@ TEST_F(ProjectDimensionsFrame, ScanCommandsWorkWithoutAWindow)
     settings_store->write_bool("SCAN_DATASHEET", "SCAN_Y", true);
     settings_store->write_bool("SCAN_DATASHEET", "SCAN_Z", true);
     bool asked = false;
-    project_dimensions_hooks().show_menu_options = [&](const std::string& menu) {
+    core_hooks().project_dimensions.show_menu_options = [&](const std::string& menu) {
         asked = menu == "SCAN_DATASHEET";
         return true;
     };
@@ -198,7 +198,7 @@ TEST_F(ProjectDimensionsFrame, ScanCommandsWorkWithoutAWindow)
     EXPECT_EQ(dims.Xspacing, 50);  // one distance of 100, times 0.5
     EXPECT_EQ(saved, dims);
 
-    project_dimensions_hooks().show_menu_options = [](const std::string&) { return false; };
+    core_hooks().project_dimensions.show_menu_options = [](const std::string&) { return false; };
     const project_dimension_values before = dims;
     scan_datasheet_dimensions();
     EXPECT_EQ(dims, before) << "a cancelled options dialog changes nothing";

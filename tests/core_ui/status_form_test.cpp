@@ -8,6 +8,7 @@
 #include "core/globals.h"
 #include "core/status.h"
 #include "core/ui/status_form.h"
+#include "core/ui/ui_services.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -63,17 +64,17 @@ TEST(StatusForm, TakesOverTheMonitorAndGivesItBack)
 TEST(StatusForm, CancelAbortsOrResumes)
 {
     show_status_form("Job");
-    set_confirm_abort_answer([] { return 0; });
+    core_ui_hooks().confirm_abort_answer = [] { return 0; };
     status_form()->CancelButtonClick();
     EXPECT_EQ(status_form()->result(), TStatusForm::cancel_result::none);
     EXPECT_EQ(status_form()->findChild<QLabel*>("StatusMessagePanel")->text(), "Abort cancelled.");
     EXPECT_FALSE(status_aborted());
-    set_confirm_abort_answer([] { return 1; });
+    core_ui_hooks().confirm_abort_answer = [] { return 1; };
     status_form()->CancelButtonClick();
     EXPECT_EQ(status_form()->result(), TStatusForm::cancel_result::abort);
     EXPECT_TRUE(status_aborted());
     EXPECT_EQ(long_job(10, -1), 0) << "a job polling the monitor stops at once";
-    set_confirm_abort_answer(nullptr);
+    core_ui_hooks().confirm_abort_answer = nullptr;
     close_status_form();
 }
 

@@ -11,6 +11,7 @@
 #include "core/settings_store.h"
 #include "core/ui/dashboard_frame.h"
 #include "core/ui/tables_frame.h"
+#include "core/ui/ui_services.h"
 #include "core/ui/wizard_form.h"
 #include "core/wizard_script.h"
 #include "tests/support/test_env.h"
@@ -72,12 +73,12 @@ TEST_F(TablesFrame, GroupLinesNeverShowTheEditButtonAndEditsReload)
     frame.TreeClick();
     EXPECT_TRUE(frame.BasalPanel->isHidden());
     int edits = 0;
-    set_reference_table_editor([&](const std::string& key, int flag) {
+    core_ui_hooks().edit_reference_table = [&](const std::string& key, int flag) {
         ++edits;
         EXPECT_EQ(key, "COLOR_NAME_TABLE");
         EXPECT_EQ(flag, 1);
         settings_store->write_string("TABLES", key, "new.tab");
-    });
+    };
     frame.EditButtonClick();
     EXPECT_EQ(edits, 0) << "no table selected, nothing opens";
     frame.Tree->setCurrentItem(find_node(frame.Tree, "Color Names"));
@@ -88,7 +89,7 @@ TEST_F(TablesFrame, GroupLinesNeverShowTheEditButtonAndEditsReload)
     EXPECT_EQ(edits, 1);
     EXPECT_NE(find_node(frame.Tree, "Color Names")->text(0).toStdString().find("new.tab"), std::string::npos)
         << "the tree shows the file the editor chose";
-    set_reference_table_editor(nullptr);
+    core_ui_hooks().edit_reference_table = nullptr;
 }
 
 TEST(WizardScript, ParsesBlocksAndJumps)

@@ -25,6 +25,7 @@
 #include "platform/database.h"
 #include "plotfile/compound_writer.h"
 #include "plotfile/diagram_writer.h"
+#include "plotfile/plot_services.h"
 #include "plotfile/text_metrics.h"
 #include "tests/plotfile/plot_painter_sink.h"
 #include "tests/plotfile/plot_replay_support.h"
@@ -49,7 +50,6 @@ constexpr int32_t grey = windows_rgb(128, 128, 128);
 // lithology type table. Messages are recorded; none are expected.
 struct CompoundReplay : ::testing::Test {
     std::unique_ptr<ini_store> saved_store;
-    std::string saved_program_folder;
     std::unique_ptr<test_env::message_recorder> recorder;
     std::string folder;
     db_connection db;
@@ -58,7 +58,6 @@ struct CompoundReplay : ::testing::Test {
     void SetUp() override
     {
         abort_requested = false;
-        saved_program_folder = program_folder;
         program_folder = source_root;
         folder = test_env::fresh_user_folder();
         fs::copy_file(source_root + "System/color_names.tab", folder + "color_names.tab");
@@ -68,7 +67,7 @@ struct CompoundReplay : ::testing::Test {
         create_default_settings();
         settings_store->write_string("TABLES", "PATTERN_TABLE", plotfile_test::system_folder() + "ov_pat.pat");
         settings_store->write_string("TABLES", "SYMBOL_TABLE", plotfile_test::system_folder() + "ov_sym.sym");
-        plot_project_hooks().diagram_size = [] { return 100.0; };
+        plot_hooks().project.diagram_size = [] { return 100.0; };
 
         ASSERT_TRUE(db.open(folder + "project.sqlite", db_connection::open_mode::create));
         ASSERT_TRUE(db.execute("CREATE TABLE LithType (Id INTEGER PRIMARY KEY, Name TEXT, PatternTypeId INTEGER, "
@@ -78,15 +77,14 @@ struct CompoundReplay : ::testing::Test {
                                "Foreground, ShowInLegend) VALUES "
                                "('Sand', 5, 2, 1, 65535, 0, 1), ('clay', 9, 1, 2, 8421504, 255, 1), "
                                "('Hidden', 3, 1, 1, 0, 0, 0)"));
-        plot_project_hooks().database = [this] { return &db; };
+        plot_hooks().project.database = [this] { return &db; };
     }
     void TearDown() override
     {
         EXPECT_TRUE(recorder->messages.empty()) << recorder->texts().front();
         recorder.reset();
-        plot_project_hooks() = plot_project_services{};
+        test_env::reset_services();
         settings_store = std::move(saved_store);
-        program_folder = saved_program_folder;
     }
 
     void set_bool(const std::string& s, const std::string& k, bool v) { settings_store->write_bool(s, k, v); }

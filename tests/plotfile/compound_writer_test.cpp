@@ -21,11 +21,13 @@
 #include "core/globals.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
+#include "core/services.h"
 #include "core/settings_store.h"
 #include "core/variable_table.h"
 #include "platform/database.h"
 #include "plotfile/compound_writer.h"
 #include "plotfile/plot_format.h"
+#include "plotfile/plot_services.h"
 #include "tests/plotfile/plotfile_test_support.h"
 #include "tests/support/test_env.h"
 
@@ -88,14 +90,12 @@ void expect_near_point(const xy_point& actual, const xy_point& expected, const s
 // tree. Messages are recorded; the tests expect none unless they say so.
 struct compound_fixture : ::testing::Test {
     std::unique_ptr<ini_store> saved_store;
-    std::string saved_program_folder;
     std::unique_ptr<test_env::message_recorder> recorder;
     std::unique_ptr<g_object> w;
     std::string folder;
 
     void SetUp() override
     {
-        saved_program_folder = program_folder;
         program_folder = source_root;
         folder = test_env::fresh_user_folder();
         fs::copy_file(source_root + "System/color_names.tab", folder + "color_names.tab");
@@ -114,10 +114,8 @@ struct compound_fixture : ::testing::Test {
         w.reset();
         EXPECT_TRUE(recorder->messages.empty()) << recorder->texts().front();
         recorder.reset();
-        plot_project_hooks() = plot_project_services{};
-        project_dimensions_hooks() = project_dimensions_services{};
+        test_env::reset_services();
         settings_store = std::move(saved_store);
-        program_folder = saved_program_folder;
     }
 
     void set_string(const std::string& s, const std::string& k, const std::string& v)
@@ -813,7 +811,7 @@ TEST_F(map_border_fixture, BoxComesFromTheProjectOrThePlotExtents)
     dims.Xmax = 1600;
     dims.Ymin = 2000;
     dims.Ymax = 2800;
-    project_dimensions_hooks().current = [&dims]() -> project_dimension_values* { return &dims; };
+    core_hooks().project_dimensions.current = [&dims]() -> project_dimension_values* { return &dims; };
     set_int("BORDER", "DIMENSIONING", 1);
     w->write_map_border();
     // 2: the writer's extents (which by now include the first border).
@@ -854,7 +852,7 @@ struct profile_border_fixture : compound_fixture {
     void SetUp() override
     {
         compound_fixture::SetUp();
-        plot_project_hooks().diagram_size = [] { return 1000.0; };
+        plot_hooks().project.diagram_size = [] { return 1000.0; };
         set_bool("PROFILE_BORDER", "INCLUDE_BORDER", true);
         set_real("PROFILE_BORDER", "FONT_SIZE", 2);             // 20
         set_real("PROFILE_BORDER", "HORIZONTAL_TICK_SIZE", 1);  // 10 / VE = 2
@@ -978,7 +976,7 @@ TEST_F(profile_border_fixture, ElevationRangeByDimensionMethod)
     project_dimension_values dims;
     dims.Zmin = -300;
     dims.Zmax = 25;
-    project_dimensions_hooks().current = [&dims]() -> project_dimension_values* { return &dims; };
+    core_hooks().project_dimensions.current = [&dims]() -> project_dimension_values* { return &dims; };
     set_bool("PROFILE_BORDER", "HORIZONTAL_AXIS", false);
     set_int("PROFILE_BORDER", "DIMENSION_METHOD", 0);
     w->write_profile_border(true, 200, 0, 0, 100, 0);
@@ -1024,14 +1022,14 @@ struct legend_fixture : compound_fixture {
         add("StratType", "Upper", 1, 1, 1, 255, 0, 30, 1);
         add("StratType", "Lower", 2, 1, 1, 65280, 0, 10, 1);
         add("StratType", "Middle", 3, 1, 1, 16711680, 0, 20, 1);
-        plot_project_hooks().database = [this] { return &db; };
+        plot_hooks().project.database = [this] { return &db; };
         for (const char* s : {"2D_LEGEND_LITHOLOGY", "2D_LEGEND_STRATIGRAPHY", "2D_LEGEND_CONSTRUCTION"}) {
             set_bool(s, "ACTIVE", false);
             set_real(s, "HEIGHT", 80);
             set_real(s, "X_OFFSET", 5);
             set_real(s, "Y_OFFSET", 0);
         }
-        plot_project_hooks().diagram_size = [] { return 1000.0; };
+        plot_hooks().project.diagram_size = [] { return 1000.0; };
         draw_extent(0, 0, 1000, 500);
     }
     void add(const char* table, const char* name, int pattern, double size, int thick, int bg, int fg, double g,
@@ -1132,7 +1130,7 @@ TEST_F(legend_fixture, StratigraphyByGValueAndAMissingTableWritesNothing)
 {
     w->write_stratigraphy_legend({1100, 50, 1300, 450});
     w->write_construction_legend({1100, 50, 1300, 450});  // no such table
-    plot_project_hooks().database = nullptr;              // an empty project
+    plot_hooks().project.database = nullptr;              // an empty project
     w->write_lithology_legend({1100, 50, 1300, 450});
     const auto records = finish_and_read().drawings();
     ASSERT_EQ(records.size(), 2u);
@@ -1204,7 +1202,7 @@ TEST_F(legend_fixture, ProjectLegendsStandSideBySideWithOneWidth)
 TEST_F(compound_fixture, DiagramSizeFollowsTheUnitScheme)
 {
     project_dimension_values dims;  // 0..100 on every axis
-    project_dimensions_hooks().current = [&dims]() -> project_dimension_values* { return &dims; };
+    core_hooks().project_dimensions.current = [&dims]() -> project_dimension_values* { return &dims; };
     set_real("GENERAL", "CUSTOM_DIAGRAM_SIZE", 250);
     set_int("GENERAL", "DIAGRAM_UNIT_SCHEME", 1);
     EXPECT_NEAR(plot_diagram_size(), 173.2050808, 1e-6);
@@ -1212,7 +1210,7 @@ TEST_F(compound_fixture, DiagramSizeFollowsTheUnitScheme)
     EXPECT_NEAR(plot_diagram_size(), 141.4213562, 1e-6);
     set_int("GENERAL", "DIAGRAM_UNIT_SCHEME", 3);
     EXPECT_DOUBLE_EQ(plot_diagram_size(), 250);
-    plot_project_hooks().diagram_size = [] { return 42.0; };
+    plot_hooks().project.diagram_size = [] { return 42.0; };
     EXPECT_DOUBLE_EQ(plot_diagram_size(), 42);
 }
 

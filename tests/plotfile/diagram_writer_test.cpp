@@ -15,6 +15,7 @@
 #include "core/variable_table.h"
 #include "plotfile/diagram_writer.h"
 #include "plotfile/plot_format.h"
+#include "plotfile/plot_services.h"
 #include "tests/plotfile/plotfile_test_support.h"
 #include "tests/support/test_env.h"
 
@@ -35,7 +36,6 @@ using plotfile_test::status_lines;
 
 struct diagram_fixture : ::testing::Test {
     std::unique_ptr<ini_store> saved_store;
-    std::string saved_program_folder;
     std::string folder;
     std::unique_ptr<test_env::message_recorder> recorder;
     TStatusMonitor monitor;
@@ -44,7 +44,6 @@ struct diagram_fixture : ::testing::Test {
 
     void SetUp() override
     {
-        saved_program_folder = program_folder;
         program_folder = source_root;
         folder = test_env::fresh_user_folder();
         fs::copy_file(source_root + "System/color_names.tab", folder + "color_names.tab");
@@ -63,10 +62,8 @@ struct diagram_fixture : ::testing::Test {
         current_status_monitor = saved_monitor;
         EXPECT_TRUE(recorder->messages.empty()) << recorder->texts().front();
         recorder.reset();
-        set_show_plot_window_hook(nullptr);
-        batch_mode = false;
+        test_env::reset_services();
         settings_store = std::move(saved_store);
-        program_folder = saved_program_folder;
     }
 
     // A finished plot with one line from (x1, y1) to (x2, y2).
@@ -158,7 +155,7 @@ TEST_F(diagram_fixture, FinishShowsThroughTheHookOrLogsTheFile)
         double width, height, scale;
     };
     std::vector<shown_call> shown;
-    set_show_plot_window_hook([&](const std::string& f, double w, double h, double s) { shown.push_back({f, w, h, s}); });
+    plot_hooks().show_plot_window = [&](const std::string& f, double w, double h, double s) { shown.push_back({f, w, h, s}); };
     {
         diagram_object d(1, folder + "shown.vs6");
         d.finish(true, false, 1.0);  // not asked to show

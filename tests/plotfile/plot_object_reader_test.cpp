@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/services.h"
 #include "plotfile/fill_objects.h"
 #include "plotfile/line_objects.h"
 #include "plotfile/plot_object_reader.h"
@@ -439,10 +440,10 @@ TEST_F(ObjectReader, AnAbortStopsAfterTheCurrentRecordAndKeepsWhatWasRead)
     moving_gauge gauge;
     status.monitor.SetGauge(&gauge);
     pumped_gauge = &gauge;
-    set_event_pump(cancel_when_moved);
+    core_hooks().event_pump = cancel_when_moved;
     list_with_tree l;
     l.list.LoadFromFile(plot, false);
-    set_event_pump(nullptr);
+    core_hooks().event_pump = nullptr;
     pumped_gauge = nullptr;
     EXPECT_GT(l.list.Count(), 0);
     EXPECT_LT(l.list.Count(), 10) << "reading stopped at the first tenth";

@@ -18,6 +18,7 @@
 #include "core/status.h"
 #include "plotfile/colour_fill.h"
 #include "plotfile/plot_format.h"
+#include "plotfile/plot_services.h"
 #include "plotfile/plot_writer.h"
 #include "plotfile/text_metrics.h"
 #include "tests/plotfile/plot_replay_support.h"
@@ -52,9 +53,9 @@ struct ReplayTest : ::testing::Test {
         folder = test_env::make_folder("replay");
         w = std::make_unique<g_primal_object>(plotfile_test::system_folder() + "ov_pat.pat",
                                               plotfile_test::system_folder() + "ov_sym.sym");
-        set_colour_table_routines({});
+        plot_hooks().colour_tables = {};
     }
-    void TearDown() override { set_colour_table_routines({}); }
+    void TearDown() override { test_env::reset_services(); }
     std::string path(const std::string& name) const { return folder + name; }
 
     // Replays the file through the recording sink.
@@ -869,11 +870,11 @@ struct test_tables {
     std::vector<std::string> asked;
     void install()
     {
-        set_colour_table_routines({[this](std::string& name) {
+        plot_hooks().colour_tables = {[this](std::string& name) {
                                        asked.push_back(name);
                                        return files.count(name) > 0;
                                    },
-                                   [this](const std::string& name) { return files.at(name); }});
+                                   [this](const std::string& name) { return files.at(name); }};
     }
 };
 
@@ -959,7 +960,7 @@ TEST_F(ReplayTest, TableFillsComeFromTheInstalledLoaderAndFallBackToColdToHot)
     sink.events.clear();
     EXPECT_EQ(flat_colour(sink, 0, 0, 100, 10, 45), windows_rgb(0, 255, 128));
     // The table files' own routines, on a file that does not exist: likewise.
-    set_colour_table_routines({});
+    plot_hooks().colour_tables = {};
     EXPECT_EQ(flat_colour(sink, 0, 0, 100, 10, 45), windows_rgb(0, 255, 128));
 }
 

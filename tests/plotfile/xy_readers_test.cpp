@@ -17,6 +17,7 @@
 #include "core/status.h"
 #include "platform/database.h"
 #include "plotfile/compound_writer.h"
+#include "plotfile/plot_services.h"
 #include "plotfile/xy_readers.h"
 #include "tests/plotfile/plotfile_test_support.h"
 #include "tests/support/test_env.h"
@@ -68,8 +69,7 @@ struct reader_fixture : ::testing::Test {
         current_status_monitor = saved_monitor;
         EXPECT_TRUE(recorder->messages.empty()) << recorder->texts().front();
         recorder.reset();
-        plot_project_hooks() = plot_project_services{};
-        set_colour_table_dialog_hook(nullptr);
+        test_env::reset_services();
     }
     std::string file_with(const std::string& name, const std::string& text)
     {
@@ -207,7 +207,7 @@ struct table_fixture : reader_fixture {
     {
         reader_fixture::SetUp();
         ASSERT_TRUE(db.open(folder + "project.sqlite", db_connection::open_mode::create));
-        plot_project_hooks().database = [this] { return &db; };
+        plot_hooks().project.database = [this] { return &db; };
     }
 };
 
@@ -268,7 +268,7 @@ TEST_F(table_fixture, AProjectWithoutTheTablesReadsAndSavesNothing)
     EXPECT_FALSE(pairs.save_to_fence_table());
     EXPECT_EQ(db.table_names().size(), 0u);
 
-    plot_project_hooks().database = nullptr;  // no project database at all
+    plot_hooks().project.database = nullptr;  // no project database at all
     EXPECT_FALSE(xy.load_from_section_table());
     EXPECT_FALSE(xy.save_to_section_table());
 }
@@ -482,11 +482,11 @@ TEST_F(reader_fixture, SearchingForAMissingColourTable)
     const std::string missing = other_folder + "gone.tab";
     std::vector<colour_table_search> searches;
     std::string answer;
-    set_colour_table_dialog_hook([&](const colour_table_search& s, std::string& chosen) {
+    plot_hooks().colour_table_search = [&](const colour_table_search& s, std::string& chosen) {
         searches.push_back(s);
         chosen = answer;
         return !answer.empty();
-    });
+    };
 
     // No: false, no dialog.
     name = missing;
@@ -524,7 +524,7 @@ TEST_F(reader_fixture, SearchingForAMissingColourTable)
     EXPECT_EQ(name, missing);
 
     // Yes without a dialog to show: false.
-    set_colour_table_dialog_hook(nullptr);
+    plot_hooks().colour_table_search = nullptr;
     EXPECT_FALSE(find_colour_table(name, 255));
     recorder->messages.clear();
 }
@@ -532,10 +532,10 @@ TEST_F(reader_fixture, SearchingForAMissingColourTable)
 TEST_F(reader_fixture, UnattendedSearchAnswersNo)
 {
     std::vector<colour_table_search> searches;
-    set_colour_table_dialog_hook([&](const colour_table_search& s, std::string&) {
+    plot_hooks().colour_table_search = [&](const colour_table_search& s, std::string&) {
         searches.push_back(s);
         return true;
-    });
+    };
     batch_mode = true;
     std::string name = folder + "gone.tab";
     EXPECT_FALSE(find_colour_table(name, 255));

@@ -4,6 +4,7 @@
 
 #include "commands/ui/option_item_editors.h"
 #include "commands/ui/tree_form.h"
+#include "commands/ui/ui_services.h"
 #include "plotfile/ui/e00_import_dialog.h"
 #include "tests/widgets/editor_test_support.h"
 
@@ -33,12 +34,12 @@ TEST(E00ImportDialog, GivesTheLineTypeOnOkOnly)
 TEST(E00ImportDialog, AClickOnTheSampleEditsTheLineTypeAndRedrawsIt)
 {
     int picks = 0, paints = 0;
-    option_item_service_hooks().line_type = [&](TLineTypeRec& lt) {
+    commands_ui_hooks().pickers.line_type = [&](TLineTypeRec& lt) {
         ++picks;
         lt = TLineTypeRec{2, 1, 255};
         return true;
     };
-    value_box_painter_hooks().line_type = [&](QPainter&, const QRect&, const TLineTypeRec&) { ++paints; };
+    commands_ui_hooks().painters.line_type = [&](QPainter&, const QRect&, const TLineTypeRec&) { ++paints; };
     int32_t colour = 0, width = 0;
     uint8_t style = 0;
     form_driver driver([](QDialog& d) {
@@ -51,6 +52,6 @@ TEST(E00ImportDialog, AClickOnTheSampleEditsTheLineTypeAndRedrawsIt)
     EXPECT_EQ(paints, 2) << "drawn when the dialog opens and again after the pick";
     EXPECT_EQ(style, 2);
     EXPECT_EQ(colour, 255);
-    option_item_service_hooks() = {};
-    value_box_painter_hooks() = {};
+    commands_ui_hooks().pickers = {};
+    commands_ui_hooks().painters = {};
 }

@@ -18,6 +18,7 @@
 #include "widgets/numeric_edits.h"
 #include "commands/ui/option_item_editors.h"
 #include "commands/ui/tree_form.h"
+#include "commands/ui/ui_services.h"
 #include "plotfile/line_objects.h"
 #include "plotfile/plot_object_list.h"
 #include "plotfile/text_object.h"
@@ -243,8 +244,7 @@ protected:
     void SetUp() override { register_line_object_dialogs(); }
     void TearDown() override
     {
-        option_item_service_hooks() = {};
-        value_box_painter_hooks() = {};
+        test_env::reset_services();
     }
 };
 
@@ -302,7 +302,7 @@ TEST_F(LineDialogs, NoDialogIsShownWithoutADisplay)
 
 TEST_F(LineDialogs, LineEditsReachTheSavedPlot)
 {
-    option_item_service_hooks().line_type = [](TLineTypeRec& t) {
+    commands_ui_hooks().pickers.line_type = [](TLineTypeRec& t) {
         t = lt(4, 5, 0x00ABCDEF);
         return true;
     };
@@ -358,7 +358,7 @@ TEST_F(LineDialogs, ALineOfOnePointGetsItsSecondPointBack)
 TEST_F(LineDialogs, PolylineEditsReachTheSavedPlot)
 {
     std::vector<bool> colour_choices;
-    option_item_service_hooks().symbol = [&](std::string&, int32_t& number, int32_t&, bool colour_panel) {
+    commands_ui_hooks().pickers.symbol = [&](std::string&, int32_t& number, int32_t&, bool colour_panel) {
         colour_choices.push_back(colour_panel);
         number = 12;
         return true;
@@ -435,10 +435,10 @@ TEST_F(LineDialogs, PolylineGroupsFollowTheAppendageType)
 TEST_F(LineDialogs, PolylineSymbolSampleIsDrawnInBlackAndRedrawnAfterThePicker)
 {
     std::vector<std::pair<int, int>> painted;  // number, colour
-    value_box_painter_hooks().symbol = [&](QPainter&, const QRect&, int number, int colour) {
+    commands_ui_hooks().painters.symbol = [&](QPainter&, const QRect&, int number, int colour) {
         painted.push_back({number, colour});
     };
-    option_item_service_hooks().symbol = [](std::string&, int32_t& number, int32_t&, bool) {
+    commands_ui_hooks().pickers.symbol = [](std::string&, int32_t& number, int32_t&, bool) {
         number = 21;
         return true;
     };
@@ -480,9 +480,9 @@ TEST_F(LineDialogs, PolylineEmptySpacingFieldKeepsTheSpacing)
 TEST_F(LineDialogs, PolyfillPatternPickerWorksOnARecordBuiltFromTheObject)
 {
     int pattern_paints = 0;
-    value_box_painter_hooks().pattern = [&](QPainter&, const QRect&, const TPatternFillRec&) { ++pattern_paints; };
+    commands_ui_hooks().painters.pattern = [&](QPainter&, const QRect&, const TPatternFillRec&) { ++pattern_paints; };
     TPatternFillRec seen;
-    option_item_service_hooks().pattern = [&](std::string&, TPatternFillRec& p) {
+    commands_ui_hooks().pickers.pattern = [&](std::string&, TPatternFillRec& p) {
         seen = p;
         p.number = 9;
         p.density = 2.25;
@@ -491,7 +491,7 @@ TEST_F(LineDialogs, PolyfillPatternPickerWorksOnARecordBuiltFromTheObject)
         p.thickness = 4;
         return true;
     };
-    option_item_service_hooks().line_type = [](TLineTypeRec& t) {
+    commands_ui_hooks().pickers.line_type = [](TLineTypeRec& t) {
         t = lt(2, 6, 0x00030303);
         return true;
     };
@@ -640,7 +640,7 @@ TEST_F(LineDialogs, TextIsCutToTheRecordsLengthWithoutSplittingACharacter)
 
 TEST_F(LineDialogs, ScalebarEditsReachTheSavedPlot)
 {
-    option_item_service_hooks().line_type = [](TLineTypeRec& t) {
+    commands_ui_hooks().pickers.line_type = [](TLineTypeRec& t) {
         t = lt(3, 4, 0x00050505);
         return true;
     };

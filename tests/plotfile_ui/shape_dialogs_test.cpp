@@ -21,10 +21,12 @@
 #include "widgets/numeric_edits.h"
 #include "commands/ui/option_item_editors.h"
 #include "commands/ui/tree_form.h"
+#include "commands/ui/ui_services.h"
 #include "plotfile/shape_objects.h"
 #include "plotfile/ui/property_dialog.h"
 #include "tests/widgets/editor_test_support.h"
 #include "tests/plotfile/plot_objects_test_support.h"
+#include "tests/support/test_env.h"
 
 using namespace editor_test;
 using namespace plot_objects_test;
@@ -33,13 +35,13 @@ namespace {
 
 // The pickers and sample painters of one test, put back at its end.
 struct hooks_scope {
-    option_item_services saved_services = option_item_service_hooks();
-    value_box_painters saved_painters = value_box_painter_hooks();
+    option_item_services saved_services = commands_ui_hooks().pickers;
+    value_box_painters saved_painters = commands_ui_hooks().painters;
     ~hooks_scope()
     {
-        option_item_service_hooks() = saved_services;
-        value_box_painter_hooks() = saved_painters;
-        set_file_chooser_runner({});
+        commands_ui_hooks().pickers = saved_services;
+        commands_ui_hooks().painters = saved_painters;
+        commands_ui_hooks().file_chooser = {};
     }
 };
 
@@ -209,7 +211,7 @@ TVSGrid* sample_grid(plot& p)
 // Painters that leave a mark in the sample boxes.
 void install_sample_painters()
 {
-    auto& paint = value_box_painter_hooks();
+    auto& paint = commands_ui_hooks().painters;
     paint.line_type = [](QPainter& p, const QRect& r, const TLineTypeRec& t) {
         p.setPen(QPen(QColor(t.colour & 0xFF, (t.colour >> 8) & 0xFF, (t.colour >> 16) & 0xFF), t.width));
         p.drawLine(r.left() + 4, r.center().y(), r.right() - 4, r.center().y());
@@ -265,16 +267,16 @@ TEST(ShapeDialogs, OkWithoutChangesKeepsTheSavedRecordsAndGivesTheCaption)
 TEST(ShapeDialogs, CancelChangesNothingAfterEdits)
 {
     hooks_scope hooks;
-    option_item_service_hooks().line_type = [](TLineTypeRec& t) {
+    commands_ui_hooks().pickers.line_type = [](TLineTypeRec& t) {
         t = lt(4, 9, 1234);
         return true;
     };
-    option_item_service_hooks().symbol = [](std::string&, int32_t& n, int32_t& c, bool) {
+    commands_ui_hooks().pickers.symbol = [](std::string&, int32_t& n, int32_t& c, bool) {
         n = 99;
         c = 7;
         return true;
     };
-    option_item_service_hooks().pattern = [](std::string&, TPatternFillRec& f) {
+    commands_ui_hooks().pickers.pattern = [](std::string&, TPatternFillRec& f) {
         f.number = 8;
         return true;
     };
@@ -283,10 +285,10 @@ TEST(ShapeDialogs, CancelChangesNothingAfterEdits)
                                      sample_raster(p), sample_grid(p)};
     const std::string other_image = test_env::make_folder("shape_cancel_image") + "other.png";
     test_env::write_file(other_image, small_png(Qt::blue));
-    set_file_chooser_runner([&](const option_file_chooser&, std::string& chosen) {
+    commands_ui_hooks().file_chooser = [&](const option_file_chooser&, std::string& chosen) {
         chosen = other_image;
         return true;
-    });
+    };
     const auto before = p.saved("cancel_before");
     for (TVSBase* object : objects) {
         SCOPED_TRACE(object->ClassName());
@@ -317,7 +319,7 @@ TEST(ShapeDialogs, CircleEditsReachTheSavedPlot)
     locale_scope locale(".", ",");
     hooks_scope hooks;
     int picks = 0;
-    option_item_service_hooks().line_type = [&](TLineTypeRec& t) {
+    commands_ui_hooks().pickers.line_type = [&](TLineTypeRec& t) {
         EXPECT_EQ(t.colour, 255) << "the picker starts on the circle's outline";
         ++picks;
         t = lt(4, 6, 0x00FF00);
@@ -394,7 +396,7 @@ TEST(ShapeDialogs, SymbolEditsReachTheSavedPlot)
     locale_scope locale(".", ",");
     hooks_scope hooks;
     int picks = 0;
-    option_item_service_hooks().symbol = [&](std::string&, int32_t& number, int32_t& colour, bool colour_panel) {
+    commands_ui_hooks().pickers.symbol = [&](std::string&, int32_t& number, int32_t& colour, bool colour_panel) {
         EXPECT_EQ(number, 12);
         EXPECT_EQ(colour, 0xFF00);
         EXPECT_TRUE(colour_panel) << "the symbol's colour is chosen with it";
@@ -442,7 +444,7 @@ TEST(ShapeDialogs, RectangleNormalisesItsCornersAndTakesThePatternPick)
     locale_scope locale(".", ",");
     hooks_scope hooks;
     TPatternFillRec seen;
-    option_item_service_hooks().pattern = [&](std::string&, TPatternFillRec& f) {
+    commands_ui_hooks().pickers.pattern = [&](std::string&, TPatternFillRec& f) {
         seen = f;
         f.number = 6;
         f.density = 1.5;
@@ -506,12 +508,12 @@ TEST(ShapeDialogs, RasterRefusesOkWithoutAnImageUntilOneIsLoaded)
     test_env::write_file(empty, "");
     std::vector<std::string> answers = {folder + "missing.png", empty, good};
     std::vector<option_file_chooser> asked;
-    set_file_chooser_runner([&](const option_file_chooser& c, std::string& chosen) {
+    commands_ui_hooks().file_chooser = [&](const option_file_chooser& c, std::string& chosen) {
         asked.push_back(c);
         chosen = answers.front();
         answers.erase(answers.begin());
         return true;
-    });
+    };
     test_env::message_recorder messages;
     std::vector<bool> open_after_ok;
     form_driver driver([&](QDialog& d) {
@@ -596,7 +598,7 @@ TEST(ShapeDialogs, GridEditsReachTheSavedPlotAsTyped)
     locale_scope locale(".", ",");
     hooks_scope hooks;
     int picks = 0;
-    option_item_service_hooks().line_type = [&](TLineTypeRec& t) {
+    commands_ui_hooks().pickers.line_type = [&](TLineTypeRec& t) {
         ++picks;
         t.colour = 1000 + picks;
         return true;

@@ -14,14 +14,17 @@
 #include <vector>
 
 #include "commands/ui/option_item_editors.h"
+#include "commands/ui/ui_services.h"
 #include "core/message_box.h"
 #include "datasheet/ui/wex_frame.h"
 #include "plotfile/fill_objects.h"
 #include "plotfile/table_objects.h"
 #include "plotfile/ui/property_dialog.h"
 #include "plotfile/ui/table_dialogs.h"
+#include "plotfile/ui/ui_services.h"
 #include "tests/widgets/editor_test_support.h"
 #include "tests/plotfile/plot_objects_test_support.h"
+#include "tests/support/test_env.h"
 
 using namespace editor_test;
 using namespace plot_objects_test;
@@ -161,8 +164,7 @@ protected:
     }
     void TearDown() override
     {
-        set_text_rows_sheet_factory({});
-        option_item_service_hooks() = {};
+        test_env::reset_services();
     }
     sample_plot sample;
 };
@@ -225,7 +227,7 @@ TEST_F(TableDialogs, CancelChangesNothing)
 
 TEST_F(TableDialogs, EditsReachTheSavedPlot)
 {
-    option_item_service_hooks().line_type = [](TLineTypeRec& t) {
+    commands_ui_hooks().pickers.line_type = [](TLineTypeRec& t) {
         t = lt(1, 4, 255);
         return true;
     };
@@ -454,7 +456,7 @@ TEST_F(TableDialogs, SchemeButtonsFollowTheSchemeAndAnUncheckedSetKeepsIt)
 
 TEST_F(TableDialogs, WithoutAGridTheRowsComeBackAsTheyWent)
 {
-    set_text_rows_sheet_factory({});
+    plotfile_ui_hooks().text_rows_sheet = {};
     const std::string before = written(*sample.table);
     form_driver driver([](QDialog& d) {
         EXPECT_EQ(d.findChild<QWidget*>("Wex1"), nullptr);

@@ -8,12 +8,14 @@
 #include <unistd.h>
 
 #include "core/globals.h"
+#include "core/services.h"
 
 namespace fs = std::filesystem;
 
 namespace test_env {
 
 static std::string g_home;
+static program_state g_start_state;
 
 void init_home()
 {
@@ -67,6 +69,14 @@ std::string data_folder()
 {
     const char* d = std::getenv("OV_TEST_DATA");
     return std::string(d ? d : OV_TEST_DATA_DIR) + "/";
+}
+
+void keep_start_state() { g_start_state = program_globals(); }
+
+void reset_services()
+{
+    ::reset_services();
+    program_globals() = g_start_state;
 }
 
 message_recorder::message_recorder()

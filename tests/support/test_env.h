@@ -20,6 +20,12 @@ void write_file(const std::string& path, const std::string& bytes);
 // The folder of the checked-in fixtures (tests/data).
 std::string data_folder();
 
+// What every fixture calls when it ends: every layer's services back to
+// their empty state (reset_services, core/services.h), and the program
+// state (folders, modes, counters; core/globals.h) back to what it was
+// when the test program started.
+void reset_services();
+
 // Records every message_box and message_dialog call while alive (as if a
 // window showed it, so nothing goes to the log). messages holds both, in
 // order; questions holds the message_dialog calls with their buttons.

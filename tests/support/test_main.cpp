@@ -14,6 +14,7 @@
 namespace test_env {
 void init_home();
 void remove_home();
+void keep_start_state();
 }
 
 // Test programs that need widgets define this to create a QApplication.
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
     // environment; the programs set numbers back to "C" after it, and so do
     // the tests.
     std::setlocale(LC_NUMERIC, "C");
+    test_env::keep_start_state();
     const int rc = RUN_ALL_TESTS();
     delete app;
     test_env::remove_home();

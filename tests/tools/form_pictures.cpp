@@ -27,8 +27,10 @@
 #include "commands/menu_definition.h"
 #include "widgets/editor_platform.h"
 #include "commands/ui/tree_form.h"
+#include "commands/ui/ui_services.h"
 #include "core/global_obj.h"
 #include "core/globals.h"
+#include "core/services.h"
 #include "core/settings_store.h"
 #include "core/variable_table.h"
 #include "core/ui/about_box.h"
@@ -148,7 +150,7 @@ void picture_about_box_and_topics(const std::string& source)
 
 void install_sample_painters(const std::string& system)
 {
-    value_box_painters& painters = value_box_painter_hooks();
+    value_box_painters& painters = commands_ui_hooks().painters;
     painters.line_type = [](QPainter& p, const QRect& r, const TLineTypeRec& t) { draw_line_type_cell(t, r, p); };
     painters.pattern = [system](QPainter& p, const QRect& r, const TPatternFillRec& f) {
         draw_pattern_sample(system + "ov_pat.pat", p, f, r.left(), r.top(), r.right(), r.bottom(), false);
@@ -235,7 +237,7 @@ int main(int argc, char** argv)
     fs::create_directories(user_folder);
     // A new settings file gets its defaults from the menu definitions, as
     // the program's does.
-    set_create_default_settings_hook(&create_default_settings);
+    core_hooks().create_default_settings = &create_default_settings;
     open_settings();
     install_sample_painters(source + "System/");
     set_modal_form_runner(&picture_and_cancel);
@@ -248,7 +250,7 @@ int main(int argc, char** argv)
     picture_option_trees(source + "Tables/menus.txt", std::vector<std::string>(argv + 2, argv + argc));
 
     set_modal_form_runner({});
-    value_box_painter_hooks() = {};
+    commands_ui_hooks().painters = {};
     settings_store.reset();
     std::error_code ignored;
     fs::remove_all(home, ignored);

@@ -1,0 +1,181 @@
+#include "app/ov2006/program_services.h"
+
+#include <QApplication>
+
+#include "app/ov2006/command_registrations.h"
+#include "boreholedb/data_module.h"
+#include "boreholemanager/ui/borehole_manager_frame.h"
+#include "commands/command_services.h"
+#include "commands/dispatcher.h"
+#include "commands/kcl_processor.h"
+#include "commands/program_routines.h"
+#include "commands/ui/main_window_commands.h"
+#include "commands/ui/option_item_editors.h"
+#include "commands/ui/tree_form.h"
+#include "commands/ui/ui_services.h"
+#include "core/message_box.h"
+#include "core/number_text.h"
+#include "core/project_dimensions.h"
+#include "core/services.h"
+#include "core/settings_store.h"
+#include "core/startup.h"
+#include "core/status.h"
+#include "core/ui/hosted_frames.h"
+#include "core/ui/main_window.h"
+#include "core/ui/project_dimensions_frame.h"
+#include "core/ui/shell_open.h"
+#include "core/ui/status_form.h"
+#include "core/ui/tables_frame.h"
+#include "core/ui/topic_browser.h"
+#include "widgets/ui_platform.h"
+#include "core/ui/ui_services.h"
+#include "core/variable_table.h"
+#include "datasheet/datasheet_grid.h"
+#include "datasheet/ui/utilities_frame.h"
+#include "datasheet/ui/wex_frame.h"
+#include "plotfile/compound_writer.h"
+#include "plotfile/pattern_library.h"
+#include "plotfile/plot_services.h"
+#include "plotfile/symbol_library.h"
+#include "plotfile/ui/property_dialog.h"
+#include "plotfile/ui/ui_services.h"
+#include "plotfile/xy_readers.h"
+#include "plotwindow/line_type_sample.h"
+#include "plotwindow/ui/line_type_dialog.h"
+#include "plotwindow/ui/pattern_dialog.h"
+#include "plotwindow/ui/symbol_dialog.h"
+#include "toolbox/ui/reference_table_editor.h"
+#include "toolbox/ui/toolbox_frame.h"
+
+namespace {
+// The command-file processor: run by the KCL command and, with a command
+// file on the command line, by the main window at its creation.
+void wire_command_file_processor()
+{
+    kcl_services& kcl = command_hooks().kcl;
+    kcl.make_status_window = [] {
+        auto form = std::make_shared<TStatusForm>();
+        form->show();
+        TStatusForm* f = form.get();
+        return kcl_status_window{[f](const std::string& text) { f->SetStatusText(text); },
+                                 [f](double fraction) { f->SetStatusProgress(fraction); }, form};
+    };
+    kcl.show_menu_options = [](const std::string& menu) { return show_menu_options(menu); };
+    kcl.project_database = []() -> db_connection* { return dm ? &dm->connection() : nullptr; };
+    kcl.backup_database = [] {
+        if (dm) dm->BackupDatabase("");
+    };
+    kcl.refresh_database = [] {
+        if (dm) dm->RefreshDatabase();
+    };
+    register_routine(routine::run_kcl_command_file,
+                     [](const std::string& file, bool ignore_prompts) { run_kcl_command_file(file, ignore_prompts); });
+    // The main window has no caller to pass an error on to: it is shown here.
+    core_ui_hooks().run_command_file = [](const std::string& file, bool ignore_prompts) {
+        try {
+            run_kcl_command_file(file, ignore_prompts);
+        } catch (const std::exception& e) {
+            message_box(dialog_kind::error, e.what());
+        }
+    };
+}
+
+} // namespace
+
+program_services::program_services()
+{
+    core_hooks().global_variables = &datasheet_column_type_record;
+    core_hooks().write_global_variables = [] { save_global_variables(); };
+    // A new settings file gets its defaults and the variable table of the
+    // command files from the same menu definitions.
+    core_hooks().create_default_settings = [] {
+        create_default_settings();
+        build_variable_lookup_table();
+    };
+    core_hooks().view_import_errors = [](const std::string& file) { open_document(file); };
+    core_ui_hooks().frames = {
+        [](QWidget* parent) -> borehole_manager_frame_host* { return new TBM(parent); },
+        [](QWidget* parent) -> utilities_frame_host* { return new TQU(parent); },
+        [](QWidget* parent) -> toolbox_frame_host* { return new TToolBoxFrame(parent); },
+    };
+    core_ui_hooks().edit_reference_table = &edit_reference_table;
+    register_available_commands({&open_with_shell, &show_topic_browser, &edit_reference_table, &show_project_dimensions,
+                                 &scan_enabled_boreholes_dimensions, &scan_all_boreholes_dimensions,
+                                 &scan_datasheet_dimensions});
+    register_program_commands();
+    core_hooks().project_dimensions.show_menu_options = [](const std::string& menu) { return show_menu_options(menu); };
+    plot_hooks().project.database = []() -> db_connection* { return dm ? &dm->connection() : nullptr; };
+    plot_hooks().colour_table_search = [](const colour_table_search& search, std::string& chosen) {
+        option_file_chooser chooser;
+        chooser.title = "Open";
+        chooser.filter = search.filter;
+        chooser.file_name = search.file_name;
+        chooser.start_folder = search.initial_folder;
+        chooser.must_exist = search.must_exist;
+        return run_file_chooser(chooser, chosen);
+    };
+    option_item_services& pickers = commands_ui_hooks().pickers;
+    pickers.line_type = &show_line_type_dialog;
+    pickers.pattern = [](std::string& library, TPatternFillRec& fill) {
+        return show_pattern_dialog(library, fill, nullptr, QRect());
+    };
+    pickers.symbol = &show_symbol_dialog;
+    register_plot_object_dialogs();
+    register_wex_text_rows_sheet();
+    bind_main_window_commands();
+    wire_command_file_processor();
+    value_box_painters& painters = commands_ui_hooks().painters;
+    painters.line_type = [](QPainter& p, const QRect& r, const TLineTypeRec& lt) { draw_line_type_cell(lt, r, p); };
+    painters.pattern = [](QPainter& p, const QRect& r, const TPatternFillRec& fill) {
+        try {
+            draw_pattern_sample(read_setting_string("TABLES", "PATTERN_TABLE"), p, fill, r.left(), r.top(),
+                                r.right(), r.bottom(), false);
+        } catch (const std::exception& e) {
+            status_message(e.what());
+        }
+    };
+    painters.symbol = [](QPainter& p, const QRect& r, int number, int colour) {
+        try {
+            draw_symbol_sample(read_setting_string("TABLES", "SYMBOL_TABLE"), number, colour, p, r.left(), r.top(),
+                               r.right(), r.bottom(), 10);
+        } catch (const std::exception& e) {
+            status_message(e.what());
+        }
+    };
+    // The main window's datasheet, while there is a main window.
+    core_hooks().project_dimensions.datasheet = [this] {
+        datasheet_cells cells;
+        if (utilities_frame_host* qu = main_window_ ? main_window_->QU() : nullptr) {
+            cells.row_count = qu->row_count();
+            cells.cell = [qu](int column, int row) { return qu->cell(column, row); };
+        }
+        return cells;
+    };
+    commands_ui_hooks().utilities_title_row = [this] {
+        utilities_frame_host* qu = main_window_ ? main_window_->QU() : nullptr;
+        return qu ? qu->title_row() : std::vector<std::string>{};
+    };
+}
+
+program_services::~program_services()
+{
+    // The layers above the core are wired here alone; of the core's and
+    // its forms' services, only what was set here is cleared (the user
+    // interface's own handlers stay until the program ends).
+    command_hooks() = {};
+    commands_ui_hooks() = {};
+    plot_hooks() = {};
+    plotfile_ui_hooks() = {};
+    core_services& core = core_hooks();
+    core.global_variables = nullptr;
+    core.write_global_variables = nullptr;
+    core.create_default_settings = nullptr;
+    core.view_import_errors = nullptr;
+    core.project_dimensions.show_menu_options = nullptr;
+    core.project_dimensions.datasheet = nullptr;
+    core_ui_services& forms = core_ui_hooks();
+    forms.frames = {};
+    forms.edit_reference_table = nullptr;
+    forms.run_command_file = nullptr;
+    forms.main_menu = {};
+}
