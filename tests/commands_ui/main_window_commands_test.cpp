@@ -127,7 +127,7 @@ TEST(MainWindowCommands, ItemsReachTheOptionsDialogAndTheDispatcher)
 
         // A command whose routine is not built says so; a name that the
         // dispatcher does not know is reported by the dispatcher.
-        test_env::message_recorder messages;
+        message_scope messages;
         main_window_command_hooks().show_menu_options = [](const std::string&) { return true; };
         for (QAction* a : experimental->actions())
             if (a->text() == "InfoBase" || a->text() == "&Piper Diagram ...") a->trigger();
@@ -146,7 +146,7 @@ TEST(MainWindowCommands, TheEmptyPlotWindowIsTheRegisteredPlotWindowRoutine)
     bind_main_window_commands();
     TOV window;
     {
-        test_env::message_recorder messages;
+        message_scope messages;
         window.window_action("vistral_2d_")->trigger();
         EXPECT_EQ(messages.texts(), std::vector<std::string>{"Vistral/2D is not available in this build."});
     }

@@ -23,7 +23,7 @@ namespace {
 struct file_fixture : ::testing::Test {
     std::string folder;
     std::string saved_program_folder;
-    std::unique_ptr<test_env::message_recorder> recorder;
+    std::unique_ptr<message_scope> recorder;
 
     void SetUp() override
     {
@@ -31,7 +31,7 @@ struct file_fixture : ::testing::Test {
         folder = test_env::make_folder("files");
         saved_program_folder = program_folder;
         program_folder = folder;
-        recorder = std::make_unique<test_env::message_recorder>();
+        recorder = std::make_unique<message_scope>();
     }
     void TearDown() override
     {

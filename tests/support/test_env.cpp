@@ -69,27 +69,4 @@ std::string data_folder()
     return std::string(d ? d : OV_TEST_DATA_DIR) + "/";
 }
 
-message_recorder::message_recorder()
-{
-    set_message_box_handler([this](dialog_kind k, const std::string& t) { messages.emplace_back(k, t); });
-    set_message_dialog_handler([this](dialog_kind k, const std::string& t, dialog_buttons b, dialog_result d) {
-        messages.emplace_back(k, t);
-        questions.push_back({k, t, b, d});
-        return answer == dialog_result::none ? d : answer;
-    });
-}
-
-message_recorder::~message_recorder()
-{
-    set_message_box_handler(nullptr);
-    set_message_dialog_handler(nullptr);
-}
-
-std::vector<std::string> message_recorder::texts() const
-{
-    std::vector<std::string> out;
-    for (const auto& m : messages) out.push_back(m.second);
-    return out;
-}
-
 } // namespace test_env
