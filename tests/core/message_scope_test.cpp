@@ -7,30 +7,18 @@
 #include "core/error_object.h"
 #include "core/globals.h"
 #include "core/message_box.h"
-#include "core/status.h"
 #include "tests/support/test_env.h"
 
 namespace {
-struct captured_panel : status_panel {
-    std::vector<std::string> lines;
-    void set_caption(const std::string& t) override { lines.push_back(t); }
-    std::string caption() const override { return lines.empty() ? "" : lines.back(); }
-    void repaint_now() override {}
-};
-
-// A status line that keeps every text written to it while the fixture
-// lives, and the window handlers that a user interface would install.
+// The status line, and the window handlers that a user interface would
+// install.
 struct message_scope_fixture : ::testing::Test {
-    captured_panel panel;
-    TStatusMonitor monitor;
+    test_env::status_capture status;
     std::vector<std::string> window;
 
     void SetUp() override
     {
         batch_mode = false;
-        monitor.SetPanel(&panel);
-        current_status_monitor = &monitor;
-        panel.lines.clear();
         set_message_box_handler([this](dialog_kind, const std::string& t) { window.push_back(t); });
         set_message_dialog_handler([this](dialog_kind, const std::string& t, dialog_buttons, dialog_result) {
             window.push_back(t);
@@ -41,7 +29,6 @@ struct message_scope_fixture : ::testing::Test {
     {
         set_message_box_handler(nullptr);
         set_message_dialog_handler(nullptr);
-        current_status_monitor = nullptr;
         batch_mode = false;
     }
 };
@@ -59,7 +46,7 @@ TEST_F(MessageScope, CollectsMessagesAndQuestionsInOrderInPlaceOfTheWindow)
     message_box(dialog_kind::custom, "Done.");
 
     EXPECT_TRUE(window.empty());
-    EXPECT_TRUE(panel.lines.empty());
+    EXPECT_TRUE(status.lines.empty());
     EXPECT_EQ(r, dialog_result::no) << "no answer set: the default";
     EXPECT_EQ(scope.texts(), (std::vector<std::string>{"Depth beyond total depth.", "Overwrite the grid?", "Done."}));
     EXPECT_EQ(scope.messages[0].first, dialog_kind::warning);
@@ -159,8 +146,8 @@ TEST_F(MessageScope, BatchModeLogsUnlessTheScopeCollectsThere)
                   dialog_result::yes);
         EXPECT_TRUE(scope.messages.empty());
     }
-    EXPECT_EQ(panel.lines, (std::vector<std::string>{"WARNING: logged", "CONFIRMATION: Go on?"}));
-    panel.lines.clear();
+    EXPECT_EQ(status.lines, (std::vector<std::string>{"WARNING: logged", "CONFIRMATION: Go on?"}));
+    status.lines.clear();
     {
         message_scope scope(message_scope::batch_rule::collect_in_batch_mode);
         scope.answer = dialog_result::no;
@@ -170,7 +157,7 @@ TEST_F(MessageScope, BatchModeLogsUnlessTheScopeCollectsThere)
                   dialog_result::no);
         EXPECT_EQ(scope.texts(), (std::vector<std::string>{"collected", "Go on?"}));
     }
-    EXPECT_TRUE(panel.lines.empty());
+    EXPECT_TRUE(status.lines.empty());
     EXPECT_TRUE(window.empty());
 }
 

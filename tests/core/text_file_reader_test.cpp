@@ -548,24 +548,14 @@ TEST(TextFileReaderOpen, ErrorsAndTheirScreens)
 // goes to the status line and the answer is the unattended Yes.
 TEST(TextFileReaderQuestion, UnaskedBadFieldIsLoggedAndAborts)
 {
-    struct recording_panel : status_panel {
-        std::vector<std::string> lines;
-        void set_caption(const std::string& t) override { lines.push_back(t); }
-        std::string caption() const override { return lines.empty() ? "" : lines.back(); }
-        void repaint_now() override {}
-    } panel;
-    TStatusMonitor monitor;
-    monitor.SetPanel(&panel);
-    TStatusMonitor* saved = current_status_monitor;
-    current_status_monitor = &monitor;
+    test_env::status_capture status;
     message_scope shown;
     askii_object reader;
     reader.open_file(write_temp("bad.txt", "x\n"));
     reader.read_line();
     EXPECT_EQ(reader.read_integer(), 0);
-    current_status_monitor = saved;
     EXPECT_TRUE(shown.messages.empty());
     const std::string expected = "ERROR: Attempting to read integer.\r\n File = " + reader.file_name() +
                                  "\r\n Line Number = 1\r\n Line Contents = -->x<--\r\n\r\nDo you want to abort?";
-    EXPECT_NE(std::find(panel.lines.begin(), panel.lines.end(), expected), panel.lines.end());
+    EXPECT_NE(std::find(status.lines.begin(), status.lines.end(), expected), status.lines.end());
 }

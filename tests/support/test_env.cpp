@@ -69,4 +69,13 @@ std::string data_folder()
     return std::string(d ? d : OV_TEST_DATA_DIR) + "/";
 }
 
+status_capture::status_capture() : previous_(current_status_monitor)
+{
+    monitor_.SetPanel(this);
+    lines.clear();
+    current_status_monitor = &monitor_;
+}
+
+status_capture::~status_capture() { current_status_monitor = previous_; }
+
 } // namespace test_env

@@ -2,8 +2,10 @@
 // What every test program shares: a temporary HOME and user folder, and
 // the message scope that tests collect messages with.
 #include <string>
+#include <vector>
 
 #include "core/message_box.h"
+#include "core/status.h"
 
 namespace test_env {
 
@@ -17,5 +19,24 @@ std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 // The folder of the checked-in fixtures (tests/data).
 std::string data_folder();
+
+// Makes a status monitor of its own the current one while alive and
+// keeps every text the status line is given (lines), in order.
+class status_capture : public status_panel {
+public:
+    status_capture();
+    ~status_capture() override;
+    status_capture(const status_capture&) = delete;
+    status_capture& operator=(const status_capture&) = delete;
+
+    std::vector<std::string> lines;
+    void set_caption(const std::string& text) override { lines.push_back(text); }
+    std::string caption() const override { return lines.empty() ? std::string() : lines.back(); }
+    void repaint_now() override {}
+
+private:
+    TStatusMonitor monitor_;
+    TStatusMonitor* previous_;
+};
 
 } // namespace test_env
