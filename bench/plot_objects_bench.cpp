@@ -15,7 +15,6 @@
 #include <memory>
 #include <string>
 
-#include "core/message_box.h"
 #include "plotfile/plot_canvas.h"
 #include "plotfile/plot_object_list.h"
 #include "plotfile/shape_objects.h"
@@ -155,9 +154,7 @@ BENCHMARK(BM_load_draw_save)->Unit(benchmark::kMillisecond)->Iterations(3);
 // question whether to delete them is answered Yes.
 void BM_delete_layer(benchmark::State& state)
 {
-    set_message_dialog_handler([](dialog_kind, const std::string&, dialog_buttons, dialog_result) {
-        return dialog_result::yes;
-    });
+    const TVskList::layer_delete_questions answer_yes{nullptr, [](const std::string&) { return true; }};
     int remaining = 0;
     // Made and destroyed outside the measured part.
     std::unique_ptr<plot_layer_tree> tree;
@@ -177,11 +174,10 @@ void BM_delete_layer(benchmark::State& state)
             list->Add(c);
         }
         state.ResumeTiming();
-        list->DeleteCurrentLayer();
+        list->DeleteCurrentLayer(answer_yes);
         remaining = list->Count();
     }
     list.reset();
-    set_message_dialog_handler(nullptr);
     state.counters["objects left"] = remaining;
 }
 BENCHMARK(BM_delete_layer)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -39,7 +39,7 @@ std::string TdmDict::CreateDatabase(const std::string& file)
 {
     std::error_code ec;
     if (std::filesystem::exists(file, ec)) {
-        error_obj().Report(4, "Error message: The database " + file + " already exists.", -1);
+        error_obj().Report(TErrorSeverity::error, "Error message: The database " + file + " already exists.", -1);
         return {};
     }
     db_connection db;
@@ -51,7 +51,7 @@ std::string TdmDict::CreateDatabase(const std::string& file)
         const std::string why = db.last_error();
         db.close();
         std::filesystem::remove(file, ec);
-        error_obj().Report(4, "Error message: " + why + "\r" + "Source: " + file, -1);
+        error_obj().Report(TErrorSeverity::error, "Error message: " + why + "\r" + "Source: " + file, -1);
         return {};
     }
     return file;

@@ -28,7 +28,7 @@ constexpr const char* online_help_address = "https://help.quenmark.example/orvan
 Tdm::Tdm()
 {
     connection_.close();
-    open_settings();
+    show_io_error(open_settings());
 
     project_database_services& hooks = core_hooks().project_database;
     hooks.open_database = [this](const std::string& file) { return OpenDatabase(file); };
@@ -45,7 +45,7 @@ Tdm::Tdm()
     global_obj->help_folder_text = help_folder();
     global_obj->online_help_base = online_help_address;
     global_obj->SetProjectFolder(read_setting_string("GENERAL", "PROJECT_FOLDER"));
-    if (batch_mode) error_obj().SetMode(2);
+    if (batch_mode) error_obj().SetMode(TErrorMode::log_file);
 }
 
 Tdm::~Tdm()
@@ -73,7 +73,7 @@ bool Tdm::OpenDatabase(const std::string& file)
         connection_.close();
     }
     if (!why.empty()) {
-        error_obj().Report(4, "Unable to open the project database " + file + "\r" + why, -1);
+        error_obj().Report(TErrorSeverity::error, "Unable to open the project database " + file + "\r" + why, -1);
         return false;
     }
     RefreshDatabase();
@@ -108,7 +108,7 @@ bool Tdm::BackupDatabase(const std::string& target)
         else if (const auto folder = fs::path(destination).parent_path(); !folder.empty())
             fs::create_directories(folder);
     } catch (const std::exception& e) {
-        error_obj().Report(4, std::string("Unable to create the backup file. ") + e.what(), -1);
+        error_obj().Report(TErrorSeverity::error, std::string("Unable to create the backup file. ") + e.what(), -1);
         return false;
     }
     // The copy is made under a temporary name beside the destination and
@@ -121,7 +121,7 @@ bool Tdm::BackupDatabase(const std::string& target)
     const fs::path folder = destination_path.has_parent_path() ? destination_path.parent_path() : fs::path(".");
     std::string scratch = (folder / ("." + destination_path.filename().string() + ".XXXXXX")).string();
     if (!::mkdtemp(scratch.data())) {
-        error_obj().Report(4, "Unable to create the backup file " + destination + ". " + std::strerror(errno), -1);
+        error_obj().Report(TErrorSeverity::error, "Unable to create the backup file " + destination + ". " + std::strerror(errno), -1);
         return false;
     }
     const std::string copy_file = scratch + "/" + destination_path.filename().string();
@@ -137,7 +137,7 @@ bool Tdm::BackupDatabase(const std::string& target)
     std::error_code ec;
     fs::remove_all(scratch, ec);
     if (!failure.empty()) {
-        error_obj().Report(4, failure, -1);
+        error_obj().Report(TErrorSeverity::error, failure, -1);
         return false;
     }
     message_box(dialog_kind::custom,

@@ -18,6 +18,7 @@
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
+#include "core/error_object.h"
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "core/variable_table.h"
@@ -440,7 +441,7 @@ private:
     void end_of_run()
     {
         reader_.reset();
-        save_settings();
+        show_io_error(save_settings());
         window_ = {};
     }
 

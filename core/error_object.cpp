@@ -23,11 +23,11 @@ const char* severity_word(TErrorSeverity severity)
 {
     switch (severity) {
     // The word keeps the spelling it has always had in this log.
-    case es_logged_information:
-    case es_information: return "Infomation";
-    case es_warning: return "Warning";
-    case es_error: return "Error";
-    case es_catastrophic: return "Catastrophic Error";
+    case TErrorSeverity::logged_information:
+    case TErrorSeverity::information: return "Infomation";
+    case TErrorSeverity::warning: return "Warning";
+    case TErrorSeverity::error: return "Error";
+    case TErrorSeverity::catastrophic: return "Catastrophic Error";
     default: break;
     }
     return nullptr;
@@ -78,14 +78,14 @@ void TErrorObj::Init()
     error_count_ = 0;
     if (log_file_name_.empty())
         log_file_name_ = user_folder + "Error.log";
-    SetMode(em_dialogs);
+    SetMode(TErrorMode::dialogs);
 }
 
 void TErrorObj::SetMode(TErrorMode mode)
 {
     if (mode == mode_)
         return;
-    if (mode == em_log_file || mode == em_dialogs_and_log) {
+    if (mode == TErrorMode::log_file || mode == TErrorMode::dialogs_and_log) {
         if (!log_open_) OpenLog();
     } else if (log_open_) {
         CloseLog();
@@ -177,26 +177,26 @@ dialog_result TErrorObj::ShowDialog(TErrorSeverity severity, const std::string& 
 {
     dialog_kind kind;
     switch (severity) {
-    case es_information: kind = dialog_kind::information; break;
-    case es_warning: kind = dialog_kind::warning; break;
-    case es_error:
-    case es_catastrophic: kind = dialog_kind::error; break;
+    case TErrorSeverity::information: kind = dialog_kind::information; break;
+    case TErrorSeverity::warning: kind = dialog_kind::warning; break;
+    case TErrorSeverity::error:
+    case TErrorSeverity::catastrophic: kind = dialog_kind::error; break;
     default: return dialog_result::none;
     }
-    return message_dialog(kind, text, buttons, default_result);
+    return message_dialog(kind, text, buttons, default_result, severity);
 }
 
 void TErrorObj::Report(TErrorSeverity severity, const std::string& text, int code)
 {
-    if (severity > es_logged_information) ++error_count_;
+    if (severity > TErrorSeverity::logged_information) ++error_count_;
     std::string title;
     std::string description = text;
     if (code > 0) lookup_error_text(code, text, title, description);
-    if (mode_ == em_log_file || mode_ == em_dialogs_and_log)
+    if (mode_ == TErrorMode::log_file || mode_ == TErrorMode::dialogs_and_log)
         WriteLog(severity, description, title);
-    if (mode_ == em_dialogs || mode_ == em_dialogs_and_log)
+    if (mode_ == TErrorMode::dialogs || mode_ == TErrorMode::dialogs_and_log)
         ShowDialog(severity, description, title, dialog_button::ok, dialog_result::ok);
-    if (severity == es_catastrophic)
+    if (severity == TErrorSeverity::catastrophic)
         end_program_after_error();
 }
 
@@ -204,15 +204,33 @@ dialog_result TErrorObj::Ask(TErrorSeverity severity, const std::string& text, d
                              dialog_result default_result)
 {
     ++error_count_;
-    if (mode_ == em_log_file || mode_ == em_dialogs_and_log)
+    if (mode_ == TErrorMode::log_file || mode_ == TErrorMode::dialogs_and_log)
         WriteLog(severity, text, "");
     dialog_result result = default_result;
-    if (mode_ == em_dialogs || mode_ == em_dialogs_and_log)
+    if (mode_ == TErrorMode::dialogs || mode_ == TErrorMode::dialogs_and_log)
         result = ShowDialog(severity, text, "", buttons, default_result);
-    if (severity == es_catastrophic)
+    if (severity == TErrorSeverity::catastrophic)
         end_program_after_error();
     return result;
 }
+
+void report_io_error(const io_error& error, TErrorSeverity severity)
+{
+    if (error.failed() && !error.text.empty()) error_obj().Report(severity, error.text);
+}
+
+void show_io_error(const io_error& error, dialog_kind kind)
+{
+    if (error.failed() && !error.text.empty()) message_box(kind, error.text);
+}
+
+bool ask_yes_no(dialog_kind kind, const std::string& question, bool default_yes)
+{
+    return message_dialog(kind, question, dialog_button::yes | dialog_button::no,
+                          default_yes ? dialog_result::yes : dialog_result::no) == dialog_result::yes;
+}
+
+bool ask_to_abort(const std::string& message) { return ask_yes_no(dialog_kind::error, message, true); }
 
 void set_program_end_handler(program_end_handler handler) { g_program_end = std::move(handler); }
 

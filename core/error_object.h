@@ -8,25 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "core/error_severity.h"
+#include "core/io_error.h"
 #include "core/message_box.h"
-
-// Severities: 0 nothing at all, 1 information for the log only,
-// 2 information, 3 warning, 4 error, 5 catastrophic error (the program
-// ends). Callers may pass the plain numbers.
-using TErrorSeverity = uint8_t;
-inline constexpr TErrorSeverity es_silent = 0;
-inline constexpr TErrorSeverity es_logged_information = 1;
-inline constexpr TErrorSeverity es_information = 2;
-inline constexpr TErrorSeverity es_warning = 3;
-inline constexpr TErrorSeverity es_error = 4;
-inline constexpr TErrorSeverity es_catastrophic = 5;
-
-// Modes: where reports go. 0 nowhere, 1 dialogs, 2 the log file, 3 both.
-using TErrorMode = uint8_t;
-inline constexpr TErrorMode em_silent = 0;
-inline constexpr TErrorMode em_dialogs = 1;
-inline constexpr TErrorMode em_log_file = 2;
-inline constexpr TErrorMode em_dialogs_and_log = 3;
 
 class TErrorObj {
 public:
@@ -34,7 +18,7 @@ public:
     TErrorObj& operator=(const TErrorObj&) = delete;
     ~TErrorObj();
 
-    // Count := 0, the default log name when none is set, mode 1.
+    // Count := 0, the default log name when none is set, dialogs mode.
     void Init();
     // Modes 2 and 3 open the log when it is closed; 0 and 1 close it.
     // A log whose folder cannot take it raises std::system_error and
@@ -80,7 +64,7 @@ private:
     friend TErrorObj& error_obj();
     void CreateLogFile();
 
-    TErrorMode mode_ = em_silent;
+    TErrorMode mode_ = TErrorMode::silent;
     bool log_open_ = false;
     std::unique_ptr<std::ofstream> log_file_;
     std::string log_file_name_;
@@ -93,6 +77,21 @@ TErrorObj& error_obj();
 // The time stamp of a log entry: now, in the user's locale short date
 // and long time.
 std::string error_log_time_stamp();
+
+// What the command layer does with a failure that a reader or writer
+// gives back. report_io_error hands it to the error object (counted,
+// logged and shown by its mode); show_io_error shows it as a message of
+// the kind given. Neither does anything for an empty value, nor for a
+// failure without a text (one the user has nothing to be told about).
+void report_io_error(const io_error& error, TErrorSeverity severity);
+void show_io_error(const io_error& error, dialog_kind kind = dialog_kind::error);
+// A question that an engine routine hands to its caller, put to the user
+// with Yes and No through the message routine: true for Yes. Unattended
+// the default answer is taken.
+bool ask_yes_no(dialog_kind kind, const std::string& question, bool default_yes);
+// The question a reader asks when a field is bad, as an error dialog
+// whose unattended answer is Yes: true to abort.
+bool ask_to_abort(const std::string& message);
 
 // What happens after a catastrophic error. The user interface installs a
 // routine that closes the main window through its close query (so unsaved

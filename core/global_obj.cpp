@@ -113,10 +113,10 @@ void TGlobalObj::SetProjectFolder(const std::string& folder)
             if (created.empty()) {
                 // The previous project stays open rather than the program
                 // ending: the user may pick another folder.
-                error_obj().Report(4, "Database could not be created!\r\n" + file, -1);
+                error_obj().Report(TErrorSeverity::error, "Database could not be created!\r\n" + file, -1);
                 back_to_previous();
             } else if (!OpenProjectDatabase()) {
-                error_obj().Report(4, "Database created, but could not be opened! \r\n" + created, -1);
+                error_obj().Report(TErrorSeverity::error, "Database created, but could not be opened! \r\n" + created, -1);
                 back_to_previous();
             } else if (any_bh_file(project_folder_) && database_services().import_bh_files) {
                 database_services().import_bh_files();

@@ -4,12 +4,7 @@
 #include "core/services.h"
 #include "core/status.h"
 
-void set_message_box_handler(message_box_handler handler) { core_hooks().message_box = std::move(handler); }
-
-void set_message_dialog_handler(message_dialog_handler handler)
-{
-    core_hooks().message_dialog = std::move(handler);
-}
+static message_scope* g_scope = nullptr;
 
 void reset_screen_cursor()
 {
@@ -28,8 +23,43 @@ const char* message_box_prefix(dialog_kind kind)
     return "";
 }
 
+message_scope::message_scope(batch_rule rule) : rule_(rule), previous_(g_scope) { g_scope = this; }
+
+message_scope::~message_scope()
+{
+    // Ended out of order, the scope is taken out of the chain where it is.
+    message_scope** link = &g_scope;
+    while (*link && *link != this) link = &(*link)->previous_;
+    if (*link) *link = previous_;
+}
+
+message_scope* message_scope::current() { return g_scope; }
+
+bool message_scope::collects() const { return !batch_mode || rule_ == batch_rule::collect_in_batch_mode; }
+
+std::vector<std::string> message_scope::texts() const
+{
+    std::vector<std::string> out;
+    out.reserve(messages.size());
+    for (const auto& m : messages) out.push_back(m.second);
+    return out;
+}
+
+dialog_result message_scope::ask(dialog_kind kind, const std::string& text, dialog_buttons buttons,
+                                 dialog_result default_result, std::optional<TErrorSeverity> severity)
+{
+    const dialog_result given = answer == dialog_result::none ? default_result : answer;
+    messages.emplace_back(kind, text);
+    questions.push_back({kind, text, buttons, default_result, given, severity});
+    return given;
+}
+
 void message_box(dialog_kind kind, const std::string& text)
 {
+    if (g_scope && g_scope->collects()) {
+        g_scope->messages.emplace_back(kind, text);
+        return;
+    }
     if (const auto& handler = core_hooks().message_box; !batch_mode && handler) {
         handler(kind, text);
         return;
@@ -55,8 +85,10 @@ dialog_result dialog_button_result(dialog_button button)
 }
 
 dialog_result message_dialog(dialog_kind kind, const std::string& text, dialog_buttons buttons,
-                             dialog_result default_result)
+                             dialog_result default_result, std::optional<TErrorSeverity> severity)
 {
+    if (g_scope && g_scope->collects())
+        return g_scope->ask(kind, text, buttons, default_result, severity);
     if (const auto& handler = core_hooks().message_dialog; !batch_mode && handler)
         return handler(kind, text, buttons, default_result);
     status_message(message_box_prefix(kind) + text);

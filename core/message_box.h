@@ -5,7 +5,12 @@
 // to the status line and log with the kind as prefix and never waits.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "core/error_severity.h"
 
 enum class dialog_kind { warning, error, information, confirmation, custom };
 
@@ -15,8 +20,7 @@ void message_box(dialog_kind kind, const std::string& text);
 const char* message_box_prefix(dialog_kind kind);
 
 using message_box_handler = std::function<void(dialog_kind, const std::string&)>;
-// Installed by the user interface at start-up; an empty handler removes it.
-void set_message_box_handler(message_box_handler handler);
+// Installed by the user interface at start-up as core_hooks().message_box.
 
 // Questions: a dialog with a chosen set of buttons whose answer the
 // caller acts on. The results keep the numbers that modal results have
@@ -57,13 +61,66 @@ dialog_result dialog_button_result(dialog_button button);
 
 // Asks through the installed question handler and returns its answer.
 // In batch mode or with no handler it logs the prefix and text the way
-// message_box does and returns default_result without waiting.
+// message_box does and returns default_result without waiting. The
+// error object names the severity of the report it shows (a collecting
+// scope keeps it).
 dialog_result message_dialog(dialog_kind kind, const std::string& text, dialog_buttons buttons,
-                             dialog_result default_result);
+                             dialog_result default_result, std::optional<TErrorSeverity> severity = std::nullopt);
 
 using message_dialog_handler =
     std::function<dialog_result(dialog_kind, const std::string&, dialog_buttons, dialog_result)>;
-void set_message_dialog_handler(message_dialog_handler handler);
+
+// Collects messages in place of a window while it lives: every
+// message_box and message_dialog call (and so every dialog of the error
+// object) is added to its lists and nothing is shown or written to the
+// log. Scopes nest: the newest one collects, and ending it gives the
+// collecting back to the one before. They are made and ended in reverse
+// order on the thread that shows messages.
+//
+// A scope stands in for a window, so in batch mode (where no window is
+// shown) messages still go to the status line and log, unless the scope
+// is made with collect_in_batch_mode.
+class message_scope {
+public:
+    enum class batch_rule { as_window, collect_in_batch_mode };
+    explicit message_scope(batch_rule rule = batch_rule::as_window);
+    ~message_scope();
+    message_scope(const message_scope&) = delete;
+    message_scope& operator=(const message_scope&) = delete;
+
+    // Every message and question, in order.
+    std::vector<std::pair<dialog_kind, std::string>> messages;
+    std::vector<std::string> texts() const;
+
+    // The message_dialog calls with their buttons, their default and the
+    // answer they were given; the error object's dialogs with their
+    // severity.
+    struct question {
+        dialog_kind kind;
+        std::string text;
+        dialog_buttons buttons;
+        dialog_result default_result;
+        dialog_result given = dialog_result::none;
+        std::optional<TErrorSeverity> severity;
+    };
+    std::vector<question> questions;
+    // The answer every question gets; none answers with its default.
+    dialog_result answer = dialog_result::none;
+
+    // The scope that collects now, or null.
+    static message_scope* current();
+
+private:
+    friend void message_box(dialog_kind, const std::string&);
+    friend dialog_result message_dialog(dialog_kind, const std::string&, dialog_buttons, dialog_result,
+                                        std::optional<TErrorSeverity>);
+    bool collects() const;
+    dialog_result ask(dialog_kind kind, const std::string& text, dialog_buttons buttons,
+                      dialog_result default_result, std::optional<TErrorSeverity> severity);
+
+    batch_rule rule_;
+    message_scope* previous_;
+};
 
 // Makes the screen cursor the ordinary arrow again (a message that must
 // be read should not sit under an hourglass). The user interface

@@ -78,7 +78,7 @@ void skip_rest_of_line(std::istream& in, bool& end_of_line, bool& end_of_file)
 
 } // namespace
 
-void open_settings()
+io_error open_settings()
 {
     settings_store = std::make_unique<ini_store>();
     settings_store->set_file_name(user_folder + "MenuSettings.ini");
@@ -88,19 +88,19 @@ void open_settings()
         // the same time that saves first keeps what it defined.
         restore_default_settings();
         settings_store->take_as_saved();
-        return;
+        return {};
     }
     if (!settings_store->load()) {
-        // An unreadable file: the run goes on with the defaults; the file
-        // itself is only replaced if a later save succeeds.
-        message_box(dialog_kind::error, "Cannot read file \"" + settings_store->file_name() + "\".");
+        // An unreadable file: the run goes on with the defaults.
         restore_default_settings();
+        return {io_error_code::cannot_read, "Cannot read file \"" + settings_store->file_name() + "\"."};
     }
+    return {};
 }
 
-bool save_settings()
+io_error save_settings()
 {
-    if (!settings_store) return false;
+    if (!settings_store) return {io_error_code::bad_value, ""};
     status_message("Saving menus settings.");
     std::string error_text;
     bool saved = false;
@@ -114,12 +114,9 @@ bool save_settings()
             status_message("The settings file could not be locked; it is saved without the lock.");
         saved = settings_store->save_merged(&error_text);
     }
-    if (!saved) {
-        message_box(dialog_kind::error, error_text);
-        return false;
-    }
+    if (!saved) return {io_error_code::cannot_write, error_text};
     status_message("Done saving menu settings.");
-    return true;
+    return {};
 }
 
 void restore_default_settings()

@@ -7,19 +7,24 @@
 #include <string>
 
 #include "core/ini_store.h"
+#include "core/io_error.h"
 #include "core/style_records.h"
 
 // The store of the run; null before open_settings and after the close.
 extern std::unique_ptr<ini_store> settings_store;
 
-void open_settings();
+// Makes the store over MenuSettings.ini in the user folder. A file that
+// cannot be read leaves the store with the defaults and gives the error
+// ("Cannot read file ..."); the file itself is only replaced if a later
+// save succeeds.
+io_error open_settings();
 // Writes the store to its file under the file's lock (MenuSettings.ini.lock
 // beside it): what the file holds now, with this run's own changes since
 // the file was read or last saved (see ini_store::save_merged), so two
-// programs on one user folder keep each other's settings. A failure is
-// reported through message_box and the old file is kept. Returns whether
-// it was written.
-bool save_settings();
+// programs on one user folder keep each other's settings. A failure gives
+// its error and the old file is kept; without a store nothing is written
+// and the value is bad_value without a text (nothing to tell).
+io_error save_settings();
 void restore_default_settings();
 
 // The menu-definition reader that fills a new store with its defaults and

@@ -164,22 +164,16 @@ bool has_any(const std::string& text, const char* chars) { return text.find_firs
 // ---------------------------------------------------------------------------
 // Opening and the byte buffer
 
-void askii_object::open_file(const std::string& file_name)
+io_error askii_object::open_file(const std::string& file_name)
 {
     close_file();
     fixed_record_mode_ = false;
     comments_ = true;
     file_name_ = file_name;
-    if (file_name.empty()) {
-        show_error_screen(1025, "");
-        return;
-    }
+    if (file_name.empty()) return {io_error_code::not_found, error_screen_text(1025, "")};
     std::error_code ec;
     std::FILE* f = fs::is_directory(file_name, ec) ? nullptr : std::fopen(file_name.c_str(), "rb");
-    if (!f) {
-        show_error_screen(1026, "File Name = \"" + file_name + "\"");
-        return;
-    }
+    if (!f) return {io_error_code::cannot_open, error_screen_text(1026, "File Name = \"" + file_name + "\"")};
     file_.reset(f);
     buffer_.assign(read_chunk, '\0');
     buffer_pos_ = buffer_end_ = 0;
@@ -187,6 +181,7 @@ void askii_object::open_file(const std::string& file_name)
     line_number_ = 0;
     byte_count_ = 0;
     open_ = true;
+    return {};
 }
 
 void askii_object::close_file()
@@ -486,7 +481,7 @@ bool askii_object::real_at_columns(int first, int last, double& value)
 }
 
 // ---------------------------------------------------------------------------
-// The error box
+// The error question
 
 bool askii_object::report_error(const std::string& text)
 {
@@ -498,10 +493,11 @@ bool askii_object::report_error(const std::string& text)
     const std::string message = text + "\r\n" + " File = " + file_name_ + "\r\n" + " Line Number = " +
                                 int_to_text_grouped(line_number_) + "\r\n" + " Line Contents = -->" + shown +
                                 "<--" + "\r\n" + "\r\n" + "Do you want to abort?";
-    // Unattended, a file with a bad field stops the command rather than
+    // Unasked, a file with a bad field stops the command rather than
     // going on with a made-up value.
-    const dialog_result answer =
-        message_dialog(dialog_kind::error, message, dialog_button::yes | dialog_button::no, dialog_result::yes);
+    bool abort = true;
+    if (ask_) abort = ask_(message);
+    else status_message(message_box_prefix(dialog_kind::error) + message);
     status_done();
-    return answer == dialog_result::yes;
+    return abort;
 }

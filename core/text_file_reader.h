@@ -12,8 +12,10 @@
 // Numbers are read with "." as the decimal point and without grouping,
 // whatever the locale, since the files travel between machines.
 //
-// A bad field shows one error box naming the file, the line number and
-// the line and asking whether to abort; the caller acts on the answer.
+// A bad field asks one question naming the file, the line number and the
+// line: whether to abort. The reader's owner supplies how it is asked
+// (ask_to_abort in core/error_object.h asks through the message routine);
+// the caller acts on the answer.
 //
 // Files are read as bytes: LF, CR LF and lone CR line ends alike; each
 // line (or fixed record) is UTF-8 when valid, otherwise decoded from
@@ -21,26 +23,35 @@
 // Used on the main thread only.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/io_error.h"
 
 // The value a real field holding the missing mark "-" reads as.
 inline constexpr double askii_missing_value = -1e26;
 
 class askii_object {
 public:
-    askii_object() = default;
+    // The question a bad field asks, given its whole text: true to abort.
+    using error_question = std::function<bool(const std::string& message)>;
+
+    // Without a question a bad field is written to the status line and
+    // log and answered Yes, as in an unattended run.
+    explicit askii_object(error_question ask = {}) : ask_(std::move(ask)) {}
     askii_object(const askii_object&) = delete;
     askii_object& operator=(const askii_object&) = delete;
     // Closes the file when it is still open.
     ~askii_object() = default;
 
     // Opens the file for reading. Fixed-record mode goes off and comments
-    // on. An empty name shows error #1025, a file that cannot be opened
-    // error #1026; the reader then stays closed.
-    void open_file(const std::string& file_name);
+    // on. An empty name gives the text of error #1025, a file that cannot
+    // be opened that of error #1026 (error_screen_text); the reader then
+    // stays closed.
+    io_error open_file(const std::string& file_name);
     void close_file();
 
     // Fetches the next data line into the current line. On a closed
@@ -55,7 +66,7 @@ public:
     // field starting with a double quote runs to the next double quote.
     void read_field(std::string& field);
     void read_field_upper(std::string& field);
-    // Fields that cannot be read show the error box and give 0 or false.
+    // Fields that cannot be read ask the error question and give 0 or false.
     int32_t read_integer();
     bool read_boolean();
     double read_real();
@@ -64,15 +75,14 @@ public:
     // bytes); at most 80 characters; an all-blank result is empty.
     void copy_columns(int first, int last, std::string& text) const;
     // The columns with their blanks removed, read as an integer: false
-    // (and 0) when they are empty or no integer. Shows no error box.
+    // (and 0) when they are empty or no integer. Asks no question.
     bool integer_at_columns(int first, int last, int32_t& value) const;
     // The columns with their blanks removed, read like read_real (with its
-    // error boxes): false (and 0) when empty, otherwise last_value_valid.
+    // error questions): false (and 0) when empty, otherwise last_value_valid.
     bool real_at_columns(int first, int last, double& value);
 
-    // The error box: the text, the file, line number and line, and the
-    // question "Do you want to abort?". True when the answer is Yes; in
-    // batch mode it is logged and answered Yes.
+    // The error question: the text, the file, line number and line, and
+    // "Do you want to abort?". True when the answer is Yes.
     bool report_error(const std::string& text);
 
     // What remains of the current data line; valid until the next call
@@ -111,6 +121,7 @@ private:
     void prepare_fields();
     double real_of_text(const std::string& field);
 
+    error_question ask_;
     std::unique_ptr<std::FILE, file_closer> file_;
     std::vector<char> buffer_;
     std::size_t buffer_pos_ = 0;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 
+#include "core/error_object.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/status.h"
@@ -17,9 +19,17 @@ namespace {
 // The colour-fill table files of the xy readers.
 colour_table_routines file_routines()
 {
-    return {[](std::string& name) { return find_colour_table(name, 255); },
+    return {[](std::string& name) {
+                return find_colour_table(name, 255, [](const std::string& question) {
+                    return ask_yes_no(dialog_kind::warning, question, false);
+                });
+            },
             [](const std::string& name) {
-                load_colour_fill_table(name);
+                // A table cut at its capacity is drawn with a warning; one
+                // that cannot be read ends the drawing.
+                const io_error error = load_colour_fill_table(name);
+                if (error.code == io_error_code::too_large) show_io_error(error, dialog_kind::warning);
+                else if (error) throw std::runtime_error(error.text);
                 const colour_fill_table& loaded = current_colour_fill_table();
                 colour_table table;
                 for (int i = 1; i <= loaded.count; ++i)

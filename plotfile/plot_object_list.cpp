@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include "core/message_box.h"
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "plotfile/plot_object_reader.h"
@@ -239,11 +238,10 @@ bool TVskList::LayerVisible(int32_t id) const
     return false;
 }
 
-bool TVskList::DeleteCurrentLayer()
+bool TVskList::DeleteCurrentLayer(const layer_delete_questions& ask)
 {
     if (!LayerTree || LayerTree->count() <= 1) {
-        message_dialog(dialog_kind::warning, "You must have at least 1 layer in your drawing.", dialog_button::ok,
-                       dialog_result::ok);
+        if (ask.refuse) ask.refuse("You must have at least 1 layer in your drawing.");
         return false;
     }
     const int current = LayerTree->selected();
@@ -254,11 +252,9 @@ bool TVskList::DeleteCurrentLayer()
         if (o->Layer == id) ++count;
     bool deleted = false;
     if (count > 0) {
-        const dialog_result answer =
-            message_dialog(dialog_kind::confirmation,
-                           "Do you want to delete the " + std::to_string(count) + " items in this layer?",
-                           dialog_button::yes | dialog_button::abort, dialog_result::abort);
-        if (answer != dialog_result::yes) return false;
+        if (!ask.confirm ||
+            !ask.confirm("Do you want to delete the " + std::to_string(count) + " items in this layer?"))
+            return false;
         // One pass: the objects of the layer are deleted and the others
         // close up in their order.
         const auto kept_end = std::remove_if(items_.begin(), items_.end(), [&](TVSBase* o) {

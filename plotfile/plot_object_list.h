@@ -77,7 +77,15 @@ public:
     // Index of the new node; -1 without a tree or when the layer exists.
     int AddLayer(int32_t id, const std::string& name, bool select, bool visible);
     bool LayerVisible(int32_t id) const;
-    bool DeleteCurrentLayer();
+    // Deletes the selected layer with its objects. The caller is told
+    // when the last layer would go (nothing is deleted) and asked to
+    // confirm deleting the objects on the layer; without a confirmation
+    // nothing is deleted. True when objects were deleted.
+    struct layer_delete_questions {
+        std::function<void(const std::string& text)> refuse;
+        std::function<bool(const std::string& question)> confirm;
+    };
+    bool DeleteCurrentLayer(const layer_delete_questions& ask);
 
     bool Loading = false;
     double XMin = 0, XMax = 100, YMin = 0, YMax = 100, ZMin = 0, ZMax = 0;

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/status.h"
 #include "platform/database.h"
@@ -43,12 +42,15 @@ private:
 };
 
 // The fields of every line of a tab-separated text file.
-std::vector<std::vector<std::string>> read_tab_lines(const std::string& file)
+using tab_lines = std::vector<std::vector<std::string>>;
+
+io_result<tab_lines> try_read_tab_lines(const std::string& file)
 {
     std::error_code ec;
-    if (fs::is_directory(file, ec)) throw std::runtime_error("Cannot read the file \"" + file + "\": it is a folder");
+    if (fs::is_directory(file, ec))
+        return io_error{io_error_code::cannot_open, "Cannot read the file \"" + file + "\": it is a folder"};
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error("Cannot open the file \"" + file + "\"");
+    if (!in) return io_error{io_error_code::cannot_open, "Cannot open the file \"" + file + "\""};
     std::vector<std::vector<std::string>> lines;
     bool end_of_file = in.peek() == std::ifstream::traits_type::eof();
     while (!end_of_file) {
@@ -61,8 +63,16 @@ std::vector<std::vector<std::string>> read_tab_lines(const std::string& file)
         }
         lines.push_back(std::move(fields));
     }
-    if (in.bad()) throw std::runtime_error("Cannot read the file \"" + file + "\"");
+    if (in.bad()) return io_error{io_error_code::cannot_read, "Cannot read the file \"" + file + "\""};
     return lines;
+}
+
+// The readers of point lists end the command with the failure.
+tab_lines read_tab_lines(const std::string& file)
+{
+    io_result<tab_lines> read = try_read_tab_lines(file);
+    if (!read) throw std::runtime_error(read.error.text);
+    return std::move(read.value);
 }
 
 // The field as a number; the undefined value when it is missing or no
@@ -377,16 +387,14 @@ bool polystream_object::clip_segment(xy_point& a, xy_point& b) const
 
 colour_fill_table& current_colour_fill_table() { return g_colour_table; }
 
-bool find_colour_table(std::string& file_name, size_t maximum_length)
+bool find_colour_table(std::string& file_name, size_t maximum_length, const colour_table_question& ask_to_search)
 {
     std::error_code ec;
     if (!file_name.empty() && fs::is_regular_file(file_name, ec)) return true;
-    const dialog_result answer =
-        message_dialog(dialog_kind::warning,
-                       "Unable to find the color table [" + file_name + "].\r\nDo you want to search for the file?",
-                       dialog_button::yes | dialog_button::no, dialog_result::no);
+    const std::string question =
+        "Unable to find the color table [" + file_name + "].\r\nDo you want to search for the file?";
     const colour_table_dialog& dialog = plot_hooks().colour_table_search;
-    if (answer != dialog_result::yes || !dialog) return false;
+    if (!ask_to_search || !ask_to_search(question) || !dialog) return false;
     colour_table_search search;
     search.initial_folder = fs::path(file_name).parent_path().string();
     search.filter = "Color Table (*.tab)|*.tab|All Files (*.*)|*.*";
@@ -402,11 +410,13 @@ bool find_colour_table(std::string& file_name, size_t maximum_length)
     return true;
 }
 
-void load_colour_fill_table(const std::string& file)
+io_error load_colour_fill_table(const std::string& file)
 {
     status_message("Loading colorfill table from " + file + " ...");
     g_colour_table.count = 0;
-    const auto lines = read_tab_lines(file);
+    io_result<tab_lines> read = try_read_tab_lines(file);
+    if (!read) return read.error;
+    const tab_lines& lines = read.value;
     int beyond = 0;
     for (const auto& fields : lines) {
         if (!field_present(fields, 0)) continue;
@@ -420,7 +430,8 @@ void load_colour_fill_table(const std::string& file)
         e.colour = fields.size() > 2 ? str_to_int_def(fields[2], 0) : 0;
     }
     if (beyond > 0)
-        message_box(dialog_kind::warning, "The color table " + file + " holds more than " +
+        return {io_error_code::too_large, "The color table " + file + " holds more than " +
                                               int_to_text(colour_fill_table_capacity) + " entries; the last " +
-                                              int_to_text(beyond) + " were not loaded.");
+                                              int_to_text(beyond) + " were not loaded."};
+    return {};
 }

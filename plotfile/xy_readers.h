@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/geometry.h"
+#include "core/io_error.h"
 #include "plotfile/stream_lists.h"
 
 // A sequence of XY points: 16-byte records (double x, double y).
@@ -144,11 +145,17 @@ struct colour_table_search {
 // (plotfile/plot_services.h); without it the search finds nothing.
 using colour_table_dialog = std::function<bool(const colour_table_search& search, std::string& chosen)>;
 
-// True when the file exists. Otherwise asks whether to search for it and
-// on Yes opens the dialog; a chosen file replaces the name (cut to
-// maximum_length bytes, whole characters) and gives true.
-bool find_colour_table(std::string& file_name, size_t maximum_length);
+// Asks whether to search for a colour table that is missing (the text is
+// the whole question); true for Yes.
+using colour_table_question = std::function<bool(const std::string& question)>;
+// True when the file exists. Otherwise asks the caller's question and on
+// Yes opens the dialog; a chosen file replaces the name (cut to
+// maximum_length bytes, whole characters) and gives true. Without a
+// question the answer is No.
+bool find_colour_table(std::string& file_name, size_t maximum_length, const colour_table_question& ask_to_search);
 // Loads the table from the file: one entry per line whose first field is
-// not empty (low, high, colour; a colour that is not a number is 0). Lines
-// beyond the 100th entry are not loaded and a warning says so.
-void load_colour_fill_table(const std::string& file);
+// not empty (low, high, colour; a colour that is not a number is 0). A
+// file that cannot be read gives its error and no entries. Lines beyond
+// the 100th entry are not loaded: the table is usable and the value
+// (too_large) holds the warning that says so.
+io_error load_colour_fill_table(const std::string& file);

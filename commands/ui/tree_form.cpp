@@ -26,6 +26,7 @@
 #include "core/global_obj.h"
 #include "core/globals.h"
 #include "core/message_box.h"
+#include "core/error_object.h"
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "core/ui/help_viewer.h"
@@ -321,7 +322,7 @@ bool TTreeForm::OkButtonClick()
         return false;
     }
     model_.write_values();
-    save_settings();
+    show_io_error(save_settings());
     if (read_setting_boolean("GENERAL", "MENU_SUMMARY")) WriteMenuSummary();
     return true;
 }

@@ -28,6 +28,7 @@
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/program_launch.h"
+#include "core/error_object.h"
 #include "core/settings_store.h"
 #include "core/startup.h"
 #include "core/ui/about_box.h"
@@ -872,7 +873,7 @@ void TOV::FormClose()
     }
     save_global_variables();
     delete_temp_files();
-    save_settings();
+    show_io_error(save_settings());
     settings_store.reset();
 }
 

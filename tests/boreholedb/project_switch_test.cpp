@@ -97,7 +97,7 @@ TEST_F(ProjectSwitch, AFolderWhoseDatabaseCannotBeMadeKeepsTheOldProject)
     std::vector<std::string> heard;
     recording_observer watcher(heard, "w");
     dm->Attach(&watcher);
-    error_obj().SetMode(0);  // reports are checked by their effect here
+    error_obj().SetMode(TErrorMode::silent);  // reports are checked by their effect here
     // A folder below a plain file can never be made.
     const std::string blocker = test_env::make_folder("blocked") + "file";
     test_env::write_file(blocker, "x");
@@ -114,7 +114,7 @@ TEST_F(ProjectSwitch, AFolderWhoseDatabaseCannotBeMadeKeepsTheOldProject)
 TEST_F(ProjectSwitch, ADatabaseThatCannotBeOpenedIsUndoneAndTheOldOneReopened)
 {
     const std::string old_folder = project_folder();
-    error_obj().SetMode(0);
+    error_obj().SetMode(TErrorMode::silent);
     std::string broken = test_env::make_folder("Broken");
     broken.pop_back();
     test_env::write_file(broken + "/" + fs::path(broken).filename().string() + ".sqlite",
@@ -175,7 +175,7 @@ TEST_F(ProjectSwitch, BackupsAreNumberedCompactedCopiesAndTheProjectStaysAsItWas
     const std::string name = fs::path(database).stem().string();
     ASSERT_TRUE(dm->connection().execute("CREATE TABLE Wells(Name TEXT); INSERT INTO Wells VALUES('MW-1')"));
     const std::string before = test_env::read_file(database);
-    test_env::message_recorder messages;
+    message_scope messages;
     ASSERT_TRUE(dm->BackupDatabase(""));
     ASSERT_TRUE(dm->BackupDatabase(""));
     const std::string folder = project_folder() + "/Backup/";
@@ -217,7 +217,7 @@ TEST_F(ProjectSwitch, AFailedBackupKeepsTheOlderFileAndLeavesNothingBehind)
         return names;
     };
     ASSERT_TRUE(dm->connection().execute("CREATE TABLE Wells(Name TEXT); INSERT INTO Wells VALUES('MW-1')"));
-    test_env::message_recorder messages;
+    message_scope messages;
     const std::string copies = test_env::make_folder("copies");
     const std::string target = copies + "copy.sqlite";
     ASSERT_TRUE(dm->BackupDatabase(target));

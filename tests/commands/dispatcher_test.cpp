@@ -238,7 +238,7 @@ struct dispatcher_fixture : ::testing::Test {
     std::vector<std::string> journal;
     journal_panel panel{journal};
     TStatusMonitor monitor;
-    test_env::message_recorder recorder;
+    message_scope recorder;
     datasheet_grid grid;
     datasheet_column_kinds kinds{};
     project_dimension_values dimensions;

@@ -375,7 +375,7 @@ TEST_F(KclProcessor, AFileThatRunsItselfIsNotRunAgainInsideItself)
 TEST_F(KclProcessor, CancelInAPromptEndsTheRun)
 {
     batch_mode = false;
-    test_env::message_recorder questions;
+    message_scope questions;
     questions.answer = dialog_result::cancel;
     run("PROMPT: Go on?\nDEFINE: TEST COUNT 8\n");
     ASSERT_EQ(questions.questions.size(), 1u);

@@ -18,7 +18,7 @@ namespace {
 std::string fixture_file() { return test_env::data_folder() + "menus/menus.txt"; }
 
 // The messages shown, those of the error screen marked "error: ".
-std::vector<std::string> shown(const test_env::message_recorder& recorder)
+std::vector<std::string> shown(const message_scope& recorder)
 {
     std::vector<std::string> out;
     for (const auto& [kind, text] : recorder.messages)
@@ -185,7 +185,7 @@ TEST_F(MenuDefinition, BlocksGiveTheirTreeAndMessages)
     };
     for (const block_case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.frame ? " (frame)" : " (dialog)"));
-        test_env::message_recorder recorder;
+        message_scope recorder;
         const menu_definition menu = c.frame ? read_frame_block(file(), c.name) : read_menu_block(file(), c.name);
         EXPECT_EQ(menu.found, c.found);
         EXPECT_EQ(menu.complete, c.complete);
@@ -200,7 +200,7 @@ TEST_F(MenuDefinition, EveryKindReadsItsFields)
 {
     // Reals use "." whatever the locale says.
     set_locale_separators({",", "."});
-    test_env::message_recorder recorder;
+    message_scope recorder;
     const menu_definition menu = read_menu_block(file(), "ALL_KINDS");
     const std::vector<std::string> expected = {
         "BLANK 0 + 'Headings' UNDEFINED/UNDEFINED text UNDEFINED",
@@ -252,7 +252,7 @@ TEST_F(MenuDefinition, EveryKindReadsItsFields)
 
 TEST_F(MenuDefinition, IntegerRealAndFlagFieldsReadWordsAndGaps)
 {
-    test_env::message_recorder recorder;
+    message_scope recorder;
     const menu_definition menu = read_menu_block(file(), "FIELD_WORDS");
     const std::vector<std::string> expected = {
         "UINT 1 - 'Yes' WORDS/YES 1",
@@ -289,7 +289,7 @@ TEST_F(MenuDefinition, LongTextsAreCutByCharacters)
 
 TEST_F(MenuDefinition, ColumnBoxesStopAtTwentyASide)
 {
-    test_env::message_recorder recorder;
+    message_scope recorder;
     const menu_definition menu = read_menu_block(file(), "COLUMNS");
     ASSERT_EQ(menu.input_columns.size(), 20u);
     ASSERT_EQ(menu.output_columns.size(), 20u);
@@ -322,7 +322,7 @@ TEST_F(MenuDefinition, ItemLimitsDropTheLinesBeyond)
     };
     for (const limit_case& c : cases) {
         SCOPED_TRACE(c.name);
-        test_env::message_recorder recorder;
+        message_scope recorder;
         const menu_definition menu = c.frame ? read_frame_block(file(), c.name) : read_menu_block(file(), c.name);
         ASSERT_EQ(menu.items.size(), c.items);
         EXPECT_EQ(menu.items.back().caption, c.last_caption);
@@ -334,7 +334,7 @@ TEST_F(MenuDefinition, ItemLimitsDropTheLinesBeyond)
 
 TEST_F(MenuDefinition, SubBlockThatEmbedsItselfIsReadOnce)
 {
-    test_env::message_recorder recorder;
+    message_scope recorder;
     const menu_definition menu = read_menu_block(file(), "RECURSIVE");
     EXPECT_EQ(outline(menu), (std::vector<std::string>{"Self"}));
     const int imbed_line = fixture_line_of("[RECURSIVE] Recursive Embedding") + 1;
@@ -357,7 +357,7 @@ TEST(MenuDefinitionText, LineCounterCountsSearchedLinesAndItemLinesGrouped)
     std::string text;
     for (int i = 0; i < 1200; ++i) text += ": filler\n";
     text += "[COUNTED] Counted\n: inside\n\nIMBED,GONE\nEND\n";
-    test_env::message_recorder recorder;
+    message_scope recorder;
     read_menu_block(menu_definition_file::from_text("counted.txt", text), "COUNTED");
     EXPECT_EQ(recorder.texts(),
               (std::vector<std::string>{"Error: Unable to locate \"<GONE>\" submenu. Line #1,202"}));
@@ -385,7 +385,7 @@ TEST(MenuDefinitionText, LineEndsAndEncodingsReadAlike)
     };
     for (const text_case& c : cases) {
         SCOPED_TRACE(c.label);
-        test_env::message_recorder recorder;
+        message_scope recorder;
         const menu_definition menu = read_menu_block(menu_definition_file::from_text("ends.txt", c.text), "ENDS");
         EXPECT_EQ(menu.caption, "Line Ends");
         EXPECT_TRUE(menu.complete);
@@ -400,7 +400,7 @@ TEST(MenuDefinitionFile, FoundBesideTheProgramWithoutRegardToCase)
     program_folder = test_env::make_folder("program");
     fs::create_directories(program_folder + "tables");
     test_env::write_file(program_folder + "tables/MENUS.TXT", "[FOUND] Found It,found.htm\nBLANK,0,F,Item\nEND\n");
-    test_env::message_recorder recorder;
+    message_scope recorder;
     const menu_definition menu = load_menu_definition("found");
     EXPECT_EQ(menu.caption, "Found It");
     EXPECT_EQ(outline(menu), (std::vector<std::string>{"Item"}));

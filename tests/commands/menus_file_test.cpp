@@ -82,7 +82,7 @@ TEST_F(MenuDefinitionInstalledFile, EveryMenuReadsToItsEndWithoutAMessage)
     ASSERT_FALSE(menus_.empty());
     for (const std::string& name : menus_) {
         SCOPED_TRACE(name);
-        test_env::message_recorder recorder;
+        message_scope recorder;
         const menu_definition menu = read_menu_block(*file_, name);
         EXPECT_TRUE(menu.complete);
         EXPECT_FALSE(menu.caption.empty());
@@ -262,7 +262,7 @@ TEST_F(MenuDefinitionInstalledFile, PreferencesShowWhatOnlyTheUserSets)
 
 TEST_F(MenuDefinitionInstalledFile, DatasheetScanMenuBindsItsColumnsAndAxes)
 {
-    test_env::message_recorder recorder;
+    message_scope recorder;
     const menu_definition menu = load_menu_definition("SCAN_DATASHEET");
     std::vector<std::string> boxes;
     for (const menu_column_box& b : menu.input_columns)
@@ -285,7 +285,7 @@ TEST_F(MenuDefinitionInstalledFile, DefaultSettingsBuiltFromTheFileAgreeWithTheM
                                std::filesystem::copy_options::overwrite_existing);
     settings_store = std::make_unique<ini_store>();
     {
-        test_env::message_recorder recorder;
+        message_scope recorder;
         create_default_settings();
         EXPECT_TRUE(recorder.messages.empty()) << recorder.texts().front();
     }

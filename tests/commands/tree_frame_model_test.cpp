@@ -120,7 +120,7 @@ TEST_F(TreeFrameModel, LoadsOneSubBlockWithItsValues)
     settings_store->write_string("DEPTH_BAR", "LINE_WIDTH", "2.25");
     settings_store->write_bool("DEPTH_BAR", "LABELS", false);
     settings_store->write_integer("DEPTH_BAR", "SIDE", 2);
-    test_env::message_recorder recorder;
+    message_scope recorder;
     ASSERT_TRUE(model.load(file, "depth_bar"));
     EXPECT_TRUE(recorder.messages.empty()) << "HELP, INCOL and SPECIAL lines are skipped silently: "
                                            << (recorder.messages.empty() ? "" : recorder.messages[0].second);
@@ -151,7 +151,7 @@ TEST_F(TreeFrameModel, LoadsOneSubBlockWithItsValues)
 TEST_F(TreeFrameModel, HeadersAndFailures)
 {
     {
-        test_env::message_recorder recorder;
+        message_scope recorder;
         EXPECT_TRUE(model.load(file, "EMPTY"));
         EXPECT_EQ(model.help_keyword(), "welcome.htm") << "a bare header";
         EXPECT_EQ(model.item_count(), 0);
@@ -159,13 +159,13 @@ TEST_F(TreeFrameModel, HeadersAndFailures)
         EXPECT_TRUE(recorder.messages.empty());
     }
     {
-        test_env::message_recorder recorder;
+        message_scope recorder;
         EXPECT_FALSE(model.load(file, "NO_SUCH"));
         EXPECT_EQ(recorder.texts(), std::vector<std::string>{"Error: Unable to locate \"<NO_SUCH>\" menu."});
         EXPECT_EQ(model.item_count(), 0);
     }
     {
-        test_env::message_recorder recorder;
+        message_scope recorder;
         EXPECT_FALSE(model.load(file, "OPEN_BLOCK"));
         EXPECT_EQ(recorder.texts(),
                   std::vector<std::string>{"Error: Unable to locate \"<OPEN_BLOCK>\" menu termination flag."});
@@ -174,7 +174,7 @@ TEST_F(TreeFrameModel, HeadersAndFailures)
     }
     {
         // A sub-block whose header carries a topic is not embedded.
-        test_env::message_recorder recorder;
+        message_scope recorder;
         EXPECT_TRUE(model.load(file, "EMBEDS_TOPIC"));
         EXPECT_EQ(model.item_count(), 0);
         ASSERT_EQ(recorder.messages.size(), 1u);
@@ -187,7 +187,7 @@ TEST_F(TreeFrameModel, AFileThatCannotBeReadIsReportedAndLeavesNoItems)
 {
     const std::string saved = program_folder;
     program_folder = test_env::make_folder("no_tables") + "/";
-    test_env::message_recorder recorder;
+    message_scope recorder;
     const bool loaded = model.load("DEPTH_BAR");
     program_folder = saved;
     EXPECT_FALSE(loaded);
@@ -332,7 +332,7 @@ TEST_F(TreeFrameModel, TheItemLimitDropsItemsAfterItsMessage)
     std::string text = "<MANY>\n";
     for (int i = 0; i < 102; ++i) text += "STRING,0,F,Item " + std::to_string(i) + ",MANY,K" + std::to_string(i) + ",x\n";
     text += "END\n";
-    test_env::message_recorder recorder;
+    message_scope recorder;
     ASSERT_TRUE(model.load(menu_definition_file::from_text("many.txt", text), "MANY"));
     EXPECT_EQ(model.item_count(), 101);
     EXPECT_EQ(recorder.texts(), std::vector<std::string>{"Maximum number of menu items (100) exceeded."});

@@ -131,7 +131,7 @@ TEST(MainWindowCommands, ItemsReachTheOptionsDialogAndTheDispatcher)
 
         // A command whose routine is not built says so; a name that the
         // dispatcher does not know is reported by the dispatcher.
-        test_env::message_recorder messages;
+        message_scope messages;
         core_ui_hooks().main_menu.show_menu_options = [](const std::string&) { return true; };
         for (QAction* a : experimental->actions())
             if (a->text() == "InfoBase" || a->text() == "&Piper Diagram ...") a->trigger();
@@ -150,7 +150,7 @@ TEST(MainWindowCommands, TheEmptyPlotWindowIsTheRegisteredPlotWindowRoutine)
     bind_main_window_commands();
     TOV window;
     {
-        test_env::message_recorder messages;
+        message_scope messages;
         window.window_action("vistral_2d_")->trigger();
         EXPECT_EQ(messages.texts(), std::vector<std::string>{"Vistral/2D is not available in this build."});
     }

@@ -255,7 +255,7 @@ TEST_F(option_editing, RightClickShowsTheKeyAndCopiesTheDefineLine)
 {
     TTreeForm form;
     load(form);
-    test_env::message_recorder messages;
+    message_scope messages;
     form.TreeMouseDown(form.node(index_of(form, "GRID_SPACING")), Qt::RightButton);
     EXPECT_EQ(messages.texts(),
               std::vector<std::string>{"Menu:      [GRIDMAP]\nGroup:     GRIDMAP\nParameter: GRID_SPACING"});
@@ -268,7 +268,7 @@ TEST_F(option_editing, PickersThatAreNotInstalledSayNotAvailable)
 {
     TTreeForm form;
     load(form);
-    test_env::message_recorder messages;
+    message_scope messages;
     const int line = index_of(form, "CONTOUR_LINE");
     click(form, line);
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"The line type picker is not available in this build."});

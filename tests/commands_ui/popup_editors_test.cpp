@@ -649,7 +649,7 @@ TEST_F(PopupEditor, FileListEditorOffersTheLinesOfItsFile)
 
 TEST_F(PopupEditor, AMissingListFileIsReportedAndGivesAnEmptyValue)
 {
-    test_env::message_recorder messages;
+    message_scope messages;
     const std::string file = test_env::home() + "/no_such_list.txt";
     form_driver driver([&](QDialog& d) {
         EXPECT_EQ(as<TUniformFPickForm>(d).Variable->count(), 0);

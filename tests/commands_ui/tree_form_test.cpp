@@ -141,7 +141,7 @@ TEST_F(TreeForm, ColumnBoxesListTheGridAndSelectTheStoredColumn)
 
 TEST_F(TreeForm, AMissingMenuGivesAnEmptyDialogTitledTreeForm)
 {
-    test_env::message_recorder messages;
+    message_scope messages;
     TTreeForm form;
     EXPECT_FALSE(form.LoadMenu(load_menu_definition("NOT_THERE", file)));
     EXPECT_EQ(form.windowTitle(), "TreeForm");
@@ -156,7 +156,7 @@ TEST_F(TreeForm, UnattendedTheOptionsAreConfirmedAsTheyStand)
     test_env::write_file(program_folder + "Tables/menus.txt", fixture);
     {
         // The default data file does not exist: the check fails as OK would.
-        test_env::message_recorder messages;
+        message_scope messages;
         EXPECT_FALSE(show_menu_options("OPTS"));
         EXPECT_EQ(messages.texts(), std::vector<std::string>{"The file Data File: wells.tab does not exist."});
     }

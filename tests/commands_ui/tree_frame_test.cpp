@@ -142,7 +142,7 @@ TEST_F(TreeFrame, RightClickPutsTheCommandFileLineOnTheClipboard)
     ASSERT_TRUE(frame.LoadMenu(file, "AXIS"));
     form.show();
     QCoreApplication::processEvents();
-    test_env::message_recorder recorder;
+    message_scope recorder;
     QApplication::clipboard()->setText("old");
     click(frame, index_of(frame, "Title"), Qt::RightButton);
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "DEFINE: AXIS TITLE");

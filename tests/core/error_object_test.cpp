@@ -37,14 +37,14 @@ struct error_object_fixture : ::testing::Test {
         folder = test_env::make_folder("errors");
         log = folder + "Error.log";
         program_folder = test_env::make_folder("program");
-        errors.SetMode(em_dialogs);
+        errors.SetMode(TErrorMode::dialogs);
         errors.SetLogFile(log);
         errors.Init();
         set_program_end_handler([this] { ++program_ends; });
     }
     void TearDown() override
     {
-        errors.SetMode(em_dialogs);
+        errors.SetMode(TErrorMode::dialogs);
         errors.ResetErrorCount();
         set_program_end_handler(nullptr);
         test_env::reset_services();
@@ -52,7 +52,7 @@ struct error_object_fixture : ::testing::Test {
     // The log's contents after its logging period ends.
     std::string finished_log()
     {
-        errors.SetMode(em_dialogs);
+        errors.SetMode(TErrorMode::dialogs);
         return test_env::read_file(log);
     }
 };
@@ -62,8 +62,8 @@ using ErrorObject = error_object_fixture;
 
 TEST_F(ErrorObject, LoggedInformationInDialogModeCountsAndShowsNothing)
 {
-    test_env::message_recorder shown;
-    errors.Report(es_logged_information, "Scanned 12 boreholes.", -1);
+    message_scope shown;
+    errors.Report(TErrorSeverity::logged_information, "Scanned 12 boreholes.", -1);
     EXPECT_EQ(errors.ErrorCount(), 0);
     EXPECT_TRUE(shown.messages.empty());
     EXPECT_FALSE(fs::exists(log));
@@ -71,9 +71,9 @@ TEST_F(ErrorObject, LoggedInformationInDialogModeCountsAndShowsNothing)
 
 TEST_F(ErrorObject, LoggedInformationInMode3WritesAnInfomationEntryOnly)
 {
-    test_env::message_recorder shown;
-    errors.SetMode(em_dialogs_and_log);
-    errors.Report(es_logged_information, "Scanned 12 boreholes.", -1);
+    message_scope shown;
+    errors.SetMode(TErrorMode::dialogs_and_log);
+    errors.Report(TErrorSeverity::logged_information, "Scanned 12 boreholes.", -1);
     EXPECT_EQ(errors.ErrorCount(), 0);
     EXPECT_TRUE(shown.messages.empty());
     const std::string text = finished_log();
@@ -83,13 +83,13 @@ TEST_F(ErrorObject, LoggedInformationInMode3WritesAnInfomationEntryOnly)
 
 TEST_F(ErrorObject, SeverityZeroWritesNothingInAnyMode)
 {
-    test_env::message_recorder shown;
-    for (TErrorMode mode : {em_silent, em_dialogs, em_log_file, em_dialogs_and_log}) {
+    message_scope shown;
+    for (TErrorMode mode : {TErrorMode::silent, TErrorMode::dialogs, TErrorMode::log_file, TErrorMode::dialogs_and_log}) {
         errors.SetMode(mode);
-        errors.Report(es_silent, "nothing to see", -1);
-        errors.Report(es_silent, "nothing to see", 1025);
-        errors.SetMode(em_dialogs);
-        if (mode >= em_log_file) EXPECT_EQ(test_env::read_file(log), "") << int(mode);
+        errors.Report(TErrorSeverity::silent, "nothing to see", -1);
+        errors.Report(TErrorSeverity::silent, "nothing to see", 1025);
+        errors.SetMode(TErrorMode::dialogs);
+        if (mode >= TErrorMode::log_file) EXPECT_EQ(test_env::read_file(log), "") << int(mode);
     }
     EXPECT_TRUE(shown.messages.empty());
     EXPECT_EQ(errors.ErrorCount(), 0);
@@ -103,16 +103,16 @@ TEST_F(ErrorObject, SeveritiesPickDialogKindLogWordAndCount)
         const char* word;
         int ends;
     } cases[] = {
-        {es_information, dialog_kind::information, "Infomation: ", 0},
-        {es_warning, dialog_kind::warning, "Warning: ", 0},
-        {es_error, dialog_kind::error, "Error: ", 0},
-        {es_catastrophic, dialog_kind::error, "Catastrophic Error: ", 1},
+        {TErrorSeverity::information, dialog_kind::information, "Infomation: ", 0},
+        {TErrorSeverity::warning, dialog_kind::warning, "Warning: ", 0},
+        {TErrorSeverity::error, dialog_kind::error, "Error: ", 0},
+        {TErrorSeverity::catastrophic, dialog_kind::error, "Catastrophic Error: ", 1},
     };
     int count = 0;
     for (const auto& c : cases) {
-        test_env::message_recorder shown;
+        message_scope shown;
         program_ends = 0;
-        errors.SetMode(em_dialogs_and_log);
+        errors.SetMode(TErrorMode::dialogs_and_log);
         errors.Report(c.severity, "Collar elevation missing.", -1);
         EXPECT_EQ(errors.ErrorCount(), ++count) << int(c.severity);
         ASSERT_EQ(shown.questions.size(), 1u) << int(c.severity);
@@ -131,18 +131,18 @@ TEST_F(ErrorObject, ModesDecideBetweenDialogAndLog)
         bool dialog;
         bool logged;
     } cases[] = {
-        {em_silent, false, false},
-        {em_dialogs, true, false},
-        {em_log_file, false, true},
-        {em_dialogs_and_log, true, true},
+        {TErrorMode::silent, false, false},
+        {TErrorMode::dialogs, true, false},
+        {TErrorMode::log_file, false, true},
+        {TErrorMode::dialogs_and_log, true, true},
     };
     for (const auto& c : cases) {
         fs::remove(log);
-        test_env::message_recorder shown;
+        message_scope shown;
         errors.SetMode(c.mode);
-        errors.Report(es_warning, "Depth beyond total depth.", -1);
+        errors.Report(TErrorSeverity::warning, "Depth beyond total depth.", -1);
         EXPECT_EQ(!shown.messages.empty(), c.dialog) << int(c.mode);
-        errors.SetMode(em_dialogs);
+        errors.SetMode(TErrorMode::dialogs);
         EXPECT_EQ(test_env::read_file(log).find("Depth beyond total depth.") != std::string::npos, c.logged)
             << int(c.mode);
     }
@@ -159,10 +159,10 @@ TEST_F(ErrorObject, LogEntriesHaveTheExactFormat)
     for (;;) {
         fs::remove(log);
         const std::string before = error_log_time_stamp();
-        errors.SetMode(em_log_file);
-        errors.Report(es_warning, "first line\rsecond line", -1);
-        errors.Report(es_error, "File Name = \"a.dat\"", 1026);
-        errors.Report(es_information, "with a title", 4711);
+        errors.SetMode(TErrorMode::log_file);
+        errors.Report(TErrorSeverity::warning, "first line\rsecond line", -1);
+        errors.Report(TErrorSeverity::error, "File Name = \"a.dat\"", 1026);
+        errors.Report(TErrorSeverity::information, "with a title", 4711);
         text = finished_log();
         stamp = error_log_time_stamp();
         if (stamp == before) break;
@@ -190,18 +190,18 @@ TEST_F(ErrorObject, NumberedReportShowsTheTableDescription)
 {
     fs::create_directories(program_folder + "Tables");
     test_env::write_file(program_folder + "Tables/Orvane.Err", "#1033 Not A Plot\nNo extents record.\n=\n");
-    test_env::message_recorder shown;
-    errors.Report(es_error, "survey.plt", 1033);
+    message_scope shown;
+    errors.Report(TErrorSeverity::error, "survey.plt", 1033);
     ASSERT_EQ(shown.questions.size(), 1u);
     EXPECT_EQ(shown.questions[0].text, "No extents record.\r  survey.plt");
 }
 
 TEST_F(ErrorObject, AskInLogModeReturnsTheDefaultAndCountsOne)
 {
-    test_env::message_recorder shown;
+    message_scope shown;
     shown.answer = dialog_result::no;
-    errors.SetMode(em_log_file);
-    const dialog_result r = errors.Ask(es_warning, "Back up the database?", dialog_button::yes | dialog_button::no,
+    errors.SetMode(TErrorMode::log_file);
+    const dialog_result r = errors.Ask(TErrorSeverity::warning, "Back up the database?", dialog_button::yes | dialog_button::no,
                                        dialog_result::yes);
     EXPECT_EQ(r, dialog_result::yes);
     EXPECT_EQ(errors.ErrorCount(), 1);
@@ -218,15 +218,15 @@ TEST_F(ErrorObject, AskInDialogModesGivesTheAnswer)
         dialog_result expected;
         std::size_t questions;
     } cases[] = {
-        {em_silent, dialog_result::yes, 0},
-        {em_dialogs, dialog_result::no, 1},
-        {em_dialogs_and_log, dialog_result::no, 1},
+        {TErrorMode::silent, dialog_result::yes, 0},
+        {TErrorMode::dialogs, dialog_result::no, 1},
+        {TErrorMode::dialogs_and_log, dialog_result::no, 1},
     };
     for (const auto& c : cases) {
-        test_env::message_recorder shown;
+        message_scope shown;
         shown.answer = dialog_result::no;
         errors.SetMode(c.mode);
-        EXPECT_EQ(errors.Ask(es_warning, "Replace?", dialog_button::yes | dialog_button::no, dialog_result::yes),
+        EXPECT_EQ(errors.Ask(TErrorSeverity::warning, "Replace?", dialog_button::yes | dialog_button::no, dialog_result::yes),
                   c.expected)
             << int(c.mode);
         ASSERT_EQ(shown.questions.size(), c.questions);
@@ -243,17 +243,17 @@ TEST_F(ErrorObject, AskInDialogModesGivesTheAnswer)
 
 TEST_F(ErrorObject, AskWithSeverityOneShowsNothingAndGivesNone)
 {
-    test_env::message_recorder shown;
-    EXPECT_EQ(errors.Ask(es_logged_information, "?", dialog_button::ok, dialog_result::ok), dialog_result::none);
+    message_scope shown;
+    EXPECT_EQ(errors.Ask(TErrorSeverity::logged_information, "?", dialog_button::ok, dialog_result::ok), dialog_result::none);
     EXPECT_TRUE(shown.messages.empty());
     EXPECT_EQ(errors.ErrorCount(), 1);
 }
 
 TEST_F(ErrorObject, CatastrophicAskEndsTheProgramAfterAnswering)
 {
-    test_env::message_recorder shown;
+    message_scope shown;
     shown.answer = dialog_result::ok;
-    EXPECT_EQ(errors.Ask(es_catastrophic, "Out of memory.", dialog_button::ok, dialog_result::ok), dialog_result::ok);
+    EXPECT_EQ(errors.Ask(TErrorSeverity::catastrophic, "Out of memory.", dialog_button::ok, dialog_result::ok), dialog_result::ok);
     EXPECT_EQ(shown.questions.size(), 1u);
     EXPECT_EQ(program_ends, 1);
 }
@@ -261,9 +261,9 @@ TEST_F(ErrorObject, CatastrophicAskEndsTheProgramAfterAnswering)
 TEST_F(ErrorObject, EachLoggingPeriodStartsANewFileAndKeepsTheOld)
 {
     for (const char* period : {"first", "second", "third"}) {
-        errors.SetMode(em_log_file);
-        errors.Report(es_warning, period, -1);
-        errors.SetMode(em_dialogs);
+        errors.SetMode(TErrorMode::log_file);
+        errors.Report(TErrorSeverity::warning, period, -1);
+        errors.SetMode(TErrorMode::dialogs);
     }
     const auto holds = [](const std::string& file, const char* text) {
         return test_env::read_file(file).find(text) != std::string::npos;
@@ -277,12 +277,12 @@ TEST_F(ErrorObject, EachLoggingPeriodStartsANewFileAndKeepsTheOld)
 
 TEST_F(ErrorObject, SwitchingBetweenLogModesKeepsTheLogOpen)
 {
-    errors.SetMode(em_log_file);
-    errors.Report(es_warning, "one", -1);
-    errors.SetMode(em_dialogs_and_log);
+    errors.SetMode(TErrorMode::log_file);
+    errors.Report(TErrorSeverity::warning, "one", -1);
+    errors.SetMode(TErrorMode::dialogs_and_log);
     EXPECT_TRUE(errors.LogOpen());
-    errors.SetMode(em_dialogs_and_log);  // unchanged: nothing happens
-    errors.SetMode(em_silent);
+    errors.SetMode(TErrorMode::dialogs_and_log);  // unchanged: nothing happens
+    errors.SetMode(TErrorMode::silent);
     EXPECT_FALSE(errors.LogOpen());
     EXPECT_FALSE(fs::exists(folder + "Error0000.log"));
     EXPECT_NE(test_env::read_file(log).find("one"), std::string::npos);
@@ -293,22 +293,22 @@ TEST_F(ErrorObject, ALoggingPeriodWithoutEntriesMakesNoFile)
     // A batch run without errors: the last run's log stays as it was and
     // no backup is made.
     test_env::write_file(log, "the last run's errors");
-    errors.SetMode(em_log_file);
+    errors.SetMode(TErrorMode::log_file);
     EXPECT_TRUE(errors.LogOpen());
-    errors.Report(es_silent, "nothing", -1);
-    errors.SetMode(em_dialogs);
+    errors.Report(TErrorSeverity::silent, "nothing", -1);
+    errors.SetMode(TErrorMode::dialogs);
     EXPECT_EQ(test_env::read_file(log), "the last run's errors");
     EXPECT_FALSE(fs::exists(folder + "Error0000.log"));
 
     fs::remove(log);
-    errors.SetMode(em_dialogs_and_log);
-    errors.SetMode(em_silent);
+    errors.SetMode(TErrorMode::dialogs_and_log);
+    errors.SetMode(TErrorMode::silent);
     EXPECT_FALSE(fs::exists(log));
 
     // The first entry makes the file, keeping the old one as the backup.
     test_env::write_file(log, "older");
-    errors.SetMode(em_log_file);
-    errors.Report(es_error, "now", -1);
+    errors.SetMode(TErrorMode::log_file);
+    errors.Report(TErrorSeverity::error, "now", -1);
     EXPECT_EQ(finished_log().find("now") != std::string::npos, true);
     EXPECT_EQ(test_env::read_file(folder + "Error0000.log"), "older");
 }
@@ -347,13 +347,13 @@ TEST_F(ErrorObject, NextBackupNameWhenEveryNumberIsTakenIs9999)
 
 TEST_F(ErrorObject, SetLogFileReopensAnOpenLogUnderTheNewName)
 {
-    errors.SetMode(em_log_file);
-    errors.Report(es_warning, "old", -1);
+    errors.SetMode(TErrorMode::log_file);
+    errors.Report(TErrorSeverity::warning, "old", -1);
     const std::string other = folder + "BhImportErrors.txt";
     errors.SetLogFile(other);
-    errors.Report(es_warning, "new", -1);
+    errors.Report(TErrorSeverity::warning, "new", -1);
     errors.SetLogFile(other);  // unchanged: no new period, no backup
-    errors.SetMode(em_dialogs);
+    errors.SetMode(TErrorMode::dialogs);
     EXPECT_EQ(errors.LogFileName(), other);
     EXPECT_NE(test_env::read_file(log).find("old"), std::string::npos);
     EXPECT_EQ(test_env::read_file(other).find("old"), std::string::npos);
@@ -372,22 +372,22 @@ TEST_F(ErrorObject, SetLogFileOnAClosedLogCreatesNothing)
 TEST_F(ErrorObject, ALogThatCannotBeCreatedRaisesAndKeepsTheMode)
 {
     errors.SetLogFile(folder + "no/such/folder/Error.log");
-    EXPECT_THROW(errors.SetMode(em_log_file), std::system_error);
-    EXPECT_EQ(errors.Mode(), em_dialogs);
+    EXPECT_THROW(errors.SetMode(TErrorMode::log_file), std::system_error);
+    EXPECT_EQ(errors.Mode(), TErrorMode::dialogs);
     EXPECT_FALSE(errors.LogOpen());
     errors.SetLogFile(log);
-    errors.SetMode(em_log_file);
+    errors.SetMode(TErrorMode::log_file);
     EXPECT_TRUE(errors.LogOpen());
 }
 
 TEST_F(ErrorObject, InitStartsAfreshAndKeepsTheLogName)
 {
-    errors.SetMode(em_log_file);
-    errors.Report(es_error, "counted", -1);
+    errors.SetMode(TErrorMode::log_file);
+    errors.Report(TErrorSeverity::error, "counted", -1);
     EXPECT_EQ(errors.ErrorCount(), 1);
     errors.Init();
     EXPECT_EQ(errors.ErrorCount(), 0);
-    EXPECT_EQ(errors.Mode(), em_dialogs);
+    EXPECT_EQ(errors.Mode(), TErrorMode::dialogs);
     EXPECT_FALSE(errors.LogOpen());
     EXPECT_EQ(errors.LogFileName(), log);
 }
@@ -399,11 +399,11 @@ TEST_F(ErrorObject, DialogsInBatchModeGoToTheStatusLogWithTheDefault)
     monitor.SetPanel(&panel);
     panel.lines.clear();
     current_status_monitor = &monitor;
-    test_env::message_recorder shown;
+    message_scope shown;
     shown.answer = dialog_result::no;
     batch_mode = true;
-    errors.Report(es_error, "Unable to open the project database.", -1);
-    const dialog_result r = errors.Ask(es_warning, "Back up?", dialog_button::yes | dialog_button::no,
+    errors.Report(TErrorSeverity::error, "Unable to open the project database.", -1);
+    const dialog_result r = errors.Ask(TErrorSeverity::warning, "Back up?", dialog_button::yes | dialog_button::no,
                                        dialog_result::yes);
     current_status_monitor = nullptr;
     EXPECT_EQ(r, dialog_result::yes);
@@ -417,7 +417,7 @@ TEST_F(ErrorObject, WithoutAnEndHandlerTheProgramExitsWithFailure)
     EXPECT_EXIT(
         {
             set_program_end_handler(nullptr);
-            errors.Report(es_catastrophic, "The database could not be created.", -1);
+            errors.Report(TErrorSeverity::catastrophic, "The database could not be created.", -1);
         },
         ::testing::ExitedWithCode(EXIT_FAILURE), "");
 }

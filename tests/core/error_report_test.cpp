@@ -182,7 +182,7 @@ TEST_F(ErrorScreen, ALongEntryIsCutAt1000CharactersWithOneNotice)
 {
     const std::string line(1200, 'a');
     write_entry("Long", line);
-    test_env::message_recorder shown;
+    message_scope shown;
     const std::string text = error_screen_text(1099, "caller");
     EXPECT_EQ(text, "Long: " + std::string(994, 'a'));
     ASSERT_EQ(shown.messages.size(), 1u);
@@ -195,7 +195,7 @@ TEST_F(ErrorScreen, TheCutCountsCharactersAndNeverSplitsOne)
     std::string line;
     for (int i = 0; i < 1200; ++i) line += "\u00E9";
     write_entry("Long", line);
-    test_env::message_recorder shown;
+    message_scope shown;
     const std::string text = error_screen_text(1099, "");
     EXPECT_TRUE(is_valid_utf8(text));
     std::string expected = "Long: ";
@@ -208,7 +208,7 @@ TEST_F(ErrorScreen, TheCutCountsCharactersAndNeverSplitsOne)
 TEST_F(ErrorScreen, AnEntryThatFitsShowsNoNotice)
 {
     write_entry("T", std::string(995, 'b'));  // "T:" + " " + line + "  " = 1000
-    test_env::message_recorder shown;
+    message_scope shown;
     EXPECT_EQ(error_screen_text(1099, "").size(), 1000u);
     EXPECT_TRUE(shown.messages.empty());
 }
@@ -217,7 +217,7 @@ TEST_F(ErrorScreen, CodesPickTheBox)
 {
     core_hooks().reset_screen_cursor = count_cursor_reset;
     g_cursor_resets = 0;
-    test_env::message_recorder shown;
+    message_scope shown;
     show_error_screen(-1, "Unable to delete a.tmp");
     show_error_screen(0, "Integer truncation.");
     show_error_screen(1025, "");
@@ -241,7 +241,7 @@ TEST_F(ErrorScreen, BatchModeLogsTheScreen)
     monitor.SetPanel(&panel);
     panel.lines.clear();
     current_status_monitor = &monitor;
-    test_env::message_recorder shown;
+    message_scope shown;
     batch_mode = true;
     show_error_screen(2000, "grid.grd");
     current_status_monitor = nullptr;
@@ -262,7 +262,7 @@ TEST(ErrorTableInstalled, EveryCodeHasAnEntryThatFits)
         std::string title, description;
         lookup_error_text(code, detail, title, description);
         EXPECT_NE(title, "Undefined Error") << code;
-        test_env::message_recorder shown;
+        message_scope shown;
         const std::string screen = error_screen_text(code, detail);
         EXPECT_TRUE(shown.messages.empty()) << code << " does not fit the error screen";
         EXPECT_EQ(screen.rfind(title + ": ", 0), 0u) << code;
@@ -284,7 +284,7 @@ TEST_F(ErrorQuestion, BatchModeLogsWithThePrefixAndTakesTheDefault)
         {dialog_kind::information, "INFORMATION: Overwrite the grid?"},
         {dialog_kind::custom, "Overwrite the grid?"},
     };
-    test_env::message_recorder shown;
+    message_scope shown;
     shown.answer = dialog_result::yes;
     batch_mode = true;
     for (const auto& c : cases) {
@@ -312,7 +312,7 @@ TEST_F(ErrorQuestion, WithoutAHandlerTheDefaultIsTaken)
 
 TEST_F(ErrorQuestion, InteractivelyTheHandlerAnswers)
 {
-    test_env::message_recorder shown;
+    message_scope shown;
     shown.answer = dialog_result::retry;
     EXPECT_EQ(message_dialog(dialog_kind::warning, "Drive not ready.", dialog_button::retry | dialog_button::cancel,
                              dialog_result::cancel),

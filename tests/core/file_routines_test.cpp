@@ -23,14 +23,14 @@ namespace {
 // points at the folder (for the memos file).
 struct file_fixture : ::testing::Test {
     std::string folder;
-    std::unique_ptr<test_env::message_recorder> recorder;
+    std::unique_ptr<message_scope> recorder;
 
     void SetUp() override
     {
         batch_mode = false;
         folder = test_env::make_folder("files");
         program_folder = folder;
-        recorder = std::make_unique<test_env::message_recorder>();
+        recorder = std::make_unique<message_scope>();
     }
     void TearDown() override
     {

@@ -229,7 +229,7 @@ TEST_P(NumberTextLocaleTest, ReadsAzimuthsAndQuadrantBearings)
 
 TEST_P(NumberTextLocaleTest, RealToIntCheckedTruncatesTowardZero)
 {
-    test_env::message_recorder rec;
+    message_scope rec;
     EXPECT_EQ(real_to_int_checked(3.99), 3);
     EXPECT_EQ(real_to_int_checked(-3.99), -3);
     EXPECT_EQ(real_to_int_checked(-0.5), 0);
@@ -470,7 +470,7 @@ TEST_F(NumberTextTest, RealToIntCheckedReportsValuesBeyondIntegers)
     for (double value : {3e9, -3e9, 1e300, std::numeric_limits<double>::quiet_NaN(),
                          std::numeric_limits<double>::infinity()}) {
         SCOPED_TRACE(value);
-        test_env::message_recorder rec;
+        message_scope rec;
         EXPECT_EQ(real_to_int_checked(value), 0);
         ASSERT_EQ(rec.messages.size(), 1u);
         EXPECT_EQ(rec.messages[0].second, "Integer truncation.");
@@ -810,7 +810,7 @@ TEST_F(NumberTextTest, OptionKeywordsGiveTheirCodes)
         {"include_negatives", 0}, {"discard_negatives", 1}, {"replace_negatives", 2},
         {"Kriging_Method", 5}, {"LEFT", 1},
     };
-    test_env::message_recorder rec;
+    message_scope rec;
     for (const auto& [word, code] : rows) {
         SCOPED_TRACE(word);
         EXPECT_EQ(option_keyword_code(word), code);
@@ -820,7 +820,7 @@ TEST_F(NumberTextTest, OptionKeywordsGiveTheirCodes)
 
 TEST_F(NumberTextTest, UnknownOptionKeywordShowsOneMessage)
 {
-    test_env::message_recorder rec;
+    message_scope rec;
     EXPECT_EQ(option_keyword_code("Bogus_Word"), 0);
     ASSERT_EQ(rec.messages.size(), 1u);
     EXPECT_EQ(rec.messages[0].first, dialog_kind::custom);

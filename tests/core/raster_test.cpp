@@ -661,7 +661,7 @@ TEST_F(RasterFiles, RasterFileStreamErrorsNameTheFile)
 
 TEST_F(RasterFiles, RasterPictureFileErrorsShowTheFileAndGiveNoPicture)
 {
-    test_env::message_recorder recorder;
+    message_scope recorder;
     EXPECT_TRUE(load_picture_file(folder + "missing.bmp").isNull());
     EXPECT_TRUE(recorder.messages.empty());  // a missing file is no error
 

@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <variant>
 
+#include "core/error_object.h"
 #include "core/globals.h"
 #include "core/number_text.h"
 #include "core/services.h"
@@ -212,7 +213,7 @@ protected:
     }
 
     std::string folder, colour_table;
-    test_env::message_recorder recorder;
+    message_scope recorder;
 };
 
 } // namespace
@@ -611,11 +612,11 @@ TEST_F(SettingsStore, OpenOfAnUnreadableFileReportsItAndUsesTheDefaults)
     core_hooks().write_global_variables = record_write_global_variables;
     core_hooks().create_default_settings = record_create_default_settings;
     settings_store.reset();
-    open_settings();
+    const io_error error = open_settings();
     ASSERT_TRUE(settings_store);
-    EXPECT_EQ(recorder.texts(),
-              (std::vector<std::string>{"Cannot read file \"" + folder + "MenuSettings.ini\"."}));
-    EXPECT_EQ(recorder.messages[0].first, dialog_kind::error);
+    EXPECT_TRUE(recorder.messages.empty()) << "the store shows nothing itself";
+    EXPECT_EQ(error.code, io_error_code::cannot_read);
+    EXPECT_EQ(error.text, "Cannot read file \"" + folder + "MenuSettings.ini\".");
     EXPECT_EQ(hook_calls.size(), 2u);
 }
 
@@ -623,7 +624,7 @@ TEST_F(SettingsStore, SaveWritesTheWholeStoreWithItsStatusLines)
 {
     settings_store->write_string("GENERAL", "PROJECT_FOLDER", "/p");
     status_recorder status;
-    EXPECT_TRUE(save_settings());
+    EXPECT_FALSE(save_settings().failed());
     EXPECT_EQ(status.captions, (std::vector<std::string>{"Saving menus settings.", "Done saving menu settings."}));
     EXPECT_TRUE(recorder.messages.empty());
     EXPECT_EQ(test_env::read_file(folder + "MenuSettings.ini"),
@@ -631,7 +632,7 @@ TEST_F(SettingsStore, SaveWritesTheWholeStoreWithItsStatusLines)
     EXPECT_EQ(files_in_folder(), 2); // the settings and the colour table
 }
 
-TEST_F(SettingsStore, FailedSaveShowsTheErrorAndKeepsTheOldFile)
+TEST_F(SettingsStore, FailedSaveGivesTheErrorAndKeepsTheOldFile)
 {
     const std::string file = folder + "MenuSettings.ini";
     const std::string old_text = "[GENERAL]\r\nOLD=1\r\n";
@@ -647,14 +648,18 @@ TEST_F(SettingsStore, FailedSaveShowsTheErrorAndKeepsTheOldFile)
     struct rlimit limit = old_limit;
     limit.rlim_cur = 4096;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-    const bool saved = save_settings();
+    const io_error failure = save_settings();
     ::setrlimit(RLIMIT_FSIZE, &old_limit);
     std::signal(SIGXFSZ, old_handler);
 
-    EXPECT_FALSE(saved);
+    EXPECT_TRUE(recorder.messages.empty()) << "the store shows nothing itself";
+    EXPECT_EQ(failure.code, io_error_code::cannot_write);
+    EXPECT_EQ(failure.text, "Cannot create file \"" + file + "\". " + std::strerror(EFBIG));
+    // The caller shows it as the error it always was.
+    show_io_error(failure);
     ASSERT_EQ(recorder.messages.size(), 1u);
     EXPECT_EQ(recorder.messages[0].first, dialog_kind::error);
-    EXPECT_EQ(recorder.messages[0].second, "Cannot create file \"" + file + "\". " + std::strerror(EFBIG));
+    EXPECT_EQ(recorder.messages[0].second, failure.text);
     EXPECT_EQ(status.captions, (std::vector<std::string>{"Saving menus settings."}));
     EXPECT_EQ(test_env::read_file(file), old_text);
     EXPECT_EQ(files_in_folder(), 2); // no temporary file is left behind
@@ -665,10 +670,21 @@ TEST_F(SettingsStore, FailedSaveShowsTheErrorAndKeepsTheOldFile)
     fs::create_directory(taken);
     test_env::write_file(taken + "/inside.txt", "inside");
     settings_store->set_file_name(taken);
-    EXPECT_FALSE(save_settings());
-    ASSERT_EQ(recorder.messages.size(), 1u);
-    EXPECT_EQ(recorder.messages[0].second.rfind("Cannot create file \"" + taken + "\". ", 0), 0u);
+    const io_error taken_failure = save_settings();
+    EXPECT_TRUE(taken_failure.failed());
+    EXPECT_EQ(taken_failure.text.rfind("Cannot create file \"" + taken + "\". ", 0), 0u);
+    EXPECT_TRUE(recorder.messages.empty());
     EXPECT_EQ(test_env::read_file(taken + "/inside.txt"), "inside");
+}
+
+TEST_F(SettingsStore, SaveWithoutAStoreWritesNothingAndHasNothingToTell)
+{
+    settings_store.reset();
+    const io_error failure = save_settings();
+    EXPECT_EQ(failure.code, io_error_code::bad_value);
+    show_io_error(failure);
+    EXPECT_TRUE(recorder.messages.empty());
+    EXPECT_FALSE(fs::exists(folder + "MenuSettings.ini"));
 }
 
 // ------------------------------------------------------------ two programs on one file
@@ -686,12 +702,12 @@ TEST_F(SettingsStore, TwoProgramsSavingOneFileKeepEachOthersSettings)
     for (int round = 1; round <= 3; ++round) {
         mine->write_integer("GENERAL", "MINE", round);
         settings_store = std::move(mine);
-        ASSERT_TRUE(save_settings());
+        ASSERT_FALSE(save_settings().failed());
         mine = std::move(settings_store);
 
         theirs->write_integer("GENERAL", "THEIRS", round * 10);
         settings_store = std::move(theirs);
-        ASSERT_TRUE(save_settings());
+        ASSERT_FALSE(save_settings().failed());
         theirs = std::move(settings_store);
     }
     const ini_store disk(file);
@@ -719,9 +735,9 @@ TEST_F(SettingsStore, TheDefaultsOfAFirstStartDoNotOverwriteAnotherProgramsSave)
 
     first->write_string("GENERAL", "TITLE", "defined");
     settings_store = std::move(first);
-    ASSERT_TRUE(save_settings());
+    ASSERT_FALSE(save_settings().failed());
     settings_store = std::move(second);
-    ASSERT_TRUE(save_settings());
+    ASSERT_FALSE(save_settings().failed());
 
     const ini_store disk(file);
     EXPECT_EQ(disk.read_string("GENERAL", "TITLE", "?"), "defined");
@@ -738,7 +754,7 @@ TEST_F(SettingsStore, ASaveWaitsForTheLockOfAnotherSave)
     QLockFile other(QString::fromStdString(file + ".lock"));
     ASSERT_TRUE(other.tryLock(0));
     bool saved = false;
-    std::thread saver([&] { saved = save_settings(); });
+    std::thread saver([&] { saved = !save_settings().failed(); });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     // While the other program holds the lock the file stays as it was.
     EXPECT_EQ(test_env::read_file(file), "[GENERAL]\r\nK=before\r\n");
@@ -764,7 +780,7 @@ TEST_F(SettingsStore, TheLockOfAProgramThatEndedDoesNotHoldTheSave)
     ASSERT_TRUE(fs::exists(file + ".lock"));
     settings_store->write_string("GENERAL", "K", "saved");
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_TRUE(save_settings());
+    EXPECT_FALSE(save_settings().failed());
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     EXPECT_EQ(ini_store(file).read_string("GENERAL", "K", "?"), "saved");
     EXPECT_FALSE(fs::exists(file + ".lock"));

@@ -68,7 +68,7 @@ TEST(GlobalVariables, AFailureIsReportedAndTheCallerGoesOn)
     test_env::fresh_user_folder();
     product_code = "OV2006";
     fs::create_directories(user_folder + "OV2006.CN1/blocked");
-    test_env::message_recorder messages;
+    message_scope messages;
     EXPECT_FALSE(save_global_variables());
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].first, dialog_kind::error);
@@ -172,7 +172,7 @@ TEST(GlobalVariables, TheMessageGivesTheSystemsReasonAndThePath)
         test_env::fresh_user_folder();
         const std::string file = user_folder + "OV2006.CN1";
         if (f.folder_in_the_way) fs::create_directories(file + "/blocked");
-        test_env::message_recorder messages;
+        message_scope messages;
         bool saved = false;
         if (f.size_limit > 0) {
             file_size_limit limit(f.size_limit);

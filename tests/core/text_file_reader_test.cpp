@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/error_object.h"
 #include "core/error_report.h"
 #include "core/globals.h"
 #include "core/message_box.h"
@@ -26,7 +28,7 @@ std::string write_temp(const std::string& name, const std::string& bytes)
 }
 
 // The first line of each error box shown, in order.
-std::vector<std::string> box_headlines(const test_env::message_recorder& shown)
+std::vector<std::string> box_headlines(const message_scope& shown)
 {
     std::vector<std::string> out;
     for (const auto& q : shown.questions) out.push_back(q.text.substr(0, q.text.find("\r\n")));
@@ -81,12 +83,12 @@ const std::vector<expected_line> fixture_lines = {
 
 void check_fixture(const std::string& path)
 {
-    askii_object reader;
+    askii_object reader(ask_to_abort);
     reader.open_file(path);
     ASSERT_TRUE(reader.is_open());
     for (const expected_line& row : fixture_lines) {
         SCOPED_TRACE("line " + std::to_string(row.line_number));
-        test_env::message_recorder shown;
+        message_scope shown;
         reader.read_line();
         ASSERT_FALSE(reader.end_of_file());
         EXPECT_EQ(reader.line_number(), row.line_number);
@@ -165,7 +167,7 @@ std::ostream& operator<<(std::ostream& os, const line_state& s)
 
 std::vector<line_state> all_lines(const std::string& bytes)
 {
-    askii_object reader;
+    askii_object reader(ask_to_abort);
     reader.open_file(write_temp("lines.txt", bytes));
     std::vector<line_state> out;
     while (reader.is_open()) {
@@ -214,7 +216,7 @@ TEST(TextFileReaderFixture, NumbersIgnoreTheLocale)
 
 TEST(TextFileReaderFixture, ControlCharactersBecomeBlanksWhileTheCopyKeepsThem)
 {
-    askii_object reader;
+    askii_object reader(ask_to_abort);
     reader.open_file(fixture_path());
     while (reader.line_number() < 19) reader.read_line();
     // The line is no UTF-8 (byte 255), so it was read as Windows-1252.
@@ -265,7 +267,7 @@ TEST(TextFileReaderLines, LineEndAtTheEndOfABufferFill)
 
 TEST(TextFileReaderLines, CommentsCanBeSwitchedOff)
 {
-    askii_object reader;
+    askii_object reader(ask_to_abort);
     reader.open_file(write_temp("c.txt", "5 {6}\n5 {6}\n"));
     reader.read_line();
     EXPECT_EQ(reader.current_line(), "5 ");
@@ -290,12 +292,12 @@ TEST(TextFileReaderLines, VeryLongLinesAreSplitInFull)
     // A blank after the last field would stay on the line.
     while (line.back() == ' ' || line.back() == '\t') line.pop_back();
     const std::string big(2 * 1024 * 1024, 'z');
-    askii_object reader;
+    askii_object reader(ask_to_abort);
     reader.open_file(write_temp("long.txt", line + "\n" + big));
     reader.read_line();
     int64_t sum = 0;
     int count = 0;
-    test_env::message_recorder shown;
+    message_scope shown;
     while (!reader.current_line().empty()) {
         sum += reader.read_integer();
         ++count;
@@ -314,7 +316,7 @@ TEST(TextFileReaderLines, VeryLongLinesAreSplitInFull)
 
 TEST(TextFileReaderLines, ClosedReaderGivesColonLines)
 {
-    askii_object reader;
+    askii_object reader(ask_to_abort);
     reader.read_line();
     EXPECT_EQ(reader.current_line(), ":");
     EXPECT_FALSE(reader.end_of_file());
@@ -331,7 +333,7 @@ TEST(TextFileReaderFixedRecords, RecordsIgnoreLineEnds)
     const std::string two = "EFGHIJKLMNOPQRSTUVWXYZ9876543210!#$%&()*";
     ASSERT_EQ(one.size(), 40u);
     ASSERT_EQ(two.size(), 40u);
-    askii_object reader;
+    askii_object reader(ask_to_abort);
     reader.open_file(write_temp("cards.txt", one + "\r\n" + two + "\r\n"));
     reader.set_fixed_record_mode(true);
     reader.read_line();
@@ -356,7 +358,7 @@ TEST(TextFileReaderFixedRecords, ColumnReads)
     ASSERT_EQ(card.size(), 68u);
     card.resize(79, ' ');
     card += 'Z';
-    askii_object reader;
+    askii_object reader(ask_to_abort);
     reader.open_file(write_temp("card.txt", card + card));
     reader.set_fixed_record_mode(true);
     reader.read_line();
@@ -379,7 +381,7 @@ TEST(TextFileReaderFixedRecords, ColumnReads)
     };
     for (const int_case& c : std::vector<int_case>{{9, 12, true, 12}, {37, 44, true, 12}, {45, 52, false, 0},
                                                    {53, 60, false, 0}, {1, 8, false, 0}}) {
-        test_env::message_recorder shown;
+        message_scope shown;
         int32_t v = -99;
         EXPECT_EQ(reader.integer_at_columns(c.first, c.last, v), c.ok) << c.first;
         EXPECT_EQ(v, c.value) << c.first;
@@ -397,7 +399,7 @@ TEST(TextFileReaderFixedRecords, ColumnReads)
                                                      {29, 36, false, askii_missing_value, 0},
                                                      {45, 52, false, 0, 0},
                                                      {61, 68, true, 0, 1}}) {
-        test_env::message_recorder shown;
+        message_scope shown;
         double v = -99;
         EXPECT_EQ(reader.real_at_columns(c.first, c.last, v), c.ok) << c.first;
         EXPECT_DOUBLE_EQ(v, c.value) << c.first;
@@ -415,7 +417,7 @@ TEST(TextFileReaderFixedRecords, ColumnsAreCharactersInBothDegreeSignEncodings)
     std::string utf8_card = "  45\xC2\xB0" "30'0\"";
     utf8_card.resize(80, ' ');
     utf8_card += 'X';
-    askii_object reader;
+    askii_object reader(ask_to_abort);
     reader.open_file(write_temp("degrees.txt", card + utf8_card));
     reader.set_fixed_record_mode(true);
     for (int record = 1; record <= 2; ++record) {
@@ -436,10 +438,10 @@ TEST(TextFileReaderFixedRecords, ColumnsAreCharactersInBothDegreeSignEncodings)
 TEST(TextFileReaderErrorBox, NamesFileLineAndContents)
 {
     const std::string path = fixture_path();
-    askii_object reader;
+    askii_object reader(ask_to_abort);
     reader.open_file(path);
     while (reader.line_number() < 8) reader.read_line();
-    test_env::message_recorder shown;
+    message_scope shown;
     shown.answer = dialog_result::no;
     EXPECT_EQ(reader.read_integer(), 0);
     ASSERT_EQ(shown.questions.size(), 1u);
@@ -460,9 +462,9 @@ TEST(TextFileReaderErrorBox, GroupedLineNumberAndLongOrControlLines)
     for (int i = 0; i < 1233; ++i) bytes += ":skipped\n";
     const std::string long_line = "x" + std::string(599, 'y');
     bytes += long_line + "\n" + std::string("a\0b\tc", 5) + "\n";
-    askii_object reader;
+    askii_object reader(ask_to_abort);
     reader.open_file(write_temp("many.txt", bytes));
-    test_env::message_recorder shown;
+    message_scope shown;
     reader.read_line();
     reader.read_integer();
     reader.read_line();
@@ -487,10 +489,10 @@ TEST(TextFileReaderErrorBox, AnswerAndStatus)
     monitor.SetPanel(&panel);
     TStatusMonitor* saved = current_status_monitor;
     current_status_monitor = &monitor;
-    askii_object reader;
+    askii_object reader(ask_to_abort);
     for (dialog_result answer : {dialog_result::yes, dialog_result::no}) {
         monitor.SetState(TStatusState::running);
-        test_env::message_recorder shown;
+        message_scope shown;
         shown.answer = answer;
         EXPECT_EQ(reader.report_error("Bad."), answer == dialog_result::yes);
         EXPECT_EQ(monitor.GetState(), TStatusState::done);
@@ -498,7 +500,7 @@ TEST(TextFileReaderErrorBox, AnswerAndStatus)
     // Unattended: logged, never waiting, answered Yes.
     batch_mode = true;
     {
-        test_env::message_recorder shown;
+        message_scope shown;
         EXPECT_TRUE(reader.report_error("Bad."));
         EXPECT_TRUE(shown.questions.empty());
     }
@@ -510,29 +512,50 @@ TEST(TextFileReaderOpen, ErrorsAndTheirScreens)
 {
     installed_error_table table;
     {
-        test_env::message_recorder shown;
-        askii_object reader;
-        reader.open_file("");
+        message_scope shown;
+        askii_object reader(ask_to_abort);
+        const io_error error = reader.open_file("");
         EXPECT_FALSE(reader.is_open());
-        ASSERT_EQ(shown.questions.size(), 1u);
-        EXPECT_EQ(shown.questions[0].text, error_screen_text(1025, ""));
-        EXPECT_EQ(shown.questions[0].text.rfind("No File Name Given:", 0), 0u);
+        EXPECT_TRUE(shown.messages.empty()) << "the reader shows nothing itself";
+        EXPECT_EQ(error.code, io_error_code::not_found);
+        EXPECT_EQ(error.text, error_screen_text(1025, ""));
+        EXPECT_EQ(error.text.rfind("No File Name Given:", 0), 0u);
     }
     const std::string folder = test_env::make_folder("open");
     for (const std::string& name : {folder + "missing.txt", folder}) {
-        test_env::message_recorder shown;
-        askii_object reader;
-        reader.open_file(name);
+        message_scope shown;
+        askii_object reader(ask_to_abort);
+        const io_error error = reader.open_file(name);
         EXPECT_FALSE(reader.is_open()) << name;
-        ASSERT_EQ(shown.questions.size(), 1u) << name;
+        EXPECT_TRUE(shown.messages.empty()) << name;
+        EXPECT_EQ(error.code, io_error_code::cannot_open) << name;
         const std::string detail = "File Name = \"" + name + "\"";
-        EXPECT_EQ(shown.questions[0].text, error_screen_text(1026, detail));
-        EXPECT_EQ(shown.questions[0].text.rfind("Unable To Open File:", 0), 0u);
-        EXPECT_NE(shown.questions[0].text.find(detail), std::string::npos);
+        EXPECT_EQ(error.text, error_screen_text(1026, detail));
+        EXPECT_EQ(error.text.rfind("Unable To Open File:", 0), 0u);
+        EXPECT_NE(error.text.find(detail), std::string::npos);
         for (int i = 0; i < 2; ++i) {
             reader.read_line();
             EXPECT_EQ(reader.current_line(), ":");
             EXPECT_FALSE(reader.end_of_file());
         }
     }
+    askii_object reader;
+    EXPECT_FALSE(reader.open_file(write_temp("ok.txt", "1\n")).failed());
+    EXPECT_TRUE(reader.is_open());
+}
+
+// A reader whose owner gives it no question asks nobody: the bad field
+// goes to the status line and the answer is the unattended Yes.
+TEST(TextFileReaderQuestion, UnaskedBadFieldIsLoggedAndAborts)
+{
+    test_env::status_capture status;
+    message_scope shown;
+    askii_object reader;
+    reader.open_file(write_temp("bad.txt", "x\n"));
+    reader.read_line();
+    EXPECT_EQ(reader.read_integer(), 0);
+    EXPECT_TRUE(shown.messages.empty());
+    const std::string expected = "ERROR: Attempting to read integer.\r\n File = " + reader.file_name() +
+                                 "\r\n Line Number = 1\r\n Line Contents = -->x<--\r\n\r\nDo you want to abort?";
+    EXPECT_NE(std::find(status.lines.begin(), status.lines.end(), expected), status.lines.end());
 }

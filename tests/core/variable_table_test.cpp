@@ -135,7 +135,7 @@ TEST(VariableTableNextField, TakesTheTrimmedTextBeforeTheFirstComma)
 
 TEST_F(VariableTable, DefaultsOfEveryItemKind)
 {
-    test_env::message_recorder messages;
+    message_scope messages;
     var_ini_object v;
     ASSERT_TRUE(v.build());
     EXPECT_EQ(v.base_folder(), samples_ + "/");
@@ -273,7 +273,7 @@ TEST_F(VariableTable, MissingMenuFileIsReportedAndChangesNothing)
     fs::remove(menus_file_);
     settings_store->write_string("TEST", "BOOL_NO", "1");
     const std::string before = settings_store->to_text();
-    test_env::message_recorder messages;
+    message_scope messages;
     var_ini_object v;
     EXPECT_FALSE(v.build());
     EXPECT_EQ(settings_store->to_text(), before);
@@ -292,7 +292,7 @@ TEST_F(VariableTable, MissingMenuFileIsReportedAndChangesNothing)
 
 TEST_F(VariableTable, LookupTableRecordsReadByPython)
 {
-    test_env::message_recorder messages;
+    message_scope messages;
     create_default_settings(); // the colour table's name for the COLOR items
     // A second build starts the file from scratch.
     build_variable_lookup_table();
@@ -426,7 +426,7 @@ TEST_F(VariableTable, ImportOfAMissingFileIsReported)
     settings_store->write_string("MENU_IMPORT", "FILE_NAME", user_folder + "no_such_file.ini");
     settings_store->write_string("TEST", "REAL", "1.0");
     const std::string before = settings_store->to_text();
-    test_env::message_recorder messages;
+    message_scope messages;
     EXPECT_FALSE(import_settings());
     EXPECT_EQ(settings_store->to_text(), before);
     ASSERT_EQ(messages.messages.size(), 1u);
@@ -460,7 +460,7 @@ TEST_F(VariableTable, ATableThatCannotBeWrittenLeavesTheOldOne)
     create_default_settings(); // the colour table's name for the COLOR items
     build_variable_lookup_table();
     const std::string old_table = test_env::read_file(var_bin_object::file_name());
-    test_env::message_recorder messages;
+    message_scope messages;
     var_bin_object v;
     file_size_limit limit(100); // the table is longer
     const bool built = v.build();
@@ -483,7 +483,7 @@ TEST_F(VariableTable, AnImportListThatCannotBeWrittenLeavesTheSettingsAndTheOldL
     settings_store->write_string("TEST", "REAL", "1.0");
     test_env::write_file(import_errors_file_name(), "the old list\n");
     test_env::write_file(file, "[TEST]\nREAL=2.5\nUNKNOWN=1\n");
-    test_env::message_recorder messages;
+    message_scope messages;
     file_size_limit limit(100); // the list's header is longer
     const bool imported = import_settings();
     limit.lift();

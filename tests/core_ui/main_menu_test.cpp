@@ -298,7 +298,7 @@ TEST(MainMenu, CalibrateImageShowsTheFileAndTheFourValues)
     experimental_mode = true;
     TOV window;
     hook_recorder hooks;
-    test_env::message_recorder messages;
+    message_scope messages;
     item(top_menu(window, "experimental_"), "Calibrate Image")->trigger();
     EXPECT_EQ(hooks.calls, std::vector<std::string>{"calibrator " + program_folder + "Samples/tank_farm_airphoto.bmp"});
     // format_real with 6 decimals: grouped, trailing zeros cut to one.
@@ -311,7 +311,7 @@ TEST(MainMenu, AnItemWhoseServiceIsMissingSaysSo)
     start_with();
     TOV window;
     core_ui_hooks().main_menu = {};
-    test_env::message_recorder messages;
+    message_scope messages;
     own(window, "compile_kcl_")->trigger();
     own(window, "execution_history_")->trigger();
     own(window, "vistral_2d_")->trigger();
@@ -364,7 +364,7 @@ TEST(MainMenu, TheWizardItemRunsTheWizardScriptAndReappliesThePreferences)
     TOV window;
     auto* bar = window.findChild<QToolBar*>("ToolBar");
     settings_store->write_bool("GENERAL", "DISPLAY_SPEED_BUTTONS", false);
-    test_env::message_recorder messages;
+    message_scope messages;
     own(window, "main_menu_wizard_")->trigger();
     EXPECT_EQ(messages.texts(),
               std::vector<std::string>{"Error: " + program_folder + "Tables/Wizard_01.txt file does not exist."});
@@ -376,7 +376,7 @@ TEST(MainMenu, ProgramsAndHelpPagesAreLookedForInTheProgramFolder)
 {
     start_with();
     TOV window;
-    test_env::message_recorder messages;
+    message_scope messages;
     own(window, "vistral_3d_")->trigger();
     own(window, "folioset_")->trigger();
     own(window, "help_contents_")->trigger();
@@ -438,7 +438,7 @@ TEST(MainMenu, CloseAndRestoreActionsRunTheWindowsRoutines)
     {
         TOV window;
         window.show();
-        test_env::message_recorder messages;
+        message_scope messages;
         messages.answer = dialog_result::no;
         own(window, "restore_settings_")->trigger();
         ASSERT_EQ(messages.questions.size(), 1u);

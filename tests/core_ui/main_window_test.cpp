@@ -119,7 +119,7 @@ TEST(MainWindow, RestoreMenuSettingsAnsweredNoChangesNothing)
     start_with({{"MAIN_MENU", "2"}, {"KEPT", "x"}});
     TOV window;
     {
-        test_env::message_recorder recorder;
+        message_scope recorder;
         recorder.answer = dialog_result::no;
         window.RestoreDefaultSettings();
         ASSERT_EQ(recorder.questions.size(), 1u);
@@ -140,7 +140,7 @@ TEST(MainWindow, RestoreMenuSettingsAnsweredYesClosesWithoutTheWindowState)
     core_hooks().create_default_settings = [] { ++*counter; };
     {
         TOV window;
-        test_env::message_recorder recorder;
+        message_scope recorder;
         recorder.answer = dialog_result::yes;
         window.switch_to_borehole_manager();
         window.RestoreDefaultSettings();
@@ -213,7 +213,7 @@ TEST(HelpViewer, AMissingHelpPageIsReported)
 {
     test_env::fresh_user_folder();
     program_folder = test_env::make_folder("help_prog");
-    test_env::message_recorder messages;
+    message_scope messages;
     show_help_contents();
     ASSERT_EQ(messages.texts().size(), 1u);
     EXPECT_EQ(messages.texts()[0], "The help page " + program_folder + "Help/index.htm is not installed.");

@@ -160,7 +160,7 @@ TEST_F(Wizard, AnswersAreWrittenAndCancelKeepsThem)
 
 TEST_F(Wizard, AMissingScriptSaysSo)
 {
-    test_env::message_recorder messages;
+    message_scope messages;
     run_wizard("/nowhere/Wizard_01.txt", [](TWizardForm&) { return TWizardForm::choice::cancel; });
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Error: /nowhere/Wizard_01.txt file does not exist."});
 }

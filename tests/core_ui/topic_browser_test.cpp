@@ -192,7 +192,7 @@ TEST_F(TopicBrowserForm, ClicksShowPagesInThePaneAndHandOnlyDocumentsToTheShell)
     TInfoBaseForm form(folder + "InfoBase.txt");
     use_recorder(form);
     ASSERT_TRUE(form.load_topic_list());
-    test_env::message_recorder messages;
+    message_scope messages;
 
     form.TreeClick(node(form, "The Guide Page"));
     EXPECT_EQ(form.Browser()->source(), QUrl::fromLocalFile(QString::fromStdString(folder + "guide.htm")));
@@ -256,7 +256,7 @@ TEST_F(TopicBrowserForm, LoadReloadExpandCollapseAndEdit)
     TInfoBaseForm form(list);
     use_recorder(form);
     {
-        test_env::message_recorder messages;
+        message_scope messages;
         ASSERT_TRUE(form.load_topic_list());
         ASSERT_EQ(messages.messages.size(), 1u);
         EXPECT_EQ(messages.messages[0].second, "Error: Max tree limbs exceeded.");
@@ -286,7 +286,7 @@ TEST_F(TopicBrowserForm, LoadReloadExpandCollapseAndEdit)
 
 TEST_F(TopicBrowserForm, AListThatCannotBeOpenedFailsBeforeTheForm)
 {
-    test_env::message_recorder messages;
+    message_scope messages;
     EXPECT_FALSE(show_topic_browser(folder + "NoSuchList.txt"));
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_NE(messages.messages[0].second.find(folder + "NoSuchList.txt"), std::string::npos);

@@ -176,7 +176,7 @@ TEST_F(VersionCheckSite, ALocalServerGivesTheThreeAnswers)
         SCOPED_TRACE(c.address + (c.quiet ? " quiet" : " with messages"));
         point_at(c.address);
         status.lines.clear();
-        test_env::message_recorder messages;
+        message_scope messages;
         const version_check_result r = check_version(c.quiet);
         EXPECT_EQ(r.outcome, c.outcome);
         EXPECT_EQ(messages.messages, c.messages);
@@ -194,7 +194,7 @@ TEST_F(VersionCheckSite, TheDownloadedFileIsKeptButNeverRun)
     fs::permissions(served + "version.txt", fs::perms::owner_exec, fs::perm_options::add);
     local_server server(served);
     point_at(server.url("version.txt"));
-    test_env::message_recorder messages;
+    message_scope messages;
     EXPECT_EQ(check_version(true).outcome, version_check_outcome::newer_version);
     const std::string kept = user_folder + "version_information.txt";
     EXPECT_EQ(test_env::read_file(kept), body);

@@ -50,7 +50,7 @@ constexpr int32_t grey = windows_rgb(128, 128, 128);
 // lithology type table. Messages are recorded; none are expected.
 struct CompoundReplay : ::testing::Test {
     std::unique_ptr<ini_store> saved_store;
-    std::unique_ptr<test_env::message_recorder> recorder;
+    std::unique_ptr<message_scope> recorder;
     std::string folder;
     db_connection db;
     recording_sink sink;
@@ -63,7 +63,7 @@ struct CompoundReplay : ::testing::Test {
         fs::copy_file(source_root + "System/color_names.tab", folder + "color_names.tab");
         saved_store = std::move(settings_store);
         settings_store = std::make_unique<ini_store>();
-        recorder = std::make_unique<test_env::message_recorder>();
+        recorder = std::make_unique<message_scope>();
         create_default_settings();
         settings_store->write_string("TABLES", "PATTERN_TABLE", plotfile_test::system_folder() + "ov_pat.pat");
         settings_store->write_string("TABLES", "SYMBOL_TABLE", plotfile_test::system_folder() + "ov_sym.sym");

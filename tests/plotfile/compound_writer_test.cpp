@@ -90,7 +90,7 @@ void expect_near_point(const xy_point& actual, const xy_point& expected, const s
 // tree. Messages are recorded; the tests expect none unless they say so.
 struct compound_fixture : ::testing::Test {
     std::unique_ptr<ini_store> saved_store;
-    std::unique_ptr<test_env::message_recorder> recorder;
+    std::unique_ptr<message_scope> recorder;
     std::unique_ptr<g_object> w;
     std::string folder;
 
@@ -101,7 +101,7 @@ struct compound_fixture : ::testing::Test {
         fs::copy_file(source_root + "System/color_names.tab", folder + "color_names.tab");
         saved_store = std::move(settings_store);
         settings_store = std::make_unique<ini_store>();
-        recorder = std::make_unique<test_env::message_recorder>();
+        recorder = std::make_unique<message_scope>();
         create_default_settings();
         set_string("TABLES", "PATTERN_TABLE", plotfile_test::system_folder() + "ov_pat.pat");
         set_string("TABLES", "SYMBOL_TABLE", plotfile_test::system_folder() + "ov_sym.sym");

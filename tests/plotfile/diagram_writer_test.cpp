@@ -37,7 +37,7 @@ using plotfile_test::status_lines;
 struct diagram_fixture : ::testing::Test {
     std::unique_ptr<ini_store> saved_store;
     std::string folder;
-    std::unique_ptr<test_env::message_recorder> recorder;
+    std::unique_ptr<message_scope> recorder;
     TStatusMonitor monitor;
     status_lines panel;
     TStatusMonitor* saved_monitor = nullptr;
@@ -49,7 +49,7 @@ struct diagram_fixture : ::testing::Test {
         fs::copy_file(source_root + "System/color_names.tab", folder + "color_names.tab");
         saved_store = std::move(settings_store);
         settings_store = std::make_unique<ini_store>();
-        recorder = std::make_unique<test_env::message_recorder>();
+        recorder = std::make_unique<message_scope>();
         create_default_settings();
         settings_store->write_string("TABLES", "PATTERN_TABLE", plotfile_test::system_folder() + "ov_pat.pat");
         settings_store->write_string("TABLES", "SYMBOL_TABLE", plotfile_test::system_folder() + "ov_sym.sym");

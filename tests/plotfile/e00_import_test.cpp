@@ -122,7 +122,7 @@ struct e00_import_fixture : ::testing::Test {
         run.e00 = e00;
         run.plot = plot.empty() ? folder + fs::path(e00).stem().string() + ".vs6" : plot;
         panel.lines.clear();
-        test_env::message_recorder recorder;
+        message_scope recorder;
         {
             TOVArcImport importer(run.e00, run.plot, 255, 1, 2);
             run.ok = importer.Import();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/message_box.h"
 #include "plotfile/line_objects.h"
 #include "plotfile/plot_object_list.h"
 #include "plotfile/shape_objects.h"
@@ -25,6 +26,17 @@ TVSCircle* circle(TVskList& list, int32_t layer, double x, double y, double r)
 }
 
 } // namespace
+
+// The plot window's questions about deleting a layer, put through the
+// message routine as dialogs.
+const TVskList::layer_delete_questions asked_through_dialogs{
+    [](const std::string& text) {
+        message_dialog(dialog_kind::warning, text, dialog_button::ok, dialog_result::ok);
+    },
+    [](const std::string& question) {
+        return message_dialog(dialog_kind::confirmation, question, dialog_button::yes | dialog_button::abort,
+                              dialog_result::abort) == dialog_result::yes;
+    }};
 
 TEST(ObjectList, ExtentsStartAtTheDefaultRangeAndClearToEmpty)
 {
@@ -124,21 +136,21 @@ TEST(ObjectList, DeletingLayersAsksAndRefuses)
     plot_layer_tree tree;
     TVskList list(true);
     list.LayerTree = &tree;
-    test_env::message_recorder messages;
+    message_scope messages;
 
     list.AddLayer(0, "Default", true, true);
-    EXPECT_FALSE(list.DeleteCurrentLayer());
+    EXPECT_FALSE(list.DeleteCurrentLayer(asked_through_dialogs));
     ASSERT_EQ(messages.questions.size(), 1u);
     EXPECT_EQ(messages.questions[0].text, "You must have at least 1 layer in your drawing.");
     EXPECT_EQ(messages.questions[0].kind, dialog_kind::warning);
     EXPECT_EQ(tree.count(), 1);
 
     TVskList no_tree(true);
-    EXPECT_FALSE(no_tree.DeleteCurrentLayer());
+    EXPECT_FALSE(no_tree.DeleteCurrentLayer(asked_through_dialogs));
     EXPECT_EQ(messages.questions.size(), 2u);
 
     list.AddLayer(3, "Empty", true, true);
-    EXPECT_FALSE(list.DeleteCurrentLayer()) << "an empty layer is deleted, but no objects were";
+    EXPECT_FALSE(list.DeleteCurrentLayer(asked_through_dialogs)) << "an empty layer is deleted, but no objects were";
     EXPECT_EQ(messages.questions.size(), 2u) << "nothing asked";
     EXPECT_EQ(tree.count(), 1);
     EXPECT_EQ(tree.selected(), 0);
@@ -148,7 +160,7 @@ TEST(ObjectList, DeletingLayersAsksAndRefuses)
     circle(list, 0, 2, 2, 1);
     circle(list, 4, 3, 3, 1);
     messages.answer = dialog_result::abort;
-    EXPECT_FALSE(list.DeleteCurrentLayer());
+    EXPECT_FALSE(list.DeleteCurrentLayer(asked_through_dialogs));
     ASSERT_EQ(messages.questions.size(), 3u);
     EXPECT_EQ(messages.questions[2].text, "Do you want to delete the 2 items in this layer?");
     EXPECT_TRUE(messages.questions[2].buttons.has(dialog_button::yes));
@@ -157,11 +169,30 @@ TEST(ObjectList, DeletingLayersAsksAndRefuses)
     EXPECT_EQ(tree.count(), 2) << "Abort changes nothing";
 
     messages.answer = dialog_result::yes;
-    EXPECT_TRUE(list.DeleteCurrentLayer());
+    EXPECT_TRUE(list.DeleteCurrentLayer(asked_through_dialogs));
     ASSERT_EQ(list.Count(), 1);
     EXPECT_EQ(list.GetItem(0)->Layer, 0);
     EXPECT_EQ(tree.count(), 1);
     EXPECT_EQ(tree.selected(), 0);
+}
+
+// The questions are the caller's: without them the last layer is refused
+// silently and objects are never deleted unconfirmed.
+TEST(ObjectList, DeletingALayerWithoutQuestionsAsksNothingAndKeepsTheObjects)
+{
+    plot_layer_tree tree;
+    TVskList list(true);
+    list.LayerTree = &tree;
+    message_scope messages;
+    messages.answer = dialog_result::yes;
+    list.AddLayer(0, "Default", true, true);
+    EXPECT_FALSE(list.DeleteCurrentLayer({}));
+    list.AddLayer(4, "Wells", true, true);
+    circle(list, 4, 1, 1, 1);
+    EXPECT_FALSE(list.DeleteCurrentLayer({}));
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(tree.count(), 2);
+    EXPECT_TRUE(messages.messages.empty());
 }
 
 // The objects of the deleted layer leave from anywhere in the list, in
@@ -171,7 +202,7 @@ TEST(ObjectList, DeletingALayerKeepsTheOrderOfTheOtherObjects)
     plot_layer_tree tree;
     TVskList list(true);
     list.LayerTree = &tree;
-    test_env::message_recorder messages;
+    message_scope messages;
     messages.answer = dialog_result::yes;
     list.AddLayer(0, "Default", false, true);
     list.AddLayer(5, "Wells", true, true);
@@ -181,7 +212,7 @@ TEST(ObjectList, DeletingALayerKeepsTheOrderOfTheOtherObjects)
         TVSCircle* c = circle(list, layers[i], i, i, 1);
         if (layers[i] != 5) kept.push_back(c);
     }
-    EXPECT_TRUE(list.DeleteCurrentLayer());
+    EXPECT_TRUE(list.DeleteCurrentLayer(asked_through_dialogs));
     ASSERT_EQ(messages.questions.size(), 1u);
     EXPECT_EQ(messages.questions[0].text, "Do you want to delete the 5 items in this layer?");
     ASSERT_EQ(list.Count(), 4);
@@ -265,7 +296,7 @@ TEST(ObjectList, APlotWhoseDefaultLayerWasDeletedKeepsItsFirstLayerWhenSaved)
     // Deleting the "Default" layer leaves another layer as the first node;
     // its objects must still find their layer in the saved plot.
     const std::string folder = test_env::make_folder("list_save_without_default");
-    test_env::message_recorder messages;
+    message_scope messages;
     list_with_tree l;
     l.list.AddLayer(0, "Default", true, true);
     l.list.AddLayer(7, "Geology", false, true);
@@ -273,7 +304,7 @@ TEST(ObjectList, APlotWhoseDefaultLayerWasDeletedKeepsItsFirstLayerWhenSaved)
     circle(l.list, 7, 1, 1, 1);
     circle(l.list, 8, 4, 4, 1);
     l.tree.select(0);
-    EXPECT_FALSE(l.list.DeleteCurrentLayer()) << "no objects on Default: nothing asked, nothing deleted";
+    EXPECT_FALSE(l.list.DeleteCurrentLayer(asked_through_dialogs)) << "no objects on Default: nothing asked, nothing deleted";
     ASSERT_EQ(l.tree.count(), 2);
     ASSERT_EQ(l.tree.node(0).id, 7);
     const std::string file = folder + "plot.vs6";

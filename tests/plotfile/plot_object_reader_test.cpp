@@ -376,7 +376,7 @@ TEST_F(ObjectReader, DamagedFilesAreReadAsFarAsTheyAreSound)
     for (const damage_case& c : cases) {
         const std::string file = path("damaged.vs6");
         test_env::write_file(file, c.bytes);
-        test_env::message_recorder messages;
+        message_scope messages;
         list_with_tree l;
         TVskReader reader(pattern_file(), symbol_file());
         reader.file_name = file;
@@ -396,7 +396,7 @@ TEST_F(ObjectReader, AFileWithoutExtentsIsRefusedWithError1033)
     std::string bytes = std::string("\0\0\x08\0", 4) + std::string("OV32F\0\0\0", 8);
     bytes += std::string("\x2b\0\x5e\0", 4) + bytes_of(a_line(0, 0, 1, 1));  // a line where the extents belong
     test_env::write_file(plot, bytes);
-    test_env::message_recorder messages;
+    message_scope messages;
     list_with_tree l;
     EXPECT_TRUE(l.list.LoadFromFile(plot, false));
     EXPECT_EQ(l.list.Count(), 0);

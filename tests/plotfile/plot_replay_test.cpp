@@ -183,7 +183,7 @@ TEST_F(ReplayTest, NothingIsReplayedWhenAbortWasRequestedOrTheFileIsNoPlot)
 
     // A signature without the extents record: error 1033, nothing drawn.
     test_env::write_file(path("no_extents.vs6"), std::string("\0\0\x08\0OV32F\0\0\0\x90\x01\0\0", 16));
-    test_env::message_recorder messages;
+    message_scope messages;
     replay(path("no_extents.vs6"));
     EXPECT_TRUE(sink.events.empty());
     ASSERT_FALSE(messages.messages.empty());
@@ -212,7 +212,7 @@ TEST_F(ReplayTest, UnknownRecordsArePassedOverAndDamagedOnesEndTheReplay)
     std::string bytes = test_env::read_file(path("odd.vs6"));
     bytes.resize(bytes.size() - 10);
     test_env::write_file(path("cut.vs6"), bytes);
-    test_env::message_recorder messages;
+    message_scope messages;
     replay(path("cut.vs6"));
     EXPECT_EQ(sink.of("line").size(), 1u);
     ASSERT_EQ(messages.messages.size(), 1u);
@@ -842,7 +842,7 @@ TEST_F(ReplayTest, MoreThan255LevelsPerBandGiveEachBandOneColour)
 
 TEST_F(ReplayTest, ColourFillGuardsEqualRangesAndIntervalsThatGiveNoBands)
 {
-    test_env::message_recorder messages;
+    message_scope messages;
     // z min = z max on a multiple of the interval: no interval divides the
     // empty range, so every triangle gets the scale's bottom colour.
     EXPECT_EQ(flat_colour(sink, 2, 10, 10, 5, 10), windows_rgb(255, 0, 255));

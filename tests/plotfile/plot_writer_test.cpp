@@ -810,7 +810,7 @@ TEST_F(PlotWriter, BoxesBeyondTheLimitsAreWrittenButWidenNothing)
 TEST_F(PlotWriter, AZeroLengthLineIsSkippedAndLoggedAndTheCommandGoesOn)
 {
     status_capture status;
-    test_env::message_recorder messages;
+    message_scope messages;
     w->begin_plot(path("zero.vs6"));
     const uint64_t start = w->size();
     const TLineTypeRec t = line_type(0, 1, 0);
@@ -836,7 +836,7 @@ TEST_F(PlotWriter, RectanglesAreStoredNormalised)
 
 TEST_F(PlotWriter, SymbolsOutsideTheLibraryAndBadSymbols)
 {
-    test_env::message_recorder messages;
+    message_scope messages;
     w->begin_plot(path("symbols.vs6"));
     const uint64_t start = w->size();
     const TLineTypeRec t = line_type(0, 1, 0);
@@ -946,7 +946,7 @@ TEST_F(PlotWriter, OpeningAFileWithoutExtentsShowsError1033)
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
-        test_env::message_recorder messages;
+        message_scope messages;
         test_env::write_file(path("bad.vs6"), r.bytes);
         EXPECT_FALSE(w->open_plot(path("bad.vs6")));
         EXPECT_TRUE(w->at_end()) << "the caller reads nothing further";

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/error_object.h"
 #include "core/globals.h"
 #include "core/status.h"
 #include "platform/database.h"
@@ -27,6 +28,9 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string fixture(const std::string& name) { return test_env::data_folder() + "xy/" + name; }
+
+// The question the colour fill's own routines ask about a missing table.
+bool ask_to_search(const std::string& question) { return ask_yes_no(dialog_kind::warning, question, false); }
 
 std::vector<xy_point> points_of(xy_object& xy)
 {
@@ -51,7 +55,7 @@ using plotfile_test::status_lines;
 
 struct reader_fixture : ::testing::Test {
     std::string folder;
-    std::unique_ptr<test_env::message_recorder> recorder;
+    std::unique_ptr<message_scope> recorder;
     TStatusMonitor monitor;
     status_lines panel;
     TStatusMonitor* saved_monitor = nullptr;
@@ -59,7 +63,7 @@ struct reader_fixture : ::testing::Test {
     void SetUp() override
     {
         folder = test_env::make_folder("xy");
-        recorder = std::make_unique<test_env::message_recorder>();
+        recorder = std::make_unique<message_scope>();
         saved_monitor = current_status_monitor;
         monitor.SetPanel(&panel);
         current_status_monitor = &monitor;
@@ -155,7 +159,10 @@ TEST_F(reader_fixture, MissingFilesRaiseNamingTheFile)
     for (auto load : std::vector<std::function<void()>>{[&] { xy.load_from_file(missing); },
                                                           [&] { pairs.load_from_file(missing); },
                                                           [&] { polygon.load_from_file(missing); },
-                                                          [&] { load_colour_fill_table(missing); },
+                                                          [&] {
+                                                              if (const io_error e = load_colour_fill_table(missing))
+                                                                  throw std::runtime_error(e.text);
+                                                          },
                                                           [&] { xy.load_from_file(folder); }}) {
         try {
             load();
@@ -454,18 +461,18 @@ TEST_F(reader_fixture, ColourTableHoldsAtMostOneHundredEntries)
         for (int i = 0; i < c.lines; ++i)
             text += std::to_string(i) + "\t" + std::to_string(i + 1) + "\t" + std::to_string(1000 + i) + "\n";
         const std::string file = file_with("table.tab", text);
-        load_colour_fill_table(file);
+        const io_error warning = load_colour_fill_table(file);
         const colour_fill_table& t = current_colour_fill_table();
         EXPECT_EQ(t.count, c.count);
         EXPECT_EQ(t.entries[t.count].colour, 1000 + c.count - 1);
         EXPECT_EQ(t.entries[1].low, 0);
-        ASSERT_EQ(recorder->messages.size(), c.warned ? 1u : 0u);
+        EXPECT_TRUE(recorder->messages.empty()) << "the reader shows nothing itself";
+        ASSERT_EQ(warning.failed(), c.warned);
         if (c.warned) {
-            EXPECT_EQ(recorder->messages[0].first, dialog_kind::warning);
-            EXPECT_NE(recorder->messages[0].second.find(file), std::string::npos);
-            EXPECT_NE(recorder->messages[0].second.find(std::to_string(c.lines - 100)), std::string::npos);
+            EXPECT_EQ(warning.code, io_error_code::too_large);
+            EXPECT_EQ(warning.text, "The color table " + file + " holds more than 100 entries; the last " +
+                                        std::to_string(c.lines - 100) + " were not loaded.");
         }
-        recorder->messages.clear();
     }
     // A new load starts from no entries.
     load_colour_fill_table(file_with("short.tab", "5\t6\t7\n"));
@@ -475,7 +482,7 @@ TEST_F(reader_fixture, ColourTableHoldsAtMostOneHundredEntries)
 TEST_F(reader_fixture, SearchingForAMissingColourTable)
 {
     std::string name = fixture("colours.tab");
-    EXPECT_TRUE(find_colour_table(name, 255));  // exists: no question
+    EXPECT_TRUE(find_colour_table(name, 255, ask_to_search));  // exists: no question
     EXPECT_TRUE(recorder->questions.empty());
 
     const std::string other_folder = test_env::make_folder("elsewhere");
@@ -491,7 +498,7 @@ TEST_F(reader_fixture, SearchingForAMissingColourTable)
     // No: false, no dialog.
     name = missing;
     recorder->answer = dialog_result::no;
-    EXPECT_FALSE(find_colour_table(name, 255));
+    EXPECT_FALSE(find_colour_table(name, 255, ask_to_search));
     ASSERT_EQ(recorder->questions.size(), 1u);
     EXPECT_EQ(recorder->questions[0].kind, dialog_kind::warning);
     EXPECT_EQ(recorder->questions[0].text,
@@ -502,7 +509,7 @@ TEST_F(reader_fixture, SearchingForAMissingColourTable)
     // Yes and a chosen file: the dialog starts in the missing name's folder.
     recorder->answer = dialog_result::yes;
     answer = fixture("colours.tab");
-    EXPECT_TRUE(find_colour_table(name, 255));
+    EXPECT_TRUE(find_colour_table(name, 255, ask_to_search));
     EXPECT_EQ(name, fixture("colours.tab"));
     ASSERT_EQ(searches.size(), 1u);
     EXPECT_EQ(searches[0].initial_folder + "/", other_folder);
@@ -514,18 +521,18 @@ TEST_F(reader_fixture, SearchingForAMissingColourTable)
     // The chosen name is cut to the maximum length, never inside a character.
     name = missing;
     answer = "/tmp/t\xc3\xa9st.tab";  // the 7th and 8th bytes form one character
-    EXPECT_TRUE(find_colour_table(name, 7));
+    EXPECT_TRUE(find_colour_table(name, 7, ask_to_search));
     EXPECT_EQ(name, "/tmp/t");
 
     // Cancel: false, the name stays.
     name = missing;
     answer.clear();
-    EXPECT_FALSE(find_colour_table(name, 255));
+    EXPECT_FALSE(find_colour_table(name, 255, ask_to_search));
     EXPECT_EQ(name, missing);
 
     // Yes without a dialog to show: false.
     plot_hooks().colour_table_search = nullptr;
-    EXPECT_FALSE(find_colour_table(name, 255));
+    EXPECT_FALSE(find_colour_table(name, 255, ask_to_search));
     recorder->messages.clear();
 }
 
@@ -538,12 +545,33 @@ TEST_F(reader_fixture, UnattendedSearchAnswersNo)
     };
     batch_mode = true;
     std::string name = folder + "gone.tab";
-    EXPECT_FALSE(find_colour_table(name, 255));
+    EXPECT_FALSE(find_colour_table(name, 255, ask_to_search));
     batch_mode = false;
     EXPECT_TRUE(searches.empty());
     bool logged = false;
     for (const std::string& l : panel.lines) logged = logged || l.find("Unable to find the color table") != std::string::npos;
     EXPECT_TRUE(logged);
+}
+
+// The question is the caller's: without one a missing table is not
+// searched for and nothing is asked.
+TEST_F(reader_fixture, WithoutAQuestionAMissingColourTableIsNotSearched)
+{
+    bool searched = false;
+    plot_hooks().colour_table_search = [&](const colour_table_search&, std::string&) { return searched = true; };
+    std::string name = folder + "gone.tab";
+    EXPECT_FALSE(find_colour_table(name, 255, nullptr));
+    std::vector<std::string> asked;
+    recorder->answer = dialog_result::yes;
+    EXPECT_FALSE(find_colour_table(name, 255, [&](const std::string& q) {
+        asked.push_back(q);
+        return false;
+    }));
+    plot_hooks().colour_table_search = nullptr;
+    EXPECT_FALSE(searched);
+    EXPECT_TRUE(recorder->questions.empty());
+    EXPECT_EQ(asked, std::vector<std::string>{"Unable to find the color table [" + name +
+                                              "].\r\nDo you want to search for the file?"});
 }
 
 } // namespace

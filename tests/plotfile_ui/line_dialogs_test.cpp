@@ -751,7 +751,7 @@ TEST_F(LineDialogs, ScalebarRefusesManualIntervalsThatAreNotPositive)
     for (const row& r : rows) {
         SCOPED_TRACE(std::string(r.manual ? "manual" : "automatic") + " tick '" + r.tick + "' label '" + r.label +
                      "'");
-        test_env::message_recorder messages;
+        message_scope messages;
         scalebar_record record;
         record.manual_intervals = !r.manual;  // the dialog switches it
         bool refused = false;

@@ -514,7 +514,7 @@ TEST(ShapeDialogs, RasterRefusesOkWithoutAnImageUntilOneIsLoaded)
         answers.erase(answers.begin());
         return true;
     };
-    test_env::message_recorder messages;
+    message_scope messages;
     std::vector<bool> open_after_ok;
     form_driver driver([&](QDialog& d) {
         auto* ok = child<QPushButton>(d, "OkButton");
@@ -581,7 +581,7 @@ TEST(ShapeDialogs, RasterWithoutAnImageCancelledStaysAsItWas)
     plot p;
     TVSRaster* raster = sample_raster(p);
     raster->Image.clear();
-    test_env::message_recorder messages;
+    message_scope messages;
     form_driver driver([](QDialog& d) {
         click(d, "OkButton");
         EXPECT_NE(d.result(), QDialog::Accepted);

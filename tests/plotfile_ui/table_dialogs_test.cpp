@@ -144,16 +144,14 @@ void choose_layer(QDialog& d, const char* name)
     layers->setCurrentIndex(layers->findText(name));
 }
 
-struct captured_messages {
-    std::vector<std::string> warnings;
-    captured_messages()
-    {
-        set_message_box_handler([this](dialog_kind kind, const std::string& text) {
-            if (kind == dialog_kind::warning) warnings.push_back(text);
-        });
-    }
-    ~captured_messages() { set_message_box_handler({}); }
-};
+// The warnings among the messages a scope collected, in order.
+std::vector<std::string> warnings_of(const message_scope& scope)
+{
+    std::vector<std::string> out;
+    for (const auto& m : scope.messages)
+        if (m.first == dialog_kind::warning) out.push_back(m.second);
+    return out;
+}
 
 class TableDialogs : public ::testing::Test {
 protected:
@@ -373,7 +371,7 @@ TEST_F(TableDialogs, TheGridHoldsTheTitlesAndOneRowPerTableRow)
 
 TEST_F(TableDialogs, ATableWithoutTextIsRefusedUntilARowIsTyped)
 {
-    captured_messages messages;
+    message_scope messages;
     dynamic_cast<TTextTableList*>(sample.table->Rows.get())->Clear();
     form_driver driver([&](QDialog& d) {
         auto* grid = control<TWex>(d, "Wex1");
@@ -383,7 +381,7 @@ TEST_F(TableDialogs, ATableWithoutTextIsRefusedUntilARowIsTyped)
         EXPECT_EQ(click_ok(d), QDialog::Rejected);
         EXPECT_TRUE(d.isVisible()) << "the dialog stays open";
         EXPECT_EQ(pages->currentIndex(), 2) << "the Text page is shown";
-        EXPECT_EQ(messages.warnings, std::vector<std::string>{"No text has been entered for your table."});
+        EXPECT_EQ(warnings_of(messages), std::vector<std::string>{"No text has been entered for your table."});
         // The text still in the open cell editor when OK is pressed counts.
         grid->select_cell(2, 1);
         press_key(grid->Grid(), Qt::Key_R, "R");
@@ -394,12 +392,12 @@ TEST_F(TableDialogs, ATableWithoutTextIsRefusedUntilARowIsTyped)
     ASSERT_EQ(rows->Count(), 1);
     EXPECT_EQ(rows->Get(0).left.str(), "");
     EXPECT_EQ(rows->Get(0).right.str(), "R");
-    EXPECT_EQ(messages.warnings.size(), 1u);
+    EXPECT_EQ(warnings_of(messages).size(), 1u);
 }
 
 TEST_F(TableDialogs, EmptiedRowsAreRefusedAndCancelKeepsTheOldOnes)
 {
-    captured_messages messages;
+    message_scope messages;
     const std::string before = written(*sample.table);
     form_driver driver([&](QDialog& d) {
         auto* grid = control<TWex>(d, "Wex1");
@@ -408,7 +406,7 @@ TEST_F(TableDialogs, EmptiedRowsAreRefusedAndCancelKeepsTheOldOnes)
             grid->SetCell(2, r, "");
         }
         EXPECT_EQ(click_ok(d), QDialog::Rejected);
-        EXPECT_EQ(messages.warnings.size(), 1u);
+        EXPECT_EQ(warnings_of(messages).size(), 1u);
         return press_cancel(d);
     });
     EXPECT_FALSE(sample.table->EditProperties(nullptr));

@@ -184,7 +184,7 @@ TEST(SymbolDialog, PicksANumberAndColourOnOkOnly)
 
 TEST(SymbolDialog, AMissingLibraryIsReported)
 {
-    test_env::message_recorder messages;
+    message_scope messages;
     form_driver driver([](QDialog& d) {
         EXPECT_FALSE(as<TSymbolDialog>(d).has_library());
         return cancel(d);
@@ -290,7 +290,7 @@ TEST(PatternDialog, ADensityLeftAloneComesBackExactly)
 
 TEST(PatternDialog, AMissingLibraryIsReported)
 {
-    test_env::message_recorder messages;
+    message_scope messages;
     form_driver driver([](QDialog& d) {
         EXPECT_FALSE(as<TPatternDlg>(d).has_library());
         EXPECT_FALSE(as<TPatternDlg>(d).OpenLibrary("/also/missing.pat"));

@@ -79,27 +79,13 @@ void reset_services()
     program_globals() = g_start_state;
 }
 
-message_recorder::message_recorder()
+status_capture::status_capture() : previous_(current_status_monitor)
 {
-    set_message_box_handler([this](dialog_kind k, const std::string& t) { messages.emplace_back(k, t); });
-    set_message_dialog_handler([this](dialog_kind k, const std::string& t, dialog_buttons b, dialog_result d) {
-        messages.emplace_back(k, t);
-        questions.push_back({k, t, b, d});
-        return answer == dialog_result::none ? d : answer;
-    });
+    monitor_.SetPanel(this);
+    lines.clear();
+    current_status_monitor = &monitor_;
 }
 
-message_recorder::~message_recorder()
-{
-    set_message_box_handler(nullptr);
-    set_message_dialog_handler(nullptr);
-}
-
-std::vector<std::string> message_recorder::texts() const
-{
-    std::vector<std::string> out;
-    for (const auto& m : messages) out.push_back(m.second);
-    return out;
-}
+status_capture::~status_capture() { current_status_monitor = previous_; }
 
 } // namespace test_env

@@ -1,11 +1,11 @@
 #pragma once
 // What every test program shares: a temporary HOME and user folder, and
-// a recorder of the messages that message_box shows.
+// the message scope that tests collect messages with.
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "core/message_box.h"
+#include "core/status.h"
 
 namespace test_env {
 
@@ -26,25 +26,23 @@ std::string data_folder();
 // when the test program started.
 void reset_services();
 
-// Records every message_box and message_dialog call while alive (as if a
-// window showed it, so nothing goes to the log). messages holds both, in
-// order; questions holds the message_dialog calls with their buttons.
-class message_recorder {
+// Makes a status monitor of its own the current one while alive and
+// keeps every text the status line is given (lines), in order.
+class status_capture : public status_panel {
 public:
-    message_recorder();
-    ~message_recorder();
-    std::vector<std::pair<dialog_kind, std::string>> messages;
-    std::vector<std::string> texts() const;
+    status_capture();
+    ~status_capture() override;
+    status_capture(const status_capture&) = delete;
+    status_capture& operator=(const status_capture&) = delete;
 
-    struct question {
-        dialog_kind kind;
-        std::string text;
-        dialog_buttons buttons;
-        dialog_result default_result;
-    };
-    std::vector<question> questions;
-    // The answer every question gets; none answers with its default.
-    dialog_result answer = dialog_result::none;
+    std::vector<std::string> lines;
+    void set_caption(const std::string& text) override { lines.push_back(text); }
+    std::string caption() const override { return lines.empty() ? std::string() : lines.back(); }
+    void repaint_now() override {}
+
+private:
+    TStatusMonitor monitor_;
+    TStatusMonitor* previous_;
 };
 
 } // namespace test_env

@@ -70,12 +70,7 @@ int main(int argc, char** argv)
         // The installed tables beside the System folder: the error texts.
         program_folder = system + "/../";
         std::ofstream(file, std::ios::binary) << *image;
-        std::vector<std::string> messages;
-        set_message_box_handler([&messages](dialog_kind, const std::string& text) { messages.push_back(text); });
-        set_message_dialog_handler([&messages](dialog_kind, const std::string& text, dialog_buttons, dialog_result answer) {
-            messages.push_back(text);
-            return answer;
-        });
+        message_scope collected;
         plot_layer_tree layers;
         TVskList pasted(true);
         pasted.LayerTree = &layers;
@@ -84,8 +79,9 @@ int main(int argc, char** argv)
         try {
             pasted.LoadFromFile(file, false);
         } catch (const std::exception& e) {
-            messages.push_back(e.what());
+            collected.messages.emplace_back(dialog_kind::error, e.what());
         }
+        const std::vector<std::string> messages = collected.texts();
         const bool plot = messages.empty();
         if (plot) std::cout << "pasted " << image->size() << " bytes, " << pasted.Count() << " objects" << std::endl;
         else std::cout << "refused: " << messages.front() << std::endl;
