@@ -154,18 +154,6 @@ struct plot_text_payload {  // 37
     plot_box_tail box;
 };
 
-struct plot_circle_payload {  // 38
-    int32_t layer = 0;
-    double x = 0;
-    double y = 0;
-    double radius = 0;
-    uint8_t filled = 0;
-    int32_t fill_colour = 0;
-    uint8_t perimeter = 0;
-    TLineTypeRec perimeter_type;
-    plot_box_tail box;
-};
-
 struct plot_pattern_legend_payload {  // 39, blob: legend entries
     int32_t layer = 0;
     double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
@@ -418,6 +406,45 @@ struct plot_layout<plot_scalebar_payload> {
     };
 };
 
+// 38: the circle's own fields, as TVSCircle holds them; the defaults are
+// those of a new circle.
+struct circle_fields {
+    double Radius = 0;
+    bool Filled = true;
+    bool Border = true;  // the perimeter is drawn
+    TLineTypeRec BorderStyle;
+};
+
+// The fill colour is the object's Background (TVSBase), so it is a member
+// of the record and not of circle_fields; its default is the one a style
+// read falls back on.
+struct plot_circle_payload : circle_fields {
+    int32_t layer = 0;
+    double x = 0;
+    double y = 0;
+    int32_t fill_colour = 16711680;  // blue
+    plot_box_tail box;
+};
+
+template <>
+struct plot_layout<plot_circle_payload> {
+    using P = plot_circle_payload;
+    static constexpr bool described = true;
+    static constexpr uint16_t type = plot_circle_type;
+    // Radius belongs to the circle, not to its style.
+    static constexpr plot_field<P> fields[] = {
+        {&P::layer},
+        {&P::x},
+        {&P::y},
+        {&P::Radius},
+        {&P::Filled, style(0, "Filled")},
+        {&P::fill_colour, style(1, "Background")},
+        {&P::Border, style(2, "Border")},
+        {&P::BorderStyle, style(3, "BorderStyle")},
+        {&P::box},
+    };
+};
+
 // One kind of record: its payload size, where its blob's byte count
 // lies, how big the blob's elements are and where its box tail starts.
 struct plot_record_kind {
@@ -541,12 +568,13 @@ static_assert(offsetof(plot_text_payload, x) == 4 && offsetof(plot_text_payload,
               offsetof(plot_text_payload, background) == 49 && offsetof(plot_text_payload, text) == 53);
 static_assert(plot_format_detail::tail_at(plot_text_type, offsetof(plot_text_payload, box)));
 
-static_assert(plot_format_detail::payload_fits<plot_circle_payload>(plot_circle_type));
-static_assert(offsetof(plot_circle_payload, x) == 4 && offsetof(plot_circle_payload, y) == 12 &&
-              offsetof(plot_circle_payload, radius) == 20 && offsetof(plot_circle_payload, filled) == 28 &&
-              offsetof(plot_circle_payload, fill_colour) == 29 && offsetof(plot_circle_payload, perimeter) == 33 &&
-              offsetof(plot_circle_payload, perimeter_type) == 34);
-static_assert(plot_format_detail::tail_at(plot_circle_type, offsetof(plot_circle_payload, box)));
+namespace plot_format_detail {
+using CI = plot_circle_payload;
+static_assert(table_fits<CI>());
+static_assert(at<CI>(&CI::x) == 4 && at<CI>(&CI::y) == 12 && at<CI>(&CI::Radius) == 20 && at<CI>(&CI::Filled) == 28 &&
+              at<CI>(&CI::fill_colour) == 29 && at<CI>(&CI::Border) == 33 && at<CI>(&CI::BorderStyle) == 34);
+static_assert(table_tail_at<CI>(at<CI>(&CI::box)));
+} // namespace plot_format_detail
 
 static_assert(plot_format_detail::payload_fits<plot_pattern_legend_payload>(plot_pattern_legend_type));
 static_assert(offsetof(plot_pattern_legend_payload, x_min) == 4 && offsetof(plot_pattern_legend_payload, y_min) == 12 &&

@@ -137,7 +137,7 @@ void g_primal_object::replay_record(const plot_record_view& record)
         plot_circle_payload& r = circle_rec;
         decode_payload(record, r);
         if (r.box.visible)
-            draw_circle(r.layer, r.filled, r.x, r.y, r.radius, r.fill_colour, r.perimeter, r.perimeter_type);
+            draw_circle(r.layer, r.Filled, r.x, r.y, r.Radius, r.fill_colour, r.Border, r.BorderStyle);
         break;
     }
     case plot_scalebar_type: {

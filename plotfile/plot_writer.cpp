@@ -338,11 +338,11 @@ void g_primal_object::write_circle(int32_t layer, bool filled, double x, double 
     r.layer = resolve_layer(layer);
     r.x = x;
     r.y = y;
-    r.radius = radius;
-    r.filled = flag(filled);
+    r.Radius = radius;
+    r.Filled = filled;
     r.fill_colour = fill_colour;
-    r.perimeter = flag(perimeter);
-    r.perimeter_type = perimeter_type;
+    r.Border = perimeter;
+    r.BorderStyle = perimeter_type;
     const double reach = std::fabs(radius);
     set_range_box(r.box, x - reach, y - reach, x + reach, y + reach);
     set_box(r.box);

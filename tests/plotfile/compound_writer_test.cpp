@@ -554,11 +554,11 @@ TEST_F(compound_fixture, StrikeDipSymbolsAndTheirLabels)
     EXPECT_EQ(circle.layer, 0);
     EXPECT_DOUBLE_EQ(circle.x, 50);
     EXPECT_DOUBLE_EQ(circle.y, 50);
-    EXPECT_DOUBLE_EQ(circle.radius, 5);
-    EXPECT_EQ(circle.filled, 0);
+    EXPECT_DOUBLE_EQ(circle.Radius, 5);
+    EXPECT_EQ(circle.Filled, 0);
     EXPECT_EQ(circle.fill_colour, white);
-    EXPECT_EQ(circle.perimeter, 1);
-    EXPECT_TRUE(same_line_type(circle.perimeter_type, lt));
+    EXPECT_EQ(circle.Border, 1);
+    EXPECT_TRUE(same_line_type(circle.BorderStyle, lt));
     const auto across = records[n + 3].as<plot_line_payload>();
     const auto up = records[n + 4].as<plot_line_payload>();
     EXPECT_EQ(across.layer, 0);
