@@ -6,6 +6,7 @@
 // file is then loaded into a plot object list, as the plot window opens
 // a plot, and its objects are measured, hit and moved; and it is replayed
 // through the primitive sinks, as the plot window draws a plot.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -42,7 +43,7 @@ const std::string& scratch_file()
     return name;
 }
 
-// The largest payload block of any kind.
+// A block that holds the payload of every kind, for the raw decoding.
 union any_payload {
     plot_extents_payload extents;
     plot_layer_payload layer;
@@ -52,7 +53,6 @@ union any_payload {
     plot_text_payload text;
     plot_circle_payload circle;
     plot_pattern_legend_payload pattern_legend;
-    plot_scalebar_payload scalebar;
     plot_symbol_payload symbol;
     plot_raster_payload raster;
     plot_line_payload line;
@@ -64,6 +64,11 @@ union any_payload {
     plot_rectangle_payload rectangle;
     any_payload() : extents() {}
 };
+static_assert([] {
+    size_t largest = 0;
+    for (const plot_record_kind& k : plot_record_kinds) largest = std::max<size_t>(largest, k.payload_size);
+    return largest;
+}() <= sizeof(any_payload));
 
 volatile uint64_t sink;
 

@@ -541,9 +541,15 @@ void g_object::write_map_border()
     const double title_size = title_percent * d / 100;
     auto axis = [&](double x1, double y1, double x2, double y2, double v1, double v2, const std::string& title,
                     bool labels_right, double tick_interval, double label_interval) {
-        write_scalebar(0, border_type, x1, y1, x2, y2, v1, v2, d, label_colour, false, colour_white, labels_right, "",
-                       label_size, true, tick_size, manual_intervals, tick_interval, label_interval, title_colour,
-                       false, colour_white, title_size, true, title, true, !automatic_decimals, decimals, true, 1, true);
+        write_scalebar(0, {x1, y1}, {x2, y2}, scalebar_fields{.Value1 = v1, .Value2 = v2, .ReferenceLength = d,
+                       .AxisLineType = border_type, .LabelFG = label_colour, .LabelOpaque = false,
+                       .LabelBG = colour_white, .LabelsRight = labels_right, .EndCaption = "", .CharSize = label_size,
+                       .LabelsParallel = true, .TickSize = tick_size, .ManualIntervals = manual_intervals,
+                       .TickInterval = tick_interval, .LabelInterval = label_interval, .TitleFG = title_colour,
+                       .TitleOpaque = false, .TitleBG = colour_white, .TitleCharSize = title_size,
+                       .TitleParallel = true, .Title = title, .PlotLabels = true,
+                       .ManualDecimals = !automatic_decimals, .Decimals = decimals, .Clip = true, .TickStyle = 1},
+                       true);
     };
     if (west)
         axis(box.x_min, box.y_min, box.x_min, box.y_max, box.y_min, box.y_max, western_title, false, y_minor, y_major);
@@ -608,9 +614,14 @@ void g_object::write_profile_border(bool profile_mode, double section_length, do
     auto bar = [&](double sx, double sy, double ex, double ey, double v1, double v2, bool labels_right,
                    const std::string& caption, double tick_size, bool manual, double tick_interval,
                    double label_interval) {
-        write_scalebar(0, default_line_type, sx, sy, ex, ey, v1, v2, d, colour_black, false, colour_white, labels_right, caption,
-                       font, true, tick_size, manual, tick_interval, label_interval, colour_black, false, colour_white, font, true,
-                       "", true, false, 1, false, 2, true);
+        write_scalebar(0, {sx, sy}, {ex, ey}, scalebar_fields{.Value1 = v1, .Value2 = v2, .ReferenceLength = d,
+                       .AxisLineType = default_line_type, .LabelFG = colour_black, .LabelOpaque = false,
+                       .LabelBG = colour_white, .LabelsRight = labels_right, .EndCaption = caption, .CharSize = font,
+                       .LabelsParallel = true, .TickSize = tick_size, .ManualIntervals = manual,
+                       .TickInterval = tick_interval, .LabelInterval = label_interval, .TitleFG = colour_black,
+                       .TitleOpaque = false, .TitleBG = colour_white, .TitleCharSize = font, .TitleParallel = true,
+                       .Title = "", .PlotLabels = true, .ManualDecimals = false, .Decimals = 1, .Clip = false,
+                       .TickStyle = 2}, true);
     };
     bar(left, z_min, left, z_max, z_min, z_max, false, "", vertical_tick, manual_y, y_tick_interval,
         y_label_interval);

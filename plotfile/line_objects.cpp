@@ -348,32 +348,7 @@ bool TVSScalebar::LoadFromRecord(std::string_view payload)
     Layer = r.layer;
     AddPoint({r.start_x, r.start_y});
     AddPoint({r.end_x, r.end_y});
-    Value1 = r.start_value;
-    Value2 = r.end_value;
-    ReferenceLength = r.reference_length;
-    AxisLineType = r.line_type;
-    LabelFG = r.label_colour;
-    LabelOpaque = r.label_opaque != 0;
-    LabelBG = r.label_background;
-    LabelsRight = r.labels_right != 0;
-    EndCaption = r.end_caption.str();
-    CharSize = r.label_size;
-    LabelsParallel = r.labels_parallel != 0;
-    TickSize = r.tick_size;
-    ManualIntervals = r.manual_intervals != 0;
-    TickInterval = r.tick_interval;
-    LabelInterval = r.label_interval;
-    TitleFG = r.title_colour;
-    TitleOpaque = r.title_opaque != 0;
-    TitleBG = r.title_background;
-    TitleCharSize = r.title_size;
-    TitleParallel = r.title_parallel != 0;
-    Title = r.title.str();
-    PlotLabels = r.plot_labels != 0;
-    ManualDecimals = r.manual_decimals != 0;
-    Decimals = r.decimals;
-    Clip = r.clip != 0;
-    TickStyle = r.tick_style;
+    static_cast<scalebar_fields&>(*this) = r;
     // The record's visible flag is kept, so that a hidden scale bar stays
     // hidden when its plot is opened again.
     Visible = r.box.visible != 0;
@@ -384,11 +359,7 @@ bool TVSScalebar::LoadFromRecord(std::string_view payload)
 bool TVSScalebar::WriteTo(g_primal_object& writer)
 {
     if (IsEmpty() || Count < 2) return false;
-    writer.write_scalebar(Layer, AxisLineType, Points[0].x, Points[0].y, Points[1].x, Points[1].y, Value1, Value2,
-                          ReferenceLength, LabelFG, LabelOpaque, LabelBG, LabelsRight, EndCaption, CharSize,
-                          LabelsParallel, TickSize, ManualIntervals, TickInterval, LabelInterval, TitleFG, TitleOpaque,
-                          TitleBG, TitleCharSize, TitleParallel, Title, PlotLabels, ManualDecimals, Decimals, Clip,
-                          TickStyle, Visible);
+    writer.write_scalebar(Layer, Points[0], Points[1], *this, Visible);
     return true;
 }
 
@@ -396,11 +367,7 @@ void TVSScalebar::Draw(vsk2can_object& renderer)
 {
     if (!Visible || IsEmpty() || Count < 2) return;
     reset_drawn_box();
-    renderer.draw_scalebar(Layer, AxisLineType, Points[0].x, Points[0].y, Points[1].x, Points[1].y, Value1, Value2,
-                           ReferenceLength, LabelFG, LabelOpaque, LabelBG, LabelsRight, EndCaption, CharSize,
-                           LabelsParallel, TickSize, ManualIntervals, TickInterval, LabelInterval, TitleFG,
-                           TitleOpaque, TitleBG, TitleCharSize, TitleParallel, Title, PlotLabels, ManualDecimals,
-                           Decimals, Clip, TickStyle);
+    renderer.draw_scalebar(Layer, Points[0], Points[1], *this);
     plot_box_tail drawn;
     get_drawn_box(drawn);
     if (Owner && drawn.x_min <= drawn.x_max && drawn.y_min <= drawn.y_max) {
@@ -412,60 +379,17 @@ void TVSScalebar::Draw(vsk2can_object& renderer)
 
 void TVSScalebar::WriteStyleDefaults(TCustomDefaults& store)
 {
-    const std::string s = ClassName();
-    store.WriteBool(s, "ManualIntervals", ManualIntervals);
-    store.WriteBool(s, "Clip", Clip);
-    store.WriteBool(s, "LabelsRight", LabelsRight);
-    store.WriteBool(s, "ManualDecimals", ManualDecimals);
-    store.WriteBool(s, "TitleParallel", TitleParallel);
-    store.WriteBool(s, "LabelOpaque", LabelOpaque);
-    store.WriteBool(s, "TitleOpaque", TitleOpaque);
-    store.WriteBool(s, "LabelsParallel", LabelsParallel);
-    store.WriteInteger(s, "TickStyle", TickStyle);
-    store.WriteInteger(s, "Decimals", Decimals);
-    write_line_type_default(store, s, "LineType", AxisLineType);
-    store.WriteFloat(s, "TitleCharSize", TitleCharSize);
-    store.WriteFloat(s, "Value1", Value1);
-    store.WriteFloat(s, "CharSize", CharSize);
-    store.WriteFloat(s, "LabelInterval", LabelInterval);
+    auto style = record_with<plot_scalebar_payload>(static_cast<const scalebar_fields&>(*this));
     // A new scale bar starts with the standard tick size and title, not
     // those of the last bar edited.
-    store.WriteFloat(s, "TickSize", 1.5);
-    store.WriteFloat(s, "TickInterval", TickInterval);
-    store.WriteString(s, "Title", "Title");
-    store.WriteString(s, "EndCaption", EndCaption);
-    store.WriteInteger(s, "LabelBG", LabelBG);
-    store.WriteInteger(s, "LabelFG", LabelFG);
-    store.WriteInteger(s, "TitleFG", TitleFG);
-    store.WriteInteger(s, "TitleBG", TitleBG);
-    store.WriteBool(s, "PlotLabels", PlotLabels);
+    style.TickSize = 1.5;
+    style.Title = "Title";
+    write_style_fields(store, ClassName(), style);
 }
 
 void TVSScalebar::ReadStyleDefaults(TCustomDefaults& store)
 {
-    const std::string s = ClassName();
-    ManualIntervals = store.ReadBool(s, "ManualIntervals", true);
-    Clip = store.ReadBool(s, "Clip", false);
-    LabelsRight = store.ReadBool(s, "LabelsRight", true);
-    ManualDecimals = store.ReadBool(s, "ManualDecimals", false);
-    TitleParallel = store.ReadBool(s, "TitleParallel", true);
-    LabelOpaque = store.ReadBool(s, "LabelOpaque", false);
-    TitleOpaque = store.ReadBool(s, "TitleOpaque", false);
-    LabelsParallel = store.ReadBool(s, "LabelsParallel", false);
-    TickStyle = store.ReadInteger(s, "TickStyle", 1);
-    Decimals = store.ReadInteger(s, "Decimals", 2);
-    AxisLineType = read_line_type_default(store, s, "LineType", plain_line_type());
-    TitleCharSize = store.ReadFloat(s, "TitleCharSize", 2.0);
-    Value1 = store.ReadFloat(s, "Value1", 0);
-    CharSize = store.ReadFloat(s, "CharSize", 1.5);
-    LabelInterval = store.ReadFloat(s, "LabelInterval", 50);
-    TickSize = store.ReadFloat(s, "TickSize", 1.0);
-    TickInterval = store.ReadFloat(s, "TickInterval", 10);
-    Title = store.ReadString(s, "Title", "Title");
-    EndCaption = store.ReadString(s, "EndCaption", "Text");
-    LabelBG = store.ReadInteger(s, "LabelBG", 16777215);
-    LabelFG = store.ReadInteger(s, "LabelFG", 0);
-    TitleFG = store.ReadInteger(s, "TitleFG", 0);
-    TitleBG = store.ReadInteger(s, "TitleBG", 16777215);
-    PlotLabels = store.ReadBool(s, "PlotLabels", true);
+    auto style = record_with<plot_scalebar_payload>(static_cast<const scalebar_fields&>(*this));
+    read_style_fields(store, ClassName(), style);
+    static_cast<scalebar_fields&>(*this) = style;
 }

@@ -8,6 +8,7 @@
 // The line kinds are hit near their segments (within the owner list's
 // hit tolerance), show a handle at every vertex, and a handle drag puts
 // that vertex where the mouse is released.
+#include "plotfile/plot_format.h"
 #include "plotfile/plot_object_base.h"
 
 class TVSLine : public TVSBase {
@@ -100,7 +101,7 @@ protected:
     bool closed() const override { return true; }
 };
 
-class TVSScalebar : public TVSLine {
+class TVSScalebar : public TVSLine, public scalebar_fields {
 public:
     using TVSLine::TVSLine;
     const char* ClassName() const override { return "TVSScalebar"; }
@@ -112,30 +113,6 @@ public:
     // Also widens the owner's extents with everything the bar draws.
     void Draw(vsk2can_object& renderer) override;
 
-    bool ManualIntervals = true;
-    bool Clip = false;
-    bool LabelsRight = true;
-    bool ManualDecimals = false;
-    bool TitleParallel = true;
-    bool LabelOpaque = false;
-    bool TitleOpaque = false;
-    bool LabelsParallel = false;
-    int32_t TickStyle = 1;
-    int32_t Decimals = 2;
-    TLineTypeRec AxisLineType = plain_line_type();
-    double TitleCharSize = 2.0;
-    double ReferenceLength = 0;
-    double Value1 = 0;
-    double CharSize = 1.5;
-    double LabelInterval = 50;
-    double Value2 = 0;
-    double TickSize = 1.0;
-    double TickInterval = 10;
-    std::string Title = "Title";
-    std::string EndCaption = "Text";
-    int32_t LabelBG = 16777215;
-    int32_t LabelFG = 0;
-    int32_t TitleFG = 0;
-    int32_t TitleBG = 16777215;
-    bool PlotLabels = true;
+    // The fields (scalebar_fields): the record's order and encoding, the
+    // style keys and the defaults are described once in plot_format.h.
 };

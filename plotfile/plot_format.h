@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "core/style_records.h"
+#include "plotfile/plot_fields.h"
 #include "plotfile/stream_lists.h"
 
 class file_object;
@@ -91,25 +92,6 @@ enum : int32_t {
 
 #pragma pack(push, 1)
 
-// Visible flag and bounding box; the centre is the box's mid-point.
-struct plot_box_tail {
-    uint8_t visible = 1;
-    double x_min = plot_empty_min;
-    double y_min = plot_empty_min;
-    double x_max = plot_empty_max;
-    double y_max = plot_empty_max;
-    double centre_x = 0;
-    double centre_y = 0;
-};
-
-// Clip rectangle of a raster in image pixels.
-struct plot_clip_rect {
-    int32_t left = 0;
-    int32_t top = 0;
-    int32_t right = 0;
-    int32_t bottom = 0;
-};
-
 struct plot_signature_payload {  // 0
     char text[8] = {};
 };
@@ -172,18 +154,6 @@ struct plot_text_payload {  // 37
     plot_box_tail box;
 };
 
-struct plot_circle_payload {  // 38
-    int32_t layer = 0;
-    double x = 0;
-    double y = 0;
-    double radius = 0;
-    uint8_t filled = 0;
-    int32_t fill_colour = 0;
-    uint8_t perimeter = 0;
-    TLineTypeRec perimeter_type;
-    plot_box_tail box;
-};
-
 struct plot_pattern_legend_payload {  // 39, blob: legend entries
     int32_t layer = 0;
     double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
@@ -202,38 +172,6 @@ struct plot_pattern_legend_payload {  // 39, blob: legend entries
     double right_margin = 0;
     uint8_t dividers = 0;
     uint64_t blob_size = 0;
-    plot_box_tail box;
-};
-
-struct plot_scalebar_payload {  // 40
-    int32_t layer = 0;
-    double start_x = 0, start_y = 0, end_x = 0, end_y = 0;
-    double start_value = 0;
-    double end_value = 0;
-    double reference_length = 0;  // not used for drawing
-    TLineTypeRec line_type;
-    int32_t label_colour = 0;
-    uint8_t label_opaque = 0;
-    int32_t label_background = 0;
-    uint8_t labels_right = 0;
-    short_string255 end_caption;
-    double label_size = 0;
-    uint8_t labels_parallel = 0;
-    double tick_size = 0;
-    uint8_t manual_intervals = 0;
-    double tick_interval = 0;
-    double label_interval = 0;
-    int32_t title_colour = 0;
-    uint8_t title_opaque = 0;
-    int32_t title_background = 0;
-    double title_size = 0;
-    uint8_t title_parallel = 0;
-    short_string255 title;
-    uint8_t plot_labels = 0;
-    uint8_t manual_decimals = 0;
-    int32_t decimals = 0;
-    uint8_t clip = 0;
-    int32_t tick_style = 1;  // 1 opposite the labels, 2 label side, 3 both
     plot_box_tail box;
 };
 
@@ -385,6 +323,128 @@ struct plot_rectangle_payload {  // 49
 
 #pragma pack(pop)
 
+// Kinds described by field tables (plot_fields.h): the struct holds the
+// object's fields under the names the object has, the table gives their
+// order and encoding in the record.
+
+// 40: the scale bar's own fields, as TVSScalebar holds them; the defaults
+// are those of a new bar.
+struct scalebar_fields {
+    double Value1 = 0;  // the value at the start point
+    double Value2 = 0;  // the value at the end point
+    double ReferenceLength = 0;  // not used for drawing
+    TLineTypeRec AxisLineType;
+    int32_t LabelFG = colour_black;
+    bool LabelOpaque = false;
+    int32_t LabelBG = colour_white;
+    bool LabelsRight = true;
+    std::string EndCaption = "Text";
+    double CharSize = 1.5;  // of the labels and end captions
+    bool LabelsParallel = false;
+    double TickSize = 1.0;
+    bool ManualIntervals = true;
+    double TickInterval = 10;
+    double LabelInterval = 50;
+    int32_t TitleFG = colour_black;
+    bool TitleOpaque = false;
+    int32_t TitleBG = colour_white;
+    double TitleCharSize = 2.0;
+    bool TitleParallel = true;
+    std::string Title = "Title";
+    bool PlotLabels = true;
+    bool ManualDecimals = false;
+    int32_t Decimals = 2;
+    bool Clip = false;
+    int32_t TickStyle = 1;  // 1 opposite the labels, 2 label side, 3 both
+};
+
+struct plot_scalebar_payload : scalebar_fields {
+    int32_t layer = 0;
+    double start_x = 0, start_y = 0, end_x = 0, end_y = 0;
+    plot_box_tail box;
+};
+
+template <>
+struct plot_layout<plot_scalebar_payload> {
+    using P = plot_scalebar_payload;
+    static constexpr bool described = true;
+    static constexpr uint16_t type = plot_scalebar_type;
+    // Value2 and ReferenceLength belong to the bar, not to its style.
+    static constexpr plot_field<P> fields[] = {
+        {&P::layer},
+        {&P::start_x},
+        {&P::start_y},
+        {&P::end_x},
+        {&P::end_y},
+        {&P::Value1, style(12, "Value1")},
+        {&P::Value2},
+        {&P::ReferenceLength},
+        {&P::AxisLineType, style(10, "LineType")},
+        {&P::LabelFG, style(20, "LabelFG")},
+        {&P::LabelOpaque, style(5, "LabelOpaque")},
+        {&P::LabelBG, style(19, "LabelBG")},
+        {&P::LabelsRight, style(2, "LabelsRight")},
+        {&P::EndCaption, style(18, "EndCaption")},
+        {&P::CharSize, style(13, "CharSize")},
+        {&P::LabelsParallel, style(7, "LabelsParallel")},
+        {&P::TickSize, style(15, "TickSize")},
+        {&P::ManualIntervals, style(0, "ManualIntervals")},
+        {&P::TickInterval, style(16, "TickInterval")},
+        {&P::LabelInterval, style(14, "LabelInterval")},
+        {&P::TitleFG, style(21, "TitleFG")},
+        {&P::TitleOpaque, style(6, "TitleOpaque")},
+        {&P::TitleBG, style(22, "TitleBG")},
+        {&P::TitleCharSize, style(11, "TitleCharSize")},
+        {&P::TitleParallel, style(4, "TitleParallel")},
+        {&P::Title, style(17, "Title")},
+        {&P::PlotLabels, style(23, "PlotLabels")},
+        {&P::ManualDecimals, style(3, "ManualDecimals")},
+        {&P::Decimals, style(9, "Decimals")},
+        {&P::Clip, style(1, "Clip")},
+        {&P::TickStyle, style(8, "TickStyle")},
+        {&P::box},
+    };
+};
+
+// 38: the circle's own fields, as TVSCircle holds them; the defaults are
+// those of a new circle.
+struct circle_fields {
+    double Radius = 0;
+    bool Filled = true;
+    bool Border = true;  // the perimeter is drawn
+    TLineTypeRec BorderStyle;
+};
+
+// The fill colour is the object's Background (TVSBase), so it is a member
+// of the record and not of circle_fields; its default is the one a style
+// read falls back on.
+struct plot_circle_payload : circle_fields {
+    int32_t layer = 0;
+    double x = 0;
+    double y = 0;
+    int32_t fill_colour = 16711680;  // blue
+    plot_box_tail box;
+};
+
+template <>
+struct plot_layout<plot_circle_payload> {
+    using P = plot_circle_payload;
+    static constexpr bool described = true;
+    static constexpr uint16_t type = plot_circle_type;
+    // Radius belongs to the circle, not to its style.
+    static constexpr plot_field<P> fields[] = {
+        {&P::layer},
+        {&P::x},
+        {&P::y},
+        {&P::Radius},
+        {&P::Filled, style(0, "Filled")},
+        {&P::fill_colour, style(1, "Background")},
+        {&P::Border, style(2, "Border")},
+        {&P::BorderStyle, style(3, "BorderStyle")},
+        {&P::box},
+    };
+};
+
 // One kind of record: its payload size, where its blob's byte count
 // lies, how big the blob's elements are and where its box tail starts.
 struct plot_record_kind {
@@ -439,6 +499,24 @@ constexpr bool tail_at(uint16_t type, size_t offset)
            offset + sizeof(plot_box_tail) == kind(type).payload_size;
 }
 constexpr bool blob_at(uint16_t type, size_t offset) { return kind(type).blob_size_offset == static_cast<int16_t>(offset); }
+// A described kind: its table gives the kind's payload size and a
+// complete set of style ranks.
+template <described_record P>
+constexpr bool table_fits()
+{
+    return fields_size(plot_layout<P>::fields) == kind(plot_layout<P>::type).payload_size &&
+           style_ranks_complete(plot_layout<P>::fields);
+}
+template <described_record P, class M, class C>
+constexpr long at(M C::*member)
+{
+    return field_offset(plot_layout<P>::fields, member);
+}
+template <described_record P>
+constexpr bool table_tail_at(long offset)
+{
+    return offset >= 0 && tail_at(plot_layout<P>::type, static_cast<size_t>(offset));
+}
 } // namespace plot_format_detail
 
 // The structs against the table.
@@ -446,6 +524,7 @@ static_assert(sizeof(plot_box_tail) == 49 && offsetof(plot_box_tail, x_min) == 1
               offsetof(plot_box_tail, x_max) == 17 && offsetof(plot_box_tail, y_max) == 25 &&
               offsetof(plot_box_tail, centre_x) == 33 && offsetof(plot_box_tail, centre_y) == 41);
 static_assert(sizeof(plot_clip_rect) == 16);
+static_assert(plot_box_tail{}.x_min == plot_empty_min && plot_box_tail{}.x_max == plot_empty_max);
 static_assert(sizeof(xy_point) == 16 && sizeof(TTriangleRec) == 72 && sizeof(TPatLegendRec) == 296 &&
               sizeof(TTextTableRec) == 512, "the list records are the blob elements");
 static_assert(plot_format_detail::kind(plot_polyfill_type).blob_element_size == sizeof(xy_point) &&
@@ -489,12 +568,13 @@ static_assert(offsetof(plot_text_payload, x) == 4 && offsetof(plot_text_payload,
               offsetof(plot_text_payload, background) == 49 && offsetof(plot_text_payload, text) == 53);
 static_assert(plot_format_detail::tail_at(plot_text_type, offsetof(plot_text_payload, box)));
 
-static_assert(plot_format_detail::payload_fits<plot_circle_payload>(plot_circle_type));
-static_assert(offsetof(plot_circle_payload, x) == 4 && offsetof(plot_circle_payload, y) == 12 &&
-              offsetof(plot_circle_payload, radius) == 20 && offsetof(plot_circle_payload, filled) == 28 &&
-              offsetof(plot_circle_payload, fill_colour) == 29 && offsetof(plot_circle_payload, perimeter) == 33 &&
-              offsetof(plot_circle_payload, perimeter_type) == 34);
-static_assert(plot_format_detail::tail_at(plot_circle_type, offsetof(plot_circle_payload, box)));
+namespace plot_format_detail {
+using CI = plot_circle_payload;
+static_assert(table_fits<CI>());
+static_assert(at<CI>(&CI::x) == 4 && at<CI>(&CI::y) == 12 && at<CI>(&CI::Radius) == 20 && at<CI>(&CI::Filled) == 28 &&
+              at<CI>(&CI::fill_colour) == 29 && at<CI>(&CI::Border) == 33 && at<CI>(&CI::BorderStyle) == 34);
+static_assert(table_tail_at<CI>(at<CI>(&CI::box)));
+} // namespace plot_format_detail
 
 static_assert(plot_format_detail::payload_fits<plot_pattern_legend_payload>(plot_pattern_legend_type));
 static_assert(offsetof(plot_pattern_legend_payload, x_min) == 4 && offsetof(plot_pattern_legend_payload, y_min) == 12 &&
@@ -516,31 +596,22 @@ static_assert(offsetof(plot_pattern_legend_payload, x_min) == 4 && offsetof(plot
 static_assert(plot_format_detail::blob_at(plot_pattern_legend_type, offsetof(plot_pattern_legend_payload, blob_size)) &&
               plot_format_detail::tail_at(plot_pattern_legend_type, offsetof(plot_pattern_legend_payload, box)));
 
-static_assert(plot_format_detail::payload_fits<plot_scalebar_payload>(plot_scalebar_type));
-static_assert(offsetof(plot_scalebar_payload, start_x) == 4 && offsetof(plot_scalebar_payload, start_y) == 12 &&
-              offsetof(plot_scalebar_payload, end_x) == 20 && offsetof(plot_scalebar_payload, end_y) == 28 &&
-              offsetof(plot_scalebar_payload, start_value) == 36 && offsetof(plot_scalebar_payload, end_value) == 44 &&
-              offsetof(plot_scalebar_payload, reference_length) == 52 &&
-              offsetof(plot_scalebar_payload, line_type) == 60 && offsetof(plot_scalebar_payload, label_colour) == 69 &&
-              offsetof(plot_scalebar_payload, label_opaque) == 73 &&
-              offsetof(plot_scalebar_payload, label_background) == 74 &&
-              offsetof(plot_scalebar_payload, labels_right) == 78 &&
-              offsetof(plot_scalebar_payload, end_caption) == 79 && offsetof(plot_scalebar_payload, label_size) == 335 &&
-              offsetof(plot_scalebar_payload, labels_parallel) == 343 &&
-              offsetof(plot_scalebar_payload, tick_size) == 344 &&
-              offsetof(plot_scalebar_payload, manual_intervals) == 352 &&
-              offsetof(plot_scalebar_payload, tick_interval) == 353 &&
-              offsetof(plot_scalebar_payload, label_interval) == 361 &&
-              offsetof(plot_scalebar_payload, title_colour) == 369 &&
-              offsetof(plot_scalebar_payload, title_opaque) == 373 &&
-              offsetof(plot_scalebar_payload, title_background) == 374 &&
-              offsetof(plot_scalebar_payload, title_size) == 378 &&
-              offsetof(plot_scalebar_payload, title_parallel) == 386 && offsetof(plot_scalebar_payload, title) == 387 &&
-              offsetof(plot_scalebar_payload, plot_labels) == 643 &&
-              offsetof(plot_scalebar_payload, manual_decimals) == 644 &&
-              offsetof(plot_scalebar_payload, decimals) == 645 && offsetof(plot_scalebar_payload, clip) == 649 &&
-              offsetof(plot_scalebar_payload, tick_style) == 650);
-static_assert(plot_format_detail::tail_at(plot_scalebar_type, offsetof(plot_scalebar_payload, box)));
+namespace plot_format_detail {
+using SB = plot_scalebar_payload;
+static_assert(table_fits<SB>());
+static_assert(at<SB>(&SB::start_x) == 4 && at<SB>(&SB::start_y) == 12 && at<SB>(&SB::end_x) == 20 &&
+              at<SB>(&SB::end_y) == 28 && at<SB>(&SB::Value1) == 36 && at<SB>(&SB::Value2) == 44 &&
+              at<SB>(&SB::ReferenceLength) == 52 && at<SB>(&SB::AxisLineType) == 60 && at<SB>(&SB::LabelFG) == 69 &&
+              at<SB>(&SB::LabelOpaque) == 73 && at<SB>(&SB::LabelBG) == 74 && at<SB>(&SB::LabelsRight) == 78 &&
+              at<SB>(&SB::EndCaption) == 79 && at<SB>(&SB::CharSize) == 335 && at<SB>(&SB::LabelsParallel) == 343 &&
+              at<SB>(&SB::TickSize) == 344 && at<SB>(&SB::ManualIntervals) == 352 &&
+              at<SB>(&SB::TickInterval) == 353 && at<SB>(&SB::LabelInterval) == 361 && at<SB>(&SB::TitleFG) == 369 &&
+              at<SB>(&SB::TitleOpaque) == 373 && at<SB>(&SB::TitleBG) == 374 && at<SB>(&SB::TitleCharSize) == 378 &&
+              at<SB>(&SB::TitleParallel) == 386 && at<SB>(&SB::Title) == 387 && at<SB>(&SB::PlotLabels) == 643 &&
+              at<SB>(&SB::ManualDecimals) == 644 && at<SB>(&SB::Decimals) == 645 && at<SB>(&SB::Clip) == 649 &&
+              at<SB>(&SB::TickStyle) == 650);
+static_assert(table_tail_at<SB>(at<SB>(&SB::box)));
+} // namespace plot_format_detail
 
 static_assert(plot_format_detail::payload_fits<plot_symbol_payload>(plot_symbol_type));
 static_assert(offsetof(plot_symbol_payload, line_type) == 4 && offsetof(plot_symbol_payload, x) == 13 &&
@@ -694,7 +765,10 @@ void decode_payload_bytes(std::string_view payload, void* block, size_t block_si
 template <typename P>
 void decode_payload(const plot_record_view& record, P& block)
 {
-    decode_payload_bytes(record.payload, &block, sizeof block);
+    if constexpr (described_record<P>)
+        decode_fields(record.payload, block);
+    else
+        decode_payload_bytes(record.payload, &block, sizeof block);
 }
 
 // The start of a plot in a loaded file: moves to 0, passes the signature

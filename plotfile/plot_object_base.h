@@ -20,6 +20,7 @@
 #include "core/style_records.h"
 #include "plotfile/custom_defaults.h"
 #include "plotfile/plot_canvas.h"
+#include "plotfile/plot_fields.h"
 #include "plotfile/stream_lists.h"
 
 class TVskList;
@@ -170,8 +171,12 @@ template <typename P>
 P payload_as(std::string_view payload)
 {
     P block{};
-    std::memset(static_cast<void*>(&block), 0, sizeof block);
-    std::memcpy(static_cast<void*>(&block), payload.data(), std::min(payload.size(), sizeof block));
+    if constexpr (described_record<P>) {
+        decode_fields(payload, block);
+    } else {
+        std::memset(static_cast<void*>(&block), 0, sizeof block);
+        std::memcpy(static_cast<void*>(&block), payload.data(), std::min(payload.size(), sizeof block));
+    }
     return block;
 }
 
@@ -180,6 +185,51 @@ void write_line_type_default(TCustomDefaults& store, const std::string& section,
                              const TLineTypeRec& value);
 TLineTypeRec read_line_type_default(TCustomDefaults& store, const std::string& section, const std::string& key,
                                     const TLineTypeRec& default_value);
+// The style fields of a described kind (plot_fields.h) under the
+// section, in the order of their ranks. A read takes a new record's
+// value (the struct's default) for a missing key.
+template <described_record P>
+void write_style_fields(TCustomDefaults& store, const std::string& section, const P& v)
+{
+    for (int rank = 0;; ++rank) {
+        const plot_field<P>* field = nullptr;
+        for (const plot_field<P>& f : plot_layout<P>::fields)
+            if (f.style_default.rank == rank) field = &f;
+        if (!field) return;
+        const char* key = field->style_default.key;
+        switch (field->encoding) {
+        case plot_encoding::flag: store.WriteBool(section, key, v.*(field->flag)); break;
+        case plot_encoding::int16: store.WriteInteger(section, key, v.*(field->int16)); break;
+        case plot_encoding::int32: store.WriteInteger(section, key, v.*(field->int32)); break;
+        case plot_encoding::real: store.WriteFloat(section, key, v.*(field->real)); break;
+        case plot_encoding::line_type: write_line_type_default(store, section, key, v.*(field->line_type)); break;
+        case plot_encoding::text255: store.WriteString(section, key, v.*(field->text)); break;
+        default: break;
+        }
+    }
+}
+template <described_record P>
+void read_style_fields(TCustomDefaults& store, const std::string& section, P& v)
+{
+    const P d{};
+    for (const plot_field<P>& f : plot_layout<P>::fields) {
+        const char* key = f.style_default.key;
+        if (f.style_default.rank < 0) continue;
+        switch (f.encoding) {
+        case plot_encoding::flag: v.*(f.flag) = store.ReadBool(section, key, d.*(f.flag)); break;
+        case plot_encoding::int16:
+            v.*(f.int16) = static_cast<int16_t>(store.ReadInteger(section, key, d.*(f.int16)));
+            break;
+        case plot_encoding::int32: v.*(f.int32) = store.ReadInteger(section, key, d.*(f.int32)); break;
+        case plot_encoding::real: v.*(f.real) = store.ReadFloat(section, key, d.*(f.real)); break;
+        case plot_encoding::line_type:
+            v.*(f.line_type) = read_line_type_default(store, section, key, d.*(f.line_type));
+            break;
+        case plot_encoding::text255: v.*(f.text) = store.ReadString(section, key, d.*(f.text)); break;
+        default: break;
+        }
+    }
+}
 // The program's default line type: solid, width 1, colour 0.
 TLineTypeRec plain_line_type(int32_t width = 1);
 // A short string's text cut to 255 bytes.

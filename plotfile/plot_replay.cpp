@@ -137,19 +137,13 @@ void g_primal_object::replay_record(const plot_record_view& record)
         plot_circle_payload& r = circle_rec;
         decode_payload(record, r);
         if (r.box.visible)
-            draw_circle(r.layer, r.filled, r.x, r.y, r.radius, r.fill_colour, r.perimeter, r.perimeter_type);
+            draw_circle(r.layer, r.Filled, r.x, r.y, r.Radius, r.fill_colour, r.Border, r.BorderStyle);
         break;
     }
     case plot_scalebar_type: {
         plot_scalebar_payload& r = scalebar_rec;
         decode_payload(record, r);
-        if (r.box.visible)
-            draw_scalebar(r.layer, r.line_type, r.start_x, r.start_y, r.end_x, r.end_y, r.start_value, r.end_value,
-                          r.reference_length, r.label_colour, r.label_opaque, r.label_background, r.labels_right,
-                          r.end_caption.str(), r.label_size, r.labels_parallel, r.tick_size, r.manual_intervals,
-                          r.tick_interval, r.label_interval, r.title_colour, r.title_opaque, r.title_background,
-                          r.title_size, r.title_parallel, r.title.str(), r.plot_labels, r.manual_decimals,
-                          r.decimals, r.clip, r.tick_style);
+        if (r.box.visible) draw_scalebar(r.layer, {r.start_x, r.start_y}, {r.end_x, r.end_y}, r);
         break;
     }
     case plot_symbol_type: {

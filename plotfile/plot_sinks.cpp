@@ -317,18 +317,17 @@ void g_primal_object::embellish_polyline(int32_t layer, const TLineTypeRec& line
 
 // Scale bar
 
-void g_primal_object::draw_scalebar(int32_t layer, const TLineTypeRec& line_type, double start_x, double start_y,
-                                    double end_x, double end_y, double start_value, double end_value, double,
-                                    int32_t label_colour, bool label_opaque, int32_t label_background,
-                                    bool labels_right, const std::string& end_caption, double label_size,
-                                    bool labels_parallel, double tick_size, bool manual_intervals,
-                                    double tick_interval, double label_interval, int32_t title_colour,
-                                    bool title_opaque, int32_t title_background, double title_size,
-                                    bool title_parallel, const std::string& title, bool plot_labels,
-                                    bool manual_decimals, int32_t decimals, bool clip, int32_t tick_style)
+void g_primal_object::draw_scalebar(int32_t layer, const xy_point& from, const xy_point& to,
+                                    const scalebar_fields& bar)
 {
+    // What the drawing changes: the ends and values are put in increasing
+    // order, the intervals may be chosen automatically.
+    double start_x = from.x, start_y = from.y, end_x = to.x, end_y = to.y;
+    double start_value = bar.Value1, end_value = bar.Value2;
+    bool labels_right = bar.LabelsRight;
+    double tick_interval = bar.TickInterval, label_interval = bar.LabelInterval;
     // 1. The axis.
-    emit_line(layer, line_type, start_x, start_y, end_x, end_y);
+    emit_line(layer, bar.AxisLineType, start_x, start_y, end_x, end_y);
     // 2. Values always grow from the start.
     if (start_value > end_value) {
         std::swap(start_x, end_x);
@@ -346,11 +345,11 @@ void g_primal_object::draw_scalebar(int32_t layer, const TLineTypeRec& line_type
     auto axis_point = [&](double v) { return toward(start, axis, (v - start_value) * per_value); };
 
     // 4. Decimals and the widest end label.
-    const int dec = manual_decimals ? decimals : decimals_for_range(start_value, end_value);
-    const double w = std::max(text_width_at(format_real(dec, start_value), label_size),
-                              text_width_at(format_real(dec, end_value), label_size));
+    const int dec = bar.ManualDecimals ? bar.Decimals : decimals_for_range(start_value, end_value);
+    const double w = std::max(text_width_at(format_real(dec, start_value), bar.CharSize),
+                              text_width_at(format_real(dec, end_value), bar.CharSize));
     // 5. Automatic intervals, for this drawing only.
-    if (!manual_intervals) {
+    if (!bar.ManualIntervals) {
         const double labels_fit = w > 0 ? std::nearbyint(length / w) : 0;
         const double n = std::isfinite(labels_fit) ? std::min(labels_fit, 1e6) : 0;
         const int divisions = n == 0 ? 10 : static_cast<int>(std::nearbyint(n * 1.5));
@@ -361,17 +360,17 @@ void g_primal_object::draw_scalebar(int32_t layer, const TLineTypeRec& line_type
     // end on the label side (the axis point for style 1).
     auto tick = [&](const xy_point& at, double size) {
         xy_point from = at, to = at, outer = at;
-        if (tick_style == 2) {
+        if (bar.TickStyle == 2) {
             to = toward(at, side, size);
             outer = to;
-        } else if (tick_style == 3) {
+        } else if (bar.TickStyle == 3) {
             from = toward(at, side + 180, size / 2);
             to = toward(at, side, size / 2);
             outer = to;
         } else {
             to = toward(at, side + 180, size);
         }
-        emit_line(layer, line_type, from.x, from.y, to.x, to.y);
+        emit_line(layer, bar.AxisLineType, from.x, from.y, to.x, to.y);
         return outer;
     };
 
@@ -379,54 +378,54 @@ void g_primal_object::draw_scalebar(int32_t layer, const TLineTypeRec& line_type
     double first = 0;
     int64_t count = 0;
     if (multiples(start_value, end_value, tick_interval, first, count)) {
-        for (int64_t k = 0; k < count; ++k) tick(axis_point(first + static_cast<double>(k) * tick_interval), tick_size);
+        for (int64_t k = 0; k < count; ++k) tick(axis_point(first + static_cast<double>(k) * tick_interval), bar.TickSize);
     }
 
     // 7. Labels.
     double widest = 0;
-    if (plot_labels && multiples(start_value, end_value, label_interval, first, count)) {
+    if (bar.PlotLabels && multiples(start_value, end_value, label_interval, first, count)) {
         for (int64_t k = 0; k < count; ++k) {
             const double v = first + static_cast<double>(k) * label_interval;
-            const xy_point at = toward(tick(axis_point(v), 1.5 * tick_size), side, 0.5 * tick_size);
+            const xy_point at = toward(tick(axis_point(v), 1.5 * bar.TickSize), side, 0.5 * bar.TickSize);
             const std::string text = format_real(dec, v);
-            const double width = text_width_at(text, label_size);
-            if (labels_parallel) {
+            const double width = text_width_at(text, bar.CharSize);
+            if (bar.LabelsParallel) {
                 const int32_t v_align = labels_right ? (axis >= 180 ? 2 : 0) : (axis >= 180 ? 0 : 2);
                 const double along = (v - start_value) * per_value;
-                if (clip && (along - width / 2 < 0 || along + width / 2 > length)) continue;
-                emit_text(layer, 1, at.x, at.y, label_size, readable(axis), v_align, label_colour, label_opaque,
-                          label_background, text);
+                if (bar.Clip && (along - width / 2 < 0 || along + width / 2 > length)) continue;
+                emit_text(layer, 1, at.x, at.y, bar.CharSize, readable(axis), v_align, bar.LabelFG, bar.LabelOpaque,
+                          bar.LabelBG, text);
             } else {
                 widest = std::max(widest, width);
-                emit_text(layer, side >= 180 ? 2 : 0, at.x, at.y, label_size, readable(side), 1, label_colour,
-                          label_opaque, label_background, text);
+                emit_text(layer, side >= 180 ? 2 : 0, at.x, at.y, bar.CharSize, readable(side), 1, bar.LabelFG,
+                          bar.LabelOpaque, bar.LabelBG, text);
             }
         }
     }
 
     // 8. The end caption at both ends, running away from the bar.
-    if (!end_caption.empty()) {
-        const xy_point past_end = toward(end, axis, 0.25 * label_size);
-        const xy_point before_start = toward(start, axis + 180, 0.25 * label_size);
-        emit_text(layer, axis >= 180 ? 2 : 0, past_end.x, past_end.y, label_size, readable(axis), 1, label_colour,
-                  label_opaque, label_background, end_caption);
-        emit_text(layer, axis >= 180 ? 0 : 2, before_start.x, before_start.y, label_size, readable(axis), 1,
-                  label_colour, label_opaque, label_background, end_caption);
+    if (!bar.EndCaption.empty()) {
+        const xy_point past_end = toward(end, axis, 0.25 * bar.CharSize);
+        const xy_point before_start = toward(start, axis + 180, 0.25 * bar.CharSize);
+        emit_text(layer, axis >= 180 ? 2 : 0, past_end.x, past_end.y, bar.CharSize, readable(axis), 1, bar.LabelFG,
+                  bar.LabelOpaque, bar.LabelBG, bar.EndCaption);
+        emit_text(layer, axis >= 180 ? 0 : 2, before_start.x, before_start.y, bar.CharSize, readable(axis), 1,
+                  bar.LabelFG, bar.LabelOpaque, bar.LabelBG, bar.EndCaption);
     }
 
     // 9. The title beyond the ticks and labels.
-    if (!title.empty()) {
-        const double tick_extent = tick_style == 2 ? 1.5 * tick_size : tick_style == 3 ? 0.75 * tick_size : 0;
-        const double label_extent = !plot_labels ? 0 : labels_parallel ? label_size : widest;
+    if (!bar.Title.empty()) {
+        const double tick_extent = bar.TickStyle == 2 ? 1.5 * bar.TickSize : bar.TickStyle == 3 ? 0.75 * bar.TickSize : 0;
+        const double label_extent = !bar.PlotLabels ? 0 : bar.LabelsParallel ? bar.CharSize : widest;
         xy_point mid;
         midpoint(mid.x, mid.y, start_x, start_y, end_x, end_y);
-        const xy_point at = toward(mid, side, 0.25 * label_size + tick_extent + label_extent + 0.5 * title_size);
-        if (title_parallel)
-            emit_text(layer, 1, at.x, at.y, title_size, readable(axis), 1, title_colour, title_opaque,
-                      title_background, title);
+        const xy_point at = toward(mid, side, 0.25 * bar.CharSize + tick_extent + label_extent + 0.5 * bar.TitleCharSize);
+        if (bar.TitleParallel)
+            emit_text(layer, 1, at.x, at.y, bar.TitleCharSize, readable(axis), 1, bar.TitleFG, bar.TitleOpaque,
+                      bar.TitleBG, bar.Title);
         else
-            emit_text(layer, side >= 180 ? 2 : 0, at.x, at.y, title_size, readable(side), 1, title_colour,
-                      title_opaque, title_background, title);
+            emit_text(layer, side >= 180 ? 2 : 0, at.x, at.y, bar.TitleCharSize, readable(side), 1, bar.TitleFG,
+                      bar.TitleOpaque, bar.TitleBG, bar.Title);
     }
 }
 

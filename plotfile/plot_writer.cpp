@@ -338,11 +338,11 @@ void g_primal_object::write_circle(int32_t layer, bool filled, double x, double 
     r.layer = resolve_layer(layer);
     r.x = x;
     r.y = y;
-    r.radius = radius;
-    r.filled = flag(filled);
+    r.Radius = radius;
+    r.Filled = filled;
     r.fill_colour = fill_colour;
-    r.perimeter = flag(perimeter);
-    r.perimeter_type = perimeter_type;
+    r.Border = perimeter;
+    r.BorderStyle = perimeter_type;
     const double reach = std::fabs(radius);
     set_range_box(r.box, x - reach, y - reach, x + reach, y + reach);
     set_box(r.box);
@@ -649,59 +649,20 @@ void g_primal_object::write_rectangle(int32_t layer, const TLineTypeRec& line_ty
     write_payload(plot_rectangle_type, r);
 }
 
-void g_primal_object::write_scalebar(int32_t layer, const TLineTypeRec& line_type, double start_x, double start_y,
-                                     double end_x, double end_y, double start_value, double end_value,
-                                     double reference_length, int32_t label_colour, bool label_opaque,
-                                     int32_t label_background, bool labels_right, const std::string& end_caption,
-                                     double label_size, bool labels_parallel, double tick_size, bool manual_intervals,
-                                     double tick_interval, double label_interval, int32_t title_colour,
-                                     bool title_opaque, int32_t title_background, double title_size,
-                                     bool title_parallel, const std::string& title, bool plot_labels,
-                                     bool manual_decimals, int32_t decimals, bool clip, int32_t tick_style,
-                                     bool visible)
+void g_primal_object::write_scalebar(int32_t layer, const xy_point& start, const xy_point& end,
+                                     const scalebar_fields& bar, bool visible)
 {
     plot_scalebar_payload& r = scalebar_rec;
-    r = plot_scalebar_payload{};
+    r = record_with<plot_scalebar_payload>(bar);
     r.layer = resolve_layer(layer);
-    r.start_x = start_x;
-    r.start_y = start_y;
-    r.end_x = end_x;
-    r.end_y = end_y;
-    r.start_value = start_value;
-    r.end_value = end_value;
-    r.reference_length = reference_length;
-    r.line_type = line_type;
-    r.label_colour = label_colour;
-    r.label_opaque = flag(label_opaque);
-    r.label_background = label_background;
-    r.labels_right = flag(labels_right);
-    r.end_caption.set(end_caption);
-    r.label_size = label_size;
-    r.labels_parallel = flag(labels_parallel);
-    r.tick_size = tick_size;
-    r.manual_intervals = flag(manual_intervals);
-    r.tick_interval = tick_interval;
-    r.label_interval = label_interval;
-    r.title_colour = title_colour;
-    r.title_opaque = flag(title_opaque);
-    r.title_background = title_background;
-    r.title_size = title_size;
-    r.title_parallel = flag(title_parallel);
-    r.title.set(title);
-    r.plot_labels = flag(plot_labels);
-    r.manual_decimals = flag(manual_decimals);
-    r.decimals = decimals;
-    r.clip = flag(clip);
-    r.tick_style = tick_style;
+    r.start_x = start.x;
+    r.start_y = start.y;
+    r.end_x = end.x;
+    r.end_y = end.y;
     reset_drawn_box();
     {
         measuring_scope scope(measuring_);
-        g_primal_object::draw_scalebar(r.layer, line_type, start_x, start_y, end_x, end_y, start_value, end_value,
-                                       reference_length, label_colour, label_opaque, label_background, labels_right,
-                                       end_caption, label_size, labels_parallel, tick_size, manual_intervals,
-                                       tick_interval, label_interval, title_colour, title_opaque, title_background,
-                                       title_size, title_parallel, title, plot_labels, manual_decimals, decimals,
-                                       clip, tick_style);
+        g_primal_object::draw_scalebar(r.layer, start, end, bar);
     }
     get_drawn_box(r.box);
     set_box(r.box);

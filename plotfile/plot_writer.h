@@ -140,15 +140,8 @@ public:
     virtual void draw_rectangle(int32_t layer, const TLineTypeRec& line_type, double x_min, double y_min,
                                 double x_max, double y_max, bool fill, int32_t fill_colour, bool pattern,
                                 int32_t pattern_number, const TLineTypeRec& pattern_type, double pattern_density);
-    virtual void draw_scalebar(int32_t layer, const TLineTypeRec& line_type, double start_x, double start_y,
-                               double end_x, double end_y, double start_value, double end_value,
-                               double reference_length, int32_t label_colour, bool label_opaque,
-                               int32_t label_background, bool labels_right, const std::string& end_caption,
-                               double label_size, bool labels_parallel, double tick_size, bool manual_intervals,
-                               double tick_interval, double label_interval, int32_t title_colour, bool title_opaque,
-                               int32_t title_background, double title_size, bool title_parallel,
-                               const std::string& title, bool plot_labels, bool manual_decimals, int32_t decimals,
-                               bool clip, int32_t tick_style);
+    virtual void draw_scalebar(int32_t layer, const xy_point& start, const xy_point& end,
+                               const scalebar_fields& bar);
     virtual void draw_symbol(int32_t layer, const TLineTypeRec& line_type, double x, double y, int32_t number,
                              double width, double height, double rotation, bool draw);
     virtual void draw_text(int32_t layer, int32_t h_align, double x, double y, double height, double angle,
@@ -226,14 +219,8 @@ public:
     void write_rectangle(int32_t layer, const TLineTypeRec& line_type, double x1, double y1, double x2, double y2,
                          bool fill, int32_t fill_colour, bool pattern, int32_t pattern_number,
                          const TLineTypeRec& pattern_type, double pattern_density, bool visible);
-    void write_scalebar(int32_t layer, const TLineTypeRec& line_type, double start_x, double start_y, double end_x,
-                        double end_y, double start_value, double end_value, double reference_length,
-                        int32_t label_colour, bool label_opaque, int32_t label_background, bool labels_right,
-                        const std::string& end_caption, double label_size, bool labels_parallel, double tick_size,
-                        bool manual_intervals, double tick_interval, double label_interval, int32_t title_colour,
-                        bool title_opaque, int32_t title_background, double title_size, bool title_parallel,
-                        const std::string& title, bool plot_labels, bool manual_decimals, int32_t decimals, bool clip,
-                        int32_t tick_style, bool visible);
+    void write_scalebar(int32_t layer, const xy_point& start, const xy_point& end, const scalebar_fields& bar,
+                        bool visible);
     // Nothing for a number outside 0..325; a symbol whose drawn box is not
     // valid shows "Bad Symbol:" with its values and is not written.
     void write_symbol(int32_t layer, const TLineTypeRec& line_type, double x, double y, int32_t number, double width,
@@ -358,7 +345,12 @@ private:
     template <typename P>
     void write_payload(uint16_t type, const P& payload)
     {
-        write_record(type, &payload, static_cast<uint16_t>(sizeof payload));
+        if constexpr (described_record<P>) {
+            const std::string bytes = encode_fields(payload);
+            write_record(type, bytes.data(), static_cast<uint16_t>(bytes.size()));
+        } else {
+            write_record(type, &payload, static_cast<uint16_t>(sizeof payload));
+        }
     }
     void widen_extents(double x, double y);
     void write_raster(int32_t layer, const std::string& file_name, double x_min, double y_min, double x_max,

@@ -13,11 +13,8 @@ bool TVSCircle::LoadFromRecord(std::string_view payload)
     const auto r = payload_as<plot_circle_payload>(payload);
     Layer = r.layer;
     AddPoint({r.x, r.y});
-    Radius = r.radius;
-    Filled = r.filled != 0;
+    static_cast<circle_fields&>(*this) = r;
     TVSBase::Background = r.fill_colour;
-    Border = r.perimeter != 0;
-    BorderStyle = r.perimeter_type;
     Visible = r.box.visible != 0;
     UpdateBounds(1.0);
     return true;
@@ -33,20 +30,17 @@ bool TVSCircle::WriteTo(g_primal_object& writer)
 
 void TVSCircle::WriteStyleDefaults(TCustomDefaults& store)
 {
-    const std::string s = ClassName();
-    store.WriteBool(s, "Filled", Filled);
-    store.WriteInteger(s, "Background", TVSBase::Background);
-    store.WriteBool(s, "Border", Border);
-    write_line_type_default(store, s, "BorderStyle", BorderStyle);
+    auto style = record_with<plot_circle_payload>(static_cast<const circle_fields&>(*this));
+    style.fill_colour = TVSBase::Background;
+    write_style_fields(store, ClassName(), style);
 }
 
 void TVSCircle::ReadStyleDefaults(TCustomDefaults& store)
 {
-    const std::string s = ClassName();
-    Filled = store.ReadBool(s, "Filled", true);
-    TVSBase::Background = store.ReadInteger(s, "Background", 16711680);
-    Border = store.ReadBool(s, "Border", true);
-    BorderStyle = read_line_type_default(store, s, "BorderStyle", plain_line_type());
+    auto style = record_with<plot_circle_payload>(static_cast<const circle_fields&>(*this));
+    read_style_fields(store, ClassName(), style);
+    static_cast<circle_fields&>(*this) = style;
+    TVSBase::Background = style.fill_colour;
 }
 
 void TVSCircle::Draw(vsk2can_object& renderer)

@@ -9,7 +9,7 @@
 #include "plotfile/plot_format.h"
 #include "plotfile/plot_object_base.h"
 
-class TVSCircle : public TVSBase {
+class TVSCircle : public TVSBase, public circle_fields {
 public:
     using TVSBase::TVSBase;
     const char* ClassName() const override { return "TVSCircle"; }
@@ -24,10 +24,9 @@ public:
     void DragHandle(rubber_overlay& overlay, int dx, int handle, int dy) override;
     void EndResize(int handle, double sx, double sy) override;
 
-    bool Border = true;
-    bool Filled = true;
-    double Radius = 0;
-    TLineTypeRec BorderStyle = plain_line_type();
+    // The fields (circle_fields): the record's order and encoding, the
+    // style keys and the defaults are described once in plot_format.h;
+    // the fill colour is TVSBase::Background.
 };
 
 class TVSSymbol : public TVSBase {

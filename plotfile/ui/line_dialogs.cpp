@@ -32,6 +32,7 @@
 #include "plotfile/plot_object_list.h"
 #include "plotfile/stream_lists.h"
 #include "plotfile/text_object.h"
+#include "plotfile/ui/dialog_fields.h"
 #include "plotfile/ui/property_dialog.h"
 
 // ---- Shared controls ----
@@ -64,153 +65,8 @@ protected:
     }
 };
 
-// The shortest text that reads back as the same double, in the locale's
-// form, so that confirming a dialog unchanged keeps every value exactly.
-static std::string real_text(double value)
-{
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    std::string text(buffer, result.ptr);
-    std::string out;
-    for (char c : text) {
-        if (c == '.') out += current_locale_separators().decimal;
-        else out += c;
-    }
-    return out;
-}
-
-static TRealEdit* real_field(const char* name, double value, QWidget* parent)
-{
-    auto* edit = new TRealEdit(parent);
-    edit->setObjectName(name);
-    edit->SetValue(real_text(value));
-    return edit;
-}
-
-// The field's number; fallback when the text is no number (an emptied
-// field keeps the value the object had).
-static double real_value(const TRealEdit* edit, double fallback)
-{
-    double v = 0;
-    return try_str_to_real(edit->Value(), v) ? v : fallback;
-}
-
-static TIntegerEdit* integer_field(const char* name, int32_t value, QWidget* parent)
-{
-    auto* edit = new TIntegerEdit(parent);
-    edit->setObjectName(name);
-    // Equal limits: no limit.
-    edit->SetMinValue(0);
-    edit->SetMaxValue(0);
-    edit->SetValue(value);
-    return edit;
-}
-
-static QLineEdit* text_field(const char* name, const std::string& value, QWidget* parent)
-{
-    auto* edit = new QLineEdit(QString::fromStdString(value), parent);
-    edit->setObjectName(name);
-    edit->setMaxLength(255);
-    return edit;
-}
-
-static QRadioButton* radio(const char* name, const char* caption, bool checked, QWidget* parent)
-{
-    auto* button = new QRadioButton(caption, parent);
-    button->setObjectName(name);
-    button->setChecked(checked);
-    return button;
-}
-
-static QCheckBox* check(const char* name, const char* caption, bool checked, QWidget* parent)
-{
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(name);
-    box->setChecked(checked);
-    return box;
-}
-
-static QGroupBox* group(const char* name, const char* caption, QWidget* parent)
-{
-    auto* box = new QGroupBox(caption, parent);
-    box->setObjectName(name);
-    return box;
-}
-
-// Two radio buttons side by side in their own group box, so that they
-// exclude each other only.
-static QGroupBox* radio_pair(const char* caption, QRadioButton* a, QRadioButton* b, QWidget* parent)
-{
-    auto* box = new QGroupBox(caption, parent);
-    auto* row = new QHBoxLayout(box);
-    row->addWidget(a);
-    row->addWidget(b);
-    return box;
-}
-
-// A text field's text as a short string takes it: at most 255 bytes,
-// never cut inside a character.
-static std::string field_text(const QLineEdit* edit)
-{
-    short_string255 s;
-    s.set(edit->text().toStdString());
-    return s.str();
-}
-
-static QTabWidget* add_pages(property_dialog& dialog)
-{
-    auto* pages = new QTabWidget(&dialog);
-    pages->setObjectName("PageControl");
-    // Wide enough that every page's tab shows.
-    pages->setMinimumWidth(380);
-    dialog.body()->addWidget(pages);
-    return pages;
-}
-
-static QWidget* add_page(QTabWidget* pages, const char* name, const char* caption)
-{
-    auto* page = new QWidget(pages);
-    page->setObjectName(name);
-    pages->addTab(page, caption);
-    return page;
-}
-
-// Moves the Layer list from the dialog's common row onto a page.
-static void move_layer_list(property_dialog& dialog, QFormLayout* page)
-{
-    QComboBox* layer = dialog.layer_list();
-    QLayout* outer = dialog.layout();
-    for (int i = 0; outer && i < outer->count(); ++i) {
-        QLayout* row = outer->itemAt(i)->layout();
-        if (!row || row->indexOf(layer) < 0) continue;
-        row->removeWidget(layer);
-        // The caption in front of the list goes with it.
-        for (int j = 0; j < row->count(); ++j)
-            if (auto* label = qobject_cast<QLabel*>(row->itemAt(j)->widget())) label->hide();
-        break;
-    }
-    page->addRow("Layer", layer);
-}
-
-// Both end points of a line or scale bar. A bar that lost a point (equal
-// end points on loading) gets both back.
-static void set_end_points(TVSLine& object, double x1, double y1, double x2, double y2)
-{
-    if (object.Count >= 2) {
-        object.SetPoint(0, {x1, y1});
-        object.SetPoint(1, {x2, y2});
-    } else {
-        object.Count = 0;
-        object.AddPoint({x1, y1});
-        object.AddPoint({x2, y2});
-    }
-}
-
-static xy_point point_or_origin(const TVSBase& object, int index)
-{
-    if (object.Count == 0) return {0, 0};
-    return object.GetPoint(std::min(index, object.Count - 1));
-}
+// Wide enough that every page's tab shows.
+constexpr int line_dialog_page_width = 380;
 
 // ---- Line ----
 
@@ -240,8 +96,8 @@ public:
     {
         object.LineType = line_->value;
         const xy_point a = point_or_origin(object, 0), b = point_or_origin(object, 1);
-        set_end_points(object, real_value(x1_, a.x), real_value(y1_, a.y), real_value(x2_, b.x),
-                       real_value(y2_, b.y));
+        set_two_points(object, {real_value(x1_, a.x), real_value(y1_, a.y)},
+                       {real_value(x2_, b.x), real_value(y2_, b.y)});
         object.Layer = chosen_layer(object.Layer);
         object.Visible = visible_box()->isChecked();
         object.UpdateBounds(1.0);
@@ -289,7 +145,7 @@ class TModPlineForm : public property_dialog {
 public:
     explicit TModPlineForm(const TVSPolyline& object) : property_dialog("Polyline Attributes")
     {
-        auto* pages = add_pages(*this);
+        auto* pages = add_pages(*this, line_dialog_page_width);
 
         auto* look = new QFormLayout(add_page(pages, "AppearancePage", "Appearance"));
         line_ = new line_type_button("LineImage", this);
@@ -309,7 +165,7 @@ public:
         background_ = new line_colour_panel("Background", this);
         background_->set_colour(object.CaptionBackground);
         look->addRow("Background", background_);
-        opaque_ = check("Opaque", "Opaque", object.CaptionOpaque, this);
+        opaque_ = check_box("Opaque", "Opaque", object.CaptionOpaque, this);
         look->addRow("", opaque_);
 
         auto* vertex_page = add_page(pages, "VertexPage", "Vertex Options");
@@ -421,7 +277,7 @@ public:
 
         auto* border = group("BorderGb", "Border", this);
         auto* border_row = new QHBoxLayout(border);
-        border_flag_ = check("PolyBorder", "Border", object.Border, this);
+        border_flag_ = check_box("PolyBorder", "Border", object.Border, this);
         line_ = new line_type_button("LineImage", this);
         line_->set_value(object.LineType);
         border_row->addWidget(border_flag_);
@@ -441,7 +297,7 @@ public:
 
         auto* pattern = group("PatternGb", "Pattern", this);
         auto* pattern_row = new QHBoxLayout(pattern);
-        pattern_flag_ = check("PolyPattern", "Pattern", object.PatternFill, this);
+        pattern_flag_ = check_box("PolyPattern", "Pattern", object.PatternFill, this);
         pattern_.number = object.PatternNumber;
         pattern_.density = object.PatternSize;
         pattern_.background = object.BackgroundColour;
@@ -550,7 +406,7 @@ class TModTextForm : public property_dialog {
 public:
     TModTextForm(const text_record& r, const TVskList* layers) : property_dialog("Text Attributes")
     {
-        auto* pages = add_pages(*this);
+        auto* pages = add_pages(*this, line_dialog_page_width);
         auto* look = new QVBoxLayout(add_page(pages, "AppearancePage", "Appearance"));
 
         auto* caption_row = new QFormLayout;
@@ -657,6 +513,7 @@ bool edit_text_record(text_record& record, const TVskList* layers)
 scalebar_record scalebar_record_of(const TVSScalebar& o)
 {
     scalebar_record r;
+    static_cast<scalebar_fields&>(r) = o;
     r.layer = o.Layer;
     r.visible = o.Visible;
     const xy_point a = point_or_origin(o, 0), b = point_or_origin(o, 1);
@@ -664,31 +521,6 @@ scalebar_record scalebar_record_of(const TVSScalebar& o)
     r.y1 = a.y;
     r.x2 = b.x;
     r.y2 = b.y;
-    r.manual_intervals = o.ManualIntervals;
-    r.clip = o.Clip;
-    r.labels_right = o.LabelsRight;
-    r.manual_decimals = o.ManualDecimals;
-    r.title_parallel = o.TitleParallel;
-    r.label_opaque = o.LabelOpaque;
-    r.title_opaque = o.TitleOpaque;
-    r.labels_parallel = o.LabelsParallel;
-    r.tick_style = o.TickStyle;
-    r.decimals = o.Decimals;
-    r.axis_line_type = o.AxisLineType;
-    r.title_char_size = o.TitleCharSize;
-    r.value1 = o.Value1;
-    r.char_size = o.CharSize;
-    r.label_interval = o.LabelInterval;
-    r.value2 = o.Value2;
-    r.tick_size = o.TickSize;
-    r.tick_interval = o.TickInterval;
-    r.title = o.Title;
-    r.end_caption = o.EndCaption;
-    r.label_bg = o.LabelBG;
-    r.label_fg = o.LabelFG;
-    r.title_fg = o.TitleFG;
-    r.title_bg = o.TitleBG;
-    r.plot_labels = o.PlotLabels;
     return r;
 }
 
@@ -696,32 +528,8 @@ void apply_scalebar_record(TVSScalebar& o, const scalebar_record& r)
 {
     o.Layer = r.layer;
     o.Visible = r.visible;
-    set_end_points(o, r.x1, r.y1, r.x2, r.y2);
-    o.ManualIntervals = r.manual_intervals;
-    o.Clip = r.clip;
-    o.LabelsRight = r.labels_right;
-    o.ManualDecimals = r.manual_decimals;
-    o.TitleParallel = r.title_parallel;
-    o.LabelOpaque = r.label_opaque;
-    o.TitleOpaque = r.title_opaque;
-    o.LabelsParallel = r.labels_parallel;
-    o.TickStyle = r.tick_style;
-    o.Decimals = r.decimals;
-    o.AxisLineType = r.axis_line_type;
-    o.TitleCharSize = r.title_char_size;
-    o.Value1 = r.value1;
-    o.CharSize = r.char_size;
-    o.LabelInterval = r.label_interval;
-    o.Value2 = r.value2;
-    o.TickSize = r.tick_size;
-    o.TickInterval = r.tick_interval;
-    o.Title = r.title;
-    o.EndCaption = r.end_caption;
-    o.LabelBG = r.label_bg;
-    o.LabelFG = r.label_fg;
-    o.TitleFG = r.title_fg;
-    o.TitleBG = r.title_bg;
-    o.PlotLabels = r.plot_labels;
+    set_two_points(o, {r.x1, r.y1}, {r.x2, r.y2});
+    static_cast<scalebar_fields&>(o) = r;
     o.UpdateBounds(1.0);
 }
 
@@ -729,7 +537,7 @@ class TModScalebarForm : public property_dialog {
 public:
     TModScalebarForm(const scalebar_record& r, const TVskList* layers) : property_dialog("Scalebar Attributes")
     {
-        pages_ = add_pages(*this);
+        pages_ = add_pages(*this, line_dialog_page_width);
 
         // Appearance
         auto* look = new QVBoxLayout(add_page(pages_, "AppearancePage", "Appearance"));
@@ -737,65 +545,65 @@ public:
         auto* axis_box = new QVBoxLayout(axis);
         auto* title = group("TitleGb", "Title", this);
         auto* title_form = new QFormLayout(title);
-        title_ = text_field("TitleCaption", r.title, this);
+        title_ = text_field("TitleCaption", r.Title, this);
         title_form->addRow("Title", title_);
-        title_parallel_ = radio("TitleParallel", "Parallel", r.title_parallel, this);
-        title_perpendicular_ = radio("TitlePerpendicular", "Perpendicular", !r.title_parallel, this);
+        title_parallel_ = radio("TitleParallel", "Parallel", r.TitleParallel, this);
+        title_perpendicular_ = radio("TitlePerpendicular", "Perpendicular", !r.TitleParallel, this);
         title_form->addRow(radio_pair("Orientation", title_parallel_, title_perpendicular_, this));
-        title_size_ = real_field("TitleSize", r.title_char_size, this);
+        title_size_ = real_field("TitleSize", r.TitleCharSize, this);
         title_size_->setToolTip("In diagram units");
         title_form->addRow("Size", title_size_);
         title_colour_ = new line_colour_panel("TitleColor", this);
-        title_colour_->set_colour(r.title_fg);
+        title_colour_->set_colour(r.TitleFG);
         title_form->addRow("Color", title_colour_);
-        title_opaque_ = radio("TitleOpaque", "Opaque", r.title_opaque, this);
-        title_transparent_ = radio("TitleTransparent", "Transparent", !r.title_opaque, this);
+        title_opaque_ = radio("TitleOpaque", "Opaque", r.TitleOpaque, this);
+        title_transparent_ = radio("TitleTransparent", "Transparent", !r.TitleOpaque, this);
         title_form->addRow(radio_pair("Background", title_opaque_, title_transparent_, this));
         title_background_ = new line_colour_panel("TitleBackground", this);
-        title_background_->set_colour(r.title_bg);
+        title_background_->set_colour(r.TitleBG);
         title_form->addRow("Background Color", title_background_);
         axis_box->addWidget(title);
         auto* line_row = new QFormLayout;
         line_ = new line_type_button("LineImage", this);
-        line_->set_value(r.axis_line_type);
+        line_->set_value(r.AxisLineType);
         line_row->addRow("Line Style", line_);
         axis_box->addLayout(line_row);
 
         auto* labels = group("LabelsGb", "Interval Labels", this);
         auto* label_form = new QFormLayout(labels);
-        label_opaque_ = radio("Opaque", "Opaque", r.label_opaque, this);
-        label_transparent_ = radio("Transparent", "Transparent", !r.label_opaque, this);
+        label_opaque_ = radio("Opaque", "Opaque", r.LabelOpaque, this);
+        label_transparent_ = radio("Transparent", "Transparent", !r.LabelOpaque, this);
         label_form->addRow(radio_pair("Background", label_opaque_, label_transparent_, this));
         label_background_ = new line_colour_panel("TextBackground", this);
-        label_background_->set_colour(r.label_bg);
+        label_background_->set_colour(r.LabelBG);
         label_form->addRow("Background Color", label_background_);
-        label_size_ = real_field("TextSize", r.char_size, this);
+        label_size_ = real_field("TextSize", r.CharSize, this);
         label_form->addRow("Size", label_size_);
         label_colour_ = new line_colour_panel("TextForeground", this);
-        label_colour_->set_colour(r.label_fg);
+        label_colour_->set_colour(r.LabelFG);
         label_form->addRow("Color", label_colour_);
-        end_caption_ = text_field("EndpointCaption", r.end_caption, this);
+        end_caption_ = text_field("EndpointCaption", r.EndCaption, this);
         label_form->addRow("Endpoint Caption", end_caption_);
-        labels_parallel_ = radio("LabelsParallel", "Parallel", r.labels_parallel, this);
-        labels_perpendicular_ = radio("LabelsPerpendicular", "Perpendicular", !r.labels_parallel, this);
+        labels_parallel_ = radio("LabelsParallel", "Parallel", r.LabelsParallel, this);
+        labels_perpendicular_ = radio("LabelsPerpendicular", "Perpendicular", !r.LabelsParallel, this);
         label_form->addRow(radio_pair("Orientation", labels_parallel_, labels_perpendicular_, this));
-        plot_labels_ = check("PlotLabels", "Plot Labels", r.plot_labels, this);
+        plot_labels_ = check_box("PlotLabels", "Plot Labels", r.PlotLabels, this);
         label_form->addRow(plot_labels_);
-        labels_left_ = radio("LabelsLeft", "Left", !r.labels_right, this);
-        labels_right_ = radio("LabelsRight", "Right", r.labels_right, this);
+        labels_left_ = radio("LabelsLeft", "Left", !r.LabelsRight, this);
+        labels_right_ = radio("LabelsRight", "Right", r.LabelsRight, this);
         label_form->addRow(radio_pair("Text Position", labels_left_, labels_right_, this));
-        clip_ = check("Clip", "Omit labels that extend beyond endpoints.", r.clip, this);
+        clip_ = check_box("Clip", "Omit labels that extend beyond endpoints.", r.Clip, this);
         label_form->addRow(clip_);
 
         auto* ticks = group("TicksGb", "Tick Marks", this);
         auto* tick_form = new QFormLayout(ticks);
-        tick_size_ = real_field("TickSize", r.tick_size, this);
+        tick_size_ = real_field("TickSize", r.TickSize, this);
         tick_form->addRow("Size", tick_size_);
         auto* tick_style = group("TickStyleGb", "Tick Style", this);
         auto* tick_row = new QHBoxLayout(tick_style);
-        inside_ = radio("Inside", "Oppposite Text", r.tick_style == 1, this);
-        outside_ = radio("Outside", "Text Side", r.tick_style == 2, this);
-        both_ = radio("Both", "Both Sides", r.tick_style != 1 && r.tick_style != 2, this);
+        inside_ = radio("Inside", "Oppposite Text", r.TickStyle == 1, this);
+        outside_ = radio("Outside", "Text Side", r.TickStyle == 2, this);
+        both_ = radio("Both", "Both Sides", r.TickStyle != 1 && r.TickStyle != 2, this);
         tick_row->addWidget(inside_);
         tick_row->addWidget(outside_);
         tick_row->addWidget(both_);
@@ -814,24 +622,24 @@ public:
         auto* values = new QVBoxLayout(values_page);
         auto* scale = group("ScaleValuesGb", "Scale Values", this);
         auto* scale_form = new QFormLayout(scale);
-        min_value_ = real_field("MinValue", r.value1, this);
-        max_value_ = real_field("MaxValue", r.value2, this);
+        min_value_ = real_field("MinValue", r.Value1, this);
+        max_value_ = real_field("MaxValue", r.Value2, this);
         scale_form->addRow("Start", min_value_);
         scale_form->addRow("End", max_value_);
-        manual_decimals_ = check("ManualDecimals", "Manual Decimals", r.manual_decimals, this);
-        decimals_ = integer_field("Decimals", r.decimals, this);
+        manual_decimals_ = check_box("ManualDecimals", "Manual Decimals", r.ManualDecimals, this);
+        decimals_ = integer_field("Decimals", r.Decimals, this);
         scale_form->addRow(manual_decimals_, decimals_);
         values->addWidget(scale);
         auto* intervals = group("IntervalsGb", "Intervals", this);
         auto* interval_form = new QFormLayout(intervals);
-        manual_ = radio("ManualInterval", "Manual", r.manual_intervals, this);
-        automatic_ = radio("AutoInterval", "Automatic", !r.manual_intervals, this);
+        manual_ = radio("ManualInterval", "Manual", r.ManualIntervals, this);
+        automatic_ = radio("AutoInterval", "Automatic", !r.ManualIntervals, this);
         auto* mode_row = new QHBoxLayout;
         mode_row->addWidget(manual_);
         mode_row->addWidget(automatic_);
         interval_form->addRow(mode_row);
-        tick_interval_ = real_field("TickInterval", r.tick_interval, this);
-        label_interval_ = real_field("LabelInterval", r.label_interval, this);
+        tick_interval_ = real_field("TickInterval", r.TickInterval, this);
+        label_interval_ = real_field("LabelInterval", r.LabelInterval, this);
         interval_form->addRow("Tick Marks", tick_interval_);
         interval_form->addRow("Labels", label_interval_);
         values->addWidget(intervals);
@@ -897,31 +705,31 @@ public:
         r.y1 = real_value(y1_, r.y1);
         r.x2 = real_value(x2_, r.x2);
         r.y2 = real_value(y2_, r.y2);
-        r.manual_intervals = manual_->isChecked();
-        r.clip = clip_->isChecked();
-        r.labels_right = labels_right_->isChecked();
-        r.manual_decimals = manual_decimals_->isChecked();
-        r.title_parallel = title_parallel_->isChecked();
-        r.label_opaque = label_opaque_->isChecked();
-        r.title_opaque = title_opaque_->isChecked();
-        r.labels_parallel = labels_parallel_->isChecked();
-        r.tick_style = inside_->isChecked() ? 1 : outside_->isChecked() ? 2 : 3;
-        r.decimals = decimals_->Value();
-        r.axis_line_type = line_->value;
-        r.title_char_size = real_value(title_size_, r.title_char_size);
-        r.value1 = real_value(min_value_, r.value1);
-        r.char_size = real_value(label_size_, r.char_size);
-        r.label_interval = real_value(label_interval_, r.label_interval);
-        r.value2 = real_value(max_value_, r.value2);
-        r.tick_size = real_value(tick_size_, r.tick_size);
-        r.tick_interval = real_value(tick_interval_, r.tick_interval);
-        r.title = field_text(title_);
-        r.end_caption = field_text(end_caption_);
-        r.label_bg = label_background_->colour();
-        r.label_fg = label_colour_->colour();
-        r.title_fg = title_colour_->colour();
-        r.title_bg = title_background_->colour();
-        r.plot_labels = plot_labels_->isChecked();
+        r.ManualIntervals = manual_->isChecked();
+        r.Clip = clip_->isChecked();
+        r.LabelsRight = labels_right_->isChecked();
+        r.ManualDecimals = manual_decimals_->isChecked();
+        r.TitleParallel = title_parallel_->isChecked();
+        r.LabelOpaque = label_opaque_->isChecked();
+        r.TitleOpaque = title_opaque_->isChecked();
+        r.LabelsParallel = labels_parallel_->isChecked();
+        r.TickStyle = inside_->isChecked() ? 1 : outside_->isChecked() ? 2 : 3;
+        r.Decimals = decimals_->Value();
+        r.AxisLineType = line_->value;
+        r.TitleCharSize = real_value(title_size_, r.TitleCharSize);
+        r.Value1 = real_value(min_value_, r.Value1);
+        r.CharSize = real_value(label_size_, r.CharSize);
+        r.LabelInterval = real_value(label_interval_, r.LabelInterval);
+        r.Value2 = real_value(max_value_, r.Value2);
+        r.TickSize = real_value(tick_size_, r.TickSize);
+        r.TickInterval = real_value(tick_interval_, r.TickInterval);
+        r.Title = field_text(title_);
+        r.EndCaption = field_text(end_caption_);
+        r.LabelBG = label_background_->colour();
+        r.LabelFG = label_colour_->colour();
+        r.TitleFG = title_colour_->colour();
+        r.TitleBG = title_background_->colour();
+        r.PlotLabels = plot_labels_->isChecked();
         r.visible = visible_box()->isChecked();
     }
 

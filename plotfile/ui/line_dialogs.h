@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/style_records.h"
+#include "plotfile/plot_format.h"
 #include "plotfile/ui/property_dialog.h"
 
 class TVskList;
@@ -38,37 +39,12 @@ void apply_text_record(TVsText& object, const text_record& record);
 // list; true, with the record changed, on OK.
 bool edit_text_record(text_record& record, const TVskList* layers);
 
-// What the scale-bar dialog edits of a scale bar (all but the reference
-// length, which is carried unchanged).
-struct scalebar_record {
+// What the scale-bar dialog edits of a scale bar: its fields (the
+// reference length is carried unchanged), its layer, visibility and ends.
+struct scalebar_record : scalebar_fields {
     int32_t layer = 0;
     bool visible = true;
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    bool manual_intervals = true;
-    bool clip = false;
-    bool labels_right = true;
-    bool manual_decimals = false;
-    bool title_parallel = true;
-    bool label_opaque = false;
-    bool title_opaque = false;
-    bool labels_parallel = false;
-    int32_t tick_style = 1;
-    int32_t decimals = 2;
-    TLineTypeRec axis_line_type;
-    double title_char_size = 2.0;
-    double value1 = 0;
-    double char_size = 1.5;
-    double label_interval = 50;
-    double value2 = 0;
-    double tick_size = 1.0;
-    double tick_interval = 10;
-    std::string title;
-    std::string end_caption;
-    int32_t label_bg = 16777215;
-    int32_t label_fg = 0;
-    int32_t title_fg = 0;
-    int32_t title_bg = 16777215;
-    bool plot_labels = true;
 };
 scalebar_record scalebar_record_of(const TVSScalebar& object);
 // Sets the fields and both end points and recomputes the box.

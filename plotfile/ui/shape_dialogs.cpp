@@ -32,59 +32,10 @@
 #include "core/raster/raster.h"
 #include "widgets/colour_picker.h"
 #include "plotfile/shape_objects.h"
+#include "plotfile/ui/dialog_fields.h"
 #include "plotfile/ui/property_dialog.h"
 
 namespace {
-
-// ---- Values in the edit controls ----
-
-// A value's text in the locale's form, to 15 significant digits.
-std::string real_text(double value)
-{
-    if (!std::isfinite(value)) return "0";
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-    return localize_separators(std::string(buf, r.ptr));
-}
-
-// The edit remembers the text it was filled with, so that a value the
-// user left alone comes back exactly, beyond the digits shown.
-TRealEdit* real_edit(const char* name, double value, QWidget* parent)
-{
-    auto* edit = new TRealEdit(parent);
-    edit->setObjectName(name);
-    edit->SetValue(real_text(value));
-    edit->setProperty("filled_text", QString::fromStdString(edit->Value()));
-    return edit;
-}
-
-// The edit's number: the value it was filled with while its text is
-// unchanged or is no number.
-double real_value(const TRealEdit* edit, double filled_value)
-{
-    if (edit->Value() == edit->property("filled_text").toString().toStdString()) return filled_value;
-    double v = 0;
-    return try_str_to_real(edit->Value(), v) ? v : filled_value;
-}
-
-// An integer edit without limits.
-TIntegerEdit* integer_edit(const char* name, int32_t value, QWidget* parent)
-{
-    auto* edit = new TIntegerEdit(parent);
-    edit->setObjectName(name);
-    edit->SetMinValue(0);
-    edit->SetMaxValue(0);
-    edit->SetValue(value);
-    return edit;
-}
-
-QCheckBox* check_box(const char* name, const char* caption, bool on, QWidget* parent)
-{
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(name);
-    box->setChecked(on);
-    return box;
-}
 
 // ---- Samples and buttons ----
 
@@ -121,31 +72,6 @@ protected:
     }
 };
 
-line_type_button* line_sample(const char* name, const TLineTypeRec& value, QWidget* parent)
-{
-    auto* sample = new line_type_button(name, parent);
-    sample->set_value(value);
-    return sample;
-}
-
-// A page of the dialog's tab set with a vertical layout.
-QVBoxLayout* add_page(QTabWidget* pages, const char* name, const char* caption)
-{
-    auto* page = new QWidget(pages);
-    page->setObjectName(name);
-    auto* layout = new QVBoxLayout(page);
-    pages->addTab(page, caption);
-    return layout;
-}
-
-QTabWidget* page_set(property_dialog& dialog)
-{
-    auto* pages = new QTabWidget(&dialog);
-    pages->setObjectName("PageControl");
-    dialog.body()->addWidget(pages);
-    return pages;
-}
-
 // The four corner edits in the compass arrangement of the Location page.
 struct corner_edits {
     TRealEdit* west = nullptr;
@@ -161,10 +87,10 @@ corner_edits add_corner_points(QVBoxLayout* page, const char* west_name, const c
     auto* box = new QGroupBox("Corner Points");
     auto* grid = new QGridLayout(box);
     corner_edits e;
-    e.west = real_edit(west_name, top_left.x, box);
-    e.north = real_edit(north_name, top_left.y, box);
-    e.east = real_edit(east_name, bottom_right.x, box);
-    e.south = real_edit(south_name, bottom_right.y, box);
+    e.west = rounded_real_field(west_name, top_left.x, box);
+    e.north = rounded_real_field(north_name, top_left.y, box);
+    e.east = rounded_real_field(east_name, bottom_right.x, box);
+    e.south = rounded_real_field(south_name, bottom_right.y, box);
     grid->addWidget(new QLabel("North"), 0, 2);
     grid->addWidget(e.north, 0, 3);
     grid->addWidget(new QLabel("West"), 1, 0);
@@ -224,10 +150,10 @@ class TModCircleForm : public property_dialog {
 public:
     explicit TModCircleForm(const TVSCircle& c) : property_dialog("Circle Attributes"), circle_(c)
     {
-        auto* pages = page_set(*this);
-        auto* look = add_page(pages, "Appearance", "Appearance");
+        auto* pages = add_pages(*this);
+        auto* look = add_page_column(pages, "Appearance", "Appearance");
         auto* size = new QFormLayout;
-        Radius = real_edit("Radius", c.Radius, this);
+        Radius = rounded_real_field("Radius", c.Radius, this);
         Radius->setToolTip("Enter a size in map scale");
         size->addRow("Radius", Radius);
         look->addLayout(size);
@@ -246,12 +172,12 @@ public:
         look->addLayout(outline);
         look->addStretch(1);
 
-        auto* where = add_page(pages, "Location", "Location");
+        auto* where = add_page_column(pages, "Location", "Location");
         const xy_point centre = c.Count > 0 ? c.GetPoint(0) : xy_point{0, 0};
         auto* x_box = new QGroupBox("X (Easting)");
-        (new QVBoxLayout(x_box))->addWidget(OriginX = real_edit("OriginX", centre.x, x_box));
+        (new QVBoxLayout(x_box))->addWidget(OriginX = rounded_real_field("OriginX", centre.x, x_box));
         auto* y_box = new QGroupBox("Y (Northing)");
-        (new QVBoxLayout(y_box))->addWidget(OriginY = real_edit("OriginY", centre.y, y_box));
+        (new QVBoxLayout(y_box))->addWidget(OriginY = rounded_real_field("OriginY", centre.y, y_box));
         where->addWidget(x_box);
         where->addWidget(y_box);
         where->addStretch(1);
@@ -262,13 +188,13 @@ public:
     void store(TVSCircle& c) const
     {
         store_common(*this, c);
-        c.Radius = real_value(Radius, circle_.Radius);
+        c.Radius = rounded_real_value(Radius, circle_.Radius);
         c.Filled = Filled->isChecked();
         c.Background = FillColor->colour();
         c.Border = Perimeter->isChecked();
         c.BorderStyle = LineImage->value;
         const xy_point old = circle_.Count > 0 ? circle_.GetPoint(0) : xy_point{0, 0};
-        set_centre(c, {real_value(OriginX, old.x), real_value(OriginY, old.y)});
+        set_centre(c, {rounded_real_value(OriginX, old.x), rounded_real_value(OriginY, old.y)});
     }
 
     TRealEdit* Radius;
@@ -300,8 +226,8 @@ public:
     explicit TModSymbolForm(const TVSSymbol& s)
         : property_dialog("Symbol Attributes"), symbol_(s), number_(s.Index), colour_(s.Line.colour)
     {
-        auto* pages = page_set(*this);
-        auto* look = add_page(pages, "Appearance", "Appearance");
+        auto* pages = add_pages(*this);
+        auto* look = add_page_column(pages, "Appearance", "Appearance");
         SymbolImage = new sample_image("SymbolImage", "Click to choose the symbol and its colour", this);
         SymbolImage->setMinimumSize(64, 64);
         SymbolImage->paint = [this](QPainter& p, const QRect& r) {
@@ -312,8 +238,8 @@ public:
         top->addWidget(SymbolImage);
         auto* size_box = new QGroupBox("Size");
         auto* size = new QFormLayout(size_box);
-        size->addRow("Width", SymWidth = real_edit("SymWidth", s.Width, size_box));
-        size->addRow("Height", SymHeight = real_edit("SymHeight", s.Height, size_box));
+        size->addRow("Width", SymWidth = rounded_real_field("SymWidth", s.Width, size_box));
+        size->addRow("Height", SymHeight = rounded_real_field("SymHeight", s.Height, size_box));
         top->addWidget(size_box, 1);
         look->addLayout(top);
         auto* bottom = new QHBoxLayout;
@@ -336,11 +262,11 @@ public:
         look->addLayout(bottom);
         look->addStretch(1);
 
-        auto* where = add_page(pages, "Location", "Location");
+        auto* where = add_page_column(pages, "Location", "Location");
         const xy_point centre = s.Count > 0 ? s.GetPoint(0) : xy_point{0, 0};
         auto* place = new QFormLayout;
-        place->addRow("Easting", Easting = real_edit("Easting", centre.x, this));
-        place->addRow("Northing", Northing = real_edit("Northing", centre.y, this));
+        place->addRow("Easting", Easting = rounded_real_field("Easting", centre.x, this));
+        place->addRow("Northing", Northing = rounded_real_field("Northing", centre.y, this));
         where->addLayout(place);
         where->addStretch(1);
         pages->setCurrentIndex(0);
@@ -353,10 +279,10 @@ public:
         s.Line.width = Thickness->value();
         s.Line.colour = colour_;
         const xy_point old = symbol_.Count > 0 ? symbol_.GetPoint(0) : xy_point{0, 0};
-        set_centre(s, {real_value(Easting, old.x), real_value(Northing, old.y)});
+        set_centre(s, {rounded_real_value(Easting, old.x), rounded_real_value(Northing, old.y)});
         s.Index = static_cast<uint16_t>(number_);
-        s.Width = real_value(SymWidth, symbol_.Width);
-        s.Height = real_value(SymHeight, symbol_.Height);
+        s.Width = rounded_real_value(SymWidth, symbol_.Width);
+        s.Height = rounded_real_value(SymHeight, symbol_.Height);
         s.Angle = 360 - Angle->value();
     }
 
@@ -386,8 +312,8 @@ public:
         pattern_.foreground = r.PatternLineType.colour;
         pattern_.thickness = r.PatternLineType.width;
 
-        auto* pages = page_set(*this);
-        auto* look = add_page(pages, "Appearance", "&Appearance");
+        auto* pages = add_pages(*this);
+        auto* look = add_page_column(pages, "Appearance", "&Appearance");
         auto* line_box = new QGroupBox("Line Style");
         (new QVBoxLayout(line_box))->addWidget(LineImage = line_sample("LineImage", r.LineType, line_box));
         look->addWidget(line_box);
@@ -417,7 +343,7 @@ public:
         look->addWidget(back_box);
         look->addStretch(1);
 
-        auto* where = add_page(pages, "Location", "&Location");
+        auto* where = add_page_column(pages, "Location", "&Location");
         corners_ = add_corner_points(where, "XMinEd", "YMaxEd", "XMaxEd", "YMinEd", corner(r, 0), corner(r, 1));
         pages->setCurrentIndex(0);
         fill_common(*this, r);
@@ -427,8 +353,8 @@ public:
     {
         store_common(*this, r);
         const xy_point p0 = corner(rect_, 0), p1 = corner(rect_, 1);
-        const double west = real_value(corners_.west, p0.x), east = real_value(corners_.east, p1.x);
-        const double north = real_value(corners_.north, p0.y), south = real_value(corners_.south, p1.y);
+        const double west = rounded_real_value(corners_.west, p0.x), east = rounded_real_value(corners_.east, p1.x);
+        const double north = rounded_real_value(corners_.north, p0.y), south = rounded_real_value(corners_.south, p1.y);
         set_corners(r, std::min(west, east), std::max(north, south), std::max(west, east), std::min(north, south));
         r.PatternFill = Pattern->isChecked();
         r.PatternNumber = pattern_.number;
@@ -467,8 +393,8 @@ public:
     explicit TModBitmapForm(const TVSRaster& r)
         : property_dialog("Raster (Bitmap) Attributes"), raster_(r), file_name_(r.FileName), image_(r.Image)
     {
-        auto* pages = page_set(*this);
-        auto* look = add_page(pages, "Appearance", "Appearance");
+        auto* pages = add_pages(*this);
+        auto* look = add_page_column(pages, "Appearance", "Appearance");
         auto* file_row = new QHBoxLayout;
         LoadImageBtn = new QPushButton("Load Image", this);
         LoadImageBtn->setObjectName("LoadImageBtn");
@@ -491,17 +417,17 @@ public:
         ClipImageCb = check_box("ClipImageCb", "Clip Image", r.Clipped, clip_box);
         clip->addWidget(ClipImageCb, 0, 0, 1, 4);
         clip->addWidget(new QLabel("Left"), 1, 0);
-        clip->addWidget(ClipXminEd = integer_edit("ClipXminEd", r.ClippingRect.left, clip_box), 1, 1);
+        clip->addWidget(ClipXminEd = integer_field("ClipXminEd", r.ClippingRect.left, clip_box), 1, 1);
         clip->addWidget(new QLabel("Right"), 1, 2);
-        clip->addWidget(ClipXMaxEd = integer_edit("ClipXMaxEd", r.ClippingRect.right, clip_box), 1, 3);
+        clip->addWidget(ClipXMaxEd = integer_field("ClipXMaxEd", r.ClippingRect.right, clip_box), 1, 3);
         clip->addWidget(new QLabel("Top"), 2, 0);
-        clip->addWidget(ClipYMinEd = integer_edit("ClipYMinEd", r.ClippingRect.top, clip_box), 2, 1);
+        clip->addWidget(ClipYMinEd = integer_field("ClipYMinEd", r.ClippingRect.top, clip_box), 2, 1);
         clip->addWidget(new QLabel("Bottom"), 2, 2);
-        clip->addWidget(ClipYMaxEd = integer_edit("ClipYMaxEd", r.ClippingRect.bottom, clip_box), 2, 3);
+        clip->addWidget(ClipYMaxEd = integer_field("ClipYMaxEd", r.ClippingRect.bottom, clip_box), 2, 3);
         look->addWidget(clip_box);
         look->addStretch(1);
 
-        auto* where = add_page(pages, "Location", "Location");
+        auto* where = add_page_column(pages, "Location", "Location");
         corners_ = add_corner_points(where, "XMinEd", "YMaxEd", "XMaxEd", "YMinEd", corner(r, 0), corner(r, 1));
         pages->setCurrentIndex(0);
         fill_common(*this, r);
@@ -523,8 +449,8 @@ public:
     void store(TVSRaster& r) const
     {
         const xy_point p0 = corner(raster_, 0), p1 = corner(raster_, 1);
-        set_corners(r, real_value(corners_.west, p0.x), real_value(corners_.north, p0.y),
-                    real_value(corners_.east, p1.x), real_value(corners_.south, p1.y));
+        set_corners(r, rounded_real_value(corners_.west, p0.x), rounded_real_value(corners_.north, p0.y),
+                    rounded_real_value(corners_.east, p1.x), rounded_real_value(corners_.south, p1.y));
         r.Clipped = ClipImageCb->isChecked();
         r.ClippingRect = {ClipXminEd->Value(), ClipYMinEd->Value(), ClipXMaxEd->Value(), ClipYMaxEd->Value()};
         r.Border = Border->isChecked();
@@ -586,17 +512,17 @@ class TModGridForm : public property_dialog {
 public:
     explicit TModGridForm(const TVSGrid& g) : property_dialog("Grid Attributes"), grid_(g)
     {
-        auto* pages = page_set(*this);
-        auto* look = add_page(pages, "Appearance", "Appearance");
+        auto* pages = add_pages(*this);
+        auto* look = add_page_column(pages, "Appearance", "Appearance");
         Automatic = check_box("Automatic", "Automatically compute spacings.", g.AutoIntervals, this);
         look->addWidget(Automatic);
 
         auto* horz = new QGroupBox("Horizontal Lines");
         auto* h = new QGridLayout(horz);
-        YMajorSpacing = real_edit("YMajorSpacing", g.YMajorSpacing, horz);
+        YMajorSpacing = rounded_real_field("YMajorSpacing", g.YMajorSpacing, horz);
         YMajorImage = line_sample("YMajorImage", g.HorzMajorLineType, horz);
         PlotMajorHor = check_box("PlotMajorHor", "Plot Major Dividers", g.PlotMajorHorz, horz);
-        YMinorSpacing = real_edit("YMinorSpacing", g.YMinorSpacing, horz);
+        YMinorSpacing = rounded_real_field("YMinorSpacing", g.YMinorSpacing, horz);
         YMinorImage = line_sample("YMinorImage", g.HorzMinorLineType, horz);
         PlotMinorHor = check_box("PlotMinorHor", "Plot Minor Dividers", g.PlotMinorHorz, horz);
         add_line_row(h, 0, "Y-Spacing", YMajorSpacing, YMajorImage, PlotMajorHor);
@@ -605,10 +531,10 @@ public:
 
         auto* vert = new QGroupBox("Vertical Lines");
         auto* v = new QGridLayout(vert);
-        XMajorSpacing = real_edit("XMajorSpacing", g.XMajorSpacing, vert);
+        XMajorSpacing = rounded_real_field("XMajorSpacing", g.XMajorSpacing, vert);
         XMajorImage = line_sample("XMajorImage", g.VertMajorLineType, vert);
         PlotMajorVert = check_box("PlotMajorVert", "Plot Major Dividers", g.PlotMajorVert, vert);
-        XMinorSpacing = real_edit("XMinorSpacing", g.XMinorSpacing, vert);
+        XMinorSpacing = rounded_real_field("XMinorSpacing", g.XMinorSpacing, vert);
         XMinorImage = line_sample("XMinorImage", g.VertMinorLineType, vert);
         PlotMinorVert = check_box("PlotMinorVert", "Plot Minor Dividers", g.PlotMinorVert, vert);
         add_line_row(v, 0, "X-Spacing", XMajorSpacing, XMajorImage, PlotMajorVert);
@@ -616,7 +542,7 @@ public:
         look->addWidget(vert);
         look->addStretch(1);
 
-        auto* where = add_page(pages, "Location", "Location");
+        auto* where = add_page_column(pages, "Location", "Location");
         corners_ = add_corner_points(where, "XMin", "YMax", "XMax", "YMin", corner(g, 0), corner(g, 1));
         pages->setCurrentIndex(0);
         fill_common(*this, g);
@@ -627,10 +553,10 @@ public:
     {
         store_common(*this, g);
         g.AutoIntervals = Automatic->isChecked();
-        g.YMajorSpacing = real_value(YMajorSpacing, grid_.YMajorSpacing);
-        g.YMinorSpacing = real_value(YMinorSpacing, grid_.YMinorSpacing);
-        g.XMajorSpacing = real_value(XMajorSpacing, grid_.XMajorSpacing);
-        g.XMinorSpacing = real_value(XMinorSpacing, grid_.XMinorSpacing);
+        g.YMajorSpacing = rounded_real_value(YMajorSpacing, grid_.YMajorSpacing);
+        g.YMinorSpacing = rounded_real_value(YMinorSpacing, grid_.YMinorSpacing);
+        g.XMajorSpacing = rounded_real_value(XMajorSpacing, grid_.XMajorSpacing);
+        g.XMinorSpacing = rounded_real_value(XMinorSpacing, grid_.XMinorSpacing);
         g.HorzMajorLineType = YMajorImage->value;
         g.HorzMinorLineType = YMinorImage->value;
         g.VertMajorLineType = XMajorImage->value;
@@ -640,8 +566,8 @@ public:
         g.PlotMajorVert = PlotMajorVert->isChecked();
         g.PlotMinorVert = PlotMinorVert->isChecked();
         const xy_point p0 = corner(grid_, 0), p1 = corner(grid_, 1);
-        set_corners(g, real_value(corners_.west, p0.x), real_value(corners_.north, p0.y),
-                    real_value(corners_.east, p1.x), real_value(corners_.south, p1.y));
+        set_corners(g, rounded_real_value(corners_.west, p0.x), rounded_real_value(corners_.north, p0.y),
+                    rounded_real_value(corners_.east, p1.x), rounded_real_value(corners_.south, p1.y));
     }
 
     QCheckBox* Automatic;

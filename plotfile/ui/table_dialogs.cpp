@@ -27,32 +27,27 @@
 #include "plotfile/fill_objects.h"
 #include "plotfile/plot_object_list.h"
 #include "plotfile/table_objects.h"
+#include "plotfile/ui/dialog_fields.h"
 #include "plotfile/ui/property_dialog.h"
 #include "plotfile/ui/ui_services.h"
 
 // ---------------------------------------------------------------------------
 // Small controls of these dialogs.
 
-// The shortest text that reads back as the same double, with the
-// locale's decimal separator.
-static QString real_text(double value)
-{
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return QString::fromStdString(localize_separators(std::string(buffer, result.ptr)));
-}
+// A value's text in the edits of these dialogs.
+static QString table_real_text(double value) { return QString::fromStdString(shortest_real_text(value)); }
 
 // An edit of a real value. The value is taken as typed; a text that is
 // no number keeps the value the edit was opened with.
 class table_real_edit : public QLineEdit {
 public:
-    table_real_edit(const char* name, double value, QWidget* parent) : QLineEdit(real_text(value), parent), start(value)
+    table_real_edit(const char* name, double value, QWidget* parent) : QLineEdit(table_real_text(value), parent), start(value)
     {
         setObjectName(name);
     }
     double value() const
     {
-        if (text() == real_text(start)) return start;
+        if (text() == table_real_text(start)) return start;
         double v = 0;
         return try_str_to_real(text().trimmed().toStdString(), v) ? v : start;
     }
@@ -249,7 +244,7 @@ struct legend_dimensions {
 };
 
 // The four corners of a boxed object, each taken as typed.
-struct corner_edits {
+struct table_corner_edits {
     table_real_edit* west;
     table_real_edit* north;
     table_real_edit* east;
@@ -287,34 +282,6 @@ struct corner_edits {
     }
 };
 
-static QCheckBox* check_box(const char* name, const char* caption, bool checked, QWidget* parent, QBoxLayout* into)
-{
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(name);
-    box->setChecked(checked);
-    into->addWidget(box);
-    return box;
-}
-
-static line_type_button* line_sample(const char* name, const char* caption, const TLineTypeRec& value,
-                                     QWidget* parent, QBoxLayout* into)
-{
-    auto* row = new QHBoxLayout;
-    auto* sample = new line_type_button(name, parent);
-    sample->set_value(value);
-    row->addWidget(new QLabel(caption, parent));
-    row->addWidget(sample, 1);
-    into->addLayout(row);
-    return sample;
-}
-
-static QTabWidget* add_pages(property_dialog& dialog)
-{
-    auto* tabs = new QTabWidget(&dialog);
-    tabs->setObjectName("PageControl");
-    dialog.body()->addWidget(tabs);
-    return tabs;
-}
 
 // ---------------------------------------------------------------------------
 // The text table.
@@ -483,7 +450,7 @@ private:
     QCheckBox* plot_border;
     QCheckBox* plot_horizontals;
     QCheckBox* plot_vertical;
-    corner_edits corners;
+    table_corner_edits corners;
 };
 
 bool edit_text_table_record(plot_text_table_payload& record, std::vector<std::string>& texts, const TVskList* layers)
@@ -556,7 +523,7 @@ private:
     QCheckBox* plot_patterns;
     QCheckBox* fill_background;
     legend_dimensions dimensions;
-    corner_edits corners;
+    table_corner_edits corners;
 };
 
 bool edit_pattern_legend_record(plot_pattern_legend_payload& record, const TVskList* layers)
@@ -665,7 +632,7 @@ private:
     QSpinBox* decimals;
     colour_scheme_box colour_scheme;
     legend_dimensions dimensions;
-    corner_edits corners;
+    table_corner_edits corners;
 };
 
 bool edit_color_legend_record(plot_color_legend_payload& record, const TVskList* layers)
@@ -718,19 +685,6 @@ bool edit_color_fill_record(plot_color_fill_payload& record, const TVskList* lay
 // ---------------------------------------------------------------------------
 // The editors of the object kinds.
 
-// Points 0 (top-left) and 1 (bottom-right) from the record's corners.
-static void set_corners(TVSBase& o, double x_min, double y_min, double x_max, double y_max)
-{
-    if (o.Count >= 2) {
-        o.SetPoint(0, {x_min, y_max});
-        o.SetPoint(1, {x_max, y_min});
-    } else {
-        o.Count = 0;
-        o.AddPoint({x_min, y_max});
-        o.AddPoint({x_max, y_min});
-    }
-}
-
 template <typename Record>
 static void get_corners(const TVSBase& o, Record& r)
 {
@@ -771,7 +725,7 @@ static bool edit_text_table(TVSTextTable& t)
     if (!edit_text_table_record(r, texts, t.Owner)) return false;
 
     t.Layer = r.layer;
-    set_corners(t, r.x_min, r.y_min, r.x_max, r.y_max);
+    set_two_points(t, {r.x_min, r.y_max}, {r.x_max, r.y_min});  // top-left, bottom-right
     t.PlotBorder = r.border != 0;
     t.BorderLtype = r.border_type;
     t.PlotTitle = r.title_flag != 0;
@@ -819,7 +773,7 @@ template <typename Record>
 static void legend_from_record(TVSPatternLegend& l, const Record& r)
 {
     l.Layer = r.layer;
-    set_corners(l, r.x_min, r.y_min, r.x_max, r.y_max);
+    set_two_points(l, {r.x_min, r.y_max}, {r.x_max, r.y_min});  // top-left, bottom-right
     l.PlotBorder = r.border != 0;
     l.BorderLtype = r.border_type;
     l.PlotTitle = r.title_flag != 0;

@@ -313,8 +313,12 @@ void write_render_map(g_object& w, const std::string& file)
             w.triangles.AddTriangle({x0, y0, z(x0, y0)}, {x1, y1, z(x1, y1)}, {x0, y1, z(x0, y1)});
         }
     w.write_color_fill(0, 2, 0, 140, 20, 0, 0, "", true);
-    w.write_scalebar(0, lt(0, 2, blue), 0, -25, 50, -25, 0, 50, 0, blue, false, 0, true, "m", 2.5, true, 1.5, false,
-                     0, 0, 0, false, 0, 3, true, "Metres", true, false, 0, false, 3, true);
+    w.write_scalebar(0, {0, -25}, {50, -25}, scalebar_fields{.Value1 = 0, .Value2 = 50, .ReferenceLength = 0,
+                     .AxisLineType = lt(0, 2, blue), .LabelFG = blue, .LabelOpaque = false, .LabelBG = 0,
+                     .LabelsRight = true, .EndCaption = "m", .CharSize = 2.5, .LabelsParallel = true, .TickSize = 1.5,
+                     .ManualIntervals = false, .TickInterval = 0, .LabelInterval = 0, .TitleFG = 0,
+                     .TitleOpaque = false, .TitleBG = 0, .TitleCharSize = 3, .TitleParallel = true, .Title = "Metres",
+                     .PlotLabels = true, .ManualDecimals = false, .Decimals = 0, .Clip = false, .TickStyle = 3}, true);
     w.write_lithology_legend({125, 0, 165, 60});
     w.write_map_border();
     w.finish();

@@ -552,11 +552,11 @@ TEST_F(compound_fixture, StrikeDipSymbolsAndTheirLabels)
     EXPECT_EQ(circle.layer, 0);
     EXPECT_DOUBLE_EQ(circle.x, 50);
     EXPECT_DOUBLE_EQ(circle.y, 50);
-    EXPECT_DOUBLE_EQ(circle.radius, 5);
-    EXPECT_EQ(circle.filled, 0);
+    EXPECT_DOUBLE_EQ(circle.Radius, 5);
+    EXPECT_EQ(circle.Filled, 0);
     EXPECT_EQ(circle.fill_colour, white);
-    EXPECT_EQ(circle.perimeter, 1);
-    EXPECT_TRUE(same_line_type(circle.perimeter_type, lt));
+    EXPECT_EQ(circle.Border, 1);
+    EXPECT_TRUE(same_line_type(circle.BorderStyle, lt));
     const auto across = records[n + 3].as<plot_line_payload>();
     const auto up = records[n + 4].as<plot_line_payload>();
     EXPECT_EQ(across.layer, 0);
@@ -695,32 +695,32 @@ TEST_F(map_border_fixture, OnlyTheEastAxisIsDrawnOnTheEastSideWithItsTitle)
     EXPECT_DOUBLE_EQ(axis.start_y, -5);
     EXPECT_DOUBLE_EQ(axis.end_x, 310);
     EXPECT_DOUBLE_EQ(axis.end_y, 405);
-    EXPECT_DOUBLE_EQ(axis.start_value, -5);
-    EXPECT_DOUBLE_EQ(axis.end_value, 405);
-    EXPECT_DOUBLE_EQ(axis.reference_length, 500);
-    EXPECT_TRUE(same_line_type(axis.line_type, line_type(1, 2, 255)));
-    EXPECT_EQ(axis.label_colour, 255);
-    EXPECT_EQ(axis.label_opaque, 0);
-    EXPECT_EQ(axis.label_background, white);
-    EXPECT_EQ(axis.labels_right, 1);
-    EXPECT_EQ(axis.end_caption.str(), "");
-    EXPECT_DOUBLE_EQ(axis.label_size, 10);  // 2 % of 500
-    EXPECT_EQ(axis.labels_parallel, 1);
-    EXPECT_DOUBLE_EQ(axis.tick_size, 5);
-    EXPECT_EQ(axis.manual_intervals, 1);
-    EXPECT_DOUBLE_EQ(axis.tick_interval, 20);
-    EXPECT_DOUBLE_EQ(axis.label_interval, 100);
-    EXPECT_EQ(axis.title_colour, 16711680);
-    EXPECT_EQ(axis.title_opaque, 0);
-    EXPECT_EQ(axis.title_background, white);
-    EXPECT_DOUBLE_EQ(axis.title_size, 15);
-    EXPECT_EQ(axis.title_parallel, 1);
-    EXPECT_EQ(axis.title.str(), "East side");
-    EXPECT_EQ(axis.plot_labels, 1);
-    EXPECT_EQ(axis.manual_decimals, 1);
-    EXPECT_EQ(axis.decimals, 2);
-    EXPECT_EQ(axis.clip, 1);
-    EXPECT_EQ(axis.tick_style, 1);
+    EXPECT_DOUBLE_EQ(axis.Value1, -5);
+    EXPECT_DOUBLE_EQ(axis.Value2, 405);
+    EXPECT_DOUBLE_EQ(axis.ReferenceLength, 500);
+    EXPECT_TRUE(same_line_type(axis.AxisLineType, line_type(1, 2, 255)));
+    EXPECT_EQ(axis.LabelFG, 255);
+    EXPECT_EQ(axis.LabelOpaque, 0);
+    EXPECT_EQ(axis.LabelBG, white);
+    EXPECT_EQ(axis.LabelsRight, 1);
+    EXPECT_EQ(axis.EndCaption, "");
+    EXPECT_DOUBLE_EQ(axis.CharSize, 10);  // 2 % of 500
+    EXPECT_EQ(axis.LabelsParallel, 1);
+    EXPECT_DOUBLE_EQ(axis.TickSize, 5);
+    EXPECT_EQ(axis.ManualIntervals, 1);
+    EXPECT_DOUBLE_EQ(axis.TickInterval, 20);
+    EXPECT_DOUBLE_EQ(axis.LabelInterval, 100);
+    EXPECT_EQ(axis.TitleFG, 16711680);
+    EXPECT_EQ(axis.TitleOpaque, 0);
+    EXPECT_EQ(axis.TitleBG, white);
+    EXPECT_DOUBLE_EQ(axis.TitleCharSize, 15);
+    EXPECT_EQ(axis.TitleParallel, 1);
+    EXPECT_EQ(axis.Title, "East side");
+    EXPECT_EQ(axis.PlotLabels, 1);
+    EXPECT_EQ(axis.ManualDecimals, 1);
+    EXPECT_EQ(axis.Decimals, 2);
+    EXPECT_EQ(axis.Clip, 1);
+    EXPECT_EQ(axis.TickStyle, 1);
     EXPECT_EQ(axis.box.visible, 1);
     expect_frame_around(records, 500);
 }
@@ -773,12 +773,12 @@ TEST_F(map_border_fixture, FourAxesGoWestNorthEastSouthAroundTheWidenedBox)
         EXPECT_DOUBLE_EQ(a.start_y, axes[i].sy);
         EXPECT_DOUBLE_EQ(a.end_x, axes[i].ex);
         EXPECT_DOUBLE_EQ(a.end_y, axes[i].ey);
-        EXPECT_DOUBLE_EQ(a.start_value, axes[i].v1);
-        EXPECT_DOUBLE_EQ(a.end_value, axes[i].v2);
-        EXPECT_EQ(a.title.str(), axes[i].title);
-        EXPECT_EQ(a.labels_right, axes[i].labels_right);
-        EXPECT_DOUBLE_EQ(a.tick_interval, axes[i].tick);
-        EXPECT_DOUBLE_EQ(a.label_interval, axes[i].label);
+        EXPECT_DOUBLE_EQ(a.Value1, axes[i].v1);
+        EXPECT_DOUBLE_EQ(a.Value2, axes[i].v2);
+        EXPECT_EQ(a.Title, axes[i].title);
+        EXPECT_EQ(a.LabelsRight, axes[i].labels_right);
+        EXPECT_DOUBLE_EQ(a.TickInterval, axes[i].tick);
+        EXPECT_DOUBLE_EQ(a.LabelInterval, axes[i].label);
     }
     expect_frame_around(records, 500);
 
@@ -823,7 +823,7 @@ TEST_F(map_border_fixture, BoxComesFromTheProjectOrThePlotExtents)
     EXPECT_DOUBLE_EQ(project.start_x, 1000);
     EXPECT_DOUBLE_EQ(project.end_x, 1600);
     EXPECT_DOUBLE_EQ(project.start_y, 2000);
-    EXPECT_DOUBLE_EQ(project.reference_length, 1000);
+    EXPECT_DOUBLE_EQ(project.ReferenceLength, 1000);
     const auto first_frame = records[1].as<plot_rectangle_payload>();
     const auto extents = records[2].as<plot_scalebar_payload>();
     EXPECT_DOUBLE_EQ(extents.start_x, first_frame.x_min);
@@ -873,24 +873,24 @@ struct profile_border_fixture : compound_fixture {
     static void expect_common_fields(const plot_scalebar_payload& b, double d)
     {
         EXPECT_EQ(b.layer, 0);
-        EXPECT_TRUE(same_line_type(b.line_type, default_line_type));
-        EXPECT_EQ(b.tick_style, 2);
-        EXPECT_EQ(b.clip, 0);
-        EXPECT_EQ(b.decimals, 1);
-        EXPECT_EQ(b.manual_decimals, 0);
-        EXPECT_EQ(b.plot_labels, 1);
-        EXPECT_EQ(b.title.str(), "");
-        EXPECT_DOUBLE_EQ(b.label_size, 20);
-        EXPECT_DOUBLE_EQ(b.title_size, 20);
-        EXPECT_EQ(b.labels_parallel, 1);
-        EXPECT_EQ(b.title_parallel, 1);
-        EXPECT_EQ(b.label_colour, 0);
-        EXPECT_EQ(b.title_colour, 0);
-        EXPECT_EQ(b.label_background, white);
-        EXPECT_EQ(b.title_background, white);
-        EXPECT_EQ(b.label_opaque, 0);
-        EXPECT_EQ(b.title_opaque, 0);
-        EXPECT_DOUBLE_EQ(b.reference_length, d);
+        EXPECT_TRUE(same_line_type(b.AxisLineType, default_line_type));
+        EXPECT_EQ(b.TickStyle, 2);
+        EXPECT_EQ(b.Clip, 0);
+        EXPECT_EQ(b.Decimals, 1);
+        EXPECT_EQ(b.ManualDecimals, 0);
+        EXPECT_EQ(b.PlotLabels, 1);
+        EXPECT_EQ(b.Title, "");
+        EXPECT_DOUBLE_EQ(b.CharSize, 20);
+        EXPECT_DOUBLE_EQ(b.TitleCharSize, 20);
+        EXPECT_EQ(b.LabelsParallel, 1);
+        EXPECT_EQ(b.TitleParallel, 1);
+        EXPECT_EQ(b.LabelFG, 0);
+        EXPECT_EQ(b.TitleFG, 0);
+        EXPECT_EQ(b.LabelBG, white);
+        EXPECT_EQ(b.TitleBG, white);
+        EXPECT_EQ(b.LabelOpaque, 0);
+        EXPECT_EQ(b.TitleOpaque, 0);
+        EXPECT_DOUBLE_EQ(b.ReferenceLength, d);
         EXPECT_EQ(b.box.visible, 1);
     }
 };
@@ -926,14 +926,14 @@ TEST_F(profile_border_fixture, ProfileModeHasElevationAxesAndTwoDistanceAxes)
         EXPECT_DOUBLE_EQ(b.start_y, bars[i].sy);
         EXPECT_DOUBLE_EQ(b.end_x, bars[i].ex);
         EXPECT_DOUBLE_EQ(b.end_y, bars[i].ey);
-        EXPECT_DOUBLE_EQ(b.start_value, bars[i].v1);
-        EXPECT_DOUBLE_EQ(b.end_value, bars[i].v2);
-        EXPECT_EQ(b.labels_right, bars[i].labels_right);
-        EXPECT_EQ(b.end_caption.str(), bars[i].caption);
-        EXPECT_DOUBLE_EQ(b.tick_size, bars[i].tick_size);
-        EXPECT_EQ(b.manual_intervals, bars[i].manual);
-        EXPECT_DOUBLE_EQ(b.tick_interval, bars[i].tick);
-        EXPECT_DOUBLE_EQ(b.label_interval, bars[i].label);
+        EXPECT_DOUBLE_EQ(b.Value1, bars[i].v1);
+        EXPECT_DOUBLE_EQ(b.Value2, bars[i].v2);
+        EXPECT_EQ(b.LabelsRight, bars[i].labels_right);
+        EXPECT_EQ(b.EndCaption, bars[i].caption);
+        EXPECT_DOUBLE_EQ(b.TickSize, bars[i].tick_size);
+        EXPECT_EQ(b.ManualIntervals, bars[i].manual);
+        EXPECT_DOUBLE_EQ(b.TickInterval, bars[i].tick);
+        EXPECT_DOUBLE_EQ(b.LabelInterval, bars[i].label);
     }
 }
 
@@ -965,9 +965,9 @@ TEST_F(profile_border_fixture, HorizontalAxesFollowTheModeAndTheEndPoints)
         const auto b = records[3].as<plot_scalebar_payload>();
         EXPECT_DOUBLE_EQ(b.start_x, c.first_from);
         EXPECT_DOUBLE_EQ(b.end_x, c.first_to);
-        EXPECT_DOUBLE_EQ(b.start_value, c.x1);
-        EXPECT_DOUBLE_EQ(b.end_value, c.x2);
-        EXPECT_EQ(b.end_caption.str(), c.caption);
+        EXPECT_DOUBLE_EQ(b.Value1, c.x1);
+        EXPECT_DOUBLE_EQ(b.Value2, c.x2);
+        EXPECT_EQ(b.EndCaption, c.caption);
     }
 }
 
@@ -988,13 +988,13 @@ TEST_F(profile_border_fixture, ElevationRangeByDimensionMethod)
     const auto records = finish_and_read().drawings();
     ASSERT_EQ(records.size(), 5u);
     const auto project = records[1].as<plot_scalebar_payload>();
-    EXPECT_DOUBLE_EQ(project.start_value, -300);
-    EXPECT_DOUBLE_EQ(project.end_value, 25);
+    EXPECT_DOUBLE_EQ(project.Value1, -300);
+    EXPECT_DOUBLE_EQ(project.Value2, 25);
     // The writer's Y extents after the first border, which reach at least
     // from -300 to 25.
     const auto drawn = records[3].as<plot_scalebar_payload>();
-    EXPECT_DOUBLE_EQ(drawn.start_value, drawn_min);
-    EXPECT_DOUBLE_EQ(drawn.end_value, drawn_max);
+    EXPECT_DOUBLE_EQ(drawn.Value1, drawn_min);
+    EXPECT_DOUBLE_EQ(drawn.Value2, drawn_max);
     EXPECT_DOUBLE_EQ(drawn.start_y, drawn_min);
     EXPECT_LE(drawn_min, -300);
     EXPECT_GE(drawn_max, 25);

@@ -234,7 +234,7 @@ TEST_F(diagram_fixture, BorderAnnotationIsAddedAfterTheRecords)
     EXPECT_DOUBLE_EQ(south.start_x, 0);
     EXPECT_DOUBLE_EQ(south.end_x, 300);
     EXPECT_DOUBLE_EQ(south.start_y, 0);
-    EXPECT_DOUBLE_EQ(south.reference_length, 500);
+    EXPECT_DOUBLE_EQ(south.ReferenceLength, 500);
     const auto frame = c.records[3].as<plot_rectangle_payload>();
     EXPECT_DOUBLE_EQ(c.extents.x_min, frame.x_min);
     EXPECT_DOUBLE_EQ(c.extents.y_max, frame.y_max);

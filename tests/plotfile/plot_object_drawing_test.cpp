@@ -100,13 +100,10 @@ TEST(ObjectDrawing, AScaleBarWidensThePlotByWhatItDraws)
     // A renderer whose scale bar puts a label below and beyond the axis.
     struct labelling_renderer : vsk2can_object {
         using vsk2can_object::vsk2can_object;
-        void draw_scalebar(int32_t, const TLineTypeRec&, double start_x, double start_y, double end_x, double end_y,
-                           double, double, double, int32_t, bool, int32_t, bool, const std::string&, double, bool,
-                           double, bool, double, double, int32_t, bool, int32_t, double, bool, const std::string&,
-                           bool, bool, int32_t, bool, int32_t) override
+        void draw_scalebar(int32_t, const xy_point& start, const xy_point& end, const scalebar_fields&) override
         {
-            widen_drawn_box(start_x, start_y);
-            widen_drawn_box(end_x + 4, end_y - 3);
+            widen_drawn_box(start.x, start.y);
+            widen_drawn_box(end.x + 4, end.y - 3);
         }
     };
     labelling_renderer r(pattern_file(), symbol_file());

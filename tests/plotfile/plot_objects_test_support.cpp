@@ -53,10 +53,20 @@ sample_layers write_every_kind(const std::string& path)
     w.write_pattern_legend(0, true, 40, 40, 80, 70, true, lt(0, 1, 0), true, "Lithology", true, 60, 20, 10, 5, 2, 2,
                            2, true, true);
 
-    w.write_scalebar(0, lt(0, 1, 0x000000), 90, 45, 150, 45, 0, 600, 60, 0, false, 0xFFFFFF, true, "m", 2.5, false,
-                     1.5, true, 100, 200, 0, false, 0xFFFFFF, 3, true, "Metres", true, false, 0, false, 1, true);
-    w.write_scalebar(0, lt(0, 1, 0x000000), 90, 38, 150, 38, 0, 10, 0, 0, false, 0xFFFFFF, true, "km", 2, false, 1,
-                     false, 1, 2, 0, false, 0xFFFFFF, 3, true, "Hidden bar", true, false, 0, false, 2, false);
+    w.write_scalebar(0, {90, 45}, {150, 45}, scalebar_fields{.Value1 = 0, .Value2 = 600, .ReferenceLength = 60,
+                     .AxisLineType = lt(0, 1, 0x000000), .LabelFG = 0, .LabelOpaque = false, .LabelBG = 0xFFFFFF,
+                     .LabelsRight = true, .EndCaption = "m", .CharSize = 2.5, .LabelsParallel = false,
+                     .TickSize = 1.5, .ManualIntervals = true, .TickInterval = 100, .LabelInterval = 200,
+                     .TitleFG = 0, .TitleOpaque = false, .TitleBG = 0xFFFFFF, .TitleCharSize = 3,
+                     .TitleParallel = true, .Title = "Metres", .PlotLabels = true, .ManualDecimals = false,
+                     .Decimals = 0, .Clip = false, .TickStyle = 1}, true);
+    w.write_scalebar(0, {90, 38}, {150, 38}, scalebar_fields{.Value1 = 0, .Value2 = 10, .ReferenceLength = 0,
+                     .AxisLineType = lt(0, 1, 0x000000), .LabelFG = 0, .LabelOpaque = false, .LabelBG = 0xFFFFFF,
+                     .LabelsRight = true, .EndCaption = "km", .CharSize = 2, .LabelsParallel = false, .TickSize = 1,
+                     .ManualIntervals = false, .TickInterval = 1, .LabelInterval = 2, .TitleFG = 0,
+                     .TitleOpaque = false, .TitleBG = 0xFFFFFF, .TitleCharSize = 3, .TitleParallel = true,
+                     .Title = "Hidden bar", .PlotLabels = true, .ManualDecimals = false, .Decimals = 0, .Clip = false,
+                     .TickStyle = 2}, false);
 
     w.write_symbol(l.geology, lt(0, 2, 0x0000FF), 170, 50, 2, 10, 10, 0, true);
 

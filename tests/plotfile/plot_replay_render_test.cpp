@@ -58,8 +58,12 @@ void write_map(g_primal_object& w, const std::string& file)
     for (const xy_point& p : {xy_point{25, 30}, {55, 65}, {80, 20}}) w.write_symbol(0, lt(0, 1, 0), p.x, p.y, 2, 4, 4, 0, true);
     double l, t, r, b;
     w.write_text(0, 1, 50, 88, 90, 5, 1, 0, false, 0, "Riverside site", l, t, r, b, true);
-    w.write_scalebar(0, lt(0, 1, 0), 0, -8, 50, -8, 0, 50, 0, 0, false, 0, true, "m", 2.5, true, 1.5, false, 0, 0, 0,
-                     false, 0, 3, true, "Metres", true, false, 0, false, 3, true);
+    w.write_scalebar(0, {0, -8}, {50, -8}, scalebar_fields{.Value1 = 0, .Value2 = 50, .ReferenceLength = 0,
+                     .AxisLineType = lt(0, 1, 0), .LabelFG = 0, .LabelOpaque = false, .LabelBG = 0,
+                     .LabelsRight = true, .EndCaption = "m", .CharSize = 2.5, .LabelsParallel = true, .TickSize = 1.5,
+                     .ManualIntervals = false, .TickInterval = 0, .LabelInterval = 0, .TitleFG = 0,
+                     .TitleOpaque = false, .TitleBG = 0, .TitleCharSize = 3, .TitleParallel = true, .Title = "Metres",
+                     .PlotLabels = true, .ManualDecimals = false, .Decimals = 0, .Clip = false, .TickStyle = 3}, true);
     w.write_color_legend(0, true, 108, 0, 140, 80, lt(0, 1, 0), true, "Elevation", 80, 12, 20, 2, 6, 6, 6, 0, 120, 2,
                          10, 0, 0, "", true, lt(0, 1, 0x404040), true, lt(0, 1, 0), true, 0, true);
     w.table_rows.AddRow("Site", "Riverside");
@@ -134,10 +138,19 @@ TEST_F(ReplayRender, LegendsAndScaleBarsArePaintedIntoAPicture)
     w.write_color_legend(0, true, 90, 0, 120, 60, lt(0, 1, 0), true, "Wet", 60, 15, 15, 2, 5, 5, 5, 0, 1, 8, 1,
                          windows_rgb(200, 0, 0), windows_rgb(0, 0, 200), "", true, lt(0, 1, 0), false, lt(0, 1, 0),
                          false, 0, true);
-    w.write_scalebar(0, lt(0, 1, 0), 135, 0, 135, 60, 0, 300, 0, 0, false, 0, true, "", 2.5, false, 1.5, false, 0, 0,
-                     0, false, 0, 3, false, "Depth", true, false, 0, false, 3, true);
-    w.write_scalebar(0, lt(0, 1, 0), 0, -15, 60, -35, 1000, 0, 0, 0, false, 0, true, "ft", 2.5, true, 1.5, false, 0,
-                     0, 0, false, 0, 3, true, "Reversed", true, false, 0, true, 2, true);
+    w.write_scalebar(0, {135, 0}, {135, 60}, scalebar_fields{.Value1 = 0, .Value2 = 300, .ReferenceLength = 0,
+                     .AxisLineType = lt(0, 1, 0), .LabelFG = 0, .LabelOpaque = false, .LabelBG = 0,
+                     .LabelsRight = true, .EndCaption = "", .CharSize = 2.5, .LabelsParallel = false, .TickSize = 1.5,
+                     .ManualIntervals = false, .TickInterval = 0, .LabelInterval = 0, .TitleFG = 0,
+                     .TitleOpaque = false, .TitleBG = 0, .TitleCharSize = 3, .TitleParallel = false, .Title = "Depth",
+                     .PlotLabels = true, .ManualDecimals = false, .Decimals = 0, .Clip = false, .TickStyle = 3}, true);
+    w.write_scalebar(0, {0, -15}, {60, -35}, scalebar_fields{.Value1 = 1000, .Value2 = 0, .ReferenceLength = 0,
+                     .AxisLineType = lt(0, 1, 0), .LabelFG = 0, .LabelOpaque = false, .LabelBG = 0,
+                     .LabelsRight = true, .EndCaption = "ft", .CharSize = 2.5, .LabelsParallel = true,
+                     .TickSize = 1.5, .ManualIntervals = false, .TickInterval = 0, .LabelInterval = 0, .TitleFG = 0,
+                     .TitleOpaque = false, .TitleBG = 0, .TitleCharSize = 3, .TitleParallel = true,
+                     .Title = "Reversed", .PlotLabels = true, .ManualDecimals = false, .Decimals = 0, .Clip = true,
+                     .TickStyle = 2}, true);
     for (int kind = 1; kind <= 8; ++kind) {
         const double y = -20 - kind * 6;
         for (const xy_point& p : {xy_point{75, y}, {90, y + 3}, {105, y}, {120, y + 2}}) w.points.Add(p);

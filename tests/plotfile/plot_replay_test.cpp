@@ -528,10 +528,15 @@ struct scalebar_args {
 
 void draw_bar(g_primal_object& s, const scalebar_args& a)
 {
-    s.draw_scalebar(0, lt(0, 1, blue), a.start_x, a.start_y, a.end_x, a.end_y, a.start_value, a.end_value, 0, red,
-                    false, white, a.labels_right, a.end_caption, a.label_size, a.labels_parallel, a.tick_size,
-                    a.manual_intervals, a.tick_interval, a.label_interval, 0x00FF00, false, white, a.title_size,
-                    a.title_parallel, a.title, a.plot_labels, a.manual_decimals, a.decimals, a.clip, a.tick_style);
+    s.draw_scalebar(0, {a.start_x, a.start_y}, {a.end_x, a.end_y}, scalebar_fields{.Value1 = a.start_value,
+                    .Value2 = a.end_value, .ReferenceLength = 0, .AxisLineType = lt(0, 1, blue), .LabelFG = red,
+                    .LabelOpaque = false, .LabelBG = white, .LabelsRight = a.labels_right,
+                    .EndCaption = a.end_caption, .CharSize = a.label_size, .LabelsParallel = a.labels_parallel,
+                    .TickSize = a.tick_size, .ManualIntervals = a.manual_intervals, .TickInterval = a.tick_interval,
+                    .LabelInterval = a.label_interval, .TitleFG = 0x00FF00, .TitleOpaque = false, .TitleBG = white,
+                    .TitleCharSize = a.title_size, .TitleParallel = a.title_parallel, .Title = a.title,
+                    .PlotLabels = a.plot_labels, .ManualDecimals = a.manual_decimals, .Decimals = a.decimals,
+                    .Clip = a.clip, .TickStyle = a.tick_style});
 }
 
 TEST_F(ReplayTest, ScaleBarTicksAndLabelsAtTheirIntervals)
@@ -691,8 +696,13 @@ TEST_F(ReplayTest, ScaleBarSidesStylesCaptionsAndTitles)
 TEST_F(ReplayTest, AScaleBarsBoxCoversItsLinesAndTexts)
 {
     w->begin_plot(path("bar.vs6"));
-    w->write_scalebar(0, thin, 10, 20, 110, 20, 0, 1000, 0, 0, false, 0, true, "m", 2.5, true, 2, false, 0, 0, 0,
-                      false, 0, 3, true, "Distance", true, false, 0, false, 3, true);
+    w->write_scalebar(0, {10, 20}, {110, 20}, scalebar_fields{.Value1 = 0, .Value2 = 1000, .ReferenceLength = 0,
+                      .AxisLineType = thin, .LabelFG = 0, .LabelOpaque = false, .LabelBG = 0, .LabelsRight = true,
+                      .EndCaption = "m", .CharSize = 2.5, .LabelsParallel = true, .TickSize = 2,
+                      .ManualIntervals = false, .TickInterval = 0, .LabelInterval = 0, .TitleFG = 0,
+                      .TitleOpaque = false, .TitleBG = 0, .TitleCharSize = 3, .TitleParallel = true,
+                      .Title = "Distance", .PlotLabels = true, .ManualDecimals = false, .Decimals = 0, .Clip = false,
+                      .TickStyle = 3}, true);
     const plot_box_tail box = w->scalebar_rec.box;
     w->finish();
     replay(path("bar.vs6"));
@@ -730,13 +740,22 @@ TEST_F(ReplayTest, ScaleBarsGolden)
     for (bool right : {true, false})
         for (bool parallel : {true, false})
             for (int style : {1, 2, 3}) {
-                w->write_scalebar(0, thin, 0, y, 80, y + (parallel ? 0 : 20), 0, 500, 0, red, true, white, right, "m",
-                                  2, parallel, 1.5, false, 0, 0, blue, false, white, 3, !parallel, "Scale", true,
-                                  false, 0, parallel, style, true);
+                w->write_scalebar(0, {0, y}, {80, y + (parallel ? 0 : 20)}, scalebar_fields{.Value1 = 0, .Value2 = 500,
+                                  .ReferenceLength = 0, .AxisLineType = thin, .LabelFG = red, .LabelOpaque = true,
+                                  .LabelBG = white, .LabelsRight = right, .EndCaption = "m", .CharSize = 2,
+                                  .LabelsParallel = parallel, .TickSize = 1.5, .ManualIntervals = false,
+                                  .TickInterval = 0, .LabelInterval = 0, .TitleFG = blue, .TitleOpaque = false,
+                                  .TitleBG = white, .TitleCharSize = 3, .TitleParallel = !parallel, .Title = "Scale",
+                                  .PlotLabels = true, .ManualDecimals = false, .Decimals = 0, .Clip = parallel,
+                                  .TickStyle = style}, true);
                 y += 40;
             }
-    w->write_scalebar(0, thin, 0, y, 0, y + 60, 1e-3, 4e-3, 0, 0, false, 0, true, "", 2, true, 1, false, 0, 0, 0,
-                      false, 0, 2, true, "", true, false, 0, false, 1, true);
+    w->write_scalebar(0, {0, y}, {0, y + 60}, scalebar_fields{.Value1 = 1e-3, .Value2 = 4e-3, .ReferenceLength = 0,
+                      .AxisLineType = thin, .LabelFG = 0, .LabelOpaque = false, .LabelBG = 0, .LabelsRight = true,
+                      .EndCaption = "", .CharSize = 2, .LabelsParallel = true, .TickSize = 1,
+                      .ManualIntervals = false, .TickInterval = 0, .LabelInterval = 0, .TitleFG = 0,
+                      .TitleOpaque = false, .TitleBG = 0, .TitleCharSize = 2, .TitleParallel = true, .Title = "",
+                      .PlotLabels = true, .ManualDecimals = false, .Decimals = 0, .Clip = false, .TickStyle = 1}, true);
     w->finish();
     replay(path("bars.vs6"));
     expect_golden(sink.lines(), "scale_bars.txt");

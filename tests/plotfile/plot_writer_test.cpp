@@ -349,14 +349,20 @@ TEST_F(PlotWriter, EveryRecordKindDecodesWithTheExactSizesAndAgreesWithAnOutside
         f.set("title_opaque", 0).set("title_background", 0x161718).set("title_size", 3.5).set("title_parallel", 1);
         f.text("title", "Distance").set("plot_labels", 1).set("manual_decimals", 1).set("decimals", 2);
         f.set("clip", 1).set("tick_style", 3);
-        w->write_scalebar(f.i("layer"), f.l("line_type"), f.d("start_x"), f.d("start_y"), f.d("end_x"), f.d("end_y"),
-                          f.d("start_value"), f.d("end_value"), f.d("reference_length"), f.i("label_colour"),
-                          f.b("label_opaque"), f.i("label_background"), f.b("labels_right"), f.s("end_caption"),
-                          f.d("label_size"), f.b("labels_parallel"), f.d("tick_size"), f.b("manual_intervals"),
-                          f.d("tick_interval"), f.d("label_interval"), f.i("title_colour"), f.b("title_opaque"),
-                          f.i("title_background"), f.d("title_size"), f.b("title_parallel"), f.s("title"),
-                          f.b("plot_labels"), f.b("manual_decimals"), f.i("decimals"), f.b("clip"),
-                          f.i("tick_style"), true);
+        w->write_scalebar(f.i("layer"), {f.d("start_x"), f.d("start_y")}, {f.d("end_x"), f.d("end_y")},
+                          scalebar_fields{.Value1 = f.d("start_value"), .Value2 = f.d("end_value"),
+                          .ReferenceLength = f.d("reference_length"), .AxisLineType = f.l("line_type"),
+                          .LabelFG = f.i("label_colour"), .LabelOpaque = f.b("label_opaque"),
+                          .LabelBG = f.i("label_background"), .LabelsRight = f.b("labels_right"),
+                          .EndCaption = f.s("end_caption"), .CharSize = f.d("label_size"),
+                          .LabelsParallel = f.b("labels_parallel"), .TickSize = f.d("tick_size"),
+                          .ManualIntervals = f.b("manual_intervals"), .TickInterval = f.d("tick_interval"),
+                          .LabelInterval = f.d("label_interval"), .TitleFG = f.i("title_colour"),
+                          .TitleOpaque = f.b("title_opaque"), .TitleBG = f.i("title_background"),
+                          .TitleCharSize = f.d("title_size"), .TitleParallel = f.b("title_parallel"),
+                          .Title = f.s("title"), .PlotLabels = f.b("plot_labels"),
+                          .ManualDecimals = f.b("manual_decimals"), .Decimals = f.i("decimals"), .Clip = f.b("clip"),
+                          .TickStyle = f.i("tick_style")}, true);
         // The box is the range of the drawn axis, ticks, labels, end
         // captions and title (held against the drawing itself by the
         // replay tests); the end captions reach beyond both ends.

@@ -731,8 +731,8 @@ TEST_F(LineDialogs, ScalebarSetValuesToXLabelsAHorizontalBarWithItsEnds)
         return click_ok(d);
     });
     EXPECT_TRUE(edit_scalebar_record(record, nullptr));
-    EXPECT_EQ(record.value1, 1000);
-    EXPECT_EQ(record.value2, 2000);
+    EXPECT_EQ(record.Value1, 1000);
+    EXPECT_EQ(record.Value2, 2000);
 }
 
 TEST_F(LineDialogs, ScalebarRefusesManualIntervalsThatAreNotPositive)
@@ -753,7 +753,7 @@ TEST_F(LineDialogs, ScalebarRefusesManualIntervalsThatAreNotPositive)
                      "'");
         message_scope messages;
         scalebar_record record;
-        record.manual_intervals = !r.manual;  // the dialog switches it
+        record.ManualIntervals = !r.manual;  // the dialog switches it
         bool refused = false;
         form_driver driver([&](QDialog& d) {
             check_it(d, r.manual ? "ManualInterval" : "AutoInterval");
@@ -777,10 +777,10 @@ TEST_F(LineDialogs, ScalebarRefusesManualIntervalsThatAreNotPositive)
             ASSERT_EQ(messages.messages.size(), 2u);
             EXPECT_EQ(messages.messages[0].first, dialog_kind::warning);
             EXPECT_EQ(messages.messages[0].second, "The interval values must be greater than 0.");
-            EXPECT_EQ(record.manual_intervals, !r.manual) << "the record is unchanged";
+            EXPECT_EQ(record.ManualIntervals, !r.manual) << "the record is unchanged";
         } else {
             EXPECT_TRUE(messages.messages.empty());
-            EXPECT_EQ(record.manual_intervals, r.manual);
+            EXPECT_EQ(record.ManualIntervals, r.manual);
         }
     }
 }
@@ -795,13 +795,13 @@ TEST_F(LineDialogs, ScalebarTickStyleOtherThanOneOrTwoIsStoredAsBothSides)
     for (const row& r : {row{1, "Inside", 1}, row{2, "Outside", 2}, row{3, "Both", 3}, row{0, "Both", 3},
                          row{9, "Both", 3}}) {
         scalebar_record record;
-        record.tick_style = r.stored;
+        record.TickStyle = r.stored;
         form_driver driver([&](QDialog& d) {
             EXPECT_TRUE(child<QRadioButton>(d, r.button)->isChecked()) << r.stored;
             return click_ok(d);
         });
         EXPECT_TRUE(edit_scalebar_record(record, nullptr));
-        EXPECT_EQ(record.tick_style, r.saved);
+        EXPECT_EQ(record.TickStyle, r.saved);
     }
 }
 
