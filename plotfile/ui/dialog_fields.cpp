@@ -14,7 +14,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "commands/ui/numeric_edits.h"
+#include "widgets/numeric_edits.h"
 #include "core/number_text.h"
 #include "plotfile/plot_object_base.h"
 #include "plotfile/ui/property_dialog.h"
