@@ -35,6 +35,8 @@ struct core_services {
     std::string (*global_variables)() = nullptr;
     // Opens the error file of an import that left rows out.
     void (*view_import_errors)(const std::string& file) = nullptr;
+    // Shows the application's hint line (the main window installs it).
+    std::function<void(const std::string& text)> application_hint;
     // Runs the first-time copy of the system files in its own form.
     std::function<void(const std::function<void(const copy_line_sink&)>& copy)> first_time_copy;
     // Switching projects and scanning their dimensions.

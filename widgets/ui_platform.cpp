@@ -22,7 +22,6 @@
 #include "core/message_box.h"
 #include "core/services.h"
 #include "core/status.h"
-#include "core/ui/ui_services.h"
 
 namespace {
 QPointer<QWidget> g_busy_window;
@@ -222,7 +221,7 @@ std::string g_application_hint;
 void set_application_hint(const std::string& text)
 {
     g_application_hint = text;
-    if (const auto& show = core_ui_hooks().application_hint) show(text);
+    if (const auto& show = core_hooks().application_hint) show(text);
 }
 
 const std::string& application_hint() { return g_application_hint; }

@@ -42,6 +42,7 @@
 #include "core/ui/status_form.h"
 #include "core/ui/tables_frame.h"
 #include "widgets/ui_platform.h"
+#include "core/services.h"
 #include "core/ui/ui_services.h"
 #include "core/ui/version_check.h"
 #include "core/ui/window_layout.h"
@@ -555,7 +556,7 @@ void TOV::FormCreate()
     restore_pending = false;
     if (read_setting_boolean("GENERAL", "SHOW_HELP")) show_help_contents();
     reset_datasheet_file_name();
-    core_ui_hooks().application_hint = [this](const std::string& hint) { ShowHint(hint); };
+    core_hooks().application_hint = [this](const std::string& hint) { ShowHint(hint); };
     set_application_hint(":Intro");
     if (qu_) qu_->set_modified_flag(0);
 

@@ -25,7 +25,5 @@ struct core_ui_services {
     // Answers the Cancel Options dialog in place of a window (tests and
     // unattended runs): 1 abort, 0 resume, -1 terminate.
     std::function<int()> confirm_abort_answer;
-    // Shows the application's hint line (the main window installs it).
-    std::function<void(const std::string& text)> application_hint;
 };
 core_ui_services& core_ui_hooks();
