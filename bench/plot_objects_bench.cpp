@@ -44,18 +44,25 @@ const std::string& large_plot()
             case 0: w.write_line(-1, line, x, y, x + 8, y + 20, true); break;
             case 1:
                 for (int k = 0; k < 8; ++k) w.points.Add({x + k, y + 3 * std::sin(k + i)});
-                w.write_polyline(-1, line, "", 0, 1, false, 0, 0, 0, 0, 0, 0, 0, 0, true);
+                w.write_polyline(-1, line, polyline_fields{.Caption = "", .CaptionFontColour = 0, .CaptionFontSize = 1,
+                                 .CaptionOpaque = false, .CaptionBackground = 0, .CaptionSpacing = 0, .Z = 0,
+                                 .Smoothing = 0, .AppendageType = 0, .AppendageSize = 0, .AppendageSpacing = 0,
+                                 .SymbolNumber = 0}, true);
                 break;
             case 2:
                 w.points.Add({x, y});
                 w.points.Add({x + 8, y});
                 w.points.Add({x + 6, y + 30});
                 w.points.Add({x + 1, y + 25});
-                w.write_polyfill(-1, true, 0x00C0FF, true, line, false, 1, line, 3, true);
+                w.write_polyfill(-1, line, polyfill_fields{.FillBackground = true, .BackgroundColour = 0x00C0FF, .Border = true,
+                                 .PatternFill = false, .PatternNumber = 1, .PatternLineType = line, .PatternSize = 3},
+                                 true);
                 break;
             case 3: w.write_circle(-1, true, x + 4, y + 4, 4, 0xFF8000, true, line, true); break;
             case 4: w.write_symbol(-1, line, x + 4, y + 4, 1 + i % 15, 6, 6, 0, true); break;
-            case 5: w.write_text(-1, 0, x, y + 20, 90, 5, 0, 0, false, 0, "BH-" + std::to_string(i), l, t, r, b, true); break;
+            case 5: w.write_text(-1, {x, y + 20}, text_fields{.TextHeight = 5, .Angle = 90, .HAlign = 0, .VAlign = 0, .Foreground = 0,
+                                 .Opaque = false, .Background = 0, .Text = "BH-" + std::to_string(i)}, l, t, r, b,
+                                 true); break;
             case 6: w.write_rectangle(-1, line, x, y, x + 8, y + 40, true, 0xE0E0E0, false, 1, line, 3, true); break;
             default: w.write_triangle_fill(0x40A040, 0, x, y, x + 8, y, x + 4, y + 40); break;
             }

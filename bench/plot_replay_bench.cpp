@@ -115,7 +115,10 @@ void BM_captioned_polyline(benchmark::State& state)
         polyline_sink sink;
         for (const xy_point& p : line) sink.points.Add(p);
         state.ResumeTiming();
-        sink.draw_polyline(0, thin, state.range(0) ? "A" : "", 0, 2, false, 0, 100, 0, 0, 0, 0, 0, 0);
+        sink.draw_polyline(0, thin, polyline_fields{.Caption = state.range(0) ? "A" : "", .CaptionFontColour = 0,
+                           .CaptionFontSize = 2, .CaptionOpaque = false, .CaptionBackground = 0,
+                           .CaptionSpacing = 100, .Z = 0, .Smoothing = 0, .AppendageType = 0, .AppendageSize = 0,
+                           .AppendageSpacing = 0, .SymbolNumber = 0});
         captions = sink.captions;
         vertices = sink.vertices;
     }

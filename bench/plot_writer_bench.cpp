@@ -32,7 +32,10 @@ void BM_write_large_plot(benchmark::State& state)
         writer.begin_plot(plot);
         for (int l = 0; l < 1000; ++l) {
             for (int i = 0; i < 1000; ++i) writer.points.Add({i * 1.0, l * 10.0 + 3 * std::sin(i * 0.01 + l)});
-            writer.write_polyline(-1, line, "", 0, 1, false, 0, 0, l, 0, 0, 0, 0, 0, true);
+            writer.write_polyline(-1, line, polyline_fields{.Caption = "", .CaptionFontColour = 0, .CaptionFontSize = 1,
+                                  .CaptionOpaque = false, .CaptionBackground = 0, .CaptionSpacing = 0, .Z = l,
+                                  .Smoothing = 0, .AppendageType = 0, .AppendageSize = 0, .AppendageSpacing = 0,
+                                  .SymbolNumber = 0}, true);
         }
         for (int s = 0; s < 100000; ++s)
             writer.write_symbol(-1, line, (s % 1000) * 1.0, (s / 1000) * 100.0, 1 + s % 15, 2, 2, s % 360, true);

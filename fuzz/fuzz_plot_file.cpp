@@ -49,14 +49,10 @@ union any_payload {
     plot_layer_payload layer;
     plot_triangle_fill_payload triangle_fill;
     plot_quad_fill_payload quad_fill;
-    plot_polyfill_payload polyfill;
-    plot_text_payload text;
     plot_circle_payload circle;
     plot_pattern_legend_payload pattern_legend;
     plot_symbol_payload symbol;
     plot_raster_payload raster;
-    plot_line_payload line;
-    plot_polyline_payload polyline;
     plot_text_table_payload text_table;
     plot_grid_payload grid;
     plot_color_fill_payload color_fill;
@@ -117,7 +113,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (record.kind == nullptr) continue;
             any_payload block;
             decode_payload_bytes(record.payload, &block, record.kind->payload_size);
-            if (record.type == plot_text_type) sink = block.text.text.str().size();
+            if (record.type == plot_text_type) {
+                plot_text_payload text;
+                decode_payload(record, text);
+                sink = text.Text.size();
+            }
             if (record.kind->blob_size_offset >= 0) touch_blob(record);
         }
     } catch (const std::runtime_error&) {

@@ -180,7 +180,9 @@ void g_object::write_arc(int32_t layer, const TLineTypeRec& line_type, double x,
         points.Add(at_azimuth(x, y, start_azimuth, radius));
     }
     points.Add(at_azimuth(x, y, end_azimuth, radius));
-    write_polyline(layer, line_type, "", 0, 0, false, 0, 0, 0, 0, 0, 0, 0, 0, true);
+    write_polyline(layer, line_type, polyline_fields{.Caption = "", .CaptionFontColour = 0, .CaptionFontSize = 0,
+                   .CaptionOpaque = false, .CaptionBackground = 0, .CaptionSpacing = 0, .Z = 0, .Smoothing = 0,
+                   .AppendageType = 0, .AppendageSize = 0, .AppendageSpacing = 0, .SymbolNumber = 0}, true);
     points.Clear();
 }
 
@@ -199,7 +201,9 @@ void g_object::write_arrow(const TLineTypeRec& line_type, double tail_x, double 
     points.Add({base_x + nx * half, base_y + ny * half});
     points.Add({base_x - nx * half, base_y - ny * half});
     points.Add({tip_x, tip_y});
-    write_polyfill(0, filled, line_type.colour, true, line_type, false, 0, default_line_type, 0, true);
+    write_polyfill(0, line_type, polyfill_fields{.FillBackground = filled, .BackgroundColour = line_type.colour,
+                   .Border = true, .PatternFill = false, .PatternNumber = 0, .PatternLineType = default_line_type,
+                   .PatternSize = 0}, true);
     points.Clear();
 }
 
@@ -259,13 +263,16 @@ void g_object::write_bearing_tick(int32_t layer, const TFont2DRec& font, double 
 
 void g_object::write_point_list_fill(int32_t layer, int32_t colour)
 {
-    write_polyfill(layer, true, colour, false, default_line_type, false, 0, default_line_type, 0, true);
+    write_polyfill(layer, default_line_type, polyfill_fields{.FillBackground = true, .BackgroundColour = colour,
+                   .Border = false, .PatternFill = false, .PatternNumber = 0, .PatternLineType = default_line_type,
+                   .PatternSize = 0}, true);
 }
 
 void g_object::write_message(const std::string& text)
 {
     double left = 0, top = 0, right = 0, bottom = 0;
-    write_text(0, 1, 0, 0, 45, 10, 2, colour_black, false, colour_white, text, left, top, right, bottom, true);
+    write_text(0, {0, 0}, text_fields{.TextHeight = 10, .Angle = 45, .HAlign = 1, .VAlign = 2, .Foreground = colour_black,
+               .Opaque = false, .Background = colour_white, .Text = text}, left, top, right, bottom, true);
     if (text.empty()) return;
     points.Clear();
     points.Add({left, top});
@@ -273,7 +280,9 @@ void g_object::write_message(const std::string& text)
     points.Add({right, bottom});
     points.Add({left, bottom});
     points.Add({left, top});
-    write_polyline(0, default_line_type, "", 0, 0, false, 0, 0, 0, 0, 0, 0, 0, 0, true);
+    write_polyline(0, default_line_type, polyline_fields{.Caption = "", .CaptionFontColour = 0, .CaptionFontSize = 0,
+                   .CaptionOpaque = false, .CaptionBackground = 0, .CaptionSpacing = 0, .Z = 0, .Smoothing = 0,
+                   .AppendageType = 0, .AppendageSize = 0, .AppendageSpacing = 0, .SymbolNumber = 0}, true);
     points.Clear();
 }
 
@@ -281,7 +290,8 @@ void g_object::write_label(int32_t layer, int32_t h_align, double x, double y, d
                            int32_t v_align, int32_t colour, bool opaque, int32_t background, const std::string& text)
 {
     double left, top, right, bottom;
-    write_text(layer, h_align, x, y, angle, height, v_align, colour, opaque, background, text, left, top, right,
+    write_text(layer, {x, y}, text_fields{.TextHeight = height, .Angle = angle, .HAlign = h_align, .VAlign = v_align,
+               .Foreground = colour, .Opaque = opaque, .Background = background, .Text = text}, left, top, right,
                bottom, true);
 }
 
@@ -309,8 +319,9 @@ void g_object::write_sector(int32_t layer, bool fill, double x, double y, double
             points.Add(at_azimuth(x, y, second, inner_radius));
         points.Add(at_azimuth(x, y, first, inner_radius));
     }
-    write_polyfill(layer, fill, fill_colour, border, border_type, pattern, pattern_number, pattern_type,
-                   pattern_size, true);
+    write_polyfill(layer, border_type, polyfill_fields{.FillBackground = fill, .BackgroundColour = fill_colour,
+                   .Border = border, .PatternFill = pattern, .PatternNumber = pattern_number,
+                   .PatternLineType = pattern_type, .PatternSize = pattern_size}, true);
     points.Clear();
 }
 

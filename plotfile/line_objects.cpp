@@ -23,7 +23,7 @@ bool TVSLine::LoadFromRecord(std::string_view payload)
 {
     const auto r = payload_as<plot_line_payload>(payload);
     Layer = r.layer;
-    LineType = r.line_type;
+    LineType = r.LineType;
     AddPoint({r.x1, r.y1});
     AddPoint({r.x2, r.y2});
     Visible = r.box.visible != 0;
@@ -40,12 +40,14 @@ bool TVSLine::WriteTo(g_primal_object& writer)
 
 void TVSLine::WriteStyleDefaults(TCustomDefaults& store)
 {
-    write_line_type_default(store, ClassName(), "LineStyle", LineType);
+    write_style_fields(store, ClassName(), record_with<plot_line_payload>(static_cast<const line_fields&>(*this)));
 }
 
 void TVSLine::ReadStyleDefaults(TCustomDefaults& store)
 {
-    LineType = read_line_type_default(store, ClassName(), "LineStyle", plain_line_type());
+    auto style = record_with<plot_line_payload>(static_cast<const line_fields&>(*this));
+    read_style_fields(store, ClassName(), style);
+    static_cast<line_fields&>(*this) = style;
 }
 
 bool TVSLine::HitTest(double x, double y)
@@ -168,19 +170,8 @@ bool TVSPolyline::LoadFromRecord(std::string_view payload)
 {
     const auto r = payload_as<plot_polyline_payload>(payload);
     Layer = r.layer;
-    LineType = r.line_type;
-    Caption = r.caption.str();
-    CaptionFontColour = r.caption_colour;
-    CaptionFontSize = r.caption_height;
-    CaptionOpaque = r.caption_opaque != 0;
-    CaptionBackground = r.caption_background;
-    CaptionSpacing = r.caption_spacing;
-    Z = r.elevation;
-    Smoothing = r.smoothing;
-    AppendageType = r.embellishment;
-    AppendageSize = r.embellishment_size;
-    AppendageSpacing = r.embellishment_spacing;
-    SymbolNumber = r.symbol_number;
+    static_cast<line_fields&>(*this) = r;
+    static_cast<polyline_fields&>(*this) = r;
     Visible = r.box.visible != 0;
     return true;
 }
@@ -196,9 +187,7 @@ bool TVSPolyline::WriteTo(g_primal_object& writer)
     if (Count < 2) return false;
     fill_point_list(writer);
     try {
-        writer.write_polyline(Layer, LineType, Caption, CaptionFontColour, CaptionFontSize, CaptionOpaque,
-                              CaptionBackground, CaptionSpacing, Z, Smoothing, AppendageType, AppendageSize,
-                              AppendageSpacing, SymbolNumber, Visible);
+        writer.write_polyline(Layer, LineType, *this, Visible);
     } catch (...) {
         writer.points.Clear();
         throw;
@@ -209,44 +198,31 @@ bool TVSPolyline::WriteTo(g_primal_object& writer)
 
 void TVSPolyline::WriteStyleDefaults(TCustomDefaults& store)
 {
-    const std::string s = ClassName();
-    write_line_type_default(store, s, "LineStyle", LineType);
-    store.WriteBool(s, "Caption_Opaque", CaptionOpaque);
-    store.WriteInteger(s, "Symbol_Number", SymbolNumber);
-    store.WriteFloat(s, "Caption_Font_Size", CaptionFontSize);
-    store.WriteFloat(s, "Caption_Spacing", CaptionSpacing);
-    store.WriteFloat(s, "Appendage_Size", AppendageSize);
-    store.WriteFloat(s, "Appendage_Spacing", AppendageSpacing);
-    store.WriteFloat(s, "Z", Z);
-    store.WriteInteger(s, "Caption_Font_Color", CaptionFontColour);
-    store.WriteInteger(s, "Caption_Background", CaptionBackground);
+    write_style_fields(store, ClassName(),
+                       record_with<plot_polyline_payload>(static_cast<const line_fields&>(*this),
+                                                          static_cast<const polyline_fields&>(*this)));
 }
 
 void TVSPolyline::ReadStyleDefaults(TCustomDefaults& store)
 {
-    const std::string s = ClassName();
-    LineType = read_line_type_default(store, s, "LineStyle", plain_line_type());
-    CaptionOpaque = store.ReadBool(s, "Caption_Opaque", false);
-    SymbolNumber = store.ReadInteger(s, "Symbol_Number", 1);
-    CaptionFontSize = store.ReadFloat(s, "Caption_Font_Size", 25.0);
-    CaptionSpacing = store.ReadFloat(s, "Caption_Spacing", 100.0);
-    AppendageSize = store.ReadFloat(s, "Appendage_Size", 25.0);
-    AppendageSpacing = store.ReadFloat(s, "Appendage_Spacing", 100.0);
-    Z = store.ReadFloat(s, "Z", 0.0);
-    CaptionFontColour = store.ReadInteger(s, "Caption_Font_Color", 0);
-    CaptionBackground = store.ReadInteger(s, "Caption_Background", 16777215);
-    Caption.clear();
-    Smoothing = 0;
-    AppendageType = 0;
+    auto style = record_with<plot_polyline_payload>(static_cast<const line_fields&>(*this),
+                                                    static_cast<const polyline_fields&>(*this));
+    read_style_fields(store, ClassName(), style);
+    static_cast<line_fields&>(*this) = style;
+    static_cast<polyline_fields&>(*this) = style;
+    // A new polyline starts without a caption, smoothing or decorations,
+    // whatever the last one edited had.
+    const polyline_fields plain;
+    Caption = plain.Caption;
+    Smoothing = plain.Smoothing;
+    AppendageType = plain.AppendageType;
 }
 
 void TVSPolyline::Draw(vsk2can_object& renderer)
 {
     if (!Visible || IsEmpty()) return;
     fill_point_list(renderer);
-    renderer.draw_polyline(Layer, LineType, Caption, CaptionFontColour, CaptionFontSize, CaptionOpaque,
-                           CaptionBackground, CaptionSpacing, Z, Smoothing, AppendageType, AppendageSize,
-                           AppendageSpacing, SymbolNumber);
+    renderer.draw_polyline(Layer, LineType, *this);
     renderer.points.Clear();
 }
 
@@ -256,14 +232,8 @@ bool TVSPolyfill::LoadFromRecord(std::string_view payload)
 {
     const auto r = payload_as<plot_polyfill_payload>(payload);
     Layer = r.layer;
-    FillBackground = r.fill != 0;
-    BackgroundColour = r.fill_colour;
-    Border = r.outline != 0;
-    LineType = r.outline_type;
-    PatternFill = r.pattern != 0;
-    PatternNumber = r.pattern_number;
-    PatternLineType = r.pattern_type;
-    PatternSize = r.pattern_density;
+    static_cast<line_fields&>(*this) = r;
+    static_cast<polyfill_fields&>(*this) = r;
     Visible = r.box.visible != 0;
     return true;
 }
@@ -273,8 +243,7 @@ bool TVSPolyfill::WriteTo(g_primal_object& writer)
     if (Count < 3) return false;
     fill_point_list(writer);
     try {
-        writer.write_polyfill(Layer, FillBackground, BackgroundColour, Border, LineType, PatternFill, PatternNumber,
-                              PatternLineType, PatternSize, Visible);
+        writer.write_polyfill(Layer, LineType, *this, Visible);
     } catch (...) {
         writer.points.Clear();
         throw;
@@ -285,28 +254,18 @@ bool TVSPolyfill::WriteTo(g_primal_object& writer)
 
 void TVSPolyfill::WriteStyleDefaults(TCustomDefaults& store)
 {
-    const std::string s = ClassName();
-    write_line_type_default(store, s, "LineStyle", LineType);
-    store.WriteBool(s, "FillBG", FillBackground);
-    store.WriteBool(s, "Border", Border);
-    store.WriteBool(s, "Pattern", PatternFill);
-    store.WriteInteger(s, "Pat_Number", PatternNumber);
-    write_line_type_default(store, s, "Pat_Ltype", PatternLineType);
-    store.WriteFloat(s, "Pat_Size", PatternSize);
-    store.WriteInteger(s, "FillBGColor", BackgroundColour);
+    write_style_fields(store, ClassName(),
+                       record_with<plot_polyfill_payload>(static_cast<const line_fields&>(*this),
+                                                          static_cast<const polyfill_fields&>(*this)));
 }
 
 void TVSPolyfill::ReadStyleDefaults(TCustomDefaults& store)
 {
-    const std::string s = ClassName();
-    LineType = read_line_type_default(store, s, "LineStyle", plain_line_type());
-    FillBackground = store.ReadBool(s, "FillBG", false);
-    Border = store.ReadBool(s, "Border", true);
-    PatternFill = store.ReadBool(s, "Pattern", false);
-    PatternNumber = static_cast<int16_t>(store.ReadInteger(s, "Pat_Number", 1));
-    PatternLineType = read_line_type_default(store, s, "Pat_Ltype", plain_line_type());
-    PatternSize = store.ReadFloat(s, "Pat_Size", 3.0);
-    BackgroundColour = store.ReadInteger(s, "FillBGColor", 65535);
+    auto style = record_with<plot_polyfill_payload>(static_cast<const line_fields&>(*this),
+                                                    static_cast<const polyfill_fields&>(*this));
+    read_style_fields(store, ClassName(), style);
+    static_cast<line_fields&>(*this) = style;
+    static_cast<polyfill_fields&>(*this) = style;
 }
 
 bool TVSPolyfill::HitTest(double x, double y)

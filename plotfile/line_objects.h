@@ -11,7 +11,7 @@
 #include "plotfile/plot_format.h"
 #include "plotfile/plot_object_base.h"
 
-class TVSLine : public TVSBase {
+class TVSLine : public TVSBase, public line_fields {
 public:
     using TVSBase::TVSBase;
     const char* ClassName() const override { return "TVSLine"; }
@@ -34,8 +34,6 @@ public:
     // The vertex moves to (x, y), diagram units.
     void EndResize(int vertex, double x, double y) override;
 
-    TLineTypeRec LineType = plain_line_type();
-
 protected:
     // A polygon's outline runs back from the last vertex to the first.
     virtual bool closed() const { return false; }
@@ -43,7 +41,7 @@ protected:
     void release_drag();
 };
 
-class TVSPolyline : public TVSLine {
+class TVSPolyline : public TVSLine, public polyline_fields {
 public:
     using TVSLine::TVSLine;
     const char* ClassName() const override { return "TVSPolyline"; }
@@ -54,25 +52,14 @@ public:
     void ReadStyleDefaults(TCustomDefaults& store) override;
     void Draw(vsk2can_object& renderer) override;
 
-    std::string Caption;
-    bool CaptionOpaque = false;
-    int32_t Smoothing = 0;
-    int32_t AppendageType = 0;
-    int32_t SymbolNumber = 1;
-    double CaptionFontSize = 25.0;
-    double CaptionSpacing = 100.0;
-    double AppendageSize = 25.0;
-    double AppendageSpacing = 100.0;
-    double Z = 0.0;
-    int32_t CaptionFontColour = 0;
-    int32_t CaptionBackground = 16777215;
+    // The caption and decorations: polyline_fields (plot_format.h).
 
 protected:
     // The points in use into the writer's point list (emptied first).
     void fill_point_list(g_primal_object& writer) const;
 };
 
-class TVSPolyfill : public TVSPolyline {
+class TVSPolyfill : public TVSPolyline, public polyfill_fields {
 public:
     using TVSPolyline::TVSPolyline;
     const char* ClassName() const override { return "TVSPolyfill"; }
@@ -89,13 +76,7 @@ public:
     // line; skips a point equal to the last vertex.
     int AddPoint(const xy_point& p) override;
 
-    bool FillBackground = false;
-    bool Border = true;
-    bool PatternFill = false;
-    int16_t PatternNumber = 1;
-    TLineTypeRec PatternLineType = plain_line_type();
-    double PatternSize = 3.0;
-    int32_t BackgroundColour = 65535;
+    // The fill: polyfill_fields (plot_format.h); the outline is LineType.
 
 protected:
     bool closed() const override { return true; }

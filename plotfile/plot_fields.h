@@ -238,12 +238,12 @@ std::string encode_fields(const P& from)
     return bytes;
 }
 
-// A record struct P whose object fields (its base F) are the given ones;
+// A record struct P whose object fields (its bases) are the given ones;
 // its other members keep their defaults.
-template <class P, class F>
-P record_with(const F& fields)
+template <class P, class... F>
+P record_with(const F&... fields)
 {
     P record;
-    static_cast<F&>(record) = fields;
+    ((static_cast<F&>(record) = fields), ...);
     return record;
 }

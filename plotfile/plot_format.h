@@ -125,35 +125,6 @@ struct plot_quad_fill_payload {  // 35, no box tail
     int32_t colour = 0;
 };
 
-struct plot_polyfill_payload {  // 36, blob: points
-    int32_t layer = 0;
-    uint8_t fill = 0;
-    int32_t fill_colour = 0;
-    uint8_t outline = 0;
-    TLineTypeRec outline_type;
-    uint8_t pattern = 0;
-    int16_t pattern_number = 0;
-    TLineTypeRec pattern_type;
-    double pattern_density = 0;
-    uint64_t blob_size = 0;
-    plot_box_tail box;
-};
-
-struct plot_text_payload {  // 37
-    int32_t layer = 0;
-    double x = 0;
-    double y = 0;
-    double height = 0;
-    double angle = 90;
-    int32_t h_align = 0;  // 0 left, 1 centre, 2 right
-    int32_t v_align = 0;  // 0 top, 1 middle, 2 base line
-    int32_t colour = 0;
-    uint8_t opaque = 0;
-    int32_t background = 0;
-    short_string255 text;
-    plot_box_tail box;
-};
-
 struct plot_pattern_legend_payload {  // 39, blob: legend entries
     int32_t layer = 0;
     double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
@@ -197,32 +168,6 @@ struct plot_raster_payload {  // 42, blob: image file bytes
     uint8_t border = 0;
     TLineTypeRec border_type;
     uint8_t stretch = 0;
-    plot_box_tail box;
-};
-
-struct plot_line_payload {  // 43
-    int32_t layer = 0;
-    TLineTypeRec line_type;
-    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    plot_box_tail box;
-};
-
-struct plot_polyline_payload {  // 44, blob: points
-    int32_t layer = 0;
-    TLineTypeRec line_type;
-    short_string255 caption;
-    int32_t caption_colour = 0;
-    double caption_height = 0;
-    uint8_t caption_opaque = 0;
-    int32_t caption_background = 0;
-    double caption_spacing = 0;
-    double elevation = 0;  // carried with the line, not drawn
-    int32_t smoothing = 0;
-    int32_t embellishment = 0;
-    double embellishment_size = 0;
-    double embellishment_spacing = 0;
-    int32_t symbol_number = 0;
-    uint64_t blob_size = 0;
     plot_box_tail box;
 };
 
@@ -326,6 +271,157 @@ struct plot_rectangle_payload {  // 49
 // Kinds described by field tables (plot_fields.h): the struct holds the
 // object's fields under the names the object has, the table gives their
 // order and encoding in the record.
+
+// The line type of the vertex kinds, as TVSLine holds it (the outline of
+// a polygon).
+struct line_fields {
+    TLineTypeRec LineType;
+};
+
+// 43
+struct plot_line_payload : line_fields {
+    int32_t layer = 0;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    plot_box_tail box;
+};
+
+template <>
+struct plot_layout<plot_line_payload> {
+    using P = plot_line_payload;
+    static constexpr bool described = true;
+    static constexpr uint16_t type = plot_line_type;
+    static constexpr plot_field<P> fields[] = {
+        {&P::layer}, {&P::LineType, style(0, "LineStyle")}, {&P::x1}, {&P::y1}, {&P::x2}, {&P::y2}, {&P::box},
+    };
+};
+
+// 44: a polyline's caption and decorations, as TVSPolyline holds them.
+struct polyline_fields {
+    std::string Caption;
+    int32_t CaptionFontColour = colour_black;
+    double CaptionFontSize = 25.0;
+    bool CaptionOpaque = false;
+    int32_t CaptionBackground = colour_white;
+    double CaptionSpacing = 100.0;
+    double Z = 0.0;  // carried with the line, not drawn
+    int32_t Smoothing = 0;
+    int32_t AppendageType = embellish_none;
+    double AppendageSize = 25.0;
+    double AppendageSpacing = 100.0;
+    int32_t SymbolNumber = 1;
+};
+
+// Blob: the points.
+struct plot_polyline_payload : line_fields, polyline_fields {
+    int32_t layer = 0;
+    uint64_t blob_size = 0;
+    plot_box_tail box;
+};
+
+template <>
+struct plot_layout<plot_polyline_payload> {
+    using P = plot_polyline_payload;
+    static constexpr bool described = true;
+    static constexpr uint16_t type = plot_polyline_type;
+    // The caption, smoothing and decoration kind are not part of the style.
+    static constexpr plot_field<P> fields[] = {
+        {&P::layer},
+        {&P::LineType, style(0, "LineStyle")},
+        {&P::Caption},
+        {&P::CaptionFontColour, style(8, "Caption_Font_Color")},
+        {&P::CaptionFontSize, style(3, "Caption_Font_Size")},
+        {&P::CaptionOpaque, style(1, "Caption_Opaque")},
+        {&P::CaptionBackground, style(9, "Caption_Background")},
+        {&P::CaptionSpacing, style(4, "Caption_Spacing")},
+        {&P::Z, style(7, "Z")},
+        {&P::Smoothing},
+        {&P::AppendageType},
+        {&P::AppendageSize, style(5, "Appendage_Size")},
+        {&P::AppendageSpacing, style(6, "Appendage_Spacing")},
+        {&P::SymbolNumber, style(2, "Symbol_Number")},
+        {&P::blob_size},
+        {&P::box},
+    };
+};
+
+// 36: a polygon's fill, as TVSPolyfill holds it; its outline is the
+// line type.
+struct polyfill_fields {
+    bool FillBackground = false;
+    int32_t BackgroundColour = 65535;
+    bool Border = true;
+    bool PatternFill = false;
+    int16_t PatternNumber = 1;
+    TLineTypeRec PatternLineType;
+    double PatternSize = 3.0;  // the pattern density
+};
+
+// Blob: the points.
+struct plot_polyfill_payload : line_fields, polyfill_fields {
+    int32_t layer = 0;
+    uint64_t blob_size = 0;
+    plot_box_tail box;
+};
+
+template <>
+struct plot_layout<plot_polyfill_payload> {
+    using P = plot_polyfill_payload;
+    static constexpr bool described = true;
+    static constexpr uint16_t type = plot_polyfill_type;
+    static constexpr plot_field<P> fields[] = {
+        {&P::layer},
+        {&P::FillBackground, style(1, "FillBG")},
+        {&P::BackgroundColour, style(7, "FillBGColor")},
+        {&P::Border, style(2, "Border")},
+        {&P::LineType, style(0, "LineStyle")},
+        {&P::PatternFill, style(3, "Pattern")},
+        {&P::PatternNumber, style(4, "Pat_Number")},
+        {&P::PatternLineType, style(5, "Pat_Ltype")},
+        {&P::PatternSize, style(6, "Pat_Size")},
+        {&P::blob_size},
+        {&P::box},
+    };
+};
+
+// 37: a text's look and its text, as TVsText holds them.
+struct text_fields {
+    double TextHeight = 0;
+    double Angle = 90;
+    int32_t HAlign = 0;  // 0 left, 1 centre, 2 right
+    int32_t VAlign = 0;  // 0 top, 1 middle, 2 base line
+    int32_t Foreground = colour_black;
+    bool Opaque = false;
+    int32_t Background = colour_white;
+    std::string Text;
+};
+
+struct plot_text_payload : text_fields {
+    int32_t layer = 0;
+    double x = 0;
+    double y = 0;
+    plot_box_tail box;
+};
+
+template <>
+struct plot_layout<plot_text_payload> {
+    using P = plot_text_payload;
+    static constexpr bool described = true;
+    static constexpr uint16_t type = plot_text_type;
+    static constexpr plot_field<P> fields[] = {
+        {&P::layer},
+        {&P::x},
+        {&P::y},
+        {&P::TextHeight},
+        {&P::Angle, style(0, "Angle")},
+        {&P::HAlign, style(1, "HAlign")},
+        {&P::VAlign, style(2, "VAlign")},
+        {&P::Foreground, style(3, "Foreground")},
+        {&P::Opaque, style(4, "Opaque")},
+        {&P::Background, style(5, "Background")},
+        {&P::Text},
+        {&P::box},
+    };
+};
 
 // 40: the scale bar's own fields, as TVSScalebar holds them; the defaults
 // are those of a new bar.
@@ -551,22 +647,24 @@ static_assert(plot_format_detail::payload_fits<plot_quad_fill_payload>(plot_quad
 static_assert(offsetof(plot_quad_fill_payload, x1) == 4 && offsetof(plot_quad_fill_payload, x4) == 52 &&
               offsetof(plot_quad_fill_payload, y4) == 60 && offsetof(plot_quad_fill_payload, colour) == 68);
 
-static_assert(plot_format_detail::payload_fits<plot_polyfill_payload>(plot_polyfill_type));
-static_assert(offsetof(plot_polyfill_payload, fill) == 4 && offsetof(plot_polyfill_payload, fill_colour) == 5 &&
-              offsetof(plot_polyfill_payload, outline) == 9 && offsetof(plot_polyfill_payload, outline_type) == 10 &&
-              offsetof(plot_polyfill_payload, pattern) == 19 && offsetof(plot_polyfill_payload, pattern_number) == 20 &&
-              offsetof(plot_polyfill_payload, pattern_type) == 22 &&
-              offsetof(plot_polyfill_payload, pattern_density) == 31);
-static_assert(plot_format_detail::blob_at(plot_polyfill_type, offsetof(plot_polyfill_payload, blob_size)) &&
-              plot_format_detail::tail_at(plot_polyfill_type, offsetof(plot_polyfill_payload, box)));
+namespace plot_format_detail {
+using PF = plot_polyfill_payload;
+static_assert(table_fits<PF>());
+static_assert(at<PF>(&PF::FillBackground) == 4 && at<PF>(&PF::BackgroundColour) == 5 && at<PF>(&PF::Border) == 9 &&
+              at<PF>(&PF::LineType) == 10 && at<PF>(&PF::PatternFill) == 19 && at<PF>(&PF::PatternNumber) == 20 &&
+              at<PF>(&PF::PatternLineType) == 22 && at<PF>(&PF::PatternSize) == 31);
+static_assert(blob_at(plot_polyfill_type, static_cast<size_t>(at<PF>(&PF::blob_size))) &&
+              table_tail_at<PF>(at<PF>(&PF::box)));
+} // namespace plot_format_detail
 
-static_assert(plot_format_detail::payload_fits<plot_text_payload>(plot_text_type));
-static_assert(offsetof(plot_text_payload, x) == 4 && offsetof(plot_text_payload, y) == 12 &&
-              offsetof(plot_text_payload, height) == 20 && offsetof(plot_text_payload, angle) == 28 &&
-              offsetof(plot_text_payload, h_align) == 36 && offsetof(plot_text_payload, v_align) == 40 &&
-              offsetof(plot_text_payload, colour) == 44 && offsetof(plot_text_payload, opaque) == 48 &&
-              offsetof(plot_text_payload, background) == 49 && offsetof(plot_text_payload, text) == 53);
-static_assert(plot_format_detail::tail_at(plot_text_type, offsetof(plot_text_payload, box)));
+namespace plot_format_detail {
+using TX = plot_text_payload;
+static_assert(table_fits<TX>());
+static_assert(at<TX>(&TX::x) == 4 && at<TX>(&TX::y) == 12 && at<TX>(&TX::TextHeight) == 20 && at<TX>(&TX::Angle) == 28 &&
+              at<TX>(&TX::HAlign) == 36 && at<TX>(&TX::VAlign) == 40 && at<TX>(&TX::Foreground) == 44 &&
+              at<TX>(&TX::Opaque) == 48 && at<TX>(&TX::Background) == 49 && at<TX>(&TX::Text) == 53);
+static_assert(table_tail_at<TX>(at<TX>(&TX::box)));
+} // namespace plot_format_detail
 
 namespace plot_format_detail {
 using CI = plot_circle_payload;
@@ -629,26 +727,26 @@ static_assert(offsetof(plot_raster_payload, file_name) == 4 && offsetof(plot_ras
 static_assert(plot_format_detail::blob_at(plot_raster_type, offsetof(plot_raster_payload, blob_size)) &&
               plot_format_detail::tail_at(plot_raster_type, offsetof(plot_raster_payload, box)));
 
-static_assert(plot_format_detail::payload_fits<plot_line_payload>(plot_line_type));
-static_assert(offsetof(plot_line_payload, line_type) == 4 && offsetof(plot_line_payload, x1) == 13 &&
-              offsetof(plot_line_payload, y1) == 21 && offsetof(plot_line_payload, x2) == 29 &&
-              offsetof(plot_line_payload, y2) == 37);
-static_assert(plot_format_detail::tail_at(plot_line_type, offsetof(plot_line_payload, box)));
+namespace plot_format_detail {
+using LN = plot_line_payload;
+static_assert(table_fits<LN>());
+static_assert(at<LN>(&LN::LineType) == 4 && at<LN>(&LN::x1) == 13 && at<LN>(&LN::y1) == 21 && at<LN>(&LN::x2) == 29 &&
+              at<LN>(&LN::y2) == 37);
+static_assert(table_tail_at<LN>(at<LN>(&LN::box)));
+} // namespace plot_format_detail
 
-static_assert(plot_format_detail::payload_fits<plot_polyline_payload>(plot_polyline_type));
-static_assert(offsetof(plot_polyline_payload, line_type) == 4 && offsetof(plot_polyline_payload, caption) == 13 &&
-              offsetof(plot_polyline_payload, caption_colour) == 269 &&
-              offsetof(plot_polyline_payload, caption_height) == 273 &&
-              offsetof(plot_polyline_payload, caption_opaque) == 281 &&
-              offsetof(plot_polyline_payload, caption_background) == 282 &&
-              offsetof(plot_polyline_payload, caption_spacing) == 286 &&
-              offsetof(plot_polyline_payload, elevation) == 294 && offsetof(plot_polyline_payload, smoothing) == 302 &&
-              offsetof(plot_polyline_payload, embellishment) == 306 &&
-              offsetof(plot_polyline_payload, embellishment_size) == 310 &&
-              offsetof(plot_polyline_payload, embellishment_spacing) == 318 &&
-              offsetof(plot_polyline_payload, symbol_number) == 326);
-static_assert(plot_format_detail::blob_at(plot_polyline_type, offsetof(plot_polyline_payload, blob_size)) &&
-              plot_format_detail::tail_at(plot_polyline_type, offsetof(plot_polyline_payload, box)));
+namespace plot_format_detail {
+using PL = plot_polyline_payload;
+static_assert(table_fits<PL>());
+static_assert(at<PL>(&PL::LineType) == 4 && at<PL>(&PL::Caption) == 13 && at<PL>(&PL::CaptionFontColour) == 269 &&
+              at<PL>(&PL::CaptionFontSize) == 273 && at<PL>(&PL::CaptionOpaque) == 281 &&
+              at<PL>(&PL::CaptionBackground) == 282 && at<PL>(&PL::CaptionSpacing) == 286 && at<PL>(&PL::Z) == 294 &&
+              at<PL>(&PL::Smoothing) == 302 && at<PL>(&PL::AppendageType) == 306 &&
+              at<PL>(&PL::AppendageSize) == 310 && at<PL>(&PL::AppendageSpacing) == 318 &&
+              at<PL>(&PL::SymbolNumber) == 326);
+static_assert(blob_at(plot_polyline_type, static_cast<size_t>(at<PL>(&PL::blob_size))) &&
+              table_tail_at<PL>(at<PL>(&PL::box)));
+} // namespace plot_format_detail
 
 static_assert(plot_format_detail::payload_fits<plot_text_table_payload>(plot_text_table_type));
 static_assert(offsetof(plot_text_table_payload, x_min) == 4 && offsetof(plot_text_table_payload, y_max) == 28 &&
@@ -769,6 +867,22 @@ void decode_payload(const plot_record_view& record, P& block)
         decode_fields(record.payload, block);
     else
         decode_payload_bytes(record.payload, &block, sizeof block);
+}
+
+// The payload bytes of a block as the writer stores them, and the offset
+// of a field of a described kind in its payload.
+template <typename P>
+std::string encode_payload(const P& block)
+{
+    if constexpr (described_record<P>)
+        return encode_fields(block);
+    else
+        return std::string(reinterpret_cast<const char*>(&block), sizeof block);
+}
+template <described_record P, class M, class C>
+constexpr size_t payload_offset(M C::*member)
+{
+    return static_cast<size_t>(field_offset(plot_layout<P>::fields, member));
 }
 
 // The start of a plot in a loaded file: moves to 0, passes the signature

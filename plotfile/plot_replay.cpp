@@ -66,8 +66,8 @@ void g_primal_object::replay_record(const plot_record_view& record)
         decode_payload(record, r);
         blob_into(points);
         if (r.box.visible)
-            draw_polyfill(r.layer, r.fill, r.fill_colour, r.outline, r.outline_type, r.pattern, r.pattern_number,
-                          r.pattern_type, r.pattern_density);
+            draw_polyfill(r.layer, r.FillBackground, r.BackgroundColour, r.Border, r.LineType, r.PatternFill,
+                          r.PatternNumber, r.PatternLineType, r.PatternSize);
         points.Clear();
         break;
     }
@@ -75,10 +75,7 @@ void g_primal_object::replay_record(const plot_record_view& record)
         plot_polyline_payload& r = polyline_rec;
         decode_payload(record, r);
         blob_into(points);
-        if (r.box.visible)
-            draw_polyline(r.layer, r.line_type, r.caption.str(), r.caption_colour, r.caption_height, r.caption_opaque,
-                          r.caption_background, r.caption_spacing, r.elevation, r.smoothing, r.embellishment,
-                          r.embellishment_size, r.embellishment_spacing, r.symbol_number);
+        if (r.box.visible) draw_polyline(r.layer, r.LineType, r);
         points.Clear();
         break;
     }
@@ -129,8 +126,8 @@ void g_primal_object::replay_record(const plot_record_view& record)
         plot_text_payload& r = text_rec;
         decode_payload(record, r);
         if (r.box.visible)
-            draw_text(r.layer, r.h_align, r.x, r.y, r.height, r.angle, r.v_align, r.colour, r.opaque, r.background,
-                      r.text.str());
+            draw_text(r.layer, r.HAlign, r.x, r.y, r.TextHeight, r.Angle, r.VAlign, r.Foreground, r.Opaque,
+                      r.Background, r.Text);
         break;
     }
     case plot_circle_type: {
@@ -155,7 +152,7 @@ void g_primal_object::replay_record(const plot_record_view& record)
     case plot_line_type: {
         plot_line_payload& r = line_rec;
         decode_payload(record, r);
-        if (r.box.visible) draw_line(r.layer, r.line_type, r.x1, r.y1, r.x2, r.y2);
+        if (r.box.visible) draw_line(r.layer, r.LineType, r.x1, r.y1, r.x2, r.y2);
         break;
     }
     case plot_grid_type: {

@@ -157,11 +157,7 @@ void g_primal_object::draw_grid(int32_t layer, bool plot_major_horz, double x_mi
 
 // Polyline
 
-void g_primal_object::draw_polyline(int32_t layer, const TLineTypeRec& line_type, const std::string& caption,
-                                    int32_t caption_colour, double caption_height, bool caption_opaque,
-                                    int32_t caption_background, double caption_spacing, double,
-                                    int32_t smoothing, int32_t embellishment, double embellishment_size,
-                                    double embellishment_spacing, int32_t symbol_number)
+void g_primal_object::draw_polyline(int32_t layer, const TLineTypeRec& line_type, const polyline_fields& line)
 {
     int64_t n = points.Count();
     if (n < 2) return;
@@ -170,7 +166,7 @@ void g_primal_object::draw_polyline(int32_t layer, const TLineTypeRec& line_type
 
     // 1. Smoothing: each inner point becomes the mean of itself and its
     // neighbours of the previous pass.
-    const int32_t passes = std::clamp(smoothing, 0, max_smoothing_passes);
+    const int32_t passes = std::clamp(line.Smoothing, 0, max_smoothing_passes);
     if (passes > 0 && n > 2) {
         std::vector<xy_point> next = p;
         for (int32_t pass = 0; pass < passes; ++pass) {
@@ -189,9 +185,9 @@ void g_primal_object::draw_polyline(int32_t layer, const TLineTypeRec& line_type
     // vertices already copied, then the rest of p from p[next].
     std::vector<std::pair<int64_t, int64_t>> pieces;
     std::vector<xy_point> out;
-    if (!caption.empty() && caption_height > 0 && std::isfinite(caption_height)) {
-        const std::string text = padded(caption);
-        const double w = text_width_at(text, caption_height);
+    if (!line.Caption.empty() && line.CaptionFontSize > 0 && std::isfinite(line.CaptionFontSize)) {
+        const std::string text = padded(line.Caption);
+        const double w = text_width_at(text, line.CaptionFontSize);
         int64_t next = 0;  // the first vertex of p not yet in out
         auto at = [&](int64_t k) -> const xy_point& {
             const auto copied = static_cast<int64_t>(out.size());
@@ -205,7 +201,7 @@ void g_primal_object::draw_polyline(int32_t layer, const TLineTypeRec& line_type
             // before the vector has to move.
             out.reserve(static_cast<size_t>(n + n / 8 + 1));
             while (i < n - 1) {
-                if (run >= caption_spacing) {
+                if (run >= line.CaptionSpacing) {
                     // The stretch from vertex i until its length reaches w.
                     double length = 0, az_lo = 1e9, az_hi = -1e9;
                     int64_t j = i;
@@ -234,8 +230,8 @@ void g_primal_object::draw_polyline(int32_t layer, const TLineTypeRec& line_type
                         if (distance_2d(start.x, start.y, end.x, end.y) > w) ++n;
                         else ++next;  // vertex j is replaced
                         const xy_point& anchor = chord >= 180 ? chord_end : start;
-                        emit_text(layer, 0, anchor.x, anchor.y, caption_height, readable(chord), 1, caption_colour,
-                                  caption_opaque, caption_background, text);
+                        emit_text(layer, 0, anchor.x, anchor.y, line.CaptionFontSize, readable(chord), 1,
+                                  line.CaptionFontColour, line.CaptionOpaque, line.CaptionBackground, text);
                         pieces.emplace_back(piece_start, i);
                         piece_start = j;
                         i = j;
@@ -261,9 +257,9 @@ void g_primal_object::draw_polyline(int32_t layer, const TLineTypeRec& line_type
     for (const auto& [first, last] : pieces) {
         if (last <= first) continue;
         draw_point_run(line_type, first, last);
-        if (embellishment != embellish_none)
-            embellish_polyline(layer, line_type, out, first, last, embellishment, embellishment_size,
-                               embellishment_spacing, symbol_number);
+        if (line.AppendageType != embellish_none)
+            embellish_polyline(layer, line_type, out, first, last, line.AppendageType, line.AppendageSize,
+                               line.AppendageSpacing, line.SymbolNumber);
     }
 }
 

@@ -467,7 +467,7 @@ void g_primal_object::write_line(int32_t layer, const TLineTypeRec& line_type, d
     plot_line_payload& r = line_rec;
     r = plot_line_payload{};
     r.layer = resolve_layer(layer);
-    r.line_type = line_type;
+    r.LineType = line_type;
     r.x1 = x1;
     r.y1 = y1;
     r.x2 = x2;
@@ -517,63 +517,39 @@ void g_primal_object::write_pattern_legend(int32_t layer, bool fill_background, 
     legend_entries.Clear();
 }
 
-void g_primal_object::write_polyfill(int32_t layer, bool fill, int32_t fill_colour, bool outline,
-                                     const TLineTypeRec& outline_type, bool pattern, int16_t pattern_number,
-                                     const TLineTypeRec& pattern_type, double pattern_density, bool visible)
+void g_primal_object::write_polyfill(int32_t layer, const TLineTypeRec& outline_type, const polyfill_fields& fill,
+                                     bool visible)
 {
     const int64_t count = points.Count();
     if (count == 0) return;
     plot_polyfill_payload& r = polyfill_rec;
-    r = plot_polyfill_payload{};
+    r = record_with<plot_polyfill_payload>(fill);
     r.layer = resolve_layer(layer);
-    r.fill = flag(fill);
-    r.fill_colour = fill_colour;
-    r.outline = flag(outline);
-    r.outline_type = outline_type;
-    r.pattern = flag(pattern);
-    r.pattern_number = pattern_number;
-    r.pattern_type = pattern_type;
-    r.pattern_density = pattern_density;
-    r.blob_size = static_cast<uint64_t>(count * TxyList::record_bytes);
-    points.RecomputeRanges();
-    set_range_box(r.box, points.x_min(), points.y_min(), points.x_max(), points.y_max());
-    set_box(r.box);
-    r.box.visible = flag(visible);
-    write_payload(plot_polyfill_type, r);
-    write_stream(std::string_view(reinterpret_cast<const char*>(points.data()), r.blob_size));
-    points.Clear();
+    r.LineType = outline_type;
+    write_point_record(plot_polyfill_type, r, visible);
 }
 
-void g_primal_object::write_polyline(int32_t layer, const TLineTypeRec& line_type, const std::string& caption,
-                                     int32_t caption_colour, double caption_height, bool caption_opaque,
-                                     int32_t caption_background, double caption_spacing, double elevation,
-                                     int32_t smoothing, int32_t embellishment, double embellishment_size,
-                                     double embellishment_spacing, int32_t symbol_number, bool visible)
+void g_primal_object::write_polyline(int32_t layer, const TLineTypeRec& line_type, const polyline_fields& line,
+                                     bool visible)
 {
     const int64_t count = points.Count();
     if (count < 2) return;
     plot_polyline_payload& r = polyline_rec;
-    r = plot_polyline_payload{};
+    r = record_with<plot_polyline_payload>(line);
     r.layer = resolve_layer(layer);
-    r.line_type = line_type;
-    r.caption.set(caption);
-    r.caption_colour = caption_colour;
-    r.caption_height = caption_height;
-    r.caption_opaque = flag(caption_opaque);
-    r.caption_background = caption_background;
-    r.caption_spacing = caption_spacing;
-    r.elevation = elevation;
-    r.smoothing = smoothing;
-    r.embellishment = embellishment;
-    r.embellishment_size = embellishment_size;
-    r.embellishment_spacing = embellishment_spacing;
-    r.symbol_number = symbol_number;
-    r.blob_size = static_cast<uint64_t>(count * TxyList::record_bytes);
+    r.LineType = line_type;
+    write_point_record(plot_polyline_type, r, visible);
+}
+
+template <typename P>
+void g_primal_object::write_point_record(uint16_t type, P& r, bool visible)
+{
+    r.blob_size = static_cast<uint64_t>(points.Count() * TxyList::record_bytes);
     points.RecomputeRanges();
     set_range_box(r.box, points.x_min(), points.y_min(), points.x_max(), points.y_max());
     set_box(r.box);
     r.box.visible = flag(visible);
-    write_payload(plot_polyline_type, r);
+    write_payload(type, r);
     write_stream(std::string_view(reinterpret_cast<const char*>(points.data()), r.blob_size));
     points.Clear();
 }
@@ -701,26 +677,20 @@ void g_primal_object::write_symbol(int32_t layer, const TLineTypeRec& line_type,
     write_payload(plot_symbol_type, r);
 }
 
-void g_primal_object::write_text(int32_t layer, int32_t h_align, double x, double y, double angle, double height,
-                                 int32_t v_align, int32_t colour, bool opaque, int32_t background,
-                                 const std::string& text, double& left, double& top, double& right, double& bottom,
-                                 bool visible)
+void g_primal_object::write_text(int32_t layer, const xy_point& at, const text_fields& text, double& left,
+                                 double& top, double& right, double& bottom, bool visible)
 {
-    if (text.empty()) return;
+    if (text.Text.empty()) return;
     plot_text_payload& r = text_rec;
-    r = plot_text_payload{};
+    r = record_with<plot_text_payload>(text);
     r.layer = resolve_layer(layer);
-    r.x = x;
-    r.y = y;
-    r.height = height;
-    r.angle = angle;
-    r.h_align = h_align;
-    r.v_align = v_align;
-    r.colour = colour;
-    r.opaque = flag(opaque);
-    r.background = background;
-    r.text.set(text);
-    text_box(whole_degrees(angle), height, h_align, v_align, stored_text(r.text), x, y, left, top, right, bottom);
+    r.x = at.x;
+    r.y = at.y;
+    // The text as the record keeps it: cut to 255 bytes.
+    short_string255 stored;
+    stored.set(text.Text);
+    r.Text = stored_text(stored);
+    text_box(whole_degrees(r.Angle), r.TextHeight, r.HAlign, r.VAlign, r.Text, r.x, r.y, left, top, right, bottom);
     set_range_box(r.box, left, bottom, right, top);
     set_box(r.box);
     r.box.visible = flag(visible);

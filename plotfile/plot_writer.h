@@ -127,11 +127,7 @@ public:
     virtual void draw_polyfill(int32_t layer, bool fill, int32_t fill_colour, bool outline,
                                const TLineTypeRec& outline_type, bool pattern, int16_t pattern_number,
                                const TLineTypeRec& pattern_type, double pattern_density);
-    virtual void draw_polyline(int32_t layer, const TLineTypeRec& line_type, const std::string& caption,
-                               int32_t caption_colour, double caption_height, bool caption_opaque,
-                               int32_t caption_background, double caption_spacing, double elevation,
-                               int32_t smoothing, int32_t embellishment, double embellishment_size,
-                               double embellishment_spacing, int32_t symbol_number);
+    virtual void draw_polyline(int32_t layer, const TLineTypeRec& line_type, const polyline_fields& line);
     virtual void draw_quad_fill(int32_t colour, int32_t layer, double x1, double y1, double x2, double y2, double x3,
                                 double y3, double x4, double y4);
     virtual void draw_raster(int32_t layer, const std::string& file_name, double x_min, double y_min, double x_max,
@@ -196,16 +192,10 @@ public:
                               double cell_width, double cell_spacing, double left_margin, double centre_margin,
                               double right_margin, bool dividers, bool visible);
     // The polygon is the point list.
-    void write_polyfill(int32_t layer, bool fill, int32_t fill_colour, bool outline, const TLineTypeRec& outline_type,
-                        bool pattern, int16_t pattern_number, const TLineTypeRec& pattern_type,
-                        double pattern_density, bool visible);
+    void write_polyfill(int32_t layer, const TLineTypeRec& outline_type, const polyfill_fields& fill, bool visible);
     // The line is the point list; fewer than 2 points write nothing and
     // stay in the list.
-    void write_polyline(int32_t layer, const TLineTypeRec& line_type, const std::string& caption,
-                        int32_t caption_colour, double caption_height, bool caption_opaque, int32_t caption_background,
-                        double caption_spacing, double elevation, int32_t smoothing, int32_t embellishment,
-                        double embellishment_size, double embellishment_spacing, int32_t symbol_number,
-                        bool visible);
+    void write_polyline(int32_t layer, const TLineTypeRec& line_type, const polyline_fields& line, bool visible);
     // The image file's bytes are the blob; a missing, unreadable or empty
     // file raises load_file_stream's error and nothing is written.
     void write_raster_file(int32_t layer, const std::string& file_name, double x_min, double y_min, double x_max,
@@ -227,9 +217,8 @@ public:
                       double height, double rotation, bool visible);
     // Nothing for an empty text; the text is cut to 255 bytes (whole
     // characters) and the outputs receive its rotated rectangle.
-    void write_text(int32_t layer, int32_t h_align, double x, double y, double angle, double height, int32_t v_align,
-                    int32_t colour, bool opaque, int32_t background, const std::string& text, double& left,
-                    double& top, double& right, double& bottom, bool visible);
+    void write_text(int32_t layer, const xy_point& at, const text_fields& text, double& left, double& top,
+                    double& right, double& bottom, bool visible);
     // The rows are the table row list.
     void write_text_table(int32_t layer, bool border, double x_min, double y_min, double x_max, double y_max,
                           const TLineTypeRec& border_type, bool title_flag, const std::string& title,
@@ -353,6 +342,11 @@ private:
         }
     }
     void widen_extents(double x, double y);
+    // A record whose blob is the point list: the blob size, the box of the
+    // points and the visible flag set, then the record and the points; the
+    // list is emptied.
+    template <typename P>
+    void write_point_record(uint16_t type, P& r, bool visible);
     void write_raster(int32_t layer, const std::string& file_name, double x_min, double y_min, double x_max,
                       double y_max, bool clipped, const plot_clip_rect& clip, bool border,
                       const TLineTypeRec& border_type, bool stretch, const std::string& image, bool visible);

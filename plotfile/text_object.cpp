@@ -134,14 +134,7 @@ bool TVsText::LoadFromRecord(std::string_view payload)
     const auto r = payload_as<plot_text_payload>(payload);
     Layer = r.layer;
     AddPoint({r.x, r.y});
-    TextHeight = r.height;
-    Angle = r.angle;
-    HAlign = r.h_align;
-    VAlign = r.v_align;
-    Foreground = r.colour;
-    Opaque = r.opaque != 0;
-    Background = r.background;
-    Text = r.text.str();
+    static_cast<text_fields&>(*this) = r;
     Visible = r.box.visible != 0;
     UpdateBounds(1.0);
     return true;
@@ -151,31 +144,20 @@ bool TVsText::WriteTo(g_primal_object& writer)
 {
     if (IsEmpty()) return false;
     double l, t, r, b;
-    writer.write_text(Layer, HAlign, Points[0].x, Points[0].y, Angle, TextHeight, VAlign, Foreground, Opaque,
-                      Background, Text, l, t, r, b, Visible);
+    writer.write_text(Layer, Points[0], *this, l, t, r, b, Visible);
     return true;
 }
 
 void TVsText::WriteStyleDefaults(TCustomDefaults& store)
 {
-    const std::string s = ClassName();
-    store.WriteFloat(s, "Angle", Angle);
-    store.WriteInteger(s, "HAlign", HAlign);
-    store.WriteInteger(s, "VAlign", VAlign);
-    store.WriteInteger(s, "Foreground", Foreground);
-    store.WriteBool(s, "Opaque", Opaque);
-    store.WriteInteger(s, "Background", Background);
+    write_style_fields(store, ClassName(), record_with<plot_text_payload>(static_cast<const text_fields&>(*this)));
 }
 
 void TVsText::ReadStyleDefaults(TCustomDefaults& store)
 {
-    const std::string s = ClassName();
-    Angle = store.ReadFloat(s, "Angle", 90);
-    HAlign = store.ReadInteger(s, "HAlign", 0);
-    VAlign = store.ReadInteger(s, "VAlign", 0);
-    Foreground = store.ReadInteger(s, "Foreground", 0);
-    Opaque = store.ReadBool(s, "Opaque", false);
-    Background = store.ReadInteger(s, "Background", 16777215);
+    auto style = record_with<plot_text_payload>(static_cast<const text_fields&>(*this));
+    read_style_fields(store, ClassName(), style);
+    static_cast<text_fields&>(*this) = style;
 }
 
 void TVsText::Draw(vsk2can_object& renderer)

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "plotfile/plot_format.h"
 #include "plotfile/plot_object_base.h"
 
 // The sum of the characters' advance widths (A + B + C) of the measuring
@@ -35,7 +36,7 @@ void rotated_text_box(const std::string& font_name, int font_style, double heigh
 // against: the primary screen's height, 768 without a screen.
 int measuring_screen_height();
 
-class TVsText : public TVSBase {
+class TVsText : public TVSBase, public text_fields {
 public:
     TVsText(int32_t layer, TVskList* owner);
     const char* ClassName() const override { return "TVsText"; }
@@ -51,14 +52,9 @@ public:
     void DragHandle(rubber_overlay& overlay, int dx, int handle, int dy) override;
     void EndResize(int handle, double sx, double sy) override;
 
-    bool Opaque = false;
-    int32_t VAlign = 0;
-    int32_t HAlign = 0;
-    double TextHeight = 0;
-    double Angle = 90;
-    std::string Text;
-    int32_t Foreground = 0;
-    int32_t Background = 16777215;
+    // The look and the text: text_fields (plot_format.h). Its background
+    // colour is the text's, not the base's.
+    using text_fields::Background;
     std::string FontName = "Arial";
     int FontStyle = 0;  // bits: 1 bold, 2 italic, 4 underline, 8 strike-out
     double CachedExaggeration = 1.0;

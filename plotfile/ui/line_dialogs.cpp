@@ -361,19 +361,12 @@ bool edit_polyfill_properties(TVSPolyfill& object)
 text_record text_record_of(const TVsText& object)
 {
     text_record r;
+    static_cast<text_fields&>(r) = object;
     r.layer = object.Layer;
     r.visible = object.Visible;
     const xy_point anchor = point_or_origin(object, 0);
     r.x = anchor.x;
     r.y = anchor.y;
-    r.text_height = object.TextHeight;
-    r.angle = object.Angle;
-    r.text = object.Text;
-    r.h_align = object.HAlign;
-    r.v_align = object.VAlign;
-    r.foreground = object.Foreground;
-    r.opaque = object.Opaque;
-    r.background = object.Background;
     return r;
 }
 
@@ -383,14 +376,7 @@ void apply_text_record(TVsText& object, const text_record& r)
     object.Visible = r.visible;
     if (object.Count > 0) object.SetPoint(0, {r.x, r.y});
     else object.AddPoint({r.x, r.y});
-    object.TextHeight = r.text_height;
-    object.Angle = r.angle;
-    object.Text = r.text;
-    object.HAlign = r.h_align;
-    object.VAlign = r.v_align;
-    object.Foreground = r.foreground;
-    object.Opaque = r.opaque;
-    object.Background = r.background;
+    static_cast<text_fields&>(object) = r;
     object.UpdateBounds(1.0);
 }
 
@@ -410,7 +396,7 @@ public:
         auto* look = new QVBoxLayout(add_page(pages, "AppearancePage", "Appearance"));
 
         auto* caption_row = new QFormLayout;
-        caption_ = new QLineEdit(QString::fromStdString(r.text), this);
+        caption_ = new QLineEdit(QString::fromStdString(r.Text), this);
         caption_->setObjectName("TextCaption");
         caption_row->addRow("Caption", caption_);
         look->addLayout(caption_row);
@@ -419,17 +405,17 @@ public:
         auto* align_row = new QHBoxLayout(align);
         auto* horizontal = group("HorizontalGb", "Horizontal", this);
         auto* h = new QVBoxLayout(horizontal);
-        h_left_ = radio("HorizontalLeft", "Left", r.h_align == 0, this);
-        h_centre_ = radio("HorizontalCentered", "Centered", r.h_align == 1, this);
-        h_right_ = radio("HorizontalRight", "Right", r.h_align != 0 && r.h_align != 1, this);
+        h_left_ = radio("HorizontalLeft", "Left", r.HAlign == 0, this);
+        h_centre_ = radio("HorizontalCentered", "Centered", r.HAlign == 1, this);
+        h_right_ = radio("HorizontalRight", "Right", r.HAlign != 0 && r.HAlign != 1, this);
         h->addWidget(h_left_);
         h->addWidget(h_centre_);
         h->addWidget(h_right_);
         auto* vertical = group("VerticalGb", "Vertical", this);
         auto* v = new QVBoxLayout(vertical);
-        v_base_ = radio("VerticalBase", "Base", r.v_align == 2, this);
-        v_centre_ = radio("VerticalCentered", "Centered", r.v_align == 1, this);
-        v_top_ = radio("VerticalTop", "Top", r.v_align != 1 && r.v_align != 2, this);
+        v_base_ = radio("VerticalBase", "Base", r.VAlign == 2, this);
+        v_centre_ = radio("VerticalCentered", "Centered", r.VAlign == 1, this);
+        v_top_ = radio("VerticalTop", "Top", r.VAlign != 1 && r.VAlign != 2, this);
         v->addWidget(v_base_);
         v->addWidget(v_centre_);
         v->addWidget(v_top_);
@@ -439,25 +425,25 @@ public:
 
         auto* font = group("FontGb", "Font", this);
         auto* font_form = new QFormLayout(font);
-        size_ = real_field("TextSize", r.text_height, this);
+        size_ = real_field("TextSize", r.TextHeight, this);
         size_->setToolTip("Text height in diagram units");
         font_form->addRow("Size", size_);
         foreground_ = new line_colour_panel("TextForeground", this);
-        foreground_->set_colour(r.foreground);
+        foreground_->set_colour(r.Foreground);
         font_form->addRow("Color", foreground_);
         angle_ = new QSpinBox(this);
         angle_->setObjectName("TextAngle");
         angle_->setRange(-1000000000, 1000000000);
-        angle_->setValue(spin_degrees(r.angle));
+        angle_->setValue(spin_degrees(r.Angle));
         font_form->addRow("Angle", angle_);
         look->addWidget(font);
 
         auto* background = group("BackgroundGb", "Background", this);
         auto* back_row = new QHBoxLayout(background);
-        opaque_ = radio("Opaque", "Opaque", r.opaque, this);
-        transparent_ = radio("Transparent", "Transparent", !r.opaque, this);
+        opaque_ = radio("Opaque", "Opaque", r.Opaque, this);
+        transparent_ = radio("Transparent", "Transparent", !r.Opaque, this);
         background_ = new line_colour_panel("TextBackground", this);
-        background_->set_colour(r.background);
+        background_->set_colour(r.Background);
         back_row->addWidget(opaque_);
         back_row->addWidget(transparent_);
         back_row->addWidget(background_, 1);
@@ -481,14 +467,14 @@ public:
         r.visible = visible_box()->isChecked();
         r.x = real_value(easting_, r.x);
         r.y = real_value(northing_, r.y);
-        r.text_height = real_value(size_, r.text_height);
-        r.angle = angle_->value();
-        r.text = field_text(caption_);
-        r.h_align = h_left_->isChecked() ? 0 : h_centre_->isChecked() ? 1 : 2;
-        r.v_align = v_base_->isChecked() ? 2 : v_centre_->isChecked() ? 1 : 0;
-        r.foreground = foreground_->colour();
-        r.opaque = opaque_->isChecked();
-        r.background = background_->colour();
+        r.TextHeight = real_value(size_, r.TextHeight);
+        r.Angle = angle_->value();
+        r.Text = field_text(caption_);
+        r.HAlign = h_left_->isChecked() ? 0 : h_centre_->isChecked() ? 1 : 2;
+        r.VAlign = v_base_->isChecked() ? 2 : v_centre_->isChecked() ? 1 : 0;
+        r.Foreground = foreground_->colour();
+        r.Opaque = opaque_->isChecked();
+        r.Background = background_->colour();
     }
 
 private:

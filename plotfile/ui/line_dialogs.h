@@ -18,19 +18,12 @@ class TVSPolyfill;
 class TVSScalebar;
 class TVsText;
 
-// What the text dialog edits of a text object.
-struct text_record {
+// What the text dialog edits of a text object: its look and text, its
+// layer, visibility and anchor.
+struct text_record : text_fields {
     int32_t layer = 0;
     bool visible = true;
     double x = 0, y = 0;  // the anchor
-    double text_height = 0;
-    double angle = 90;
-    std::string text;
-    int32_t h_align = 0;
-    int32_t v_align = 0;
-    int32_t foreground = 0;
-    bool opaque = false;
-    int32_t background = 16777215;
 };
 text_record text_record_of(const TVsText& object);
 // Sets the fields and the anchor and recomputes the box.

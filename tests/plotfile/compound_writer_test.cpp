@@ -184,10 +184,10 @@ TEST_F(compound_fixture, ArcHasAPointPerStepAndTheEndPointAgain)
     const auto first = records[0].as<plot_polyline_payload>();
     EXPECT_EQ(records[0].type, plot_polyline_type);
     EXPECT_EQ(first.layer, 5);
-    EXPECT_TRUE(same_line_type(first.line_type, blue));
-    EXPECT_EQ(first.caption.str(), "");
-    EXPECT_EQ(first.smoothing, 0);
-    EXPECT_EQ(first.embellishment, 0);
+    EXPECT_TRUE(same_line_type(first.LineType, blue));
+    EXPECT_EQ(first.Caption, "");
+    EXPECT_EQ(first.Smoothing, 0);
+    EXPECT_EQ(first.AppendageType, 0);
     const std::vector<xy_point> p = records[0].points();
     ASSERT_EQ(p.size(), 5u);  // 0, 30, 60, 90, then 90 again
     const double s = 5 * std::sqrt(3.0);
@@ -238,7 +238,7 @@ TEST_F(compound_fixture, ArrowIsALineToTheHeadAndATriangleOnLayerZero)
     const auto shaft = records[0].as<plot_line_payload>();
     ASSERT_EQ(records[0].type, plot_line_type);
     EXPECT_EQ(shaft.layer, 0);
-    EXPECT_TRUE(same_line_type(shaft.line_type, red));
+    EXPECT_TRUE(same_line_type(shaft.LineType, red));
     EXPECT_DOUBLE_EQ(shaft.x1, 0);
     EXPECT_DOUBLE_EQ(shaft.y1, 0);
     EXPECT_DOUBLE_EQ(shaft.x2, 8);
@@ -247,11 +247,11 @@ TEST_F(compound_fixture, ArrowIsALineToTheHeadAndATriangleOnLayerZero)
     ASSERT_EQ(records[1].type, plot_polyfill_type);
     const auto head = records[1].as<plot_polyfill_payload>();
     EXPECT_EQ(head.layer, 0);
-    EXPECT_EQ(head.fill, 1);
-    EXPECT_EQ(head.fill_colour, 255);
-    EXPECT_EQ(head.outline, 1);
-    EXPECT_TRUE(same_line_type(head.outline_type, red));
-    EXPECT_EQ(head.pattern, 0);
+    EXPECT_EQ(head.FillBackground, 1);
+    EXPECT_EQ(head.BackgroundColour, 255);
+    EXPECT_EQ(head.Border, 1);
+    EXPECT_TRUE(same_line_type(head.LineType, red));
+    EXPECT_EQ(head.PatternFill, 0);
     const auto corners = records[1].points();
     ASSERT_EQ(corners.size(), 3u);
     // The base centre lies 2 from the tip towards the tail; the corners
@@ -261,7 +261,7 @@ TEST_F(compound_fixture, ArrowIsALineToTheHeadAndATriangleOnLayerZero)
     expect_near_point(corners[2], {10, 0}, "tip");
 
     const auto south = records[3].as<plot_polyfill_payload>();
-    EXPECT_EQ(south.fill, 0);
+    EXPECT_EQ(south.FillBackground, 0);
     const auto south_corners = records[3].points();
     ASSERT_EQ(south_corners.size(), 3u);
     expect_near_point(south_corners[0], {4.5, 2}, "south corner 1");
@@ -321,20 +321,20 @@ TEST_F(compound_fixture, BearingTickLabelsAreAlignedByTheirAzimuth)
         ASSERT_EQ(records[2 * i].type, plot_line_type);
         const auto spoke = records[2 * i].as<plot_line_payload>();
         EXPECT_EQ(spoke.layer, 0);
-        EXPECT_TRUE(same_line_type(spoke.line_type, line_type(0, 1, 32768)));
+        EXPECT_TRUE(same_line_type(spoke.LineType, line_type(0, 1, 32768)));
         expect_near_point({spoke.x1, spoke.y1}, {50, 60}, "centre");
         expect_near_point({spoke.x2, spoke.y2}, end, "end");
         ASSERT_EQ(records[2 * i + 1].type, plot_text_type);
         const auto label = records[2 * i + 1].as<plot_text_payload>();
         EXPECT_EQ(label.layer, 4);
-        EXPECT_EQ(label.h_align, c.h_align);
-        EXPECT_EQ(label.v_align, c.v_align);
-        EXPECT_NEAR(label.angle, c.angle, 1e-9);
-        EXPECT_DOUBLE_EQ(label.height, 3);
-        EXPECT_EQ(label.colour, 32768);
-        EXPECT_EQ(label.opaque, 1);
-        EXPECT_EQ(label.background, 255);
-        EXPECT_EQ(label.text.str(), "N");
+        EXPECT_EQ(label.HAlign, c.h_align);
+        EXPECT_EQ(label.VAlign, c.v_align);
+        EXPECT_NEAR(label.Angle, c.angle, 1e-9);
+        EXPECT_DOUBLE_EQ(label.TextHeight, 3);
+        EXPECT_EQ(label.Foreground, 32768);
+        EXPECT_EQ(label.Opaque, 1);
+        EXPECT_EQ(label.Background, 255);
+        EXPECT_EQ(label.Text, "N");
         expect_near_point({label.x, label.y}, end, "label");
     }
 }
@@ -351,10 +351,10 @@ TEST_F(compound_fixture, PointListFillUsesTheCurrentListWithoutBorderOrPattern)
     ASSERT_EQ(records.size(), 1u);
     const auto fill = records[0].as<plot_polyfill_payload>();
     EXPECT_EQ(fill.layer, 3);
-    EXPECT_EQ(fill.fill, 1);
-    EXPECT_EQ(fill.fill_colour, 65535);
-    EXPECT_EQ(fill.outline, 0);
-    EXPECT_EQ(fill.pattern, 0);
+    EXPECT_EQ(fill.FillBackground, 1);
+    EXPECT_EQ(fill.BackgroundColour, 65535);
+    EXPECT_EQ(fill.Border, 0);
+    EXPECT_EQ(fill.PatternFill, 0);
     EXPECT_EQ(records[0].points().size(), 3u);
     EXPECT_EQ(w->points.Count(), 0);
 }
@@ -369,18 +369,18 @@ TEST_F(compound_fixture, MessageIsATextInAClosedFrame)
     EXPECT_EQ(text.layer, 0);
     EXPECT_DOUBLE_EQ(text.x, 0);
     EXPECT_DOUBLE_EQ(text.y, 0);
-    EXPECT_DOUBLE_EQ(text.height, 10);
-    EXPECT_DOUBLE_EQ(text.angle, 45);
-    EXPECT_EQ(text.h_align, 1);
-    EXPECT_EQ(text.v_align, 2);
-    EXPECT_EQ(text.colour, 0);
-    EXPECT_EQ(text.background, white);
-    EXPECT_EQ(text.text.str(), "Nothing to draw");
+    EXPECT_DOUBLE_EQ(text.TextHeight, 10);
+    EXPECT_DOUBLE_EQ(text.Angle, 45);
+    EXPECT_EQ(text.HAlign, 1);
+    EXPECT_EQ(text.VAlign, 2);
+    EXPECT_EQ(text.Foreground, 0);
+    EXPECT_EQ(text.Background, white);
+    EXPECT_EQ(text.Text, "Nothing to draw");
 
     ASSERT_EQ(records[1].type, plot_polyline_type);
     const auto frame = records[1].as<plot_polyline_payload>();
     EXPECT_EQ(frame.layer, 0);
-    EXPECT_TRUE(same_line_type(frame.line_type, default_line_type));
+    EXPECT_TRUE(same_line_type(frame.LineType, default_line_type));
     const auto p = records[1].points();
     ASSERT_EQ(p.size(), 5u);
     // Around the text's box: its four corners, closed.
@@ -401,15 +401,15 @@ TEST_F(compound_fixture, LabelIsOneVisibleText)
     ASSERT_EQ(records.size(), 1u);
     const auto t = records[0].as<plot_text_payload>();
     EXPECT_EQ(t.layer, 2);
-    EXPECT_EQ(t.h_align, 2);
+    EXPECT_EQ(t.HAlign, 2);
     EXPECT_DOUBLE_EQ(t.x, 7);
     EXPECT_DOUBLE_EQ(t.y, 8);
-    EXPECT_DOUBLE_EQ(t.angle, 0);
-    EXPECT_DOUBLE_EQ(t.height, 4);
-    EXPECT_EQ(t.v_align, 1);
-    EXPECT_EQ(t.colour, 255);
-    EXPECT_EQ(t.opaque, 1);
-    EXPECT_EQ(t.background, 65280);
+    EXPECT_DOUBLE_EQ(t.Angle, 0);
+    EXPECT_DOUBLE_EQ(t.TextHeight, 4);
+    EXPECT_EQ(t.VAlign, 1);
+    EXPECT_EQ(t.Foreground, 255);
+    EXPECT_EQ(t.Opaque, 1);
+    EXPECT_EQ(t.Background, 65280);
     EXPECT_EQ(t.box.visible, 1);
 }
 
@@ -427,14 +427,14 @@ TEST_F(compound_fixture, SectorsRunFromTheSmallerAzimuthWithoutWrappingThroughNo
 
     const auto wedge = records[0].as<plot_polyfill_payload>();
     EXPECT_EQ(wedge.layer, 6);
-    EXPECT_EQ(wedge.fill, 1);
-    EXPECT_EQ(wedge.fill_colour, 65280);
-    EXPECT_EQ(wedge.outline, 1);
-    EXPECT_TRUE(same_line_type(wedge.outline_type, border));
-    EXPECT_EQ(wedge.pattern, 1);
-    EXPECT_EQ(wedge.pattern_number, 12);
-    EXPECT_TRUE(same_line_type(wedge.pattern_type, pattern));
-    EXPECT_DOUBLE_EQ(wedge.pattern_density, 2.5);
+    EXPECT_EQ(wedge.FillBackground, 1);
+    EXPECT_EQ(wedge.BackgroundColour, 65280);
+    EXPECT_EQ(wedge.Border, 1);
+    EXPECT_TRUE(same_line_type(wedge.LineType, border));
+    EXPECT_EQ(wedge.PatternFill, 1);
+    EXPECT_EQ(wedge.PatternNumber, 12);
+    EXPECT_TRUE(same_line_type(wedge.PatternLineType, pattern));
+    EXPECT_DOUBLE_EQ(wedge.PatternSize, 2.5);
     EXPECT_EQ(wedge.box.visible, 1);
     const auto wp = records[0].points();
     // Outer points 10, 11, ..., 349, then 350, then the centre: the long
@@ -451,7 +451,7 @@ TEST_F(compound_fixture, SectorsRunFromTheSmallerAzimuthWithoutWrappingThroughNo
     for (int i = 0; i < 4; ++i) expect_near_point(ap[i], at_azimuth(0, 0, i, 10), "outer " + std::to_string(i));
     for (int i = 0; i < 4; ++i)
         expect_near_point(ap[4 + i], at_azimuth(0, 0, 3 - i, 5), "inner " + std::to_string(3 - i));
-    EXPECT_EQ(records[1].as<plot_polyfill_payload>().fill, 0);
+    EXPECT_EQ(records[1].as<plot_polyfill_payload>().FillBackground, 0);
 
     const auto fp = records[2].points();
     // 0, 1, 2, then 2.5, then the centre.
@@ -517,7 +517,7 @@ TEST_F(compound_fixture, StrikeDipSymbolsAndTheirLabels)
         SCOPED_TRACE("azimuth " + std::to_string(c.azimuth) + " value " + std::to_string(c.value));
         const auto strike = records[3 * i].as<plot_line_payload>();
         EXPECT_EQ(strike.layer, 3);
-        EXPECT_TRUE(same_line_type(strike.line_type, lt));
+        EXPECT_TRUE(same_line_type(strike.LineType, lt));
         expect_near_point({strike.x1, strike.y1}, at_azimuth(100, 100, c.azimuth - 180, 10), "strike start");
         expect_near_point({strike.x2, strike.y2}, at_azimuth(100, 100, c.azimuth, 10), "strike end");
         const auto tick = records[3 * i + 1].as<plot_line_payload>();
@@ -527,13 +527,13 @@ TEST_F(compound_fixture, StrikeDipSymbolsAndTheirLabels)
         ASSERT_EQ(records[3 * i + 2].type, plot_text_type);
         const auto label = records[3 * i + 2].as<plot_text_payload>();
         EXPECT_EQ(label.layer, 0);
-        EXPECT_EQ(label.text.str(), c.text);
-        EXPECT_DOUBLE_EQ(label.height, 2);
-        EXPECT_DOUBLE_EQ(label.angle, 90);
-        EXPECT_EQ(label.h_align, 0);
-        EXPECT_EQ(label.v_align, 2);
-        EXPECT_EQ(label.colour, 0);
-        EXPECT_EQ(label.background, white);
+        EXPECT_EQ(label.Text, c.text);
+        EXPECT_DOUBLE_EQ(label.TextHeight, 2);
+        EXPECT_DOUBLE_EQ(label.Angle, 90);
+        EXPECT_EQ(label.HAlign, 0);
+        EXPECT_EQ(label.VAlign, 2);
+        EXPECT_EQ(label.Foreground, 0);
+        EXPECT_EQ(label.Background, white);
         expect_near_point({label.x, label.y}, at_azimuth(100, 100, c.label_azimuth, c.label_distance), "label");
     }
     // A hand-worked position: azimuth 0, size 10 puts the label 6 from
@@ -604,7 +604,7 @@ TEST_F(compound_fixture, TriangleEdgesDrawEveryTriangleTheFirstIncluded)
         SCOPED_TRACE("edge " + std::to_string(i));
         const auto l = records[i].as<plot_line_payload>();
         EXPECT_EQ(l.layer, expected[i].layer);
-        EXPECT_TRUE(same_line_type(l.line_type, lt));
+        EXPECT_TRUE(same_line_type(l.LineType, lt));
         EXPECT_DOUBLE_EQ(l.x1, expected[i].x1);
         EXPECT_DOUBLE_EQ(l.y1, expected[i].y1);
         EXPECT_DOUBLE_EQ(l.x2, expected[i].x2);

@@ -60,7 +60,7 @@ void write_raw_plot(const std::string& file, const std::vector<raw_record>& reco
 template <typename P>
 std::string bytes_of(const P& p)
 {
-    return std::string(reinterpret_cast<const char*>(&p), sizeof p);
+    return encode_payload(p);
 }
 
 std::string points_blob(const std::vector<xy_point>& points)
@@ -130,11 +130,11 @@ TEST_F(ObjectReader, EveryRecordKindSavesAsTheRecordItWasReadFrom)
         }
         if (r.type == plot_polyfill_type) {
             uint64_t blob_size = 0;
-            std::memcpy(&blob_size, r.payload.data() + offsetof(plot_polyfill_payload, blob_size), sizeof blob_size);
+            std::memcpy(&blob_size, r.payload.data() + payload_offset<plot_polyfill_payload>(&plot_polyfill_payload::blob_size), sizeof blob_size);
             ASSERT_EQ(blob_size, 5 * sizeof(xy_point));
             EXPECT_EQ(r.blob.substr(0, 16), r.blob.substr(64, 16)) << "the sample's polygon is closed";
             blob_size -= sizeof(xy_point);
-            std::memcpy(r.payload.data() + offsetof(plot_polyfill_payload, blob_size), &blob_size, sizeof blob_size);
+            std::memcpy(r.payload.data() + payload_offset<plot_polyfill_payload>(&plot_polyfill_payload::blob_size), &blob_size, sizeof blob_size);
             r.blob.resize(blob_size);
             ++normalised;
         }

@@ -39,12 +39,17 @@ sample_layers write_every_kind(const std::string& path)
     w.points.Add({95, 30});
     w.points.Add({72, 26});
     w.points.Add({70, 5});  // closing vertex
-    w.write_polyfill(0, true, 0x00E0FF, true, lt(0, 2, 0x000080), true, 3, lt(0, 1, 0x404040), 2.0, true);
+    w.write_polyfill(0, lt(0, 2, 0x000080), polyfill_fields{.FillBackground = true, .BackgroundColour = 0x00E0FF,
+                     .Border = true, .PatternFill = true, .PatternNumber = 3, .PatternLineType = lt(0, 1, 0x404040),
+                     .PatternSize = 2.0}, true);
 
     double a, b, c, d;
-    w.write_text(l.geology, 0, 110, 28, 90, 6, 0, 0x0000C0, true, 0xE0FFFF, "Clay 12m", a, b, c, d, true);
-    w.write_text(0, 1, 150, 20, 60, 5, 2, 0x000000, false, 0, "tilted", a, b, c, d, true);
-    w.write_text(0, 0, 170, 10, 90, 4, 0, 0, false, 0, "hidden text", a, b, c, d, false);
+    w.write_text(l.geology, {110, 28}, text_fields{.TextHeight = 6, .Angle = 90, .HAlign = 0, .VAlign = 0,
+                 .Foreground = 0x0000C0, .Opaque = true, .Background = 0xE0FFFF, .Text = "Clay 12m"}, a, b, c, d, true);
+    w.write_text(0, {150, 20}, text_fields{.TextHeight = 5, .Angle = 60, .HAlign = 1, .VAlign = 2, .Foreground = 0x000000,
+                 .Opaque = false, .Background = 0, .Text = "tilted"}, a, b, c, d, true);
+    w.write_text(0, {170, 10}, text_fields{.TextHeight = 4, .Angle = 90, .HAlign = 0, .VAlign = 0, .Foreground = 0,
+                 .Opaque = false, .Background = 0, .Text = "hidden text"}, a, b, c, d, false);
 
     w.write_circle(0, true, 20, 50, 9, 0xFF8000, true, lt(0, 2, 0x000000), true);
 
@@ -80,8 +85,10 @@ sample_layers write_every_kind(const std::string& path)
     w.points.Add({120, 100});
     w.points.Add({140, 82});
     w.points.Add({160, 104});
-    w.write_polyline(l.geology, lt(0, 3, 0x008000), "Fault", 0x008000, 3, true, 0xFFFFFF, 40, 12.5, 0, 1, 2, 10, 3,
-                     true);
+    w.write_polyline(l.geology, lt(0, 3, 0x008000), polyline_fields{.Caption = "Fault", .CaptionFontColour = 0x008000,
+                     .CaptionFontSize = 3, .CaptionOpaque = true, .CaptionBackground = 0xFFFFFF, .CaptionSpacing = 40,
+                     .Z = 12.5, .Smoothing = 0, .AppendageType = 1, .AppendageSize = 2, .AppendageSpacing = 10,
+                     .SymbolNumber = 3}, true);
 
     w.table_rows.AddRow("Depth", "12.5");
     w.table_rows.AddRow("Unit", "Clay");

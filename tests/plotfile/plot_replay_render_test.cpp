@@ -50,14 +50,19 @@ void write_map(g_primal_object& w, const std::string& file)
     // A river with its name, and a fault with its teeth.
     for (const xy_point& p : {xy_point{0, 60}, {15, 55}, {30, 58}, {45, 50}, {60, 45}, {75, 48}, {100, 40}})
         w.points.Add(p);
-    w.write_polyline(0, lt(0, 2, windows_rgb(0, 0, 160)), "Long River", windows_rgb(0, 0, 160), 3, false, 0, 30, 0, 1,
-                     0, 0, 0, 0, true);
+    w.write_polyline(0, lt(0, 2, windows_rgb(0, 0, 160)), polyline_fields{.Caption = "Long River",
+                     .CaptionFontColour = windows_rgb(0, 0, 160), .CaptionFontSize = 3, .CaptionOpaque = false,
+                     .CaptionBackground = 0, .CaptionSpacing = 30, .Z = 0, .Smoothing = 1, .AppendageType = 0,
+                     .AppendageSize = 0, .AppendageSpacing = 0, .SymbolNumber = 0}, true);
     for (const xy_point& p : {xy_point{20, 5}, {35, 25}, {45, 40}, {70, 75}}) w.points.Add(p);
-    w.write_polyline(0, lt(0, 1, 0), "", 0, 1, false, 0, 0, 0, 0, 5, 2.5, 6, 0, true);
+    w.write_polyline(0, lt(0, 1, 0), polyline_fields{.Caption = "", .CaptionFontColour = 0, .CaptionFontSize = 1,
+                     .CaptionOpaque = false, .CaptionBackground = 0, .CaptionSpacing = 0, .Z = 0, .Smoothing = 0,
+                     .AppendageType = 5, .AppendageSize = 2.5, .AppendageSpacing = 6, .SymbolNumber = 0}, true);
     // Boreholes.
     for (const xy_point& p : {xy_point{25, 30}, {55, 65}, {80, 20}}) w.write_symbol(0, lt(0, 1, 0), p.x, p.y, 2, 4, 4, 0, true);
     double l, t, r, b;
-    w.write_text(0, 1, 50, 88, 90, 5, 1, 0, false, 0, "Riverside site", l, t, r, b, true);
+    w.write_text(0, {50, 88}, text_fields{.TextHeight = 5, .Angle = 90, .HAlign = 1, .VAlign = 1, .Foreground = 0,
+                 .Opaque = false, .Background = 0, .Text = "Riverside site"}, l, t, r, b, true);
     w.write_scalebar(0, {0, -8}, {50, -8}, scalebar_fields{.Value1 = 0, .Value2 = 50, .ReferenceLength = 0,
                      .AxisLineType = lt(0, 1, 0), .LabelFG = 0, .LabelOpaque = false, .LabelBG = 0,
                      .LabelsRight = true, .EndCaption = "m", .CharSize = 2.5, .LabelsParallel = true, .TickSize = 1.5,
@@ -154,7 +159,10 @@ TEST_F(ReplayRender, LegendsAndScaleBarsArePaintedIntoAPicture)
     for (int kind = 1; kind <= 8; ++kind) {
         const double y = -20 - kind * 6;
         for (const xy_point& p : {xy_point{75, y}, {90, y + 3}, {105, y}, {120, y + 2}}) w.points.Add(p);
-        w.write_polyline(0, lt(0, 1, windows_rgb(0, 90, 0)), "", 0, 1, false, 0, 0, 0, 1, kind, 1.5, 4, 7, true);
+        w.write_polyline(0, lt(0, 1, windows_rgb(0, 90, 0)), polyline_fields{.Caption = "", .CaptionFontColour = 0,
+                         .CaptionFontSize = 1, .CaptionOpaque = false, .CaptionBackground = 0, .CaptionSpacing = 0,
+                         .Z = 0, .Smoothing = 1, .AppendageType = kind, .AppendageSize = 1.5, .AppendageSpacing = 4,
+                         .SymbolNumber = 7}, true);
     }
     w.finish();
 

@@ -103,14 +103,19 @@ void write_primitives(g_primal_object& w, const std::string& file)
     w.points.Add({0, 20});
     w.points.Add({10, 20});
     w.points.Add({5, 30});
-    w.write_polyfill(-1, true, 0x00FF00, true, lt(1, 2, 0x0000FF), true, 17, lt(0, 1, 0xFF0000), 2.5, true);
+    w.write_polyfill(-1, lt(1, 2, 0x0000FF), polyfill_fields{.FillBackground = true, .BackgroundColour = 0x00FF00,
+                     .Border = true, .PatternFill = true, .PatternNumber = 17, .PatternLineType = lt(0, 1, 0xFF0000),
+                     .PatternSize = 2.5}, true);
     // Hidden polyfill with a blob: the next record must still be found.
     w.points.Add({1, 1});
     w.points.Add({2, 2});
     w.points.Add({3, 1});
-    w.write_polyfill(0, true, 0, false, thin, false, 0, thin, 1, false);
+    w.write_polyfill(0, thin, polyfill_fields{.FillBackground = true, .BackgroundColour = 0, .Border = false,
+                     .PatternFill = false, .PatternNumber = 0, .PatternLineType = thin, .PatternSize = 1}, false);
     double l, t, r, b;
-    w.write_text(12345, 1, 50, 50, 45, 4, 2, 0x123456, true, 0x654321, "Borehole 7", l, t, r, b, true);
+    w.write_text(12345, {50, 50}, text_fields{.TextHeight = 4, .Angle = 45, .HAlign = 1, .VAlign = 2,
+                 .Foreground = 0x123456, .Opaque = true, .Background = 0x654321, .Text = "Borehole 7"}, l, t, r, b,
+                 true);
     w.write_circle(0, true, 60, 10, 5, 0xABCDEF, true, lt(2, 3, 0x111111), true);
     w.write_line(0, lt(3, 1, 0x222222), 0, -5, 40, -5, true);
     w.write_line(0, thin, 0, -6, 40, -6, false);
@@ -307,13 +312,17 @@ void set_points(g_primal_object& w, const std::vector<xy_point>& pts)
 TEST_F(ReplayTest, PolylinesNeedTwoPointsAndSmoothFromThePreviousPass)
 {
     set_points(sink, {{0, 0}});
-    sink.draw_polyline(0, thin, "", 0, 1, false, 0, 0, 0, 0, 0, 0, 0, 0);
+    sink.draw_polyline(0, thin, polyline_fields{.Caption = "", .CaptionFontColour = 0, .CaptionFontSize = 1,
+                       .CaptionOpaque = false, .CaptionBackground = 0, .CaptionSpacing = 0, .Z = 0, .Smoothing = 0,
+                       .AppendageType = 0, .AppendageSize = 0, .AppendageSpacing = 0, .SymbolNumber = 0});
     EXPECT_TRUE(sink.events.empty());
 
     // Two passes over (0,0) (3,3) (6,0) (9,3). Had the first pass used its
     // own new (3, 1) for the next point, that point would be (6, 4/3).
     set_points(sink, {{0, 0}, {3, 3}, {6, 0}, {9, 3}});
-    sink.draw_polyline(0, thin, "", 0, 1, false, 0, 0, 0, 2, 0, 0, 0, 0);
+    sink.draw_polyline(0, thin, polyline_fields{.Caption = "", .CaptionFontColour = 0, .CaptionFontSize = 1,
+                       .CaptionOpaque = false, .CaptionBackground = 0, .CaptionSpacing = 0, .Z = 0, .Smoothing = 2,
+                       .AppendageType = 0, .AppendageSize = 0, .AppendageSpacing = 0, .SymbolNumber = 0});
     ASSERT_EQ(sink.events.size(), 1u);
     const event& run = sink.events[0];
     ASSERT_EQ(run.pts.size(), 4u);
@@ -375,7 +384,10 @@ TEST_F(ReplayTest, CaptionsSkipBentStretchesAndSitOnTheChordOfStraightOnes)
         SCOPED_TRACE(c.what);
         sink.events.clear();
         set_points(sink, c.line);
-        sink.draw_polyline(0, thin, "A", red, 2.048, true, white, c.spacing, 0, 0, 0, 0, 0, 0);
+        sink.draw_polyline(0, thin, polyline_fields{.Caption = "A", .CaptionFontColour = red, .CaptionFontSize = 2.048,
+                           .CaptionOpaque = true, .CaptionBackground = white, .CaptionSpacing = c.spacing, .Z = 0,
+                           .Smoothing = 0, .AppendageType = 0, .AppendageSize = 0, .AppendageSpacing = 0,
+                           .SymbolNumber = 0});
         const std::vector<event> texts = sink.of("text");
         ASSERT_EQ(texts.size(), c.anchor.size());
         if (!texts.empty()) {
@@ -406,7 +418,10 @@ TEST_F(ReplayTest, CaptionsOneAfterAnotherMoveAndAddVertices)
 {
     const double w = (blank_units + a_units + blank_units) / 1000.0;
     set_points(sink, {{0, 0}, {1.26, 0.15}, {2.5, 0}, {20, 0}});
-    sink.draw_polyline(0, thin, "A", red, 2.048, false, white, 0, 0, 0, 0, 0, 0, 0);
+    sink.draw_polyline(0, thin, polyline_fields{.Caption = "A", .CaptionFontColour = red, .CaptionFontSize = 2.048,
+                       .CaptionOpaque = false, .CaptionBackground = white, .CaptionSpacing = 0, .Z = 0,
+                       .Smoothing = 0, .AppendageType = 0, .AppendageSize = 0, .AppendageSpacing = 0,
+                       .SymbolNumber = 0});
     const std::vector<event> texts = sink.of("text");
     ASSERT_EQ(texts.size(), 7u);
     for (size_t k = 0; k < texts.size(); ++k)
@@ -449,7 +464,10 @@ TEST_F(ReplayTest, EachEmbellishmentKindStandsWhereItsSideAndDirectionSay)
         SCOPED_TRACE("kind " + std::to_string(c.kind));
         sink.events.clear();
         set_points(sink, {{0, 0}, {10, 0}, {14, 0}});
-        sink.draw_polyline(0, lt(0, 1, blue), "", 0, 1, false, 0, 0, 0, 0, c.kind, 2, 8, 0);
+        sink.draw_polyline(0, lt(0, 1, blue), polyline_fields{.Caption = "", .CaptionFontColour = 0, .CaptionFontSize = 1,
+                           .CaptionOpaque = false, .CaptionBackground = 0, .CaptionSpacing = 0, .Z = 0,
+                           .Smoothing = 0, .AppendageType = c.kind, .AppendageSize = 2, .AppendageSpacing = 8,
+                           .SymbolNumber = 0});
         ASSERT_EQ(sink.events.size(), 2u) << "the run, then one embellishment at the vertex 10 along";
         const event& e = sink.events[1];
         EXPECT_EQ(e.kind, c.primitive);
@@ -460,7 +478,9 @@ TEST_F(ReplayTest, EachEmbellishmentKindStandsWhereItsSideAndDirectionSay)
     // Symbols: symbol 2 (a triangle) 2 wide and high, turned to the line.
     sink.events.clear();
     set_points(sink, {{0, 0}, {10, 0}, {14, 0}});
-    sink.draw_polyline(0, thin, "", 0, 1, false, 0, 0, 0, 0, 8, 2, 8, 2);
+    sink.draw_polyline(0, thin, polyline_fields{.Caption = "", .CaptionFontColour = 0, .CaptionFontSize = 1,
+                       .CaptionOpaque = false, .CaptionBackground = 0, .CaptionSpacing = 0, .Z = 0, .Smoothing = 0,
+                       .AppendageType = 8, .AppendageSize = 2, .AppendageSpacing = 8, .SymbolNumber = 2});
     EXPECT_EQ(sink.of("line").size(), 3u);
 }
 
@@ -469,7 +489,9 @@ TEST_F(ReplayTest, EmbellishmentsFollowTheSpacingAlongTheLine)
     // Vertices every 3 along, spacing 5: the distance reaches 5 at 6
     // (restart), then at 12 and 18.
     set_points(sink, {{0, 0}, {3, 0}, {6, 0}, {9, 0}, {12, 0}, {15, 0}, {18, 0}});
-    sink.draw_polyline(0, thin, "", 0, 1, false, 0, 0, 0, 0, 1, 1, 5, 0);
+    sink.draw_polyline(0, thin, polyline_fields{.Caption = "", .CaptionFontColour = 0, .CaptionFontSize = 1,
+                       .CaptionOpaque = false, .CaptionBackground = 0, .CaptionSpacing = 0, .Z = 0, .Smoothing = 0,
+                       .AppendageType = 1, .AppendageSize = 1, .AppendageSpacing = 5, .SymbolNumber = 0});
     std::vector<double> at;
     for (const event& e : sink.of("line")) at.push_back(e.pts[0].x);
     EXPECT_EQ(at, (std::vector<double>{6, 12, 18}));
@@ -484,7 +506,10 @@ TEST_F(ReplayTest, EmbellishmentsAndSymbolsGolden)
         w->points.Add({10, y});
         w->points.Add({20, y + 5});
         w->points.Add({30, y});
-        w->write_polyline(0, lt(0, 1, 0x202020 + kind), "", 0, 1, false, 0, 0, 0, 0, kind, 2, 4, 2, true);
+        w->write_polyline(0, lt(0, 1, 0x202020 + kind), polyline_fields{.Caption = "", .CaptionFontColour = 0,
+                          .CaptionFontSize = 1, .CaptionOpaque = false, .CaptionBackground = 0, .CaptionSpacing = 0,
+                          .Z = 0, .Smoothing = 0, .AppendageType = kind, .AppendageSize = 2, .AppendageSpacing = 4,
+                          .SymbolNumber = 2}, true);
     }
     // Symbols at several rotations and the empty symbol 0, drawn as a dot.
     for (int i = 0; i < 4; ++i) w->write_symbol(0, thin, 50, i * 20, 2 + i, 6, 4, i * 30, true);
@@ -493,7 +518,10 @@ TEST_F(ReplayTest, EmbellishmentsAndSymbolsGolden)
     w->points.Add({20, 210});
     w->points.Add({40, 200});
     w->points.Add({60, 215});
-    w->write_polyline(0, thin, "100 m", 0x0000FF, 3, true, white, 5, 100, 2, 2, 1.5, 3, 0, true);
+    w->write_polyline(0, thin, polyline_fields{.Caption = "100 m", .CaptionFontColour = 0x0000FF, .CaptionFontSize = 3,
+                      .CaptionOpaque = true, .CaptionBackground = white, .CaptionSpacing = 5, .Z = 100,
+                      .Smoothing = 2, .AppendageType = 2, .AppendageSize = 1.5, .AppendageSpacing = 3,
+                      .SymbolNumber = 0}, true);
     w->finish();
     replay(path("embellish.vs6"));
     expect_golden(sink.lines(), "embellishments.txt");

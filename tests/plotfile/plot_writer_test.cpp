@@ -288,9 +288,10 @@ TEST_F(PlotWriter, EveryRecordKindDecodesWithTheExactSizesAndAgreesWithAnOutside
         f.set("layer", 0).set("fill", 1).set("fill_colour", 0x0000FF).set("outline", 1).lt("outline_type", 1, 2, 0x00FF00);
         f.set("pattern", 1).set("pattern_number", 17).lt("pattern_type", 3, 4, 0xFF0000).set("pattern_density", 2.5);
         f.set("blob_size", 48).box(1, 10, 20, 30, 40);
-        w->write_polyfill(f.i("layer"), f.b("fill"), f.i("fill_colour"), f.b("outline"), f.l("outline_type"),
-                          f.b("pattern"), static_cast<int16_t>(f.i("pattern_number")), f.l("pattern_type"),
-                          f.d("pattern_density"), true);
+        w->write_polyfill(f.i("layer"), f.l("outline_type"), polyfill_fields{.FillBackground = f.b("fill"),
+                          .BackgroundColour = f.i("fill_colour"), .Border = f.b("outline"),
+                          .PatternFill = f.b("pattern"), .PatternNumber = static_cast<int16_t>(f.i("pattern_number")),
+                          .PatternLineType = f.l("pattern_type"), .PatternSize = f.d("pattern_density")}, true);
         expected.push_back({36, f});
     }
     EXPECT_EQ(w->points.Count(), 0) << "the list is emptied after writing";
@@ -302,8 +303,10 @@ TEST_F(PlotWriter, EveryRecordKindDecodesWithTheExactSizesAndAgreesWithAnOutside
         f.set("layer", geology).set("x", 100).set("y", 200).set("height", 12.5).set("angle", 60.4).set("h_align", 1);
         f.set("v_align", 2).set("colour", 0x123456).set("opaque", 1).set("background", 0x654321);
         f.text("text", "Borehole BH-7 (clay)");
-        w->write_text(f.i("layer"), f.i("h_align"), f.d("x"), f.d("y"), f.d("angle"), f.d("height"), f.i("v_align"),
-                      f.i("colour"), f.b("opaque"), f.i("background"), f.s("text"), left, top, right, bottom, false);
+        w->write_text(f.i("layer"), {f.d("x"), f.d("y")}, text_fields{.TextHeight = f.d("height"), .Angle = f.d("angle"),
+                      .HAlign = f.i("h_align"), .VAlign = f.i("v_align"), .Foreground = f.i("colour"),
+                      .Opaque = f.b("opaque"), .Background = f.i("background"), .Text = f.s("text")}, left, top,
+                      right, bottom, false);
         f.box(0, left, bottom, right, top);
         expected.push_back({37, f});
     }
@@ -429,10 +432,14 @@ TEST_F(PlotWriter, EveryRecordKindDecodesWithTheExactSizesAndAgreesWithAnOutside
         f.set("caption_spacing", 50).set("elevation", 100).set("smoothing", 2).set("embellishment", 5);
         f.set("embellishment_size", 0.5).set("embellishment_spacing", 4).set("symbol_number", 14);
         f.set("blob_size", 64).box(1, 0, -5, 30, 5);
-        w->write_polyline(f.i("layer"), f.l("line_type"), f.s("caption"), f.i("caption_colour"), f.d("caption_height"),
-                          f.b("caption_opaque"), f.i("caption_background"), f.d("caption_spacing"), f.d("elevation"),
-                          f.i("smoothing"), f.i("embellishment"), f.d("embellishment_size"),
-                          f.d("embellishment_spacing"), f.i("symbol_number"), true);
+        w->write_polyline(f.i("layer"), f.l("line_type"), polyline_fields{.Caption = f.s("caption"),
+                          .CaptionFontColour = f.i("caption_colour"), .CaptionFontSize = f.d("caption_height"),
+                          .CaptionOpaque = f.b("caption_opaque"), .CaptionBackground = f.i("caption_background"),
+                          .CaptionSpacing = f.d("caption_spacing"), .Z = f.d("elevation"),
+                          .Smoothing = f.i("smoothing"), .AppendageType = f.i("embellishment"),
+                          .AppendageSize = f.d("embellishment_size"),
+                          .AppendageSpacing = f.d("embellishment_spacing"), .SymbolNumber = f.i("symbol_number")},
+                          true);
         expected.push_back({44, f});
     }
 
@@ -697,18 +704,20 @@ TEST_F(PlotWriter, TextRecordsCutLongTextsAndMeasureWhatTheyKeep)
     const std::string long_text(300, 'W');
     w->begin_plot(path("text.vs6"));
     double left, top, right, bottom;
-    w->write_text(-1, 0, 0, 0, 90, 10, 0, 0, false, 0, long_text, left, top, right, bottom, true);
+    w->write_text(-1, {0, 0}, text_fields{.TextHeight = 10, .Angle = 90, .HAlign = 0, .VAlign = 0, .Foreground = 0,
+                  .Opaque = false, .Background = 0, .Text = long_text}, left, top, right, bottom, true);
     double kept_width, cap;
     w->text_size(std::string(255, 'W'), 10, kept_width, cap);
     double l2, t2, r2, b2;
     w->text_box(90, 10, 0, 0, std::string(255, 'W'), 0, 0, l2, t2, r2, b2);
     EXPECT_EQ(right, r2);
-    EXPECT_EQ(w->text_rec.text.length, 255);
-    EXPECT_EQ(w->text_rec.text.str(), std::string(255, 'W'));
+    EXPECT_EQ(w->text_rec.Text.length(), 255u);
+    EXPECT_EQ(w->text_rec.Text, std::string(255, 'W'));
 
     // An empty text writes nothing.
     const uint64_t size = w->size();
-    w->write_text(-1, 0, 0, 0, 90, 10, 0, 0, false, 0, "", left, top, right, bottom, true);
+    w->write_text(-1, {0, 0}, text_fields{.TextHeight = 10, .Angle = 90, .HAlign = 0, .VAlign = 0, .Foreground = 0,
+                  .Opaque = false, .Background = 0, .Text = ""}, left, top, right, bottom, true);
     EXPECT_EQ(w->size(), size);
     w->finish();
 }
@@ -734,7 +743,8 @@ TEST_F(PlotWriter, LongTextsAreCutBetweenCharacters)
     for (const row& r : rows) {
         std::string text = r.prefix;
         for (int i = 0; i < 200; ++i) text += r.character;
-        w->write_text(-1, 0, 0, 0, 0, 10, 0, 0, false, 0, text, left, top, right, bottom, true);
+        w->write_text(-1, {0, 0}, text_fields{.TextHeight = 10, .Angle = 0, .HAlign = 0, .VAlign = 0, .Foreground = 0,
+                      .Opaque = false, .Background = 0, .Text = text}, left, top, right, bottom, true);
     }
     w->finish();
     const QJsonObject decoded = decode_with_python(plot);
@@ -774,16 +784,21 @@ TEST_F(PlotWriter, ListWritersNeedEnoughElementsAndEmptyTheListAfterwards)
     w->begin_plot(path("lists.vs6"));
     const uint64_t start = w->size();
     const TLineTypeRec t = line_type(0, 1, 0);
-    w->write_polyfill(-1, true, 0, true, t, false, 0, t, 1, true);
+    w->write_polyfill(-1, t, polyfill_fields{.FillBackground = true, .BackgroundColour = 0, .Border = true,
+                      .PatternFill = false, .PatternNumber = 0, .PatternLineType = t, .PatternSize = 1}, true);
     w->write_pattern_legend(-1, true, 0, 0, 1, 1, true, t, false, "", false, 0, 0, 0, 0, 0, 0, 0, false, true);
     w->write_text_table(-1, true, 0, 0, 1, 1, t, false, "", 0, false, t, false, t, 0, 0, 0, 0, true);
     w->write_color_fill(-1, 2, 0, 1, 0.1, 0, 0, "", true);
     w->points.Add({1, 1});
-    w->write_polyline(-1, t, "", 0, 1, false, 0, 0, 0, 0, 0, 0, 0, 0, true);
+    w->write_polyline(-1, t, polyline_fields{.Caption = "", .CaptionFontColour = 0, .CaptionFontSize = 1,
+                      .CaptionOpaque = false, .CaptionBackground = 0, .CaptionSpacing = 0, .Z = 0, .Smoothing = 0,
+                      .AppendageType = 0, .AppendageSize = 0, .AppendageSpacing = 0, .SymbolNumber = 0}, true);
     EXPECT_EQ(w->size(), start) << "nothing is written for empty lists or a one-point line";
     EXPECT_EQ(w->points.Count(), 1) << "the point stays in the list";
     w->points.Add({2, 3});
-    w->write_polyline(-1, t, "", 0, 1, false, 0, 0, 0, 0, 0, 0, 0, 0, true);
+    w->write_polyline(-1, t, polyline_fields{.Caption = "", .CaptionFontColour = 0, .CaptionFontSize = 1,
+                      .CaptionOpaque = false, .CaptionBackground = 0, .CaptionSpacing = 0, .Z = 0, .Smoothing = 0,
+                      .AppendageType = 0, .AppendageSize = 0, .AppendageSpacing = 0, .SymbolNumber = 0}, true);
     EXPECT_EQ(w->size(), start + 4 + 387 + 32);
     EXPECT_EQ(w->points.Count(), 0);
     w->finish();

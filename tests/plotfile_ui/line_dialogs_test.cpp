@@ -586,13 +586,13 @@ TEST_F(LineDialogs, TextAngleIsTakenInWholeDegrees)
     };
     for (const row& r : {row{37.6, 38}, row{37.5, 38}, row{38.5, 38}, row{-12.4, -12}, row{450, 450}}) {
         text_record record;
-        record.angle = r.stored;
+        record.Angle = r.stored;
         form_driver driver([&](QDialog& d) {
             EXPECT_EQ(child<QSpinBox>(d, "TextAngle")->value(), r.shown) << r.stored;
             return click_ok(d);
         });
         EXPECT_TRUE(edit_text_record(record, nullptr));
-        EXPECT_EQ(record.angle, r.shown) << r.stored;
+        EXPECT_EQ(record.Angle, r.shown) << r.stored;
     }
 }
 
@@ -609,16 +609,16 @@ TEST_F(LineDialogs, TextAlignmentsShowAndStoreTheirCodes)
                         {7, -1, "HorizontalRight", "VerticalTop", 2, 0}};
     for (const row& r : rows) {
         text_record record;
-        record.h_align = r.h;
-        record.v_align = r.v;
+        record.HAlign = r.h;
+        record.VAlign = r.v;
         form_driver driver([&](QDialog& d) {
             EXPECT_TRUE(child<QRadioButton>(d, r.h_button)->isChecked()) << r.h;
             EXPECT_TRUE(child<QRadioButton>(d, r.v_button)->isChecked()) << r.v;
             return click_ok(d);
         });
         EXPECT_TRUE(edit_text_record(record, nullptr));
-        EXPECT_EQ(record.h_align, r.h_stored);
-        EXPECT_EQ(record.v_align, r.v_stored);
+        EXPECT_EQ(record.HAlign, r.h_stored);
+        EXPECT_EQ(record.VAlign, r.v_stored);
     }
 }
 
@@ -632,10 +632,10 @@ TEST_F(LineDialogs, TextIsCutToTheRecordsLengthWithoutSplittingACharacter)
         return click_ok(d);
     });
     EXPECT_TRUE(edit_text_record(record, nullptr));
-    EXPECT_LE(record.text.size(), 255u);
-    EXPECT_EQ(record.text.size() % 2, 0u) << "no half character at the end";
-    EXPECT_EQ(record.text, long_text.substr(0, record.text.size()));
-    EXPECT_GE(record.text.size(), 254u);
+    EXPECT_LE(record.Text.size(), 255u);
+    EXPECT_EQ(record.Text.size() % 2, 0u) << "no half character at the end";
+    EXPECT_EQ(record.Text, long_text.substr(0, record.Text.size()));
+    EXPECT_GE(record.Text.size(), 254u);
 }
 
 TEST_F(LineDialogs, ScalebarEditsReachTheSavedPlot)
