@@ -1,7 +1,7 @@
 #include "core/globals.h"
 
 namespace {
-constinit program_state g_program_state;
+program_state g_program_state;
 } // namespace
 
 program_state& program_globals() { return g_program_state; }
