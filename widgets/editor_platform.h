@@ -1,8 +1,9 @@
 #pragma once
 // What the editors and pickers of the option trees need of the desktop:
 // the default beep, the mouse pointer, and the modal run of their forms.
-// Each goes through a replaceable function, so that tests can count the
-// beeps, place the pointer and drive a form by code.
+// Each can be replaced through widgets_hooks(), so that tests can count
+// the beeps, place the pointer and drive a form by code; an empty member
+// means the platform's own.
 #include <functional>
 
 class QDialog;
@@ -22,7 +23,11 @@ inline constexpr int form_not_shown = -1;
 // value it edits as it was.
 int run_modal_form(QDialog& form);
 
-// Replacements; an empty function brings back the platform's own.
-void set_beep_handler(std::function<void()> handler);
-void set_mouse_pointer_handlers(std::function<QPoint()> position, std::function<void(const QPoint&)> move);
-void set_modal_form_runner(std::function<int(QDialog&)> runner);
+struct widgets_services {
+    std::function<void()> beep;
+    std::function<QPoint()> mouse_position;
+    std::function<void(const QPoint&)> move_mouse;
+    std::function<int(QDialog&)> run_modal_form;
+};
+// reset_services() (core/services.h) empties it with every other layer's.
+widgets_services& widgets_hooks();

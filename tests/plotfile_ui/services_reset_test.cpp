@@ -11,6 +11,7 @@
 #include "plotfile/plot_services.h"
 #include "plotfile/ui/ui_services.h"
 #include "tests/support/test_env.h"
+#include "widgets/editor_platform.h"
 
 namespace {
 void no_cursor() {}
@@ -32,6 +33,7 @@ TEST(Services, OneResetEmptiesEveryLayer)
     plot_hooks().project.diagram_size = [] { return 1.0; };
     plot_hooks().show_plot_window = [](const std::string&, double, double, double) {};
     plotfile_ui_hooks().text_rows_sheet = [](int) { return std::unique_ptr<text_rows_sheet>(); };
+    widgets_hooks().beep = [] {};
     batch_mode = true;
     program_folder = "/elsewhere/";
     user_folder = "/another/";
@@ -52,6 +54,7 @@ TEST(Services, OneResetEmptiesEveryLayer)
     EXPECT_FALSE(plot_hooks().project.diagram_size);
     EXPECT_FALSE(plot_hooks().show_plot_window);
     EXPECT_FALSE(plotfile_ui_hooks().text_rows_sheet);
+    EXPECT_FALSE(widgets_hooks().beep);
     EXPECT_FALSE(batch_mode);
     EXPECT_EQ(program_folder, "");
     EXPECT_EQ(user_folder, start_user_folder);

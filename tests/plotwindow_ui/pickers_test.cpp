@@ -240,7 +240,7 @@ TEST(PatternDialog, PicksAFillAndDrawsItAfterOk)
 TEST(PatternDialog, ADensityOutOfRangeKeepsTheDialogOpen)
 {
     int beeps = 0;
-    set_beep_handler([&] { ++beeps; });
+    widgets_hooks().beep = [&] { ++beeps; };
     std::string library = system_folder + "ov_pat.pat";
     TPatternFillRec fill;
     form_driver driver([](QDialog& d) {
@@ -256,7 +256,7 @@ TEST(PatternDialog, ADensityOutOfRangeKeepsTheDialogOpen)
     EXPECT_TRUE(show_pattern_dialog(library, fill, nullptr, QRect()));
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(fill.density, 0.5);
-    set_beep_handler({});
+    widgets_hooks().beep = nullptr;
 }
 
 TEST(PatternDialog, ADensityLeftAloneComesBackExactly)

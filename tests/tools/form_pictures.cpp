@@ -240,7 +240,7 @@ int main(int argc, char** argv)
     core_hooks().create_default_settings = &create_default_settings;
     open_settings();
     install_sample_painters(source + "System/");
-    set_modal_form_runner(&picture_and_cancel);
+    widgets_hooks().run_modal_form = &picture_and_cancel;
 
     product_code = "OV2006";
     picture_main_window();
@@ -249,7 +249,7 @@ int main(int argc, char** argv)
     picture_object_dialogs(home);
     picture_option_trees(source + "Tables/menus.txt", std::vector<std::string>(argv + 2, argv + argc));
 
-    set_modal_form_runner({});
+    widgets_hooks().run_modal_form = nullptr;
     commands_ui_hooks().painters = {};
     settings_store.reset();
     std::error_code ignored;

@@ -29,8 +29,8 @@ struct locale_scope {
 
 struct beep_counter {
     int count = 0;
-    beep_counter() { set_beep_handler([this] { ++count; }); }
-    ~beep_counter() { set_beep_handler({}); }
+    beep_counter() { widgets_hooks().beep = [this] { ++count; }; }
+    ~beep_counter() { widgets_hooks().beep = nullptr; }
 };
 
 // The pointer stands at position; moves are recorded.
@@ -40,13 +40,17 @@ struct pointer_scope {
     int moves = 0;
     explicit pointer_scope(QPoint at) : position(at)
     {
-        set_mouse_pointer_handlers([this] { return position; },
-                                   [this](const QPoint& p) {
-                                       last_move = p;
-                                       ++moves;
-                                   });
+        widgets_hooks().mouse_position = [this] { return position; };
+        widgets_hooks().move_mouse = [this](const QPoint& p) {
+            last_move = p;
+            ++moves;
+        };
     }
-    ~pointer_scope() { set_mouse_pointer_handlers({}, {}); }
+    ~pointer_scope()
+    {
+        widgets_hooks().mouse_position = nullptr;
+        widgets_hooks().move_mouse = nullptr;
+    }
 };
 
 // Every form opened while this lives is run by drive, which returns the
@@ -66,20 +70,20 @@ struct form_driver {
                 std::source_location where = std::source_location::current())
         : expected_(expected), where_(where)
     {
-        set_modal_form_runner([this, drive](QDialog& form) {
+        widgets_hooks().run_modal_form = [this, drive](QDialog& form) {
             ++opened_;
             form.show();
             QCoreApplication::processEvents();
             const int result = drive(form);
             form.hide();
             return result;
-        });
+        };
     }
     form_driver(const form_driver&) = delete;
     form_driver& operator=(const form_driver&) = delete;
     ~form_driver()
     {
-        set_modal_form_runner({});
+        widgets_hooks().run_modal_form = nullptr;
         const int line = static_cast<int>(where_.line());
         if (expected_ == some_form && opened_ == 0)
             ADD_FAILURE_AT(where_.file_name(), line) << "the form never opened";
