@@ -53,7 +53,6 @@ union any_payload {
     plot_pattern_legend_payload pattern_legend;
     plot_symbol_payload symbol;
     plot_raster_payload raster;
-    plot_text_table_payload text_table;
     plot_grid_payload grid;
     plot_color_fill_payload color_fill;
     plot_color_legend_payload color_legend;

@@ -171,26 +171,6 @@ struct plot_raster_payload {  // 42, blob: image file bytes
     plot_box_tail box;
 };
 
-struct plot_text_table_payload {  // 45, blob: rows
-    int32_t layer = 0;
-    double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
-    uint8_t border = 0;
-    TLineTypeRec border_type;
-    uint8_t title_flag = 0;
-    short_string255 title;
-    int32_t title_colour = 0;
-    uint8_t horz_dividers = 0;
-    TLineTypeRec horz_divider_type;
-    uint8_t vert_divider = 0;
-    TLineTypeRec vert_divider_type;
-    int32_t left_justify = 0;  // 0 left, 1 centre, 2 right
-    int32_t left_colour = 0;
-    int32_t right_justify = 0;
-    int32_t right_colour = 0;
-    uint64_t blob_size = 0;
-    plot_box_tail box;
-};
-
 struct plot_grid_payload {  // 46
     int32_t layer = 0;
     double x_min = 0, x_max = 0, y_min = 0, y_max = 0;
@@ -419,6 +399,61 @@ struct plot_layout<plot_text_payload> {
         {&P::Opaque, style(4, "Opaque")},
         {&P::Background, style(5, "Background")},
         {&P::Text},
+        {&P::box},
+    };
+};
+
+// 45: a text table's title, border, dividers and columns, as
+// TVSTextTable holds them.
+struct text_table_fields {
+    bool PlotBorder = true;
+    TLineTypeRec BorderLtype;
+    bool PlotTitle = true;
+    std::string Title = "Title";
+    int32_t TitleColor = 0;
+    bool PlotHorzDividers = true;
+    TLineTypeRec HorzDividerLtype;
+    bool PlotVertDividers = true;
+    TLineTypeRec VertDividerLtype;
+    int32_t LeftJustify = 0;  // 0 left, 1 centre, 2 right
+    int32_t LeftColor = 0;
+    int32_t RightJustify = 2;
+    int32_t RightColor = 0;
+};
+
+// Blob: the rows.
+struct plot_text_table_payload : text_table_fields {
+    int32_t layer = 0;
+    double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
+    uint64_t blob_size = 0;
+    plot_box_tail box;
+};
+
+template <>
+struct plot_layout<plot_text_table_payload> {
+    using P = plot_text_table_payload;
+    static constexpr bool described = true;
+    static constexpr uint16_t type = plot_text_table_type;
+    static constexpr plot_field<P> fields[] = {
+        {&P::layer},
+        {&P::x_min},
+        {&P::y_min},
+        {&P::x_max},
+        {&P::y_max},
+        {&P::PlotBorder, style(2, "PlotBorder")},
+        {&P::BorderLtype, style(8, "BorderLtype")},
+        {&P::PlotTitle, style(0, "PlotTitle")},
+        {&P::Title, style(9, "Title")},
+        {&P::TitleColor, style(10, "TitleColor")},
+        {&P::PlotHorzDividers, style(3, "PlotHorzDividers")},
+        {&P::HorzDividerLtype, style(6, "HorzDividerLtype")},
+        {&P::PlotVertDividers, style(1, "PlotVertDividers")},
+        {&P::VertDividerLtype, style(7, "VertDividerLtype")},
+        {&P::LeftJustify, style(5, "LeftJustify")},
+        {&P::LeftColor, style(12, "LeftColor")},
+        {&P::RightJustify, style(4, "RightJustify")},
+        {&P::RightColor, style(11, "RightColor")},
+        {&P::blob_size},
         {&P::box},
     };
 };
@@ -748,21 +783,18 @@ static_assert(blob_at(plot_polyline_type, static_cast<size_t>(at<PL>(&PL::blob_s
               table_tail_at<PL>(at<PL>(&PL::box)));
 } // namespace plot_format_detail
 
-static_assert(plot_format_detail::payload_fits<plot_text_table_payload>(plot_text_table_type));
-static_assert(offsetof(plot_text_table_payload, x_min) == 4 && offsetof(plot_text_table_payload, y_max) == 28 &&
-              offsetof(plot_text_table_payload, border) == 36 && offsetof(plot_text_table_payload, border_type) == 37 &&
-              offsetof(plot_text_table_payload, title_flag) == 46 && offsetof(plot_text_table_payload, title) == 47 &&
-              offsetof(plot_text_table_payload, title_colour) == 303 &&
-              offsetof(plot_text_table_payload, horz_dividers) == 307 &&
-              offsetof(plot_text_table_payload, horz_divider_type) == 308 &&
-              offsetof(plot_text_table_payload, vert_divider) == 317 &&
-              offsetof(plot_text_table_payload, vert_divider_type) == 318 &&
-              offsetof(plot_text_table_payload, left_justify) == 327 &&
-              offsetof(plot_text_table_payload, left_colour) == 331 &&
-              offsetof(plot_text_table_payload, right_justify) == 335 &&
-              offsetof(plot_text_table_payload, right_colour) == 339);
-static_assert(plot_format_detail::blob_at(plot_text_table_type, offsetof(plot_text_table_payload, blob_size)) &&
-              plot_format_detail::tail_at(plot_text_table_type, offsetof(plot_text_table_payload, box)));
+namespace plot_format_detail {
+using TT = plot_text_table_payload;
+static_assert(table_fits<TT>());
+static_assert(at<TT>(&TT::x_min) == 4 && at<TT>(&TT::y_max) == 28 && at<TT>(&TT::PlotBorder) == 36 &&
+              at<TT>(&TT::BorderLtype) == 37 && at<TT>(&TT::PlotTitle) == 46 && at<TT>(&TT::Title) == 47 &&
+              at<TT>(&TT::TitleColor) == 303 && at<TT>(&TT::PlotHorzDividers) == 307 &&
+              at<TT>(&TT::HorzDividerLtype) == 308 && at<TT>(&TT::PlotVertDividers) == 317 &&
+              at<TT>(&TT::VertDividerLtype) == 318 && at<TT>(&TT::LeftJustify) == 327 &&
+              at<TT>(&TT::LeftColor) == 331 && at<TT>(&TT::RightJustify) == 335 && at<TT>(&TT::RightColor) == 339);
+static_assert(blob_at(plot_text_table_type, static_cast<size_t>(at<TT>(&TT::blob_size))) &&
+              table_tail_at<TT>(at<TT>(&TT::box)));
+} // namespace plot_format_detail
 
 static_assert(plot_format_detail::payload_fits<plot_grid_payload>(plot_grid_type));
 static_assert(offsetof(plot_grid_payload, x_max) == 12 && offsetof(plot_grid_payload, y_min) == 20 &&

@@ -96,9 +96,7 @@ void g_primal_object::replay_record(const plot_record_view& record)
         decode_payload(record, r);
         blob_into(table_rows);
         if (r.box.visible)
-            draw_text_table(r.layer, r.border, r.x_min, r.y_min, r.x_max, r.y_max, r.border_type, r.title_flag,
-                            r.title.str(), r.title_colour, r.horz_dividers, r.horz_divider_type, r.vert_divider,
-                            r.vert_divider_type, r.left_justify, r.left_colour, r.right_justify, r.right_colour);
+            draw_text_table(r.layer, r.x_min, r.y_min, r.x_max, r.y_max, r);
         table_rows.Clear();
         break;
     }

@@ -685,26 +685,23 @@ void g_primal_object::draw_pattern_legend(int32_t layer, bool fill_background, d
     }
 }
 
-void g_primal_object::draw_text_table(int32_t layer, bool border, double x_min, double y_min, double x_max,
-                                      double y_max, const TLineTypeRec& border_type, bool title_flag,
-                                      const std::string& title, int32_t title_colour, bool horz_dividers,
-                                      const TLineTypeRec& horz_divider_type, bool vert_divider,
-                                      const TLineTypeRec& vert_divider_type, int32_t left_justify,
-                                      int32_t left_colour, int32_t right_justify, int32_t right_colour)
+void g_primal_object::draw_text_table(int32_t layer, double x_min, double y_min, double x_max, double y_max,
+                                      const text_table_fields& table)
 {
     const int64_t rows = table_rows.Count();
     if (rows == 0) return;
-    if (border) draw_legend_frame(layer, x_min, y_min, x_max, y_max, border_type);
+    if (table.PlotBorder) draw_legend_frame(layer, x_min, y_min, x_max, y_max, table.BorderLtype);
     const double width = x_max - x_min;
-    const int64_t title_rows = title_flag ? 1 : 0;
+    const int64_t title_rows = table.PlotTitle ? 1 : 0;
     const double rh = (y_max - y_min) / static_cast<double>(rows + title_rows);
 
     double measure_height = rh;
-    if (title_flag) {
-        const std::string t = padded(title);
+    if (table.PlotTitle) {
+        const std::string t = padded(table.Title);
         measure_height = fit_text_height(t, rh, width);
-        emit_text(layer, 1, (x_min + x_max) / 2, y_max - rh / 2, measure_height, 90, 1, title_colour, false, colour_white, t);
-        if (border) emit_line(layer, border_type, x_min, y_max - rh, x_max, y_max - rh);
+        emit_text(layer, 1, (x_min + x_max) / 2, y_max - rh / 2, measure_height, 90, 1, table.TitleColor, false,
+                  colour_white, t);
+        if (table.PlotBorder) emit_line(layer, table.BorderLtype, x_min, y_max - rh, x_max, y_max - rh);
     }
 
     std::vector<TTextTableRec> cells(static_cast<size_t>(rows));
@@ -738,15 +735,15 @@ void g_primal_object::draw_text_table(int32_t layer, bool border, double x_min, 
     for (int64_t k = 0; k < rows; ++k) {
         const TTextTableRec& r = cells[static_cast<size_t>(k)];
         const double y = table_top - static_cast<double>(k) * rh - rh / 2;
-        emit_text(layer, align(left_justify), column_x(left_justify, x_min, boundary), y, h, 90, 1, left_colour,
+        emit_text(layer, align(table.LeftJustify), column_x(table.LeftJustify, x_min, boundary), y, h, 90, 1, table.LeftColor,
                   false, colour_white, padded(r.left.str()));
-        emit_text(layer, align(right_justify), column_x(right_justify, boundary, x_max), y, h, 90, 1, right_colour,
+        emit_text(layer, align(table.RightJustify), column_x(table.RightJustify, boundary, x_max), y, h, 90, 1, table.RightColor,
                   false, colour_white, padded(r.right.str()));
     }
-    if (horz_dividers)
+    if (table.PlotHorzDividers)
         for (int64_t k = 1; k < rows; ++k) {
             const double y = table_top - static_cast<double>(k) * rh;
-            emit_line(layer, horz_divider_type, x_min, y, x_max, y);
+            emit_line(layer, table.HorzDividerLtype, x_min, y, x_max, y);
         }
-    if (vert_divider) emit_line(layer, vert_divider_type, boundary, y_min, boundary, table_top);
+    if (table.PlotVertDividers) emit_line(layer, table.VertDividerLtype, boundary, y_min, boundary, table_top);
 }

@@ -697,35 +697,18 @@ void g_primal_object::write_text(int32_t layer, const xy_point& at, const text_f
     write_payload(plot_text_type, r);
 }
 
-void g_primal_object::write_text_table(int32_t layer, bool border, double x_min, double y_min, double x_max,
-                                       double y_max, const TLineTypeRec& border_type, bool title_flag,
-                                       const std::string& title, int32_t title_colour, bool horz_dividers,
-                                       const TLineTypeRec& horz_divider_type, bool vert_divider,
-                                       const TLineTypeRec& vert_divider_type, int32_t left_justify,
-                                       int32_t left_colour, int32_t right_justify, int32_t right_colour, bool visible)
+void g_primal_object::write_text_table(int32_t layer, double x_min, double y_min, double x_max, double y_max,
+                                       const text_table_fields& table, bool visible)
 {
     const int64_t count = table_rows.Count();
     if (count == 0) return;
     plot_text_table_payload& r = text_table_rec;
-    r = plot_text_table_payload{};
+    r = record_with<plot_text_table_payload>(table);
     r.layer = resolve_layer(layer);
     r.x_min = x_min;
     r.y_min = y_min;
     r.x_max = x_max;
     r.y_max = y_max;
-    r.border = flag(border);
-    r.border_type = border_type;
-    r.title_flag = flag(title_flag);
-    r.title.set(title);
-    r.title_colour = title_colour;
-    r.horz_dividers = flag(horz_dividers);
-    r.horz_divider_type = horz_divider_type;
-    r.vert_divider = flag(vert_divider);
-    r.vert_divider_type = vert_divider_type;
-    r.left_justify = left_justify;
-    r.left_colour = left_colour;
-    r.right_justify = right_justify;
-    r.right_colour = right_colour;
     r.blob_size = static_cast<uint64_t>(count * TTextTableList::record_bytes);
     set_range_box(r.box, x_min, y_min, x_max, y_max);
     set_box(r.box);

@@ -142,11 +142,8 @@ public:
                              double width, double height, double rotation, bool draw);
     virtual void draw_text(int32_t layer, int32_t h_align, double x, double y, double height, double angle,
                            int32_t v_align, int32_t colour, bool opaque, int32_t background, const std::string& text);
-    virtual void draw_text_table(int32_t layer, bool border, double x_min, double y_min, double x_max, double y_max,
-                                 const TLineTypeRec& border_type, bool title_flag, const std::string& title,
-                                 int32_t title_colour, bool horz_dividers, const TLineTypeRec& horz_divider_type,
-                                 bool vert_divider, const TLineTypeRec& vert_divider_type, int32_t left_justify,
-                                 int32_t left_colour, int32_t right_justify, int32_t right_colour);
+    virtual void draw_text_table(int32_t layer, double x_min, double y_min, double x_max, double y_max,
+                                 const text_table_fields& table);
     virtual void draw_triangle_fill(int32_t colour, int32_t layer, double x1, double y1, double x2, double y2,
                                     double x3, double y3);
 
@@ -220,11 +217,8 @@ public:
     void write_text(int32_t layer, const xy_point& at, const text_fields& text, double& left, double& top,
                     double& right, double& bottom, bool visible);
     // The rows are the table row list.
-    void write_text_table(int32_t layer, bool border, double x_min, double y_min, double x_max, double y_max,
-                          const TLineTypeRec& border_type, bool title_flag, const std::string& title,
-                          int32_t title_colour, bool horz_dividers, const TLineTypeRec& horz_divider_type,
-                          bool vert_divider, const TLineTypeRec& vert_divider_type, int32_t left_justify,
-                          int32_t left_colour, int32_t right_justify, int32_t right_colour, bool visible);
+    void write_text_table(int32_t layer, double x_min, double y_min, double x_max, double y_max,
+                          const text_table_fields& table, bool visible);
     void write_triangle_fill(int32_t colour, int32_t layer, double x1, double y1, double x2, double y2, double x3,
                              double y3);
     void write_quad_fill(int32_t colour, int32_t layer, double x1, double y1, double x2, double y2, double x3,

@@ -22,19 +22,7 @@ bool TVSTextTable::LoadFromRecord(std::string_view payload)
     const auto r = payload_as<plot_text_table_payload>(payload);
     Layer = r.layer;
     take_corners(r.x_min, r.y_min, r.x_max, r.y_max);
-    PlotBorder = r.border != 0;
-    BorderLtype = r.border_type;
-    PlotTitle = r.title_flag != 0;
-    Title = r.title.str();
-    TitleColor = r.title_colour;
-    PlotHorzDividers = r.horz_dividers != 0;
-    HorzDividerLtype = r.horz_divider_type;
-    PlotVertDividers = r.vert_divider != 0;
-    VertDividerLtype = r.vert_divider_type;
-    LeftJustify = r.left_justify;
-    LeftColor = r.left_colour;
-    RightJustify = r.right_justify;
-    RightColor = r.right_colour;
+    static_cast<text_table_fields&>(*this) = r;
     Visible = r.box.visible != 0;
     Rows->Clear();
     UpdateBounds(1.0);
@@ -45,56 +33,31 @@ bool TVSTextTable::WriteTo(g_primal_object& writer)
 {
     if (Rows->Count() <= 0 || Count < 2) return false;
     writer.table_rows.CopyFrom(*Rows);
-    writer.write_text_table(Layer, PlotBorder, Points[0].x, Points[1].y, Points[1].x, Points[0].y, BorderLtype,
-                            PlotTitle, Title, TitleColor, PlotHorzDividers, HorzDividerLtype, PlotVertDividers,
-                            VertDividerLtype, LeftJustify, LeftColor, RightJustify, RightColor, Visible);
+    writer.write_text_table(Layer, Points[0].x, Points[1].y, Points[1].x, Points[0].y, *this, Visible);
     writer.table_rows.Clear();
     return true;
 }
 
 void TVSTextTable::WriteStyleDefaults(TCustomDefaults& store)
 {
-    const std::string s = ClassName();
-    store.WriteBool(s, "PlotTitle", PlotTitle);
-    store.WriteBool(s, "PlotVertDividers", PlotVertDividers);
-    store.WriteBool(s, "PlotBorder", PlotBorder);
-    store.WriteBool(s, "PlotHorzDividers", PlotHorzDividers);
-    store.WriteInteger(s, "RightJustify", RightJustify);
-    store.WriteInteger(s, "LeftJustify", LeftJustify);
-    write_line_type_default(store, s, "HorzDividerLtype", HorzDividerLtype);
-    write_line_type_default(store, s, "VertDividerLtype", VertDividerLtype);
-    write_line_type_default(store, s, "BorderLtype", BorderLtype);
-    store.WriteString(s, "Title", Title);
-    store.WriteInteger(s, "TitleColor", TitleColor);
-    store.WriteInteger(s, "RightColor", RightColor);
-    store.WriteInteger(s, "LeftColor", LeftColor);
+    write_style_fields(store, ClassName(),
+                       record_with<plot_text_table_payload>(static_cast<const text_table_fields&>(*this)));
 }
 
 void TVSTextTable::ReadStyleDefaults(TCustomDefaults& store)
 {
-    const std::string s = ClassName();
-    PlotTitle = store.ReadBool(s, "PlotTitle", true);
-    PlotVertDividers = store.ReadBool(s, "PlotVertDividers", true);
-    PlotBorder = store.ReadBool(s, "PlotBorder", true);
-    PlotHorzDividers = store.ReadBool(s, "PlotHorzDividers", true);
-    RightJustify = store.ReadInteger(s, "RightJustify", 2);
-    LeftJustify = store.ReadInteger(s, "LeftJustify", 0);
-    HorzDividerLtype = read_line_type_default(store, s, "HorzDividerLtype", plain_line_type());
-    VertDividerLtype = read_line_type_default(store, s, "VertDividerLtype", plain_line_type());
-    BorderLtype = read_line_type_default(store, s, "BorderLtype", plain_line_type());
-    Title = short_text(store.ReadString(s, "Title", "Title"));
-    TitleColor = store.ReadInteger(s, "TitleColor", 0);
-    RightColor = store.ReadInteger(s, "RightColor", 0);
-    LeftColor = store.ReadInteger(s, "LeftColor", 0);
+    auto style = record_with<plot_text_table_payload>(static_cast<const text_table_fields&>(*this));
+    read_style_fields(store, ClassName(), style);
+    static_cast<text_table_fields&>(*this) = style;
+    // The title as a record can hold it.
+    Title = short_text(Title);
 }
 
 void TVSTextTable::Draw(vsk2can_object& renderer)
 {
     if (!Visible || IsEmpty() || Count < 2) return;
     renderer.table_rows.CopyFrom(*Rows);
-    renderer.draw_text_table(Layer, PlotBorder, Points[0].x, Points[1].y, Points[1].x, Points[0].y, BorderLtype,
-                             PlotTitle, Title, TitleColor, PlotHorzDividers, HorzDividerLtype, PlotVertDividers,
-                             VertDividerLtype, LeftJustify, LeftColor, RightJustify, RightColor);
+    renderer.draw_text_table(Layer, Points[0].x, Points[1].y, Points[1].x, Points[0].y, *this);
     renderer.table_rows.Clear();
 }
 

@@ -9,7 +9,7 @@
 
 #include "plotfile/shape_objects.h"
 
-class TVSTextTable : public corner_object {
+class TVSTextTable : public corner_object, public text_table_fields {
 public:
     TVSTextTable(int32_t layer, TVskList* owner);
     const char* ClassName() const override { return "TVSTextTable"; }
@@ -22,19 +22,8 @@ public:
     // A new, empty row list of the kind's rows.
     virtual std::unique_ptr<TItemList> CreateRowList() const;
 
-    bool PlotTitle = true;
-    bool PlotVertDividers = true;
-    bool PlotBorder = true;
-    bool PlotHorzDividers = true;
-    int32_t RightJustify = 2;
-    int32_t LeftJustify = 0;
-    TLineTypeRec HorzDividerLtype = plain_line_type();
-    TLineTypeRec VertDividerLtype = plain_line_type();
-    TLineTypeRec BorderLtype = plain_line_type();
-    std::string Title = "Title";
-    int32_t TitleColor = 0;
-    int32_t RightColor = 0;
-    int32_t LeftColor = 0;
+    // The title, border, dividers and columns: text_table_fields
+    // (plot_format.h); the legends use the title and border of them.
     std::unique_ptr<TItemList> Rows;
 
 protected:

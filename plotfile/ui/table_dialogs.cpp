@@ -296,15 +296,15 @@ public:
         auto* appearance = new QWidget;
         auto* a = new QVBoxLayout(appearance);
         auto* title_row = new QHBoxLayout;
-        title = new QLineEdit(QString::fromStdString(r.title.str()), appearance);
+        title = new QLineEdit(QString::fromStdString(r.Title), appearance);
         title->setObjectName("Title");
         title->setMaxLength(255);
         title_row->addWidget(new QLabel("Title", appearance));
         title_row->addWidget(title, 1);
-        title_color = new line_colour_panel("title_color", r.title_colour, appearance);
+        title_color = new line_colour_panel("title_color", r.TitleColor, appearance);
         title_row->addWidget(title_color);
         a->addLayout(title_row);
-        plot_title = check_box("PlotTitle", "Plot Title", r.title_flag != 0, appearance, a);
+        plot_title = check_box("PlotTitle", "Plot Title", r.PlotTitle, appearance, a);
 
         auto column_box = [&](const char* caption, const char* names[3], int32_t justify, const char* colour_name,
                               int32_t colour, QRadioButton* (&buttons)[3], line_colour_panel*& swatch) {
@@ -332,19 +332,19 @@ public:
         const char* right_names[3] = {"RightLeft", "RightCenter", "RightRight"};
         auto* columns = new QHBoxLayout;
         columns->addWidget(
-            column_box("Left Column", left_names, r.left_justify, "left_color", r.left_colour, left, left_color));
-        columns->addWidget(column_box("Right Column", right_names, r.right_justify, "right_color", r.right_colour,
+            column_box("Left Column", left_names, r.LeftJustify, "left_color", r.LeftColor, left, left_color));
+        columns->addWidget(column_box("Right Column", right_names, r.RightJustify, "right_color", r.RightColor,
                                       right, right_color));
         a->addLayout(columns);
 
         auto* lines = new QGroupBox("Border/Divider Lines", appearance);
         auto* ll = new QVBoxLayout(lines);
-        border_image = line_sample("border_image", "Border", r.border_type, lines, ll);
-        horizontal_image = line_sample("horizontal_image", "Horizontal", r.horz_divider_type, lines, ll);
-        vertical_image = line_sample("vertical_image", "Vertical", r.vert_divider_type, lines, ll);
-        plot_border = check_box("PlotBorder", "Border", r.border != 0, lines, ll);
-        plot_horizontals = check_box("PlotHorizontals", "Horizontal Dividers", r.horz_dividers != 0, lines, ll);
-        plot_vertical = check_box("PlotVertical", "Vertical Divider", r.vert_divider != 0, lines, ll);
+        border_image = line_sample("border_image", "Border", r.BorderLtype, lines, ll);
+        horizontal_image = line_sample("horizontal_image", "Horizontal", r.HorzDividerLtype, lines, ll);
+        vertical_image = line_sample("vertical_image", "Vertical", r.VertDividerLtype, lines, ll);
+        plot_border = check_box("PlotBorder", "Border", r.PlotBorder, lines, ll);
+        plot_horizontals = check_box("PlotHorizontals", "Horizontal Dividers", r.PlotHorzDividers, lines, ll);
+        plot_vertical = check_box("PlotVertical", "Vertical Divider", r.PlotVertDividers, lines, ll);
         a->addWidget(lines);
         tabs->addTab(appearance, "Appearance");
 
@@ -402,21 +402,21 @@ public:
     void store(plot_text_table_payload& r, std::vector<std::string>& texts)
     {
         r.layer = chosen_layer(r.layer);
-        r.title.set(title->text().toStdString());
-        r.title_flag = plot_title->isChecked();
-        r.title_colour = title_color->colour();
+        r.Title = short_text(title->text().toStdString());
+        r.PlotTitle = plot_title->isChecked();
+        r.TitleColor = title_color->colour();
         for (int i = 0; i < 3; ++i) {
-            if (left[i]->isChecked()) r.left_justify = i;
-            if (right[i]->isChecked()) r.right_justify = i;
+            if (left[i]->isChecked()) r.LeftJustify = i;
+            if (right[i]->isChecked()) r.RightJustify = i;
         }
-        r.left_colour = left_color->colour();
-        r.right_colour = right_color->colour();
-        r.border_type = border_image->value;
-        r.horz_divider_type = horizontal_image->value;
-        r.vert_divider_type = vertical_image->value;
-        r.border = plot_border->isChecked();
-        r.horz_dividers = plot_horizontals->isChecked();
-        r.vert_divider = plot_vertical->isChecked();
+        r.LeftColor = left_color->colour();
+        r.RightColor = right_color->colour();
+        r.BorderLtype = border_image->value;
+        r.HorzDividerLtype = horizontal_image->value;
+        r.VertDividerLtype = vertical_image->value;
+        r.PlotBorder = plot_border->isChecked();
+        r.PlotHorzDividers = plot_horizontals->isChecked();
+        r.PlotVertDividers = plot_vertical->isChecked();
         corners.store(r);
         r.box.visible = visible_box()->isChecked();
         if (sheet) {
@@ -708,37 +708,13 @@ static bool edit_text_table(TVSTextTable& t)
     plot_text_table_payload r;
     r.layer = t.Layer;
     get_corners(t, r);
-    r.border = t.PlotBorder;
-    r.border_type = t.BorderLtype;
-    r.title_flag = t.PlotTitle;
-    r.title.set(t.Title);
-    r.title_colour = t.TitleColor;
-    r.horz_dividers = t.PlotHorzDividers;
-    r.horz_divider_type = t.HorzDividerLtype;
-    r.vert_divider = t.PlotVertDividers;
-    r.vert_divider_type = t.VertDividerLtype;
-    r.left_justify = t.LeftJustify;
-    r.left_colour = t.LeftColor;
-    r.right_justify = t.RightJustify;
-    r.right_colour = t.RightColor;
+    static_cast<text_table_fields&>(r) = t;
     r.box.visible = t.Visible;
     if (!edit_text_table_record(r, texts, t.Owner)) return false;
 
     t.Layer = r.layer;
     set_two_points(t, {r.x_min, r.y_max}, {r.x_max, r.y_min});  // top-left, bottom-right
-    t.PlotBorder = r.border != 0;
-    t.BorderLtype = r.border_type;
-    t.PlotTitle = r.title_flag != 0;
-    t.Title = r.title.str();
-    t.TitleColor = r.title_colour;
-    t.PlotHorzDividers = r.horz_dividers != 0;
-    t.HorzDividerLtype = r.horz_divider_type;
-    t.PlotVertDividers = r.vert_divider != 0;
-    t.VertDividerLtype = r.vert_divider_type;
-    t.LeftJustify = r.left_justify;
-    t.LeftColor = r.left_colour;
-    t.RightJustify = r.right_justify;
-    t.RightColor = r.right_colour;
+    static_cast<text_table_fields&>(t) = r;
     t.Visible = r.box.visible != 0;
     if (auto* rows = static_cast<TTextTableList*>(t.Rows.get())) {
         rows->Clear();

@@ -609,6 +609,72 @@ TEST(ObjectKinds, StyleDefaultsRoundTripAndTheirExceptions)
     EXPECT_EQ(store.values.size(), before) << "a colour fill has no style";
 }
 
+TEST(ObjectKinds, TextTableStyleDefaultsUseTheirKeysAndCutTheTitle)
+{
+    memory_defaults store;
+    TVSTextTable fresh(0, nullptr);
+    fresh.PlotTitle = false;
+    fresh.Title = "Old";
+    fresh.ReadStyleDefaults(store);
+    EXPECT_TRUE(fresh.PlotTitle) << "a missing key gives a new table's value";
+    EXPECT_EQ(fresh.Title, "Title");
+    EXPECT_EQ(fresh.RightJustify, 2);
+    EXPECT_EQ(fresh.LeftJustify, 0);
+    EXPECT_EQ(fresh.BorderLtype.width, 1);
+
+    TVSTextTable table(0, nullptr);
+    table.PlotTitle = false;
+    table.PlotVertDividers = false;
+    table.PlotBorder = true;
+    table.PlotHorzDividers = false;
+    table.RightJustify = 1;
+    table.LeftJustify = 2;
+    table.HorzDividerLtype = lt(1, 2, 0x111111);
+    table.VertDividerLtype = lt(2, 3, 0x222222);
+    table.BorderLtype = lt(3, 4, 0x333333);
+    table.Title = "Well log";
+    table.TitleColor = 0x444444;
+    table.RightColor = 0x555555;
+    table.LeftColor = 0x666666;
+    table.WriteStyleDefaults(store);
+    const std::map<std::string, std::string> expected = {
+        {"TVSTextTable/PlotTitle", "0"},
+        {"TVSTextTable/PlotVertDividers", "0"},
+        {"TVSTextTable/PlotBorder", "1"},
+        {"TVSTextTable/PlotHorzDividers", "0"},
+        {"TVSTextTable/RightJustify", "1"},
+        {"TVSTextTable/LeftJustify", "2"},
+        {"TVSTextTable/HorzDividerLtype", line_type_to_text(lt(1, 2, 0x111111))},
+        {"TVSTextTable/VertDividerLtype", line_type_to_text(lt(2, 3, 0x222222))},
+        {"TVSTextTable/BorderLtype", line_type_to_text(lt(3, 4, 0x333333))},
+        {"TVSTextTable/Title", "Well log"},
+        {"TVSTextTable/TitleColor", std::to_string(0x444444)},
+        {"TVSTextTable/RightColor", std::to_string(0x555555)},
+        {"TVSTextTable/LeftColor", std::to_string(0x666666)},
+    };
+    EXPECT_EQ(store.values, expected);
+
+    TVSTextTable next(0, nullptr);
+    next.ReadStyleDefaults(store);
+    EXPECT_FALSE(next.PlotTitle);
+    EXPECT_FALSE(next.PlotVertDividers);
+    EXPECT_FALSE(next.PlotHorzDividers);
+    EXPECT_EQ(next.RightJustify, 1);
+    EXPECT_EQ(next.LeftJustify, 2);
+    EXPECT_EQ(next.HorzDividerLtype.colour, 0x111111);
+    EXPECT_EQ(next.VertDividerLtype.width, 3);
+    EXPECT_EQ(next.BorderLtype.style, 3);
+    EXPECT_EQ(next.Title, "Well log");
+    EXPECT_EQ(next.TitleColor, 0x444444);
+    EXPECT_EQ(next.RightColor, 0x555555);
+    EXPECT_EQ(next.LeftColor, 0x666666);
+
+    // A stored title longer than a record holds is cut to its 255 bytes.
+    store.values["TVSTextTable/Title"] = std::string(300, 'T');
+    next.ReadStyleDefaults(store);
+    EXPECT_EQ(next.Title, std::string(255, 'T'));
+}
+
 TEST(ObjectKinds, ObjectsWithTooFewPointsWriteNothing)
 {
     g_primal_object w(pattern_file(), symbol_file());

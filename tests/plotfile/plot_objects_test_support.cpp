@@ -92,8 +92,10 @@ sample_layers write_every_kind(const std::string& path)
 
     w.table_rows.AddRow("Depth", "12.5");
     w.table_rows.AddRow("Unit", "Clay");
-    w.write_text_table(0, true, 165, 75, 200, 100, lt(0, 1, 0), true, "Borehole", 0x800000, true, lt(0, 1, 0x808080),
-                       true, lt(0, 1, 0x808080), 0, 0, 2, 0x000080, true);
+    w.write_text_table(0, 165, 75, 200, 100, text_table_fields{.PlotBorder = true, .BorderLtype = lt(0, 1, 0),
+        .PlotTitle = true, .Title = "Borehole", .TitleColor = 0x800000, .PlotHorzDividers = true,
+        .HorzDividerLtype = lt(0, 1, 0x808080), .PlotVertDividers = true, .VertDividerLtype = lt(0, 1, 0x808080),
+        .LeftJustify = 0, .LeftColor = 0, .RightJustify = 2, .RightColor = 0x000080}, true);
 
     w.write_grid(l.hidden, true, 5, 60, 110, 145, 5, 25, 5, 25, true, true, true, lt(2, 1, 0xA0A0A0),
                  lt(0, 1, 0x606060), lt(2, 1, 0xA0A0A0), lt(0, 1, 0x606060), false, true);

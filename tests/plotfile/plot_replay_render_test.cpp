@@ -73,8 +73,10 @@ void write_map(g_primal_object& w, const std::string& file)
                          10, 0, 0, "", true, lt(0, 1, 0x404040), true, lt(0, 1, 0), true, 0, true);
     w.table_rows.AddRow("Site", "Riverside");
     w.table_rows.AddRow("Scale", "1 : 1,000");
-    w.write_text_table(0, true, 108, -30, 140, -5, lt(0, 1, 0), true, "Map 3", 0, true, lt(2, 1, 0x808080), true,
-                       lt(2, 1, 0x808080), 0, 0, 2, 0, true);
+    w.write_text_table(0, 108, -30, 140, -5, text_table_fields{.PlotBorder = true, .BorderLtype = lt(0, 1, 0),
+        .PlotTitle = true, .Title = "Map 3", .TitleColor = 0, .PlotHorzDividers = true,
+        .HorzDividerLtype = lt(2, 1, 0x808080), .PlotVertDividers = true, .VertDividerLtype = lt(2, 1, 0x808080),
+        .LeftJustify = 0, .LeftColor = 0, .RightJustify = 2, .RightColor = 0}, true);
     w.finish();
 }
 

@@ -1198,8 +1198,10 @@ TEST_F(ReplayTest, TextTableRowsColumnsAndDividers)
     sink.table_rows.AddRow("Water level", "3 m");
     sink.table_rows.AddRow("Driller", "Hansen");
     // 0..60 x 0..40 with a title: four rows of 10.
-    sink.draw_text_table(0, true, 0, 0, 60, 40, thin, true, "Well BH-7", red, true, lt(0, 1, 3), true, lt(0, 1, 4), 0,
-                         0x111111, 2, 0x222222);
+    sink.draw_text_table(0, 0, 0, 60, 40, text_table_fields{.PlotBorder = true, .BorderLtype = thin,
+        .PlotTitle = true, .Title = "Well BH-7", .TitleColor = red, .PlotHorzDividers = true,
+        .HorzDividerLtype = lt(0, 1, 3), .PlotVertDividers = true, .VertDividerLtype = lt(0, 1, 4), .LeftJustify = 0,
+        .LeftColor = 0x111111, .RightJustify = 2, .RightColor = 0x222222});
     const std::vector<event> texts = sink.of("text");
     ASSERT_EQ(texts.size(), 7u);
     EXPECT_EQ(texts[0].text, " Well BH-7 ");
@@ -1251,8 +1253,10 @@ TEST_F(ReplayTest, LegendsGolden)
                             true, true);
     w->table_rows.AddRow("Project", "Riverside");
     w->table_rows.AddRow("Date", "2026-12-15");
-    w->write_text_table(0, true, 50, -60, 110, -10, thin, true, "Title block", 0, true, thin, true, thin, 1, 0, 0,
-                        0, true);
+    w->write_text_table(0, 50, -60, 110, -10, text_table_fields{.PlotBorder = true, .BorderLtype = thin,
+        .PlotTitle = true, .Title = "Title block", .TitleColor = 0, .PlotHorzDividers = true,
+        .HorzDividerLtype = thin, .PlotVertDividers = true, .VertDividerLtype = thin, .LeftJustify = 1,
+        .LeftColor = 0, .RightJustify = 0, .RightColor = 0}, true);
     w->finish();
     replay(path("legends.vs6"));
     expect_golden(sink.lines(), "legends.txt");

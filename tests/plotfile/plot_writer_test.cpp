@@ -454,11 +454,13 @@ TEST_F(PlotWriter, EveryRecordKindDecodesWithTheExactSizesAndAgreesWithAnOutside
         f.set("horz_dividers", 1).lt("horz_divider_type", 1, 1, 0xBBBBBB).set("vert_divider", 1);
         f.lt("vert_divider_type", 2, 1, 0xCCCCCC).set("left_justify", 0).set("left_colour", 0xDDDDDD);
         f.set("right_justify", 2).set("right_colour", 0xEEEEEE).set("blob_size", 3 * 512).box(1, -10, -20, 40, 30);
-        w->write_text_table(f.i("layer"), f.b("border"), f.d("x_min"), f.d("y_min"), f.d("x_max"), f.d("y_max"),
-                            f.l("border_type"), f.b("title_flag"), f.s("title"), f.i("title_colour"),
-                            f.b("horz_dividers"), f.l("horz_divider_type"), f.b("vert_divider"),
-                            f.l("vert_divider_type"), f.i("left_justify"), f.i("left_colour"), f.i("right_justify"),
-                            f.i("right_colour"), true);
+        w->write_text_table(f.i("layer"), f.d("x_min"), f.d("y_min"), f.d("x_max"), f.d("y_max"), text_table_fields{
+            .PlotBorder = f.b("border"), .BorderLtype = f.l("border_type"), .PlotTitle = f.b("title_flag"),
+            .Title = f.s("title"), .TitleColor = f.i("title_colour"), .PlotHorzDividers = f.b("horz_dividers"),
+            .HorzDividerLtype = f.l("horz_divider_type"), .PlotVertDividers = f.b("vert_divider"),
+            .VertDividerLtype = f.l("vert_divider_type"), .LeftJustify = f.i("left_justify"),
+            .LeftColor = f.i("left_colour"), .RightJustify = f.i("right_justify"),
+            .RightColor = f.i("right_colour")}, true);
         expected.push_back({45, f});
     }
 
@@ -787,7 +789,9 @@ TEST_F(PlotWriter, ListWritersNeedEnoughElementsAndEmptyTheListAfterwards)
     w->write_polyfill(-1, t, polyfill_fields{.FillBackground = true, .BackgroundColour = 0, .Border = true,
                       .PatternFill = false, .PatternNumber = 0, .PatternLineType = t, .PatternSize = 1}, true);
     w->write_pattern_legend(-1, true, 0, 0, 1, 1, true, t, false, "", false, 0, 0, 0, 0, 0, 0, 0, false, true);
-    w->write_text_table(-1, true, 0, 0, 1, 1, t, false, "", 0, false, t, false, t, 0, 0, 0, 0, true);
+    w->write_text_table(-1, 0, 0, 1, 1, text_table_fields{.PlotBorder = true, .BorderLtype = t, .PlotTitle = false,
+        .Title = "", .TitleColor = 0, .PlotHorzDividers = false, .HorzDividerLtype = t, .PlotVertDividers = false,
+        .VertDividerLtype = t, .LeftJustify = 0, .LeftColor = 0, .RightJustify = 0, .RightColor = 0}, true);
     w->write_color_fill(-1, 2, 0, 1, 0.1, 0, 0, "", true);
     w->points.Add({1, 1});
     w->write_polyline(-1, t, polyline_fields{.Caption = "", .CaptionFontColour = 0, .CaptionFontSize = 1,
