@@ -31,7 +31,13 @@ Tdm::Tdm()
     show_io_error(open_settings());
 
     project_database_services& hooks = core_hooks().project_database;
-    hooks.open_database = [this](const std::string& file) { return OpenDatabase(file); };
+    // The project object asks for a database by name and is told only
+    // whether it opened: a failure is reported here, on its behalf.
+    hooks.open_database = [this](const std::string& file) {
+        const io_error failure = OpenDatabase(file);
+        report_io_error(failure, TErrorSeverity::error);
+        return !failure;
+    };
     hooks.create_database = [](const std::string& file) { return TdmDict::CreateDatabase(file); };
     hooks.check_database_structure = [](const std::string& file) {
         db_connection repair;
@@ -61,7 +67,7 @@ Tdm::~Tdm()
     connection_.close();
 }
 
-bool Tdm::OpenDatabase(const std::string& file)
+io_error Tdm::OpenDatabase(const std::string& file)
 {
     connection_.close();
     std::string why;
@@ -72,12 +78,9 @@ bool Tdm::OpenDatabase(const std::string& file)
         why = "no such table: " + missing.front();
         connection_.close();
     }
-    if (!why.empty()) {
-        error_obj().Report(TErrorSeverity::error, "Unable to open the project database " + file + "\r" + why, -1);
-        return false;
-    }
+    if (!why.empty()) return {io_error_code::cannot_open, "Unable to open the project database " + file + "\r" + why};
     RefreshDatabase();
-    return true;
+    return {};
 }
 
 void Tdm::CloseDatabase() { connection_.close(); }
@@ -99,7 +102,7 @@ std::string Tdm::GetBackupFileName(const std::string& database_file)
     return name;
 }
 
-bool Tdm::BackupDatabase(const std::string& target)
+io_error Tdm::BackupDatabase(const std::string& target)
 {
     const std::string database = global_obj ? global_obj->GetDatabaseFile() : std::string();
     std::string destination = target;
@@ -108,8 +111,7 @@ bool Tdm::BackupDatabase(const std::string& target)
         else if (const auto folder = fs::path(destination).parent_path(); !folder.empty())
             fs::create_directories(folder);
     } catch (const std::exception& e) {
-        error_obj().Report(TErrorSeverity::error, std::string("Unable to create the backup file. ") + e.what(), -1);
-        return false;
+        return {io_error_code::cannot_write, std::string("Unable to create the backup file. ") + e.what()};
     }
     // The copy is made under a temporary name beside the destination and
     // renamed over it only once it is complete, so a failed backup leaves
@@ -120,10 +122,9 @@ bool Tdm::BackupDatabase(const std::string& target)
     const fs::path destination_path(destination);
     const fs::path folder = destination_path.has_parent_path() ? destination_path.parent_path() : fs::path(".");
     std::string scratch = (folder / ("." + destination_path.filename().string() + ".XXXXXX")).string();
-    if (!::mkdtemp(scratch.data())) {
-        error_obj().Report(TErrorSeverity::error, "Unable to create the backup file " + destination + ". " + std::strerror(errno), -1);
-        return false;
-    }
+    if (!::mkdtemp(scratch.data()))
+        return {io_error_code::cannot_write,
+                "Unable to create the backup file " + destination + ". " + std::strerror(errno)};
     const std::string copy_file = scratch + "/" + destination_path.filename().string();
     std::string failure;
     {
@@ -136,13 +137,10 @@ bool Tdm::BackupDatabase(const std::string& target)
         failure = "Unable to create the backup file " + destination + ". " + std::strerror(errno);
     std::error_code ec;
     fs::remove_all(scratch, ec);
-    if (!failure.empty()) {
-        error_obj().Report(TErrorSeverity::error, failure, -1);
-        return false;
-    }
+    if (!failure.empty()) return {io_error_code::cannot_write, failure};
     message_box(dialog_kind::custom,
                 (target.empty() ? "A backup was saved as : \n" : "A database was saved as : \n") + destination);
-    return true;
+    return {};
 }
 
 int Tdm::RefreshDatabase()

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "core/io_error.h"
 #include "core/observer.h"
 #include "platform/database.h"
 
@@ -20,9 +21,9 @@ public:
     void Detach(IObserver* observer) override { subject_.Detach(observer); }
     void Notify() override { subject_.Notify(); }
 
-    // Closes the current database and opens the file; false when opening
-    // fails (reported through the error object with the file and reason).
-    bool OpenDatabase(const std::string& file);
+    // Closes the current database and opens the file; the failure, with
+    // the file and reason, when it cannot be opened (the caller reports it).
+    io_error OpenDatabase(const std::string& file);
     void CloseDatabase();
     // Re-reads the project's data and tells the observers.
     int RefreshDatabase();
@@ -32,9 +33,9 @@ public:
     // target file (its folder made when missing). The copy is renamed
     // over the target only once it is complete: a failed backup leaves an
     // older target as it was and nothing new behind. The project's own
-    // file is never moved or rewritten. Says where the copy went; false,
-    // with the reason reported, when no copy could be made.
-    bool BackupDatabase(const std::string& target);
+    // file is never moved or rewritten. Says where the copy went; gives
+    // back the reason when no copy could be made (the caller reports it).
+    io_error BackupDatabase(const std::string& target);
     // Backup folder + the database file's name with a three-digit number
     // before its extension: the first such name that does not exist (999
     // when all do).

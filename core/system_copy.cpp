@@ -7,6 +7,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "core/error_object.h"
 #include "core/file_routines.h"
 #include "core/globals.h"
 #include "core/message_box.h"
@@ -42,20 +43,21 @@ void make_folder(const std::string& folder)
         throw std::runtime_error("Unable to create folder " + folder + " (I/O Error #" + int_to_text(ec.value()) + ").");
 }
 
-// Copies one file; a missing source or a failed copy is shown and the
-// copy goes on.
-void copy_one(const fs::path& source, const fs::path& destination, const copy_line_sink& lines)
+// Copies one file; a missing source or a failed copy goes to the caller
+// and the copy goes on.
+void copy_one(const fs::path& source, const fs::path& destination, const system_copy_calls& calls)
 {
-    lines("Copying " + source.string() + " to " + destination.string() + " ...");
+    if (calls.lines) calls.lines("Copying " + source.string() + " to " + destination.string() + " ...");
+    io_error failure;
     std::error_code ec;
-    if (!fs::exists(source, ec)) {
-        message_box(dialog_kind::custom, "No source: Unable to copy " + source.string() + " file to " +
-                                             destination.string() + ".  " + source.string() + " file does not exist.");
-        return;
-    }
-    if (!copy_file(source.string(), destination.string()))
-        message_box(dialog_kind::custom,
-                    "CopyFile Error: Unable to copy " + source.string() + " to " + destination.string() + ".");
+    if (!fs::exists(source, ec))
+        failure = {io_error_code::not_found, "No source: Unable to copy " + source.string() + " file to " +
+                                                 destination.string() + ".  " + source.string() +
+                                                 " file does not exist."};
+    else if (!copy_file(source.string(), destination.string()))
+        failure = {io_error_code::cannot_write,
+                   "CopyFile Error: Unable to copy " + source.string() + " to " + destination.string() + "."};
+    if (failure && calls.copy_failed) calls.copy_failed(failure);
 }
 
 // Walks an installed folder, sub-folders included, in name order.
@@ -135,13 +137,12 @@ std::string backup_existing_file(const std::string& file)
     }
 }
 
-bool confirm_settings_replacement(const std::string& folder)
+bool confirm_settings_replacement(const std::string& folder, const system_copy_calls& calls)
 {
     const std::string settings = folder + "MenuSettings.ini";
     std::error_code ec;
     if (!fs::exists(settings, ec)) return true;
-    const dialog_result answer = message_dialog(
-        dialog_kind::confirmation,
+    const std::string question =
         "An existing version of the Orvane menu settings file\r"
         "already exists on this machine.  This file will be replaced\r"
         "by a newer version that may have additional, new settings.\r\r"
@@ -149,23 +150,23 @@ bool confirm_settings_replacement(const std::string& folder)
         "settings file?\r\r"
         "If you create a backup copy, you will be able to copy your\r"
         "previous menu settings into the latest version of Orvane\r"
-        "by selecting the Configure / Import Menu Settings option.",
-        dialog_button::yes | dialog_button::no | dialog_button::cancel, dialog_result::yes);
+        "by selecting the Configure / Import Menu Settings option.";
+    const dialog_result answer = calls.ask_settings_backup ? calls.ask_settings_backup(question) : dialog_result::yes;
     if (answer == dialog_result::cancel) return false;
     if (answer == dialog_result::yes) {
         const std::string saved = backup_existing_file(settings);
-        message_box(dialog_kind::information, "Your old menu settings have been saved as ...\r\r" + saved);
+        if (calls.tell) calls.tell("Your old menu settings have been saved as ...\r\r" + saved);
     }
     delete_file(settings);
     return true;
 }
 
-void copy_system_files(const copy_line_sink& lines)
+void copy_system_files(const system_copy_calls& calls)
 {
     make_folder(base_folder());
     make_folder(user_system_folder());
     make_folder(user_samples_folder());
-    if (!confirm_settings_replacement(user_system_folder())) {
+    if (!confirm_settings_replacement(user_system_folder(), calls)) {
         status_message("Program ended at the settings question.");
         std::exit(EXIT_SUCCESS);
     }
@@ -173,7 +174,7 @@ void copy_system_files(const copy_line_sink& lines)
         const fs::path destination = fs::path(user_system_folder()) / rel;
         make_folder(destination.parent_path().string());
         backup_existing_file(destination.string());
-        copy_one(source, destination, lines);
+        copy_one(source, destination, calls);
     });
     const std::string version = int_to_text(executable_file_time()) + "\r\n";
     if (const std::string failure = write_file_safely(user_system_folder() + "Version.txt", version); !failure.empty())
@@ -185,15 +186,25 @@ void copy_system_files(const copy_line_sink& lines)
         std::error_code ec;
         if (fs::exists(destination, ec)) return;
         make_folder(destination.parent_path().string());
-        copy_one(source, destination, lines);
+        copy_one(source, destination, calls);
     });
 }
 
 void run_first_time_copy()
 {
+    // The copy's questions and failures are put to the user here, through
+    // the message routine.
     const auto copy = [](const copy_line_sink& lines) {
+        system_copy_calls calls;
+        calls.lines = lines;
+        calls.copy_failed = [](const io_error& failure) { show_io_error(failure, dialog_kind::custom); };
+        calls.ask_settings_backup = [](const std::string& question) {
+            return message_dialog(dialog_kind::confirmation, question,
+                                  dialog_button::yes | dialog_button::no | dialog_button::cancel, dialog_result::yes);
+        };
+        calls.tell = [](const std::string& text) { message_box(dialog_kind::information, text); };
         try {
-            copy_system_files(lines);
+            copy_system_files(calls);
         } catch (const std::exception& e) {
             message_box(dialog_kind::error, e.what());
         }

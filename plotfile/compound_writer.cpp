@@ -8,7 +8,6 @@
 
 #include "core/error_report.h"
 #include "core/geometry.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
 #include "core/settings_store.h"
@@ -365,19 +364,18 @@ void g_object::write_triangle_edges(int32_t layer, const TLineTypeRec& line_type
 
 // Appending
 
-void g_object::append_plot_file(const std::string& other_file)
+io_error g_object::append_plot_file(const std::string& other_file)
 {
     status_message("Appending " + other_file + " to " + file_name + " ...");
     g_object other(read_setting_string("TABLES", "PATTERN_TABLE"), read_setting_string("TABLES", "SYMBOL_TABLE"));
-    if (!other.open_plot(other_file)) return;
+    if (!other.open_plot(other_file)) return {};
     const std::string_view image = other.image();
     const uint64_t from = other.position();
     std::string copied;
     try {
         copied.assign(image.substr(static_cast<size_t>(std::min<uint64_t>(from, image.size()))));
     } catch (const std::bad_alloc&) {
-        message_box(dialog_kind::error, "Error: Not enough memory to perform graphics insertion.");
-        return;
+        return {io_error_code::out_of_memory, "Error: Not enough memory to perform graphics insertion."};
     }
     seek(size());
     write_stream(copied);
@@ -391,6 +389,7 @@ void g_object::append_plot_file(const std::string& other_file)
     extents.y_min = std::min(y_min, other_y_min);
     extents.y_max = std::max(y_max, other_y_max);
     update_extents_record();
+    return {};
 }
 
 // Project legends

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "core/io_error.h"
 #include "core/style_records.h"
 #include "plotfile/plot_writer.h"
 
@@ -98,8 +99,10 @@ public:
     // The text at (0, 0), height 10, angle 45, in a frame; layer 0.
     void write_message(const std::string& text);
     // Appends every record of the other plot file after its extents
-    // record and widens the X and Y extents by the other file's.
-    void append_plot_file(const std::string& other_file);
+    // record and widens the X and Y extents by the other file's. Gives
+    // back the failure when the other file's records do not fit in memory
+    // (nothing is appended then; the caller shows it).
+    io_error append_plot_file(const std::string& other_file);
 
     // A pattern legend of the project's types in the box (layer 0), with
     // the options of the legend's section; nothing when the project has

@@ -55,13 +55,14 @@ void add_border_annotation(const std::string& plot_file)
     diagram.finish(true, false, 1.0);
 }
 
-void append_plot_file(const std::string& plot_file_a, const std::string& plot_file_b)
+io_error append_plot_file(const std::string& plot_file_a, const std::string& plot_file_b)
 {
     status_message("Appending " + plot_file_b + " to " + plot_file_a + " ...");
     diagram_object diagram(0, plot_file_a);
-    if (!diagram.has_plot()) return;
-    diagram.append_plot_file(plot_file_b);
+    if (!diagram.has_plot()) return {};
+    io_error failure = diagram.append_plot_file(plot_file_b);
     diagram.finish(true, false, 1.0);
+    return failure;
 }
 
 bool segment_crosses_rect(double start_x, double start_y, double end_x, double end_y, double x1, double y1, double x2,

@@ -67,7 +67,8 @@ private:
 // Adds the map border (MAP_BORDER and BORDER options) to a plot file.
 void add_border_annotation(const std::string& plot_file);
 // Appends the records of plot file B to plot file A; B is not changed.
-void append_plot_file(const std::string& plot_file_a, const std::string& plot_file_b);
+// Gives back the failure to append (the caller shows it).
+io_error append_plot_file(const std::string& plot_file_a, const std::string& plot_file_b);
 // True when the segment crosses one of the four sides of the
 // axis-parallel rectangle with corners (x1, y1) and (x2, y2), strictly
 // inside the segment and the side: a segment wholly inside does not

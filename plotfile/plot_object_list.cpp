@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/error_object.h"
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "plotfile/plot_object_reader.h"
@@ -152,7 +153,7 @@ bool TVskList::LoadFromFile(const std::string& file_name, bool append)
         TVskReader reader(patterns, symbols);
         reader.file_name = file_name;
         reader.Target = this;
-        reader.Read();
+        show_io_error(reader.Read());
         const plot_extents_payload& e = reader.extents;
         WidenExtents(e.x_min, e.x_max, e.y_min, e.y_max, e.z_min, e.z_max);
     }

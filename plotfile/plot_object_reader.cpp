@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "core/globals.h"
-#include "core/message_box.h"
 #include "core/status.h"
 #include "plotfile/fill_objects.h"
 #include "plotfile/line_objects.h"
@@ -33,14 +32,13 @@ TVskReader::TVskReader(const std::string& pattern_file, const std::string& symbo
 {
 }
 
-void TVskReader::Read()
+io_error TVskReader::Read()
 {
-    damage.clear();
     status_message("Scaling Graphic ...");
     status_message("File = " + file_name);
     status_progress(0);
-    if (!open_plot(file_name)) return;
-    if (abort_requested) return;
+    if (!open_plot(file_name)) return {};
+    if (abort_requested) return {};
     double shown = 0;
     const double total = static_cast<double>(size());
     while (!status_aborted() && !at_end()) {
@@ -48,11 +46,7 @@ void TVskReader::Read()
         std::string error;
         const plot_read_result result = read_plot_record(*this, record, error);
         if (result == plot_read_result::end) break;
-        if (result == plot_read_result::damaged) {
-            damage = error;
-            message_box(dialog_kind::error, error);
-            break;
-        }
+        if (result == plot_read_result::damaged) return {io_error_code::bad_format, error};
         handle(record);
         const double fraction = total > 0 ? static_cast<double>(position()) / total : 1.0;
         if (fraction - shown > 0.1) {
@@ -62,6 +56,7 @@ void TVskReader::Read()
     }
     // The file on disk is never written: loading cleared the output flag,
     // and the copy in memory goes with the reader.
+    return {};
 }
 
 void TVskReader::build(TVSBase* object, const plot_record_view& record)

@@ -8,6 +8,7 @@
 // stay in the list.
 #include <string>
 
+#include "core/io_error.h"
 #include "plotfile/plot_writer.h"
 
 class TVskList;
@@ -18,14 +19,12 @@ class TVskReader : public g_primal_object {
 public:
     TVskReader(const std::string& pattern_file, const std::string& symbol_file);
 
-    // Reads the file named by file_name into Target.
-    void Read();
+    // Reads the file named by file_name into Target. Gives back the damage
+    // that stopped it (the objects before it stay read); empty when it read
+    // to the end or was aborted. The caller shows it.
+    io_error Read();
 
     TVskList* Target = nullptr;
-
-    // The message of the damage that stopped the last Read; empty when it
-    // read to the end (or was aborted).
-    std::string damage;
 
 private:
     void handle(const plot_record_view& record);

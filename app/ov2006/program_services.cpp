@@ -13,6 +13,7 @@
 #include "commands/ui/option_item_editors.h"
 #include "commands/ui/tree_form.h"
 #include "commands/ui/ui_services.h"
+#include "core/error_object.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
@@ -63,7 +64,7 @@ void wire_command_file_processor()
     kcl.show_menu_options = [](const std::string& menu) { return show_menu_options(menu); };
     kcl.project_database = []() -> db_connection* { return dm ? &dm->connection() : nullptr; };
     kcl.backup_database = [] {
-        if (dm) dm->BackupDatabase("");
+        if (dm) report_io_error(dm->BackupDatabase(""), TErrorSeverity::error);
     };
     kcl.refresh_database = [] {
         if (dm) dm->RefreshDatabase();

@@ -176,8 +176,8 @@ TEST_F(ProjectSwitch, BackupsAreNumberedCompactedCopiesAndTheProjectStaysAsItWas
     ASSERT_TRUE(dm->connection().execute("CREATE TABLE Wells(Name TEXT); INSERT INTO Wells VALUES('MW-1')"));
     const std::string before = test_env::read_file(database);
     message_scope messages;
-    ASSERT_TRUE(dm->BackupDatabase(""));
-    ASSERT_TRUE(dm->BackupDatabase(""));
+    ASSERT_FALSE(dm->BackupDatabase("").failed());
+    ASSERT_FALSE(dm->BackupDatabase("").failed());
     const std::string folder = project_folder() + "/Backup/";
     for (const char* number : {"000", "001"}) {
         const std::string copy = folder + name + number + ".sqlite";
@@ -194,8 +194,8 @@ TEST_F(ProjectSwitch, BackupsAreNumberedCompactedCopiesAndTheProjectStaysAsItWas
 
     // A target elsewhere: its folder is made, an older file there replaced.
     const std::string target = test_env::make_folder("copies") + "deep/copy.sqlite";
-    ASSERT_TRUE(dm->BackupDatabase(target));
-    ASSERT_TRUE(dm->BackupDatabase(target));
+    ASSERT_FALSE(dm->BackupDatabase(target).failed());
+    ASSERT_FALSE(dm->BackupDatabase(target).failed());
     EXPECT_EQ(tables_of(target).size(), tables_of(database).size());
     EXPECT_EQ(messages.texts().back(), "A database was saved as : \n" + target);
 }
@@ -220,21 +220,23 @@ TEST_F(ProjectSwitch, AFailedBackupKeepsTheOlderFileAndLeavesNothingBehind)
     message_scope messages;
     const std::string copies = test_env::make_folder("copies");
     const std::string target = copies + "copy.sqlite";
-    ASSERT_TRUE(dm->BackupDatabase(target));
+    ASSERT_FALSE(dm->BackupDatabase(target).failed());
     const std::string older = test_env::read_file(target);
     ASSERT_TRUE(dm->connection().execute("INSERT INTO Wells VALUES('MW-2')"));
 
     // VACUUM INTO cannot run inside a transaction: every copy fails.
     ASSERT_TRUE(dm->connection().execute("BEGIN"));
     messages.messages.clear();
-    EXPECT_FALSE(dm->BackupDatabase(target));
+    const io_error into_target = dm->BackupDatabase(target);
+    EXPECT_EQ(into_target.code, io_error_code::cannot_write);
     EXPECT_EQ(test_env::read_file(target), older) << "the older copy is kept";
     EXPECT_EQ(entries(copies), std::vector<std::string>{"copy.sqlite"}) << "no partial copy is left";
-    EXPECT_FALSE(dm->BackupDatabase(""));
+    const io_error numbered = dm->BackupDatabase("");
+    EXPECT_EQ(numbered.code, io_error_code::cannot_write);
     const std::string backups = project_folder() + "/Backup";
     EXPECT_EQ(entries(backups), std::vector<std::string>{}) << "a failed numbered backup takes no number";
-    ASSERT_EQ(messages.texts().size(), 2u);
-    for (const std::string& text : messages.texts())
+    EXPECT_TRUE(messages.texts().empty()) << "the failure goes back to the caller, nothing is shown";
+    for (const std::string& text : {into_target.text, numbered.text})
         EXPECT_TRUE(text.starts_with("Unable to create the backup file. Make sure the database is not open by some "
                                      "other application\rcannot VACUUM from within a transaction"))
             << text;
@@ -243,16 +245,16 @@ TEST_F(ProjectSwitch, AFailedBackupKeepsTheOlderFileAndLeavesNothingBehind)
     // A target that a folder stands in the way of is not made; the folder
     // stays and the copy made for it goes.
     fs::create_directories(copies + "taken.sqlite/inside");
-    EXPECT_FALSE(dm->BackupDatabase(copies + "taken.sqlite"));
+    EXPECT_TRUE(dm->BackupDatabase(copies + "taken.sqlite").failed());
     EXPECT_TRUE(fs::is_directory(copies + "taken.sqlite/inside"));
     EXPECT_EQ(entries(copies), (std::vector<std::string>{"copy.sqlite", "taken.sqlite"}));
 
     // Once a copy can be made, it replaces the older file, and the first
     // numbered backup is number 000.
-    ASSERT_TRUE(dm->BackupDatabase(target));
+    ASSERT_FALSE(dm->BackupDatabase(target).failed());
     EXPECT_EQ(wells(target), (std::vector<std::string>{"MW-1", "MW-2"}));
     EXPECT_EQ(entries(copies), (std::vector<std::string>{"copy.sqlite", "taken.sqlite"}));
-    ASSERT_TRUE(dm->BackupDatabase(""));
+    ASSERT_FALSE(dm->BackupDatabase("").failed());
     const std::string first = fs::path(global_obj->GetDatabaseFile()).stem().string() + "000.sqlite";
     EXPECT_EQ(entries(backups), std::vector<std::string>{first});
     EXPECT_EQ(wells(backups + "/" + first), (std::vector<std::string>{"MW-1", "MW-2"}));

@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include "core/message_box.h"
 #include "core/system_copy.h"
 #include "tests/support/test_env.h"
 
@@ -34,4 +37,58 @@ TEST(SystemCopy, DosTimesAndTheirDayNumbers)
     // Seconds are kept in two-second steps.
     EXPECT_EQ(to_dos_time(1980, 1, 1, 0, 0, 59) & 0x1F, 29u);
     EXPECT_EQ(dos_time_to_day_number(0), 0.0) << "a packed time with no month is no date";
+}
+
+// The settings question is put by the caller: its answer decides whether
+// the old MenuSettings.ini is backed up, deleted or kept, and the copy
+// itself shows nothing.
+TEST(SystemCopy, TheSettingsQuestionComesFromTheCaller)
+{
+    struct answer_case {
+        const char* name;
+        dialog_result answer;
+        bool goes_on;
+        bool backed_up;
+        bool kept;
+    };
+    const answer_case cases[] = {
+        {"yes backs it up", dialog_result::yes, true, true, false},
+        {"no deletes it", dialog_result::no, true, false, false},
+        {"cancel keeps it and stops", dialog_result::cancel, false, false, true},
+    };
+    for (const answer_case& c : cases) {
+        const std::string folder = test_env::make_folder(std::string("settings ") + c.name);
+        test_env::write_file(folder + "MenuSettings.ini", "[MENU]\n");
+        message_scope shown;
+        std::vector<std::string> asked, told;
+        system_copy_calls calls;
+        calls.ask_settings_backup = [&](const std::string& question) {
+            asked.push_back(question);
+            return c.answer;
+        };
+        calls.tell = [&](const std::string& text) { told.push_back(text); };
+        EXPECT_EQ(confirm_settings_replacement(folder, calls), c.goes_on) << c.name;
+        ASSERT_EQ(asked.size(), 1u) << c.name;
+        EXPECT_TRUE(asked[0].starts_with("An existing version of the Orvane menu settings file\r")) << c.name;
+        EXPECT_TRUE(asked[0].ends_with("by selecting the Configure / Import Menu Settings option.")) << c.name;
+        const std::string backup = folder + "MenuSettings_backup_001.ini";
+        EXPECT_EQ(fs::exists(backup), c.backed_up) << c.name;
+        EXPECT_EQ(fs::exists(folder + "MenuSettings.ini"), c.kept) << c.name;
+        const std::vector<std::string> expected_told =
+            c.backed_up ? std::vector<std::string>{"Your old menu settings have been saved as ...\r\r" + backup}
+                        : std::vector<std::string>{};
+        EXPECT_EQ(told, expected_told) << c.name;
+        EXPECT_TRUE(shown.messages.empty() && shown.questions.empty()) << c.name << ": nothing is shown by the copy";
+    }
+
+    // Without an existing file nothing is asked.
+    const std::string empty = test_env::make_folder("settings none");
+    system_copy_calls calls;
+    bool asked = false;
+    calls.ask_settings_backup = [&](const std::string&) {
+        asked = true;
+        return dialog_result::cancel;
+    };
+    EXPECT_TRUE(confirm_settings_replacement(empty, calls));
+    EXPECT_FALSE(asked);
 }

@@ -381,11 +381,18 @@ TEST_F(ObjectReader, DamagedFilesAreReadAsFarAsTheyAreSound)
         TVskReader reader(pattern_file(), symbol_file());
         reader.file_name = file;
         reader.Target = &l.list;
-        reader.Read();
-        EXPECT_NE(reader.damage.find(c.message_part), std::string::npos) << c.name << ": " << reader.damage;
-        EXPECT_NE(reader.damage.find(file), std::string::npos) << c.name << ": the message names the file";
+        const io_error damage = reader.Read();
+        EXPECT_EQ(damage.code, io_error_code::bad_format) << c.name;
+        EXPECT_NE(damage.text.find(c.message_part), std::string::npos) << c.name << ": " << damage.text;
+        EXPECT_NE(damage.text.find(file), std::string::npos) << c.name << ": the message names the file";
+        EXPECT_TRUE(messages.messages.empty()) << c.name << ": the reader shows nothing itself";
+        // Loading the list, the damage is shown as an error with that text.
+        list_with_tree loaded;
+        loaded.list.LoadFromFile(file, false);
         ASSERT_EQ(messages.messages.size(), 1u) << c.name;
         EXPECT_EQ(messages.messages[0].first, dialog_kind::error);
+        EXPECT_EQ(messages.texts()[0], damage.text) << c.name;
+        EXPECT_EQ(loaded.list.Count(), before_polyline) << c.name << ": the objects before the damage stay";
         EXPECT_EQ(l.list.Count(), before_polyline) << c.name << ": the objects before the damage stay";
     }
 }
