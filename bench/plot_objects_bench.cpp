@@ -58,12 +58,16 @@ const std::string& large_plot()
                                  .PatternFill = false, .PatternNumber = 1, .PatternLineType = line, .PatternSize = 3},
                                  true);
                 break;
-            case 3: w.write_circle(-1, true, x + 4, y + 4, 4, 0xFF8000, true, line, true); break;
-            case 4: w.write_symbol(-1, line, x + 4, y + 4, 1 + i % 15, 6, 6, 0, true); break;
+            case 3: w.write_circle(-1, {x + 4, y + 4}, circle_fields{.Radius = 4, .Filled = true, .Border = true,
+                                   .BorderStyle = line}, 0xFF8000, true); break;
+            case 4: w.write_symbol(-1, {x + 4, y + 4}, symbol_fields{.Index = static_cast<uint16_t>(1 + i % 15),
+                                   .Line = line, .Height = 6, .Width = 6, .Angle = 0}, true); break;
             case 5: w.write_text(-1, {x, y + 20}, text_fields{.TextHeight = 5, .Angle = 90, .HAlign = 0, .VAlign = 0, .Foreground = 0,
                                  .Opaque = false, .Background = 0, .Text = "BH-" + std::to_string(i)}, l, t, r, b,
                                  true); break;
-            case 6: w.write_rectangle(-1, line, x, y, x + 8, y + 40, true, 0xE0E0E0, false, 1, line, 3, true); break;
+            case 6: w.write_rectangle(-1, x, y, x + 8, y + 40, rectangle_fields{.LineType = line,
+                                      .FillBackground = true, .BackgroundColour = 0xE0E0E0, .PatternFill = false,
+                                      .PatternNumber = 1, .PatternLineType = line, .PatternSize = 3}, true); break;
             default: w.write_triangle_fill(0x40A040, 0, x, y, x + 8, y, x + 4, y + 40); break;
             }
         }

@@ -38,7 +38,9 @@ void BM_write_large_plot(benchmark::State& state)
                                   .SymbolNumber = 0}, true);
         }
         for (int s = 0; s < 100000; ++s)
-            writer.write_symbol(-1, line, (s % 1000) * 1.0, (s / 1000) * 100.0, 1 + s % 15, 2, 2, s % 360, true);
+            writer.write_symbol(-1, {(s % 1000) * 1.0, (s / 1000) * 100.0},
+                                symbol_fields{.Index = static_cast<uint16_t>(1 + s % 15), .Line = line, .Height = 2,
+                                .Width = 2, .Angle = static_cast<double>(s % 360)}, true);
         writer.finish();
         bytes = writer.size();
     }

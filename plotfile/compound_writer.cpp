@@ -328,7 +328,8 @@ void g_object::write_strike_dip_symbol(int32_t layer, const TLineTypeRec& line_t
                                        double azimuth, double value, double size, bool label, double label_height)
 {
     if (value < 0.1) {
-        write_circle(0, false, x, y, size / 2, colour_white, true, line_type, true);
+        write_circle(0, {x, y}, circle_fields{.Radius = size / 2, .Filled = false, .Border = true, .BorderStyle = line_type},
+                     colour_white, true);
         write_line(0, line_type, x - size / 2, y, x + size / 2, y, true);
         write_line(0, line_type, x, y - size / 2, x, y + size / 2, true);
         return;
@@ -573,9 +574,10 @@ void g_object::write_map_border()
              x_major);
 
     const double frame_gap = d / 200;
-    write_rectangle(0, make_line_type(colour_black, 1, 0), extents.x_min - frame_gap, extents.y_min - frame_gap,
-                    extents.x_max + frame_gap, extents.y_max + frame_gap, false, colour_white, false, 0, default_line_type, 0,
-                    true);
+    write_rectangle(0, extents.x_min - frame_gap, extents.y_min - frame_gap, extents.x_max + frame_gap,
+                    extents.y_max + frame_gap, rectangle_fields{.LineType = make_line_type(colour_black, 1, 0),
+                    .FillBackground = false, .BackgroundColour = colour_white, .PatternFill = false, .PatternNumber = 0,
+                    .PatternLineType = default_line_type, .PatternSize = 0}, true);
 }
 
 void g_object::write_profile_border(bool profile_mode, double section_length, double x1, double y1, double x2,

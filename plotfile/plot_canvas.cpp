@@ -86,15 +86,15 @@ int32_t vsk2can_object::y_to_device(double y) const
     return clamp_device(device_height - std::nearbyint(((y - plot_min_y) / s + vertical_offset) * pixels_per_inch) - 1);
 }
 
-void vsk2can_object::draw_circle(int32_t, bool filled, double x, double y, double radius, int32_t fill_colour,
-                                 bool perimeter, const TLineTypeRec& perimeter_type)
+void vsk2can_object::draw_circle(int32_t, const xy_point& centre, const circle_fields& circle, int32_t fill_colour)
 {
     if (!canvas_) return;
+    const double x = centre.x, y = centre.y, radius = circle.Radius;
     const QRect r(QPoint(x_to_device(x - radius), y_to_device(y + radius)),
                   QPoint(x_to_device(x + radius), y_to_device(y - radius)));
     canvas_->save();
-    canvas_->setBrush(filled ? QBrush(windows_colour(fill_colour)) : Qt::NoBrush);
-    canvas_->setPen(perimeter ? line_type_pen(perimeter_type) : QPen(Qt::NoPen));
+    canvas_->setBrush(circle.Filled ? QBrush(windows_colour(fill_colour)) : Qt::NoBrush);
+    canvas_->setPen(circle.Border ? line_type_pen(circle.BorderStyle) : QPen(Qt::NoPen));
     canvas_->drawEllipse(r.normalized());
     canvas_->restore();
 }
@@ -219,25 +219,24 @@ void vsk2can_object::draw_raster(int32_t, const std::string&, double x_min, doub
     canvas_->restore();
 }
 
-void vsk2can_object::draw_rectangle(int32_t, const TLineTypeRec& line_type, double x_min, double y_min, double x_max,
-                                    double y_max, bool fill, int32_t fill_colour, bool pattern, int32_t pattern_number,
-                                    const TLineTypeRec& pattern_type, double pattern_density)
+void vsk2can_object::draw_rectangle(int32_t, double x_min, double y_min, double x_max, double y_max,
+                                    const rectangle_fields& rect)
 {
     if (!canvas_) return;
     const QRect r = QRect(QPoint(x_to_device(std::min(x_min, x_max)), y_to_device(std::max(y_min, y_max))),
                           QPoint(x_to_device(std::max(x_min, x_max)), y_to_device(std::min(y_min, y_max))));
     canvas_->save();
-    if (fill) canvas_->fillRect(r, windows_colour(fill_colour));
-    if (pattern) {
+    if (rect.FillBackground) canvas_->fillRect(r, windows_colour(rect.BackgroundColour));
+    if (rect.PatternFill) {
         TPatternFillRec rec;
-        rec.number = pattern_number;
-        rec.density = pattern_density;
-        rec.background = fill_colour;
-        rec.foreground = pattern_type.colour;
-        rec.thickness = pattern_type.width;
+        rec.number = rect.PatternNumber;
+        rec.density = rect.PatternSize;
+        rec.background = rect.BackgroundColour;
+        rec.foreground = rect.PatternLineType.colour;
+        rec.thickness = rect.PatternLineType.width;
         patterns().draw(*canvas_, rec, r.left(), r.top(), r.right() + 1, r.bottom() + 1, false, true);
     }
-    canvas_->setPen(line_type_pen(line_type));
+    canvas_->setPen(line_type_pen(rect.LineType));
     canvas_->setBrush(Qt::NoBrush);
     canvas_->drawRect(r);
     canvas_->restore();

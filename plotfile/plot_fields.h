@@ -47,6 +47,7 @@ enum class plot_encoding : uint8_t {
     flag,       // bool as one byte, any non-zero value read as on; written as 0 or 1
     byte,       // uint8_t as it is
     int16,      // int16_t
+    uint16,     // uint16_t
     int32,      // int32_t
     uint64,     // uint64_t (a blob's byte count)
     real,       // double
@@ -61,7 +62,8 @@ constexpr size_t encoded_size(plot_encoding e)
     switch (e) {
     case plot_encoding::flag:
     case plot_encoding::byte: return 1;
-    case plot_encoding::int16: return 2;
+    case plot_encoding::int16:
+    case plot_encoding::uint16: return 2;
     case plot_encoding::int32: return 4;
     case plot_encoding::uint64:
     case plot_encoding::real: return 8;
@@ -90,6 +92,7 @@ struct plot_field {
     bool P::*flag = nullptr;
     uint8_t P::*byte = nullptr;
     int16_t P::*int16 = nullptr;
+    uint16_t P::*uint16 = nullptr;
     int32_t P::*int32 = nullptr;
     uint64_t P::*uint64 = nullptr;
     double P::*real = nullptr;
@@ -102,6 +105,8 @@ struct plot_field {
     constexpr plot_field(uint8_t P::*m, plot_style s = {}) : encoding(plot_encoding::byte), style_default(s), byte(m) {}
     constexpr plot_field(int16_t P::*m, plot_style s = {})
         : encoding(plot_encoding::int16), style_default(s), int16(m) {}
+    constexpr plot_field(uint16_t P::*m, plot_style s = {})
+        : encoding(plot_encoding::uint16), style_default(s), uint16(m) {}
     constexpr plot_field(int32_t P::*m, plot_style s = {})
         : encoding(plot_encoding::int32), style_default(s), int32(m) {}
     constexpr plot_field(uint64_t P::*m, plot_style s = {})
@@ -123,6 +128,7 @@ struct plot_field {
         case plot_encoding::flag: into.*flag = bytes[0] != 0; break;
         case plot_encoding::byte: into.*byte = static_cast<uint8_t>(bytes[0]); break;
         case plot_encoding::int16: std::memcpy(&(into.*int16), bytes, 2); break;
+        case plot_encoding::uint16: std::memcpy(&(into.*uint16), bytes, 2); break;
         case plot_encoding::int32: std::memcpy(&(into.*int32), bytes, 4); break;
         case plot_encoding::uint64: std::memcpy(&(into.*uint64), bytes, 8); break;
         case plot_encoding::real: std::memcpy(&(into.*real), bytes, 8); break;
@@ -143,6 +149,7 @@ struct plot_field {
         case plot_encoding::flag: bytes[0] = from.*flag ? 1 : 0; break;
         case plot_encoding::byte: bytes[0] = static_cast<char>(from.*byte); break;
         case plot_encoding::int16: std::memcpy(bytes, &(from.*int16), 2); break;
+        case plot_encoding::uint16: std::memcpy(bytes, &(from.*uint16), 2); break;
         case plot_encoding::int32: std::memcpy(bytes, &(from.*int32), 4); break;
         case plot_encoding::uint64: std::memcpy(bytes, &(from.*uint64), 8); break;
         case plot_encoding::real: std::memcpy(bytes, &(from.*real), 8); break;
@@ -186,7 +193,7 @@ constexpr long field_offset(const plot_field<P> (&table)[N], M C::*member)
     size_t at = 0;
     for (const plot_field<P>& f : table) {
         if (f.encoding == probe.encoding && f.flag == probe.flag && f.byte == probe.byte && f.int16 == probe.int16 &&
-            f.int32 == probe.int32 && f.uint64 == probe.uint64 && f.real == probe.real &&
+            f.uint16 == probe.uint16 && f.int32 == probe.int32 && f.uint64 == probe.uint64 && f.real == probe.real &&
             f.line_type == probe.line_type && f.text == probe.text && f.box == probe.box && f.clip == probe.clip)
             return static_cast<long>(at);
         at += f.size();

@@ -146,18 +146,6 @@ struct plot_pattern_legend_payload {  // 39, blob: legend entries
     plot_box_tail box;
 };
 
-struct plot_symbol_payload {  // 41
-    int32_t layer = 0;
-    TLineTypeRec line_type;
-    double x = 0;
-    double y = 0;
-    int16_t number = 0;  // 0..325
-    double width = 0;
-    double height = 0;
-    double rotation = 0;
-    plot_box_tail box;
-};
-
 struct plot_raster_payload {  // 42, blob: image file bytes
     int32_t layer = 0;
     short_string255 file_name;
@@ -230,19 +218,6 @@ struct plot_color_legend_payload {  // 48
     TLineTypeRec tick_type;
     uint8_t manual_decimals = 0;
     int32_t decimals = 0;
-    plot_box_tail box;
-};
-
-struct plot_rectangle_payload {  // 49
-    int32_t layer = 0;
-    TLineTypeRec line_type;  // the border is always drawn
-    double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
-    uint8_t fill = 0;
-    int32_t fill_colour = 0;
-    uint8_t pattern = 0;
-    int32_t pattern_number = 0;
-    TLineTypeRec pattern_type;
-    double pattern_density = 0;
     plot_box_tail box;
 };
 
@@ -576,6 +551,75 @@ struct plot_layout<plot_circle_payload> {
     };
 };
 
+// 41: the symbol's own fields, as TVSSymbol holds them; the defaults are
+// those of a new symbol.
+struct symbol_fields {
+    uint16_t Index = 1;  // in the symbol library, 0..325
+    TLineTypeRec Line;
+    double Height = 0;
+    double Width = 0;
+    double Angle = 0;  // the rotation
+};
+
+struct plot_symbol_payload : symbol_fields {
+    int32_t layer = 0;
+    double x = 0;
+    double y = 0;
+    plot_box_tail box;
+};
+
+template <>
+struct plot_layout<plot_symbol_payload> {
+    using P = plot_symbol_payload;
+    static constexpr bool described = true;
+    static constexpr uint16_t type = plot_symbol_type;
+    // The size belongs to the symbol, not to its style.
+    static constexpr plot_field<P> fields[] = {
+        {&P::layer}, {&P::Line, style(0, "Line")}, {&P::x}, {&P::y}, {&P::Index, style(1, "Index")},
+        {&P::Width}, {&P::Height}, {&P::Angle, style(2, "Angle")}, {&P::box},
+    };
+};
+
+// 49: the rectangle's own fields, as TVSRectangle holds them; the
+// defaults are those of a new rectangle. The border is always drawn.
+struct rectangle_fields {
+    TLineTypeRec LineType;
+    bool FillBackground = false;
+    int32_t BackgroundColour = 16777215;
+    bool PatternFill = false;
+    int32_t PatternNumber = 1;
+    TLineTypeRec PatternLineType;
+    double PatternSize = 3.0;  // the pattern density
+};
+
+struct plot_rectangle_payload : rectangle_fields {
+    int32_t layer = 0;
+    double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
+    plot_box_tail box;
+};
+
+template <>
+struct plot_layout<plot_rectangle_payload> {
+    using P = plot_rectangle_payload;
+    static constexpr bool described = true;
+    static constexpr uint16_t type = plot_rectangle_type;
+    static constexpr plot_field<P> fields[] = {
+        {&P::layer},
+        {&P::LineType, style(0, "LineType")},
+        {&P::x_min},
+        {&P::y_min},
+        {&P::x_max},
+        {&P::y_max},
+        {&P::FillBackground, style(1, "FillBG")},
+        {&P::BackgroundColour, style(6, "FillBGColor")},
+        {&P::PatternFill, style(2, "Pattern")},
+        {&P::PatternNumber, style(3, "Pat_Number")},
+        {&P::PatternLineType, style(4, "Pat_LType")},
+        {&P::PatternSize, style(5, "Pat_Size")},
+        {&P::box},
+    };
+};
+
 // One kind of record: its payload size, where its blob's byte count
 // lies, how big the blob's elements are and where its box tail starts.
 struct plot_record_kind {
@@ -746,12 +790,13 @@ static_assert(at<SB>(&SB::start_x) == 4 && at<SB>(&SB::start_y) == 12 && at<SB>(
 static_assert(table_tail_at<SB>(at<SB>(&SB::box)));
 } // namespace plot_format_detail
 
-static_assert(plot_format_detail::payload_fits<plot_symbol_payload>(plot_symbol_type));
-static_assert(offsetof(plot_symbol_payload, line_type) == 4 && offsetof(plot_symbol_payload, x) == 13 &&
-              offsetof(plot_symbol_payload, y) == 21 && offsetof(plot_symbol_payload, number) == 29 &&
-              offsetof(plot_symbol_payload, width) == 31 && offsetof(plot_symbol_payload, height) == 39 &&
-              offsetof(plot_symbol_payload, rotation) == 47);
-static_assert(plot_format_detail::tail_at(plot_symbol_type, offsetof(plot_symbol_payload, box)));
+namespace plot_format_detail {
+using SY = plot_symbol_payload;
+static_assert(table_fits<SY>());
+static_assert(at<SY>(&SY::Line) == 4 && at<SY>(&SY::x) == 13 && at<SY>(&SY::y) == 21 && at<SY>(&SY::Index) == 29 &&
+              at<SY>(&SY::Width) == 31 && at<SY>(&SY::Height) == 39 && at<SY>(&SY::Angle) == 47);
+static_assert(table_tail_at<SY>(at<SY>(&SY::box)));
+} // namespace plot_format_detail
 
 static_assert(plot_format_detail::payload_fits<plot_raster_payload>(plot_raster_type));
 static_assert(offsetof(plot_raster_payload, file_name) == 4 && offsetof(plot_raster_payload, x_min) == 260 &&
@@ -841,15 +886,15 @@ static_assert(offsetof(plot_color_legend_payload, border) == 36 &&
               offsetof(plot_color_legend_payload, decimals) == 672);
 static_assert(plot_format_detail::tail_at(plot_color_legend_type, offsetof(plot_color_legend_payload, box)));
 
-static_assert(plot_format_detail::payload_fits<plot_rectangle_payload>(plot_rectangle_type));
-static_assert(offsetof(plot_rectangle_payload, line_type) == 4 && offsetof(plot_rectangle_payload, x_min) == 13 &&
-              offsetof(plot_rectangle_payload, y_min) == 21 && offsetof(plot_rectangle_payload, x_max) == 29 &&
-              offsetof(plot_rectangle_payload, y_max) == 37 && offsetof(plot_rectangle_payload, fill) == 45 &&
-              offsetof(plot_rectangle_payload, fill_colour) == 46 && offsetof(plot_rectangle_payload, pattern) == 50 &&
-              offsetof(plot_rectangle_payload, pattern_number) == 51 &&
-              offsetof(plot_rectangle_payload, pattern_type) == 55 &&
-              offsetof(plot_rectangle_payload, pattern_density) == 64);
-static_assert(plot_format_detail::tail_at(plot_rectangle_type, offsetof(plot_rectangle_payload, box)));
+namespace plot_format_detail {
+using RE = plot_rectangle_payload;
+static_assert(table_fits<RE>());
+static_assert(at<RE>(&RE::LineType) == 4 && at<RE>(&RE::x_min) == 13 && at<RE>(&RE::y_min) == 21 &&
+              at<RE>(&RE::x_max) == 29 && at<RE>(&RE::y_max) == 37 && at<RE>(&RE::FillBackground) == 45 &&
+              at<RE>(&RE::BackgroundColour) == 46 && at<RE>(&RE::PatternFill) == 50 &&
+              at<RE>(&RE::PatternNumber) == 51 && at<RE>(&RE::PatternLineType) == 55 && at<RE>(&RE::PatternSize) == 64);
+static_assert(table_tail_at<RE>(at<RE>(&RE::box)));
+} // namespace plot_format_detail
 
 // Signatures: the current format and the three older ones, each 8 bytes.
 inline constexpr std::string_view plot_signature_current{"OV32F\0\0\0", 8};

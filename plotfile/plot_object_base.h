@@ -200,6 +200,7 @@ void write_style_fields(TCustomDefaults& store, const std::string& section, cons
         switch (field->encoding) {
         case plot_encoding::flag: store.WriteBool(section, key, v.*(field->flag)); break;
         case plot_encoding::int16: store.WriteInteger(section, key, v.*(field->int16)); break;
+        case plot_encoding::uint16: store.WriteInteger(section, key, v.*(field->uint16)); break;
         case plot_encoding::int32: store.WriteInteger(section, key, v.*(field->int32)); break;
         case plot_encoding::real: store.WriteFloat(section, key, v.*(field->real)); break;
         case plot_encoding::line_type: write_line_type_default(store, section, key, v.*(field->line_type)); break;
@@ -219,6 +220,9 @@ void read_style_fields(TCustomDefaults& store, const std::string& section, P& v)
         case plot_encoding::flag: v.*(f.flag) = store.ReadBool(section, key, d.*(f.flag)); break;
         case plot_encoding::int16:
             v.*(f.int16) = static_cast<int16_t>(store.ReadInteger(section, key, d.*(f.int16)));
+            break;
+        case plot_encoding::uint16:
+            v.*(f.uint16) = static_cast<uint16_t>(store.ReadInteger(section, key, d.*(f.uint16)));
             break;
         case plot_encoding::int32: v.*(f.int32) = store.ReadInteger(section, key, d.*(f.int32)); break;
         case plot_encoding::real: v.*(f.real) = store.ReadFloat(section, key, d.*(f.real)); break;

@@ -132,7 +132,7 @@ void g_primal_object::replay_record(const plot_record_view& record)
         plot_circle_payload& r = circle_rec;
         decode_payload(record, r);
         if (r.box.visible)
-            draw_circle(r.layer, r.Filled, r.x, r.y, r.Radius, r.fill_colour, r.Border, r.BorderStyle);
+            draw_circle(r.layer, {r.x, r.y}, r, r.fill_colour);
         break;
     }
     case plot_scalebar_type: {
@@ -144,7 +144,7 @@ void g_primal_object::replay_record(const plot_record_view& record)
     case plot_symbol_type: {
         plot_symbol_payload& r = symbol_rec;
         decode_payload(record, r);
-        if (r.box.visible) draw_symbol(r.layer, r.line_type, r.x, r.y, r.number, r.width, r.height, r.rotation, true);
+        if (r.box.visible) draw_symbol(r.layer, r.Line, r.x, r.y, r.Index, r.Width, r.Height, r.Angle, true);
         break;
     }
     case plot_line_type: {
@@ -179,8 +179,7 @@ void g_primal_object::replay_record(const plot_record_view& record)
         plot_rectangle_payload& r = rectangle_rec;
         decode_payload(record, r);
         if (r.box.visible)
-            draw_rectangle(r.layer, r.line_type, r.x_min, r.y_min, r.x_max, r.y_max, r.fill, r.fill_colour, r.pattern,
-                           r.pattern_number, r.pattern_type, r.pattern_density);
+            draw_rectangle(r.layer, r.x_min, r.y_min, r.x_max, r.y_max, r);
         break;
     }
     case plot_layer_type: {

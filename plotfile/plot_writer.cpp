@@ -241,7 +241,7 @@ void g_primal_object::emit_text(int32_t layer, int32_t h_align, double x, double
 }
 
 void g_primal_object::draw_layer(const std::string&, bool, uint8_t, int32_t) {}
-void g_primal_object::draw_circle(int32_t, bool, double, double, double, int32_t, bool, const TLineTypeRec&) {}
+void g_primal_object::draw_circle(int32_t, const xy_point&, const circle_fields&, int32_t) {}
 
 void g_primal_object::draw_line(int32_t, const TLineTypeRec&, double x1, double y1, double x2, double y2)
 {
@@ -261,10 +261,7 @@ void g_primal_object::draw_raster(int32_t, const std::string&, double, double, d
                                   const plot_clip_rect&, bool, const TLineTypeRec&, bool)
 {
 }
-void g_primal_object::draw_rectangle(int32_t, const TLineTypeRec&, double, double, double, double, bool, int32_t, bool,
-                                     int32_t, const TLineTypeRec&, double)
-{
-}
+void g_primal_object::draw_rectangle(int32_t, double, double, double, double, const rectangle_fields&) {}
 
 void g_primal_object::draw_symbol(int32_t layer, const TLineTypeRec& line_type, double x, double y, int32_t number,
                                   double width, double height, double rotation, bool draw)
@@ -330,21 +327,17 @@ int32_t g_primal_object::write_layer(const std::string& name, bool visible, uint
     return id;
 }
 
-void g_primal_object::write_circle(int32_t layer, bool filled, double x, double y, double radius, int32_t fill_colour,
-                                   bool perimeter, const TLineTypeRec& perimeter_type, bool visible)
+void g_primal_object::write_circle(int32_t layer, const xy_point& centre, const circle_fields& circle,
+                                   int32_t fill_colour, bool visible)
 {
     plot_circle_payload& r = circle_rec;
-    r = plot_circle_payload{};
+    r = record_with<plot_circle_payload>(circle);
     r.layer = resolve_layer(layer);
-    r.x = x;
-    r.y = y;
-    r.Radius = radius;
-    r.Filled = filled;
+    r.x = centre.x;
+    r.y = centre.y;
     r.fill_colour = fill_colour;
-    r.Border = perimeter;
-    r.BorderStyle = perimeter_type;
-    const double reach = std::fabs(radius);
-    set_range_box(r.box, x - reach, y - reach, x + reach, y + reach);
+    const double reach = std::fabs(circle.Radius);
+    set_range_box(r.box, centre.x - reach, centre.y - reach, centre.x + reach, centre.y + reach);
     set_box(r.box);
     r.box.visible = flag(visible);
     write_payload(plot_circle_type, r);
@@ -601,24 +594,16 @@ void g_primal_object::write_raster_stream(int32_t layer, const std::string& imag
                  visible);
 }
 
-void g_primal_object::write_rectangle(int32_t layer, const TLineTypeRec& line_type, double x1, double y1, double x2,
-                                      double y2, bool fill, int32_t fill_colour, bool pattern, int32_t pattern_number,
-                                      const TLineTypeRec& pattern_type, double pattern_density, bool visible)
+void g_primal_object::write_rectangle(int32_t layer, double x1, double y1, double x2, double y2,
+                                      const rectangle_fields& rect, bool visible)
 {
     plot_rectangle_payload& r = rectangle_rec;
-    r = plot_rectangle_payload{};
+    r = record_with<plot_rectangle_payload>(rect);
     r.layer = resolve_layer(layer);
-    r.line_type = line_type;
     r.x_min = lower(x1, x2);
     r.y_min = lower(y1, y2);
     r.x_max = upper(x1, x2);
     r.y_max = upper(y1, y2);
-    r.fill = flag(fill);
-    r.fill_colour = fill_colour;
-    r.pattern = flag(pattern);
-    r.pattern_number = pattern_number;
-    r.pattern_type = pattern_type;
-    r.pattern_density = pattern_density;
     set_range_box(r.box, r.x_min, r.y_min, r.x_max, r.y_max);
     set_box(r.box);
     r.box.visible = flag(visible);
@@ -646,24 +631,21 @@ void g_primal_object::write_scalebar(int32_t layer, const xy_point& start, const
     write_payload(plot_scalebar_type, r);
 }
 
-void g_primal_object::write_symbol(int32_t layer, const TLineTypeRec& line_type, double x, double y, int32_t number,
-                                   double width, double height, double rotation, bool visible)
+void g_primal_object::write_symbol(int32_t layer, const xy_point& at, const symbol_fields& symbol, bool visible)
 {
-    if (number < 0 || number > symbol_library_max_number) return;
+    if (symbol.Index > symbol_library_max_number) return;
     plot_symbol_payload& r = symbol_rec;
-    r = plot_symbol_payload{};
+    r = record_with<plot_symbol_payload>(symbol);
     r.layer = resolve_layer(layer);
-    r.line_type = line_type;
-    r.x = x;
-    r.y = y;
-    r.number = static_cast<int16_t>(number);
-    r.width = width;
-    r.height = height;
-    r.rotation = rotation;
+    r.x = at.x;
+    r.y = at.y;
+    const double x = at.x, y = at.y;
+    const int32_t number = symbol.Index;
+    const double width = symbol.Width, height = symbol.Height, rotation = symbol.Angle;
     reset_drawn_box();
     {
         measuring_scope scope(measuring_);
-        g_primal_object::draw_symbol(r.layer, line_type, x, y, number, width, height, rotation, true);
+        g_primal_object::draw_symbol(r.layer, symbol.Line, x, y, number, width, height, rotation, true);
     }
     get_drawn_box(r.box);
     if (!set_box(r.box)) {

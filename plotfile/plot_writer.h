@@ -99,8 +99,7 @@ public:
     // draws the compound kinds from primitives and leaves the other
     // primitive sinks empty.
     virtual void draw_layer(const std::string& name, bool visible, uint8_t reserved, int32_t id);
-    virtual void draw_circle(int32_t layer, bool filled, double x, double y, double radius, int32_t fill_colour,
-                             bool perimeter, const TLineTypeRec& perimeter_type);
+    virtual void draw_circle(int32_t layer, const xy_point& centre, const circle_fields& circle, int32_t fill_colour);
     virtual void draw_color_legend(int32_t layer, bool border, double x_min, double y_min, double x_max, double y_max,
                                    const TLineTypeRec& border_type, bool title_flag, const std::string& title,
                                    double title_width, double title_height, double cell_width, double cell_spacing,
@@ -133,9 +132,8 @@ public:
     virtual void draw_raster(int32_t layer, const std::string& file_name, double x_min, double y_min, double x_max,
                              double y_max, bool clipped, const plot_clip_rect& clip, bool border,
                              const TLineTypeRec& border_type, bool stretch);
-    virtual void draw_rectangle(int32_t layer, const TLineTypeRec& line_type, double x_min, double y_min,
-                                double x_max, double y_max, bool fill, int32_t fill_colour, bool pattern,
-                                int32_t pattern_number, const TLineTypeRec& pattern_type, double pattern_density);
+    virtual void draw_rectangle(int32_t layer, double x_min, double y_min, double x_max, double y_max,
+                                const rectangle_fields& rect);
     virtual void draw_scalebar(int32_t layer, const xy_point& start, const xy_point& end,
                                const scalebar_fields& bar);
     virtual void draw_symbol(int32_t layer, const TLineTypeRec& line_type, double x, double y, int32_t number,
@@ -159,8 +157,8 @@ public:
     // the program run (later than every id handed out before). The written
     // id becomes the current layer and is returned.
     int32_t write_layer(const std::string& name, bool visible, uint8_t reserved, int32_t id);
-    void write_circle(int32_t layer, bool filled, double x, double y, double radius, int32_t fill_colour,
-                      bool perimeter, const TLineTypeRec& perimeter_type, bool visible);
+    void write_circle(int32_t layer, const xy_point& centre, const circle_fields& circle, int32_t fill_colour,
+                      bool visible);
     void write_color_legend(int32_t layer, bool border, double x_min, double y_min, double x_max, double y_max,
                             const TLineTypeRec& border_type, bool title_flag, const std::string& title,
                             double title_width, double title_height, double cell_width, double cell_spacing,
@@ -203,15 +201,13 @@ public:
                              double y_max, bool clipped, const plot_clip_rect& clip, bool border,
                              const TLineTypeRec& border_type, bool stretch, const std::string* image, bool visible);
     // The corners are stored normalised (min and max of each pair).
-    void write_rectangle(int32_t layer, const TLineTypeRec& line_type, double x1, double y1, double x2, double y2,
-                         bool fill, int32_t fill_colour, bool pattern, int32_t pattern_number,
-                         const TLineTypeRec& pattern_type, double pattern_density, bool visible);
+    void write_rectangle(int32_t layer, double x1, double y1, double x2, double y2, const rectangle_fields& rect,
+                         bool visible);
     void write_scalebar(int32_t layer, const xy_point& start, const xy_point& end, const scalebar_fields& bar,
                         bool visible);
-    // Nothing for a number outside 0..325; a symbol whose drawn box is not
+    // Nothing for an index outside 0..325; a symbol whose drawn box is not
     // valid shows "Bad Symbol:" with its values and is not written.
-    void write_symbol(int32_t layer, const TLineTypeRec& line_type, double x, double y, int32_t number, double width,
-                      double height, double rotation, bool visible);
+    void write_symbol(int32_t layer, const xy_point& at, const symbol_fields& symbol, bool visible);
     // Nothing for an empty text; the text is cut to 255 bytes (whole
     // characters) and the outputs receive its rotated rectangle.
     void write_text(int32_t layer, const xy_point& at, const text_fields& text, double& left, double& top,

@@ -23,8 +23,7 @@ bool TVSCircle::LoadFromRecord(std::string_view payload)
 bool TVSCircle::WriteTo(g_primal_object& writer)
 {
     if (Count <= 0) return false;
-    writer.write_circle(Layer, Filled, Points[0].x, Points[0].y, Radius, TVSBase::Background, Border, BorderStyle,
-                        Visible);
+    writer.write_circle(Layer, Points[0], *this, TVSBase::Background, Visible);
     return true;
 }
 
@@ -46,7 +45,7 @@ void TVSCircle::ReadStyleDefaults(TCustomDefaults& store)
 void TVSCircle::Draw(vsk2can_object& renderer)
 {
     if (!Visible || IsEmpty()) return;
-    renderer.draw_circle(Layer, Filled, Points[0].x, Points[0].y, Radius, TVSBase::Background, Border, BorderStyle);
+    renderer.draw_circle(Layer, Points[0], *this, TVSBase::Background);
 }
 
 void TVSCircle::UpdateBounds(double)
@@ -119,11 +118,7 @@ bool TVSSymbol::LoadFromRecord(std::string_view payload)
     const auto r = payload_as<plot_symbol_payload>(payload);
     Layer = r.layer;
     AddPoint({r.x, r.y});
-    Line = r.line_type;
-    Index = static_cast<uint16_t>(r.number);
-    Width = r.width;
-    Height = r.height;
-    Angle = r.rotation;
+    static_cast<symbol_fields&>(*this) = r;
     Visible = r.box.visible != 0;
     UpdateBounds(1.0);
     return true;
@@ -132,24 +127,20 @@ bool TVSSymbol::LoadFromRecord(std::string_view payload)
 bool TVSSymbol::WriteTo(g_primal_object& writer)
 {
     if (Count <= 0) return false;
-    writer.write_symbol(Layer, Line, Points[0].x, Points[0].y, Index, Width, Height, Angle, Visible);
+    writer.write_symbol(Layer, Points[0], *this, Visible);
     return true;
 }
 
 void TVSSymbol::WriteStyleDefaults(TCustomDefaults& store)
 {
-    const std::string s = ClassName();
-    write_line_type_default(store, s, "Line", Line);
-    store.WriteInteger(s, "Index", Index);
-    store.WriteFloat(s, "Angle", Angle);
+    write_style_fields(store, ClassName(), record_with<plot_symbol_payload>(static_cast<const symbol_fields&>(*this)));
 }
 
 void TVSSymbol::ReadStyleDefaults(TCustomDefaults& store)
 {
-    const std::string s = ClassName();
-    Line = read_line_type_default(store, s, "Line", plain_line_type());
-    Index = static_cast<uint16_t>(store.ReadInteger(s, "Index", 1));
-    Angle = store.ReadFloat(s, "Angle", 0);
+    auto style = record_with<plot_symbol_payload>(static_cast<const symbol_fields&>(*this));
+    read_style_fields(store, ClassName(), style);
+    static_cast<symbol_fields&>(*this) = style;
 }
 
 void TVSSymbol::Draw(vsk2can_object& renderer)
@@ -263,14 +254,8 @@ bool TVSRectangle::LoadFromRecord(std::string_view payload)
 {
     const auto r = payload_as<plot_rectangle_payload>(payload);
     Layer = r.layer;
-    LineType = r.line_type;
     take_corners(r.x_min, r.y_min, r.x_max, r.y_max);
-    FillBackground = r.fill != 0;
-    BackgroundColour = r.fill_colour;
-    PatternFill = r.pattern != 0;
-    PatternNumber = r.pattern_number;
-    PatternLineType = r.pattern_type;
-    PatternSize = r.pattern_density;
+    static_cast<rectangle_fields&>(*this) = r;
     Visible = r.box.visible != 0;
     UpdateBounds(1.0);
     return !IsEmpty();
@@ -279,33 +264,21 @@ bool TVSRectangle::LoadFromRecord(std::string_view payload)
 bool TVSRectangle::WriteTo(g_primal_object& writer)
 {
     if (Count < 2) return false;
-    writer.write_rectangle(Layer, LineType, Points[0].x, Points[0].y, Points[1].x, Points[1].y, FillBackground,
-                           BackgroundColour, PatternFill, PatternNumber, PatternLineType, PatternSize, Visible);
+    writer.write_rectangle(Layer, Points[0].x, Points[0].y, Points[1].x, Points[1].y, *this, Visible);
     return true;
 }
 
 void TVSRectangle::WriteStyleDefaults(TCustomDefaults& store)
 {
-    const std::string s = ClassName();
-    write_line_type_default(store, s, "LineType", LineType);
-    store.WriteBool(s, "FillBG", FillBackground);
-    store.WriteBool(s, "Pattern", PatternFill);
-    store.WriteInteger(s, "Pat_Number", PatternNumber);
-    write_line_type_default(store, s, "Pat_LType", PatternLineType);
-    store.WriteFloat(s, "Pat_Size", PatternSize);
-    store.WriteInteger(s, "FillBGColor", BackgroundColour);
+    write_style_fields(store, ClassName(),
+                       record_with<plot_rectangle_payload>(static_cast<const rectangle_fields&>(*this)));
 }
 
 void TVSRectangle::ReadStyleDefaults(TCustomDefaults& store)
 {
-    const std::string s = ClassName();
-    LineType = read_line_type_default(store, s, "LineType", plain_line_type());
-    FillBackground = store.ReadBool(s, "FillBG", false);
-    PatternFill = store.ReadBool(s, "Pattern", false);
-    PatternNumber = store.ReadInteger(s, "Pat_Number", 1);
-    PatternLineType = read_line_type_default(store, s, "Pat_LType", plain_line_type());
-    PatternSize = store.ReadFloat(s, "Pat_Size", 3.0);
-    BackgroundColour = store.ReadInteger(s, "FillBGColor", 16777215);
+    auto style = record_with<plot_rectangle_payload>(static_cast<const rectangle_fields&>(*this));
+    read_style_fields(store, ClassName(), style);
+    static_cast<rectangle_fields&>(*this) = style;
 }
 
 bool TVSRectangle::HitTest(double x, double y)
@@ -326,8 +299,7 @@ bool TVSRectangle::HitTest(double x, double y)
 void TVSRectangle::Draw(vsk2can_object& renderer)
 {
     if (!Visible || IsEmpty()) return;
-    renderer.draw_rectangle(Layer, LineType, Points[0].x, Points[1].y, Points[1].x, Points[0].y, FillBackground,
-                            BackgroundColour, PatternFill, PatternNumber, PatternLineType, PatternSize);
+    renderer.draw_rectangle(Layer, Points[0].x, Points[1].y, Points[1].x, Points[0].y, *this);
 }
 
 // Raster.

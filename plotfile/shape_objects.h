@@ -29,7 +29,7 @@ public:
     // the fill colour is TVSBase::Background.
 };
 
-class TVSSymbol : public TVSBase {
+class TVSSymbol : public TVSBase, public symbol_fields {
 public:
     using TVSBase::TVSBase;
     const char* ClassName() const override { return "TVSSymbol"; }
@@ -44,11 +44,7 @@ public:
     void DragHandle(rubber_overlay& overlay, int dx, int handle, int dy) override;
     void EndResize(int handle, double sx, double sy) override;
 
-    uint16_t Index = 1;
-    TLineTypeRec Line = plain_line_type();
-    double Height = 0;
-    double Width = 0;
-    double Angle = 0;
+    // The fields (symbol_fields) are described once in plot_format.h.
 };
 
 // The resize of the kinds on two corners: point 0 is the top-left corner
@@ -65,7 +61,7 @@ protected:
     void take_corners(double x_min, double y_min, double x_max, double y_max);
 };
 
-class TVSRectangle : public corner_object {
+class TVSRectangle : public corner_object, public rectangle_fields {
 public:
     using corner_object::corner_object;
     const char* ClassName() const override { return "TVSRectangle"; }
@@ -78,13 +74,7 @@ public:
     bool HitTest(double x, double y) override;
     void Draw(vsk2can_object& renderer) override;
 
-    TLineTypeRec LineType = plain_line_type();
-    bool FillBackground = false;
-    bool PatternFill = false;
-    int32_t PatternNumber = 1;
-    TLineTypeRec PatternLineType = plain_line_type();
-    double PatternSize = 3.0;
-    int32_t BackgroundColour = 16777215;
+    // The fields (rectangle_fields) are described once in plot_format.h.
 };
 
 class TVSRaster : public corner_object {

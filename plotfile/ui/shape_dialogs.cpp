@@ -148,7 +148,8 @@ void set_centre(TVSBase& object, const xy_point& p)
 
 class TModCircleForm : public property_dialog {
 public:
-    explicit TModCircleForm(const TVSCircle& c) : property_dialog("Circle Attributes"), circle_(c)
+    explicit TModCircleForm(const TVSCircle& c)
+        : property_dialog("Circle Attributes"), fields_(c), centre_(c.Count > 0 ? c.GetPoint(0) : xy_point{0, 0})
     {
         auto* pages = add_pages(*this);
         auto* look = add_page_column(pages, "Appearance", "Appearance");
@@ -173,7 +174,7 @@ public:
         look->addStretch(1);
 
         auto* where = add_page_column(pages, "Location", "Location");
-        const xy_point centre = c.Count > 0 ? c.GetPoint(0) : xy_point{0, 0};
+        const xy_point centre = centre_;
         auto* x_box = new QGroupBox("X (Easting)");
         (new QVBoxLayout(x_box))->addWidget(OriginX = rounded_real_field("OriginX", centre.x, x_box));
         auto* y_box = new QGroupBox("Y (Northing)");
@@ -188,13 +189,14 @@ public:
     void store(TVSCircle& c) const
     {
         store_common(*this, c);
-        c.Radius = rounded_real_value(Radius, circle_.Radius);
-        c.Filled = Filled->isChecked();
+        circle_fields f = fields_;
+        f.Radius = rounded_real_value(Radius, fields_.Radius);
+        f.Filled = Filled->isChecked();
+        f.Border = Perimeter->isChecked();
+        f.BorderStyle = LineImage->value;
+        static_cast<circle_fields&>(c) = f;
         c.Background = FillColor->colour();
-        c.Border = Perimeter->isChecked();
-        c.BorderStyle = LineImage->value;
-        const xy_point old = circle_.Count > 0 ? circle_.GetPoint(0) : xy_point{0, 0};
-        set_centre(c, {rounded_real_value(OriginX, old.x), rounded_real_value(OriginY, old.y)});
+        set_centre(c, {rounded_real_value(OriginX, centre_.x), rounded_real_value(OriginY, centre_.y)});
     }
 
     TRealEdit* Radius;
@@ -206,7 +208,9 @@ public:
     TRealEdit* OriginY;
 
 private:
-    const TVSCircle& circle_;
+    // The circle's fields and centre as the dialog found them.
+    const circle_fields fields_;
+    const xy_point centre_;
 };
 
 // ---- Symbol ----
@@ -224,7 +228,8 @@ int shown_symbol_angle(double angle)
 class TModSymbolForm : public property_dialog {
 public:
     explicit TModSymbolForm(const TVSSymbol& s)
-        : property_dialog("Symbol Attributes"), symbol_(s), number_(s.Index), colour_(s.Line.colour)
+        : property_dialog("Symbol Attributes"), fields_(s), centre_(s.Count > 0 ? s.GetPoint(0) : xy_point{0, 0}),
+          number_(s.Index), colour_(s.Line.colour)
     {
         auto* pages = add_pages(*this);
         auto* look = add_page_column(pages, "Appearance", "Appearance");
@@ -263,7 +268,7 @@ public:
         look->addStretch(1);
 
         auto* where = add_page_column(pages, "Location", "Location");
-        const xy_point centre = s.Count > 0 ? s.GetPoint(0) : xy_point{0, 0};
+        const xy_point centre = centre_;
         auto* place = new QFormLayout;
         place->addRow("Easting", Easting = rounded_real_field("Easting", centre.x, this));
         place->addRow("Northing", Northing = rounded_real_field("Northing", centre.y, this));
@@ -276,14 +281,15 @@ public:
     void store(TVSSymbol& s) const
     {
         store_common(*this, s);
-        s.Line.width = Thickness->value();
-        s.Line.colour = colour_;
-        const xy_point old = symbol_.Count > 0 ? symbol_.GetPoint(0) : xy_point{0, 0};
-        set_centre(s, {rounded_real_value(Easting, old.x), rounded_real_value(Northing, old.y)});
-        s.Index = static_cast<uint16_t>(number_);
-        s.Width = rounded_real_value(SymWidth, symbol_.Width);
-        s.Height = rounded_real_value(SymHeight, symbol_.Height);
-        s.Angle = 360 - Angle->value();
+        symbol_fields f = fields_;
+        f.Line.width = Thickness->value();
+        f.Line.colour = colour_;
+        f.Index = static_cast<uint16_t>(number_);
+        f.Width = rounded_real_value(SymWidth, fields_.Width);
+        f.Height = rounded_real_value(SymHeight, fields_.Height);
+        f.Angle = 360 - Angle->value();
+        static_cast<symbol_fields&>(s) = f;
+        set_centre(s, {rounded_real_value(Easting, centre_.x), rounded_real_value(Northing, centre_.y)});
     }
 
     sample_image* SymbolImage;
@@ -295,7 +301,9 @@ public:
     TRealEdit* Northing;
 
 private:
-    const TVSSymbol& symbol_;
+    // The symbol's fields and centre as the dialog found them.
+    const symbol_fields fields_;
+    const xy_point centre_;
     int32_t number_;
     int32_t colour_;
 };
@@ -304,7 +312,8 @@ private:
 
 class TRectOptionFrm : public property_dialog {
 public:
-    explicit TRectOptionFrm(const TVSRectangle& r) : property_dialog("Rectangle Attributes"), rect_(r)
+    explicit TRectOptionFrm(const TVSRectangle& r)
+        : property_dialog("Rectangle Attributes"), fields_(r), top_left_(corner(r, 0)), bottom_right_(corner(r, 1))
     {
         pattern_.number = r.PatternNumber;
         pattern_.density = r.PatternSize;
@@ -344,7 +353,7 @@ public:
         look->addStretch(1);
 
         auto* where = add_page_column(pages, "Location", "&Location");
-        corners_ = add_corner_points(where, "XMinEd", "YMaxEd", "XMaxEd", "YMinEd", corner(r, 0), corner(r, 1));
+        corners_ = add_corner_points(where, "XMinEd", "YMaxEd", "XMaxEd", "YMinEd", top_left_, bottom_right_);
         pages->setCurrentIndex(0);
         fill_common(*this, r);
     }
@@ -352,18 +361,20 @@ public:
     void store(TVSRectangle& r) const
     {
         store_common(*this, r);
-        const xy_point p0 = corner(rect_, 0), p1 = corner(rect_, 1);
+        const xy_point p0 = top_left_, p1 = bottom_right_;
         const double west = rounded_real_value(corners_.west, p0.x), east = rounded_real_value(corners_.east, p1.x);
         const double north = rounded_real_value(corners_.north, p0.y), south = rounded_real_value(corners_.south, p1.y);
         set_corners(r, std::min(west, east), std::max(north, south), std::max(west, east), std::min(north, south));
-        r.PatternFill = Pattern->isChecked();
-        r.PatternNumber = pattern_.number;
-        r.PatternSize = pattern_.density;
-        r.PatternLineType.colour = pattern_.foreground;
-        r.PatternLineType.width = pattern_.thickness;
-        r.FillBackground = Opaque->isChecked();
-        r.BackgroundColour = FillColor->colour();
-        r.LineType = LineImage->value;
+        rectangle_fields f = fields_;
+        f.PatternFill = Pattern->isChecked();
+        f.PatternNumber = pattern_.number;
+        f.PatternSize = pattern_.density;
+        f.PatternLineType.colour = pattern_.foreground;
+        f.PatternLineType.width = pattern_.thickness;
+        f.FillBackground = Opaque->isChecked();
+        f.BackgroundColour = FillColor->colour();
+        f.LineType = LineImage->value;
+        static_cast<rectangle_fields&>(r) = f;
     }
 
     line_type_button* LineImage;
@@ -374,7 +385,9 @@ public:
     sample_image* PatternImage;
 
 private:
-    const TVSRectangle& rect_;
+    // The rectangle's fields and corners as the dialog found them.
+    const rectangle_fields fields_;
+    const xy_point top_left_, bottom_right_;
     TPatternFillRec pattern_;
     corner_edits corners_;
 };

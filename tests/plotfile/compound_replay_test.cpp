@@ -269,13 +269,16 @@ TEST_F(CompoundReplay, AnAppendedPlotReplaysAfterThePlotItJoins)
     const std::string a = folder + "a.vs6", b = folder + "b.vs6";
     {
         diagram_object d(1, a);
-        d.write_rectangle(0, lt(0, 1, 0), 0, 0, 10, 10, true, yellow, false, 0, lt(0, 1, 0), 0, true);
+        d.write_rectangle(0, 0, 0, 10, 10, rectangle_fields{.LineType = lt(0, 1, 0), .FillBackground = true,
+                          .BackgroundColour = yellow, .PatternFill = false, .PatternNumber = 0,
+                          .PatternLineType = lt(0, 1, 0), .PatternSize = 0}, true);
         d.finish(true, false, 1.0);
     }
     {
         diagram_object d(1, b);
         d.write_layer("Wells", true, 0, 77);
-        d.write_circle(-1, true, 50, 60, 5, red, true, lt(0, 1, 0), true);
+        d.write_circle(-1, {50, 60}, circle_fields{.Radius = 5, .Filled = true, .Border = true,
+                       .BorderStyle = lt(0, 1, 0)}, red, true);
         d.write_label(-1, 0, 50, 70, 90, 3, 2, 0, false, 0, "W1");
         d.finish(true, false, 1.0);
     }

@@ -672,9 +672,9 @@ struct map_border_fixture : compound_fixture {
         }
         const auto frame = records.back().as<plot_rectangle_payload>();
         EXPECT_EQ(frame.layer, 0);
-        EXPECT_TRUE(same_line_type(frame.line_type, line_type(0, 1, 0)));
-        EXPECT_EQ(frame.fill, 0);
-        EXPECT_EQ(frame.pattern, 0);
+        EXPECT_TRUE(same_line_type(frame.LineType, line_type(0, 1, 0)));
+        EXPECT_EQ(frame.FillBackground, 0);
+        EXPECT_EQ(frame.PatternFill, 0);
         EXPECT_NEAR(frame.x_min, x0 - d / 200, 1e-9);
         EXPECT_NEAR(frame.y_min, y0 - d / 200, 1e-9);
         EXPECT_NEAR(frame.x_max, x1 + d / 200, 1e-9);
@@ -1223,7 +1223,8 @@ TEST_F(compound_fixture, AppendingCopiesTheOtherRecordsAndWidensTheExtents)
         g_object other(plotfile_test::system_folder() + "ov_pat.pat", plotfile_test::system_folder() + "ov_sym.sym");
         other.begin_plot(folder + "other.vs6");
         other.write_layer("Wells", true, 0, 55);
-        other.write_circle(-1, true, 2000, 3000, 10, 255, false, default_line_type, true);
+        other.write_circle(-1, {2000, 3000}, circle_fields{.Radius = 10, .Filled = true, .Border = false,
+                           .BorderStyle = default_line_type}, 255, true);
         other.write_line(0, default_line_type, -500, 100, -400, 200, true);
         other.finish();
     }

@@ -27,7 +27,13 @@ namespace {
 // A style-defaults store in memory.
 struct memory_defaults : TCustomDefaults {
     std::map<std::string, std::string> values;
+    std::vector<std::string> written;  // the keys in the order of writing
     static std::string at(const std::string& s, const std::string& k) { return s + "/" + k; }
+    void put(const std::string& s, const std::string& k, std::string v)
+    {
+        values[at(s, k)] = std::move(v);
+        written.push_back(at(s, k));
+    }
     bool has(const std::string& s, const std::string& k) const { return values.count(at(s, k)) > 0; }
     std::string ReadString(const std::string& s, const std::string& k, const std::string& d) override
     {
@@ -49,16 +55,10 @@ struct memory_defaults : TCustomDefaults {
         auto it = values.find(at(s, k));
         return it == values.end() ? d : it->second == "1";
     }
-    void WriteString(const std::string& s, const std::string& k, const std::string& v) override { values[at(s, k)] = v; }
-    void WriteFloat(const std::string& s, const std::string& k, double v) override
-    {
-        values[at(s, k)] = std::to_string(v);
-    }
-    void WriteInteger(const std::string& s, const std::string& k, int v) override
-    {
-        values[at(s, k)] = std::to_string(v);
-    }
-    void WriteBool(const std::string& s, const std::string& k, bool v) override { values[at(s, k)] = v ? "1" : "0"; }
+    void WriteString(const std::string& s, const std::string& k, const std::string& v) override { put(s, k, v); }
+    void WriteFloat(const std::string& s, const std::string& k, double v) override { put(s, k, std::to_string(v)); }
+    void WriteInteger(const std::string& s, const std::string& k, int v) override { put(s, k, std::to_string(v)); }
+    void WriteBool(const std::string& s, const std::string& k, bool v) override { put(s, k, v ? "1" : "0"); }
 };
 
 template <typename T>
@@ -673,6 +673,66 @@ TEST(ObjectKinds, TextTableStyleDefaultsUseTheirKeysAndCutTheTitle)
     store.values["TVSTextTable/Title"] = std::string(300, 'T');
     next.ReadStyleDefaults(store);
     EXPECT_EQ(next.Title, std::string(255, 'T'));
+}
+
+// The keys the symbol and rectangle styles have always had, in their
+// order; the size is not part of the style, and a symbol index above the
+// range of a signed 16-bit value stays as it is.
+TEST(ObjectKinds, SymbolAndRectangleStylesKeepTheirKeysOrderAndDefaults)
+{
+    memory_defaults store;
+
+    TVSSymbol symbol(0, nullptr);
+    symbol.Index = 9;
+    symbol.Width = 7;
+    symbol.ReadStyleDefaults(store);
+    EXPECT_EQ(symbol.Index, 1);
+    EXPECT_EQ(symbol.Angle, 0);
+    EXPECT_EQ(symbol.Width, 7) << "not read from the style";
+    symbol.Index = 40000;
+    symbol.Line = lt(1, 2, 0x00FF00);
+    symbol.Angle = 45;
+    symbol.Height = 8;
+    symbol.WriteStyleDefaults(store);
+    EXPECT_EQ(store.written, (std::vector<std::string>{"TVSSymbol/Line", "TVSSymbol/Index", "TVSSymbol/Angle"}));
+    EXPECT_EQ(store.values.at("TVSSymbol/Index"), "40000");
+    EXPECT_EQ(store.values.at("TVSSymbol/Line"), line_type_to_text(lt(1, 2, 0x00FF00)));
+    TVSSymbol next_symbol(0, nullptr);
+    next_symbol.ReadStyleDefaults(store);
+    EXPECT_EQ(next_symbol.Index, 40000);
+    EXPECT_EQ(next_symbol.Angle, 45);
+    EXPECT_EQ(next_symbol.Line.colour, 0x00FF00);
+    EXPECT_EQ(next_symbol.Height, 0);
+
+    store.written.clear();
+    TVSRectangle rectangle(0, nullptr);
+    rectangle.ReadStyleDefaults(store);
+    EXPECT_FALSE(rectangle.FillBackground);
+    EXPECT_FALSE(rectangle.PatternFill);
+    EXPECT_EQ(rectangle.PatternNumber, 1);
+    EXPECT_EQ(rectangle.PatternSize, 3.0);
+    EXPECT_EQ(rectangle.BackgroundColour, 16777215);
+    rectangle.LineType = lt(3, 4, 0x0000FF);
+    rectangle.FillBackground = true;
+    rectangle.PatternNumber = 12;
+    rectangle.PatternLineType = lt(0, 2, 0x808080);
+    rectangle.PatternSize = 1.5;
+    rectangle.BackgroundColour = 0x102030;
+    rectangle.WriteStyleDefaults(store);
+    EXPECT_EQ(store.written, (std::vector<std::string>{"TVSRectangle/LineType", "TVSRectangle/FillBG",
+                                                        "TVSRectangle/Pattern", "TVSRectangle/Pat_Number",
+                                                        "TVSRectangle/Pat_LType", "TVSRectangle/Pat_Size",
+                                                        "TVSRectangle/FillBGColor"}));
+    EXPECT_EQ(store.values.at("TVSRectangle/FillBGColor"), std::to_string(0x102030));
+    TVSRectangle next_rectangle(0, nullptr);
+    next_rectangle.ReadStyleDefaults(store);
+    EXPECT_TRUE(next_rectangle.FillBackground);
+    EXPECT_FALSE(next_rectangle.PatternFill);
+    EXPECT_EQ(next_rectangle.PatternNumber, 12);
+    EXPECT_EQ(next_rectangle.PatternLineType.width, 2);
+    EXPECT_EQ(next_rectangle.PatternSize, 1.5);
+    EXPECT_EQ(next_rectangle.LineType.style, 3);
+    EXPECT_EQ(next_rectangle.BackgroundColour, 0x102030);
 }
 
 TEST(ObjectKinds, ObjectsWithTooFewPointsWriteNothing)

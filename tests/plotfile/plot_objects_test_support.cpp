@@ -51,7 +51,8 @@ sample_layers write_every_kind(const std::string& path)
     w.write_text(0, {170, 10}, text_fields{.TextHeight = 4, .Angle = 90, .HAlign = 0, .VAlign = 0, .Foreground = 0,
                  .Opaque = false, .Background = 0, .Text = "hidden text"}, a, b, c, d, false);
 
-    w.write_circle(0, true, 20, 50, 9, 0xFF8000, true, lt(0, 2, 0x000000), true);
+    w.write_circle(0, {20, 50}, circle_fields{.Radius = 9, .Filled = true, .Border = true,
+                   .BorderStyle = lt(0, 2, 0x000000)}, 0xFF8000, true);
 
     w.legend_entries.AddEntry(0xFFFFFF, 0x000000, 2, 2.5, 1, "Sand");
     w.legend_entries.AddEntry(0xC0FFC0, 0x004000, 5, 3, 1, "Gravel");
@@ -73,7 +74,8 @@ sample_layers write_every_kind(const std::string& path)
                      .Title = "Hidden bar", .PlotLabels = true, .ManualDecimals = false, .Decimals = 0, .Clip = false,
                      .TickStyle = 2}, false);
 
-    w.write_symbol(l.geology, lt(0, 2, 0x0000FF), 170, 50, 2, 10, 10, 0, true);
+    w.write_symbol(l.geology, {170, 50}, symbol_fields{.Index = 2, .Line = lt(0, 2, 0x0000FF), .Height = 10,
+                   .Width = 10, .Angle = 0}, true);
 
     const std::string png = small_png();
     w.write_raster_stream(0, "swatch.png", 5, 80, 35, 100, false, plot_clip_rect{}, true, lt(0, 1, 0x000000), true,
@@ -107,8 +109,9 @@ sample_layers write_every_kind(const std::string& path)
     w.write_color_legend(0, true, 130, 110, 160, 145, lt(0, 1, 0), true, "Elevation", 60, 20, 10, 5, 2, 2, 2, 0, 100,
                          2, 20, 255, 16711680, "", true, lt(0, 1, 0), false, lt(0, 1, 0), false, 0, true);
 
-    w.write_rectangle(0, lt(0, 2, 0x800080), 165, 110, 200, 145, true, 0xFFE0E0, true, 4, lt(0, 1, 0x800080), 3,
-                      true);
+    w.write_rectangle(0, 165, 110, 200, 145, rectangle_fields{.LineType = lt(0, 2, 0x800080), .FillBackground = true,
+                      .BackgroundColour = 0xFFE0E0, .PatternFill = true, .PatternNumber = 4,
+                      .PatternLineType = lt(0, 1, 0x800080), .PatternSize = 3}, true);
 
     w.finish();
     return l;

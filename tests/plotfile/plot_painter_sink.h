@@ -100,19 +100,18 @@ public:
     {
         fill_polygon(colour, {px(x1, y1), px(x2, y2), px(x3, y3), px(x4, y4)});
     }
-    void draw_rectangle(int32_t, const TLineTypeRec& t, double x_min, double y_min, double x_max, double y_max,
-                        bool fill, int32_t fill_colour, bool, int32_t, const TLineTypeRec&, double) override
+    void draw_rectangle(int32_t, double x_min, double y_min, double x_max, double y_max,
+                        const rectangle_fields& rect) override
     {
-        painter_.setPen(pen(t));
-        painter_.setBrush(fill ? QBrush(qcolour(fill_colour)) : QBrush(Qt::NoBrush));
+        painter_.setPen(pen(rect.LineType));
+        painter_.setBrush(rect.FillBackground ? QBrush(qcolour(rect.BackgroundColour)) : QBrush(Qt::NoBrush));
         painter_.drawRect(QRectF(px(x_min, y_max), px(x_max, y_min)));
     }
-    void draw_circle(int32_t, bool filled, double x, double y, double radius, int32_t fill_colour, bool perimeter,
-                     const TLineTypeRec& t) override
+    void draw_circle(int32_t, const xy_point& centre, const circle_fields& c, int32_t fill_colour) override
     {
-        painter_.setPen(perimeter ? pen(t) : QPen(qcolour(fill_colour)));
-        painter_.setBrush(filled ? QBrush(qcolour(fill_colour)) : QBrush(Qt::NoBrush));
-        painter_.drawEllipse(px(x, y), radius * scale_, radius * scale_);
+        painter_.setPen(c.Border ? pen(c.BorderStyle) : QPen(qcolour(fill_colour)));
+        painter_.setBrush(c.Filled ? QBrush(qcolour(fill_colour)) : QBrush(Qt::NoBrush));
+        painter_.drawEllipse(px(centre.x, centre.y), c.Radius * scale_, c.Radius * scale_);
     }
     void draw_text(int32_t, int32_t h_align, double x, double y, double height, double angle, int32_t v_align,
                    int32_t colour, bool opaque, int32_t background, const std::string& text) override

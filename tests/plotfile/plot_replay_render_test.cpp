@@ -46,7 +46,9 @@ void write_map(g_primal_object& w, const std::string& file)
     // The map border: grid lines every 10, heavier every 50, and a frame.
     w.write_grid(0, true, 0, 100, 0, 80, 10, 50, 10, 50, true, true, true, lt(2, 1, 0x808080), lt(0, 1, 0),
                  lt(2, 1, 0x808080), lt(0, 1, 0), false, true);
-    w.write_rectangle(0, lt(0, 2, 0), 0, 0, 100, 80, false, 0, false, 0, lt(0, 1, 0), 1, true);
+    w.write_rectangle(0, 0, 0, 100, 80, rectangle_fields{.LineType = lt(0, 2, 0), .FillBackground = false,
+                      .BackgroundColour = 0, .PatternFill = false, .PatternNumber = 0, .PatternLineType = lt(0, 1, 0),
+                      .PatternSize = 1}, true);
     // A river with its name, and a fault with its teeth.
     for (const xy_point& p : {xy_point{0, 60}, {15, 55}, {30, 58}, {45, 50}, {60, 45}, {75, 48}, {100, 40}})
         w.points.Add(p);
@@ -59,7 +61,10 @@ void write_map(g_primal_object& w, const std::string& file)
                      .CaptionOpaque = false, .CaptionBackground = 0, .CaptionSpacing = 0, .Z = 0, .Smoothing = 0,
                      .AppendageType = 5, .AppendageSize = 2.5, .AppendageSpacing = 6, .SymbolNumber = 0}, true);
     // Boreholes.
-    for (const xy_point& p : {xy_point{25, 30}, {55, 65}, {80, 20}}) w.write_symbol(0, lt(0, 1, 0), p.x, p.y, 2, 4, 4, 0, true);
+    for (const xy_point& p : {xy_point{25, 30}, {55, 65}, {80, 20}}) w.write_symbol(0, {p.x, p.y},
+                                                                                    symbol_fields{.Index = 2,
+                                                                                    .Line = lt(0, 1, 0), .Height = 4,
+                                                                                    .Width = 4, .Angle = 0}, true);
     double l, t, r, b;
     w.write_text(0, {50, 88}, text_fields{.TextHeight = 5, .Angle = 90, .HAlign = 1, .VAlign = 1, .Foreground = 0,
                  .Opaque = false, .Background = 0, .Text = "Riverside site"}, l, t, r, b, true);

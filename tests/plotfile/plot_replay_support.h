@@ -111,17 +111,17 @@ public:
                  " reserved=" + std::to_string(reserved);
         add(e);
     }
-    void draw_circle(int32_t layer, bool filled, double x, double y, double radius, int32_t fill_colour,
-                     bool perimeter, const TLineTypeRec& perimeter_type) override
+    void draw_circle(int32_t layer, const xy_point& centre, const circle_fields& circle, int32_t fill_colour) override
     {
+        const double x = centre.x, y = centre.y;
         event e;
         e.kind = "circle";
         e.layer = layer;
         e.colour = fill_colour;
         e.pts = {{x, y}};
-        e.line = "circle L" + std::to_string(layer) + " " + point_text({x, y}) + " r=" + num(radius) +
-                 " filled=" + std::to_string(filled) + " " + colour_text(fill_colour) +
-                 " perimeter=" + std::to_string(perimeter) + " " + line_type_text(perimeter_type);
+        e.line = "circle L" + std::to_string(layer) + " " + point_text({x, y}) + " r=" + num(circle.Radius) +
+                 " filled=" + std::to_string(circle.Filled) + " " + colour_text(fill_colour) +
+                 " perimeter=" + std::to_string(circle.Border) + " " + line_type_text(circle.BorderStyle);
         add(e);
     }
     void draw_line(int32_t layer, const TLineTypeRec& line_type, double x1, double y1, double x2, double y2) override
@@ -192,10 +192,14 @@ public:
                  " bytes=" + std::to_string(raster_stream.size());
         add(e);
     }
-    void draw_rectangle(int32_t layer, const TLineTypeRec& line_type, double x_min, double y_min, double x_max,
-                        double y_max, bool fill, int32_t fill_colour, bool pattern, int32_t pattern_number,
-                        const TLineTypeRec& pattern_type, double pattern_density) override
+    void draw_rectangle(int32_t layer, double x_min, double y_min, double x_max, double y_max,
+                        const rectangle_fields& rect) override
     {
+        const TLineTypeRec& line_type = rect.LineType;
+        const bool fill = rect.FillBackground, pattern = rect.PatternFill;
+        const int32_t fill_colour = rect.BackgroundColour, pattern_number = rect.PatternNumber;
+        const TLineTypeRec& pattern_type = rect.PatternLineType;
+        const double pattern_density = rect.PatternSize;
         event e;
         e.kind = "rectangle";
         e.layer = layer;

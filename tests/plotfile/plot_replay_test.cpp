@@ -116,13 +116,16 @@ void write_primitives(g_primal_object& w, const std::string& file)
     w.write_text(12345, {50, 50}, text_fields{.TextHeight = 4, .Angle = 45, .HAlign = 1, .VAlign = 2,
                  .Foreground = 0x123456, .Opaque = true, .Background = 0x654321, .Text = "Borehole 7"}, l, t, r, b,
                  true);
-    w.write_circle(0, true, 60, 10, 5, 0xABCDEF, true, lt(2, 3, 0x111111), true);
+    w.write_circle(0, {60, 10}, circle_fields{.Radius = 5, .Filled = true, .Border = true,
+                   .BorderStyle = lt(2, 3, 0x111111)}, 0xABCDEF, true);
     w.write_line(0, lt(3, 1, 0x222222), 0, -5, 40, -5, true);
     w.write_line(0, thin, 0, -6, 40, -6, false);
     const std::string image = "image bytes";
     w.write_raster_stream(0, "photo.png", 70, 0, 90, 20, true, plot_clip_rect{1, 2, 3, 4}, true, lt(0, 2, 0x333333),
                           true, &image, true);
-    w.write_rectangle(0, lt(4, 1, 0x444444), 100, 10, 80, 30, true, 0x555555, true, 33, lt(0, 1, 0x666666), 4, true);
+    w.write_rectangle(0, 100, 10, 80, 30, rectangle_fields{.LineType = lt(4, 1, 0x444444), .FillBackground = true,
+                      .BackgroundColour = 0x555555, .PatternFill = true, .PatternNumber = 33,
+                      .PatternLineType = lt(0, 1, 0x666666), .PatternSize = 4}, true);
     w.write_layer("Hidden layer", false, 3, 777);
     w.write_line(-1, thin, 0, 100, 10, 100, true);
     w.finish();
@@ -228,7 +231,7 @@ TEST_F(ReplayTest, AnAbortDuringTheReplayStopsAfterTheCurrentRecord)
 {
     w->begin_plot(path("long.vs6"));
     // A symbol is drawn as several lines; the abort comes during its first.
-    w->write_symbol(0, thin, 0, 0, 2, 4, 4, 0, true);
+    w->write_symbol(0, {0, 0}, symbol_fields{.Index = 2, .Line = thin, .Height = 4, .Width = 4, .Angle = 0}, true);
     w->write_line(0, thin, 0, 0, 1, 0, true);
     w->finish();
     status_capture status;
@@ -512,8 +515,9 @@ TEST_F(ReplayTest, EmbellishmentsAndSymbolsGolden)
                           .SymbolNumber = 2}, true);
     }
     // Symbols at several rotations and the empty symbol 0, drawn as a dot.
-    for (int i = 0; i < 4; ++i) w->write_symbol(0, thin, 50, i * 20, 2 + i, 6, 4, i * 30, true);
-    w->write_symbol(0, thin, 80, 0, 0, 6, 6, 0, true);
+    for (int i = 0; i < 4; ++i) w->write_symbol(0, {50, i * 20.0}, symbol_fields{.Index = static_cast<uint16_t>(2 + i),
+                                                .Line = thin, .Height = 4, .Width = 6, .Angle = i * 30.0}, true);
+    w->write_symbol(0, {80, 0}, symbol_fields{.Index = 0, .Line = thin, .Height = 6, .Width = 6, .Angle = 0}, true);
     w->points.Add({0, 200});
     w->points.Add({20, 210});
     w->points.Add({40, 200});

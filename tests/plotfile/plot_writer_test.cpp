@@ -318,8 +318,9 @@ TEST_F(PlotWriter, EveryRecordKindDecodesWithTheExactSizesAndAgreesWithAnOutside
         fields f;
         f.set("layer", 0).set("x", 50).set("y", 60).set("radius", 5).set("filled", 1).set("fill_colour", 0xABCDEF);
         f.set("perimeter", 1).lt("perimeter_type", 2, 3, 0x111111).box(1, 45, 55, 55, 65);
-        w->write_circle(f.i("layer"), f.b("filled"), f.d("x"), f.d("y"), f.d("radius"), f.i("fill_colour"),
-                        f.b("perimeter"), f.l("perimeter_type"), true);
+        w->write_circle(f.i("layer"), {f.d("x"), f.d("y")}, circle_fields{.Radius = f.d("radius"),
+                        .Filled = f.b("filled"), .Border = f.b("perimeter"), .BorderStyle = f.l("perimeter_type")},
+                        f.i("fill_colour"), true);
         expected.push_back({38, f});
     }
 
@@ -385,8 +386,9 @@ TEST_F(PlotWriter, EveryRecordKindDecodesWithTheExactSizesAndAgreesWithAnOutside
         fields f;
         f.set("layer", geology).lt("line_type", 0, 1, 0x333333).set("x", 10).set("y", 20).set("number", 2);
         f.set("width", 4).set("height", 6).set("rotation", 0).box(1, 8, 17.6, 12, 23);
-        w->write_symbol(f.i("layer"), f.l("line_type"), f.d("x"), f.d("y"), f.i("number"), f.d("width"),
-                        f.d("height"), f.d("rotation"), true);
+        w->write_symbol(f.i("layer"), {f.d("x"), f.d("y")}, symbol_fields{.Index = static_cast<uint16_t>(f.i("number")),
+                        .Line = f.l("line_type"), .Height = f.d("height"), .Width = f.d("width"),
+                        .Angle = f.d("rotation")}, true);
         expected.push_back({41, f});
     }
 
@@ -521,8 +523,10 @@ TEST_F(PlotWriter, EveryRecordKindDecodesWithTheExactSizesAndAgreesWithAnOutside
         f.set("layer", geology).lt("line_type", 0, 3, 0x060606).set("x_min", 20).set("y_min", 30).set("x_max", 80);
         f.set("y_max", 90).set("fill", 1).set("fill_colour", 0x070707).set("pattern", 1).set("pattern_number", 250);
         f.lt("pattern_type", 1, 2, 0x080808).set("pattern_density", 1.25).box(1, 20, 30, 80, 90);
-        w->write_rectangle(f.i("layer"), f.l("line_type"), 80, 90, 20, 30, f.b("fill"), f.i("fill_colour"),
-                           f.b("pattern"), f.i("pattern_number"), f.l("pattern_type"), f.d("pattern_density"), true);
+        w->write_rectangle(f.i("layer"), 80, 90, 20, 30, rectangle_fields{.LineType = f.l("line_type"),
+                           .FillBackground = f.b("fill"), .BackgroundColour = f.i("fill_colour"),
+                           .PatternFill = f.b("pattern"), .PatternNumber = f.i("pattern_number"),
+                           .PatternLineType = f.l("pattern_type"), .PatternSize = f.d("pattern_density")}, true);
         expected.push_back({49, f});
     }
     w->finish();
@@ -766,7 +770,8 @@ TEST_F(PlotWriter, LongTextsAreCutBetweenCharacters)
 TEST_F(PlotWriter, LayersResolveAndNewIdsAreUnique)
 {
     w->begin_plot(path("layers.vs6"));
-    w->write_circle(-1, false, 0, 0, 1, 0, false, line_type(0, 1, 0), true);
+    w->write_circle(-1, {0, 0}, circle_fields{.Radius = 1, .Filled = false, .Border = false,
+                    .BorderStyle = line_type(0, 1, 0)}, 0, true);
     EXPECT_EQ(w->circle_rec.layer, 0) << "before any layer record the current layer is Default";
     std::set<int32_t> ids;
     for (int i = 0; i < 50; ++i) ids.insert(w->write_layer("L" + std::to_string(i), true, 0, -1));
@@ -774,9 +779,11 @@ TEST_F(PlotWriter, LayersResolveAndNewIdsAreUnique)
     EXPECT_EQ(ids.count(0), 0u);
     EXPECT_EQ(ids.count(-1), 0u);
     EXPECT_EQ(w->write_layer("Given", true, 0, 12345), 12345);
-    w->write_circle(-1, false, 0, 0, 1, 0, false, line_type(0, 1, 0), true);
+    w->write_circle(-1, {0, 0}, circle_fields{.Radius = 1, .Filled = false, .Border = false,
+                    .BorderStyle = line_type(0, 1, 0)}, 0, true);
     EXPECT_EQ(w->circle_rec.layer, 12345);
-    w->write_circle(3, false, 0, 0, 1, 0, false, line_type(0, 1, 0), true);
+    w->write_circle(3, {0, 0}, circle_fields{.Radius = 1, .Filled = false, .Border = false,
+                    .BorderStyle = line_type(0, 1, 0)}, 0, true);
     EXPECT_EQ(w->circle_rec.layer, 3);
     w->finish();
 }
@@ -812,7 +819,8 @@ TEST_F(PlotWriter, BoxesBeyondTheLimitsAreWrittenButWidenNothing)
 {
     w->begin_plot(path("far.vs6"));
     const TLineTypeRec t = line_type(0, 1, 0);
-    w->write_circle(-1, true, 2e20, 0, 1, 0, false, t, true);
+    w->write_circle(-1, {2e20, 0}, circle_fields{.Radius = 1, .Filled = true, .Border = false, .BorderStyle = t}, 0,
+                    true);
     EXPECT_EQ(w->circle_rec.box.visible, 1);
     EXPECT_EQ(w->circle_rec.box.centre_x, 0) << "left as it was";
     w->write_line(-1, t, 0, 0, std::nan(""), 1, false);
@@ -851,7 +859,9 @@ TEST_F(PlotWriter, AZeroLengthLineIsSkippedAndLoggedAndTheCommandGoesOn)
 TEST_F(PlotWriter, RectanglesAreStoredNormalised)
 {
     w->begin_plot(path("rect.vs6"));
-    w->write_rectangle(-1, line_type(0, 1, 0), 10, -5, -10, 5, false, 0, false, 0, line_type(0, 1, 0), 1, true);
+    w->write_rectangle(-1, 10, -5, -10, 5, rectangle_fields{.LineType = line_type(0, 1, 0), .FillBackground = false,
+                       .BackgroundColour = 0, .PatternFill = false, .PatternNumber = 0,
+                       .PatternLineType = line_type(0, 1, 0), .PatternSize = 1}, true);
     EXPECT_EQ(w->rectangle_rec.x_min, -10);
     EXPECT_EQ(w->rectangle_rec.y_min, -5);
     EXPECT_EQ(w->rectangle_rec.x_max, 10);
@@ -865,25 +875,27 @@ TEST_F(PlotWriter, SymbolsOutsideTheLibraryAndBadSymbols)
     w->begin_plot(path("symbols.vs6"));
     const uint64_t start = w->size();
     const TLineTypeRec t = line_type(0, 1, 0);
-    w->write_symbol(-1, t, 0, 0, 326, 1, 1, 0, true);
-    w->write_symbol(-1, t, 0, 0, -1, 1, 1, 0, true);
+    w->write_symbol(-1, {0, 0}, symbol_fields{.Index = 326, .Line = t, .Height = 1, .Width = 1, .Angle = 0}, true);
+    w->write_symbol(-1, {0, 0}, symbol_fields{.Index = static_cast<uint16_t>(-1), .Line = t, .Height = 1, .Width = 1,
+                    .Angle = 0}, true);
     EXPECT_EQ(w->size(), start);
     EXPECT_TRUE(messages.messages.empty()) << "numbers outside the library show nothing";
 
-    w->write_symbol(-1, t, 1, 2, 2, std::nan(""), 1, 0, true);
+    w->write_symbol(-1, {1, 2}, symbol_fields{.Index = 2, .Line = t, .Height = 1, .Width = std::nan(""), .Angle = 0},
+                    true);
     EXPECT_EQ(w->size(), start);
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].second,
               "Bad Symbol:\nX = 1.0\nY = 2.0\nIndex = 2\nWidth = NAN\nHeight = 1.0\nAngle = 0.0");
 
     // A symbol without strokes is a dot at its centre.
-    w->write_symbol(-1, t, 7, 8, 0, 1, 1, 0, true);
+    w->write_symbol(-1, {7, 8}, symbol_fields{.Index = 0, .Line = t, .Height = 1, .Width = 1, .Angle = 0}, true);
     EXPECT_EQ(w->symbol_rec.box.x_min, 7);
     EXPECT_EQ(w->symbol_rec.box.y_max, 8);
 
     // Rotation 90 turns the triangle of symbol 2 a quarter counter-clockwise:
     // (x, y) -> (-y, x) of the scaled strokes (+-2 across, -2.4 .. 3 up).
-    w->write_symbol(-1, t, 0, 0, 2, 4, 6, 90, true);
+    w->write_symbol(-1, {0, 0}, symbol_fields{.Index = 2, .Line = t, .Height = 6, .Width = 4, .Angle = 90}, true);
     EXPECT_NEAR(w->symbol_rec.box.x_min, -3, 1e-12);
     EXPECT_NEAR(w->symbol_rec.box.x_max, 2.4, 1e-12);
     EXPECT_NEAR(w->symbol_rec.box.y_min, -2, 1e-12);
@@ -902,7 +914,8 @@ TEST_F(PlotWriter, BoxesByDrawingDoNotCallOverriddenSinks)
     };
     counting_writer c(plotfile_test::system_folder() + "ov_pat.pat", plotfile_test::system_folder() + "ov_sym.sym");
     c.begin_plot(path("derived.vs6"));
-    c.write_symbol(-1, line_type(0, 1, 0), 10, 20, 2, 4, 6, 0, true);
+    c.write_symbol(-1, {10, 20}, symbol_fields{.Index = 2, .Line = line_type(0, 1, 0), .Height = 6, .Width = 4,
+                   .Angle = 0}, true);
     EXPECT_EQ(c.lines, 0);
     EXPECT_EQ(c.symbol_rec.box.x_min, 8);
     c.finish();

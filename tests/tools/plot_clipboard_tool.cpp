@@ -46,7 +46,8 @@ int main(int argc, char** argv)
         g_primal_object writer(system + "/ov_pat.pat", system + "/ov_sym.sym");
         writer.begin_plot(std::string(argv[3]) + ".tmp");
         writer.write_line(0, TLineTypeRec{1, 2, 255}, 10, 20, 30, 40, true);
-        writer.write_circle(0, true, 5, 5, 2, 255, true, TLineTypeRec{}, true);
+        writer.write_circle(0, {5, 5}, circle_fields{.Radius = 2, .Filled = true, .Border = true,
+                            .BorderStyle = TLineTypeRec{}}, 255, true);
         std::ofstream(argv[3], std::ios::binary) << writer.image();
         if (!put_plot_objects_on_clipboard(&writer)) return 1;
         writer.seek(0);
