@@ -50,7 +50,8 @@ void write_fill(const std::string& plot)
             writer.triangles.AddTriangle(a, b, c);
             writer.triangles.AddTriangle(a, c, d);
         }
-    writer.write_color_fill(-1, 2, 0, 50, 1, 0, 0, "", true);
+    writer.write_color_fill(-1, colour_scale_fields{.ZMin = 0, .ZMax = 50, .ColorScheme = 2, .ContourInterval = 1,
+        .FalseColor = 0, .TrueColor = 0, .TableName = ""}, true);
     writer.finish();
 }
 

@@ -43,27 +43,13 @@ const std::string& scratch_file()
     return name;
 }
 
-// A block that holds the payload of every kind, for the raw decoding.
-union any_payload {
-    plot_extents_payload extents;
-    plot_layer_payload layer;
-    plot_triangle_fill_payload triangle_fill;
-    plot_quad_fill_payload quad_fill;
-    plot_circle_payload circle;
-    plot_pattern_legend_payload pattern_legend;
-    plot_symbol_payload symbol;
-    plot_raster_payload raster;
-    plot_grid_payload grid;
-    plot_color_fill_payload color_fill;
-    plot_color_legend_payload color_legend;
-    plot_rectangle_payload rectangle;
-    any_payload() : extents() {}
-};
-static_assert([] {
+// A block that holds the payload of every kind, for the raw decoding
+// (the object list and the replay below decode every kind by its fields).
+constexpr size_t largest_payload = [] {
     size_t largest = 0;
     for (const plot_record_kind& k : plot_record_kinds) largest = std::max<size_t>(largest, k.payload_size);
     return largest;
-}() <= sizeof(any_payload));
+}();
 
 volatile uint64_t sink;
 
@@ -110,8 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (file.position() <= last || file.position() > file.size()) __builtin_trap();  // always moves on
             last = file.position();
             if (record.kind == nullptr) continue;
-            any_payload block;
-            decode_payload_bytes(record.payload, &block, record.kind->payload_size);
+            char block[largest_payload];
+            decode_payload_bytes(record.payload, block, record.kind->payload_size);
             if (record.type == plot_text_type) {
                 plot_text_payload text;
                 decode_payload(record, text);

@@ -314,21 +314,22 @@ void g_primal_object::fill_continuous_bands(int32_t layer, double z_min, double 
     }
 }
 
-void g_primal_object::draw_color_fill(int32_t layer, int32_t scheme, double z_min, double z_max,
-                                      double contour_interval, int32_t false_colour, int32_t true_colour,
-                                      const std::string& table_name)
+void g_primal_object::draw_color_fill(int32_t layer, const colour_scale_fields& fill)
 {
-    if (triangles.Count() == 0 || contour_interval == 0) return;
+    if (triangles.Count() == 0 || fill.ContourInterval == 0) return;
+    int32_t scheme = fill.ColorScheme;
+    double z_min = fill.ZMin, z_max = fill.ZMax;
+    const int32_t false_colour = fill.FalseColor, true_colour = fill.TrueColor;
     // A negative interval is the same spacing; one that is not a number
     // cannot be stepped.
-    double interval = std::fabs(contour_interval);
+    double interval = std::fabs(fill.ContourInterval);
     if (!std::isfinite(interval) || !std::isfinite(z_min) || !std::isfinite(z_max)) {
         status_message("The colour fill's range or contour interval is not a number; it is not drawn.");
         return;
     }
     if (z_min > z_max) std::swap(z_min, z_max);
 
-    std::string table_file = table_name;
+    std::string table_file = fill.TableName;
     bool use_table = false;
     bool one_colour = false;  // the range is empty: no interval divides it
     colour_level_scale scale;

@@ -406,26 +406,26 @@ void g_object::write_legend(project_legend which, const plot_rect& box)
         legend_entries.AddEntry(r.background, r.foreground, r.pattern, r.density, r.line_width, r.name);
 
     const std::string section = legend_section(which);
-    const bool plot_border = read_setting_boolean(section, "PLOT_BORDER");
-    TLineTypeRec border_type;
-    read_setting_line_type(section, "BORDER_LTYPE", border_type);
-    const bool plot_title = read_setting_boolean(section, "PLOT_TITLE");
-    const std::string title = read_setting_string(section, "TITLE");
-    const bool plot_patterns = read_setting_boolean(section, "PLOT_PATTERNS");
-    const double title_width = read_setting_real(section, "TITLE_WIDTH");
-    const double title_height = read_setting_real(section, "TITLE_HEIGHT");
-    const double cell_width = read_setting_real(section, "CELL_WIDTH");
-    const double cell_spacing = read_setting_real(section, "CELL_SPACING");
-    const double left_margin = read_setting_real(section, "LEFT_MARGIN");
-    const double centre_margin = read_setting_real(section, "CENTER_MARGIN");
-    const double right_margin = read_setting_real(section, "RIGHT_MARGIN");
-    const bool dividers = read_setting_boolean(section, "PLOT_DIVIDERS");
-    const bool fill_background = read_setting_boolean(section, "FILL_BACKGROUND");
-
-    write_pattern_legend(0, fill_background, box.x_min, box.y_min, box.x_max, box.y_max, plot_border, border_type,
-                         plot_title, title, plot_patterns, title_width,
-                         title_height / exaggeration_divisor(vertical_exaggeration), cell_width, cell_spacing,
-                         left_margin, centre_margin, right_margin, dividers, true);
+    plot_pattern_legend_payload legend;
+    legend.x_min = box.x_min;
+    legend.y_min = box.y_min;
+    legend.x_max = box.x_max;
+    legend.y_max = box.y_max;
+    legend.PlotBorder = read_setting_boolean(section, "PLOT_BORDER");
+    read_setting_line_type(section, "BORDER_LTYPE", legend.BorderLtype);
+    legend.PlotTitle = read_setting_boolean(section, "PLOT_TITLE");
+    legend.Title = read_setting_string(section, "TITLE");
+    legend.PlotPatterns = read_setting_boolean(section, "PLOT_PATTERNS");
+    legend.TitleWidth = read_setting_real(section, "TITLE_WIDTH");
+    legend.TitleHeight = read_setting_real(section, "TITLE_HEIGHT") / exaggeration_divisor(vertical_exaggeration);
+    legend.CellWidth = read_setting_real(section, "CELL_WIDTH");
+    legend.CellSpacing = read_setting_real(section, "CELL_SPACING");
+    legend.LeftMargin = read_setting_real(section, "LEFT_MARGIN");
+    legend.CenterMargin = read_setting_real(section, "CENTER_MARGIN");
+    legend.RightMargin = read_setting_real(section, "RIGHT_MARGIN");
+    legend.PlotDividers = read_setting_boolean(section, "PLOT_DIVIDERS");
+    legend.FillBG = read_setting_boolean(section, "FILL_BACKGROUND");
+    write_pattern_legend(legend, true);
     legend_entries.Clear();
 }
 
@@ -543,9 +543,14 @@ void g_object::write_map_border()
     box.y_max += d * vert_margin / 100;
 
     if (horizontal_dividers || vertical_dividers)
-        write_grid(0, horizontal_dividers, box.x_min, box.x_max, box.y_min, box.y_max, x_minor, x_major, y_minor,
-                   y_major, horizontal_dividers, vertical_dividers, vertical_dividers, divider_type, divider_type,
-                   divider_type, divider_type, !manual_intervals, true);
+        write_grid(0, box.x_min, box.x_max, box.y_min, box.y_max,
+                   grid_fields{.XMinorSpacing = x_minor, .XMajorSpacing = x_major, .YMinorSpacing = y_minor,
+                               .YMajorSpacing = y_major, .PlotMajorHorz = horizontal_dividers,
+                               .PlotMinorHorz = horizontal_dividers, .PlotMajorVert = vertical_dividers,
+                               .PlotMinorVert = vertical_dividers, .VertMinorLineType = divider_type,
+                               .VertMajorLineType = divider_type, .HorzMinorLineType = divider_type,
+                               .HorzMajorLineType = divider_type, .AutoIntervals = !manual_intervals},
+                   true);
 
     const double label_size = label_percent * d / 100;
     const double tick_size = tick_percent * d / 100;

@@ -67,13 +67,7 @@ bool TVSColorFill::LoadFromRecord(std::string_view payload)
     const auto r = payload_as<plot_color_fill_payload>(payload);
     TriangleCount = 0;
     Layer = r.layer;
-    ZMin = r.z_min;
-    ZMax = r.z_max;
-    ColorScheme = r.scheme;
-    ContourInterval = r.contour_interval;
-    FalseColor = r.false_colour;
-    TrueColor = r.true_colour;
-    TableName = r.table_name.str();
+    static_cast<colour_scale_fields&>(*this) = r;
     Visible = r.box.visible != 0;
     return true;
 }
@@ -110,8 +104,7 @@ bool TVSColorFill::WriteTo(g_primal_object& writer)
     if (TriangleCount <= 0) return false;
     writer.triangles.Clear();
     writer.triangles.assign(Triangles.data(), static_cast<int64_t>(TriangleCount) * sizeof(TTriangleRec));
-    writer.write_color_fill(Layer, ColorScheme, ZMin, ZMax, ContourInterval, FalseColor, TrueColor, TableName,
-                            Visible);
+    writer.write_color_fill(Layer, *this, Visible);
     writer.triangles.Clear();
     return true;
 }
@@ -125,7 +118,7 @@ void TVSColorFill::Draw(vsk2can_object& renderer)
         renderer.triangles.AddTriangle(t.p1, t.p2, t.p3);
     }
     try {
-        renderer.draw_color_fill(Layer, ColorScheme, ZMin, ZMax, ContourInterval, FalseColor, TrueColor, TableName);
+        renderer.draw_color_fill(Layer, *this);
     } catch (...) {
         renderer.triangles.Clear();
         throw;

@@ -46,7 +46,7 @@ protected:
     int corners() const override { return 4; }
 };
 
-class TVSColorFill : public TVSBase {
+class TVSColorFill : public TVSBase, public colour_scale_fields {
 public:
     using TVSBase::TVSBase;
     const char* ClassName() const override { return "TVSColorFill"; }
@@ -66,13 +66,7 @@ public:
 
     int AddTriangle(const TTriangleRec& triangle);
 
-    int32_t ColorScheme = 0;
-    double ContourInterval = 0;
-    std::string TableName;
-    int32_t FalseColor = 0;
-    int32_t TrueColor = 0;
-    double ZMin = 0;
-    double ZMax = 0;
+    // The scale (colour_scale_fields) is described once in plot_format.h.
     std::vector<TTriangleRec> Triangles;  // its size is the capacity
     int32_t TriangleCount = 0;
 };

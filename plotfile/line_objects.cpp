@@ -277,8 +277,7 @@ void TVSPolyfill::Draw(vsk2can_object& renderer)
 {
     if (!Visible || IsEmpty()) return;
     fill_point_list(renderer);
-    renderer.draw_polyfill(Layer, FillBackground, BackgroundColour, Border, LineType, PatternFill, PatternNumber,
-                           PatternLineType, PatternSize);
+    renderer.draw_polyfill(Layer, LineType, *this);
     renderer.points.Clear();
 }
 

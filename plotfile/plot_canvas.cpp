@@ -127,9 +127,7 @@ void vsk2can_object::draw_point_run(const TLineTypeRec& line_type, int64_t first
     canvas_->restore();
 }
 
-void vsk2can_object::draw_polyfill(int32_t, bool fill, int32_t fill_colour, bool outline,
-                                   const TLineTypeRec& outline_type, bool pattern, int16_t pattern_number,
-                                   const TLineTypeRec& pattern_type, double pattern_density)
+void vsk2can_object::draw_polyfill(int32_t, const TLineTypeRec& outline_type, const polyfill_fields& f)
 {
     if (!canvas_ || points.Count() < 3) return;
     QPolygon polygon;
@@ -139,27 +137,27 @@ void vsk2can_object::draw_polyfill(int32_t, bool fill, int32_t fill_colour, bool
         polygon << QPoint(x_to_device(p.x), y_to_device(p.y));
     }
     canvas_->save();
-    if (fill) {
+    if (f.FillBackground) {
         canvas_->setPen(Qt::NoPen);
-        canvas_->setBrush(windows_colour(fill_colour));
+        canvas_->setBrush(windows_colour(f.BackgroundColour));
         canvas_->drawPolygon(polygon, Qt::OddEvenFill);
     }
-    if (pattern) {
+    if (f.PatternFill) {
         QPainterPath clip;
         clip.setFillRule(Qt::OddEvenFill);
         clip.addPolygon(QPolygonF(polygon));
         canvas_->setClipPath(clip, Qt::IntersectClip);
         TPatternFillRec rec;
-        rec.number = pattern_number;
-        rec.density = pattern_density;
-        rec.background = fill_colour;
-        rec.foreground = pattern_type.colour;
-        rec.thickness = pattern_type.width;
+        rec.number = f.PatternNumber;
+        rec.density = f.PatternSize;
+        rec.background = f.BackgroundColour;
+        rec.foreground = f.PatternLineType.colour;
+        rec.thickness = f.PatternLineType.width;
         const QRect box = polygon.boundingRect();
         patterns().draw(*canvas_, rec, box.left(), box.top(), box.right() + 1, box.bottom() + 1, false, true);
         canvas_->setClipping(false);
     }
-    if (outline) {
+    if (f.Border) {
         canvas_->setPen(line_type_pen(outline_type));
         canvas_->setBrush(Qt::NoBrush);
         canvas_->drawPolygon(polygon);
@@ -195,10 +193,10 @@ void vsk2can_object::draw_triangle_fill(int32_t colour, int32_t, double x1, doub
     canvas_->restore();
 }
 
-void vsk2can_object::draw_raster(int32_t, const std::string&, double x_min, double y_min, double x_max, double y_max,
-                                 bool clipped, const plot_clip_rect& clip, bool border,
-                                 const TLineTypeRec& border_type, bool)
+void vsk2can_object::draw_raster(int32_t, double x_min, double y_min, double x_max, double y_max,
+                                 const raster_fields& raster)
 {
+    const plot_clip_rect& clip = raster.ClippingRect;
     if (!canvas_) return;
     const QRect target = QRect(QPoint(x_to_device(std::min(x_min, x_max)), y_to_device(std::max(y_min, y_max))),
                                QPoint(x_to_device(std::max(x_min, x_max)), y_to_device(std::min(y_min, y_max))));
@@ -208,11 +206,11 @@ void vsk2can_object::draw_raster(int32_t, const std::string&, double x_min, doub
     canvas_->save();
     if (!image.isNull()) {
         QRect source = image.rect();
-        if (clipped) source = QRect(QPoint(clip.left, clip.top), QPoint(clip.right - 1, clip.bottom - 1)).normalized() & image.rect();
+        if (raster.Clipped) source = QRect(QPoint(clip.left, clip.top), QPoint(clip.right - 1, clip.bottom - 1)).normalized() & image.rect();
         if (!source.isEmpty()) canvas_->drawImage(target, image, source);
     }
-    if (border) {
-        canvas_->setPen(line_type_pen(border_type));
+    if (raster.Border) {
+        canvas_->setPen(line_type_pen(raster.BorderLineType));
         canvas_->setBrush(Qt::NoBrush);
         canvas_->drawRect(target);
     }

@@ -94,14 +94,11 @@ public:
     void draw_circle(int32_t layer, const xy_point& centre, const circle_fields& circle, int32_t fill_colour) override;
     void draw_line(int32_t layer, const TLineTypeRec& line_type, double x1, double y1, double x2, double y2) override;
     void draw_point_run(const TLineTypeRec& line_type, int64_t first, int64_t last) override;
-    void draw_polyfill(int32_t layer, bool fill, int32_t fill_colour, bool outline, const TLineTypeRec& outline_type,
-                       bool pattern, int16_t pattern_number, const TLineTypeRec& pattern_type,
-                       double pattern_density) override;
+    void draw_polyfill(int32_t layer, const TLineTypeRec& outline_type, const polyfill_fields& fill) override;
     void draw_quad_fill(int32_t colour, int32_t layer, double x1, double y1, double x2, double y2, double x3,
                         double y3, double x4, double y4) override;
-    void draw_raster(int32_t layer, const std::string& file_name, double x_min, double y_min, double x_max,
-                     double y_max, bool clipped, const plot_clip_rect& clip, bool border,
-                     const TLineTypeRec& border_type, bool stretch) override;
+    void draw_raster(int32_t layer, double x_min, double y_min, double x_max, double y_max,
+                     const raster_fields& raster) override;
     void draw_rectangle(int32_t layer, double x_min, double y_min, double x_max, double y_max,
                         const rectangle_fields& rect) override;
     void draw_text(int32_t layer, int32_t h_align, double x, double y, double height, double angle, int32_t v_align,

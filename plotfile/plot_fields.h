@@ -76,12 +76,16 @@ constexpr size_t encoded_size(plot_encoding e)
 }
 
 // A field's part in the style defaults: its key and its place among the
-// keys of the section (the order in which they are written).
+// keys of the section (the order in which they are written). A field
+// with a key and no rank is read from the style but never written to it.
+// A clip rectangle is four keys, the key followed by ".Left", ".Top",
+// ".Right" and ".Bottom".
 struct plot_style {
-    int rank = -1;  // -1: not a style default
-    const char* key = nullptr;
+    int rank = -1;  // -1: not written
+    const char* key = nullptr;  // null: not a style default
 };
 constexpr plot_style style(int rank, const char* key) { return {rank, key}; }
+constexpr plot_style read_only_style(const char* key) { return {-1, key}; }
 
 // One field of the record struct P. Exactly one member pointer is set,
 // the one of the encoding.
@@ -117,7 +121,8 @@ struct plot_field {
     constexpr plot_field(std::string P::*m, plot_style s = {})
         : encoding(plot_encoding::text255), style_default(s), text(m) {}
     constexpr plot_field(plot_box_tail P::*m) : encoding(plot_encoding::box_tail), box(m) {}
-    constexpr plot_field(plot_clip_rect P::*m) : encoding(plot_encoding::clip_rect), clip(m) {}
+    constexpr plot_field(plot_clip_rect P::*m, plot_style s = {})
+        : encoding(plot_encoding::clip_rect), style_default(s), clip(m) {}
 
     constexpr size_t size() const { return encoded_size(encoding); }
 

@@ -125,102 +125,6 @@ struct plot_quad_fill_payload {  // 35, no box tail
     int32_t colour = 0;
 };
 
-struct plot_pattern_legend_payload {  // 39, blob: legend entries
-    int32_t layer = 0;
-    double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
-    uint8_t fill_background = 0;
-    uint8_t border = 0;
-    TLineTypeRec border_type;
-    uint8_t title_flag = 0;
-    short_string255 title;
-    uint8_t plot_patterns = 0;
-    double title_width = 0;   // per cent of the width
-    double title_height = 0;  // per cent of the height
-    double cell_width = 0;
-    double cell_spacing = 0;
-    double left_margin = 0;
-    double centre_margin = 0;
-    double right_margin = 0;
-    uint8_t dividers = 0;
-    uint64_t blob_size = 0;
-    plot_box_tail box;
-};
-
-struct plot_raster_payload {  // 42, blob: image file bytes
-    int32_t layer = 0;
-    short_string255 file_name;
-    double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
-    uint64_t blob_size = 0;
-    uint8_t clipped = 0;
-    plot_clip_rect clip;
-    uint8_t border = 0;
-    TLineTypeRec border_type;
-    uint8_t stretch = 0;
-    plot_box_tail box;
-};
-
-struct plot_grid_payload {  // 46
-    int32_t layer = 0;
-    double x_min = 0, x_max = 0, y_min = 0, y_max = 0;
-    double minor_x_spacing = 0;
-    double major_x_spacing = 0;
-    double minor_y_spacing = 0;
-    double major_y_spacing = 0;
-    uint8_t plot_major_horz = 0;
-    uint8_t plot_minor_horz = 0;
-    uint8_t plot_major_vert = 0;
-    uint8_t plot_minor_vert = 0;
-    TLineTypeRec minor_vert_type;  // vertical lines at the minor x spacing
-    TLineTypeRec major_vert_type;
-    TLineTypeRec minor_horz_type;  // horizontal lines at the minor y spacing
-    TLineTypeRec major_horz_type;
-    uint8_t auto_intervals = 0;
-    plot_box_tail box;
-};
-
-struct plot_color_fill_payload {  // 47, blob: triangles
-    int32_t layer = 0;
-    double z_min = 0;
-    double z_max = 0;
-    int32_t scheme = 0;
-    double contour_interval = 0;
-    int32_t false_colour = 0;
-    int32_t true_colour = 0;
-    short_string255 table_name;
-    uint64_t blob_size = 0;
-    plot_box_tail box;
-};
-
-struct plot_color_legend_payload {  // 48
-    int32_t layer = 0;
-    double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
-    uint8_t border = 0;
-    TLineTypeRec border_type;
-    uint8_t title_flag = 0;
-    short_string255 title;
-    double title_width = 0;
-    double title_height = 0;
-    double cell_width = 0;
-    double cell_spacing = 0;
-    double left_margin = 0;
-    double centre_margin = 0;
-    double right_margin = 0;
-    double z_min = 0;
-    double z_max = 0;
-    int32_t scheme = 0;
-    double contour_interval = 0;
-    int32_t false_colour = 0;
-    int32_t true_colour = 0;
-    short_string255 table_name;
-    uint8_t plot_rectangles = 0;
-    TLineTypeRec rectangle_type;
-    uint8_t plot_ticks = 0;
-    TLineTypeRec tick_type;
-    uint8_t manual_decimals = 0;
-    int32_t decimals = 0;
-    plot_box_tail box;
-};
-
 #pragma pack(pop)
 
 // Kinds described by field tables (plot_fields.h): the struct holds the
@@ -620,6 +524,258 @@ struct plot_layout<plot_rectangle_payload> {
     };
 };
 
+// 42: the raster's own fields, as TVSRaster holds them; the defaults are
+// those of a new raster. The image file's bytes are the blob.
+struct raster_fields {
+    std::string FileName;
+    bool Clipped = false;
+    plot_clip_rect ClippingRect{0, 0, 100, 100};  // in image pixels
+    bool Border = true;
+    TLineTypeRec BorderLineType;
+    bool Stretch = true;
+};
+
+struct plot_raster_payload : raster_fields {
+    int32_t layer = 0;
+    double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
+    uint64_t blob_size = 0;
+    plot_box_tail box;
+};
+
+template <>
+struct plot_layout<plot_raster_payload> {
+    using P = plot_raster_payload;
+    static constexpr bool described = true;
+    static constexpr uint16_t type = plot_raster_type;
+    // The clip rectangle is four style keys, "ClippingRect.Left" ...
+    // "ClippingRect.Bottom".
+    static constexpr plot_field<P> fields[] = {
+        {&P::layer},
+        {&P::FileName},
+        {&P::x_min},
+        {&P::y_min},
+        {&P::x_max},
+        {&P::y_max},
+        {&P::blob_size},
+        {&P::Clipped, style(1, "Clipped")},
+        {&P::ClippingRect, style(3, "ClippingRect")},
+        {&P::Border, style(0, "Border")},
+        {&P::BorderLineType, style(2, "BorderLType")},
+        {&P::Stretch, style(4, "Stretch")},
+        {&P::box},
+    };
+};
+
+// 46: the map grid's own fields, as TVSGrid holds them; the defaults are
+// those of a new grid. The vertical lines are drawn at the x spacings,
+// the horizontal ones at the y spacings.
+struct grid_fields {
+    double XMinorSpacing = 0;
+    double XMajorSpacing = 0;
+    double YMinorSpacing = 0;
+    double YMajorSpacing = 0;
+    bool PlotMajorHorz = true;
+    bool PlotMinorHorz = true;
+    bool PlotMajorVert = true;
+    bool PlotMinorVert = true;
+    TLineTypeRec VertMinorLineType;
+    TLineTypeRec VertMajorLineType{0, 2, 0};
+    TLineTypeRec HorzMinorLineType;
+    TLineTypeRec HorzMajorLineType{0, 2, 0};
+    bool AutoIntervals = true;
+};
+
+// Note the corner order x min, x max, y min, y max.
+struct plot_grid_payload : grid_fields {
+    int32_t layer = 0;
+    double x_min = 0, x_max = 0, y_min = 0, y_max = 0;
+    plot_box_tail box;
+};
+
+template <>
+struct plot_layout<plot_grid_payload> {
+    using P = plot_grid_payload;
+    static constexpr bool described = true;
+    static constexpr uint16_t type = plot_grid_type;
+    // The spacings belong to the grid, not to its style. The line-type
+    // keys name the other direction: "MinorHorz" holds the minor vertical
+    // lines, and so on.
+    static constexpr plot_field<P> fields[] = {
+        {&P::layer},
+        {&P::x_min},
+        {&P::x_max},
+        {&P::y_min},
+        {&P::y_max},
+        {&P::XMinorSpacing},
+        {&P::XMajorSpacing},
+        {&P::YMinorSpacing},
+        {&P::YMajorSpacing},
+        {&P::PlotMajorHorz, style(2, "PlotMajorHorz")},
+        {&P::PlotMinorHorz, style(0, "PlotMinorHorz")},
+        {&P::PlotMajorVert, style(4, "PlotMajorVert")},
+        {&P::PlotMinorVert, style(3, "PlotMinorVert")},
+        {&P::VertMinorLineType, style(5, "MinorHorz")},
+        {&P::VertMajorLineType, style(6, "MajorHorz")},
+        {&P::HorzMinorLineType, style(7, "MinorVert")},
+        {&P::HorzMajorLineType, style(8, "MajorVert")},
+        {&P::AutoIntervals, style(1, "AutoIntervals")},
+        {&P::box},
+    };
+};
+
+// The colour scale of the colour fill and the colour legend, as TVSColorFill
+// and TVSColorLegend hold it. The defaults are those of a colour fill; a
+// colour legend starts from its record's defaults.
+struct colour_scale_fields {
+    double ZMin = 0;
+    double ZMax = 0;
+    int32_t ColorScheme = 0;  // color_scheme_...
+    double ContourInterval = 0;
+    int32_t FalseColor = 0;
+    int32_t TrueColor = 0;
+    std::string TableName;  // the colour table file of color_scheme_table
+};
+
+// 47: blob: the triangles.
+struct plot_color_fill_payload : colour_scale_fields {
+    int32_t layer = 0;
+    uint64_t blob_size = 0;
+    plot_box_tail box;
+};
+
+template <>
+struct plot_layout<plot_color_fill_payload> {
+    using P = plot_color_fill_payload;
+    static constexpr bool described = true;
+    static constexpr uint16_t type = plot_color_fill_type;
+    // A colour fill has no style defaults.
+    static constexpr plot_field<P> fields[] = {
+        {&P::layer},       {&P::ZMin},      {&P::ZMax},      {&P::ColorScheme}, {&P::ContourInterval},
+        {&P::FalseColor},  {&P::TrueColor}, {&P::TableName}, {&P::blob_size},   {&P::box},
+    };
+};
+
+// The cells of a legend, as TVSPatternLegend holds them (the colour
+// legend keeps the dimensions of them); the title and border are those of
+// text_table_fields. The dimensions are per cent of the legend's width
+// (widths and margins) or height (title height, spacing).
+struct legend_fields {
+    bool FillBG = true;
+    bool PlotPatterns = true;
+    double TitleWidth = 60;
+    double TitleHeight = 20;
+    double CellWidth = 5;
+    double CellSpacing = 2;
+    double LeftMargin = 2;
+    double CenterMargin = 2;
+    double RightMargin = 2;
+    bool PlotDividers = true;
+};
+
+// 39: blob: the legend entries.
+struct plot_pattern_legend_payload : text_table_fields, legend_fields {
+    plot_pattern_legend_payload() { Title = "Legend"; }
+    int32_t layer = 0;
+    double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
+    uint64_t blob_size = 0;
+    plot_box_tail box;
+};
+
+template <>
+struct plot_layout<plot_pattern_legend_payload> {
+    using P = plot_pattern_legend_payload;
+    static constexpr bool described = true;
+    static constexpr uint16_t type = plot_pattern_legend_type;
+    // The title is read from the style but not saved in it.
+    static constexpr plot_field<P> fields[] = {
+        {&P::layer},
+        {&P::x_min},
+        {&P::y_min},
+        {&P::x_max},
+        {&P::y_max},
+        {&P::FillBG, style(0, "FillBG")},
+        {&P::PlotBorder, style(1, "PlotBorder")},
+        {&P::BorderLtype, style(2, "BorderLtype")},
+        {&P::PlotTitle, style(3, "PlotTitle")},
+        {&P::Title, read_only_style("Title")},
+        {&P::PlotPatterns, style(11, "PlotPatterns")},
+        {&P::TitleWidth, style(4, "TitleWidth")},
+        {&P::TitleHeight, style(5, "TitleHeight")},
+        {&P::CellWidth, style(6, "CellWidth")},
+        {&P::CellSpacing, style(7, "CellSpacing")},
+        {&P::LeftMargin, style(8, "LeftMargin")},
+        {&P::CenterMargin, style(9, "CenterMargin")},
+        {&P::RightMargin, style(10, "RightMargin")},
+        {&P::PlotDividers, style(12, "PlotDividers")},
+        {&P::blob_size},
+        {&P::box},
+    };
+};
+
+// 48: the colour legend's own fields, as TVSColorLegend holds them.
+struct colour_legend_fields {
+    bool PlotRectangles = true;
+    TLineTypeRec RectangleLtype;
+    bool PlotTicks = false;
+    TLineTypeRec TickLtype;
+    bool ManualDecimals = false;
+    int32_t Decimals = 2;
+};
+
+struct plot_color_legend_payload : text_table_fields, legend_fields, colour_scale_fields, colour_legend_fields {
+    plot_color_legend_payload()
+    {
+        Title = "Color Legend";
+        ZMax = 100;
+        ColorScheme = color_scheme_cold_to_hot;
+        ContourInterval = 10;
+        FalseColor = 255;
+        TrueColor = 16711680;
+    }
+    int32_t layer = 0;
+    double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
+    plot_box_tail box;
+};
+
+template <>
+struct plot_layout<plot_color_legend_payload> {
+    using P = plot_color_legend_payload;
+    static constexpr bool described = true;
+    static constexpr uint16_t type = plot_color_legend_type;
+    static constexpr plot_field<P> fields[] = {
+        {&P::layer},
+        {&P::x_min},
+        {&P::y_min},
+        {&P::x_max},
+        {&P::y_max},
+        {&P::PlotBorder, style(0, "PlotBorder")},
+        {&P::BorderLtype, style(1, "BorderLtype")},
+        {&P::PlotTitle, style(2, "PlotTitle")},
+        {&P::Title, style(10, "Title")},
+        {&P::TitleWidth, style(3, "TitleWidth")},
+        {&P::TitleHeight, style(4, "TitleHeight")},
+        {&P::CellWidth, style(5, "CellWidth")},
+        {&P::CellSpacing, style(6, "CellSpacing")},
+        {&P::LeftMargin, style(7, "LeftMargin")},
+        {&P::CenterMargin, style(8, "CenterMargin")},
+        {&P::RightMargin, style(9, "RightMargin")},
+        {&P::ZMin, style(11, "ZMin")},
+        {&P::ZMax, style(12, "ZMax")},
+        {&P::ColorScheme, style(13, "ColorScheme")},
+        {&P::ContourInterval, style(14, "ContourInterval")},
+        {&P::FalseColor, style(15, "FalseColor")},
+        {&P::TrueColor, style(16, "TrueColor")},
+        {&P::TableName, style(17, "TableName")},
+        {&P::PlotRectangles, style(18, "PlotRectangles")},
+        {&P::RectangleLtype, style(19, "RectangleLtype")},
+        {&P::PlotTicks, style(20, "PlotTicks")},
+        {&P::TickLtype, style(21, "TickLtype")},
+        {&P::ManualDecimals, style(22, "ManualDecimals")},
+        {&P::Decimals, style(23, "Decimals")},
+        {&P::box},
+    };
+};
+
 // One kind of record: its payload size, where its blob's byte count
 // lies, how big the blob's elements are and where its box tail starts.
 struct plot_record_kind {
@@ -753,25 +909,19 @@ static_assert(at<CI>(&CI::x) == 4 && at<CI>(&CI::y) == 12 && at<CI>(&CI::Radius)
 static_assert(table_tail_at<CI>(at<CI>(&CI::box)));
 } // namespace plot_format_detail
 
-static_assert(plot_format_detail::payload_fits<plot_pattern_legend_payload>(plot_pattern_legend_type));
-static_assert(offsetof(plot_pattern_legend_payload, x_min) == 4 && offsetof(plot_pattern_legend_payload, y_min) == 12 &&
-              offsetof(plot_pattern_legend_payload, x_max) == 20 && offsetof(plot_pattern_legend_payload, y_max) == 28 &&
-              offsetof(plot_pattern_legend_payload, fill_background) == 36 &&
-              offsetof(plot_pattern_legend_payload, border) == 37 &&
-              offsetof(plot_pattern_legend_payload, border_type) == 38 &&
-              offsetof(plot_pattern_legend_payload, title_flag) == 47 &&
-              offsetof(plot_pattern_legend_payload, title) == 48 &&
-              offsetof(plot_pattern_legend_payload, plot_patterns) == 304 &&
-              offsetof(plot_pattern_legend_payload, title_width) == 305 &&
-              offsetof(plot_pattern_legend_payload, title_height) == 313 &&
-              offsetof(plot_pattern_legend_payload, cell_width) == 321 &&
-              offsetof(plot_pattern_legend_payload, cell_spacing) == 329 &&
-              offsetof(plot_pattern_legend_payload, left_margin) == 337 &&
-              offsetof(plot_pattern_legend_payload, centre_margin) == 345 &&
-              offsetof(plot_pattern_legend_payload, right_margin) == 353 &&
-              offsetof(plot_pattern_legend_payload, dividers) == 361);
-static_assert(plot_format_detail::blob_at(plot_pattern_legend_type, offsetof(plot_pattern_legend_payload, blob_size)) &&
-              plot_format_detail::tail_at(plot_pattern_legend_type, offsetof(plot_pattern_legend_payload, box)));
+namespace plot_format_detail {
+using PG = plot_pattern_legend_payload;
+static_assert(table_fits<PG>());
+static_assert(at<PG>(&PG::x_min) == 4 && at<PG>(&PG::y_min) == 12 && at<PG>(&PG::x_max) == 20 &&
+              at<PG>(&PG::y_max) == 28 && at<PG>(&PG::FillBG) == 36 && at<PG>(&PG::PlotBorder) == 37 &&
+              at<PG>(&PG::BorderLtype) == 38 && at<PG>(&PG::PlotTitle) == 47 && at<PG>(&PG::Title) == 48 &&
+              at<PG>(&PG::PlotPatterns) == 304 && at<PG>(&PG::TitleWidth) == 305 &&
+              at<PG>(&PG::TitleHeight) == 313 && at<PG>(&PG::CellWidth) == 321 && at<PG>(&PG::CellSpacing) == 329 &&
+              at<PG>(&PG::LeftMargin) == 337 && at<PG>(&PG::CenterMargin) == 345 &&
+              at<PG>(&PG::RightMargin) == 353 && at<PG>(&PG::PlotDividers) == 361);
+static_assert(blob_at(plot_pattern_legend_type, static_cast<size_t>(at<PG>(&PG::blob_size))) &&
+              table_tail_at<PG>(at<PG>(&PG::box)));
+} // namespace plot_format_detail
 
 namespace plot_format_detail {
 using SB = plot_scalebar_payload;
@@ -798,14 +948,16 @@ static_assert(at<SY>(&SY::Line) == 4 && at<SY>(&SY::x) == 13 && at<SY>(&SY::y) =
 static_assert(table_tail_at<SY>(at<SY>(&SY::box)));
 } // namespace plot_format_detail
 
-static_assert(plot_format_detail::payload_fits<plot_raster_payload>(plot_raster_type));
-static_assert(offsetof(plot_raster_payload, file_name) == 4 && offsetof(plot_raster_payload, x_min) == 260 &&
-              offsetof(plot_raster_payload, y_min) == 268 && offsetof(plot_raster_payload, x_max) == 276 &&
-              offsetof(plot_raster_payload, y_max) == 284 && offsetof(plot_raster_payload, clipped) == 300 &&
-              offsetof(plot_raster_payload, clip) == 301 && offsetof(plot_raster_payload, border) == 317 &&
-              offsetof(plot_raster_payload, border_type) == 318 && offsetof(plot_raster_payload, stretch) == 327);
-static_assert(plot_format_detail::blob_at(plot_raster_type, offsetof(plot_raster_payload, blob_size)) &&
-              plot_format_detail::tail_at(plot_raster_type, offsetof(plot_raster_payload, box)));
+namespace plot_format_detail {
+using RA = plot_raster_payload;
+static_assert(table_fits<RA>());
+static_assert(at<RA>(&RA::FileName) == 4 && at<RA>(&RA::x_min) == 260 && at<RA>(&RA::y_min) == 268 &&
+              at<RA>(&RA::x_max) == 276 && at<RA>(&RA::y_max) == 284 && at<RA>(&RA::Clipped) == 300 &&
+              at<RA>(&RA::ClippingRect) == 301 && at<RA>(&RA::Border) == 317 &&
+              at<RA>(&RA::BorderLineType) == 318 && at<RA>(&RA::Stretch) == 327);
+static_assert(blob_at(plot_raster_type, static_cast<size_t>(at<RA>(&RA::blob_size))) &&
+              table_tail_at<RA>(at<RA>(&RA::box)));
+} // namespace plot_format_detail
 
 namespace plot_format_detail {
 using LN = plot_line_payload;
@@ -841,50 +993,44 @@ static_assert(blob_at(plot_text_table_type, static_cast<size_t>(at<TT>(&TT::blob
               table_tail_at<TT>(at<TT>(&TT::box)));
 } // namespace plot_format_detail
 
-static_assert(plot_format_detail::payload_fits<plot_grid_payload>(plot_grid_type));
-static_assert(offsetof(plot_grid_payload, x_max) == 12 && offsetof(plot_grid_payload, y_min) == 20 &&
-              offsetof(plot_grid_payload, y_max) == 28 && offsetof(plot_grid_payload, minor_x_spacing) == 36 &&
-              offsetof(plot_grid_payload, major_x_spacing) == 44 && offsetof(plot_grid_payload, minor_y_spacing) == 52 &&
-              offsetof(plot_grid_payload, major_y_spacing) == 60 && offsetof(plot_grid_payload, plot_major_horz) == 68 &&
-              offsetof(plot_grid_payload, plot_minor_horz) == 69 && offsetof(plot_grid_payload, plot_major_vert) == 70 &&
-              offsetof(plot_grid_payload, plot_minor_vert) == 71 && offsetof(plot_grid_payload, minor_vert_type) == 72 &&
-              offsetof(plot_grid_payload, major_vert_type) == 81 && offsetof(plot_grid_payload, minor_horz_type) == 90 &&
-              offsetof(plot_grid_payload, major_horz_type) == 99 && offsetof(plot_grid_payload, auto_intervals) == 108);
-static_assert(plot_format_detail::tail_at(plot_grid_type, offsetof(plot_grid_payload, box)));
+namespace plot_format_detail {
+using GR = plot_grid_payload;
+static_assert(table_fits<GR>());
+static_assert(at<GR>(&GR::x_max) == 12 && at<GR>(&GR::y_min) == 20 && at<GR>(&GR::y_max) == 28 &&
+              at<GR>(&GR::XMinorSpacing) == 36 && at<GR>(&GR::XMajorSpacing) == 44 &&
+              at<GR>(&GR::YMinorSpacing) == 52 && at<GR>(&GR::YMajorSpacing) == 60 &&
+              at<GR>(&GR::PlotMajorHorz) == 68 && at<GR>(&GR::PlotMinorHorz) == 69 &&
+              at<GR>(&GR::PlotMajorVert) == 70 && at<GR>(&GR::PlotMinorVert) == 71 &&
+              at<GR>(&GR::VertMinorLineType) == 72 && at<GR>(&GR::VertMajorLineType) == 81 &&
+              at<GR>(&GR::HorzMinorLineType) == 90 && at<GR>(&GR::HorzMajorLineType) == 99 &&
+              at<GR>(&GR::AutoIntervals) == 108);
+static_assert(table_tail_at<GR>(at<GR>(&GR::box)));
+} // namespace plot_format_detail
 
-static_assert(plot_format_detail::payload_fits<plot_color_fill_payload>(plot_color_fill_type));
-static_assert(offsetof(plot_color_fill_payload, z_min) == 4 && offsetof(plot_color_fill_payload, z_max) == 12 &&
-              offsetof(plot_color_fill_payload, scheme) == 20 &&
-              offsetof(plot_color_fill_payload, contour_interval) == 24 &&
-              offsetof(plot_color_fill_payload, false_colour) == 32 &&
-              offsetof(plot_color_fill_payload, true_colour) == 36 && offsetof(plot_color_fill_payload, table_name) == 40);
-static_assert(plot_format_detail::blob_at(plot_color_fill_type, offsetof(plot_color_fill_payload, blob_size)) &&
-              plot_format_detail::tail_at(plot_color_fill_type, offsetof(plot_color_fill_payload, box)));
+namespace plot_format_detail {
+using CF = plot_color_fill_payload;
+static_assert(table_fits<CF>());
+static_assert(at<CF>(&CF::ZMin) == 4 && at<CF>(&CF::ZMax) == 12 && at<CF>(&CF::ColorScheme) == 20 &&
+              at<CF>(&CF::ContourInterval) == 24 && at<CF>(&CF::FalseColor) == 32 && at<CF>(&CF::TrueColor) == 36 &&
+              at<CF>(&CF::TableName) == 40);
+static_assert(blob_at(plot_color_fill_type, static_cast<size_t>(at<CF>(&CF::blob_size))) &&
+              table_tail_at<CF>(at<CF>(&CF::box)));
+} // namespace plot_format_detail
 
-static_assert(plot_format_detail::payload_fits<plot_color_legend_payload>(plot_color_legend_type));
-static_assert(offsetof(plot_color_legend_payload, border) == 36 &&
-              offsetof(plot_color_legend_payload, border_type) == 37 &&
-              offsetof(plot_color_legend_payload, title_flag) == 46 && offsetof(plot_color_legend_payload, title) == 47 &&
-              offsetof(plot_color_legend_payload, title_width) == 303 &&
-              offsetof(plot_color_legend_payload, title_height) == 311 &&
-              offsetof(plot_color_legend_payload, cell_width) == 319 &&
-              offsetof(plot_color_legend_payload, cell_spacing) == 327 &&
-              offsetof(plot_color_legend_payload, left_margin) == 335 &&
-              offsetof(plot_color_legend_payload, centre_margin) == 343 &&
-              offsetof(plot_color_legend_payload, right_margin) == 351 &&
-              offsetof(plot_color_legend_payload, z_min) == 359 && offsetof(plot_color_legend_payload, z_max) == 367 &&
-              offsetof(plot_color_legend_payload, scheme) == 375 &&
-              offsetof(plot_color_legend_payload, contour_interval) == 379 &&
-              offsetof(plot_color_legend_payload, false_colour) == 387 &&
-              offsetof(plot_color_legend_payload, true_colour) == 391 &&
-              offsetof(plot_color_legend_payload, table_name) == 395 &&
-              offsetof(plot_color_legend_payload, plot_rectangles) == 651 &&
-              offsetof(plot_color_legend_payload, rectangle_type) == 652 &&
-              offsetof(plot_color_legend_payload, plot_ticks) == 661 &&
-              offsetof(plot_color_legend_payload, tick_type) == 662 &&
-              offsetof(plot_color_legend_payload, manual_decimals) == 671 &&
-              offsetof(plot_color_legend_payload, decimals) == 672);
-static_assert(plot_format_detail::tail_at(plot_color_legend_type, offsetof(plot_color_legend_payload, box)));
+namespace plot_format_detail {
+using CL = plot_color_legend_payload;
+static_assert(table_fits<CL>());
+static_assert(at<CL>(&CL::PlotBorder) == 36 && at<CL>(&CL::BorderLtype) == 37 && at<CL>(&CL::PlotTitle) == 46 &&
+              at<CL>(&CL::Title) == 47 && at<CL>(&CL::TitleWidth) == 303 && at<CL>(&CL::TitleHeight) == 311 &&
+              at<CL>(&CL::CellWidth) == 319 && at<CL>(&CL::CellSpacing) == 327 && at<CL>(&CL::LeftMargin) == 335 &&
+              at<CL>(&CL::CenterMargin) == 343 && at<CL>(&CL::RightMargin) == 351 && at<CL>(&CL::ZMin) == 359 &&
+              at<CL>(&CL::ZMax) == 367 && at<CL>(&CL::ColorScheme) == 375 && at<CL>(&CL::ContourInterval) == 379 &&
+              at<CL>(&CL::FalseColor) == 387 && at<CL>(&CL::TrueColor) == 391 && at<CL>(&CL::TableName) == 395 &&
+              at<CL>(&CL::PlotRectangles) == 651 && at<CL>(&CL::RectangleLtype) == 652 &&
+              at<CL>(&CL::PlotTicks) == 661 && at<CL>(&CL::TickLtype) == 662 && at<CL>(&CL::ManualDecimals) == 671 &&
+              at<CL>(&CL::Decimals) == 672);
+static_assert(table_tail_at<CL>(at<CL>(&CL::box)));
+} // namespace plot_format_detail
 
 namespace plot_format_detail {
 using RE = plot_rectangle_payload;

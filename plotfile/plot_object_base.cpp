@@ -247,6 +247,24 @@ void write_line_type_default(TCustomDefaults& store, const std::string& section,
     store.WriteString(section, key, line_type_to_text(value));
 }
 
+void write_clip_rect_default(TCustomDefaults& store, const std::string& section, const std::string& key,
+                             const plot_clip_rect& value)
+{
+    store.WriteInteger(section, key + ".Left", value.left);
+    store.WriteInteger(section, key + ".Top", value.top);
+    store.WriteInteger(section, key + ".Right", value.right);
+    store.WriteInteger(section, key + ".Bottom", value.bottom);
+}
+
+plot_clip_rect read_clip_rect_default(TCustomDefaults& store, const std::string& section, const std::string& key,
+                                      const plot_clip_rect& default_value)
+{
+    return {store.ReadInteger(section, key + ".Left", default_value.left),
+            store.ReadInteger(section, key + ".Top", default_value.top),
+            store.ReadInteger(section, key + ".Right", default_value.right),
+            store.ReadInteger(section, key + ".Bottom", default_value.bottom)};
+}
+
 TLineTypeRec read_line_type_default(TCustomDefaults& store, const std::string& section, const std::string& key,
                                     const TLineTypeRec& default_value)
 {

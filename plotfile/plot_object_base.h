@@ -185,9 +185,17 @@ void write_line_type_default(TCustomDefaults& store, const std::string& section,
                              const TLineTypeRec& value);
 TLineTypeRec read_line_type_default(TCustomDefaults& store, const std::string& section, const std::string& key,
                                     const TLineTypeRec& default_value);
+// A clip rectangle's four keys (key.Left, key.Top, key.Right, key.Bottom).
+void write_clip_rect_default(TCustomDefaults& store, const std::string& section, const std::string& key,
+                             const plot_clip_rect& value);
+plot_clip_rect read_clip_rect_default(TCustomDefaults& store, const std::string& section, const std::string& key,
+                                      const plot_clip_rect& default_value);
+// A short string's text cut to 255 bytes.
+std::string short_text(const std::string& text);
 // The style fields of a described kind (plot_fields.h) under the
 // section, in the order of their ranks. A read takes a new record's
-// value (the struct's default) for a missing key.
+// value (the struct's default) for a missing key; texts are cut to the
+// 255 bytes their record holds.
 template <described_record P>
 void write_style_fields(TCustomDefaults& store, const std::string& section, const P& v)
 {
@@ -205,6 +213,7 @@ void write_style_fields(TCustomDefaults& store, const std::string& section, cons
         case plot_encoding::real: store.WriteFloat(section, key, v.*(field->real)); break;
         case plot_encoding::line_type: write_line_type_default(store, section, key, v.*(field->line_type)); break;
         case plot_encoding::text255: store.WriteString(section, key, v.*(field->text)); break;
+        case plot_encoding::clip_rect: write_clip_rect_default(store, section, key, v.*(field->clip)); break;
         default: break;
         }
     }
@@ -215,7 +224,7 @@ void read_style_fields(TCustomDefaults& store, const std::string& section, P& v)
     const P d{};
     for (const plot_field<P>& f : plot_layout<P>::fields) {
         const char* key = f.style_default.key;
-        if (f.style_default.rank < 0) continue;
+        if (!key) continue;
         switch (f.encoding) {
         case plot_encoding::flag: v.*(f.flag) = store.ReadBool(section, key, d.*(f.flag)); break;
         case plot_encoding::int16:
@@ -229,12 +238,11 @@ void read_style_fields(TCustomDefaults& store, const std::string& section, P& v)
         case plot_encoding::line_type:
             v.*(f.line_type) = read_line_type_default(store, section, key, d.*(f.line_type));
             break;
-        case plot_encoding::text255: v.*(f.text) = store.ReadString(section, key, d.*(f.text)); break;
+        case plot_encoding::text255: v.*(f.text) = short_text(store.ReadString(section, key, d.*(f.text))); break;
+        case plot_encoding::clip_rect: v.*(f.clip) = read_clip_rect_default(store, section, key, d.*(f.clip)); break;
         default: break;
         }
     }
 }
 // The program's default line type: solid, width 1, colour 0.
 TLineTypeRec plain_line_type(int32_t width = 1);
-// A short string's text cut to 255 bytes.
-std::string short_text(const std::string& text);

@@ -66,8 +66,7 @@ void g_primal_object::replay_record(const plot_record_view& record)
         decode_payload(record, r);
         blob_into(points);
         if (r.box.visible)
-            draw_polyfill(r.layer, r.FillBackground, r.BackgroundColour, r.Border, r.LineType, r.PatternFill,
-                          r.PatternNumber, r.PatternLineType, r.PatternSize);
+            draw_polyfill(r.layer, r.LineType, r);
         points.Clear();
         break;
     }
@@ -84,10 +83,7 @@ void g_primal_object::replay_record(const plot_record_view& record)
         decode_payload(record, r);
         blob_into(legend_entries);
         if (r.box.visible)
-            draw_pattern_legend(r.layer, r.fill_background, r.x_min, r.y_min, r.x_max, r.y_max, r.border,
-                                r.border_type, r.title_flag, r.title.str(), r.plot_patterns, r.title_width,
-                                r.title_height, r.cell_width, r.cell_spacing, r.left_margin, r.centre_margin,
-                                r.right_margin, r.dividers);
+            draw_pattern_legend(r);
         legend_entries.Clear();
         break;
     }
@@ -105,8 +101,7 @@ void g_primal_object::replay_record(const plot_record_view& record)
         decode_payload(record, r);
         blob_into(triangles);
         if (r.box.visible)
-            draw_color_fill(r.layer, r.scheme, r.z_min, r.z_max, r.contour_interval, r.false_colour, r.true_colour,
-                            r.table_name.str());
+            draw_color_fill(r.layer, r);
         triangles.Clear();
         break;
     }
@@ -115,8 +110,7 @@ void g_primal_object::replay_record(const plot_record_view& record)
         decode_payload(record, r);
         raster_stream.assign(blob.data(), blob.size());
         if (r.box.visible)
-            draw_raster(r.layer, r.file_name.str(), r.x_min, r.y_min, r.x_max, r.y_max, r.clipped, r.clip, r.border,
-                        r.border_type, r.stretch);
+            draw_raster(r.layer, r.x_min, r.y_min, r.x_max, r.y_max, r);
         raster_stream.clear();
         break;
     }
@@ -157,22 +151,14 @@ void g_primal_object::replay_record(const plot_record_view& record)
         plot_grid_payload& r = grid_rec;
         decode_payload(record, r);
         if (r.box.visible)
-            draw_grid(r.layer, r.plot_major_horz, r.x_min, r.x_max, r.y_min, r.y_max, r.minor_x_spacing,
-                      r.major_x_spacing, r.minor_y_spacing, r.major_y_spacing, r.plot_minor_horz, r.plot_major_vert,
-                      r.plot_minor_vert, r.minor_vert_type, r.major_vert_type, r.minor_horz_type, r.major_horz_type,
-                      r.auto_intervals);
+            draw_grid(r.layer, r.x_min, r.x_max, r.y_min, r.y_max, r);
         break;
     }
     case plot_color_legend_type: {
         plot_color_legend_payload& r = color_legend_rec;
         decode_payload(record, r);
         if (r.box.visible)
-            draw_color_legend(r.layer, r.border, r.x_min, r.y_min, r.x_max, r.y_max, r.border_type, r.title_flag,
-                              r.title.str(), r.title_width, r.title_height, r.cell_width, r.cell_spacing,
-                              r.left_margin, r.centre_margin, r.right_margin, r.z_min, r.z_max, r.scheme,
-                              r.contour_interval, r.false_colour, r.true_colour, r.table_name.str(),
-                              r.plot_rectangles, r.rectangle_type, r.plot_ticks, r.tick_type, r.manual_decimals,
-                              r.decimals);
+            draw_color_legend(r);
         break;
     }
     case plot_rectangle_type: {

@@ -121,14 +121,12 @@ double g_primal_object::fit_text_height(const std::string& text, double start, d
 
 // Map grid
 
-void g_primal_object::draw_grid(int32_t layer, bool plot_major_horz, double x_min, double x_max, double y_min,
-                                double y_max, double minor_x_spacing, double major_x_spacing, double minor_y_spacing,
-                                double major_y_spacing, bool plot_minor_horz, bool plot_major_vert,
-                                bool plot_minor_vert, const TLineTypeRec& minor_vert_type,
-                                const TLineTypeRec& major_vert_type, const TLineTypeRec& minor_horz_type,
-                                const TLineTypeRec& major_horz_type, bool auto_intervals)
+void g_primal_object::draw_grid(int32_t layer, double x_min, double x_max, double y_min, double y_max,
+                                const grid_fields& grid)
 {
-    if (auto_intervals) {
+    double minor_x_spacing = grid.XMinorSpacing, major_x_spacing = grid.XMajorSpacing;
+    double minor_y_spacing = grid.YMinorSpacing, major_y_spacing = grid.YMajorSpacing;
+    if (grid.AutoIntervals) {
         choose_axis_intervals(50, minor_x_spacing, major_x_spacing, x_min, x_max);
         choose_axis_intervals(50, minor_y_spacing, major_y_spacing, y_min, y_max);
     }
@@ -149,10 +147,10 @@ void g_primal_object::draw_grid(int32_t layer, bool plot_major_horz, double x_mi
             else emit_line(layer, type, x_min, v, x_max, v);
         }
     };
-    family(plot_minor_vert, true, minor_x_spacing, minor_vert_type);
-    family(plot_major_vert, true, major_x_spacing, major_vert_type);
-    family(plot_minor_horz, false, minor_y_spacing, minor_horz_type);
-    family(plot_major_horz, false, major_y_spacing, major_horz_type);
+    family(grid.PlotMinorVert, true, minor_x_spacing, grid.VertMinorLineType);
+    family(grid.PlotMajorVert, true, major_x_spacing, grid.VertMajorLineType);
+    family(grid.PlotMinorHorz, false, minor_y_spacing, grid.HorzMinorLineType);
+    family(grid.PlotMajorHorz, false, major_y_spacing, grid.HorzMajorLineType);
 }
 
 // Polyline
@@ -442,8 +440,9 @@ void g_primal_object::draw_cell(int32_t layer, double x_min, double y_min, doubl
     points.Add({x_min, y_max});
     points.Add({x_max, y_max});
     points.Add({x_max, y_min});
-    draw_polyfill(layer, fill, fill_colour, outline, outline_type, pattern, pattern_number, pattern_type,
-                  pattern_density);
+    draw_polyfill(layer, outline_type, polyfill_fields{.FillBackground = fill, .BackgroundColour = fill_colour,
+                  .Border = outline, .PatternFill = pattern, .PatternNumber = pattern_number,
+                  .PatternLineType = pattern_type, .PatternSize = pattern_density});
 }
 
 void g_primal_object::draw_cell_outline(int32_t layer, const TLineTypeRec& type, double x_min, double y_min,
@@ -465,17 +464,18 @@ struct legend_layout {
     double cell_left;     // the cells' left edge, one left margin in
     double label_column;  // the width left for the labels
 
-    legend_layout(double x_min, double y_min, double x_max, double y_max, double tw, double th, double cw, double cs,
-                  double lm, double cm, double rm)
+    // L: a legend record, its corners and legend_fields.
+    template <class L>
+    explicit legend_layout(const L& l)
     {
-        const double width = x_max - x_min, height = y_max - y_min;
-        title_width = tw / 100 * width;
-        title_height = th / 100 * height;
-        cell_width = cw / 100 * width;
-        cell_spacing = cs / 100 * height;
-        centre_margin = cm / 100 * width;
-        const double left_margin = lm / 100 * width, right_margin = rm / 100 * width;
-        cell_left = x_min + left_margin;
+        const double width = l.x_max - l.x_min, height = l.y_max - l.y_min;
+        title_width = l.TitleWidth / 100 * width;
+        title_height = l.TitleHeight / 100 * height;
+        cell_width = l.CellWidth / 100 * width;
+        cell_spacing = l.CellSpacing / 100 * height;
+        centre_margin = l.CenterMargin / 100 * width;
+        const double left_margin = l.LeftMargin / 100 * width, right_margin = l.RightMargin / 100 * width;
+        cell_left = l.x_min + left_margin;
         label_column = width - left_margin - cell_width - centre_margin - right_margin;
     }
     double cell_right() const { return cell_left + cell_width; }
@@ -494,32 +494,29 @@ double g_primal_object::draw_legend_title(int32_t layer, double x_min, double x_
     return h;
 }
 
-void g_primal_object::draw_color_legend(int32_t layer, bool border, double x_min, double y_min, double x_max,
-                                        double y_max, const TLineTypeRec& border_type, bool title_flag,
-                                        const std::string& title, double title_width, double title_height,
-                                        double cell_width, double cell_spacing, double left_margin,
-                                        double centre_margin, double right_margin, double z_min, double z_max,
-                                        int32_t scheme, double contour_interval, int32_t false_colour,
-                                        int32_t true_colour, const std::string& table_name, bool plot_rectangles,
-                                        const TLineTypeRec& rectangle_type, bool plot_ticks,
-                                        const TLineTypeRec& tick_type, bool manual_decimals, int32_t decimals)
+void g_primal_object::draw_color_legend(const plot_color_legend_payload& legend)
 {
-    const legend_layout d(x_min, y_min, x_max, y_max, title_width, title_height, cell_width, cell_spacing,
-                          left_margin, centre_margin, right_margin);
+    const plot_color_legend_payload& l = legend;
+    const int32_t layer = l.layer;
+    const double x_min = l.x_min, y_min = l.y_min, x_max = l.x_max, y_max = l.y_max;
+    double z_min = l.ZMin, z_max = l.ZMax;
+    int32_t scheme = l.ColorScheme;
+    const legend_layout d(l);
     const double ve = vertical_exaggeration != 0 ? vertical_exaggeration : 1.0;
-    if (border) draw_legend_frame(layer, x_min, y_min, x_max, y_max, border_type);
+    if (l.PlotBorder) draw_legend_frame(layer, x_min, y_min, x_max, y_max, l.BorderLtype);
     double th = 0;
-    if (title_flag) {
-        draw_legend_title(layer, x_min, x_max, y_max, border, border_type, title, d.title_width, d.title_height);
+    if (l.PlotTitle) {
+        draw_legend_title(layer, x_min, x_max, y_max, l.PlotBorder, l.BorderLtype, l.Title, d.title_width,
+                          d.title_height);
         th = d.title_height;
     }
     const double body_top = y_max - th;
     const double body_height = body_top - y_min;
-    const int dec = manual_decimals ? decimals : 6;
+    const int dec = l.ManualDecimals ? l.Decimals : 6;
     double cs = d.cell_spacing;
 
     auto tick_at = [&](double y) {
-        if (plot_ticks) emit_line(layer, tick_type, d.cell_right(), y, d.cell_right() + d.centre_margin / 2, y);
+        if (l.PlotTicks) emit_line(layer, l.TickLtype, d.cell_right(), y, d.cell_right() + d.centre_margin / 2, y);
     };
     auto label_at = [&](double y, double height, const std::string& text) {
         emit_text(layer, 0, d.label_x(), y, height, 90, 1, colour_black, false, colour_white, text);
@@ -540,7 +537,7 @@ void g_primal_object::draw_color_legend(int32_t layer, bool border, double x_min
 
     texts.Clear();
     colour_table table;
-    std::string table_file = table_name;
+    std::string table_file = l.TableName;
     if (scheme == color_scheme_table) {
         if (find_colour_table_file(table_file)) table = load_colour_table_file(table_file);
         else scheme = color_scheme_cold_to_hot;
@@ -561,7 +558,7 @@ void g_primal_object::draw_color_legend(int32_t layer, bool border, double x_min
             const double bottom = top - ch;
             draw_quad_fill(table[static_cast<size_t>(i)].colour, layer, d.cell_left, bottom, d.cell_left, top,
                            d.cell_right(), top, d.cell_right(), bottom);
-            if (plot_rectangles) draw_cell_outline(layer, rectangle_type, d.cell_left, bottom, d.cell_right(), top);
+            if (l.PlotRectangles) draw_cell_outline(layer, l.RectangleLtype, d.cell_left, bottom, d.cell_right(), top);
             label_at((top + bottom) / 2, lh, texts.Get(i));
         }
         return;
@@ -569,7 +566,7 @@ void g_primal_object::draw_color_legend(int32_t layer, bool border, double x_min
 
     if (scheme == color_scheme_logical) {
         const char* const names[2] = {"True (1)", "False (0)"};
-        const int32_t colours[2] = {true_colour, false_colour};
+        const int32_t colours[2] = {l.TrueColor, l.FalseColor};
         texts.Add(names[0]);
         texts.Add(names[1]);
         const double ch = (body_height - 3 * cs) / 2;
@@ -579,16 +576,16 @@ void g_primal_object::draw_color_legend(int32_t layer, bool border, double x_min
             const double bottom = top - ch;
             draw_quad_fill(colours[i], layer, d.cell_left, bottom, d.cell_left, top, d.cell_right(), top,
                            d.cell_right(), bottom);
-            if (plot_rectangles) draw_cell_outline(layer, rectangle_type, d.cell_left, bottom, d.cell_right(), top);
+            if (l.PlotRectangles) draw_cell_outline(layer, l.RectangleLtype, d.cell_left, bottom, d.cell_right(), top);
             label_at((top + bottom) / 2, lh, texts.Get(i));
         }
         return;
     }
 
     // Continuous schemes: the labels from z max down in steps of the interval.
-    const double interval = std::fabs(contour_interval);
+    const double interval = std::fabs(l.ContourInterval);
     if (!(interval > 0) || !std::isfinite(interval) || !std::isfinite(z_min) || !std::isfinite(z_max)) {
-        status_message("Color legend: the contour interval " + format_real(6, contour_interval) +
+        status_message("Color legend: the contour interval " + format_real(6, l.ContourInterval) +
                        " gives no levels.");
         return;
     }
@@ -623,36 +620,35 @@ void g_primal_object::draw_color_legend(int32_t layer, bool border, double x_min
                               {d.cell_right(), column_top, z_max});
         triangles.AddTriangle({d.cell_left, column_bottom, z_min}, {d.cell_right(), column_top, z_max},
                               {d.cell_left, column_top, z_max});
-        draw_color_fill(layer, scheme, z_min, z_max, interval, false_colour, true_colour, table_name);
+        draw_color_fill(layer, colour_scale_fields{.ZMin = z_min, .ZMax = z_max, .ColorScheme = scheme,
+                                                   .ContourInterval = interval, .FalseColor = l.FalseColor,
+                                                   .TrueColor = l.TrueColor, .TableName = l.TableName});
     }
     auto label_y = [&](int64_t k) {
         if (n == 1) return (column_top + column_bottom) / 2;
         return column_top - static_cast<double>(k) * (column_top - column_bottom) / static_cast<double>(n - 1);
     };
-    if (plot_rectangles)
+    if (l.PlotRectangles)
         for (int64_t k = 0; k + 1 < n; ++k)
-            draw_cell_outline(layer, rectangle_type, d.cell_left, label_y(k + 1), d.cell_right(), label_y(k));
+            draw_cell_outline(layer, l.RectangleLtype, d.cell_left, label_y(k + 1), d.cell_right(), label_y(k));
     for (int64_t k = 0; k < n; ++k) label_at(label_y(k), lh, texts.Get(k));
 }
 
-void g_primal_object::draw_pattern_legend(int32_t layer, bool fill_background, double x_min, double y_min,
-                                          double x_max, double y_max, bool border, const TLineTypeRec& border_type,
-                                          bool title_flag, const std::string& title, bool plot_patterns,
-                                          double title_width, double title_height, double cell_width,
-                                          double cell_spacing, double left_margin, double centre_margin,
-                                          double right_margin, bool dividers)
+void g_primal_object::draw_pattern_legend(const plot_pattern_legend_payload& legend)
 {
     const int64_t n = legend_entries.Count();
     if (n == 0) return;
-    const legend_layout d(x_min, y_min, x_max, y_max, title_width, title_height, cell_width, cell_spacing,
-                          left_margin, centre_margin, right_margin);
+    const plot_pattern_legend_payload& l = legend;
+    const int32_t layer = l.layer;
+    const double x_min = l.x_min, y_min = l.y_min, x_max = l.x_max, y_max = l.y_max;
+    const legend_layout d(l);
     const double cs = d.cell_spacing;
-    if (border) draw_legend_frame(layer, x_min, y_min, x_max, y_max, border_type);
+    if (l.PlotBorder) draw_legend_frame(layer, x_min, y_min, x_max, y_max, l.BorderLtype);
     double th = cs;
     double title_text = -1;
-    if (title_flag) {
-        title_text = draw_legend_title(layer, x_min, x_max, y_max, border, border_type, title, d.title_width,
-                                       d.title_height);
+    if (l.PlotTitle) {
+        title_text = draw_legend_title(layer, x_min, x_max, y_max, l.PlotBorder, l.BorderLtype, l.Title,
+                                       d.title_width, d.title_height);
         th = d.title_height;
     }
     const double body_top = y_max - th;
@@ -678,9 +674,9 @@ void g_primal_object::draw_pattern_legend(int32_t layer, bool fill_background, d
         const double top = body_top - cs - static_cast<double>(i) * (ch + cs);
         const double bottom = top - ch;
         const int16_t number = static_cast<int16_t>(std::clamp<int32_t>(e.pattern, INT16_MIN, INT16_MAX));
-        draw_cell(layer, d.cell_left, bottom, d.cell_right(), top, fill_background, e.background, border,
-                  border_type, plot_patterns, number, solid(e.line_width, e.foreground), e.density);
-        if (dividers && i + 1 < n) emit_line(layer, border_type, x_min, bottom - cs / 2, x_max, bottom - cs / 2);
+        draw_cell(layer, d.cell_left, bottom, d.cell_right(), top, l.FillBG, e.background, l.PlotBorder,
+                  l.BorderLtype, l.PlotPatterns, number, solid(e.line_width, e.foreground), e.density);
+        if (l.PlotDividers && i + 1 < n) emit_line(layer, l.BorderLtype, x_min, bottom - cs / 2, x_max, bottom - cs / 2);
         emit_text(layer, 0, d.label_x(), (top + bottom) / 2, lh, 90, 1, colour_black, false, colour_white, e.name.str());
     }
 }

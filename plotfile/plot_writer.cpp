@@ -250,17 +250,11 @@ void g_primal_object::draw_line(int32_t, const TLineTypeRec&, double x1, double 
 }
 
 void g_primal_object::draw_point_run(const TLineTypeRec&, int64_t, int64_t) {}
-void g_primal_object::draw_polyfill(int32_t, bool, int32_t, bool, const TLineTypeRec&, bool, int16_t,
-                                    const TLineTypeRec&, double)
-{
-}
+void g_primal_object::draw_polyfill(int32_t, const TLineTypeRec&, const polyfill_fields&) {}
 void g_primal_object::draw_quad_fill(int32_t, int32_t, double, double, double, double, double, double, double, double)
 {
 }
-void g_primal_object::draw_raster(int32_t, const std::string&, double, double, double, double, bool,
-                                  const plot_clip_rect&, bool, const TLineTypeRec&, bool)
-{
-}
+void g_primal_object::draw_raster(int32_t, double, double, double, double, const raster_fields&) {}
 void g_primal_object::draw_rectangle(int32_t, double, double, double, double, const rectangle_fields&) {}
 
 void g_primal_object::draw_symbol(int32_t layer, const TLineTypeRec& line_type, double x, double y, int32_t number,
@@ -343,70 +337,24 @@ void g_primal_object::write_circle(int32_t layer, const xy_point& centre, const 
     write_payload(plot_circle_type, r);
 }
 
-void g_primal_object::write_color_legend(int32_t layer, bool border, double x_min, double y_min, double x_max,
-                                         double y_max, const TLineTypeRec& border_type, bool title_flag,
-                                         const std::string& title, double title_width, double title_height,
-                                         double cell_width, double cell_spacing, double left_margin,
-                                         double centre_margin, double right_margin, double z_min, double z_max,
-                                         int32_t scheme, double contour_interval, int32_t false_colour,
-                                         int32_t true_colour, const std::string& table_name, bool plot_rectangles,
-                                         const TLineTypeRec& rectangle_type, bool plot_ticks,
-                                         const TLineTypeRec& tick_type, bool manual_decimals, int32_t decimals,
-                                         bool visible)
+void g_primal_object::write_color_legend(const plot_color_legend_payload& legend, bool visible)
 {
     plot_color_legend_payload& r = color_legend_rec;
-    r = plot_color_legend_payload{};
-    r.layer = resolve_layer(layer);
-    r.x_min = x_min;
-    r.y_min = y_min;
-    r.x_max = x_max;
-    r.y_max = y_max;
-    r.border = flag(border);
-    r.border_type = border_type;
-    r.title_flag = flag(title_flag);
-    r.title.set(title);
-    r.title_width = title_width;
-    r.title_height = title_height;
-    r.cell_width = cell_width;
-    r.cell_spacing = cell_spacing;
-    r.left_margin = left_margin;
-    r.centre_margin = centre_margin;
-    r.right_margin = right_margin;
-    r.z_min = z_min;
-    r.z_max = z_max;
-    r.scheme = scheme;
-    r.contour_interval = contour_interval;
-    r.false_colour = false_colour;
-    r.true_colour = true_colour;
-    r.table_name.set(table_name);
-    r.plot_rectangles = flag(plot_rectangles);
-    r.rectangle_type = rectangle_type;
-    r.plot_ticks = flag(plot_ticks);
-    r.tick_type = tick_type;
-    r.manual_decimals = flag(manual_decimals);
-    r.decimals = decimals;
-    set_range_box(r.box, x_min, y_min, x_max, y_max);
+    r = legend;
+    r.layer = resolve_layer(legend.layer);
+    set_range_box(r.box, r.x_min, r.y_min, r.x_max, r.y_max);
     set_box(r.box);
     r.box.visible = flag(visible);
     write_payload(plot_color_legend_type, r);
 }
 
-void g_primal_object::write_color_fill(int32_t layer, int32_t scheme, double z_min, double z_max,
-                                       double contour_interval, int32_t false_colour, int32_t true_colour,
-                                       const std::string& table_name, bool visible)
+void g_primal_object::write_color_fill(int32_t layer, const colour_scale_fields& scale, bool visible)
 {
     const int64_t count = triangles.Count();
     if (count == 0) return;
     plot_color_fill_payload& r = color_fill_rec;
-    r = plot_color_fill_payload{};
+    r = record_with<plot_color_fill_payload>(scale);
     r.layer = resolve_layer(layer);
-    r.z_min = z_min;
-    r.z_max = z_max;
-    r.scheme = scheme;
-    r.contour_interval = contour_interval;
-    r.false_colour = false_colour;
-    r.true_colour = true_colour;
-    r.table_name.set(table_name);
     r.blob_size = static_cast<uint64_t>(count * TTriangleList::record_bytes);
     set_range_box(r.box, triangles.x_min(), triangles.y_min(), triangles.x_max(), triangles.y_max());
     set_box(r.box);
@@ -416,33 +364,16 @@ void g_primal_object::write_color_fill(int32_t layer, int32_t scheme, double z_m
     triangles.Clear();
 }
 
-void g_primal_object::write_grid(int32_t layer, bool plot_major_horz, double x_min, double x_max, double y_min,
-                                 double y_max, double minor_x_spacing, double major_x_spacing, double minor_y_spacing,
-                                 double major_y_spacing, bool plot_minor_horz, bool plot_major_vert,
-                                 bool plot_minor_vert, const TLineTypeRec& minor_vert_type,
-                                 const TLineTypeRec& major_vert_type, const TLineTypeRec& minor_horz_type,
-                                 const TLineTypeRec& major_horz_type, bool auto_intervals, bool visible)
+void g_primal_object::write_grid(int32_t layer, double x_min, double x_max, double y_min, double y_max,
+                                 const grid_fields& grid, bool visible)
 {
     plot_grid_payload& r = grid_rec;
-    r = plot_grid_payload{};
+    r = record_with<plot_grid_payload>(grid);
     r.layer = resolve_layer(layer);
     r.x_min = x_min;
     r.x_max = x_max;
     r.y_min = y_min;
     r.y_max = y_max;
-    r.minor_x_spacing = minor_x_spacing;
-    r.major_x_spacing = major_x_spacing;
-    r.minor_y_spacing = minor_y_spacing;
-    r.major_y_spacing = major_y_spacing;
-    r.plot_major_horz = flag(plot_major_horz);
-    r.plot_minor_horz = flag(plot_minor_horz);
-    r.plot_major_vert = flag(plot_major_vert);
-    r.plot_minor_vert = flag(plot_minor_vert);
-    r.minor_vert_type = minor_vert_type;
-    r.major_vert_type = major_vert_type;
-    r.minor_horz_type = minor_horz_type;
-    r.major_horz_type = major_horz_type;
-    r.auto_intervals = flag(auto_intervals);
     set_range_box(r.box, x_min, y_min, x_max, y_max);
     set_box(r.box);
     r.box.visible = flag(visible);
@@ -471,38 +402,15 @@ void g_primal_object::write_line(int32_t layer, const TLineTypeRec& line_type, d
     write_payload(plot_line_type, r);
 }
 
-void g_primal_object::write_pattern_legend(int32_t layer, bool fill_background, double x_min, double y_min,
-                                           double x_max, double y_max, bool border, const TLineTypeRec& border_type,
-                                           bool title_flag, const std::string& title, bool plot_patterns,
-                                           double title_width, double title_height, double cell_width,
-                                           double cell_spacing, double left_margin, double centre_margin,
-                                           double right_margin, bool dividers, bool visible)
+void g_primal_object::write_pattern_legend(const plot_pattern_legend_payload& legend, bool visible)
 {
     const int64_t count = legend_entries.Count();
     if (count == 0) return;
     plot_pattern_legend_payload& r = pattern_legend_rec;
-    r = plot_pattern_legend_payload{};
-    r.layer = resolve_layer(layer);
-    r.x_min = x_min;
-    r.y_min = y_min;
-    r.x_max = x_max;
-    r.y_max = y_max;
-    r.fill_background = flag(fill_background);
-    r.border = flag(border);
-    r.border_type = border_type;
-    r.title_flag = flag(title_flag);
-    r.title.set(title);
-    r.plot_patterns = flag(plot_patterns);
-    r.title_width = title_width;
-    r.title_height = title_height;
-    r.cell_width = cell_width;
-    r.cell_spacing = cell_spacing;
-    r.left_margin = left_margin;
-    r.centre_margin = centre_margin;
-    r.right_margin = right_margin;
-    r.dividers = flag(dividers);
+    r = legend;
+    r.layer = resolve_layer(legend.layer);
     r.blob_size = static_cast<uint64_t>(count * TPatLegendList::record_bytes);
-    set_range_box(r.box, x_min, y_min, x_max, y_max);
+    set_range_box(r.box, r.x_min, r.y_min, r.x_max, r.y_max);
     set_box(r.box);
     r.box.visible = flag(visible);
     write_payload(plot_pattern_legend_type, r);
@@ -547,25 +455,17 @@ void g_primal_object::write_point_record(uint16_t type, P& r, bool visible)
     points.Clear();
 }
 
-void g_primal_object::write_raster(int32_t layer, const std::string& image_name, double x_min, double y_min,
-                                   double x_max, double y_max, bool clipped, const plot_clip_rect& clip, bool border,
-                                   const TLineTypeRec& border_type, bool stretch, const std::string& image,
-                                   bool visible)
+void g_primal_object::write_raster(int32_t layer, double x_min, double y_min, double x_max, double y_max,
+                                   const raster_fields& raster, const std::string& image, bool visible)
 {
     plot_raster_payload& r = raster_rec;
-    r = plot_raster_payload{};
+    r = record_with<plot_raster_payload>(raster);
     r.layer = resolve_layer(layer);
-    r.file_name.set(image_name);
     r.x_min = x_min;
     r.y_min = y_min;
     r.x_max = x_max;
     r.y_max = y_max;
     r.blob_size = image.size();
-    r.clipped = flag(clipped);
-    r.clip = clip;
-    r.border = flag(border);
-    r.border_type = border_type;
-    r.stretch = flag(stretch);
     set_range_box(r.box, x_min, y_min, x_max, y_max);
     set_box(r.box);
     r.box.visible = flag(visible);
@@ -575,23 +475,18 @@ void g_primal_object::write_raster(int32_t layer, const std::string& image_name,
     write_stream(image);
 }
 
-void g_primal_object::write_raster_file(int32_t layer, const std::string& image_name, double x_min, double y_min,
-                                        double x_max, double y_max, bool clipped, const plot_clip_rect& clip,
-                                        bool border, const TLineTypeRec& border_type, bool stretch, bool visible)
+void g_primal_object::write_raster_file(int32_t layer, double x_min, double y_min, double x_max, double y_max,
+                                        const raster_fields& raster, bool visible)
 {
-    const std::string image = load_file_stream(image_name);
-    write_raster(layer, image_name, x_min, y_min, x_max, y_max, clipped, clip, border, border_type, stretch, image,
-                 visible);
+    const std::string image = load_file_stream(raster.FileName);
+    write_raster(layer, x_min, y_min, x_max, y_max, raster, image, visible);
 }
 
-void g_primal_object::write_raster_stream(int32_t layer, const std::string& image_name, double x_min, double y_min,
-                                          double x_max, double y_max, bool clipped, const plot_clip_rect& clip,
-                                          bool border, const TLineTypeRec& border_type, bool stretch,
-                                          const std::string* image, bool visible)
+void g_primal_object::write_raster_stream(int32_t layer, double x_min, double y_min, double x_max, double y_max,
+                                          const raster_fields& raster, const std::string* image, bool visible)
 {
     if (image == nullptr) return;
-    write_raster(layer, image_name, x_min, y_min, x_max, y_max, clipped, clip, border, border_type, stretch, *image,
-                 visible);
+    write_raster(layer, x_min, y_min, x_max, y_max, raster, *image, visible);
 }
 
 void g_primal_object::write_rectangle(int32_t layer, double x1, double y1, double x2, double y2,

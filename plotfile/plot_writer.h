@@ -94,44 +94,27 @@ public:
     // true. A file that cannot be read raises std::runtime_error.
     virtual void replay();
 
-    // Sinks, the record's fields in payload order without the box tail.
+    // Sinks: a record's fields without the box tail, the kind's fields
+    // struct where it has one.
     // The base class widens the drawn box in draw_line and draw_text,
     // draws the compound kinds from primitives and leaves the other
     // primitive sinks empty.
     virtual void draw_layer(const std::string& name, bool visible, uint8_t reserved, int32_t id);
     virtual void draw_circle(int32_t layer, const xy_point& centre, const circle_fields& circle, int32_t fill_colour);
-    virtual void draw_color_legend(int32_t layer, bool border, double x_min, double y_min, double x_max, double y_max,
-                                   const TLineTypeRec& border_type, bool title_flag, const std::string& title,
-                                   double title_width, double title_height, double cell_width, double cell_spacing,
-                                   double left_margin, double centre_margin, double right_margin, double z_min,
-                                   double z_max, int32_t scheme, double contour_interval, int32_t false_colour,
-                                   int32_t true_colour, const std::string& table_name, bool plot_rectangles,
-                                   const TLineTypeRec& rectangle_type, bool plot_ticks, const TLineTypeRec& tick_type,
-                                   bool manual_decimals, int32_t decimals);
-    virtual void draw_color_fill(int32_t layer, int32_t scheme, double z_min, double z_max, double contour_interval,
-                                 int32_t false_colour, int32_t true_colour, const std::string& table_name);
-    virtual void draw_grid(int32_t layer, bool plot_major_horz, double x_min, double x_max, double y_min, double y_max,
-                           double minor_x_spacing, double major_x_spacing, double minor_y_spacing,
-                           double major_y_spacing, bool plot_minor_horz, bool plot_major_vert, bool plot_minor_vert,
-                           const TLineTypeRec& minor_vert_type, const TLineTypeRec& major_vert_type,
-                           const TLineTypeRec& minor_horz_type, const TLineTypeRec& major_horz_type,
-                           bool auto_intervals);
+    // The legends get their record (layer, corners and fields).
+    virtual void draw_color_legend(const plot_color_legend_payload& legend);
+    virtual void draw_color_fill(int32_t layer, const colour_scale_fields& scale);
+    virtual void draw_grid(int32_t layer, double x_min, double x_max, double y_min, double y_max,
+                           const grid_fields& grid);
     virtual void draw_line(int32_t layer, const TLineTypeRec& line_type, double x1, double y1, double x2, double y2);
-    virtual void draw_pattern_legend(int32_t layer, bool fill_background, double x_min, double y_min, double x_max,
-                                     double y_max, bool border, const TLineTypeRec& border_type, bool title_flag,
-                                     const std::string& title, bool plot_patterns, double title_width,
-                                     double title_height, double cell_width, double cell_spacing, double left_margin,
-                                     double centre_margin, double right_margin, bool dividers);
+    virtual void draw_pattern_legend(const plot_pattern_legend_payload& legend);
     virtual void draw_point_run(const TLineTypeRec& line_type, int64_t first, int64_t last);
-    virtual void draw_polyfill(int32_t layer, bool fill, int32_t fill_colour, bool outline,
-                               const TLineTypeRec& outline_type, bool pattern, int16_t pattern_number,
-                               const TLineTypeRec& pattern_type, double pattern_density);
+    virtual void draw_polyfill(int32_t layer, const TLineTypeRec& outline_type, const polyfill_fields& fill);
     virtual void draw_polyline(int32_t layer, const TLineTypeRec& line_type, const polyline_fields& line);
     virtual void draw_quad_fill(int32_t colour, int32_t layer, double x1, double y1, double x2, double y2, double x3,
                                 double y3, double x4, double y4);
-    virtual void draw_raster(int32_t layer, const std::string& file_name, double x_min, double y_min, double x_max,
-                             double y_max, bool clipped, const plot_clip_rect& clip, bool border,
-                             const TLineTypeRec& border_type, bool stretch);
+    virtual void draw_raster(int32_t layer, double x_min, double y_min, double x_max, double y_max,
+                             const raster_fields& raster);
     virtual void draw_rectangle(int32_t layer, double x_min, double y_min, double x_max, double y_max,
                                 const rectangle_fields& rect);
     virtual void draw_scalebar(int32_t layer, const xy_point& start, const xy_point& end,
@@ -159,33 +142,18 @@ public:
     int32_t write_layer(const std::string& name, bool visible, uint8_t reserved, int32_t id);
     void write_circle(int32_t layer, const xy_point& centre, const circle_fields& circle, int32_t fill_colour,
                       bool visible);
-    void write_color_legend(int32_t layer, bool border, double x_min, double y_min, double x_max, double y_max,
-                            const TLineTypeRec& border_type, bool title_flag, const std::string& title,
-                            double title_width, double title_height, double cell_width, double cell_spacing,
-                            double left_margin, double centre_margin, double right_margin, double z_min,
-                            double z_max, int32_t scheme, double contour_interval, int32_t false_colour,
-                            int32_t true_colour, const std::string& table_name, bool plot_rectangles,
-                            const TLineTypeRec& rectangle_type, bool plot_ticks, const TLineTypeRec& tick_type,
-                            bool manual_decimals, int32_t decimals, bool visible);
+    // The legends' layer is resolved and their box set from the corners.
+    void write_color_legend(const plot_color_legend_payload& legend, bool visible);
     // The triangles are the triangle list.
-    void write_color_fill(int32_t layer, int32_t scheme, double z_min, double z_max, double contour_interval,
-                          int32_t false_colour, int32_t true_colour, const std::string& table_name, bool visible);
-    void write_grid(int32_t layer, bool plot_major_horz, double x_min, double x_max, double y_min, double y_max,
-                    double minor_x_spacing, double major_x_spacing, double minor_y_spacing, double major_y_spacing,
-                    bool plot_minor_horz, bool plot_major_vert, bool plot_minor_vert,
-                    const TLineTypeRec& minor_vert_type, const TLineTypeRec& major_vert_type,
-                    const TLineTypeRec& minor_horz_type, const TLineTypeRec& major_horz_type, bool auto_intervals,
+    void write_color_fill(int32_t layer, const colour_scale_fields& scale, bool visible);
+    void write_grid(int32_t layer, double x_min, double x_max, double y_min, double y_max, const grid_fields& grid,
                     bool visible);
     // A line whose ends are at most 1e-7 apart in x and in y is not written;
     // the status line and log say so, and the caller goes on.
     void write_line(int32_t layer, const TLineTypeRec& line_type, double x1, double y1, double x2, double y2,
                     bool visible);
     // The entries are the legend entry list.
-    void write_pattern_legend(int32_t layer, bool fill_background, double x_min, double y_min, double x_max,
-                              double y_max, bool border, const TLineTypeRec& border_type, bool title_flag,
-                              const std::string& title, bool plot_patterns, double title_width, double title_height,
-                              double cell_width, double cell_spacing, double left_margin, double centre_margin,
-                              double right_margin, bool dividers, bool visible);
+    void write_pattern_legend(const plot_pattern_legend_payload& legend, bool visible);
     // The polygon is the point list.
     void write_polyfill(int32_t layer, const TLineTypeRec& outline_type, const polyfill_fields& fill, bool visible);
     // The line is the point list; fewer than 2 points write nothing and
@@ -193,13 +161,12 @@ public:
     void write_polyline(int32_t layer, const TLineTypeRec& line_type, const polyline_fields& line, bool visible);
     // The image file's bytes are the blob; a missing, unreadable or empty
     // file raises load_file_stream's error and nothing is written.
-    void write_raster_file(int32_t layer, const std::string& file_name, double x_min, double y_min, double x_max,
-                           double y_max, bool clipped, const plot_clip_rect& clip, bool border,
-                           const TLineTypeRec& border_type, bool stretch, bool visible);
+    // The image file is raster.FileName.
+    void write_raster_file(int32_t layer, double x_min, double y_min, double x_max, double y_max,
+                           const raster_fields& raster, bool visible);
     // The image bytes are written whole as the blob; null writes nothing.
-    void write_raster_stream(int32_t layer, const std::string& file_name, double x_min, double y_min, double x_max,
-                             double y_max, bool clipped, const plot_clip_rect& clip, bool border,
-                             const TLineTypeRec& border_type, bool stretch, const std::string* image, bool visible);
+    void write_raster_stream(int32_t layer, double x_min, double y_min, double x_max, double y_max,
+                             const raster_fields& raster, const std::string* image, bool visible);
     // The corners are stored normalised (min and max of each pair).
     void write_rectangle(int32_t layer, double x1, double y1, double x2, double y2, const rectangle_fields& rect,
                          bool visible);
@@ -337,9 +304,8 @@ private:
     // list is emptied.
     template <typename P>
     void write_point_record(uint16_t type, P& r, bool visible);
-    void write_raster(int32_t layer, const std::string& file_name, double x_min, double y_min, double x_max,
-                      double y_max, bool clipped, const plot_clip_rect& clip, bool border,
-                      const TLineTypeRec& border_type, bool stretch, const std::string& image, bool visible);
+    void write_raster(int32_t layer, double x_min, double y_min, double x_max, double y_max, const raster_fields& raster,
+                      const std::string& image, bool visible);
 
     // The library's symbols as this writer first read them: a plot draws
     // the same few symbols many times.

@@ -310,13 +310,8 @@ bool TVSRaster::LoadFromRecord(std::string_view payload)
 {
     const auto r = payload_as<plot_raster_payload>(payload);
     Layer = r.layer;
-    FileName = r.file_name.str();
     take_corners(r.x_min, r.y_min, r.x_max, r.y_max);
-    Clipped = r.clipped != 0;
-    ClippingRect = r.clip;
-    Border = r.border != 0;
-    BorderLineType = r.border_type;
-    Stretch = r.stretch != 0;
+    static_cast<raster_fields&>(*this) = r;
     Visible = r.box.visible != 0;
     UpdateBounds(1.0);
     return true;
@@ -326,8 +321,7 @@ bool TVSRaster::WriteTo(g_primal_object& writer)
 {
     if (IsEmpty() || Count < 2) return false;
     try {
-        writer.write_raster_stream(Layer, FileName, Points[0].x, Points[1].y, Points[1].x, Points[0].y, Clipped,
-                                   ClippingRect, Border, BorderLineType, Stretch, &Image, Visible);
+        writer.write_raster_stream(Layer, Points[0].x, Points[1].y, Points[1].x, Points[0].y, *this, &Image, Visible);
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string(e.what()) + " - saving bitmap.");
     }
@@ -336,36 +330,21 @@ bool TVSRaster::WriteTo(g_primal_object& writer)
 
 void TVSRaster::WriteStyleDefaults(TCustomDefaults& store)
 {
-    const std::string s = ClassName();
-    store.WriteBool(s, "Border", Border);
-    store.WriteBool(s, "Clipped", Clipped);
-    write_line_type_default(store, s, "BorderLType", BorderLineType);
-    store.WriteInteger(s, "ClippingRect.Left", ClippingRect.left);
-    store.WriteInteger(s, "ClippingRect.Top", ClippingRect.top);
-    store.WriteInteger(s, "ClippingRect.Right", ClippingRect.right);
-    store.WriteInteger(s, "ClippingRect.Bottom", ClippingRect.bottom);
-    store.WriteBool(s, "Stretch", Stretch);
+    write_style_fields(store, ClassName(), record_with<plot_raster_payload>(static_cast<const raster_fields&>(*this)));
 }
 
 void TVSRaster::ReadStyleDefaults(TCustomDefaults& store)
 {
-    const std::string s = ClassName();
-    Border = store.ReadBool(s, "Border", true);
-    Clipped = store.ReadBool(s, "Clipped", false);
-    BorderLineType = read_line_type_default(store, s, "BorderLType", plain_line_type());
-    ClippingRect.left = store.ReadInteger(s, "ClippingRect.Left", 0);
-    ClippingRect.top = store.ReadInteger(s, "ClippingRect.Top", 0);
-    ClippingRect.right = store.ReadInteger(s, "ClippingRect.Right", 100);
-    ClippingRect.bottom = store.ReadInteger(s, "ClippingRect.Bottom", 100);
-    Stretch = store.ReadBool(s, "Stretch", true);
+    auto style = record_with<plot_raster_payload>(static_cast<const raster_fields&>(*this));
+    read_style_fields(store, ClassName(), style);
+    static_cast<raster_fields&>(*this) = style;
 }
 
 void TVSRaster::Draw(vsk2can_object& renderer)
 {
     if (!Visible || IsEmpty() || Count < 2) return;
     renderer.raster_stream = Image;
-    renderer.draw_raster(Layer, FileName, Points[0].x, Points[1].y, Points[1].x, Points[0].y, Clipped, ClippingRect,
-                         Border, BorderLineType, Stretch);
+    renderer.draw_raster(Layer, Points[0].x, Points[1].y, Points[1].x, Points[0].y, *this);
     renderer.raster_stream.clear();
 }
 
@@ -376,19 +355,7 @@ bool TVSGrid::LoadFromRecord(std::string_view payload)
     const auto r = payload_as<plot_grid_payload>(payload);
     Layer = r.layer;
     take_corners(r.x_min, r.y_min, r.x_max, r.y_max);
-    XMinorSpacing = r.minor_x_spacing;
-    XMajorSpacing = r.major_x_spacing;
-    YMinorSpacing = r.minor_y_spacing;
-    YMajorSpacing = r.major_y_spacing;
-    PlotMajorHorz = r.plot_major_horz != 0;
-    PlotMinorHorz = r.plot_minor_horz != 0;
-    PlotMajorVert = r.plot_major_vert != 0;
-    PlotMinorVert = r.plot_minor_vert != 0;
-    VertMinorLineType = r.minor_vert_type;
-    VertMajorLineType = r.major_vert_type;
-    HorzMinorLineType = r.minor_horz_type;
-    HorzMajorLineType = r.major_horz_type;
-    AutoIntervals = r.auto_intervals != 0;
+    static_cast<grid_fields&>(*this) = r;
     Visible = r.box.visible != 0;
     UpdateBounds(1.0);
     return !IsEmpty();
@@ -397,48 +364,27 @@ bool TVSGrid::LoadFromRecord(std::string_view payload)
 bool TVSGrid::WriteTo(g_primal_object& writer)
 {
     if (Count < 2) return false;
-    writer.write_grid(Layer, PlotMajorHorz, Points[0].x, Points[1].x, Points[1].y, Points[0].y, XMinorSpacing,
-                      XMajorSpacing, YMinorSpacing, YMajorSpacing, PlotMinorHorz, PlotMajorVert, PlotMinorVert,
-                      VertMinorLineType, VertMajorLineType, HorzMinorLineType, HorzMajorLineType, AutoIntervals,
-                      Visible);
+    writer.write_grid(Layer, Points[0].x, Points[1].x, Points[1].y, Points[0].y, *this, Visible);
     return true;
 }
 
 void TVSGrid::WriteStyleDefaults(TCustomDefaults& store)
 {
-    const std::string s = ClassName();
-    store.WriteBool(s, "PlotMinorHorz", PlotMinorHorz);
+    auto style = record_with<plot_grid_payload>(static_cast<const grid_fields&>(*this));
     // A new grid always starts with automatic spacings.
-    store.WriteBool(s, "AutoIntervals", true);
-    store.WriteBool(s, "PlotMajorHorz", PlotMajorHorz);
-    store.WriteBool(s, "PlotMinorVert", PlotMinorVert);
-    store.WriteBool(s, "PlotMajorVert", PlotMajorVert);
-    // The line-type keys name the other direction: "MinorHorz" holds the
-    // minor vertical lines, and so on.
-    write_line_type_default(store, s, "MinorHorz", VertMinorLineType);
-    write_line_type_default(store, s, "MajorHorz", VertMajorLineType);
-    write_line_type_default(store, s, "MinorVert", HorzMinorLineType);
-    write_line_type_default(store, s, "MajorVert", HorzMajorLineType);
+    style.AutoIntervals = true;
+    write_style_fields(store, ClassName(), style);
 }
 
 void TVSGrid::ReadStyleDefaults(TCustomDefaults& store)
 {
-    const std::string s = ClassName();
-    PlotMinorHorz = store.ReadBool(s, "PlotMinorHorz", true);
-    AutoIntervals = store.ReadBool(s, "AutoIntervals", true);
-    PlotMajorHorz = store.ReadBool(s, "PlotMajorHorz", true);
-    PlotMinorVert = store.ReadBool(s, "PlotMinorVert", true);
-    PlotMajorVert = store.ReadBool(s, "PlotMajorVert", true);
-    VertMinorLineType = read_line_type_default(store, s, "MinorHorz", plain_line_type());
-    VertMajorLineType = read_line_type_default(store, s, "MajorHorz", plain_line_type(2));
-    HorzMinorLineType = read_line_type_default(store, s, "MinorVert", plain_line_type());
-    HorzMajorLineType = read_line_type_default(store, s, "MajorVert", plain_line_type(2));
+    auto style = record_with<plot_grid_payload>(static_cast<const grid_fields&>(*this));
+    read_style_fields(store, ClassName(), style);
+    static_cast<grid_fields&>(*this) = style;
 }
 
 void TVSGrid::Draw(vsk2can_object& renderer)
 {
     if (!Visible || IsEmpty() || Count < 2) return;
-    renderer.draw_grid(Layer, PlotMajorHorz, Points[0].x, Points[1].x, Points[1].y, Points[0].y, XMinorSpacing,
-                       XMajorSpacing, YMinorSpacing, YMajorSpacing, PlotMinorHorz, PlotMajorVert, PlotMinorVert,
-                       VertMinorLineType, VertMajorLineType, HorzMinorLineType, HorzMajorLineType, AutoIntervals);
+    renderer.draw_grid(Layer, Points[0].x, Points[1].x, Points[1].y, Points[0].y, *this);
 }

@@ -56,6 +56,24 @@ public:
     void DragHandle(rubber_overlay& overlay, int dx, int handle, int dy) override;
     void EndResize(int handle, double sx, double sy) override;
 
+    // A record of the kind Record with the given field groups and the
+    // object's layer, visibility and corners (point 0 the top-left one;
+    // zeros for an object without its two points).
+    template <class Record, class... F>
+    Record corner_record(const F&... fields) const
+    {
+        Record r = record_with<Record>(fields...);
+        r.layer = Layer;
+        if (Count >= 2) {
+            r.x_min = GetPoint(0).x;
+            r.y_max = GetPoint(0).y;
+            r.x_max = GetPoint(1).x;
+            r.y_min = GetPoint(1).y;
+        }
+        r.box.visible = Visible;
+        return r;
+    }
+
 protected:
     // Points 0 and 1 from the record's corners.
     void take_corners(double x_min, double y_min, double x_max, double y_max);
@@ -77,7 +95,7 @@ public:
     // The fields (rectangle_fields) are described once in plot_format.h.
 };
 
-class TVSRaster : public corner_object {
+class TVSRaster : public corner_object, public raster_fields {
 public:
     TVSRaster(int32_t layer, TVskList* owner);
     const char* ClassName() const override { return "TVSRaster"; }
@@ -88,16 +106,11 @@ public:
     void ReadStyleDefaults(TCustomDefaults& store) override;
     void Draw(vsk2can_object& renderer) override;
 
-    bool Border = true;
-    bool Clipped = false;
-    TLineTypeRec BorderLineType = plain_line_type();
-    std::string FileName;
-    plot_clip_rect ClippingRect{0, 0, 100, 100};
-    bool Stretch = true;
+    // The fields (raster_fields) are described once in plot_format.h.
     std::string Image;  // the image file's bytes
 };
 
-class TVSGrid : public TVSRaster {
+class TVSGrid : public TVSRaster, public grid_fields {
 public:
     using TVSRaster::TVSRaster;
     const char* ClassName() const override { return "TVSGrid"; }
@@ -108,17 +121,5 @@ public:
     void ReadStyleDefaults(TCustomDefaults& store) override;
     void Draw(vsk2can_object& renderer) override;
 
-    bool PlotMinorHorz = true;
-    bool AutoIntervals = true;
-    bool PlotMajorHorz = true;
-    bool PlotMinorVert = true;
-    bool PlotMajorVert = true;
-    TLineTypeRec VertMinorLineType = plain_line_type();
-    TLineTypeRec VertMajorLineType = plain_line_type(2);
-    TLineTypeRec HorzMinorLineType = plain_line_type();
-    TLineTypeRec HorzMajorLineType = plain_line_type(2);
-    double XMinorSpacing = 0;
-    double YMajorSpacing = 0;
-    double XMajorSpacing = 0;
-    double YMinorSpacing = 0;
+    // The fields (grid_fields) are described once in plot_format.h.
 };

@@ -31,7 +31,7 @@ protected:
     TVSTextTable(int32_t layer, TVskList* owner, std::unique_ptr<TItemList> rows);
 };
 
-class TVSPatternLegend : public TVSTextTable {
+class TVSPatternLegend : public TVSTextTable, public legend_fields {
 public:
     TVSPatternLegend(int32_t layer, TVskList* owner);
     const char* ClassName() const override { return "TVSPatternLegend"; }
@@ -43,25 +43,17 @@ public:
     void Draw(vsk2can_object& renderer) override;
     std::unique_ptr<TItemList> CreateRowList() const override;
 
-    bool FillBG = true;
-    bool PlotPatterns = true;
-    double CellSpacing = 2;
-    double TitleWidth = 60;
-    double RightMargin = 2;
-    double TitleHeight = 20;
-    double CellWidth = 5;
-    double LeftMargin = 2;
-    double CenterMargin = 2;
-    bool PlotDividers = true;
+    // The cells and dimensions (legend_fields) are described once in
+    // plot_format.h. The legend as its record holds it, and its fields
+    // from a record.
+    plot_pattern_legend_payload record() const;
+    void take_fields(const plot_pattern_legend_payload& r);
 
 protected:
     TVSPatternLegend(int32_t layer, TVskList* owner, std::unique_ptr<TItemList> rows);
-    // The seven dimensions and the common keys of both legends.
-    void read_dimensions(TCustomDefaults& store, const std::string& default_title);
-    void write_dimensions(TCustomDefaults& store);
 };
 
-class TVSColorLegend : public TVSPatternLegend {
+class TVSColorLegend : public TVSPatternLegend, public colour_scale_fields, public colour_legend_fields {
 public:
     TVSColorLegend(int32_t layer, TVskList* owner);
     const char* ClassName() const override { return "TVSColorLegend"; }
@@ -72,17 +64,9 @@ public:
     void ReadStyleDefaults(TCustomDefaults& store) override;
     void Draw(vsk2can_object& renderer) override;
 
-    bool PlotRectangles = true;
-    bool ManualDecimals = false;
-    bool PlotTicks = false;
-    int32_t ColorScheme = 2;
-    int32_t Decimals = 2;
-    TLineTypeRec RectangleLtype = plain_line_type();
-    TLineTypeRec TickLtype = plain_line_type();
-    double ContourInterval = 10;
-    double ZMin = 0;
-    double ZMax = 100;
-    std::string TableName;
-    int32_t FalseColor = 255;
-    int32_t TrueColor = 16711680;
+    // The scale and the colour legend's own fields (colour_scale_fields,
+    // colour_legend_fields) are described once in plot_format.h. The
+    // legend as its record holds it, and its fields from a record.
+    plot_color_legend_payload record() const;
+    void take_fields(const plot_color_legend_payload& r);
 };

@@ -114,8 +114,7 @@ struct colour_scheme_box {
     line_colour_panel* true_color = nullptr;
     QLineEdit* table_file = nullptr;
 
-    template <typename Record>
-    QGroupBox* build(QWidget* parent, const Record& r, bool type_tables)
+    QGroupBox* build(QWidget* parent, const colour_scale_fields& r, bool type_tables)
     {
         auto* box = new QGroupBox("Color Scheme", parent);
         auto* sl = new QVBoxLayout(box);
@@ -129,25 +128,24 @@ struct colour_scheme_box {
         schemes.add(box, sl, "BlackToWhiteScheme", "Black -> White", 6);
         schemes.add(box, sl, "WhiteToBlackScheme", "White -> Black", 7);
         schemes.add(box, sl, "LogicalScheme", "Logical (True/False)", 8);
-        schemes.show(r.scheme);
+        schemes.show(r.ColorScheme);
         auto* colours = new QHBoxLayout;
-        false_color = new line_colour_panel("FalseColor", r.false_colour, box);
-        true_color = new line_colour_panel("TrueColor", r.true_colour, box);
+        false_color = new line_colour_panel("FalseColor", r.FalseColor, box);
+        true_color = new line_colour_panel("TrueColor", r.TrueColor, box);
         colours->addWidget(new QLabel("False", box));
         colours->addWidget(false_color);
         colours->addWidget(new QLabel("True", box));
         colours->addWidget(true_color);
         sl->addLayout(colours);
-        table_file = colour_table_file_edit(r.table_name.str(), box, sl);
+        table_file = colour_table_file_edit(r.TableName, box, sl);
         return box;
     }
-    template <typename Record>
-    void store(Record& r) const
+    void store(colour_scale_fields& r) const
     {
-        r.scheme = schemes.chosen(r.scheme);
-        r.false_colour = false_color->colour();
-        r.true_colour = true_color->colour();
-        r.table_name.set(table_file->text().toStdString());
+        r.ColorScheme = schemes.chosen(r.ColorScheme);
+        r.FalseColor = false_color->colour();
+        r.TrueColor = true_color->colour();
+        r.TableName = short_text(table_file->text().toStdString());
     }
 };
 
@@ -207,21 +205,20 @@ struct legend_dimensions {
     table_real_edit* center_margin;
     table_real_edit* right_margin;
 
-    template <typename Record>
-    void build(QWidget* page, const Record& r)
+    void build(QWidget* page, const legend_fields& r)
     {
         auto* outer = new QHBoxLayout(page);
         auto* form = new QFormLayout;
         outer->addLayout(form, 1);
         outer->addWidget(new legend_dimensions_picture(page));
         form->addRow(new QLabel("Per cent of the legend's width or height:", page));
-        title_width = new table_real_edit("TitleWidth", r.title_width, page);
-        title_height = new table_real_edit("TitleHeight", r.title_height, page);
-        cell_spacing = new table_real_edit("CellSpacing", r.cell_spacing, page);
-        left_margin = new table_real_edit("LeftMargin", r.left_margin, page);
-        cell_width = new table_real_edit("CellWidth", r.cell_width, page);
-        center_margin = new table_real_edit("CenterMargin", r.centre_margin, page);
-        right_margin = new table_real_edit("RightMargin", r.right_margin, page);
+        title_width = new table_real_edit("TitleWidth", r.TitleWidth, page);
+        title_height = new table_real_edit("TitleHeight", r.TitleHeight, page);
+        cell_spacing = new table_real_edit("CellSpacing", r.CellSpacing, page);
+        left_margin = new table_real_edit("LeftMargin", r.LeftMargin, page);
+        cell_width = new table_real_edit("CellWidth", r.CellWidth, page);
+        center_margin = new table_real_edit("CenterMargin", r.CenterMargin, page);
+        right_margin = new table_real_edit("RightMargin", r.RightMargin, page);
         form->addRow("TW: Title Width (% of width)", title_width);
         form->addRow("TH: Title Height (% of height)", title_height);
         form->addRow("S: Cell Spacing (% of height)", cell_spacing);
@@ -230,16 +227,15 @@ struct legend_dimensions {
         form->addRow("C: Center Margin (% of width)", center_margin);
         form->addRow("R: Right Margin (% of width)", right_margin);
     }
-    template <typename Record>
-    void store(Record& r) const
+    void store(legend_fields& r) const
     {
-        r.title_width = title_width->value();
-        r.title_height = title_height->value();
-        r.cell_spacing = cell_spacing->value();
-        r.left_margin = left_margin->value();
-        r.cell_width = cell_width->value();
-        r.centre_margin = center_margin->value();
-        r.right_margin = right_margin->value();
+        r.TitleWidth = title_width->value();
+        r.TitleHeight = title_height->value();
+        r.CellSpacing = cell_spacing->value();
+        r.LeftMargin = left_margin->value();
+        r.CellWidth = cell_width->value();
+        r.CenterMargin = center_margin->value();
+        r.RightMargin = right_margin->value();
     }
 };
 
@@ -472,20 +468,20 @@ public:
         auto* tabs = add_pages(*this);
         auto* appearance = new QWidget;
         auto* a = new QVBoxLayout(appearance);
-        line_image = line_sample("LineImage", "Border Line", r.border_type, appearance, a);
+        line_image = line_sample("LineImage", "Border Line", r.BorderLtype, appearance, a);
         auto* title_row = new QHBoxLayout;
-        title = new QLineEdit(QString::fromStdString(r.title.str()), appearance);
+        title = new QLineEdit(QString::fromStdString(r.Title), appearance);
         title->setObjectName("Title");
         title->setMaxLength(255);
         title_row->addWidget(new QLabel("Title", appearance));
         title_row->addWidget(title, 1);
         a->addLayout(title_row);
-        plot_title = check_box("PlotTitle", "Plot Title", r.title_flag != 0, appearance, a);
-        plot_border = check_box("PlotBorder", "Plot Border", r.border != 0, appearance, a);
-        plot_dividers = check_box("PlotDividers", "Plot Dividers", r.dividers != 0, appearance, a);
-        plot_patterns = check_box("PlotPatterns", "Plot Patterns", r.plot_patterns != 0, appearance, a);
+        plot_title = check_box("PlotTitle", "Plot Title", r.PlotTitle, appearance, a);
+        plot_border = check_box("PlotBorder", "Plot Border", r.PlotBorder, appearance, a);
+        plot_dividers = check_box("PlotDividers", "Plot Dividers", r.PlotDividers, appearance, a);
+        plot_patterns = check_box("PlotPatterns", "Plot Patterns", r.PlotPatterns, appearance, a);
         fill_background =
-            check_box("FillBackground", "Show Background Colors", r.fill_background != 0, appearance, a);
+            check_box("FillBackground", "Show Background Colors", r.FillBG, appearance, a);
         a->addStretch(1);
         tabs->addTab(appearance, "Appearance");
 
@@ -502,13 +498,13 @@ public:
     void store(plot_pattern_legend_payload& r) const
     {
         r.layer = chosen_layer(r.layer);
-        r.border_type = line_image->value;
-        r.title.set(title->text().toStdString());
-        r.title_flag = plot_title->isChecked();
-        r.border = plot_border->isChecked();
-        r.dividers = plot_dividers->isChecked();
-        r.plot_patterns = plot_patterns->isChecked();
-        r.fill_background = fill_background->isChecked();
+        r.BorderLtype = line_image->value;
+        r.Title = short_text(title->text().toStdString());
+        r.PlotTitle = plot_title->isChecked();
+        r.PlotBorder = plot_border->isChecked();
+        r.PlotDividers = plot_dividers->isChecked();
+        r.PlotPatterns = plot_patterns->isChecked();
+        r.FillBG = fill_background->isChecked();
         dimensions.store(r);
         corners.store(r);
         r.box.visible = visible_box()->isChecked();
@@ -542,39 +538,39 @@ public:
         auto* appearance = new QWidget;
         auto* a = new QHBoxLayout(appearance);
         auto* left_side = new QVBoxLayout;
-        border_image = line_sample("BorderImage", "Border", r.border_type, appearance, left_side);
-        rectangle_image = line_sample("RectangleImage", "Rectangles", r.rectangle_type, appearance, left_side);
-        tick_image = line_sample("TickImage", "Tick Marks", r.tick_type, appearance, left_side);
+        border_image = line_sample("BorderImage", "Border", r.BorderLtype, appearance, left_side);
+        rectangle_image = line_sample("RectangleImage", "Rectangles", r.RectangleLtype, appearance, left_side);
+        tick_image = line_sample("TickImage", "Tick Marks", r.TickLtype, appearance, left_side);
         auto* title_row = new QHBoxLayout;
-        title = new QLineEdit(QString::fromStdString(r.title.str()), appearance);
+        title = new QLineEdit(QString::fromStdString(r.Title), appearance);
         title->setObjectName("Title");
         title->setMaxLength(255);
         title_row->addWidget(new QLabel("Title", appearance));
         title_row->addWidget(title, 1);
         left_side->addLayout(title_row);
-        plot_title = check_box("PlotTitle", "Plot Title", r.title_flag != 0, appearance, left_side);
-        plot_border = check_box("PlotBorder", "Plot Border", r.border != 0, appearance, left_side);
-        plot_rectangles = check_box("PlotRectangles", "Plot Rectangles", r.plot_rectangles != 0, appearance, left_side);
-        plot_ticks = check_box("PlotTicks", "Plot Tick Marks", r.plot_ticks != 0, appearance, left_side);
+        plot_title = check_box("PlotTitle", "Plot Title", r.PlotTitle, appearance, left_side);
+        plot_border = check_box("PlotBorder", "Plot Border", r.PlotBorder, appearance, left_side);
+        plot_rectangles = check_box("PlotRectangles", "Plot Rectangles", r.PlotRectangles, appearance, left_side);
+        plot_ticks = check_box("PlotTicks", "Plot Tick Marks", r.PlotTicks, appearance, left_side);
         auto* interval_row = new QHBoxLayout;
-        interval = new table_real_edit("ContourInterval", r.contour_interval, appearance);
+        interval = new table_real_edit("ContourInterval", r.ContourInterval, appearance);
         interval_row->addWidget(new QLabel("Interval", appearance));
         interval_row->addWidget(interval, 1);
         left_side->addLayout(interval_row);
 
         auto* z_box = new QGroupBox("Z-Values", appearance);
         auto* zl = new QFormLayout(z_box);
-        z_min = new table_real_edit("ZMin", r.z_min, z_box);
-        z_max = new table_real_edit("ZMax", r.z_max, z_box);
+        z_min = new table_real_edit("ZMin", r.ZMin, z_box);
+        z_max = new table_real_edit("ZMax", r.ZMax, z_box);
         zl->addRow("Minimum", z_min);
         zl->addRow("Maximum", z_max);
         left_side->addWidget(z_box);
         manual_decimals =
-            check_box("ManualDecimals", "Manually specify decimal places.", r.manual_decimals != 0, appearance, left_side);
+            check_box("ManualDecimals", "Manually specify decimal places.", r.ManualDecimals, appearance, left_side);
         decimals = new QSpinBox(appearance);
         decimals->setObjectName("Decimals");
         decimals->setRange(-1000000, 1000000);
-        decimals->setValue(r.decimals);
+        decimals->setValue(r.Decimals);
         left_side->addWidget(decimals);
         left_side->addStretch(1);
         a->addLayout(left_side, 1);
@@ -597,20 +593,20 @@ public:
     void store(plot_color_legend_payload& r) const
     {
         r.layer = chosen_layer(r.layer);
-        r.border_type = border_image->value;
-        r.rectangle_type = rectangle_image->value;
-        r.tick_type = tick_image->value;
-        r.title.set(title->text().toStdString());
-        r.title_flag = plot_title->isChecked();
-        r.border = plot_border->isChecked();
-        r.plot_rectangles = plot_rectangles->isChecked();
-        r.plot_ticks = plot_ticks->isChecked();
-        r.contour_interval = interval->value();
+        r.BorderLtype = border_image->value;
+        r.RectangleLtype = rectangle_image->value;
+        r.TickLtype = tick_image->value;
+        r.Title = short_text(title->text().toStdString());
+        r.PlotTitle = plot_title->isChecked();
+        r.PlotBorder = plot_border->isChecked();
+        r.PlotRectangles = plot_rectangles->isChecked();
+        r.PlotTicks = plot_ticks->isChecked();
+        r.ContourInterval = interval->value();
         colour_scheme.store(r);
-        r.z_min = z_min->value();
-        r.z_max = z_max->value();
-        r.manual_decimals = manual_decimals->isChecked();
-        r.decimals = decimals->value();
+        r.ZMin = z_min->value();
+        r.ZMax = z_max->value();
+        r.ManualDecimals = manual_decimals->isChecked();
+        r.Decimals = decimals->value();
         dimensions.store(r);
         corners.store(r);
         r.box.visible = visible_box()->isChecked();
@@ -648,9 +644,9 @@ public:
     explicit TModColorfillForm(const plot_color_fill_payload& r) : property_dialog("Colorfill Attributes")
     {
         auto* values = new QFormLayout;
-        z_min = new table_real_edit("ZMin", r.z_min, this);
-        z_max = new table_real_edit("ZMax", r.z_max, this);
-        interval = new table_real_edit("ContourInterval", r.contour_interval, this);
+        z_min = new table_real_edit("ZMin", r.ZMin, this);
+        z_max = new table_real_edit("ZMax", r.ZMax, this);
+        interval = new table_real_edit("ContourInterval", r.ContourInterval, this);
         values->addRow("Minimum Z-Value", z_min);
         values->addRow("Maximum Z-Value", z_max);
         values->addRow("Contour Interval", interval);
@@ -664,9 +660,9 @@ public:
     {
         r.layer = chosen_layer(r.layer);
         r.box.visible = visible_box()->isChecked();
-        r.z_min = z_min->value();
-        r.z_max = z_max->value();
-        r.contour_interval = interval->value();
+        r.ZMin = z_min->value();
+        r.ZMax = z_max->value();
+        r.ContourInterval = interval->value();
         colour_scheme.store(r);
     }
 
@@ -685,16 +681,6 @@ bool edit_color_fill_record(plot_color_fill_payload& record, const TVskList* lay
 // ---------------------------------------------------------------------------
 // The editors of the object kinds.
 
-template <typename Record>
-static void get_corners(const TVSBase& o, Record& r)
-{
-    if (o.Count < 2) return;
-    r.x_min = o.GetPoint(0).x;
-    r.y_max = o.GetPoint(0).y;
-    r.x_max = o.GetPoint(1).x;
-    r.y_min = o.GetPoint(1).y;
-}
-
 static bool edit_text_table(TVSTextTable& t)
 {
     std::vector<std::string> texts;
@@ -705,11 +691,7 @@ static bool edit_text_table(TVSTextTable& t)
             texts.push_back(row.right.str());
         }
     }
-    plot_text_table_payload r;
-    r.layer = t.Layer;
-    get_corners(t, r);
-    static_cast<text_table_fields&>(r) = t;
-    r.box.visible = t.Visible;
+    auto r = t.corner_record<plot_text_table_payload>(static_cast<const text_table_fields&>(t));
     if (!edit_text_table_record(r, texts, t.Owner)) return false;
 
     t.Layer = r.layer;
@@ -725,118 +707,29 @@ static bool edit_text_table(TVSTextTable& t)
     return true;
 }
 
-// The fields both legends keep in their records.
-template <typename Record>
-static void legend_to_record(const TVSPatternLegend& l, Record& r)
+// The legends edit a copy of their record; its corners are taken as
+// typed.
+template <typename Legend, typename Record>
+static bool edit_legend(Legend& l, bool (*edit)(Record&, const TVskList*))
 {
-    r.layer = l.Layer;
-    get_corners(l, r);
-    r.border = l.PlotBorder;
-    r.border_type = l.BorderLtype;
-    r.title_flag = l.PlotTitle;
-    r.title.set(l.Title);
-    r.title_width = l.TitleWidth;
-    r.title_height = l.TitleHeight;
-    r.cell_width = l.CellWidth;
-    r.cell_spacing = l.CellSpacing;
-    r.left_margin = l.LeftMargin;
-    r.centre_margin = l.CenterMargin;
-    r.right_margin = l.RightMargin;
-    r.box.visible = l.Visible;
-}
-
-template <typename Record>
-static void legend_from_record(TVSPatternLegend& l, const Record& r)
-{
+    auto r = l.record();
+    if (!edit(r, l.Owner)) return false;
     l.Layer = r.layer;
     set_two_points(l, {r.x_min, r.y_max}, {r.x_max, r.y_min});  // top-left, bottom-right
-    l.PlotBorder = r.border != 0;
-    l.BorderLtype = r.border_type;
-    l.PlotTitle = r.title_flag != 0;
-    l.Title = r.title.str();
-    l.TitleWidth = r.title_width;
-    l.TitleHeight = r.title_height;
-    l.CellWidth = r.cell_width;
-    l.CellSpacing = r.cell_spacing;
-    l.LeftMargin = r.left_margin;
-    l.CenterMargin = r.centre_margin;
-    l.RightMargin = r.right_margin;
+    l.take_fields(r);
     l.Visible = r.box.visible != 0;
-}
-
-static bool edit_pattern_legend(TVSPatternLegend& l)
-{
-    plot_pattern_legend_payload r;
-    legend_to_record(l, r);
-    r.fill_background = l.FillBG;
-    r.plot_patterns = l.PlotPatterns;
-    r.dividers = l.PlotDividers;
-    if (!edit_pattern_legend_record(r, l.Owner)) return false;
-    legend_from_record(l, r);
-    l.FillBG = r.fill_background != 0;
-    l.PlotPatterns = r.plot_patterns != 0;
-    l.PlotDividers = r.dividers != 0;
-    l.UpdateBounds(1.0);
-    return true;
-}
-
-static bool edit_color_legend(TVSColorLegend& l)
-{
-    plot_color_legend_payload r;
-    legend_to_record(l, r);
-    r.z_min = l.ZMin;
-    r.z_max = l.ZMax;
-    r.scheme = l.ColorScheme;
-    r.contour_interval = l.ContourInterval;
-    r.false_colour = l.FalseColor;
-    r.true_colour = l.TrueColor;
-    r.table_name.set(l.TableName);
-    r.plot_rectangles = l.PlotRectangles;
-    r.rectangle_type = l.RectangleLtype;
-    r.plot_ticks = l.PlotTicks;
-    r.tick_type = l.TickLtype;
-    r.manual_decimals = l.ManualDecimals;
-    r.decimals = l.Decimals;
-    if (!edit_color_legend_record(r, l.Owner)) return false;
-    legend_from_record(l, r);
-    l.ZMin = r.z_min;
-    l.ZMax = r.z_max;
-    l.ColorScheme = r.scheme;
-    l.ContourInterval = r.contour_interval;
-    l.FalseColor = r.false_colour;
-    l.TrueColor = r.true_colour;
-    l.TableName = r.table_name.str();
-    l.PlotRectangles = r.plot_rectangles != 0;
-    l.RectangleLtype = r.rectangle_type;
-    l.PlotTicks = r.plot_ticks != 0;
-    l.TickLtype = r.tick_type;
-    l.ManualDecimals = r.manual_decimals != 0;
-    l.Decimals = r.decimals;
     l.UpdateBounds(1.0);
     return true;
 }
 
 static bool edit_color_fill(TVSColorFill& f)
 {
-    plot_color_fill_payload r;
+    auto r = record_with<plot_color_fill_payload>(static_cast<const colour_scale_fields&>(f));
     r.layer = f.Layer;
-    r.z_min = f.ZMin;
-    r.z_max = f.ZMax;
-    r.scheme = f.ColorScheme;
-    r.contour_interval = f.ContourInterval;
-    r.false_colour = f.FalseColor;
-    r.true_colour = f.TrueColor;
-    r.table_name.set(f.TableName);
     r.box.visible = f.Visible;
     if (!edit_color_fill_record(r, f.Owner)) return false;
     f.Layer = r.layer;
-    f.ZMin = r.z_min;
-    f.ZMax = r.z_max;
-    f.ColorScheme = r.scheme;
-    f.ContourInterval = r.contour_interval;
-    f.FalseColor = r.false_colour;
-    f.TrueColor = r.true_colour;
-    f.TableName = r.table_name.str();
+    static_cast<colour_scale_fields&>(f) = r;
     f.Visible = r.box.visible != 0;
     f.UpdateBounds(1.0);
     return true;
@@ -849,10 +742,12 @@ void register_table_object_dialogs()
     register_property_editor("TVSTextTable",
                              [](TVSBase& o, TVS2DFrm*) { return edit_text_table(static_cast<TVSTextTable&>(o)); });
     register_property_editor("TVSPatternLegend", [](TVSBase& o, TVS2DFrm*) {
-        return edit_pattern_legend(static_cast<TVSPatternLegend&>(o));
+        return edit_legend(static_cast<TVSPatternLegend&>(o), edit_pattern_legend_record);
     });
     register_property_editor("TVSColorLegend",
-                             [](TVSBase& o, TVS2DFrm*) { return edit_color_legend(static_cast<TVSColorLegend&>(o)); });
+                             [](TVSBase& o, TVS2DFrm*) {
+        return edit_legend(static_cast<TVSColorLegend&>(o), edit_color_legend_record);
+    });
     register_property_editor("TVSColorFill",
                              [](TVSBase& o, TVS2DFrm*) { return edit_color_fill(static_cast<TVSColorFill&>(o)); });
 }

@@ -315,7 +315,8 @@ void write_render_map(g_object& w, const std::string& file)
             w.triangles.AddTriangle({x0, y0, z(x0, y0)}, {x1, y0, z(x1, y0)}, {x1, y1, z(x1, y1)});
             w.triangles.AddTriangle({x0, y0, z(x0, y0)}, {x1, y1, z(x1, y1)}, {x0, y1, z(x0, y1)});
         }
-    w.write_color_fill(0, 2, 0, 140, 20, 0, 0, "", true);
+    w.write_color_fill(0, colour_scale_fields{.ZMin = 0, .ZMax = 140, .ColorScheme = 2, .ContourInterval = 20,
+        .FalseColor = 0, .TrueColor = 0, .TableName = ""}, true);
     w.write_scalebar(0, {0, -25}, {50, -25}, scalebar_fields{.Value1 = 0, .Value2 = 50, .ReferenceLength = 0,
                      .AxisLineType = lt(0, 2, blue), .LabelFG = blue, .LabelOpaque = false, .LabelBG = 0,
                      .LabelsRight = true, .EndCaption = "m", .CharSize = 2.5, .LabelsParallel = true, .TickSize = 1.5,

@@ -741,17 +741,17 @@ TEST_F(map_border_fixture, FourAxesGoWestNorthEastSouthAroundTheWidenedBox)
     EXPECT_DOUBLE_EQ(grid.x_max, 310);
     EXPECT_DOUBLE_EQ(grid.y_min, -5);
     EXPECT_DOUBLE_EQ(grid.y_max, 405);
-    EXPECT_DOUBLE_EQ(grid.minor_x_spacing, 10);
-    EXPECT_DOUBLE_EQ(grid.major_x_spacing, 50);
-    EXPECT_DOUBLE_EQ(grid.minor_y_spacing, 20);
-    EXPECT_DOUBLE_EQ(grid.major_y_spacing, 100);
-    EXPECT_EQ(grid.plot_major_horz, 1);
-    EXPECT_EQ(grid.plot_minor_horz, 1);
-    EXPECT_EQ(grid.plot_major_vert, 0);
-    EXPECT_EQ(grid.plot_minor_vert, 0);
-    for (const TLineTypeRec& t : {grid.minor_vert_type, grid.major_vert_type, grid.minor_horz_type, grid.major_horz_type})
+    EXPECT_DOUBLE_EQ(grid.XMinorSpacing, 10);
+    EXPECT_DOUBLE_EQ(grid.XMajorSpacing, 50);
+    EXPECT_DOUBLE_EQ(grid.YMinorSpacing, 20);
+    EXPECT_DOUBLE_EQ(grid.YMajorSpacing, 100);
+    EXPECT_EQ(grid.PlotMajorHorz, 1);
+    EXPECT_EQ(grid.PlotMinorHorz, 1);
+    EXPECT_EQ(grid.PlotMajorVert, 0);
+    EXPECT_EQ(grid.PlotMinorVert, 0);
+    for (const TLineTypeRec& t : {grid.VertMinorLineType, grid.VertMajorLineType, grid.HorzMinorLineType, grid.HorzMajorLineType})
         EXPECT_TRUE(same_line_type(t, line_type(2, 1, 8421504)));
-    EXPECT_EQ(grid.auto_intervals, 0);
+    EXPECT_EQ(grid.AutoIntervals, 0);
 
     struct axis_case {
         double sx, sy, ex, ey, v1, v2;
@@ -1078,20 +1078,20 @@ TEST_F(legend_fixture, LithologyLegendTakesTheShownTypesByNameAndItsOptions)
     EXPECT_DOUBLE_EQ(l.y_min, 50);
     EXPECT_DOUBLE_EQ(l.x_max, 1300);
     EXPECT_DOUBLE_EQ(l.y_max, 450);
-    EXPECT_EQ(l.fill_background, 0);
-    EXPECT_EQ(l.border, 1);
-    EXPECT_TRUE(same_line_type(l.border_type, line_type(1, 3, 16711680)));
-    EXPECT_EQ(l.title_flag, 1);
-    EXPECT_EQ(l.title.str(), "Rock types");
-    EXPECT_EQ(l.plot_patterns, 0);
-    EXPECT_DOUBLE_EQ(l.title_width, 55);
-    EXPECT_DOUBLE_EQ(l.title_height, 3);  // 12 divided by the exaggeration
-    EXPECT_DOUBLE_EQ(l.cell_width, 6);
-    EXPECT_DOUBLE_EQ(l.cell_spacing, 3);
-    EXPECT_DOUBLE_EQ(l.left_margin, 1);
-    EXPECT_DOUBLE_EQ(l.centre_margin, 4);
-    EXPECT_DOUBLE_EQ(l.right_margin, 2.5);
-    EXPECT_EQ(l.dividers, 0);
+    EXPECT_EQ(l.FillBG, 0);
+    EXPECT_EQ(l.PlotBorder, 1);
+    EXPECT_TRUE(same_line_type(l.BorderLtype, line_type(1, 3, 16711680)));
+    EXPECT_EQ(l.PlotTitle, 1);
+    EXPECT_EQ(l.Title, "Rock types");
+    EXPECT_EQ(l.PlotPatterns, 0);
+    EXPECT_DOUBLE_EQ(l.TitleWidth, 55);
+    EXPECT_DOUBLE_EQ(l.TitleHeight, 3);  // 12 divided by the exaggeration
+    EXPECT_DOUBLE_EQ(l.CellWidth, 6);
+    EXPECT_DOUBLE_EQ(l.CellSpacing, 3);
+    EXPECT_DOUBLE_EQ(l.LeftMargin, 1);
+    EXPECT_DOUBLE_EQ(l.CenterMargin, 4);
+    EXPECT_DOUBLE_EQ(l.RightMargin, 2.5);
+    EXPECT_EQ(l.PlotDividers, 0);
     EXPECT_EQ(l.box.visible, 1);
     // Shown types only (-1 is true as well), by name whatever the case.
     EXPECT_EQ(names(records[1]), (std::vector<std::string>{"clay", "Limestone", "Sandstone"}));
@@ -1164,7 +1164,7 @@ TEST_F(legend_fixture, ProjectLegendsStandSideBySideWithOneWidth)
     auto single = records[1].as<plot_pattern_legend_payload>();
     EXPECT_DOUBLE_EQ(single.x_min, 1050);
     EXPECT_DOUBLE_EQ(single.x_max, 1350);
-    EXPECT_DOUBLE_EQ(single.title_height, 20.0 / 2);
+    EXPECT_DOUBLE_EQ(single.TitleHeight, 20.0 / 2);
 
     // Two: both as wide as the widest (30 % of the diagram size 1000), the
     // first at its own left edge, the second touching it; each keeps its

@@ -774,3 +774,60 @@ TEST(ObjectKinds, TextBoxesFollowANewVerticalExaggerationWhenHandlesAreDrawn)
     EXPECT_EQ(text.CachedExaggeration, 2);
     EXPECT_EQ(owner.XMin, 10) << "measured again, the owner's extents are widened";
 }
+
+// The keys the raster, grid and legend styles have always had, written in
+// their order; the raster's clip rectangle is four keys.
+TEST(ObjectKinds, RasterGridAndLegendStylesKeepTheirKeysInOrder)
+{
+    auto keys = [](const std::string& kind, std::vector<std::string> names) {
+        for (std::string& n : names) n = kind + "/" + n;
+        return names;
+    };
+    struct style_case {
+        std::unique_ptr<TVSBase> object;
+        std::vector<std::string> written;
+    };
+    std::vector<style_case> cases;
+    cases.push_back({std::make_unique<TVSRaster>(0, nullptr),
+                     keys("TVSRaster", {"Border", "Clipped", "BorderLType", "ClippingRect.Left", "ClippingRect.Top",
+                                        "ClippingRect.Right", "ClippingRect.Bottom", "Stretch"})});
+    cases.push_back({std::make_unique<TVSGrid>(0, nullptr),
+                     keys("TVSGrid", {"PlotMinorHorz", "AutoIntervals", "PlotMajorHorz", "PlotMinorVert",
+                                      "PlotMajorVert", "MinorHorz", "MajorHorz", "MinorVert", "MajorVert"})});
+    cases.push_back({std::make_unique<TVSPatternLegend>(0, nullptr),
+                     keys("TVSPatternLegend", {"FillBG", "PlotBorder", "BorderLtype", "PlotTitle", "TitleWidth",
+                                               "TitleHeight", "CellWidth", "CellSpacing", "LeftMargin",
+                                               "CenterMargin", "RightMargin", "PlotPatterns", "PlotDividers"})});
+    cases.push_back({std::make_unique<TVSColorLegend>(0, nullptr),
+                     keys("TVSColorLegend",
+                          {"PlotBorder", "BorderLtype", "PlotTitle", "TitleWidth", "TitleHeight", "CellWidth",
+                           "CellSpacing", "LeftMargin", "CenterMargin", "RightMargin", "Title", "ZMin", "ZMax",
+                           "ColorScheme", "ContourInterval", "FalseColor", "TrueColor", "TableName", "PlotRectangles",
+                           "RectangleLtype", "PlotTicks", "TickLtype", "ManualDecimals", "Decimals"})});
+    for (style_case& c : cases) {
+        SCOPED_TRACE(c.object->ClassName());
+        memory_defaults store;
+        c.object->WriteStyleDefaults(store);
+        EXPECT_EQ(store.written, c.written);
+    }
+
+    memory_defaults store;
+    TVSRaster raster(0, nullptr);
+    raster.ClippingRect = {3, 4, 50, 60};
+    raster.WriteStyleDefaults(store);
+    EXPECT_EQ(store.values.at("TVSRaster/ClippingRect.Bottom"), "60");
+    store.values.erase("TVSRaster/ClippingRect.Top");
+    TVSRaster next(0, nullptr);
+    next.ReadStyleDefaults(store);
+    EXPECT_EQ(next.ClippingRect.left, 3);
+    EXPECT_EQ(next.ClippingRect.top, 0) << "a missing key gives a new raster's value";
+    EXPECT_EQ(next.ClippingRect.right, 50);
+    EXPECT_EQ(next.ClippingRect.bottom, 60);
+
+    // A new colour legend's scale.
+    TVSColorLegend legend(0, nullptr);
+    EXPECT_EQ(legend.ZMax, 100);
+    EXPECT_EQ(legend.ContourInterval, 10);
+    EXPECT_EQ(legend.TrueColor, 16711680);
+    EXPECT_EQ(legend.Title, "Color Legend");
+}

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "plotfile/plot_canvas.h"
+#include "tests/plotfile/legend_records.h"
 
 namespace plot_objects_test {
 
@@ -56,8 +57,10 @@ sample_layers write_every_kind(const std::string& path)
 
     w.legend_entries.AddEntry(0xFFFFFF, 0x000000, 2, 2.5, 1, "Sand");
     w.legend_entries.AddEntry(0xC0FFC0, 0x004000, 5, 3, 1, "Gravel");
-    w.write_pattern_legend(0, true, 40, 40, 80, 70, true, lt(0, 1, 0), true, "Lithology", true, 60, 20, 10, 5, 2, 2,
-                           2, true, true);
+    w.write_pattern_legend(legend_record<plot_pattern_legend_payload>(0, 40, 40, 80, 70, legend_frame{.PlotBorder = true,
+        .BorderLtype = lt(0, 1, 0), .PlotTitle = true, .Title = "Lithology"}, legend_fields{.FillBG = true,
+        .PlotPatterns = true, .TitleWidth = 60, .TitleHeight = 20, .CellWidth = 10, .CellSpacing = 5, .LeftMargin = 2,
+        .CenterMargin = 2, .RightMargin = 2, .PlotDividers = true}), true);
 
     w.write_scalebar(0, {90, 45}, {150, 45}, scalebar_fields{.Value1 = 0, .Value2 = 600, .ReferenceLength = 60,
                      .AxisLineType = lt(0, 1, 0x000000), .LabelFG = 0, .LabelOpaque = false, .LabelBG = 0xFFFFFF,
@@ -78,8 +81,9 @@ sample_layers write_every_kind(const std::string& path)
                    .Width = 10, .Angle = 0}, true);
 
     const std::string png = small_png();
-    w.write_raster_stream(0, "swatch.png", 5, 80, 35, 100, false, plot_clip_rect{}, true, lt(0, 1, 0x000000), true,
-                          &png, true);
+    w.write_raster_stream(0, 5, 80, 35, 100, raster_fields{.FileName = "swatch.png", .Clipped = false,
+        .ClippingRect = plot_clip_rect{}, .Border = true, .BorderLineType = lt(0, 1, 0x000000), .Stretch = true}, &png,
+        true);
 
     w.write_line(0, lt(1, 2, 0x0000FF), 40, 80, 90, 105, true);
 
@@ -99,15 +103,24 @@ sample_layers write_every_kind(const std::string& path)
         .HorzDividerLtype = lt(0, 1, 0x808080), .PlotVertDividers = true, .VertDividerLtype = lt(0, 1, 0x808080),
         .LeftJustify = 0, .LeftColor = 0, .RightJustify = 2, .RightColor = 0x000080}, true);
 
-    w.write_grid(l.hidden, true, 5, 60, 110, 145, 5, 25, 5, 25, true, true, true, lt(2, 1, 0xA0A0A0),
-                 lt(0, 1, 0x606060), lt(2, 1, 0xA0A0A0), lt(0, 1, 0x606060), false, true);
+    w.write_grid(l.hidden, 5, 60, 110, 145, grid_fields{.XMinorSpacing = 5, .XMajorSpacing = 25, .YMinorSpacing = 5,
+        .YMajorSpacing = 25, .PlotMajorHorz = true, .PlotMinorHorz = true, .PlotMajorVert = true, .PlotMinorVert = true,
+        .VertMinorLineType = lt(2, 1, 0xA0A0A0), .VertMajorLineType = lt(0, 1, 0x606060),
+        .HorzMinorLineType = lt(2, 1, 0xA0A0A0), .HorzMajorLineType = lt(0, 1, 0x606060), .AutoIntervals = false},
+        true);
 
     w.triangles.AddTriangle({70, 110, 0}, {100, 112, 50}, {85, 140, 100});
     w.triangles.AddTriangle({100, 112, 50}, {120, 140, 80}, {85, 140, 100});
-    w.write_color_fill(0, 2, 0, 100, 10, 0, 0, "", true);
+    w.write_color_fill(0, colour_scale_fields{.ZMin = 0, .ZMax = 100, .ColorScheme = 2, .ContourInterval = 10,
+        .FalseColor = 0, .TrueColor = 0, .TableName = ""}, true);
 
-    w.write_color_legend(0, true, 130, 110, 160, 145, lt(0, 1, 0), true, "Elevation", 60, 20, 10, 5, 2, 2, 2, 0, 100,
-                         2, 20, 255, 16711680, "", true, lt(0, 1, 0), false, lt(0, 1, 0), false, 0, true);
+    w.write_color_legend(legend_record<plot_color_legend_payload>(0, 130, 110, 160, 145, legend_frame{.PlotBorder = true,
+        .BorderLtype = lt(0, 1, 0), .PlotTitle = true, .Title = "Elevation"}, legend_fields{.TitleWidth = 60,
+        .TitleHeight = 20, .CellWidth = 10, .CellSpacing = 5, .LeftMargin = 2, .CenterMargin = 2,
+        .RightMargin = 2}, colour_scale_fields{.ZMin = 0, .ZMax = 100, .ColorScheme = 2, .ContourInterval = 20,
+        .FalseColor = 255, .TrueColor = 16711680, .TableName = ""}, colour_legend_fields{.PlotRectangles = true,
+        .RectangleLtype = lt(0, 1, 0), .PlotTicks = false, .TickLtype = lt(0, 1, 0), .ManualDecimals = false,
+        .Decimals = 0}), true);
 
     w.write_rectangle(0, 165, 110, 200, 145, rectangle_fields{.LineType = lt(0, 2, 0x800080), .FillBackground = true,
                       .BackgroundColour = 0xFFE0E0, .PatternFill = true, .PatternNumber = 4,

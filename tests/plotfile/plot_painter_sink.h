@@ -55,10 +55,13 @@ public:
         painter_.setPen(pen(t));
         painter_.drawPolyline(line);
     }
-    void draw_polyfill(int32_t, bool fill, int32_t fill_colour, bool outline, const TLineTypeRec& outline_type,
-                       bool pattern, int16_t pattern_number, const TLineTypeRec& pattern_type,
-                       double pattern_density) override
+    void draw_polyfill(int32_t, const TLineTypeRec& outline_type, const polyfill_fields& polygon_fill) override
     {
+        const bool fill = polygon_fill.FillBackground, outline = polygon_fill.Border, pattern = polygon_fill.PatternFill;
+        const int32_t fill_colour = polygon_fill.BackgroundColour;
+        const int16_t pattern_number = polygon_fill.PatternNumber;
+        const TLineTypeRec& pattern_type = polygon_fill.PatternLineType;
+        const double pattern_density = polygon_fill.PatternSize;
         QPolygonF shape;
         for (int64_t i = 0; i < points.Count(); ++i) {
             const xy_point p = points.Get(i);

@@ -18,6 +18,7 @@
 #include "plotfile/colour_fill.h"
 #include "plotfile/plot_writer.h"
 #include "plotfile/text_metrics.h"
+#include "tests/plotfile/legend_records.h"
 #include "tests/plotfile/plot_painter_sink.h"
 #include "tests/plotfile/plot_replay_support.h"
 #include "tests/plotfile/plotfile_test_support.h"
@@ -42,10 +43,13 @@ void write_map(g_primal_object& w, const std::string& file)
             w.triangles.AddTriangle(a, b, c);
             w.triangles.AddTriangle(a, c, d);
         }
-    w.write_color_fill(0, 2, 0, 120, 10, 0, 0, "", true);
+    w.write_color_fill(0, colour_scale_fields{.ZMin = 0, .ZMax = 120, .ColorScheme = 2, .ContourInterval = 10,
+        .FalseColor = 0, .TrueColor = 0, .TableName = ""}, true);
     // The map border: grid lines every 10, heavier every 50, and a frame.
-    w.write_grid(0, true, 0, 100, 0, 80, 10, 50, 10, 50, true, true, true, lt(2, 1, 0x808080), lt(0, 1, 0),
-                 lt(2, 1, 0x808080), lt(0, 1, 0), false, true);
+    w.write_grid(0, 0, 100, 0, 80, grid_fields{.XMinorSpacing = 10, .XMajorSpacing = 50, .YMinorSpacing = 10,
+        .YMajorSpacing = 50, .PlotMajorHorz = true, .PlotMinorHorz = true, .PlotMajorVert = true, .PlotMinorVert = true,
+        .VertMinorLineType = lt(2, 1, 0x808080), .VertMajorLineType = lt(0, 1, 0),
+        .HorzMinorLineType = lt(2, 1, 0x808080), .HorzMajorLineType = lt(0, 1, 0), .AutoIntervals = false}, true);
     w.write_rectangle(0, 0, 0, 100, 80, rectangle_fields{.LineType = lt(0, 2, 0), .FillBackground = false,
                       .BackgroundColour = 0, .PatternFill = false, .PatternNumber = 0, .PatternLineType = lt(0, 1, 0),
                       .PatternSize = 1}, true);
@@ -74,8 +78,13 @@ void write_map(g_primal_object& w, const std::string& file)
                      .ManualIntervals = false, .TickInterval = 0, .LabelInterval = 0, .TitleFG = 0,
                      .TitleOpaque = false, .TitleBG = 0, .TitleCharSize = 3, .TitleParallel = true, .Title = "Metres",
                      .PlotLabels = true, .ManualDecimals = false, .Decimals = 0, .Clip = false, .TickStyle = 3}, true);
-    w.write_color_legend(0, true, 108, 0, 140, 80, lt(0, 1, 0), true, "Elevation", 80, 12, 20, 2, 6, 6, 6, 0, 120, 2,
-                         10, 0, 0, "", true, lt(0, 1, 0x404040), true, lt(0, 1, 0), true, 0, true);
+    w.write_color_legend(legend_record<plot_color_legend_payload>(0, 108, 0, 140, 80, legend_frame{.PlotBorder = true,
+        .BorderLtype = lt(0, 1, 0), .PlotTitle = true, .Title = "Elevation"}, legend_fields{.TitleWidth = 80,
+        .TitleHeight = 12, .CellWidth = 20, .CellSpacing = 2, .LeftMargin = 6, .CenterMargin = 6,
+        .RightMargin = 6}, colour_scale_fields{.ZMin = 0, .ZMax = 120, .ColorScheme = 2, .ContourInterval = 10,
+        .FalseColor = 0, .TrueColor = 0, .TableName = ""}, colour_legend_fields{.PlotRectangles = true,
+        .RectangleLtype = lt(0, 1, 0x404040), .PlotTicks = true, .TickLtype = lt(0, 1, 0), .ManualDecimals = true,
+        .Decimals = 0}), true);
     w.table_rows.AddRow("Site", "Riverside");
     w.table_rows.AddRow("Scale", "1 : 1,000");
     w.write_text_table(0, 108, -30, 140, -5, text_table_fields{.PlotBorder = true, .BorderLtype = lt(0, 1, 0),
@@ -143,13 +152,24 @@ TEST_F(ReplayRender, LegendsAndScaleBarsArePaintedIntoAPicture)
     w.legend_entries.AddEntry(0xFFFFFF, 0, 5, 3, 1, "Clay");
     w.legend_entries.AddEntry(0x00FFFF, 0x0000FF, 9, 2, 2, "Sand and gravel");
     w.legend_entries.AddEntry(0xC0C0C0, 0x404040, 21, 1, 1, "Bedrock");
-    w.write_pattern_legend(0, true, 0, 0, 40, 60, true, lt(0, 1, 0), true, "Lithology", true, 60, 15, 15, 2, 5, 5, 5,
-                           true, true);
-    w.write_color_legend(0, true, 50, 0, 80, 60, lt(0, 1, 0), true, "Grey", 60, 15, 15, 2, 5, 5, 5, 0, 50, 6, 10, 0, 0,
-                         "", true, lt(0, 1, 0x808080), true, lt(0, 1, 0), false, 0, true);
-    w.write_color_legend(0, true, 90, 0, 120, 60, lt(0, 1, 0), true, "Wet", 60, 15, 15, 2, 5, 5, 5, 0, 1, 8, 1,
-                         windows_rgb(200, 0, 0), windows_rgb(0, 0, 200), "", true, lt(0, 1, 0), false, lt(0, 1, 0),
-                         false, 0, true);
+    w.write_pattern_legend(legend_record<plot_pattern_legend_payload>(0, 0, 0, 40, 60, legend_frame{.PlotBorder = true,
+        .BorderLtype = lt(0, 1, 0), .PlotTitle = true, .Title = "Lithology"}, legend_fields{.FillBG = true,
+        .PlotPatterns = true, .TitleWidth = 60, .TitleHeight = 15, .CellWidth = 15, .CellSpacing = 2, .LeftMargin = 5,
+        .CenterMargin = 5, .RightMargin = 5, .PlotDividers = true}), true);
+    w.write_color_legend(legend_record<plot_color_legend_payload>(0, 50, 0, 80, 60, legend_frame{.PlotBorder = true,
+        .BorderLtype = lt(0, 1, 0), .PlotTitle = true, .Title = "Grey"}, legend_fields{.TitleWidth = 60,
+        .TitleHeight = 15, .CellWidth = 15, .CellSpacing = 2, .LeftMargin = 5, .CenterMargin = 5,
+        .RightMargin = 5}, colour_scale_fields{.ZMin = 0, .ZMax = 50, .ColorScheme = 6, .ContourInterval = 10,
+        .FalseColor = 0, .TrueColor = 0, .TableName = ""}, colour_legend_fields{.PlotRectangles = true,
+        .RectangleLtype = lt(0, 1, 0x808080), .PlotTicks = true, .TickLtype = lt(0, 1, 0), .ManualDecimals = false,
+        .Decimals = 0}), true);
+    w.write_color_legend(legend_record<plot_color_legend_payload>(0, 90, 0, 120, 60, legend_frame{.PlotBorder = true,
+        .BorderLtype = lt(0, 1, 0), .PlotTitle = true, .Title = "Wet"}, legend_fields{.TitleWidth = 60,
+        .TitleHeight = 15, .CellWidth = 15, .CellSpacing = 2, .LeftMargin = 5, .CenterMargin = 5,
+        .RightMargin = 5}, colour_scale_fields{.ZMin = 0, .ZMax = 1, .ColorScheme = 8, .ContourInterval = 1,
+        .FalseColor = windows_rgb(200, 0, 0), .TrueColor = windows_rgb(0, 0, 200),
+        .TableName = ""}, colour_legend_fields{.PlotRectangles = true, .RectangleLtype = lt(0, 1, 0),
+        .PlotTicks = false, .TickLtype = lt(0, 1, 0), .ManualDecimals = false, .Decimals = 0}), true);
     w.write_scalebar(0, {135, 0}, {135, 60}, scalebar_fields{.Value1 = 0, .Value2 = 300, .ReferenceLength = 0,
                      .AxisLineType = lt(0, 1, 0), .LabelFG = 0, .LabelOpaque = false, .LabelBG = 0,
                      .LabelsRight = true, .EndCaption = "", .CharSize = 2.5, .LabelsParallel = false, .TickSize = 1.5,

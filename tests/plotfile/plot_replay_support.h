@@ -147,10 +147,13 @@ public:
         }
         add(e);
     }
-    void draw_polyfill(int32_t layer, bool fill, int32_t fill_colour, bool outline, const TLineTypeRec& outline_type,
-                       bool pattern, int16_t pattern_number, const TLineTypeRec& pattern_type,
-                       double pattern_density) override
+    void draw_polyfill(int32_t layer, const TLineTypeRec& outline_type, const polyfill_fields& polygon_fill) override
     {
+        const bool fill = polygon_fill.FillBackground, outline = polygon_fill.Border, pattern = polygon_fill.PatternFill;
+        const int32_t fill_colour = polygon_fill.BackgroundColour;
+        const int16_t pattern_number = polygon_fill.PatternNumber;
+        const TLineTypeRec& pattern_type = polygon_fill.PatternLineType;
+        const double pattern_density = polygon_fill.PatternSize;
         event e;
         e.kind = "polyfill";
         e.layer = layer;
@@ -176,10 +179,13 @@ public:
     {
         fill("triangle", colour, layer, {{x1, y1}, {x2, y2}, {x3, y3}});
     }
-    void draw_raster(int32_t layer, const std::string& name, double x_min, double y_min, double x_max, double y_max,
-                     bool clipped, const plot_clip_rect& clip, bool border, const TLineTypeRec& border_type,
-                     bool stretch) override
+    void draw_raster(int32_t layer, double x_min, double y_min, double x_max, double y_max,
+                     const raster_fields& raster) override
     {
+        const std::string& name = raster.FileName;
+        const plot_clip_rect& clip = raster.ClippingRect;
+        const bool clipped = raster.Clipped, border = raster.Border, stretch = raster.Stretch;
+        const TLineTypeRec& border_type = raster.BorderLineType;
         event e;
         e.kind = "raster";
         e.layer = layer;

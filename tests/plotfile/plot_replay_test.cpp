@@ -21,6 +21,7 @@
 #include "plotfile/plot_services.h"
 #include "plotfile/plot_writer.h"
 #include "plotfile/text_metrics.h"
+#include "tests/plotfile/legend_records.h"
 #include "tests/plotfile/plot_replay_support.h"
 #include "tests/plotfile/plotfile_test_support.h"
 #include "tests/support/test_env.h"
@@ -121,8 +122,9 @@ void write_primitives(g_primal_object& w, const std::string& file)
     w.write_line(0, lt(3, 1, 0x222222), 0, -5, 40, -5, true);
     w.write_line(0, thin, 0, -6, 40, -6, false);
     const std::string image = "image bytes";
-    w.write_raster_stream(0, "photo.png", 70, 0, 90, 20, true, plot_clip_rect{1, 2, 3, 4}, true, lt(0, 2, 0x333333),
-                          true, &image, true);
+    w.write_raster_stream(0, 70, 0, 90, 20, raster_fields{.FileName = "photo.png", .Clipped = true,
+        .ClippingRect = plot_clip_rect{1, 2, 3, 4}, .Border = true, .BorderLineType = lt(0, 2, 0x333333),
+        .Stretch = true}, &image, true);
     w.write_rectangle(0, 100, 10, 80, 30, rectangle_fields{.LineType = lt(4, 1, 0x444444), .FillBackground = true,
                       .BackgroundColour = 0x555555, .PatternFill = true, .PatternNumber = 33,
                       .PatternLineType = lt(0, 1, 0x666666), .PatternSize = 4}, true);
@@ -265,8 +267,10 @@ TEST_F(ReplayTest, MapGridFamiliesStartAtTheFirstMultipleNotBelowTheMinimum)
     for (const grid_case& c : cases) {
         SCOPED_TRACE(c.what);
         sink.events.clear();
-        sink.draw_grid(0, false, c.lo, c.hi, 0, 5, c.spacing, 1, 1, 1, false, false, true, lt(0, 1, red), thin, thin,
-                       thin, false);
+        sink.draw_grid(0, c.lo, c.hi, 0, 5, grid_fields{.XMinorSpacing = c.spacing, .XMajorSpacing = 1,
+            .YMinorSpacing = 1, .YMajorSpacing = 1, .PlotMajorHorz = false, .PlotMinorHorz = false,
+            .PlotMajorVert = false, .PlotMinorVert = true, .VertMinorLineType = lt(0, 1, red),
+            .VertMajorLineType = thin, .HorzMinorLineType = thin, .HorzMajorLineType = thin, .AutoIntervals = false});
         std::vector<double> at;
         for (const event& e : sink.of("line")) {
             EXPECT_EQ(e.colour, red);
@@ -286,7 +290,10 @@ TEST_F(ReplayTest, MapGridDrawsItsFamiliesInOrderAndChoosesSpacingsWhenAutomatic
     // Automatic: 100 / 50 divisions = 2, which the interval table turns
     // into a minor spacing of 2 and a major one of 10; the y range 0..50
     // gives 1 and 5.
-    sink.draw_grid(0, true, 0, 100, 0, 50, 7, 7, 7, 7, true, true, true, minor_v, major_v, minor_h, major_h, true);
+    sink.draw_grid(0, 0, 100, 0, 50, grid_fields{.XMinorSpacing = 7, .XMajorSpacing = 7, .YMinorSpacing = 7,
+        .YMajorSpacing = 7, .PlotMajorHorz = true, .PlotMinorHorz = true, .PlotMajorVert = true, .PlotMinorVert = true,
+        .VertMinorLineType = minor_v, .VertMajorLineType = major_v, .HorzMinorLineType = minor_h,
+        .HorzMajorLineType = major_h, .AutoIntervals = true});
     std::vector<int32_t> order;
     std::map<int32_t, int> counts;
     for (const event& e : sink.of("line")) {
@@ -800,7 +807,8 @@ int32_t flat_colour(recording_sink& s, int32_t scheme, double z_min, double z_ma
 {
     s.events.clear();
     s.triangles.AddTriangle({0, 0, z}, {1, 0, z}, {0, 1, z});
-    s.draw_color_fill(0, scheme, z_min, z_max, interval, red, blue, "");
+    s.draw_color_fill(0, colour_scale_fields{.ZMin = z_min, .ZMax = z_max, .ColorScheme = scheme,
+        .ContourInterval = interval, .FalseColor = red, .TrueColor = blue, .TableName = ""});
     const std::vector<event> fills = s.of("triangle");
     if (fills.size() != 1) {
         ADD_FAILURE() << "expected one fill, got " << fills.size();
@@ -884,7 +892,8 @@ TEST_F(ReplayTest, MoreThan255LevelsPerBandGiveEachBandOneColour)
     // corners and covered exactly.
     sink.events.clear();
     sink.triangles.AddTriangle({0, 0, 0}, {10, 0, 10}, {0, 10, 0});
-    sink.draw_color_fill(0, 2, 0, 10, 0.001, 0, 0, "");
+    sink.draw_color_fill(0, colour_scale_fields{.ZMin = 0, .ZMax = 10, .ColorScheme = 2, .ContourInterval = 0.001,
+        .FalseColor = 0, .TrueColor = 0, .TableName = ""});
     double area = 0;
     for (const event& e : drawn()) area += area_of(e);
     EXPECT_NEAR(area, 50, 1e-6);
@@ -904,7 +913,8 @@ TEST_F(ReplayTest, ColourFillGuardsEqualRangesAndIntervalsThatGiveNoBands)
     sink.events.clear();
     sink.triangles.Clear();
     sink.triangles.AddTriangle({0, 0, 1}, {1, 0, 2}, {0, 1, 3});
-    sink.draw_color_fill(0, 2, 0, 10, 0, 0, 0, "");
+    sink.draw_color_fill(0, colour_scale_fields{.ZMin = 0, .ZMax = 10, .ColorScheme = 2, .ContourInterval = 0,
+        .FalseColor = 0, .TrueColor = 0, .TableName = ""});
     EXPECT_TRUE(sink.events.empty());
     sink.triangles.Clear();
 
@@ -941,7 +951,8 @@ TEST_F(ReplayTest, TrianglesWithANullCornerAreNotDrawn)
         tables.install();
         sink.events.clear();
         sink.triangles.assign(records, sizeof records);
-        sink.draw_color_fill(0, scheme, 0, 30, 10, 0, 0, "all.tab");
+        sink.draw_color_fill(0, colour_scale_fields{.ZMin = 0, .ZMax = 30, .ColorScheme = scheme, .ContourInterval = 10,
+            .FalseColor = 0, .TrueColor = 0, .TableName = "all.tab"});
         double area = 0;
         for (const event& e : drawn()) area += area_of(e);
         EXPECT_NEAR(area, 0.5, 1e-12) << "only the second triangle";
@@ -996,7 +1007,8 @@ TEST_F(ReplayTest, TableFillsComeFromTheInstalledLoaderAndFallBackToColdToHot)
     tables.install();
     status_capture status;
     sink.triangles.AddTriangle({0, 0, 0}, {20, 0, 20}, {10, 10, 10});
-    sink.draw_color_fill(0, 0, 0, 20, 5, 0, 0, "bands.tab");
+    sink.draw_color_fill(0, colour_scale_fields{.ZMin = 0, .ZMax = 20, .ColorScheme = 0, .ContourInterval = 5,
+        .FalseColor = 0, .TrueColor = 0, .TableName = "bands.tab"});
     EXPECT_EQ(tables.asked, std::vector<std::string>{"bands.tab"});
     std::map<int32_t, double> area;
     for (const event& e : drawn()) area[e.colour] += area_of(e);
@@ -1022,7 +1034,8 @@ TEST_F(ReplayTest, TableFillsComeFromTheInstalledLoaderAndFallBackToColdToHot)
 TEST_F(ReplayTest, ContinuousFillsCutTrianglesAtEveryLevelBetweenTheirCorners)
 {
     sink.triangles.AddTriangle({0, 0, 0}, {20, 0, 20}, {10, 10, 10});
-    sink.draw_color_fill(0, 6, 0, 20, 5, 0, 0, "");
+    sink.draw_color_fill(0, colour_scale_fields{.ZMin = 0, .ZMax = 20, .ColorScheme = 6, .ContourInterval = 5,
+        .FalseColor = 0, .TrueColor = 0, .TableName = ""});
     // N = 4, B = 1, step 255, last band 0 levels (step 255): levels 1..4
     // are bands 2..5 with v = 0: greys 50, 100, 150, 200.
     std::map<int32_t, double> area;
@@ -1048,7 +1061,8 @@ TEST_F(ReplayTest, ContinuousFillsCutTrianglesAtEveryLevelBetweenTheirCorners)
     EXPECT_EQ(flat_colour(sink, 6, 0, 20, 5, 2.5), g50);
     sink.events.clear();
     sink.triangles.AddTriangle({0, 0, 7}, {1, 0, 10}, {0, 1, 10});
-    sink.draw_color_fill(0, 6, 0, 20, 5, 0, 0, "");
+    sink.draw_color_fill(0, colour_scale_fields{.ZMin = 0, .ZMax = 20, .ColorScheme = 6, .ContourInterval = 5,
+        .FalseColor = 0, .TrueColor = 0, .TableName = ""});
     ASSERT_EQ(drawn().size(), 1u);
     EXPECT_EQ(drawn()[0].colour, g100);
 }
@@ -1057,8 +1071,12 @@ TEST_F(ReplayTest, ContinuousFillsCutTrianglesAtEveryLevelBetweenTheirCorners)
 
 TEST_F(ReplayTest, TheLogicalColourLegendShowsTrueAndFalse)
 {
-    sink.draw_color_legend(0, true, 0, 0, 40, 50, thin, false, "", 60, 20, 10, 2, 5, 5, 5, 0, 1, 8, 1, red, blue, "",
-                           true, thin, false, thin, false, 2);
+    sink.draw_color_legend(legend_record<plot_color_legend_payload>(0, 0, 0, 40, 50, legend_frame{.PlotBorder = true,
+        .BorderLtype = thin, .PlotTitle = false, .Title = ""}, legend_fields{.TitleWidth = 60, .TitleHeight = 20,
+        .CellWidth = 10, .CellSpacing = 2, .LeftMargin = 5, .CenterMargin = 5,
+        .RightMargin = 5}, colour_scale_fields{.ZMin = 0, .ZMax = 1, .ColorScheme = 8, .ContourInterval = 1,
+        .FalseColor = red, .TrueColor = blue, .TableName = ""}, colour_legend_fields{.PlotRectangles = true,
+        .RectangleLtype = thin, .PlotTicks = false, .TickLtype = thin, .ManualDecimals = false, .Decimals = 2}));
     ASSERT_EQ(sink.texts.Count(), 2);
     EXPECT_EQ(sink.texts.Get(0), "True (1)");
     EXPECT_EQ(sink.texts.Get(1), "False (0)");
@@ -1088,8 +1106,13 @@ TEST_F(ReplayTest, AContinuousColourLegendLabelsEveryLevelOfItsColumn)
 {
     // 0..100 at 25: labels from the top, the column filled through the
     // colour fill, the labels at equal steps down the column.
-    sink.draw_color_legend(0, false, 0, 0, 40, 100, thin, true, "Depth", 60, 10, 10, 2, 5, 5, 5, 0, 100, 2, 25, 0, 0,
-                           "", true, lt(0, 1, 7), true, lt(0, 1, 9), true, 0);
+    sink.draw_color_legend(legend_record<plot_color_legend_payload>(0, 0, 0, 40, 100, legend_frame{.PlotBorder = false,
+        .BorderLtype = thin, .PlotTitle = true, .Title = "Depth"}, legend_fields{.TitleWidth = 60, .TitleHeight = 10,
+        .CellWidth = 10, .CellSpacing = 2, .LeftMargin = 5, .CenterMargin = 5,
+        .RightMargin = 5}, colour_scale_fields{.ZMin = 0, .ZMax = 100, .ColorScheme = 2, .ContourInterval = 25,
+        .FalseColor = 0, .TrueColor = 0, .TableName = ""}, colour_legend_fields{.PlotRectangles = true,
+        .RectangleLtype = lt(0, 1, 7), .PlotTicks = true, .TickLtype = lt(0, 1, 9), .ManualDecimals = true,
+        .Decimals = 0}));
     std::vector<std::string> labels;
     for (int64_t i = 0; i < sink.texts.Count(); ++i) labels.push_back(sink.texts.Get(i));
     EXPECT_EQ(labels, (std::vector<std::string>{"100", "75", "50", "25", "0"}));
@@ -1122,22 +1145,34 @@ TEST_F(ReplayTest, AContinuousColourLegendLabelsEveryLevelOfItsColumn)
 TEST_F(ReplayTest, ColourLegendGuards)
 {
     // z min = z max: one label, at the middle of the column.
-    sink.draw_color_legend(0, false, 0, 0, 40, 100, thin, false, "", 60, 10, 10, 2, 5, 5, 5, 50, 50, 2, 25, 0, 0, "",
-                           false, thin, false, thin, true, 0);
+    sink.draw_color_legend(legend_record<plot_color_legend_payload>(0, 0, 0, 40, 100, legend_frame{.PlotBorder = false,
+        .BorderLtype = thin, .PlotTitle = false, .Title = ""}, legend_fields{.TitleWidth = 60, .TitleHeight = 10,
+        .CellWidth = 10, .CellSpacing = 2, .LeftMargin = 5, .CenterMargin = 5,
+        .RightMargin = 5}, colour_scale_fields{.ZMin = 50, .ZMax = 50, .ColorScheme = 2, .ContourInterval = 25,
+        .FalseColor = 0, .TrueColor = 0, .TableName = ""}, colour_legend_fields{.PlotRectangles = false,
+        .RectangleLtype = thin, .PlotTicks = false, .TickLtype = thin, .ManualDecimals = true, .Decimals = 0}));
     ASSERT_EQ(sink.texts.Count(), 1);
     EXPECT_EQ(sink.texts.Get(0), "50");
     // An interval of 0: no levels at all.
     sink.events.clear();
-    sink.draw_color_legend(0, true, 0, 0, 40, 100, thin, false, "", 60, 10, 10, 2, 5, 5, 5, 0, 100, 2, 0, 0, 0, "",
-                           false, thin, false, thin, true, 0);
+    sink.draw_color_legend(legend_record<plot_color_legend_payload>(0, 0, 0, 40, 100, legend_frame{.PlotBorder = true,
+        .BorderLtype = thin, .PlotTitle = false, .Title = ""}, legend_fields{.TitleWidth = 60, .TitleHeight = 10,
+        .CellWidth = 10, .CellSpacing = 2, .LeftMargin = 5, .CenterMargin = 5,
+        .RightMargin = 5}, colour_scale_fields{.ZMin = 0, .ZMax = 100, .ColorScheme = 2, .ContourInterval = 0,
+        .FalseColor = 0, .TrueColor = 0, .TableName = ""}, colour_legend_fields{.PlotRectangles = false,
+        .RectangleLtype = thin, .PlotTicks = false, .TickLtype = thin, .ManualDecimals = true, .Decimals = 0}));
     EXPECT_EQ(sink.texts.Count(), 0);
     EXPECT_EQ(sink.events.size(), 1u) << "only the frame";
     // An interval too small to move values this large: z max minus the
     // interval is z max again, so the labels are bounded by the level
     // count (none here), not by reaching z min.
     sink.events.clear();
-    sink.draw_color_legend(0, false, 0, 0, 40, 100, thin, false, "", 60, 10, 10, 2, 5, 5, 5, 1e20, 1e20, 2, 1, 0, 0,
-                           "", false, thin, false, thin, true, 0);
+    sink.draw_color_legend(legend_record<plot_color_legend_payload>(0, 0, 0, 40, 100, legend_frame{.PlotBorder = false,
+        .BorderLtype = thin, .PlotTitle = false, .Title = ""}, legend_fields{.TitleWidth = 60, .TitleHeight = 10,
+        .CellWidth = 10, .CellSpacing = 2, .LeftMargin = 5, .CenterMargin = 5,
+        .RightMargin = 5}, colour_scale_fields{.ZMin = 1e20, .ZMax = 1e20, .ColorScheme = 2, .ContourInterval = 1,
+        .FalseColor = 0, .TrueColor = 0, .TableName = ""}, colour_legend_fields{.PlotRectangles = false,
+        .RectangleLtype = thin, .PlotTicks = false, .TickLtype = thin, .ManualDecimals = true, .Decimals = 0}));
     EXPECT_GE(sink.texts.Count(), 1);
     EXPECT_LE(sink.texts.Count(), 2);
 }
@@ -1147,8 +1182,12 @@ TEST_F(ReplayTest, ATableColourLegendHasOneCellPerEntry)
     test_tables tables;
     tables.files["t.tab"] = {{0, 10, 0x000011}, {10, 25.5, 0x000022}};
     tables.install();
-    sink.draw_color_legend(0, false, 0, 0, 40, 50, thin, false, "", 60, 20, 10, 2, 5, 5, 5, 0, 1, 0, 1, 0, 0, "t.tab",
-                           false, thin, false, thin, true, 1);
+    sink.draw_color_legend(legend_record<plot_color_legend_payload>(0, 0, 0, 40, 50, legend_frame{.PlotBorder = false,
+        .BorderLtype = thin, .PlotTitle = false, .Title = ""}, legend_fields{.TitleWidth = 60, .TitleHeight = 20,
+        .CellWidth = 10, .CellSpacing = 2, .LeftMargin = 5, .CenterMargin = 5,
+        .RightMargin = 5}, colour_scale_fields{.ZMin = 0, .ZMax = 1, .ColorScheme = 0, .ContourInterval = 1,
+        .FalseColor = 0, .TrueColor = 0, .TableName = "t.tab"}, colour_legend_fields{.PlotRectangles = false,
+        .RectangleLtype = thin, .PlotTicks = false, .TickLtype = thin, .ManualDecimals = true, .Decimals = 1}));
     ASSERT_EQ(sink.texts.Count(), 2);
     EXPECT_EQ(sink.texts.Get(0), "0.0 - 10.0");
     EXPECT_EQ(sink.texts.Get(1), "10.0 - 25.5");
@@ -1164,8 +1203,10 @@ TEST_F(ReplayTest, PatternLegendCellsDividersAndLabels)
     sink.legend_entries.AddEntry(0x00FFFF, 0x00FF00, 40, 1.5, 1, "Gravel");
     // Box 0..50 x 0..100; title 20% of the height, cells 10% of the width,
     // spacing 5% of the height, margins 4% of the width.
-    sink.draw_pattern_legend(0, true, 0, 0, 50, 100, true, lt(0, 2, 5), true, "Lithology", true, 80, 20, 10, 5, 4, 4,
-                             4, true);
+    sink.draw_pattern_legend(legend_record<plot_pattern_legend_payload>(0, 0, 0, 50, 100, legend_frame{.PlotBorder = true,
+        .BorderLtype = lt(0, 2, 5), .PlotTitle = true, .Title = "Lithology"}, legend_fields{.FillBG = true,
+        .PlotPatterns = true, .TitleWidth = 80, .TitleHeight = 20, .CellWidth = 10, .CellSpacing = 5, .LeftMargin = 4,
+        .CenterMargin = 4, .RightMargin = 4, .PlotDividers = true}));
     const std::vector<event> fills = sink.of("polyfill");
     ASSERT_EQ(fills.size(), 3u) << "the frame and one cell per entry";
     // Body from 80 down; cells (80 - 3 x 5) / 2 = 32.5 high.
@@ -1192,7 +1233,10 @@ TEST_F(ReplayTest, PatternLegendCellsDividersAndLabels)
     // Without entries nothing is drawn.
     sink.events.clear();
     sink.legend_entries.Clear();
-    sink.draw_pattern_legend(0, true, 0, 0, 50, 100, true, thin, true, "x", true, 80, 20, 10, 5, 4, 4, 4, true);
+    sink.draw_pattern_legend(legend_record<plot_pattern_legend_payload>(0, 0, 0, 50, 100, legend_frame{.PlotBorder = true,
+        .BorderLtype = thin, .PlotTitle = true, .Title = "x"}, legend_fields{.FillBG = true, .PlotPatterns = true,
+        .TitleWidth = 80, .TitleHeight = 20, .CellWidth = 10, .CellSpacing = 5, .LeftMargin = 4, .CenterMargin = 4,
+        .RightMargin = 4, .PlotDividers = true}));
     EXPECT_TRUE(sink.events.empty());
 }
 
@@ -1245,16 +1289,24 @@ TEST_F(ReplayTest, LegendsGolden)
     w->begin_plot(path("legends.vs6"));
     double x = 0;
     for (int scheme : {0, 2, 3, 6, 7, 8}) {
-        w->write_color_legend(0, true, x, 0, x + 40, 80, thin, true, "Scheme " + std::to_string(scheme), 60, 15, 15, 2,
-                              5, 5, 5, 0, 150, scheme, 25, red, blue, "bands.tab", true, lt(0, 1, 0x808080), true,
-                              thin, false, 2, true);
+        w->write_color_legend(legend_record<plot_color_legend_payload>(0, x, 0, x + 40, 80, legend_frame{.PlotBorder = true,
+            .BorderLtype = thin, .PlotTitle = true,
+            .Title = "Scheme " + std::to_string(scheme)}, legend_fields{.TitleWidth = 60, .TitleHeight = 15,
+            .CellWidth = 15, .CellSpacing = 2, .LeftMargin = 5, .CenterMargin = 5,
+            .RightMargin = 5}, colour_scale_fields{.ZMin = 0, .ZMax = 150, .ColorScheme = scheme, .ContourInterval = 25,
+            .FalseColor = red, .TrueColor = blue,
+            .TableName = "bands.tab"}, colour_legend_fields{.PlotRectangles = true,
+            .RectangleLtype = lt(0, 1, 0x808080), .PlotTicks = true, .TickLtype = thin, .ManualDecimals = false,
+            .Decimals = 2}), true);
         x += 50;
     }
     w->legend_entries.AddEntry(0xFFFFFF, 0, 5, 3, 1, "Clay");
     w->legend_entries.AddEntry(0x00FFFF, 0x0000FF, 9, 2, 2, "Sand and gravel");
     w->legend_entries.AddEntry(0xC0C0C0, 0x404040, 21, 1, 1, "Bedrock");
-    w->write_pattern_legend(0, true, 0, -60, 40, -10, true, thin, true, "Lithology", true, 60, 15, 15, 2, 5, 5, 5,
-                            true, true);
+    w->write_pattern_legend(legend_record<plot_pattern_legend_payload>(0, 0, -60, 40, -10, legend_frame{.PlotBorder = true,
+        .BorderLtype = thin, .PlotTitle = true, .Title = "Lithology"}, legend_fields{.FillBG = true,
+        .PlotPatterns = true, .TitleWidth = 60, .TitleHeight = 15, .CellWidth = 15, .CellSpacing = 2, .LeftMargin = 5,
+        .CenterMargin = 5, .RightMargin = 5, .PlotDividers = true}), true);
     w->table_rows.AddRow("Project", "Riverside");
     w->table_rows.AddRow("Date", "2026-12-15");
     w->write_text_table(0, 50, -60, 110, -10, text_table_fields{.PlotBorder = true, .BorderLtype = thin,

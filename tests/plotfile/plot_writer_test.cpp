@@ -28,6 +28,7 @@
 #include "plotfile/plot_writer.h"
 #include "plotfile/symbol_library.h"
 #include "plotfile/text_metrics.h"
+#include "tests/plotfile/legend_records.h"
 #include "tests/plotfile/plotfile_test_support.h"
 #include "tests/support/test_env.h"
 
@@ -334,11 +335,13 @@ TEST_F(PlotWriter, EveryRecordKindDecodesWithTheExactSizesAndAgreesWithAnOutside
         f.text("title", "Lithology").set("plot_patterns", 1).set("title_width", 80).set("title_height", 10);
         f.set("cell_width", 20).set("cell_spacing", 5).set("left_margin", 4).set("centre_margin", 6);
         f.set("right_margin", 3).set("dividers", 1).set("blob_size", 2 * 296).box(1, 200, 300, 260, 400);
-        w->write_pattern_legend(f.i("layer"), f.b("fill_background"), f.d("x_min"), f.d("y_min"), f.d("x_max"),
-                                f.d("y_max"), f.b("border"), f.l("border_type"), f.b("title_flag"), f.s("title"),
-                                f.b("plot_patterns"), f.d("title_width"), f.d("title_height"), f.d("cell_width"),
-                                f.d("cell_spacing"), f.d("left_margin"), f.d("centre_margin"), f.d("right_margin"),
-                                f.b("dividers"), true);
+        w->write_pattern_legend(legend_record<plot_pattern_legend_payload>(f.i("layer"), f.d("x_min"), f.d("y_min"), f.d("x_max"), f.d("y_max"), legend_frame{.PlotBorder = f.b("border"),
+            .BorderLtype = f.l("border_type"), .PlotTitle = f.b("title_flag"),
+            .Title = f.s("title")}, legend_fields{.FillBG = f.b("fill_background"),
+            .PlotPatterns = f.b("plot_patterns"), .TitleWidth = f.d("title_width"), .TitleHeight = f.d("title_height"),
+            .CellWidth = f.d("cell_width"), .CellSpacing = f.d("cell_spacing"), .LeftMargin = f.d("left_margin"),
+            .CenterMargin = f.d("centre_margin"), .RightMargin = f.d("right_margin"), .PlotDividers = f.b("dividers")}),
+            true);
         expected.push_back({39, f});
     }
 
@@ -400,9 +403,9 @@ TEST_F(PlotWriter, EveryRecordKindDecodesWithTheExactSizesAndAgreesWithAnOutside
         f.set("y_max", 800).set("blob_size", static_cast<double>(png_bytes.size())).set("clipped", 1);
         f.set("clip.left", 1).set("clip.top", 2).set("clip.right", 3).set("clip.bottom", 4).set("border", 1);
         f.lt("border_type", 4, 5, 0x444444).set("stretch", 1).box(1, 700, 600, 900, 800);
-        w->write_raster_file(f.i("layer"), f.s("file_name"), f.d("x_min"), f.d("y_min"), f.d("x_max"), f.d("y_max"),
-                             f.b("clipped"), plot_clip_rect{1, 2, 3, 4}, f.b("border"), f.l("border_type"),
-                             f.b("stretch"), true);
+        w->write_raster_file(f.i("layer"), f.d("x_min"), f.d("y_min"), f.d("x_max"), f.d("y_max"),
+            raster_fields{.FileName = f.s("file_name"), .Clipped = f.b("clipped"), .ClippingRect = plot_clip_rect{1, 2,
+            3, 4}, .Border = f.b("border"), .BorderLineType = f.l("border_type"), .Stretch = f.b("stretch")}, true);
         expected.push_back({42, f});
     }
     {
@@ -411,8 +414,9 @@ TEST_F(PlotWriter, EveryRecordKindDecodesWithTheExactSizesAndAgreesWithAnOutside
         f.set("y_max", 4).set("blob_size", static_cast<double>(stream_image.size())).set("clipped", 0);
         f.set("clip.left", 0).set("clip.top", 0).set("clip.right", 0).set("clip.bottom", 0).set("border", 0);
         f.lt("border_type", 0, 1, 0).set("stretch", 0).box(1, 1, 2, 3, 4);
-        w->write_raster_stream(f.i("layer"), f.s("file_name"), f.d("x_min"), f.d("y_min"), f.d("x_max"), f.d("y_max"),
-                               false, plot_clip_rect{}, false, line_type(0, 1, 0), false, &stream_image, true);
+        w->write_raster_stream(f.i("layer"), f.d("x_min"), f.d("y_min"), f.d("x_max"), f.d("y_max"),
+            raster_fields{.FileName = f.s("file_name"), .Clipped = false, .ClippingRect = plot_clip_rect{},
+            .Border = false, .BorderLineType = line_type(0, 1, 0), .Stretch = false}, &stream_image, true);
         expected.push_back({42, f});
     }
 
@@ -474,11 +478,14 @@ TEST_F(PlotWriter, EveryRecordKindDecodesWithTheExactSizesAndAgreesWithAnOutside
         f.set("plot_major_horz", 1).set("plot_minor_horz", 0).set("plot_major_vert", 1).set("plot_minor_vert", 0);
         f.lt("minor_vert_type", 0, 1, 1).lt("major_vert_type", 1, 2, 2).lt("minor_horz_type", 2, 3, 3);
         f.lt("major_horz_type", 3, 4, 4).set("auto_intervals", 1).box(1, 0, 50, 100, 150);
-        w->write_grid(f.i("layer"), f.b("plot_major_horz"), f.d("x_min"), f.d("x_max"), f.d("y_min"), f.d("y_max"),
-                      f.d("minor_x_spacing"), f.d("major_x_spacing"), f.d("minor_y_spacing"), f.d("major_y_spacing"),
-                      f.b("plot_minor_horz"), f.b("plot_major_vert"), f.b("plot_minor_vert"), f.l("minor_vert_type"),
-                      f.l("major_vert_type"), f.l("minor_horz_type"), f.l("major_horz_type"),
-                      f.b("auto_intervals"), true);
+        w->write_grid(f.i("layer"), f.d("x_min"), f.d("x_max"), f.d("y_min"), f.d("y_max"),
+            grid_fields{.XMinorSpacing = f.d("minor_x_spacing"), .XMajorSpacing = f.d("major_x_spacing"),
+            .YMinorSpacing = f.d("minor_y_spacing"), .YMajorSpacing = f.d("major_y_spacing"),
+            .PlotMajorHorz = f.b("plot_major_horz"), .PlotMinorHorz = f.b("plot_minor_horz"),
+            .PlotMajorVert = f.b("plot_major_vert"), .PlotMinorVert = f.b("plot_minor_vert"),
+            .VertMinorLineType = f.l("minor_vert_type"), .VertMajorLineType = f.l("major_vert_type"),
+            .HorzMinorLineType = f.l("minor_horz_type"), .HorzMajorLineType = f.l("major_horz_type"),
+            .AutoIntervals = f.b("auto_intervals")}, true);
         expected.push_back({46, f});
     }
 
@@ -491,8 +498,9 @@ TEST_F(PlotWriter, EveryRecordKindDecodesWithTheExactSizesAndAgreesWithAnOutside
         f.set("layer", hidden).set("z_min", 1).set("z_max", 4).set("scheme", 2).set("contour_interval", 0.5);
         f.set("false_colour", 0x0000AA).set("true_colour", 0x00AA00).text("table_name", "/tmp/colours.clr");
         f.set("blob_size", 2 * 72).box(1, 0, 0, 10, 10);
-        w->write_color_fill(f.i("layer"), f.i("scheme"), f.d("z_min"), f.d("z_max"), f.d("contour_interval"),
-                            f.i("false_colour"), f.i("true_colour"), f.s("table_name"), true);
+        w->write_color_fill(f.i("layer"), colour_scale_fields{.ZMin = f.d("z_min"), .ZMax = f.d("z_max"),
+            .ColorScheme = f.i("scheme"), .ContourInterval = f.d("contour_interval"), .FalseColor = f.i("false_colour"),
+            .TrueColor = f.i("true_colour"), .TableName = f.s("table_name")}, true);
         expected.push_back({47, f});
     }
 
@@ -507,13 +515,17 @@ TEST_F(PlotWriter, EveryRecordKindDecodesWithTheExactSizesAndAgreesWithAnOutside
         f.text("table_name", "colours.tab").set("plot_rectangles", 1).lt("rectangle_type", 1, 1, 0x040404);
         f.set("plot_ticks", 1).lt("tick_type", 2, 1, 0x050505).set("manual_decimals", 1).set("decimals", 3);
         f.box(1, 300, 0, 350, 120);
-        w->write_color_legend(f.i("layer"), f.b("border"), f.d("x_min"), f.d("y_min"), f.d("x_max"), f.d("y_max"),
-                              f.l("border_type"), f.b("title_flag"), f.s("title"), f.d("title_width"),
-                              f.d("title_height"), f.d("cell_width"), f.d("cell_spacing"), f.d("left_margin"),
-                              f.d("centre_margin"), f.d("right_margin"), f.d("z_min"), f.d("z_max"), f.i("scheme"),
-                              f.d("contour_interval"), f.i("false_colour"), f.i("true_colour"), f.s("table_name"),
-                              f.b("plot_rectangles"), f.l("rectangle_type"), f.b("plot_ticks"), f.l("tick_type"),
-                              f.b("manual_decimals"), f.i("decimals"), true);
+        w->write_color_legend(legend_record<plot_color_legend_payload>(f.i("layer"), f.d("x_min"), f.d("y_min"), f.d("x_max"), f.d("y_max"), legend_frame{.PlotBorder = f.b("border"),
+            .BorderLtype = f.l("border_type"), .PlotTitle = f.b("title_flag"),
+            .Title = f.s("title")}, legend_fields{.TitleWidth = f.d("title_width"), .TitleHeight = f.d("title_height"),
+            .CellWidth = f.d("cell_width"), .CellSpacing = f.d("cell_spacing"), .LeftMargin = f.d("left_margin"),
+            .CenterMargin = f.d("centre_margin"),
+            .RightMargin = f.d("right_margin")}, colour_scale_fields{.ZMin = f.d("z_min"), .ZMax = f.d("z_max"),
+            .ColorScheme = f.i("scheme"), .ContourInterval = f.d("contour_interval"), .FalseColor = f.i("false_colour"),
+            .TrueColor = f.i("true_colour"),
+            .TableName = f.s("table_name")}, colour_legend_fields{.PlotRectangles = f.b("plot_rectangles"),
+            .RectangleLtype = f.l("rectangle_type"), .PlotTicks = f.b("plot_ticks"), .TickLtype = f.l("tick_type"),
+            .ManualDecimals = f.b("manual_decimals"), .Decimals = f.i("decimals")}), true);
         expected.push_back({48, f});
     }
 
@@ -795,11 +807,15 @@ TEST_F(PlotWriter, ListWritersNeedEnoughElementsAndEmptyTheListAfterwards)
     const TLineTypeRec t = line_type(0, 1, 0);
     w->write_polyfill(-1, t, polyfill_fields{.FillBackground = true, .BackgroundColour = 0, .Border = true,
                       .PatternFill = false, .PatternNumber = 0, .PatternLineType = t, .PatternSize = 1}, true);
-    w->write_pattern_legend(-1, true, 0, 0, 1, 1, true, t, false, "", false, 0, 0, 0, 0, 0, 0, 0, false, true);
+    w->write_pattern_legend(legend_record<plot_pattern_legend_payload>(-1, 0, 0, 1, 1, legend_frame{.PlotBorder = true,
+        .BorderLtype = t, .PlotTitle = false, .Title = ""}, legend_fields{.FillBG = true, .PlotPatterns = false,
+        .TitleWidth = 0, .TitleHeight = 0, .CellWidth = 0, .CellSpacing = 0, .LeftMargin = 0, .CenterMargin = 0,
+        .RightMargin = 0, .PlotDividers = false}), true);
     w->write_text_table(-1, 0, 0, 1, 1, text_table_fields{.PlotBorder = true, .BorderLtype = t, .PlotTitle = false,
         .Title = "", .TitleColor = 0, .PlotHorzDividers = false, .HorzDividerLtype = t, .PlotVertDividers = false,
         .VertDividerLtype = t, .LeftJustify = 0, .LeftColor = 0, .RightJustify = 0, .RightColor = 0}, true);
-    w->write_color_fill(-1, 2, 0, 1, 0.1, 0, 0, "", true);
+    w->write_color_fill(-1, colour_scale_fields{.ZMin = 0, .ZMax = 1, .ColorScheme = 2, .ContourInterval = 0.1,
+        .FalseColor = 0, .TrueColor = 0, .TableName = ""}, true);
     w->points.Add({1, 1});
     w->write_polyline(-1, t, polyline_fields{.Caption = "", .CaptionFontColour = 0, .CaptionFontSize = 1,
                       .CaptionOpaque = false, .CaptionBackground = 0, .CaptionSpacing = 0, .Z = 0, .Smoothing = 0,
@@ -927,19 +943,23 @@ TEST_F(PlotWriter, RastersFromFilesAndStreams)
     const uint64_t start = w->size();
     const TLineTypeRec t = line_type(0, 1, 0);
     try {
-        w->write_raster_file(-1, path("missing.png"), 0, 0, 1, 1, false, {}, false, t, false, true);
+        w->write_raster_file(-1, 0, 0, 1, 1, raster_fields{.FileName = path("missing.png"), .Clipped = false,
+            .ClippingRect = {}, .Border = false, .BorderLineType = t, .Stretch = false}, true);
         ADD_FAILURE() << "no error";
     } catch (const std::exception& e) {
         EXPECT_NE(std::string(e.what()).find(" - Attempting to load " + path("missing.png")), std::string::npos)
             << e.what();
     }
     test_env::write_file(path("empty.png"), "");
-    EXPECT_THROW(w->write_raster_file(-1, path("empty.png"), 0, 0, 1, 1, false, {}, false, t, false, true),
+    EXPECT_THROW(w->write_raster_file(-1, 0, 0, 1, 1, raster_fields{.FileName = path("empty.png"), .Clipped = false,
+        .ClippingRect = {}, .Border = false, .BorderLineType = t, .Stretch = false}, true),
                  std::exception);
-    w->write_raster_stream(-1, "none", 0, 0, 1, 1, false, {}, false, t, false, nullptr, true);
+    w->write_raster_stream(-1, 0, 0, 1, 1, raster_fields{.FileName = "none", .Clipped = false, .ClippingRect = {},
+        .Border = false, .BorderLineType = t, .Stretch = false}, nullptr, true);
     EXPECT_EQ(w->size(), start);
     const std::string empty;
-    w->write_raster_stream(-1, "empty", -3, -4, 5, 6, false, {}, false, t, false, &empty, true);
+    w->write_raster_stream(-1, -3, -4, 5, 6, raster_fields{.FileName = "empty", .Clipped = false, .ClippingRect = {},
+        .Border = false, .BorderLineType = t, .Stretch = false}, &empty, true);
     EXPECT_EQ(w->size(), start + 4 + 377) << "an empty stream is written with a blob of 0";
     EXPECT_EQ(w->raster_rec.blob_size, 0u);
     EXPECT_EQ(w->extents.x_min, -3);
