@@ -369,7 +369,7 @@ io_error g_object::append_plot_file(const std::string& other_file)
 {
     status_message("Appending " + other_file + " to " + file_name + " ...");
     g_object other(read_setting_string("TABLES", "PATTERN_TABLE"), read_setting_string("TABLES", "SYMBOL_TABLE"));
-    if (!other.open_plot(other_file)) return {};
+    if (io_error failure = other.open_plot(other_file)) return failure;
     const std::string_view image = other.image();
     const uint64_t from = other.position();
     std::string copied;

@@ -21,7 +21,8 @@ bool diagram_object::create(int mode, const std::string& name)
 {
     has_plot_ = false;
     if (mode == 0) {
-        has_plot_ = open_plot(name);
+        open_error_ = open_plot(name);
+        has_plot_ = !open_error_.failed();
     } else if (mode == 1) {
         std::string plot_file;
         if (name.find('.') != std::string::npos) plot_file = name;
@@ -59,7 +60,7 @@ io_error append_plot_file(const std::string& plot_file_a, const std::string& plo
 {
     status_message("Appending " + plot_file_b + " to " + plot_file_a + " ...");
     diagram_object diagram(0, plot_file_a);
-    if (!diagram.has_plot()) return {};
+    if (!diagram.has_plot()) return diagram.open_error();
     io_error failure = diagram.append_plot_file(plot_file_b);
     diagram.finish(true, false, 1.0);
     return failure;

@@ -54,6 +54,8 @@ public:
 
     // True when create started or opened a plot.
     bool has_plot() const { return has_plot_; }
+    // Why mode 0 opened no plot (empty when it did).
+    const io_error& open_error() const { return open_error_; }
 
 protected:
     // Opens the libraries only; for descendants whose constructors run
@@ -62,6 +64,7 @@ protected:
 
 private:
     bool has_plot_ = false;
+    io_error open_error_;
 };
 
 // Adds the map border (MAP_BORDER and BORDER options) to a plot file.

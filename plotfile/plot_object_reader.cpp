@@ -37,7 +37,7 @@ io_error TVskReader::Read()
     status_message("Scaling Graphic ...");
     status_message("File = " + file_name);
     status_progress(0);
-    if (!open_plot(file_name)) return {};
+    if (io_error failure = open_plot(file_name)) return failure;
     if (abort_requested) return {};
     double shown = 0;
     const double total = static_cast<double>(size());

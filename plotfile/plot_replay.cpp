@@ -4,19 +4,18 @@
 #include <string>
 
 #include "core/globals.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/status.h"
 #include "plotfile/plot_format.h"
 #include "plotfile/plot_writer.h"
 
-void g_primal_object::replay()
+io_error g_primal_object::replay()
 {
     status_message("Scaling Graphic ...");
     status_message("File = " + file_name);
     status_progress(0);
-    if (!open_plot(file_name)) return;
-    if (abort_requested) return;
+    if (io_error failure = open_plot(file_name)) return failure;
+    if (abort_requested) return {};
 
     double reported = 0;
     plot_record_view record;
@@ -24,10 +23,7 @@ void g_primal_object::replay()
     for (;;) {
         const plot_read_result r = read_plot_record(*this, record, error);
         if (r == plot_read_result::end) break;
-        if (r == plot_read_result::damaged) {
-            message_box(dialog_kind::error, error);
-            break;
-        }
+        if (r == plot_read_result::damaged) return {io_error_code::bad_format, error};
         replay_record(record);
         // Asked before the progress is shown: showing it puts the status
         // line back into its running state.
@@ -39,6 +35,7 @@ void g_primal_object::replay()
         }
         if (aborted || at_end()) break;
     }
+    return {};
 }
 
 void g_primal_object::replay_record(const plot_record_view& record)

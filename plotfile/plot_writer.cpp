@@ -156,17 +156,16 @@ void g_primal_object::begin_plot(const std::string& plot_file)
     table_rows.Clear();
 }
 
-bool g_primal_object::open_plot(const std::string& plot_file)
+io_error g_primal_object::open_plot(const std::string& plot_file)
 {
     file_name = plot_file;
     load();
     const bool started = keep_extents ? skip_plot_signature(*this) : read_plot_start(*this, extents);
     if (!started) {
         seek(size());
-        show_error_screen(plot_not_valid_error, file_name);
-        return false;
+        return {io_error_code::bad_format, error_screen_text(plot_not_valid_error, file_name)};
     }
-    return true;
+    return {};
 }
 
 void g_primal_object::update_extents_record()

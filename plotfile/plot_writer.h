@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "core/io_error.h"
 #include "core/style_records.h"
 #include "plotfile/colour_fill.h"
 #include "plotfile/library_records.h"
@@ -74,11 +75,12 @@ public:
     virtual void begin_plot(const std::string& file_name);
     // Loads the whole file, passes the signature record and, unless
     // keep_extents is set, requires the extents record and reads it into
-    // extents. False after showing error 1033 when the extents record is
-    // missing or cut short (the caller then reads nothing). The position
-    // is left after the extents record, or after the signature record with
-    // keep_extents. A file that cannot be read raises std::runtime_error.
-    virtual bool open_plot(const std::string& file_name);
+    // extents. When the extents record is missing or cut short the error
+    // is the text of error 1033 naming the file, and the position is at
+    // the end (the caller then reads nothing). The position is left after
+    // the extents record, or after the signature record with keep_extents.
+    // A file that cannot be read raises std::runtime_error.
+    virtual io_error open_plot(const std::string& file_name);
     // Writes the extents block over the stored extents record and moves
     // to the end of the stream.
     void update_extents_record();
@@ -87,12 +89,13 @@ public:
 
     // Replays the plot named by file_name (the file is not changed).
     // Nothing is replayed when abort_requested is set or when the file is
-    // not a plot (error 1033); a record that runs past the end of the
-    // file is reported and ends the replay; a record of a type the format
-    // does not know is named on the status line and passed over. The
-    // replay stops after the record during which status_aborted() became
-    // true. A file that cannot be read raises std::runtime_error.
-    virtual void replay();
+    // not a plot (open_plot's error is returned); a record that runs past
+    // the end of the file ends the replay with an error naming the file
+    // and the record's offset; a record of a type the format does not know
+    // is named on the status line and passed over. The replay stops after
+    // the record during which status_aborted() became true. A file that
+    // cannot be read raises std::runtime_error.
+    virtual io_error replay();
 
     // Sinks: a record's fields without the box tail, the kind's fields
     // struct where it has one.

@@ -295,7 +295,7 @@ TEST_F(CompoundReplay, AnAppendedPlotReplaysAfterThePlotItJoins)
     // The extents reach over both plots.
     g_primal_object reader(plotfile_test::system_folder() + "ov_pat.pat",
                            plotfile_test::system_folder() + "ov_sym.sym");
-    ASSERT_TRUE(reader.open_plot(a));
+    ASSERT_FALSE(reader.open_plot(a).failed());
     EXPECT_DOUBLE_EQ(reader.extents.x_min, 0);
     EXPECT_DOUBLE_EQ(reader.extents.y_min, 0);
     EXPECT_GE(reader.extents.x_max, 55);

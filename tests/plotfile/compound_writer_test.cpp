@@ -1258,15 +1258,15 @@ TEST_F(compound_fixture, AppendingCopiesTheOtherRecordsAndWidensTheExtents)
     EXPECT_EQ(decoded["size"].toInt(), static_cast<int>(mine.size()));
 }
 
-TEST_F(compound_fixture, AppendingANonPlotShowsError1033AndChangesNothing)
+TEST_F(compound_fixture, AppendingANonPlotGivesError1033AndChangesNothing)
 {
     test_env::write_file(folder + "not_a_plot.vs6", std::string(40, 'x'));
     draw_extent(0, 0, 100, 100);
-    w->append_plot_file(folder + "not_a_plot.vs6");
+    const io_error failure = w->append_plot_file(folder + "not_a_plot.vs6");
     EXPECT_EQ(finish_and_read().records.size(), 2u);
-    ASSERT_EQ(recorder->messages.size(), 1u);
-    EXPECT_NE(recorder->messages[0].second.find("Not A Valid Plot File"), std::string::npos);
-    recorder->messages.clear();
+    EXPECT_EQ(failure.code, io_error_code::bad_format);
+    EXPECT_NE(failure.text.find("Not A Valid Plot File"), std::string::npos);
+    EXPECT_TRUE(recorder->messages.empty()) << "the caller shows the error";
 }
 
 } // namespace

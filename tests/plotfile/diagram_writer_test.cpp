@@ -194,7 +194,7 @@ TEST_F(diagram_fixture, ModeZeroLeavesTheFileAloneUnlessFinished)
     EXPECT_DOUBLE_EQ(after.extents.y_max, 60);
 }
 
-TEST_F(diagram_fixture, ModeZeroOnAFileWithoutExtentsShowsError1033)
+TEST_F(diagram_fixture, ModeZeroOnAFileWithoutExtentsGivesError1033)
 {
     // A signature record followed by a line record where the extents
     // record belongs.
@@ -204,13 +204,16 @@ TEST_F(diagram_fixture, ModeZeroOnAFileWithoutExtentsShowsError1033)
     {
         diagram_object d(0, folder + "bad.vs6");
         EXPECT_FALSE(d.has_plot());
+        EXPECT_EQ(d.open_error().code, io_error_code::bad_format);
+        EXPECT_NE(d.open_error().text.find("Not A Valid Plot File"), std::string::npos);
         d.write_line(0, default_line_type, 0, 0, 5, 5, true);
         d.finish(true, false, 1.0);
     }
     EXPECT_EQ(test_env::read_file(folder + "bad.vs6"), bytes);
-    ASSERT_EQ(recorder->messages.size(), 1u);
-    EXPECT_NE(recorder->messages[0].second.find("Not A Valid Plot File"), std::string::npos);
-    recorder->messages.clear();
+    EXPECT_TRUE(recorder->messages.empty()) << "the caller shows the error";
+    // The free append hands the error on.
+    const io_error failure = append_plot_file(folder + "bad.vs6", folder + "good.vs6");
+    EXPECT_EQ(failure.code, io_error_code::bad_format);
     EXPECT_THROW(diagram_object(0, folder + "missing.vs6"), std::runtime_error);
 }
 

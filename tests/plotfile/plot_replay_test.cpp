@@ -59,12 +59,12 @@ struct ReplayTest : ::testing::Test {
     void TearDown() override { test_env::reset_services(); }
     std::string path(const std::string& name) const { return folder + name; }
 
-    // Replays the file through the recording sink.
-    void replay(const std::string& file)
+    // Replays the file through the recording sink; its error.
+    io_error replay(const std::string& file)
     {
         sink.events.clear();
         sink.file_name = file;
-        sink.replay();
+        return sink.replay();
     }
     // The primitives after the "Default" layer of a one-record plot.
     std::vector<event> drawn() const
@@ -194,15 +194,15 @@ TEST_F(ReplayTest, NothingIsReplayedWhenAbortWasRequestedOrTheFileIsNoPlot)
     // A signature without the extents record: error 1033, nothing drawn.
     test_env::write_file(path("no_extents.vs6"), std::string("\0\0\x08\0OV32F\0\0\0\x90\x01\0\0", 16));
     message_scope messages;
-    replay(path("no_extents.vs6"));
+    const io_error failure = replay(path("no_extents.vs6"));
     EXPECT_TRUE(sink.events.empty());
-    ASSERT_FALSE(messages.messages.empty());
-    EXPECT_NE(messages.messages[0].second.find("Not A Valid Plot File"), std::string::npos)
-        << messages.messages[0].second;
+    EXPECT_TRUE(messages.messages.empty()) << "the caller shows the error";
+    EXPECT_EQ(failure.code, io_error_code::bad_format);
+    EXPECT_NE(failure.text.find("Not A Valid Plot File"), std::string::npos) << failure.text;
 }
 
 // A record of a type the format does not know is named and passed over;
-// a record that runs past the end is reported and ends the replay.
+// a record that runs past the end ends the replay with an error.
 TEST_F(ReplayTest, UnknownRecordsArePassedOverAndDamagedOnesEndTheReplay)
 {
     w->begin_plot(path("odd.vs6"));
@@ -223,10 +223,11 @@ TEST_F(ReplayTest, UnknownRecordsArePassedOverAndDamagedOnesEndTheReplay)
     bytes.resize(bytes.size() - 10);
     test_env::write_file(path("cut.vs6"), bytes);
     message_scope messages;
-    replay(path("cut.vs6"));
+    const io_error failure = replay(path("cut.vs6"));
     EXPECT_EQ(sink.of("line").size(), 1u);
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_NE(messages.messages[0].second.find("cut.vs6"), std::string::npos) << messages.messages[0].second;
+    EXPECT_TRUE(messages.messages.empty()) << "the caller shows the error";
+    EXPECT_EQ(failure.code, io_error_code::bad_format);
+    EXPECT_NE(failure.text.find("cut.vs6"), std::string::npos) << failure.text;
 }
 
 TEST_F(ReplayTest, AnAbortDuringTheReplayStopsAfterTheCurrentRecord)

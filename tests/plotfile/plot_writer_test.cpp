@@ -974,7 +974,7 @@ TEST_F(PlotWriter, OpenedPlotsAreAppendedToAndTheirExtentsRewritten)
     w->finish();
 
     g_primal_object again(plotfile_test::system_folder() + "ov_pat.pat", plotfile_test::system_folder() + "ov_sym.sym");
-    ASSERT_TRUE(again.open_plot(path("append.vs6")));
+    ASSERT_FALSE(again.open_plot(path("append.vs6")).failed());
     EXPECT_EQ(again.extents.x_max, 10);
     EXPECT_EQ(again.position(), 68u);
     again.update_extents_record();
@@ -1006,12 +1006,12 @@ TEST_F(PlotWriter, OpeningAFileWithoutExtentsShowsError1033)
         SCOPED_TRACE(r.what);
         message_scope messages;
         test_env::write_file(path("bad.vs6"), r.bytes);
-        EXPECT_FALSE(w->open_plot(path("bad.vs6")));
+        const io_error failure = w->open_plot(path("bad.vs6"));
+        EXPECT_EQ(failure.code, io_error_code::bad_format);
         EXPECT_TRUE(w->at_end()) << "the caller reads nothing further";
-        ASSERT_EQ(messages.messages.size(), 1u);
-        EXPECT_NE(messages.messages[0].second.find("Not A Valid Plot File"), std::string::npos)
-            << messages.messages[0].second;
-        EXPECT_NE(messages.messages[0].second.find(path("bad.vs6")), std::string::npos);
+        EXPECT_TRUE(messages.messages.empty()) << "the caller shows the error";
+        EXPECT_NE(failure.text.find("Not A Valid Plot File"), std::string::npos) << failure.text;
+        EXPECT_NE(failure.text.find(path("bad.vs6")), std::string::npos);
         EXPECT_EQ(test_env::read_file(path("bad.vs6")), r.bytes) << "the file is not changed";
     }
     EXPECT_THROW(w->open_plot(path("missing.vs6")), std::runtime_error);
@@ -1023,7 +1023,7 @@ TEST_F(PlotWriter, KeepingTheExtentsStopsAfterTheSignature)
     w->finish();
     w->keep_extents = true;
     w->extents.x_min = 42;
-    ASSERT_TRUE(w->open_plot(path("keep.vs6")));
+    ASSERT_FALSE(w->open_plot(path("keep.vs6")).failed());
     EXPECT_EQ(w->position(), 12u);
     EXPECT_EQ(w->extents.x_min, 42);
 }
