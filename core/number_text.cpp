@@ -446,6 +446,31 @@ int32_t real_to_int_checked(double value)
 // ---------------------------------------------------------------------------
 // Formatting
 
+std::string format_long_real(long double value)
+{
+    constexpr std::size_t width = 23;
+    if (!std::isfinite(value)) {
+        const std::string word = std::isnan(value) ? "NAN" : value > 0 ? "INF" : "-INF";
+        return std::string(width - word.size(), ' ') + word;
+    }
+    // to_chars gives the correctly rounded digits without the C library's
+    // locale: "d.ddddddddddddddde+XX".
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+    const std::string_view digits(buf, static_cast<std::size_t>(r.ptr - buf));
+    const std::size_t e = digits.find('e');
+    std::string text;
+    text.reserve(width);
+    text += std::signbit(value) ? '-' : ' ';
+    text.append(digits.substr(0, e));
+    text += 'E';
+    text += digits[e + 1];
+    const std::string_view exponent = digits.substr(e + 2);
+    text.append(exponent.size() < 4 ? 4 - exponent.size() : 0, '0');
+    text.append(exponent);
+    return text;
+}
+
 std::string format_real(int decimals, double value)
 {
     if (decimals < 0) decimals = 0;

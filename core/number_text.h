@@ -46,6 +46,12 @@ int32_t real_to_int_checked(double value);
 
 // Formatting
 std::string format_real(int decimals, double value);
+// The long real form of the model files, 23 characters whatever the
+// locale: a blank or "-", one digit, ".", fourteen digits, "E", the
+// exponent's sign and four exponent digits (" 1.00000000000000E+0002"),
+// the value rounded to 15 significant digits. Not-finite values give
+// "NAN", "INF" or "-INF" right-aligned in the 23 characters.
+std::string format_long_real(long double value);
 std::string int_to_text(int64_t value);
 std::string int_to_text_grouped(int64_t value);
 int decimals_for_range(double a, double b);

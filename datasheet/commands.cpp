@@ -9,6 +9,7 @@
 #include "commands/dispatcher.h"
 #include "core/project_dimensions.h"
 #include "datasheet/routine_ids.h"
+#include "datasheet/utilities_datasheet.h"
 #include "diagramprograms/routine_ids.h"
 #include "diagrams/routine_ids.h"
 #include "gridtools/routine_ids.h"
@@ -256,6 +257,7 @@ bool branch_tobin2gu(const command_call& c)
 
 void register_datasheet_commands()
 {
+    register_utilities_datasheet_routines();
     register_command_routines({
         {"ARROW_MAP", grid_command(R::e3_object::arrow_map)},
         {"ASCII2ATD", grid_command(R::import_ascii_to_datasheet)},

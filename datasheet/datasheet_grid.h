@@ -6,6 +6,12 @@
 #include <string>
 #include <vector>
 
+// The selected block of data cells, inclusive.
+struct grid_selection {
+    int Left = 1, Top = 1, Right = 1, Bottom = 1;
+    friend bool operator==(const grid_selection&, const grid_selection&) = default;
+};
+
 class datasheet_grid {
 public:
     datasheet_grid() = default;
@@ -23,6 +29,7 @@ public:
     void SetColWidth(int col, int width);
 
     int Tag = 0;
+    grid_selection Selection;
 
 private:
     int col_count_ = 0;

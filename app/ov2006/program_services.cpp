@@ -34,6 +34,7 @@
 #include "datasheet/datasheet_grid.h"
 #include "datasheet/ui/utilities_frame.h"
 #include "datasheet/ui/wex_frame.h"
+#include "gridding/ui/grid_size_dialog.h"
 #include "plotfile/compound_writer.h"
 #include "plotfile/pattern_library.h"
 #include "plotfile/plot_services.h"
@@ -123,6 +124,7 @@ program_services::program_services()
     pickers.symbol = &show_symbol_dialog;
     register_plot_object_dialogs();
     register_wex_text_rows_sheet();
+    register_grid_size_dialog();
     bind_main_window_commands();
     wire_command_file_processor();
     value_box_painters& painters = commands_ui_hooks().painters;
@@ -167,6 +169,7 @@ program_services::~program_services()
     commands_ui_hooks() = {};
     plot_hooks() = {};
     plotfile_ui_hooks() = {};
+    gridding_hooks() = {};
     core_services& core = core_hooks();
     core.global_variables = nullptr;
     core.write_global_variables = nullptr;

@@ -7,6 +7,7 @@
 
 #include "core/message_box.h"
 #include "core/number_text.h"
+#include "datasheet/utilities_datasheet.h"
 
 // Shows the data cells of a datasheet grid; row 0 and column 0 of the
 // grid are the view's headers.
@@ -45,10 +46,13 @@ TQU::TQU(QWidget* parent) : QWidget(parent)
     view_->setObjectName("Grid");
     view_->setModel(model_);
     layout->addWidget(view_);
+    // The commands reach this frame's sheet while it lives.
+    attach_utilities_datasheet(&Grid, &column_kinds);
 }
 
 TQU::~TQU()
 {
+    if (&utilities_datasheet() == &Grid) attach_utilities_datasheet(nullptr, nullptr);
     view_->setModel(nullptr);
     delete model_;
 }

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "core/ui/hosted_frames.h"
+#include "commands/program_routines.h"
 #include "datasheet/datasheet_grid.h"
 
 class QTableView;
@@ -26,6 +27,8 @@ public:
     void clear_rows();
 
     datasheet_grid Grid;
+    // One kind per column (datasheet/utilities_datasheet.h).
+    datasheet_column_kinds column_kinds{};
 
 private:
     QTableView* view_ = nullptr;

@@ -1,0 +1,52 @@
+#include "datasheet/ui/insert_rows_dialog.h"
+
+#include <QApplication>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "widgets/editor_platform.h"
+
+TInsertRowsForm::TInsertRowsForm(const datasheet_grid& grid, QWidget* parent) : QDialog(parent), form_(grid)
+{
+    setWindowTitle("Insert Row(s) ...");
+    auto* layout = new QVBoxLayout(this);
+    auto* fields = new QFormLayout;
+    RowNumber = new QLineEdit(QString::fromStdString(form_.RowNumber), this);
+    RowNumber->setObjectName("RowNumber");
+    Insertions = new QLineEdit(QString::fromStdString(form_.Insertions), this);
+    Insertions->setObjectName("Insertions");
+    fields->addRow("Insert blank row(s) above row #:", RowNumber);
+    fields->addRow("Number of blank rows to be inserted:", Insertions);
+    layout->addLayout(fields);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* ok = new QPushButton("&Ok", this);
+    ok->setObjectName("OkButton");
+    ok->setDefault(true);
+    auto* cancel = new QPushButton("&Cancel", this);
+    cancel->setObjectName("CancelButton");
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+insert_rows_form TInsertRowsForm::values() const
+{
+    insert_rows_form f = form_;
+    f.RowNumber = RowNumber->text().toStdString();
+    f.Insertions = Insertions->text().toStdString();
+    return f;
+}
+
+bool show_insert_rows_dialog(const datasheet_grid& grid, int& first_row, int& row_count)
+{
+    TInsertRowsForm form(grid, QApplication::activeWindow());
+    const bool ok = run_modal_form(form) == QDialog::Accepted;
+    form.values().result(grid, first_row, row_count);
+    return ok;
+}

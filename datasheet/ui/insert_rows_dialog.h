@@ -1,0 +1,25 @@
+#pragma once
+// "Insert Row(s) ...": where blank rows go in a datasheet grid and how
+// many, a thin view over insert_rows_form (datasheet/utilities_datasheet.h).
+#include <QDialog>
+
+#include "datasheet/utilities_datasheet.h"
+
+class QLineEdit;
+
+class TInsertRowsForm : public QDialog {
+public:
+    TInsertRowsForm(const datasheet_grid& grid, QWidget* parent = nullptr);
+    // The texts of the two edits.
+    insert_rows_form values() const;
+
+    QLineEdit* RowNumber;
+    QLineEdit* Insertions;
+
+private:
+    insert_rows_form form_;
+};
+
+// Shows the dialog with the selection's top row and height; true on OK
+// with the first row (kept within 1 to RowCount - 1) and the row count.
+bool show_insert_rows_dialog(const datasheet_grid& grid, int& first_row, int& row_count);

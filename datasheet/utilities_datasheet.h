@@ -1,0 +1,55 @@
+#pragma once
+// The utilities datasheet as the commands reach it, and the routines of
+// other subsystems that grow, lay out and select a datasheet grid.
+//
+// The utilities frame attaches its grid and column kinds while it lives;
+// without a frame (command-file runs without a window, tests) the run
+// keeps a grid and kinds of its own, so datasheet commands always have a
+// sheet to work on.
+#include <string>
+
+#include "commands/program_routines.h"
+#include "datasheet/datasheet_grid.h"
+
+datasheet_grid& utilities_datasheet();
+datasheet_column_kinds& utilities_column_kinds();
+// The frame's grid and kinds (both null: the run's own again).
+void attach_utilities_datasheet(datasheet_grid* grid, datasheet_column_kinds* kinds);
+
+// The kinds of columns 1 to 101 from datasheet_column_type_letters
+// (P 4, S 5, C 6, L 7, F 8, H 9, D 11, any other letter 3); column 0 is 3.
+void decode_column_types(datasheet_column_kinds& kinds);
+
+// Adds 1000 rows, renumbers column 0 (grouped digits), posts "Number of
+// rows increased to " and the new row count, and marks the sheet modified.
+void grow_datasheet_rows(datasheet_grid& grid);
+
+// Asks to save a modified sheet ("Do you want to save the modified
+// data?", Yes, No, Cancel), then gives every column 1 to ColCount-1 an
+// empty title, the letter T and the width 60, sets the named layout's own
+// columns ("GENERIC", "MOVIE", "NEIC", "POLYPRO", "SURVEY", "SEG1"; names
+// compared exactly), empties every data cell, decodes the column kinds of
+// the utilities datasheet, marks the sheet modified and unnamed. False
+// when the question is cancelled, or answered Yes while this build cannot
+// save datasheets (the sheet is then kept as it is).
+bool setup_datasheet_layout(datasheet_grid& grid, const std::string& layout);
+
+// Selections: columns 1 to the last and rows 1 to the last; one column's
+// rows 1 to the last (column 0: all cells); one row's columns 1 to the last.
+void select_all_grid_cells(datasheet_grid& grid);
+void select_grid_column(datasheet_grid& grid, int column);
+void select_grid_row(datasheet_grid& grid, int row);
+
+// The state of the "Insert Row(s) ..." dialog: the row above which blank
+// rows go and their number, as texts, filled from the grid's selection.
+struct insert_rows_form {
+    explicit insert_rows_form(const datasheet_grid& grid);
+    // The two texts read (str_to_int_def, default 0), the row kept within
+    // 1 to RowCount - 1.
+    void result(const datasheet_grid& grid, int& first_row, int& row_count) const;
+    std::string RowNumber;
+    std::string Insertions;
+};
+
+// Registers TQU.Grid, TQU.column_kinds and setup_datasheet_layout.
+void register_utilities_datasheet_routines();

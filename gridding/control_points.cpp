@@ -1,0 +1,298 @@
+#include "gridding/control_points.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <new>
+#include <sstream>
+
+#include "core/error_report.h"
+#include "core/message_box.h"
+#include "core/number_text.h"
+#include "core/project_dimensions.h"
+#include "core/services.h"
+#include "core/settings_store.h"
+#include "core/status.h"
+#include "gridding/grid_dimensions.h"
+#include "gridding/grid_object.h"
+#include "platform/text_encoding.h"
+
+std::vector<xyz_point> control_points;
+
+namespace {
+
+const char* const no_points_text =
+    "Not enough readable data has been found.\rThis program requires at least 1 point.";
+
+// The hourglass while points are read.
+class busy_cursor {
+public:
+    busy_cursor()
+    {
+        if (core_hooks().busy) core_hooks().busy(true);
+    }
+    ~busy_cursor()
+    {
+        if (core_hooks().busy) core_hooks().busy(false);
+    }
+    busy_cursor(const busy_cursor&) = delete;
+    busy_cursor& operator=(const busy_cursor&) = delete;
+};
+
+io_error no_points()
+{
+    status_done();
+    return {io_error_code::bad_format, no_points_text};
+}
+
+// The fields of a line split at runs of blanks, blanks at both ends
+// stripped.
+std::vector<std::string> blank_fields(const std::string& line, std::size_t wanted)
+{
+    std::vector<std::string> fields;
+    std::size_t i = 0;
+    while (fields.size() < wanted) {
+        while (i < line.size() && line[i] == ' ') ++i;
+        if (i >= line.size()) break;
+        const std::size_t end = std::min(line.find(' ', i), line.size());
+        fields.push_back(line.substr(i, end - i));
+        i = end;
+    }
+    return fields;
+}
+
+std::vector<std::string> tab_fields(const std::string& line)
+{
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    bool end_of_line = false, end_of_file = false;
+    while (!end_of_line) {
+        std::string field;
+        read_tab_field(in, field, end_of_line, end_of_file);
+        fields.push_back(std::move(field));
+    }
+    return fields;
+}
+
+bool coordinate_field(const std::vector<std::string>& fields, int column, double& value)
+{
+    if (column < 1 || static_cast<std::size_t>(column) > fields.size()) return false;
+    int status = 0;
+    parse_coordinate(fields[column - 1], value, status);
+    return status == 0;
+}
+
+} // namespace
+
+io_error extract_datasheet_points(int x_column, int y_column, int z_column, point_extents& extents)
+{
+    const auto& sheet = core_hooks().project_dimensions.datasheet;
+    return extract_datasheet_points(sheet ? sheet() : datasheet_cells{}, x_column, y_column, z_column, extents);
+}
+
+io_error extract_datasheet_points(const datasheet_cells& sheet, int x_column, int y_column, int z_column,
+                                  point_extents& extents)
+{
+    status_message("Extracting data from spreadsheet into memory stream ...");
+    busy_cursor busy;
+    extents = {};
+    control_points.clear();
+    const bool with_z = z_column != -1;
+    const auto read_row = [&](int row, xyz_point& p) {
+        if (!sheet.cell) return false;
+        if (!parse_coordinate_text(sheet.cell(x_column, row), p.x)) return false;
+        if (!parse_coordinate_text(sheet.cell(y_column, row), p.y)) return false;
+        return !with_z || parse_coordinate_text(sheet.cell(z_column, row), p.z);
+    };
+    status_message("Counting xyz points ...");
+    std::size_t count = 0;
+    xyz_point p;
+    for (int row = 1; row < sheet.row_count; ++row)
+        if (read_row(row, p)) ++count;
+    if (count == 0) return no_points();
+    status_message("Reading xyz points ...");
+    control_points.reserve(count);
+    for (int row = 1; row < sheet.row_count; ++row) {
+        p = {};
+        if (!read_row(row, p)) continue;
+        control_points.push_back(p);
+        update_min_max(extents.xmin, extents.xmax, p.x);
+        update_min_max(extents.ymin, extents.ymax, p.y);
+        if (with_z) update_min_max(extents.zmin, extents.zmax, p.z);
+    }
+    return {};
+}
+
+io_error extract_ascii_points(const std::string& file_name, int x_column, int y_column, int z_column,
+                              int delimiter_kind, point_extents& extents)
+{
+    status_message("Extracting data from " + file_name + " into memory stream ...");
+    busy_cursor busy;
+    extents = {};
+    control_points.clear();
+    const bool blanks = delimiter_kind == 2;
+    const std::size_t wanted = static_cast<std::size_t>(std::max({x_column, y_column, z_column, 0}));
+    const auto read_line_point = [&](const std::string& line, xyz_point& p) {
+        const std::vector<std::string> fields = blanks ? blank_fields(line, wanted) : tab_fields(line);
+        return coordinate_field(fields, x_column, p.x) && coordinate_field(fields, y_column, p.y) &&
+               coordinate_field(fields, z_column, p.z);
+    };
+    // Two passes: the first counts and takes the ranges, the second stores.
+    std::size_t counted = 0;
+    const auto pass = [&](bool store) -> io_error {
+        std::ifstream in(file_name, std::ios::binary);
+        if (!in) {
+            status_done();
+            return {io_error_code::cannot_open, "Cannot open file \"" + file_name + "\"."};
+        }
+        std::string line;
+        std::size_t count = 0;
+        xyz_point p;
+        while (read_text_line(in, line)) {
+            if (!read_line_point(line, p)) continue;
+            ++count;
+            if (store) {
+                control_points.push_back(p);
+            } else {
+                update_min_max(extents.xmin, extents.xmax, p.x);
+                update_min_max(extents.ymin, extents.ymax, p.y);
+                update_min_max(extents.zmin, extents.zmax, p.z);
+            }
+        }
+        if (in.bad()) {
+            control_points.clear();
+            status_done();
+            return {io_error_code::cannot_read, "Cannot read file \"" + file_name + "\"."};
+        }
+        if (!store) {
+            counted = count;
+            control_points.reserve(count);
+        }
+        return {};
+    };
+    status_message("Scanning Points ...");
+    if (io_error e = pass(false)) return e;
+    if (counted == 0) return no_points();
+    status_message("Saving Points ...");
+    if (io_error e = pass(true)) return e;
+    if (control_points.empty()) return no_points();
+    return {};
+}
+
+double average_minimum_point_distance(bool* aborted)
+{
+    status_message("Computing average minimum distance between control points ...");
+    const std::size_t n = control_points.size();
+    if (aborted) *aborted = false;
+    if (n < 2) return 0.0;
+    std::vector<xy_point> points(n);
+    for (std::size_t i = 0; i < n; ++i) points[i] = {control_points[i].x, control_points[i].y};
+    const average_distance_result r = average_minimum_distance(points, coincident_rule::count_as_zero);
+    if (aborted) *aborted = r.aborted;
+    return r.sum / static_cast<double>(n);
+}
+
+bool decluster_points()
+{
+    if (!read_setting_boolean("DECLUSTER", "DECLUSTER")) return true;
+    const int resolution = read_setting_integer("DECLUSTER", "RESOLUTION");
+    const bool show_statistics = read_setting_boolean("DECLUSTER", "SHOW_STATS");
+    grid_object grid;
+    return grid.decluster(resolution, show_statistics);
+}
+
+bool grid_object::decluster(int32_t resolution, bool show_statistics)
+{
+    status_message("Deduping/Declustering ...");
+    const std::size_t n = control_points.size();
+    status_message("Original population = " + int_to_text_grouped(int64_t(n)));
+    if (n == 0) return true;
+    if (resolution < 1) {
+        message_box(dialog_kind::error, "DECLUSTER RESOLUTION is " + int_to_text(resolution) +
+                                            "; declustering needs a resolution of at least 1.");
+        return false;
+    }
+    point_extents e;
+    for (const xyz_point& p : control_points) {
+        update_min_max(e.xmin, e.xmax, p.x);
+        update_min_max(e.ymin, e.ymax, p.y);
+        update_min_max(e.zmin, e.zmax, p.z);
+    }
+    const double sx = std::fabs(e.xmax - e.xmin) / resolution;
+    const double sy = std::fabs(e.ymax - e.ymin) / resolution;
+    const auto refuse_cells = [&](const char* axis) {
+        message_box(dialog_kind::error, std::string("The control points give no declustering cell along ") + axis +
+                                            " (their " + axis + " values all agree, or are not numbers), so "
+                                            "DECLUSTER RESOLUTION " + int_to_text(resolution) +
+                                            " cannot be used; the points are left as they are.");
+        return false;
+    };
+    if (!(sx > 0) || !std::isfinite(sx)) return refuse_cells("x");
+    if (!(sy > 0) || !std::isfinite(sy)) return refuse_cells("y");
+
+    // The lattice: from the minima, one spacing at a time until the maxima
+    // are reached (resolution + 1 nodes, or + 2 when the sum falls short).
+    grid_dimensions dims;
+    dims.xmin = dims.xmax = e.xmin;
+    dims.ymin = dims.ymax = e.ymin;
+    dims.xspacing = sx;
+    dims.yspacing = sy;
+    dims.ncols = dims.nrows = 1;
+    const int64_t most = int64_t(resolution) + 2;
+    while (dims.xmax < e.xmax && dims.ncols <= most) {
+        dims.xmax += sx;
+        ++dims.ncols;
+    }
+    while (dims.ymax < e.ymax && dims.nrows <= most) {
+        dims.ymax += sy;
+        ++dims.nrows;
+    }
+    if (dims.ncols > most || dims.nrows > most) return refuse_cells(dims.ncols > most ? "x" : "y");
+
+    const grid_dimensions saved = gridding_dimensions;
+    gridding_dimensions = dims;
+    try {
+        set_dimensions(dims);
+    } catch (const std::exception& ex) {
+        gridding_dimensions = saved;
+        message_box(dialog_kind::error, ex.what());
+        return false;
+    }
+    initialize(NULL_NODE);
+
+    status_message("Snapping points to grid ...");
+    for (const xyz_point& p : control_points) {
+        const int32_t i = column_of_x(p.x);
+        const int32_t j = row_of_y(p.y);
+        if (i < 0 || i >= ncols || j < 0 || j >= nrows) continue;
+        const double node = get_node(i, j);
+        set_node(i, j, node < -1e26 ? p.z : (node + p.z) / 2);
+    }
+    status_message("Counting used nodes ...");
+    std::size_t used = 0;
+    for (const auto& column : nodes)
+        for (double v : column)
+            if (v > -1e26) ++used;
+    status_message("Loading grid nodes into point array ...");
+    try {
+        std::vector<xyz_point> thinned;
+        thinned.reserve(used);
+        for (int32_t i = 0; i < ncols; ++i)
+            for (int32_t j = 0; j < nrows; ++j)
+                if (nodes[i][j] > -1e26) thinned.push_back({x_of_column(i), y_of_row(j), nodes[i][j]});
+        control_points = std::move(thinned);
+    } catch (const std::bad_alloc&) {
+        gridding_dimensions = saved;
+        message_box(dialog_kind::error, "SetLength error.");
+        return false;
+    }
+    if (show_statistics) {
+        status_done();
+        const int64_t m = int64_t(used);
+        show_error_screen(-1, "Declustering Results:\rOriginal Population = " + int_to_text_grouped(int64_t(n)) +
+                                  ".\rPopulation After Deduping/Declustering = " + int_to_text_grouped(m) +
+                                  ".\rPopulation Difference = " + int_to_text_grouped(int64_t(n) - m) + ".");
+    }
+    gridding_dimensions = saved;
+    return true;
+}

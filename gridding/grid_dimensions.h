@@ -1,0 +1,55 @@
+#pragma once
+// The gridding dimensions: where the nodes of the next grid lie, chosen
+// from the GRIDSIZE and PROJECT settings and the control points, and the
+// state of the dialog that confirms them.
+#include <functional>
+#include <string>
+
+#include "gridding/grid_object.h"
+
+// The current gridding dimensions of the run.
+extern grid_dimensions gridding_dimensions;
+
+// Sets gridding_dimensions from the project dimensions (PROJECT
+// HARDWIRE_DIMENSIONS) or from one spacing chosen by GRIDSIZE
+// DIMENSIONING_METHOD (1: the average minimum point distance times
+// AVE_MIN_DISTANCE_SCALER; 2: the larger of the caller's x and y extents
+// divided by NODE_DENSITY - 1; 3: the same over the current gridding
+// dimensions), stepping the maxima from the minima by that spacing until
+// they reach the caller's maxima. With PROJECT CONFIRM_DIMENSIONS the
+// values are shown for confirmation first. The node counts follow, and
+// the minima and maxima are written back into the arguments.
+// False when the dialog is cancelled, or, with a message naming the
+// setting, when a spacing would be zero, negative or not finite or the
+// counts would not fit; gridding_dimensions then keeps what it had.
+bool set_grid_dimensions(double& xmin, double& xmax, double& ymin, double& ymax);
+
+// The state of the "Grid Dimensions" dialog: the six edit texts and the
+// node counts shown for them.
+class grid_size_form {
+public:
+    // The texts of the values, each with 6 decimals in the locale's form.
+    void set_values(const grid_dimensions& dims);
+    // The six texts read back (anything that is not a number becomes
+    // -1.7e308); the counts are not touched.
+    void get_values(grid_dimensions& dims) const;
+    // Recomputes the node counts shown: round((max - min) / spacing) + 1
+    // per axis in grouped digits, 0 when a text is no number or the
+    // spacing is 0, and their product.
+    void update_form();
+
+    std::string Xmin = "0", Xmax = "0", Xspacing = "0";
+    std::string Ymin = "0", Ymax = "0", Yspacing = "0";
+    std::string Xnodes, Ynodes, TotalNodes;
+    bool accepted = false;
+};
+
+// What the gridding layer is handed at start-up; reset_services()
+// (core/services.h) empties it.
+struct gridding_services {
+    // Shows the dialog modally over the form's values; true when the user
+    // accepts (the form then holds the edited texts). Without it the
+    // values are taken as they are, as in an unattended run.
+    std::function<bool(grid_size_form& form)> confirm_dimensions;
+};
+gridding_services& gridding_hooks();

@@ -1,0 +1,144 @@
+#pragma once
+// The 2D grid model: a lattice of double node values over x and y with an
+// optional set of straight fault segments, and its text file (".grd").
+//
+// Nodes are one array per column ([column][row]), column 0 at xmin and
+// row 0 at ymin, so a column is contiguous and the file's column-by-column
+// order walks memory in sequence. A node without a value holds NULL_NODE.
+// Grids pass between commands as files; the file is also read by the 3D
+// viewer and by outside programs, so its layout and number form are fixed
+// (grid_file.cpp).
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/io_error.h"
+
+inline constexpr double NULL_NODE = -1e27;
+
+// One straight fault piece from (x1, y1) to (x2, y2).
+struct fault_segment {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+static_assert(sizeof(fault_segment) == 32);
+
+// Where grid nodes lie: a packed record (no padding), in this order.
+#pragma pack(push, 1)
+struct grid_dimensions {
+    double xmin = 0;
+    double xmax = 0;
+    double xspacing = 0;
+    int32_t ncols = 0;
+    double ymin = 0;
+    double ymax = 0;
+    double yspacing = 0;
+    int32_t nrows = 0;
+};
+#pragma pack(pop)
+static_assert(sizeof(grid_dimensions) == 56);
+
+using TGridData = std::vector<std::vector<double>>;
+
+class grid_object {
+public:
+    grid_object() = default;
+    virtual ~grid_object() = default;
+    grid_object(const grid_object&) = default;
+    grid_object& operator=(const grid_object&) = default;
+
+    // Copies the lattice and allocates ncols x nrows nodes of 0.0; the z
+    // range starts empty. An allocation failure throws std::runtime_error
+    // with the failure's text and " - creating grid".
+    void set_dimensions(const grid_dimensions& dims);
+    // Allocates the nodes for the current counts and stores the value in
+    // every one (through set_node); clears has_faults.
+    void initialize(double value);
+
+    // The node, or 0.0 for an index outside the lattice. A defined value
+    // (greater than -1e26) widens the z range.
+    double get_node(int32_t i, int32_t j);
+    // Stores the value, with no range check; a defined value widens the
+    // z range.
+    void set_node(int32_t i, int32_t j, double value);
+
+    // The nearest column or row (halves to the even one), not clamped: a
+    // point outside the lattice gives an index outside it (the extremes of
+    // int32 when the quotient is beyond them or not finite).
+    int32_t column_of_x(double x) const;
+    int32_t row_of_y(double y) const;
+    double x_of_column(int32_t i) const { return xmin + i * xspacing; }
+    double y_of_row(int32_t j) const { return ymin + j * yspacing; }
+
+    // Writes the grid file (to a temporary name, then renamed over the old
+    // file); every node is read through get_node, so the z range becomes
+    // that of the nodes written.
+    io_error save_to_file(const std::string& file_name);
+    // Reads a grid file into this (fresh) object. A missing file, a header
+    // that is not a lattice or a line that is not a number gives an error
+    // naming the file (and the line) and leaves the object without nodes.
+    virtual io_error load_from_file(const std::string& file_name);
+    // The same from the file's bytes (name for the messages only).
+    io_error load_from_text(std::string_view bytes, const std::string& file_name);
+
+    // Loads the fault polyline file named by FAULT_FILE of section MLR
+    // (true) or IDW (false) and reads GRIDDING IDW_FAULT_MULTIPLIER. An
+    // error when the file does not exist; a file without segments shows
+    // "Fault file does not contain any data." and is no error.
+    io_error load_fault_file(bool mlr_section);
+    // True when the segment crosses a fault segment strictly inside both.
+    bool crosses_fault(double x1, double y1, double x2, double y2) const;
+
+    // Thins control_points to one point per cell of a resolution x
+    // resolution lattice over the points (gridding/control_points.h).
+    // False, with a message naming DECLUSTER RESOLUTION, when the cell
+    // size would be zero or not finite; the points are then left alone.
+    bool decluster(int32_t resolution, bool show_statistics);
+
+    double xmin = 0;
+    double xmax = 0;
+    double ymin = 0;
+    double ymax = 0;
+    double zmin = 0;
+    double zmax = 0;
+    double xspacing = 0;
+    double yspacing = 0;
+    int32_t ncols = 0;
+    int32_t nrows = 0;
+    TGridData nodes;
+    bool has_faults = false;
+    double idw_fault_multiplier = 0;
+    // The fault stream: segments in the order read.
+    std::vector<fault_segment> faults;
+    int32_t fault_count = 0;
+    bool has_null_nodes = false;
+
+private:
+    void allocate_nodes();
+};
+
+// The fault polylines of a text file read through askii_object: each
+// "POLYLINE:" line starts a polyline whose vertex lines (x and y as the
+// first two fields) run to a line holding "END-POLYLINE:"; n vertices give
+// n - 1 segments. Lines of other kinds are skipped. Bad fields are
+// reported by the reader (it asks whether to abort; abort ends the read
+// with what was read so far).
+io_error read_fault_polylines(const std::string& file_name, std::vector<fault_segment>& segments);
+
+// Geometry comparisons: reals equal within 1e-7 (is_negligible), counts
+// exactly.
+
+// The lattice of a solid model, as the comparisons need it.
+struct solid_lattice {
+    int32_t nx = 0, ny = 0, nz = 0;
+    double xmin = 0, ymin = 0, zmin = 0;
+    double xspacing = 0, yspacing = 0, zspacing = 0;
+};
+
+bool grids_match(const grid_object& a, const grid_object& b);
+// Both files exist and load, and their grids match.
+bool grid_files_match(const std::string& file_a, const std::string& file_b);
+bool grid_matches_solid(const grid_object& grid, const solid_lattice& solid);
+// The grid file exists and loads and matches the solid.
+bool solid_matches_grid_file(const solid_lattice& solid, const std::string& grid_file);
+bool solids_match(const solid_lattice& a, const solid_lattice& b);
