@@ -183,6 +183,8 @@ double incircle(const xyz_point& a, const xyz_point& b, const xyz_point& c, cons
 
 bool same_place(const xyz_point& a, const xyz_point& b) { return a.x == b.x && a.y == b.y; }
 
+bool usable(const xyz_point& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
 // ------------------------------------------------------------------------
 // Incremental Delaunay insertion with triangle adjacency. The hull is
 // closed by ghost triangles, which share the vertex `outside` (a point at
@@ -204,7 +206,8 @@ struct mesh_triangle {
 
 class delaunay_mesh {
 public:
-    explicit delaunay_mesh(const std::vector<xyz_point>& points) : points_(points) {}
+    // The points from `first` on are the ones to insert.
+    delaunay_mesh(const std::vector<xyz_point>& points, size_t first);
 
     // Starts the mesh with the counter-clockwise triangle (a, b, c).
     void start(int32_t a, int32_t b, int32_t c);
@@ -223,6 +226,17 @@ private:
     uint32_t epoch_ = 0;
     int32_t last_ = 0;  // a live finite triangle near the last insertion
 
+    // Where walks start: a coarse lattice of buckets over the points'
+    // extent, each holding the last vertex inserted in it, and for every
+    // vertex a live triangle that has it.
+    std::vector<int32_t> corner_of_;
+    std::vector<int32_t> bucket_;
+    int32_t bucket_columns_ = 1, bucket_rows_ = 1;
+    double bucket_x0_ = 0, bucket_y0_ = 0, bucket_width_ = 1, bucket_height_ = 1;
+    int32_t bucket_of(const xyz_point& p) const;
+    void remember(int32_t vertex, int32_t t);
+    int32_t walk_start(const xyz_point& p) const;
+
     struct boundary_edge {
         int32_t from, to;      // in the order of the removed triangle
         int32_t neighbour;     // the triangle that stays beyond the edge
@@ -239,6 +253,67 @@ private:
     int32_t new_triangle();
     int32_t slot_towards(int32_t t, int32_t neighbour) const;
 };
+
+delaunay_mesh::delaunay_mesh(const std::vector<xyz_point>& points, size_t first)
+    : points_(points), corner_of_(points.size(), -1)
+{
+    double xmin = std::numeric_limits<double>::infinity(), xmax = -xmin, ymin = xmin, ymax = -xmin;
+    size_t count = 0;
+    for (size_t i = first; i < points.size(); ++i) {
+        if (!usable(points[i])) continue;
+        xmin = std::min(xmin, points[i].x), xmax = std::max(xmax, points[i].x);
+        ymin = std::min(ymin, points[i].y), ymax = std::max(ymax, points[i].y);
+        ++count;
+    }
+    // About two points a bucket.
+    const double side = std::ceil(std::sqrt(static_cast<double>(count) / 2.0));
+    if (count > 0 && side >= 2 && xmax > xmin && ymax > ymin) {
+        bucket_columns_ = bucket_rows_ = static_cast<int32_t>(std::min(side, 4096.0));
+        bucket_x0_ = xmin, bucket_y0_ = ymin;
+        bucket_width_ = (xmax - xmin) / bucket_columns_, bucket_height_ = (ymax - ymin) / bucket_rows_;
+    }
+    bucket_.assign(static_cast<size_t>(bucket_columns_) * static_cast<size_t>(bucket_rows_), -1);
+    // n points make at most 2 n triangles with the ghosts.
+    triangles_.reserve(2 * count + 8);
+    mark_.reserve(2 * count + 8);
+    conflict_.reserve(2 * count + 8);
+}
+
+int32_t delaunay_mesh::bucket_of(const xyz_point& p) const
+{
+    const auto index = [](double offset, double size, int32_t n) {
+        const double k = std::floor(offset / size);
+        return static_cast<int32_t>(std::clamp(k, 0.0, static_cast<double>(n - 1)));
+    };
+    return index(p.x - bucket_x0_, bucket_width_, bucket_columns_) * bucket_rows_ +
+           index(p.y - bucket_y0_, bucket_height_, bucket_rows_);
+}
+
+void delaunay_mesh::remember(int32_t vertex, int32_t t)
+{
+    if (vertex != outside) corner_of_[static_cast<size_t>(vertex)] = t;
+}
+
+int32_t delaunay_mesh::walk_start(const xyz_point& p) const
+{
+    const int32_t home = bucket_of(p);
+    const int32_t column = home / bucket_rows_, row = home % bucket_rows_;
+    for (int32_t ring = 0; ring <= 2; ++ring)
+        for (int32_t i = column - ring; i <= column + ring; ++i)
+            for (int32_t j = row - ring; j <= row + ring; ++j) {
+                if (std::max(std::abs(i - column), std::abs(j - row)) != ring) continue;
+                if (i < 0 || j < 0 || i >= bucket_columns_ || j >= bucket_rows_) continue;
+                const int32_t vertex = bucket_[static_cast<size_t>(i) * bucket_rows_ + j];
+                if (vertex < 0) continue;
+                int32_t t = corner_of_[static_cast<size_t>(vertex)];
+                if (t < 0 || !triangles_[t].live) continue;
+                const mesh_triangle& tri = triangles_[t];
+                for (int k = 0; k < 3; ++k)
+                    if (tri.v[k] == outside) t = tri.n[k];  // the finite triangle beside the ghost
+                return t;
+            }
+    return last_;
+}
 
 bool delaunay_mesh::in_conflict(int32_t t, int32_t p) const
 {
@@ -265,6 +340,10 @@ void delaunay_mesh::start(int32_t a, int32_t b, int32_t c)
     triangles_.push_back({{a, c, outside}, {1, 3, 0}, true});
     triangles_.push_back({{b, a, outside}, {2, 1, 0}, true});
     last_ = 0;
+    for (const int32_t v : {a, b, c}) {
+        remember(v, 0);
+        bucket_[static_cast<size_t>(bucket_of(points_[v]))] = v;
+    }
 }
 
 int32_t delaunay_mesh::slot_towards(int32_t t, int32_t neighbour) const
@@ -297,7 +376,7 @@ int32_t delaunay_mesh::locate(int32_t p, bool& duplicate) const
 {
     duplicate = false;
     const xyz_point& q = points_[p];
-    int32_t t = last_;
+    int32_t t = walk_start(q);
     // A walk in a Delaunay triangulation always ends; the bound guards
     // against a mesh that is not one.
     const size_t limit = triangles_.size() + 16;
@@ -394,6 +473,8 @@ bool delaunay_mesh::insert(int32_t p)
         triangles_[edge.neighbour].n[edge.neighbour_slot] = t;
         made_.emplace_back(edge.from, t);
         if (edge.from != outside && edge.to != outside) last_ = t;
+        remember(edge.from, t);
+        remember(edge.to, t);
     }
     // The new triangles meet each other across the edges from p: the one
     // that starts at `to` lies across the edge (to, p) of the one that
@@ -408,12 +489,15 @@ bool delaunay_mesh::insert(int32_t p)
         triangles_[t].n[0] = next;
         triangles_[next].n[1] = t;
     }
+    remember(p, last_);
+    bucket_[static_cast<size_t>(bucket_of(points_[p]))] = p;
     return true;
 }
 
 std::vector<index_triangle> delaunay_mesh::triangles() const
 {
     std::vector<index_triangle> result;
+    result.reserve(triangles_.size());
     for (const mesh_triangle& tri : triangles_) {
         if (!tri.live || is_ghost(tri)) continue;
         int32_t v[3] = {tri.v[0], tri.v[1], tri.v[2]};
@@ -427,8 +511,6 @@ std::vector<index_triangle> delaunay_mesh::triangles() const
     });
     return result;
 }
-
-bool usable(const xyz_point& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 // The mesh of points[first..] and how many points it holds; no mesh (and
 // the count of distinct points) when they are all collinear.
@@ -458,7 +540,7 @@ mesh_result build_mesh(const std::vector<xyz_point>& points, size_t first,
         result.vertices = std::unique(places.begin(), places.end()) - places.begin();
         return result;
     }
-    delaunay_mesh mesh(points);
+    delaunay_mesh mesh(points, first);
     if (orient(points[a], points[b], points[c]) > 0)
         mesh.start(static_cast<int32_t>(a), static_cast<int32_t>(b), static_cast<int32_t>(c));
     else
