@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <random>
 #include <set>
 #include <string>
@@ -195,6 +196,16 @@ TEST_F(Triangulation, ACoincidentPointIsLeftOutOfTheNetwork)
     EXPECT_EQ(status.lines.back(), "Done creating 11 triangle network.");
 }
 
+TEST_F(Triangulation, PointsWithoutAFiniteXOrYAreLeftOut)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    std::vector<xyz_point> points = {{nan, 5, 1}, {0, 0, 2}, {10, 0, 3}, {3, inf, 4}, {0, 10, 5}, {10, 10, 6}};
+    const auto triangles = delaunay_triangles(points);
+    ASSERT_EQ(triangles.size(), 2u);
+    for (const auto& t : triangles)
+        for (const int32_t v : {t.a, t.b, t.c}) EXPECT_TRUE(v != 0 && v != 3) << v;
+}
+
 // ------------------------------------------------------------ general position
 
 // Points on a lattice are four by four on one circle; the exact tests
@@ -342,7 +353,10 @@ TEST_F(Triangulation, EdgePointsGoAroundTheExtentWithInverseDistanceValues)
     const double r2 = std::sqrt(2.0);
     EXPECT_DOUBLE_EQ(points[7].z, (10 / 2.0 + 30 / 4.0 + 20 / r2) / (1 / 2.0 + 1 / 4.0 + 1 / r2));
 
-    // The work file is gone; only the run's record of its temporaries is left.
+    // The work file was one of the user folder's temporary files, and it
+    // is gone; only the run's record of its temporaries is left.
+    ASSERT_FALSE(temp_files_made().empty());
+    EXPECT_EQ(temp_files_made().back().rfind(user_folder + "Edge", 0), 0u) << temp_files_made().back();
     for (const auto& entry : std::filesystem::directory_iterator(user_folder))
         EXPECT_TRUE(is_temp_files_record_name(entry.path().filename().string())) << entry.path();
 }
