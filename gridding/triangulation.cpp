@@ -192,9 +192,10 @@ bool usable(const xyz_point& p) { return std::isfinite(p.x) && std::isfinite(p.y
 // to its left. A point conflicts with a triangle when it lies strictly
 // inside its circumcircle; with a ghost, when it lies strictly beyond its
 // edge or inside the edge itself. A new point is located by walking
-// towards it from the last triangle made, the triangles it conflicts with
-// are removed (they form a star-shaped cavity around it) and the cavity is
-// filled with triangles from the point to each of its boundary edges.
+// towards it from a triangle of a vertex inserted near it (or of the last
+// insertion), the triangles it conflicts with are removed (they form a
+// star-shaped cavity around it) and the cavity is filled with triangles
+// from the point to each of its boundary edges.
 
 constexpr int32_t outside = -1;
 
