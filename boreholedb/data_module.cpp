@@ -395,7 +395,8 @@ void Tdm::PostAllEdits()
 
 bool Tdm::OpenForBorehole(db_record_set& query, int64_t borehole)
 {
-    if (query.editing()) query.post();
+    // A refused post keeps the edit (and the query) for the user to mend.
+    if (query.editing() && !query.post()) return false;
     query.close();
     if (borehole == -1) borehole = qLocation.active() ? qLocation.field("BhId").as_integer() : -1;
     query.set_param("BhId", borehole);
@@ -420,7 +421,7 @@ bool Tdm::ReopenDataSetByName(const std::string& name)
 {
     db_record_set* set = find_data_set(name);
     if (!set) return false;
-    if (set->editing()) set->post();
+    if (set->editing() && !set->post()) return false;
     set->close();
     return set->open();
 }

@@ -96,11 +96,13 @@ public:
     // std::runtime_error with the database's reason.
     void PostAllEdits();
     // Posts a pending edit of the query, closes it, sets its parameter
-    // BhId (-1: the current borehole) and opens it; false when it could
+    // BhId (-1: the current borehole) and opens it; false when the edit
+    // could not be posted (the query stays as it was) or the query could
     // not be opened (the reason is in the query's last_error()).
     bool OpenForBorehole(db_record_set& query, int64_t borehole);
     // The module's record set of that name: a pending edit posted, closed
-    // and opened again. False when there is none or it does not open.
+    // and opened again. False when there is none, its edit is refused or
+    // it does not open.
     bool ReopenDataSetByName(const std::string& name);
     // Runs SQL text that a user wrote (a command file's SQL: block) with
     // the refusals of db_connection::execute_user_sql, then closes and

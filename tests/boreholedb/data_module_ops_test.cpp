@@ -423,6 +423,18 @@ TEST_F(DataModule, OpenForBoreholeTakesTheCurrentBoreholeOrTheOneNamed)
     EXPECT_TRUE(dm->qLithValues.empty());
     EXPECT_FALSE(dm->OpenForBorehole(dm->qFractureValues, 1)) << "a table the database lacks";
     EXPECT_EQ(dm->qFractureValues.last_error(), "no such table: Fracture");
+
+    // A pending edit is posted first; a refused one stays, and so do the rows.
+    ASSERT_TRUE(dm->OpenForBorehole(dm->qIntervalNames, 1));
+    dm->qIntervalNames.edit();
+    dm->qIntervalNames.field("Units").set(std::string("cps"));
+    ASSERT_TRUE(dm->OpenForBorehole(dm->qIntervalNames, 1));
+    EXPECT_EQ(dm->qIntervalNames.field("Units").as_text(), "cps");
+    dm->qLocation.edit();
+    dm->qLocation.field("Name").set(std::string("MW-3"));  // taken
+    EXPECT_FALSE(dm->ReopenDataSetByName("qLocation"));
+    EXPECT_TRUE(dm->qLocation.editing());
+    EXPECT_EQ(dm->qLocation.field("Name").as_text(), "MW-3");
 }
 
 TEST_F(DataModule, ReopenDataSetByNameReadsTheTableAgain)
