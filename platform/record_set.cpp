@@ -138,6 +138,26 @@ const db_value null_value{};
 
 } // namespace
 
+namespace {
+// The statement of a record set or command with its parameters bound;
+// false with the reason in error.
+bool prepare_bound(db_connection* connection, const std::string& name, const std::string& sql,
+                   const db_parameters& params, db_statement& statement, std::string& error)
+{
+    if (!connection || !connection->is_open()) {
+        error = name + ": the database is not open";
+        return false;
+    }
+    statement = connection->prepare(sql);
+    if (!statement.valid()) {
+        error = connection->last_error();
+        return false;
+    }
+    params.bind_to(statement);
+    return true;
+}
+} // namespace
+
 // ---- Parameters ----
 
 void db_parameters::set(const std::string& name, db_value value)
@@ -243,16 +263,8 @@ bool db_record_set::open()
 {
     close();
     error_.clear();
-    if (!connection_ || !connection_->is_open()) {
-        error_ = name_ + ": the database is not open";
-        return false;
-    }
-    db_statement q = connection_->prepare(sql_);
-    if (!q.valid()) {
-        error_ = connection_->last_error();
-        return false;
-    }
-    params_.bind_to(q);
+    db_statement q;
+    if (!prepare_bound(connection_, name_, sql_, params_, q, error_)) return false;
 
     // What the table says of its columns: NOT NULL, the key, and whether
     // the key is the rowid that the database numbers.
@@ -638,16 +650,8 @@ bool db_command::execute()
 {
     error_.clear();
     rows_affected_ = 0;
-    if (!connection_ || !connection_->is_open()) {
-        error_ = name_ + ": the database is not open";
-        return false;
-    }
-    db_statement q = connection_->prepare(sql_);
-    if (!q.valid()) {
-        error_ = connection_->last_error();
-        return false;
-    }
-    params_.bind_to(q);
+    db_statement q;
+    if (!prepare_bound(connection_, name_, sql_, params_, q, error_)) return false;
     if (!q.run()) {
         error_ = connection_->last_error();
         return false;
