@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "boreholedb/data_module.h"
 #include "boreholedb/routine_ids.h"
 #include "commands/command_table.h"
 #include "core/globals.h"
@@ -66,4 +67,33 @@ void register_boreholedb_commands()
         {"LOCATE_HOLE", branch_locate_hole},
         {"STRAT_FILL", branch_strat_fill},
     });
+}
+
+void register_data_module_routines(Tdm& module)
+{
+    Tdm* m = &module;
+    register_routine(R::Tdm::PostAllEdits, [m] { m->PostAllEdits(); });
+    register_routine(R::Tdm::RefreshDatabase, [m] { return m->RefreshDatabase(); });
+    register_routine(R::Tdm::CloseDatabase, [m] { m->CloseDatabase(); });
+    register_routine(R::Tdm::ConnectionString, [m] { return m->ConnectionString(); });
+    register_routine(R::Tdm::ADOConnection1, [m]() -> db_connection& { return m->ADOConnection1; });
+    db_record_set* list = &module.qLocation;
+    register_routine(R::qLocation::Active, [list] { return list->active(); });
+    register_routine(R::qLocation::GetBookmark, [list]() -> borehole_bookmark { return list->bookmark(); });
+    register_routine(R::qLocation::GotoBookmark, [list](borehole_bookmark b) { return list->goto_bookmark(b); });
+    register_routine(R::qLocation::First, [list] { list->first(); });
+    register_routine(R::qLocation::DisableControls, [list] { list->disable_controls(); });
+    register_routine(R::qLocation::EnableControls, [list] { list->enable_controls(); });
+    register_routine(R::qLocation::Locate,
+                     [list](const std::string& field, int value) { return list->locate(field, int64_t{value}); });
+}
+
+void unregister_data_module_routines()
+{
+    for (const std::string_view name :
+         {R::Tdm::PostAllEdits.name, R::Tdm::RefreshDatabase.name, R::Tdm::CloseDatabase.name,
+          R::Tdm::ConnectionString.name, R::Tdm::ADOConnection1.name, R::qLocation::Active.name,
+          R::qLocation::GetBookmark.name, R::qLocation::GotoBookmark.name, R::qLocation::First.name,
+          R::qLocation::DisableControls.name, R::qLocation::EnableControls.name, R::qLocation::Locate.name})
+        unregister_routine(name);
 }

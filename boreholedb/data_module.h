@@ -1,14 +1,54 @@
 #pragma once
 // The project data module: one for the run, created before the main
 // window. Its creation opens the settings store and the project object and
-// switches to the stored project folder; it announces every re-opened
-// project to its observers.
+// switches to the stored project folder. It owns the connection to the
+// project database and the fixed queries and commands over it; the
+// current row of the borehole list qLocation is the current borehole of
+// the whole program. It announces every re-opened project to its
+// observers.
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/io_error.h"
 #include "core/observer.h"
 #include "platform/database.h"
+#include "platform/record_set.h"
+
+// The open-file dialog of Tdm::ChooseDatabaseFile. Filters are
+// "description|patterns" pairs separated by "|".
+struct database_file_dialog {
+    std::string title;
+    std::string filter;
+    std::string default_extension;
+    std::string start_folder;
+    bool must_exist = true;
+};
+
+// What the layers above hand the data module.
+struct data_module_services {
+    // The structure check of a database being opened: the tables it lacks
+    // (opening then fails, and the project switch repairs it). Without one
+    // there is nothing to check.
+    std::function<std::vector<std::string>(db_connection& connection)> missing_tables;
+    // Runs the file dialog; true with the chosen file on OK. Without one
+    // the dialog counts as cancelled.
+    std::function<bool(const database_file_dialog& dialog, std::string& chosen)> choose_file;
+};
+data_module_services& data_module_hooks();
+
+// The start-up check of the database library: logs its version and shows
+// an error (the program goes on) when it is older than 3.27, which first
+// wrote compacted copies. The text of that error, empty when the version
+// is recent enough.
+std::string data_access_problem(int version_number, const std::string& version_text);
+void check_data_access_components();
+
+// True when part occurs in text, both upper-cased by the locale's rules.
+bool contains_text_ci(const std::string& text, const std::string& part);
+// Every occurrence of old_text replaced by new_text (case-sensitive).
+std::string replace_all_text(const std::string& text, const std::string& old_text, const std::string& new_text);
 
 class Tdm : public ISubject {
 public:
@@ -21,11 +61,16 @@ public:
     void Detach(IObserver* observer) override { subject_.Detach(observer); }
     void Notify() override { subject_.Notify(); }
 
-    // Closes the current database and opens the file; the failure, with
-    // the file and reason, when it cannot be opened (the caller reports it).
+    // Closes the current database and opens the file in its place. When
+    // it cannot be opened the previous database is opened again (and its
+    // observers told) and the failure, naming the file, is given back.
     io_error OpenDatabase(const std::string& file);
+    // Closes the connection; every record set on it closes.
     void CloseDatabase();
-    // Re-reads the project's data and tells the observers.
+    // Opens the database again when it was closed, re-opens the borehole
+    // list, rebuilds the project dimensions, offers a compacting backup
+    // when more than 10,000,000 bytes could be reclaimed, and tells the
+    // observers. 1; 0 when the database could not be opened (reported).
     int RefreshDatabase();
 
     // A compacted copy of the open database: with an empty target the
@@ -33,19 +78,69 @@ public:
     // target file (its folder made when missing). The copy is renamed
     // over the target only once it is complete: a failed backup leaves an
     // older target as it was and nothing new behind. The project's own
-    // file is never moved or rewritten. Says where the copy went; gives
-    // back the reason when no copy could be made (the caller reports it).
+    // file is never moved; after a numbered backup it is compacted in
+    // place when it has free pages. Says where the copy went; gives back
+    // the reason when no copy could be made (the caller reports it).
     io_error BackupDatabase(const std::string& target);
     // Backup folder + the database file's name with a three-digit number
     // before its extension: the first such name that does not exist (999
     // when all do).
     static std::string GetBackupFileName(const std::string& database_file);
 
-    db_connection& connection() { return connection_; }
+    // The one change callback (a second replaces the first).
+    void SetChangeCallback(std::function<void()> callback) { change_callback_ = std::move(callback); }
+    // Calls it when set and the borehole list's controls are enabled.
+    void NotifyBoreholeChanged();
+    // Posts every record set of the module that is in edit or insert
+    // state, in the module's order; a refused post raises
+    // std::runtime_error with the database's reason.
+    void PostAllEdits();
+    // Posts a pending edit of the query, closes it, sets its parameter
+    // BhId (-1: the current borehole) and opens it; false when the edit
+    // could not be posted (the query stays as it was) or the query could
+    // not be opened (the reason is in the query's last_error()).
+    bool OpenForBorehole(db_record_set& query, int64_t borehole);
+    // The module's record set of that name: a pending edit posted, closed
+    // and opened again. False when there is none, its edit is refused or
+    // it does not open.
+    bool ReopenDataSetByName(const std::string& name);
+    // Runs SQL text that a user wrote (a command file's SQL: block) with
+    // the refusals of db_connection::execute_user_sql, then closes and
+    // re-opens the database. The message is "N Record(s) Affected", or
+    // the error.
+    bool ExecuteSql(const std::string& sql, std::string& message);
+    // The file dialog for a database file, starting in the project
+    // folder; the file is unchanged when it is cancelled.
+    bool ChooseDatabaseFile(std::string& file);
+
+    // The database file that the module opens (empty: none).
+    const std::string& ConnectionString() const { return connection_string_; }
+    db_connection& connection() { return ADOConnection1; }
+
+    // The record set or command of that component name, or null.
+    db_record_set* find_data_set(const std::string& name);
+    db_command* find_command(const std::string& name);
+
+    db_connection ADOConnection1;
+    db_record_set qLocation, qIntervalNames, qGetIntervalDepths, qGetIValues, qPointNames, qGetPointDepths,
+        qGetPValues, qProjectInfoVal, qAquiferValues, qBitmapValues, qFractureValues, qLithValues, qStratValues,
+        qPatternValues, qSymbolValues, qVectorValues, qStratTypeValues, qLithTypeValues, qWellPick, qLocOne,
+        qHydroStratValues, qHydroStratTypeValues, qWellConstTypeValues, qFence, qSection, qWellConstValues;
+    db_command qUpdateIDepths, qUpdateIValue, qDeleteIValue, qInsertIValue, qDeleteAllIValues, qDeleteIName,
+        qUpdatePDepths, qUpdatePValue, qDeletePValue, qInsertPValue, qDeleteAllPValues, qDeletePName,
+        qInsertProjectInfoVal, qDeleteWellPick, qDeleteFence, qDeleteSection, qDeletePColumn, qDeleteIColumn;
 
 private:
+    io_error open_and_refresh();
+    io_error refresh();
+    void offer_compacting_backup();
+
     TSubject subject_{this};
-    db_connection connection_;
+    std::string connection_string_;
+    std::function<void()> change_callback_;
+    // Every record set in the module's order, and every command.
+    std::vector<db_record_set*> data_sets_;
+    std::vector<db_command*> commands_;
 };
 
 extern std::unique_ptr<Tdm> dm;

@@ -22,7 +22,6 @@
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "core/variable_table.h"
-#include "platform/database.h"
 #include "platform/text_encoding.h"
 
 namespace fs = std::filesystem;
@@ -424,17 +423,11 @@ private:
             return;
         }
         std::string message;
-        db_connection* db = command_hooks().kcl.project_database ? command_hooks().kcl.project_database() : nullptr;
-        bool ok = false;
-        if (!db || !db->is_open()) {
-            message = "no project database is open";
-        } else {
-            int64_t changes = 0;
-            ok = db->execute_user_sql(sql_text, changes);
-            message = ok ? int_to_text(changes) + " Record(s) Affected" : db->last_error();
-            if (command_hooks().kcl.refresh_database) command_hooks().kcl.refresh_database();
-        }
-        if (!ok)
+        const auto& execute = command_hooks().kcl.execute_sql;
+        const bool ok = execute ? execute(sql_text, message) : (message = "no project database is open", false);
+        if (ok)
+            kcl_log(message);
+        else
             status_message("KCL/SQL Error: Command (" + statement + ")\rReturned Error Message: " + message);
     }
 

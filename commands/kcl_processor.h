@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-class db_connection;
-
 // The progress window of one run, made at its start and freed at its end.
 struct kcl_status_window {
     std::function<void(const std::string& text)> set_text;
@@ -32,10 +30,11 @@ struct kcl_services {
     std::function<kcl_status_window()> make_status_window;
     // Shows a menu's options dialog; false when it was cancelled.
     std::function<bool(const std::string& menu)> show_menu_options;
-    // The open project database, or null.
-    std::function<db_connection*()> project_database;
-    // Re-reads the project after SQL text ran on its database.
-    std::function<void()> refresh_database;
+    // Runs a SQL: block's text on the project database as the user wrote
+    // it (with the refusals of db_connection::execute_user_sql) and
+    // re-reads the project; true with the message "N Record(s) Affected",
+    // false with the error.
+    std::function<bool(const std::string& sql, std::string& message)> execute_sql;
     // The next numbered backup of the project database.
     std::function<void()> backup_database;
     // Loads the datasheet file named by GENERAL/ATD_FILE_NAME.

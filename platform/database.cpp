@@ -212,13 +212,28 @@ std::vector<std::string> db_connection::column_names(const std::string& table)
 
 int64_t db_connection::changes() const { return db_ ? sqlite3_changes64(db_) : 0; }
 
+int64_t db_connection::last_insert_rowid() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
+
+int64_t db_connection::reclaimable_bytes()
+{
+    if (!db_) return 0;
+    auto pages = prepare("PRAGMA freelist_count");
+    auto size = prepare("PRAGMA page_size");
+    if (!pages.next_row() || !size.next_row()) return 0;
+    return pages.integer(0) * size.integer(0);
+}
+
+std::string sqlite_version_text() { return sqlite3_libversion(); }
+
+int sqlite_version_number() { return sqlite3_libversion_number(); }
+
 db_statement::~db_statement()
 {
     if (stmt_) sqlite3_finalize(stmt_);
 }
 
 db_statement::db_statement(db_statement&& other) noexcept
-    : owner_(std::exchange(other.owner_, nullptr)), stmt_(std::exchange(other.stmt_, nullptr))
+    : owner_(std::exchange(other.owner_, nullptr)), stmt_(std::exchange(other.stmt_, nullptr)), failed_(other.failed_)
 {
 }
 
@@ -228,6 +243,7 @@ db_statement& db_statement::operator=(db_statement&& other) noexcept
         if (stmt_) sqlite3_finalize(stmt_);
         owner_ = std::exchange(other.owner_, nullptr);
         stmt_ = std::exchange(other.stmt_, nullptr);
+        failed_ = other.failed_;
     }
     return *this;
 }
@@ -256,12 +272,27 @@ db_statement& db_statement::bind_null(int index)
     return *this;
 }
 
+db_statement& db_statement::bind_blob(int index, const std::string& bytes)
+{
+    if (stmt_) sqlite3_bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+
+int db_statement::parameter_count() const { return stmt_ ? sqlite3_bind_parameter_count(stmt_) : 0; }
+
+std::string db_statement::parameter_name(int index) const
+{
+    const char* name = stmt_ ? sqlite3_bind_parameter_name(stmt_, index) : nullptr;
+    return name ? name : "";
+}
+
 bool db_statement::next_row()
 {
     if (!stmt_) return false;
     const int rc = sqlite3_step(stmt_);
+    failed_ = rc != SQLITE_ROW && rc != SQLITE_DONE;
     if (rc == SQLITE_ROW) return true;
-    if (rc != SQLITE_DONE && owner_) owner_->set_error_from_db();
+    if (failed_ && owner_) owner_->set_error_from_db();
     return false;
 }
 
@@ -269,7 +300,8 @@ bool db_statement::run()
 {
     if (!stmt_) return false;
     const int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
+    failed_ = rc != SQLITE_ROW && rc != SQLITE_DONE;
+    if (!failed_) return true;
     if (owner_) owner_->set_error_from_db();
     return false;
 }
@@ -296,3 +328,32 @@ std::string db_statement::text(int col) const
 int64_t db_statement::integer(int col) const { return stmt_ ? sqlite3_column_int64(stmt_, col) : 0; }
 
 double db_statement::real(int col) const { return stmt_ ? sqlite3_column_double(stmt_, col) : 0.0; }
+
+db_statement::storage db_statement::stored_as(int col) const
+{
+    switch (stmt_ ? sqlite3_column_type(stmt_, col) : SQLITE_NULL) {
+    case SQLITE_INTEGER: return storage::integer;
+    case SQLITE_FLOAT: return storage::real;
+    case SQLITE_TEXT: return storage::text;
+    case SQLITE_BLOB: return storage::blob;
+    default: return storage::null;
+    }
+}
+
+std::string db_statement::declared_type(int col) const
+{
+    const char* type = stmt_ ? sqlite3_column_decltype(stmt_, col) : nullptr;
+    return type ? type : "";
+}
+
+std::string db_statement::source_table(int col) const
+{
+    const char* name = stmt_ ? sqlite3_column_table_name(stmt_, col) : nullptr;
+    return name ? name : "";
+}
+
+std::string db_statement::source_column(int col) const
+{
+    const char* name = stmt_ ? sqlite3_column_origin_name(stmt_, col) : nullptr;
+    return name ? name : "";
+}

@@ -13,6 +13,10 @@ struct sqlite3_stmt;
 
 class db_statement;
 
+// The version of the SQLite library in use: "3.40.1" and 3040001.
+std::string sqlite_version_text();
+int sqlite_version_number();
+
 class db_connection {
 public:
     enum class open_mode { existing, create };
@@ -57,6 +61,11 @@ public:
     bool has_table(const std::string& table);
     std::vector<std::string> column_names(const std::string& table);
     int64_t changes() const;
+    // The rowid of the last row that an INSERT on this connection made.
+    int64_t last_insert_rowid() const;
+    // The free pages of the file times its page size: what a compacting
+    // copy would leave out. 0 when the database is not open.
+    int64_t reclaimable_bytes();
     const std::string& last_error() const { return error_; }
 
 private:
@@ -80,11 +89,18 @@ public:
     db_statement& bind(int index, int64_t value);
     db_statement& bind(int index, double value);
     db_statement& bind_null(int index);
+    db_statement& bind_blob(int index, const std::string& bytes);
+    // The named parameters (":name") are numbered from 1 as well; the
+    // name comes with its ":".
+    int parameter_count() const;
+    std::string parameter_name(int index) const;
     // Steps once: true while a row is available. Errors end the walk and
     // are in the connection's last_error().
     bool next_row();
     // Runs a statement that returns no rows; false on an error.
     bool run();
+    // Whether the last step ended in an error rather than at the end.
+    bool failed() const { return failed_; }
     bool reset();
 
     int column_count() const;
@@ -93,10 +109,19 @@ public:
     std::string text(int col) const;
     int64_t integer(int col) const;
     double real(int col) const;
+    // How the value of a column of the current row is stored.
+    enum class storage { integer, real, text, blob, null };
+    storage stored_as(int col) const;
+    // The type a table column was declared with, and the table and column
+    // a result column comes from; empty for an expression.
+    std::string declared_type(int col) const;
+    std::string source_table(int col) const;
+    std::string source_column(int col) const;
 
 private:
     friend class db_connection;
     db_statement(db_connection* owner, sqlite3_stmt* stmt) : owner_(owner), stmt_(stmt) {}
     db_connection* owner_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
+    bool failed_ = false;
 };

@@ -21,6 +21,7 @@ int program_body(int argc, char** argv)
     QApplication::setApplicationName("Orvane/2006");
     QApplication::setApplicationDisplayName("Orvane/2006");
 
+    check_data_access_components();
     dm = std::make_unique<Tdm>();
     int rc = 0;
     {

@@ -63,12 +63,13 @@ void wire_command_file_processor()
                                  [f](double fraction) { f->SetStatusProgress(fraction); }, form};
     };
     kcl.show_menu_options = [](const std::string& menu) { return show_menu_options(menu); };
-    kcl.project_database = []() -> db_connection* { return dm ? &dm->connection() : nullptr; };
+    kcl.execute_sql = [](const std::string& sql, std::string& message) {
+        if (dm) return dm->ExecuteSql(sql, message);
+        message = "no project database is open";
+        return false;
+    };
     kcl.backup_database = [] {
         if (dm) report_io_error(dm->BackupDatabase(""), TErrorSeverity::error);
-    };
-    kcl.refresh_database = [] {
-        if (dm) dm->RefreshDatabase();
     };
     register_routine(routine::run_kcl_command_file,
                      [](const std::string& file, bool ignore_prompts) { run_kcl_command_file(file, ignore_prompts); });
@@ -107,6 +108,15 @@ program_services::program_services()
     register_program_commands();
     core_hooks().project_dimensions.show_menu_options = [](const std::string& menu) { return show_menu_options(menu); };
     plot_hooks().project.database = []() -> db_connection* { return dm ? &dm->connection() : nullptr; };
+    data_module_hooks().choose_file = [](const database_file_dialog& dialog, std::string& chosen) {
+        option_file_chooser chooser;
+        chooser.title = dialog.title;
+        chooser.filter = dialog.filter;
+        chooser.default_extension = dialog.default_extension;
+        chooser.start_folder = dialog.start_folder;
+        chooser.must_exist = dialog.must_exist;
+        return run_file_chooser(chooser, chosen);
+    };
     plot_hooks().colour_table_search = [](const colour_table_search& search, std::string& chosen) {
         option_file_chooser chooser;
         chooser.title = "Open";

@@ -35,12 +35,17 @@ struct project_fixture : ::testing::Test {
         ini_store seed(user_folder + "MenuSettings.ini");
         seed.write_string("GENERAL", "PROJECT_FOLDER", start_folder());
         ASSERT_TRUE(seed.save());
+        // The structure check of the dictionary's one table.
+        data_module_hooks().missing_tables = [](db_connection& db) {
+            return db.has_table("ProjectInfo") ? std::vector<std::string>{} : std::vector<std::string>{"ProjectInfo"};
+        };
         dm = std::make_unique<Tdm>();
     }
     void TearDown() override
     {
         dm.reset();
         settings_store.reset();
+        test_env::reset_services();
     }
     virtual std::string start_folder()
     {

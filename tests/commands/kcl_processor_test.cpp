@@ -95,8 +95,22 @@ struct KclProcessor : ::testing::Test {
             return made.open(file, db_connection::open_mode::create) ? file : std::string();
         };
         global_obj = std::make_unique<TGlobalObj>();
-        command_hooks().kcl.project_database = [this] { return &project_db; };
+        run_sql_on_project_db();
     }
+
+    // The data module's part of a SQL: block: the text runs with the
+    // refusals of the connection, then the project is read again.
+    void run_sql_on_project_db()
+    {
+        command_hooks().kcl.execute_sql = [this](const std::string& sql, std::string& message) {
+            int64_t changes = 0;
+            const bool ok = project_db.execute_user_sql(sql, changes);
+            message = ok ? std::to_string(changes) + " Record(s) Affected" : project_db.last_error();
+            ++refreshes;
+            return ok;
+        };
+    }
+    int refreshes = 0;
 
     std::string folder;
     recording_panel panel;
@@ -562,8 +576,7 @@ struct KclSql : KclProcessor {
         KclProcessor::SetUp();
         ASSERT_TRUE(project_db.open(folder + "project.sqlite", db_connection::open_mode::create));
         ASSERT_TRUE(project_db.execute("CREATE TABLE t (a INTEGER)"));
-        command_hooks().kcl.project_database = [this] { return &project_db; };
-        command_hooks().kcl.refresh_database = [this] { ++refreshes; };
+        run_sql_on_project_db();
     }
     // The values of table t, read on a connection of its own.
     std::vector<int64_t> values()
@@ -581,7 +594,6 @@ struct KclSql : KclProcessor {
             if (line.starts_with("KCL/SQL Error: ")) return line;
         return "";
     }
-    int refreshes = 0;
 };
 
 TEST_F(KclSql, TheLinesOfABlockAreOneTextOfStatementsRunInOrder)
@@ -596,6 +608,7 @@ TEST_F(KclSql, TheLinesOfABlockAreOneTextOfStatementsRunInOrder)
     EXPECT_EQ(sql_error(), "");
     EXPECT_EQ(refreshes, 1);
     EXPECT_TRUE(shown("<<KCL>>Processing SQL Command ..."));
+    EXPECT_TRUE(shown("<<KCL>>3 Record(s) Affected"));
     EXPECT_EQ(setting("TEST", "COUNT"), "6");
 }
 
