@@ -8,6 +8,7 @@
 #include "core/globals.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
+#include "platform/schema_catalogue.h"
 
 const char* const dictionary_file_names[8] = {"Table.xml",    "Field.xml",    "Index.xml",     "IndexField.xml",
                                               "FieldType.xml", "TabSheet.xml", "TabColumn.xml", "Key.xml"};
@@ -17,14 +18,6 @@ namespace {
 TdmDict* dictionary_instance = nullptr;
 std::unique_ptr<TdmDict> dictionary_owner;
 
-bool same_text_nocase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 std::string trimmed_name(std::string text)
 {
@@ -216,7 +209,7 @@ void TdmDict::bind_handlers()
     cdIndexFields.before_delete = [this](memory_data_set& s) {
         const std::string name = s.text("Field");
         const auto it = std::find_if(index_field_names_.begin(), index_field_names_.end(),
-                                     [&](const std::string& n) { return same_text_nocase(n, name); });
+                                     [&](const std::string& n) { return same_identifier(n, name); });
         if (it != index_field_names_.end()) index_field_names_.erase(it);
         return true;
     };
@@ -428,7 +421,7 @@ bool TdmDict::index_fields_before_post(memory_data_set& s)
     }
     if (s.state() == memory_data_set::ds_state::insert) {
         for (const auto& n : index_field_names_)
-            if (same_text_nocase(n, name)) {
+            if (same_identifier(n, name)) {
                 message_box(dialog_kind::error, "The field " + name + " is already in this index.");
                 return false;
             }
@@ -442,7 +435,7 @@ void TdmDict::MoveIndexField(const std::string& field_name, bool up)
     if (cdIndexFields.state() != memory_data_set::ds_state::browse && !cdIndexFields.post()) return;
     if (!field_name.empty()) {
         const auto it = std::find_if(index_field_names_.begin(), index_field_names_.end(),
-                                     [&](const std::string& n) { return same_text_nocase(n, field_name); });
+                                     [&](const std::string& n) { return same_identifier(n, field_name); });
         if (it == index_field_names_.end()) return;
         const size_t at = static_cast<size_t>(it - index_field_names_.begin());
         if (up ? at == 0 : at + 1 >= index_field_names_.size()) return;
@@ -456,7 +449,7 @@ void TdmDict::renumber_index_fields()
     if (!cdIndexFields.active()) return;
     const auto position_of = [this](const std::string& name) -> int {
         for (size_t i = 0; i < index_field_names_.size(); ++i)
-            if (same_text_nocase(index_field_names_[i], name)) return static_cast<int>(i);
+            if (same_identifier(index_field_names_[i], name)) return static_cast<int>(i);
         return -1;
     };
     const int remembered = cdIndexFields.eof() ? -1 : position_of(cdIndexFields.text("Field"));
@@ -528,7 +521,7 @@ int TdmDict::AddFieldDefinition(const std::string& table_name, const std::string
     const std::string long_text = long_desc.empty() ? short_text : long_desc;
     if (name.empty() || size <= 0) return 0;
     for (cdField.first(); !cdField.eof(); cdField.next())
-        if (same_text_nocase(cdField.text("FieldName"), name)) return 0;
+        if (same_identifier(cdField.text("FieldName"), name)) return 0;
 
     cdField.append();
     cdField.set_text("FieldName", name);
@@ -539,7 +532,7 @@ int TdmDict::AddFieldDefinition(const std::string& table_name, const std::string
     cdField.set_boolean("IsEditable", true);
     cdField.set_boolean("IsDisplayed", displayed);
     cdField.set_integer("ColTypeId", type_id);
-    if (same_text_nocase(kind, "String")) cdField.set_integer("Size", size);
+    if (same_identifier(kind, "String")) cdField.set_integer("Size", size);
     if (!cdField.post()) {
         // The refused row is not kept half-made in the dictionary.
         cdField.cancel();

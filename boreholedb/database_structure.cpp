@@ -28,8 +28,6 @@ namespace {
 
 constexpr const char* description_table = "ov_column_description";
 
-bool same_nocase(const std::string& a, const std::string& b) { return same_identifier(a, b); }
-
 // Names from the dictionary reach SQL text only when they are made of
 // letters, digits, "_" and "-" (and are quoted even then).
 const std::string& checked_name(const std::string& name)
@@ -237,7 +235,7 @@ bool CreateEmptyDatabase(TdmDict&, std::string& connection_string, std::unique_p
     }
     const auto value_of = [&](const char* name) {
         for (const auto& [n, v] : items)
-            if (same_nocase(n, name)) return v;
+            if (same_identifier(n, name)) return v;
         return std::string();
     };
     const std::string provider = value_of("Provider");
@@ -259,7 +257,7 @@ bool CreateEmptyDatabase(TdmDict&, std::string& connection_string, std::unique_p
     }
     std::string cleaned;
     for (const auto& [n, v] : items) {
-        if (same_nocase(n, "Persist Security Info")) continue;
+        if (same_identifier(n, "Persist Security Info")) continue;
         if (!cleaned.empty()) cleaned += ";";
         cleaned += n + "=" + v;
     }
@@ -402,17 +400,17 @@ void CreateForeignKeys(TdmDict&, database_catalog& catalog, const foreign_key_qu
     schema_catalogue schema(catalog.db);
     std::vector<std::string> tables;
     for (const auto& [name, key] : queue)
-        if (std::none_of(tables.begin(), tables.end(), [&](const std::string& t) { return same_nocase(t, key.table_name); }))
+        if (std::none_of(tables.begin(), tables.end(), [&](const std::string& t) { return same_identifier(t, key.table_name); }))
             tables.push_back(key.table_name);
     // Each table takes all its new keys in one rebuild.
     for (const auto& table : tables) {
         std::optional<catalogue_table> def = schema.table(table);
         if (!def) throw data_set_error("no such table: " + table);
         for (const auto& [name, key] : queue) {
-            if (!same_nocase(key.table_name, table)) continue;
+            if (!same_identifier(key.table_name, table)) continue;
             const bool present = std::any_of(def->foreign_keys.begin(), def->foreign_keys.end(), [&](const auto& fk) {
-                return !fk.columns.empty() && same_nocase(fk.columns[0], key.column_name) &&
-                       same_nocase(fk.related_table, key.related_table);
+                return !fk.columns.empty() && same_identifier(fk.columns[0], key.column_name) &&
+                       same_identifier(fk.related_table, key.related_table);
             });
             if (!present) def->foreign_keys.push_back({key.related_table, {key.column_name}, {key.related_column}});
         }
@@ -533,13 +531,13 @@ void CheckColumns(TdmDict& dict, structure_table& table, foreign_key_queue& queu
             TForeignKeyInfo key = foreign_key_info(dict, table.def.name, fixed_or_size(dict));
             const catalogue_foreign_key* existing = nullptr;
             for (const auto& fk : table.def.foreign_keys)
-                if (!fk.columns.empty() && same_nocase(fk.columns[0], field)) existing = &fk;
+                if (!fk.columns.empty() && same_identifier(fk.columns[0], field)) existing = &fk;
             if (existing) {
-                if (!same_nocase(existing->related_table, key.related_table))
+                if (!same_identifier(existing->related_table, key.related_table))
                     add_line(report,
                              "  **column '%s' should be a Foreign Key for table '%s' into '%s', instead it is to '%s'**",
                              field, table.def.name, key.related_table, existing->related_table);
-                else if (!same_nocase(existing->related_columns[0], key.related_column))
+                else if (!same_identifier(existing->related_columns[0], key.related_column))
                     add_line(report,
                              "  **column '%s' should be a Foreign Key for table '%s' into '%s.%s', instead it is to "
                              "'%s'**",
@@ -596,7 +594,7 @@ void CheckIndexColumns(TdmDict& dict, const structure_table& table, std::vector<
     bool wrong_columns = false;
     for (fields.first(); !fields.eof(); fields.next(), ++position) {
         const std::string name = fields.text("Field");
-        if (position >= columns.size() || !same_nocase(columns[position].name, name)) {
+        if (position >= columns.size() || !same_identifier(columns[position].name, name)) {
             add_line(report, "  **the index '%s' should be indexed on [%s]", index, wanted);
             wrong_columns = true;
             break;

@@ -22,12 +22,21 @@ struct memory_data_set::store {
     std::string file;
     bool loaded = false;
     bool in_memory = false;
+    bool create_missing = false;
     bool changed = false;
 };
 
 namespace {
 
 const ds_value null_value;
+
+// A value as an integer: reals truncated, null and text 0.
+int64_t value_as_integer(const ds_value& v)
+{
+    if (const auto* i = std::get_if<int64_t>(&v)) return *i;
+    if (const auto* r = std::get_if<double>(&v)) return static_cast<int64_t>(*r);
+    return 0;
+}
 
 bool same_text_ignoring_case(std::string_view a, std::string_view b)
 {
@@ -233,13 +242,7 @@ const ds_value& ds_record::value(const std::string& field) const
     }
     return static_cast<size_t>(i) < row_.values.size() ? row_.values[i] : null_value;
 }
-int64_t ds_record::integer(const std::string& field) const
-{
-    const ds_value& v = value(field);
-    if (const auto* i = std::get_if<int64_t>(&v)) return *i;
-    if (const auto* r = std::get_if<double>(&v)) return static_cast<int64_t>(*r);
-    return 0;
-}
+int64_t ds_record::integer(const std::string& field) const { return value_as_integer(value(field)); }
 std::string ds_record::text(const std::string& field) const { return ds_value_text(value(field)); }
 bool ds_record::boolean(const std::string& field) const { return integer(field) != 0; }
 bool ds_record::is_null(const std::string& field) const { return ds_is_null(value(field)); }
@@ -269,6 +272,17 @@ const ds_field& memory_data_set::field(const std::string& name) const
 void memory_data_set::set_file_name(const std::string& file) { store_->file = file; }
 const std::string& memory_data_set::file_name() const { return store_->file; }
 void memory_data_set::set_in_memory() { store_->in_memory = true; }
+void memory_data_set::set_create_missing_file(bool on) { store_->create_missing = on; }
+
+ds_value memory_data_set::lookup(const std::string& key_field, const ds_value& key, const std::string& result_field) const
+{
+    const int k = field_index(key_field), r = field_index(result_field);
+    if (k < 0 || r < 0 || ds_is_null(key)) return {};
+    for (const auto& row : store_->rows)
+        if (!row->deleted && compare_values(row->values[k], key) == 0 && !ds_is_null(row->values[k]))
+            return ds_record(*this, *row).value(result_field);
+    return {};
+}
 
 void memory_data_set::open()
 {
@@ -294,9 +308,11 @@ void memory_data_set::open()
                 }
                 load_packet(bytes, s.file);
                 s.changed = false;
-            } else {
+            } else if (s.create_missing) {
                 // A missing file is an empty set, written out when closed.
                 s.changed = true;
+            } else {
+                throw data_set_error(s.file + ": Missing data provider or data packet");
             }
         }
         s.loaded = true;
@@ -469,7 +485,7 @@ bool memory_data_set::locate(const std::string& field, const ds_value& value, bo
     const int i = field_index(field);
     if (i < 0) throw data_set_error(name_ + ": Field '" + field + "' not found");
     for (first(); !eof(); next()) {
-        const ds_value& v = current_values()[i];
+        const ds_value& v = this->value(field);
         if (ignore_case && std::holds_alternative<std::string>(v) && std::holds_alternative<std::string>(value)) {
             if (same_text_ignoring_case(std::get<std::string>(v), std::get<std::string>(value))) return true;
         } else if (v.index() == value.index() ? v == value : compare_values(v, value) == 0 && !ds_is_null(v)) {
@@ -503,13 +519,7 @@ const ds_value& memory_data_set::value(const std::string& field) const
     return static_cast<size_t>(i) < values.size() ? values[i] : null_value;
 }
 
-int64_t memory_data_set::integer(const std::string& field) const
-{
-    const ds_value& v = value(field);
-    if (const auto* i = std::get_if<int64_t>(&v)) return *i;
-    if (const auto* r = std::get_if<double>(&v)) return static_cast<int64_t>(*r);
-    return 0;
-}
+int64_t memory_data_set::integer(const std::string& field) const { return value_as_integer(value(field)); }
 std::string memory_data_set::text(const std::string& field) const { return ds_value_text(value(field)); }
 bool memory_data_set::boolean(const std::string& field) const { return integer(field) != 0; }
 bool memory_data_set::is_null(const std::string& field) const { return ds_is_null(value(field)); }

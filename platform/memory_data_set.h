@@ -106,6 +106,9 @@ public:
     ds_state state() const { return state_; }
     // Marks a set without file as holding rows of its own (open does not fail).
     void set_in_memory();
+    // Whether a missing file opens as an empty set (written when closed)
+    // instead of failing with "Missing data provider or data packet".
+    void set_create_missing_file(bool on);
 
     // Makes this set a cursor over the rows of source (which must be
     // open): it shares the rows and their change log, is open at once on
@@ -132,6 +135,10 @@ public:
     int recno() const;
     // Moves to the first row (from the first) whose field equals the value.
     bool locate(const std::string& field, const ds_value& value, bool ignore_case = false);
+
+    // The result field of the first row (of all rows, whatever the cursor,
+    // order or filter) whose key field equals the key; null when none.
+    ds_value lookup(const std::string& key_field, const ds_value& key, const std::string& result_field) const;
 
     // Current row (or the row being edited).
     const ds_value& value(const std::string& field) const;

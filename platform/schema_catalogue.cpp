@@ -95,9 +95,7 @@ const catalogue_column* catalogue_table::column(const std::string& n) const
 }
 catalogue_column* catalogue_table::column(const std::string& n)
 {
-    for (auto& c : columns)
-        if (same_identifier(c.name, n)) return &c;
-    return nullptr;
+    return const_cast<catalogue_column*>(static_cast<const catalogue_table*>(this)->column(n));
 }
 const catalogue_index* catalogue_table::index(const std::string& n) const
 {
