@@ -54,6 +54,24 @@ bool confirmed(const std::string& question)
 
 // ---- creation -----------------------------------------------------------
 
+void copy_missing_dictionary_files()
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (user_folder.empty() || program_folder.empty() || fs::exists(user_folder + "Table.xml", ec)) return;
+    const fs::path installed = fs::path(program_folder) / "System";
+    if (!fs::exists(installed / "Table.xml", ec)) return;
+    fs::create_directories(user_folder, ec);
+    std::vector<std::string> names(std::begin(dictionary_file_names), std::end(dictionary_file_names));
+    names.push_back("datapacket.dtd");
+    for (const auto& name : names) {
+        const fs::path target = fs::path(user_folder) / name;
+        if (fs::exists(target, ec)) continue;
+        if (!fs::copy_file(installed / name, target, ec) && ec)
+            throw data_set_error(target.string() + ": the dictionary file could not be copied. " + ec.message());
+    }
+}
+
 TdmDict::TdmDict()
 {
     if (dictionary_instance) throw data_set_error("Cannot create a second instance of TdmDict");
@@ -257,6 +275,7 @@ void TdmDict::DataModuleCreate()
     try {
         for (memory_data_set* set : file_sets) set->close();
         std::error_code ec;
+        copy_missing_dictionary_files();
         // Without Table.xml the sets stay unbound and opening them fails
         // with "Missing data provider or data packet".
         if (std::filesystem::exists(user_folder + "Table.xml", ec))
@@ -296,7 +315,8 @@ void TdmDict::rebuild_keys()
 
 void TdmDict::RefreshDataSet(memory_data_set& set)
 {
-    if (set.active() && set.state() != memory_data_set::ds_state::browse) set.post();
+    // A refused post leaves the set in its edit state, not re-opened.
+    if (set.active() && set.state() != memory_data_set::ds_state::browse && !set.post()) return;
     set.close();
     set.open();
     if (&set == &cdIndexFields) rebuild_index_field_names();

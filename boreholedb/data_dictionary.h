@@ -104,6 +104,13 @@ private:
     bool foreign_field_cloned_ = false;
 };
 
+// When the user folder has no Table.xml (the first-run copy of the system
+// files did not run, or the files were deleted), copies the dictionary
+// files that the user folder lacks from the program folder's System/;
+// files the user folder has are never replaced. The module's creation
+// runs it first. Throws data_set_error when a copy fails.
+void copy_missing_dictionary_files();
+
 // The instance, created on first call.
 TdmDict& get_data_dictionary();
 // Frees the instance (at shutdown; tests, between user folders).

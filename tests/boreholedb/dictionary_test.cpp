@@ -207,6 +207,8 @@ TEST_F(Dictionary, FieldRules)
             ASSERT_EQ(scope.messages.size(), 1u) << c.what;
             EXPECT_EQ(scope.messages[0].second, c.box) << c.what;
             EXPECT_NE(d.cdField.state(), memory_data_set::ds_state::browse) << c.what << ": stays in its edit state";
+            d.RefreshDataSet(d.cdField);
+            EXPECT_NE(d.cdField.state(), memory_data_set::ds_state::browse) << c.what << ": a refresh does not drop it";
             d.cdField.cancel();
         } else {
             EXPECT_TRUE(scope.messages.empty()) << c.what;
@@ -425,6 +427,9 @@ TEST_F(Dictionary, FilesAreRewrittenOnlyWhenChanged)
     EXPECT_NE(test_env::read_file(user_folder + "Field.xml").find(marker), std::string::npos);
     EXPECT_EQ(test_env::read_file(user_folder + "Key.xml").find(marker), std::string::npos)
         << "the key counters are rebuilt, so Key.xml is written on every run";
+    EXPECT_EQ(test_env::read_file(user_folder + "Key.xml"),
+              test_env::read_file(dictionary_test::system_folder() + "Key.xml"))
+        << "as shipped: the same counters in the same order";
     std::filesystem::remove(user_folder + "Key.xml");
     get_data_dictionary();
     free_data_dictionary();
@@ -454,12 +459,27 @@ TEST_F(Dictionary, BadOrMissingFilesAreNamedAndTheModuleStaysUsable)
     EXPECT_GT(d.cdField.record_count(), 0);
     free_data_dictionary();
 
+    // Without Table.xml, and no installed copy to take it from: unbound.
     std::filesystem::remove(user_folder + "Table.xml");
+    program_folder = test_env::make_folder("no_install");
+    {
+        message_scope scope;
+        TdmDict& unbound = get_data_dictionary();
+        ASSERT_FALSE(scope.messages.empty());
+        EXPECT_EQ(scope.messages[0].second, "Missing data provider or data packet");
+        EXPECT_THROW(unbound.LocateTable("Location"), data_set_error);
+        free_data_dictionary();
+    }
+    // With the installed System/ folder, the files the user folder lacks
+    // are copied from it; the others stay the user's.
+    program_folder = test_env::make_folder("install");
+    install_dictionary_files(program_folder + "System/");
+    test_env::write_file(user_folder + "Field.xml", field + "<!-- the user's -->\n");
     message_scope scope;
-    TdmDict& unbound = get_data_dictionary();
-    ASSERT_FALSE(scope.messages.empty());
-    EXPECT_EQ(scope.messages[0].second, "Missing data provider or data packet");
-    EXPECT_THROW(unbound.LocateTable("Location"), data_set_error);
+    EXPECT_NO_THROW(get_data_dictionary().LocateTable("Location"));
+    EXPECT_TRUE(scope.messages.empty());
+    EXPECT_EQ(test_env::read_file(user_folder + "Table.xml"), test_env::read_file(program_folder + "System/Table.xml"));
+    EXPECT_NE(test_env::read_file(user_folder + "Field.xml").find("the user's"), std::string::npos);
 }
 
 } // namespace

@@ -162,6 +162,7 @@ std::unique_ptr<memory_data_set> make_file_set(const std::string& file)
     s.add_field({"Name", ds_field_kind::text, 10, false, "", {}, {}});
     s.add_field({"On", ds_field_kind::boolean, 0, false, "", {}, {}});
     s.set_file_name(file);
+    s.set_create_missing_file(true);
     return set;
 }
 
@@ -257,6 +258,14 @@ TEST(MemoryDataSetFile, WithoutFileOrRowsOpeningFails)
         ADD_FAILURE();
     } catch (const data_set_error& e) {
         EXPECT_STREQ(e.what(), "Missing data provider or data packet");
+    }
+    const std::string file = test_env::make_folder("ds_missing") + "none.xml";
+    s.set_file_name(file);
+    try {
+        s.open();
+        ADD_FAILURE();
+    } catch (const data_set_error& e) {
+        EXPECT_EQ(std::string(e.what()), file + ": Missing data provider or data packet");
     }
 }
 
