@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "app/ov2006/program_services.h"
+#include "boreholedb/data_dictionary.h"
 #include "boreholedb/data_module.h"
 #include "core/ui/main_window.h"
 #include "core/ui/splash_screen.h"
@@ -37,5 +38,7 @@ int program_body(int argc, char** argv)
         plot_defaults_store.reset();
     }
     dm.reset();
+    // The dictionary writes back what changed before the program ends.
+    free_data_dictionary();
     return rc;
 }

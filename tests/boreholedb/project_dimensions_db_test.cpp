@@ -15,6 +15,7 @@
 #include "core/services.h"
 #include "core/settings_store.h"
 #include "platform/database.h"
+#include "tests/boreholedb/dictionary_test_support.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -46,10 +47,12 @@ std::map<std::string, std::string> stored_items(const std::string& file)
 struct ProjectDimensionsDb : ::testing::Test {
     void SetUp() override
     {
+        dictionary_test::install_dictionary_files();
         file = test_env::make_folder("dims") + "dims.sqlite";
         ASSERT_EQ(TdmDict::CreateDatabase(file), file);
         ASSERT_TRUE(db.open(file, db_connection::open_mode::existing)) << db.last_error();
     }
+    void TearDown() override { free_data_dictionary(); }
     std::string file;
     db_connection db;
 };
@@ -120,6 +123,7 @@ struct ProjectDimensionsDataModule : ::testing::Test {
     void SetUp() override
     {
         test_env::fresh_user_folder();
+        dictionary_test::install_dictionary_files();
         batch_mode = false;
         folder = test_env::make_folder("DimsPit");
         folder.pop_back();
@@ -132,6 +136,7 @@ struct ProjectDimensionsDataModule : ::testing::Test {
     {
         dm.reset();
         settings_store.reset();
+        free_data_dictionary();
     }
     std::string folder;
 };

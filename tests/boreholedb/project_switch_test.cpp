@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "boreholedb/data_dictionary.h"
 #include "boreholedb/data_module.h"
 #include "core/error_object.h"
 #include "core/global_obj.h"
 #include "core/globals.h"
 #include "core/settings_store.h"
 #include "platform/database.h"
+#include "tests/boreholedb/dictionary_test_support.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -31,6 +33,7 @@ struct project_fixture : ::testing::Test {
     void SetUp() override
     {
         test_env::fresh_user_folder();
+        dictionary_test::install_dictionary_files();
         batch_mode = false;
         ini_store seed(user_folder + "MenuSettings.ini");
         seed.write_string("GENERAL", "PROJECT_FOLDER", start_folder());
@@ -45,6 +48,7 @@ struct project_fixture : ::testing::Test {
     {
         dm.reset();
         settings_store.reset();
+        free_data_dictionary();
         test_env::reset_services();
     }
     virtual std::string start_folder()
@@ -74,7 +78,7 @@ TEST_F(ProjectSwitch, StartOpensTheStoredProjectWithANewDatabase)
     const std::string name = fs::path(folder).filename().string();
     EXPECT_EQ(global_obj->GetDatabaseFile(), folder + "/" + name + ".sqlite");
     EXPECT_TRUE(fs::exists(global_obj->GetDatabaseFile()));
-    EXPECT_EQ(tables_of(global_obj->GetDatabaseFile()), std::vector<std::string>{"ProjectInfo"});
+    EXPECT_TRUE(TdmDict::MissingTables(dm->connection()).empty()) << "every table of the dictionary";
     EXPECT_TRUE(dm->connection().is_open());
     EXPECT_EQ(stored_folder(), folder);
 }
@@ -146,7 +150,9 @@ TEST_F(ProjectSwitch, AMissingTableIsRepairedOnOpen)
     }
     global_obj->SetProjectFolder(old_db);
     EXPECT_EQ(project_folder(), old_db);
-    EXPECT_EQ(tables_of(file), (std::vector<std::string>{"Other", "ProjectInfo"}));
+    const std::vector<std::string> tables = tables_of(file);
+    EXPECT_NE(std::find(tables.begin(), tables.end(), "Other"), tables.end());
+    EXPECT_NE(std::find(tables.begin(), tables.end(), "ProjectInfo"), tables.end());
 }
 
 TEST_F(ProjectSwitch, BackupFolderIsMadeOnDemand)

@@ -1,6 +1,7 @@
 """Start-up and shutdown of OV2006 with no display, in an empty HOME."""
 import configparser
 import os
+import shutil
 import re
 import struct
 import subprocess
@@ -16,6 +17,11 @@ class StartupShutdown(unittest.TestCase):
         run = ProgramRun(os.environ["OV2006"], name)
         self.addCleanup(run.cleanup)
         product = name or "OV2006"
+        if name:
+            # The copy gets the installed system files beside it, as an
+            # installation has (the data dictionary comes from them).
+            shutil.copytree(os.path.join(os.path.dirname(os.environ["OV2006"]), "System"),
+                            os.path.join(os.path.dirname(run.executable), "System"))
         log = os.path.join(run.user_folder, product.upper() + "_Log.txt")
         run.start()
         run.wait_for_file_text(log, "User Directory = ")
