@@ -597,42 +597,18 @@ void g_primal_object::write_text_table(int32_t layer, double x_min, double y_min
 void g_primal_object::write_triangle_fill(int32_t colour, int32_t layer, double x1, double y1, double x2, double y2,
                                           double x3, double y3)
 {
-    plot_triangle_fill_payload& r = triangle_fill_rec;
-    r = plot_triangle_fill_payload{};
-    r.layer = resolve_layer(layer);
-    r.x1 = x1;
-    r.y1 = y1;
-    r.x2 = x2;
-    r.y2 = y2;
-    r.x3 = x3;
-    r.y3 = y3;
-    r.colour = colour;
-    widen_extents(x1, y1);
-    widen_extents(x2, y2);
-    widen_extents(x3, y3);
-    write_payload(plot_triangle_fill_type, r);
+    triangle_fill_rec = {resolve_layer(layer), x1, y1, x2, y2, x3, y3, colour};
+    for (const xy_point& p : {xy_point{x1, y1}, xy_point{x2, y2}, xy_point{x3, y3}}) widen_extents(p.x, p.y);
+    write_payload(plot_triangle_fill_type, triangle_fill_rec);
 }
 
 void g_primal_object::write_quad_fill(int32_t colour, int32_t layer, double x1, double y1, double x2, double y2,
                                       double x3, double y3, double x4, double y4)
 {
-    plot_quad_fill_payload& r = quad_fill_rec;
-    r = plot_quad_fill_payload{};
-    r.layer = resolve_layer(layer);
-    r.x1 = x1;
-    r.y1 = y1;
-    r.x2 = x2;
-    r.y2 = y2;
-    r.x3 = x3;
-    r.y3 = y3;
-    r.x4 = x4;
-    r.y4 = y4;
-    r.colour = colour;
-    widen_extents(x1, y1);
-    widen_extents(x2, y2);
-    widen_extents(x3, y3);
-    widen_extents(x4, y4);
-    write_payload(plot_quad_fill_type, r);
+    quad_fill_rec = {resolve_layer(layer), x1, y1, x2, y2, x3, y3, x4, y4, colour};
+    for (const xy_point& p : {xy_point{x1, y1}, xy_point{x2, y2}, xy_point{x3, y3}, xy_point{x4, y4}})
+        widen_extents(p.x, p.y);
+    write_payload(plot_quad_fill_type, quad_fill_rec);
 }
 
 // Text measurement

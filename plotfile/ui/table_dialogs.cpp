@@ -278,6 +278,29 @@ struct table_corner_edits {
     }
 };
 
+// The Dimensions and Position pages of both legends.
+struct legend_pages {
+    legend_dimensions dimensions;
+    table_corner_edits corners;
+
+    template <typename Record>
+    void build(QTabWidget* tabs, const Record& r)
+    {
+        auto* dims = new QWidget;
+        dimensions.build(dims, r);
+        tabs->addTab(dims, "Dimensions");
+        auto* position = new QWidget;
+        corners.build(position, r, "XMin", "YMax", "XMax", "YMin");
+        tabs->addTab(position, "Position");
+    }
+    template <typename Record>
+    void store(Record& r) const
+    {
+        dimensions.store(r);
+        corners.store(r);
+    }
+};
+
 
 // ---------------------------------------------------------------------------
 // The text table.
@@ -480,18 +503,11 @@ public:
         plot_border = check_box("PlotBorder", "Plot Border", r.PlotBorder, appearance, a);
         plot_dividers = check_box("PlotDividers", "Plot Dividers", r.PlotDividers, appearance, a);
         plot_patterns = check_box("PlotPatterns", "Plot Patterns", r.PlotPatterns, appearance, a);
-        fill_background =
-            check_box("FillBackground", "Show Background Colors", r.FillBG, appearance, a);
+        fill_background = check_box("FillBackground", "Show Background Colors", r.FillBG, appearance, a);
         a->addStretch(1);
         tabs->addTab(appearance, "Appearance");
 
-        auto* dims = new QWidget;
-        dimensions.build(dims, r);
-        tabs->addTab(dims, "Dimensions");
-
-        auto* position = new QWidget;
-        corners.build(position, r, "XMin", "YMax", "XMax", "YMin");
-        tabs->addTab(position, "Position");
+        pages.build(tabs, r);
         visible_box()->setChecked(r.box.visible != 0);
     }
 
@@ -505,8 +521,7 @@ public:
         r.PlotDividers = plot_dividers->isChecked();
         r.PlotPatterns = plot_patterns->isChecked();
         r.FillBG = fill_background->isChecked();
-        dimensions.store(r);
-        corners.store(r);
+        pages.store(r);
         r.box.visible = visible_box()->isChecked();
     }
 
@@ -518,8 +533,7 @@ private:
     QCheckBox* plot_dividers;
     QCheckBox* plot_patterns;
     QCheckBox* fill_background;
-    legend_dimensions dimensions;
-    table_corner_edits corners;
+    legend_pages pages;
 };
 
 bool edit_pattern_legend_record(plot_pattern_legend_payload& record, const TVskList* layers)
@@ -580,13 +594,7 @@ public:
         a->addWidget(scheme_box, 1);
         tabs->addTab(appearance, "Appearance");
 
-        auto* dims = new QWidget;
-        dimensions.build(dims, r);
-        tabs->addTab(dims, "Dimensions");
-
-        auto* position = new QWidget;
-        corners.build(position, r, "XMin", "YMax", "XMax", "YMin");
-        tabs->addTab(position, "Position");
+        pages.build(tabs, r);
         visible_box()->setChecked(r.box.visible != 0);
     }
 
@@ -607,8 +615,7 @@ public:
         r.ZMax = z_max->value();
         r.ManualDecimals = manual_decimals->isChecked();
         r.Decimals = decimals->value();
-        dimensions.store(r);
-        corners.store(r);
+        pages.store(r);
         r.box.visible = visible_box()->isChecked();
     }
 
@@ -627,8 +634,7 @@ private:
     QCheckBox* manual_decimals;
     QSpinBox* decimals;
     colour_scheme_box colour_scheme;
-    legend_dimensions dimensions;
-    table_corner_edits corners;
+    legend_pages pages;
 };
 
 bool edit_color_legend_record(plot_color_legend_payload& record, const TVskList* layers)
