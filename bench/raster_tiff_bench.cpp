@@ -112,7 +112,7 @@ void BM_tiff_lzw_imagemagick(benchmark::State& state)
         state.counters["bytes"] = static_cast<double>(size);
         state.counters["share_of_raw"] = static_cast<double>(size) / uncompressed_bytes();
         state.counters["differing_pixels"] =
-            static_cast<double>(differing_pixels(load_picture_file(output), picture()));
+            static_cast<double>(differing_pixels(load_picture_file(output).value, picture()));
         const std::string ours = encode_tiff(picture(), tc_lzw, if_true_colour, 96);
         state.counters["ours_to_theirs"] = static_cast<double>(ours.size()) / static_cast<double>(size);
     }

@@ -14,7 +14,6 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "core/error_report.h"
 #include "core/raster/codecs.h"
 #include "core/settings_store.h"
 #include "platform/safe_file_write.h"
@@ -224,18 +223,17 @@ raster_kind raster_kind_from_signature(std::string_view stream)
 
 // ---- Loading ----
 
-QImage load_picture_file(const std::string& file_name)
+io_result<QImage> load_picture_file(const std::string& file_name)
 {
     std::error_code ec;
     if (!fs::exists(file_name, ec)) return QImage();
     try {
         return load_file_picture(file_name, nullptr);
     } catch (const std::exception& e) {
-        error_message_box(std::string(e.what()) + ": loading [" + file_name + "].");
+        return io_error{io_error_code::bad_format, std::string(e.what()) + ": loading [" + file_name + "]."};
     } catch (...) {
-        error_message_box("The picture could not be read: loading [" + file_name + "].");
+        return io_error{io_error_code::bad_format, "The picture could not be read: loading [" + file_name + "]."};
     }
-    return QImage();
 }
 
 QImage load_picture_file_info(const std::string& file_name, int& jpeg_format, int& tiff_compression,
@@ -261,7 +259,7 @@ QImage load_picture_file_info(const std::string& file_name, int& jpeg_format, in
 
 bool get_picture_size(const std::string& file_name, int& width, int& height)
 {
-    const QImage image = load_picture_file(file_name);
+    const QImage image = load_picture_file(file_name).value;
     if (image.isNull()) return false;
     width = image.width();
     height = image.height();

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/io_error.h"
+
 class QImage;
 class QPainter;
 
@@ -112,9 +114,9 @@ raster_kind raster_kind_from_signature(std::string_view stream);
 
 // The picture of a file, its codec chosen by the extension (by the
 // first bytes when the extension names no kind). A missing file gives
-// no picture; a load error shows an error box with the error's text +
-// ": loading [" + file name + "]." and gives no picture.
-QImage load_picture_file(const std::string& file_name);
+// no picture and no error; a load error gives no picture and the
+// error's text + ": loading [" + file name + "]."
+io_result<QImage> load_picture_file(const std::string& file_name);
 
 // As load_picture_file, but load errors are thrown to the caller. Also
 // returns the source's own save settings: for BMP its pixel format, for

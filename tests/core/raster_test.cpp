@@ -245,7 +245,7 @@ TEST(RasterFixtures, PcxAndTgaDecodeAsTheSourceAndAsImageMagickReadsThem)
             EXPECT_EQ(pixels_of(image), source_colours);
         }
         // The file routine chooses the same decoder by the extension.
-        EXPECT_EQ(pixels_of(load_picture_file(path)), pixels_of(image));
+        EXPECT_EQ(pixels_of(load_picture_file(path).value), pixels_of(image));
         // Run-length and colour-mapped Targa files have no signature.
         EXPECT_EQ(load_bitmap_from_stream(bytes).isNull(), !c.by_signature);
     }
@@ -288,7 +288,7 @@ TEST(RasterFixtures, GifLoadsFromAFileButNotFromAStream)
 {
     const std::string path = fixture("gif.gif");
     EXPECT_TRUE(load_bitmap_from_stream(bytes_of(path)).isNull());
-    const QImage image = load_picture_file(path);
+    const QImage image = load_picture_file(path).value;
     ASSERT_EQ(image.size(), QSize(5, 3));
     EXPECT_EQ(pixels_of(image), source_colours);
 }
@@ -343,7 +343,7 @@ TEST_F(RasterFiles, RasterBmpNativeFormKeepsAlpha)
     picture.setPixel(2, 1, qRgba(10, 20, 30, 128));
     const std::string file = folder + "alpha.bmp";
     ASSERT_TRUE(save_bitmap_bmp_file(picture, file, pf_32bit));
-    EXPECT_EQ(pixels_of(load_picture_file(file)), pixels_of(picture));
+    EXPECT_EQ(pixels_of(load_picture_file(file).value), pixels_of(picture));
 }
 
 TEST_F(RasterFiles, RasterBmpOpaqueWhenTheFourthByteIsUnused)
@@ -412,7 +412,7 @@ TEST_F(RasterFiles, RasterTiffImageFormats)
         EXPECT_NE(info.find(c.bits), std::string::npos) << info;
         EXPECT_NE(info.find(c.photometric), std::string::npos) << info;
         EXPECT_NE(info.find("Resolution: 150, 150 pixels/inch"), std::string::npos) << info;
-        const std::vector<uint32_t> ours = pixels_of(load_picture_file(file));
+        const std::vector<uint32_t> ours = pixels_of(load_picture_file(file).value);
         EXPECT_EQ(ours, imagemagick_pixels(file));
         if (c.exact) {
             EXPECT_EQ(ours, pixels_of(picture));
@@ -422,10 +422,10 @@ TEST_F(RasterFiles, RasterTiffImageFormats)
         EXPECT_EQ(format, c.format);
     }
     // Grey levels: 8 bits keep the luminance, 4 bits its nearest sixteenth.
-    const QImage grey = load_picture_file(folder + "format_2.tiff");
+    const QImage grey = load_picture_file(folder + "format_2.tiff").value;
     EXPECT_EQ(qRed(grey.pixel(0, 0)), 0);                          // black
     EXPECT_EQ(qRed(grey.pixel(1, 0)), (299 * 128 + 500) / 1000);   // maroon: 38
-    const QImage grey16 = load_picture_file(folder + "format_1.tiff");
+    const QImage grey16 = load_picture_file(folder + "format_1.tiff").value;
     EXPECT_EQ(qRed(grey16.pixel(1, 0)), 34);  // 38 * 15 / 255 rounds to 2, shown as 2 * 17
 }
 
@@ -471,8 +471,8 @@ TEST_F(RasterFiles, RasterTiffLzwOfASmoothPictureIsSmallerThanUncompressed)
         const std::string info = run("tiffinfo " + quoted(lzw));
         EXPECT_NE(info.find("Predictor: horizontal differencing"), std::string::npos) << info;
         EXPECT_LT(fs::file_size(lzw), fs::file_size(none) * 3 / 4);
-        const std::vector<uint32_t> expected = pixels_of(load_picture_file(none));
-        EXPECT_EQ(pixels_of(load_picture_file(lzw)), expected);
+        const std::vector<uint32_t> expected = pixels_of(load_picture_file(none).value);
+        EXPECT_EQ(pixels_of(load_picture_file(lzw).value), expected);
         EXPECT_EQ(imagemagick_pixels(lzw), expected);
         if (c.format == if_true_colour) {
             EXPECT_EQ(expected, pixels_of(picture));
@@ -491,7 +491,7 @@ TEST_F(RasterFiles, RasterTiffLzwOfASmoothPictureIsSmallerThanUncompressed)
     const std::string indexed = folder + "smooth_lzw_palette.tif";
     ASSERT_TRUE(save_bitmap_tiff_file(picture, indexed, tc_lzw, if_colors256, 96));
     EXPECT_EQ(run("tiffinfo " + quoted(indexed)).find("Predictor"), std::string::npos);
-    EXPECT_EQ(pixels_of(load_picture_file(indexed)), imagemagick_pixels(indexed));
+    EXPECT_EQ(pixels_of(load_picture_file(indexed).value), imagemagick_pixels(indexed));
 }
 
 TEST_F(RasterFiles, RasterJpegRoundTripWithQualityAndFormat)
@@ -535,7 +535,7 @@ TEST_F(RasterFiles, RasterJpegWithoutJfifOrExifLoads)
     EXPECT_LE(channel_difference(from_stream.pixel(13, 4), 0xFF0000FF), 8);
     const std::string file = folder + "bare.jpeg";
     test_env::write_file(file, bare);
-    EXPECT_LE(largest_difference(pixels_of(load_picture_file(file)), imagemagick_pixels(file)), 2);
+    EXPECT_LE(largest_difference(pixels_of(load_picture_file(file).value), imagemagick_pixels(file)), 2);
 }
 
 TEST_F(RasterFiles, RasterPngRoundTripWithTheWriterSettings)
@@ -563,7 +563,7 @@ TEST_F(RasterFiles, RasterPngRoundTripWithTheWriterSettings)
             EXPECT_NE(info.find("Background color: srgb"), std::string::npos) << info;
             EXPECT_NE(info.find("(16,32,48"), std::string::npos) << info;
         }
-        const std::vector<uint32_t> ours = pixels_of(load_picture_file(file));
+        const std::vector<uint32_t> ours = pixels_of(load_picture_file(file).value);
         EXPECT_EQ(ours, imagemagick_pixels(file));
         if (!c.settings.transparent) {
             EXPECT_EQ(ours, pixels_of(picture));
@@ -590,7 +590,7 @@ TEST_F(RasterFiles, RasterPngByExtensionTakesTheUsersExportSettings)
     const std::string info = run("identify -verbose " + quoted(file));
     EXPECT_NE(info.find("interlace_method: 1"), std::string::npos) << info;
     EXPECT_NE(info.find("Background color: srgb(16,32,48)"), std::string::npos) << info;
-    EXPECT_EQ(pixels_of(load_picture_file(file)), pixels_of(vga_picture()));
+    EXPECT_EQ(pixels_of(load_picture_file(file).value), pixels_of(vga_picture()));
 }
 
 TEST_F(RasterFiles, RasterSaveRefusesUnknownKindsAndKeepsTheOldFile)
@@ -659,18 +659,21 @@ TEST_F(RasterFiles, RasterFileStreamErrorsNameTheFile)
     EXPECT_EQ(load_file_stream(file), std::string("a\0b", 3));
 }
 
-TEST_F(RasterFiles, RasterPictureFileErrorsShowTheFileAndGiveNoPicture)
+TEST_F(RasterFiles, RasterPictureFileErrorsNameTheFileAndGiveNoPicture)
 {
     message_scope recorder;
-    EXPECT_TRUE(load_picture_file(folder + "missing.bmp").isNull());
-    EXPECT_TRUE(recorder.messages.empty());  // a missing file is no error
+    const io_result<QImage> missing = load_picture_file(folder + "missing.bmp");
+    EXPECT_TRUE(missing.value.isNull());
+    EXPECT_TRUE(missing.ok());  // a missing file is no error
 
     const std::string damaged = folder + "damaged.png";
     const std::string png = encode_png(vga_picture(), png_save_settings{});
     test_env::write_file(damaged, png.substr(0, png.size() / 2));
-    EXPECT_TRUE(load_picture_file(damaged).isNull());
-    ASSERT_EQ(recorder.messages.size(), 1u);
-    const std::string& text = recorder.messages[0].second;
+    const io_result<QImage> loaded = load_picture_file(damaged);
+    EXPECT_TRUE(loaded.value.isNull());
+    EXPECT_EQ(loaded.error.code, io_error_code::bad_format);
+    EXPECT_TRUE(recorder.messages.empty()) << "the caller shows the error";
+    const std::string& text = loaded.error.text;
     EXPECT_NE(text.find("PNG"), std::string::npos) << text;
     EXPECT_TRUE(text.ends_with(": loading [" + damaged + "].")) << text;
 
@@ -690,7 +693,7 @@ TEST_F(RasterFiles, RasterUnknownExtensionIsDecidedByTheContents)
 {
     const std::string file = folder + "picture.dat";
     test_env::write_file(file, encode_png(vga_picture(), png_save_settings{}));
-    EXPECT_EQ(pixels_of(load_picture_file(file)), pixels_of(vga_picture()));
+    EXPECT_EQ(pixels_of(load_picture_file(file).value), pixels_of(vga_picture()));
 }
 
 TEST(RasterStreams, UnknownKindsGiveNoPictureAndMetafilesSaySo)
