@@ -3,6 +3,7 @@
 #include <string>
 
 #include "commands/command_table.h"
+#include "core/error_object.h"
 #include "core/file_routines.h"
 #include "core/globals.h"
 #include "core/variable_table.h"
@@ -27,7 +28,7 @@ bool branch_menu_export(const command_call&)
 
 bool branch_menu_import(const command_call&)
 {
-    import_settings();
+    show_io_error(import_settings());
     return true;
 }
 

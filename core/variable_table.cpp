@@ -137,25 +137,23 @@ void var_object::next_field(std::string& rest, std::string& field)
     trim_text(rest);
 }
 
-bool var_object::load_menu_lines(std::vector<std::string>& lines)
+io_error var_object::load_menu_lines(std::vector<std::string>& lines)
 {
     const std::string name = find_file_ignoring_case(program_folder, "Tables/menus.txt");
     std::string text;
-    if (!read_text_file(name, text)) {
-        message_box(dialog_kind::error, "Cannot open the menu-definition file \"" + name +
-                                            "\". The default settings were not written.");
-        return false;
-    }
+    if (!read_text_file(name, text))
+        return {io_error_code::cannot_open,
+                "Cannot open the menu-definition file \"" + name + "\". The default settings were not written."};
     lines = split_lines(text);
-    return true;
+    return {};
 }
 
-bool var_object::build()
+io_error var_object::build()
 {
     std::vector<std::string> lines;
-    if (!load_menu_lines(lines)) return false;
+    if (io_error failure = load_menu_lines(lines)) return failure;
     walk_lines(lines);
-    return true;
+    return {};
 }
 
 void var_object::walk_lines(const std::vector<std::string>& lines)
@@ -264,14 +262,14 @@ void var_ini_object::write_text(const std::string& section, const std::string& k
 
 void var_ini_object::write_table(const std::string&, const std::string&, const std::string&) {}
 
-bool var_ini_object::build()
+io_error var_ini_object::build()
 {
-    if (!settings_store) return false;
+    if (!settings_store) return {io_error_code::cannot_write, ""};
     status_message("Creating ini file ...");
     // The file is read before anything is written, so a missing file
     // leaves the store as it was.
     std::vector<std::string> lines;
-    if (!load_menu_lines(lines)) return false;
+    if (io_error failure = load_menu_lines(lines)) return failure;
 
     const std::string samples = samples_folder();
     ini_store& s = *settings_store;
@@ -308,7 +306,7 @@ bool var_ini_object::build()
 
     base_folder_ = samples + "/";
     walk_lines(lines);
-    return true;
+    return {};
 }
 
 // ------------------------------------------------------------ var_bin_object
@@ -363,21 +361,19 @@ void var_bin_object::write_table(const std::string& section, const std::string& 
     append(section, key, var_kind_text);
 }
 
-bool var_bin_object::build()
+io_error var_bin_object::build()
 {
     status_message("Creating variable lookup-table ...");
     records_.clear();
     building_ = true;
-    const bool walked = var_object::build();
+    const io_error walked = var_object::build();
     building_ = false;
     // Another program on the same user folder may be reading the table of
     // its own run: it is replaced whole, never rewritten in place.
     const std::string failure = write_file_safely(file_name(), records_);
     records_.clear();
-    if (!failure.empty()) {
-        message_box(dialog_kind::error, "Cannot create file \"" + file_name() + "\". " + failure);
-        return false;
-    }
+    if (!failure.empty())
+        return {io_error_code::cannot_write, "Cannot create file \"" + file_name() + "\". " + failure};
     return walked;
 }
 
@@ -399,16 +395,16 @@ int32_t var_bin_object::lookup(const std::string& section, const std::string& ke
 
 // ------------------------------------------------------------ entry points
 
-void create_default_settings()
+io_error create_default_settings()
 {
     var_ini_object v;
-    v.build();
+    return v.build();
 }
 
-void build_variable_lookup_table()
+io_error build_variable_lookup_table()
 {
     var_bin_object v;
-    v.build();
+    return v.build();
 }
 
 bool export_settings()
@@ -419,17 +415,14 @@ bool export_settings()
 
 std::string import_errors_file_name() { return user_folder + "Menu_Import_Errors.txt"; }
 
-bool import_settings()
+io_error import_settings()
 {
-    if (!settings_store) return false;
+    if (!settings_store) return {io_error_code::cannot_write, ""};
     const std::string file = read_setting_string("MENU_IMPORT", "FILE_NAME");
     const std::string error_file = import_errors_file_name();
 
     std::string text;
-    if (!read_text_file(file, text)) {
-        message_box(dialog_kind::error, "Cannot open file \"" + file + "\".");
-        return false;
-    }
+    if (!read_text_file(file, text)) return {io_error_code::cannot_open, "Cannot open file \"" + file + "\"."};
     std::string errors = "The following variables were not imported because\n"
                          "they were generated from an earlier version of the\n"
                          "program.  Do not be alarmed; the program will\n"
@@ -464,11 +457,9 @@ bool import_settings()
     }
     // The list is written first, so that a list that cannot be written
     // leaves the settings as they were.
-    if (const std::string failure = write_file_safely(error_file, errors); !failure.empty()) {
-        message_box(dialog_kind::error, "Cannot create file \"" + error_file + "\". " + failure);
-        return false;
-    }
+    if (const std::string failure = write_file_safely(error_file, errors); !failure.empty())
+        return {io_error_code::cannot_write, "Cannot create file \"" + error_file + "\". " + failure};
     for (const imported_value& v : imported) settings_store->write_string(v.section, v.key, v.value);
     if (auto viewer = core_hooks().view_import_errors; not_imported > 0 && viewer) viewer(error_file);
-    return true;
+    return {};
 }

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "core/io_error.h"
+
 // The abstract walker. The seven writers do nothing here; descendants
 // override the ones they need.
 class var_object {
@@ -30,9 +32,8 @@ public:
     virtual void write_table(const std::string& section, const std::string& key,
                              const std::string& text);
     // Loads the menu-definition file and walks its item lines. A file
-    // that cannot be read is reported and nothing is written; the result
-    // says whether the walk ran.
-    virtual bool build();
+    // that cannot be read gives its error and nothing is written.
+    virtual io_error build();
 
     // field := the text of rest before its first "," (all of rest when it
     // has none); rest loses that field and the comma. Both are trimmed.
@@ -42,9 +43,8 @@ public:
     const std::string& base_folder() const { return base_folder_; }
 
 protected:
-    // Reads the lines of the menu-definition file; false (reported) when
-    // it cannot be read.
-    static bool load_menu_lines(std::vector<std::string>& lines);
+    // Reads the lines of the menu-definition file, or the error naming it.
+    static io_error load_menu_lines(std::vector<std::string>& lines);
     // Hands every item line to the writers.
     void walk_lines(const std::vector<std::string>& lines);
 
@@ -66,7 +66,7 @@ public:
     // A TABLE item's default is one of the fixed TABLES values, which
     // this writer does not overwrite.
     void write_table(const std::string& section, const std::string& key, const std::string& text) override;
-    bool build() override;
+    io_error build() override;
 };
 
 // The kind codes of the lookup table; 0 is returned for an unknown
@@ -120,10 +120,10 @@ public:
     void write_text(const std::string& section, const std::string& key, const std::string& text) override;
     void write_table(const std::string& section, const std::string& key, const std::string& text) override;
     // Walks the menu file and replaces MenuItems.tmp with its records (an
-    // empty table when the menu file cannot be read). False (reported)
-    // when the walk did not run or the table could not be written; a
-    // table that cannot be written leaves the old one.
-    bool build() override;
+    // empty table when the menu file cannot be read). The error of the
+    // menu file, or of the table when it could not be written; a table
+    // that cannot be written leaves the old one.
+    io_error build() override;
 
     // The kind of the first record whose section and key equal these
     // exactly, case included; var_kind_none when none does. Reads the
@@ -140,9 +140,9 @@ private:
 };
 
 // The settings of a new or restored store: a var_ini_object build.
-void create_default_settings();
+io_error create_default_settings();
 // Rebuilds MenuItems.tmp: a var_bin_object build.
-void build_variable_lookup_table();
+io_error build_variable_lookup_table();
 
 // MENU_EXPORT: copies the settings file as last saved (MenuSettings.ini
 // of the user folder) to MENU_EXPORT/FILE_NAME.
@@ -150,8 +150,9 @@ bool export_settings();
 // MENU_IMPORT: reads the settings file named by MENU_IMPORT/FILE_NAME
 // into the store; values of sections and keys the store does not know
 // are listed in user_folder + "Menu_Import_Errors.txt", which is opened
-// when it lists any. False (reported) when a file could not be opened.
-bool import_settings();
+// when it lists any. The error of a file that could not be read or
+// written (the settings are then as they were).
+io_error import_settings();
 // The list of variables that the last import could not place.
 std::string import_errors_file_name();
 // The import's error list is shown through core_hooks().view_import_errors

@@ -93,8 +93,8 @@ program_services::program_services()
     // A new settings file gets its defaults and the variable table of the
     // command files from the same menu definitions.
     core_hooks().create_default_settings = [] {
-        create_default_settings();
-        build_variable_lookup_table();
+        show_io_error(create_default_settings());
+        show_io_error(build_variable_lookup_table());
     };
     core_hooks().view_import_errors = [](const std::string& file) { open_document(file); };
     core_ui_hooks().frames = {

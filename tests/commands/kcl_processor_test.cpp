@@ -42,7 +42,7 @@ struct KclProcessor : ::testing::Test {
         fs::create_directories(program_folder + "Tables");
         fs::copy_file(test_env::data_folder() + "kcl/menus.txt", program_folder + "Tables/menus.txt");
         fs::copy_file(test_env::data_folder() + "menus/color_names.tab", user_folder + "color_names.tab");
-        core_hooks().create_default_settings = &create_default_settings;
+        core_hooks().create_default_settings = [] { create_default_settings(); };
         open_settings();
         folder = test_env::make_folder("commands");
         monitor.SetPanel(&panel);

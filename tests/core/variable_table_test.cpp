@@ -137,7 +137,7 @@ TEST_F(VariableTable, DefaultsOfEveryItemKind)
 {
     message_scope messages;
     var_ini_object v;
-    ASSERT_TRUE(v.build());
+    ASSERT_FALSE(v.build().failed());
     EXPECT_EQ(v.base_folder(), samples_ + "/");
 
     struct row { const char* section; const char* key; std::string expected; };
@@ -258,7 +258,7 @@ TEST_F(VariableTable, RestoreKeepsKeysThatNoItemMentions)
     settings_store->write_string("OTHER", "KEY", "also kept");
     settings_store->write_string("TEST", "BOOL_NO", "1");
     settings_store->write_string("TABLES", "XY_TABLE", "/somewhere/else.tab");
-    core_hooks().create_default_settings = create_default_settings;
+    core_hooks().create_default_settings = [] { create_default_settings(); };
     restore_default_settings();
     core_hooks().create_default_settings = nullptr;
     EXPECT_EQ(value("TEST", "EXTRA"), "kept");
@@ -275,15 +275,15 @@ TEST_F(VariableTable, MissingMenuFileIsReportedAndChangesNothing)
     const std::string before = settings_store->to_text();
     message_scope messages;
     var_ini_object v;
-    EXPECT_FALSE(v.build());
+    const io_error failure = v.build();
+    EXPECT_EQ(failure.code, io_error_code::cannot_open);
     EXPECT_EQ(settings_store->to_text(), before);
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].first, dialog_kind::error);
-    EXPECT_NE(messages.messages[0].second.find("menus.txt"), std::string::npos) << messages.messages[0].second;
+    EXPECT_TRUE(messages.messages.empty()) << "the caller shows the error";
+    EXPECT_NE(failure.text.find("menus.txt"), std::string::npos) << failure.text;
 
     // The lookup table is rebuilt empty: no stale kinds are found.
     var_bin_object b;
-    EXPECT_FALSE(b.build());
+    EXPECT_TRUE(b.build().failed());
     EXPECT_EQ(fs::file_size(var_bin_object::file_name()), 0u);
     EXPECT_EQ(b.lookup("TEST", "BOOL_ON"), var_kind_none);
 }
@@ -395,7 +395,7 @@ TEST_F(VariableTable, ImportListsUnknownVariablesAndOpensTheList)
                                "  [TEST]  \r\n"
                                "a line without an equals sign\r\n"
                                "STRING=[bracketed], text\r\n");
-    ASSERT_TRUE(import_settings());
+    ASSERT_FALSE(import_settings().failed());
     // Sections and keys are found without regard to case; a value that
     // holds brackets is no section line.
     EXPECT_EQ(value("TEST", "BOOL_ON"), "0");
@@ -415,7 +415,7 @@ TEST_F(VariableTable, ImportOfKnownKeysWritesOnlyTheHeader)
     test_env::write_file(import_errors_file_name(), "an old list that is replaced\n");
     // Lone CR line ends, as an old Macintosh editor writes them.
     test_env::write_file(file, "[TEST]\rREAL=2.5\r");
-    ASSERT_TRUE(import_settings());
+    ASSERT_FALSE(import_settings().failed());
     EXPECT_EQ(value("TEST", "REAL"), "2.5");
     EXPECT_EQ(test_env::read_file(import_errors_file_name()), import_errors_header);
     EXPECT_TRUE(viewed_files.empty());
@@ -426,11 +426,10 @@ TEST_F(VariableTable, ImportOfAMissingFileIsReported)
     settings_store->write_string("MENU_IMPORT", "FILE_NAME", user_folder + "no_such_file.ini");
     settings_store->write_string("TEST", "REAL", "1.0");
     const std::string before = settings_store->to_text();
-    message_scope messages;
-    EXPECT_FALSE(import_settings());
+    const io_error failure = import_settings();
+    EXPECT_EQ(failure.code, io_error_code::cannot_open);
+    EXPECT_NE(failure.text.find("no_such_file.ini"), std::string::npos) << failure.text;
     EXPECT_EQ(settings_store->to_text(), before);
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].first, dialog_kind::error);
     EXPECT_TRUE(viewed_files.empty());
 }
 
@@ -463,16 +462,12 @@ TEST_F(VariableTable, ATableThatCannotBeWrittenLeavesTheOldOne)
     message_scope messages;
     var_bin_object v;
     file_size_limit limit(100); // the table is longer
-    const bool built = v.build();
+    const io_error built = v.build();
     limit.lift();
 
-    EXPECT_FALSE(built);
+    EXPECT_EQ(built.code, io_error_code::cannot_write);
     EXPECT_EQ(test_env::read_file(var_bin_object::file_name()), old_table);
-    // The last message (the fixture's menus hold lines that are reported).
-    ASSERT_FALSE(messages.messages.empty());
-    EXPECT_EQ(messages.messages.back().first, dialog_kind::error);
-    EXPECT_EQ(messages.messages.back().second,
-              "Cannot create file \"" + var_bin_object::file_name() + "\". " + std::strerror(EFBIG));
+    EXPECT_EQ(built.text, "Cannot create file \"" + var_bin_object::file_name() + "\". " + std::strerror(EFBIG));
     EXPECT_EQ(v.lookup("SUB", "VALUE"), var_kind_real);
 }
 
@@ -485,13 +480,13 @@ TEST_F(VariableTable, AnImportListThatCannotBeWrittenLeavesTheSettingsAndTheOldL
     test_env::write_file(file, "[TEST]\nREAL=2.5\nUNKNOWN=1\n");
     message_scope messages;
     file_size_limit limit(100); // the list's header is longer
-    const bool imported = import_settings();
+    const io_error imported = import_settings();
     limit.lift();
 
-    EXPECT_FALSE(imported);
+    EXPECT_EQ(imported.code, io_error_code::cannot_write);
+    EXPECT_NE(imported.text.find(import_errors_file_name()), std::string::npos) << imported.text;
     EXPECT_EQ(value("TEST", "REAL"), "1.0");
     EXPECT_EQ(test_env::read_file(import_errors_file_name()), "the old list\n");
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].first, dialog_kind::error);
+    EXPECT_TRUE(messages.messages.empty()) << "the caller shows the error";
     EXPECT_TRUE(viewed_files.empty());
 }

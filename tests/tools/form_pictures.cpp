@@ -237,7 +237,7 @@ int main(int argc, char** argv)
     fs::create_directories(user_folder);
     // A new settings file gets its defaults from the menu definitions, as
     // the program's does.
-    core_hooks().create_default_settings = &create_default_settings;
+    core_hooks().create_default_settings = [] { create_default_settings(); };
     open_settings();
     install_sample_painters(source + "System/");
     widgets_hooks().run_modal_form = &picture_and_cancel;
