@@ -22,7 +22,7 @@ bool branch_infobase(const command_call& c)
 
 bool branch_menu_export(const command_call&)
 {
-    export_settings();
+    show_io_error(export_settings());
     return true;
 }
 

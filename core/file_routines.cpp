@@ -294,19 +294,15 @@ std::string find_file_ignoring_case(const std::string& folder, const std::string
     return current.string();
 }
 
-bool copy_file(const std::string& source, const std::string& destination)
+io_error copy_file(const std::string& source, const std::string& destination)
 {
     std::error_code ec;
-    if (!fs::exists(fs::path(source), ec)) {
-        show_error_screen(0, "No source: Unable to copy " + source + " file to " + destination + ".  " + source +
-                                 " file does not exist.");
-        return false;
-    }
-    if (!copy_through_temporary(source, destination)) {
-        show_error_screen(0, "CopyFile Error: Unable to copy " + source + " to " + destination + ".");
-        return false;
-    }
-    return true;
+    if (!fs::exists(fs::path(source), ec))
+        return {io_error_code::not_found, "No source: Unable to copy " + source + " file to " + destination + ".  " +
+                                              source + " file does not exist."};
+    if (!copy_through_temporary(source, destination))
+        return {io_error_code::cannot_write, "CopyFile Error: Unable to copy " + source + " to " + destination + "."};
+    return {};
 }
 
 void delete_file(const std::string& file)
@@ -530,13 +526,12 @@ bool read_custom_colours(custom_colour_set& colours)
     return true;
 }
 
-bool save_custom_colours(const custom_colour_set& colours)
+io_error save_custom_colours(const custom_colour_set& colours)
 {
     const std::string file = custom_colours_file_name();
     const std::string failure = write_file_safely(file, custom_colours_to_text(colours));
-    if (failure.empty()) return true;
-    show_error_screen(0, "Unable to save the custom colours in " + file + " (" + failure + ").");
-    return false;
+    if (failure.empty()) return {};
+    return {io_error_code::cannot_write, "Unable to save the custom colours in " + file + " (" + failure + ")."};
 }
 
 // ---------------------------------------------------------------------------

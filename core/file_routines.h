@@ -3,12 +3,14 @@
 // outside programs, naming files, the text blocks of tables/memos.txt,
 // version information, help contexts of file kinds, the custom-colour
 // file and the rules for what may be handed to the desktop's open
-// action. Failures are reported through the error screen; nothing here
-// throws.
+// action. Copying and saving give their failures back; the others report
+// through the error screen; nothing here throws.
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "core/io_error.h"
 
 // ---- Files ----
 
@@ -22,9 +24,9 @@ std::string find_file_ignoring_case(const std::string& folder, const std::string
 // in the destination's folder and renamed over the destination, so a
 // failed copy leaves an existing destination as it was. The copy gets
 // ordinary permissions (a read-only source gives a writable copy) and
-// keeps the source's modification time. Failures are reported; the
-// result says whether the copy was made.
-bool copy_file(const std::string& source, const std::string& destination);
+// keeps the source's modification time. A missing source or a failed
+// copy gives its error (not_found, cannot_write) for the caller to show.
+io_error copy_file(const std::string& source, const std::string& destination);
 
 // Erases the file when it exists; a failure is reported through the
 // error screen and the caller goes on.
@@ -133,9 +135,9 @@ void custom_colours_from_text(const std::string& text, custom_colour_set& colour
 // Reads the custom-colour file into colours; false (colours untouched)
 // when it does not exist.
 bool read_custom_colours(custom_colour_set& colours);
-// Writes the custom-colour file (replacing the old one safely); a
-// failure is reported and gives false.
-bool save_custom_colours(const custom_colour_set& colours);
+// Writes the custom-colour file (replacing the old one safely), or gives
+// the error naming it.
+io_error save_custom_colours(const custom_colour_set& colours);
 
 // ---- What the desktop's open action may be given ----
 

@@ -48,15 +48,7 @@ void make_folder(const std::string& folder)
 void copy_one(const fs::path& source, const fs::path& destination, const system_copy_calls& calls)
 {
     if (calls.lines) calls.lines("Copying " + source.string() + " to " + destination.string() + " ...");
-    io_error failure;
-    std::error_code ec;
-    if (!fs::exists(source, ec))
-        failure = {io_error_code::not_found, "No source: Unable to copy " + source.string() + " file to " +
-                                                 destination.string() + ".  " + source.string() +
-                                                 " file does not exist."};
-    else if (!copy_file(source.string(), destination.string()))
-        failure = {io_error_code::cannot_write,
-                   "CopyFile Error: Unable to copy " + source.string() + " to " + destination.string() + "."};
+    const io_error failure = copy_file(source.string(), destination.string());
     if (failure && calls.copy_failed) calls.copy_failed(failure);
 }
 

@@ -407,7 +407,7 @@ io_error build_variable_lookup_table()
     return v.build();
 }
 
-bool export_settings()
+io_error export_settings()
 {
     const std::string destination = read_setting_string("MENU_EXPORT", "FILE_NAME");
     return copy_file(user_folder + "MenuSettings.ini", destination);

@@ -145,8 +145,8 @@ io_error create_default_settings();
 io_error build_variable_lookup_table();
 
 // MENU_EXPORT: copies the settings file as last saved (MenuSettings.ini
-// of the user folder) to MENU_EXPORT/FILE_NAME.
-bool export_settings();
+// of the user folder) to MENU_EXPORT/FILE_NAME; copy_file's error.
+io_error export_settings();
 // MENU_IMPORT: reads the settings file named by MENU_IMPORT/FILE_NAME
 // into the store; values of sections and keys the store does not know
 // are listed in user_folder + "Menu_Import_Errors.txt", which is opened

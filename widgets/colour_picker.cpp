@@ -5,6 +5,7 @@
 #include <QColorDialog>
 #include <algorithm>
 
+#include "core/error_object.h"
 #include "core/file_routines.h"
 #include "core/globals.h"
 #include "widgets/ui_platform.h"
@@ -42,7 +43,7 @@ void pick_colour_with(int32_t& colour, const std::function<bool(QColorDialog&)>&
     if (!run(dialog)) return;
     colour = to_colour_value(dialog.currentColor());
     for (int i = 0; i < count; ++i) custom[i] = to_colour_value(QColorDialog::customColor(i));
-    save_custom_colours(custom);
+    show_io_error(save_custom_colours(custom));
 }
 
 void pick_colour(int32_t& colour)

@@ -66,10 +66,11 @@ TEST_F(FileRoutinesCopy, MissingSourceIsReportedAndTouchesNothing)
 {
     const std::string source = path("missing.grd"), destination = path("old.grd");
     test_env::write_file(destination, "old contents");
-    EXPECT_FALSE(copy_file(source, destination));
-    ASSERT_EQ(messages().size(), 1u);
-    EXPECT_EQ(messages()[0], "No source: Unable to copy " + source + " file to " + destination + ".  " + source +
-                                 " file does not exist.");
+    const io_error failure = copy_file(source, destination);
+    EXPECT_EQ(failure.code, io_error_code::not_found);
+    EXPECT_EQ(failure.text, "No source: Unable to copy " + source + " file to " + destination + ".  " + source +
+                                " file does not exist.");
+    EXPECT_TRUE(messages().empty()) << "the caller shows the error";
     EXPECT_EQ(test_env::read_file(destination), "old contents");
 
     const std::string fresh = path("fresh.grd");
@@ -89,7 +90,7 @@ TEST_F(FileRoutinesCopy, ReadOnlyDestinationIsReplacedByAWritableCopy)
     const auto source_time = fs::last_write_time(source) - std::chrono::hours(30);
     fs::last_write_time(source, source_time);
 
-    EXPECT_TRUE(copy_file(source, destination));
+    EXPECT_FALSE(copy_file(source, destination).failed());
     EXPECT_TRUE(messages().empty());
     EXPECT_EQ(test_env::read_file(destination), bytes);
     const fs::perms p = fs::status(destination).permissions();
@@ -103,7 +104,7 @@ TEST_F(FileRoutinesCopy, CopyOntoItselfKeepsTheFile)
 {
     const std::string file = path("self.txt");
     test_env::write_file(file, "keep me");
-    EXPECT_TRUE(copy_file(file, file));
+    EXPECT_FALSE(copy_file(file, file).failed());
     EXPECT_EQ(test_env::read_file(file), "keep me");
     EXPECT_EQ(folder_names(), (std::vector<std::string>{"self.txt"}));
 }
@@ -114,9 +115,9 @@ TEST_F(FileRoutinesCopy, DestinationInsideAFileFails)
     test_env::write_file(source, "data");
     test_env::write_file(not_a_folder, "I am a file");
     const std::string destination = not_a_folder + "/out.txt";
-    EXPECT_FALSE(copy_file(source, destination));
-    ASSERT_EQ(messages().size(), 1u);
-    EXPECT_EQ(messages()[0], "CopyFile Error: Unable to copy " + source + " to " + destination + ".");
+    const io_error failure = copy_file(source, destination);
+    EXPECT_EQ(failure.code, io_error_code::cannot_write);
+    EXPECT_EQ(failure.text, "CopyFile Error: Unable to copy " + source + " to " + destination + ".");
     EXPECT_EQ(test_env::read_file(not_a_folder), "I am a file");
     EXPECT_EQ(folder_names(), (std::vector<std::string>{"plain.txt", "source.txt"}));
 }
@@ -127,9 +128,8 @@ TEST_F(FileRoutinesCopy, DestinationThatIsAFolderStaysAndNoTemporaryRemains)
     test_env::write_file(source, "data");
     fs::create_directory(destination);
     test_env::write_file(destination + "/inside.txt", "inside");
-    EXPECT_FALSE(copy_file(source, destination));
-    ASSERT_EQ(messages().size(), 1u);
-    EXPECT_EQ(messages()[0].rfind("CopyFile Error: ", 0), 0u);
+    const io_error failure = copy_file(source, destination);
+    EXPECT_EQ(failure.text.rfind("CopyFile Error: ", 0), 0u);
     EXPECT_EQ(test_env::read_file(destination + "/inside.txt"), "inside");
     EXPECT_EQ(folder_names(), (std::vector<std::string>{"source.txt", "sub"}));
 }
@@ -139,9 +139,9 @@ TEST_F(FileRoutinesCopy, SourceThatIsAFolderFails)
     const std::string source = path("a_folder"), destination = path("dest.txt");
     fs::create_directory(source);
     test_env::write_file(destination, "old");
-    EXPECT_FALSE(copy_file(source, destination));
-    ASSERT_EQ(messages().size(), 1u);
-    EXPECT_EQ(messages()[0], "CopyFile Error: Unable to copy " + source + " to " + destination + ".");
+    const io_error failure = copy_file(source, destination);
+    EXPECT_EQ(failure.code, io_error_code::cannot_write);
+    EXPECT_EQ(failure.text, "CopyFile Error: Unable to copy " + source + " to " + destination + ".");
     EXPECT_EQ(test_env::read_file(destination), "old");
 }
 
@@ -160,13 +160,12 @@ TEST_F(FileRoutinesCopy, FailedWriteLeavesTheOldDestinationByteIdentical)
     limited.rlim_cur = 65536;
     auto* saved_handler = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const bool copied = copy_file(source, destination);
+    const io_error copied = copy_file(source, destination);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, saved_handler);
 
-    EXPECT_FALSE(copied);
-    ASSERT_EQ(messages().size(), 1u);
-    EXPECT_EQ(messages()[0], "CopyFile Error: Unable to copy " + source + " to " + destination + ".");
+    EXPECT_EQ(copied.code, io_error_code::cannot_write);
+    EXPECT_EQ(copied.text, "CopyFile Error: Unable to copy " + source + " to " + destination + ".");
     EXPECT_EQ(test_env::read_file(destination), old_bytes);
     EXPECT_EQ(folder_names(), (std::vector<std::string>{"big.grd", "dest.grd"}));
 }
@@ -532,7 +531,7 @@ TEST_F(FileRoutinesCustomColours, SaveAndReadBackThroughTheUserFolder)
 
     custom_colour_set colours{};
     for (int i = 0; i < custom_colour_count; ++i) colours[i] = i * 0x010203;
-    ASSERT_TRUE(save_custom_colours(colours));
+    ASSERT_FALSE(save_custom_colours(colours).failed());
     EXPECT_EQ(custom_colours_file_name(), user_folder + "CustColor.Txt");
     custom_colour_set back{};
     ASSERT_TRUE(read_custom_colours(back));

@@ -375,7 +375,7 @@ TEST_F(VariableTable, ExportCopiesTheFileAsLastSaved)
     ASSERT_TRUE(settings_store->save());
     const std::string on_disk = test_env::read_file(settings_store->file_name());
     settings_store->write_string("TEST", "VALUE", "not saved yet");
-    EXPECT_TRUE(export_settings());
+    EXPECT_FALSE(export_settings().failed());
     EXPECT_EQ(test_env::read_file(destination), on_disk);
     EXPECT_NE(on_disk.find("VALUE=saved"), std::string::npos);
 }

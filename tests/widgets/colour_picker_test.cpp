@@ -18,7 +18,7 @@ struct colour_fixture : ::testing::Test {
         test_env::fresh_user_folder();
         custom_colour_set greys{};
         for (int i = 0; i < custom_colour_count; ++i) greys[i] = (i * 16) * 0x010101;
-        ASSERT_TRUE(save_custom_colours(greys));
+        ASSERT_FALSE(save_custom_colours(greys).failed());
         file = user_folder + "CustColor.Txt";
     }
 };
