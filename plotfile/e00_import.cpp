@@ -7,7 +7,6 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "core/error_report.h"
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "platform/text_encoding.h"
@@ -207,7 +206,7 @@ void TOVArcImport::skip_section()
     status_message("Finished skipping " + key_ + " - " + std::to_string(line_count_));
 }
 
-bool TOVArcImport::Import()
+io_error TOVArcImport::Import()
 {
     if (error_code_ == 0) {
         read_line();
@@ -243,8 +242,10 @@ bool TOVArcImport::Import()
         writer_.reset();
     }
     status_done();
-    if (error_code_ == 0) return true;
+    if (error_code_ == 0) return {};
     error_line_ = line_count_;
-    show_error_screen(0, error_message());
-    return false;
+    io_error_code code = io_error_code::bad_format;
+    if (error_code_ == cannot_open) code = io_error_code::cannot_open;
+    if (error_code_ == cannot_create_plot) code = io_error_code::cannot_write;
+    return {code, error_message()};
 }

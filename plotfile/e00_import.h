@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 
+#include "core/io_error.h"
 #include "core/style_records.h"
 
 class diagram_object;
@@ -46,9 +47,9 @@ public:
     TOVArcImport& operator=(const TOVArcImport&) = delete;
 
     // Reads the file, closes it and finishes the plot with what was
-    // written. True when no error occurred; otherwise shows the error box
-    // and returns false. A plot that cannot be saved is error 1004.
-    bool Import();
+    // written. The error, when one occurred, has error_message() as its
+    // text. A plot that cannot be saved is error 1004.
+    io_error Import();
 
     int error_code() const { return error_code_; }
     // The line count at the error, -1 without one.

@@ -85,6 +85,7 @@ struct import_run {
     int64_t line = 0;
     std::string e00;
     std::string plot;
+    std::string error;  // the text of the import's error
     std::vector<std::string> messages;
     std::vector<std::string> status;
     TStatusState final_state = TStatusState::reset;
@@ -125,7 +126,9 @@ struct e00_import_fixture : ::testing::Test {
         message_scope recorder;
         {
             TOVArcImport importer(run.e00, run.plot, 255, 1, 2);
-            run.ok = importer.Import();
+            const io_error failure = importer.Import();
+            run.ok = !failure.failed();
+            run.error = failure.text;
             run.code = importer.error_code();
             run.line = importer.error_line();
         }
@@ -551,7 +554,8 @@ TEST_F(e00_import_fixture, MalformedInputGivesErrorCodes)
         EXPECT_FALSE(run.ok);
         EXPECT_EQ(run.code, c.code);
         EXPECT_EQ(run.line, c.line);
-        EXPECT_EQ(run.messages, std::vector<std::string>{error_box(c.code, c.line, run.e00)});
+        EXPECT_EQ(run.error, error_box(c.code, c.line, run.e00));
+        EXPECT_TRUE(run.messages.empty()) << "the caller shows the error";
         EXPECT_EQ(run.final_state, TStatusState::done);
         ASSERT_TRUE(run.result.valid);
         EXPECT_EQ(run.result.polylines.size(), c.arcs_kept);
@@ -579,7 +583,8 @@ TEST_F(e00_import_fixture, FilesThatCannotBeOpenedOrWritten)
         const import_run run = run_file(folder + "missing.e00");
         EXPECT_FALSE(run.ok);
         EXPECT_EQ(run.code, 1003);
-        EXPECT_EQ(run.messages, std::vector<std::string>{error_box(1003, 0, folder + "missing.e00")});
+        EXPECT_EQ(run.error, error_box(1003, 0, folder + "missing.e00"));
+        EXPECT_TRUE(run.messages.empty()) << "the caller shows the error";
         EXPECT_FALSE(fs::exists(run.plot));
     }
     {
@@ -594,7 +599,8 @@ TEST_F(e00_import_fixture, FilesThatCannotBeOpenedOrWritten)
         EXPECT_FALSE(run.ok);
         EXPECT_EQ(run.code, 1004);
         EXPECT_EQ(run.line, 2);
-        EXPECT_EQ(run.messages, std::vector<std::string>{error_box(1004, 2, input)});
+        EXPECT_EQ(run.error, error_box(1004, 2, input));
+        EXPECT_TRUE(run.messages.empty()) << "the caller shows the error";
     }
     {
         SCOPED_TRACE("missing libraries");
@@ -603,7 +609,8 @@ TEST_F(e00_import_fixture, FilesThatCannotBeOpenedOrWritten)
         EXPECT_FALSE(run.ok);
         EXPECT_EQ(run.code, 1004);
         EXPECT_EQ(run.line, 0);
-        EXPECT_EQ(run.messages, std::vector<std::string>{error_box(1004, 0, input)});
+        EXPECT_EQ(run.error, error_box(1004, 0, input));
+        EXPECT_TRUE(run.messages.empty()) << "the caller shows the error";
         EXPECT_FALSE(fs::exists(run.plot));
     }
 }
