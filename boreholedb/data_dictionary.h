@@ -82,8 +82,10 @@ public:
     // database_structure.h over this instance).
     static std::string CreateDatabase(const std::string& file);
     static std::vector<std::string> CheckDatabaseStructure(db_connection& connection);
-    // The dictionary tables that the open database lacks.
-    static std::vector<std::string> MissingTables(db_connection& connection);
+    // What the structure check would add to the open database
+    // (StructureFaults of database_structure.h); empty also when the
+    // dictionary cannot be read.
+    static std::vector<std::string> StructureFaults(db_connection& connection);
 
 private:
     void define_fields();

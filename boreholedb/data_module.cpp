@@ -260,12 +260,13 @@ io_error Tdm::open_and_refresh()
         if (connection_string_.empty()) return {io_error_code::cannot_open, "no database is named"};
         if (!ADOConnection1.open(connection_string_, db_connection::open_mode::existing))
             return {io_error_code::cannot_open, ADOConnection1.last_error()};
-        // The module's queries need every table of the dictionary.
-        if (const auto& check = data_module_hooks().missing_tables) {
-            const std::vector<std::string> missing = check(ADOConnection1);
-            if (!missing.empty()) {
+        // The module's queries need every table, column, index and key of
+        // the dictionary.
+        if (const auto& check = data_module_hooks().structure_faults) {
+            const std::vector<std::string> faults = check(ADOConnection1);
+            if (!faults.empty()) {
                 ADOConnection1.close();
-                return {io_error_code::cannot_open, "no such table: " + missing.front()};
+                return {io_error_code::cannot_open, faults.front()};
             }
         }
     }

@@ -609,6 +609,46 @@ void CheckIndexColumns(TdmDict& dict, const structure_table& table, std::vector<
         add_line(report, "  **the index '%s' should be indexed on [%s]", index, wanted);
 }
 
+// ---- the check on open ---------------------------------------------------
+
+std::vector<std::string> StructureFaults(db_connection& connection, TdmDict& dict)
+{
+    std::vector<std::string> faults;
+    schema_catalogue schema(connection);
+    dict.cdTable.open();
+    for (dict.cdTable.first(); !dict.cdTable.eof(); dict.cdTable.next()) {
+        const std::string name = dict.cdTable.text("TableName");
+        const std::optional<catalogue_table> table = schema.table(name);
+        if (!table) {
+            faults.push_back("no such table: " + name);
+            continue;
+        }
+        const bool has_key = !table->primary_key().empty();
+        memory_data_set& f = dict.cdField;
+        dict.RefreshDataSet(f);
+        for (f.first(); !f.eof(); f.next()) {
+            const std::string field = f.text("FieldName");
+            if (!table->column(field)) {
+                faults.push_back("no such column: " + name + "." + field);
+                continue;
+            }
+            if (f.boolean("IsPrimaryKey") && !has_key) faults.push_back("no primary key: " + name + "." + field);
+            if (f.boolean("IsForeignKey") &&
+                std::none_of(table->foreign_keys.begin(), table->foreign_keys.end(), [&](const auto& fk) {
+                    return !fk.columns.empty() && same_identifier(fk.columns[0], field);
+                }))
+                faults.push_back("no foreign key: " + name + "." + field);
+        }
+        memory_data_set& ix = dict.cdIndex;
+        dict.RefreshDataSet(ix);
+        for (ix.first(); !ix.eof(); ix.next()) {
+            const std::string index = database_index_name(name, ix.text("IndexName"));
+            if (!ix.boolean("IsPrimary") && !table->index(index)) faults.push_back("no such index: " + index);
+        }
+    }
+    return faults;
+}
+
 // ---- what the data module calls -----------------------------------------
 
 std::string TdmDict::CreateDatabase(const std::string& file)
@@ -642,16 +682,13 @@ std::vector<std::string> TdmDict::CheckDatabaseStructure(db_connection& connecti
     return result.value;
 }
 
-std::vector<std::string> TdmDict::MissingTables(db_connection& connection)
+std::vector<std::string> TdmDict::StructureFaults(db_connection& connection)
 {
-    std::vector<std::string> missing;
+    std::vector<std::string> faults;
     try {
-        TdmDict& dict = get_data_dictionary();
-        dict.cdTable.open();
-        for (dict.cdTable.first(); !dict.cdTable.eof(); dict.cdTable.next())
-            if (!connection.has_table(dict.cdTable.text("TableName"))) missing.push_back(dict.cdTable.text("TableName"));
+        faults = ::StructureFaults(connection, get_data_dictionary());
     } catch (const std::exception&) {
-        // A dictionary that cannot be read names no table.
+        // A dictionary that cannot be read names no fault.
     }
-    return missing;
+    return faults;
 }

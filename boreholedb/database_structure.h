@@ -92,5 +92,14 @@ void CheckIndexColumns(TdmDict& dict, const structure_table& table, std::vector<
 void report_column_property(std::vector<std::string>& report, const std::string& property,
                             const std::string& column, const std::string& value);
 
+// What the structure check would add to the database, found without
+// changing it and from the catalogue alone: tables, columns, indexes,
+// primary keys of tables without one, and foreign keys. One text per
+// fault ("no such table: Location", "no such column: Interval.Depth1",
+// "no such index: Interval.BhDepth", "no primary key: Location.BhId",
+// "no foreign key: Interval.BhId"); empty when nothing is missing. Throws
+// data_set_error on a database or dictionary error.
+std::vector<std::string> StructureFaults(db_connection& connection, TdmDict& dict);
+
 // The name an index of the dictionary has in the database.
 std::string database_index_name(const std::string& table, const std::string& index);

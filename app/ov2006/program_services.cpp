@@ -109,7 +109,7 @@ program_services::program_services()
     register_program_commands();
     core_hooks().project_dimensions.show_menu_options = [](const std::string& menu) { return show_menu_options(menu); };
     plot_hooks().project.database = []() -> db_connection* { return dm ? &dm->connection() : nullptr; };
-    data_module_hooks().missing_tables = [](db_connection& db) { return TdmDict::MissingTables(db); };
+    data_module_hooks().structure_faults = [](db_connection& db) { return TdmDict::StructureFaults(db); };
     data_module_hooks().choose_file = [](const database_file_dialog& dialog, std::string& chosen) {
         option_file_chooser chooser;
         chooser.title = dialog.title;

@@ -180,13 +180,13 @@ TEST_F(DataModule, AMissingTableFailsTheOpenThroughTheStructureHook)
     const std::string other = make_project("Other");
     // The other database lacks a table that the first one has.
     const std::string lacking = database_of(other);
-    data_module_hooks().missing_tables = [lacking](db_connection& db) {
-        return db.file() != lacking ? std::vector<std::string>{} : std::vector<std::string>{"Ouroboros"};
+    data_module_hooks().structure_faults = [lacking](db_connection& db) {
+        return db.file() != lacking ? std::vector<std::string>{} : std::vector<std::string>{"no such table: Ouroboros"};
     };
     const io_error failure = dm->OpenDatabase(database_of(other));
     EXPECT_EQ(failure.text, "Could not open database : " + database_of(other) + "\rno such table: Ouroboros");
     EXPECT_EQ(dm->connection().file(), database_of(wells));
-    data_module_hooks().missing_tables = nullptr;
+    data_module_hooks().structure_faults = nullptr;
     EXPECT_FALSE(dm->OpenDatabase(database_of(other)).failed()) << "without a check every database opens";
 }
 

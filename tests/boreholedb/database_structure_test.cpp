@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,63 +23,11 @@ using dictionary_test::run_command;
 using dictionary_test::shell_quoted;
 
 // What Python's own xml and sqlite3 modules find in a database, against
-// the dictionary files: every table, column, kind, size, key and index.
-const char* const python_check = R"PY(
-import sqlite3, sys, xml.etree.ElementTree as ET
-folder, database = sys.argv[1], sys.argv[2]
-def rows(name):
-    return [r.attrib for r in ET.parse(folder + name + ".xml").getroot().find("ROWDATA")]
-kinds = {r["FieldTypeId"]: r["Name"] for r in rows("FieldType")}
-tables = {r["TableId"]: r["TableName"] for r in rows("Table")}
-fields = {r["FieldId"]: r for r in rows("Field")}
-declared = {"String": "VARCHAR", "BitmapFile": "VARCHAR", "Float": "REAL", "Integer": "INTEGER", "Color": "INTEGER",
-            "Pattern": "INTEGER", "Symbol": "INTEGER", "Boolean": "INTEGER", "Datetime": "TEXT", "Memo": "TEXT",
-            "Blob": "BLOB"}
-db = sqlite3.connect(database)
-problems = []
-for tid, table in tables.items():
-    info = {c[1]: c for c in db.execute("PRAGMA table_info(%s)" % ('"' + table + '"'))}
-    if not info:
-        problems.append("no table " + table)
-        continue
-    sql = db.execute("SELECT sql FROM sqlite_master WHERE name = ?", (table,)).fetchone()[0]
-    keys = {(k[3], k[2], k[4]) for k in db.execute('PRAGMA foreign_key_list("%s")' % table)}
-    for f in (f for f in fields.values() if f["TableId"] == tid):
-        name, kind = f["FieldName"], kinds[f["ColTypeId"]]
-        if name not in info:
-            problems.append("no column %s.%s" % (table, name))
-            continue
-        _, _, ctype, notnull, default, pk = info[name]
-        want = declared[kind] + ("(%s)" % f["Size"] if declared[kind] == "VARCHAR" else "")
-        if ctype != want: problems.append("%s.%s is %s, not %s" % (table, name, ctype, want))
-        if bool(notnull) != (f["IsRequired"] == "TRUE"): problems.append("%s.%s nullability" % (table, name))
-        if (pk > 0) != (f["IsPrimaryKey"] == "TRUE"): problems.append("%s.%s primary key" % (table, name))
-        if f["IsAutoInc"] == "TRUE" and "AUTOINCREMENT" not in sql.upper(): problems.append("%s.%s auto-number" % (table, name))
-        if "DefaultValue" in f and default is None: problems.append("%s.%s default" % (table, name))
-        if f["IsForeignKey"] == "TRUE":
-            target = (name, tables[fields[f["ForeignFieldId"]]["TableId"]], fields[f["ForeignFieldId"]]["FieldName"])
-            if target not in keys: problems.append("%s.%s foreign key %s" % (table, name, target))
-        desc = db.execute("SELECT Description FROM ov_column_description WHERE TableName = ? AND ColumnName = ?",
-                          (table, name)).fetchone()
-        if not desc or desc[0] != f.get("ShortDesc", ""): problems.append("%s.%s description" % (table, name))
-indexes = {r["IndexId"]: r for r in rows("Index")}
-index_fields = sorted(rows("IndexField"), key=lambda r: int(r["ColOrder"]))
-for iid, ix in indexes.items():
-    if ix["IsPrimary"] == "TRUE": continue
-    table = tables[ix["TableId"]]
-    name = table + "." + ix["IndexName"]
-    listed = {l[1]: l for l in db.execute('PRAGMA index_list("%s")' % table)}
-    if name not in listed:
-        problems.append("no index " + name)
-        continue
-    if bool(listed[name][2]) != (ix["IsUnique"] == "TRUE"): problems.append(name + " uniqueness")
-    cols = [(c[2], c[3]) for c in db.execute('PRAGMA index_xinfo("%s")' % name) if c[5]]
-    want = [(fields[r["FieldId"]]["FieldName"], int(r["IsAscending"] != "TRUE")) for r in index_fields if r["IndexId"] == iid]
-    if cols != want: problems.append("%s columns %s, not %s" % (name, cols, want))
-if db.execute("PRAGMA integrity_check").fetchone()[0] != "ok": problems.append("integrity_check")
-if db.execute("PRAGMA foreign_key_check").fetchall(): problems.append("foreign_key_check")
-print("\n".join(problems) if problems else "OK %d tables" % len(tables))
-)PY";
+// the dictionary files (the checker the end-to-end runs use as well).
+std::string python_check()
+{
+    return dictionary_test::system_folder() + "../tests/e2e/dictionary_check.py";
+}
 
 struct DatabaseStructure : ::testing::Test {
     void SetUp() override
@@ -154,9 +103,7 @@ struct DatabaseStructure : ::testing::Test {
 TEST_F(DatabaseStructure, ANewDatabaseHoldsTheWholeDictionaryAsPythonReadsIt)
 {
     create();
-    const std::string script = folder + "check.py";
-    test_env::write_file(script, python_check);
-    const std::string out = run_command("/usr/bin/python3 " + shell_quoted(script) + " " + shell_quoted(user_folder) +
+    const std::string out = run_command("/usr/bin/python3 " + shell_quoted(python_check()) + " " + shell_quoted(user_folder) +
                                         " " + shell_quoted(file) + " 2>&1");
     EXPECT_EQ(out, "OK 25 tables\n");
     EXPECT_EQ(sqlite3("SELECT count(*) FROM Location; INSERT INTO Location (Name) VALUES ('B-1'); "
@@ -203,6 +150,53 @@ TEST_F(DatabaseStructure, ADamagedCopyIsRepairedAndKeepsItsRows)
               "1|1|2.5|-\n2|2|3.0|-\n1|B-1|10.5\n2|B-2|20.25\n");
     EXPECT_EQ(sqlite3("PRAGMA integrity_check; PRAGMA foreign_key_check"), "ok\n");
     EXPECT_EQ(check(), expected_report({})) << "a second check only verifies";
+}
+
+TEST_F(DatabaseStructure, TheCheckOnOpenFindsEachKindOfDamageWithoutChangingTheFile)
+{
+    create();
+    const auto faults = [&] {
+        db_connection db;
+        EXPECT_TRUE(db.open(file, db_connection::open_mode::existing)) << db.last_error();
+        return StructureFaults(db, get_data_dictionary());
+    };
+    EXPECT_EQ(faults(), std::vector<std::string>{}) << "a new database lacks nothing";
+    const std::string pristine = folder + "pristine.sqlite";
+    fs::copy_file(file, pristine);
+
+    struct {
+        const char* damage;
+        std::function<void()> make;
+        std::vector<std::string> found;
+    } cases[] = {
+        {"table", [&] { execute("DROP TABLE Fence"); }, {"no such table: Fence"}},
+        {"column", [&] { execute("ALTER TABLE Lithology DROP COLUMN Comment"); }, {"no such column: Lithology.Comment"}},
+        {"index", [&] { execute("DROP INDEX \"Interval.BhDepth\""); }, {"no such index: Interval.BhDepth"}},
+        {"foreign key",
+         [&] {
+             rebuild("Lithology", [](catalogue_table& t) {
+                 std::erase_if(t.foreign_keys, [](const catalogue_foreign_key& k) { return k.related_table == "Location"; });
+             });
+         },
+         {"no foreign key: Lithology.BhId"}},
+        {"primary key",
+         [&] {
+             rebuild("Fence", [](catalogue_table& t) {
+                 for (auto& c : t.columns) c.primary_key_position = 0, c.auto_increment = false;
+             });
+         },
+         {"no primary key: Fence.FenceId"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damage);
+        fs::copy_file(pristine, file, fs::copy_options::overwrite_existing);
+        c.make();
+        const std::string damaged = test_env::read_file(file);
+        EXPECT_EQ(faults(), c.found);
+        EXPECT_EQ(test_env::read_file(file), damaged) << "the check on open writes nothing";
+        check();
+        EXPECT_EQ(faults(), std::vector<std::string>{}) << "the structure check repairs what it names";
+    }
 }
 
 TEST_F(DatabaseStructure, MismatchesAreReportedLineForLineAndOnlyTheDescriptionIsRepaired)

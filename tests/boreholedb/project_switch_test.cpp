@@ -39,9 +39,7 @@ struct project_fixture : ::testing::Test {
         seed.write_string("GENERAL", "PROJECT_FOLDER", start_folder());
         ASSERT_TRUE(seed.save());
         // The structure check of the dictionary's one table.
-        data_module_hooks().missing_tables = [](db_connection& db) {
-            return db.has_table("ProjectInfo") ? std::vector<std::string>{} : std::vector<std::string>{"ProjectInfo"};
-        };
+        data_module_hooks().structure_faults = [](db_connection& db) { return TdmDict::StructureFaults(db); };
         dm = std::make_unique<Tdm>();
     }
     void TearDown() override
@@ -78,7 +76,7 @@ TEST_F(ProjectSwitch, StartOpensTheStoredProjectWithANewDatabase)
     const std::string name = fs::path(folder).filename().string();
     EXPECT_EQ(global_obj->GetDatabaseFile(), folder + "/" + name + ".sqlite");
     EXPECT_TRUE(fs::exists(global_obj->GetDatabaseFile()));
-    EXPECT_TRUE(TdmDict::MissingTables(dm->connection()).empty()) << "every table of the dictionary";
+    EXPECT_TRUE(TdmDict::StructureFaults(dm->connection()).empty()) << "every table, column, index and key";
     EXPECT_TRUE(dm->connection().is_open());
     EXPECT_EQ(stored_folder(), folder);
 }
@@ -153,6 +151,33 @@ TEST_F(ProjectSwitch, AMissingTableIsRepairedOnOpen)
     const std::vector<std::string> tables = tables_of(file);
     EXPECT_NE(std::find(tables.begin(), tables.end(), "Other"), tables.end());
     EXPECT_NE(std::find(tables.begin(), tables.end(), "ProjectInfo"), tables.end());
+}
+
+TEST_F(ProjectSwitch, ADatabaseLackingOnlyAColumnAndAnIndexIsRepairedOnOpen)
+{
+    const std::string first = project_folder();
+    std::string wells = test_env::make_folder("Wells");
+    wells.pop_back();
+    global_obj->SetProjectFolder(wells);
+    const std::string file = global_obj->GetDatabaseFile();
+    ASSERT_TRUE(dm->connection().execute("INSERT INTO Location (Name, Easting) VALUES ('B-1', 10.5), ('B-2', 20.25)"));
+    global_obj->SetProjectFolder(first);
+    {
+        db_connection db;
+        ASSERT_TRUE(db.open(file, db_connection::open_mode::existing));
+        ASSERT_TRUE(db.execute("ALTER TABLE Lithology DROP COLUMN Comment")) << db.last_error();
+        ASSERT_TRUE(db.execute("DROP INDEX \"Interval.BhDepth\"")) << db.last_error();
+    }
+    error_obj().SetMode(TErrorMode::silent);  // the first, failed open is reported
+    global_obj->SetProjectFolder(wells);
+    error_obj().Init();
+    EXPECT_EQ(project_folder(), wells);
+    ASSERT_EQ(dm->connection().file(), file);
+    EXPECT_TRUE(TdmDict::StructureFaults(dm->connection()).empty());
+    EXPECT_TRUE(dm->connection().has_table("Location"));
+    db_statement rows = dm->connection().prepare("SELECT group_concat(Name || '=' || Easting, ';') FROM Location");
+    ASSERT_TRUE(rows.next_row());
+    EXPECT_EQ(rows.text(0), "B-1=10.5;B-2=20.25");
 }
 
 TEST_F(ProjectSwitch, BackupFolderIsMadeOnDemand)

@@ -1,6 +1,7 @@
 """Runs a built program in a temporary HOME with no display."""
 import locale
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -82,3 +83,36 @@ class ProgramRun:
             self.proc.kill()
             self.proc.wait()
         shutil.rmtree(self.home, ignore_errors=True)
+
+
+LOG_LINE = re.compile(r"^-?\d+\.\d{5}:-?\d+: (.*) MemLoad=\d{1,3}%$", re.S)
+
+
+class CommandFileLog:
+    """For test cases that run command files: self.run_ is the ProgramRun
+    and self.log its execution log."""
+
+    def log_lines(self):
+        with open(self.log, "rb") as f:
+            lines = f.read().decode("utf-8").split("\r\n")
+        bodies = []
+        for line in lines[1:-1]:
+            m = LOG_LINE.match(line)
+            self.assertIsNotNone(m, "log line out of format: %r" % line)
+            bodies.append(m.group(1))
+        return bodies
+
+    def wait_for_end_of_run(self, last_line='<<KCL>>Primary Command = "EXIT:"', timeout=60):
+        """Waits until the run has saved the settings after the log line that ends it."""
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if os.path.exists(self.log):
+                lines = self.log_lines()
+                if last_line in lines:
+                    after = lines[lines.index(last_line):]
+                    if "Done saving menu settings." in after:
+                        return
+            if self.run_.proc.poll() is not None:
+                self.fail("program ended early: %r" % self.run_.proc.stdout.read())
+            time.sleep(0.05)
+        self.fail("the command file never ended")

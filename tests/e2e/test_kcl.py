@@ -2,19 +2,16 @@
 import configparser
 import locale
 import os
-import re
 import shutil
 import sqlite3
-import time
 import unittest
 
-from ov_run import ProgramRun, decimal_point
+from ov_run import CommandFileLog, ProgramRun, decimal_point
 
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "kcl")
-LOG_LINE = re.compile(r"^-?\d+\.\d{5}:-?\d+: (.*) MemLoad=\d{1,3}%$", re.S)
 
 
-class CommandFiles(unittest.TestCase):
+class CommandFiles(CommandFileLog, unittest.TestCase):
     def setUp(self):
         self.run_ = ProgramRun(os.environ["OV2006"])
         self.addCleanup(self.run_.cleanup)
@@ -28,31 +25,6 @@ class CommandFiles(unittest.TestCase):
         path = os.path.join(self.folder, name)
         shutil.copy(os.path.join(FIXTURES, name), path)
         return path
-
-    def log_lines(self):
-        with open(self.log, "rb") as f:
-            lines = f.read().decode("utf-8").split("\r\n")
-        bodies = []
-        for line in lines[1:-1]:
-            m = LOG_LINE.match(line)
-            self.assertIsNotNone(m, "log line out of format: %r" % line)
-            bodies.append(m.group(1))
-        return bodies
-
-    def wait_for_end_of_run(self, last_line='<<KCL>>Primary Command = "EXIT:"', timeout=60):
-        """Waits until the run has saved the settings after the log line that ends it."""
-        end = time.monotonic() + timeout
-        while time.monotonic() < end:
-            if os.path.exists(self.log):
-                lines = self.log_lines()
-                if last_line in lines:
-                    after = lines[lines.index(last_line):]
-                    if "Done saving menu settings." in after:
-                        return
-            if self.run_.proc.poll() is not None:
-                self.fail("program ended early: %r" % self.run_.proc.stdout.read())
-            time.sleep(0.05)
-        self.fail("the command file never ended")
 
     def test_a_command_file_with_every_keyword(self):
         command_file = self.copy_fixture("basic.kcl")
