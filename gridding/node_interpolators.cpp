@@ -53,13 +53,14 @@ void show_extent(const grid_object& grid)
                    int_to_text_grouped(grid.nrows) + " nodes.");
 }
 
-// Computes every node as value(x, y), column by column. The columns of a
-// block run in parallel; after each block the calling thread reports the
-// progress and, when abortable, polls the abort. False: aborted.
-template <class NodeValue>
-bool compute_nodes(grid_object& grid, bool abortable, const NodeValue& value)
+// Computes every column with kernel(x, column), column by column. The
+// columns of a block run in parallel; after each block the calling thread
+// reports the progress and, when abortable, polls the abort. False:
+// aborted.
+template <class ColumnKernel>
+bool compute_columns(grid_object& grid, bool abortable, const ColumnKernel& kernel)
 {
-    const int32_t ncols = grid.ncols, nrows = grid.nrows;
+    const int32_t ncols = grid.ncols;
     const int32_t threads = loop_threads();
     const int32_t block = std::max<int32_t>(threads, 1);
     for (int32_t first = 0; first < ncols; first += block) {
@@ -67,16 +68,26 @@ bool compute_nodes(grid_object& grid, bool abortable, const NodeValue& value)
 #ifdef _OPENMP
 #pragma omp parallel for num_threads(threads) schedule(static, 1)
 #endif
-        for (int32_t i = first; i < last; ++i) {
-            std::vector<double>& column = grid.nodes[static_cast<size_t>(i)];
-            const double x = grid.x_of_column(i);
-            for (int32_t j = 0; j < nrows; ++j) column[static_cast<size_t>(j)] = value(x, grid.y_of_row(j));
-        }
+        for (int32_t i = first; i < last; ++i) kernel(grid.x_of_column(i), grid.nodes[static_cast<size_t>(i)]);
         status_progress(static_cast<double>(last) / static_cast<double>(ncols));
         if (abortable && status_aborted()) return false;
     }
     return true;
 }
+
+// The same with one node at a time: value(x, y).
+template <class NodeValue>
+bool compute_nodes(grid_object& grid, bool abortable, const NodeValue& value)
+{
+    return compute_columns(grid, abortable, [&grid, &value](double x, std::vector<double>& column) {
+        for (int32_t j = 0; j < grid.nrows; ++j) column[static_cast<size_t>(j)] = value(x, grid.y_of_row(j));
+    });
+}
+
+// Nodes of a column taken four at a time by the loops over the points:
+// each node keeps its own sums in the point order, so its value is the
+// one computed alone, and the four chains of additions overlap.
+constexpr int32_t lanes = 4;
 
 // Stores the computed nodes through set_node, so the z range is theirs.
 void settle_nodes(grid_object& grid)
@@ -127,6 +138,33 @@ double idw_all_points(const idw_context& c, double x, double y)
         weights += weight;
     }
     return weights == 0 ? weighted : weighted / weights;
+}
+
+// The column of the plain search with the exponent 2 and no faults, four
+// rows at a time (the tail row by row).
+void idw_column_of_squares(const idw_context& c, const grid_object& grid, double x, std::vector<double>& column)
+{
+    int32_t j = 0;
+    for (; j + lanes <= grid.nrows; j += lanes) {
+        double y[lanes], weighted[lanes] = {}, weights[lanes] = {}, exact[lanes] = {};
+        bool found[lanes] = {};
+        for (int32_t k = 0; k < lanes; ++k) y[k] = grid.y_of_row(j + k);
+        for (const xyz_point& p : *c.points) {
+            const double dx = p.x - x;
+            for (int32_t k = 0; k < lanes; ++k) {
+                const double dy = p.y - y[k];
+                const double d2 = dx * dx + dy * dy;
+                if (d2 == 0 && !found[k]) found[k] = true, exact[k] = p.z;
+                const double weight = 1.0 / d2;
+                weighted[k] += weight * p.z;
+                weights[k] += weight;
+            }
+        }
+        for (int32_t k = 0; k < lanes; ++k)
+            column[static_cast<size_t>(j + k)] =
+                found[k] ? exact[k] : weights[k] == 0 ? weighted[k] : weighted[k] / weights[k];
+    }
+    for (; j < grid.nrows; ++j) column[static_cast<size_t>(j)] = idw_all_points(c, x, grid.y_of_row(j));
 }
 
 double idw_sectors(const idw_context& c, double x, double y)
@@ -202,6 +240,29 @@ double directional_node(const std::vector<direction_entry>& entries, const std::
         weights += 1.0 / denominator;
     }
     return weights == 0 ? weighted : weighted / weights;
+}
+
+// The nearest control point of every node of a column, four rows at a
+// time: its distance (1e27 without points, the square root taken once of
+// the smallest squared distance, which is the smallest distance) or its
+// z (0 without points; on equal distances the earlier point stays).
+void nearest_in_column(const grid_object& grid, double x, std::vector<double>& column, bool distance)
+{
+    for (int32_t j = 0; j < grid.nrows; j += lanes) {
+        const int32_t n = std::min(lanes, grid.nrows - j);
+        double y[lanes], best_d2[lanes], best_z[lanes] = {};
+        for (int32_t k = 0; k < lanes; ++k) y[k] = grid.y_of_row(j + std::min(k, n - 1)), best_d2[k] = HUGE_VAL;
+        for (const xyz_point& p : control_points) {
+            const double dx = p.x - x;
+            for (int32_t k = 0; k < lanes; ++k) {
+                const double dy = p.y - y[k];
+                const double d2 = dx * dx + dy * dy;
+                if (d2 < best_d2[k]) best_d2[k] = d2, best_z[k] = p.z;
+            }
+        }
+        for (int32_t k = 0; k < n; ++k)
+            column[static_cast<size_t>(j + k)] = distance ? std::min(1e27, std::sqrt(best_d2[k])) : best_z[k];
+    }
 }
 
 grid_object grid_of(const grid_geometry& g)
@@ -332,9 +393,15 @@ io_result<bool> grid_object::interpolate_inverse_distance(const std::string& fil
     context.faulted = has_faults && !faults.empty();
     context.fault_multiplier = idw_fault_multiplier;
 
-    const bool done = sector_search
-                          ? compute_nodes(*this, true, [&](double x, double y) { return idw_sectors(context, x, y); })
-                          : compute_nodes(*this, true, [&](double x, double y) { return idw_all_points(context, x, y); });
+    bool done;
+    if (sector_search)
+        done = compute_nodes(*this, true, [&](double x, double y) { return idw_sectors(context, x, y); });
+    else if (context.exponent_is_two && !context.faulted)
+        done = compute_columns(*this, true, [&](double x, std::vector<double>& column) {
+            idw_column_of_squares(context, *this, x, column);
+        });
+    else
+        done = compute_nodes(*this, true, [&](double x, double y) { return idw_all_points(context, x, y); });
     if (!done) return false;
     if (io_error error = finish(*this, file_name)) return error;
     return true;
@@ -362,13 +429,8 @@ io_error grid_object::interpolate_distance_to_point(const std::string& file_name
 {
     prepare_nodes(*this);
     status_message("Interpolating node values using distance-to-point algorithm ...");
-    compute_nodes(*this, false, [](double x, double y) {
-        double best = 1e27;
-        for (const xyz_point& p : control_points) {
-            const double dx = p.x - x, dy = p.y - y;
-            best = std::min(best, std::sqrt(dx * dx + dy * dy));
-        }
-        return best;
+    compute_columns(*this, false, [this](double x, std::vector<double>& column) {
+        nearest_in_column(*this, x, column, true);
     });
     return finish(*this, file_name);
 }
@@ -377,20 +439,8 @@ io_error grid_object::interpolate_closest_point(const std::string& file_name)
 {
     prepare_nodes(*this);
     status_message("Interpolating node values using closest-point algorithm ...");
-    compute_nodes(*this, false, [](double x, double y) {
-        double best = 0, best_d2 = 0;
-        bool found = false;
-        for (const xyz_point& p : control_points) {
-            const double dx = p.x - x, dy = p.y - y;
-            const double d2 = dx * dx + dy * dy;
-            // Strictly smaller: on equal distances the earlier point stays.
-            if (!found || d2 < best_d2) {
-                best_d2 = d2;
-                best = p.z;
-                found = true;
-            }
-        }
-        return best;
+    compute_columns(*this, false, [this](double x, std::vector<double>& column) {
+        nearest_in_column(*this, x, column, false);
     });
     return finish(*this, file_name);
 }

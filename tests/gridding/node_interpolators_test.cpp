@@ -462,3 +462,43 @@ TEST_F(NodeInterpolators, OneThreadAndManyGiveTheSameNodes)
     ASSERT_EQ(serial.size(), parallel.size());
     for (size_t k = 0; k < serial.size(); ++k) EXPECT_TRUE(serial[k] == parallel[k]) << "method " << k;
 }
+
+// Whole columns (several rows at a time) against the definitions, node by
+// node, with one point on a node.
+TEST_F(NodeInterpolators, EveryNodeOfALatticeFollowsTheDefinitions)
+{
+    std::mt19937_64 generator(5104);
+    std::uniform_real_distribution<double> coordinate(-5, 25), value(-10, 10);
+    control_points.resize(60);
+    for (xyz_point& p : control_points) p = {coordinate(generator), coordinate(generator), value(generator)};
+    control_points[17] = {6, 8, 4.25};  // on node (3, 4)
+    const grid_geometry g{7, 10, 0, 0, 2, 2};
+    ASSERT_TRUE(grid_by_inverse_distance(folder + "idw.grd", g, false, 1, 1, 2).value);
+    ASSERT_FALSE(grid_by_closest_point(folder + "closest.grd", g));
+    ASSERT_FALSE(grid_by_distance_to_point(folder + "distance.grd", g));
+    grid_object idw = load(folder + "idw.grd"), closest = load(folder + "closest.grd"),
+                distance = load(folder + "distance.grd");
+    for (int32_t i = 0; i < g.ncols; ++i)
+        for (int32_t j = 0; j < g.nrows; ++j) {
+            const double x = i * 2.0, y = j * 2.0;
+            double weighted = 0, weights = 0, best = 1e300, best_z = 0;
+            bool on_point = false;
+            for (const xyz_point& p : control_points) {
+                const double d2 = (p.x - x) * (p.x - x) + (p.y - y) * (p.y - y);
+                if (d2 < best) best = d2, best_z = p.z;
+                if (on_point) continue;
+                if (d2 == 0) {
+                    on_point = true;
+                    weighted = p.z, weights = 1;
+                    continue;
+                }
+                weighted += p.z / d2, weights += 1 / d2;
+            }
+            const std::string at = std::to_string(i) + "," + std::to_string(j);
+            expect_close(idw.nodes[i][j], weighted / weights, "idw " + at);
+            expect_close(closest.nodes[i][j], best_z, "closest " + at);
+            expect_close(distance.nodes[i][j], std::sqrt(best), "distance " + at);
+        }
+    EXPECT_EQ(idw.nodes[3][4], 4.25);
+    EXPECT_EQ(distance.nodes[3][4], 0);
+}
