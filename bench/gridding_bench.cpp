@@ -4,7 +4,7 @@
 // points) against "invdist:power=2:smoothing=0", triangles against
 // "-a linear". gdal_grid runs with GDAL_NUM_THREADS equal to our thread
 // count, over extents that put its pixel centres on our nodes; its raster
-// is read back through gdal_translate -of XYZ. Each gdal case reports how
+// is read back through gdal_translate -of AAIGrid. Each gdal case reports how
 // far the two grids agree.
 #include <benchmark/benchmark.h>
 
@@ -14,7 +14,9 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -64,6 +66,7 @@ grid_object fresh_grid()
 
 // Our grids, kept for the comparisons.
 TGridData our_closest, our_idw, our_linear;
+triangle_stream our_stream;
 
 void BM_closest_point_ours(benchmark::State& state)
 {
@@ -102,6 +105,7 @@ void BM_triangles_ours(benchmark::State& state)
         if (!grid.interpolate_by_triangles(stream, scratch("linear.grd"), -9999, false).value)
             state.SkipWithError("triangles failed");
         our_linear = grid.nodes;
+        our_stream = std::move(stream);
     }
 }
 BENCHMARK(BM_triangles_ours)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -139,23 +143,42 @@ bool run(const QString& program, const QStringList& arguments, const QProcessEnv
            process.exitCode() == 0;
 }
 
-// gdal_grid's raster read back as [column][row] over our nodes.
+// gdal_grid's raster read back as [column][row] over our nodes, through an
+// ASCII grid (full double precision; its XYZ output goes through single
+// precision). The ASCII grid's rows run from the top.
 TGridData read_back(const std::string& raster)
 {
-    const std::string xyz = scratch("read_back.xyz");
-    TGridData nodes(nodes_per_side, std::vector<double>(nodes_per_side, std::nan("")));
-    if (!run(tool("gdal_translate"), {"-q", "-of", "XYZ", "-co", "SIGNIFICANT_DIGITS=17", QString::fromStdString(raster),
-              QString::fromStdString(xyz)},
+    const std::string text = scratch("read_back.asc");
+    if (!run(tool("gdal_translate"), {"-q", "-of", "AAIGrid", QString::fromStdString(raster), QString::fromStdString(text)},
              QProcessEnvironment::systemEnvironment()))
         return {};
-    std::ifstream in(xyz);
-    double x, y, z;
-    while (in >> x >> y >> z) {
-        const double i = std::nearbyint((x - first_node) / spacing), j = std::nearbyint((y - first_node) / spacing);
-        if (i >= 0 && j >= 0 && i < nodes_per_side && j < nodes_per_side)
-            nodes[static_cast<size_t>(i)][static_cast<size_t>(j)] = z;
+    std::ifstream in(text);
+    std::string key;
+    double value = 0, xll = 0, yll = 0, cell = 0;
+    int32_t columns = 0, rows = 0;
+    // The header: key and value lines up to the first number.
+    while (in >> key && std::isalpha(static_cast<unsigned char>(key[0]))) {
+        in >> value;
+        if (key == "ncols") columns = static_cast<int32_t>(value);
+        if (key == "nrows") rows = static_cast<int32_t>(value);
+        if (key == "xllcorner") xll = value;
+        if (key == "yllcorner") yll = value;
+        if (key == "cellsize") cell = value;
     }
-    std::filesystem::remove(xyz);
+    TGridData nodes;
+    if (columns != nodes_per_side || rows != nodes_per_side) return nodes;
+    nodes.assign(nodes_per_side, std::vector<double>(nodes_per_side, std::nan("")));
+    for (int32_t r = 0; r < rows; ++r)
+        for (int32_t c = 0; c < columns; ++c) {
+            if (r > 0 || c > 0) in >> key;
+            const double x = xll + (c + 0.5) * cell, y = yll + (rows - 1 - r + 0.5) * cell;
+            const double i = std::nearbyint((x - first_node) / spacing), j = std::nearbyint((y - first_node) / spacing);
+            if (i >= 0 && j >= 0 && i < nodes_per_side && j < nodes_per_side)
+                nodes[static_cast<size_t>(i)][static_cast<size_t>(j)] = std::strtod(key.c_str(), nullptr);
+        }
+    std::filesystem::remove(text);
+    std::filesystem::remove(text.substr(0, text.size() - 4) + ".prj");
+    std::filesystem::remove(text + ".aux.xml");
     return nodes;
 }
 
@@ -245,15 +268,38 @@ void BM_inverse_distance_gdal_invdist_vector(benchmark::State& state)
 }
 BENCHMARK(BM_inverse_distance_gdal_invdist_vector)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
+// The plane of the triangle of our network that holds (x, y) strictly or
+// on an edge by the sign of the cross products (no area tolerance).
+double value_in_containing_triangle(double x, double y)
+{
+    const auto cross = [](const xyz_point& a, const xyz_point& b, double px, double py) {
+        return (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
+    };
+    for (size_t k = 1; k < our_stream.size(); ++k) {
+        const triangle_record& t = our_stream[k];
+        const double c1 = cross(t.p1, t.p2, x, y), c2 = cross(t.p2, t.p3, x, y), c3 = cross(t.p3, t.p1, x, y);
+        if (!((c1 >= 0 && c2 >= 0 && c3 >= 0) || (c1 <= 0 && c2 <= 0 && c3 <= 0))) continue;
+        const double a = (t.p1.y - t.p3.y) * (t.p2.z - t.p3.z) - (t.p1.z - t.p3.z) * (t.p2.y - t.p3.y);
+        const double b = (t.p1.z - t.p3.z) * (t.p2.x - t.p3.x) - (t.p2.z - t.p3.z) * (t.p1.x - t.p3.x);
+        const double c = (t.p2.y - t.p3.y) * (t.p1.x - t.p3.x) - (t.p1.y - t.p3.y) * (t.p2.x - t.p3.x);
+        if (c != 0) return (a * t.p2.x + b * t.p2.y + c * t.p2.z - a * x - b * y) / c;
+    }
+    return std::nan("");
+}
+
 // Inside the hull both sides interpolate on the same Delaunay triangles;
 // ours carries the z jitter of up to 1e-5 of the z range. Outside it
-// gdal_grid gives its nodata (radius=0) and ours the default.
+// gdal_grid gives its nodata (radius=0) and ours the default. A node that
+// differs by more than the jitter is checked against the plane of the
+// triangle that holds it without the 0.1 % area tolerance of our inside
+// test, which can let the first triangle in the stream claim a node just
+// beyond its edge.
 void BM_triangles_gdal_linear(benchmark::State& state)
 {
     TGridData theirs;
     if (!gdal_grid(state, "linear:radius=0:nodata=-9999", theirs)) return;
     if (our_linear.empty()) return;
-    size_t inside = 0, beyond = 0, only_ours = 0, only_theirs = 0;
+    size_t inside = 0, beyond = 0, by_tolerance = 0, only_ours = 0, only_theirs = 0;
     double worst = 0;
     for (int32_t i = 0; i < nodes_per_side; ++i)
         for (int32_t j = 0; j < nodes_per_side; ++j) {
@@ -262,7 +308,11 @@ void BM_triangles_gdal_linear(benchmark::State& state)
                 ++inside;
                 const double d = std::fabs(our_linear[i][j] - theirs[i][j]);
                 worst = std::max(worst, d);
-                if (d > 1e-5 * z_range * (1 + 1e-9)) ++beyond;
+                if (d > 1e-5 * z_range * (1 + 1e-9)) {
+                    ++beyond;
+                    const double plane = value_in_containing_triangle(first_node + i * spacing, first_node + j * spacing);
+                    if (std::fabs(plane - theirs[i][j]) <= 1e-5 * z_range * (1 + 1e-9)) ++by_tolerance;
+                }
             } else if (ours_defined) {
                 ++only_ours;
             } else if (theirs_defined) {
@@ -272,6 +322,7 @@ void BM_triangles_gdal_linear(benchmark::State& state)
     state.counters["nodes_inside"] = static_cast<double>(inside);
     state.counters["max_difference"] = worst;
     state.counters["beyond_jitter"] = static_cast<double>(beyond);
+    state.counters["of_which_area_tolerance"] = static_cast<double>(by_tolerance);
     state.counters["only_ours"] = static_cast<double>(only_ours);
     state.counters["only_gdal"] = static_cast<double>(only_theirs);
 }
