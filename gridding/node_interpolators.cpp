@@ -9,6 +9,9 @@
 #ifdef _OPENMP
 #include <omp.h>
 #endif
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "core/geometry.h"
 #include "core/number_text.h"
@@ -141,28 +144,52 @@ double idw_all_points(const idw_context& c, double x, double y)
 }
 
 // The column of the plain search with the exponent 2 and no faults, four
-// rows at a time (the tail row by row).
+// rows at a time (the tail row by row). The sums take no branch: a point
+// on a node makes that node's sum of weights infinite, and the node is
+// then given the z of the first such point.
 void idw_column_of_squares(const idw_context& c, const grid_object& grid, double x, std::vector<double>& column)
 {
+    const std::vector<xyz_point>& points = *c.points;
     int32_t j = 0;
     for (; j + lanes <= grid.nrows; j += lanes) {
-        double y[lanes], weighted[lanes] = {}, weights[lanes] = {}, exact[lanes] = {};
-        bool found[lanes] = {};
+        double y[lanes], weighted[lanes], weights[lanes];
         for (int32_t k = 0; k < lanes; ++k) y[k] = grid.y_of_row(j + k);
-        for (const xyz_point& p : *c.points) {
+#ifdef __SSE2__
+        // Two nodes a register: the same operations, lane by lane.
+        const __m128d y01 = _mm_set_pd(y[1], y[0]), y23 = _mm_set_pd(y[3], y[2]), one = _mm_set1_pd(1.0);
+        __m128d weighted01 = _mm_setzero_pd(), weighted23 = weighted01, weights01 = weighted01, weights23 = weighted01;
+        for (const xyz_point& p : points) {
+            const double dx = p.x - x;
+            const __m128d dx2 = _mm_set1_pd(dx * dx), py = _mm_set1_pd(p.y), pz = _mm_set1_pd(p.z);
+            const __m128d dy01 = _mm_sub_pd(py, y01), dy23 = _mm_sub_pd(py, y23);
+            const __m128d w01 = _mm_div_pd(one, _mm_add_pd(dx2, _mm_mul_pd(dy01, dy01)));
+            const __m128d w23 = _mm_div_pd(one, _mm_add_pd(dx2, _mm_mul_pd(dy23, dy23)));
+            weighted01 = _mm_add_pd(weighted01, _mm_mul_pd(w01, pz));
+            weighted23 = _mm_add_pd(weighted23, _mm_mul_pd(w23, pz));
+            weights01 = _mm_add_pd(weights01, w01);
+            weights23 = _mm_add_pd(weights23, w23);
+        }
+        _mm_storeu_pd(weighted, weighted01);
+        _mm_storeu_pd(weighted + 2, weighted23);
+        _mm_storeu_pd(weights, weights01);
+        _mm_storeu_pd(weights + 2, weights23);
+#else
+        for (int32_t k = 0; k < lanes; ++k) weighted[k] = weights[k] = 0;
+        for (const xyz_point& p : points) {
             const double dx = p.x - x;
             for (int32_t k = 0; k < lanes; ++k) {
                 const double dy = p.y - y[k];
-                const double d2 = dx * dx + dy * dy;
-                if (d2 == 0 && !found[k]) found[k] = true, exact[k] = p.z;
-                const double weight = 1.0 / d2;
+                const double weight = 1.0 / (dx * dx + dy * dy);
                 weighted[k] += weight * p.z;
                 weights[k] += weight;
             }
         }
-        for (int32_t k = 0; k < lanes; ++k)
-            column[static_cast<size_t>(j + k)] =
-                found[k] ? exact[k] : weights[k] == 0 ? weighted[k] : weighted[k] / weights[k];
+#endif
+        for (int32_t k = 0; k < lanes; ++k) {
+            double& node = column[static_cast<size_t>(j + k)];
+            node = weights[k] == 0 ? weighted[k] : weighted[k] / weights[k];
+            if (std::isinf(weights[k])) node = idw_all_points(c, x, y[k]);
+        }
     }
     for (; j < grid.nrows; ++j) column[static_cast<size_t>(j)] = idw_all_points(c, x, grid.y_of_row(j));
 }
@@ -252,6 +279,26 @@ void nearest_in_column(const grid_object& grid, double x, std::vector<double>& c
         const int32_t n = std::min(lanes, grid.nrows - j);
         double y[lanes], best_d2[lanes], best_z[lanes] = {};
         for (int32_t k = 0; k < lanes; ++k) y[k] = grid.y_of_row(j + std::min(k, n - 1)), best_d2[k] = HUGE_VAL;
+#ifdef __SSE2__
+        // Two nodes a register; the smaller distance is selected by mask.
+        const __m128d y01 = _mm_set_pd(y[1], y[0]), y23 = _mm_set_pd(y[3], y[2]);
+        __m128d d01 = _mm_set1_pd(HUGE_VAL), d23 = d01, z01 = _mm_setzero_pd(), z23 = z01;
+        for (const xyz_point& p : control_points) {
+            const double dx = p.x - x;
+            const __m128d dx2 = _mm_set1_pd(dx * dx), py = _mm_set1_pd(p.y), pz = _mm_set1_pd(p.z);
+            const __m128d dy01 = _mm_sub_pd(py, y01), dy23 = _mm_sub_pd(py, y23);
+            const __m128d e01 = _mm_add_pd(dx2, _mm_mul_pd(dy01, dy01)), e23 = _mm_add_pd(dx2, _mm_mul_pd(dy23, dy23));
+            const __m128d nearer01 = _mm_cmplt_pd(e01, d01), nearer23 = _mm_cmplt_pd(e23, d23);
+            d01 = _mm_or_pd(_mm_and_pd(nearer01, e01), _mm_andnot_pd(nearer01, d01));
+            d23 = _mm_or_pd(_mm_and_pd(nearer23, e23), _mm_andnot_pd(nearer23, d23));
+            z01 = _mm_or_pd(_mm_and_pd(nearer01, pz), _mm_andnot_pd(nearer01, z01));
+            z23 = _mm_or_pd(_mm_and_pd(nearer23, pz), _mm_andnot_pd(nearer23, z23));
+        }
+        _mm_storeu_pd(best_d2, d01);
+        _mm_storeu_pd(best_d2 + 2, d23);
+        _mm_storeu_pd(best_z, z01);
+        _mm_storeu_pd(best_z + 2, z23);
+#else
         for (const xyz_point& p : control_points) {
             const double dx = p.x - x;
             for (int32_t k = 0; k < lanes; ++k) {
@@ -260,6 +307,7 @@ void nearest_in_column(const grid_object& grid, double x, std::vector<double>& c
                 if (d2 < best_d2[k]) best_d2[k] = d2, best_z[k] = p.z;
             }
         }
+#endif
         for (int32_t k = 0; k < n; ++k)
             column[static_cast<size_t>(j + k)] = distance ? std::min(1e27, std::sqrt(best_d2[k])) : best_z[k];
     }
