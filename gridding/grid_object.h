@@ -17,6 +17,8 @@
 
 inline constexpr double NULL_NODE = -1e27;
 
+struct triangle_record;
+
 // One straight fault piece from (x1, y1) to (x2, y2).
 struct fault_segment {
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -94,6 +96,31 @@ public:
     // False, with a message naming DECLUSTER RESOLUTION, when the cell
     // size would be zero or not finite; the points are then left alone.
     bool decluster(int32_t resolution, bool show_statistics);
+
+    // The node interpolators (gridding/node_interpolators.cpp). Each reads
+    // the geometry fields (ncols, nrows, xmin, ymin, xspacing, yspacing),
+    // sets xmax and ymax, allocates the nodes, computes every node from
+    // control_points (the triangle method from the stream) and saves the
+    // grid to file_name. An error: the grid could not be saved (or an
+    // input file read); nothing is written then.
+    //
+    // By triangles: false when the user aborted (no file written).
+    io_result<bool> interpolate_by_triangles(const std::vector<triangle_record>& stream, const std::string& file_name,
+                                             double default_z, bool fill_undefined);
+    // By inverse distance, all points or the nearest points per sector,
+    // across faults when GRIDDING IDW_FAULTED is set (the fault file of
+    // section IDW must load). False when the user aborted.
+    io_result<bool> interpolate_inverse_distance(const std::string& file_name, bool sector_search, int32_t sectors,
+                                                 int32_t points_per_sector, double exponent);
+    // By the nearest point in each direction band: the bands of a sector
+    // data file (when named) or those built from direction and strength.
+    io_error interpolate_directional(const std::string& file_name, const std::string& sector_file, int32_t strength,
+                                     double direction);
+    io_error interpolate_distance_to_point(const std::string& file_name);
+    io_error interpolate_closest_point(const std::string& file_name);
+    // The count (or with cumulative the sum of z) of the points in each
+    // node's cell.
+    io_error interpolate_frequency(const std::string& file_name, bool cumulative);
 
     double xmin = 0;
     double xmax = 0;

@@ -1,0 +1,344 @@
+// Three node interpolators on 20,000 seeded random points into 500 x 500
+// nodes, beside GDAL's gdal_grid on the same points and nodes in the same
+// run: closest point against "-a nearest", inverse distance (power 2, all
+// points) against "invdist:power=2:smoothing=0", triangles against
+// "-a linear". gdal_grid runs with GDAL_NUM_THREADS equal to our thread
+// count, over extents that put its pixel centres on our nodes; its raster
+// is read back through gdal_translate -of AAIGrid. Each gdal case reports how
+// far the two grids agree.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gridding/control_points.h"
+#include "gridding/grid_object.h"
+#include "gridding/node_interpolators.h"
+#include "gridding/triangulation.h"
+
+namespace {
+
+constexpr int point_count = 20000;
+constexpr int32_t nodes_per_side = 500;
+// Nodes at 10, 30, ..., 9990; pixels of 20 from 0 to 10000.
+constexpr double first_node = 10, spacing = 20;
+constexpr double z_range = 100;
+
+const std::vector<xyz_point>& points()
+{
+    static const std::vector<xyz_point> p = [] {
+        std::mt19937_64 generator(104);
+        std::uniform_real_distribution<double> coordinate(0.0, 10000.0), value(0.0, z_range);
+        std::vector<xyz_point> result(point_count);
+        for (auto& q : result) q = {coordinate(generator), coordinate(generator), value(generator)};
+        return result;
+    }();
+    return p;
+}
+
+std::string scratch(const std::string& name)
+{
+    return (std::filesystem::temp_directory_path() / ("gridding_bench_" + name)).string();
+}
+
+grid_object fresh_grid()
+{
+    grid_object grid;
+    grid.ncols = grid.nrows = nodes_per_side;
+    grid.xmin = grid.ymin = first_node;
+    grid.xspacing = grid.yspacing = spacing;
+    return grid;
+}
+
+// Our grids, kept for the comparisons.
+TGridData our_closest, our_idw, our_linear;
+triangle_stream our_stream;
+
+void BM_closest_point_ours(benchmark::State& state)
+{
+    control_points = points();
+    for (auto _ : state) {
+        grid_object grid = fresh_grid();
+        if (grid.interpolate_closest_point(scratch("closest.grd"))) state.SkipWithError("saving failed");
+        our_closest = grid.nodes;
+    }
+    state.counters["threads"] = node_thread_count();
+}
+BENCHMARK(BM_closest_point_ours)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_inverse_distance_ours(benchmark::State& state)
+{
+    control_points = points();
+    for (auto _ : state) {
+        grid_object grid = fresh_grid();
+        if (!grid.interpolate_inverse_distance(scratch("idw.grd"), false, 1, 1, 2.0).value)
+            state.SkipWithError("inverse distance failed");
+        our_idw = grid.nodes;
+    }
+    state.counters["threads"] = node_thread_count();
+}
+BENCHMARK(BM_inverse_distance_ours)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The network is built in the run (jitter, insertion, stream), then the
+// nodes filled and the grid saved.
+void BM_triangles_ours(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::vector<xyz_point> work = points();
+        triangle_stream stream;
+        triangulate_points(work, stream, seeded_random(1));
+        grid_object grid = fresh_grid();
+        if (!grid.interpolate_by_triangles(stream, scratch("linear.grd"), -9999, false).value)
+            state.SkipWithError("triangles failed");
+        our_linear = grid.nodes;
+        our_stream = std::move(stream);
+    }
+}
+BENCHMARK(BM_triangles_ours)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+QString tool(const char* name)
+{
+    const QString installed = QStandardPaths::findExecutable(name, {"/usr/bin"});
+    return installed.isEmpty() ? QStandardPaths::findExecutable(name) : installed;
+}
+
+// The points as a CSV file and the OGR VRT that gdal_grid reads it by.
+std::string write_point_source()
+{
+    const std::string csv = scratch("points.csv"), vrt = scratch("points.vrt");
+    {
+        FILE* out = std::fopen(csv.c_str(), "w");
+        std::fprintf(out, "x,y,z\n");
+        for (const auto& p : points()) std::fprintf(out, "%.17g,%.17g,%.17g\n", p.x, p.y, p.z);
+        std::fclose(out);
+    }
+    std::ofstream(vrt) << "<OGRVRTDataSource><OGRVRTLayer name=\"points\"><SrcDataSource>" << csv
+                       << "</SrcDataSource><SrcLayer>gridding_bench_points</SrcLayer>"
+                          "<GeometryType>wkbPoint</GeometryType>"
+                          "<GeometryField encoding=\"PointFromColumns\" x=\"x\" y=\"y\" z=\"z\"/>"
+                          "</OGRVRTLayer></OGRVRTDataSource>\n";
+    return vrt;
+}
+
+bool run(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    return process.waitForFinished(600000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+// gdal_grid's raster read back as [column][row] over our nodes, through an
+// ASCII grid (full double precision; its XYZ output goes through single
+// precision). The ASCII grid's rows run from the top.
+TGridData read_back(const std::string& raster)
+{
+    const std::string text = scratch("read_back.asc");
+    if (!run(tool("gdal_translate"), {"-q", "-of", "AAIGrid", QString::fromStdString(raster), QString::fromStdString(text)},
+             QProcessEnvironment::systemEnvironment()))
+        return {};
+    std::ifstream in(text);
+    std::string key;
+    double value = 0, xll = 0, yll = 0, cell = 0;
+    int32_t columns = 0, rows = 0;
+    // The header: key and value lines up to the first number.
+    while (in >> key && std::isalpha(static_cast<unsigned char>(key[0]))) {
+        in >> value;
+        if (key == "ncols") columns = static_cast<int32_t>(value);
+        if (key == "nrows") rows = static_cast<int32_t>(value);
+        if (key == "xllcorner") xll = value;
+        if (key == "yllcorner") yll = value;
+        if (key == "cellsize") cell = value;
+    }
+    TGridData nodes;
+    if (columns != nodes_per_side || rows != nodes_per_side) return nodes;
+    nodes.assign(nodes_per_side, std::vector<double>(nodes_per_side, std::nan("")));
+    for (int32_t r = 0; r < rows; ++r)
+        for (int32_t c = 0; c < columns; ++c) {
+            if (r > 0 || c > 0) in >> key;
+            const double x = xll + (c + 0.5) * cell, y = yll + (rows - 1 - r + 0.5) * cell;
+            const double i = std::nearbyint((x - first_node) / spacing), j = std::nearbyint((y - first_node) / spacing);
+            if (i >= 0 && j >= 0 && i < nodes_per_side && j < nodes_per_side)
+                nodes[static_cast<size_t>(i)][static_cast<size_t>(j)] = std::strtod(key.c_str(), nullptr);
+        }
+    std::filesystem::remove(text);
+    std::filesystem::remove(text.substr(0, text.size() - 4) + ".prj");
+    std::filesystem::remove(text + ".aux.xml");
+    return nodes;
+}
+
+// Runs gdal_grid with the algorithm; false (and the state skipped) when it
+// is missing or fails.
+bool gdal_grid(benchmark::State& state, const QString& algorithm, TGridData& result,
+               const QStringList& extra_options = {})
+{
+    const QString program = tool("gdal_grid");
+    if (program.isEmpty() || tool("gdal_translate").isEmpty()) {
+        state.SkipWithError("gdal_grid or gdal_translate (gdal-bin) is not installed");
+        return false;
+    }
+    const std::string vrt = write_point_source(), raster = scratch("gdal.tif");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("GDAL_NUM_THREADS", QString::number(node_thread_count()));
+    const QString low = QString::number(first_node - spacing / 2), high =
+                                                                       QString::number(first_node + (nodes_per_side - 1) * spacing + spacing / 2);
+    QStringList arguments = {"-q", "-a", algorithm, "-txe", low, high, "-tye", low, high, "-outsize",
+                             QString::number(nodes_per_side), QString::number(nodes_per_side), "-ot", "Float64",
+                             "-l", "points"};
+    arguments << extra_options << QString::fromStdString(vrt) << QString::fromStdString(raster);
+    for (auto _ : state)
+        if (!run(program, arguments, environment)) {
+            state.SkipWithError("gdal_grid failed");
+            return false;
+        }
+    result = read_back(raster);
+    std::filesystem::remove(raster);
+    state.counters["threads"] = node_thread_count();
+    if (result.empty()) state.SkipWithError("gdal_translate failed");
+    return !result.empty();
+}
+
+void BM_closest_point_gdal_nearest(benchmark::State& state)
+{
+    TGridData theirs;
+    if (!gdal_grid(state, "nearest", theirs)) return;
+    // A node whose value differs is a tie only when another point lies at
+    // the same distance as ours (within rounding).
+    size_t differ = 0, ties = 0;
+    for (int32_t i = 0; i < nodes_per_side; ++i)
+        for (int32_t j = 0; j < nodes_per_side; ++j) {
+            if (our_closest.empty() || our_closest[i][j] == theirs[i][j]) continue;
+            ++differ;
+            const double x = first_node + i * spacing, y = first_node + j * spacing;
+            double best = 1e300, second = 1e300;
+            for (const auto& p : points()) {
+                const double d2 = (p.x - x) * (p.x - x) + (p.y - y) * (p.y - y);
+                if (d2 < best) second = best, best = d2;
+                else if (d2 < second) second = d2;
+            }
+            if (second - best <= 1e-9 * best) ++ties;
+        }
+    state.counters["nodes_differing"] = static_cast<double>(differ);
+    state.counters["of_which_ties"] = static_cast<double>(ties);
+}
+BENCHMARK(BM_closest_point_gdal_nearest)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void max_relative_difference(benchmark::State& state, const TGridData& ours, const TGridData& theirs)
+{
+    double worst = 0;
+    for (int32_t i = 0; i < nodes_per_side; ++i)
+        for (int32_t j = 0; j < nodes_per_side; ++j)
+            worst = std::max(worst, std::fabs(ours[i][j] - theirs[i][j]) / std::max(std::fabs(theirs[i][j]), 1e-300));
+    state.counters["max_relative_difference"] = worst;
+}
+
+// GDAL's single-precision vector paths are switched off for the inverse
+// distance, so both sides sum in double precision.
+void BM_inverse_distance_gdal_invdist(benchmark::State& state)
+{
+    TGridData theirs;
+    if (!gdal_grid(state, "invdist:power=2:smoothing=0", theirs,
+                   {"--config", "GDAL_USE_AVX", "NO", "--config", "GDAL_USE_SSE", "NO"}))
+        return;
+    if (!our_idw.empty()) max_relative_difference(state, our_idw, theirs);
+}
+BENCHMARK(BM_inverse_distance_gdal_invdist)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The same with GDAL's defaults (its vector path in single precision).
+void BM_inverse_distance_gdal_invdist_vector(benchmark::State& state)
+{
+    TGridData theirs;
+    if (!gdal_grid(state, "invdist:power=2:smoothing=0", theirs)) return;
+    if (!our_idw.empty()) max_relative_difference(state, our_idw, theirs);
+}
+BENCHMARK(BM_inverse_distance_gdal_invdist_vector)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The plane of the triangle of our network that holds (x, y) strictly or
+// on an edge by the sign of the cross products (no area tolerance).
+double value_in_containing_triangle(double x, double y)
+{
+    const auto cross = [](const xyz_point& a, const xyz_point& b, double px, double py) {
+        return (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
+    };
+    for (size_t k = 1; k < our_stream.size(); ++k) {
+        const triangle_record& t = our_stream[k];
+        const double c1 = cross(t.p1, t.p2, x, y), c2 = cross(t.p2, t.p3, x, y), c3 = cross(t.p3, t.p1, x, y);
+        if (!((c1 >= 0 && c2 >= 0 && c3 >= 0) || (c1 <= 0 && c2 <= 0 && c3 <= 0))) continue;
+        const double a = (t.p1.y - t.p3.y) * (t.p2.z - t.p3.z) - (t.p1.z - t.p3.z) * (t.p2.y - t.p3.y);
+        const double b = (t.p1.z - t.p3.z) * (t.p2.x - t.p3.x) - (t.p2.z - t.p3.z) * (t.p1.x - t.p3.x);
+        const double c = (t.p2.y - t.p3.y) * (t.p1.x - t.p3.x) - (t.p1.y - t.p3.y) * (t.p2.x - t.p3.x);
+        if (c != 0) return (a * t.p2.x + b * t.p2.y + c * t.p2.z - a * x - b * y) / c;
+    }
+    return std::nan("");
+}
+
+// Inside the hull both sides interpolate on the same Delaunay triangles;
+// ours carries the z jitter of up to 1e-5 of the z range. Outside it
+// gdal_grid gives its nodata (radius=0) and ours the default. A node that
+// differs by more than the jitter is checked against the plane of the
+// triangle that holds it without the 0.1 % area tolerance of our inside
+// test, which can let the first triangle in the stream claim a node just
+// beyond its edge.
+void BM_triangles_gdal_linear(benchmark::State& state)
+{
+    TGridData theirs;
+    if (!gdal_grid(state, "linear:radius=0:nodata=-9999", theirs)) return;
+    if (our_linear.empty()) return;
+    size_t inside = 0, beyond = 0, by_tolerance = 0, only_ours = 0, only_theirs = 0;
+    double worst = 0;
+    for (int32_t i = 0; i < nodes_per_side; ++i)
+        for (int32_t j = 0; j < nodes_per_side; ++j) {
+            const bool ours_defined = our_linear[i][j] != -9999, theirs_defined = theirs[i][j] != -9999;
+            if (ours_defined && theirs_defined) {
+                ++inside;
+                const double d = std::fabs(our_linear[i][j] - theirs[i][j]);
+                worst = std::max(worst, d);
+                if (d > 1e-5 * z_range * (1 + 1e-9)) {
+                    ++beyond;
+                    const double plane = value_in_containing_triangle(first_node + i * spacing, first_node + j * spacing);
+                    if (std::fabs(plane - theirs[i][j]) <= 1e-5 * z_range * (1 + 1e-9)) ++by_tolerance;
+                }
+            } else if (ours_defined) {
+                ++only_ours;
+            } else if (theirs_defined) {
+                ++only_theirs;
+            }
+        }
+    state.counters["nodes_inside"] = static_cast<double>(inside);
+    state.counters["max_difference"] = worst;
+    state.counters["beyond_jitter"] = static_cast<double>(beyond);
+    state.counters["of_which_area_tolerance"] = static_cast<double>(by_tolerance);
+    state.counters["only_ours"] = static_cast<double>(only_ours);
+    state.counters["only_gdal"] = static_cast<double>(only_theirs);
+}
+BENCHMARK(BM_triangles_gdal_linear)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (const char* name : {"closest.grd", "idw.grd", "linear.grd", "points.csv", "points.vrt"}) {
+        std::error_code ignored;
+        std::filesystem::remove(scratch(name), ignored);
+    }
+    return 0;
+}

@@ -1,0 +1,559 @@
+#include "gridding/node_interpolators.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <system_error>
+#include <utility>
+
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "core/geometry.h"
+#include "core/number_text.h"
+#include "core/settings_store.h"
+#include "core/status.h"
+#include "core/text_file_reader.h"
+#include "gridding/control_points.h"
+#include "gridding/grid_object.h"
+#include "gridding/triangulation.h"
+
+namespace {
+
+int32_t requested_threads = 0;
+
+int32_t loop_threads()
+{
+#ifdef _OPENMP
+    return requested_threads > 0 ? requested_threads : std::max(1, omp_get_max_threads());
+#else
+    return 1;
+#endif
+}
+
+// Sets xmax and ymax from the geometry fields, shows the extent lines and
+// allocates the nodes.
+void prepare_nodes(grid_object& grid)
+{
+    grid.ncols = std::max<int32_t>(grid.ncols, 0);
+    grid.nrows = std::max<int32_t>(grid.nrows, 0);
+    grid.xmax = grid.xmin + (grid.ncols - 1) * grid.xspacing;
+    grid.ymax = grid.ymin + (grid.nrows - 1) * grid.yspacing;
+    grid.nodes.assign(static_cast<size_t>(grid.ncols), std::vector<double>(static_cast<size_t>(grid.nrows), 0.0));
+    grid.zmin = 1e27;
+    grid.zmax = -1e27;
+}
+
+void show_extent(const grid_object& grid)
+{
+    status_message("X: " + format_real(6, grid.xmin) + " to " + format_real(6, grid.xmax) + " " +
+                   int_to_text_grouped(grid.ncols) + " nodes.");
+    status_message("Y: " + format_real(6, grid.ymin) + " to " + format_real(6, grid.ymax) + " " +
+                   int_to_text_grouped(grid.nrows) + " nodes.");
+}
+
+// Computes every column with kernel(x, column), column by column. The
+// columns of a block run in parallel; after each block the calling thread
+// reports the progress and, when abortable, polls the abort. False:
+// aborted.
+template <class ColumnKernel>
+bool compute_columns(grid_object& grid, bool abortable, const ColumnKernel& kernel)
+{
+    const int32_t ncols = grid.ncols;
+    const int32_t threads = loop_threads();
+    const int32_t block = std::max<int32_t>(threads, 1);
+    for (int32_t first = 0; first < ncols; first += block) {
+        const int32_t last = std::min(ncols, first + block);
+#ifdef _OPENMP
+#pragma omp parallel for num_threads(threads) schedule(static, 1)
+#endif
+        for (int32_t i = first; i < last; ++i) kernel(grid.x_of_column(i), grid.nodes[static_cast<size_t>(i)]);
+        status_progress(static_cast<double>(last) / static_cast<double>(ncols));
+        if (abortable && status_aborted()) return false;
+    }
+    return true;
+}
+
+// The same with one node at a time: value(x, y).
+template <class NodeValue>
+bool compute_nodes(grid_object& grid, bool abortable, const NodeValue& value)
+{
+    return compute_columns(grid, abortable, [&grid, &value](double x, std::vector<double>& column) {
+        for (int32_t j = 0; j < grid.nrows; ++j) column[static_cast<size_t>(j)] = value(x, grid.y_of_row(j));
+    });
+}
+
+// Nodes of a column taken four at a time by the loops over the points:
+// each node keeps its own sums in the point order, so its value is the
+// one computed alone, and the four chains of additions overlap.
+constexpr int32_t lanes = 4;
+
+// Stores the computed nodes through set_node, so the z range is theirs.
+void settle_nodes(grid_object& grid)
+{
+    for (int32_t i = 0; i < grid.ncols; ++i)
+        for (int32_t j = 0; j < grid.nrows; ++j) grid.set_node(i, j, grid.nodes[static_cast<size_t>(i)][static_cast<size_t>(j)]);
+}
+
+io_error finish(grid_object& grid, const std::string& file_name)
+{
+    settle_nodes(grid);
+    return grid.save_to_file(file_name);
+}
+
+// ------------------------------------------------------------------------
+// Inverse distance.
+
+struct sector_slot {
+    bool used = false;
+    double x = 0, y = 0, z = 0;
+    double azimuth = 0;
+    double distance = 1e27;
+    double exponent = 0;
+};
+
+struct idw_context {
+    bool sector_search = false;
+    int32_t points_per_sector = 1;
+    int32_t sectors = 1;
+    double exponent = 2;
+    bool exponent_is_two = false;
+    const grid_object* grid = nullptr;
+    const std::vector<xyz_point>* points = nullptr;
+    bool faulted = false;
+    double fault_multiplier = 1;
+};
+
+double idw_all_points(const idw_context& c, double x, double y)
+{
+    double weighted = 0, weights = 0;
+    for (const xyz_point& p : *c.points) {
+        const double dx = p.x - x, dy = p.y - y;
+        double d2 = dx * dx + dy * dy;
+        if (c.faulted && c.grid->crosses_fault(x, y, p.x, p.y)) d2 *= c.fault_multiplier;
+        if (d2 == 0) return p.z;
+        const double weight = c.exponent_is_two ? 1.0 / d2 : 1.0 / std::pow(std::sqrt(d2), c.exponent);
+        weighted += weight * p.z;
+        weights += weight;
+    }
+    return weights == 0 ? weighted : weighted / weights;
+}
+
+// The column of the plain search with the exponent 2 and no faults, four
+// rows at a time (the tail row by row). The sums take no branch: a point
+// on a node makes that node's sum of weights infinite, and the node is
+// then given the z of the first such point.
+void idw_column_of_squares(const idw_context& c, const grid_object& grid, double x, std::vector<double>& column)
+{
+    const std::vector<xyz_point>& points = *c.points;
+    int32_t j = 0;
+    for (; j + lanes <= grid.nrows; j += lanes) {
+        double y[lanes], weighted[lanes], weights[lanes];
+        for (int32_t k = 0; k < lanes; ++k) y[k] = grid.y_of_row(j + k);
+#ifdef __SSE2__
+        // Two nodes a register: the same operations, lane by lane.
+        const __m128d y01 = _mm_set_pd(y[1], y[0]), y23 = _mm_set_pd(y[3], y[2]), one = _mm_set1_pd(1.0);
+        __m128d weighted01 = _mm_setzero_pd(), weighted23 = weighted01, weights01 = weighted01, weights23 = weighted01;
+        for (const xyz_point& p : points) {
+            const double dx = p.x - x;
+            const __m128d dx2 = _mm_set1_pd(dx * dx), py = _mm_set1_pd(p.y), pz = _mm_set1_pd(p.z);
+            const __m128d dy01 = _mm_sub_pd(py, y01), dy23 = _mm_sub_pd(py, y23);
+            const __m128d w01 = _mm_div_pd(one, _mm_add_pd(dx2, _mm_mul_pd(dy01, dy01)));
+            const __m128d w23 = _mm_div_pd(one, _mm_add_pd(dx2, _mm_mul_pd(dy23, dy23)));
+            weighted01 = _mm_add_pd(weighted01, _mm_mul_pd(w01, pz));
+            weighted23 = _mm_add_pd(weighted23, _mm_mul_pd(w23, pz));
+            weights01 = _mm_add_pd(weights01, w01);
+            weights23 = _mm_add_pd(weights23, w23);
+        }
+        _mm_storeu_pd(weighted, weighted01);
+        _mm_storeu_pd(weighted + 2, weighted23);
+        _mm_storeu_pd(weights, weights01);
+        _mm_storeu_pd(weights + 2, weights23);
+#else
+        for (int32_t k = 0; k < lanes; ++k) weighted[k] = weights[k] = 0;
+        for (const xyz_point& p : points) {
+            const double dx = p.x - x;
+            for (int32_t k = 0; k < lanes; ++k) {
+                const double dy = p.y - y[k];
+                const double weight = 1.0 / (dx * dx + dy * dy);
+                weighted[k] += weight * p.z;
+                weights[k] += weight;
+            }
+        }
+#endif
+        for (int32_t k = 0; k < lanes; ++k) {
+            double& node = column[static_cast<size_t>(j + k)];
+            node = weights[k] == 0 ? weighted[k] : weighted[k] / weights[k];
+            if (std::isinf(weights[k])) node = idw_all_points(c, x, y[k]);
+        }
+    }
+    for (; j < grid.nrows; ++j) column[static_cast<size_t>(j)] = idw_all_points(c, x, grid.y_of_row(j));
+}
+
+double idw_sectors(const idw_context& c, double x, double y)
+{
+    std::array<std::array<sector_slot, max_points_per_sector>, max_sectors> table;
+    std::array<double, max_sectors + 1> border{};
+    const int32_t sectors = c.sectors, slot_count = c.points_per_sector;
+    const double width = 360.0 / sectors;
+    for (int32_t s = 0; s < sectors; ++s) border[s + 1] = border[s] + width;
+    // The sums of the widths may stop short of north; the last sector
+    // closes the circle.
+    border[sectors] = 360.0;
+
+    for (const xyz_point& p : *c.points) {
+        const double dx = p.x - x, dy = p.y - y;
+        double d = std::sqrt(dx * dx + dy * dy);
+        const double a = azimuth_from_deltas(dx, dy);
+        if (c.faulted && c.grid->crosses_fault(x, y, p.x, p.y)) d *= c.fault_multiplier;
+        for (int32_t s = 0; s < sectors; ++s) {
+            if (!(border[s] <= a && a <= border[s + 1])) continue;
+            auto& sector = table[static_cast<size_t>(s)];
+            int32_t k = 0;
+            while (k < slot_count && !(sector[k].distance > d)) ++k;
+            if (k == slot_count) continue;
+            for (int32_t m = slot_count - 1; m > k; --m) sector[m] = sector[m - 1];
+            sector[k] = {true, p.x, p.y, p.z, a, d, c.exponent};
+        }
+    }
+
+    double weighted = 0, weights = 0;
+    for (int32_t s = 0; s < sectors; ++s)
+        for (int32_t k = 0; k < slot_count; ++k) {
+            const sector_slot& slot = table[static_cast<size_t>(s)][static_cast<size_t>(k)];
+            if (!slot.used) continue;
+            if (slot.distance < 1e-8) return slot.z;
+            const double denominator = std::pow(slot.distance, slot.exponent);
+            weighted += slot.z / denominator;
+            weights += 1.0 / denominator;
+        }
+    return weights == 0 ? weighted : weighted / weights;
+}
+
+// ------------------------------------------------------------------------
+// Directional weighting.
+
+struct direction_slot {
+    bool used = false;
+    double d2 = 1e27;
+    double z = 0;
+};
+
+double directional_node(const std::vector<direction_entry>& entries, const std::vector<xyz_point>& points, double x,
+                        double y)
+{
+    std::array<direction_slot, max_direction_entries> nearest{};
+    const size_t n = std::min(entries.size(), nearest.size());
+    for (const xyz_point& p : points) {
+        const double dx = p.x - x, dy = p.y - y;
+        const double d2 = dx * dx + dy * dy;
+        if (d2 == 0) return p.z;
+        const double a = azimuth_from_deltas(dx, dy);
+        for (size_t e = 0; e < n; ++e) {
+            if (!(entries[e].start <= a && a < entries[e].end)) continue;
+            if (d2 < nearest[e].d2) nearest[e] = {true, d2, p.z};
+        }
+    }
+    double weighted = 0, weights = 0;
+    for (size_t e = 0; e < n; ++e) {
+        if (!nearest[e].used) continue;
+        const double denominator =
+            nearest[e].d2 <= 1.00001 ? 1.0 : std::pow(std::sqrt(nearest[e].d2), entries[e].exponent);
+        weighted += nearest[e].z / denominator;
+        weights += 1.0 / denominator;
+    }
+    return weights == 0 ? weighted : weighted / weights;
+}
+
+// The nearest control point of every node of a column, four rows at a
+// time: its distance (1e27 without points, the square root taken once of
+// the smallest squared distance, which is the smallest distance) or its
+// z (0 without points; on equal distances the earlier point stays).
+void nearest_in_column(const grid_object& grid, double x, std::vector<double>& column, bool distance)
+{
+    for (int32_t j = 0; j < grid.nrows; j += lanes) {
+        const int32_t n = std::min(lanes, grid.nrows - j);
+        double y[lanes], best_d2[lanes], best_z[lanes] = {};
+        for (int32_t k = 0; k < lanes; ++k) y[k] = grid.y_of_row(j + std::min(k, n - 1)), best_d2[k] = HUGE_VAL;
+#ifdef __SSE2__
+        // Two nodes a register; the smaller distance is selected by mask.
+        const __m128d y01 = _mm_set_pd(y[1], y[0]), y23 = _mm_set_pd(y[3], y[2]);
+        __m128d d01 = _mm_set1_pd(HUGE_VAL), d23 = d01, z01 = _mm_setzero_pd(), z23 = z01;
+        for (const xyz_point& p : control_points) {
+            const double dx = p.x - x;
+            const __m128d dx2 = _mm_set1_pd(dx * dx), py = _mm_set1_pd(p.y), pz = _mm_set1_pd(p.z);
+            const __m128d dy01 = _mm_sub_pd(py, y01), dy23 = _mm_sub_pd(py, y23);
+            const __m128d e01 = _mm_add_pd(dx2, _mm_mul_pd(dy01, dy01)), e23 = _mm_add_pd(dx2, _mm_mul_pd(dy23, dy23));
+            const __m128d nearer01 = _mm_cmplt_pd(e01, d01), nearer23 = _mm_cmplt_pd(e23, d23);
+            d01 = _mm_or_pd(_mm_and_pd(nearer01, e01), _mm_andnot_pd(nearer01, d01));
+            d23 = _mm_or_pd(_mm_and_pd(nearer23, e23), _mm_andnot_pd(nearer23, d23));
+            z01 = _mm_or_pd(_mm_and_pd(nearer01, pz), _mm_andnot_pd(nearer01, z01));
+            z23 = _mm_or_pd(_mm_and_pd(nearer23, pz), _mm_andnot_pd(nearer23, z23));
+        }
+        _mm_storeu_pd(best_d2, d01);
+        _mm_storeu_pd(best_d2 + 2, d23);
+        _mm_storeu_pd(best_z, z01);
+        _mm_storeu_pd(best_z + 2, z23);
+#else
+        for (const xyz_point& p : control_points) {
+            const double dx = p.x - x;
+            for (int32_t k = 0; k < lanes; ++k) {
+                const double dy = p.y - y[k];
+                const double d2 = dx * dx + dy * dy;
+                if (d2 < best_d2[k]) best_d2[k] = d2, best_z[k] = p.z;
+            }
+        }
+#endif
+        for (int32_t k = 0; k < n; ++k)
+            column[static_cast<size_t>(j + k)] = distance ? std::min(1e27, std::sqrt(best_d2[k])) : best_z[k];
+    }
+}
+
+grid_object grid_of(const grid_geometry& g)
+{
+    grid_object grid;
+    grid.ncols = g.ncols;
+    grid.nrows = g.nrows;
+    grid.xmin = g.xmin;
+    grid.ymin = g.ymin;
+    grid.xspacing = g.xspacing;
+    grid.yspacing = g.yspacing;
+    return grid;
+}
+
+} // namespace
+
+void set_node_thread_count(int32_t count) { requested_threads = std::max<int32_t>(count, 0); }
+
+int32_t node_thread_count() { return loop_threads(); }
+
+triangle_grid_target triangle_target_of(grid_object& grid)
+{
+    triangle_grid_target target;
+    target.ncols = grid.ncols;
+    target.nrows = grid.nrows;
+    target.xmin = grid.xmin;
+    target.ymin = grid.ymin;
+    target.xspacing = grid.xspacing;
+    target.yspacing = grid.yspacing;
+    target.set_node = [&grid](int32_t i, int32_t j, double value) { grid.set_node(i, j, value); };
+    return target;
+}
+
+std::vector<direction_entry> direction_entries(double direction, int32_t strength)
+{
+    strength = std::clamp<int32_t>(strength, 1, 3);
+    static constexpr int32_t inner[] = {20, 15, 10}, outer[] = {25, 20, 15};
+    static constexpr double remaining[] = {2.0, 2.1, 2.2};
+    const int32_t a = inner[strength - 1], b = outer[strength - 1];
+    const double exponents[] = {1.8, 1.9, remaining[strength - 1]};
+
+    double rounded = std::isfinite(direction) ? std::nearbyint(direction) : 0.0;
+    // Far-off directions come near first (by whole half turns), so the
+    // steps below stay few.
+    if (std::fabs(rounded) > 1e6) rounded = std::fmod(rounded, 180.0);
+    while (rounded < 0) rounded += 180;
+    while (rounded >= 181) rounded -= 180;
+    const int32_t d = static_cast<int32_t>(rounded);
+
+    std::array<int32_t, 181> cls;
+    cls.fill(3);
+    const auto mark = [&cls, d](int32_t half_width, int32_t value) {
+        for (int32_t deg = d - half_width; deg <= d + half_width; ++deg) {
+            const int32_t k = deg < 0 ? deg + 180 : deg > 180 ? deg - 180 : deg;
+            cls[static_cast<size_t>(k)] = value;
+        }
+    };
+    mark(b, 2);
+    mark(a, 1);
+
+    std::vector<direction_entry> entries;
+    int32_t start = 0;
+    for (int32_t deg = 1; deg <= 180; ++deg)
+        if (deg == 180 || cls[static_cast<size_t>(deg)] != cls[static_cast<size_t>(start)]) {
+            entries.push_back({start, deg - 1, exponents[cls[static_cast<size_t>(start)] - 1]});
+            start = deg;
+        }
+    const size_t half = entries.size();
+    for (size_t k = 0; k < half; ++k) entries.push_back({entries[k].start + 180, entries[k].end + 180, entries[k].exponent});
+    return entries;
+}
+
+io_result<std::vector<direction_entry>> read_direction_entries(const std::string& file_name)
+{
+    askii_object reader;
+    if (io_error error = reader.open_file(file_name)) return error;
+    std::vector<direction_entry> entries;
+    try {
+        reader.read_line();
+        while (!reader.end_of_file() && entries.size() < static_cast<size_t>(max_direction_entries)) {
+            if (!reader.current_line().empty()) {
+                direction_entry entry;
+                entry.start = reader.read_integer();
+                entry.end = reader.read_integer();
+                entry.exponent = reader.read_real();
+                entries.push_back(entry);
+            }
+            reader.read_line();
+        }
+    } catch (const std::system_error& e) {
+        return io_error{io_error_code::cannot_read, e.what()};
+    }
+    reader.close_file();
+    return entries;
+}
+
+io_result<bool> grid_object::interpolate_by_triangles(const std::vector<triangle_record>& stream,
+                                                      const std::string& file_name, double default_z,
+                                                      bool fill_undefined)
+{
+    prepare_nodes(*this);
+    if (!::interpolate_by_triangles(stream, triangle_target_of(*this), default_z, fill_undefined)) return false;
+    if (io_error error = save_to_file(file_name)) return error;
+    return true;
+}
+
+io_result<bool> grid_object::interpolate_inverse_distance(const std::string& file_name, bool sector_search,
+                                                          int32_t sectors, int32_t points_per_sector, double exponent)
+{
+    prepare_nodes(*this);
+    has_faults = read_setting_boolean("GRIDDING", "IDW_FAULTED");
+    idw_fault_multiplier = read_setting_real("GRIDDING", "IDW_FAULT_MULTIPLIER");
+    if (has_faults) {
+        if (io_error error = load_fault_file(false)) return error;
+    }
+    status_message("Interpolating node values");
+    show_extent(*this);
+    status_message("Total Points = " + int_to_text_grouped(static_cast<int64_t>(control_points.size())));
+
+    idw_context context;
+    context.sector_search = sector_search;
+    context.sectors = std::clamp<int32_t>(sectors, 1, max_sectors);
+    context.points_per_sector = std::clamp<int32_t>(points_per_sector, 1, max_points_per_sector);
+    context.exponent = exponent;
+    context.exponent_is_two = std::fabs(exponent - 2) < 0.1;
+    context.grid = this;
+    context.points = &control_points;
+    context.faulted = has_faults && !faults.empty();
+    context.fault_multiplier = idw_fault_multiplier;
+
+    bool done;
+    if (sector_search)
+        done = compute_nodes(*this, true, [&](double x, double y) { return idw_sectors(context, x, y); });
+    else if (context.exponent_is_two && !context.faulted)
+        done = compute_columns(*this, true, [&](double x, std::vector<double>& column) {
+            idw_column_of_squares(context, *this, x, column);
+        });
+    else
+        done = compute_nodes(*this, true, [&](double x, double y) { return idw_all_points(context, x, y); });
+    if (!done) return false;
+    if (io_error error = finish(*this, file_name)) return error;
+    return true;
+}
+
+io_error grid_object::interpolate_directional(const std::string& file_name, const std::string& sector_file,
+                                              int32_t strength, double direction)
+{
+    std::vector<direction_entry> entries;
+    if (!sector_file.empty()) {
+        status_message("Reading sector data from " + sector_file + " file ...");
+        io_result<std::vector<direction_entry>> read = read_direction_entries(sector_file);
+        if (!read) return read.error;
+        entries = std::move(read.value);
+    } else {
+        entries = direction_entries(direction, strength);
+    }
+    prepare_nodes(*this);
+    status_message("Interpolating node values ...");
+    compute_nodes(*this, false, [&](double x, double y) { return directional_node(entries, control_points, x, y); });
+    return finish(*this, file_name);
+}
+
+io_error grid_object::interpolate_distance_to_point(const std::string& file_name)
+{
+    prepare_nodes(*this);
+    status_message("Interpolating node values using distance-to-point algorithm ...");
+    compute_columns(*this, false, [this](double x, std::vector<double>& column) {
+        nearest_in_column(*this, x, column, true);
+    });
+    return finish(*this, file_name);
+}
+
+io_error grid_object::interpolate_closest_point(const std::string& file_name)
+{
+    prepare_nodes(*this);
+    status_message("Interpolating node values using closest-point algorithm ...");
+    compute_columns(*this, false, [this](double x, std::vector<double>& column) {
+        nearest_in_column(*this, x, column, false);
+    });
+    return finish(*this, file_name);
+}
+
+io_error grid_object::interpolate_frequency(const std::string& file_name, bool cumulative)
+{
+    prepare_nodes(*this);
+    status_message("Interpolating node values using frequency algorithm ...");
+    const double half_x = xspacing / 2, half_y = yspacing / 2;
+    compute_nodes(*this, false, [&](double x, double y) {
+        const double left = x - half_x, right = x + half_x, bottom = y - half_y, top = y + half_y;
+        double value = 0;
+        for (const xyz_point& p : control_points)
+            if (p.x >= left && p.x <= right && p.y >= bottom && p.y <= top) value += cumulative ? p.z : 1.0;
+        return value;
+    });
+    return finish(*this, file_name);
+}
+
+io_result<bool> grid_by_triangles(const std::vector<triangle_record>& stream, const std::string& file_name,
+                                  const grid_geometry& geometry, double default_z, bool fill_undefined)
+{
+    grid_object grid = grid_of(geometry);
+    return grid.interpolate_by_triangles(stream, file_name, default_z, fill_undefined);
+}
+
+io_result<bool> grid_by_inverse_distance(const std::string& file_name, const grid_geometry& geometry,
+                                         bool sector_search, int32_t sectors, int32_t points_per_sector,
+                                         double exponent)
+{
+    if (sector_search) {
+        if (sectors < 1 || sectors > max_sectors)
+            return io_error{io_error_code::bad_value,
+                            "GRIDDING TOTAL_SECTORS is " + std::to_string(sectors) + "; it must lie between 1 and " +
+                                std::to_string(max_sectors) + "."};
+        if (points_per_sector < 1 || points_per_sector > max_points_per_sector)
+            return io_error{io_error_code::bad_value,
+                            "GRIDDING POINTS_PER_SECTOR is " + std::to_string(points_per_sector) +
+                                "; it must lie between 1 and " + std::to_string(max_points_per_sector) + "."};
+    }
+    grid_object grid = grid_of(geometry);
+    return grid.interpolate_inverse_distance(file_name, sector_search, sectors, points_per_sector, exponent);
+}
+
+io_error grid_by_directional_weighting(const std::string& file_name, const std::string& sector_file,
+                                       const grid_geometry& geometry, int32_t strength, double direction)
+{
+    grid_object grid = grid_of(geometry);
+    return grid.interpolate_directional(file_name, sector_file, strength, direction);
+}
+
+io_error grid_by_distance_to_point(const std::string& file_name, const grid_geometry& geometry)
+{
+    grid_object grid = grid_of(geometry);
+    return grid.interpolate_distance_to_point(file_name);
+}
+
+io_error grid_by_closest_point(const std::string& file_name, const grid_geometry& geometry)
+{
+    grid_object grid = grid_of(geometry);
+    return grid.interpolate_closest_point(file_name);
+}
+
+io_error grid_by_frequency(const std::string& file_name, const grid_geometry& geometry, bool cumulative)
+{
+    grid_object grid = grid_of(geometry);
+    return grid.interpolate_frequency(file_name, cumulative);
+}

@@ -1,0 +1,504 @@
+// The node interpolators against hand-worked values: a node on a point,
+// the inverse-distance weights and sector borders, the direction bands and
+// their gaps, ties of the closest point, the frequency cell borders; the
+// refusals, an abort that leaves the output file alone, and the same grid
+// with one thread and with several.
+#include "gridding/node_interpolators.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/geometry.h"
+#include "core/ini_store.h"
+#include "core/services.h"
+#include "core/settings_store.h"
+#include "core/status.h"
+#include "gridding/control_points.h"
+#include "gridding/grid_object.h"
+#include "gridding/triangulation.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+class NodeInterpolators : public ::testing::Test {
+protected:
+    std::string folder;
+    std::unique_ptr<ini_store> saved;
+
+    void SetUp() override
+    {
+        folder = test_env::fresh_user_folder();
+        saved = std::move(settings_store);
+        settings_store = std::make_unique<ini_store>();
+        settings_store->write_bool("GRIDDING", "IDW_FAULTED", false);
+        settings_store->write_string("GRIDDING", "IDW_FAULT_MULTIPLIER", "1");
+        control_points.clear();
+    }
+    void TearDown() override
+    {
+        control_points.clear();
+        set_node_thread_count(0);
+        settings_store = std::move(saved);
+        test_env::reset_services();
+    }
+
+    std::string out() const { return folder + "out.grd"; }
+
+    grid_object load(const std::string& file) const
+    {
+        grid_object grid;
+        EXPECT_FALSE(grid.load_from_file(file)) << file;
+        return grid;
+    }
+};
+
+// The grid file keeps 15 significant digits.
+void expect_close(double actual, double expected, const std::string& what)
+{
+    EXPECT_NEAR(actual, expected, 1e-12 * std::max(1.0, std::fabs(expected))) << what;
+}
+
+// A point at (x0, y0) + r in the direction of the azimuth.
+xyz_point at_azimuth(double azimuth, double r, double z)
+{
+    const double a = degrees_to_radians(azimuth);
+    return {r * std::sin(a), r * std::cos(a), z};
+}
+
+const grid_geometry one_node_at_origin{1, 1, 0, 0, 1, 1};
+
+triangle_stream one_triangle()
+{
+    // z = x + 2 y over the triangle (0, 0), (10, 0), (0, 10).
+    return {triangle_record{}, triangle_record{{0, 0, 0}, {10, 0, 10}, {0, 10, 20}}};
+}
+
+struct test_gauge : status_gauge {
+    int percent = 0;
+    int position() const override { return percent; }
+    void set_position(int p) override { percent = p; }
+    void repaint_now() override {}
+};
+
+void press_cancel()
+{
+    if (current_status_monitor) current_status_monitor->SetState(TStatusState::aborted);
+}
+
+} // namespace
+
+// Node (1, 1) of a 3 x 3 lattice sits on the point of z 7.
+TEST_F(NodeInterpolators, ANodeOnAPointTakesItsZ)
+{
+    control_points = {{1, 1, 7}, {0, 2, 30}, {2, 0, -4}};
+    const grid_geometry g{3, 3, 0, 0, 1, 1};
+    const triangle_stream stream = {triangle_record{}, triangle_record{{1, 1, 7}, {3, 1, 9}, {1, 3, 2}}};
+    const struct {
+        const char* method;
+        std::function<bool()> run;
+        double expected;
+    } cases[] = {
+        {"triangles", [&] { return grid_by_triangles(stream, out(), g, -1, false).value; }, 7},
+        {"inverse distance", [&] { return grid_by_inverse_distance(out(), g, false, 1, 1, 3.0).value; }, 7},
+        {"sectors", [&] { return grid_by_inverse_distance(out(), g, true, 4, 2, 2.0).value; }, 7},
+        {"directional", [&] { return !grid_by_directional_weighting(out(), "", g, 2, 45); }, 7},
+        {"closest point", [&] { return !grid_by_closest_point(out(), g); }, 7},
+        {"distance to point", [&] { return !grid_by_distance_to_point(out(), g); }, 0},
+        {"frequency", [&] { return !grid_by_frequency(out(), g, false); }, 1},
+        {"cumulative frequency", [&] { return !grid_by_frequency(out(), g, true); }, 7},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(out());
+        ASSERT_TRUE(c.run()) << c.method;
+        grid_object grid = load(out());
+        ASSERT_EQ(grid.ncols, 3) << c.method;
+        EXPECT_EQ(grid.nodes[1][1], c.expected) << c.method;
+        expect_close(grid.xmax, 2, c.method);
+    }
+}
+
+// Node (0, 0); points at squared distances 1 and 4 with z 10 and 40.
+TEST_F(NodeInterpolators, InverseDistanceWeightsAndTheExponentTwoShortcut)
+{
+    control_points = {{1, 0, 10}, {0, -2, 40}};
+    const struct {
+        double exponent;
+        double expected;
+    } cases[] = {
+        {2.0, (10 + 40 / 4.0) / (1 + 1 / 4.0)},
+        {2.05, (10 + 40 / 4.0) / (1 + 1 / 4.0)},  // counts as 2: 1 / d2
+        {1.95, (10 + 40 / 4.0) / (1 + 1 / 4.0)},
+        {1.0, (10 + 40 / 2.0) / (1 + 1 / 2.0)},
+        {3.0, (10 + 40 / 8.0) / (1 + 1 / 8.0)},
+        {2.2, (10 + 40 / std::pow(2.0, 2.2)) / (1 + 1 / std::pow(2.0, 2.2))},
+    };
+    for (const auto& c : cases) {
+        auto result = grid_by_inverse_distance(out(), one_node_at_origin, false, 1, 1, c.exponent);
+        ASSERT_TRUE(result.ok() && result.value) << c.exponent;
+        expect_close(load(out()).nodes[0][0], c.expected, "p = " + std::to_string(c.exponent));
+    }
+    // Without points every method but distance-to-point gives 0.
+    control_points.clear();
+    ASSERT_TRUE(grid_by_inverse_distance(out(), one_node_at_origin, false, 1, 1, 2).value);
+    EXPECT_EQ(load(out()).nodes[0][0], 0);
+    ASSERT_TRUE(grid_by_inverse_distance(out(), one_node_at_origin, true, 4, 3, 2).value);
+    EXPECT_EQ(load(out()).nodes[0][0], 0);
+}
+
+// Node (0, 0) with four sectors of 90 degrees: the point due east (azimuth
+// 90) enters sectors 0 and 1, the point due south (180) sectors 1 and 2.
+TEST_F(NodeInterpolators, SectorBordersBelongToBothSectors)
+{
+    control_points = {{2, 0, 5}, {3, 3, 100}, {0, -1, 1}};
+    const double ne = 18;  // squared distance of (3, 3)
+    const struct {
+        int32_t per_sector;
+        double expected;
+    } cases[] = {
+        // s0: east; s1: south (nearer than east); s2: south.
+        {1, (5 / 4.0 + 1 + 1) / (1 / 4.0 + 1 + 1)},
+        // s0: east, north-east; s1: south, east; s2: south.
+        {2, (5 / 4.0 + 100 / ne + 1 + 5 / 4.0 + 1) / (1 / 4.0 + 1 / ne + 1 + 1 / 4.0 + 1)},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(grid_by_inverse_distance(out(), one_node_at_origin, true, 4, c.per_sector, 2).value);
+        expect_close(load(out()).nodes[0][0], c.expected, "N = " + std::to_string(c.per_sector));
+    }
+    // A point nearer than 1e-8 gives its z alone.
+    control_points = {{2, 0, 5}, {1e-9, 0, 42}};
+    ASSERT_TRUE(grid_by_inverse_distance(out(), one_node_at_origin, true, 4, 1, 2).value);
+    EXPECT_EQ(load(out()).nodes[0][0], 42);
+    // Thirteen widths of 360 / 13 add up to less than 360; the last sector
+    // still reaches north, so a point at azimuth 360 (just west of north)
+    // counts.
+    control_points = {{-1e-300, 1, 3}, {0, -2, 9}};
+    ASSERT_TRUE(grid_by_inverse_distance(out(), one_node_at_origin, true, 13, 1, 2).value);
+    expect_close(load(out()).nodes[0][0], (3 + 9 / 4.0) / (1 + 1 / 4.0), "thirteen sectors");
+}
+
+TEST_F(NodeInterpolators, SectorAndPointCountsBeyondTheTableAreRefused)
+{
+    control_points = {{1, 1, 1}};
+    const struct {
+        int32_t sectors, per_sector;
+        const char* key;
+        const char* limit;
+    } refused[] = {
+        {25, 5, "GRIDDING TOTAL_SECTORS", "24"},
+        {0, 5, "GRIDDING TOTAL_SECTORS", "24"},
+        {4, 26, "GRIDDING POINTS_PER_SECTOR", "25"},
+        {4, 0, "GRIDDING POINTS_PER_SECTOR", "25"},
+    };
+    for (const auto& c : refused) {
+        auto result = grid_by_inverse_distance(out(), one_node_at_origin, true, c.sectors, c.per_sector, 2);
+        ASSERT_FALSE(result.ok()) << c.sectors << " " << c.per_sector;
+        EXPECT_NE(result.error.text.find(c.key), std::string::npos) << result.error.text;
+        EXPECT_NE(result.error.text.find(c.limit), std::string::npos) << result.error.text;
+        EXPECT_FALSE(std::filesystem::exists(out()));
+    }
+    EXPECT_TRUE(grid_by_inverse_distance(out(), one_node_at_origin, true, 24, 25, 2).value);
+    // Without the sector search the counts are not used.
+    EXPECT_TRUE(grid_by_inverse_distance(out(), one_node_at_origin, false, 99, 99, 2).value);
+}
+
+TEST_F(NodeInterpolators, InverseDistanceAcrossAFault)
+{
+    // Node (0, 0); the fault x = 0.5 lies between it and (1, 0).
+    control_points = {{1, 0, 10}, {-1, 0, 20}};
+    const std::string faults = folder + "faults.txt";
+    test_env::write_file(faults, "POLYLINE:\n0.5 -5\n0.5 5\nEND-POLYLINE:\n");
+    settings_store->write_bool("GRIDDING", "IDW_FAULTED", true);
+    settings_store->write_string("GRIDDING", "IDW_FAULT_MULTIPLIER", "4");
+    settings_store->write_string("IDW", "FAULT_FILE", faults);
+    ASSERT_TRUE(grid_by_inverse_distance(out(), one_node_at_origin, false, 1, 1, 2).value);
+    expect_close(load(out()).nodes[0][0], (10 / 4.0 + 20) / (1 / 4.0 + 1), "plain");
+    // With sectors the distance (not its square) is multiplied.
+    ASSERT_TRUE(grid_by_inverse_distance(out(), one_node_at_origin, true, 2, 1, 2).value);
+    expect_close(load(out()).nodes[0][0], (10 / 16.0 + 20) / (1 / 16.0 + 1), "sectors");
+
+    // Faults asked for but no fault file: no grid.
+    std::filesystem::remove(out());
+    settings_store->write_string("IDW", "FAULT_FILE", folder + "missing.txt");
+    auto result = grid_by_inverse_distance(out(), one_node_at_origin, false, 1, 1, 2);
+    EXPECT_FALSE(result.ok());
+    EXPECT_FALSE(std::filesystem::exists(out()));
+}
+
+TEST_F(NodeInterpolators, DirectionBandsFromDirectionAndStrength)
+{
+    using e = direction_entry;
+    const struct {
+        double direction;
+        int32_t strength;
+        std::vector<direction_entry> first_half;
+    } cases[] = {
+        {0, 1, {e{0, 20, 1.8}, e{21, 25, 1.9}, e{26, 154, 2.0}, e{155, 159, 1.9}, e{160, 179, 1.8}}},
+        {90.4, 2, {e{0, 69, 2.1}, e{70, 74, 1.9}, e{75, 105, 1.8}, e{106, 110, 1.9}, e{111, 179, 2.1}}},
+        {-90, 3, {e{0, 74, 2.2}, e{75, 79, 1.9}, e{80, 100, 1.8}, e{101, 105, 1.9}, e{106, 179, 2.2}}},
+        {270, 9, {e{0, 74, 2.2}, e{75, 79, 1.9}, e{80, 100, 1.8}, e{101, 105, 1.9}, e{106, 179, 2.2}}},
+        // 180 marks degree 180 and 1 up, never 0.
+        {180, 1, {e{0, 0, 2.0}, e{1, 20, 1.8}, e{21, 25, 1.9}, e{26, 154, 2.0}, e{155, 159, 1.9}, e{160, 179, 1.8}}},
+        {179, 1, {e{0, 0, 2.0}, e{1, 19, 1.8}, e{20, 24, 1.9}, e{25, 153, 2.0}, e{154, 158, 1.9}, e{159, 179, 1.8}}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<direction_entry> entries = direction_entries(c.direction, c.strength);
+        ASSERT_EQ(entries.size(), 2 * c.first_half.size()) << c.direction;
+        for (size_t k = 0; k < entries.size(); ++k) {
+            const direction_entry& want = c.first_half[k % c.first_half.size()];
+            const int32_t shift = k < c.first_half.size() ? 0 : 180;
+            EXPECT_EQ(entries[k].start, want.start + shift) << c.direction << " entry " << k;
+            EXPECT_EQ(entries[k].end, want.end + shift) << c.direction << " entry " << k;
+            EXPECT_EQ(entries[k].exponent, want.exponent) << c.direction << " entry " << k;
+        }
+    }
+}
+
+// Direction 179, strength 1: bands [1, 19) exponent 1.8, [20, 24) 1.9,
+// [25, 153) 2.0, ..., [181, 199) 1.8, ... Node (0, 0).
+TEST_F(NodeInterpolators, DirectionalWeightingUsesTheNearestPointOfEachBand)
+{
+    const xyz_point east = {2, 0, 4};  // azimuth 90, band [25, 153), 2^2.0
+    const struct {
+        const char* what;
+        std::vector<xyz_point> points;
+        double expected;
+    } cases[] = {
+        {"a point in the gap at 19.5 is ignored", {at_azimuth(19.5, 2, 100), east}, 4},
+        {"a point due north is in no band", {{0, 2, 100}, east}, 4},
+        {"distance 1 divides by 1", {at_azimuth(10, 1, 10), east}, (10 + 4 / 4.0) / (1 + 1 / 4.0)},
+        {"nearer than 1 divides by 1", {at_azimuth(10, 0.5, 10), east}, (10 + 4 / 4.0) / (1 + 1 / 4.0)},
+        {"the nearest of a band counts",
+         {at_azimuth(10, 3, 50), at_azimuth(12, 2, 10), east},
+         (10 / std::pow(2.0, 1.8) + 4 / 4.0) / (1 / std::pow(2.0, 1.8) + 1 / 4.0)},
+        {"opposite bands are their own", {at_azimuth(190, 2, 10), east},
+         (10 / std::pow(2.0, 1.8) + 4 / 4.0) / (1 / std::pow(2.0, 1.8) + 1 / 4.0)},
+        {"no band used gives 0", {at_azimuth(19.5, 2, 100)}, 0},
+    };
+    for (const auto& c : cases) {
+        control_points = c.points;
+        ASSERT_FALSE(grid_by_directional_weighting(out(), "", one_node_at_origin, 1, 179)) << c.what;
+        expect_close(load(out()).nodes[0][0], c.expected, c.what);
+    }
+}
+
+TEST_F(NodeInterpolators, DirectionBandsFromASectorFile)
+{
+    std::string text = "0 180 1.0\n\n{ a comment }\n180 360 3\n";
+    for (int k = 0; k < 40; ++k) text += "0 1 2\n";
+    const std::string file = folder + "sectors.txt";
+    test_env::write_file(file, text);
+    const auto read = read_direction_entries(file);
+    ASSERT_TRUE(read.ok()) << read.error.text;
+    ASSERT_EQ(read.value.size(), 36u);
+    EXPECT_EQ(read.value[1].start, 180);
+    EXPECT_EQ(read.value[1].end, 360);
+    EXPECT_EQ(read.value[1].exponent, 3.0);
+
+    // Node (0, 0): east at distance 2 by exponent 1, south-west at 2 by 3.
+    control_points = {{2, 0, 6}, at_azimuth(225, 2, 12)};
+    test_env::status_capture status;
+    ASSERT_FALSE(grid_by_directional_weighting(out(), file, one_node_at_origin, 1, 0));
+    expect_close(load(out()).nodes[0][0], (6 / 2.0 + 12 / 8.0) / (1 / 2.0 + 1 / 8.0), "file bands");
+    EXPECT_EQ(status.lines.front(), "Reading sector data from " + file + " file ...");
+
+    std::filesystem::remove(out());
+    EXPECT_TRUE(grid_by_directional_weighting(out(), folder + "missing.txt", one_node_at_origin, 1, 0));
+    EXPECT_FALSE(std::filesystem::exists(out()));
+}
+
+TEST_F(NodeInterpolators, ClosestPointAndDistanceToPoint)
+{
+    // Node (0, 0): both points at distance 1, the earlier one wins.
+    const struct {
+        std::vector<xyz_point> points;
+        double closest, distance;
+    } cases[] = {
+        {{{1, 0, 5}, {-1, 0, 9}}, 5, 1},
+        {{{-1, 0, 9}, {1, 0, 5}}, 9, 1},
+        {{{0, 3, 1}, {4, 0, 2}, {0, -3, 8}}, 1, 3},
+        {{}, 0, 1e27},
+    };
+    for (const auto& c : cases) {
+        control_points = c.points;
+        ASSERT_FALSE(grid_by_closest_point(out(), one_node_at_origin));
+        EXPECT_EQ(load(out()).nodes[0][0], c.closest);
+        ASSERT_FALSE(grid_by_distance_to_point(out(), one_node_at_origin));
+        EXPECT_EQ(load(out()).nodes[0][0], c.distance);
+    }
+}
+
+// Nodes at x 0 and 2, y 0 and 4: cells [-1, 1] and [1, 3] by [-2, 2] and
+// [2, 6], borders in both.
+TEST_F(NodeInterpolators, FrequencyCountsPointsOnBordersInBothCells)
+{
+    control_points = {{1, 0, 3}, {0, 2, 5}, {2, 5, 7}, {3.0001, 0, 100}, {-0.5, -2, 11}};
+    const grid_geometry g{2, 2, 0, 0, 2, 4};
+    ASSERT_FALSE(grid_by_frequency(out(), g, false));
+    grid_object density = load(out());
+    EXPECT_EQ(density.nodes[0][0], 3);  // (1, 0), (0, 2), (-0.5, -2)
+    EXPECT_EQ(density.nodes[1][0], 1);  // (1, 0)
+    EXPECT_EQ(density.nodes[0][1], 1);  // (0, 2)
+    EXPECT_EQ(density.nodes[1][1], 1);  // (2, 5)
+    ASSERT_FALSE(grid_by_frequency(out(), g, true));
+    grid_object sum = load(out());
+    EXPECT_EQ(sum.nodes[0][0], 19);
+    EXPECT_EQ(sum.nodes[1][0], 3);
+    EXPECT_EQ(sum.nodes[0][1], 5);
+    EXPECT_EQ(sum.nodes[1][1], 7);
+}
+
+TEST_F(NodeInterpolators, TrianglesThroughTheGridWrapper)
+{
+    // The inside test allows 0.1 % of the area: (5.004, 5) lies 0.0028
+    // beyond the hypotenuse and is inside, (5.006, 5) at 0.0042 is not.
+    const struct {
+        double x;
+        bool fill;
+        double expected;
+    } cases[] = {
+        {5.004, false, 5.004 + 10},
+        {5.006, false, -3},
+        {5.006, true, (0 / (5.006 * 5.006 + 25) + 10 / (4.994 * 4.994 + 25) + 20 / (5.006 * 5.006 + 25)) /
+                          (1 / (5.006 * 5.006 + 25) + 1 / (4.994 * 4.994 + 25) + 1 / (5.006 * 5.006 + 25))},
+    };
+    for (const auto& c : cases) {
+        auto result = grid_by_triangles(one_triangle(), out(), {1, 1, c.x, 5, 1, 1}, -3, c.fill);
+        ASSERT_TRUE(result.ok() && result.value);
+        expect_close(load(out()).nodes[0][0], c.expected, std::to_string(c.x));
+    }
+    // A whole lattice: nodes in the triangle on its plane, the others the default.
+    ASSERT_TRUE(grid_by_triangles(one_triangle(), out(), {3, 3, 0, 0, 5, 5}, -7.5, false).value);
+    grid_object grid = load(out());
+    const double expected[3][3] = {{0, 10, 20}, {5, 15, -7.5}, {10, -7.5, -7.5}};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) EXPECT_EQ(grid.nodes[i][j], expected[i][j]) << i << "," << j;
+}
+
+TEST_F(NodeInterpolators, AnAbortLeavesTheOutputFileAlone)
+{
+    control_points = {{1, 1, 1}, {5, 2, 3}, {2, 7, 4}};
+    test_env::write_file(out(), "old grid");
+    test_env::status_capture status;
+    test_gauge gauge;
+    current_status_monitor->SetGauge(&gauge);
+    core_hooks().event_pump = press_cancel;
+    const grid_geometry g{6, 6, 0, 0, 1, 1};
+    // Each run starts as a new job: the gauge at 0, the monitor reset.
+    const auto new_job = [&] {
+        gauge.percent = 0;
+        current_status_monitor->SetState(TStatusState::reset);
+    };
+    for (const bool sectors : {false, true}) {
+        new_job();
+        auto result = grid_by_inverse_distance(out(), g, sectors, 4, 2, 2);
+        EXPECT_TRUE(result.ok());
+        EXPECT_FALSE(result.value);
+    }
+    new_job();
+    auto triangles = grid_by_triangles(one_triangle(), out(), g, 0, true);
+    EXPECT_TRUE(triangles.ok());
+    EXPECT_FALSE(triangles.value);
+    EXPECT_EQ(test_env::read_file(out()), "old grid");
+    current_status_monitor->SetGauge(nullptr);
+}
+
+TEST_F(NodeInterpolators, OneThreadAndManyGiveTheSameNodes)
+{
+    std::mt19937_64 generator(104);
+    std::uniform_real_distribution<double> coordinate(-50, 150), value(0, 1000);
+    control_points.resize(300);
+    for (xyz_point& p : control_points) p = {coordinate(generator), coordinate(generator), value(generator)};
+    const auto run_all = [&](int32_t threads) {
+        set_node_thread_count(threads);
+        EXPECT_EQ(node_thread_count(), threads);
+        std::vector<TGridData> grids;
+        const auto keep = [&](grid_object& g) { grids.push_back(g.nodes); };
+        const auto fresh = [] {
+            grid_object g;
+            g.ncols = 37, g.nrows = 23, g.xmin = -3, g.ymin = 1.5, g.xspacing = 2.75, g.yspacing = 4.5;
+            return g;
+        };
+        const std::string file = out();
+        {
+            grid_object g = fresh();
+            EXPECT_TRUE(g.interpolate_inverse_distance(file, false, 1, 1, 2.5).value);
+            keep(g);
+        }
+        {
+            grid_object g = fresh();
+            EXPECT_TRUE(g.interpolate_inverse_distance(file, true, 8, 5, 2).value);
+            keep(g);
+        }
+        {
+            grid_object g = fresh();
+            EXPECT_FALSE(g.interpolate_directional(file, "", 2, 37));
+            keep(g);
+        }
+        {
+            grid_object g = fresh();
+            EXPECT_FALSE(g.interpolate_distance_to_point(file));
+            keep(g);
+        }
+        {
+            grid_object g = fresh();
+            EXPECT_FALSE(g.interpolate_closest_point(file));
+            keep(g);
+        }
+        {
+            grid_object g = fresh();
+            EXPECT_FALSE(g.interpolate_frequency(file, true));
+            keep(g);
+        }
+        return grids;
+    };
+    const auto serial = run_all(1);
+    const auto parallel = run_all(4);
+    ASSERT_EQ(serial.size(), parallel.size());
+    for (size_t k = 0; k < serial.size(); ++k) EXPECT_TRUE(serial[k] == parallel[k]) << "method " << k;
+}
+
+// Whole columns (several rows at a time) against the definitions, node by
+// node, with one point on a node.
+TEST_F(NodeInterpolators, EveryNodeOfALatticeFollowsTheDefinitions)
+{
+    std::mt19937_64 generator(5104);
+    std::uniform_real_distribution<double> coordinate(-5, 25), value(-10, 10);
+    control_points.resize(60);
+    for (xyz_point& p : control_points) p = {coordinate(generator), coordinate(generator), value(generator)};
+    control_points[17] = {6, 8, 4.25};  // on node (3, 4)
+    const grid_geometry g{7, 10, 0, 0, 2, 2};
+    ASSERT_TRUE(grid_by_inverse_distance(folder + "idw.grd", g, false, 1, 1, 2).value);
+    ASSERT_FALSE(grid_by_closest_point(folder + "closest.grd", g));
+    ASSERT_FALSE(grid_by_distance_to_point(folder + "distance.grd", g));
+    grid_object idw = load(folder + "idw.grd"), closest = load(folder + "closest.grd"),
+                distance = load(folder + "distance.grd");
+    for (int32_t i = 0; i < g.ncols; ++i)
+        for (int32_t j = 0; j < g.nrows; ++j) {
+            const double x = i * 2.0, y = j * 2.0;
+            double weighted = 0, weights = 0, best = 1e300, best_z = 0;
+            bool on_point = false;
+            for (const xyz_point& p : control_points) {
+                const double d2 = (p.x - x) * (p.x - x) + (p.y - y) * (p.y - y);
+                if (d2 < best) best = d2, best_z = p.z;
+                if (on_point) continue;
+                if (d2 == 0) {
+                    on_point = true;
+                    weighted = p.z, weights = 1;
+                    continue;
+                }
+                weighted += p.z / d2, weights += 1 / d2;
+            }
+            const std::string at = std::to_string(i) + "," + std::to_string(j);
+            expect_close(idw.nodes[i][j], weighted / weights, "idw " + at);
+            expect_close(closest.nodes[i][j], best_z, "closest " + at);
+            expect_close(distance.nodes[i][j], std::sqrt(best), "distance " + at);
+        }
+    EXPECT_EQ(idw.nodes[3][4], 4.25);
+    EXPECT_EQ(distance.nodes[3][4], 0);
+}
