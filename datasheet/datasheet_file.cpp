@@ -80,6 +80,7 @@ std::string datasheet_file_text(const datasheet_grid& grid, datasheet_write_repo
 {
     report = {};
     std::string out;
+    out.reserve(std::size_t(grid.RowCount()) * std::min(grid.ColCount(), datasheet_file_columns + 1) * 8);
     out += "<HEADER>\r\n";
     for (int c = 1; c < grid.ColCount(); ++c) {
         out += "\t<COLUMN>\r\n\t\t<INDEX>\r\n\t\t";
@@ -223,12 +224,14 @@ io_error read_datasheet_text(datasheet_grid& grid, std::string_view raw, const s
 
     status_message("Loading cell data ...");
     const std::size_t data_lines = lines.size() - first_data;
-    // Fields of every line first, so that the grid is sized once.
-    std::vector<std::vector<std::string>> rows(data_lines);
+    // The width the fields need first, so that the grid is sized once.
     int columns = grid.ColCount();
-    for (std::size_t k = 0; k < data_lines; ++k) {
-        split_by_chars("\t", lines[first_data + k], rows[k], datasheet_file_columns);
-        columns = std::max(columns, int(rows[k].size()) + 1);
+    for (std::size_t k = first_data; k < lines.size(); ++k) {
+        const std::string& line = lines[k];
+        const long tabs = long(std::count(line.begin(), line.end(), '\t'));
+        const bool last_field = !line.empty() && line.back() != '\t';
+        const long fields = std::min<long>(tabs + (last_field ? 1 : 0), datasheet_file_columns);
+        columns = std::max(columns, int(fields) + 1);
     }
     const long long rows_needed = std::max<long long>(2, (long long)data_lines + 1);
     if (rows_needed * columns > datasheet_max_cells)
@@ -236,10 +239,13 @@ io_error read_datasheet_text(datasheet_grid& grid, std::string_view raw, const s
                                               int_to_text_grouped(rows_needed * columns) + ") than can be held."};
     grid.SetColCount(columns);
     grid.SetRowCount(int(rows_needed));
+    std::vector<std::string> fields;
     for (std::size_t k = 0; k < data_lines; ++k) {
         const int row = int(k) + 1;
+        fields.clear();
+        split_by_chars("\t", lines[first_data + k], fields, datasheet_file_columns);
         grid.SetCell(0, row, int_to_text_grouped(row));
-        for (std::size_t f = 0; f < rows[k].size(); ++f) grid.SetCell(int(f) + 1, row, std::move(rows[k][f]));
+        for (std::size_t f = 0; f < fields.size(); ++f) grid.SetCell(int(f) + 1, row, std::move(fields[f]));
         if (k % 4096 == 0) status_progress(double(k) / double(data_lines));
     }
     if (data_lines == 0) grid.SetCell(0, 1, "1");
