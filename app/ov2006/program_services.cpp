@@ -34,6 +34,7 @@
 #include "core/variable_table.h"
 #include "datasheet/datasheet_grid.h"
 #include "datasheet/routine_ids.h"
+#include "datasheet/ui/template_import_form.h"
 #include "datasheet/ui/utilities_frame.h"
 #include "datasheet/ui/wex_frame.h"
 #include "gridding/ui/grid_size_dialog.h"
@@ -112,6 +113,7 @@ program_services::program_services()
                                  &scan_enabled_boreholes_dimensions, &scan_all_boreholes_dimensions,
                                  &scan_datasheet_dimensions});
     register_program_commands();
+    register_template_import_form();
     register_routine(routine::TOV::switch_to_quenmark_utilities, [this] {
         if (main_window_) main_window_->switch_to_quenmark_utilities();
     });
