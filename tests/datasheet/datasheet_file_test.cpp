@@ -10,27 +10,12 @@
 #include "core/settings_store.h"
 #include "datasheet/datasheet_file.h"
 #include "datasheet/utilities_datasheet.h"
+#include "tests/datasheet/sheet_fixture.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-struct DatasheetFile : ::testing::Test {
-    std::unique_ptr<ini_store> saved;
-    std::string folder;
-    void SetUp() override
-    {
-        test_env::fresh_user_folder();
-        folder = test_env::make_folder("sheets");
-        saved = std::move(settings_store);
-        settings_store = std::make_unique<ini_store>();
-        datasheet_column_type_letters.fill('T');
-    }
-    void TearDown() override
-    {
-        datasheet_column_type_letters.fill('T');
-        settings_store = std::move(saved);
-        test_env::reset_services();
-    }
+struct DatasheetFile : sheet_fixture {
     std::string use_file(const std::string& name)
     {
         const std::string path = folder + "/" + name;
@@ -98,15 +83,9 @@ TEST_F(DatasheetFile, ReaderRulesTable)
                            "</HEADER>\r\n";
     std::string wide;
     for (int i = 0; i < 150; ++i) wide += "f" + std::to_string(i) + "\t";
-    struct row {
-        const char* name;
-        std::string bytes;
-        int cols, rows;
-        std::vector<std::tuple<int, int, std::string>> cells;
-    };
-    const std::vector<row> cases = {
+    const std::vector<grid_case> cases = {
         {"three fields with an empty one", h3 + "a\t\tb\t\r\n", 4, 2, {{1, 1, "a"}, {2, 1, ""}, {3, 1, "b"}}},
-        {"150 fields give 101", h3 + wide + "\r\n", 102, 2, {{1, 1, "f0"}, {101, 1, "f100"}, {0, 0, ""}}},
+        {"150 fields give 101", h3 + wide + "\r\n", 102, 2, {{1, 1, "f0"}, {101, 1, "f100"}}},
         {"NUL is a blank", h3 + std::string("a\0b\r\n", 5), 4, 2, {{1, 1, "a b"}}},
         {"LF and lone CR end lines", h3 + "1\n2\r3\r\n", 4, 4, {{1, 1, "1"}, {1, 2, "2"}, {1, 3, "3"}}},
         {"last line without its end", h3 + "x\ty", 4, 2, {{2, 1, "y"}}},
@@ -116,19 +95,14 @@ TEST_F(DatasheetFile, ReaderRulesTable)
         {"indented header tag is not a header", " <HEADER>\r\nq\r\n", 2, 3, {}},
         {"grouped row numbers", h3 + std::string(1200, '\n'), 4, 1201, {{0, 1200, int_to_text_grouped(1200)}}},
     };
-    for (const row& c : cases) {
+    for (const grid_case& c : cases) {
         SCOPED_TRACE(c.name);
         datasheet_grid grid(30, 30);
         message_scope scope;
         test_env::write_file(use_file("t.atd"), c.bytes);
         settings_store->write_bool("TEMPLATE", "IMPORT", false);
         EXPECT_TRUE(load_datasheet_file(grid, false));
-        EXPECT_EQ(grid.ColCount(), c.cols);
-        EXPECT_EQ(grid.RowCount(), c.rows);
-        for (const auto& [col, r, text] : c.cells)
-            if (col || r) {
-                EXPECT_EQ(grid.Cell(col, r), text) << col << "," << r;
-            }
+        expect_grid(grid, c);
     }
 }
 

@@ -10,27 +10,12 @@
 #include "core/settings_store.h"
 #include "datasheet/datasheet_file.h"
 #include "datasheet/old_template.h"
+#include "tests/datasheet/sheet_fixture.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-struct OldTemplate : ::testing::Test {
-    std::unique_ptr<ini_store> saved;
-    std::string folder;
-    void SetUp() override
-    {
-        test_env::fresh_user_folder();
-        folder = test_env::make_folder("tem");
-        saved = std::move(settings_store);
-        settings_store = std::make_unique<ini_store>();
-        datasheet_column_type_letters.fill('T');
-    }
-    void TearDown() override
-    {
-        datasheet_column_type_letters.fill('T');
-        settings_store = std::move(saved);
-        test_env::reset_services();
-    }
+struct OldTemplate : sheet_fixture {
     void use_template(const std::string& bytes)
     {
         test_env::write_file(folder + "/old.tem", bytes);

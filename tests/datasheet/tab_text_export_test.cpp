@@ -5,6 +5,7 @@
 
 #include "datasheet/tab_text.h"
 #include "datasheet/text_export.h"
+#include "tests/datasheet/sheet_fixture.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -48,29 +49,21 @@ TEST_F(TabAndExport, ThreeByTwoRoundTripWithItsExtraField)
 
 TEST_F(TabAndExport, TabReaderEdgeCases)
 {
-    struct row {
-        const char* name;
-        std::string bytes;
-        int cols, rows;
-        std::vector<std::tuple<int, int, std::string>> cells;
-    };
-    const std::vector<row> cases = {
+    const std::vector<grid_case> cases = {
         {"last line without CR LF", "a\tb\r\nc\tdd", 4, 4, {{2, 2, "dd"}, {1, 2, "c"}}},
         {"empty file", "", 4, 4, {{1, 1, ""}, {2, 2, "keep"}}},
         {"wider line widens", "1\t2\t3\t4\t5\t6", 7, 4, {{6, 1, "6"}}},
         {"LF and lone CR", "x\ny\rz", 4, 5, {{1, 2, "y"}, {1, 3, "z"}}},
         {"many lines lengthen", "1\r\n2\r\n3\r\n4\r\n5\r\n", 4, 8, {{1, 5, "5"}, {0, 7, "7"}}},
     };
-    for (const row& c : cases) {
+    for (const grid_case& c : cases) {
         SCOPED_TRACE(c.name);
         datasheet_grid grid(4, 3);
         grid.SetCell(2, 2, "keep");
         grid.SetCell(0, 0, "title");
         ASSERT_FALSE(read_tab_text_into_grid(grid, c.bytes, "t.tab"));
-        EXPECT_EQ(grid.ColCount(), c.cols);
-        EXPECT_EQ(grid.RowCount(), c.rows);
         EXPECT_EQ(grid.Cell(0, 0), "title");
-        for (const auto& [col, r, text] : c.cells) EXPECT_EQ(grid.Cell(col, r), text) << col << "," << r;
+        expect_grid(grid, c);
     }
 }
 
