@@ -51,6 +51,12 @@ void datasheet_grid::SetCell(int col, int row, const std::string& text)
     cells_[static_cast<size_t>(row) * col_count_ + col] = text;
 }
 
+void datasheet_grid::SetCell(int col, int row, std::string&& text)
+{
+    if (col < 0 || row < 0 || col >= col_count_ || row >= row_count_) return;
+    cells_[static_cast<size_t>(row) * col_count_ + col] = std::move(text);
+}
+
 int datasheet_grid::ColWidth(int col) const { return col >= 0 && col < col_count_ ? widths_[col] : 0; }
 
 void datasheet_grid::SetColWidth(int col, int width)

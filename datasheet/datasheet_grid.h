@@ -25,10 +25,14 @@ public:
     // Out-of-range cells read as empty and ignore writes.
     const std::string& Cell(int col, int row) const;
     void SetCell(int col, int row, const std::string& text);
+    void SetCell(int col, int row, std::string&& text);
     int ColWidth(int col) const;
     void SetColWidth(int col, int width);
 
     int Tag = 0;
+    // A hidden grid (a table loaded only to be read) is not renumbered
+    // or repainted by the readers.
+    bool Visible = true;
     grid_selection Selection;
 
 private:

@@ -15,7 +15,13 @@ inline constexpr routine_id<void(int layout_flag)> new_datasheet{"TQU.new_datash
 inline constexpr plain_routine clear_rows{"TQU.clear_rows"};
 inline constexpr plain_routine decode_column_types{"TQU.decode_column_types"};
 inline constexpr plain_routine encode_column_types{"TQU.encode_column_types"};
+// Loads the file named by GENERAL/ATD_FILE_NAME into the sheet.
+inline constexpr routine_id<bool()> load_datasheet{"TQU.load_datasheet"};
 }
+// The "Import Old Template Data ..." dialog: the sheet's new column count,
+// 0 when cancelled.
+inline constexpr routine_id<int(datasheet_grid& grid, bool strat_flag)> show_template_import_form{
+    "TTemplateImportForm.show"};
 inline constexpr routine_id<void(datasheet_grid& grid, int id_column, int start_column, int end_column,
                                  const std::string& output_file, int width, double tolerance)>
     cluster_analysis{"cluster_analysis"};

@@ -6,13 +6,16 @@
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/status.h"
+#include "datasheet/datasheet_file.h"
 #include "datasheet/routine_ids.h"
+#include "datasheet/text_export.h"
 
 namespace {
 
 struct attached_sheet {
     datasheet_grid* grid = nullptr;
     datasheet_column_kinds* kinds = nullptr;
+    std::function<void()> repaint;
 };
 
 attached_sheet& attached()
@@ -92,9 +95,51 @@ datasheet_grid& utilities_datasheet() { return attached().grid ? *attached().gri
 
 datasheet_column_kinds& utilities_column_kinds() { return attached().kinds ? *attached().kinds : own_kinds(); }
 
-void attach_utilities_datasheet(datasheet_grid* grid, datasheet_column_kinds* kinds)
+void attach_utilities_datasheet(datasheet_grid* grid, datasheet_column_kinds* kinds, std::function<void()> repaint)
 {
-    attached() = {grid, kinds};
+    attached() = {grid, kinds, std::move(repaint)};
+}
+
+void repaint_utilities_datasheet()
+{
+    if (attached().repaint) attached().repaint();
+}
+
+void encode_column_types(const datasheet_column_kinds& kinds)
+{
+    for (int c = 1; c <= datasheet_letter_count; ++c) {
+        char letter = 'T';
+        switch (kinds[c]) {
+        case 4: letter = 'P'; break;
+        case 5: letter = 'S'; break;
+        case 6: letter = 'C'; break;
+        case 7: letter = 'L'; break;
+        case 8: letter = 'F'; break;
+        case 9: letter = 'H'; break;
+        case 11: letter = 'D'; break;
+        default: break;
+        }
+        datasheet_column_type_letters[c - 1] = letter;
+    }
+}
+
+void new_datasheet(datasheet_grid& grid, int layout_flag)
+{
+    grid = datasheet_grid(100, 100);
+    grid.SetCell(0, 0, "Row#");
+    grid.SetColWidth(0, 40);
+    for (int r = 1; r < grid.RowCount(); ++r) grid.SetCell(0, r, int_to_text(r));
+    for (int c = 1; c < grid.ColCount(); ++c) grid.SetCell(c, 0, int_to_text(c));
+    datasheet_column_type_letters.fill('T');
+    if (layout_flag == 1) datasheet_column_type_letters[8 - 1] = 'C';
+    grid.Tag = 0;
+}
+
+void clear_rows(datasheet_grid& grid)
+{
+    grid.SetRowCount(2);
+    for (int c = 1; c < grid.ColCount(); ++c) grid.SetCell(c, 1, "");
+    grid.SetCell(0, 1, int_to_text(1));
 }
 
 void decode_column_types(datasheet_column_kinds& kinds)
@@ -118,12 +163,8 @@ bool setup_datasheet_layout(datasheet_grid& grid, const std::string& layout)
             message_dialog(dialog_kind::confirmation, "Do you want to save the modified data?",
                            dialog_button::yes | dialog_button::no | dialog_button::cancel, dialog_result::yes);
         if (answer == dialog_result::cancel) return false;
-        if (answer == dialog_result::yes) {
-            // The datasheet file arrives with the datasheet's own file
-            // routines; until then the sheet is kept rather than lost.
-            message_box(dialog_kind::warning, "Saving datasheets is not available in this build.");
-            return false;
-        }
+        // A sheet that could not be saved is kept rather than lost.
+        if (answer == dialog_result::yes && !save_datasheet_file_reporting(grid)) return false;
     }
     for (int c = 1; c < grid.ColCount(); ++c) set_datasheet_column(grid, c, "", 60, 'T');
     if (layout == "GENERIC") {
@@ -177,6 +218,40 @@ void register_utilities_datasheet_routines()
 {
     register_routine(routine::TQU::Grid, [] () -> datasheet_grid& { return utilities_datasheet(); });
     register_routine(routine::TQU::column_kinds, [] () -> datasheet_column_kinds& { return utilities_column_kinds(); });
+    namespace Q = routine::TQU;
+    register_routine(Q::new_datasheet, [](int flag) {
+        new_datasheet(utilities_datasheet(), flag);
+        decode_column_types(utilities_column_kinds());
+        repaint_utilities_datasheet();
+    });
+    register_routine(Q::clear_rows, [] {
+        clear_rows(utilities_datasheet());
+        repaint_utilities_datasheet();
+    });
+    register_routine(Q::decode_column_types, [] { decode_column_types(utilities_column_kinds()); });
+    register_routine(Q::encode_column_types, [] { encode_column_types(utilities_column_kinds()); });
+    register_routine(Q::set_modified_flag, [](int flag) { utilities_datasheet().Tag = flag; });
+    register_routine(Q::load_datasheet, [] {
+        const bool loaded = load_datasheet_file(utilities_datasheet(), false);
+        decode_column_types(utilities_column_kinds());
+        repaint_utilities_datasheet();
+        return loaded;
+    });
+    register_routine(routine::refresh_grid, [](datasheet_grid& grid) {
+        if (&grid == &utilities_datasheet()) repaint_utilities_datasheet();
+        status_done();
+    });
+    register_routine(routine::datasheet_to_text, [](datasheet_grid& grid, const std::string& output_file, int delimiter,
+                                                    bool export_titles, bool remove_commas, bool edit_file) {
+        datasheet_write_report report;
+        if (io_error e = export_datasheet_text(grid, output_file, delimiter, export_titles, remove_commas, edit_file,
+                                               report)) {
+            message_box(dialog_kind::error, e.text);
+            return;
+        }
+        if (const std::string w = report.warning(); !w.empty()) message_box(dialog_kind::warning, w);
+        if (&grid == &utilities_datasheet()) repaint_utilities_datasheet();
+    });
     register_routine(routine::setup_datasheet_layout,
                      [](datasheet_grid& grid, const std::string& layout) { return setup_datasheet_layout(grid, layout); });
 }

@@ -33,6 +33,8 @@
 #include "core/ui/ui_services.h"
 #include "core/variable_table.h"
 #include "datasheet/datasheet_grid.h"
+#include "datasheet/routine_ids.h"
+#include "datasheet/ui/template_import_form.h"
 #include "datasheet/ui/utilities_frame.h"
 #include "datasheet/ui/wex_frame.h"
 #include "gridding/ui/grid_size_dialog.h"
@@ -68,6 +70,10 @@ void wire_command_file_processor()
         if (dm) return dm->ExecuteSql(sql, message);
         message = "no project database is open";
         return false;
+    };
+    kcl.load_datasheet = [] {
+        const auto* load = find_routine(routine::TQU::load_datasheet);
+        return load && (*load)();
     };
     kcl.backup_database = [] {
         if (dm) report_io_error(dm->BackupDatabase(""), TErrorSeverity::error);
@@ -107,6 +113,10 @@ program_services::program_services()
                                  &scan_enabled_boreholes_dimensions, &scan_all_boreholes_dimensions,
                                  &scan_datasheet_dimensions});
     register_program_commands();
+    register_template_import_form();
+    register_routine(routine::TOV::switch_to_quenmark_utilities, [this] {
+        if (main_window_) main_window_->switch_to_quenmark_utilities();
+    });
     core_hooks().project_dimensions.show_menu_options = [](const std::string& menu) { return show_menu_options(menu); };
     plot_hooks().project.database = []() -> db_connection* { return dm ? &dm->connection() : nullptr; };
     data_module_hooks().structure_faults = [](db_connection& db) { return TdmDict::StructureFaults(db); };

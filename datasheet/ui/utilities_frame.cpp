@@ -7,6 +7,7 @@
 
 #include "core/message_box.h"
 #include "core/number_text.h"
+#include "datasheet/datasheet_file.h"
 #include "datasheet/utilities_datasheet.h"
 
 // Shows the data cells of a datasheet grid; row 0 and column 0 of the
@@ -47,7 +48,7 @@ TQU::TQU(QWidget* parent) : QWidget(parent)
     view_->setModel(model_);
     layout->addWidget(view_);
     // The commands reach this frame's sheet while it lives.
-    attach_utilities_datasheet(&Grid, &column_kinds);
+    attach_utilities_datasheet(&Grid, &column_kinds, [this] { model_->reset_all(); });
 }
 
 TQU::~TQU()
@@ -59,28 +60,21 @@ TQU::~TQU()
 
 void TQU::clear_rows()
 {
-    Grid.SetRowCount(2);
-    for (int c = 1; c < Grid.ColCount(); ++c) Grid.SetCell(c, 1, "");
-    Grid.SetCell(0, 1, "1");
+    ::clear_rows(Grid);
+    model_->reset_all();
 }
 
 void TQU::new_datasheet(int layout_flag)
 {
-    Grid = datasheet_grid(100, 100);
-    Grid.SetCell(0, 0, "Row#");
-    Grid.SetColWidth(0, 40);
-    for (int r = 1; r < Grid.RowCount(); ++r) Grid.SetCell(0, r, int_to_text(r));
-    for (int c = 1; c < Grid.ColCount(); ++c) Grid.SetCell(c, 0, int_to_text_grouped(c));
-    datasheet_column_type_letters.fill('T');
-    if (layout_flag == 1) datasheet_column_type_letters[8 - 1] = 'C';
-    Grid.Tag = 0;
+    ::new_datasheet(Grid, layout_flag);
+    decode_column_types(column_kinds);
     model_->reset_all();
 }
 
 void TQU::save_Execute()
 {
-    // Datasheet files arrive with the datasheet's own file routines.
-    message_box(dialog_kind::warning, "Saving datasheets is not available in this build.");
+    save_datasheet_file_reporting(Grid);
+    model_->reset_all();
 }
 
 std::vector<std::string> TQU::title_row() const

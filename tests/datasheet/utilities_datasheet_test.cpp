@@ -124,26 +124,33 @@ TEST_F(UtilitiesDatasheet, LayoutsSetTitlesLettersWidthsAndClearTheData)
 
 TEST_F(UtilitiesDatasheet, AModifiedSheetIsAskedAboutFirst)
 {
+    const std::string saved_file = test_env::make_folder("sheet") + "/kept.atd";
     const struct {
         dialog_result answer;
+        std::string file;
         bool result;
         bool cleared;
     } cases[] = {
-        {dialog_result::cancel, false, false},
-        {dialog_result::no, true, true},
-        // Yes would save; this build cannot, so the sheet is kept.
-        {dialog_result::yes, false, false},
+        {dialog_result::cancel, "", false, false},
+        {dialog_result::no, "", true, true},
+        // Yes saves first; a sheet that cannot be saved is kept.
+        {dialog_result::yes, "", false, false},
+        {dialog_result::yes, saved_file, true, true},
     };
     for (const auto& c : cases) {
         datasheet_grid g = filled(4, 3);
         g.Tag = 1;
+        settings_store->write_string("GENERAL", "ATD_FILE_NAME", c.file);
         message_scope messages;
         messages.answer = c.answer;
         EXPECT_EQ(setup_datasheet_layout(g, "GENERIC"), c.result);
-        ASSERT_EQ(messages.questions.size(), 1u);
+        ASSERT_FALSE(messages.questions.empty());
         EXPECT_EQ(messages.questions[0].text, "Do you want to save the modified data?");
-        if (c.answer == dialog_result::yes) {
-            EXPECT_EQ(messages.texts().back(), "Saving datasheets is not available in this build.");
+        if (c.answer == dialog_result::yes && c.file.empty()) {
+            EXPECT_EQ(messages.texts().back(), "No datasheet file name is set.");
+        }
+        if (!c.file.empty()) {
+            EXPECT_NE(test_env::read_file(c.file).find("\tv\tv"), std::string::npos);
         }
         EXPECT_EQ(g.Cell(2, 2), c.cleared ? "" : "v");
     }

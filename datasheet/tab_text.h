@@ -1,0 +1,34 @@
+#pragma once
+// Header-less TAB-delimited text tables (the reference tables, the
+// digitizer's data sheet): one line per grid row from row 1, one field
+// per grid column from column 1, a TAB after every field, CR LF line
+// ends. Titles and row numbers are not part of the file.
+#include <string>
+#include <string_view>
+
+#include "core/io_error.h"
+#include "datasheet/datasheet_file.h"
+#include "datasheet/datasheet_grid.h"
+
+// Fills the grid from the table's bytes: every field to its cell, the
+// grid widened and lengthened as needed, then one more row. Cells the
+// file does not reach keep their text. A visible grid is renumbered.
+io_error read_tab_text_into_grid(datasheet_grid& grid, std::string_view bytes, const std::string& file_name);
+
+// The same from a file; a missing file only puts "1" into column 0 of
+// row 1.
+io_error load_tab_text_into_grid(datasheet_grid& grid, const std::string& file_name);
+
+// The last row with a non-empty cell in columns 1..ColCount-1 and the
+// largest column that is a row's last non-empty cell; 0 and 0 when empty.
+void grid_used_extent(const datasheet_grid& grid, int& last_row, int& last_column);
+
+// The bytes of the used part of the grid in this format.
+std::string tab_text_of_grid(const datasheet_grid& grid, datasheet_write_report& report);
+
+// Writes the used part of the grid to the file (replaced when complete)
+// and clears the modified flag.
+io_error save_grid_as_tab_text(datasheet_grid& grid, const std::string& file_name, datasheet_write_report& report);
+
+// Column 0 of rows 1..RowCount-1 numbered with grouped digits.
+void renumber_grid_rows(datasheet_grid& grid);
