@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "widgets/editor_platform.h"
+#include "widgets/dialog_buttons.h"
 
 TInsertRowsForm::TInsertRowsForm(const datasheet_grid& grid, QWidget* parent) : QDialog(parent), form_(grid)
 {
@@ -21,18 +22,9 @@ TInsertRowsForm::TInsertRowsForm(const datasheet_grid& grid, QWidget* parent) : 
     fields->addRow("Insert blank row(s) above row #:", RowNumber);
     fields->addRow("Number of blank rows to be inserted:", Insertions);
     layout->addLayout(fields);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* ok = new QPushButton("&Ok", this);
-    ok->setObjectName("OkButton");
-    ok->setDefault(true);
-    auto* cancel = new QPushButton("&Cancel", this);
-    cancel->setObjectName("CancelButton");
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const dialog_button_row buttons = add_dialog_buttons(this, layout);
+    connect(buttons.ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 insert_rows_form TInsertRowsForm::values() const

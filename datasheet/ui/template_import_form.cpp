@@ -14,6 +14,7 @@
 #include "core/ui/widget_helpers.h"
 #include "datasheet/routine_ids.h"
 #include "widgets/editor_platform.h"
+#include "widgets/dialog_buttons.h"
 
 TTemplateImportForm::TTemplateImportForm(datasheet_grid& grid, bool strat_flag, QWidget* parent)
     : QDialog(parent), state_(grid, strat_flag)
@@ -35,19 +36,12 @@ TTemplateImportForm::TTemplateImportForm(datasheet_grid& grid, bool strat_flag, 
     Memo->setReadOnly(true);
     note_layout->addWidget(Memo);
     layout->addWidget(note);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    OkButton = new QPushButton("O&k", this);
-    OkButton->setObjectName("OkButton");
-    OkButton->setDefault(true);
-    CancelButton = new QPushButton("&Cancel", this);
-    CancelButton->setObjectName("CancelButton");
+    const dialog_button_row buttons = add_dialog_buttons(this, layout, "O&k");
+    OkButton = buttons.ok;
+    CancelButton = buttons.cancel;
     HelpButton = new QPushButton("&Help", this);
     HelpButton->setObjectName("HelpButton");
-    buttons->addWidget(OkButton);
-    buttons->addWidget(CancelButton);
-    buttons->addWidget(HelpButton);
-    layout->addLayout(buttons);
+    buttons.row->addWidget(HelpButton);
     setFixedSize(420, 320);
 
     // On show: the note and the button's visibility.

@@ -11,6 +11,7 @@
 
 #include "core/services.h"
 #include "widgets/editor_platform.h"
+#include "widgets/dialog_buttons.h"
 
 TGridSizeDialog::TGridSizeDialog(grid_size_form& form, QWidget* parent) : QDialog(parent), form_(form)
 {
@@ -50,22 +51,13 @@ TGridSizeDialog::TGridSizeDialog(grid_size_form& form, QWidget* parent) : QDialo
     TotalNodes = count("TotalNodes", "Total Nodes:", 2);
     layout->addWidget(nodes);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* ok = new QPushButton("&Ok", this);
-    ok->setObjectName("OkButton");
-    ok->setDefault(true);
-    auto* cancel = new QPushButton("&Cancel", this);
-    cancel->setObjectName("CancelButton");
+    const dialog_button_row buttons = add_dialog_buttons(this, layout);
     auto* help = new QPushButton("&Help", this);
     help->setObjectName("HelpButton");
     help->setEnabled(false);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    buttons->addWidget(help);
-    layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &TGridSizeDialog::OkButtonClick);
-    connect(cancel, &QPushButton::clicked, this, &TGridSizeDialog::CancelButtonClick);
+    buttons.row->addWidget(help);
+    connect(buttons.ok, &QPushButton::clicked, this, &TGridSizeDialog::OkButtonClick);
+    connect(buttons.cancel, &QPushButton::clicked, this, &TGridSizeDialog::CancelButtonClick);
 
     for (QLineEdit* e : {Xmin, Xmax, Xspacing, Ymin, Ymax, Yspacing})
         connect(e, &QLineEdit::textChanged, this, [this] { update_form(); });

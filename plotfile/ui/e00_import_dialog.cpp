@@ -15,6 +15,7 @@
 #include "commands/ui/option_item_editors.h"
 #include "commands/ui/tree_form.h"
 #include "commands/ui/ui_services.h"
+#include "widgets/dialog_buttons.h"
 
 TE00ImportDlg::TE00ImportDlg(QWidget* parent) : QDialog(parent)
 {
@@ -30,18 +31,9 @@ TE00ImportDlg::TE00ImportDlg(QWidget* parent) : QDialog(parent)
     sample_->installEventFilter(this);
     box_layout->addWidget(sample_);
     layout->addWidget(box);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* ok = new QPushButton("OK", this);
-    ok->setObjectName("OkButton");
-    ok->setDefault(true);
-    auto* cancel = new QPushButton("Cancel", this);
-    cancel->setObjectName("CancelButton");
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const dialog_button_row buttons = add_dialog_buttons(this, layout, "OK", "Cancel");
+    connect(buttons.ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
     draw_sample();
 }
 

@@ -17,6 +17,7 @@
 #include "core/settings_store.h"
 #include "widgets/colour_picker.h"
 #include "plotfile/plot_object_list.h"
+#include "widgets/dialog_buttons.h"
 
 line_colour_panel::line_colour_panel(const char* name, QWidget* parent) : QFrame(parent)
 {
@@ -72,20 +73,11 @@ property_dialog::property_dialog(const std::string& caption, QWidget* parent)
     visible_->setObjectName("Visible");
     common->addWidget(visible_);
     outer->addLayout(common);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* ok = new QPushButton("OK", this);
-    ok->setObjectName("OkButton");
-    ok->setDefault(true);
-    auto* cancel = new QPushButton("Cancel", this);
-    cancel->setObjectName("CancelButton");
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    outer->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, [this] {
+    const dialog_button_row buttons = add_dialog_buttons(this, outer, "OK", "Cancel");
+    connect(buttons.ok, &QPushButton::clicked, this, [this] {
         if (accept_values()) accept();
     });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void property_dialog::fill_layers(const TVskList* list, int32_t layer_id)

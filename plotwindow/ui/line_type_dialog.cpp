@@ -15,6 +15,7 @@
 #include "widgets/editor_platform.h"
 #include "plotwindow/line_type_sample.h"
 #include "plotwindow/ui/colour_button.h"
+#include "widgets/dialog_buttons.h"
 
 namespace {
 constexpr int sample_width = 120, sample_height = 16;
@@ -85,18 +86,9 @@ TLineTypeDialog::TLineTypeDialog(QWidget* parent) : QDialog(parent)
     colour_layout->addStretch(1);
     groups->addWidget(colour_box);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* ok = new QPushButton("O&k", this);
-    ok->setObjectName("OkButton");
-    ok->setDefault(true);
-    auto* cancel = new QPushButton("&Cancel", this);
-    cancel->setObjectName("CancelButton");
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    outer->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const dialog_button_row buttons = add_dialog_buttons(this, outer, "O&k");
+    connect(buttons.ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TLineTypeDialog::FormShow()
