@@ -455,26 +455,23 @@ int help_context_for_extension(std::string& extension)
 
 std::string memos_file_name() { return find_file_ignoring_case(program_folder, "Tables/memos.txt"); }
 
-void load_memo_text(std::vector<std::string>& memo, const std::string& key)
+io_error load_memo_text(std::vector<std::string>& memo, const std::string& key)
 {
     memo.clear();
     const std::string file = memos_file_name();
     std::error_code ec;
-    if (!fs::exists(fs::path(file), ec)) return;
+    if (!fs::exists(fs::path(file), ec)) return {};
     bool ok = false;
     const std::vector<std::string> lines = split_lines(decode_file_text(read_whole_file(file, ok)));
     const std::string opening = "<" + key + ">";
     const std::string closing = "</" + key + ">";
     auto line = std::find(lines.begin(), lines.end(), opening);
-    if (line == lines.end()) {
-        show_error_screen(0, "Unable to locate " + opening + " in " + file + ".");
-        return;
-    }
+    if (line == lines.end()) return {io_error_code::bad_format, "Unable to locate " + opening + " in " + file + "."};
     for (++line; line != lines.end(); ++line) {
-        if (*line == closing) return;
+        if (*line == closing) return {};
         memo.push_back(*line);
     }
-    show_error_screen(0, "Unable to locate " + closing + " in " + file + ".");
+    return {io_error_code::bad_format, "Unable to locate " + closing + " in " + file + "."};
 }
 
 // ---------------------------------------------------------------------------

@@ -90,9 +90,9 @@ std::string memos_file_name();
 
 // Clears memo and fills it with the lines of the block "<key>" ...
 // "</key>" of the memos file. A missing file leaves memo empty; a
-// missing opening or closing line shows "Unable to locate <line> in
-// <file>." and keeps the lines already added.
-void load_memo_text(std::vector<std::string>& memo, const std::string& key);
+// missing opening or closing line gives the error "Unable to locate
+// <line> in <file>." and keeps the lines already added.
+io_error load_memo_text(std::vector<std::string>& memo, const std::string& key);
 
 // ---- Column combo boxes ----
 

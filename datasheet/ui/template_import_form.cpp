@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "commands/program_routines.h"
+#include "core/error_object.h"
 #include "core/file_routines.h"
 #include "core/ui/help_viewer.h"
 #include "core/ui/widget_helpers.h"
@@ -46,7 +47,7 @@ TTemplateImportForm::TTemplateImportForm(datasheet_grid& grid, bool strat_flag, 
 
     // On show: the note and the button's visibility.
     std::vector<std::string> memo;
-    load_memo_text(memo, "TEMPLATE");
+    show_io_error(load_memo_text(memo, "TEMPLATE"));
     QString text;
     for (const std::string& line : memo) text += QString::fromStdString(line) + "\n";
     Memo->setPlainText(text);

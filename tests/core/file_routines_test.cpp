@@ -390,9 +390,8 @@ TEST_F(FileRoutinesMemo, BlocksAreFoundInTheTablesFolderWhateverItsCase)
     EXPECT_EQ(memos_file_name(), file);
 
     std::vector<std::string> memo = {"stale"};
-    load_memo_text(memo, "intro");
+    EXPECT_FALSE(load_memo_text(memo, "intro").failed());
     EXPECT_EQ(memo, (std::vector<std::string>{"First line", "", "  indented <b>"}));
-    EXPECT_TRUE(messages().empty());
 
     load_memo_text(memo, "cp1252");
     EXPECT_EQ(memo, (std::vector<std::string>{"Grün"}));
@@ -400,22 +399,21 @@ TEST_F(FileRoutinesMemo, BlocksAreFoundInTheTablesFolderWhateverItsCase)
     load_memo_text(memo, "mac");  // lone CR line ends
     EXPECT_EQ(memo, (std::vector<std::string>{"one", "", "two"}));
 
-    load_memo_text(memo, "open");
+    io_error failure = load_memo_text(memo, "open");
     EXPECT_EQ(memo, (std::vector<std::string>{"rest 1", "rest 2"}));
-    ASSERT_EQ(messages().size(), 1u);
-    EXPECT_EQ(messages()[0], "Unable to locate </open> in " + file + ".");
+    EXPECT_EQ(failure.code, io_error_code::bad_format);
+    EXPECT_EQ(failure.text, "Unable to locate </open> in " + file + ".");
 
-    recorder->messages.clear();
-    load_memo_text(memo, "absent");
+    failure = load_memo_text(memo, "absent");
     EXPECT_TRUE(memo.empty());
-    ASSERT_EQ(messages().size(), 1u);
-    EXPECT_EQ(messages()[0], "Unable to locate <absent> in " + file + ".");
+    EXPECT_EQ(failure.text, "Unable to locate <absent> in " + file + ".");
+    EXPECT_TRUE(messages().empty()) << "the caller shows the error";
 }
 
 TEST_F(FileRoutinesMemo, NoMemosFileLeavesTheMemoEmptyAndSilent)
 {
     std::vector<std::string> memo = {"stale"};
-    load_memo_text(memo, "intro");
+    EXPECT_FALSE(load_memo_text(memo, "intro").failed());
     EXPECT_TRUE(memo.empty());
     EXPECT_TRUE(messages().empty());
 }
