@@ -7,7 +7,6 @@
 // which they differ from the picture.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -122,12 +121,3 @@ void BM_tiff_lzw_imagemagick(benchmark::State& state)
 BENCHMARK(BM_tiff_lzw_imagemagick)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

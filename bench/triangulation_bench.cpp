@@ -5,7 +5,6 @@
 // triangle sets agree and how many triangles only one of them has.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -121,12 +120,3 @@ void BM_triangulation_qdelaunay(benchmark::State& state)
 BENCHMARK(BM_triangulation_qdelaunay)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
