@@ -1,9 +1,9 @@
-// Fuzz target of the grid file and the fault polyline file: the bytes are
-// read as a grid file (from memory, as load_from_file reads a file whole)
-// and, written to a scratch file, as a fault polyline file through the
-// text-file reader. Any input must give a grid whose node arrays match its
-// counts or an error with a text; a grid that loads must save and load
-// again to the same lattice.
+// Fuzz target of the grid file, the solid model file and the fault
+// polyline file: the bytes are read as a grid file and as a solid model
+// file (from memory, as load_from_file reads a file whole) and, written to
+// a scratch file, as a fault polyline file through the text-file reader. Any input must give a grid whose node arrays match its
+// counts or an error with a text (likewise a model and its voxels); a grid
+// that loads must save and load again to the same lattice.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,7 +13,10 @@
 #include <string_view>
 #include <unistd.h>
 
+#include "core/ini_store.h"
+#include "core/settings_store.h"
 #include "gridding/grid_object.h"
+#include "gridding/solid_model.h"
 
 namespace {
 
@@ -59,6 +62,17 @@ void check_grid(std::string_view bytes)
         __builtin_trap();
 }
 
+void check_solid(std::string_view bytes)
+{
+    solid_model_object m;
+    const io_error e = m.load_from_text(bytes, "fuzz.mod");
+    if (e) {
+        if (e.text.empty() || m.has_voxels()) __builtin_trap();
+        return;
+    }
+    if (m.nx < 1 || m.ny < 1 || m.nz < 1 || m.voxels.size() != std::size_t(m.nx) * m.ny * m.nz) __builtin_trap();
+}
+
 void check_faults(std::string_view bytes)
 {
     {
@@ -74,6 +88,13 @@ void check_faults(std::string_view bytes)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    // The solid model reads its modelling options when it is made.
+    settings_store = std::make_unique<ini_store>();
+    for (const char* key : {"ALGORITHM", "IDW_HORIZONTAL_EXPONENT", "IDW_VERTICAL_EXPONENT", "DWEIGHT_DIRECTION",
+                            "DWEIGHT_STRENGTH", "IDW_ALL_POINTS", "IDW_HOR_INCREMENT", "IDW_VERT_INCREMENT"})
+        settings_store->write_string("MOD", key, "0");
+    settings_store->write_string("SOLID_RESOLUTION", "HORIZONTAL_DENSITY", "0");
+    settings_store->write_string("SOLID_RESOLUTION", "VERTICAL_DENSITY", "0");
     std::atexit([] {
         std::remove(fault_file().c_str());
         std::remove(grid_file().c_str());
@@ -85,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     check_grid(bytes);
+    check_solid(bytes);
     check_faults(bytes);
     return 0;
 }

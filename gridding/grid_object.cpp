@@ -102,24 +102,3 @@ bool grid_files_match(const std::string& file_a, const std::string& file_b)
     if (a.load_from_file(file_a) || b.load_from_file(file_b)) return false;
     return grids_match(a, b);
 }
-
-bool grid_matches_solid(const grid_object& grid, const solid_lattice& solid)
-{
-    return grid.ncols == solid.nx && grid.nrows == solid.ny && reals_equal(grid.xmin, solid.xmin) &&
-           reals_equal(grid.ymin, solid.ymin) && reals_equal(grid.xspacing, solid.xspacing) &&
-           reals_equal(grid.yspacing, solid.yspacing);
-}
-
-bool solid_matches_grid_file(const solid_lattice& solid, const std::string& grid_file)
-{
-    grid_object grid;
-    if (grid.load_from_file(grid_file)) return false;
-    return grid_matches_solid(grid, solid);
-}
-
-bool solids_match(const solid_lattice& a, const solid_lattice& b)
-{
-    return a.nx == b.nx && a.ny == b.ny && a.nz == b.nz && reals_equal(a.xmin, b.xmin) &&
-           reals_equal(a.ymin, b.ymin) && reals_equal(a.zmin, b.zmin) && reals_equal(a.xspacing, b.xspacing) &&
-           reals_equal(a.yspacing, b.yspacing) && reals_equal(a.zspacing, b.zspacing);
-}

@@ -153,19 +153,7 @@ private:
 io_error read_fault_polylines(const std::string& file_name, std::vector<fault_segment>& segments);
 
 // Geometry comparisons: reals equal within 1e-7 (is_negligible), counts
-// exactly.
-
-// The lattice of a solid model, as the comparisons need it.
-struct solid_lattice {
-    int32_t nx = 0, ny = 0, nz = 0;
-    double xmin = 0, ymin = 0, zmin = 0;
-    double xspacing = 0, yspacing = 0, zspacing = 0;
-};
-
+// exactly. Those with a solid model are in gridding/solid_model.h.
 bool grids_match(const grid_object& a, const grid_object& b);
 // Both files exist and load, and their grids match.
 bool grid_files_match(const std::string& file_a, const std::string& file_b);
-bool grid_matches_solid(const grid_object& grid, const solid_lattice& solid);
-// The grid file exists and loads and matches the solid.
-bool solid_matches_grid_file(const solid_lattice& solid, const std::string& grid_file);
-bool solids_match(const solid_lattice& a, const solid_lattice& b);

@@ -209,7 +209,6 @@ TEST_F(GridFile, DamagedFilesAreRefused)
     EXPECT_FALSE(grid_files_match(fixture("one_node.grd"), folder + "none.grd"));
     EXPECT_TRUE(grid_files_match(fixture("two_faults.grd"), fixture("lines_after_faults.grd")));
     EXPECT_FALSE(grid_files_match(fixture("two_faults.grd"), fixture("one_node.grd")));
-    EXPECT_TRUE(solid_matches_grid_file({2, 2, 3, 1, 2, 0, 0.5, 0.25, 1}, fixture("two_faults.grd")));
 }
 
 TEST_F(GridFile, SaveFailureNamesTheFileAndKeepsTheOldOne)

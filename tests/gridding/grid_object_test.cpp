@@ -143,19 +143,7 @@ TEST(GridObject, LatticesMatchWithinOneTenMillionth)
     for (const auto& c : cases) {
         const grid_object b = lattice(c.dxmin, c.dymin, 1 + c.dxs, 2 + c.dys, 4 + c.dcols, 3 + c.drows);
         EXPECT_EQ(grids_match(a, b), c.match) << c.dxmin << " " << c.dymin << " " << c.dxs << " " << c.dys;
-        const solid_lattice s{b.ncols, b.nrows, 7, b.xmin, b.ymin, 0, b.xspacing, b.yspacing, 1};
-        EXPECT_EQ(grid_matches_solid(a, s), c.match);
     }
-    solid_lattice s1{4, 3, 7, 0, 0, 10, 1, 2, 5};
-    solid_lattice s2 = s1;
-    EXPECT_TRUE(solids_match(s1, s2));
-    s2.zmin += 5e-8;
-    EXPECT_TRUE(solids_match(s1, s2));
-    s2.zspacing += 2e-7;
-    EXPECT_FALSE(solids_match(s1, s2));
-    s2 = s1;
-    s2.nz = 8;
-    EXPECT_FALSE(solids_match(s1, s2));
 }
 
 } // namespace
