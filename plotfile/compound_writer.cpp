@@ -169,6 +169,13 @@ bool bounded_steps(double from, double to, double step)
 }
 } // namespace
 
+polyline_fields bare_polyline_fields()
+{
+    return polyline_fields{.Caption = "", .CaptionFontColour = 0, .CaptionFontSize = 0, .CaptionOpaque = false,
+                           .CaptionBackground = 0, .CaptionSpacing = 0, .Z = 0, .Smoothing = 0, .AppendageType = 0,
+                           .AppendageSize = 0, .AppendageSpacing = 0, .SymbolNumber = 0};
+}
+
 void g_object::write_arc(int32_t layer, const TLineTypeRec& line_type, double x, double y, double radius,
                          double start_azimuth, double end_azimuth, double step)
 {
@@ -179,9 +186,7 @@ void g_object::write_arc(int32_t layer, const TLineTypeRec& line_type, double x,
         points.Add(at_azimuth(x, y, start_azimuth, radius));
     }
     points.Add(at_azimuth(x, y, end_azimuth, radius));
-    write_polyline(layer, line_type, polyline_fields{.Caption = "", .CaptionFontColour = 0, .CaptionFontSize = 0,
-                   .CaptionOpaque = false, .CaptionBackground = 0, .CaptionSpacing = 0, .Z = 0, .Smoothing = 0,
-                   .AppendageType = 0, .AppendageSize = 0, .AppendageSpacing = 0, .SymbolNumber = 0}, true);
+    write_polyline(layer, line_type, bare_polyline_fields(), true);
     points.Clear();
 }
 

@@ -64,6 +64,10 @@ enum class project_legend { lithology, stratigraphy, construction };
 // then goes on the centre).
 bool strike_dip_label_offset(int bearing, double& turn, double& factor);
 
+// The polyline fields of a plain line: no caption, no smoothing, no
+// appendages (arcs and converted paths).
+polyline_fields bare_polyline_fields();
+
 class g_object : public g_primal_object {
 public:
     using g_primal_object::g_primal_object;

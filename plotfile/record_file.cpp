@@ -29,6 +29,13 @@ void file_object::begin_write()
     open_ = true;
 }
 
+void file_object::discard()
+{
+    image_.clear();
+    position_ = 0;
+    open_ = false;
+}
+
 void file_object::write_raw(const void* data, size_t count)
 {
     if (count == 0) return;

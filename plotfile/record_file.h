@@ -47,6 +47,9 @@ public:
     // file when it cannot be written (the old file is then unchanged).
     virtual void save();
 
+    // Drops the image and the pending output: nothing is saved, also not
+    // when the object is freed (a conversion that failed half-way).
+    void discard();
     // type, count, then the first count bytes of buffer.
     void write_record(uint16_t type, const void* buffer, uint16_t count);
     // Writes all the bytes at the position (a record's blob).

@@ -3,6 +3,9 @@
 #include <string>
 
 #include "commands/command_table.h"
+#include "core/error_object.h"
+#include "core/status.h"
+#include "plotwindow/convert/older_plot_converters.h"
 #include "plotwindow/routine_ids.h"
 
 namespace R = routine;
@@ -23,11 +26,19 @@ rectangle rectangle_dimensions()
     return box;
 }
 
-void show_plot(const command_call& c, const std::string& file) { c(R::show_plot_window, file, 0.9, 0.9, 1.0); }
+// The plot window shows the result when this build has one; without it the
+// plot is only written.
+void show_plot(const command_call&, const std::string& file)
+{
+    if (const auto* show = find_routine(R::show_plot_window))
+        (*show)(file, 0.9, 0.9, 1.0);
+    else
+        status_message("2D plot saved to " + file);
+}
 
 bool branch_agl2vsk(const command_call& c)
 {
-    if (!c.require(R::compile_kgl_file, R::show_plot_window)) return false;
+    if (!c.require(R::compile_kgl_file)) return false;
     const std::string input = c.s("INPUT_FILE_NAME");
     const std::string output = c.s("OUTPUT_FILE_NAME");
     if (c(R::compile_kgl_file, input, output)) show_plot(c, c.s("OUTPUT_FILE_NAME"));
@@ -86,7 +97,7 @@ bool branch_montage_3d(const command_call& c)
 
 bool branch_rescale_2d(const command_call& c)
 {
-    if (!c.require(R::transform_plot_file, R::show_plot_window)) return false;
+    if (!c.require(R::transform_plot_file)) return false;
     const std::string input = c.s("INPUT_FILE");
     const std::string output = c.s("OUTPUT_FILE");
     const bool scale_based = c.b("SCALE_BASED");
@@ -103,7 +114,7 @@ bool branch_rescale_2d(const command_call& c)
 
 bool branch_update_vs2d(const command_call& c)
 {
-    if (!c.require(R::update_plot_file, R::show_plot_window)) return false;
+    if (!c.require(R::update_plot_file)) return false;
     const std::string input = c.s("INPUT_FILE");
     const std::string output = c.s("OUTPUT_FILE");
     c(R::update_plot_file, input, output);
@@ -115,6 +126,9 @@ bool branch_update_vs2d(const command_call& c)
 
 void register_plotwindow_commands()
 {
+    register_routine(R::update_plot_file, [](const std::string& input, const std::string& output) {
+        if (io_error e = update_plot_file(input, output)) show_io_error(e);
+    });
     register_command_routines({
         {"AGL2VSK", branch_agl2vsk},
         {"APPEND_RASTER", branch_append_raster},

@@ -30,13 +30,7 @@ std::string sqlite3_tool(const std::string& file, const std::string& sql)
 {
     // The tool would make a missing file.
     if (!fs::exists(file)) return "no file " + file;
-    const std::string command = "sqlite3 '" + file + "' \"" + sql + "\" 2>&1";
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-        ::pclose(pipe);
-    }
+    std::string out = test_env::command_output("sqlite3 '" + file + "' \"" + sql + "\" 2>&1");
     if (!out.empty() && out.back() == '\n') out.pop_back();
     return out;
 }

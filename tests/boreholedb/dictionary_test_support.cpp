@@ -26,21 +26,7 @@ void install_dictionary_files(const std::string& folder)
                                std::filesystem::copy_options::overwrite_existing);
 }
 
-std::string run_command(const std::string& command, int* status)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        if (status) *status = -1;
-        return out;
-    }
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    const int rc = pclose(pipe);
-    if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    return out;
-}
+std::string run_command(const std::string& command, int* status) { return test_env::command_output(command, status); }
 
 std::string shell_quoted(const std::string& text)
 {

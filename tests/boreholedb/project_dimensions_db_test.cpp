@@ -22,14 +22,7 @@ namespace {
 
 std::string run_sqlite3(const std::string& file, const std::string& sql)
 {
-    const std::string command = "sqlite3 '" + file + "' \"" + sql + "\"";
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
-        pclose(pipe);
-    }
-    return out;
+    return test_env::command_output("sqlite3 '" + file + "' \"" + sql + "\"");
 }
 
 // Item -> Value of the Dimensions rows, as the sqlite3 program reads them.

@@ -21,18 +21,6 @@ struct separators_scope {
     ~separators_scope() { set_locale_separators({".", ","}); }
 };
 
-std::string run_and_capture(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[512];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-        ::pclose(p);
-    }
-    return out;
-}
-
 } // namespace
 
 TEST(IniStoreNames, SectionsAndKeysMatchWithoutRegardToCase)
@@ -288,7 +276,7 @@ TEST(IniStoreOutside, PythonConfigparserReadsTheSavedFile)
         "print(c.getboolean('Plot','SHOW'))\n";
     const std::string script_file = folder + "read.py";
     test_env::write_file(script_file, script);
-    EXPECT_EQ(run_and_capture("python3 '" + script_file + "' '" + file + "' 2>&1"),
+    EXPECT_EQ(test_env::command_output("python3 '" + script_file + "' '" + file + "' 2>&1"),
               "GENERAL|CONTOUR_GRID|Plot\n/home/user/Projekte/Grüße\n42\n100% = a;b\n0.25\nTrue\n");
 }
 

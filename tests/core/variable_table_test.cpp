@@ -89,13 +89,8 @@ std::vector<std::string> records_read_by_python(const std::string& file)
                          "    sl, sec, kl, key, zero, kind = struct.unpack_from(fmt, data, off)\n"
                          "    print('%s|%s|%s|%d' % (sec[:sl].decode(), key[:kl].decode(), zero.hex(), kind))\n");
     std::vector<std::string> lines;
-    FILE* p = ::popen(("python3 '" + script + "' '" + file + "' 2>&1").c_str(), "r");
-    if (!p) return lines;
-    std::string out;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-    const int rc = ::pclose(p);
+    int rc = 0;
+    const std::string out = test_env::command_output("python3 '" + script + "' '" + file + "' 2>&1", &rc);
     size_t pos = 0;
     while (pos < out.size()) {
         size_t end = out.find('\n', pos);

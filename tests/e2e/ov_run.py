@@ -69,6 +69,28 @@ class ProgramRun:
             time.sleep(0.05)
         raise AssertionError("%s never got %r" % (path, text))
 
+    def run_command_file(self, path, text, timeout=60):
+        """Writes the command file (CR LF line ends), runs it with /HIDE until
+        the log shows the EXIT: command and the settings saved after it, and
+        ends the program. Returns its exit code, its output and the log."""
+        with open(path, "w", newline="") as f:
+            f.write(text.replace("\n", "\r\n"))
+        self.start(path, "/HIDE")
+        log = os.path.join(self.user_folder, "OV2006_Log.txt")
+        body = ""
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if os.path.exists(log):
+                with open(log, "rb") as f:
+                    body = f.read().decode("utf-8", errors="replace")
+                if 'Primary Command = "EXIT:"' in body and "Done saving menu settings." in body:
+                    break
+            if self.proc.poll() is not None:
+                break
+            time.sleep(0.05)
+        rc, out = self.terminate()
+        return rc, out, body
+
     def terminate(self, timeout=30):
         self.proc.send_signal(signal.SIGTERM)
         try:

@@ -20,18 +20,6 @@ namespace {
 
 std::string fixture(const std::string& name) { return test_env::data_folder() + "grids/" + name; }
 
-std::string run_and_capture(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
 struct GridFile : ::testing::Test {
     std::string folder;
     void SetUp() override { folder = test_env::fresh_user_folder(); }
@@ -241,7 +229,7 @@ TEST_F(GridFile, OutsideReaderReadsOurFiles)
     const std::string out = folder + "outside.grd";
     ASSERT_FALSE(g.save_to_file(out));
     const std::string script = std::string(OV_SOURCE_DIR) + "/tests/gridding/read_grd.py";
-    std::istringstream lines(run_and_capture("/usr/bin/python3 '" + script + "' '" + out + "' 2>&1"));
+    std::istringstream lines(test_env::command_output("/usr/bin/python3 '" + script + "' '" + out + "' 2>&1"));
     std::string line;
     ASSERT_TRUE(std::getline(lines, line));
     ASSERT_EQ(line, "4 3");

@@ -16,6 +16,9 @@ std::string fresh_user_folder();
 // A new empty folder under HOME.
 std::string make_folder(const std::string& name);
 std::string read_file(const std::string& path);
+// What the shell command writes to its standard output; status, when
+// given, gets its exit code (-1 when it could not run or was killed).
+std::string command_output(const std::string& command, int* status = nullptr);
 void write_file(const std::string& path, const std::string& bytes);
 // The folder of the checked-in fixtures (tests/data).
 std::string data_folder();
