@@ -328,7 +328,9 @@ private:
         kcl_trim_leading_blanks(text);
         const std::string& value = text;
 
-        const int32_t kind = reader_->lookup(section, key);
+        const io_result<int32_t> found = reader_->lookup(section, key);
+        if (!found.ok()) show_io_error(found.error);
+        const int32_t kind = found.value;
         if (kind == var_kind_none) {
             message_box(dialog_kind::custom, "KCL Error: Undefined variable: \"" + section + "," + key + "\"");
             return;

@@ -377,20 +377,17 @@ io_error var_bin_object::build()
     return walked;
 }
 
-int32_t var_bin_object::lookup(const std::string& section, const std::string& key)
+io_result<int32_t> var_bin_object::lookup(const std::string& section, const std::string& key)
 {
     std::ifstream in(file_name(), std::ios::binary);
-    if (!in) {
-        message_box(dialog_kind::error, "Cannot open file \"" + file_name() + "\".");
-        return var_kind_none;
-    }
+    if (!in) return io_error{io_error_code::cannot_open, "Cannot open file \"" + file_name() + "\"."};
     menu_item_record r{};
     // A short record at the end of the file is not a record.
     while (in.read(reinterpret_cast<char*>(&r), sizeof r)) {
         if (short_string(r.section_length, r.section) == section && short_string(r.key_length, r.key) == key)
-            return r.kind;
+            return int32_t{r.kind};
     }
-    return var_kind_none;
+    return int32_t{var_kind_none};
 }
 
 // ------------------------------------------------------------ entry points

@@ -127,8 +127,8 @@ public:
 
     // The kind of the first record whose section and key equal these
     // exactly, case included; var_kind_none when none does. Reads the
-    // file from its start.
-    int32_t lookup(const std::string& section, const std::string& key);
+    // file from its start; a table that cannot be opened is an error.
+    io_result<int32_t> lookup(const std::string& section, const std::string& key);
 
 private:
     void append(const std::string& section, const std::string& key, int32_t kind);

@@ -136,7 +136,7 @@ void TVskList::library_files(std::string& patterns, std::string& symbols) const
     symbols = symbol_file.empty() ? read_setting_string("TABLES", "SYMBOL_TABLE") : symbol_file;
 }
 
-bool TVskList::LoadFromFile(const std::string& file_name, bool append)
+io_error TVskList::LoadFromFile(const std::string& file_name, bool append)
 {
     Loading = true;
     struct loading_guard {
@@ -149,16 +149,19 @@ bool TVskList::LoadFromFile(const std::string& file_name, bool append)
     }
     std::string patterns, symbols;
     library_files(patterns, symbols);
-    {
+    io_error damage;
+    try {
         TVskReader reader(patterns, symbols);
         reader.file_name = file_name;
         reader.Target = this;
-        show_io_error(reader.Read());
+        damage = reader.Read();
         const plot_extents_payload& e = reader.extents;
         WidenExtents(e.x_min, e.x_max, e.y_min, e.y_max, e.z_min, e.z_max);
+    } catch (const std::exception& e) {
+        damage = {io_error_code::cannot_read, e.what()};
     }
     if (LayerTree && LayerTree->count() > 0) LayerTree->select(0);
-    return true;
+    return damage;
 }
 
 bool TVskList::SaveToFile(const std::string& file_name)

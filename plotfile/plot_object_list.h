@@ -66,8 +66,10 @@ public:
     void WidenExtents(double x_min, double x_max, double y_min, double y_max, double z_min, double z_max);
     void WidenBounds(const world_rect& r);
     void ComputeExtents(double& x_min, double& y_min, double& x_max, double& y_max);
-    // Raises the reader's errors (after clearing Loading); true otherwise.
-    bool LoadFromFile(const std::string& file_name, bool append);
+    // Reads the plot's objects (after the ones there with append). A file
+    // that cannot be read, or the damage that stopped the reader (the
+    // objects before it stay), is returned for the caller to show.
+    io_error LoadFromFile(const std::string& file_name, bool append);
     bool SaveToFile(const std::string& file_name);
     void Draw(vsk2can_object& renderer);
     void DrawHandles(vsk2can_object& renderer, bool vertex);

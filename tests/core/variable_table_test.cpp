@@ -280,7 +280,7 @@ TEST_F(VariableTable, MissingMenuFileIsReportedAndChangesNothing)
     var_bin_object b;
     EXPECT_TRUE(b.build().failed());
     EXPECT_EQ(fs::file_size(var_bin_object::file_name()), 0u);
-    EXPECT_EQ(b.lookup("TEST", "BOOL_ON"), var_kind_none);
+    EXPECT_EQ(b.lookup("TEST", "BOOL_ON").value, var_kind_none);
 }
 
 // ------------------------------------------------------------ MenuItems.tmp
@@ -345,7 +345,7 @@ TEST_F(VariableTable, LookupMatchesSectionAndKeyExactly)
          var_kind_none},
         {"A_SECTION_NAME_OF_MORE_THAN_FORTY_CHARAC", "A_KEY_NAME_OF_MORE_THAN_FORTY_CHARACTERS", var_kind_text},
     };
-    for (const row& r : rows) EXPECT_EQ(v.lookup(r.section, r.key), r.kind) << r.section << "/" << r.key;
+    for (const row& r : rows) EXPECT_EQ(v.lookup(r.section, r.key).value, r.kind) << r.section << "/" << r.key;
 }
 
 TEST_F(VariableTable, LookupIgnoresAShortRecordAtTheEnd)
@@ -356,8 +356,14 @@ TEST_F(VariableTable, LookupIgnoresAShortRecordAtTheEnd)
     const auto size = fs::file_size(var_bin_object::file_name());
     fs::resize_file(var_bin_object::file_name(), size - 10);
     var_bin_object v;
-    EXPECT_EQ(v.lookup("SUB", "VALUE"), var_kind_none);
-    EXPECT_EQ(v.lookup("TEST", "INCOL"), var_kind_integer);
+    EXPECT_EQ(v.lookup("SUB", "VALUE").value, var_kind_none);
+    EXPECT_EQ(v.lookup("TEST", "INCOL").value, var_kind_integer);
+
+    // A table that is not there is an error naming it, not a kind.
+    fs::remove(var_bin_object::file_name());
+    const io_result<int32_t> missing = v.lookup("TEST", "INCOL");
+    EXPECT_EQ(missing.error.code, io_error_code::cannot_open);
+    EXPECT_NE(missing.error.text.find(var_bin_object::file_name()), std::string::npos);
 }
 
 // ------------------------------------------------------------ export and import
@@ -463,7 +469,7 @@ TEST_F(VariableTable, ATableThatCannotBeWrittenLeavesTheOldOne)
     EXPECT_EQ(built.code, io_error_code::cannot_write);
     EXPECT_EQ(test_env::read_file(var_bin_object::file_name()), old_table);
     EXPECT_EQ(built.text, "Cannot create file \"" + var_bin_object::file_name() + "\". " + std::strerror(EFBIG));
-    EXPECT_EQ(v.lookup("SUB", "VALUE"), var_kind_real);
+    EXPECT_EQ(v.lookup("SUB", "VALUE").value, var_kind_real);
 }
 
 TEST_F(VariableTable, AnImportListThatCannotBeWrittenLeavesTheSettingsAndTheOldList)

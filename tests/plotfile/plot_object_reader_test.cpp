@@ -105,7 +105,7 @@ TEST_F(ObjectReader, EveryRecordKindSavesAsTheRecordItWasReadFrom)
     const sample_layers layers = write_every_kind(original);
 
     list_with_tree l;
-    ASSERT_TRUE(l.list.LoadFromFile(original, false));
+    ASSERT_FALSE(l.list.LoadFromFile(original, false).failed());
     ASSERT_TRUE(l.list.SaveToFile(saved));
 
     std::vector<stored_record> before = walk(original);
@@ -386,12 +386,13 @@ TEST_F(ObjectReader, DamagedFilesAreReadAsFarAsTheyAreSound)
         EXPECT_NE(damage.text.find(c.message_part), std::string::npos) << c.name << ": " << damage.text;
         EXPECT_NE(damage.text.find(file), std::string::npos) << c.name << ": the message names the file";
         EXPECT_TRUE(messages.messages.empty()) << c.name << ": the reader shows nothing itself";
-        // Loading the list, the damage is shown as an error with that text.
+        // Loading the list, the damage comes back with that text and
+        // nothing is shown.
         list_with_tree loaded;
-        loaded.list.LoadFromFile(file, false);
-        ASSERT_EQ(messages.messages.size(), 1u) << c.name;
-        EXPECT_EQ(messages.messages[0].first, dialog_kind::error);
-        EXPECT_EQ(messages.texts()[0], damage.text) << c.name;
+        const io_error loaded_damage = loaded.list.LoadFromFile(file, false);
+        EXPECT_EQ(loaded_damage.code, io_error_code::bad_format) << c.name;
+        EXPECT_EQ(loaded_damage.text, damage.text) << c.name;
+        EXPECT_TRUE(messages.messages.empty()) << c.name;
         EXPECT_EQ(loaded.list.Count(), before_polyline) << c.name << ": the objects before the damage stay";
         EXPECT_EQ(l.list.Count(), before_polyline) << c.name << ": the objects before the damage stay";
     }
@@ -405,16 +406,20 @@ TEST_F(ObjectReader, AFileWithoutExtentsIsRefusedWithError1033)
     test_env::write_file(plot, bytes);
     message_scope messages;
     list_with_tree l;
-    EXPECT_TRUE(l.list.LoadFromFile(plot, false));
+    const io_error refused = l.list.LoadFromFile(plot, false);
+    EXPECT_EQ(refused.code, io_error_code::bad_format);
+    EXPECT_NE(refused.text.find(plot), std::string::npos);
     EXPECT_EQ(l.list.Count(), 0);
-    ASSERT_FALSE(messages.messages.empty());
+    EXPECT_TRUE(messages.messages.empty());
     EXPECT_FALSE(l.list.Loading);
 }
 
-TEST_F(ObjectReader, AMissingFileRaisesAndClearsLoading)
+TEST_F(ObjectReader, AMissingFileIsAnErrorNamingItAndClearsLoading)
 {
     list_with_tree l;
-    EXPECT_THROW(l.list.LoadFromFile(path("nowhere.vs6"), false), std::runtime_error);
+    const io_error missing = l.list.LoadFromFile(path("nowhere.vs6"), false);
+    EXPECT_EQ(missing.code, io_error_code::cannot_read);
+    EXPECT_NE(missing.text.find("nowhere.vs6"), std::string::npos);
     EXPECT_FALSE(l.list.Loading);
 }
 

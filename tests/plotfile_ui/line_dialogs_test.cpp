@@ -235,7 +235,7 @@ struct reloaded {
     plot_fixture plot{false};
     explicit reloaded(plot_fixture& from, const std::string& name)
     {
-        EXPECT_TRUE(plot.list.LoadFromFile(from.save_path(name), false));
+        EXPECT_FALSE(plot.list.LoadFromFile(from.save_path(name), false).failed());
     }
 };
 

@@ -75,7 +75,7 @@ struct plot {
         const std::string file = test_env::make_folder("shape_reload_" + name) + "plot.vs6";
         EXPECT_TRUE(l.list.SaveToFile(file));
         auto back = std::make_unique<list_with_tree>();
-        EXPECT_TRUE(back->list.LoadFromFile(file, false));
+        EXPECT_FALSE(back->list.LoadFromFile(file, false).failed());
         return back;
     }
 };

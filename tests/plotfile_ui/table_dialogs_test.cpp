@@ -292,7 +292,7 @@ TEST_F(TableDialogs, EditsReachTheSavedPlot)
     const std::string file = test_env::make_folder("table_dialogs_saved") + "edited.vs6";
     ASSERT_TRUE(sample.plot.list.SaveToFile(file));
     list_with_tree back;
-    ASSERT_TRUE(back.list.LoadFromFile(file, false));
+    ASSERT_FALSE(back.list.LoadFromFile(file, false).failed());
 
     auto* table = dynamic_cast<TVSTextTable*>(find_kind(back.list, "TVSTextTable"));
     ASSERT_NE(table, nullptr);

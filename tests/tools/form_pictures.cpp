@@ -178,7 +178,7 @@ void picture_object_dialogs(const fs::path& scratch)
     const std::string plot = (scratch / "every_kind.vs6").string();
     plot_objects_test::write_every_kind(plot);
     plot_objects_test::list_with_tree l;
-    if (!l.list.LoadFromFile(plot, false)) {
+    if (l.list.LoadFromFile(plot, false).failed()) {
         std::fprintf(stderr, "form_pictures: cannot read back %s\n", plot.c_str());
         std::exit(1);
     }

@@ -77,11 +77,8 @@ int main(int argc, char** argv)
         pasted.LayerTree = &layers;
         pasted.pattern_file = system + "/ov_pat.pat";
         pasted.symbol_file = system + "/ov_sym.sym";
-        try {
-            pasted.LoadFromFile(file, false);
-        } catch (const std::exception& e) {
-            collected.messages.emplace_back(dialog_kind::error, e.what());
-        }
+        if (const io_error refused = pasted.LoadFromFile(file, false))
+            collected.messages.emplace_back(dialog_kind::error, refused.text);
         const std::vector<std::string> messages = collected.texts();
         const bool plot = messages.empty();
         if (plot) std::cout << "pasted " << image->size() << " bytes, " << pasted.Count() << " objects" << std::endl;
