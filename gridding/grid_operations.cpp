@@ -31,18 +31,8 @@ io_error refused(const std::string& text) { return {io_error_code::bad_value, te
 grid_object grid_like(const grid_object& input)
 {
     grid_object out;
-    out.xmin = input.xmin;
-    out.xmax = input.xmax;
-    out.ymin = input.ymin;
-    out.ymax = input.ymax;
-    out.xspacing = input.xspacing;
-    out.yspacing = input.yspacing;
-    out.ncols = input.ncols;
-    out.nrows = input.nrows;
-    out.nodes.assign(static_cast<size_t>(std::max(input.ncols, 0)),
-                     std::vector<double>(static_cast<size_t>(std::max(input.nrows, 0)), 0.0));
-    out.zmin = 1e27;
-    out.zmax = -1e27;
+    out.set_dimensions({input.xmin, input.xmax, input.xspacing, std::max(input.ncols, 0), input.ymin, input.ymax,
+                        input.yspacing, std::max(input.nrows, 0)});
     return out;
 }
 
@@ -353,15 +343,9 @@ io_error resample_grid_file(const std::string& input_file, const std::string& ou
     if (io_error e = input.load_from_file(input_file)) return e;
 
     grid_object out;
-    out.xmin = project->Xmin;
-    out.ymin = project->Ymin;
-    out.ncols = std::max<int32_t>(project->Xnodes, 0);
-    out.nrows = std::max<int32_t>(project->Ynodes, 0);
-    out.xspacing = project->Xspacing;
-    out.yspacing = project->Yspacing;
-    out.xmax = out.xmin + (out.ncols - 1) * out.xspacing;
-    out.ymax = out.ymin + (out.nrows - 1) * out.yspacing;
-    out.nodes.assign(static_cast<size_t>(out.ncols), std::vector<double>(static_cast<size_t>(out.nrows), NULL_NODE));
+    const int32_t ncols = std::max<int32_t>(project->Xnodes, 0), nrows = std::max<int32_t>(project->Ynodes, 0);
+    out.set_dimensions({project->Xmin, project->Xmin + (ncols - 1) * project->Xspacing, project->Xspacing, ncols,
+                        project->Ymin, project->Ymin + (nrows - 1) * project->Yspacing, project->Yspacing, nrows});
     status_message("Resampling grid ...");
 
     // The defined input nodes, in column order.
@@ -395,13 +379,15 @@ io_error resample_grid_file(const std::string& input_file, const std::string& ou
                     coincident = true;
                     break;
                 }
-                const double a = std::nearbyint(azimuth_between_points(x, y, s.x, s.y));
-                for (int32_t k = 0; k < sectors; ++k) {
-                    const double low = static_cast<double>(k) * width;
-                    if (low <= a && a <= low + width - 1) {
-                        slot& sl = sector_nearest[static_cast<size_t>(k)];
-                        if (!sl.used || d2 < sl.d2) sl = {d2, s.z, true};
-                    }
+                // The whole-degree azimuth a lies in sector k when k w <= a
+                // <= k w + w - 1: the sectors do not overlap, so k = a div
+                // w when that sector exists (azimuths past the last one,
+                // up to 360, belong to none).
+                const int32_t a = static_cast<int32_t>(std::nearbyint(azimuth_between_points(x, y, s.x, s.y)));
+                const int32_t k = a / width;
+                if (a >= 0 && k < sectors) {
+                    slot& sl = sector_nearest[static_cast<size_t>(k)];
+                    if (!sl.used || d2 < sl.d2) sl = {d2, s.z, true};
                 }
             }
             if (!coincident) {

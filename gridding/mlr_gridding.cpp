@@ -106,7 +106,8 @@ enum class rosette_outcome { built, no_points, zero_pivot };
 // residuals). A direction whose fit keeps no weight (every point cut off
 // by faults) leaves the node without a fit, as the local fit would.
 rosette_outcome node_rosette(const std::vector<mlr_row>& points, const std::vector<char>& blocked, double x, double y,
-                  double increment, double factor, double x_spacing, double y_spacing, std::vector<double>& rosette)
+                             double increment, double factor, double x_spacing, double y_spacing,
+                             std::vector<double>& rosette)
 {
     const int32_t t = round_half_even(360.0 / (2 * increment));
     rosette.assign(static_cast<size_t>(std::max(round_half_even(360.0 / increment), 0) + 1), 0.0);
