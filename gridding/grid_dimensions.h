@@ -51,5 +51,8 @@ struct gridding_services {
     // accepts (the form then holds the edited texts). Without it the
     // values are taken as they are, as in an unattended run.
     std::function<bool(grid_size_form& form)> confirm_dimensions;
+    // Opens a report file the gridding wrote (the shell's open action);
+    // without it the file is only written.
+    std::function<void(const std::string& file)> open_document;
 };
 gridding_services& gridding_hooks();

@@ -122,6 +122,30 @@ public:
     // node's cell.
     io_error interpolate_frequency(const std::string& file_name, bool cumulative);
 
+    // Grid file operations (gridding/grid_operations.cpp). Both load the
+    // input into this object and save it with its faults.
+    //
+    // Rescales the nodes above -1e27 linearly so that the input's z
+    // minimum maps to new_minimum and its maximum to new_maximum. A flat
+    // grid (or one with no defined node) is refused; nothing is written.
+    io_error normalize_file(const std::string& input_file, const std::string& output_file, double new_minimum,
+                            double new_maximum);
+    // Standard scores (node - mean) / deviation of the nodes above -1e27,
+    // then with absolute their absolute value, then with use_cutoff 0 for
+    // a value below the cut-off. A deviation of 0 (or fewer than two
+    // defined nodes) is refused; nothing is written.
+    io_error standardize_file(const std::string& input_file, const std::string& output_file, bool absolute,
+                              bool use_cutoff, double cutoff);
+    // Copies every value of the array ([column][row]) into the nodes;
+    // false, and nothing changed, when its counts are not the grid's.
+    bool assign_nodes(const TGridData& values);
+    // The value-weighted centre of the nodes above -1e27; false when the
+    // grid has no nodes or their values sum to (nearly) 0.
+    bool centroid(double& x, double& y) const;
+    // Takes over the source's fault segments, fault count and fault
+    // multiplier; false (and nothing changed) when it has none.
+    bool copy_faults(const grid_object& source);
+
     double xmin = 0;
     double xmax = 0;
     double ymin = 0;

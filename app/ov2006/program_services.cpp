@@ -103,6 +103,7 @@ program_services::program_services()
         show_io_error(build_variable_lookup_table());
     };
     core_hooks().view_import_errors = [](const std::string& file) { open_document(file); };
+    gridding_hooks().open_document = [](const std::string& file) { open_document(file); };
     core_ui_hooks().frames = {
         [](QWidget* parent) -> borehole_manager_frame_host* { return new TBM(parent); },
         [](QWidget* parent) -> utilities_frame_host* { return new TQU(parent); },
