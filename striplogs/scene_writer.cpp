@@ -169,6 +169,13 @@ void v3d_object::read_settings()
     legend_scaler_ = read_setting_real("LEGEND_3D", "SCALER");
     auto_decimals_ = read_setting_boolean("LEGEND_3D", "AUTO_DECIMALS");
     manual_decimals_ = read_setting_integer("LEGEND_3D", "MANUAL_DECIMALS");
+    const auto place = [](const char* section, const char* position, const char* x_offset, const char* y_offset) {
+        legend_place p;
+        p.location = read_setting_integer(section, position);
+        p.horizontal_offset = read_setting_real(section, x_offset);
+        p.vertical_offset = read_setting_real(section, y_offset);
+        return p;
+    };
     const auto pattern_legend = [](const char* section, bool integer_x_offset) {
         pattern_legend_settings legend;
         legend.include = read_setting_boolean(section, "INCLUDE");
@@ -182,12 +189,8 @@ void v3d_object::read_settings()
     lithology_legend_ = pattern_legend("3D_LITH_LEGEND", true);
     stratigraphy_legend_ = pattern_legend("3D_STRAT_LEGEND", false);
     well_construction_legend_ = pattern_legend("3D_WELL_CONST_LEGEND", false);
-    idata_place_.location = read_setting_integer("LEGEND_3D", "IDATA_POSITION");
-    idata_place_.horizontal_offset = read_setting_real("LEGEND_3D", "IDATA_X_OFFSET");
-    idata_place_.vertical_offset = read_setting_real("LEGEND_3D", "IDATA_Y_OFFSET");
-    pdata_place_.location = read_setting_integer("PDATA_LEGEND", "POSITION");
-    pdata_place_.horizontal_offset = read_setting_real("PDATA_LEGEND", "X_OFFSET");
-    pdata_place_.vertical_offset = read_setting_real("PDATA_LEGEND", "Y_OFFSET");
+    idata_place_ = place("LEGEND_3D", "IDATA_POSITION", "IDATA_X_OFFSET", "IDATA_Y_OFFSET");
+    pdata_place_ = place("PDATA_LEGEND", "POSITION", "X_OFFSET", "Y_OFFSET");
 }
 
 // Creates the file; with temporary_name, under a fresh name beside it

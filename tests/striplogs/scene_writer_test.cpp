@@ -197,6 +197,24 @@ struct Scene : ::testing::Test {
         return scene.scene_file();
     }
 
+    static grid_surface_element surface(const std::string& name, const std::string& grid_file, bool flat,
+                                        double elevation)
+    {
+        grid_surface_element s;
+        s.name = name;
+        s.grid_file = grid_file;
+        s.flat = flat;
+        s.elevation = elevation;
+        return s;
+    }
+    // The lines of a finished scene that holds the one surface.
+    std::vector<std::string> scene_with(const grid_surface_element& s)
+    {
+        v3d_object scene;
+        EXPECT_FALSE(scene.write_grid_surface(s));
+        return raw_lines(finished(scene));
+    }
+
     // A 3 x 3 grid from (100, 200) with spacings 10 and 20 whose nodes run
     // from 10 to 18, with two fault segments.
     std::string write_grid(const std::string& name, bool faults)
@@ -672,15 +690,7 @@ TEST_F(Scene, FaultsAreLinesOnAFlatGridAndPanelsOnAnElevationGrid)
     write_grid("faulted.grd", true);
     for (bool flat : {true, false}) {
         SCOPED_TRACE(flat ? "flat" : "elevation");
-        v3d_object scene;
-        grid_surface_element s;
-        s.name = "Faulted";
-        s.grid_file = "faulted.grd";
-        s.flat = flat;
-        s.elevation = 5;
-        EXPECT_FALSE(scene.write_grid_surface(s));
-        const std::string file = finished(scene);
-        const std::vector<std::string> lines = raw_lines(file);
+        const std::vector<std::string> lines = scene_with(surface("Faulted", "faulted.grd", flat, 5));
         if (flat) {
             expect_block(lines, {
                 "         <GROUP Name=\"Fault Segments\" Enabled=\"y\">",
@@ -719,19 +729,11 @@ TEST_F(Scene, ThePerimeterTubesFollowAFlatGridsOutline)
     write_grid("outline.grd", false);
     for (bool flat : {true, false}) {
         SCOPED_TRACE(flat ? "flat" : "elevation");
-        v3d_object scene;
-        grid_surface_element s;
-        s.name = "Outline";
-        s.grid_file = "outline.grd";
-        s.flat = flat;
-        s.elevation = 7;
+        grid_surface_element s = surface("Outline", "outline.grd", flat, 7);
         s.perimeter = true;
-        EXPECT_FALSE(scene.write_grid_surface(s));
-        const std::string file = finished(scene);
-        const std::vector<std::string> elements = dump(file);
-        expect_block(elements, {"      CYLINDERS Enabled=\"y\"", "        NAME = Perimeter", "        TRANSPARENCY = 1.0",
-                                "        CAPPED Enabled=\"y\""});
-        const std::vector<std::string> lines = raw_lines(file);
+        const std::vector<std::string> lines = scene_with(s);
+        expect_block(lines, {"         <CYLINDERS Enabled=\"y\">", "            <NAME>Perimeter</NAME>",
+                             "            <TRANSPARENCY>1.0</TRANSPARENCY>", "            <CAPPED Enabled=\"y\"/>"});
         if (!flat) {
             // An elevation grid's perimeter element stays empty.
             EXPECT_EQ(count_lines(lines, "            <CYLINDER>"), 0u);
@@ -756,15 +758,9 @@ TEST_F(Scene, TheSkirtHangsFromTheEdgesToTheBase)
 {
     write_grid("skirt.grd", false);
     const auto skirt_of = [&](bool flat) {
-        v3d_object scene;
-        grid_surface_element s;
-        s.name = "Block";
-        s.grid_file = "skirt.grd";
-        s.flat = flat;
-        s.elevation = 30;
+        grid_surface_element s = surface("Block", "skirt.grd", flat, 30);
         s.skirt = true;
-        EXPECT_FALSE(scene.write_grid_surface(s));
-        return raw_lines(finished(scene));
+        return scene_with(s);
     };
 
     // With every flag off the skirt is an empty group.
@@ -827,13 +823,9 @@ TEST_F(Scene, DividersStandAtTheEdgeNodes)
     write_grid("dividers.grd", false);
     settings_store->write_bool("GRIDMAP", "SKIRT_DIVIDERS", true);
     settings_store->write_string("GRIDMAP", "SKIRT_BASE_ELEVATION", "0");
-    v3d_object scene;
-    grid_surface_element s;
-    s.name = "Block";
-    s.grid_file = "dividers.grd";
+    grid_surface_element s = surface("Block", "dividers.grd", false, 0);
     s.skirt = true;
-    EXPECT_FALSE(scene.write_grid_surface(s));
-    const std::vector<std::string> lines = raw_lines(finished(scene));
+    const std::vector<std::string> lines = scene_with(s);
     // West 2, north 3, east 2, south 2: the corner (0, 0) twice.
     EXPECT_EQ(count_lines(lines, "               <CYLINDER>"), 9u);
     EXPECT_EQ(count_lines(lines, "                  " + vertex(100, 200, 10)), 2u);
