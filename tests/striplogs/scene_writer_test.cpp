@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
+#include <sys/resource.h>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -529,6 +531,38 @@ TEST_F(Scene, AMissingProjectFolderOrGroupFileWritesNothing)
     ASSERT_EQ(messages.texts().size(), 1u);
     EXPECT_EQ(messages.texts()[0], "Error: Project directory (" + project + ") does not exist.");
     EXPECT_TRUE(viewer_calls.empty());
+}
+
+TEST_F(Scene, AWriteThatFailsKeepsThePreviousSceneAndHandsNothingOn)
+{
+    test_env::write_file(project + "/untitled.xml", "the previous scene");
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    io_error e;
+    {
+        v3d_object scene;
+        ASSERT_TRUE(scene.is_open());
+        // Files may grow no further than 4096 bytes while the objects go out.
+        rlimit small = previous;
+        small.rlim_cur = 4096;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        scene.begin_group("Many");
+        for (int i = 0; i < 2000; ++i) scene.write_vertex({1, 2, 3});
+        scene.end_group("Many");
+        setrlimit(RLIMIT_FSIZE, &previous);
+        EXPECT_FALSE(scene.is_open());
+        e = scene.finish();
+    }
+    std::signal(SIGXFSZ, previous_handler);
+    EXPECT_EQ(e.code, io_error_code::cannot_write);
+    EXPECT_NE(e.text.find(project + "/parasite.xml"), std::string::npos) << e.text;
+    EXPECT_EQ(test_env::read_file(project + "/untitled.xml"), "the previous scene");
+    EXPECT_FALSE(fs::exists(project + "/vs3d_backup.xml"));
+    EXPECT_FALSE(fs::exists(project + "/parasite.xml"));
+    EXPECT_TRUE(viewer_calls.empty());
+    for (const auto& entry : fs::directory_iterator(project))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
 }
 
 TEST_F(Scene, TheViewerStartsInBatchModeOnlyWithThreeDDisplay)
