@@ -1,0 +1,263 @@
+#pragma once
+// The 3D scene writer: every 3D result of the main program reaches the 3D
+// viewer as one scene XML document written by a v3d_object.
+//
+// The document is written element by element while it is built, as
+// indented text, and nothing of it is kept in memory. Legends belong in
+// the LEGENDS section, which comes before the objects, although routines
+// add them at any time: the head of the document and every legend go to
+// the main scene file, the object tree to the group file (parasite.xml in
+// the project folder), and finishing appends the group file to the main
+// one. The main scene file is written under a temporary name beside its
+// destination (untitled.xml in the project folder, or GENERAL 3D_OUTPUT in
+// batch mode) and renamed over it when the document is complete, so a
+// failed run leaves the previous scene as it was.
+//
+// The file declares ISO-8859-1: characters beyond it are written as
+// character references. Reals are written in fixed notation with "." and
+// no grouping whatever the locale.
+//
+// A failed write does not throw: the writer keeps the first failure
+// (error()), writes nothing more, and finish() returns it and hands
+// nothing to the viewer.
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "core/geometry.h"
+#include "core/io_error.h"
+#include "core/style_records.h"
+
+// What the layers above hand the scene writer, reached through
+// scene_hooks(); reset_services() empties it.
+struct scene_services {
+    // Starts the 3D viewer on a finished scene file. Empty: the viewer
+    // beside the program (start_3d_viewer) when it is installed, otherwise
+    // the status line and log say where the scene was written.
+    std::function<void(const std::string& scene_file)> start_viewer;
+};
+scene_services& scene_hooks();
+
+// A grid surface: a group named name holding the grid file as an
+// ELEVGRID (or, flat, a FLATGRID at the elevation), then the grid's 3D
+// faults (GRIDMAP PLOT_3D_FAULTS), its perimeter tubes and its skirt.
+struct grid_surface_element {
+    std::string name;
+    std::string grid_file;      // a bare name lies in the project folder
+    bool flat = false;
+    double elevation = 0;
+    // A grid of 0 and 1 drawn in two colours through BCOLORS.TAB.
+    bool boolean_colours = false;
+    int32_t false_colour = 0;
+    int32_t true_colour = 0;
+    int fill_code = 0;          // 0 ftSolid, 1 ftWire, 2 ftPoints, 3 ftHidden
+    int scheme_code = 0;        // colour scheme codes of write_color_scheme
+    std::string colour_table_file;
+    int32_t colour1 = 255;      // the scheme's first colour
+    double minimum = 0;
+    double maximum = 0;
+    bool skirt = false;
+    bool perimeter = false;
+};
+
+// A solid model: an ISOSURFACE at the lower of the two range values, or a
+// MODEL3D of voxels (model type 1) or points (2) with its display filter.
+struct solid_model_element {
+    std::string model_file;     // a bare name lies in the project folder
+    std::string name;
+    bool isosurface = false;
+    int model_type = 1;
+    std::string colour_table_file;
+    int scheme_code = 0;
+    double minimum = 0;
+    double maximum = 0;
+    bool filter = false;
+    double filter_minimum = 0;
+    double filter_maximum = 0;
+    double null_value = -1e27;
+};
+
+// The box of everything written that widens the extents; it starts empty
+// (minimum 1e27, maximum -1e27 on each axis).
+struct scene_extents {
+    xyz_point min{1e27, 1e27, 1e27};
+    xyz_point max{-1e27, -1e27, -1e27};
+};
+
+class grid_object;
+
+class v3d_object {
+public:
+    // The colours of the colour schemes that callers do not choose.
+    static constexpr int32_t red = 255;
+    static constexpr int32_t navy = 8388608;
+
+    // Reads the legend settings, creates both files and writes the head of
+    // the document; the current output is then the group file at depth 2.
+    // A file that cannot be created leaves the writer closed with the
+    // reason in error().
+    v3d_object();
+    // finish() when it has not run; a failure it gives is shown then.
+    // Clears g_scene_writer when it is this writer.
+    ~v3d_object();
+    v3d_object(const v3d_object&) = delete;
+    v3d_object& operator=(const v3d_object&) = delete;
+
+    // Completes the document (closing tags, the group file appended and
+    // deleted, the main file renamed into place), copies it to
+    // vs3d_backup.xml in the project folder and starts the viewer on it
+    // (in batch mode only with GENERAL 3D_DISPLAY). The first failure of
+    // the document is returned and nothing is handed on; a failed backup
+    // copy is returned too, after the hand-off. Runs once.
+    io_error finish();
+
+    bool is_open() const { return current_ != nullptr; }
+    const io_error& error() const { return error_; }
+    // The destination of the document and the group file.
+    const std::string& scene_file() const { return main_name_; }
+    const std::string& group_file() const { return group_name_; }
+    const scene_extents& extents() const { return extents_; }
+    int depth() const { return depth_; }
+
+    // ---- Document, nesting and text ----
+
+    void use_main_file();
+    void use_group_file();
+    // One line written to the current output as it stands (callers may add
+    // their own lines between the writer's elements).
+    void write_raw_line(const std::string& line);
+    // indent "<" name [" " attributes] ">"; the depth grows by one. The
+    // attribute text is written unchanged: callers build it with its
+    // quotes (Enabled="y").
+    void open_element(const std::string& name, const std::string& attributes = {});
+    // The depth shrinks by one; indent "</" name ">".
+    void close_element(const std::string& name);
+    // Three blanks a level; empty at depth 0 or below.
+    std::string indent() const;
+    // The five XML special characters as entities; control characters that
+    // XML cannot hold become blanks; everything else is copied.
+    static std::string escape_xml(const std::string& text);
+
+    void widen_extents(const xyz_point& point);
+    // The grid's x and y range and, unless flat, its z range.
+    io_error widen_extents_by_grid(const std::string& grid_file, bool flat);
+    // Each axis's range one node spacing beyond the model's.
+    io_error widen_extents_by_model(const std::string& model_file);
+
+    // ---- Simple elements (one line each) ----
+
+    void write_text_element(const std::string& name, const std::string& value);
+    void write_integer_element(const std::string& name, int64_t value);
+    void write_real_element(const std::string& name, double value);
+    void write_transparency(double value);
+    void write_flag_element(const std::string& name, bool flag);
+    // Windows colour value (negative: a system colour); empty name: COLOR.
+    void write_color(int32_t colour, const std::string& name = {});
+    void write_location(int location_code);
+    void write_vertex(const xyz_point& point);
+    void begin_group(const std::string& name);
+    // Closes the group and names it in a comment.
+    void end_group(const std::string& name);
+
+    // ---- Composite elements ----
+
+    void write_font(const std::string& font_name, int32_t size, int32_t colour);
+    void write_fill_type(int fill_code, int32_t point_size, int32_t line_width);
+    void begin_lines(const std::string& name, int32_t colour, int32_t line_width);
+    void write_segment(const xyz_point& p, const xyz_point& q);
+    void end_lines(const std::string& name);
+    void write_line(const std::string& name, int32_t colour, int32_t line_width, const xyz_point& p,
+                    const xyz_point& q);
+    // A polyline in the line type's colour and width; vertices follow.
+    void begin_polyline(const std::string& name, const TLineTypeRec& line_type);
+    void end_polyline(const std::string& name);
+    void begin_triangle_list(const std::string& name, int32_t colour);
+    void end_triangle_list(const std::string& name);
+    // Filled: a triangle strip a, b, d, c; otherwise the four sides.
+    void write_quad(const std::string& name, int32_t colour, int32_t line_width, bool filled, const xyz_point& a,
+                    const xyz_point& b, const xyz_point& c, const xyz_point& d);
+    void begin_cylinders(const std::string& name, bool capped);
+    void write_cylinder(int32_t colour, const xyz_point& end1, const xyz_point& end2, double radius);
+    void end_cylinders(const std::string& name);
+    void begin_oblates(const std::string& name);
+    void write_oblate(const xyz_point& centre, int32_t colour, double horizontal_radius, double vertical_radius);
+    void end_oblates(const std::string& name);
+    void write_oblate_object(const xyz_point& centre, int32_t colour, double horizontal_radius,
+                             double vertical_radius, const std::string& name);
+    // A text group in a 3D font; items of caption, text position and
+    // leader anchor follow.
+    void begin_text(const std::string& name, const TFont3DRec& font, bool leader_lines);
+    void write_text_item(const std::string& caption, const xyz_point& text_position, const xyz_point& anchor);
+    void end_text(const std::string& name);
+
+    // ---- Colour schemes and legends ----
+
+    void write_color_scheme(int scheme_code, const std::string& colour_table_file, int32_t colour1, double minimum,
+                            double maximum, int32_t colour2, int32_t colour3);
+    void write_lithology_legend();
+    void write_stratigraphy_legend();
+    // A colour legend (red, navy, red); scheme codes 4 and 5 write the
+    // lithology or stratigraphy pattern legend instead.
+    void write_legend(const std::string& name, int scheme_code, const std::string& colour_table_file,
+                      double minimum, double maximum, int location_code, double horizontal_offset,
+                      double vertical_offset, bool frame);
+    // A colour legend placed by the I-Data placement (data kinds 31, 33),
+    // the P-Data placement (34) or at location 0 (any other kind).
+    void write_model_legend(const std::string& name, int scheme_code, const std::string& colour_table_file,
+                            double minimum, double maximum, int data_kind);
+
+    // ---- Grid and model elements ----
+
+    // A grid that cannot be loaded, or BCOLORS.TAB that cannot be written,
+    // is returned; the elements naming the file are written all the same.
+    io_error write_grid_surface(const grid_surface_element& surface);
+    // A model that cannot be loaded is returned; the element is written.
+    io_error write_solid_model(const solid_model_element& model);
+
+private:
+    struct legend_place {
+        int location = 0;
+        double horizontal_offset = 0;
+        double vertical_offset = 0;
+    };
+    struct pattern_legend_settings {
+        bool include = false;
+        legend_place place;
+    };
+
+    void read_settings();
+    void widen_extents_by(const grid_object& grid, bool flat);
+    std::FILE* create_scene_file(const std::string& name, bool temporary_name);
+    void put_line(const std::string& line);
+    void fail(io_error error);
+    void write_pattern_legend(const pattern_legend_settings& legend, const char* type, const char* title);
+    void write_legend_with_colours(const std::string& name, int scheme_code, const std::string& colour_table_file,
+                                   double minimum, double maximum, int32_t colour2, int32_t colour3,
+                                   const legend_place& place, bool frame);
+    void write_3d_faults(grid_object& grid, bool flat, double elevation);
+    void write_grid_perimeter(grid_object& grid, bool flat, double elevation);
+    void write_grid_skirt(grid_object& grid, bool flat, double elevation);
+    void hand_to_viewer();
+
+    // Legend settings read at construction.
+    TFont3DRec legend_font_;
+    double legend_scaler_ = 0;
+    bool auto_decimals_ = false;
+    int manual_decimals_ = 0;
+    pattern_legend_settings lithology_legend_, stratigraphy_legend_, well_construction_legend_;
+    legend_place idata_place_, pdata_place_;
+
+    std::string main_name_, main_temporary_, group_name_;
+    std::FILE* main_ = nullptr;
+    std::FILE* group_ = nullptr;
+    std::FILE* current_ = nullptr;
+    io_error error_;
+    bool finished_ = false;
+    scene_extents extents_;
+    int depth_ = 0;
+};
+
+// The current scene writer: routines that create one store it here, and
+// element writers of other subsystems write through it. Null when none.
+extern v3d_object* g_scene_writer;
