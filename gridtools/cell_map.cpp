@@ -11,18 +11,18 @@
 
 namespace {
 
-constexpr int32_t centred = 1;
+constexpr int32_t centred_on_node = 1;
 
 // The height, from start, multiplied by 0.9 until the text's box at the
 // angle is no wider than width_limit and no taller than height_limit.
 // A height that reaches 0 fits anything, so the loop ends.
-double shrink_to_fit(const g_object& plot, const std::string& text, int angle, double start, double width_limit,
+double shrink_cell_text(const g_object& plot, const std::string& text, int angle, double start, double width_limit,
                      double height_limit)
 {
     double height = start;
     for (;;) {
         double left, top, right, bottom;
-        plot.text_box(angle, height, centred, centred, text, 0, 0, left, top, right, bottom);
+        plot.text_box(angle, height, centred_on_node, centred_on_node, text, 0, 0, left, top, right, bottom);
         if (!(right - left > width_limit || top - bottom > height_limit) || height == 0) return height;
         height *= 0.9;
     }
@@ -61,7 +61,7 @@ bool cellmap_object::draw(g_object& plot)
     const std::string largest_text = format_real(decimals, largest);
     const std::string smallest_text = format_real(decimals, smallest);
     const std::string& longer = smallest_text.size() > largest_text.size() ? smallest_text : largest_text;
-    const double common_height = shrink_to_fit(plot, longer, font_angle, height_limit, width_limit, height_limit);
+    const double common_height = shrink_cell_text(plot, longer, font_angle, height_limit, width_limit, height_limit);
 
     const double range = largest - smallest;
     TLineTypeRec frame;
@@ -74,9 +74,10 @@ bool cellmap_object::draw(g_object& plot)
             if (no_zeroes && std::fabs(value) < 1e-9) continue;
             const double y = y_of_row(j);
             const std::string text = format_real(decimals, value);
-            const double height = shrink_to_fit(plot, text, font_angle, common_height, width_limit, height_limit);
+            const double height = shrink_cell_text(plot, text, font_angle, common_height, width_limit, height_limit);
             const int32_t colour = monochrome_font ? font_color : spectrum_colour(value, smallest, range);
-            plot.write_label(-1, centred, x, y, font_angle, height, centred, colour, opaque, opaque_color, text);
+            plot.write_label(-1, centred_on_node, x, y, font_angle, height, centred_on_node, colour, opaque,
+                             opaque_color, text);
             if (plot_borders) {
                 frame.colour = monochrome_borders ? border_color : spectrum_colour(value, smallest, range);
                 rectangle_fields cell;

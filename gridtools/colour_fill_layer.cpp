@@ -14,7 +14,7 @@ constexpr int32_t boolean_scheme = 8;
 // White means "no fill" for the squares of a Boolean grid.
 constexpr int32_t white_fill = 16777215;
 
-xyz_point at_value(const xy_point& p, double z) { return {p.x, p.y, z}; }
+xyz_point crossing_at(const xy_point& p, double z) { return {p.x, p.y, z}; }
 
 // The value at a fault crossing for one part of a cut cell: the mean of
 // the part's corners weighted by 1 / squared distance. Null corners take
@@ -134,28 +134,28 @@ bool color_contour_object::add_cut_triangles(g_object& plot, int32_t i, int32_t 
     TTriangleList& t = plot.triangles;
     // A crossing point with the value of the corners of one part.
     const auto cut = [](const xy_point& p, std::initializer_list<const xyz_point*> corners) {
-        return at_value(p, crossing_value(p, corners));
+        return crossing_at(p, crossing_value(p, corners));
     };
     if (w && s) {
-        t.AddTriangle(at_value(S, sw.z), at_value(W, sw.z), sw);
+        t.AddTriangle(crossing_at(S, sw.z), crossing_at(W, sw.z), sw);
         const xyz_point s2 = cut(S, {&nw, &ne, &se}), w2 = cut(W, {&nw, &ne, &se});
         t.AddTriangle(s2, nw, w2);
         t.AddTriangle(se, nw, s2);
         t.AddTriangle(ne, nw, se);
     } else if (w && n) {
-        t.AddTriangle(at_value(N, nw.z), at_value(W, nw.z), nw);
+        t.AddTriangle(crossing_at(N, nw.z), crossing_at(W, nw.z), nw);
         const xyz_point n2 = cut(N, {&sw, &ne, &se}), w2 = cut(W, {&sw, &ne, &se});
         t.AddTriangle(sw, n2, w2);
         t.AddTriangle(ne, n2, sw);
         t.AddTriangle(se, ne, sw);
     } else if (n && e) {
-        t.AddTriangle(at_value(E, ne.z), at_value(N, ne.z), ne);
+        t.AddTriangle(crossing_at(E, ne.z), crossing_at(N, ne.z), ne);
         const xyz_point e2 = cut(E, {&sw, &nw, &se}), n2 = cut(N, {&sw, &nw, &se});
         t.AddTriangle(se, nw, sw);
         t.AddTriangle(n2, nw, se);
         t.AddTriangle(e2, n2, se);
     } else if (e && s) {
-        t.AddTriangle(at_value(E, se.z), at_value(S, se.z), se);
+        t.AddTriangle(crossing_at(E, se.z), crossing_at(S, se.z), se);
         const xyz_point e2 = cut(E, {&sw, &nw, &ne}), s2 = cut(S, {&sw, &nw, &ne});
         t.AddTriangle(ne, nw, sw);
         t.AddTriangle(s2, ne, sw);

@@ -15,22 +15,22 @@ namespace {
 
 constexpr int boolean_colour_scheme = 8;
 
-bool is_interval(const std::string& text)
+bool is_positive_interval(const std::string& text)
 {
     const double value = str_to_real_def(text, undefined_value);
     return std::isfinite(value) && value > 0;
 }
 
-std::string interval_text(double value) { return format_real(6, value); }
+std::string suggestion_text(double value) { return format_real(6, value); }
 
 } // namespace
 
 std::string contour_options_form::refusal() const
 {
     std::vector<std::string> bad;
-    if (ContourPanel && !is_interval(ContourInterval)) bad.push_back("contour");
-    if (LabelingPanel && !is_interval(LabelInterval)) bad.push_back("labeling");
-    if (ColorfillPanel && !is_interval(ColorInterval)) bad.push_back("color");
+    if (ContourPanel && !is_positive_interval(ContourInterval)) bad.push_back("contour");
+    if (LabelingPanel && !is_positive_interval(LabelInterval)) bad.push_back("labeling");
+    if (ColorfillPanel && !is_positive_interval(ColorInterval)) bad.push_back("color");
     if (bad.empty()) return {};
     if (bad.size() == 1) return "Error: The " + bad[0] + " interval must be a number above 0.";
     std::string names = bad[0];
@@ -72,7 +72,8 @@ bool confirm_contour_intervals(double z_min, double z_max)
         include_contours && confirm && read_setting_boolean("CONTOURS", "REGULAR_INTERVALS");
     const bool fill_confirmable = include_fill && confirm_fill;
 
-    suggested_intervals values = suggest_contour_intervals(z_min, z_max, include_fill && scheme == boolean_colour_scheme);
+    const bool boolean_fill = include_fill && scheme == boolean_colour_scheme;
+    suggested_intervals values = suggest_contour_intervals(z_min, z_max, boolean_fill);
     const auto& show = gridtools_hooks().confirm_intervals;
     if ((contours_confirmable || fill_confirmable) && show && !batch_mode) {
         contour_options_form form;
@@ -81,9 +82,9 @@ bool confirm_contour_intervals(double z_min, double z_max)
         form.ContourPanel = contours_confirmable;
         form.LabelingPanel = contours_confirmable && include_labels;
         form.ColorfillPanel = fill_confirmable && (scheme == 2 || scheme == 3 || scheme == 6 || scheme == 7);
-        form.ContourInterval = interval_text(values.contour);
-        form.LabelInterval = interval_text(values.labeling);
-        form.ColorInterval = interval_text(values.colour);
+        form.ContourInterval = suggestion_text(values.contour);
+        form.LabelInterval = suggestion_text(values.labeling);
+        form.ColorInterval = suggestion_text(values.colour);
         if (!show(form) || !form.accepted) return false;
         // A hidden edit keeps its suggestion exactly, not its 6-decimal text.
         if (form.ContourPanel) values.contour = str_to_real_def(form.ContourInterval, undefined_value);

@@ -16,7 +16,8 @@ struct FaultMap : map_layer_test::layer_fixture {
     {
         layer_fixture::SetUp();
         set_bool("FAULTMAP", "INCLUDE", true);
-        set_string("TABLES", "COLOR_NAME_TABLE", (map_layer_test::source_root() / "System" / "color_names.tab").string());
+        const auto colour_names = map_layer_test::source_root() / "System" / "color_names.tab";
+        set_string("TABLES", "COLOR_NAME_TABLE", colour_names.string());
         set_string("FAULTMAP", "FAULT_LTYPE", "DASH/3/Red");
     }
 };
