@@ -85,6 +85,11 @@ int32_t grid_object::row_of_y(double y) const { return nearest_index((y - ymin) 
 bool grid_object::crosses_fault(double x1, double y1, double x2, double y2) const
 {
     double x = 0, y = 0;
+    return crosses_fault(x1, y1, x2, y2, x, y);
+}
+
+bool grid_object::crosses_fault(double x1, double y1, double x2, double y2, double& x, double& y) const
+{
     for (const fault_segment& f : faults)
         if (segment_intersection(x, y, x1, y1, x2, y2, f.x1, f.y1, f.x2, f.y2)) return true;
     return false;

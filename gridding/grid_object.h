@@ -90,6 +90,9 @@ public:
     io_error load_fault_file(bool mlr_section);
     // True when the segment crosses a fault segment strictly inside both.
     bool crosses_fault(double x1, double y1, double x2, double y2) const;
+    // The same, giving the crossing point with the first such fault
+    // segment of the stream.
+    bool crosses_fault(double x1, double y1, double x2, double y2, double& x, double& y) const;
 
     // Thins control_points to one point per cell of a resolution x
     // resolution lattice over the points (gridding/control_points.h).

@@ -38,6 +38,7 @@
 #include "datasheet/ui/utilities_frame.h"
 #include "datasheet/ui/wex_frame.h"
 #include "gridding/ui/grid_size_dialog.h"
+#include "gridtools/ui/contour_options_dialog.h"
 #include "plotfile/compound_writer.h"
 #include "plotfile/pattern_library.h"
 #include "plotfile/plot_services.h"
@@ -148,6 +149,7 @@ program_services::program_services()
     register_plot_object_dialogs();
     register_wex_text_rows_sheet();
     register_grid_size_dialog();
+    register_contour_options_dialog();
     bind_main_window_commands();
     wire_command_file_processor();
     value_box_painters& painters = commands_ui_hooks().painters;

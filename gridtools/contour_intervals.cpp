@@ -1,0 +1,98 @@
+#include "gridtools/contour_intervals.h"
+
+#include <cmath>
+#include <vector>
+
+#include "core/geometry.h"
+#include "core/globals.h"
+#include "core/message_box.h"
+#include "core/number_text.h"
+#include "core/services.h"
+#include "core/settings_store.h"
+#include "core/status.h"
+
+namespace {
+
+constexpr int boolean_colour_scheme = 8;
+
+bool is_positive_interval(const std::string& text)
+{
+    const double value = str_to_real_def(text, undefined_value);
+    return std::isfinite(value) && value > 0;
+}
+
+std::string suggestion_text(double value) { return format_real(6, value); }
+
+} // namespace
+
+std::string contour_options_form::refusal() const
+{
+    std::vector<std::string> bad;
+    if (ContourPanel && !is_positive_interval(ContourInterval)) bad.push_back("contour");
+    if (LabelingPanel && !is_positive_interval(LabelInterval)) bad.push_back("labeling");
+    if (ColorfillPanel && !is_positive_interval(ColorInterval)) bad.push_back("color");
+    if (bad.empty()) return {};
+    if (bad.size() == 1) return "Error: The " + bad[0] + " interval must be a number above 0.";
+    std::string names = bad[0];
+    for (std::size_t k = 1; k + 1 < bad.size(); ++k) names += ", " + bad[k];
+    return "Error: The " + names + " and " + bad.back() + " intervals must be numbers above 0.";
+}
+
+bool contour_options_form::confirm()
+{
+    const std::string refused = refusal();
+    if (!refused.empty()) {
+        message_box(dialog_kind::error, refused);
+        return false;
+    }
+    accepted = true;
+    return true;
+}
+
+suggested_intervals suggest_contour_intervals(double z_min, double z_max, bool boolean_colour_fill)
+{
+    suggested_intervals s;
+    choose_axis_intervals(20, s.contour, s.labeling, z_min, z_max);
+    s.colour = boolean_colour_fill ? 1 : s.contour;
+    return s;
+}
+
+gridtools_services& gridtools_hooks() { return layer_services<gridtools_services>(); }
+
+bool confirm_contour_intervals(double z_min, double z_max)
+{
+    status_done();
+    const bool include_contours = read_setting_boolean("CONTOURS", "INCLUDE_CONTOURS");
+    const bool confirm = read_setting_boolean("CONTOURS", "CONFIRM");
+    const bool include_labels = read_setting_boolean("CONTOURS", "INCLUDE_LABELS");
+    const bool include_fill = read_setting_boolean("COLORFILL", "INCLUDE_COLORFILL");
+    const bool confirm_fill = read_setting_boolean("COLORFILL", "CONFIRM_INTERVAL");
+    const int scheme = read_setting_integer("COLORFILL", "COLOR_SCHEME");
+    const bool contours_confirmable =
+        include_contours && confirm && read_setting_boolean("CONTOURS", "REGULAR_INTERVALS");
+    const bool fill_confirmable = include_fill && confirm_fill;
+
+    const bool boolean_fill = include_fill && scheme == boolean_colour_scheme;
+    suggested_intervals values = suggest_contour_intervals(z_min, z_max, boolean_fill);
+    const auto& show = gridtools_hooks().confirm_intervals;
+    if ((contours_confirmable || fill_confirmable) && show && !batch_mode) {
+        contour_options_form form;
+        form.MinLbl = "Minimum Value = " + format_real(6, z_min);
+        form.MaxLbl = "Maximum Value = " + format_real(6, z_max);
+        form.ContourPanel = contours_confirmable;
+        form.LabelingPanel = contours_confirmable && include_labels;
+        form.ColorfillPanel = fill_confirmable && (scheme == 2 || scheme == 3 || scheme == 6 || scheme == 7);
+        form.ContourInterval = suggestion_text(values.contour);
+        form.LabelInterval = suggestion_text(values.labeling);
+        form.ColorInterval = suggestion_text(values.colour);
+        if (!show(form) || !form.accepted) return false;
+        // A hidden edit keeps its suggestion exactly, not its 6-decimal text.
+        if (form.ContourPanel) values.contour = str_to_real_def(form.ContourInterval, undefined_value);
+        if (form.LabelingPanel) values.labeling = str_to_real_def(form.LabelInterval, undefined_value);
+        if (form.ColorfillPanel) values.colour = str_to_real_def(form.ColorInterval, undefined_value);
+    }
+    write_setting_real("CONTOURS", "CONTOUR_INTERVAL", values.contour);
+    write_setting_real("CONTOURS", "LABELING_INTERVAL", values.labeling);
+    write_setting_real("COLORFILL", "CONTOUR_INTERVAL", values.colour);
+    return true;
+}
