@@ -10,7 +10,16 @@
 #include <QString>
 
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "core/globals.h"
+#include "core/ini_store.h"
+#include "core/message_box.h"
+#include "core/settings_store.h"
+#include "tests/support/test_env.h"
 
 namespace diagrams_test {
 
@@ -50,5 +59,58 @@ inline QJsonObject decode_plot(const std::string& plot)
 {
     return run_python(source_root() / "tests/plotfile/decode_plot.py", {QString::fromStdString(plot)});
 }
+
+// The settings the diagrams read, as a user would leave them: every key
+// present, so that a test sees a message only when the code under test
+// shows one. Tests overwrite what they are about.
+inline void write_diagram_settings(ini_store& store)
+{
+    const std::string system = (source_root() / "System").string() + "/";
+    store.write_string("TABLES", "PATTERN_TABLE", system + "ov_pat.pat");
+    store.write_string("TABLES", "SYMBOL_TABLE", system + "ov_sym.sym");
+    store.write_string("TABLES", "COLOR_NAME_TABLE", system + "color_names.tab");
+    store.write_string("TABLES", "SYMBOL_RANGE_TABLE", "");
+    const std::vector<std::pair<std::string, std::string>> univariate = {
+        {"MIN_FILTER", "0"}, {"MIN_FILTER_CUTOFF", "0"}, {"MAX_FILTER", "0"}, {"MAX_FILTER_CUTOFF", "0"}};
+    for (const auto& [k, v] : univariate) store.write_string("UNIVARIATE", k, v);
+    const std::vector<std::pair<std::string, std::string>> histogram = {
+        {"LOG_SCALE", "0"}, {"LOG_AUTOMATIC_BINS", "0"}, {"LOG_BIN_NUMBER", "10"}, {"LOG_BIN_SIZE", "1"},
+        {"LINEAR_AUTO_BINS", "0"}, {"LINEAR_BIN_WIDTH", "2"}, {"PRIMARY_TITLE", ""},
+        {"PRIMARY_TITLE_FONT", "Arial/4/0/90"}, {"SECONDARY_TITLE", ""}, {"SECONDARY_TITLE_FONT", "Arial/3/0/90"},
+        {"PLOT_STATISTICS", "0"}, {"STATISTICS_FONT", "Arial/2/255/90"}, {"PLOT_X_AXIS_LABELS", "0"},
+        {"X_AXIS_FONT", "Arial/2/0/90"}, {"PLOT_Y_AXIS_LABELS", "0"}, {"Y_AXIS_FONT", "Arial/2/0/90"},
+        {"PLOT_PERCENTAGES", "0"}, {"COLOR_SCHEME", "0"}, {"MONOCHROME_COLOR", "12632256"},
+        {"BACKGROUND_COLOR", "65280"}, {"SLIGHT_COLOR", "65535"}, {"MODERATE_COLOR", "33023"},
+        {"STRONG_COLOR", "255"}, {"MAX_SD", "3"}, {"VERBOSE_STATISTICS", "0"}, {"CONFIRM_RANGE", "0"}};
+    for (const auto& [k, v] : histogram) store.write_string("HISTOGRAM", k, v);
+}
+
+// A fresh user folder with the program folder at the source tree, a
+// settings store of write_diagram_settings and a message scope; the
+// tests expect no message unless they say so.
+struct diagrams_fixture : ::testing::Test {
+    std::unique_ptr<ini_store> saved_store;
+    std::unique_ptr<message_scope> messages;
+    std::string folder;
+
+    void SetUp() override
+    {
+        program_folder = source_root().string() + "/";
+        folder = test_env::fresh_user_folder();
+        saved_store = std::move(settings_store);
+        settings_store = std::make_unique<ini_store>();
+        write_diagram_settings(*settings_store);
+        messages = std::make_unique<message_scope>();
+    }
+    void TearDown() override
+    {
+        if (!messages->messages.empty() && !expect_messages)
+            ADD_FAILURE() << "unexpected message: " << messages->texts().front();
+        messages.reset();
+        test_env::reset_services();
+        settings_store = std::move(saved_store);
+    }
+    bool expect_messages = false;
+};
 
 } // namespace diagrams_test
