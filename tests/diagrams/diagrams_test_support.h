@@ -18,6 +18,7 @@
 #include "core/globals.h"
 #include "core/ini_store.h"
 #include "core/message_box.h"
+#include "core/project_dimensions.h"
 #include "core/settings_store.h"
 #include "tests/support/test_env.h"
 
@@ -83,7 +84,52 @@ inline void write_diagram_settings(ini_store& store)
         {"BACKGROUND_COLOR", "65280"}, {"SLIGHT_COLOR", "65535"}, {"MODERATE_COLOR", "33023"},
         {"STRONG_COLOR", "255"}, {"MAX_SD", "3"}, {"VERBOSE_STATISTICS", "0"}, {"CONFIRM_RANGE", "0"}};
     for (const auto& [k, v] : histogram) store.write_string("HISTOGRAM", k, v);
+
+    for (const char* k : {"X_COLUMN", "Y_COLUMN", "Z_COLUMN"}) store.write_string("MAP", k, "0");
+    store.write_string("MAP", "X_COLUMN", "1");
+    store.write_string("MAP", "Y_COLUMN", "2");
+    store.write_string("SYMAP", "PLOT_SYMBOLS", "0");
+    store.write_string("SYMAP", "UNISYM_SYMBOL", "14/0");
+    store.write_string("SYMAP", "COLMSYM_SYMBOL_COLUMN", "0");
+    for (const char* p : {"UNISYM", "COLMSYM", "CIRCSYM"}) {
+        const std::string prefix = p;
+        store.write_string("SYMAP", "PLOT_" + prefix, "0");
+        for (const char* k : {"_FIXED", "_LINEAR"}) store.write_string("SYMAP", prefix + k, "0");
+        for (const char* k : {"_FIXED_SIZE", "_Z_COLUMN", "_SCALER", "_MIN", "_MAX"})
+            store.write_string("SYMAP", prefix + k, "0");
+    }
+    for (const char* k : {"CIRCSYM_PERIMETER_THICKNESS", "FILL_CIRCSYM", "MONOCHROME_CIRCSYM",
+                          "MONOCHROME_CIRCSYM_COLOR", "CIRCSYM_COLOR_COLUMN", "PLOT_TABSYM", "TABSYM_Z_COLUMN"})
+        store.write_string("SYMAP", k, "0");
+    for (const char* k : {"PLOT_LABELS", "AUTO_OFFSET", "ORIENTATION", "FONT_SIZE", "OFFSET", "PERIMETER_POINTER",
+                          "PERIMETER_FRAME", "FRAME_COLOR", "FRAME_THICKNESS", "PERIMETER_LEADER", "LEADER_COLOR",
+                          "LEADER_THICKNESS"})
+        store.write_string("RADLAB", k, "0");
+    for (int n = 1; n <= 8; ++n) {
+        const std::string i = std::to_string(n);
+        for (const char* k : {"PLOT_", "COLUMN_", "FOREGROUND_", "OPAQUE_", "BACKGROUND_"})
+            store.write_string("RADLAB", k + i, "0");
+        store.write_string("RADLAB", "PREFIX_" + i, "");
+        store.write_string("RADLAB", "SUFFIX_" + i, "");
+    }
 }
+
+// A datasheet of rows of cells (row 0 the titles, column 0 the row
+// numbers, which the rows here leave out: cells[r][c - 1] is column c).
+struct sheet {
+    std::vector<std::vector<std::string>> rows;
+    datasheet_cells cells() const
+    {
+        datasheet_cells d;
+        d.row_count = static_cast<int>(rows.size());
+        d.cell = [this](int column, int row) -> std::string {
+            if (row < 0 || row >= static_cast<int>(rows.size()) || column < 1) return {};
+            const auto& r = rows[static_cast<size_t>(row)];
+            return column <= static_cast<int>(r.size()) ? r[static_cast<size_t>(column - 1)] : std::string();
+        };
+        return d;
+    }
+};
 
 // A fresh user folder with the program folder at the source tree, a
 // settings store of write_diagram_settings and a message scope; the
