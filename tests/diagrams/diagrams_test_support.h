@@ -112,6 +112,33 @@ inline void write_diagram_settings(ini_store& store)
         store.write_string("RADLAB", "PREFIX_" + i, "");
         store.write_string("RADLAB", "SUFFIX_" + i, "");
     }
+
+    const std::vector<std::pair<std::string, std::string>> scattergram = {
+        {"X_COLUMN", "1"}, {"Y_COLUMN", "2"}, {"LOG_X", "0"}, {"LOG_Y", "0"}, {"PLOT_CONNECTORS", "0"},
+        {"CONNCETOR_LTYPE", "SOLID/1/0"}, {"PLOT_SMOOTHIE", "0"}, {"SMOOTHING_FACTOR", "1"},
+        {"SMOOTHIE_LTYPE", "SOLID/1/0"}, {"PLOT_REGRESSION", "0"}, {"REGRESSION_LTYPE", "SOLID/1/255"},
+        {"SHOW_REGRESSION_REPORT", "0"}, {"PLOT_BORDER_ANNOTATION", "0"}, {"PLOT_MAJOR_HORS", "0"},
+        {"MAJOR_HOR_LTYPE", "SOLID/1/0"}, {"PLOT_MAJOR_VERTS", "0"}, {"MAJOR_VERT_LTYPE", "SOLID/1/0"},
+        {"PLOT_MINOR_HORS", "0"}, {"MINOR_HOR_LTYPE", "DOT/1/0"}, {"PLOT_MINOR_VERTS", "0"},
+        {"MINOR_VERT_LTYPE", "DOT/1/0"}, {"DIAGRAM_WIDTH", "100"}, {"DIAGRAM_HEIGHT", "50"},
+        {"MANUAL_RANGE", "0"}, {"X_MIN_RANGE", "0"}, {"X_MAX_RANGE", "0"}, {"Y_MIN_RANGE", "0"},
+        {"Y_MAX_RANGE", "0"}, {"MANUAL_SUBDIVISIONS", "0"}, {"X_MINOR_SUBDIVISIONS", "0"},
+        {"X_MAJOR_SUBDIVISIONS", "0"}, {"Y_MINOR_SUBDIVISIONS", "0"}, {"Y_MAJOR_SUBDIVISIONS", "0"},
+        {"PLOT_POLYNOMIAL", "0"}, {"POLYNOMIAL_ORDER", "2"}, {"POLYNOMIAL_LTYPE", "SOLID/1/16711680"},
+        {"SHOW_POLYNOMIAL_REPORT", "0"}};
+    for (const auto& [k, v] : scattergram) store.write_string("SCATTERGRAM", k, v);
+    for (const char* side : {"WEST", "EAST", "SOUTH", "NORTH"}) {
+        const std::string p = side;
+        store.write_string("SCATTERGRAM", "PLOT_" + p + "_AXIS", "0");
+        store.write_string("SCATTERGRAM", p + "_PLOT_TICKS", "0");
+        store.write_string("SCATTERGRAM", p + "_TICK_SIZE", "2");
+        store.write_string("SCATTERGRAM", p + "_TICK_COLOR", "0");
+        store.write_string("SCATTERGRAM", p + "_PLOT_LABELS", "0");
+        store.write_string("SCATTERGRAM", p + "_LABEL_FONT", "Arial/2/0/90");
+        store.write_string("SCATTERGRAM", p + "_PLOT_TITLE", "0");
+        store.write_string("SCATTERGRAM", p + "_TITLE_FONT", "Arial/3/0/90");
+        store.write_string("SCATTERGRAM", p + "_TITLE", p + " title");
+    }
 }
 
 // A datasheet of rows of cells (row 0 the titles, column 0 the row

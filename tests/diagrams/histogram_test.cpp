@@ -157,22 +157,19 @@ TEST_F(histogram_fixture, LogarithmicAxisRunsOverWholeDecades)
 
 TEST_F(histogram_fixture, AnomalyClassColoursFollowTheBinCentres)
 {
-    // Mean 0 and SD 1 exactly: -1, 1 eight times each, and a spread.
+    // -1 and 1 eight times each with -2.2 and 2.2: mean 0 and
+    // SD = sqrt((16 + 2 * 4.84) / 17) = 1.229; bins of 0.5.
     std::vector<double> v;
     for (int i = 0; i < 8; ++i) {
         v.push_back(-1);
         v.push_back(1);
     }
-    settings_store->write_string("HISTOGRAM", "COLOR_SCHEME", "1");
-    settings_store->write_string("HISTOGRAM", "LINEAR_BIN_WIDTH", "0.5");
-    list.Clear();
-    // Extra values far out move the mean and SD; worked from the univar
-    // fields instead of by hand.
     v.push_back(2.2);
     v.push_back(-2.2);
+    settings_store->write_string("HISTOGRAM", "COLOR_SCHEME", "1");
+    settings_store->write_string("HISTOGRAM", "LINEAR_BIN_WIDTH", "0.5");
     const std::vector<column> c = decoded_columns(plot(v));
-    ASSERT_FALSE(c.empty());
-    // mean 0; SD = sqrt((16 + 2 * 4.84) / 17) = 1.2288...
+    ASSERT_EQ(c.size(), 4u);
     const double sd = std::sqrt((16 + 2 * 4.84) / 17);
     for (const column& col : c) {
         const double m = (col.x1 + col.x2) / 2;
@@ -180,6 +177,10 @@ TEST_F(histogram_fixture, AnomalyClassColoursFollowTheBinCentres)
         const int want = z <= 1 ? 65280 : z <= 2 ? 65535 : z <= 3 ? 33023 : 255;
         EXPECT_EQ(col.colour, want) << "bin centre " << m;
     }
+    // The axis runs -2.5 .. 2.5: the column of -2.2 (centre -2.25) is
+    // slightly anomalous, that of -1 (centre -0.75) background.
+    EXPECT_EQ(c[1].colour, 65280);
+    EXPECT_EQ(c[0].colour, 65535);
 }
 
 TEST_F(histogram_fixture, StatisticsMarkersStandAtTheMeanAndItsDeviations)
