@@ -11,6 +11,7 @@
 #include "core/services.h"
 #include "core/settings_store.h"
 #include "core/status.h"
+#include "diagrams/axis_steps.h"
 #include "diagrams/diagram_services.h"
 #include "diagrams/univariate_statistics.h"
 #include "plotfile/diagram_writer.h"
@@ -19,19 +20,6 @@
 diagrams_services& diagrams_hooks() { return layer_services<diagrams_services>(); }
 
 namespace {
-
-// The multiples of step from the first one not below lo up to hi, with a
-// little slack for the rounding of lo and hi themselves.
-std::vector<double> multiples_within(double lo, double hi, double step)
-{
-    std::vector<double> out;
-    if (!(step > 0) || !std::isfinite(lo) || !std::isfinite(hi)) return out;
-    const double slack = 1e-9;
-    const double first = std::ceil(lo / step - slack);
-    const double last = std::floor(hi / step + slack);
-    for (double k = first; k <= last; k += 1) out.push_back(k * step);
-    return out;
-}
 
 TLineTypeRec solid_line(int32_t colour, int32_t width = 1) { return make_line_type(colour, width, 0); }
 
@@ -146,8 +134,8 @@ void histogram_drawing::x_axis()
     if (!h_.log_scale) {
         double minor = 0, major = 0;
         choose_axis_intervals(50, minor, major, lo_, hi_);
-        for (double x : multiples_within(lo_, hi_, minor)) d_.write_line(0, default_line_type, x, 0, x, -u_, true);
-        for (double x : multiples_within(lo_, hi_, major)) {
+        for (double x : axis_multiples(lo_, hi_, minor)) d_.write_line(0, default_line_type, x, 0, x, -u_, true);
+        for (double x : axis_multiples(lo_, hi_, major)) {
             d_.write_line(0, default_line_type, x, 0, x, -1.5 * u_, true);
             text(x, -2 * u_, hx, 90, 1, 0, colour, false, format_real(6, x));
         }
@@ -182,11 +170,11 @@ void histogram_drawing::y_axis()
     d_.write_line(0, default_line_type, left, 0, left, tallest_ * k_, true);
     d_.write_line(0, default_line_type, right, 0, right, tallest_ * k_, true);
     const TLineTypeRec ticks = solid_line(colour);
-    for (double v : multiples_within(0, tallest_, minor)) {
+    for (double v : axis_multiples(0, tallest_, minor)) {
         d_.write_line(0, ticks, left - u_, v * k_, left, v * k_, true);
         d_.write_line(0, ticks, right, v * k_, right + u_, v * k_, true);
     }
-    for (double v : multiples_within(0, tallest_, major)) {
+    for (double v : axis_multiples(0, tallest_, major)) {
         d_.write_line(0, ticks, left - 1.5 * u_, v * k_, left, v * k_, true);
         d_.write_line(0, ticks, right, v * k_, right + 1.5 * u_, v * k_, true);
         const std::string label = h_.plot_percentages ? format_real(2, v * 100)

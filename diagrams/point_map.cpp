@@ -129,6 +129,11 @@ bool pointmap_object::read_point(int row, double& x, double& y, double& z)
     x = coordinate_of(xt);
     y = coordinate_of(yt);
     if (x == unreadable || y == unreadable) return false;
+    return read_z_and_place(row, x, y, z);
+}
+
+bool pointmap_object::read_z_and_place(int row, double& x, double& y, double& z)
+{
     if (z_column >= 1) {
         z = cell_number(z_column, row);
         if (z == unreadable) return false;

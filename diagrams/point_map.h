@@ -107,6 +107,10 @@ protected:
     // Reads a cell as a number (default -1.7e308).
     double cell_number(int column, int row) const;
     std::string cell_text(int column, int row) const;
+    // The rest of reading a point once X and Y are read: Z from its
+    // column (a row at X = Y = Z = 0 gives none), the transform, and the
+    // window test.
+    bool read_z_and_place(int row, double& x, double& y, double& z);
 
 private:
     struct range_entry {

@@ -12,6 +12,7 @@
 #include "core/project_dimensions.h"
 #include "core/settings_store.h"
 #include "core/status.h"
+#include "diagrams/axis_steps.h"
 #include "diagrams/polynomial_regression.h"
 #include "plotfile/diagram_writer.h"
 #include "plotfile/stream_lists.h"
@@ -41,27 +42,6 @@ void read_axis(const std::string& name, scatter_axis_settings& a)
 std::string format_axis_value(double v)
 {
     return v >= 1 ? int_to_text_grouped(static_cast<int64_t>(std::trunc(v))) : format_real(6, v);
-}
-
-// The steps v = start, start + step, ... while v <= end, counted so that
-// rounding never adds or drops one.
-std::vector<double> steps_from(double start, double end, double step)
-{
-    std::vector<double> out;
-    if (!(step > 0) || !std::isfinite(start) || !std::isfinite(end)) return out;
-    const double count = std::floor((end - start) / step + 1e-9);
-    for (double k = 0; k <= count; k += 1) out.push_back(start + k * step);
-    return out;
-}
-
-// The multiples of step from the first one not below start up to end.
-std::vector<double> multiples_from(double start, double end, double step)
-{
-    std::vector<double> out;
-    if (!(step > 0) || !std::isfinite(start) || !std::isfinite(end)) return out;
-    for (double k = std::ceil(start / step - 1e-9); k <= std::floor(end / step + 1e-9); k += 1)
-        out.push_back(k * step);
-    return out;
 }
 
 // Label alignment (horizontal, vertical code) of an axis by its font angle.
@@ -320,14 +300,14 @@ void scattergram_object::draw_grid_lines()
             for (int d = 0; d < nx; ++d)
                 for (int j = 2; j <= 9; ++j) vertical(minor_vert_ltype, (d + std::log10(j)) * w / nx);
         } else {
-            for (double v : steps_from(xmin_, xmax_, x_minor_)) vertical(minor_vert_ltype, map_x(v));
+            for (double v : axis_steps(xmin_, xmax_, x_minor_)) vertical(minor_vert_ltype, map_x(v));
         }
     }
     if (plot_major_verts) {
         if (log_x) {
             for (int d = 0; d <= nx; ++d) vertical(major_vert_ltype, d * w / nx);
         } else {
-            for (double v : multiples_from(xmin_, xmax_, x_major_)) vertical(major_vert_ltype, map_x(v));
+            for (double v : axis_multiples(xmin_, xmax_, x_major_)) vertical(major_vert_ltype, map_x(v));
         }
     }
     if (plot_minor_hors) {
@@ -335,14 +315,14 @@ void scattergram_object::draw_grid_lines()
             for (int d = 0; d < ny; ++d)
                 for (int j = 2; j <= 9; ++j) horizontal(minor_hor_ltype, (d + std::log10(j)) * h / ny);
         } else {
-            for (double v : steps_from(ymin_, ymax_, y_minor_)) horizontal(minor_hor_ltype, map_y(v));
+            for (double v : axis_steps(ymin_, ymax_, y_minor_)) horizontal(minor_hor_ltype, map_y(v));
         }
     }
     if (plot_major_hors) {
         if (log_y) {
             for (int d = 0; d <= ny; ++d) horizontal(major_hor_ltype, d * h / ny);
         } else {
-            for (double v : multiples_from(ymin_, ymax_, y_major_)) horizontal(major_hor_ltype, map_y(v));
+            for (double v : axis_multiples(ymin_, ymax_, y_major_)) horizontal(major_hor_ltype, map_y(v));
         }
     }
 }
@@ -378,8 +358,8 @@ void scattergram_object::draw_axis(int side_index, scatter_axis_settings& axis)
         }
     } else {
         const int decimals = vertical ? decimals_for_range(ymax_, ymin_) : decimals_for_range(xmax_, xmin_);
-        for (double v : steps_from(lo, hi, minor)) minor_at.push_back(position(v));
-        for (double v : multiples_from(lo, hi, major)) {
+        for (double v : axis_steps(lo, hi, minor)) minor_at.push_back(position(v));
+        for (double v : axis_multiples(lo, hi, major)) {
             major_at.push_back(position(v));
             major_text.push_back(format_real(decimals, v));
         }
@@ -595,15 +575,5 @@ bool scattergram_point_plotting_object::read_point(int row, double& x, double& y
     y = cell_number(y_column, row);
     if (x == no_number || y == no_number) return false;
     if ((log_x && x <= 0) || (log_y && y <= 0)) return false;
-    if (z_column > 0) {
-        z = cell_number(z_column, row);
-        if (z == no_number) return false;
-        if (is_negligible(x) && is_negligible(y) && is_negligible(z)) return false;
-    } else {
-        z = 0;
-    }
-    transform_point(x, y, z);
-    if (window_set)
-        return window_x_min <= x && x <= window_x_max && window_y_min <= y && y <= window_y_max;
-    return true;
+    return read_z_and_place(row, x, y, z);
 }

@@ -20,6 +20,7 @@
 #include "core/message_box.h"
 #include "core/project_dimensions.h"
 #include "core/settings_store.h"
+#include "tests/plotfile/plotfile_test_support.h"
 #include "tests/support/test_env.h"
 
 namespace diagrams_test {
@@ -59,6 +60,15 @@ inline QJsonObject reference_statistics(const QJsonObject& request)
 inline QJsonObject decode_plot(const std::string& plot)
 {
     return run_python(source_root() / "tests/plotfile/decode_plot.py", {QString::fromStdString(plot)});
+}
+
+// The records of one type in a plot read back, in file order.
+inline std::vector<plotfile_test::record> of_type(const plotfile_test::plot_contents& p, uint16_t type)
+{
+    std::vector<plotfile_test::record> out;
+    for (const plotfile_test::record& r : p.records)
+        if (r.type == type) out.push_back(r);
+    return out;
 }
 
 // The settings the diagrams read, as a user would leave them: every key

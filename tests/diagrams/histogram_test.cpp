@@ -24,6 +24,7 @@ namespace {
 using plotfile_test::plot_contents;
 using plotfile_test::read_plot;
 using plotfile_test::record;
+using diagrams_test::of_type;
 
 struct histogram_fixture : diagrams_test::diagrams_fixture {
     TRealList list;
@@ -42,13 +43,6 @@ struct histogram_fixture : diagrams_test::diagrams_fixture {
         EXPECT_EQ(h.plot(), expect_drawn);
         d.finish(true, false, 1.0);
         return file;
-    }
-    static std::vector<record> of_type(const plot_contents& p, uint16_t type)
-    {
-        std::vector<record> out;
-        for (const record& r : p.records)
-            if (r.type == type) out.push_back(r);
-        return out;
     }
     static std::vector<std::string> texts(const plot_contents& p)
     {

@@ -22,6 +22,7 @@ namespace {
 using plotfile_test::plot_contents;
 using plotfile_test::read_plot;
 using plotfile_test::record;
+using diagrams_test::of_type;
 
 // Three rows: (0, 0), (30, 40) and a bearing N60E = 60 with 80, so the
 // extent is 60 by 80 and its diagonal 100. Column 3 a value, 4 a name,
@@ -58,13 +59,6 @@ struct point_map_fixture : diagrams_test::diagrams_fixture {
         return read_plot(file);
     }
     plot_contents run() { return run([](pointmap_object&) {}); }
-    static std::vector<record> of_type(const plot_contents& p, uint16_t type)
-    {
-        std::vector<record> out;
-        for (const record& r : p.records)
-            if (r.type == type) out.push_back(r);
-        return out;
-    }
     bool saw_status(const std::string& text) const
     {
         for (const std::string& l : status->lines)

@@ -23,6 +23,7 @@ namespace {
 using plotfile_test::plot_contents;
 using plotfile_test::read_plot;
 using plotfile_test::record;
+using diagrams_test::of_type;
 
 // A grid of (x, y) text pairs in columns 0 and 1, as the grid programs
 // hand their cross-plots over; row 0 holds titles.
@@ -77,13 +78,6 @@ struct scattergram_fixture : diagrams_test::diagrams_fixture {
             d.finish(true, false, 1.0);
         }
         return read_plot(file);
-    }
-    static std::vector<record> of_type(const plot_contents& p, uint16_t type)
-    {
-        std::vector<record> out;
-        for (const record& r : p.records)
-            if (r.type == type) out.push_back(r);
-        return out;
     }
 };
 
