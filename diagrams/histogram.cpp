@@ -8,7 +8,6 @@
 #include "core/error_report.h"
 #include "core/geometry.h"
 #include "core/number_text.h"
-#include "core/services.h"
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "diagrams/axis_steps.h"
@@ -16,8 +15,6 @@
 #include "diagrams/univariate_statistics.h"
 #include "plotfile/diagram_writer.h"
 #include "plotfile/stream_lists.h"
-
-diagrams_services& diagrams_hooks() { return layer_services<diagrams_services>(); }
 
 namespace {
 
