@@ -1,0 +1,356 @@
+// The point-map layer: options, point reading, the scan and the symbol
+// modes (see point_map.h; the labels are in point_labels.cpp).
+#include "diagrams/point_map.h"
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "core/error_report.h"
+#include "core/geometry.h"
+#include "core/number_text.h"
+#include "core/project_dimensions.h"
+#include "core/settings_store.h"
+#include "core/status.h"
+#include "diagrams/overplotting_mask.h"
+#include "platform/text_encoding.h"
+#include "plotfile/compound_writer.h"
+
+namespace {
+
+constexpr double unreadable = -1.7e308;
+
+bool is_bearing_letter(char c) { return c == 'E' || c == 'N' || c == 'S' || c == 'W'; }
+
+// A coordinate cell: a quadrant bearing (N30E) or a number.
+double coordinate_of(const std::string& cell)
+{
+    const std::string text = upper_case(cell);
+    if (is_bearing_letter(text.front()) && is_bearing_letter(text.back())) {
+        double azimuth = 0;
+        parse_azimuth(text, azimuth);
+        return azimuth;
+    }
+    return str_to_real_def(text, unreadable);
+}
+
+} // namespace
+
+pointmap_object::pointmap_object()
+{
+    x_column = read_setting_integer("MAP", "X_COLUMN");
+    y_column = read_setting_integer("MAP", "Y_COLUMN");
+    z_column = read_setting_integer("MAP", "Z_COLUMN");
+    const std::string s = "SYMAP";
+    plot_symbols = read_setting_boolean(s, "PLOT_SYMBOLS");
+    plot_unisym = read_setting_boolean(s, "PLOT_UNISYM");
+    read_setting_symbol(s, "UNISYM_SYMBOL", unisym_symbol);
+    unisym_fixed = read_setting_boolean(s, "UNISYM_FIXED");
+    unisym_fixed_size = read_setting_real(s, "UNISYM_FIXED_SIZE");
+    unisym_z_column = read_setting_integer(s, "UNISYM_Z_COLUMN");
+    unisym_linear = read_setting_boolean(s, "UNISYM_LINEAR");
+    unisym_scaler = read_setting_real(s, "UNISYM_SCALER");
+    unisym_min = read_setting_real(s, "UNISYM_MIN");
+    unisym_max = read_setting_real(s, "UNISYM_MAX");
+    plot_colmsym = read_setting_boolean(s, "PLOT_COLMSYM");
+    colmsym_symbol_column = read_setting_integer(s, "COLMSYM_SYMBOL_COLUMN");
+    colmsym_fixed = read_setting_boolean(s, "COLMSYM_FIXED");
+    colmsym_fixed_size = read_setting_real(s, "COLMSYM_FIXED_SIZE");
+    colmsym_z_column = read_setting_integer(s, "COLMSYM_Z_COLUMN");
+    colmsym_linear = read_setting_boolean(s, "COLMSYM_LINEAR");
+    colmsym_scaler = read_setting_real(s, "COLMSYM_SCALER");
+    colmsym_min = read_setting_real(s, "COLMSYM_MIN");
+    colmsym_max = read_setting_real(s, "COLMSYM_MAX");
+    plot_circsym = read_setting_boolean(s, "PLOT_CIRCSYM");
+    circsym_perimeter_thickness = read_setting_integer(s, "CIRCSYM_PERIMETER_THICKNESS");
+    fill_circsym = read_setting_boolean(s, "FILL_CIRCSYM");
+    monochrome_circsym = read_setting_boolean(s, "MONOCHROME_CIRCSYM");
+    monochrome_circsym_color = read_setting_integer(s, "MONOCHROME_CIRCSYM_COLOR");
+    circsym_color_column = read_setting_integer(s, "CIRCSYM_COLOR_COLUMN");
+    circsym_fixed = read_setting_boolean(s, "CIRCSYM_FIXED");
+    circsym_fixed_size = read_setting_real(s, "CIRCSYM_FIXED_SIZE");
+    circsym_z_column = read_setting_integer(s, "CIRCSYM_Z_COLUMN");
+    circsym_linear = read_setting_boolean(s, "CIRCSYM_LINEAR");
+    circsym_scaler = read_setting_real(s, "CIRCSYM_SCALER");
+    circsym_min = read_setting_real(s, "CIRCSYM_MIN");
+    circsym_max = read_setting_real(s, "CIRCSYM_MAX");
+    plot_tabsym = read_setting_boolean(s, "PLOT_TABSYM");
+    tabsym_z_column = read_setting_integer(s, "TABSYM_Z_COLUMN");
+    symbol_range_table = read_setting_string("TABLES", "SYMBOL_RANGE_TABLE");
+
+    const std::string r = "RADLAB";
+    plot_labels = read_setting_boolean(r, "PLOT_LABELS");
+    auto_offset = read_setting_boolean(r, "AUTO_OFFSET");
+    orientation = read_setting_integer(r, "ORIENTATION");
+    font_size = read_setting_real(r, "FONT_SIZE");
+    offset = read_setting_real(r, "OFFSET");
+    perimeter_pointer = read_setting_boolean(r, "PERIMETER_POINTER");
+    perimeter_frame = read_setting_boolean(r, "PERIMETER_FRAME");
+    frame_color = read_setting_integer(r, "FRAME_COLOR");
+    frame_thickness = read_setting_integer(r, "FRAME_THICKNESS");
+    perimeter_leader = read_setting_boolean(r, "PERIMETER_LEADER");
+    leader_color = read_setting_integer(r, "LEADER_COLOR");
+    leader_thickness = read_setting_integer(r, "LEADER_THICKNESS");
+    for (int n = 1; n <= 8; ++n) {
+        const std::string k = std::to_string(n);
+        label_item& item = labels[n];
+        item.plot = read_setting_boolean(r, "PLOT_" + k);
+        item.column = read_setting_integer(r, "COLUMN_" + k);
+        item.foreground = read_setting_integer(r, "FOREGROUND_" + k);
+        item.opaque = read_setting_boolean(r, "OPAQUE_" + k);
+        item.background = read_setting_integer(r, "BACKGROUND_" + k);
+        item.prefix = read_setting_string(r, "PREFIX_" + k);
+        item.suffix = read_setting_string(r, "SUFFIX_" + k);
+    }
+}
+
+pointmap_object::~pointmap_object() = default;
+
+void pointmap_object::transform_point(double&, double&, double&) {}
+
+std::string pointmap_object::cell_text(int column, int row) const
+{
+    if (grid == nullptr || !grid->cell) return {};
+    return grid->cell(column, row);
+}
+
+double pointmap_object::cell_number(int column, int row) const
+{
+    return str_to_real_def(cell_text(column, row), unreadable);
+}
+
+bool pointmap_object::read_point(int row, double& x, double& y, double& z)
+{
+    const std::string xt = cell_text(x_column, row);
+    if (xt.empty()) return false;
+    const std::string yt = cell_text(y_column, row);
+    if (yt.empty()) return false;
+    x = coordinate_of(xt);
+    y = coordinate_of(yt);
+    if (x == unreadable || y == unreadable) return false;
+    return read_z_and_place(row, x, y, z);
+}
+
+bool pointmap_object::read_z_and_place(int row, double& x, double& y, double& z)
+{
+    if (z_column >= 1) {
+        z = cell_number(z_column, row);
+        if (z == unreadable) return false;
+        if (is_negligible(x) && is_negligible(y) && is_negligible(z)) return false;
+    } else {
+        z = 0;
+    }
+    transform_point(x, y, z);
+    if (window_set)
+        return window_x_min <= x && x <= window_x_max && window_y_min <= y && y <= window_y_max;
+    return true;
+}
+
+void pointmap_object::scale_mode_limits(bool fixed, bool linear, double& min, double& max) const
+{
+    if (fixed || linear) return;
+    min = 0.01 * min * diagonal;
+    max = 0.01 * max * diagonal;
+}
+
+double pointmap_object::scaled_size(bool fixed, double fixed_size, bool linear, double scaler, double min,
+                                    double max, double value) const
+{
+    if (fixed) return 0.01 * fixed_size * diagonal;
+    if (linear) return value * scaler;
+    return (max - min) * (value - zmin_) / zr_ + min;
+}
+
+void pointmap_object::draw_symbol(double x, double y, int32_t number, int32_t colour, double size)
+{
+    if (number < 0 || number > 325) return;
+    writer->write_symbol(0, {x, y},
+                         symbol_fields{.Index = static_cast<uint16_t>(number), .Line = make_line_type(colour, 1, 0),
+                                       .Height = size, .Width = size, .Angle = 0},
+                         true);
+    if (mask_ != nullptr) mask_->add_box(x - 0.4 * size, y - 0.4 * size, x + 0.4 * size, y + 0.4 * size);
+}
+
+void pointmap_object::draw_circles()
+{
+    status_message("Plotting circles ...");
+    scale_mode_limits(circsym_fixed, circsym_linear, circsym_min, circsym_max);
+    for (int row = 1; row < grid->row_count; ++row) {
+        double x, y, z;
+        if (!read_point(row, x, y, z)) continue;
+        int32_t colour = monochrome_circsym_color;
+        if (!monochrome_circsym) {
+            const std::string c = cell_text(circsym_color_column, row);
+            if (!c.empty()) colour = str_to_int_def(c, 0);
+        }
+        double value = 0;
+        if (!circsym_fixed) {
+            value = cell_number(circsym_z_column, row);
+            if (value == unreadable) value = z;
+        }
+        const double size = scaled_size(circsym_fixed, circsym_fixed_size, circsym_linear, circsym_scaler,
+                                        circsym_min, circsym_max, value);
+        writer->write_circle(0, {x, y},
+                             circle_fields{.Radius = size, .Filled = fill_circsym, .Border = true,
+                                           .BorderStyle = make_line_type(colour, circsym_perimeter_thickness, 0)},
+                             colour, true);
+        if (mask_ != nullptr) mask_->add_box(x - 0.01 * xr_, y - 0.01 * xr_, x + 0.01 * xr_, y + 0.01 * xr_);
+    }
+}
+
+void pointmap_object::draw_uniform_symbols()
+{
+    status_message("Plotting uniform symbols ...");
+    scale_mode_limits(unisym_fixed, unisym_linear, unisym_min, unisym_max);
+    for (int row = 1; row < grid->row_count; ++row) {
+        double x, y, z;
+        if (!read_point(row, x, y, z)) continue;
+        double value = 0;
+        if (!unisym_fixed) {
+            value = cell_number(unisym_z_column, row);
+            if (value == unreadable) continue;
+        }
+        draw_symbol(x, y, unisym_symbol.number, unisym_symbol.colour,
+                    scaled_size(unisym_fixed, unisym_fixed_size, unisym_linear, unisym_scaler, unisym_min,
+                                unisym_max, value));
+    }
+}
+
+void pointmap_object::draw_column_symbols()
+{
+    status_message("Plotting column-defined symbols ...");
+    scale_mode_limits(colmsym_fixed, colmsym_linear, colmsym_min, colmsym_max);
+    for (int row = 1; row < grid->row_count; ++row) {
+        double x, y, z;
+        if (!read_point(row, x, y, z)) continue;
+        const std::string cell = cell_text(colmsym_symbol_column, row);
+        if (cell.empty()) continue;
+        int32_t number = 0, colour = 0;
+        parse_symbol(cell, number, colour);
+        double value = 0;
+        if (!colmsym_fixed) {
+            value = cell_number(colmsym_z_column, row);
+            if (value == unreadable) value = z;
+        }
+        draw_symbol(x, y, number, colour,
+                    scaled_size(colmsym_fixed, colmsym_fixed_size, colmsym_linear, colmsym_scaler, colmsym_min,
+                                colmsym_max, value));
+    }
+}
+
+bool pointmap_object::load_range_table(std::vector<range_entry>& table)
+{
+    status_message("Loading range table from " + symbol_range_table + " ...");
+    std::ifstream in(symbol_range_table, std::ios::binary);
+    if (!in) {
+        show_error_screen(0, "Error: Cannot open the symbol range table " + symbol_range_table + ".");
+        return false;
+    }
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        show_error_screen(0, "Error: Cannot read the symbol range table " + symbol_range_table + ".");
+        return false;
+    }
+    // Every line of the file is kept: the table has no fixed size here.
+    for (const std::string& line : split_lines(decode_file_text(bytes))) {
+        std::vector<std::string> f;
+        size_t start = 0;
+        for (;;) {
+            const size_t tab = line.find('\t', start);
+            f.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+            if (tab == std::string::npos) break;
+            start = tab + 1;
+        }
+        if (f[0].empty()) continue;
+        f.resize(std::max<size_t>(f.size(), 4));
+        range_entry e{};
+        e.minimum = str_to_real_def(f[0], unreadable);
+        e.maximum = str_to_real_def(f[1], unreadable);
+        parse_symbol(f[2], e.symbol, e.colour);
+        e.size = str_to_real_def(f[3], unreadable);
+        table.push_back(e);
+    }
+    return true;
+}
+
+bool pointmap_object::draw_table_symbols()
+{
+    std::vector<range_entry> table;
+    if (!load_range_table(table)) return false;
+    status_message("Plotting table-based symbols ...");
+    for (int row = 1; row < grid->row_count; ++row) {
+        double x, y, z;
+        if (!read_point(row, x, y, z)) continue;
+        const std::string cell = cell_text(tabsym_z_column, row);
+        if (cell.empty()) continue;
+        const double value = str_to_real_def(cell, unreadable);
+        for (const range_entry& e : table)
+            if (e.minimum <= value && value <= e.maximum)
+                draw_symbol(x, y, e.symbol, e.colour, 0.01 * e.size * diagonal);
+    }
+    return true;
+}
+
+bool pointmap_object::plot_points()
+{
+    if (grid == nullptr || writer == nullptr) return false;
+    status_message("Scanning control points ...");
+    double x_lo, x_hi, y_lo, y_hi;
+    if (window_set) {
+        x_lo = window_x_min;
+        x_hi = window_x_max;
+        y_lo = window_y_min;
+        y_hi = window_y_max;
+    } else {
+        init_min_max(x_lo, x_hi);
+        init_min_max(y_lo, y_hi);
+    }
+    init_min_max(zmin_, zmax_);
+    int64_t points = 0;
+    for (int row = 1; row < grid->row_count; ++row) {
+        double x, y, z;
+        if (!read_point(row, x, y, z)) continue;
+        ++points;
+        if (plot_symbols) {
+            auto widen = [&](bool on, bool fixed, int32_t column) {
+                if (!on || fixed) return;
+                const double v = cell_number(column, row);
+                if (v != unreadable) update_min_max(zmin_, zmax_, v);
+            };
+            widen(plot_unisym, unisym_fixed, unisym_z_column);
+            widen(plot_colmsym, colmsym_fixed, colmsym_z_column);
+            widen(plot_circsym, circsym_fixed, circsym_z_column);
+        }
+        if (!window_set) {
+            update_min_max(x_lo, x_hi, x);
+            update_min_max(y_lo, y_hi, y);
+        }
+    }
+    // Without a point the ranges stay empty: no extent.
+    xr_ = points > 0 || window_set ? std::fabs(x_hi - x_lo) : 0;
+    yr_ = points > 0 || window_set ? std::fabs(y_hi - y_lo) : 0;
+    zr_ = std::fabs(zmax_ - zmin_);
+    if (zr_ == 0) zr_ = 1;
+    status_message("Total points = " + int_to_text_grouped(points));
+
+    status_message("Plotting points ...");
+    if (!size_reference_set) diagonal = std::sqrt(xr_ * xr_ + yr_ * yr_);
+    std::unique_ptr<mask_object_type> mask;
+    if (auto_offset) {
+        status_message("   Using automatic overplotting prevention algorithm ...");
+        mask = std::make_unique<mask_object_type>();
+        mask->ring_step = 0.01 * diagonal;
+        mask_ = mask.get();
+    }
+    bool ok = true;
+    if (plot_symbols) {
+        if (plot_circsym) draw_circles();
+        if (plot_unisym) draw_uniform_symbols();
+        if (plot_colmsym) draw_column_symbols();
+        if (plot_tabsym) ok = draw_table_symbols();
+    }
+    if (ok && plot_labels) draw_labels(0.01 * diagonal);
+    mask_ = nullptr;
+    return ok;
+}

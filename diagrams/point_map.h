@@ -1,0 +1,157 @@
+#pragma once
+// The point-map layer: the rows of a datasheet drawn as point symbols
+// (scaled circles, uniform symbols, symbols named by a column, symbols
+// chosen from a range table by a value) and text labels into a plot that
+// another program is writing. Map programs run it over their own plots;
+// the point plotters of the diagrams derive from it and override the
+// coordinate transform and the point reader.
+//
+// Use: create (reads MAP, SYMAP, RADLAB and TABLES/SYMBOL_RANGE_TABLE),
+// set grid and writer, optionally overwrite option fields, the size
+// reference or the window, call plot_points once, free. Sizes given in
+// per cent are per cent of the reference diagonal; the run scales several
+// of them in place, so a second run on one object is not supported.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/geometry.h"
+#include "core/style_records.h"
+
+struct datasheet_cells;
+class g_object;
+class mask_object_type;
+
+class pointmap_object {
+public:
+    // Reads the options (a missing key shows the settings store's
+    // message and gives an empty value).
+    pointmap_object();
+    virtual ~pointmap_object();
+    pointmap_object(const pointmap_object&) = delete;
+    pointmap_object& operator=(const pointmap_object&) = delete;
+
+    // Data coordinates to plot coordinates: the identity here.
+    virtual void transform_point(double& x, double& y, double& z);
+    // True when the row yields a point, with its plot coordinates.
+    virtual bool read_point(int row, double& x, double& y, double& z);
+    // Draws the symbols of the enabled modes, then the labels. False only
+    // when the symbol range table cannot be read (an error box names it;
+    // nothing more is drawn).
+    bool plot_points();
+
+    const datasheet_cells* grid = nullptr;  // borrowed
+    g_object* writer = nullptr;             // borrowed
+
+    // MAP
+    int32_t x_column = 0, y_column = 0, z_column = 0;
+    // SYMAP
+    bool plot_symbols = false;
+    bool plot_unisym = false;
+    symbol_value unisym_symbol;
+    bool unisym_fixed = false;
+    double unisym_fixed_size = 0;
+    int32_t unisym_z_column = 0;
+    bool unisym_linear = false;
+    double unisym_scaler = 0, unisym_min = 0, unisym_max = 0;
+    bool plot_colmsym = false;
+    int32_t colmsym_symbol_column = 0;
+    bool colmsym_fixed = false;
+    double colmsym_fixed_size = 0;
+    int32_t colmsym_z_column = 0;
+    bool colmsym_linear = false;
+    double colmsym_scaler = 0, colmsym_min = 0, colmsym_max = 0;
+    bool plot_circsym = false;
+    int32_t circsym_perimeter_thickness = 0;
+    bool fill_circsym = false;
+    bool monochrome_circsym = false;
+    int32_t monochrome_circsym_color = 0;
+    int32_t circsym_color_column = 0;
+    bool circsym_fixed = false;
+    double circsym_fixed_size = 0;
+    int32_t circsym_z_column = 0;
+    bool circsym_linear = false;
+    double circsym_scaler = 0, circsym_min = 0, circsym_max = 0;
+    bool plot_tabsym = false;
+    int32_t tabsym_z_column = 0;
+    std::string symbol_range_table;  // TABLES/SYMBOL_RANGE_TABLE
+
+    // RADLAB
+    bool plot_labels = false;
+    bool auto_offset = false;
+    int32_t orientation = 0;  // 1 box, 2 radial, 3 stacked labels
+    double font_size = 0;     // per cent of the diagonal until the run
+    double offset = 0;        // likewise
+    bool perimeter_pointer = false;
+    bool perimeter_frame = false;
+    int32_t frame_color = 0, frame_thickness = 0;
+    bool perimeter_leader = false;
+    int32_t leader_color = 0, leader_thickness = 0;
+    struct label_item {
+        bool plot = false;
+        int32_t column = 0;
+        int32_t foreground = 0;
+        bool opaque = false;
+        int32_t background = 0;
+        std::string prefix, suffix;
+    };
+    // Items 1 to 8; item n stands at azimuth 45 n (item 8 at 0, above).
+    label_item labels[9];
+
+    bool window_set = false;
+    double window_x_min = 0, window_x_max = 0, window_y_min = 0, window_y_max = 0;
+    bool size_reference_set = false;
+    double diagonal = 0;
+
+protected:
+    // Reads a cell as a number (default -1.7e308).
+    double cell_number(int column, int row) const;
+    std::string cell_text(int column, int row) const;
+    // The rest of reading a point once X and Y are read: Z from its
+    // column (a row at X = Y = Z = 0 gives none), the transform, and the
+    // window test.
+    bool read_z_and_place(int row, double& x, double& y, double& z);
+
+private:
+    struct range_entry {
+        double minimum, maximum;
+        int32_t symbol;
+        double size;
+        int32_t colour;
+    };
+    bool load_range_table(std::vector<range_entry>& table);
+    void draw_circles();
+    void draw_uniform_symbols();
+    void draw_column_symbols();
+    bool draw_table_symbols();
+    void draw_symbol(double x, double y, int32_t number, int32_t colour, double size);
+    // The size of a scaled mode for a value.
+    double scaled_size(bool fixed, double fixed_size, bool linear, double scaler, double min, double max,
+                       double value) const;
+    void scale_mode_limits(bool fixed, bool linear, double& min, double& max) const;
+
+    // The label stage (point_labels.cpp).
+    void draw_labels(double scale);
+    void box_label(double px, double py, const std::string& text, double w, double h, int azimuth,
+                   const label_item& item);
+    void radial_label(double px, double py, const std::string& text, double w, double h, int azimuth,
+                      const label_item& item);
+    struct stacked_entry {
+        std::string text;
+        int32_t foreground;
+        bool opaque;
+        int32_t background;
+    };
+    bool stacked_labels(double px, double py, const std::vector<stacked_entry>& stack, double widest);
+    bool aborted_ = false;
+    // The frame polygon of a box or stack (corners a lower left, b lower
+    // right, c upper right, d upper left), with the pointer when it is on;
+    // side_middle gets the midpoint of the side nearest the point.
+    std::vector<xy_point> frame_polygon(const xy_point& point, const xy_point& a, const xy_point& b,
+                                        const xy_point& c, const xy_point& d, xy_point& side_middle) const;
+    void write_frame_fill(const std::vector<xy_point>& polygon, const label_item& item);
+    void write_leader(const xy_point& from, const xy_point& to);
+
+    double xr_ = 0, yr_ = 0, zmin_ = 0, zmax_ = 0, zr_ = 1;
+    mask_object_type* mask_ = nullptr;
+};

@@ -1,0 +1,184 @@
+// Polynomial regression (see polynomial_regression.h).
+#include "diagrams/polynomial_regression.h"
+
+#include <cmath>
+#include <memory>
+
+#include "core/error_report.h"
+#include "core/number_text.h"
+#include "plotfile/stream_lists.h"
+
+namespace {
+
+constexpr double pivot_tolerance = 1e-7;
+
+} // namespace
+
+void TPolyfit::fit()
+{
+    const int n = point_count;
+    const int m = coefficient_count;
+    status = fit_ok;
+    if (n < 2) status = too_few_points;
+    if (m <= 0) status = no_coefficients;
+    if (n < m) status = fewer_points_than_coefficients;
+    for (double& c : coefficients) c = 0;
+    standard_error = 0;
+    if (status != fit_ok) return;
+    if (n > max_points || m > max_coefficients) {
+        status = no_coefficients;
+        return;
+    }
+    double x_lo = x_values[1], x_hi = x_values[1];
+    for (int i = 2; i <= n; ++i) {
+        x_lo = std::min(x_lo, x_values[i]);
+        x_hi = std::max(x_hi, x_values[i]);
+    }
+    if (!(x_hi > x_lo)) {
+        // One x for every point: there is no mapping onto -1..1 and no
+        // curve through the points.
+        status = singular_system;
+        return;
+    }
+    scale = 2 / (x_hi - x_lo);
+    offset = -(x_hi + x_lo) * scale / 2;
+    for (int i = 1; i <= n; ++i) {
+        const double u = offset + scale * x_values[i];
+        basis_[i][1] = 1;
+        if (m > 1) basis_[i][2] = u;
+        for (int k = 3; k <= m; ++k) basis_[i][k] = 2 * u * basis_[i][k - 1] - basis_[i][k - 2];
+    }
+    double a[max_coefficients + 1][max_coefficients + 1] = {};
+    double b[max_coefficients + 1] = {};
+    for (int j = 1; j <= m; ++j) {
+        for (int k = j; k <= m; ++k) {
+            double s = 0;
+            for (int i = 1; i <= n; ++i) s += basis_[i][j] * basis_[i][k];
+            a[j][k] = a[k][j] = s;
+        }
+        double s = 0;
+        for (int i = 1; i <= n; ++i) s += basis_[i][j] * y_values[i];
+        b[j] = s;
+    }
+    double c[max_coefficients + 1] = {};
+    bool singular = false;
+    if (m == 1) {
+        if (std::fabs(a[1][1]) >= pivot_tolerance) c[1] = b[1] / a[1][1];
+        else singular = true;
+    } else {
+        for (int p = 1; p <= m - 1 && !singular; ++p) {
+            int pivot = p;
+            for (int r = p + 1; r <= m; ++r)
+                if (std::fabs(a[r][p]) > std::fabs(a[pivot][p])) pivot = r;
+            if (pivot != p) {
+                for (int k = 1; k <= m; ++k) std::swap(a[p][k], a[pivot][k]);
+                std::swap(b[p], b[pivot]);
+            } else if (std::fabs(a[p][p]) < pivot_tolerance) {
+                singular = true;
+                break;
+            }
+            for (int r = p + 1; r <= m; ++r) {
+                if (std::fabs(a[r][p]) <= pivot_tolerance) continue;
+                const double f = -a[r][p] / a[p][p];
+                for (int k = 1; k <= m; ++k) a[r][k] += f * a[p][k];
+                b[r] += f * b[p];
+            }
+        }
+        if (!singular && std::fabs(a[m][m]) < pivot_tolerance) singular = true;
+        if (!singular)
+            for (int j = m; j >= 1; --j) {
+                double s = b[j];
+                for (int k = j + 1; k <= m; ++k) s -= a[j][k] * c[k];
+                c[j] = s / a[j][j];
+            }
+    }
+    if (singular) {
+        status = singular_system;
+        return;
+    }
+    double squares = 0;
+    for (int i = 1; i <= n; ++i) {
+        double fitted = 0;
+        for (int k = 1; k <= m; ++k) fitted += c[k] * basis_[i][k];
+        const double residual = fitted - y_values[i];
+        squares += residual * residual;
+    }
+    standard_error = n == m ? 0 : std::sqrt(squares / (n - m));
+
+    // [x^p] T_j(scale x + offset) by the Chebyshev recurrence; t[j][p].
+    double t[max_coefficients][max_coefficients] = {};
+    t[0][0] = 1;
+    if (m > 1) {
+        t[1][0] = offset;
+        t[1][1] = scale;
+    }
+    for (int j = 2; j < m; ++j)
+        for (int p = 0; p <= j; ++p)
+            t[j][p] = (p > 0 ? 2 * scale * t[j - 1][p - 1] : 0) + 2 * offset * t[j - 1][p] - t[j - 2][p];
+    for (int p = 0; p < m; ++p) {
+        double s = 0;
+        for (int j = p; j < m; ++j) s += c[j + 1] * t[j][p];
+        coefficients[p + 1] = s;
+    }
+}
+
+std::string TPolyfit::equation() const
+{
+    auto signed_term = [](double v) { return std::string(v >= 0 ? " + " : " - ") + format_real(6, std::fabs(v)); };
+    std::string text = "Y = ";
+    for (int k = 2; k <= coefficient_count; ++k) {
+        text += signed_term(coefficients[k]) + "X";
+        if (k > 2) text += "^" + format_real(1, k - 1);
+    }
+    return text + signed_term(coefficients[1]);
+}
+
+double TPolyfit::value_at(double x) const
+{
+    double y = coefficients[1];
+    double power = 1;
+    for (int j = 2; j <= coefficient_count; ++j) {
+        power *= x;
+        y += coefficients[j] * power;
+    }
+    return y;
+}
+
+bool fit_polynomial_curve(TxyList& points, TxyList& curve, int order, double x_min, double x_max, double y_min,
+                          double y_max, double& standard_error, std::string& equation)
+{
+    const int64_t n = points.Count() - 1;
+    if (n > TPolyfit::max_points) {
+        show_error_screen(0, "Error: Max points exceeded for nth regression routine.");
+        return false;
+    }
+    if (order < 1 || order > TPolyfit::max_coefficients - 1) {
+        show_error_screen(0, "Error: The polynomial order must be 1 to 10.");
+        return false;
+    }
+    auto fit = std::make_unique<TPolyfit>();
+    fit->point_count = static_cast<int32_t>(std::max<int64_t>(n, 0));
+    fit->coefficient_count = order + 1;
+    for (int k = 1; k <= fit->point_count; ++k) {
+        const xy_point p = points.Get(k);
+        fit->x_values[k] = p.x;
+        fit->y_values[k] = p.y;
+    }
+    fit->fit();
+    if (fit->status != TPolyfit::fit_ok) {
+        show_error_screen(0, "Error: No polynomial of order " + int_to_text(order) +
+                                 " can be fitted to these points (too few points, all x equal, or the normal "
+                                 "equations are singular).");
+        return false;
+    }
+    curve.Clear();
+    curve.Add({0, 0});
+    for (int k = 1; k <= 100; ++k) {
+        const double x = x_min + (k - 1) * (x_max - x_min) / 100;
+        const double y = fit->value_at(x);
+        if (y_min <= y && y <= y_max && x_min <= x && x <= x_max) curve.Add({x, y});
+    }
+    standard_error = fit->standard_error;
+    equation = fit->equation();
+    return true;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// Univariate statistics of a list of reals: population, range, mean,
+// sample variance and standard deviation (divisor n - 1), median, moment
+// skewness and excess kurtosis, the mean plus and minus one to four
+// standard deviations and the five anomaly classes. The histogram, the
+// grid and solid statistics programs create one, hand it a list, compute
+// and read the result fields.
+#include <cstdint>
+
+class TRealList;
+
+class univar_object {
+public:
+    univar_object() = default;
+
+    // Borrowed: the caller fills the list, hands it over, and frees it
+    // after this object. compute rewrites it when a filter is on or when
+    // it holds values that are no numbers (see compute).
+    TRealList* values = nullptr;
+    bool min_filter = false;
+    double min_cutoff = 0;
+    bool max_filter = false;
+    double max_cutoff = 0;
+
+    int32_t population = 0;
+    // Removed by the filters; accumulates over repeated computations.
+    int32_t rejected = 0;
+    double minimum = 0;
+    double maximum = 0;
+    double range = 0;
+    double mean = 0;
+    double sum = 0;
+    double variance = 0;
+    double std_dev = 0;
+    double std_error = 0;
+    double median = 0;
+    double sum_of_squares = 0;
+    double skewness = 0;
+    double kurtosis = 0;
+    double mean_minus_sd[5] = {};  // [1..4]
+    double mean_plus_sd[5] = {};   // [1..4]
+    // Background, slightly, moderately, strongly, extremely anomalous.
+    int32_t class_counts[5] = {};
+
+    // Filters the list (values below min_cutoff or above max_cutoff, a
+    // value at a cutoff stays), then computes every result field. Values
+    // that are not finite or are the null value (-1e27) are taken out of
+    // the list first, so they never reach a sum. Fewer than two values
+    // left: the message "Error: Attempting to compute statistics with less
+    // than two points.", false, and no result field changes. When every
+    // value is equal the standard deviation is 0: skewness and kurtosis
+    // are then 0 and every value is background.
+    bool compute();
+};

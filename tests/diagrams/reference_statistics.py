@@ -1,0 +1,49 @@
+#!/usr/bin/env python3
+"""Reference values for the statistics tests, from python's statistics
+module, scipy.stats and numpy.polyfit.
+
+Reads one JSON object on stdin:
+    {"univar": [[values], ...], "polyfit": [{"x": [...], "y": [...], "order": n}, ...]}
+and prints {"univar": [{...}, ...], "polyfit": [[c0, c1, ...], ...]}.
+
+The skewness and kurtosis are the moment forms taken with the sample
+standard deviation (divisor n - 1) and averaged over n; scipy's biased
+moments use the population deviation, so they are rescaled by
+((n - 1) / n) ** 1.5 and ((n - 1) / n) ** 2.
+"""
+import json
+import statistics
+import sys
+
+import numpy
+from scipy import stats
+
+
+def univar(values):
+    n = len(values)
+    c = (n - 1) / n
+    return {
+        "population": n,
+        "minimum": min(values),
+        "maximum": max(values),
+        "range": max(values) - min(values),
+        "mean": statistics.fmean(values),
+        "variance": statistics.variance(values),
+        "std_dev": statistics.stdev(values),
+        "median": statistics.median(values),
+        "skewness": float(stats.skew(values, bias=True)) * c ** 1.5,
+        "kurtosis": float(stats.kurtosis(values, fisher=False, bias=True)) * c ** 2 - 3,
+    }
+
+
+def main():
+    request = json.load(sys.stdin)
+    out = {
+        "univar": [univar(v) for v in request.get("univar", [])],
+        # Ascending powers: the constant first.
+        "polyfit": [list(numpy.polyfit(f["x"], f["y"], f["order"])[::-1]) for f in request.get("polyfit", [])],
+    }
+    json.dump(out, sys.stdout)
+
+
+main()
