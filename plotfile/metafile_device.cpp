@@ -881,7 +881,14 @@ public:
         const QRect target = device_rect(transform_.mapRect(r));
         if (target.isEmpty()) return;
         prepare();
-        writer_->image(target, image.copy(source));
+        QImage picture = image.copy(source);
+        // A picture far finer than the device keeps twice the device's
+        // resolution, so the file stays in proportion to the page.
+        const int64_t device_pixels = int64_t{target.width()} * target.height();
+        if (int64_t{picture.width()} * picture.height() > 4 * device_pixels)
+            picture = picture.scaled(std::max(1, 2 * target.width()), std::max(1, 2 * target.height()),
+                                     Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        writer_->image(target, picture);
     }
 
     void drawTextItem(const QPointF& p, const QTextItem& item) override
