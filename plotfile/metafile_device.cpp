@@ -494,6 +494,12 @@ public:
         start(META_SETWINDOWEXT, 2);
         out_.i16(clamp16(height));
         out_.i16(clamp16(width));
+        // WMF has no stock objects: three objects of our own stand in for
+        // them, made once and never deleted, so a saved state never holds
+        // an object deleted after it.
+        resting_pen_ = create_pen(gdi_pen{.null = true});
+        resting_brush_ = create_brush(gdi_brush{});
+        resting_font_ = create_font(gdi_font{});
     }
 
     std::string finish(int width, int height) const override
@@ -549,7 +555,12 @@ public:
         for (const QPolygon& p : polygons) area |= p.boundingRect();
         intersect_clip(area);
     }
-    void select_stock_objects() override {}
+    void select_stock_objects() override
+    {
+        select(resting_pen_);
+        select(resting_brush_);
+        select(resting_font_);
+    }
 
     int create_pen(const gdi_pen& pen) override
     {
@@ -710,6 +721,7 @@ private:
     }
 
     uint32_t largest_ = 0;
+    int resting_pen_ = -1, resting_brush_ = -1, resting_font_ = -1;
 };
 
 // ---- The paint engine ----

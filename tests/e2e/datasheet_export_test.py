@@ -3,7 +3,6 @@ with QU2TXT, checked with python's csv against an independent reader."""
 import csv
 import os
 import shutil
-import time
 import unittest
 
 from atd_reader import read_atd
@@ -28,19 +27,7 @@ class DatasheetExport(unittest.TestCase):
         command_file = os.path.join(self.folder, "export.kcl")
         with open(command_file, "w", newline="") as f:
             f.write(text.replace("\n", "\r\n"))
-        self.run_.start(command_file, "/HIDE")
-        log = os.path.join(self.run_.user_folder, "OV2006_Log.txt")
-        end = time.monotonic() + 60
-        while time.monotonic() < end:
-            if os.path.exists(log):
-                with open(log, "rb") as f:
-                    body = f.read().decode("utf-8", errors="replace")
-                if 'Primary Command = "EXIT:"' in body and "Done saving menu settings." in body:
-                    break
-            if self.run_.proc.poll() is not None:
-                break
-            time.sleep(0.05)
-        rc, out = self.run_.terminate()
+        rc, out, body = self.run_.run_command_file(command_file)
         self.assertEqual(rc, 0, out)
         for path in expected_files:
             self.assertTrue(os.path.exists(path), "%s was not written; log:\n%s" % (path, body))

@@ -69,6 +69,26 @@ class ProgramRun:
             time.sleep(0.05)
         raise AssertionError("%s never got %r" % (path, text))
 
+    def run_command_file(self, command_file, timeout=60):
+        """Runs the command file with /HIDE until its EXIT: line has been
+        logged and the settings saved (or the program ends), then ends the
+        program; returns its exit code and output and the execution log."""
+        self.start(command_file, "/HIDE")
+        log = os.path.join(self.user_folder, "OV2006_Log.txt")
+        body = ""
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if os.path.exists(log):
+                with open(log, "rb") as f:
+                    body = f.read().decode("utf-8", errors="replace")
+                if 'Primary Command = "EXIT:"' in body and "Done saving menu settings." in body:
+                    break
+            if self.proc.poll() is not None:
+                break
+            time.sleep(0.05)
+        rc, out = self.terminate()
+        return rc, out, body
+
     def terminate(self, timeout=30):
         self.proc.send_signal(signal.SIGTERM)
         try:

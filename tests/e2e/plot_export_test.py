@@ -6,7 +6,6 @@ import os
 import re
 import struct
 import subprocess
-import time
 import unittest
 
 from ov_run import ProgramRun
@@ -58,20 +57,7 @@ class PlotExport(unittest.TestCase):
         command_file = self.path("export.kcl")
         with open(command_file, "w", newline="") as f:
             f.write("\r\n".join(lines + ["EXIT:", ""]))
-        self.run_.start(command_file, "/HIDE")
-        log = os.path.join(self.run_.user_folder, "OV2006_Log.txt")
-        body = ""
-        end = time.monotonic() + 90
-        while time.monotonic() < end:
-            if os.path.exists(log):
-                with open(log, "rb") as f:
-                    body = f.read().decode("utf-8", errors="replace")
-                if 'Primary Command = "EXIT:"' in body and "Done saving menu settings." in body:
-                    break
-            if self.run_.proc.poll() is not None:
-                break
-            time.sleep(0.05)
-        rc, out = self.run_.terminate()
+        rc, out, body = self.run_.run_command_file(command_file, timeout=90)
         self.assertEqual(rc, 0, out)
         return body
 

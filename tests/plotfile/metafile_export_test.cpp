@@ -20,6 +20,7 @@
 #include "core/settings_store.h"
 #include "plotfile/compound_writer.h"
 #include "plotfile/metafile_device.h"
+#include "tests/plotfile/metafile_test_support.h"
 #include "plotfile/plot_export.h"
 #include "tests/plotfile/plotfile_test_support.h"
 #include "tests/support/test_env.h"
@@ -28,20 +29,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-uint32_t u32_at(const std::string& b, size_t at)
-{
-    uint32_t v;
-    std::memcpy(&v, b.data() + at, 4);
-    return v;
-}
-int32_t i32_at(const std::string& b, size_t at) { return static_cast<int32_t>(u32_at(b, at)); }
-uint16_t u16_at(const std::string& b, size_t at)
-{
-    uint16_t v;
-    std::memcpy(&v, b.data() + at, 2);
-    return v;
-}
-int16_t i16_at(const std::string& b, size_t at) { return static_cast<int16_t>(u16_at(b, at)); }
+using namespace metafile_test;
 
 struct emf_record {
     uint32_t type;
