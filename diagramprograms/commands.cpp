@@ -4,6 +4,7 @@
 
 #include "boreholedb/routine_ids.h"
 #include "commands/command_table.h"
+#include "diagramprograms/plot_conversions.h"
 #include "diagramprograms/routine_ids.h"
 
 namespace R = routine;
@@ -87,6 +88,7 @@ bool branch_isopach_3d(const command_call& c)
 
 void register_diagramprograms_commands()
 {
+    plot_conversions::register_plot_conversions();
     register_command_routines({
         {"2D_STRUCTURE", branch_2d_structure},
         {"3D_CONTACTS", branch_3d_contacts},

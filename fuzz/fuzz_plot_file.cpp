@@ -4,8 +4,10 @@
 // into the block of its kind, every blob taken element by element. Any
 // input must end in a clean end of file or a reported damage. The same
 // file is then loaded into a plot object list, as the plot window opens
-// a plot, and its objects are measured, hit and moved; and it is replayed
-// through the primitive sinks, as the plot window draws a plot.
+// a plot, and its objects are measured, hit and moved; it is replayed
+// through the primitive sinks, as the plot window draws a plot; and it is
+// replayed through the canvas renderer onto a small bitmap and onto the
+// EMF and WMF metafile devices, as the image and metafile exports draw.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +19,12 @@
 #include <string>
 #include <unistd.h>
 
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include "plotfile/metafile_device.h"
+#include "plotfile/plot_canvas.h"
 #include "plotfile/plot_format.h"
 #include "plotfile/plot_object_list.h"
 #include "plotfile/plot_writer.h"
@@ -71,7 +79,33 @@ void touch_blob(const plot_record_view& record)
     sink = sum;
 }
 
+// The canvas renderer over the scratch file onto the painter, one inch to
+// ten plot units at 96 pixels an inch.
+void replay_onto(QPainter& painter, int height)
+{
+    vsk2can_object renderer(OV_SOURCE_DIR "/System/ov_pat.pat", OV_SOURCE_DIR "/System/ov_sym.sym");
+    renderer.set_canvas(&painter);
+    renderer.file_name = scratch_file();
+    renderer.horizontal_scale = renderer.vertical_scale = 10;
+    renderer.device_height = height;
+    renderer.replay();
+}
+
 } // namespace
+
+// Texts are drawn with fonts: a GUI application on the offscreen platform,
+// made once for the run.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "fuzz_plot_file";
+    static char* argv[] = {name, nullptr};
+    // Never destroyed: at exit Qt's own statics may already be gone.
+    static QGuiApplication* app = new QGuiApplication(argc, argv);
+    (void)app;
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -128,6 +162,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         replayer.file_name = scratch_file();
         replayer.replay();
     } catch (const std::runtime_error&) {
+    }
+    try {
+        QImage image(64, 48, QImage::Format_ARGB32);
+        image.fill(0xFFFFFFFFu);
+        QPainter painter(&image);
+        replay_onto(painter, image.height());
+    } catch (const std::runtime_error&) {
+    }
+    for (const metafile_kind kind : {metafile_kind::emf, metafile_kind::wmf}) {
+        try {
+            metafile_device device(kind, 64, 48);
+            {
+                QPainter painter(&device);
+                painter.setClipRect(0, 0, 64, 48);
+                replay_onto(painter, 48);
+            }
+            sink = device.bytes().size();
+        } catch (const std::runtime_error&) {
+        }
     }
     return 0;
 }
