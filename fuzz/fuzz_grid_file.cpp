@@ -11,31 +11,21 @@
 #include <fstream>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
+#include "fuzz/fuzz_scratch.h"
 #include "gridding/grid_object.h"
 
 namespace {
 
-std::string scratch_path(const char* stem)
-{
-    const char* tmpdir = std::getenv("TMPDIR");
-    std::string path = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/" + stem + "_XXXXXX";
-    const int fd = ::mkstemp(path.data());
-    if (fd < 0) std::abort();
-    ::close(fd);
-    return path;
-}
-
 const std::string& fault_file()
 {
-    static const std::string name = scratch_path("ov_fuzz_faults");
+    static const std::string name = fuzz_scratch_path("ov_fuzz_faults");
     return name;
 }
 
 const std::string& grid_file()
 {
-    static const std::string name = scratch_path("ov_fuzz_grid");
+    static const std::string name = fuzz_scratch_path("ov_fuzz_grid");
     return name;
 }
 

@@ -780,6 +780,25 @@ kriging_options read_kriging_options()
     return o;
 }
 
+variogram_classes kriging_classes(const kriging_options& options, size_t point_count, double extent)
+{
+    variogram_classes k;
+    if (options.automatic) {
+        k.spoke_increment = point_count > 8 ? 20 : 30;
+        k.distance_increment = (point_count > 8 ? 0.2 : 0.1) * extent;
+        k.spoke_tolerance = k.spoke_increment * 0.25;
+        k.distance_tolerance = k.distance_increment * 0.5;
+        k.maximum_distance = extent;
+    } else {
+        k.spoke_increment = options.spoke_increment;
+        k.spoke_tolerance = options.spoke_tolerance;
+        k.distance_increment = extent * options.distance_increment * 0.01;
+        k.distance_tolerance = extent * options.distance_tolerance * 0.01;
+        k.maximum_distance = extent * options.max_distance * 0.01;
+    }
+    return k;
+}
+
 namespace {
 
 io_error shown(io_error e)
@@ -815,23 +834,10 @@ io_error krige_points(const std::string& target_file, const kriging_options& opt
 {
     const double extent = gridding_dimensions.ncols * gridding_dimensions.xspacing;
     const size_t n = control_points.size();
-    variogram_classes classes;
-    if (options.automatic) {
-        classes.spoke_increment = n > 8 ? 20 : 30;
-        classes.distance_increment = (n > 8 ? 0.2 : 0.1) * extent;
-        classes.spoke_tolerance = classes.spoke_increment * 0.25;
-        classes.distance_tolerance = classes.distance_increment * 0.5;
-        classes.maximum_distance = extent;
-    } else {
-        if (options.variogram_type < 1 || options.variogram_type > 6)
-            return shown({io_error_code::bad_value, "KRIG VARIOGRAM_TYPE is " + int_to_text(options.variogram_type) +
-                                                        ": the variogram models are 1 to 6."});
-        classes.spoke_increment = options.spoke_increment;
-        classes.spoke_tolerance = options.spoke_tolerance;
-        classes.distance_increment = extent * options.distance_increment * 0.01;
-        classes.distance_tolerance = extent * options.distance_tolerance * 0.01;
-        classes.maximum_distance = extent * options.max_distance * 0.01;
-    }
+    if (!options.automatic && (options.variogram_type < 1 || options.variogram_type > 6))
+        return shown({io_error_code::bad_value, "KRIG VARIOGRAM_TYPE is " + int_to_text(options.variogram_type) +
+                                                    ": the variogram models are 1 to 6."});
+    const variogram_classes classes = kriging_classes(options, n, extent);
     if (io_error e = check_variogram_classes(classes, options.automatic)) return shown(e);
     if (n == 0) return shown({io_error_code::bad_value, "Kriging needs control points; there are none."});
 

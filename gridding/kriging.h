@@ -17,6 +17,7 @@
 // A file whose size is not a whole number of records, or that holds fewer
 // records than its point count asks for, is refused with its name.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -136,6 +137,13 @@ struct kriging_options {
     double distance_increment = 20, distance_tolerance = 10, max_distance = 100;  // per cent of the extent
 };
 kriging_options read_kriging_options();
+
+// The class settings of a run: with automatic, from the point count and
+// the extent E (more than 8 points: spokes of 20 degrees and distance
+// classes of E / 5, otherwise 30 degrees and E / 10; tolerances a quarter
+// of the spoke and half the distance increment; maximum distance E);
+// otherwise the options' degrees and per cent of E.
+variogram_classes kriging_classes(const kriging_options& options, size_t point_count, double extent);
 
 // The kriging step of make_grid: class settings (automatic or from the
 // options), the variogram file (a temporary file of the user folder), the
