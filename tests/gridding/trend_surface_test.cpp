@@ -312,6 +312,12 @@ TEST_F(TrendSurface, ZeroPivotShowsError1040AndKeepsTheOrdersBefore)
     std::string title, description;
     lookup_error_text(1040, "", title, description);
     EXPECT_EQ(title, "Trend Surface Cannot Be Fitted");
+    {
+        // The entry fits the error screen with its detail.
+        message_scope shown;
+        EXPECT_NE(error_screen_text(1040, "Order 6, row 28.").find("Order 6, row 28."), std::string::npos);
+        EXPECT_TRUE(shown.messages.empty());
+    }
 
     // Four points on a 2 x 2 lattice fit order 1; the 6 terms of order 2
     // meet a zero pivot.
