@@ -1,6 +1,8 @@
 #pragma once
-// A scratch file of a fuzz target: a new empty file in TMPDIR (the corpus
-// replay gives each run a folder of its own) or /tmp, named from the stem.
+// A scratch file of a fuzz target: a new empty file named from the stem in
+// TMPDIR when one is set (the corpus replay gives each run a folder of its
+// own), else in memory when the system offers a RAM folder (the file is
+// rewritten for every input), else in /tmp.
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -8,7 +10,10 @@
 inline std::string fuzz_scratch_path(const char* stem)
 {
     const char* tmpdir = std::getenv("TMPDIR");
-    std::string path = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/" + stem + "_XXXXXX";
+    const std::string folder = tmpdir && *tmpdir                  ? std::string(tmpdir)
+                               : ::access("/dev/shm", W_OK) == 0 ? std::string("/dev/shm")
+                                                                 : std::string("/tmp");
+    std::string path = folder + "/" + stem + "_XXXXXX";
     const int fd = ::mkstemp(path.data());
     if (fd < 0) std::abort();
     ::close(fd);
