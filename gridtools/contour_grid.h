@@ -95,6 +95,8 @@ public:
     // by the exit code.
     void trace_triangle(int32_t& code);
     void add_crossing(double ex, double ey, double xx, double yy);
+    // Makes cell (i, j) the current one, its centre with that value.
+    void set_cell(int32_t i, int32_t j, double centre_value);
     void finish_line(bool closed);
     // The traced line cut where its vertices snap onto faults; pieces go
     // to lines.
@@ -109,8 +111,6 @@ public:
 private:
     double node(int32_t i, int32_t j) const { return grid_.nodes[std::size_t(i)][std::size_t(j)]; }
     TCellStatus& status(int32_t i, int32_t j) { return cell_status[std::size_t(i) * std::size_t(rows_ - 1) + std::size_t(j)]; }
-    // The current cell's centre and corner values for the walk.
-    void set_cell(int32_t i, int32_t j, double centre_value);
     // Steps through the current cell's triangles from code; false when a
     // traced triangle stopped the walk, else true with code the cell exit.
     bool walk_cell(int32_t& code, int32_t& steps);
