@@ -307,7 +307,11 @@ void contour_level_tracer::trace_interior_contours()
                 }
                 int32_t ni = ci, nj = cj;
                 next_cell(code, ni, nj, code);
-                if (ni < 1 || ni > cols_ - 2 || nj < 1 || nj > rows_ - 2) break;
+                // The walk goes on into the cells of the first column and row
+                // as into any other (only the scan for starts leaves them
+                // out): stopping there would leave a gap in every line that
+                // passes within a cell of the left or bottom border.
+                if (ni < 0 || ni > cols_ - 2 || nj < 0 || nj > rows_ - 2) break;
                 if (status(ni, nj) & triangle_bit[code / 10]) {
                     closed = ni == i && nj == j;
                     break;
