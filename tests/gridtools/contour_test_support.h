@@ -21,6 +21,7 @@
 #include "gridding/grid_object.h"
 #include "gridtools/contour_grid.h"
 #include "plotfile/plot_writer.h"
+#include "tests/gridtools/contour_options.h"
 #include "tests/support/test_env.h"
 
 namespace contour_test {
@@ -82,27 +83,8 @@ struct contour_fixture : ::testing::Test {
         saved_store = std::move(settings_store);
         settings_store = std::make_unique<ini_store>();
         recorder = std::make_unique<message_scope>();
-        ini_store& s = *settings_store;
-        s.write_string("TABLES", "COLOR_NAME_TABLE", source_root + "System/color_names.tab");
-        s.write_string("TABLES", "CONTOUR_LINE_TABLE", source_root + "Tables/contours.tab");
-        s.write_float("CONTOURS", "CONTOUR_INTERVAL", 1.0);
-        s.write_float("CONTOURS", "LABELING_INTERVAL", 5.0);
-        s.write_string("CONTOURS", "UNLABELED_LTYPE", "SOLID/1/Blue");
-        s.write_bool("CONTOURS", "INCLUDE_LABELS", false);
-        s.write_string("CONTOURS", "LABELED_LTYPE", "DASH/2/Red");
-        s.write_integer("CONTOURS", "FONT_COLOR", 255);
-        s.write_float("CONTOURS", "FONT_SIZE", 2.0);
-        s.write_bool("CONTOURS", "OPAQUE", true);
-        s.write_integer("CONTOURS", "OPAQUE_COLOR", 65535);
-        s.write_bool("CONTOURS", "AUTOMATIC_DECIMALS", false);
-        s.write_integer("CONTOURS", "LABEL_DECIMALS", 1);
-        s.write_float("CONTOURS", "LABEL_SPACING", 25.0);
-        s.write_integer("CONTOURS", "SMOOTHING_FACTOR", 0);
-        s.write_bool("CONTOURS", "REGULAR_INTERVALS", true);
-        s.write_bool("CONTOURS", "SKIP_ZERO_LEVEL", false);
-        s.write_bool("CONTOURS", "SKIP_LOW_VALUES", false);
-        s.write_float("CONTOURS", "LOW_CUTOFF", 0.0);
-        s.write_bool("CONTOURS", "OMIT_FAULTED_SEGMENTS", false);
+        write_contour_options(*settings_store, source_root + "System/color_names.tab",
+                              source_root + "Tables/contours.tab", 1.0, 5.0);
         writer = std::make_unique<g_primal_object>(source_root + "System/ov_pat.pat", source_root + "System/ov_sym.sym");
         writer->begin_plot(folder + "plot.vs6");
     }
