@@ -43,27 +43,18 @@ const std::string& record_file()
     return name;
 }
 
-const std::string& colour_file()
-{
-    static const std::string name = scratch_path("ov_fuzz_colours");
-    return name;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // Colour names in line types are looked up in the colour-name table.
-    {
-        std::ofstream out(colour_file(), std::ios::binary | std::ios::trunc);
-        out << "Black\t0\r\nRed\t255\r\nBlue\t16711680\r\n";
-    }
+    // No colour-name table, so that no run reads one from disk: every line
+    // type's colour reads as 0 (the name lookup belongs to the settings
+    // store, not to the table reader).
     settings_store = std::make_unique<ini_store>();
-    settings_store->write_string("TABLES", "COLOR_NAME_TABLE", colour_file());
+    settings_store->write_string("TABLES", "COLOR_NAME_TABLE", "");
     std::atexit([] {
         std::remove(table_file().c_str());
         std::remove(record_file().c_str());
-        std::remove(colour_file().c_str());
     });
     return 0;
 }
