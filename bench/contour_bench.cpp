@@ -150,7 +150,7 @@ void BM_contours_gdal(benchmark::State& state)
     state.counters["levels"] = levels.size();
     state.counters["geojson_bytes"] = double(std::filesystem::file_size(scratch("gdal.geojson")));
 }
-BENCHMARK(BM_contours_gdal)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_contours_gdal)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 } // namespace
 
