@@ -13,33 +13,23 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 #include "core/ini_store.h"
 #include "core/settings_store.h"
+#include "fuzz/fuzz_scratch.h"
 #include "gridtools/contour_table.h"
 
 namespace {
 
-std::string scratch_path(const char* stem)
-{
-    const char* tmpdir = std::getenv("TMPDIR");
-    std::string path = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/" + stem + "_XXXXXX";
-    const int fd = ::mkstemp(path.data());
-    if (fd < 0) std::abort();
-    ::close(fd);
-    return path;
-}
-
 const std::string& table_file()
 {
-    static const std::string name = scratch_path("ov_fuzz_contour_lines");
+    static const std::string name = fuzz_scratch_path("ov_fuzz_contour_lines");
     return name;
 }
 
 const std::string& record_file()
 {
-    static const std::string name = scratch_path("ov_fuzz_contab");
+    static const std::string name = fuzz_scratch_path("ov_fuzz_contab");
     return name;
 }
 
