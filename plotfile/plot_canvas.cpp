@@ -285,7 +285,14 @@ void vsk2can_object::fill_polygon(int32_t, const TLineTypeRec& outline_type, boo
         canvas_->setBrush(QBrush(colour, Qt::SolidPattern));
         canvas_->setPen(QPen(QBrush(colour), 1, Qt::SolidLine));
         if (n > largest_polygon_call) {
-            TiPolyToTri().Triangulate(device_points_, triangles_);
+            // Points that round onto the pixel of the point before them
+            // go: a repeated corner is flat, and inside every neighbouring
+            // ear, so the ear clipping would find no ear at all.
+            ring_points_.clear();
+            for (const device_point& p : device_points_)
+                if (ring_points_.empty() || !(p == ring_points_.back())) ring_points_.push_back(p);
+            if (ring_points_.size() > 1 && ring_points_.back() == ring_points_.front()) ring_points_.pop_back();
+            TiPolyToTri().Triangulate(ring_points_, triangles_);
             for (size_t t = 0; t + 2 < triangles_.size(); t += 3)
                 canvas_->drawPolygon(as_qpoints(&triangles_[t]), 3, Qt::OddEvenFill);
             triangles_.clear();

@@ -160,4 +160,5 @@ private:
     int32_t text_alignment_ = 0;
     TiTriList triangles_;
     std::vector<device_point> device_points_;
+    std::vector<device_point> ring_points_;
 };
