@@ -363,11 +363,16 @@ void vsk2can_object::draw_quad_fill(int32_t colour, int32_t, double x1, double y
     if (!canvas_) return;
     const QPoint corners[4] = {{x_to_device(x1), y_to_device(y1)}, {x_to_device(x2), y_to_device(y2)},
                                {x_to_device(x3), y_to_device(y3)}, {x_to_device(x4), y_to_device(y4)}};
+    fill_corners(colour, corners, 4);
+}
+
+void vsk2can_object::fill_corners(int32_t colour, const QPoint* corners, int count)
+{
     QPen pen = canvas_->pen();
     pen.setStyle(Qt::NoPen);
     canvas_->setPen(pen);
     canvas_->setBrush(QBrush(windows_colour(colour), Qt::SolidPattern));
-    canvas_->drawPolygon(corners, 4, Qt::OddEvenFill);
+    canvas_->drawPolygon(corners, count, Qt::OddEvenFill);
     pen.setStyle(Qt::SolidLine);
     canvas_->setPen(pen);
     canvas_->setBrush(QBrush(windows_colour(colour), Qt::NoBrush));
@@ -379,14 +384,7 @@ void vsk2can_object::draw_triangle_fill(int32_t colour, int32_t, double x1, doub
     if (!canvas_) return;
     const QPoint corners[3] = {
         {x_to_device(x1), y_to_device(y1)}, {x_to_device(x2), y_to_device(y2)}, {x_to_device(x3), y_to_device(y3)}};
-    QPen pen = canvas_->pen();
-    pen.setStyle(Qt::NoPen);
-    canvas_->setPen(pen);
-    canvas_->setBrush(QBrush(windows_colour(colour), Qt::SolidPattern));
-    canvas_->drawPolygon(corners, 3, Qt::OddEvenFill);
-    pen.setStyle(Qt::SolidLine);
-    canvas_->setPen(pen);
-    canvas_->setBrush(QBrush(windows_colour(colour), Qt::NoBrush));
+    fill_corners(colour, corners, 3);
 }
 
 void vsk2can_object::draw_raster(int32_t, double x_min, double y_min, double x_max, double y_max,

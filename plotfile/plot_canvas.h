@@ -28,6 +28,7 @@
 #include "plotfile/polygon_triangulation.h"
 
 class QPainter;
+class QPoint;
 
 // A device rectangle, four 32-bit integers; right and bottom lie just
 // outside it.
@@ -150,6 +151,9 @@ private:
     device_rect culling_rect() const;
     int32_t bottom_reference() const;
     void set_line_pen(const TLineTypeRec& line_type);
+    // A polygon of the corners in the colour, no outline; then pen solid
+    // and brush clear.
+    void fill_corners(int32_t colour, const QPoint* corners, int count);
     void fill_polygon(int32_t layer, const TLineTypeRec& outline_type, bool solid, int32_t fill_colour, bool border,
                       bool hatched, int32_t pattern_number, const TLineTypeRec& pattern_type, double density);
     void hatch_polygon(int32_t pattern_number, const TLineTypeRec& pattern_type, double density);
