@@ -173,7 +173,8 @@ void BM_gdal_rasterize(benchmark::State& state)
     std::vector<unsigned char> theirs(size_t(image_size) * image_size);
     in.read(reinterpret_cast<char*>(theirs.data()), std::streamsize(theirs.size()));
     const QImage ours = render_ours();
-    int64_t differing = 0, burnt = 0;
+    // The comb lies below world y 2400 (device rows from 7599 down).
+    int64_t differing = 0, burnt = 0, in_comb = 0;
     for (int y = 0; y < image_size; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(ours.constScanLine(y));
         for (int x = 0; x < image_size; ++x) {
@@ -181,10 +182,12 @@ void BM_gdal_rasterize(benchmark::State& state)
             const bool filled_theirs = theirs[size_t(y) * image_size + x] != 0;
             burnt += filled_theirs;
             differing += filled_ours != filled_theirs;
+            if (y >= image_size - 1 - 2400) in_comb += filled_ours != filled_theirs;
         }
     }
     state.counters["burnt_pixels"] = double(burnt);
     state.counters["differing_pixels"] = double(differing);
+    state.counters["differing_in_comb"] = double(in_comb);
     state.counters["differing_share"] = double(differing) / (double(image_size) * image_size);
     for (const std::string& f : {json, raw, raw.substr(0, raw.size() - 4) + ".hdr"}) std::filesystem::remove(f);
 }
