@@ -6,21 +6,53 @@
 #include <QPolygonF>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
+#include "core/raster/raster.h"
 #include "plotfile/pattern_library.h"
+#include "plotfile/text_metrics.h"
 
 namespace {
 
-// Device values are kept within about half the 32-bit range, so that
-// sums and differences of two of them never overflow.
-constexpr double device_limit = 1073741823.0;
+// A device value beyond the 32-bit range is held at about half of it,
+// so that sums and differences of two device values stay in range.
+constexpr double device_overflow = 2147483647.0;
+constexpr double device_hold = 1073741823.5;
 
-int32_t clamp_device(double v)
+// Polygons of more points are filled triangle by triangle.
+constexpr int64_t largest_polygon_call = 16384;
+
+// Hatching is given up when its cells' segments, each clipped against
+// every edge of the polygon, would take more edge tests than this: such
+// a hatch is far finer than any pixel, and the work would not end.
+constexpr double hatch_work_limit = 5e8;
+
+int32_t held_round(double v)
 {
-    if (std::isnan(v)) return 0;
-    return static_cast<int32_t>(std::clamp(v, -device_limit, device_limit));
+    if (!(v <= device_overflow)) v = device_hold;  // also not a number
+    if (v < -device_overflow) v = -device_hold;
+    return static_cast<int32_t>(std::nearbyint(v));
 }
+
+int32_t saturated(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+// MulDiv: a * b / c rounded to the nearest, halves away from zero; -1
+// when c is 0 or the result does not fit.
+int32_t mul_div(int32_t a, int32_t b, int32_t c)
+{
+    if (c == 0) return -1;
+    const int64_t product = int64_t(a) * b;
+    int64_t q = product / c;
+    const int64_t r = product % c;
+    if (2 * (r < 0 ? -r : r) >= (c < 0 ? -int64_t(c) : int64_t(c))) q += ((product < 0) != (c < 0)) ? -1 : 1;
+    if (q < INT32_MIN || q > INT32_MAX) return -1;
+    return static_cast<int32_t>(q);
+}
+
+// Pens wider than this are drawn at this width: wider ones only cover
+// the device, and stroking them costs without end.
+constexpr int32_t widest_pen = 65535;
 
 Qt::PenStyle pen_style(uint8_t style)
 {
@@ -70,43 +102,109 @@ void rubber_overlay::paint(QPainter& painter) const
 }
 
 vsk2can_object::vsk2can_object(const std::string& pattern_file, const std::string& symbol_file)
-    : g_primal_object(pattern_file, symbol_file)
+    : g_primal_object(pattern_file, symbol_file), logical_pixels_per_inch(screen_pixels_per_inch())
 {
 }
 
 int32_t vsk2can_object::x_to_device(double x) const
 {
-    const double s = horizontal_scale != 0 ? horizontal_scale : 1;
-    return clamp_device(std::nearbyint(((x - plot_min_x) / s + horizontal_offset) * pixels_per_inch) + 1);
+    const double v = ((x - plot_min_x) / horizontal_scale + horizontal_offset) * pixels_per_inch;
+    return saturated(int64_t(held_round(v)) + 1);
 }
 
 int32_t vsk2can_object::y_to_device(double y) const
 {
-    const double s = vertical_scale != 0 ? vertical_scale : 1;
-    return clamp_device(device_height - std::nearbyint(((y - plot_min_y) / s + vertical_offset) * pixels_per_inch) - 1);
+    const double inches = (y - plot_min_y) / vertical_scale + vertical_offset;
+    const double v = inches * y_pixels_per_inch();
+    return saturated(int64_t(bottom_reference()) - held_round(v) - 1);
 }
 
-void vsk2can_object::draw_circle(int32_t, const xy_point& centre, const circle_fields& circle, int32_t fill_colour)
+int32_t vsk2can_object::device_pen_width(int32_t width) const
+{
+    const double ppi = std::nearbyint(y_pixels_per_inch());
+    const int32_t y_ppi = std::isfinite(ppi) ? saturated(int64_t(std::clamp(ppi, -2e9, 2e9))) : 0;
+    return std::max(mul_div(width, y_ppi, logical_pixels_per_inch), 1);
+}
+
+int32_t vsk2can_object::bottom_reference() const { return clip_rect.top >= 0 ? clip_rect.bottom : device_height; }
+
+namespace {
+
+// The canvas's clip box: its clip region's bounds when it clips, else
+// the whole device, in the painter's coordinates.
+device_rect canvas_clip_box(const QPainter& canvas)
+{
+    QRect box;
+    if (const QPaintDevice* device = canvas.device())
+        box = canvas.worldTransform().inverted().mapRect(QRect(0, 0, device->width(), device->height()));
+    if (canvas.hasClipping()) box = box.intersected(canvas.clipBoundingRect().toAlignedRect());
+    return {box.left(), box.top(), box.left() + box.width(), box.top() + box.height()};
+}
+
+} // namespace
+
+device_rect vsk2can_object::culling_rect() const
+{
+    if (clip_rect.top >= 0 || !canvas_) return clip_rect;
+    return canvas_clip_box(*canvas_);
+}
+
+void vsk2can_object::reset_canvas_state()
 {
     if (!canvas_) return;
-    const double x = centre.x, y = centre.y, radius = circle.Radius;
-    const QRect r(QPoint(x_to_device(x - radius), y_to_device(y + radius)),
-                  QPoint(x_to_device(x + radius), y_to_device(y - radius)));
-    canvas_->save();
-    canvas_->setBrush(circle.Filled ? QBrush(windows_colour(fill_colour)) : Qt::NoBrush);
-    canvas_->setPen(circle.Border ? line_type_pen(circle.BorderStyle) : QPen(Qt::NoPen));
-    canvas_->drawEllipse(r.normalized());
-    canvas_->restore();
+    canvas_->setPen(QPen(QBrush(Qt::black), 1, Qt::SolidLine));
+    canvas_->setBrush(QBrush(Qt::black, Qt::NoBrush));
+    if (clip_rect.top < 0) clip_rect = canvas_clip_box(*canvas_);
+}
+
+io_error vsk2can_object::replay()
+{
+    reset_canvas_state();
+    io_error result = g_primal_object::replay();
+    reset_canvas_state();
+    return result;
+}
+
+io_error vsk2can_object::open_plot(const std::string& plot_file)
+{
+    io_error result = g_primal_object::open_plot(plot_file);
+    if (!result && !keep_extents) {
+        plot_min_x = extents.x_min;
+        plot_min_y = extents.y_min;
+    }
+    return result;
+}
+
+void vsk2can_object::set_line_pen(const TLineTypeRec& line_type)
+{
+    QPen pen = line_type_pen(line_type);
+    pen.setWidth(std::min(device_pen_width(line_type.width), widest_pen));
+    canvas_->setPen(pen);
 }
 
 void vsk2can_object::draw_line(int32_t layer, const TLineTypeRec& line_type, double x1, double y1, double x2, double y2)
 {
     g_primal_object::draw_line(layer, line_type, x1, y1, x2, y2);
     if (!canvas_) return;
-    canvas_->save();
-    canvas_->setPen(line_type_pen(line_type));
-    canvas_->drawLine(x_to_device(x1), y_to_device(y1), x_to_device(x2), y_to_device(y2));
-    canvas_->restore();
+    set_line_pen(line_type);
+    const QPoint p1(x_to_device(x1), y_to_device(y1)), p2(x_to_device(x2), y_to_device(y2));
+    if (p1 != p2) {
+        // There and back, so that both end pixels are painted.
+        const QPoint run[3] = {p1, p2, p1};
+        canvas_->drawPolyline(run, 3);
+    } else {
+        const QColor colour = windows_colour(line_type.colour);
+        const int32_t r = device_pen_width(canvas_->pen().width()) / 8;
+        if (r >= 1) {
+            canvas_->setBrush(QBrush(colour, Qt::SolidPattern));
+            canvas_->drawEllipse(QRect(QPoint(p1.x() - r, p1.y() - r), QPoint(p2.x() + r - 1, p2.y() + r - 1)));
+            canvas_->setBrush(QBrush(colour, Qt::NoBrush));
+        } else {
+            canvas_->setPen(QPen(QBrush(colour), 1, Qt::SolidLine));
+            canvas_->drawPoint(p1);
+        }
+    }
+    canvas_->setPen(QPen(QBrush(Qt::black), 1, Qt::SolidLine));
 }
 
 void vsk2can_object::draw_point_run(const TLineTypeRec& line_type, int64_t first, int64_t last)
@@ -115,129 +213,232 @@ void vsk2can_object::draw_point_run(const TLineTypeRec& line_type, int64_t first
     first = std::max<int64_t>(first, 0);
     last = std::min<int64_t>(last, points.Count() - 1);
     if (last <= first) return;
-    QPolygon line;
-    line.reserve(static_cast<int>(last - first + 1));
+    set_line_pen(line_type);
+    QPolygon run;
+    run.reserve(static_cast<int>(last - first + 2));
+    points.seek(first * TxyList::record_bytes);
     for (int64_t i = first; i <= last; ++i) {
-        const xy_point p = points.Get(i);
-        line << QPoint(x_to_device(p.x), y_to_device(p.y));
+        const xy_point p = points.ReadNext();
+        run << QPoint(x_to_device(p.x), y_to_device(p.y));
     }
-    canvas_->save();
-    canvas_->setPen(line_type_pen(line_type));
-    canvas_->drawPolyline(line);
-    canvas_->restore();
+    // Back to the point before the last, so that the last pixel is painted.
+    if (last - 1 > 0) run << run[static_cast<int>(last - 1 - first)];
+    canvas_->drawPolyline(run);
 }
 
-void vsk2can_object::draw_polyfill(int32_t, const TLineTypeRec& outline_type, const polyfill_fields& f)
+void vsk2can_object::draw_circle(int32_t, const xy_point& centre, const circle_fields& circle, int32_t fill_colour)
 {
-    if (!canvas_ || points.Count() < 3) return;
-    QPolygon polygon;
-    polygon.reserve(static_cast<int>(points.Count()));
-    for (int64_t i = 0; i < points.Count(); ++i) {
-        const xy_point p = points.Get(i);
-        polygon << QPoint(x_to_device(p.x), y_to_device(p.y));
+    if (!canvas_) return;
+    const double x = centre.x, y = centre.y, radius = circle.Radius;
+    int64_t left = x_to_device(x - radius), top = y_to_device(y + radius);
+    int64_t right = x_to_device(x + radius), bottom = y_to_device(y - radius);
+    // Taller than wide (a vertical exaggeration, unequal scales): drawn
+    // round at the horizontal diameter.
+    if (right - left < bottom - top) {
+        const int64_t c = (top + bottom) / 2, h = (right - left) / 2;
+        top = c - h;
+        bottom = c + h;
     }
-    canvas_->save();
-    if (f.FillBackground) {
-        canvas_->setPen(Qt::NoPen);
-        canvas_->setBrush(windows_colour(f.BackgroundColour));
-        canvas_->drawPolygon(polygon, Qt::OddEvenFill);
+    if (circle.Border) set_line_pen(circle.BorderStyle);
+    else canvas_->setPen(QPen(QBrush(windows_colour(fill_colour)), 1, Qt::SolidLine));
+    canvas_->setBrush(circle.Filled ? QBrush(windows_colour(fill_colour), Qt::SolidPattern)
+                                    : QBrush(windows_colour(fill_colour), Qt::NoBrush));
+    const int64_t w = right - left, h = bottom - top;
+    if (w > INT32_MAX || h > INT32_MAX || w < INT32_MIN || h < INT32_MIN) return;
+    canvas_->drawEllipse(QRect(saturated(left), saturated(top), int(w), int(h)));
+}
+
+void vsk2can_object::draw_polyfill(int32_t layer, const TLineTypeRec& outline_type, const polyfill_fields& f)
+{
+    fill_polygon(layer, outline_type, f.FillBackground, f.BackgroundColour, f.Border, f.PatternFill, f.PatternNumber,
+                 f.PatternLineType, f.PatternSize);
+}
+
+void vsk2can_object::fill_polygon(int32_t, const TLineTypeRec& outline_type, bool solid, int32_t fill_colour,
+                                  bool border, bool hatched, int32_t pattern_number, const TLineTypeRec& pattern_type,
+                                  double density)
+{
+    const int64_t n = points.Count();
+    if (n == 0 || !canvas_) {
+        points.Clear();
+        return;
     }
-    if (f.PatternFill) {
-        QPainterPath clip;
-        clip.setFillRule(Qt::OddEvenFill);
-        clip.addPolygon(QPolygonF(polygon));
-        canvas_->setClipPath(clip, Qt::IntersectClip);
-        TPatternFillRec rec;
-        rec.number = f.PatternNumber;
-        rec.density = f.PatternSize;
-        rec.background = f.BackgroundColour;
-        rec.foreground = f.PatternLineType.colour;
-        rec.thickness = f.PatternLineType.width;
-        const QRect box = polygon.boundingRect();
-        patterns().draw(*canvas_, rec, box.left(), box.top(), box.right() + 1, box.bottom() + 1, false, true);
-        canvas_->setClipping(false);
+    points.RecomputeRanges();
+    const device_rect clip = culling_rect();
+    if (x_to_device(points.x_min()) >= clip.right || y_to_device(points.y_min()) <= clip.top ||
+        x_to_device(points.x_max()) <= clip.left || y_to_device(points.y_max()) >= clip.bottom) {
+        points.Clear();
+        return;
     }
-    if (f.Border) {
-        canvas_->setPen(line_type_pen(outline_type));
-        canvas_->setBrush(Qt::NoBrush);
-        canvas_->drawPolygon(polygon);
+
+    device_points_.resize(static_cast<size_t>(n));
+    points.seek(0);
+    for (int64_t i = 0; i < n; ++i) {
+        const xy_point p = points.ReadNext();
+        device_points_[static_cast<size_t>(i)] = {x_to_device(p.x), y_to_device(p.y)};
     }
-    canvas_->restore();
+    const auto as_qpoints = [](const device_point* p) { return reinterpret_cast<const QPoint*>(p); };
+    static_assert(sizeof(device_point) == sizeof(QPoint));
+
+    if (solid && !outline_only && n >= 3) {
+        const QColor colour = windows_colour(fill_colour);
+        canvas_->setBrush(QBrush(colour, Qt::SolidPattern));
+        canvas_->setPen(QPen(QBrush(colour), 1, Qt::SolidLine));
+        if (n > largest_polygon_call) {
+            // Points that round onto the pixel of the point before them
+            // go: a repeated corner is flat, and inside every neighbouring
+            // ear, so the ear clipping would find no ear at all.
+            ring_points_.clear();
+            for (const device_point& p : device_points_)
+                if (ring_points_.empty() || !(p == ring_points_.back())) ring_points_.push_back(p);
+            if (ring_points_.size() > 1 && ring_points_.back() == ring_points_.front()) ring_points_.pop_back();
+            TiPolyToTri().Triangulate(ring_points_, triangles_);
+            for (size_t t = 0; t + 2 < triangles_.size(); t += 3)
+                canvas_->drawPolygon(as_qpoints(&triangles_[t]), 3, Qt::OddEvenFill);
+            triangles_.clear();
+        } else {
+            canvas_->drawPolygon(as_qpoints(device_points_.data()), static_cast<int>(n), Qt::OddEvenFill);
+        }
+        canvas_->setBrush(QBrush(colour, Qt::NoBrush));
+    }
+
+    if (hatched) hatch_polygon(pattern_number, pattern_type, density);
+
+    if (border) {
+        set_line_pen(outline_type);
+        device_points_.push_back(device_points_.front());
+        canvas_->drawPolyline(as_qpoints(device_points_.data()), static_cast<int>(device_points_.size()));
+    }
+    points.Clear();
+}
+
+void vsk2can_object::hatch_polygon(int32_t pattern_number, const TLineTypeRec& pattern_type, double density)
+{
+    const double d = std::hypot(extents.x_max - extents.x_min, extents.y_max - extents.y_min);
+    const double w = 0.002 * density * d;
+    const double h = w / vertical_exaggeration;
+    if (w * h > points.Area()) return;
+    if (pattern_number < 0 || pattern_number > pattern_library_max_number) return;
+    TPatternRec pattern;
+    try {
+        patterns().load_pattern(pattern_number);
+        pattern = patterns().pattern;
+    } catch (const std::exception&) {
+        return;  // a record the library does not hold: no hatching
+    }
+    const int segments = std::min<int>(pattern.segment_count, library_max_segments);
+    if (segments == 0) return;
+
+    const device_rect clip = culling_rect();
+    const double ppi_y = y_pixels_per_inch();
+    const auto world_x = [&](int32_t c) { return (c / pixels_per_inch - horizontal_offset) * horizontal_scale + plot_min_x; };
+    const double x0 = std::max(points.x_min(), world_x(clip.left));
+    const double x1 = std::min(points.x_max(), world_x(clip.right));
+    const double y0 = std::max(points.y_min(), plot_min_y - vertical_offset * vertical_scale);
+    const double y1 = std::min(points.y_max(), (clip.bottom / ppi_y - vertical_offset) * vertical_scale + plot_min_y);
+    const double step_x = pattern.cell_width * w, step_y = pattern.cell_height * h;
+    if (!(step_x > 0) || !(step_y > 0) || !std::isfinite(step_x) || !std::isfinite(step_y)) return;
+    const double columns = std::max(1.0, std::floor((x1 - x0) / step_x) + 1);
+    const double rows = std::max(1.0, std::floor((y1 - y0 + 0.51 * step_y) / step_y) + 1);
+    if (!(columns * rows * segments * double(points.Count()) <= hatch_work_limit)) return;
+
+    double y = y0 - 0.51 * step_y;
+    do {
+        double x = x0;
+        do {
+            for (int s = 0; s < segments; ++s) {
+                const TSegmentRec& g = pattern.segments[s];
+                xy_point a{x + g.x1 * w, y + g.y1 * h}, b{x + g.x2 * w, y + g.y2 * h};
+                if (points.ClipSegment(a, b)) draw_line(0, pattern_type, a.x, a.y, b.x, b.y);
+            }
+            x += step_x;
+        } while (x <= x1);
+        y += step_y;
+    } while (y <= y1);
 }
 
 void vsk2can_object::draw_quad_fill(int32_t colour, int32_t, double x1, double y1, double x2, double y2, double x3,
                                     double y3, double x4, double y4)
 {
     if (!canvas_) return;
-    QPolygon polygon;
-    polygon << QPoint(x_to_device(x1), y_to_device(y1)) << QPoint(x_to_device(x2), y_to_device(y2))
-            << QPoint(x_to_device(x3), y_to_device(y3)) << QPoint(x_to_device(x4), y_to_device(y4));
-    canvas_->save();
-    canvas_->setPen(Qt::NoPen);
-    canvas_->setBrush(windows_colour(colour));
-    canvas_->drawPolygon(polygon);
-    canvas_->restore();
+    const QPoint corners[4] = {{x_to_device(x1), y_to_device(y1)}, {x_to_device(x2), y_to_device(y2)},
+                               {x_to_device(x3), y_to_device(y3)}, {x_to_device(x4), y_to_device(y4)}};
+    fill_corners(colour, corners, 4);
+}
+
+void vsk2can_object::fill_corners(int32_t colour, const QPoint* corners, int count)
+{
+    QPen pen = canvas_->pen();
+    pen.setStyle(Qt::NoPen);
+    canvas_->setPen(pen);
+    canvas_->setBrush(QBrush(windows_colour(colour), Qt::SolidPattern));
+    canvas_->drawPolygon(corners, count, Qt::OddEvenFill);
+    pen.setStyle(Qt::SolidLine);
+    canvas_->setPen(pen);
+    canvas_->setBrush(QBrush(windows_colour(colour), Qt::NoBrush));
 }
 
 void vsk2can_object::draw_triangle_fill(int32_t colour, int32_t, double x1, double y1, double x2, double y2,
                                         double x3, double y3)
 {
     if (!canvas_) return;
-    QPolygon polygon;
-    polygon << QPoint(x_to_device(x1), y_to_device(y1)) << QPoint(x_to_device(x2), y_to_device(y2))
-            << QPoint(x_to_device(x3), y_to_device(y3));
-    canvas_->save();
-    canvas_->setPen(Qt::NoPen);
-    canvas_->setBrush(windows_colour(colour));
-    canvas_->drawPolygon(polygon);
-    canvas_->restore();
+    const QPoint corners[3] = {
+        {x_to_device(x1), y_to_device(y1)}, {x_to_device(x2), y_to_device(y2)}, {x_to_device(x3), y_to_device(y3)}};
+    fill_corners(colour, corners, 3);
 }
 
 void vsk2can_object::draw_raster(int32_t, double x_min, double y_min, double x_max, double y_max,
                                  const raster_fields& raster)
 {
-    const plot_clip_rect& clip = raster.ClippingRect;
     if (!canvas_) return;
-    const QRect target = QRect(QPoint(x_to_device(std::min(x_min, x_max)), y_to_device(std::max(y_min, y_max))),
-                               QPoint(x_to_device(std::max(x_min, x_max)), y_to_device(std::min(y_min, y_max))));
-    QImage image;
-    if (!raster_stream.empty())
-        image.loadFromData(reinterpret_cast<const uchar*>(raster_stream.data()), static_cast<int>(raster_stream.size()));
-    canvas_->save();
-    if (!image.isNull()) {
-        QRect source = image.rect();
-        if (raster.Clipped) source = QRect(QPoint(clip.left, clip.top), QPoint(clip.right - 1, clip.bottom - 1)).normalized() & image.rect();
-        if (!source.isEmpty()) canvas_->drawImage(target, image, source);
+    const int64_t left = x_to_device(x_min), top = y_to_device(y_max);
+    const int64_t right = x_to_device(x_max), bottom = y_to_device(y_min);
+    const device_rect clip = culling_rect();
+    if (top >= clip.bottom || bottom <= clip.top || left >= clip.right || right <= clip.left) return;
+
+    // A rectangle wider or taller than 32 bits of pixels (the held ends
+    // of a far zoom) has no picture scale left to draw at.
+    if (right - left <= INT32_MAX && bottom - top <= INT32_MAX) {
+        const raster_rect target{int(left), int(top), int(right), int(bottom)};
+        raster_rect drawn = target;
+        try {
+            if (raster.Clipped) {
+                const plot_clip_rect& c = raster.ClippingRect;
+                draw_picture_stream_part(*canvas_, raster_stream, {c.left, c.top, c.right, c.bottom}, target,
+                                         raster.Stretch, drawn);
+            } else {
+                draw_picture_stream(*canvas_, raster_stream, target, raster.Stretch, drawn);
+            }
+        } catch (const std::exception&) {
+            // An image no decoder takes draws nothing.
+        }
     }
     if (raster.Border) {
-        canvas_->setPen(line_type_pen(raster.BorderLineType));
-        canvas_->setBrush(Qt::NoBrush);
-        canvas_->drawRect(target);
+        set_line_pen(raster.BorderLineType);
+        canvas_->setBrush(QBrush(Qt::black, Qt::NoBrush));
+        const QPoint corners[5] = {{int(left), int(top)}, {int(right), int(top)}, {int(right), int(bottom)},
+                                   {int(left), int(bottom)}, {int(left), int(top)}};
+        canvas_->drawPolyline(corners, 5);
     }
-    canvas_->restore();
 }
 
-void vsk2can_object::draw_rectangle(int32_t, double x_min, double y_min, double x_max, double y_max,
+void vsk2can_object::draw_rectangle(int32_t layer, double x1, double y1, double x2, double y2,
                                     const rectangle_fields& rect)
 {
-    if (!canvas_) return;
-    const QRect r = QRect(QPoint(x_to_device(std::min(x_min, x_max)), y_to_device(std::max(y_min, y_max))),
-                          QPoint(x_to_device(std::max(x_min, x_max)), y_to_device(std::min(y_min, y_max))));
-    canvas_->save();
-    if (rect.FillBackground) canvas_->fillRect(r, windows_colour(rect.BackgroundColour));
-    if (rect.PatternFill) {
-        TPatternFillRec rec;
-        rec.number = rect.PatternNumber;
-        rec.density = rect.PatternSize;
-        rec.background = rect.BackgroundColour;
-        rec.foreground = rect.PatternLineType.colour;
-        rec.thickness = rect.PatternLineType.width;
-        patterns().draw(*canvas_, rec, r.left(), r.top(), r.right() + 1, r.bottom() + 1, false, true);
+    points.Clear();
+    try {
+        points.Add({x1, y1});
+        points.Add({x2, y1});
+        points.Add({x2, y2});
+        points.Add({x1, y2});
+        points.Add({x1, y1});
+        fill_polygon(layer, rect.LineType, rect.FillBackground, rect.BackgroundColour, true, rect.PatternFill,
+                     rect.PatternNumber, rect.PatternLineType, rect.PatternSize);
+    } catch (...) {
+        points.Clear();
+        throw;
     }
-    canvas_->setPen(line_type_pen(rect.LineType));
-    canvas_->setBrush(Qt::NoBrush);
-    canvas_->drawRect(r);
-    canvas_->restore();
+    points.Clear();
 }
 
 void vsk2can_object::draw_text(int32_t layer, int32_t h_align, double x, double y, double height, double angle,
@@ -247,23 +448,41 @@ void vsk2can_object::draw_text(int32_t layer, int32_t h_align, double x, double 
     g_primal_object::draw_text(layer, h_align, x, y, height, angle, v_align, colour, opaque, background, text);
     if (!canvas_ || text.empty()) return;
     const int a = whole_degrees(angle);
+    const double divisor = text_height_by_x_scale ? horizontal_scale : vertical_scale;
+    const double ppi_y = y_pixels_per_inch();
+    const double t = vertical_exaggeration >= 1 ? ppi_y * height / divisor
+                                                : ppi_y * height / (vertical_exaggeration * divisor);
     // Pixels per diagram unit across and up.
-    const double pixels_x = horizontal_scale != 0 ? pixels_per_inch / horizontal_scale : 0;
-    const double pixels_y = vertical_scale != 0 ? pixels_per_inch / vertical_scale : 0;
-    double ax = x, ay = y;
-    canvas_->save();
-    place_device_text(*canvas_, a, pixels_x, pixels_y, height * pixels_x, h_align, v_align, text, ax, ay);
+    const double ax = pixels_per_inch / horizontal_scale, ay = ppi_y / vertical_scale;
+    double anchor_x = x, anchor_y = y;
+    place_device_text(*canvas_, a, ax, ay, t, h_align, v_align, text, anchor_x, anchor_y);
+    if (h_align >= 0 && h_align <= 2) text_alignment_ = h_align;
+
+    const int em = canvas_->font().pixelSize();
+    const plot_measuring_font& measuring = plot_measuring_font::instance();
     const QString s = QString::fromStdString(text);
-    const QFontMetricsF metrics(canvas_->font());
-    const double width = metrics.horizontalAdvance(s);
+    double width;
+    int ascent, descent;
+    if (measuring.ok()) {
+        width = double(measuring.text_width(text, em));
+        const device_text_metrics m = measuring.metrics(em);
+        ascent = m.ascent;
+        descent = m.descent;
+    } else {
+        const QFontMetricsF metrics(canvas_->font());
+        width = metrics.horizontalAdvance(s);
+        ascent = int(std::ceil(metrics.ascent()));
+        descent = int(std::ceil(metrics.descent()));
+    }
     double dx = 0;
-    if (h_align == 1) dx = -width / 2;
-    else if (h_align == 2) dx = -width;
-    canvas_->translate(x_to_device(ax), y_to_device(ay));
+    if (text_alignment_ == 1) dx = -width / 2;
+    else if (text_alignment_ == 2) dx = -width;
+
+    canvas_->save();
+    canvas_->translate(x_to_device(anchor_x), y_to_device(anchor_y));
     canvas_->rotate(-text_escapement(a));
-    const QRectF cell(dx, 0, width, metrics.height());
-    if (opaque) canvas_->fillRect(cell, windows_colour(background));
+    if (opaque) canvas_->fillRect(QRectF(dx, 0, width, ascent + descent), windows_colour(background));
     canvas_->setPen(windows_colour(colour));
-    canvas_->drawText(QPointF(dx, metrics.ascent()), s);
+    canvas_->drawText(QPointF(dx, ascent), s);
     canvas_->restore();
 }

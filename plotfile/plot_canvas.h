@@ -7,7 +7,13 @@
 // Diagram coordinates become device pixels through the plot's lower-left
 // corner, a scale in diagram units per inch on each axis, an offset in
 // inches and the device's pixels per inch; device rows count down from
-// the top, so y is turned over against the device height.
+// the top, so y is turned over against the bottom of the clip rectangle.
+//
+// Used two ways: replay() draws a whole plot file (file_name) onto the
+// canvas; or the plot objects call the sinks one by one with their own
+// record values. Every drawing goes through the plain QPainter calls
+// (lines, polylines, polygons, ellipses, points, texts and images), so
+// any paint device can receive it.
 //
 // The editable plot objects draw through it (plot_object_base.h), and
 // their rubber bands go to its overlay.
@@ -19,22 +25,19 @@
 #include <QPen>
 
 #include "plotfile/plot_writer.h"
+#include "plotfile/polygon_triangulation.h"
 
 class QPainter;
+class QPoint;
 
-// A device rectangle, four 32-bit integers.
+// A device rectangle, four 32-bit integers; right and bottom lie just
+// outside it.
 struct device_rect {
     int32_t left = 0;
     int32_t top = 0;
     int32_t right = 0;
     int32_t bottom = 0;
     friend bool operator==(const device_rect&, const device_rect&) = default;
-};
-
-struct device_point {
-    int32_t x = 0;
-    int32_t y = 0;
-    friend bool operator==(const device_point&, const device_point&) = default;
 };
 
 // The rubber bands of a move or resize under way. The plot window paints
@@ -77,17 +80,53 @@ public:
     void set_canvas(QPainter* canvas) { canvas_ = canvas; }
     QPainter* canvas() const { return canvas_; }
 
+    // The plot's lower-left corner: set by the caller, or by a replay
+    // from the file's extents record unless keep_extents is set.
     double plot_min_x = 0;
     double plot_min_y = 0;
     double horizontal_scale = 1;  // diagram units per inch
     double vertical_scale = 1;
-    double horizontal_offset = 0;  // inches
+    double horizontal_offset = 0;  // inches added before the conversion to pixels
     double vertical_offset = 0;
-    double pixels_per_inch = 96;
+    double pixels_per_inch = 96;  // along x, and along y unless vertical_pixels_per_inch is set
+    // The bottom reference of y while clip_rect is still to be taken from
+    // the canvas (direct drawing without a clip rectangle).
     int device_height = 0;
 
+    // Device pixels per inch along y; 0 takes pixels_per_inch.
+    double vertical_pixels_per_inch = 0;
+    // Solid polygon fills are skipped (hatching and outlines are drawn).
+    bool outline_only = false;
+    // The device rectangle of culling and the bottom reference of y. A
+    // negative top means "from the canvas": the next replay takes the
+    // canvas's clip box (and direct drawing culls against it meanwhile).
+    device_rect clip_rect{0, -99, 0, 0};
+    // Text heights are converted with the horizontal scale.
+    bool text_height_by_x_scale = false;
+    // The screen's logical pixels per inch (at creation), against which
+    // line widths in points become device widths.
+    int32_t logical_pixels_per_inch;
+
+    // World to device: ((x - plot_min_x) / scale + offset) * pixels per
+    // inch; a value beyond +-2147483647 (or not a number, as from a zero
+    // scale) is held at +-1073741823.5; then rounded, halves to even.
+    // x is that + 1, y is the bottom of the clip rectangle - that - 1.
     virtual int32_t x_to_device(double x) const;
     virtual int32_t y_to_device(double y) const;
+    // A line width in points as device pixels: MulDiv(width, y pixels per
+    // inch, logical_pixels_per_inch), at least 1.
+    int32_t device_pen_width(int32_t width) const;
+    double y_pixels_per_inch() const { return vertical_pixels_per_inch > 0 ? vertical_pixels_per_inch : pixels_per_inch; }
+
+    // Pen black, solid, width 1; brush black and clear; a clip rectangle
+    // with a negative top becomes the canvas's clip box.
+    void reset_canvas_state();
+    // The canvas state reset, the plot file_name replayed, the state reset
+    // again.
+    io_error replay() override;
+    // The base's open; without keep_extents the file's lower-left corner
+    // becomes plot_min_x and plot_min_y.
+    io_error open_plot(const std::string& file_name) override;
 
     rubber_overlay overlay;
 
@@ -107,5 +146,23 @@ public:
                             double y3) override;
 
 private:
+    // The clip rectangle, or while it is to be taken from the canvas the
+    // canvas's clip box.
+    device_rect culling_rect() const;
+    int32_t bottom_reference() const;
+    void set_line_pen(const TLineTypeRec& line_type);
+    // A polygon of the corners in the colour, no outline; then pen solid
+    // and brush clear.
+    void fill_corners(int32_t colour, const QPoint* corners, int count);
+    void fill_polygon(int32_t layer, const TLineTypeRec& outline_type, bool solid, int32_t fill_colour, bool border,
+                      bool hatched, int32_t pattern_number, const TLineTypeRec& pattern_type, double density);
+    void hatch_polygon(int32_t pattern_number, const TLineTypeRec& pattern_type, double density);
+
     QPainter* canvas_ = nullptr;
+    // The text alignment last set (0 left, 1 centre, 2 right): a text of
+    // another alignment keeps it, as a canvas keeps its alignment.
+    int32_t text_alignment_ = 0;
+    TiTriList triangles_;
+    std::vector<device_point> device_points_;
+    std::vector<device_point> ring_points_;
 };

@@ -141,6 +141,11 @@ image_renderer::image_renderer(int width, int height, double x_min, double y_min
     renderer->vertical_scale = units_per_inch;
     renderer->pixels_per_inch = 96;
     renderer->device_height = height;
+    // The visible world window, as the plot window gives it.
+    renderer->extents.x_min = x_min;
+    renderer->extents.x_max = x_min + width * units_per_inch / 96;
+    renderer->extents.y_min = y_min;
+    renderer->extents.y_max = y_min + height * units_per_inch / 96;
     painter = std::make_unique<QPainter>(&image);
     renderer->set_canvas(painter.get());
 }

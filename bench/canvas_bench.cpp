@@ -1,0 +1,196 @@
+// The canvas renderer on a plot of 1,000,002 polygon vertices replayed
+// onto a 10,000 x 10,000 pixel image (file load included): a comb of
+// 5,000 one-pixel teeth (20,002 vertices, filled through TiPolyToTri)
+// and 1,000 flowers of 980 vertices (one polygon call each), all at
+// whole pixel positions. Beside it gdal_rasterize burns the same polygons from
+// a shapefile (written by ogr2ogr from GeoJSON beforehand) into a raw
+// byte raster of the same size, with GDAL_NUM_THREADS=1 as our renderer
+// runs on one thread; its extents put its pixel centres where ours fall,
+// and it burns every pixel a polygon touches (-at), as our fills paint
+// their one-pixel outline in the fill colour.
+// The gdal case reports the share of pixels that differ between the two
+// pictures. Without gdal_rasterize and ogr2ogr (gdal-bin) it is skipped.
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "plotfile/plot_canvas.h"
+#include "plotfile/plot_writer.h"
+
+namespace {
+
+constexpr int image_size = 10000;
+
+std::string scratch(const std::string& name) { return (std::filesystem::temp_directory_path() / name).string(); }
+std::string system_file(const char* name) { return std::string(OV_SOURCE_DIR) + "/System/" + name; }
+
+using ring = std::vector<xy_point>;
+
+const std::vector<ring>& polygons()
+{
+    static const std::vector<ring> all = [] {
+        std::vector<ring> result;
+        std::mt19937_64 generator(1000000);
+        // The comb: teeth one pixel wide and apart, of random heights, on
+        // a bar along the bottom.
+        std::uniform_int_distribution<int> tooth(500, 2000);
+        ring comb;
+        for (int k = 0; k < 5000; ++k) {
+            const double x = 2 * k, h = 300 + tooth(generator);
+            comb.insert(comb.end(), {{x, 300}, {x, h}, {x + 1, h}, {x + 1, 300}});
+        }
+        comb.push_back({9999, 100});
+        comb.push_back({0, 100});
+        result.push_back(comb);
+        // The flowers, 40 across and 25 up above it: six-petalled rings
+        // of 980 points rounded to whole units.
+        std::uniform_real_distribution<double> phase(0, 2 * std::numbers::pi);
+        for (int row = 0; row < 25; ++row)
+            for (int column = 0; column < 40; ++column) {
+                const double cx = 125 + column * 250, cy = 2700 + row * 290, turn = phase(generator);
+                ring flower;
+                for (int i = 0; i < 980; ++i) {
+                    const double a = 2 * std::numbers::pi * i / 980, r = 95 * (1 + 0.25 * std::sin(6 * a + turn));
+                    flower.push_back({std::round(cx + r * std::cos(a)), std::round(cy + r * std::sin(a))});
+                }
+                result.push_back(flower);
+            }
+        return result;
+    }();
+    return all;
+}
+
+const std::string& plot_file()
+{
+    static const std::string file = [] {
+        const std::string name = scratch("canvas_bench.vs6");
+        g_primal_object writer(system_file("ov_pat.pat"), system_file("ov_sym.sym"));
+        writer.begin_plot(name);
+        for (const ring& r : polygons()) {
+            for (const xy_point& p : r) writer.points.Add(p);
+            writer.write_polyfill(0, TLineTypeRec{}, polyfill_fields{.FillBackground = true, .BackgroundColour = 0,
+                                                                     .Border = false}, true);
+        }
+        writer.finish();
+        return name;
+    }();
+    return file;
+}
+
+QImage render_ours()
+{
+    QImage image(image_size, image_size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    vsk2can_object renderer(system_file("ov_pat.pat"), system_file("ov_sym.sym"));
+    renderer.set_canvas(&painter);
+    renderer.file_name = plot_file();
+    renderer.keep_extents = true;
+    renderer.extents.x_min = renderer.extents.y_min = 0;
+    renderer.extents.x_max = renderer.extents.y_max = image_size;
+    renderer.horizontal_scale = renderer.vertical_scale = 100;  // 100 units an inch, 100 pixels an inch
+    renderer.pixels_per_inch = 100;
+    renderer.clip_rect = {0, 0, image_size, image_size};
+    renderer.replay();
+    renderer.set_canvas(nullptr);
+    painter.end();
+    return image;
+}
+
+void BM_canvas_replay(benchmark::State& state)
+{
+    plot_file();
+    for (auto _ : state) {
+        QImage image = render_ours();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["vertices"] = 1000002;
+}
+BENCHMARK(BM_canvas_replay)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+QString gdal_program(const char* name)
+{
+    const QString installed = QStandardPaths::findExecutable(name, {"/usr/bin"});
+    return installed.isEmpty() ? QStandardPaths::findExecutable(name) : installed;
+}
+
+void BM_gdal_rasterize(benchmark::State& state)
+{
+    const QString rasterize = gdal_program("gdal_rasterize"), ogr2ogr = gdal_program("ogr2ogr");
+    if (rasterize.isEmpty() || ogr2ogr.isEmpty()) {
+        state.SkipWithError("gdal_rasterize or ogr2ogr (gdal-bin) is not installed");
+        return;
+    }
+    const std::string json = scratch("canvas_bench.geojson"), shape = scratch("canvas_bench.shp");
+    const std::string raw = scratch("canvas_bench_gdal.bin");
+    {
+        std::ofstream out(json);
+        out << "{\"type\":\"FeatureCollection\",\"features\":[";
+        bool first_feature = true;
+        for (const ring& r : polygons()) {
+            out << (first_feature ? "" : ",") << "{\"type\":\"Feature\",\"properties\":{},\"geometry\":"
+                << "{\"type\":\"Polygon\",\"coordinates\":[[";
+            first_feature = false;
+            for (const xy_point& p : r) out << "[" << p.x << "," << p.y << "],";
+            out << "[" << r.front().x << "," << r.front().y << "]]]}}";
+        }
+        out << "]}";
+    }
+    for (const char* ext : {".shp", ".shx", ".dbf", ".prj", ".cpg"}) std::filesystem::remove(scratch(std::string("canvas_bench") + ext));
+    QProcess convert;
+    convert.start(ogr2ogr, {"-f", "ESRI Shapefile", QString::fromStdString(shape), QString::fromStdString(json)});
+    if (!convert.waitForFinished(600000) || convert.exitCode() != 0) {
+        state.SkipWithError("ogr2ogr failed");
+        return;
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("GDAL_NUM_THREADS", "1");
+    for (auto _ : state) {
+        QProcess burn;
+        burn.setProcessEnvironment(environment);
+        burn.start(rasterize, {"-q", "-at", "-burn", "255", "-init", "0", "-ot", "Byte", "-of", "ENVI", "-ts", "10000",
+                               "10000", "-te", "-1", "-1", "9999", "9999", QString::fromStdString(shape),
+                               QString::fromStdString(raw)});
+        if (!burn.waitForFinished(600000) || burn.exitCode() != 0) {
+            state.SkipWithError(("gdal_rasterize failed: " + burn.readAllStandardError().toStdString()).c_str());
+            return;
+        }
+    }
+    std::ifstream in(raw, std::ios::binary);
+    std::vector<unsigned char> theirs(size_t(image_size) * image_size);
+    in.read(reinterpret_cast<char*>(theirs.data()), std::streamsize(theirs.size()));
+    const QImage ours = render_ours();
+    // The comb lies below world y 2400 (device rows from 7599 down).
+    int64_t differing = 0, burnt = 0, in_comb = 0;
+    for (int y = 0; y < image_size; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(ours.constScanLine(y));
+        for (int x = 0; x < image_size; ++x) {
+            const bool filled_ours = qRed(line[x]) == 0;
+            const bool filled_theirs = theirs[size_t(y) * image_size + x] != 0;
+            burnt += filled_theirs;
+            differing += filled_ours != filled_theirs;
+            if (y >= image_size - 1 - 2400) in_comb += filled_ours != filled_theirs;
+        }
+    }
+    state.counters["burnt_pixels"] = double(burnt);
+    state.counters["differing_pixels"] = double(differing);
+    state.counters["differing_in_comb"] = double(in_comb);
+    state.counters["differing_share"] = double(differing) / (double(image_size) * image_size);
+    for (const std::string& f : {json, raw, raw.substr(0, raw.size() - 4) + ".hdr"}) std::filesystem::remove(f);
+}
+BENCHMARK(BM_gdal_rasterize)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+} // namespace
