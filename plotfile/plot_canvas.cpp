@@ -77,7 +77,7 @@ QPen line_type_pen(const TLineTypeRec& line_type)
 {
     QPen pen(windows_colour(line_type.colour));
     pen.setStyle(pen_style(line_type.style));
-    pen.setWidth(std::clamp(line_type.width, 0, 1000));
+    pen.setWidth(std::clamp<int32_t>(int32_t{line_type.width}, 0, 1000));
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
     return pen;
