@@ -22,6 +22,10 @@ constexpr int64_t max_steps = 100000;
 
 // Smoothing passes beyond this change nothing that can be seen.
 constexpr int32_t max_smoothing_passes = 1000;
+// Captions along one line: each takes the caption's width of the line, so
+// a tiny caption on a long line with no spacing would be drawn millions of
+// times; past this many the rest of the line goes on without captions.
+constexpr int64_t max_captions_per_line = 10000;
 
 // Text heights are fitted by steps of 0.95 at most this often (to
 // 0.95^300, about 2e-7 of the start).
@@ -198,8 +202,9 @@ void g_primal_object::draw_polyline(int32_t layer, const TLineTypeRec& line_type
             // Room for a vertex added by every eighth vertex's caption
             // before the vector has to move.
             out.reserve(static_cast<size_t>(n + n / 8 + 1));
+            int64_t captions = 0;
             while (i < n - 1) {
-                if (run >= line.CaptionSpacing) {
+                if (run >= line.CaptionSpacing && captions < max_captions_per_line) {
                     // The stretch from vertex i until its length reaches w.
                     double length = 0, az_lo = 1e9, az_hi = -1e9;
                     int64_t j = i;
@@ -234,6 +239,7 @@ void g_primal_object::draw_polyline(int32_t layer, const TLineTypeRec& line_type
                         piece_start = j;
                         i = j;
                         run = 0;
+                        ++captions;
                         continue;
                     }
                 }

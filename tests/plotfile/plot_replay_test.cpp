@@ -453,6 +453,22 @@ TEST_F(ReplayTest, CaptionsOneAfterAnotherMoveAndAddVertices)
     expect_point(runs[0].pts[1], 20, 0);
 }
 
+TEST_F(ReplayTest, CaptionsAlongOneLineStopAtTenThousand)
+{
+    // Back-to-back captions of 1/1000 of a unit on a line 1,000 units long
+    // would be a million texts: the first 10,000 are drawn, the rest of the
+    // line goes on without captions.
+    set_points(sink, {{0, 0}, {1000, 0}});
+    sink.draw_polyline(0, thin, polyline_fields{.Caption = "A", .CaptionFontColour = red, .CaptionFontSize = 0.002,
+                       .CaptionOpaque = false, .CaptionBackground = white, .CaptionSpacing = 0, .Z = 0,
+                       .Smoothing = 0, .AppendageType = 0, .AppendageSize = 0, .AppendageSpacing = 0,
+                       .SymbolNumber = 0});
+    EXPECT_EQ(sink.of("text").size(), 10000u);
+    const std::vector<event> runs = sink.of("run");
+    ASSERT_EQ(runs.size(), 1u);
+    expect_point(runs[0].pts.back(), 1000, 0);
+}
+
 // One embellishment at (10, 0) on a line running east (azimuth 90) with
 // size 2: left is north, right is south, ahead is east.
 TEST_F(ReplayTest, EachEmbellishmentKindStandsWhereItsSideAndDirectionSay)
