@@ -44,12 +44,19 @@ void check_grid(std::string_view bytes)
     for (const auto& column : g.nodes)
         if (column.size() != std::size_t(g.nrows)) __builtin_trap();
     if (g.fault_count != int32_t(g.faults.size())) __builtin_trap();
-    // Small grids go through a save and a second load.
+    // Small grids go through a save and a second load: the same counts and
+    // faults. The file keeps 15 significant digits, so a longer number
+    // read from the input is rounded once; the lattice written again from
+    // the second load must then come back as it is.
     if (int64_t(g.ncols) * g.nrows > 4096) return;
     if (g.save_to_file(grid_file())) return;
     grid_object again;
-    if (again.load_from_file(grid_file()) || !grids_match(g, again) || again.faults.size() != g.faults.size())
+    if (again.load_from_file(grid_file()) || again.ncols != g.ncols || again.nrows != g.nrows ||
+        again.faults.size() != g.faults.size())
         __builtin_trap();
+    if (again.save_to_file(grid_file())) return;
+    grid_object third;
+    if (third.load_from_file(grid_file()) || !grids_match(again, third)) __builtin_trap();
 }
 
 void check_solid(std::string_view bytes)
