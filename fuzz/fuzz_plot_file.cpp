@@ -17,12 +17,12 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
+#include "fuzz/fuzz_scratch.h"
 #include "plotfile/metafile_device.h"
 #include "plotfile/plot_canvas.h"
 #include "plotfile/plot_format.h"
@@ -34,20 +34,10 @@ namespace {
 
 const std::string& scratch_file()
 {
-    static const std::string name = [] {
-        // In TMPDIR when one is set (the corpus replay gives each run a
-        // folder of its own), else in memory when the system offers a RAM
-        // folder: a file is rewritten for every input.
-        const char* tmpdir = std::getenv("TMPDIR");
-        std::string path = tmpdir && *tmpdir                  ? std::string(tmpdir) + "/ov_fuzz_plot_XXXXXX"
-                           : ::access("/dev/shm", W_OK) == 0 ? "/dev/shm/ov_fuzz_plot_XXXXXX"
-                                                             : "/tmp/ov_fuzz_plot_XXXXXX";
-        const int fd = ::mkstemp(path.data());
-        if (fd < 0) std::abort();
-        ::close(fd);
-        std::atexit([] { std::remove(scratch_file().c_str()); });
-        return path;
-    }();
+    // The name outlives the exit handler that removes its file.
+    static const std::string& name = *new std::string(fuzz_scratch_path("ov_fuzz_plot"));
+    static const bool removed_at_exit = [] { return std::atexit([] { std::remove(name.c_str()); }) == 0; }();
+    (void)removed_at_exit;
     return name;
 }
 
