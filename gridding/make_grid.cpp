@@ -170,55 +170,9 @@ bool columns_done(int32_t count, const std::function<void(int32_t)>& column)
 // and of every control point, each at its nearest node.
 io_error smooth_target(const std::string& target, int32_t f, int32_t passes, const std::vector<xyz_point>& points)
 {
-    status_message("Smoothing grid ...");
-    grid_object source;
-    if (io_error e = source.load_from_file(target)) return e;
-    const double r2 = 2.0 * (1.1 * f) * (1.1 * f);
-    const int32_t reach = 2 * f;
-    std::vector<int32_t> point_column(points.size()), point_row(points.size());
-    for (size_t k = 0; k < points.size(); ++k) {
-        point_column[k] = source.column_of_x(points[k].x);
-        point_row[k] = source.row_of_y(points[k].y);
-    }
-    TGridData smoothed(static_cast<size_t>(source.ncols), std::vector<double>(static_cast<size_t>(source.nrows)));
-    for (int32_t pass = 1; pass <= passes; ++pass) {
-        status_message("Pass #" + int_to_text(pass) + "...");
-        const bool done = columns_done(source.ncols, [&](int32_t i) {
-            for (int32_t j = 0; j < source.nrows; ++j) {
-                double sum = 0, weights = 0;
-                const double x = source.x_of_column(i), y = source.y_of_row(j);
-                for (int32_t di = -reach; di <= reach; ++di) {
-                    const int32_t ii = i + di;
-                    if (ii < 0 || ii >= source.ncols) continue;
-                    for (int32_t dj = -reach; dj <= reach; ++dj) {
-                        const int32_t jj = j + dj;
-                        if (jj < 0 || jj >= source.nrows) continue;
-                        const double d2 = double(di) * di + double(dj) * dj;
-                        if (d2 > r2) continue;
-                        const double v = source.nodes[size_t(ii)][size_t(jj)];
-                        if (!(v > NULL_NODE)) continue;
-                        if (source.has_faults &&
-                            source.crosses_fault(x, y, source.x_of_column(ii), source.y_of_row(jj)))
-                            continue;
-                        const double w = d2 == 0 ? 1.0 : 1.0 / d2;
-                        sum += w * v;
-                        weights += w;
-                    }
-                }
-                for (size_t k = 0; k < points.size(); ++k) {
-                    const double di = double(i) - point_column[k], dj = double(j) - point_row[k];
-                    const double d2 = di * di + dj * dj;
-                    const double w = d2 == 0 ? 1.0 : 1.0 / d2;
-                    sum += w * points[k].z;
-                    weights += w;
-                }
-                smoothed[size_t(i)][size_t(j)] = std::fabs(weights) <= 1e-7 ? NULL_NODE : sum / weights;
-            }
-        });
-        if (!done) return {io_error_code::bad_value, ""};
-        source.assign_nodes(smoothed);
-    }
-    return source.save_to_file(target);
+    if (io_error e = grid_smooth_file(target, target, f, passes, &points)) return e;
+    if (status_aborted()) return {io_error_code::bad_value, ""};
+    return {};
 }
 
 io_error back_transform(const std::string& target)
