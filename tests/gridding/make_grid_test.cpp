@@ -464,6 +464,77 @@ TEST_F(MakeGrid, HighFidelityPutsEveryPointsZOnItsNearestNode)
     EXPECT_NE(load(out()).nodes[5][5], 4.0);
 }
 
+TEST_F(MakeGrid, HighFidelityLeavesNullNodesOutOfTheCorrections)
+{
+    // The network covers the points' hull; nodes outside it are null, and
+    // the corner points' nearest nodes lie outside. Such a node gives no
+    // residual (it would be some 1e27 and swamp every node) and takes no
+    // correction; at the end it takes its point's z.
+    set("DEFAULT_Z", "-1e27", "TRIGRID");
+    const std::vector<xyz_point> points = {{0.4, 0.4, 3}, {9.6, 0.4, 7}, {5, 9.6, 1}, {5, 4, 4}};
+    control_points = points;
+    set("METHOD", "1");
+    set("HIGH_FIDELITY", "T");
+    ASSERT_TRUE(make_grid(out(), seeded_random(5)));
+    const grid_object grid = load(out());
+    // The points keep the triangulation's z jitter (at most 6e-5 here).
+    EXPECT_NEAR(grid.nodes[0][0], 3.0, 1e-4);
+    EXPECT_NEAR(grid.nodes[10][0], 7.0, 1e-4);
+    EXPECT_NEAR(grid.nodes[5][10], 1.0, 1e-4);
+    EXPECT_NEAR(grid.nodes[5][4], 4.0, 1e-4);
+    // The file keeps 15 significant digits.
+    for (const xyz_point& p : control_points)
+        EXPECT_NEAR(grid.nodes[size_t(std::nearbyint(p.x))][size_t(std::nearbyint(p.y))], p.z, node_tolerance(p.z));
+    int nulls = 0;
+    for (int i = 0; i < 11; ++i)
+        for (int j = 0; j < 11; ++j) {
+            const double v = grid.nodes[i][j];
+            if (v == NULL_NODE) {
+                ++nulls;
+                continue;
+            }
+            EXPECT_GE(v, 0.9) << i << "," << j;
+            EXPECT_LE(v, 7.1) << i << "," << j;
+        }
+    EXPECT_GT(nulls, 10);
+}
+
+TEST_F(MakeGrid, AfterTheEnhancementTheGridPassesSeeThePointsValuesNotTheirResiduals)
+{
+    // Points on the gentle plane z = 100 + 0.2 x + 0.3 y with bumps.
+    std::vector<xyz_point> points;
+    for (const xyz_point& p : bumpy) points.push_back({p.x, p.y, 100 + 0.2 * p.x + 0.3 * p.y + 0.1 * p.z});
+    set("METHOD", "8");
+    set("POLYENHANCE", "T");
+    set("POLYENHANCE_ORDER", "1");
+    // Smoothing pulls every node towards the points: towards values near
+    // 100, not towards residuals near 0.
+    control_points = points;
+    set("SMOOTH", "T");
+    ASSERT_TRUE(make_grid(out()));
+    grid_object grid = load(out());
+    for (int i = 0; i < 11; ++i)
+        for (int j = 0; j < 11; ++j) {
+            ASSERT_GT(grid.nodes[i][j], 99.0) << i << "," << j;
+            ASSERT_LT(grid.nodes[i][j], 108.0) << i << "," << j;
+        }
+    // High fidelity puts the points' own z on their nodes.
+    control_points = points;
+    set("SMOOTH", "F");
+    set("HIGH_FIDELITY", "T");
+    ASSERT_TRUE(make_grid(out()));
+    grid = load(out());
+    for (const xyz_point& p : points) {
+        const int i = static_cast<int>(std::nearbyint(p.x)), j = static_cast<int>(std::nearbyint(p.y));
+        bool later = false;  // a later point on the same node wins
+        for (const xyz_point& q : points)
+            later = later || (&q > &p && std::nearbyint(q.x) == i && std::nearbyint(q.y) == j);
+        if (!later) EXPECT_NEAR(grid.nodes[i][j], p.z, node_tolerance(p.z)) << p.x << "," << p.y;
+    }
+    EXPECT_EQ(control_points.size(), points.size());
+    EXPECT_EQ(control_points[7].z, points[7].z);
+}
+
 TEST_F(MakeGrid, MaximumDistanceNullsTheNodesFartherThanTheCutOffFromEveryPoint)
 {
     // MAX_DISTANCE_CUTOFF 10 % of a diagram size of 500: 50.
