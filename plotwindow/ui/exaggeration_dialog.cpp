@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "plotwindow/plot_view.h"
+#include "widgets/editor_platform.h"
 
 namespace {
 
@@ -45,6 +46,6 @@ void show_exaggeration_dialog(double& exaggeration, QWidget* parent)
     TVerticalExaggerationForm form(parent);
     form.Exaggeration->setText(QString::fromStdString(exaggeration_text(exaggeration)));
     form.Exaggeration->selectAll();
-    form.exec();
+    if (run_modal_form(form) == form_not_shown) return;  // nobody to ask: unchanged
     exaggeration = exaggeration_from_text(form.Exaggeration->text().toStdString());
 }

@@ -20,6 +20,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -40,6 +41,7 @@
 #include "plotwindow/ui/exaggeration_dialog.h"
 #include "plotwindow/ui/magnifier.h"
 #include "plotwindow/ui/print_scaling_dialog.h"
+#include "widgets/editor_platform.h"
 
 namespace {
 
@@ -54,13 +56,14 @@ bool plot_window_file_exists(const std::string& file)
     return !file.empty() && std::filesystem::is_regular_file(file, ec);
 }
 
-// The other plot windows that are open, in the application's order.
+// The plot windows that are open, in the order of their numbers.
 QList<TVS2DFrm*> plot_windows()
 {
     QList<TVS2DFrm*> out;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->property(plot_window_property).toBool() && w->isVisible())
             if (auto* f = dynamic_cast<TVS2DFrm*>(w)) out.append(f);
+    std::sort(out.begin(), out.end(), [](TVS2DFrm* a, TVS2DFrm* b) { return a->model().number() < b->model().number(); });
     return out;
 }
 
@@ -475,7 +478,7 @@ void TVS2DFrm::Save1Click()
 void TVS2DFrm::SaveAsClick()
 {
     if (model_.plot.Count() == 0) {
-        QApplication::beep();
+        default_beep();
         show_error_screen(0, "No Vistral file has been loaded.");
         return;
     }
@@ -577,7 +580,10 @@ void TVS2DFrm::TileOptionClick()
         TVS2DFrm* w = windows[i];
         const window_rect& r = cells[static_cast<size_t>(i)];
         if (w->isMinimized() || w->isMaximized()) w->showNormal();
-        w->setGeometry(r.left, r.top, r.width, r.height);
+        // The cell is the whole window, its frame included.
+        const QSize frame = w->frameGeometry().size() - w->geometry().size();
+        w->move(r.left, r.top);
+        w->resize(r.width - frame.width(), r.height - frame.height());
         w->FitImageBuffer(true);
         w->raise();
     }
@@ -595,7 +601,7 @@ void TVS2DFrm::ReporterClick() { run_program(report_designer_executable()); }
 void TVS2DFrm::PrintOptionClick()
 {
     if (model_.plot.Count() == 0) {
-        QApplication::beep();
+        default_beep();
         show_error_screen(0, "No Vistral file has been loaded.");
         return;
     }
