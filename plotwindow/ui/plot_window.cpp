@@ -195,7 +195,9 @@ TVS2DFrm::TVS2DFrm(QWidget* parent) : QMainWindow(parent, Qt::Window)
     splitter->setStretchFactor(1, 0);
     splitter->setSizes({800, 156});
     setCentralWidget(splitter);
+    splitter->setCollapsible(1, true);
     connect(splitter, &QSplitter::splitterMoved, this, [this] {
+        panel_contents_->setVisible(side_panel_->width() >= 2);
         open_panel_->setVisible(side_panel_->width() < 2);
         if (open_panel_->isVisible()) open_panel_->raise();
         FitImageBuffer(false);
@@ -246,16 +248,22 @@ void TVS2DFrm::build_side_panel()
 {
     side_panel_ = new QWidget(this);
     side_panel_->setObjectName("SidePanel");
-    auto* layout = new QVBoxLayout(side_panel_);
+    side_panel_->setMinimumWidth(0);
+    auto* outer = new QVBoxLayout(side_panel_);
+    outer->setContentsMargins(0, 0, 0, 0);
+    // The contents go when the panel is closed to its 1 pixel.
+    panel_contents_ = new QWidget(side_panel_);
+    outer->addWidget(panel_contents_);
+    auto* layout = new QVBoxLayout(panel_contents_);
     layout->setContentsMargins(2, 2, 2, 2);
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel("Layers", side_panel_), 1);
-    close_panel_ = new QToolButton(side_panel_);
+    top->addWidget(new QLabel("Layers", panel_contents_), 1);
+    close_panel_ = new QToolButton(panel_contents_);
     close_panel_->setObjectName("ClosePanelButton");
     close_panel_->setText("X");
     top->addWidget(close_panel_);
     layout->addLayout(top);
-    layer_list_ = new QTreeWidget(side_panel_);
+    layer_list_ = new QTreeWidget(panel_contents_);
     layer_list_->setObjectName("LayerTree");
     layer_list_->setHeaderHidden(true);
     layout->addWidget(layer_list_, 1);
@@ -736,6 +744,7 @@ void TVS2DFrm::BitBtn1Click(bool open)
     auto* splitter = static_cast<QSplitter*>(centralWidget());
     const int total = splitter->width();
     const int panel = open ? 156 : 1;
+    panel_contents_->setVisible(open);
     splitter->setSizes({std::max(1, total - panel), panel});
     open_panel_->setVisible(!open);
     if (!open) {

@@ -99,6 +99,7 @@ private:
     plot_image_control* image_ = nullptr;
     TMagFrm* magnifier_ = nullptr;
     QWidget* side_panel_ = nullptr;
+    QWidget* panel_contents_ = nullptr;
     QTreeWidget* layer_list_ = nullptr;
     QToolButton* close_panel_ = nullptr;
     QToolButton* open_panel_ = nullptr;

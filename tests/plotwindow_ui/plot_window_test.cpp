@@ -358,6 +358,26 @@ TEST_F(PlotWindowForm, MagnifierShowsWhatLiesUnderIt)
     EXPECT_TRUE(mag->isVisible());
 }
 
+TEST_F(PlotWindowForm, SidePanelClosesToOnePixelWithoutRefitting)
+{
+    write_sample_plot(in("map.vs6"));
+    TVS2DFrm* w = show_plot_window(in("map.vs6"), 0.9, 0.9, 1.0, false);
+    settle();
+    const double scale = w->model().view.horizontal_scale;
+    const int image_width = w->image_control()->width();
+    w->BitBtn1Click(false);
+    settle();
+    EXPECT_LE(w->side_panel()->width(), 1);
+    EXPECT_GT(w->image_control()->width(), image_width + 100);
+    // The picture grows with the control; the scales stay.
+    EXPECT_EQ(w->image_buffer().size(), w->image_control()->size());
+    EXPECT_DOUBLE_EQ(w->model().view.horizontal_scale, scale);
+    w->BitBtn1Click(true);
+    settle();
+    EXPECT_EQ(w->side_panel()->width(), 156);
+    EXPECT_EQ(w->image_buffer().size(), w->image_control()->size());
+}
+
 TEST_F(PlotWindowForm, LaterItemsSayTheyAreNotAvailable)
 {
     TVS2DFrm* w = show_plot_window("", 0.9, 0.9, 1.0, false);
