@@ -43,16 +43,21 @@ int32_t plot_view::pixel_y(double y, int ppi) const
     return to_pixel(image_height - (y - y_min) / vertical_scale * ppi);
 }
 
+void plot_view::set_window(double left, double right, double bottom, double top)
+{
+    x_min = left;
+    x_max = right;
+    y_min = bottom;
+    y_max = top;
+    visible_width = x_max - x_min;
+    visible_height = y_max - y_min;
+}
+
 void plot_view::from_extents(const view_extents& e)
 {
     const double mx = std::fabs(e.x_max - e.x_min) / 200;
     const double my = std::fabs(e.y_max - e.y_min) / 200;
-    x_min = e.x_min - mx;
-    x_max = e.x_max + mx;
-    y_min = e.y_min - my;
-    y_max = e.y_max + my;
-    visible_width = x_max - x_min;
-    visible_height = y_max - y_min;
+    set_window(e.x_min - mx, e.x_max + mx, e.y_min - my, e.y_max + my);
 }
 
 void plot_view::stretch(int32_t width, int32_t height, int ppi)
@@ -73,12 +78,7 @@ void plot_view::best_fit(bool keep_view, int32_t width, int32_t height, int ppi,
         const view_extents e = object_extents();
         const double dx = (e.x_max - e.x_min) / 20;
         const double dy = (e.y_max - e.y_min) / 20;
-        x_min = e.x_min - dx;
-        x_max = e.x_max + dx;
-        y_min = e.y_min - dy;
-        y_max = e.y_max + dy;
-        visible_width = x_max - x_min;
-        visible_height = y_max - y_min;
+        set_window(e.x_min - dx, e.x_max + dx, e.y_min - dy, e.y_max + dy);
     }
     stretch(width, height, ppi);
     vertical_scale *= ve;
@@ -93,12 +93,7 @@ bool plot_view::zoom_to_rect(int32_t px1, int32_t py1, int32_t px2, int32_t py2,
     const double x1 = world_x(px1, ppi), x2 = world_x(px2, ppi);
     const double y1 = world_y(py1, ppi), y2 = world_y(py2, ppi);
     if (x1 == x2 || y1 == y2) return false;
-    x_min = std::min(x1, x2);
-    x_max = std::max(x1, x2);
-    y_min = std::min(y1, y2);
-    y_max = std::max(y1, y2);
-    visible_width = x_max - x_min;
-    visible_height = y_max - y_min;
+    set_window(std::min(x1, x2), std::max(x1, x2), std::min(y1, y2), std::max(y1, y2));
     image_width = width;
     image_height = height;
     horizontal_scale = visible_width / inches(width, ppi);

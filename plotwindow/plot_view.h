@@ -37,6 +37,8 @@ public:
     int32_t pixel_x(double x, int ppi) const;
     int32_t pixel_y(double y, int ppi) const;
 
+    // The world window shown; the visible size becomes its size.
+    void set_window(double left, double right, double bottom, double top);
     // The plot's extents widened by 1/200 of their width and height on
     // each side.
     void from_extents(const view_extents& e);

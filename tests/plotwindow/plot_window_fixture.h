@@ -4,12 +4,15 @@
 // own, and a small plot written through the current writer: a green
 // rectangle 200 wide and 100 tall with its lower left corner at the
 // origin, and a blue diagonal across it.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "core/globals.h"
 #include "core/ini_store.h"
+#include "core/message_box.h"
 #include "core/settings_store.h"
 #include "plotfile/plot_writer.h"
 #include "tests/support/test_env.h"
@@ -69,6 +72,26 @@ struct plot_window_settings {
         settings_store->write_bool("GENERAL", "2D_DISPLAY", false);
     }
     ~plot_window_settings() { settings_store = std::move(saved); }
+};
+
+// A test with those settings, a fresh user folder as its folder and the
+// messages collected.
+struct plot_window_fixture : ::testing::Test {
+    plot_window_settings settings;
+    std::string folder;
+    std::unique_ptr<message_scope> messages;
+
+    void SetUp() override
+    {
+        folder = test_env::fresh_user_folder();
+        messages = std::make_unique<message_scope>();
+    }
+    void TearDown() override
+    {
+        messages.reset();
+        test_env::reset_services();
+    }
+    std::string in(const std::string& name) const { return folder + name; }
 };
 
 } // namespace plot_window_test

@@ -23,22 +23,7 @@ using namespace plot_window_test;
 
 namespace {
 
-struct PlotWindowModel : ::testing::Test {
-    plot_window_settings settings;
-    std::string folder;
-    std::unique_ptr<message_scope> messages;
-
-    void SetUp() override
-    {
-        folder = test_env::fresh_user_folder();
-        messages = std::make_unique<message_scope>();
-    }
-    void TearDown() override
-    {
-        messages.reset();
-        test_env::reset_services();
-    }
-    std::string in(const std::string& name) const { return folder + name; }
+struct PlotWindowModel : plot_window_fixture {
     // A model showing the sample plot under the name.
     std::unique_ptr<plot_window_model> showing(const std::string& file, bool handed_over)
     {

@@ -34,16 +34,7 @@ using namespace plot_window_test;
 
 namespace {
 
-struct PlotWindowForm : ::testing::Test {
-    plot_window_settings settings;
-    std::string folder;
-    std::unique_ptr<message_scope> messages;
-
-    void SetUp() override
-    {
-        folder = test_env::fresh_user_folder();
-        messages = std::make_unique<message_scope>();
-    }
+struct PlotWindowForm : plot_window_fixture {
     void TearDown() override
     {
         // Collected first: a window takes its menus, top-level widgets too,
@@ -52,10 +43,8 @@ struct PlotWindowForm : ::testing::Test {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* f = dynamic_cast<TVS2DFrm*>(w)) windows.push_back(f);
         for (TVS2DFrm* f : windows) delete f;
-        messages.reset();
-        test_env::reset_services();
+        plot_window_fixture::TearDown();
     }
-    std::string in(const std::string& name) const { return folder + name; }
     static void settle()
     {
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
