@@ -49,6 +49,7 @@
 #include "plotwindow/line_type_sample.h"
 #include "plotwindow/ui/line_type_dialog.h"
 #include "plotwindow/ui/pattern_dialog.h"
+#include "plotwindow/ui/plot_window.h"
 #include "plotwindow/ui/symbol_dialog.h"
 #include "toolbox/ui/reference_table_editor.h"
 #include "toolbox/ui/toolbox_frame.h"
@@ -116,6 +117,10 @@ program_services::program_services()
                                  &scan_datasheet_dimensions});
     register_program_commands();
     register_template_import_form();
+    // The 2D plot window: the dispatcher's commands and the main window's
+    // empty window find it as a routine, the diagram writers as a hook.
+    register_plot_window();
+    plot_hooks().show_plot_window = &show_plot_file;
     register_routine(routine::TOV::switch_to_quenmark_utilities, [this] {
         if (main_window_) main_window_->switch_to_quenmark_utilities();
     });

@@ -1,0 +1,132 @@
+#pragma once
+// The 2D plot window TVS2DFrm: a thin Qt view over plot_window_model
+// (plotwindow/plot_window_model.h). It paints the plot once into an
+// off-screen image through the canvas renderer and shows that image;
+// it holds the menus and tool bars, the side panel with the layer list,
+// the "VE" panel and the magnifier.
+//
+// show_plot_file is how every other part of the program shows a plot:
+// register_plot_window registers it as routine::show_plot_window (the
+// dispatcher's commands and the main window's empty window find it
+// there), and the program hands it to the diagram writers as
+// plot_hooks().show_plot_window.
+#include <string>
+
+#include <QImage>
+#include <QMainWindow>
+#include <QPointer>
+
+#include "plotwindow/plot_window_model.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QTimer;
+class QTreeWidget;
+class QToolButton;
+class TMagFrm;
+class plot_image_control;
+
+class TVS2DFrm : public QMainWindow {
+public:
+    explicit TVS2DFrm(QWidget* parent = nullptr);
+    ~TVS2DFrm() override;
+
+    plot_window_model& model() { return model_; }
+    const QImage& image_buffer() const { return buffer_; }
+    QWidget* image_control() const;
+    TMagFrm* magnifier() const { return magnifier_; }
+    int pixels_per_inch() const;
+
+    // Loads a file (see plot_window_model::load_plot), fits and redraws.
+    void LoadPlot(const std::string& file_name, bool keep_file);
+    void UpdateCaption();
+    void Redraw();
+    // Resizes the off-screen image to the image control; with refit the
+    // view is fitted again (best fit or stretch as last chosen).
+    void FitImageBuffer(bool refit);
+
+    // Window commands.
+    void OpenOptionClick();
+    void Save1Click();
+    void SaveAsClick();
+    void ExitOptionClick();
+    void Switchtodata1Click();
+    void CloseOrvane1Click();
+    void Help1Click();
+    void WindowOptionClick();
+    void TileOptionClick();
+    void VSOptionsClick();
+    void ReporterClick();
+    void PrintOptionClick();
+    // View commands.
+    void BestFit1Click();
+    void FitToWindowOptionClick();
+    void Zoom1Click();
+    void ZoomOutButtonClick();
+    void ExaggerationButtonClick();
+    void CopyImage1Click();
+    void Magnifier1Click();
+    void BitBtn1Click(bool open);
+    // The end of a zoom drag in image pixels.
+    void ZoomToRect(const QPoint& start, const QPoint& current);
+    bool zoom_mode() const { return zoom_mode_; }
+
+    QMenu* window_menu() const { return window_menu_; }
+    QToolButton* ve_panel() const { return ve_panel_; }
+    QWidget* side_panel() const { return side_panel_; }
+    // The text of the status bar's panel.
+    QString status_text() const;
+
+protected:
+    void showEvent(QShowEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void changeEvent(QEvent*) override;
+    void closeEvent(QCloseEvent*) override;
+
+private:
+    void FormActivate();
+    bool FormCloseQuery();
+    void build_menus();
+    void build_tool_bars();
+    void build_side_panel();
+    void update_form();
+    void refresh_layer_list();
+    void fit_view(bool best_fit);
+
+    plot_window_model model_;
+    QImage buffer_;
+    plot_image_control* image_ = nullptr;
+    TMagFrm* magnifier_ = nullptr;
+    QWidget* side_panel_ = nullptr;
+    QWidget* panel_contents_ = nullptr;
+    QTreeWidget* layer_list_ = nullptr;
+    QToolButton* close_panel_ = nullptr;
+    QToolButton* open_panel_ = nullptr;
+    QToolButton* ve_panel_ = nullptr;
+    QLabel* status_panel_ = nullptr;
+    QMenu* window_menu_ = nullptr;
+    QAction* data_window_item_ = nullptr;
+    QAction* edit_vertices_ = nullptr;
+    QAction* magnifier_item_ = nullptr;
+    QTimer* refit_timer_ = nullptr;
+    bool zoom_mode_ = false;
+    bool closing_ = false;
+};
+
+// Shows the file in a new plot window of the fractions of the work area
+// (in batch mode only with GENERAL/2D_DISPLAY). An exaggeration above 0
+// is the window's; a file that does not exist gives an empty window with
+// its name in the caption. With delete_file_on_close the file is a
+// throw-away plot the window may delete (plot_window_model.h). Gives the
+// window, or null when none was opened.
+TVS2DFrm* show_plot_window(const std::string& file_name, double width_fraction, double height_fraction,
+                           double exaggeration, bool delete_file_on_close);
+
+// show_plot_window for the callers outside the window: the file is
+// handed over for deletion when it is one of this run's temporary files
+// (is_handed_over_plot), never otherwise.
+void show_plot_file(const std::string& file_name, double width_fraction, double height_fraction,
+                    double exaggeration);
+
+void register_plot_window();

@@ -1,0 +1,388 @@
+// The plot window under the offscreen platform: shown through the entry
+// the other subsystems use, its picture painted from the plot, zoom,
+// best fit and stretch, the exaggeration dialog and the "VE" panel,
+// Copy Image read back from the clipboard, Open with an older file, the
+// close query and the files it deletes, the Window menu, Tile and the
+// magnifier.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QToolButton>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "commands/program_routines.h"
+#include "commands/ui/option_item_editors.h"
+#include "commands/ui/ui_services.h"
+#include "core/general_routines.h"
+#include "core/message_box.h"
+#include "plotfile/plot_format.h"
+#include "plotwindow/ui/magnifier.h"
+#include "plotwindow/ui/plot_window.h"
+#include "tests/plotwindow/plot_window_fixture.h"
+#include "tests/widgets/editor_test_support.h"
+
+namespace fs = std::filesystem;
+using namespace plot_window_test;
+
+namespace {
+
+struct PlotWindowForm : plot_window_fixture {
+    void TearDown() override
+    {
+        // Collected first: a window takes its menus, top-level widgets too,
+        // with it.
+        std::vector<TVS2DFrm*> windows;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = dynamic_cast<TVS2DFrm*>(w)) windows.push_back(f);
+        for (TVS2DFrm* f : windows) delete f;
+        plot_window_fixture::TearDown();
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    }
+    static QRgb at(const TVS2DFrm& w, int x, int y) { return w.image_buffer().pixel(x, y) & 0xFFFFFF; }
+    static QAction* item(QWidget* w, const QString& menu, const QString& caption)
+    {
+        for (QAction* top : static_cast<QMainWindow*>(w)->menuBar()->actions())
+            if (top->text() == menu && top->menu())
+                for (QAction* a : top->menu()->actions())
+                    if (a->text() == caption) return a;
+        return nullptr;
+    }
+    // The window's plot pixel of a world point.
+    static QPoint pixel(TVS2DFrm& w, double x, double y)
+    {
+        const plot_view& v = w.model().view;
+        return {v.pixel_x(x, w.pixels_per_inch()), v.pixel_y(y, w.pixels_per_inch())};
+    }
+};
+
+TEST_F(PlotWindowForm, ShowsThePlotFittedKeepingTheAspect)
+{
+    write_sample_plot(in("map.vs6"));
+    TVS2DFrm* w = show_plot_window(in("map.vs6"), 0.9, 0.9, 1.0, false);
+    ASSERT_NE(w, nullptr);
+    settle();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->property("ov_plot_window").toBool());
+    EXPECT_EQ(w->windowTitle().toStdString(), "1.Vistral: - " + in("map.vs6"));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(w->width(), static_cast<int>(std::nearbyint(area.width() * 0.9)));
+    EXPECT_EQ(w->height(), static_cast<int>(std::nearbyint(area.height() * 0.9)));
+    // The picture fills the image control and shows the plot at one scale.
+    EXPECT_EQ(w->image_buffer().size(), w->image_control()->size());
+    EXPECT_TRUE(w->model().drawn);
+    EXPECT_TRUE(w->model().view.keep_aspect);
+    EXPECT_DOUBLE_EQ(w->model().view.horizontal_scale, w->model().view.vertical_scale);
+    const QPoint inside = pixel(*w, 150, 75), outside = pixel(*w, 100, 120);
+    EXPECT_EQ(at(*w, inside.x(), inside.y()), 0x00FF00u);
+    EXPECT_EQ(at(*w, outside.x(), outside.y()), 0xFFFFFFu);
+    EXPECT_EQ(w->ve_panel()->text(), "VE: 1.00");
+    // The layer list shows the plot's layers.
+    EXPECT_EQ(w->model().layers.node(0).name, "Default");
+}
+
+TEST_F(PlotWindowForm, BatchModeShowsOnlyWithTheDisplaySetting)
+{
+    write_sample_plot(in("map.vs6"));
+    batch_mode = true;
+    EXPECT_EQ(show_plot_window(in("map.vs6"), 0.9, 0.9, 1.0, false), nullptr);
+    settings_store->write_bool("GENERAL", "2D_DISPLAY", true);
+    TVS2DFrm* w = show_plot_window(in("map.vs6"), 0.9, 0.9, 1.0, false);
+    ASSERT_NE(w, nullptr);
+    batch_mode = false;
+    // A missing file: an empty window with the name in its caption.
+    TVS2DFrm* empty = show_plot_window(in("none.vs6"), 0.5, 0.5, 0, false);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->windowTitle().toStdString(), "2.Vistral: - " + in("none.vs6"));
+    EXPECT_EQ(empty->model().plot.Count(), 0);
+    EXPECT_DOUBLE_EQ(empty->model().view.exaggeration, 1.0);
+}
+
+TEST_F(PlotWindowForm, TheRoutineOfTheOtherSubsystems)
+{
+    register_plot_window();
+    const auto* show = find_routine(routine::show_plot_window);
+    ASSERT_NE(show, nullptr);
+    // A command's temporary plot is handed over: closing deletes it.
+    const std::string temp = make_temp_file_name("Plot");
+    write_sample_plot(temp);
+    (*show)(temp, 0.9, 0.9, 1.0);
+    // The main window's empty window: no file.
+    (*show)("", 0.9, 0.9, 1.0);
+    settle();
+    std::vector<TVS2DFrm*> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = dynamic_cast<TVS2DFrm*>(w)) windows.push_back(f);
+    ASSERT_EQ(windows.size(), 2u);
+    TVS2DFrm* shown = windows[0]->model().file_name == temp ? windows[0] : windows[1];
+    TVS2DFrm* empty = shown == windows[0] ? windows[1] : windows[0];
+    EXPECT_TRUE(shown->model().delete_file_on_close);
+    EXPECT_EQ(shown->windowTitle().endsWith(" - Untitled"), true);
+    EXPECT_EQ(empty->model().file_name, "");
+    EXPECT_FALSE(empty->model().delete_file_on_close);
+    messages->answer = dialog_result::no;
+    EXPECT_TRUE(shown->close());
+    EXPECT_FALSE(fs::exists(temp));
+    ASSERT_EQ(messages->questions.size(), 1u);
+    EXPECT_EQ(messages->questions[0].text, "Do you want to save the changes to [Untitled]?");
+}
+
+TEST_F(PlotWindowForm, ZoomBestFitAndStretch)
+{
+    write_sample_plot(in("map.vs6"));
+    TVS2DFrm* w = show_plot_window(in("map.vs6"), 0.9, 0.9, 1.0, false);
+    settle();
+    const double whole_scale = w->model().view.horizontal_scale;
+    // A zoom drag around x 50..100, y 25..50.
+    w->Zoom1Click();
+    EXPECT_TRUE(w->zoom_mode());
+    const QPoint a = pixel(*w, 50, 25), b = pixel(*w, 100, 50);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(a), QPointF(a), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w->image_control(), &press);
+    QMouseEvent move(QEvent::MouseMove, QPointF(b), QPointF(b), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w->image_control(), &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(b), QPointF(b), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(w->image_control(), &release);
+    const plot_view& v = w->model().view;
+    EXPECT_LT(v.horizontal_scale, whole_scale / 3);
+    // Within two pixels of the drag's start at the scale it was made at.
+    EXPECT_NEAR(v.x_min, 50, 2 * whole_scale / w->pixels_per_inch());
+    EXPECT_NEAR(v.y_min, 25, 2 * whole_scale / w->pixels_per_inch());
+    // Zoomed in, a pixel near the left of the picture is inside the green
+    // rectangle, not the white margin.
+    EXPECT_EQ(at(*w, 5, w->image_buffer().height() - 5), 0x00FF00u);
+    // Best Fit: the whole plot again.
+    w->BestFit1Click();
+    EXPECT_DOUBLE_EQ(v.horizontal_scale, whole_scale);
+    EXPECT_NEAR(v.x_min, -1, 1e-9);
+    // Stretch: the plot fills the picture both ways; the panel shows the ratio.
+    w->FitToWindowOptionClick();
+    EXPECT_FALSE(v.keep_aspect);
+    const double ratio = v.horizontal_scale / v.vertical_scale;
+    EXPECT_EQ(w->ve_panel()->text().toStdString(), exaggeration_panel_text(ratio));
+    const QPoint top_right = pixel(*w, 200, 100);
+    EXPECT_LT(top_right.y(), 10);
+    EXPECT_GT(top_right.x(), w->image_buffer().width() - 10);
+    const QPoint near_corner = pixel(*w, 190, 95);
+    EXPECT_EQ(at(*w, near_corner.x(), near_corner.y()), 0x00FF00u);
+}
+
+TEST_F(PlotWindowForm, ExaggerationDialogAndPanel)
+{
+    write_sample_plot(in("map.vs6"));
+    TVS2DFrm* w = show_plot_window(in("map.vs6"), 0.9, 0.9, 1.0, false);
+    settle();
+    editor_test::form_driver driver([](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Vertical Exaggeration");
+        auto* edit = d.findChild<QLineEdit*>("Exaggeration");
+        EXPECT_EQ(edit->text(), "1.000");
+        edit->setText("2");
+        return editor_test::press_ok(d);
+    });
+    w->ExaggerationButtonClick();
+    EXPECT_EQ(w->ve_panel()->text(), "VE: 2.00");
+    const plot_view& v = w->model().view;
+    EXPECT_NEAR(v.horizontal_scale / v.vertical_scale, 2.0, 1e-9);
+    // The width fits; the height follows the exaggeration: the plot, twice
+    // as wide as tall, is as tall as wide on screen.
+    const QPoint lower_left = pixel(*w, 0, 0), upper_right = pixel(*w, 200, 100);
+    EXPECT_NEAR(upper_right.x() - lower_left.x(), lower_left.y() - upper_right.y(), 2);
+}
+
+TEST_F(PlotWindowForm, CopyImageGoesToTheClipboard)
+{
+    write_sample_plot(in("map.vs6"));
+    TVS2DFrm* w = show_plot_window(in("map.vs6"), 0.9, 0.9, 1.0, false);
+    settle();
+    QGuiApplication::clipboard()->clear();
+    w->CopyImage1Click();
+    const QImage copied = QGuiApplication::clipboard()->image();
+    ASSERT_FALSE(copied.isNull());
+    EXPECT_EQ(copied.size(), w->image_buffer().size());
+    EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), w->image_buffer().convertToFormat(QImage::Format_RGB32));
+}
+
+TEST_F(PlotWindowForm, OpenConvertsAnOlderFile)
+{
+    const std::string script = source_root() + "tests/plotwindow/make_old_plots.py";
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + script + "' '" + folder + "'").c_str()), 0);
+    std::vector<option_file_chooser> dialogs;
+    commands_ui_hooks().file_chooser = [&](const option_file_chooser& c, std::string& chosen) {
+        dialogs.push_back(c);
+        chosen = c.kind == option_file_chooser::mode::open_file ? in("e_shapes.vs6") : in("converted.vs6");
+        return true;
+    };
+    TVS2DFrm* w = show_plot_window("", 0.9, 0.9, 1.0, false);
+    settle();
+    messages->answer = dialog_result::yes;
+    w->OpenOptionClick();
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[0].filter, "Vistral2D (*.vs6)|*.vs6|Old Vistral2D (*.vsk)|*.vsk|All files (*.*)|*.*");
+    EXPECT_TRUE(dialogs[0].must_exist);
+    EXPECT_EQ(dialogs[1].filter, "Vistral2D (*.vs6)|*.vs6");
+    EXPECT_EQ(dialogs[1].default_extension, "vs6");
+    EXPECT_EQ(w->model().file_name, in("converted.vs6"));
+    EXPECT_GT(w->model().plot.Count(), 0);
+    EXPECT_EQ(w->windowTitle().toStdString(), "1.Vistral: - " + in("converted.vs6"));
+    EXPECT_EQ(read_plot_signature(in("converted.vs6")), plot_signature_current);
+    // Save writes the current file in place; no dialog.
+    w->model().modified = true;
+    w->Save1Click();
+    EXPECT_FALSE(w->model().modified);
+    EXPECT_EQ(dialogs.size(), 2u);
+    // Closing an unmodified user file deletes nothing.
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(fs::exists(in("converted.vs6")));
+    EXPECT_TRUE(fs::exists(in("e_shapes.vs6")));
+}
+
+TEST_F(PlotWindowForm, SaveAsOfAnEmptyPlotIsRefused)
+{
+    editor_test::beep_counter beeps;
+    TVS2DFrm* w = show_plot_window("", 0.9, 0.9, 1.0, false);
+    w->SaveAsClick();
+    EXPECT_EQ(beeps.count, 1);
+    ASSERT_FALSE(messages->messages.empty());
+    EXPECT_NE(messages->messages.back().second.find("No Vistral file has been loaded."), std::string::npos);
+}
+
+TEST_F(PlotWindowForm, CloseQueryCancelKeepsTheWindow)
+{
+    write_sample_plot(in("map.vs6"));
+    TVS2DFrm* w = show_plot_window(in("map.vs6"), 0.9, 0.9, 1.0, false);
+    settle();
+    w->model().modified = true;
+    messages->answer = dialog_result::cancel;
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(w->isVisible());
+    messages->answer = dialog_result::no;
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(fs::exists(in("map.vs6")));
+}
+
+TEST_F(PlotWindowForm, WindowMenuAndTile)
+{
+    write_sample_plot(in("map.vs6"));
+    std::vector<TVS2DFrm*> windows;
+    for (int i = 0; i < 3; ++i) windows.push_back(show_plot_window(in("map.vs6"), 0.5, 0.5, 1.0, false));
+    settle();
+    // The Window menu of the first: Tile, Data Window, then the others.
+    QMenu* menu = windows[0]->window_menu();
+    windows[0]->WindowOptionClick();
+    windows[0]->WindowOptionClick();  // built afresh each time it opens
+    QStringList captions;
+    for (QAction* a : menu->actions()) captions << a->text();
+    const QString name = QString::fromStdString(in("map.vs6"));
+    EXPECT_EQ(captions, (QStringList{"&Tile", "Data Window", "&1 2.Vistral: - " + name, "&2 3.Vistral: - " + name}));
+    // Tile: 3 windows in 2 columns and 2 rows of the work area.
+    windows[2]->showMinimized();
+    windows[0]->TileOptionClick();
+    settle();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    std::vector<QRect> frames;
+    for (TVS2DFrm* w : windows) {
+        EXPECT_FALSE(w->isMinimized());
+        frames.push_back(w->frameGeometry());
+    }
+    for (const QRect& r : frames) {
+        EXPECT_EQ(r.width(), area.width() / 2);
+        EXPECT_EQ(r.height(), area.height() / 2);
+    }
+    EXPECT_EQ(frames[0].topLeft(), area.topLeft());
+    EXPECT_EQ(frames[1].left(), area.left() + area.width() / 2);
+    EXPECT_EQ(frames[2].top(), area.top() + area.height() / 2);
+    // Each picture was fitted to its new size.
+    for (TVS2DFrm* w : windows) EXPECT_EQ(w->image_buffer().size(), w->image_control()->size());
+}
+
+TEST_F(PlotWindowForm, MagnifierShowsWhatLiesUnderIt)
+{
+    write_sample_plot(in("map.vs6"));
+    TVS2DFrm* w = show_plot_window(in("map.vs6"), 0.9, 0.9, 1.0, false);
+    settle();
+    TMagFrm* mag = w->magnifier();
+    EXPECT_FALSE(mag->isVisible());
+    EXPECT_DOUBLE_EQ(mag->magnification(), 2.0);
+    EXPECT_EQ(mag->size(), QSize(300, 300));
+    w->Magnifier1Click();
+    EXPECT_TRUE(mag->isVisible());
+    // Over the white margin above the plot it shows white; over the
+    // rectangle, green.
+    mag->resize(40, 40);
+    const QPoint inside = pixel(*w, 150, 50);
+    mag->move(inside - QPoint(20, 20));
+    QImage picture = mag->magnified_picture();
+    ASSERT_EQ(picture.size(), QSize(40, 40));
+    EXPECT_EQ(picture.pixel(20, 20) & 0xFFFFFF, 0x00FF00u);
+    const QPoint above = pixel(*w, 100, 120);
+    mag->move(above - QPoint(20, 20));
+    picture = mag->magnified_picture();
+    EXPECT_EQ(picture.pixel(20, 20) & 0xFFFFFF, 0xFFFFFFu);
+    // 0.5X takes a region twice its size. With the magnifier's centre 10
+    // pixels left of the plot's left edge, its pixel 30 shows 5 pixels
+    // left of the edge at 2X (white), 10 pixels right of it at 0.5X.
+    const QPoint edge = pixel(*w, 0, 50);
+    mag->move(edge - QPoint(30, 20));
+    picture = mag->magnified_picture();
+    EXPECT_EQ(picture.pixel(30, 20) & 0xFFFFFF, 0xFFFFFFu);
+    mag->ChangeMag(0.5);
+    picture = mag->magnified_picture();
+    EXPECT_EQ(picture.pixel(30, 20) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(picture.pixel(15, 20) & 0xFFFFFF, 0xFFFFFFu);
+    // A close request hides it; the window shows it again.
+    EXPECT_TRUE(mag->close() || !mag->isVisible());
+    EXPECT_FALSE(mag->isVisible());
+    w->Magnifier1Click();
+    EXPECT_TRUE(mag->isVisible());
+}
+
+TEST_F(PlotWindowForm, SidePanelClosesToOnePixelWithoutRefitting)
+{
+    write_sample_plot(in("map.vs6"));
+    TVS2DFrm* w = show_plot_window(in("map.vs6"), 0.9, 0.9, 1.0, false);
+    settle();
+    const double scale = w->model().view.horizontal_scale;
+    const int image_width = w->image_control()->width();
+    w->BitBtn1Click(false);
+    settle();
+    EXPECT_LE(w->side_panel()->width(), 1);
+    EXPECT_GT(w->image_control()->width(), image_width + 100);
+    // The picture grows with the control; the scales stay.
+    EXPECT_EQ(w->image_buffer().size(), w->image_control()->size());
+    EXPECT_DOUBLE_EQ(w->model().view.horizontal_scale, scale);
+    w->BitBtn1Click(true);
+    settle();
+    EXPECT_EQ(w->side_panel()->width(), 156);
+    EXPECT_EQ(w->image_buffer().size(), w->image_control()->size());
+}
+
+TEST_F(PlotWindowForm, LaterItemsSayTheyAreNotAvailable)
+{
+    TVS2DFrm* w = show_plot_window("", 0.9, 0.9, 1.0, false);
+    for (const auto& [menu, caption, name] :
+         {std::tuple{"&Edit", "Undo", "Undo"}, std::tuple{"&File", "A&ppend...", "Append"},
+          std::tuple{"&View", "Set &Diagram Extents...", "Set Diagram Extents"}}) {
+        QAction* a = item(w, menu, caption);
+        ASSERT_NE(a, nullptr) << caption;
+        messages->messages.clear();
+        a->trigger();
+        EXPECT_EQ(messages->texts(), std::vector<std::string>{std::string(name) + " is not available in this build."});
+    }
+    QAction* copy_image = item(w, "&Edit", "&Copy Image");
+    ASSERT_NE(copy_image, nullptr);
+    EXPECT_TRUE(copy_image->shortcut().isEmpty());
+    EXPECT_EQ(item(w, "&Edit", "Copy")->shortcut(), QKeySequence("Ctrl+C"));
+}
+
+} // namespace
