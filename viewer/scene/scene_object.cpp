@@ -8,6 +8,7 @@
 
 #include "core/number_text.h"
 #include "viewer/scene/scene_tree.h"
+#include "viewer/scene/xml_utils.h"
 
 TSceneExtent g_world_extent;
 TSceneExtent g_load_extent;
@@ -138,6 +139,12 @@ void T3DBase::WriteXML(_xmlNode*)
 {
     const std::string name = kind_element_name(Kind);
     throw scene_error("The scene element <" + name + "> cannot be saved in this build.");
+}
+
+bool T3DBase::ReadXML(_xmlNode* element)
+{
+    if (Node != nullptr) Node->checked = xml_read_enabled(element);
+    return false;
 }
 
 void T3DBase::AddRecord(const std::string&, int) {}
