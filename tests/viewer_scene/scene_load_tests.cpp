@@ -86,31 +86,10 @@ TEST_F(SceneLoad, MainProgramDocument)
                                 "<LEGEND>, <PATLEGEND>.");
 }
 
-// Both files pass xmllint with the DTD, and python's reader finds the same
-// values in both.
-TEST_F(SceneLoad, SavedDocumentKeepsWhatWasRead)
+// Each fixture and the file the viewer writes back pass xmllint with the
+// DTD, and python's reader finds the same values in both.
+TEST_F(SceneLoad, WrittenBackFixturesKeepTheirValues)
 {
-    scene_document scene;
-    message_scope scope;
-    const std::string source = fixture("main_program.xml");
-    ASSERT_FALSE(scene_xml_reader(scene).LoadXMLScene(source, false));
-    scene.walls[0].rows = 7;
-    scene.walls[1].columns = 3;
-    scene.tree.fixed(scene_tree::axes).checked = false;
-    scene.background_color = 0x332211;
-    const std::string saved = folder + "/saved.xml";
-    const io_error e = save_xml_scene(scene, saved);
-    ASSERT_FALSE(e) << e.text;
-
-    const std::string dtd = scene_test::source_dtd();
-    for (const std::string& f : {source, saved}) {
-        int status = -1;
-        const std::string out = test_env::command_output("xmllint --noout --nonet --dtdvalid '" + dtd + "' '" + f +
-                                                             "' 2>&1 | grep -v 'failed to load external entity' "
-                                                             "| grep -v DOCTYPE | grep -v '^ *\\^'; exit 0",
-                                                         &status);
-        EXPECT_EQ(out, "") << f;
-    }
     const std::string script =
         "import sys, xml.etree.ElementTree as ET\n"
         "for f in sys.argv[1:]:\n"
@@ -122,27 +101,73 @@ TEST_F(SceneLoad, SavedDocumentKeepsWhatWasRead)
         "            rows.append('%s|%s|%s|%g|%s,%s,%s' % (t.get('Type').upper(), e.find('NAME').text,\n"
         "                e.get('Show_In_Legend').lower(), float(e.get('GValue')), c.get('Red'), c.get('Green'), c.get('Blue')))\n"
         "    groups = ['%s=%s' % (g.get('Name'), (g.get('Enabled') or 'n')) for g in r.find('GROUP').iter('GROUP') if g.get('Name')]\n"
-        "    print(';'.join(sorted(rows)) + ' / ' + ';'.join(groups))\n";
+        "    ref = r.find('REFERENCE')\n"
+        "    planes = '' if ref is None else ' '.join(sorted('%s:%s:%s:%s:%s:%g' % (o.get('Position'), o.get('Enabled', 'y'),\n"
+        "        o.get('Rows'), o.get('Columns'), o.find('FILL').get('Enabled'), float(o.find('FILL').find('TRANSPARENCY').text))\n"
+        "        for o in ref.find('OUTLINE').findall('OGRID') if o.get('Position') in ('Up', 'Down')))\n"
+        "    axes = '' if ref is None else ref.get('Axes')\n"
+        "    print(';'.join(sorted(rows)) + ' / ' + ';'.join(groups))\n"
+        "    print(axes + ' ' + planes)\n";
     test_env::write_file(folder + "/values.py", script);
-    const std::string out = test_env::command_output("/usr/bin/python3 '" + folder + "/values.py' '" + source + "' '" +
-                                                     saved + "'");
-    const std::size_t cut = out.find('\n');
-    ASSERT_NE(cut, std::string::npos) << out;
-    const std::string first = out.substr(0, cut);
-    const std::string second = out.substr(cut + 1, out.find('\n', cut + 1) - cut - 1);
-    EXPECT_EQ(first, second);
-    EXPECT_NE(first.find("LITHOLOGY|Gr\xc3\xa8s|y|10|255,128,0"), std::string::npos) << first;
-    EXPECT_NE(first.find("Boreholes=y;Hidden <set>=n;Empty=n"), std::string::npos) << first;
+    const std::string dtd = scene_test::source_dtd();
+    struct row {
+        const char* fixture;
+        const char* expected;    // part of the values
+        bool has_reference;
+    } rows[] = {
+        {"main_program.xml", "LITHOLOGY|Gr\xc3\xa8s|y|10|255,128,0", false},
+        {"viewer_saved.xml", "Outer=y;Inner=n", true},
+    };
+    for (const row& r : rows) {
+        scene_document scene;
+        message_scope scope;
+        const std::string source = fixture(r.fixture);
+        ASSERT_FALSE(scene_xml_reader(scene).LoadXMLScene(source, false)) << r.fixture;
+        const std::string saved = folder + "/saved_" + r.fixture;
+        const io_error e = save_xml_scene(scene, saved);
+        ASSERT_FALSE(e) << e.text;
+        for (const std::string& f : {source, saved}) {
+            const std::string out = test_env::command_output(
+                "xmllint --noout --nonet --dtdvalid '" + dtd + "' '" + f +
+                "' 2>&1 | grep -v 'failed to load external entity' | grep -v DOCTYPE | grep -v '^ *\\^'; exit 0");
+            EXPECT_EQ(out, "") << f;
+        }
+        const std::string out = test_env::command_output("/usr/bin/python3 '" + folder + "/values.py' '" + source +
+                                                         "' '" + saved + "'");
+        std::vector<std::string> lines;
+        for (std::size_t at = 0, next; (next = out.find('\n', at)) != std::string::npos; at = next + 1)
+            lines.push_back(out.substr(at, next - at));
+        ASSERT_EQ(lines.size(), 4u) << out;
+        EXPECT_EQ(lines[0], lines[2]) << r.fixture;
+        EXPECT_NE(lines[0].find(r.expected), std::string::npos) << lines[0];
+        if (r.has_reference) EXPECT_EQ(lines[1], lines[3]) << r.fixture;
+        EXPECT_NE(test_env::read_file(saved).find("Type=\"LITHOLOGY\""), std::string::npos);
+        EXPECT_TRUE(error_lines.empty()) << error_lines[0];
+    }
+}
 
-    // And the viewer reads its own file back the same.
+TEST_F(SceneLoad, ViewerReadsItsOwnFileBack)
+{
+    scene_document scene;
+    message_scope scope;
+    ASSERT_FALSE(scene_xml_reader(scene).LoadXMLScene(fixture("main_program.xml"), false));
+    scene.walls[0].rows = 7;
+    scene.walls[1].columns = 3;
+    scene.tree.fixed(scene_tree::axes).checked = false;
+    scene.background_color = 0x332211;
+    const std::string saved = folder + "/saved.xml";
+    ASSERT_FALSE(save_xml_scene(scene, saved));
     scene_document again;
     ASSERT_FALSE(scene_xml_reader(again).LoadXMLScene(saved, false));
     EXPECT_EQ(again.walls[0].rows, 7);
     EXPECT_EQ(again.walls[1].columns, 3);
     EXPECT_TRUE(again.walls[1].filled);
+    EXPECT_FALSE(again.walls[0].filled);
     EXPECT_FALSE(again.tree.fixed(scene_tree::axes).checked);
     EXPECT_EQ(again.background_color, 0x332211);
+    EXPECT_EQ(again.lithology.GetItem(0).name, "Gr\xc3\xa8s");
     EXPECT_EQ(again.lithology.GetItem(1).name, "Clay & silt");
+    EXPECT_EQ(again.hydro_stratigraphy.name, "Aquifers");
     EXPECT_EQ(again.tree.data_node().children[0]->children[0]->text, "Hidden <set>");
     EXPECT_TRUE(error_lines.empty());
 }

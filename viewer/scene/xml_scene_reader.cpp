@@ -217,7 +217,9 @@ void scene_xml_reader::ReadReference(xmlNode* element)
                 if (!xml_is_element(grid) || xml_name(grid) != "OGRID") continue;
                 const int position = plane_position(xml_read_attribute(grid, "Position"));
                 if (position < 0) continue;
+                // What the element does not give takes the plane's defaults.
                 TGridOpRec& plane = scene_.walls[static_cast<std::size_t>(position - scene_tree::top)];
+                plane = TGridOpRec{};
                 scene_.tree.fixed(position).checked = !xml_has_attribute(grid, "Enabled") || xml_read_enabled(grid);
                 plane.rows = plane_division(grid, "Rows");
                 plane.columns = plane_division(grid, "Columns");
