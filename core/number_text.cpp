@@ -1,4 +1,5 @@
 #include "core/number_text.h"
+#include "core/real_conversion.h"
 
 #include <algorithm>
 #include <cctype>

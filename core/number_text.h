@@ -31,10 +31,6 @@ void clean_number_text(std::string& text);
 std::string remove_thousand_separators(const std::string& text);
 std::string number_text_without_grouping(const std::string& text);
 bool try_str_to_real(const std::string& text, double& value);
-// Reads a real written with the given decimal separator and no grouping:
-// optional blanks, a sign, digits with at most one separator, an optional
-// exponent, optional blanks. False for any other text.
-bool convert_real_with_separator(const std::string& text, const std::string& decimal, double& value);
 double str_to_real_def(const std::string& text, double default_value);
 int32_t str_to_int_def(const std::string& text, int32_t default_value);
 void parse_real_cell(const std::string& text, double& value, int& status);

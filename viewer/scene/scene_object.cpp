@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/number_text.h"
+#include "core/real_conversion.h"
 #include "viewer/scene/scene_tree.h"
 #include "viewer/scene/xml_utils.h"
 

@@ -5,6 +5,7 @@
 #include <libxml/tree.h>
 
 #include "core/number_text.h"
+#include "core/real_conversion.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/number_text.h"
+#include "core/real_conversion.h"
 
 namespace {
 
