@@ -69,7 +69,7 @@ TEST_F(SceneLoad, MainProgramDocument)
     EXPECT_EQ(scene.hydro_stratigraphy.name, "Aquifers");
 
     const scene_node& data = scene.tree.data_node();
-    ASSERT_EQ(data.children.size(), 2u);
+    ASSERT_EQ(data.children.size(), 3u);   // the kinds not built yet are skipped
     const scene_node& boreholes = *data.children[0];
     EXPECT_EQ(boreholes.text, "Boreholes");
     EXPECT_TRUE(boreholes.checked);
@@ -77,13 +77,17 @@ TEST_F(SceneLoad, MainProgramDocument)
     ASSERT_EQ(boreholes.children.size(), 1u);   // the cylinders are not built yet
     EXPECT_EQ(boreholes.children[0]->text, "Hidden <set>");
     EXPECT_FALSE(boreholes.children[0]->checked);
-    EXPECT_FALSE(data.children[1]->checked);    // no Enabled attribute
+    EXPECT_EQ(data.children[1]->text, "Surfaces");
+    EXPECT_TRUE(data.children[1]->children.empty());
+    EXPECT_EQ(data.children[2]->text, "Empty");
+    EXPECT_FALSE(data.children[2]->checked);    // no Enabled attribute
     EXPECT_TRUE(scene.tree.legends_node().children.empty());
 
     // One warning names every kind that was skipped.
     ASSERT_EQ(scope.texts().size(), 1u);
-    EXPECT_EQ(scope.texts()[0], "These scene elements are not available in this build and were skipped: <CYLINDERS>, "
-                                "<LEGEND>, <PATLEGEND>.");
+    EXPECT_EQ(scope.texts()[0], "These scene elements are not available in this build and were skipped: <BMPTEXT>, "
+                                "<CYLINDERS>, <ELEVGRID>, <FLATGRID>, <ISOSURFACE>, <LEGEND>, <LINES>, <MODEL3D>, "
+                                "<OBLATES>, <PATLEGEND>, <POLYLINE>, <TRI_LIST>.");
 }
 
 // Each fixture and the file the viewer writes back pass xmllint with the
@@ -116,7 +120,7 @@ TEST_F(SceneLoad, WrittenBackFixturesKeepTheirValues)
         bool has_reference;
     } rows[] = {
         {"main_program.xml", "LITHOLOGY|Gr\xc3\xa8s|y|10|255,128,0", false},
-        {"viewer_saved.xml", "Outer=y;Inner=n", true},
+        {"viewer_saved.xml", "LITHOLOGY|Sand|y|1|255,255,0", true},
     };
     for (const row& r : rows) {
         scene_document scene;

@@ -2,6 +2,7 @@
 #include "viewer/scene/xml_scene_writer.h"
 
 #include <libxml/tree.h>
+#include <stdexcept>
 
 #include "platform/safe_file_write.h"
 #include "viewer/scene/scene_document.h"
@@ -105,6 +106,8 @@ io_error save_xml_scene(const scene_document& scene, const std::string& file_nam
         failure = writer.SaveToFile(file_name);
     } catch (const scene_error& e) {
         failure = {io_error_code::bad_value, e.message()};
+    } catch (const std::exception& e) {
+        failure = {io_error_code::bad_value, e.what()};
     }
     if (failure) failure.text += " - Unable to save " + file_name;
     return failure;
