@@ -371,9 +371,11 @@ TEST_F(SceneLoad, OutsideEntitiesAreNeverRead)
                                               "</LEGEND_ENTRY></TABLE></TABLES></V3D>");
     scene_document scene;
     message_scope scope;
-    scene_xml_reader(scene).LoadXMLScene(file, false);
-    for (int i = 0; i < scene.lithology.Count(); ++i)
-        EXPECT_EQ(scene.lithology.GetItem(i).name.find("SECRET"), std::string::npos);
+    const io_error e = scene_xml_reader(scene).LoadXMLScene(file, false);
+    ASSERT_FALSE(e) << e.text;
+    // The entry is read; the reference to the outside file is not.
+    ASSERT_EQ(scene.lithology.Count(), 1);
+    EXPECT_EQ(scene.lithology.GetItem(0).name, "");
 }
 
 TEST_F(SceneLoad, SaveKeepsTheOldFileOnFailure)
