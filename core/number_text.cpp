@@ -1,4 +1,5 @@
 #include "core/number_text.h"
+#include "core/real_conversion.h"
 
 #include <algorithm>
 #include <cctype>
@@ -105,7 +106,13 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // range of doubles fails, one below it reads as zero.
 bool convert_real(const std::string& text, double& value)
 {
-    const std::string& dec = separators_record().decimal;
+    return convert_real_with_separator(text, separators_record().decimal, value);
+}
+
+} // namespace
+
+bool convert_real_with_separator(const std::string& text, const std::string& dec, double& value)
+{
     size_t i = 0;
     const size_t n = text.size();
     while (i < n && text[i] == ' ') ++i;
@@ -168,6 +175,8 @@ bool convert_real(const std::string& text, double& value)
     value = negative ? -0.0 : 0.0;
     return true;
 }
+
+namespace {
 
 // Reads a 32-bit integer: optional blanks, a sign, decimal digits,
 // optional blanks. Overflow fails.

@@ -1,0 +1,27 @@
+// The scene document.
+#include "viewer/scene/scene_document.h"
+
+scene_document::scene_document() { walls[1].filled = true; }
+
+TPatternList& scene_document::pattern_list(int table_type)
+{
+    switch (table_type) {
+    case 0: return lithology;
+    case 2: return well_construction;
+    case 3: return hydro_stratigraphy;
+    default: return stratigraphy;
+    }
+}
+
+const TPatternList& scene_document::pattern_list(int table_type) const
+{
+    return const_cast<scene_document*>(this)->pattern_list(table_type);
+}
+
+void scene_document::clear_pattern_lists()
+{
+    lithology.Clear();
+    stratigraphy.Clear();
+    well_construction.Clear();
+    hydro_stratigraphy.Clear();
+}

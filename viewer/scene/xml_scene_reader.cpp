@@ -1,0 +1,323 @@
+// The scene-XML reader.
+#include "viewer/scene/xml_scene_reader.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+#include <limits>
+
+#include "core/message_box.h"
+#include "viewer/scene/scene_kinds.h"
+#include "viewer/scene/scene_services.h"
+#include "viewer/scene/xml_utils.h"
+#include "viewer/scene/xml_validation.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// External entities and DTDs that a document names are never loaded.
+xmlParserInputPtr refuse_entity(const char*, const char*, xmlParserCtxtPtr) { return nullptr; }
+
+// The entity loader that refuses everything while a scene is read, and the
+// parse's first error.
+class parse_guard {
+public:
+    parse_guard() : previous_(xmlGetExternalEntityLoader())
+    {
+        xmlSetExternalEntityLoader(refuse_entity);
+        xmlSetStructuredErrorFunc(this, record);
+    }
+    ~parse_guard()
+    {
+        xmlSetStructuredErrorFunc(nullptr, nullptr);
+        xmlSetExternalEntityLoader(previous_);
+    }
+    parse_guard(const parse_guard&) = delete;
+    parse_guard& operator=(const parse_guard&) = delete;
+
+    // Only the parse's errors; validation collects its own.
+    void stop_recording() { xmlSetStructuredErrorFunc(nullptr, nullptr); }
+
+    std::string message;
+    long line = 0;
+
+private:
+    static void record(void* context, xmlError* error)
+    {
+        auto* self = static_cast<parse_guard*>(context);
+        if (error == nullptr || error->level < XML_ERR_ERROR || !self->message.empty()) return;
+        std::string text = error->message != nullptr ? error->message : "malformed XML";
+        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+        self->message = text;
+        self->line = error->line;
+    }
+
+    xmlExternalEntityLoader previous_;
+};
+
+// The kinds a GROUP may hold.
+bool group_may_hold(T3DObjectKind kind)
+{
+    switch (kind) {
+    case 1: case 3: case 4: case 6: case 7:
+    case 9: case 10: case 11: case 12: case 13: case 14:
+    case 16: case 17: case 20:
+    case 22: case 23: case 24: case 25: case 26: case 27: case 28: case 29:
+    case 32: case 33: case 34: case 35: case 36: case 37: case 38: case 39:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The plane node of an OGRID position, or -1.
+int plane_position(const std::string& position)
+{
+    if (position == "Up") return scene_tree::top;
+    if (position == "Down") return scene_tree::base;
+    if (position == "West") return scene_tree::west;
+    if (position == "North") return scene_tree::north;
+    if (position == "East") return scene_tree::east;
+    if (position == "South") return scene_tree::south;
+    return -1;
+}
+
+// The reference cage draws this many rows or columns at most.
+constexpr int32_t largest_plane_division = 10000;
+
+int32_t plane_division(const xmlNode* grid, const char* name)
+{
+    if (!xml_has_attribute(grid, name)) return 10;
+    const std::string text = xml_read_attribute(grid, name);
+    long long value = 0;
+    std::size_t used = 0;
+    bool ok = !text.empty();
+    try {
+        value = std::stoll(text, &used);
+    } catch (...) {
+        ok = false;
+    }
+    if (!ok || used != text.size()) throw scene_error("'" + text + "' is not a valid integer value", xml_line(grid));
+    if (value < 1 || value > largest_plane_division)
+        throw scene_error(std::string(name) + " " + text + " of a reference plane is outside 1 to " +
+                              std::to_string(largest_plane_division),
+                          xml_line(grid));
+    return static_cast<int32_t>(value);
+}
+
+} // namespace
+
+io_error scene_xml_reader::LoadXMLScene(const std::string& file, bool append)
+{
+    unbuilt_.clear();
+    scene_.clear_pattern_lists();
+    if (!append) scene_.tree.clear_scene();
+    xmlDoc* doc = nullptr;
+    io_error failure;
+    try {
+        const fs::path path(file);
+        scene_state().scene_folder = path.has_parent_path() ? path.parent_path().string() : std::string();
+        const bool was_empty = scene_.tree.data_node().children.empty();
+        extent_reset_empty(g_load_extent);
+
+        std::ifstream in(file, std::ios::binary);
+        if (!in) throw scene_error("the file cannot be opened");
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (in.bad()) throw scene_error("the file cannot be read");
+        if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+            throw scene_error("the file is too large");
+        {
+            parse_guard guard;
+            doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), file.c_str(), nullptr,
+                                XML_PARSE_NONET);
+            if (doc == nullptr)
+                throw scene_error(guard.message.empty() ? "the document cannot be parsed" : guard.message, guard.line);
+            guard.stop_recording();
+            const std::vector<scene_validation_error> errors = validate_scene_document(doc, scene_dtd_file());
+            if (!errors.empty()) {
+                const std::vector<std::string> lines = scene_validation_lines(errors);
+                if (const auto& show = scene_hooks().show_xml_errors)
+                    show("Errors in [" + file + "]", lines, scene_state().scene_folder);
+            }
+        }
+        xmlNode* root = xmlDocGetRootElement(doc);
+        if (root == nullptr) throw scene_error("the document has no root element");
+        ReadSceneRoot(root, append);
+
+        if (!append || was_empty) {
+            g_world_extent = g_load_extent;
+        } else {
+            extent_union(g_world_extent, g_load_extent, g_world_extent);
+        }
+        g_world_extent.scale = 1.0;
+        if (!append) {
+            scene_.file_name = file;
+            scene_.saved = true;
+        } else {
+            scene_.saved = false;
+        }
+        scene_.tree.data_node().expanded = true;
+    } catch (const scene_error& e) {
+        failure = {io_error_code::bad_format, "Error reading \"" + file + "\" - " + e.message()};
+    } catch (const std::exception& e) {
+        failure = {io_error_code::bad_format, "Error reading \"" + file + "\" - " + e.what()};
+    }
+    if (doc != nullptr) xmlFreeDoc(doc);
+    warn_unbuilt();
+    if (failure) {
+        scene_.saved = false;
+        if (!append) scene_.file_name = "untitled";
+    }
+    return failure;
+}
+
+void scene_xml_reader::ReadSceneRoot(xmlNode* root, bool append)
+{
+    if (root->children == nullptr) {
+        message_box(dialog_kind::warning, "The data file is empty.");
+        return;
+    }
+    for (xmlNode* child = root->children; child != nullptr; child = child->next) {
+        if (!xml_is_element(child)) continue;
+        switch (section_kind(xml_name(child))) {
+        case 1:
+            if (!append) ReadReference(child);
+            break;
+        case 2: ReadTables(child); break;
+        case 3: ReadLegends(child); break;
+        case 4: ReadGroup(child, scene_.tree.data_node()); break;
+        default: break;
+        }
+    }
+}
+
+void scene_xml_reader::ReadReference(xmlNode* element)
+{
+    scene_node& reference = scene_.tree.fixed(scene_tree::reference);
+    for (xmlAttr* a = element->properties; a != nullptr; a = a->next) {
+        const std::string name = reinterpret_cast<const char*>(a->name);
+        for (const auto& child : reference.children)
+            if (child->text == name) {
+                child->checked = text_is_yes(xml_read_attribute(element, name.c_str()));
+                break;
+            }
+    }
+    for (xmlNode* child = element->children; child != nullptr; child = child->next) {
+        if (!xml_is_element(child)) continue;
+        const std::string name = xml_name(child);
+        if (name == "COLOR") {
+            scene_.background_color = xml_read_color(child);
+        } else if (name == "OUTLINE") {
+            scene_.tree.fixed(scene_tree::world_outline).checked = xml_read_enabled(child);
+            for (xmlNode* grid = child->children; grid != nullptr; grid = grid->next) {
+                if (!xml_is_element(grid) || xml_name(grid) != "OGRID") continue;
+                const int position = plane_position(xml_read_attribute(grid, "Position"));
+                if (position < 0) continue;
+                // What the element does not give takes the plane's defaults.
+                TGridOpRec& plane = scene_.walls[static_cast<std::size_t>(position - scene_tree::top)];
+                plane = TGridOpRec{};
+                scene_.tree.fixed(position).checked = !xml_has_attribute(grid, "Enabled") || xml_read_enabled(grid);
+                plane.rows = plane_division(grid, "Rows");
+                plane.columns = plane_division(grid, "Columns");
+                if (const xmlNode* colour = xml_child(grid, "COLOR")) plane.line_color = xml_read_color(colour);
+                if (const xmlNode* fill = xml_child(grid, "FILL")) {
+                    plane.filled = xml_read_enabled(fill);
+                    if (const xmlNode* colour = xml_child(fill, "COLOR")) plane.fill_color = xml_read_color(colour);
+                    if (const xmlNode* t = xml_child(fill, "TRANSPARENCY"))
+                        plane.transparency = xml_read_real_clamped(t, 0.0, 1.0);
+                }
+            }
+        }
+    }
+}
+
+void scene_xml_reader::ReadTables(xmlNode* element)
+{
+    for (xmlNode* child = element->children; child != nullptr; child = child->next)
+        if (xml_is_element(child) && xml_name(child) == "TABLE") ReadTable(child);
+}
+
+void scene_xml_reader::ReadTable(xmlNode* element)
+{
+    TPatternList& list = scene_.pattern_list(table_type_from_text(xml_read_attribute(element, "Type")));
+    list.name = xml_read_attribute(element, "NAME");
+    for (xmlNode* child = element->children; child != nullptr; child = child->next) {
+        if (!xml_is_element(child) || xml_name(child) != "LEGEND_ENTRY") continue;
+        scene_legend_entry entry;
+        if (xml_read_legend_entry(child, entry))
+            list.AddPattern(entry.name, entry.background_color, entry.show_in_legend, entry.g_value);
+    }
+}
+
+void scene_xml_reader::ReadLegends(xmlNode* element)
+{
+    for (xmlNode* child = element->children; child != nullptr; child = child->next) {
+        if (!xml_is_element(child)) continue;
+        const std::string name = xml_name(child);
+        const T3DObjectKind kind =
+            name == "LEGEND" ? scene_kind::legend : name == "PATLEGEND" ? scene_kind::pattern_legend : scene_kind::none;
+        if (kind == scene_kind::none) continue;
+        const scene_kind_entry* entry = scene_kind_factory(kind);
+        if (entry == nullptr) {
+            skip_unbuilt(name);
+            continue;
+        }
+        scene_node* node = scene_.tree.legends_node().add_child("Legend");
+        node->show_check_box = true;
+        node->checked = true;
+        node->object = entry->create(node);
+        node->object->Name = "Legend";
+        // The legend stays whatever its reader says.
+        node->object->ReadXML(child);
+    }
+}
+
+void scene_xml_reader::ReadGroup(xmlNode* element, scene_node& parent)
+{
+    for (xmlNode* child = element->children; child != nullptr; child = child->next) {
+        if (!xml_is_element(child)) continue;
+        const std::string name = xml_name(child);
+        const T3DObjectKind kind = element_kind(name);
+        if (!group_may_hold(kind)) {
+            message_box(dialog_kind::warning, "<" + name + "> is not a valid Vistral3D XML tag.");
+            continue;
+        }
+        const scene_kind_entry* entry = scene_kind_factory(kind);
+        if (entry == nullptr) {
+            skip_unbuilt(name);
+            continue;
+        }
+        scene_node* node = parent.add_child(std::string());
+        node->show_check_box = kind != scene_kind::info;
+        node->object = entry->create(node);
+        if (!node->object->ReadXML(child)) {
+            parent.remove_child(node);
+            continue;
+        }
+        if (kind == scene_kind::group) {
+            ReadGroup(child, *node);
+        } else if (entry->complete != nullptr && !entry->complete(*node->object, child)) {
+            parent.remove_child(node);
+        }
+    }
+}
+
+void scene_xml_reader::skip_unbuilt(const std::string& element_name) { ++unbuilt_[element_name]; }
+
+void scene_xml_reader::warn_unbuilt()
+{
+    if (unbuilt_.empty()) return;
+    std::string list;
+    for (const auto& [name, count] : unbuilt_) {
+        if (!list.empty()) list += ", ";
+        list += "<" + name + ">";
+        if (count > 1) list += " (" + std::to_string(count) + ")";
+    }
+    message_box(dialog_kind::warning, "These scene elements are not available in this build and were skipped: " +
+                                          list + ".");
+    unbuilt_.clear();
+}
