@@ -8,6 +8,7 @@
 #include "boreholedb/routine_ids.h"
 #include "core/geometry.h"
 #include "core/number_text.h"
+#include "core/project_dimensions.h"
 
 namespace R = routine;
 
@@ -42,6 +43,28 @@ std::unique_ptr<db_record_set> open_detached(db_connection& db, const std::strin
     auto query = open_new_query(db, name, sql, params);
     query->set_connection(nullptr);
     return query;
+}
+
+// The values of one data type in one borehole.
+std::unique_ptr<db_record_set> open_type_values(db_connection& db, const std::string& name, const std::string& sql,
+                                                int64_t borehole, int64_t type_id)
+{
+    db_parameters params;
+    params.set("BhId", borehole);
+    params.set("TypeId", type_id);
+    return open_new_query(db, name, sql, params);
+}
+
+// A detached set over one borehole, or all of them for a negative BhId.
+std::unique_ptr<db_record_set> open_for_boreholes(db_connection& db, const std::string& name, std::string sql,
+                                                  int64_t borehole, const std::string& order)
+{
+    db_parameters params;
+    if (borehole >= 0) {
+        sql += " WHERE BhId = :BhId";
+        params.set("BhId", borehole);
+    }
+    return open_detached(db, name, sql + order, params);
 }
 
 db_parameters one_parameter(const std::string& name, db_value value)
@@ -149,6 +172,15 @@ bool is_memo_column(db_connection& db, const std::string& table, const std::stri
     return type == "TEXT" || type == "MEMO" || type == "LONGTEXT" || type == "NTEXT";
 }
 
+// An extent statement, with the enabled-only condition and its value when
+// not every borehole counts.
+db_statement extent_statement(db_connection& db, const std::string& sql, bool all, const char* enabled_condition)
+{
+    db_statement q = prepare_or_throw(db, all ? sql : sql + enabled_condition);
+    if (!all) q.bind(1, int64_t{1});
+    return q;
+}
+
 void widen_extents(xyz_point& minimum, xyz_point& maximum, const xyz_point& p)
 {
     update_min_max(minimum.x, maximum.x, p.x);
@@ -201,7 +233,7 @@ double project_info_real(const std::string& text, double default_value)
     if (t.empty() || t[0] == '+' || t[0] == ' ') return default_value;
     double value = 0;
     const auto r = std::from_chars(t.data(), t.data() + t.size(), value);
-    if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return default_value;
+    if (r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(value)) return default_value;
     return value;
 }
 
@@ -251,26 +283,20 @@ void Tdm::GetPointTypeName(int64_t id, std::string& name) { type_name_of(qPointN
 
 std::unique_ptr<db_record_set> Tdm::OpenIntervalValues(int64_t borehole, int64_t interval_type_id)
 {
-    db_parameters params;
-    params.set("BhId", borehole);
-    params.set("TypeId", interval_type_id);
-    return open_new_query(ADOConnection1, "qIntervalValues",
-                          "SELECT Name, Depth1, Depth2, [Value], X1, Y1, Z1, X2, Y2, Z2   FROM [Interval] I INNER JOIN "
-                          "IntervalType IT ON I.IntervalTypeId=IT.IntervalTypeId WHERE (BhId = :BhId) and "
-                          "(I.IntervalTypeId = :TypeId)  ORDER BY Depth1, Depth2 ",
-                          params);
+    return open_type_values(ADOConnection1, "qIntervalValues",
+                            "SELECT Name, Depth1, Depth2, [Value], X1, Y1, Z1, X2, Y2, Z2   FROM [Interval] I INNER "
+                            "JOIN IntervalType IT ON I.IntervalTypeId=IT.IntervalTypeId WHERE (BhId = :BhId) and "
+                            "(I.IntervalTypeId = :TypeId)  ORDER BY Depth1, Depth2 ",
+                            borehole, interval_type_id);
 }
 
 std::unique_ptr<db_record_set> Tdm::OpenPointValues(int64_t borehole, int64_t point_type_id)
 {
-    db_parameters params;
-    params.set("BhId", borehole);
-    params.set("TypeId", point_type_id);
-    return open_new_query(ADOConnection1, "qPointValues",
-                          "SELECT Name, Depth, [Value], X, Y, Z   FROM [Point] P INNER JOIN PointType PT ON "
-                          "P.PointTypeId=PT.PointTypeId WHERE (BhId = :BhId) and (P.PointTypeId = :TypeId)  ORDER "
-                          "BY Depth ",
-                          params);
+    return open_type_values(ADOConnection1, "qPointValues",
+                            "SELECT Name, Depth, [Value], X, Y, Z   FROM [Point] P INNER JOIN PointType PT ON "
+                            "P.PointTypeId=PT.PointTypeId WHERE (BhId = :BhId) and (P.PointTypeId = :TypeId)  ORDER "
+                            "BY Depth ",
+                            borehole, point_type_id);
 }
 
 void Tdm::GetIntervalTypeRange(int64_t id, std::string& name, double& minimum, double& maximum)
@@ -321,27 +347,18 @@ std::unique_ptr<db_record_set> Tdm::OpenAllHydroStratigraphy()
 
 std::unique_ptr<db_record_set> Tdm::OpenLithologyIntervals(int64_t borehole)
 {
-    std::string sql = "SELECT BhId, Depth1, Depth2, [G-Value] FROM [Lithology] L INNER JOIN [LithType] LT on "
-                      "L.LithTypeId=LT.LithTypeId";
-    db_parameters params;
-    if (borehole >= 0) {
-        sql += " WHERE BhId = :BhId";
-        params.set("BhId", borehole);
-    }
-    sql += " ORDER BY BhId, Depth1, Depth2";
-    return open_detached(ADOConnection1, "qLithologyIntervals", sql, params);
+    return open_for_boreholes(ADOConnection1, "qLithologyIntervals",
+                              "SELECT BhId, Depth1, Depth2, [G-Value] FROM [Lithology] L INNER JOIN [LithType] LT on "
+                              "L.LithTypeId=LT.LithTypeId",
+                              borehole, " ORDER BY BhId, Depth1, Depth2");
 }
 
 std::unique_ptr<db_record_set> Tdm::OpenWellConstruction(int64_t borehole)
 {
-    std::string sql = "SELECT BhId, Depth1, Depth2, Diameter1, Diameter2, Offset, WellConstTypeId, Comment, x1, y1, "
-                      "z1, x2, y2, z2  FROM [WellConstruction] ";
-    db_parameters params;
-    if (borehole >= 0) {
-        sql += " WHERE BhId = :BhId";
-        params.set("BhId", borehole);
-    }
-    return open_detached(ADOConnection1, "qWellConstruction", sql, params);
+    return open_for_boreholes(ADOConnection1, "qWellConstruction",
+                              "SELECT BhId, Depth1, Depth2, Diameter1, Diameter2, Offset, WellConstTypeId, Comment, x1, "
+                              "y1, z1, x2, y2, z2  FROM [WellConstruction] ",
+                              borehole, "");
 }
 
 // ---- One Location row, counts and searches ----
@@ -407,13 +424,12 @@ void Tdm::GetProjectExtents(xyz_point& maximum, xyz_point& minimum, uint8_t all_
 
     // Vertical boreholes.
     {
-        db_statement q = prepare_or_throw(ADOConnection1,
-                                  std::string(" SELECT Min([Easting]) AS MinX, Max([Easting]) AS MaxX, "
-                                              "Min([Northing]) AS MinY, Max(Northing) AS MaxY, "
-                                              "Min([Elevation]-[TotalDepth]) AS MinZ, Max([Elevation]) AS MaxZ "
-                                              "FROM [Location] WHERE Orientation=1 ") +
-                                      (all ? "" : "AND Enabled = ?1 "));
-        if (!all) q.bind(1, int64_t{1});
+        db_statement q = extent_statement(ADOConnection1,
+                                          " SELECT Min([Easting]) AS MinX, Max([Easting]) AS MaxX, "
+                                          "Min([Northing]) AS MinY, Max(Northing) AS MaxY, "
+                                          "Min([Elevation]-[TotalDepth]) AS MinZ, Max([Elevation]) AS MaxZ "
+                                          "FROM [Location] WHERE Orientation=1 ",
+                                          all, "AND Enabled = ?1 ");
         if (!q.next_row()) throw database_error(ADOConnection1.last_error());
         if (!q.is_null(0)) {
             take_extent_value(q, 0, minimum.x);
@@ -426,13 +442,12 @@ void Tdm::GetProjectExtents(xyz_point& maximum, xyz_point& minimum, uint8_t all_
     }
     // Resampled paths.
     {
-        db_statement q = prepare_or_throw(ADOConnection1,
-                                  std::string(" SELECT Min([X]) AS MinX, Max([X]) AS MaxX, "
-                                              "Min([Y]) AS MinY, Max([Y]) AS MaxY, "
-                                              "Min([Z]) AS MinZ, Max([Z]) AS MaxZ "
-                                              "FROM [Ouroboros] ") +
-                                      (all ? "" : "O INNER JOIN [Location] L ON O.BhId=L.BhId WHERE Enabled = ?1 "));
-        if (!all) q.bind(1, int64_t{1});
+        db_statement q = extent_statement(ADOConnection1,
+                                          " SELECT Min([X]) AS MinX, Max([X]) AS MaxX, "
+                                          "Min([Y]) AS MinY, Max([Y]) AS MaxY, "
+                                          "Min([Z]) AS MinZ, Max([Z]) AS MaxZ "
+                                          "FROM [Ouroboros] ",
+                                          all, "O INNER JOIN [Location] L ON O.BhId=L.BhId WHERE Enabled = ?1 ");
         if (!q.next_row()) throw database_error(ADOConnection1.last_error());
         if (!q.is_null(0)) {
             for (int axis = 0; axis < 3; ++axis) {
@@ -445,13 +460,12 @@ void Tdm::GetProjectExtents(xyz_point& maximum, xyz_point& minimum, uint8_t all_
     }
     // Straight boreholes: the collar and the bottom along each survey row.
     {
-        db_statement q = prepare_or_throw(ADOConnection1,
-                                  std::string(" SELECT [Easting], [Northing], [Elevation], [TotalDepth], O.[Azimuth], "
-                                              "O.[Inclination] "
-                                              "FROM [Location] L INNER JOIN [Orientation] O ON O.BhId=L.BhId "
-                                              "WHERE L.[Orientation] = 2 ") +
-                                      (all ? "" : "AND Enabled = ?1 "));
-        if (!all) q.bind(1, int64_t{1});
+        db_statement q = extent_statement(ADOConnection1,
+                                          " SELECT [Easting], [Northing], [Elevation], [TotalDepth], O.[Azimuth], "
+                                          "O.[Inclination] "
+                                          "FROM [Location] L INNER JOIN [Orientation] O ON O.BhId=L.BhId "
+                                          "WHERE L.[Orientation] = 2 ",
+                                          all, "AND Enabled = ?1 ");
         while (q.next_row()) {
             if (q.is_null(0) || q.is_null(1) || q.is_null(2)) continue;
             const xyz_point collar{q.real(0), q.real(1), q.real(2)};
@@ -533,4 +547,29 @@ void Tdm::ClearSections()
 {
     qSection.close();
     if (!qDeleteSection.execute()) throw database_error(qDeleteSection.last_error());
+}
+
+// ---- The borehole rows of the dimensions scans ----
+
+std::vector<borehole_location> borehole_location_rows(Tdm& module)
+{
+    db_record_set& list = module.qLocation;
+    if (!list.active()) module.RefreshDatabase();
+    std::vector<borehole_location> rows;
+    if (!list.active()) return rows;
+    post_pending_edit(list);
+    const int64_t kept = list.bookmark();
+    list.disable_controls();
+    const int enabled = list.field_index("Enabled"), easting = list.field_index("Easting"),
+              northing = list.field_index("Northing");
+    for (list.first(); !list.eof(); list.next()) {
+        borehole_location row;
+        row.enabled = enabled < 0 || list.field(enabled).as_boolean();
+        row.easting = easting < 0 ? 0.0 : list.field(easting).as_real();
+        row.northing = northing < 0 ? 0.0 : list.field(northing).as_real();
+        rows.push_back(row);
+    }
+    if (!list.goto_bookmark(kept)) list.first();
+    list.enable_controls();
+    return rows;
 }

@@ -2,21 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
+#include "boreholedb/commands.h"
 #include "boreholedb/data_dictionary.h"
 #include "boreholedb/data_module.h"
 #include "boreholedb/project_dimensions.h"
 #include "boreholedb/routine_ids.h"
+#include "commands/kcl_processor.h"
 #include "core/error_object.h"
 #include "core/geometry.h"
 #include "core/global_obj.h"
 #include "core/number_text.h"
+#include "core/project_dimensions.h"
 #include "core/globals.h"
 #include "core/settings_store.h"
 #include "platform/database.h"
-#include "tests/boreholedb/dictionary_test_support.h"
+#include "tests/boreholedb/project_test_support.h"
 #include "tests/support/test_env.h"
 
 namespace R = routine;
@@ -31,25 +36,10 @@ constexpr double straight_bottom_x = 186.60254037844386;
 struct BoreholeQueries : ::testing::Test {
     void SetUp() override
     {
-        test_env::fresh_user_folder();
-        dictionary_test::install_dictionary_files();
-        batch_mode = false;
-        std::string folder = test_env::make_folder("Queries");
-        folder.pop_back();
-        ini_store seed(user_folder + "MenuSettings.ini");
-        seed.write_string("GENERAL", "PROJECT_FOLDER", folder);
-        ASSERT_TRUE(seed.save());
-        dm = std::make_unique<Tdm>();
-        ASSERT_TRUE(dm->connection().is_open());
+        project_test::prepare_user_folder();
+        project_test::start_data_module(project_test::new_project_folder("Queries"));
     }
-    void TearDown() override
-    {
-        dm.reset();
-        settings_store.reset();
-        free_data_dictionary();
-        error_obj().Init();
-        test_env::reset_services();
-    }
+    void TearDown() override { project_test::end_data_module(); }
     void sql(const std::string& text)
     {
         ASSERT_TRUE(dm->connection().execute(text)) << dm->connection().last_error();
@@ -75,6 +65,17 @@ struct BoreholeQueries : ::testing::Test {
 };
 
 using strings = std::vector<std::string>;
+
+void expect_box(const xyz_point& minimum, const xyz_point& maximum, const xyz_point& want_minimum,
+                const xyz_point& want_maximum)
+{
+    EXPECT_NEAR(minimum.x, want_minimum.x, 1e-9);
+    EXPECT_NEAR(minimum.y, want_minimum.y, 1e-9);
+    EXPECT_NEAR(minimum.z, want_minimum.z, 1e-9);
+    EXPECT_NEAR(maximum.x, want_maximum.x, 1e-9);
+    EXPECT_NEAR(maximum.y, want_maximum.y, 1e-9);
+    EXPECT_NEAR(maximum.z, want_maximum.z, 1e-9);
+}
 
 // ---- Type lists and type rows ----
 
@@ -271,6 +272,25 @@ TEST_F(BoreholeQueries, CountsAndTheNearestBorehole)
     EXPECT_EQ(dm->EnabledBoreholeCount(), 0);
 }
 
+TEST_F(BoreholeQueries, TheBoreholeRowsOfTheScansLeaveTheListWhereItWas)
+{
+    add_boreholes();
+    ASSERT_TRUE(dm->qLocation.locate("Name", std::string("C")));
+    const std::vector<borehole_location> rows = borehole_location_rows(*dm);
+    ASSERT_EQ(rows.size(), 5u);
+    // Name order A to E.
+    EXPECT_TRUE(rows[0].enabled);
+    EXPECT_EQ(rows[1].easting, 50);
+    EXPECT_EQ(rows[1].northing, 80);
+    EXPECT_FALSE(rows[3].enabled);
+    EXPECT_EQ(rows[3].easting, -500);
+    EXPECT_EQ(dm->qLocation.field("Name").as_text(), "C");
+    EXPECT_FALSE(dm->qLocation.controls_disabled());
+
+    dm->qLocation.close();
+    EXPECT_EQ(borehole_location_rows(*dm).size(), 5u) << "a closed list is re-opened";
+}
+
 TEST_F(BoreholeQueries, ProjectExtents)
 {
     struct extent_case {
@@ -296,12 +316,7 @@ TEST_F(BoreholeQueries, ProjectExtents)
         if (*c.rows) sql(c.rows);
         xyz_point minimum{-1, -1, -1}, maximum{-1, -1, -1};
         dm->GetProjectExtents(maximum, minimum, c.all);
-        EXPECT_NEAR(minimum.x, c.minimum.x, 1e-9);
-        EXPECT_NEAR(minimum.y, c.minimum.y, 1e-9);
-        EXPECT_NEAR(minimum.z, c.minimum.z, 1e-9);
-        EXPECT_NEAR(maximum.x, c.maximum.x, 1e-9);
-        EXPECT_NEAR(maximum.y, c.maximum.y, 1e-9);
-        EXPECT_NEAR(maximum.z, c.maximum.z, 1e-9);
+        expect_box(minimum, maximum, c.minimum, c.maximum);
     }
 
     // The whole fixture: the straight hole east of the others sets the
@@ -320,12 +335,7 @@ TEST_F(BoreholeQueries, ProjectExtents)
         SCOPED_TRACE(int(c.all));
         xyz_point minimum, maximum;
         dm->GetProjectExtents(maximum, minimum, c.all);
-        EXPECT_NEAR(minimum.x, c.minimum.x, 1e-9);
-        EXPECT_NEAR(minimum.y, c.minimum.y, 1e-9);
-        EXPECT_NEAR(minimum.z, c.minimum.z, 1e-9);
-        EXPECT_NEAR(maximum.x, c.maximum.x, 1e-9);
-        EXPECT_NEAR(maximum.y, c.maximum.y, 1e-9);
-        EXPECT_NEAR(maximum.z, c.maximum.z, 1e-9);
+        expect_box(minimum, maximum, c.minimum, c.maximum);
     }
 
     // Stale computed coordinates are brought up to date first.
@@ -386,6 +396,9 @@ TEST_F(BoreholeQueries, ProjectInfoItems)
         {"1,5", -9},           // only "." is a decimal point
         {"12.5 m", -9},
         {"0x10", -9},
+        {"NAN", -9},
+        {"-inf", -9},
+        {"1e400", -9},
     };
     for (const auto& r : reals) {
         SCOPED_TRACE(r.stored ? r.stored : "(none)");
@@ -473,6 +486,35 @@ TEST_F(BoreholeQueries, EnablingAllBoreholesAndClearingFencesAndSections)
                                        "' \"SELECT (SELECT count(*) FROM Fence) || '/' || (SELECT count(*) FROM "
                                        "[Section])\""),
               "0/0\n");
+}
+
+// ---- Through a command file ----
+
+TEST_F(BoreholeQueries, CommandFilesLocateTheNearestEnabledBoreholeAndStoreTheDimensions)
+{
+    add_boreholes();
+    register_boreholedb_commands();
+    test_env::status_capture status;
+    batch_mode = true;
+    const std::string file = project_folder() + "/run.kcl";
+    // The command's options, as its dialog leaves them.
+    settings_store->write_string("LOCATE_BOREHOLE", "EASTING", "-480");
+    settings_store->write_string("LOCATE_BOREHOLE", "NORTHING", "20");
+    test_env::write_file(file, "EXECUTE: LOCATE_HOLE\r\n"
+                               "DIMENSIONS: -10 190 10 0 300 25\r\n");
+    run_kcl_command_file(file, true);
+    EXPECT_EQ(dm->qLocation.field("Name").as_text(), "A") << "the nearest enabled borehole, not the disabled D";
+    ASSERT_TRUE(project_data);
+    EXPECT_EQ(project_data->Xnodes, 21);
+    EXPECT_EQ(project_data->Ynodes, 13);
+    std::string value;
+    dm->GetProjectInfo("Dimensions", "Xmin", value);
+    EXPECT_EQ(value, "-1.00000000000000E+0001");
+    dm->GetProjectInfo("Dimensions", "Yspacing", value);
+    EXPECT_EQ(value, " 2.50000000000000E+0001");
+    dm->GetProjectInfo("Dimensions", "Ynodes", value);
+    EXPECT_EQ(value, "13");
+    for (const std::string& line : status.lines) EXPECT_EQ(line.find("Error"), std::string::npos) << line;
 }
 
 } // namespace

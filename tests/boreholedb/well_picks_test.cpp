@@ -13,7 +13,7 @@
 #include "core/globals.h"
 #include "core/settings_store.h"
 #include "platform/database.h"
-#include "tests/boreholedb/dictionary_test_support.h"
+#include "tests/boreholedb/project_test_support.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -23,41 +23,16 @@ std::string sqlite3_rows(const std::string& file, const std::string& sql)
     return test_env::command_output("sqlite3 '" + file + "' \"" + sql + "\"");
 }
 
-std::string new_project(const std::string& name)
-{
-    std::string folder = test_env::make_folder(name);
-    folder.pop_back();
-    return folder;
-}
-
 struct WellPickList : ::testing::Test {
     void SetUp() override
     {
-        test_env::fresh_user_folder();
-        dictionary_test::install_dictionary_files();
-        batch_mode = false;
-        first = new_project("PicksA");
+        project_test::prepare_user_folder();
+        first = project_test::new_project_folder("PicksA");
         start(first);
     }
-    void TearDown() override
-    {
-        dm.reset();
-        settings_store.reset();
-        free_data_dictionary();
-        error_obj().Init();
-        test_env::reset_services();
-    }
+    void TearDown() override { project_test::end_data_module(); }
     // A new run of the program on the project (the previous run ends first).
-    void start(const std::string& folder)
-    {
-        dm.reset();
-        settings_store.reset();
-        ini_store seed(user_folder + "MenuSettings.ini");
-        seed.write_string("GENERAL", "PROJECT_FOLDER", folder);
-        ASSERT_TRUE(seed.save());
-        dm = std::make_unique<Tdm>();
-        ASSERT_TRUE(dm->connection().is_open());
-    }
+    void start(const std::string& folder) { project_test::start_data_module(folder); }
     void add_boreholes(const std::vector<int>& ids)
     {
         for (int id : ids)
@@ -193,7 +168,7 @@ TEST_F(WellPickList, PicksStayWithTheirProject)
     ASSERT_TRUE(dm->connection().execute("DELETE FROM Location WHERE BhId = 1"));
     const std::string database_a = dm->connection().file();
 
-    const std::string other = new_project("PicksB");
+    const std::string other = project_test::new_project_folder("PicksB");
     global_obj->SetProjectFolder(other);
     ASSERT_NE(dm->connection().file(), database_a);
     add_boreholes({2, 3});
