@@ -21,6 +21,14 @@ std::string blank_trimmed(const std::string& text)
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+// A leading "+" taken off; a sign after it makes the text unreadable.
+std::string without_plus_sign(std::string text)
+{
+    if (text.empty() || text[0] != '+') return text;
+    text.erase(0, 1);
+    return !text.empty() && (text[0] == '+' || text[0] == '-' || text[0] == ' ') ? std::string() : text;
+}
+
 // A record set of the caller's over the module's connection, opened. The
 // boolean columns read as booleans whatever their stored form.
 std::unique_ptr<db_record_set> open_new_query(db_connection& db, const std::string& name, const std::string& sql,
@@ -228,9 +236,8 @@ void write_project_info(db_connection& db, const std::string& category, const st
 
 double project_info_real(const std::string& text, double default_value)
 {
-    std::string t = blank_trimmed(text);
-    if (!t.empty() && t[0] == '+') t.erase(0, 1);
-    if (t.empty() || t[0] == '+' || t[0] == ' ') return default_value;
+    std::string t = without_plus_sign(blank_trimmed(text));
+    if (t.empty()) return default_value;
     double value = 0;
     const auto r = std::from_chars(t.data(), t.data() + t.size(), value);
     if (r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(value)) return default_value;
@@ -240,11 +247,10 @@ double project_info_real(const std::string& text, double default_value)
 int32_t project_info_integer(const std::string& text, int32_t default_value)
 {
     if (text.empty()) return default_value;
-    std::string t = blank_trimmed(text);
-    if (!t.empty() && t[0] == '+') t.erase(0, 1);
+    const std::string t = without_plus_sign(blank_trimmed(text));
     int32_t value = 0;
     const auto r = std::from_chars(t.data(), t.data() + t.size(), value);
-    if (t.empty() || t[0] == '+' || r.ec != std::errc() || r.ptr != t.data() + t.size())
+    if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size())
         throw conversion_error("'" + text + "' is not a valid integer value");
     return value;
 }

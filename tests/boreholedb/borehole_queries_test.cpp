@@ -393,6 +393,7 @@ TEST_F(BoreholeQueries, ProjectInfoItems)
         {"1e+27", 1e27},
         {"-0.5", -0.5},
         {"+2", 2},
+        {"+-2", -9},
         {"1,5", -9},           // only "." is a decimal point
         {"12.5 m", -9},
         {"0x10", -9},
@@ -417,6 +418,7 @@ TEST_F(BoreholeQueries, ProjectInfoItems)
         bool raises;
     } counts[] = {
         {nullptr, 7, false}, {"", 7, false}, {"25", 25, false}, {" 25 ", 25, false}, {"-3", -3, false},
+        {"+4", 4, false}, {"+-4", 0, true},
         {"2147483647", 2147483647, false}, {"2147483648", 0, true}, {"abc", 0, true}, {"2.5", 0, true},
         {"1e3", 0, true},
     };
