@@ -77,6 +77,10 @@ void register_data_module_routines(Tdm& module)
     register_routine(R::Tdm::CloseDatabase, [m] { m->CloseDatabase(); });
     register_routine(R::Tdm::ConnectionString, [m] { return m->ConnectionString(); });
     register_routine(R::Tdm::ADOConnection1, [m]() -> db_connection& { return m->ADOConnection1; });
+    register_routine(R::Tdm::FindNearestBorehole, [m](bool enabled_only, std::string& name, double e, double n) {
+        const int64_t borehole = m->FindNearestBorehole(enabled_only, name, e, n);
+        return borehole < 0 ? 0 : static_cast<int>(borehole);
+    });
     db_record_set* list = &module.qLocation;
     register_routine(R::qLocation::Active, [list] { return list->active(); });
     register_routine(R::qLocation::GetBookmark, [list]() -> borehole_bookmark { return list->bookmark(); });
@@ -92,7 +96,7 @@ void unregister_data_module_routines()
 {
     for (const std::string_view name :
          {R::Tdm::PostAllEdits.name, R::Tdm::RefreshDatabase.name, R::Tdm::CloseDatabase.name,
-          R::Tdm::ConnectionString.name, R::Tdm::ADOConnection1.name, R::qLocation::Active.name,
+          R::Tdm::ConnectionString.name, R::Tdm::ADOConnection1.name, R::Tdm::FindNearestBorehole.name, R::qLocation::Active.name,
           R::qLocation::GetBookmark.name, R::qLocation::GotoBookmark.name, R::qLocation::First.name,
           R::qLocation::DisableControls.name, R::qLocation::EnableControls.name, R::qLocation::Locate.name})
         unregister_routine(name);

@@ -11,6 +11,7 @@
 #include "boreholedb/commands.h"
 #include "boreholedb/data_dictionary.h"
 #include "boreholedb/project_dimensions.h"
+#include "boreholedb/well_picks.h"
 #include "core/error_object.h"
 #include "core/general_routines.h"
 #include "core/global_obj.h"
@@ -234,6 +235,7 @@ Tdm::~Tdm()
     hooks.check_database_structure = nullptr;
     hooks.save_project_dimensions = nullptr;
     core_hooks().project_dimensions.current = nullptr;
+    close_well_picks();
     global_obj.reset();
     free_project_dimensions();
     CloseDatabase();

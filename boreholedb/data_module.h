@@ -16,6 +16,8 @@
 #include "platform/database.h"
 #include "platform/record_set.h"
 
+struct xyz_point;
+
 // The open-file dialog of Tdm::ChooseDatabaseFile. Filters are
 // "description|patterns" pairs separated by "|".
 struct database_file_dialog {
@@ -113,6 +115,45 @@ public:
     // The file dialog for a database file, starting in the project
     // folder; the file is unchanged when it is cancelled.
     bool ChooseDatabaseFile(std::string& file);
+
+    // Borehole queries (boreholedb/borehole_queries.cpp). Statements that
+    // the database refuses raise database_error (borehole_queries.h); the
+    // data sets handed out belong to the caller.
+    std::unique_ptr<db_record_set> OpenLithTypes(uint8_t all_types, const std::string& order_column);
+    std::unique_ptr<db_record_set> OpenStratTypes(uint8_t all_types, const std::string& order_column);
+    std::unique_ptr<db_record_set> OpenHydroStratTypes(uint8_t all_types, const std::string& order_column);
+    std::unique_ptr<db_record_set> OpenWellConstructionTypes(uint8_t all_types, const std::string& order_column);
+    bool LocateLithType(int64_t lith_type_id);
+    bool LocateStratType(int64_t strat_type_id);
+    bool LocateHydroStratType(int64_t hydro_strat_type_id);
+    bool LocateWellConstType(int64_t well_const_type_id);
+    void GetIntervalTypeName(int64_t interval_type_id, std::string& name);
+    void GetPointTypeName(int64_t point_type_id, std::string& name);
+    std::unique_ptr<db_record_set> OpenIntervalValues(int64_t borehole, int64_t interval_type_id);
+    std::unique_ptr<db_record_set> OpenPointValues(int64_t borehole, int64_t point_type_id);
+    void GetIntervalTypeRange(int64_t interval_type_id, std::string& name, double& minimum, double& maximum);
+    void GetPointTypeRange(int64_t point_type_id, std::string& name, double& minimum, double& maximum);
+    std::unique_ptr<db_record_set> OpenPickedLocations();
+    std::unique_ptr<db_record_set> OpenPickedStratigraphy();
+    std::unique_ptr<db_record_set> OpenAllStratigraphy();
+    std::unique_ptr<db_record_set> OpenAllHydroStratigraphy();
+    std::unique_ptr<db_record_set> OpenLithologyIntervals(int64_t borehole);
+    std::unique_ptr<db_record_set> OpenWellConstruction(int64_t borehole);
+    std::unique_ptr<db_record_set> OpenLocationRow(int64_t borehole);
+    int BoreholeCount() const;
+    int EnabledBoreholeCount();
+    int64_t FindNearestBorehole(bool enabled_only, std::string& name, double easting, double northing);
+    void GetProjectExtents(xyz_point& maximum, xyz_point& minimum, uint8_t all_boreholes);
+    void SetProjectLimits();
+    void GetProjectInfo(const std::string& category, const std::string& item, std::string& value);
+    void SetProjectInfo(const std::string& category, const std::string& item, const std::string& value);
+    double GetProjectInfoReal(const std::string& category, const std::string& item, double default_value);
+    void SetProjectInfoReal(const std::string& category, const std::string& item, double value);
+    int32_t GetProjectInfoInteger(const std::string& category, const std::string& item, int32_t default_value);
+    void SetProjectInfoInteger(const std::string& category, const std::string& item, int32_t value);
+    void EnableAllBoreholes(bool enable);
+    void ClearFences();
+    void ClearSections();
 
     // The database file that the module opens (empty: none).
     const std::string& ConnectionString() const { return connection_string_; }

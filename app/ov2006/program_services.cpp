@@ -3,8 +3,10 @@
 #include <QApplication>
 
 #include "app/ov2006/command_registrations.h"
+#include "boreholedb/borehole_queries.h"
 #include "boreholedb/data_dictionary.h"
 #include "boreholedb/data_module.h"
+#include "boreholedb/project_dimensions.h"
 #include "boreholemanager/ui/borehole_manager_frame.h"
 #include "commands/command_services.h"
 #include "commands/dispatcher.h"
@@ -125,6 +127,26 @@ program_services::program_services()
         if (main_window_) main_window_->switch_to_quenmark_utilities();
     });
     core_hooks().project_dimensions.show_menu_options = [](const std::string& menu) { return show_menu_options(menu); };
+    core_hooks().project_dimensions.borehole_extents = [](bool all, xyz_point& min, xyz_point& max) {
+        if (!dm) return;
+        try {
+            xyz_point low, high;
+            dm->GetProjectExtents(high, low, all ? 1 : 0);
+            min = low;
+            max = high;
+        } catch (const std::exception& e) {
+            show_io_error({io_error_code::cannot_read, e.what()});
+        }
+    };
+    core_hooks().project_dimensions.borehole_locations = [] {
+        try {
+            return dm ? borehole_location_rows(*dm) : std::vector<borehole_location>{};
+        } catch (const std::exception& e) {
+            show_io_error({io_error_code::cannot_read, e.what()});
+            return std::vector<borehole_location>{};
+        }
+    };
+    plot_hooks().project.diagram_size = [] { return project_diagram_size(); };
     plot_hooks().project.database = []() -> db_connection* { return dm ? &dm->connection() : nullptr; };
     data_module_hooks().structure_faults = [](db_connection& db) { return TdmDict::StructureFaults(db); };
     data_module_hooks().choose_file = [](const database_file_dialog& dialog, std::string& chosen) {

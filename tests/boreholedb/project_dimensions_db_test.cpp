@@ -58,7 +58,7 @@ TEST_F(ProjectDimensionsDb, NewDatabaseGivesTheDefaults)
     EXPECT_EQ(dims.Znodes, 11);
 }
 
-TEST_F(ProjectDimensionsDb, SaveAndLoadRoundTripExactly)
+TEST_F(ProjectDimensionsDb, SaveAndLoadRoundTripInTheLongRealForm)
 {
     project_dimension_values values;
     values.Xmin = 0.1;
@@ -79,19 +79,28 @@ TEST_F(ProjectDimensionsDb, SaveAndLoadRoundTripExactly)
         ASSERT_TRUE(dims.Save());
         ASSERT_TRUE(dims.Save()) << "a second save updates the items";
     }
+    // Reals keep 15 significant digits; those with fewer come back exactly.
+    project_dimension_values expected = values;
+    expected.Xmax = 0.333333333333333;
+    expected.Ymax = 512345.678901235;
     TProjectDataDB again(db);
-    EXPECT_EQ(static_cast<project_dimension_values&>(again), values);
+    EXPECT_EQ(static_cast<project_dimension_values&>(again), expected);
 
     // The sqlite3 program sees twelve items, one each, with the values.
     EXPECT_EQ(run_sqlite3(file, "SELECT COUNT(*) FROM ProjectInfo WHERE Category='Dimensions'"), "12\n");
     const auto items = stored_items(file);
     ASSERT_EQ(items.size(), 12u);
-    EXPECT_EQ(std::strtod(items.at("Xmin").c_str(), nullptr), 0.1);
-    EXPECT_EQ(std::strtod(items.at("Xmax").c_str(), nullptr), 1.0 / 3);
-    EXPECT_EQ(std::strtod(items.at("Ymax").c_str(), nullptr), values.Ymax);
+    EXPECT_EQ(items.at("Xmin"), " 1.00000000000000E-0001");
+    EXPECT_EQ(items.at("Xmax"), " 3.33333333333333E-0001");
+    EXPECT_EQ(items.at("Xspacing"), "-1.70000000000000E+0308");
+    EXPECT_EQ(items.at("Ymin"), " 4.94065645841247E-0324");
+    EXPECT_EQ(items.at("Ymax"), " 5.12345678901235E+0005");
+    EXPECT_EQ(items.at("Zmin"), "-1.23000000000000E-0005");
+    EXPECT_EQ(items.at("Zmax"), " 1.00000000000000E+0027");
+    EXPECT_EQ(items.at("Zspacing"), " 2.50000000000000E+0000");
     EXPECT_EQ(items.at("Xnodes"), "-7");
     EXPECT_EQ(items.at("Ynodes"), "2147483647");
-    EXPECT_EQ(items.at("Zspacing"), "2.5");
+    EXPECT_EQ(items.at("Znodes"), "0");
 }
 
 TEST_F(ProjectDimensionsDb, ItemsWrittenElsewhereAreRead)
@@ -144,7 +153,7 @@ TEST_F(ProjectDimensionsDataModule, RefreshRebuildsAndTheHookSaves)
     project_data->Xspacing = 99;  // unsaved: lost at the next refresh
     dm->RefreshDatabase();
     EXPECT_EQ(project_data->Xspacing, 12.5);
-    EXPECT_EQ(stored_items(database_file_of(folder)).at("Xspacing"), "12.5");
+    EXPECT_EQ(stored_items(database_file_of(folder)).at("Xspacing"), " 1.25000000000000E+0001");
 }
 
 } // namespace

@@ -1,0 +1,18 @@
+#pragma once
+// What the tests of the borehole queries and the picked-borehole list
+// share: a data module over a project made from the shipped dictionary.
+#include <string>
+
+namespace project_test {
+
+// A new, empty project folder under HOME (without its final "/").
+std::string new_project_folder(const std::string& name);
+// A fresh user folder holding the dictionary files.
+void prepare_user_folder();
+// Ends the running data module, if any, and starts one whose stored
+// project is the folder (its database made when missing).
+void start_data_module(const std::string& folder);
+// Ends the data module and puts every service back.
+void end_data_module();
+
+} // namespace project_test
