@@ -116,7 +116,9 @@ void TUpdateQueryCustom::record_done(int record_number)
 
 void TUpdateQueryCustom::end_progress(const std::string& kept_text)
 {
-    if (!status_aborted() && current_status_monitor) current_status_monitor->SetText(kept_text);
+    // Only a long table changed the text.
+    if (static_cast<int>(rows_.size()) <= long_table_records || !current_status_monitor || status_aborted()) return;
+    current_status_monitor->SetText(kept_text);
 }
 
 TUpdateQueryPoint::TUpdateQueryPoint(const std::string& key_field, const std::string& table,
