@@ -15,6 +15,7 @@
 #include "boreholedb/borehole_path.h"
 #include "boreholedb/computed_coordinates.h"
 #include "boreholedb/data_module.h"
+#include "boreholedb/routine_ids.h"
 #include "core/error_object.h"
 #include "core/global_obj.h"
 #include "core/globals.h"
@@ -282,7 +283,11 @@ TEST_F(ComputedCoordinates, OnlyFlaggedBoreholesAreRecomputed)
     make_project(four_boreholes_sql() +
                  "UPDATE Location SET NeedXYZCalc = (Name = 'S-0'); UPDATE Lithology SET X1 = -1, X2 = -1;");
     start();
-    CalculateXYZ(*dm, true);
+    // Through the program routine that commands run before the diagram
+    // programs.
+    const auto* calculate = find_routine(routine::Tdm::CalculateXYZ);
+    ASSERT_NE(calculate, nullptr);
+    (*calculate)(true);
     EXPECT_EQ(sqlite3("SELECT BhId, count(*) FROM Lithology WHERE X1 = -1 GROUP BY BhId"), "1|6\n3|5\n4|6\n");
     EXPECT_EQ(sqlite3("SELECT count(*) FROM Lithology WHERE BhId = 2 AND X1 = -1"), "0\n");
     EXPECT_EQ(sqlite3("SELECT BhId, Orientation FROM Location WHERE Orientation <> 1"), "2|2\n");
