@@ -257,7 +257,7 @@ void TWorm::PositionAtDepth(TPathStation& result, double depth) const
         if (stations_.empty()) return;
         const int last = StationCount() - 1;
         const double segment = std::trunc(depth / increment_);
-        const int c = segment >= last || std::isnan(segment) ? last : static_cast<int>(segment);
+        const int c = segment >= last || std::isnan(segment) ? last : segment < 0 ? 0 : static_cast<int>(segment);
         const TPathStation& s = stations_[static_cast<size_t>(c)];
         result.Azimuth = s.Azimuth;
         result.Inclination = s.Inclination;
