@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "boreholedb/computed_coordinates.h"
 #include "boreholedb/data_module.h"
 #include "boreholedb/routine_ids.h"
 #include "commands/command_table.h"
@@ -81,6 +82,7 @@ void register_data_module_routines(Tdm& module)
         const int64_t borehole = m->FindNearestBorehole(enabled_only, name, e, n);
         return borehole < 0 ? 0 : static_cast<int>(borehole);
     });
+    register_routine(R::Tdm::CalculateXYZ, [m](bool only_flagged_rows) { CalculateXYZ(*m, only_flagged_rows); });
     db_record_set* list = &module.qLocation;
     register_routine(R::qLocation::Active, [list] { return list->active(); });
     register_routine(R::qLocation::GetBookmark, [list]() -> borehole_bookmark { return list->bookmark(); });
@@ -96,7 +98,8 @@ void unregister_data_module_routines()
 {
     for (const std::string_view name :
          {R::Tdm::PostAllEdits.name, R::Tdm::RefreshDatabase.name, R::Tdm::CloseDatabase.name,
-          R::Tdm::ConnectionString.name, R::Tdm::ADOConnection1.name, R::Tdm::FindNearestBorehole.name, R::qLocation::Active.name,
+          R::Tdm::ConnectionString.name, R::Tdm::ADOConnection1.name, R::Tdm::FindNearestBorehole.name,
+          R::Tdm::CalculateXYZ.name, R::qLocation::Active.name,
           R::qLocation::GetBookmark.name, R::qLocation::GotoBookmark.name, R::qLocation::First.name,
           R::qLocation::DisableControls.name, R::qLocation::EnableControls.name, R::qLocation::Locate.name})
         unregister_routine(name);

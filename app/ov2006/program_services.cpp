@@ -4,6 +4,8 @@
 
 #include "app/ov2006/command_registrations.h"
 #include "boreholedb/borehole_queries.h"
+
+#include "boreholedb/computed_coordinates.h"
 #include "boreholedb/data_dictionary.h"
 #include "boreholedb/data_module.h"
 #include "boreholedb/project_dimensions.h"
@@ -158,6 +160,13 @@ program_services::program_services()
         chooser.must_exist = dialog.must_exist;
         return run_file_chooser(chooser, chosen);
     };
+    // The progress window of a whole-project coordinate recomputation;
+    // the status monitor's end puts the cursor back.
+    xyz_calculation_hooks().show_progress_window = [](const std::string& title) {
+        show_status_form(title);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    };
+    xyz_calculation_hooks().close_progress_window = [] { close_status_form(); };
     plot_hooks().colour_table_search = [](const colour_table_search& search, std::string& chosen) {
         option_file_chooser chooser;
         chooser.title = "Open";
@@ -222,6 +231,7 @@ program_services::~program_services()
     plot_hooks() = {};
     plotfile_ui_hooks() = {};
     gridding_hooks() = {};
+    xyz_calculation_hooks() = {};
     core_services& core = core_hooks();
     core.global_variables = nullptr;
     core.write_global_variables = nullptr;
