@@ -1,0 +1,165 @@
+"""OV2006 running GRIDMAP from a command file: a 2D map of a grid with
+colour fill, labelled contours, cell values, faults and the colour legend,
+read back by the outside plot decoder (tests/plotfile/decode_plot.py); a 3D
+run whose scene xmllint reads; and the command's messages for what it
+cannot do, as the execution log has them."""
+import json
+import os
+import subprocess
+import sys
+import unittest
+
+from ov_run import ProgramRun, decimal_point
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DECODER = os.path.join(HERE, "..", "plotfile", "decode_plot.py")
+
+
+def long_real(value):
+    """The grid file's 23-character real: sign or blank, one digit, a
+    point, fourteen digits, E, the exponent's sign and four digits."""
+    mantissa, exponent = ("%.14E" % value).split("E")
+    sign = " " if not mantissa.startswith("-") else "-"
+    return "%s%sE%s%04d" % (sign, mantissa.lstrip("-"), "-" if int(exponent) < 0 else "+", abs(int(exponent)))
+
+
+def write_grid(path, xmin, ymin, spacing, nodes, faults=()):
+    """nodes[i][j]: column i (x), row j (y); faults: (x1, y1, x2, y2)."""
+    lines = [long_real(xmin), long_real(ymin), str(len(nodes) - 1), str(len(nodes[0]) - 1),
+             long_real(spacing), long_real(spacing)]
+    for column in nodes:
+        lines += [long_real(v) for v in column]
+    if faults:
+        lines.append("<FAULTS>")
+        for segment in faults:
+            lines += [long_real(v) for v in segment]
+        lines.append("</FAULTS>")
+    with open(path, "w", newline="") as f:
+        f.write("\r\n".join(lines) + "\r\n")
+
+
+class GridMapCommand(unittest.TestCase):
+    def setUp(self):
+        self.run_ = ProgramRun(os.environ["OV2006"])
+        self.addCleanup(self.run_.cleanup)
+        self.folder = os.path.join(self.run_.home, "maps")
+        os.makedirs(self.folder)
+        # A plane rising 10 a column and 5 a row over 6 x 5 nodes, 10 apart,
+        # with one fault across it.
+        self.grid = self.path("plane.grd")
+        write_grid(self.grid, 1000, 2000, 10, [[10 * i + 5 * j for j in range(5)] for i in range(6)],
+                   faults=[(1005, 2000, 1045, 2040)])
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def run_commands(self, lines):
+        text = "\n".join(["DEFINE: GENERAL 2D_DISPLAY F", "DEFINE: GENERAL 3D_DISPLAY F"] + lines + ["EXIT:", ""])
+        rc, out, log = self.run_.run_command_file(self.path("map.kcl"), text, timeout=90)
+        self.assertEqual(rc, 0, out)
+        return log
+
+    def map_lines(self, **settings):
+        """GRIDMAP over the existing grid, 2D, into map.vs6; keyword
+        arguments "SECTION__KEY" override."""
+        values = {
+            "GENERAL 2D_OUTPUT": self.path("map.vs6"),
+            "GENERAL 3D_OUTPUT": self.path("scene.xml"),
+            "GRIDMAP CREATE_NEW_GRID": "F",
+            "GRIDMAP OLD_GRID_NAME": self.grid,
+            "GRIDMAP CREATE_DIAGRAM": "T",
+            "GRIDMAP 2D": "T",
+            "GRIDMAP DATAGRID_BASED": "T",
+            "COLORFILL INCLUDE_COLORFILL": "T",
+            "COLORFILL CONFIRM_INTERVAL": "F",
+            "CONTOURS INCLUDE_CONTOURS": "T",
+            "CONTOURS REGULAR_INTERVALS": "T",
+            "CONTOURS CONFIRM": "F",
+            "CONTOURS INCLUDE_LABELS": "T",
+            "CELLMAP INCLUDE": "T",
+            "FAULTMAP INCLUDE": "T",
+            "FAULTMAP FAULT_LTYPE": "Solid/3/Red",
+            "2D_COLOR_LEGEND ACTIVE": "T",
+            "SYMAP PLOT_SYMBOLS": "F",
+            "RADLAB PLOT_LABELS": "F",
+        }
+        for key, value in settings.items():
+            values[key.replace("__", " ")] = value
+        return ["DEFINE: %s %s" % (k, v) for k, v in values.items()] + ["EXECUTE: GRIDMAP"]
+
+    def decode(self, plot):
+        done = subprocess.run(["/usr/bin/python3", DECODER, plot], capture_output=True, text=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        decoded = json.loads(done.stdout)
+        self.assertIsNone(decoded["error"])
+        return decoded["records"]
+
+    def test_a_2d_map_holds_every_layer_in_order(self):
+        log = self.run_commands(self.map_lines())
+        self.assertTrue(os.path.exists(self.path("map.vs6")), log)
+        records = self.decode(self.path("map.vs6"))
+        kinds = [r.get("kind") for r in records]
+
+        # The colour fill: one record of the cells' triangles over the
+        # grid's z range 0 .. 70.
+        fills = [r for r in records if r.get("kind") == "color_fill"]
+        self.assertEqual(len(fills), 1)
+        self.assertEqual((fills[0]["fields"]["z_min"], fills[0]["fields"]["z_max"]), (0.0, 70.0))
+        self.assertEqual(len(fills[0]["blob"]), 5 * 4 * 4)  # four triangles a cell
+        point = decimal_point()
+        grouping = "." if point == "," else ","
+        # Contours: polylines, some labelled with their level.
+        lines = [r for r in records if r.get("kind") == "polyline"]
+        self.assertTrue(lines)
+        labels = [r["fields"]["caption"] for r in lines if r["fields"]["caption"]]
+        self.assertTrue(labels, "no labelled contour")
+        for label in labels:
+            float(label.replace(grouping, "").replace(point, "."))
+        # The fault: one line record in its line type.
+        faults = [r for r in records if r.get("kind") == "line" and r["fields"]["line_type.width"] == 3]
+        self.assertEqual(len(faults), 1)
+        f = faults[0]["fields"]
+        self.assertEqual((f["x1"], f["y1"], f["x2"], f["y2"]), (1005.0, 2000.0, 1045.0, 2040.0))
+        # The cells: one text per node.
+        texts = [r for r in records if r.get("kind") == "text"]
+        self.assertEqual(len(texts), 30)
+        # Shown in the locale's form.
+        values = sorted(float(t["fields"]["text"].replace(grouping, "").replace(point, ".")) for t in texts)
+        self.assertEqual(values, sorted(10.0 * i + 5.0 * j for i in range(6) for j in range(5)))
+        # The order: fill, contours, faults, cells, legend last.
+        self.assertLess(kinds.index("color_fill"), kinds.index("polyline"))
+        last_polyline = len(kinds) - 1 - kinds[::-1].index("polyline")
+        self.assertLess(last_polyline, records.index(faults[0]))
+        self.assertLess(records.index(faults[0]), kinds.index("text"))
+        self.assertEqual(kinds[-1], "color_legend")
+        legend = records[-1]["fields"]
+        self.assertEqual((legend["z_min"], legend["z_max"]), (0.0, 70.0))
+
+    def test_a_3d_map_writes_a_scene_that_xmllint_reads(self):
+        self.run_commands(self.map_lines(GRIDMAP__2D="F"))
+        scene = self.path("scene.xml")
+        self.assertTrue(os.path.exists(scene))
+        check = subprocess.run(["xmllint", "--noout", "--nonet", scene], capture_output=True, text=True)
+        self.assertEqual(check.returncode, 0, check.stderr)
+        with open(scene, encoding="iso-8859-1") as f:
+            text = f.read()
+        self.assertIn("Surface", text)
+        self.assertIn("ELEVGRID", text)
+        self.assertIn("plane.grd", text)
+        self.assertFalse(os.path.exists(self.path("map.vs6")))
+
+    def test_the_command_says_what_it_cannot_do(self):
+        lines = self.map_lines(GRIDMAP__CREATE_DIAGRAM="F")
+        lines += self.map_lines(GRIDMAP__OLD_GRID_NAME=self.path("missing.grd"))
+        lines += self.map_lines(GRIDMAP__CREATE_NEW_GRID="T",
+                                GRIDMAP__NEW_GRID_NAME=self.path("nowhere/new.grd"))
+        log = self.run_commands(lines)
+        self.assertIn("ERROR: Sorry ... You must either elect to create a grid model", log)
+        self.assertIn("grid model does not exist. Solutions;", log)
+        self.assertIn("The output model's path [%s] is invalid." % self.path("nowhere/new.grd"), log)
+        self.assertFalse(os.path.exists(self.path("map.vs6")))
+        self.assertFalse(os.path.exists(self.path("nowhere")))
+
+
+if __name__ == "__main__":
+    unittest.main()
