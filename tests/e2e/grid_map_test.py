@@ -160,6 +160,16 @@ class GridMapCommand(unittest.TestCase):
         self.assertFalse(os.path.exists(self.path("map.vs6")))
         self.assertFalse(os.path.exists(self.path("nowhere")))
 
+    def test_a_failed_layer_leaves_the_map_saved_without_its_later_layers(self):
+        # Levels from the contour-line table: its default lies in the
+        # user's Samples folder, which a fresh home does not hold.
+        log = self.run_commands(self.map_lines(CONTOURS__REGULAR_INTERVALS="F"))
+        self.assertIn("ERROR: Cannot open the contour-line table file", log)
+        self.assertIn("ERROR: contouring failed", log)
+        kinds = [r.get("kind") for r in self.decode(self.path("map.vs6"))]
+        self.assertIn("color_fill", kinds)
+        for later in ("polyline", "text", "color_legend"):
+            self.assertNotIn(later, kinds)
 
 if __name__ == "__main__":
     unittest.main()
