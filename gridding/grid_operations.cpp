@@ -429,11 +429,16 @@ io_result<std::array<double, 4>> grid_distance_qualification(const std::string& 
 }
 
 io_error grid_smooth_file(const std::string& input_file, const std::string& output_file, int32_t filter_size,
-                          int32_t passes)
+                          int32_t passes, const std::vector<xyz_point>* points)
 {
     status_message("Smoothing grid ...");
     grid_object grid;
     if (io_error e = grid.load_from_file(input_file)) return e;
+    // The nearest node of every point, as reals: a point far outside the
+    // lattice gives the extremes of int32.
+    std::vector<std::array<double, 2>> point_nodes;
+    if (points)
+        for (const xyz_point& p : *points) point_nodes.push_back({double(grid.column_of_x(p.x)), double(grid.row_of_y(p.y))});
     const int32_t half = 2 * std::max(filter_size, 0);
     const double reach = 2.0 * (1.1 * filter_size) * (1.1 * filter_size);
     const bool faulted = grid.has_faults && !grid.faults.empty();
@@ -461,6 +466,13 @@ io_error grid_smooth_file(const std::string& input_file, const std::string& outp
                         weighted += w * v;
                         weights += w;
                     }
+                }
+                for (size_t k = 0; k < point_nodes.size(); ++k) {
+                    const double ci = i - point_nodes[k][0], cj = j - point_nodes[k][1];
+                    const double d2 = ci * ci + cj * cj;
+                    const double w = d2 == 0 ? 1.0 : 1.0 / d2;
+                    weighted += w * (*points)[k].z;
+                    weights += w;
                 }
                 next[static_cast<size_t>(i)][static_cast<size_t>(j)] =
                     is_negligible(weights) ? NULL_NODE : weighted / weights;

@@ -18,8 +18,11 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/io_error.h"
+
+struct xyz_point;
 
 // What grid_file_statistics measures over the nodes that are not null
 // (below -9.99999e26 counts as null).
@@ -73,9 +76,11 @@ io_result<std::array<double, 4>> grid_distance_qualification(const std::string& 
 // reach 2 (1.1 f)^2 in node units, weight 1 / node distance squared, 1 for
 // the node itself), neighbours across a fault skipped, only nodes above
 // -1e27 counted; a node with no weight becomes null. P passes, each over
-// the values of the one before; faults kept.
+// the values of the one before; faults kept. With points, every point
+// also takes part in every node, whatever its distance: its z weighted by
+// 1 / the squared node distance to its nearest node (1 on that node).
 io_error grid_smooth_file(const std::string& input_file, const std::string& output_file, int32_t filter_size,
-                          int32_t passes);
+                          int32_t passes, const std::vector<xyz_point>* points = nullptr);
 
 // Clipping by the closed polygon of a point file: mode 1 sets the inside
 // nodes to the inside value, 2 the outside nodes to the outside value, 3

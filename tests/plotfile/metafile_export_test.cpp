@@ -115,20 +115,7 @@ struct export_fixture : ::testing::Test {
     std::string plot_100_by_50(const std::string& name)
     {
         const std::string file = folder + "/" + name;
-        g_object w(read_setting_string("TABLES", "PATTERN_TABLE"), read_setting_string("TABLES", "SYMBOL_TABLE"));
-        w.begin_plot(file);
-        rectangle_fields frame;
-        frame.LineType = TLineTypeRec{0, 1, 0};
-        w.write_rectangle(0, 0, 0, 100, 50, frame, true);
-        rectangle_fields red;
-        red.LineType = TLineTypeRec{0, 1, 0x0000FF};
-        red.FillBackground = true;
-        red.BackgroundColour = 0x0000FF;
-        w.write_rectangle(0, 20, 10, 40, 30, red, true);
-        double l, t, r, b;
-        w.write_text(0, {70, 25}, text_fields{.TextHeight = 5, .Angle = 90, .HAlign = 1, .VAlign = 1,
-                     .Foreground = 0, .Opaque = false, .Background = 0, .Text = "Plot"}, l, t, r, b, true);
-        w.finish();
+        plotfile_test::write_box_plot(file, true, "Plot");
         return file;
     }
 };

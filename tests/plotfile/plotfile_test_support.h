@@ -14,7 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/settings_store.h"
 #include "core/status.h"
+#include "plotfile/compound_writer.h"
 #include "plotfile/plot_format.h"
 #include "plotfile/record_file.h"
 #include "plotfile/stream_lists.h"
@@ -160,6 +162,32 @@ inline plot_contents read_plot(const std::string& path)
         out.records.push_back({view.type, std::string(view.payload), std::string(view.blob)});
     EXPECT_EQ(r, plot_read_result::end) << error;
     return out;
+}
+
+// A plot of 0..100 x 0..50 with the libraries of TABLES PATTERN_TABLE and
+// SYMBOL_TABLE: its frame on the extents, with red_box a red box over
+// 20..40 x 10..30, and with a caption the caption inside (5 high at
+// (70, 25), turned 90 degrees).
+inline void write_box_plot(const std::string& file, bool red_box, const std::string& caption = "")
+{
+    g_object w(read_setting_string("TABLES", "PATTERN_TABLE"), read_setting_string("TABLES", "SYMBOL_TABLE"));
+    w.begin_plot(file);
+    rectangle_fields frame;
+    frame.LineType = TLineTypeRec{0, 1, 0};
+    w.write_rectangle(0, 0, 0, 100, 50, frame, true);
+    if (red_box) {
+        rectangle_fields red;
+        red.LineType = TLineTypeRec{0, 1, 0x0000FF};
+        red.FillBackground = true;
+        red.BackgroundColour = 0x0000FF;
+        w.write_rectangle(0, 20, 10, 40, 30, red, true);
+    }
+    if (!caption.empty()) {
+        double l, t, r, b;
+        w.write_text(0, {70, 25}, text_fields{.TextHeight = 5, .Angle = 90, .HAlign = 1, .VAlign = 1,
+                     .Foreground = 0, .Opaque = false, .Background = 0, .Text = caption}, l, t, r, b, true);
+    }
+    w.finish();
 }
 
 } // namespace plotfile_test
