@@ -13,6 +13,7 @@ from ov_run import ProgramRun, decimal_point
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DECODER = os.path.join(HERE, "..", "plotfile", "decode_plot.py")
+GRID_READER = os.path.join(HERE, "..", "gridding", "read_grd.py")
 
 
 def long_real(value):
@@ -170,6 +171,119 @@ class GridMapCommand(unittest.TestCase):
         self.assertIn("color_fill", kinds)
         for later in ("polyline", "text", "color_legend"):
             self.assertNotIn(later, kinds)
+    # ---- Gridding from points ----
+
+    def write_points(self):
+        """36 points on a jittered 6 x 6 pattern over 0..100, z a plane
+        0.5 x + 0.25 y plus a small deterministic wobble."""
+        path = self.path("points.txt")
+        rows = []
+        for i in range(6):
+            for j in range(6):
+                x = 20.0 * i + (3.0 if j % 2 else 0.0)
+                y = 20.0 * j + (2.0 if i % 2 else 0.0)
+                z = 0.5 * x + 0.25 * y + ((i * 7 + j * 3) % 5) * 0.1
+                # Numbers of a point file are read in the locale's form.
+                rows.append("\t".join(("%g" % v).replace(".", decimal_point()) for v in (x, y, z)))
+        with open(path, "w", newline="") as f:
+            f.write("\r\n".join(rows) + "\r\n")
+        return path
+
+    def gridding_lines(self, method, grid, diagram="F"):
+        points = self.write_points()
+        return self.map_lines(**{
+            "GRIDMAP__CREATE_NEW_GRID": "T",
+            "GRIDMAP__NEW_GRID_NAME": grid,
+            "GRIDMAP__DATAGRID_BASED": "F",
+            "GRIDMAP__ASCII_FILE": points,
+            "GRIDMAP__ASCII_X_COLUMN": "1",
+            "GRIDMAP__ASCII_Y_COLUMN": "2",
+            "GRIDMAP__ASCII_Z_COLUMN": "3",
+            "GRIDMAP__ASCII_DELIMITER": "1",
+            "GRIDMAP__CREATE_DIAGRAM": diagram,
+            "GRIDDING__METHOD": str(method),
+            "CELLMAP__INCLUDE": "F",
+            "FAULTMAP__INCLUDE": "F",
+        })
+
+    def read_grid(self, path):
+        """The grid through the outside reader: (ncols, nrows, nodes)."""
+        done = subprocess.run(["/usr/bin/python3", GRID_READER, path], capture_output=True, text=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        out = done.stdout.split()
+        ncols, nrows = int(out[0]), int(out[1])
+        header = [float(v) for v in out[2:6]]  # xmin, ymin, xspacing, yspacing
+        nodes = [float(v) for v in out[6:6 + ncols * nrows]]
+        return ncols, nrows, header, nodes
+
+    def point_z_range(self):
+        zs = []
+        for i in range(6):
+            for j in range(6):
+                x = 20.0 * i + (3.0 if j % 2 else 0.0)
+                y = 20.0 * j + (2.0 if i % 2 else 0.0)
+                zs.append(0.5 * x + 0.25 * y + ((i * 7 + j * 3) % 5) * 0.1)
+        return min(zs), max(zs)
+
+    def test_each_gridding_method_writes_a_grid(self):
+        # Methods whose nodes are weighted means of the points stay within
+        # the points' z range; distances and counts are not negative; the
+        # fitted surfaces may reach beyond the points by a little.
+        z_min, z_max = self.point_z_range()
+        spread = z_max - z_min
+        within, not_negative, fitted = "within", "not negative", "fitted"
+        cases = {1: within, 2: within, 3: fitted, 4: fitted, 5: within, 6: within, 7: not_negative, 8: within,
+                 9: fitted, 10: fitted, 11: not_negative, 12: not_negative}
+        lines = ["DEFINE: GRIDSIZE DIMENSIONING_METHOD 2", "DEFINE: GRIDSIZE NODE_DENSITY 11",
+                 "DEFINE: PROJECT HARDWIRE_DIMENSIONS F", "DEFINE: PROJECT CONFIRM_DIMENSIONS F",
+                 "DEFINE: DECLUSTER DECLUSTER F"]
+        for method in cases:
+            lines += self.gridding_lines(method, self.path("method%d.grd" % method))
+        log = self.run_commands(lines)
+        for method, expectation in cases.items():
+            with self.subTest(method=method):
+                grid = self.path("method%d.grd" % method)
+                self.assertTrue(os.path.exists(grid), log[-3000:])
+                ncols, nrows, header, nodes = self.read_grid(grid)
+                # 11 nodes along the longer side: the points span 103 in x
+                # and 102 in y, so the spacing is 10.3 both ways, from the
+                # points' minima to at least their maxima.
+                xmin, ymin, xspacing, yspacing = header
+                self.assertEqual((xmin, ymin), (0.0, 0.0))
+                self.assertAlmostEqual(xspacing, 10.3, places=9)
+                self.assertAlmostEqual(yspacing, 10.3, places=9)
+                self.assertGreaterEqual((ncols - 1) * xspacing, 103 - 1e-9)
+                self.assertLessEqual((ncols - 2) * xspacing, 103 + 1e-9)
+                self.assertEqual(nrows, 11)
+                defined = [v for v in nodes if v > -9.99999e26]
+                self.assertTrue(defined)
+                if expectation == within:
+                    self.assertGreaterEqual(min(defined), z_min - 1e-9)
+                    self.assertLessEqual(max(defined), z_max + 1e-9)
+                elif expectation == not_negative:
+                    self.assertGreaterEqual(min(defined), 0)
+                else:
+                    self.assertGreaterEqual(min(defined), z_min - spread)
+                    self.assertLessEqual(max(defined), z_max + spread)
+        self.assertFalse(os.path.exists(self.path("map.vs6")))
+
+    def test_points_from_a_file_are_gridded_and_mapped(self):
+        grid = self.path("from_points.grd")
+        lines = ["DEFINE: GRIDSIZE DIMENSIONING_METHOD 2", "DEFINE: GRIDSIZE NODE_DENSITY 11",
+                 "DEFINE: PROJECT HARDWIRE_DIMENSIONS F", "DEFINE: PROJECT CONFIRM_DIMENSIONS F",
+                 "DEFINE: DECLUSTER DECLUSTER F"] + self.gridding_lines(2, grid, diagram="T")
+        log = self.run_commands(lines)
+        self.assertTrue(os.path.exists(grid), log[-3000:])
+        records = self.decode(self.path("map.vs6"))
+        kinds = [r.get("kind") for r in records]
+        # The map's colour range is that of the points, not of the grid.
+        fill = records[kinds.index("color_fill")]["fields"]
+        z_min, z_max = self.point_z_range()
+        self.assertAlmostEqual(fill["z_min"], z_min, places=9)
+        self.assertAlmostEqual(fill["z_max"], z_max, places=9)
+        self.assertIn("polyline", kinds)
+        self.assertEqual(kinds[-1], "color_legend")
+
 
 if __name__ == "__main__":
     unittest.main()
