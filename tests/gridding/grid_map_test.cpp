@@ -528,9 +528,24 @@ TEST_F(GridMap, ANewGridWithoutADiagramConfirmsNoIntervalsAndMakesNoMap)
     set_bool("GRIDMAP", "CREATE_DIAGRAM", false);
     set_bool("GRIDMAP", "DATAGRID_BASED", false);
     set_bool("CONTOURS", "INCLUDE_CONTOURS", true);
+    // Inverse distance over 3 nodes along the longer side.
+    set_int("GRIDDING", "METHOD", 2);
+    set_real("GRIDDING", "INVERSE_EXPONENT", 2);
+    set_bool("PROJECT", "HARDWIRE_DIMENSIONS", false);
+    set_bool("PROJECT", "CONFIRM_DIMENSIONS", false);
+    set_int("GRIDSIZE", "DIMENSIONING_METHOD", 2);
+    set_int("GRIDSIZE", "NODE_DENSITY", 3);
+    set_bool("DECLUSTER", "DECLUSTER", false);
     run_grid_map(nullptr);
     EXPECT_TRUE(calls.empty()) << calls.front();
     EXPECT_TRUE(shown.empty());
+    grid_object grid;
+    ASSERT_FALSE(grid.load_from_file(folder + "new.grd"));
+    EXPECT_EQ(grid.ncols, 3);
+    EXPECT_EQ(grid.nrows, 3);
+    // The corners are the points (0, 0) with 1 and (10, 10) with 3.
+    EXPECT_DOUBLE_EQ(grid.get_node(0, 0), 1);
+    EXPECT_DOUBLE_EQ(grid.get_node(2, 2), 3);
 }
 
 // ---- The 3D surface ----
