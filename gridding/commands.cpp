@@ -3,6 +3,7 @@
 #include <string>
 
 #include "commands/command_table.h"
+#include "gridding/grid_map.h"
 #include "gridding/routine_ids.h"
 
 namespace R = routine;
@@ -227,6 +228,10 @@ bool branch_geostat_3d(const command_call& c)
 
 void register_gridding_commands()
 {
+    register_routine(R::run_grid_map, [](datasheet_grid& grid) { run_grid_map(&grid); });
+    register_routine(R::show_grid_map, [](datasheet_grid& grid, bool two_d, const std::string& grid_file) {
+        show_grid_map(&grid, two_d, grid_file);
+    });
     register_command_routines({
         {"EDIT_SOLID", grid_command(R::edit_solid_slice)},
         {"EXTRACT_GRID", branch_extract_grid},

@@ -41,7 +41,10 @@
 #include "datasheet/ui/template_import_form.h"
 #include "datasheet/ui/utilities_frame.h"
 #include "datasheet/ui/wex_frame.h"
+#include "diagrams/point_map.h"
+#include "gridding/grid_map.h"
 #include "gridding/ui/grid_size_dialog.h"
+#include "gridtools/grid_map_layers.h"
 #include "gridtools/ui/contour_options_dialog.h"
 #include "plotfile/compound_writer.h"
 #include "plotfile/pattern_library.h"
@@ -55,6 +58,7 @@
 #include "plotwindow/ui/pattern_dialog.h"
 #include "plotwindow/ui/plot_window.h"
 #include "plotwindow/ui/symbol_dialog.h"
+#include "striplogs/scene_writer.h"
 #include "toolbox/ui/reference_table_editor.h"
 #include "toolbox/ui/toolbox_frame.h"
 
@@ -93,6 +97,55 @@ void wire_command_file_processor()
         } catch (const std::exception& e) {
             message_box(dialog_kind::error, e.what());
         }
+    };
+}
+
+// The grid map maker's point layer and scene surface, and the cells of a
+// datasheet grid for its point extraction.
+datasheet_cells cells_of_sheet(datasheet_grid& sheet)
+{
+    datasheet_cells cells;
+    cells.row_count = sheet.RowCount();
+    cells.cell = [&sheet](int column, int row) { return sheet.Cell(column, row); };
+    return cells;
+}
+
+void wire_grid_map()
+{
+    register_grid_map_layers();
+    grid_map_services& hooks = grid_map_hooks();
+    hooks.sheet_cells = &cells_of_sheet;
+    hooks.point_layer = [](datasheet_grid& sheet, g_object& plot, int x_column, int y_column) {
+        const datasheet_cells cells = cells_of_sheet(sheet);
+        pointmap_object points;
+        points.grid = &cells;
+        points.writer = &plot;
+        points.x_column = x_column;
+        points.y_column = y_column;
+        return points.plot_points();
+    };
+    hooks.write_surface = [](const grid_map_surface& s) {
+        v3d_object scene;
+        g_scene_writer = &scene;
+        grid_surface_element e;
+        e.name = s.name;
+        e.grid_file = s.grid_file;
+        e.flat = s.flat;
+        e.elevation = s.flat_elevation;
+        e.boolean_colours = s.boolean_colours;
+        e.false_colour = s.false_colour;
+        e.true_colour = s.true_colour;
+        e.fill_code = s.fill_code;
+        e.scheme_code = s.scheme_code;
+        e.colour_table_file = s.colour_table_file;
+        e.colour1 = s.colour;
+        e.minimum = s.z_min;
+        e.maximum = s.z_max;
+        e.skirt = s.skirt;
+        e.perimeter = s.perimeter;
+        const io_error written = scene.write_grid_surface(e);
+        const io_error finished = scene.finish();
+        return written ? written : finished;
     };
 }
 
@@ -186,6 +239,7 @@ program_services::program_services()
     register_wex_text_rows_sheet();
     register_grid_size_dialog();
     register_contour_options_dialog();
+    wire_grid_map();
     bind_main_window_commands();
     wire_command_file_processor();
     value_box_painters& painters = commands_ui_hooks().painters;
@@ -232,6 +286,7 @@ program_services::~program_services()
     plotfile_ui_hooks() = {};
     gridding_hooks() = {};
     xyz_calculation_hooks() = {};
+    grid_map_hooks() = {};
     core_services& core = core_hooks();
     core.global_variables = nullptr;
     core.write_global_variables = nullptr;

@@ -1,0 +1,140 @@
+#pragma once
+// The grid map maker: a grid model file turned into a 2D map in a new
+// plot (background, colour fill, contours, faults, cell values, point
+// symbols and labels, border and colour legend, in that order) or into a
+// 3D grid surface in a scene. run_grid_map is the GRIDMAP command, which
+// may grid datasheet columns or a point file first; show_grid_map is how
+// every grid-producing command shows its result.
+//
+// The map layers, the point layer and the scene writer live in layers
+// above this one; they are reached through grid_map_hooks(), which the
+// map layers (gridtools) and the program (app/) fill at start-up. A layer
+// whose hook is empty is left out with a message saying that it is not
+// available in this build.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/io_error.h"
+
+class datasheet_grid;
+class g_object;
+struct datasheet_cells;
+
+// A grid surface for the 3D scene: the group name, the grid, its z range
+// and how it is drawn (the scene writer's grid surface element).
+struct grid_map_surface {
+    std::string name;
+    std::string grid_file;
+    double z_min = 0;
+    double z_max = 0;
+    bool skirt = false;
+    bool flat = false;
+    double flat_elevation = 0;
+    bool boolean_colours = false;
+    int32_t false_colour = 0;
+    int32_t true_colour = 0;
+    // A plain surface: solid fill, red as the scheme's first colour, no
+    // colour table, the cold-to-hot scheme, no perimeter.
+    int fill_code = 0;
+    int32_t colour = 255;
+    std::string colour_table_file;
+    int scheme_code = 2;
+    bool perimeter = false;
+};
+
+// What the map maker is handed at start-up; reset_services()
+// (core/services.h) empties it.
+struct grid_map_services {
+    // Suggests and confirms the contour, labelling and colour intervals
+    // for the z range; false when the user cancels.
+    std::function<bool(double z_min, double z_max)> confirm_intervals;
+    // The background picture (it decides itself whether to draw).
+    std::function<bool(g_object& plot)> background;
+    // The colour fill over the caller's z range; false on abort.
+    std::function<bool(const std::string& grid_file, g_object& plot, double z_min, double z_max)> colour_fill;
+    // The contour lines; false on abort, an error when nothing was drawn.
+    std::function<io_result<bool>(const std::string& grid_file, g_object& plot)> contours;
+    // The grid's faults; false for a grid without faults.
+    std::function<bool(const std::string& grid_file, g_object& plot)> fault_map;
+    // The node values (it reads CELLMAP INCLUDE itself); false on abort.
+    std::function<bool(const std::string& grid_file, g_object& plot)> cell_map;
+    // The datasheet's points as symbols and labels over the X and Y
+    // columns; false on failure.
+    std::function<bool(datasheet_grid& sheet, g_object& plot, int x_column, int y_column)> point_layer;
+    // The cells of a datasheet grid, for the point extraction. Empty: the
+    // utilities datasheet through the core's services.
+    std::function<datasheet_cells(datasheet_grid& sheet)> sheet_cells;
+    // Writes the surface into a new current scene and finishes the scene
+    // (which starts the viewer); the scene's failure is returned.
+    std::function<io_error(const grid_map_surface& surface)> write_surface;
+};
+grid_map_services& grid_map_hooks();
+
+// The options of one map.
+struct grid_map_options {
+    bool two_d = true;
+    bool skirt = false;
+    int32_t boolean_true_color = 0;
+    int32_t boolean_false_color = 0;
+    bool boolean_colors = false;
+    double flat_surface_elevation = 0;
+    bool flat_surface = false;
+    std::string grid_file;
+    std::string picture_name;  // taken and not used
+    bool include_faults = false;
+    bool plot_labels = false;
+    bool plot_symbols = false;
+    bool include_contours = false;
+    bool legend_active = false;
+    bool include_colorfill = false;
+};
+
+class grid_based_map_object {
+public:
+    // Reads GRIDMAP DATAGRID_BASED, ASCII_FILE, ASCII_X_COLUMN,
+    // ASCII_Y_COLUMN, ASCII_Z_COLUMN, ASCII_DELIMITER and CREATE_DIAGRAM,
+    // and MAP X_COLUMN, Y_COLUMN and Z_COLUMN.
+    grid_based_map_object();
+
+    // With CREATE_DIAGRAM and a layer that needs intervals (2D: colour
+    // fill or contours; 3D: colour fill) the intervals are confirmed for
+    // the map's z range; false when the user cancels.
+    bool confirm_contours(bool two_d) const;
+    // Extracts the points (datasheet or point file), declusters them, sets
+    // the gridding dimensions from their x and y ranges and grids them
+    // into the file. False as soon as a step fails or is cancelled.
+    bool grid_source_points(datasheet_grid* sheet, const std::string& output_file) const;
+    // Nothing (true) without CREATE_DIAGRAM. 2D: the plot "GridMap" with
+    // the layers, shown when they all succeed (else saved and not shown);
+    // 3D: the grid surface "Surface" in a new scene. The result is the
+    // layers' (2D) or the scene's (3D).
+    bool make_map(datasheet_grid* sheet, const grid_map_options& options) const;
+    // The 2D layers in their order into the plot; false when one that
+    // fails the map failed (its message shown).
+    bool draw_map_layers(g_object& plot, datasheet_grid* sheet, const grid_map_options& options) const;
+
+    bool datagrid_based = false;
+    int x_column = 0, y_column = 0, z_column = 0;
+    std::string ascii_file;
+    int ascii_x_column = 0, ascii_y_column = 0, ascii_z_column = 0, ascii_delimiter = 0;
+    bool create_diagram = false;
+    double z_min = 0;
+    double z_max = 0;
+};
+
+// The GRIDMAP command over the datasheet grid (null: the utilities
+// datasheet through the core's services).
+void run_grid_map(datasheet_grid* sheet);
+// Shows a grid file as a 2D map or 3D surface with the map settings,
+// without point symbols or labels.
+void show_grid_map(datasheet_grid* sheet, bool two_d, const std::string& grid_file);
+// A new plot "MAP" holding only the message in a frame, finished and
+// shown.
+void show_map_error(const std::string& message);
+
+// The colour legend of a colour-filled map, beside the plot: its box from
+// 2D_COLOR_LEGEND X_OFFSET, Y_OFFSET, WIDTH and HEIGHT (per cent of the
+// plot extents), its look from the other 2D_COLOR_LEGEND keys, its colours
+// from COLORFILL and TABLES COLORFILL_TABLE over the z range.
+void write_map_color_legend(g_object& plot, double z_min, double z_max);

@@ -1,0 +1,687 @@
+// The grid map maker with stand-in layers: the GRIDMAP command's checks
+// in their order with their messages, the z range each source gives the
+// interval confirmation, the eight 2D layers in their order (read back
+// from the plot file by the outside decoder), the failures that stop a
+// map, the flat-grid "MAP" plot of show_grid_map, the 3D surface, and
+// layers that this build lacks.
+#include "gridding/grid_map.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/ini_store.h"
+#include "core/message_box.h"
+#include "core/project_dimensions.h"
+#include "core/settings_store.h"
+#include "datasheet/datasheet_grid.h"
+#include "gridding/grid_object.h"
+#include "plotfile/compound_writer.h"
+#include "plotfile/plot_services.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+const std::string source_dir = OV_SOURCE_DIR;
+
+const std::string nothing_to_do =
+    "Sorry ... You must either elect to create a grid model \rand/or a diagram.\r\r"
+    "The menu is currently configured to do neither so \rthere is nothing for the program to do.";
+const std::string missing_grid =
+    "Diagram cannot be created because specified\rgrid model does not exist. Solutions;\r\r"
+    "- Change grid model name.\r\r- Activate \"Create Grid Model\" option.\r\r"
+    "- Disable map options that require grid models\r    (e.g. contouring, cellmaps, 3D diagrams).";
+const std::string blank_name = "Error: The grid model name is blank.  Please specify a file name and try again.";
+const std::string flat_grid = "Error: Nothing to map (surface is horizontal plane).";
+
+struct GridMap : ::testing::Test {
+    std::string folder;
+    std::unique_ptr<ini_store> saved_store;
+    std::unique_ptr<message_scope> messages;
+    // What the stand-in layers were asked to do, in order.
+    std::vector<std::string> calls;
+    std::vector<std::string> shown;
+    std::optional<std::pair<double, double>> confirmed_range;
+    std::optional<grid_map_surface> surface;
+    // The sheet handed to the command; only the stand-ins see it.
+    datasheet_grid sheet;
+    // What the stand-ins give back.
+    bool confirm_result = true;
+    bool fill_result = true;
+    io_result<bool> contour_result = true;
+    bool fault_result = true;
+    bool cell_result = true;
+    bool points_result = true;
+
+    void SetUp() override
+    {
+        folder = test_env::fresh_user_folder();
+        saved_store = std::move(settings_store);
+        settings_store = std::make_unique<ini_store>();
+        messages = std::make_unique<message_scope>();
+        write_default_settings();
+        plot_hooks().show_plot_window = [this](const std::string& file, double, double, double) {
+            shown.push_back(file);
+        };
+        install_layers();
+    }
+    void TearDown() override
+    {
+        messages.reset();
+        test_env::reset_services();
+        settings_store = std::move(saved_store);
+    }
+
+    void set_bool(const std::string& s, const std::string& k, bool v) { settings_store->write_bool(s, k, v); }
+    void set_int(const std::string& s, const std::string& k, int v) { settings_store->write_integer(s, k, v); }
+    void set_real(const std::string& s, const std::string& k, double v) { settings_store->write_float(s, k, v); }
+    void set_string(const std::string& s, const std::string& k, const std::string& v)
+    {
+        settings_store->write_string(s, k, v);
+    }
+
+    // Every setting the map maker reads, for a 2D map of an existing grid
+    // with no layer switched on.
+    void write_default_settings()
+    {
+        set_string("TABLES", "PATTERN_TABLE", source_dir + "/System/ov_pat.pat");
+        set_string("TABLES", "SYMBOL_TABLE", source_dir + "/System/ov_sym.sym");
+        set_string("TABLES", "COLORFILL_TABLE", "colours.tab");
+        set_string("TABLES", "COLOR_NAME_TABLE", source_dir + "/System/color_names.tab");
+        set_int("GRIDDING", "METHOD", 1);
+        set_bool("GRIDMAP", "DATAGRID_BASED", true);
+        set_int("MAP", "X_COLUMN", 1);
+        set_int("MAP", "Y_COLUMN", 2);
+        set_int("MAP", "Z_COLUMN", 3);
+        set_string("GRIDMAP", "ASCII_FILE", folder + "points.txt");
+        set_int("GRIDMAP", "ASCII_X_COLUMN", 1);
+        set_int("GRIDMAP", "ASCII_Y_COLUMN", 2);
+        set_int("GRIDMAP", "ASCII_Z_COLUMN", 3);
+        set_int("GRIDMAP", "ASCII_DELIMITER", 1);
+        set_bool("GRIDMAP", "CREATE_DIAGRAM", true);
+        set_bool("GRIDMAP", "2D", true);
+        set_bool("GRIDMAP", "CREATE_NEW_GRID", false);
+        set_string("GRIDMAP", "NEW_GRID_NAME", folder + "new.grd");
+        set_string("GRIDMAP", "OLD_GRID_NAME", folder + "old.grd");
+        set_bool("GRIDMAP", "FLAT_SURFACE", false);
+        set_real("GRIDMAP", "FLAT_SURFACE_ELEVATION", 0);
+        set_bool("GRIDMAP", "BOOLEAN_COLORS", false);
+        set_int("GRIDMAP", "BOOLEAN_FALSE_COLOR", 16777215);
+        set_int("GRIDMAP", "BOOLEAN_TRUE_COLOR", 255);
+        set_bool("GRIDMAP", "SKIRT", false);
+        set_bool("SYMAP", "PLOT_SYMBOLS", false);
+        set_bool("RADLAB", "PLOT_LABELS", false);
+        set_bool("CONTOURS", "INCLUDE_CONTOURS", false);
+        set_bool("CONTOURS", "REGULAR_INTERVALS", true);
+        set_bool("COLORFILL", "INCLUDE_COLORFILL", false);
+        set_int("COLORFILL", "COLOR_SCHEME", 3);
+        set_real("COLORFILL", "CONTOUR_INTERVAL", 2.5);
+        set_int("COLORFILL", "FALSE_COLOR", 65280);
+        set_int("COLORFILL", "TRUE_COLOR", 16711680);
+        set_bool("FAULTMAP", "INCLUDE", false);
+        set_bool("MAP_BORDER", "PLOT_BORDER", false);
+        const std::string l = "2D_COLOR_LEGEND";
+        set_bool(l, "ACTIVE", false);
+        set_real(l, "X_OFFSET", 5);
+        set_real(l, "Y_OFFSET", 10);
+        set_real(l, "WIDTH", 20);
+        set_real(l, "HEIGHT", 60);
+        set_string(l, "BORDER_LTYPE", "Solid/1/0");
+        set_bool(l, "PLOT_TITLE", true);
+        set_string(l, "TITLE", "Depth");
+        set_real(l, "TITLE_WIDTH", 60);
+        set_real(l, "TITLE_HEIGHT", 10);
+        set_real(l, "CELL_WIDTH", 30);
+        set_real(l, "CELL_SPACING", 1);
+        set_real(l, "LEFT_MARGIN", 4);
+        set_real(l, "CENTER_MARGIN", 6);
+        set_real(l, "RIGHT_MARGIN", 8);
+        set_bool(l, "PLOT_OUTLINES", true);
+        set_string(l, "OUTLINE_LTYPE", "Solid/1/0");
+        set_bool(l, "PLOT_TICKS", false);
+        set_string(l, "TICK_LTYPE", "Solid/1/0");
+        set_bool(l, "MANUAL_DECIMALS", true);
+        set_int(l, "DECIMALS", 3);
+        set_bool(l, "PLOT_BORDER", true);
+    }
+
+    // Each stand-in notes its call and writes one line whose width tells
+    // which layer wrote it; together the lines span 0..100 x 0..50.
+    void install_layers()
+    {
+        auto mark = [](g_object& plot, int32_t width) {
+            TLineTypeRec lt;
+            lt.width = width;
+            plot.write_line(-1, lt, 0, 0, 100, 50, true);
+        };
+        grid_map_services& h = grid_map_hooks();
+        h.confirm_intervals = [this](double z_min, double z_max) {
+            calls.push_back("intervals");
+            confirmed_range = {z_min, z_max};
+            return confirm_result;
+        };
+        h.background = [this, mark](g_object& plot) {
+            calls.push_back("background");
+            mark(plot, 1);
+            return true;
+        };
+        h.colour_fill = [this, mark](const std::string& grid, g_object& plot, double z_min, double z_max) {
+            calls.push_back("fill " + std::filesystem::path(grid).filename().string() + " " +
+                            std::to_string(z_min) + " " + std::to_string(z_max));
+            mark(plot, 2);
+            return fill_result;
+        };
+        h.contours = [this, mark](const std::string&, g_object& plot) {
+            calls.push_back("contours");
+            mark(plot, 3);
+            return contour_result;
+        };
+        h.fault_map = [this, mark](const std::string&, g_object& plot) {
+            calls.push_back("faults");
+            mark(plot, 4);
+            return fault_result;
+        };
+        h.cell_map = [this, mark](const std::string&, g_object& plot) {
+            calls.push_back("cells");
+            mark(plot, 5);
+            return cell_result;
+        };
+        h.point_layer = [this, mark](datasheet_grid&, g_object& plot, int x_column, int y_column) {
+            calls.push_back("points " + std::to_string(x_column) + " " + std::to_string(y_column));
+            mark(plot, 6);
+            return points_result;
+        };
+        h.write_surface = [this](const grid_map_surface& s) {
+            calls.push_back("surface");
+            surface = s;
+            return io_error{};
+        };
+    }
+
+    // A grid of 3 x 2 nodes with the values given column by column.
+    std::string write_grid(const std::string& name, const std::vector<double>& values)
+    {
+        grid_object g;
+        g.set_dimensions({0, 20, 10, 3, 0, 10, 10, 2});
+        for (int32_t i = 0; i < 3; ++i)
+            for (int32_t j = 0; j < 2; ++j) g.set_node(i, j, values[static_cast<size_t>(i * 2 + j)]);
+        EXPECT_FALSE(g.save_to_file(folder + name));
+        return folder + name;
+    }
+
+    std::vector<std::string> texts() const { return messages->texts(); }
+
+    static QJsonObject decode(const std::string& plot_file)
+    {
+        int status = 0;
+        const std::string out = test_env::command_output(
+            "/usr/bin/python3 '" + source_dir + "/tests/plotfile/decode_plot.py' '" + plot_file + "'", &status);
+        EXPECT_EQ(status, 0) << out;
+        const QJsonObject decoded = QJsonDocument::fromJson(QByteArray::fromStdString(out)).object();
+        EXPECT_TRUE(decoded.value("error").isNull()) << out;
+        return decoded;
+    }
+    static std::vector<QJsonObject> records(const QJsonObject& decoded)
+    {
+        std::vector<QJsonObject> out;
+        for (const QJsonValue& r : decoded.value("records").toArray()) out.push_back(r.toObject());
+        return out;
+    }
+    static double field(const QJsonObject& record, const char* name)
+    {
+        return record.value("fields").toObject().value(name).toDouble();
+    }
+    // The kinds of the drawing records after the plot's head, a line as
+    // "line <width>".
+    static std::vector<std::string> drawing(const QJsonObject& decoded)
+    {
+        std::vector<std::string> out;
+        for (const QJsonObject& r : records(decoded)) {
+            const std::string kind = r.value("kind").toString().toStdString();
+            if (kind == "line")
+                out.push_back("line " + std::to_string(static_cast<int>(field(r, "line_type.width"))));
+            else if (kind != "signature" && kind != "extents" && kind != "layer")
+                out.push_back(kind);
+        }
+        return out;
+    }
+};
+
+// ---- The checks of GRIDMAP, in their order ----
+
+TEST_F(GridMap, EachCheckStopsTheCommandWithItsMessage)
+{
+    const std::string grid = write_grid("old.grd", {1, 2, 3, 4, 5, 6});
+    struct check_case {
+        const char* what;
+        std::function<void(GridMap&)> settings;
+        std::vector<std::string> messages;
+    };
+    const std::vector<check_case> cases = {
+        {"neither a grid nor a diagram",
+         [](GridMap& t) {
+             t.set_bool("GRIDMAP", "CREATE_DIAGRAM", false);
+             t.set_string("GRIDMAP", "OLD_GRID_NAME", "");
+         },
+         {nothing_to_do}},
+        {"a missing grid with contours",
+         [](GridMap& t) {
+             t.set_string("GRIDMAP", "OLD_GRID_NAME", t.folder + "none.grd");
+             t.set_bool("CONTOURS", "INCLUDE_CONTOURS", true);
+         },
+         {missing_grid}},
+        {"a missing grid with a colour fill",
+         [](GridMap& t) {
+             t.set_string("GRIDMAP", "OLD_GRID_NAME", t.folder + "none.grd");
+             t.set_bool("COLORFILL", "INCLUDE_COLORFILL", true);
+         },
+         {missing_grid}},
+        {"a missing grid for a 3D surface",
+         [](GridMap& t) {
+             t.set_string("GRIDMAP", "OLD_GRID_NAME", t.folder + "none.grd");
+             t.set_bool("GRIDMAP", "2D", false);
+         },
+         {missing_grid}},
+        {"a missing grid in a missing folder: the grid is named first",
+         [](GridMap& t) {
+             t.set_string("GRIDMAP", "OLD_GRID_NAME", t.folder + "nowhere/none.grd");
+             t.set_bool("GRIDMAP", "2D", false);
+         },
+         {missing_grid}},
+        {"a new grid in a missing folder",
+         [](GridMap& t) {
+             t.set_bool("GRIDMAP", "CREATE_NEW_GRID", true);
+             t.set_string("GRIDMAP", "NEW_GRID_NAME", t.folder + "nowhere/new.grd");
+         },
+         {"The output model's path [" + folder + "nowhere/new.grd] is invalid."}},
+        {"a blank name of a grid that a 2D map without fill or contours reads",
+         [](GridMap& t) { t.set_string("GRIDMAP", "OLD_GRID_NAME", ""); },
+         {blank_name}},
+    };
+    for (const check_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_default_settings();
+        calls.clear();
+        messages = std::make_unique<message_scope>();
+        c.settings(*this);
+        run_grid_map(nullptr);
+        EXPECT_EQ(texts(), c.messages);
+        EXPECT_TRUE(calls.empty()) << calls.front();
+        EXPECT_TRUE(shown.empty());
+    }
+    (void)grid;
+}
+
+TEST_F(GridMap, CancelledIntervalsEndTheCommandBeforeTheNameIsChecked)
+{
+    // A new grid without a name, from a point file, with contours.
+    test_env::write_file(folder + "points.txt", "0\t0\t1\n10\t10\t3\n");
+    set_bool("GRIDMAP", "CREATE_NEW_GRID", true);
+    set_string("GRIDMAP", "NEW_GRID_NAME", "");
+    set_bool("GRIDMAP", "DATAGRID_BASED", false);
+    set_bool("CONTOURS", "INCLUDE_CONTOURS", true);
+    confirm_result = false;
+    run_grid_map(nullptr);
+    EXPECT_EQ(calls, std::vector<std::string>{"intervals"});
+    EXPECT_TRUE(texts().empty()) << texts().front();
+
+    confirm_result = true;
+    calls.clear();
+    run_grid_map(nullptr);
+    EXPECT_EQ(calls, std::vector<std::string>{"intervals"});
+    EXPECT_EQ(texts(), std::vector<std::string>{blank_name});
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(GridMap, TheMapsZRangeComesFromItsSource)
+{
+    // A new grid's range: 0 to 5 for the density method, else the points'.
+    test_env::write_file(folder + "points.txt", "10\t20\t-3.5\n30\t40\t7.25\n20\t10\t1\n");
+    struct range_case {
+        const char* what;
+        std::function<void(GridMap&)> settings;
+        std::pair<double, double> range;
+    };
+    const std::vector<range_case> cases = {
+        {"density", [](GridMap& t) { t.set_int("GRIDDING", "METHOD", 12); }, {0, 5}},
+        {"point file", [](GridMap& t) { t.set_bool("GRIDMAP", "DATAGRID_BASED", false); }, {-3.5, 7.25}},
+        {"datasheet",
+         [](GridMap& t) {
+             // Rows 1 and 2 hold X, Y and Z in columns 1 to 3; row 3 has
+             // no number in Z and is left out.
+             grid_map_hooks().sheet_cells = [](datasheet_grid&) {
+                 datasheet_cells cells;
+                 cells.row_count = 4;
+                 cells.cell = [](int column, int row) -> std::string {
+                     static const char* rows[4][4] = {{"", "X", "Y", "Z"},
+                                                      {"1", "5", "5", "12"},
+                                                      {"2", "9", "1", "-4"},
+                                                      {"3", "7", "7", "deep"}};
+                     return rows[row][column];
+                 };
+                 return cells;
+             };
+             (void)t;
+         },
+         {-4, 12}},
+    };
+    for (const range_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_default_settings();
+        set_bool("GRIDMAP", "CREATE_NEW_GRID", true);
+        set_bool("CONTOURS", "INCLUDE_CONTOURS", true);
+        confirm_result = false;
+        confirmed_range.reset();
+        messages = std::make_unique<message_scope>();
+        grid_map_hooks().sheet_cells = nullptr;
+        c.settings(*this);
+        run_grid_map(&sheet);
+        ASSERT_TRUE(confirmed_range);
+        EXPECT_EQ(*confirmed_range, c.range);
+        EXPECT_FALSE(std::filesystem::exists(folder + "new.grd"));
+    }
+}
+
+TEST_F(GridMap, PointsThatCannotBeReadEndTheCommandWithTheReadersMessage)
+{
+    set_bool("GRIDMAP", "CREATE_NEW_GRID", true);
+    set_bool("GRIDMAP", "DATAGRID_BASED", false);
+    set_string("GRIDMAP", "ASCII_FILE", folder + "missing.txt");
+    run_grid_map(nullptr);
+    ASSERT_EQ(texts().size(), 1u);
+    EXPECT_NE(texts()[0].find("missing.txt"), std::string::npos) << texts()[0];
+    EXPECT_TRUE(calls.empty());
+}
+
+// ---- The 2D layers ----
+
+TEST_F(GridMap, EveryLayerIsDrawnInItsOrderAndTheLegendLast)
+{
+    write_grid("old.grd", {1, 2, 3, 4, 5, 6});
+    set_bool("COLORFILL", "INCLUDE_COLORFILL", true);
+    set_bool("CONTOURS", "INCLUDE_CONTOURS", true);
+    set_bool("FAULTMAP", "INCLUDE", true);
+    set_bool("SYMAP", "PLOT_SYMBOLS", true);
+    set_int("MAP", "X_COLUMN", 4);
+    set_int("MAP", "Y_COLUMN", 7);
+    set_bool("2D_COLOR_LEGEND", "ACTIVE", true);
+    run_grid_map(&sheet);
+
+    EXPECT_TRUE(texts().empty()) << texts().front();
+    const std::vector<std::string> expected_calls = {
+        "intervals", "background", "fill old.grd 1.000000 6.000000", "contours", "faults", "cells", "points 4 7"};
+    EXPECT_EQ(calls, expected_calls);
+    ASSERT_EQ(shown.size(), 1u);
+    const QJsonObject decoded = decode(shown[0]);
+    const std::vector<std::string> expected_records = {"line 1", "line 2", "line 3", "line 4",
+                                                       "line 5", "line 6", "color_legend"};
+    EXPECT_EQ(drawing(decoded), expected_records);
+
+    // The legend beside the 100 x 50 plot: 5 % of the width to the right,
+    // 20 % wide, 60 % high, centred on the plot and raised by 10 %.
+    const QJsonObject legend = records(decoded).back();
+    EXPECT_DOUBLE_EQ(field(legend, "x_min"), 105);
+    EXPECT_DOUBLE_EQ(field(legend, "x_max"), 125);
+    EXPECT_DOUBLE_EQ(field(legend, "y_min"), 15);
+    EXPECT_DOUBLE_EQ(field(legend, "y_max"), 45);
+    const QJsonObject f = legend.value("fields").toObject();
+    EXPECT_EQ(f.value("title").toString(), "Depth");
+    EXPECT_DOUBLE_EQ(f.value("z_min").toDouble(), 1);
+    EXPECT_DOUBLE_EQ(f.value("z_max").toDouble(), 6);
+    EXPECT_EQ(f.value("scheme").toInt(), 3);
+    EXPECT_DOUBLE_EQ(f.value("contour_interval").toDouble(), 2.5);
+    EXPECT_EQ(f.value("false_colour").toInt(), 65280);
+    EXPECT_EQ(f.value("true_colour").toInt(), 16711680);
+    EXPECT_EQ(f.value("table_name").toString(), "colours.tab");
+    EXPECT_DOUBLE_EQ(f.value("left_margin").toDouble(), 4);
+    EXPECT_DOUBLE_EQ(f.value("centre_margin").toDouble(), 6);
+    EXPECT_DOUBLE_EQ(f.value("right_margin").toDouble(), 8);
+    EXPECT_EQ(f.value("manual_decimals").toInt(), 1);
+    EXPECT_EQ(f.value("decimals").toInt(), 3);
+}
+
+TEST_F(GridMap, LayersThatAreOffAreLeftOut)
+{
+    // A missing existing grid for a 2D map without fill or contours goes
+    // on: the layers that decide themselves, and the points.
+    set_string("GRIDMAP", "OLD_GRID_NAME", folder + "none.grd");
+    set_bool("RADLAB", "PLOT_LABELS", true);
+    set_bool("2D_COLOR_LEGEND", "ACTIVE", true);  // no fill, so no legend
+    run_grid_map(&sheet);
+    EXPECT_TRUE(texts().empty()) << texts().front();
+    EXPECT_EQ(calls, (std::vector<std::string>{"background", "cells", "points 1 2"}));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(drawing(decode(shown[0])), (std::vector<std::string>{"line 1", "line 5", "line 6"}));
+}
+
+TEST_F(GridMap, AFailedLayerStopsTheMapWhichIsSavedButNotShown)
+{
+    write_grid("old.grd", {1, 2, 3, 4, 5, 6});
+    struct failure_case {
+        const char* what;
+        std::function<void(GridMap&)> fail;
+        std::vector<std::string> calls_after_intervals;
+        std::vector<std::string> messages;
+    };
+    const std::vector<failure_case> cases = {
+        {"colour fill", [](GridMap& t) { t.fill_result = false; }, {"background", "fill"}, {"colorfill failed"}},
+        {"contours aborted", [](GridMap& t) { t.contour_result = false; }, {"background", "fill", "contours"},
+         {"contouring failed"}},
+        {"contours refused",
+         [](GridMap& t) { t.contour_result = io_error{io_error_code::bad_value, "The interval is refused."}; },
+         {"background", "fill", "contours"},
+         {"The interval is refused.", "contouring failed"}},
+        {"cell map aborted", [](GridMap& t) { t.cell_result = false; },
+         {"background", "fill", "contours", "faults", "cells"}, {}},
+        {"points", [](GridMap& t) { t.points_result = false; },
+         {"background", "fill", "contours", "faults", "cells", "points"}, {}},
+    };
+    for (const failure_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_default_settings();
+        set_bool("COLORFILL", "INCLUDE_COLORFILL", true);
+        set_bool("CONTOURS", "INCLUDE_CONTOURS", true);
+        set_bool("FAULTMAP", "INCLUDE", true);
+        set_bool("SYMAP", "PLOT_SYMBOLS", true);
+        fill_result = true;
+        contour_result = true;
+        cell_result = true;
+        points_result = true;
+        calls.clear();
+        shown.clear();
+        messages = std::make_unique<message_scope>();
+        c.fail(*this);
+        run_grid_map(&sheet);
+        std::vector<std::string> names;
+        for (size_t i = 1; i < calls.size(); ++i) names.push_back(calls[i].substr(0, calls[i].find(' ')));
+        EXPECT_EQ(names, c.calls_after_intervals);
+        EXPECT_EQ(texts(), c.messages);
+        EXPECT_TRUE(shown.empty());
+    }
+}
+
+TEST_F(GridMap, AGridWithoutFaultsStillGivesAMap)
+{
+    write_grid("old.grd", {1, 2, 3, 4, 5, 6});
+    set_bool("FAULTMAP", "INCLUDE", true);
+    fault_result = false;
+    run_grid_map(nullptr);
+    EXPECT_EQ(calls, (std::vector<std::string>{"background", "faults", "cells"}));
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(texts().empty());
+}
+
+TEST_F(GridMap, ANewGridWithoutADiagramConfirmsNoIntervalsAndMakesNoMap)
+{
+    test_env::write_file(folder + "points.txt", "0\t0\t1\n10\t10\t3\n");
+    set_bool("GRIDMAP", "CREATE_NEW_GRID", true);
+    set_bool("GRIDMAP", "CREATE_DIAGRAM", false);
+    set_bool("GRIDMAP", "DATAGRID_BASED", false);
+    set_bool("CONTOURS", "INCLUDE_CONTOURS", true);
+    // Inverse distance over 3 nodes along the longer side.
+    set_int("GRIDDING", "METHOD", 2);
+    set_real("GRIDDING", "INVERSE_EXPONENT", 2);
+    set_bool("PROJECT", "HARDWIRE_DIMENSIONS", false);
+    set_bool("PROJECT", "CONFIRM_DIMENSIONS", false);
+    set_int("GRIDSIZE", "DIMENSIONING_METHOD", 2);
+    set_int("GRIDSIZE", "NODE_DENSITY", 3);
+    set_bool("DECLUSTER", "DECLUSTER", false);
+    run_grid_map(nullptr);
+    EXPECT_TRUE(calls.empty()) << calls.front();
+    EXPECT_TRUE(shown.empty());
+    grid_object grid;
+    ASSERT_FALSE(grid.load_from_file(folder + "new.grd"));
+    EXPECT_EQ(grid.ncols, 3);
+    EXPECT_EQ(grid.nrows, 3);
+    // The corners are the points (0, 0) with 1 and (10, 10) with 3.
+    EXPECT_DOUBLE_EQ(grid.get_node(0, 0), 1);
+    EXPECT_DOUBLE_EQ(grid.get_node(2, 2), 3);
+}
+
+// ---- The 3D surface ----
+
+TEST_F(GridMap, TheSurfaceCarriesTheGridsRangeAndTheSurfaceSettings)
+{
+    const std::string grid = write_grid("old.grd", {-2, 2, 3, 4, 5, 9});
+    set_bool("GRIDMAP", "2D", false);
+    set_bool("GRIDMAP", "SKIRT", true);
+    set_bool("GRIDMAP", "FLAT_SURFACE", true);
+    set_real("GRIDMAP", "FLAT_SURFACE_ELEVATION", 12.5);
+    set_bool("GRIDMAP", "BOOLEAN_COLORS", true);
+    set_bool("SYMAP", "PLOT_SYMBOLS", true);
+    run_grid_map(nullptr);
+    EXPECT_TRUE(texts().empty()) << texts().front();
+    EXPECT_EQ(calls, std::vector<std::string>{"surface"});
+    ASSERT_TRUE(surface);
+    EXPECT_EQ(surface->name, "Surface");
+    EXPECT_EQ(surface->grid_file, grid);
+    EXPECT_EQ(surface->z_min, -2);
+    EXPECT_EQ(surface->z_max, 9);
+    EXPECT_TRUE(surface->skirt);
+    EXPECT_TRUE(surface->flat);
+    EXPECT_EQ(surface->flat_elevation, 12.5);
+    EXPECT_TRUE(surface->boolean_colours);
+    EXPECT_EQ(surface->false_colour, 16777215);
+    EXPECT_EQ(surface->true_colour, 255);
+    EXPECT_EQ(surface->fill_code, 0);
+    EXPECT_EQ(surface->colour, 255);
+    EXPECT_EQ(surface->colour_table_file, "");
+    EXPECT_EQ(surface->scheme_code, 2);
+    EXPECT_FALSE(surface->perimeter);
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(GridMap, ASceneThatFailsIsReported)
+{
+    write_grid("old.grd", {1, 2, 3, 4, 5, 6});
+    set_bool("GRIDMAP", "2D", false);
+    grid_map_hooks().write_surface = [](const grid_map_surface&) {
+        return io_error{io_error_code::cannot_write, "Unable to write the scene file \"x.xml\"."};
+    };
+    run_grid_map(nullptr);
+    EXPECT_EQ(texts(), std::vector<std::string>{"Unable to write the scene file \"x.xml\"."});
+}
+
+// ---- show_grid_map ----
+
+TEST_F(GridMap, AFlatGridGivesTheMapErrorPlot)
+{
+    const std::string grid = write_grid("flat.grd", {4, 4, 4, 4, 4, 4});
+    set_bool("COLORFILL", "INCLUDE_COLORFILL", true);
+    show_grid_map(nullptr, true, grid);
+    EXPECT_TRUE(calls.empty());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(shown[0]).filename().string().substr(0, 3), "MAP");
+    const QJsonObject decoded = decode(shown[0]);
+    std::vector<std::string> text_records;
+    for (const QJsonObject& r : records(decoded))
+        if (r.value("kind").toString() == "text")
+            text_records.push_back(r.value("fields").toObject().value("text").toString().toStdString());
+    EXPECT_EQ(text_records, std::vector<std::string>{flat_grid});
+    EXPECT_TRUE(texts().empty());
+}
+
+TEST_F(GridMap, AFlatGridIsMappedInBooleanColoursAndIn3D)
+{
+    const std::string grid = write_grid("flat.grd", {1, 1, 1, 1, 1, 1});
+    set_bool("GRIDMAP", "BOOLEAN_COLORS", true);
+    show_grid_map(nullptr, true, grid);
+    EXPECT_EQ(calls, (std::vector<std::string>{"background", "cells"}));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(shown[0]).filename().string().substr(0, 4), "Grid");
+
+    write_default_settings();
+    calls.clear();
+    show_grid_map(nullptr, false, grid);
+    EXPECT_EQ(calls, std::vector<std::string>{"surface"});
+    ASSERT_TRUE(surface);
+    EXPECT_EQ(surface->z_min, 1);
+    EXPECT_EQ(surface->z_max, 1);
+}
+
+TEST_F(GridMap, ShowGridMapDrawsNoPointsAndConfirmsOnlyRegularIntervals)
+{
+    const std::string grid = write_grid("map.grd", {1, 2, 3, 4, 5, 6});
+    set_bool("SYMAP", "PLOT_SYMBOLS", true);
+    set_bool("RADLAB", "PLOT_LABELS", true);
+    set_bool("CONTOURS", "INCLUDE_CONTOURS", true);
+    set_bool("GRIDMAP", "CREATE_DIAGRAM", false);  // forced on
+    show_grid_map(nullptr, true, grid);
+    EXPECT_EQ(calls, (std::vector<std::string>{"intervals", "background", "contours", "cells"}));
+    EXPECT_EQ(shown.size(), 1u);
+
+    set_bool("CONTOURS", "REGULAR_INTERVALS", false);
+    calls.clear();
+    show_grid_map(nullptr, true, grid);
+    EXPECT_EQ(calls, (std::vector<std::string>{"background", "contours", "cells"}));
+    EXPECT_TRUE(texts().empty()) << texts().front();
+}
+
+TEST_F(GridMap, AGridThatCannotBeReadIsNamed)
+{
+    show_grid_map(nullptr, true, folder + "none.grd");
+    ASSERT_EQ(texts().size(), 1u);
+    EXPECT_NE(texts()[0].find("none.grd"), std::string::npos) << texts()[0];
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(shown.empty());
+}
+
+// ---- A build without the layers ----
+
+TEST_F(GridMap, LayersThisBuildLacksAreNamedAndTheMapGoesOn)
+{
+    const std::string grid = write_grid("old.grd", {1, 2, 3, 4, 5, 6});
+    grid_map_hooks() = {};
+    set_bool("COLORFILL", "INCLUDE_COLORFILL", true);
+    set_bool("CONTOURS", "INCLUDE_CONTOURS", true);
+    set_bool("SYMAP", "PLOT_SYMBOLS", true);
+    test_env::status_capture status;
+    run_grid_map(nullptr);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"The colour fill layer is not available in this build.",
+                                                 "The contour layer is not available in this build.",
+                                                 "The point layer is not available in this build."}));
+    EXPECT_EQ(shown.size(), 1u);
+    for (const char* layer : {"The contour interval confirmation", "The background layer", "The cell map layer"})
+        EXPECT_NE(std::find(status.lines.begin(), status.lines.end(),
+                            std::string(layer) + " is not available in this build."),
+                  status.lines.end())
+            << layer;
+
+    messages = std::make_unique<message_scope>();
+    set_bool("GRIDMAP", "2D", false);
+    run_grid_map(nullptr);
+    EXPECT_EQ(texts(), std::vector<std::string>{"The 3D grid surface is not available in this build."});
+    (void)grid;
+}
+
+} // namespace
