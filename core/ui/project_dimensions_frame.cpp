@@ -478,6 +478,28 @@ void show_project_dimensions()
 
 // The preview
 
+namespace {
+// The font of the two text lines.
+QFont preview_text_font(const QFont& base)
+{
+    QFont font = base;
+    font.setPointSize(10);
+    return font;
+}
+
+project_dimension_values preview_dimensions()
+{
+    return current_project_dimensions() ? *current_project_dimensions() : project_dimension_values{};
+}
+
+// The width of the longer of the two text lines, with a small margin.
+int preview_text_width(const project_preview& sketch, const QFontMetrics& metrics)
+{
+    return std::max(metrics.horizontalAdvance(qt(sketch.counts_text)),
+                    metrics.horizontalAdvance(qt(sketch.memory_text))) + 8;
+}
+} // namespace
+
 TProjectPreviewForm::TProjectPreviewForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName("TProjectPreviewForm");
@@ -493,26 +515,21 @@ TProjectPreviewForm::TProjectPreviewForm(QWidget* parent) : QDialog(parent)
     Image->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     panel_layout->addWidget(Image);
     layout->addWidget(ImagePanel);
-    resize(480, 400);
+    // The longer text line sets the narrowest the picture can be.
+    const int text_width = preview_text_width(compute_project_preview(preview_dimensions(), 1, 1),
+                                              QFontMetrics(preview_text_font(Image->font())));
+    Image->setMinimumWidth(text_width);
+    const QMargins margins = layout->contentsMargins();
+    resize(std::max(480, text_width + margins.left() + margins.right()), 400);
 }
 
-namespace {
-// The font of the two text lines.
-QFont preview_text_font(const QFont& base)
-{
-    QFont font = base;
-    font.setPointSize(10);
-    return font;
-}
-} // namespace
 
 void TProjectPreviewForm::ResizeForm()
 {
     const int w = std::max(Image->width(), 1), h = std::max(Image->height(), 1);
     QPixmap picture(w, h);
     picture.fill(Qt::white);
-    const project_dimension_values dims =
-        current_project_dimensions() ? *current_project_dimensions() : project_dimension_values{};
+    const project_dimension_values dims = preview_dimensions();
     // The two text lines stand in a band of their own at the top; the
     // sketch is drawn below it on the largest square that fits, so that
     // its lattice, which fills a square, is neither covered nor cut.
@@ -535,10 +552,6 @@ void TProjectPreviewForm::ResizeForm()
     painter.drawText(0, std::max(20, metrics.height()) + ascent, qt(sketch.memory_text));
     painter.end();
     Image->setPixmap(picture);
-    // The longer text line sets the narrowest the dialog can be.
-    const int text_width = std::max(metrics.horizontalAdvance(qt(sketch.counts_text)),
-                                    metrics.horizontalAdvance(qt(sketch.memory_text)));
-    if (Image->minimumWidth() < text_width + 8) Image->setMinimumWidth(text_width + 8);
 }
 
 void TProjectPreviewForm::resizeEvent(QResizeEvent* event)

@@ -322,9 +322,12 @@ TEST_F(MainWindowForms, ScanDatasheetShowsItsThreeColumnPickers)
 
 TEST_F(MainWindowForms, ThePreviewCaptionNeitherCoversTheSketchNorIsCut)
 {
+    // A fine lattice: "500 East/West Nodes x 600 North/South Nodes x 358
+    // Vertical Nodes = 107,400,000 Total Voxels" is wider than the dialog's
+    // first width.
     dims = utm_project();
-    dims.Xspacing = dims.Yspacing = 1000;
-    dims.Zspacing = 500;
+    dims.Xspacing = dims.Yspacing = 10;
+    dims.Zspacing = 10;
     TProjectPreviewForm form;
     form.show();
     QCoreApplication::processEvents();
@@ -363,8 +366,9 @@ TEST_F(MainWindowForms, ThePreviewCaptionNeitherCoversTheSketchNorIsCut)
     // A narrower dialog does not cut it either: the dialog keeps its width.
     form.resize(200, 300);
     QCoreApplication::processEvents();
-    EXPECT_GE(form.Image->width(), metrics.horizontalAdvance(
-                                       "5 East/West Nodes x 6 North/South Nodes x 7 Vertical Nodes = 210 Total Voxels"));
+    EXPECT_GE(form.Image->width(),
+              metrics.horizontalAdvance(
+                  "500 East/West Nodes x 600 North/South Nodes x 358 Vertical Nodes = 107,400,000 Total Voxels"));
 }
 
 namespace {

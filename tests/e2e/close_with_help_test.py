@@ -1,7 +1,7 @@
 """The program ends when its main window closes, with its Help window open,
 on a private X server (Xvfb) where the windows really show."""
-import configparser
 import os
+import re
 import subprocess
 import time
 import unittest
@@ -14,18 +14,25 @@ class CloseWithHelpOpen(unittest.TestCase):
     def test_sigterm_ends_the_program_with_its_help_window_open(self):
         run = ProgramRun(os.environ["OV2006"])
         self.addCleanup(run.cleanup)
-        run.mark_system_files_current()
-        # The settings ask for the help contents at start-up.
-        ini = configparser.ConfigParser(interpolation=None)
-        ini.optionxform = str
-        ini["GENERAL"] = {"SHOW_HELP": "1", "MAIN_MENU_FULLSCREEN": "0"}
-        with open(os.path.join(run.user_folder, "MenuSettings.ini"), "w", encoding="utf-8") as f:
-            ini.write(f, space_around_delimiters=False)
+        # A first run without a display writes the default settings; the
+        # second asks for the help contents at start-up.
+        run.start()
+        log = os.path.join(run.user_folder, "OV2006_Log.txt")
+        run.wait_for_file_text(log, "User Directory = ")
+        rc, out = run.terminate()
+        self.assertEqual(rc, 0, out)
+        # The file is changed line by line, the rest of it kept as written.
+        settings = os.path.join(run.user_folder, "MenuSettings.ini")
+        with open(settings, encoding="utf-8", newline="") as f:
+            text = f.read()
+        for key in ("SHOW_HELP", "MAIN_MENU_FULLSCREEN"):
+            text = re.sub(r"(?m)^%s=.*$" % key, "", text)
+        text = text.replace("[GENERAL]", "[GENERAL]\r\nSHOW_HELP=1\r\nMAIN_MENU_FULLSCREEN=0", 1)
+        with open(settings, "w", encoding="utf-8", newline="") as f:
+            f.write(text)
         with XServer() as x:
             run.extra_env = {"DISPLAY": x.display, "QT_QPA_PLATFORM": "xcb"}
             run.start()
-            log = os.path.join(run.user_folder, "OV2006_Log.txt")
-            run.wait_for_file_text(log, "User Directory = ")
             self.wait_for_window(x.display, "Orvane/2006 Help")
             rc, out = run.terminate()
         self.assertEqual(rc, 0, out)
