@@ -8,11 +8,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QRadioButton>
+#include <QTextBrowser>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTabBar>
@@ -476,4 +480,30 @@ TEST_F(MainWindowForms, EveryMenuItemRunsItsCommandOrSaysOnceThatItIsNotBuilt)
         EXPECT_EQ(not_built.count(item), 1u) << item;
     window.close();
     QCoreApplication::processEvents();
+}
+
+TEST_F(MainWindowForms, TheAboutBoxShowsTheProgramsIconAndTheInstalledPage)
+{
+    // The installation's own page (Tables/about_quenmark.htm, copied
+    // beside the program by the build) and the icon the program sets at
+    // start-up.
+    QApplication::setWindowIcon(program_icon());
+    {
+        TProgInfoForm form;
+        const QPixmap icon = form.ProgramIcon()->pixmap();
+        ASSERT_FALSE(icon.isNull());
+        EXPECT_EQ(icon.size(), QSize(48, 48));
+        // A painted picture: several colours, opaque in its middle.
+        const QImage picture = icon.toImage();
+        std::set<QRgb> colours;
+        for (int y = 0; y < picture.height(); y += 4)
+            for (int x = 0; x < picture.width(); x += 4) colours.insert(picture.pixel(x, y));
+        EXPECT_GT(colours.size(), 3u);
+        EXPECT_EQ(qAlpha(picture.pixel(24, 24)), 255);
+        EXPECT_TRUE(form.HtmlViewer()->toPlainText().contains("Quenmark Geoscience Software"));
+    }
+    // Without an application icon the box still shows the program's own.
+    QApplication::setWindowIcon(QIcon());
+    TProgInfoForm form;
+    EXPECT_FALSE(form.ProgramIcon()->pixmap().isNull());
 }
