@@ -46,6 +46,7 @@
 #include "core/ui/status_form.h"
 #include "core/ui/topic_browser.h"
 #include "core/ui/ui_services.h"
+#include "tests/support/sample_project.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -149,24 +150,8 @@ void expect_readable(QWidget& window, const std::string& what)
     EXPECT_TRUE(faults.empty()) << what << " at " << window.width() << "x" << window.height() << ":" << all;
 }
 
-// A project of real size: UTM coordinates to six decimals.
-project_dimension_values utm_project()
-{
-    project_dimension_values d;
-    d.Xmin = 512345.123456;
-    d.Xmax = 517345.654321;
-    d.Xspacing = 25.5;
-    d.Ymin = 5012345.123456;
-    d.Ymax = 5018345.987654;
-    d.Yspacing = 25.5;
-    d.Zmin = -1234.56;
-    d.Zmax = 2345.678901;
-    d.Zspacing = 12.5;
-    return d;
-}
-
 struct MainWindowForms : ::testing::Test {
-    project_dimension_values dims = utm_project();
+    project_dimension_values dims = test_env::utm_sample_project();
 
     void SetUp() override
     {
@@ -329,7 +314,7 @@ TEST_F(MainWindowForms, ThePreviewCaptionNeitherCoversTheSketchNorIsCut)
     // A fine lattice: "500 East/West Nodes x 600 North/South Nodes x 358
     // Vertical Nodes = 107,400,000 Total Voxels" is wider than the dialog's
     // first width.
-    dims = utm_project();
+    dims = test_env::utm_sample_project();
     dims.Xspacing = dims.Yspacing = 10;
     dims.Zspacing = 10;
     TProjectPreviewForm form;

@@ -49,6 +49,7 @@
 #include "plotwindow/ui/pattern_dialog.h"
 #include "plotwindow/ui/symbol_dialog.h"
 #include "tests/plotfile/plot_objects_test_support.h"
+#include "tests/support/sample_project.h"
 
 namespace fs = std::filesystem;
 
@@ -146,15 +147,7 @@ void picture_main_window()
 void picture_dimension_panel()
 {
     static project_dimension_values dims;
-    dims.Xmin = 512345.123456;
-    dims.Xmax = 517345.654321;
-    dims.Xspacing = 25.5;
-    dims.Ymin = 5012345.123456;
-    dims.Ymax = 5018345.987654;
-    dims.Yspacing = 25.5;
-    dims.Zmin = -1234.56;
-    dims.Zmax = 2345.678901;
-    dims.Zspacing = 12.5;
+    dims = test_env::utm_sample_project();
     core_hooks().project_dimensions.current = []() -> project_dimension_values* { return &dims; };
     core_hooks().project_database.save_project_dimensions = [] {};
     for (const bool utilities : {false, true}) {
