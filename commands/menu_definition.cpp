@@ -1,5 +1,6 @@
 #include "commands/menu_definition.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -150,6 +151,14 @@ bool read_flag(const std::string& field)
 
 enum class reader_rules { dialog, frame };
 
+// The index of the first line that holds the header, or the line count.
+size_t header_line(const std::vector<std::string>& lines, const std::string& header)
+{
+    size_t at = 0;
+    while (at < lines.size() && lines[at].find(header) == std::string::npos) ++at;
+    return at;
+}
+
 // Reads one block of a menu-definition file into a menu_definition.
 class block_reader {
 public:
@@ -162,11 +171,8 @@ public:
     {
         out_.header = header;
         const bool dialog = rules_ == reader_rules::dialog;
-        size_t at = 0;
-        for (; at < lines_.size(); ++at) {
-            ++line_counter_;
-            if (lines_[at].find(header) != std::string::npos) break;
-        }
+        const size_t at = header_line(lines_, header);
+        line_counter_ += static_cast<int>(std::min(at + 1, lines_.size()));
         if (at == lines_.size()) {
             plain_message("Error: Unable to locate \"" + header + "\" menu.");
             return;
@@ -469,6 +475,11 @@ menu_definition read_menu_block(const menu_definition_file& file, const std::str
     menu_definition out;
     block_reader(file, reader_rules::dialog, out).read("[" + upper_case(menu_name) + "]");
     return out;
+}
+
+bool menu_block_present(const menu_definition_file& file, const std::string& menu_name)
+{
+    return header_line(file.lines(), "[" + upper_case(menu_name) + "]") < file.lines().size();
 }
 
 menu_definition load_menu_definition(const std::string& menu_name)

@@ -148,6 +148,8 @@ std::string menu_definition_file_name();
 // upper-cased): header caption and topic, the items of the block and of
 // the sub-blocks it embeds, and the column boxes.
 menu_definition read_menu_block(const menu_definition_file& file, const std::string& menu_name);
+// Whether a line of the file holds the menu's header "[NAME]".
+bool menu_block_present(const menu_definition_file& file, const std::string& menu_name);
 // The same on the installed file, or on file_name.
 menu_definition load_menu_definition(const std::string& menu_name);
 menu_definition load_menu_definition(const std::string& menu_name, const std::string& file_name);

@@ -4,6 +4,8 @@
 #include "core/services.h"
 #include "core/status.h"
 
+#include <utility>
+
 static message_scope* g_scope = nullptr;
 
 void reset_screen_cursor()
@@ -46,11 +48,12 @@ std::vector<std::string> message_scope::texts() const
 }
 
 dialog_result message_scope::ask(dialog_kind kind, const std::string& text, dialog_buttons buttons,
-                                 dialog_result default_result, std::optional<TErrorSeverity> severity)
+                                 dialog_result default_result, std::optional<TErrorSeverity> severity,
+                                 const std::string& caption)
 {
     const dialog_result given = answer == dialog_result::none ? default_result : answer;
     messages.emplace_back(kind, text);
-    questions.push_back({kind, text, buttons, default_result, given, severity});
+    questions.push_back({kind, text, buttons, default_result, given, severity, caption});
     return given;
 }
 
@@ -84,13 +87,27 @@ dialog_result dialog_button_result(dialog_button button)
     return dialog_result::none;
 }
 
+namespace {
+std::string g_dialog_caption;
+} // namespace
+
+const std::string& message_dialog_caption() { return g_dialog_caption; }
+
 dialog_result message_dialog(dialog_kind kind, const std::string& text, dialog_buttons buttons,
-                             dialog_result default_result, std::optional<TErrorSeverity> severity)
+                             dialog_result default_result, std::optional<TErrorSeverity> severity,
+                             const std::string& caption)
 {
     if (g_scope && g_scope->collects())
-        return g_scope->ask(kind, text, buttons, default_result, severity);
-    if (const auto& handler = core_hooks().message_dialog; !batch_mode && handler)
+        return g_scope->ask(kind, text, buttons, default_result, severity, caption);
+    if (const auto& handler = core_hooks().message_dialog; !batch_mode && handler) {
+        // A question asked from inside the handler's window gets its own
+        // caption, and the outer one is back afterwards.
+        struct caption_guard {
+            std::string outer;
+            ~caption_guard() { g_dialog_caption = std::move(outer); }
+        } guard{std::exchange(g_dialog_caption, caption)};
         return handler(kind, text, buttons, default_result);
+    }
     status_message(message_box_prefix(kind) + text);
     return default_result;
 }

@@ -64,8 +64,14 @@ dialog_result dialog_button_result(dialog_button button);
 // message_box does and returns default_result without waiting. The
 // error object names the severity of the report it shows (a collecting
 // scope keeps it).
+// A question with a caption of its own (empty: the kind's) shows it as
+// its window title.
 dialog_result message_dialog(dialog_kind kind, const std::string& text, dialog_buttons buttons,
-                             dialog_result default_result, std::optional<TErrorSeverity> severity = std::nullopt);
+                             dialog_result default_result, std::optional<TErrorSeverity> severity = std::nullopt,
+                             const std::string& caption = {});
+// The caption of the question being asked now, for the question handler
+// (empty outside a question and for questions captioned by their kind).
+const std::string& message_dialog_caption();
 
 using message_dialog_handler =
     std::function<dialog_result(dialog_kind, const std::string&, dialog_buttons, dialog_result)>;
@@ -102,6 +108,7 @@ public:
         dialog_result default_result;
         dialog_result given = dialog_result::none;
         std::optional<TErrorSeverity> severity;
+        std::string caption;
     };
     std::vector<question> questions;
     // The answer every question gets; none answers with its default.
@@ -113,10 +120,11 @@ public:
 private:
     friend void message_box(dialog_kind, const std::string&);
     friend dialog_result message_dialog(dialog_kind, const std::string&, dialog_buttons, dialog_result,
-                                        std::optional<TErrorSeverity>);
+                                        std::optional<TErrorSeverity>, const std::string&);
     bool collects() const;
     dialog_result ask(dialog_kind kind, const std::string& text, dialog_buttons buttons,
-                      dialog_result default_result, std::optional<TErrorSeverity> severity);
+                      dialog_result default_result, std::optional<TErrorSeverity> severity,
+                      const std::string& caption);
 
     batch_rule rule_;
     message_scope* previous_;

@@ -80,6 +80,7 @@ dialog_result ask_dialog(dialog_kind kind, const std::string& text, dialog_butto
     case dialog_kind::confirmation: box.setIcon(QMessageBox::Question); box.setWindowTitle("Confirm"); break;
     case dialog_kind::custom: box.setWindowTitle(QApplication::applicationDisplayName()); break;
     }
+    if (!message_dialog_caption().empty()) box.setWindowTitle(QString::fromStdString(message_dialog_caption()));
     box.setText(display_text(text));
     if (buttons.empty()) buttons = dialog_button::ok;
     std::map<QAbstractButton*, dialog_result> results;

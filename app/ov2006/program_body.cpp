@@ -5,6 +5,7 @@
 #include "app/ov2006/program_services.h"
 #include "boreholedb/data_dictionary.h"
 #include "boreholedb/data_module.h"
+#include "core/ui/about_box.h"
 #include "core/ui/main_window.h"
 #include "core/ui/splash_screen.h"
 #include "widgets/ui_platform.h"
@@ -19,8 +20,10 @@ int program_body(int argc, char** argv)
     if (display_is_visible()) splash->show();
     QCoreApplication::processEvents();
 
+    // The name only: a display name would be appended to every window
+    // title, and the titles are the forms' own captions.
     QApplication::setApplicationName("Orvane/2006");
-    QApplication::setApplicationDisplayName("Orvane/2006");
+    QApplication::setWindowIcon(program_icon());
 
     check_data_access_components();
     dm = std::make_unique<Tdm>();
@@ -31,6 +34,9 @@ int program_body(int argc, char** argv)
         services.set_main_window(main_window.get());
         splash->hide();
         delete splash;
+        // The program ends with its main window, whatever other window
+        // is still open.
+        QObject::connect(main_window.get(), &TOV::closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         main_window->show();
         set_termination_target(main_window.get());
         rc = QApplication::exec();

@@ -1,6 +1,9 @@
 #include "commands/ui/main_window_commands.h"
 
+#include <exception>
+
 #include "commands/dispatcher.h"
+#include "commands/menu_definition.h"
 #include "commands/program_routines.h"
 #include "commands/ui/tree_form.h"
 #include "core/ui/main_menu.h"
@@ -10,6 +13,14 @@ void bind_main_window_commands()
 {
     main_window_command_services& hooks = core_ui_hooks().main_menu;
     hooks.show_menu_options = [](const std::string& menu) { return show_menu_options(menu); };
+    hooks.menu_defined = [](const std::string& menu) {
+        try {
+            return menu_block_present(menu_definition_file::read(menu_definition_file_name()), menu);
+        } catch (const std::exception&) {
+            // An unreadable file is the options dialog's to report.
+            return true;
+        }
+    };
     hooks.execute_subroutine = [](const std::string& command) { execute_subroutine(command); };
     // The plot window registers its routine when it is built; it is looked
     // up at each use, so a later registration counts.

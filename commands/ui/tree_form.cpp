@@ -89,9 +89,10 @@ TTreeForm::TTreeForm(QWidget* parent) : QDialog(parent)
     input_panel_->setObjectName("InputColumnsPanel");
     output_panel_ = new QGroupBox(" Output Columns", right);
     output_panel_->setObjectName("OutputColumnsPanel");
-    right_layout->addWidget(input_panel_);
-    right_layout->addWidget(output_panel_);
-    right_layout->addStretch(1);
+    // The column panels share the height of the dialog, so that their
+    // boxes show whole instead of one at a time in a short scroll box.
+    right_layout->addWidget(input_panel_, 1);
+    right_layout->addWidget(output_panel_, 1);
     build_column_side(true);
     build_column_side(false);
     connect(tree_, &QTreeWidget::itemChanged, this, &TTreeForm::on_item_changed);
@@ -173,6 +174,19 @@ bool TTreeForm::LoadMenu(const menu_definition& definition)
             lists[b]->setToolTip(boxes[b]->title() + " Column = " + lists[b]->currentText());
             boxes[b]->show();
             panel->show();
+        }
+        // The scroll box is as tall as the boxes in use, up to eight of
+        // them; more scroll.
+        if (auto* scroll = panel->findChild<QScrollArea*>()) {
+            QWidget* holder = scroll->widget();
+            holder->layout()->invalidate();
+            int shown = 0, height = 2 * scroll->frameWidth();
+            const int spacing = holder->layout()->spacing();
+            const QMargins margins = holder->layout()->contentsMargins();
+            height += margins.top() + margins.bottom();
+            for (size_t b = 0; b < states.size() && b < boxes.size() && shown < 8; ++b, ++shown)
+                height += boxes[b]->sizeHint().height() + (shown > 0 ? spacing : 0);
+            scroll->setMinimumHeight(shown > 0 ? height : 0);
         }
     };
     fill_side(model_.input_boxes(), input_boxes_, input_lists_, input_panel_);

@@ -6,6 +6,11 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QPixmap>
+#include <QPolygonF>
 #include <QPushButton>
 #include <QRect>
 #include <QScreen>
@@ -37,6 +42,38 @@ about_box_content about_box_texts(const std::string& code, const std::string& fo
     std::error_code ec;
     if (std::filesystem::is_regular_file(std::filesystem::path(page), ec)) content.html_file = page;
     return content;
+}
+
+QIcon program_icon()
+{
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128}) {
+        QPixmap picture(size, size);
+        picture.fill(Qt::transparent);
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(size / 64.0, size / 64.0);
+        QPainterPath tile;
+        tile.addRoundedRect(QRectF(2, 2, 60, 60), 10, 10);
+        p.setClipPath(tile);
+        // Sky, then three strata from sand to bedrock.
+        const std::pair<QColor, QRectF> bands[] = {
+            {QColor(120, 170, 220), QRectF(0, 0, 64, 22)},  {QColor(222, 190, 120), QRectF(0, 22, 64, 14)},
+            {QColor(170, 120, 70), QRectF(0, 36, 64, 13)},  {QColor(100, 100, 110), QRectF(0, 49, 64, 15)},
+        };
+        for (const auto& [colour, band] : bands) p.fillRect(band, colour);
+        // The borehole with its rig above the ground.
+        p.fillRect(QRectF(29, 22, 6, 36), QColor(30, 30, 30));
+        p.setPen(QPen(QColor(40, 40, 40), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({QPointF(22, 22), QPointF(32, 6), QPointF(42, 22)}));
+        p.setClipping(false);
+        p.setPen(QPen(QColor(40, 40, 40), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(tile);
+        p.end();
+        icon.addPixmap(picture);
+    }
+    return icon;
 }
 
 TProgInfoForm::TProgInfoForm(QWidget* parent) : QDialog(parent)
@@ -95,8 +132,10 @@ TProgInfoForm::TProgInfoForm(QWidget* parent) : QDialog(parent)
 
 void TProgInfoForm::FormCreate()
 {
-    const QIcon icon = QApplication::windowIcon();
-    program_icon_->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(48, 48));
+    // The application's icon; a program that set none still shows ours.
+    const QIcon application = QApplication::windowIcon();
+    const QIcon icon = application.availableSizes().isEmpty() ? program_icon() : application;
+    program_icon_->setPixmap(icon.pixmap(48, 48));
     const about_box_content content = about_box_texts(product_code, program_folder);
     program_name_->setText(QString::fromStdString(content.program_name));
     revision_->setText(QString::fromStdString(content.revision));

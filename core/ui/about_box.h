@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <string>
 
+class QIcon;
 class QLabel;
 class QPushButton;
 class QTextBrowser;
@@ -23,6 +24,11 @@ std::string about_program_name(const std::string& product_code);
 // ends with "/"): the page is folder + "Tables/about_quenmark.htm",
 // found without regard to case.
 about_box_content about_box_texts(const std::string& product_code, const std::string& folder);
+
+// The program's icon, painted here at the sizes a window system asks
+// for: a borehole through three strata under a blue sky. The program
+// sets it as the application's icon at start-up.
+QIcon program_icon();
 
 class TProgInfoForm : public QDialog {
     Q_OBJECT

@@ -102,6 +102,8 @@ QIcon window_action_icon(std::string_view action);
 struct main_window_command_services {
     // The options dialog of a menu; true when the user confirmed it.
     std::function<bool(const std::string& menu)> show_menu_options;
+    // Whether the menu-definition file holds the menu's options block.
+    std::function<bool(const std::string& menu)> menu_defined;
     // The dispatcher: runs the command of exactly this name.
     std::function<void(const std::string& command)> execute_subroutine;
     // An empty 2D plot window.

@@ -2,6 +2,7 @@
 #include "widgets/qt_text.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -88,6 +89,10 @@ void TOV::build_layout()
     mode_tabs_->setObjectName("PageControl");
     mode_tabs_->setShape(QTabBar::RoundedWest);
     mode_tabs_->setToolTip(":BM-vs-GU");
+    // The spaced-out captions make the strip taller than a 768-pixel
+    // screen: it scrolls rather than set the window's least height.
+    mode_tabs_->setUsesScrollButtons(true);
+    mode_tabs_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     for (const char* caption : mode_captions) mode_tabs_->addTab(caption);
     outer->addWidget(mode_tabs_, 0, Qt::AlignTop);
 
@@ -109,6 +114,7 @@ void TOV::build_layout()
     top_panel_->setObjectName("TopPanel");
     auto* top_layout = new QVBoxLayout(top_panel_);
     top_layout->setContentsMargins(0, 0, 0, 0);
+    top_layout->setSpacing(0);
     dim_frame_ = new TProjectDimensionsFrame(top_panel_);
     dim_frame_->setObjectName("DimFrame");
     top_layout->addWidget(dim_frame_, 1);
@@ -410,6 +416,10 @@ void TOV::run_command_with_options(const std::string& menu, const std::string& c
 {
     const main_window_command_services& hooks = core_ui_hooks().main_menu;
     if (!hooks.show_menu_options) return not_available("The options dialog of " + menu);
+    // A command whose options are not in the menu-definition file is not
+    // built yet: it says so once, as the dispatcher does for a command
+    // without its routine, instead of opening an empty dialog.
+    if (hooks.menu_defined && !hooks.menu_defined(menu)) return not_available(command);
     if (hooks.show_menu_options(menu)) run_command(command);
 }
 
@@ -702,7 +712,12 @@ void TOV::refresh_dimensions_frame()
     advanced_options_->setVisible(shown);
     dim_frame_->setVisible(shown);
     dim_frame_->AdvancedPages->setVisible(shown && advanced_options_->isChecked());
-    top_panel_->setFixedHeight(!shown ? 24 : advanced_options_->isChecked() ? 270 : 110);
+    // The designed heights, or what the frame needs where the fonts make
+    // it taller, so that no edit is squeezed.
+    const int designed = !shown ? 24 : advanced_options_->isChecked() ? 270 : 110;
+    QLayout* layout = top_panel_->layout();
+    layout->invalidate();
+    top_panel_->setFixedHeight(std::max(designed, layout->minimumSize().height()));
 }
 
 void TOV::CancelButtonClick()
@@ -792,13 +807,14 @@ void TOV::ShowHint(const std::string& hint)
 
 void TOV::RestoreDefaultSettings()
 {
+    // The stop icon, as for an error.
     const dialog_result answer = message_dialog(
-        dialog_kind::warning,
+        dialog_kind::error,
         "Are you sure that you want to restore all program settings to their original default values? \r\r"
         "Note:\r\r   - All data that has not been stored will be lost.\r\r"
         "   - The program will terminate after restoring the default values.\r\r"
         "   - You will need to restart the program.",
-        dialog_button::yes | dialog_button::no, dialog_result::no);
+        dialog_button::yes | dialog_button::no, dialog_result::no, std::nullopt, "Restoration Confirmation");
     if (answer != dialog_result::yes) return;
     status_message("Restoring default settings ...");
     restore_default_settings();  // writes the global variables first
@@ -816,6 +832,12 @@ void TOV::closeEvent(QCloseEvent* event)
     }
     FormClose();
     event->accept();
+    // The Help window, the topic pages and any other window of the
+    // program close with the main window; none of them keeps the program
+    // running on its own.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible()) w->close();
+    emit closed();
 }
 
 void TOV::FormCloseQuery(bool& can_close)

@@ -88,6 +88,11 @@ public:
     bool restore_pending = false;
     bool after_batch_run = false;
 
+signals:
+    // The window has closed for good (its close query let it): the
+    // program ends.
+    void closed();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;

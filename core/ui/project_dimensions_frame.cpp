@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -36,6 +37,15 @@ QLineEdit* make_edit(QWidget* parent, const char* name, const char* hint = nullp
     if (hint) edit->setToolTip(hint);
     edit->setReadOnly(read_only);
     return edit;
+}
+
+// The width an edit needs to show this text whole: the text, the
+// frame and the edit's inner margins.
+int edit_width_for(const QLineEdit* edit, const char* sample)
+{
+    const QMargins margins = edit->textMargins();
+    return edit->fontMetrics().horizontalAdvance(QString::fromLatin1(sample)) + margins.left() + margins.right() +
+           2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 6;
 }
 
 void show_display(QLineEdit* edit, const display_value& value)
@@ -75,11 +85,22 @@ private:
 TProjectDimensionsFrame::TProjectDimensionsFrame(QWidget* parent) : QWidget(parent)
 {
     setObjectName("TProjectDimensionsFrame");
+    // The main window gives the frame a short panel (110 pixels with the
+    // check-box bar, 270 with the advanced pages): the lattice grid and
+    // the buttons stand side by side, the pages below them, with tight
+    // margins, and every edit keeps room for a full coordinate.
     auto* top = new QVBoxLayout(this);
+    top->setContentsMargins(2, 2, 2, 2);
+    top->setSpacing(2);
+    auto* upper = new QHBoxLayout;
+    upper->setSpacing(8);
+    top->addLayout(upper);
     auto* grid = new QGridLayout;
-    top->addLayout(grid);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(2);
+    upper->addLayout(grid, 1);
     const char* headers[] = {"", "Minimum", "Maximum", "Spacing", "Nodes", "Range"};
-    for (int c = 0; c < 6; ++c) grid->addWidget(new QLabel(headers[c], this), 0, c);
+    for (int c = 0; c < 6; ++c) grid->addWidget(new QLabel(headers[c], this), 0, c, Qt::AlignBottom);
     x_min = make_edit(this, "x_min", "Western Edge");
     x_max = make_edit(this, "x_max", "Eastern Edge");
     x_spacing = make_edit(this, "x_spacing", "East/West Spacing");
@@ -101,16 +122,27 @@ TProjectDimensionsFrame::TProjectDimensionsFrame(QWidget* parent) : QWidget(pare
     const char* axes[] = {"X", "Y", "Z"};
     for (int r = 0; r < 3; ++r) {
         grid->addWidget(new QLabel(axes[r], this), r + 1, 0);
-        for (int c = 0; c < 5; ++c) grid->addWidget(rows[r][c], r + 1, c + 1);
+        for (int c = 0; c < 5; ++c) {
+            // A northing with grouped digits and six decimals; the node
+            // counts are shorter.
+            rows[r][c]->setMinimumWidth(edit_width_for(rows[r][c], c == 3 ? "888,888" : "-8,888,888.888888"));
+            grid->addWidget(rows[r][c], r + 1, c + 1);
+        }
         for (int c = 0; c < 3; ++c)
             connect(rows[r][c], &QLineEdit::textChanged, this, [this] { change_item(); });
     }
+    for (int c = 1; c < 6; ++c) grid->setColumnStretch(c, c == 4 ? 1 : 2);
+
+    auto* side = new QVBoxLayout;
+    side->setSpacing(2);
+    upper->addLayout(side);
     StatusLabel = new QLabel(this);
     StatusLabel->setObjectName("StatusLabel");
-    top->addWidget(StatusLabel);
-
-    auto* buttons = new QHBoxLayout;
-    top->addLayout(buttons);
+    StatusLabel->setMinimumWidth(StatusLabel->fontMetrics().horizontalAdvance("X-MINIMUM IS UNDEFINED") + 8);
+    side->addWidget(StatusLabel, 0, Qt::AlignBottom);
+    auto* buttons = new QGridLayout;
+    buttons->setSpacing(2);
+    side->addLayout(buttons);
     EnabledBoreholes = new QPushButton("Scan Enabled Boreholes", this);
     EnabledBoreholes->setObjectName("EnabledBoreholes");
     AllBoreholes = new QPushButton("Scan All Boreholes", this);
@@ -119,32 +151,47 @@ TProjectDimensionsFrame::TProjectDimensionsFrame(QWidget* parent) : QWidget(pare
     ScanDatasheetButton->setObjectName("ScanDatasheetButton");
     PreviewButton = new QPushButton("Preview Dimensions", this);
     PreviewButton->setObjectName("PreviewButton");
-    for (QPushButton* b : {EnabledBoreholes, AllBoreholes, ScanDatasheetButton, PreviewButton}) buttons->addWidget(b);
+    // The borehole scans and the datasheet scan are never shown together.
+    buttons->addWidget(EnabledBoreholes, 0, 0);
+    buttons->addWidget(AllBoreholes, 0, 1);
+    buttons->addWidget(ScanDatasheetButton, 1, 0);
+    buttons->addWidget(PreviewButton, 1, 1);
     connect(EnabledBoreholes, &QPushButton::clicked, this, [this] { scan_boreholes(EnabledBoreholes); });
     connect(AllBoreholes, &QPushButton::clicked, this, [this] { scan_boreholes(AllBoreholes); });
     connect(ScanDatasheetButton, &QPushButton::clicked, this, [this] { ScanDatasheetButtonClick(); });
     connect(PreviewButton, &QPushButton::clicked, this, [this] { PreviewButtonClick(); });
+    side->addStretch(1);
 
     AdvancedPages = new QTabWidget(this);
     AdvancedPages->setObjectName("AdvancedPages");
-    top->addWidget(AdvancedPages);
+    top->addWidget(AdvancedPages, 1);
 
+    // Settings: the check box with its margins, the horizontal and the
+    // vertical resolution, side by side.
     auto* settings_page = new QWidget(AdvancedPages);
-    auto* settings_layout = new QVBoxLayout(settings_page);
+    auto* settings_layout = new QHBoxLayout(settings_page);
+    settings_layout->setContentsMargins(4, 2, 4, 2);
+    auto* clean_column = new QVBoxLayout;
+    settings_layout->addLayout(clean_column);
     CleanNumbers = new QCheckBox("Clean Data", settings_page);
     CleanNumbers->setObjectName("CleanNumbers");
     CleanNumbers->setToolTip("Remove extraneous decimals, round node spacing, & extend borders.");
-    settings_layout->addWidget(CleanNumbers);
+    clean_column->addWidget(CleanNumbers);
     Margins = new QGroupBox("Margins", settings_page);
     Margins->setObjectName("Margins");
     auto* margins_layout = new QFormLayout(Margins);
+    margins_layout->setContentsMargins(4, 2, 4, 2);
+    margins_layout->setVerticalSpacing(2);
     HorizontalMargin = make_edit(Margins, "HorizontalMargin");
     VerticalMargin = make_edit(Margins, "VerticalMargin");
     margins_layout->addRow("Horizontal (% of diagonal)", HorizontalMargin);
     margins_layout->addRow("Vertical (% of diagonal)", VerticalMargin);
-    settings_layout->addWidget(Margins);
+    clean_column->addWidget(Margins);
+    clean_column->addStretch(1);
     auto* horizontal = new QGroupBox("Grid + Model Horizontal Resolution", settings_page);
     auto* horizontal_layout = new QGridLayout(horizontal);
+    horizontal_layout->setContentsMargins(4, 2, 4, 2);
+    horizontal_layout->setVerticalSpacing(2);
     AvgDistanceRb = new QRadioButton("Average Distance", horizontal);
     AvgDistanceRb->setObjectName("AvgDistanceRb");
     FixedRB = new QRadioButton("Fixed Nodes", horizontal);
@@ -156,24 +203,39 @@ TProjectDimensionsFrame::TProjectDimensionsFrame(QWidget* parent) : QWidget(pare
     FixedYNodes = make_edit(horizontal, "FixedYNodes");
     FixedYNodes->setText("25");
     horizontal_layout->addWidget(AvgDistanceRb, 0, 0);
-    horizontal_layout->addWidget(HorizontalResolution, 0, 1);
+    horizontal_layout->addWidget(HorizontalResolution, 0, 1, 1, 2);
     horizontal_layout->addWidget(FixedRB, 1, 0);
     horizontal_layout->addWidget(FixedXNodes, 1, 1);
     horizontal_layout->addWidget(FixedYNodes, 1, 2);
-    settings_layout->addWidget(horizontal);
+    horizontal_layout->setRowStretch(2, 1);
+    settings_layout->addWidget(horizontal, 1);
     auto* vertical = new QGroupBox("Vertical Resolution", settings_page);
-    auto* vertical_layout = new QHBoxLayout(vertical);
+    auto* vertical_layout = new QVBoxLayout(vertical);
+    vertical_layout->setContentsMargins(4, 2, 4, 2);
     VerticalResolution = make_edit(vertical, "VerticalResolution");
     VerticalResolution->setText("25");
     vertical_layout->addWidget(VerticalResolution);
+    vertical_layout->addStretch(1);
     settings_layout->addWidget(vertical);
+    for (QLineEdit* edit : {HorizontalMargin, VerticalMargin, HorizontalResolution, FixedXNodes, FixedYNodes,
+                            VerticalResolution})
+        edit->setMinimumWidth(edit_width_for(edit, "88,888.88"));
     AdvancedPages->addTab(settings_page, "Settings");
 
+    // Statistics: twelve read-only values in four columns of three.
     auto* stats_page = new QWidget(AdvancedPages);
-    auto* stats_layout = new QFormLayout(stats_page);
+    auto* stats_layout = new QGridLayout(stats_page);
+    stats_layout->setContentsMargins(4, 2, 4, 2);
+    stats_layout->setVerticalSpacing(2);
+    int stat_index = 0;
     auto stat = [&](QLineEdit*& edit, const char* name, const char* caption) {
         edit = make_edit(stats_page, name, nullptr, true);
-        stats_layout->addRow(caption, edit);
+        edit->setMinimumWidth(edit_width_for(edit, "-888,888,888,888.88"));
+        const int row = stat_index % 3, column = 2 * (stat_index / 3);
+        stats_layout->addWidget(new QLabel(caption, stats_page), row, column);
+        stats_layout->addWidget(edit, row, column + 1);
+        stats_layout->setColumnStretch(column + 1, 1);
+        ++stat_index;
     };
     stat(GridNodes, "GridNodes", "Grid Nodes");
     stat(CellArea, "CellArea", "Cell Area");
@@ -187,6 +249,7 @@ TProjectDimensionsFrame::TProjectDimensionsFrame(QWidget* parent) : QWidget(pare
     stat(ProjectSize2D, "ProjectSize2D", "2-D Diagonal");
     stat(ProjectSize3D, "ProjectSize3D", "3-D Diagonal");
     stat(AveMinDist, "AveMinDist", "Average Minimum");
+    stats_layout->setRowStretch(3, 1);
     AveMinDist->setText("N/A");
     AdvancedPages->addTab(stats_page, "Statistics");
 
@@ -415,6 +478,28 @@ void show_project_dimensions()
 
 // The preview
 
+namespace {
+// The font of the two text lines.
+QFont preview_text_font(const QFont& base)
+{
+    QFont font = base;
+    font.setPointSize(10);
+    return font;
+}
+
+project_dimension_values preview_dimensions()
+{
+    return current_project_dimensions() ? *current_project_dimensions() : project_dimension_values{};
+}
+
+// The width of the longer of the two text lines, with a small margin.
+int preview_text_width(const project_preview& sketch, const QFontMetrics& metrics)
+{
+    return std::max(metrics.horizontalAdvance(qt(sketch.counts_text)),
+                    metrics.horizontalAdvance(qt(sketch.memory_text))) + 8;
+}
+} // namespace
+
 TProjectPreviewForm::TProjectPreviewForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName("TProjectPreviewForm");
@@ -430,29 +515,41 @@ TProjectPreviewForm::TProjectPreviewForm(QWidget* parent) : QDialog(parent)
     Image->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     panel_layout->addWidget(Image);
     layout->addWidget(ImagePanel);
-    resize(480, 400);
+    // The longer text line sets the narrowest the picture can be.
+    const int text_width = preview_text_width(compute_project_preview(preview_dimensions(), 1, 1),
+                                              QFontMetrics(preview_text_font(Image->font())));
+    Image->setMinimumWidth(text_width);
+    const QMargins margins = layout->contentsMargins();
+    resize(std::max(480, text_width + margins.left() + margins.right()), 400);
 }
+
 
 void TProjectPreviewForm::ResizeForm()
 {
     const int w = std::max(Image->width(), 1), h = std::max(Image->height(), 1);
     QPixmap picture(w, h);
     picture.fill(Qt::white);
-    const project_dimension_values dims =
-        current_project_dimensions() ? *current_project_dimensions() : project_dimension_values{};
-    const project_preview sketch = compute_project_preview(dims, w, h);
+    const project_dimension_values dims = preview_dimensions();
+    // The two text lines stand in a band of their own at the top; the
+    // sketch is drawn below it on the largest square that fits, so that
+    // its lattice, which fills a square, is neither covered nor cut.
+    const QFont font = preview_text_font(Image->font());
+    const QFontMetrics metrics(font);
+    const int band = std::max(20, metrics.height()) + metrics.height() + 4;
+    const int side = std::max(std::min(w, h - band), 1);
+    const project_preview sketch = compute_project_preview(dims, side, side);
     QPainter painter(&picture);
+    painter.translate(0, h - side);
     for (const preview_line& line : sketch.lines) {
         painter.setPen(QColor::fromRgb(line.rgb));
         painter.drawLine(line.x1, line.y1, line.x2, line.y2);
     }
-    QFont font = painter.font();
-    font.setPointSize(10);
+    painter.resetTransform();
     painter.setFont(font);
     painter.setPen(Qt::black);
-    const int ascent = painter.fontMetrics().ascent();
+    const int ascent = metrics.ascent();
     painter.drawText(0, ascent, qt(sketch.counts_text));
-    painter.drawText(0, 20 + ascent, qt(sketch.memory_text));
+    painter.drawText(0, std::max(20, metrics.height()) + ascent, qt(sketch.memory_text));
     painter.end();
     Image->setPixmap(picture);
 }

@@ -133,6 +133,7 @@ TEST(MainWindowCommands, ItemsReachTheOptionsDialogAndTheDispatcher)
         // dispatcher does not know is reported by the dispatcher.
         message_scope messages;
         core_ui_hooks().main_menu.show_menu_options = [](const std::string&) { return true; };
+        core_ui_hooks().main_menu.menu_defined = [](const std::string&) { return true; };
         for (QAction* a : experimental->actions())
             if (a->text() == "InfoBase" || a->text() == "&Piper Diagram ...") a->trigger();
         EXPECT_EQ(messages.texts(), (std::vector<std::string>{"INFOBASE is not available in this build.",

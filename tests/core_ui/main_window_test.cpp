@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QPointer>
+#include <QTextBrowser>
+#include <QTimer>
 #include <filesystem>
 #include <QMenu>
 #include <QTabBar>
@@ -124,6 +128,8 @@ TEST(MainWindow, RestoreMenuSettingsAnsweredNoChangesNothing)
         window.RestoreDefaultSettings();
         ASSERT_EQ(recorder.questions.size(), 1u);
         EXPECT_EQ(recorder.questions[0].text.rfind("Are you sure that you want to restore all program settings", 0), 0u);
+        EXPECT_EQ(recorder.questions[0].caption, "Restoration Confirmation");
+        EXPECT_EQ(recorder.questions[0].kind, dialog_kind::error) << "the stop icon";
     }
     EXPECT_FALSE(window.restore_pending);
     ASSERT_NE(settings_store, nullptr) << "the window is still open";
@@ -221,4 +227,56 @@ TEST(HelpViewer, AMissingHelpPageIsReported)
     test_env::write_file(program_folder + "Help/INDEX.HTM", "<html>contents</html>");
     show_help_contents();
     EXPECT_EQ(messages.texts().size(), 1u) << "found without regard to case, nothing reported";
+}
+
+TEST(MainWindow, ClosingEndsTheProgramWithTheHelpWindowAndEveryOtherWindow)
+{
+    // The Help window and a second window of the program stay open while
+    // the message loop runs; File > Close ends the loop and closes both.
+    start_with({});
+    TOV window;
+    QObject::connect(&window, &TOV::closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    window.show();
+    QPointer<QTextBrowser> help = new QTextBrowser;
+    help->setAttribute(Qt::WA_DeleteOnClose);
+    help->setWindowTitle("Orvane/2006 Help");
+    help->show();
+    QWidget other;
+    other.setWindowTitle("Another window");
+    other.show();
+    QCoreApplication::processEvents();
+    QTimer::singleShot(0, &window, [&window] { window.window_action("close_")->trigger(); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(other.isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(help.isNull()) << "the Help window was closed (and so deleted)";
+    EXPECT_EQ(settings_store, nullptr) << "the close ran its ordinary way";
+}
+
+TEST(MainWindow, AWindowThatRefusesToCloseKeepsTheProgramRunning)
+{
+    // The close query's answer holds: a plot window that keeps itself open
+    // keeps the main window open, and no other window is closed.
+    start_with({});
+    TOV window;
+    bool ended = false;
+    QObject::connect(&window, &TOV::closed, [&ended] { ended = true; });
+    window.show();
+    QWidget other;
+    other.show();
+    struct refusing : QWidget {
+        void closeEvent(QCloseEvent* e) override { e->ignore(); }
+    } plot;
+    plot.setProperty("ov_plot_window", true);
+    plot.show();
+    QCoreApplication::processEvents();
+    window.close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(ended);
+    EXPECT_TRUE(other.isVisible());
+    plot.hide();
+    window.close();
+    QCoreApplication::processEvents();
 }

@@ -1,5 +1,7 @@
 // Pictures of the forms, to look at: the main window with its Help menu
-// open, the about box, the topic browser over the installed topic list,
+// open, the main window's project-dimensions panel in each of its states
+// with the Project Dimensions dialog, its preview and the datasheet scan's
+// options, the about box, the topic browser over the installed topic list,
 // the line type, symbol and pattern pickers, the property dialog of every
 // plot object kind (each page of it), and the option trees of menu blocks
 // of the source tree's Tables/menus.txt. Every dialog is closed with
@@ -11,6 +13,7 @@
 // written, and with the offscreen Qt platform unless QT_QPA_PLATFORM
 // names another.
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -35,6 +38,7 @@
 #include "core/variable_table.h"
 #include "core/ui/about_box.h"
 #include "core/ui/main_window.h"
+#include "core/ui/project_dimensions_frame.h"
 #include "core/ui/topic_browser.h"
 #include "datasheet/ui/wex_frame.h"
 #include "plotfile/pattern_library.h"
@@ -45,6 +49,7 @@
 #include "plotwindow/ui/pattern_dialog.h"
 #include "plotwindow/ui/symbol_dialog.h"
 #include "tests/plotfile/plot_objects_test_support.h"
+#include "tests/support/sample_project.h"
 
 namespace fs = std::filesystem;
 
@@ -132,6 +137,83 @@ void picture_main_window()
     save_image(picture, "main_window_help_menu");
     window.close();
     QCoreApplication::processEvents();
+    global_obj.reset();
+}
+
+// The main window with its project-dimensions panel in each of its
+// states, on the Borehole Manager and the utilities page, at the designed
+// size and at 1024 x 768; then the Project Dimensions dialog and the
+// preview, over a project in UTM coordinates.
+void picture_dimension_panel()
+{
+    static project_dimension_values dims;
+    dims = test_env::utm_sample_project();
+    core_hooks().project_dimensions.current = []() -> project_dimension_values* { return &dims; };
+    core_hooks().project_database.save_project_dimensions = [] {};
+    for (const bool utilities : {false, true}) {
+        if (!settings_store) open_settings();
+        settings_store->write_bool("GENERAL", "DISPLAY_PROJECT_SETTINGS", true);
+        global_obj = std::make_unique<TGlobalObj>();
+        TOV window;
+        if (utilities) window.switch_to_quenmark_utilities();
+        else window.switch_to_borehole_manager();
+        QCheckBox* display = nullptr;
+        QCheckBox* advanced = nullptr;
+        for (QCheckBox* box : window.findChildren<QCheckBox*>()) {
+            if (box->text() == "Display Project Dimensions") display = box;
+            if (box->text() == "Show Advanced Options )") advanced = box;
+        }
+        auto* frame = window.findChild<TProjectDimensionsFrame*>("DimFrame");
+        if (!display || !advanced || !frame) continue;
+        window.show();
+        const std::string page = utilities ? "utilities" : "boreholes";
+        for (const QSize size : {QSize(1024, 720), QSize(1024, 768)}) {
+            const std::string at = std::to_string(size.width()) + "x" + std::to_string(size.height());
+            window.resize(size);
+            struct state {
+                const char* name;
+                bool shown, more;
+                int tab;
+            };
+            for (const state st : {state{"collapsed", false, false, 0}, state{"dimensions", true, false, 0},
+                                   state{"settings", true, true, 0}, state{"statistics", true, true, 1}}) {
+                display->setChecked(st.shown);
+                advanced->setChecked(st.more);
+                window.refresh_dimensions_frame();
+                frame->AdvancedPages->setCurrentIndex(st.tab);
+                window.RefreshDimensions();
+                save_picture(window, "main_window_" + page + "_" + st.name + "_" + at);
+            }
+        }
+        window.close();
+        QCoreApplication::processEvents();
+    }
+    if (!settings_store) open_settings();
+    {
+        TProjSizeForm form;
+        form.DimFrame->load_from_settings();
+        form.adjustSize();
+        form.show();
+        save_pages(form, "project_dimensions");
+    }
+    {
+        dims.Xspacing = dims.Yspacing = 500;
+        dims.Zspacing = 250;
+        TProjectPreviewForm form;
+        form.show();
+        save_picture(form, "project_dimensions_preview");
+    }
+    {
+        TTreeForm form;
+        form.set_grid_titles({"Easting", "Northing", "Elevation", "Value"});
+        form.set_menu_name("SCAN_DATASHEET");
+        form.LoadMenu();
+        form.show();
+        save_picture(form, "scan_datasheet_options");
+        form.close();
+    }
+    core_hooks().project_dimensions.current = nullptr;
+    core_hooks().project_database.save_project_dimensions = nullptr;
     global_obj.reset();
 }
 
@@ -244,6 +326,8 @@ int main(int argc, char** argv)
 
     product_code = "OV2006";
     picture_main_window();
+    picture_dimension_panel();
+    if (!settings_store) open_settings();
     picture_about_box_and_topics(source);
     picture_pickers(source + "System/");
     picture_object_dialogs(home);
