@@ -102,12 +102,14 @@ void check_command_file_bytes(const std::string& file, std::string_view bytes)
     for (size_t start = 0; start < bytes.size(); ++number) {
         const size_t end = find_line_end(bytes, start);
         const std::string_view line = bytes.substr(start, end - start);
-        const std::string where = "The command file \"" + file + "\" was not run: its line " +
-                                  int_to_text_grouped(static_cast<int64_t>(number));
+        const auto where = [&] {
+            return "The command file \"" + file + "\" was not run: its line " +
+                   int_to_text_grouped(static_cast<int64_t>(number));
+        };
         if (line.find('\0') != std::string_view::npos)
-            throw kcl_file_error(where + " holds a NUL byte, which no command file holds.");
+            throw kcl_file_error(where() + " holds a NUL byte, which no command file holds.");
         if (line.size() > kcl_longest_line)
-            throw kcl_file_error(where + " is " + int_to_text_grouped(static_cast<int64_t>(line.size())) +
+            throw kcl_file_error(where() + " is " + int_to_text_grouped(static_cast<int64_t>(line.size())) +
                                  " bytes long; a command line holds at most " +
                                  int_to_text_grouped(static_cast<int64_t>(kcl_longest_line)) + ".");
         if (end == bytes.size()) break;
@@ -239,7 +241,7 @@ private:
             kcl_define_variable(text);
         } else if (primary == "DATASHEET:") {
             kcl_trim_leading_blanks(text);
-            const std::string name = kcl_file_in_base_folder(text, base_folder_);
+            const std::string name = option_text("GENERAL", "ATD_FILE_NAME", kcl_file_in_base_folder(text, base_folder_));
             if (settings_store) settings_store->write_string("GENERAL", "ATD_FILE_NAME", name);
             status_message("Loading \"" + name + "\" file.");
             if (command_hooks().kcl.load_datasheet)

@@ -246,9 +246,10 @@ TEST_F(KclProcessor, ColoursAndTextsTheOptionsDialogWouldNotTakeAreRefusedOrCut)
     std::string kept_title;
     for (int i = 0; i < 255; ++i) kept_title += e_acute;
     const std::string long_name(400, 'n');
-    run("DEFINE: TEST TITLE " + long_title + "\nDEFINE: TEST FILE " + long_name + "\n");
+    run("DEFINE: TEST TITLE " + long_title + "\nDEFINE: TEST FILE " + long_name + "\nDATASHEET: " + long_name + "\n");
     EXPECT_EQ(setting("TEST", "TITLE"), kept_title);
     EXPECT_EQ(setting("TEST", "FILE"), (folder + long_name).substr(0, 255));
+    EXPECT_EQ(setting("GENERAL", "ATD_FILE_NAME"), (folder + long_name).substr(0, 255));
     EXPECT_TRUE(shown("KCL: line 1: the value of TEST TITLE was cut to 255 characters, as the options dialog cuts it."));
     EXPECT_TRUE(shown("KCL: line 2: the value of TEST FILE was cut to 255 characters, as the options dialog cuts it."));
     ini_store saved(user_folder + "MenuSettings.ini");
