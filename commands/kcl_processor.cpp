@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -11,6 +12,8 @@
 
 #include "commands/command_services.h"
 #include "commands/dispatcher.h"
+#include "commands/menu_definition.h"
+#include "commands/options_model.h"
 #include "commands/program_routines.h"
 #include "core/file_routines.h"
 #include "core/global_obj.h"
@@ -83,8 +86,39 @@ std::string pattern_text_for_settings(const std::string& value)
     return out;
 }
 
+// A value as a message quotes it: a long one by its start.
+std::string quoted_value(const std::string& value)
+{
+    const std::string start = cut_option_text(value);
+    return "\"" + start + (start.size() < value.size() ? "...\"" : "\"");
+}
+
+// Raises kcl_file_error at the first line that holds a NUL byte or is
+// longer than kcl_longest_line bytes: such a file is binary, or text that
+// no option could hold, and none of it is run.
+void check_command_file_bytes(const std::string& file, std::string_view bytes)
+{
+    size_t number = 1;
+    for (size_t start = 0; start < bytes.size(); ++number) {
+        const size_t end = find_line_end(bytes, start);
+        const std::string_view line = bytes.substr(start, end - start);
+        const auto where = [&] {
+            return "The command file \"" + file + "\" was not run: its line " +
+                   int_to_text_grouped(static_cast<int64_t>(number));
+        };
+        if (line.find('\0') != std::string_view::npos)
+            throw kcl_file_error(where() + " holds a NUL byte, which no command file holds.");
+        if (line.size() > kcl_longest_line)
+            throw kcl_file_error(where() + " is " + int_to_text_grouped(static_cast<int64_t>(line.size())) +
+                                 " bytes long; a command line holds at most " +
+                                 int_to_text_grouped(static_cast<int64_t>(kcl_longest_line)) + ".");
+        if (end == bytes.size()) break;
+        start = end + line_end_length(bytes, end);
+    }
+}
+
 // The lines of the command file (LF or CR LF ends); a file that cannot be
-// read raises kcl_file_error.
+// read, or is no command file, raises kcl_file_error.
 std::vector<std::string> read_command_file(const std::string& file)
 {
     std::ifstream in(file, std::ios::binary);
@@ -93,7 +127,9 @@ std::vector<std::string> read_command_file(const std::string& file)
     std::ostringstream bytes;
     bytes << in.rdbuf();
     if (in.bad()) throw kcl_file_error("Cannot read file \"" + file + "\".");
-    return split_lines(decode_file_text(bytes.str()));
+    const std::string text = bytes.str();
+    check_command_file_bytes(file, text);
+    return split_lines(decode_file_text(text));
 }
 
 std::vector<std::string> program_arguments()
@@ -113,7 +149,7 @@ public:
 
     void run()
     {
-        if (kcl_status_window_wanted(program_arguments()) && command_hooks().kcl.make_status_window)
+        if (kcl_status_window_wanted() && command_hooks().kcl.make_status_window)
             window_ = command_hooks().kcl.make_status_window();
         kcl_log("Quenmark Command Language (KCL) Processor");
         kcl_log("Command file: " + file_);
@@ -162,33 +198,34 @@ private:
     // The number of the line read last, from 1.
     std::string line_number() const { return int_to_text(static_cast<int64_t>(next_)); }
 
-    // A line holding a NUL character is reported and not used: a value
-    // with a NUL in it would be cut short in the settings, the logs and
-    // the database.
-    bool usable_line(const std::string& line) const
-    {
-        if (line.find('\0') == std::string::npos) return true;
-        message_box(dialog_kind::error,
-                    "KCL Error: line " + line_number() + " holds a NUL character; the line was not used.");
-        return false;
-    }
-
     void main_pass()
     {
         // Each turn reads one line first, so an empty file has one turn.
         do {
             std::string line;
             if (!next_line(line)) ++processed_;
-            bool go_on = true;
-            if (usable_line(line)) {
-                const std::string primary = kcl_split_primary_command(line);
-                kcl_log("Primary Command = \"" + primary + "\"");
-                go_on = run_keyword(primary, line);
-            }
+            const std::string primary = kcl_split_primary_command(line);
+            kcl_log("Primary Command = \"" + primary + "\"");
+            const bool go_on = run_keyword(primary, line);
             if (window_.set_progress)
                 window_.set_progress(static_cast<double>(processed_) / static_cast<double>(line_count_));
             if (!go_on) return;
-        } while (next_ < lines_.size());
+        } while (next_ < lines_.size() && !stop_requested());
+    }
+
+    // Whether the user or the system asked the run to stop; the status
+    // lines of the line just run pumped the events that would carry the
+    // request. A stop is logged with the line it follows.
+    bool stop_requested()
+    {
+        const bool window_abort = window_.aborted && window_.aborted();
+        if (!termination_requested && !abort_requested && !window_abort) return false;
+        // The runs around this one (a file run by the KCL command) stop too.
+        if (!termination_requested) abort_requested = true;
+        kcl_log(std::string(termination_requested ? "The program was asked to end" : "The task was aborted") +
+                ": the command file stops after line " + line_number() + " of " +
+                int_to_text(static_cast<int64_t>(lines_.size())) + ".");
+        return true;
     }
 
     // Runs one line; false ends the run.
@@ -204,7 +241,7 @@ private:
             kcl_define_variable(text);
         } else if (primary == "DATASHEET:") {
             kcl_trim_leading_blanks(text);
-            const std::string name = kcl_file_in_base_folder(text, base_folder_);
+            const std::string name = option_text("GENERAL", "ATD_FILE_NAME", kcl_file_in_base_folder(text, base_folder_));
             if (settings_store) settings_store->write_string("GENERAL", "ATD_FILE_NAME", name);
             status_message("Loading \"" + name + "\" file.");
             if (command_hooks().kcl.load_datasheet)
@@ -231,7 +268,12 @@ private:
                 report_not_available("The options dialog");
                 return true;
             }
-            return command_hooks().kcl.show_menu_options(menu);
+            if (command_hooks().kcl.show_menu_options(menu)) return true;
+            // Cancelled, or (unattended) its options did not pass the
+            // dialog's check, whose message is logged before this line.
+            kcl_log("MENU: " + menu + " in line " + line_number() +
+                    " was cancelled or its options were refused: the command file stops here.");
+            return false;
         } else if (primary == "PROJECT:") {
             kcl_trim_leading_blanks(text);
             return set_project(text);
@@ -277,23 +319,31 @@ private:
         return true;
     }
 
+    void refuse_dimensions(const std::string& why)
+    {
+        message_box(dialog_kind::error, "KCL Error: line " + line_number() + ": DIMENSIONS: " + why +
+                                            "; the project dimensions were not changed.");
+    }
+
     void set_dimensions(std::string text)
     {
         double v[6];
         bool complete = true;
         for (double& value : v) complete = command_file_real(kcl_next_word(text), value) && complete;
-        if (!complete || !(v[2] > 0) || !(v[5] > 0) || v[1] < v[0] || v[4] < v[3]) {
-            message_box(dialog_kind::error,
-                        "KCL Error: DIMENSIONS: needs six numbers (X minimum, X maximum, X spacing, Y minimum, "
-                        "Y maximum, Y spacing) with positive spacings and no maximum below its minimum; the "
-                        "project dimensions were not changed.");
-            return;
+        if (!complete || !(v[2] > 0) || !(v[5] > 0) || v[1] < v[0] || v[4] < v[3])
+            return refuse_dimensions("needs six numbers (X minimum, X maximum, X spacing, Y minimum, "
+                                     "Y maximum, Y spacing) with positive spacings and no maximum below its minimum");
+        // More nodes than a grid holds along one axis would be saved as
+        // a count no grid can be made with.
+        for (int axis = 0; axis < 2; ++axis) {
+            const double intervals = std::nearbyint((v[3 * axis + 1] - v[3 * axis]) / v[3 * axis + 2]);
+            if (!(intervals + 1 <= most_grid_axis_nodes))
+                return refuse_dimensions(std::string("gives more ") + (axis == 0 ? "X" : "Y") +
+                                         " nodes than a grid holds (" +
+                                         int_to_text_grouped(int64_t{most_grid_axis_nodes}) + ")");
         }
         project_dimension_values* dims = current_project_dimensions();
-        if (!dims) {
-            message_box(dialog_kind::error, "KCL Error: DIMENSIONS: no project database is open.");
-            return;
-        }
+        if (!dims) return refuse_dimensions("no project database is open");
         dims->Xmin = v[0];
         dims->Xmax = v[1];
         dims->Xspacing = v[2];
@@ -303,6 +353,24 @@ private:
         dims->Yspacing = v[5];
         dims->Ynodes = node_count(v[3], v[4], v[5]);
         save_current_project_dimensions();
+    }
+
+    // A DEFINE: value that is refused: the setting keeps what it held.
+    void refuse_value(const std::string& section, const std::string& key, const std::string& value,
+                      const std::string& why)
+    {
+        message_box(dialog_kind::error, "KCL Error: line " + line_number() + ": " + quoted_value(value) + " " + why +
+                                            "; " + section + " " + key + " was not changed.");
+    }
+
+    // Text values are cut as the options dialog cuts what is typed into it.
+    std::string option_text(const std::string& section, const std::string& key, const std::string& value)
+    {
+        std::string cut = cut_option_text(value);
+        if (cut.size() < value.size())
+            status_message("KCL: line " + line_number() + ": the value of " + section + " " + key + " was cut to " +
+                           int_to_text(menu_text_length) + " characters, as the options dialog cuts it.");
+        return cut;
     }
 
     void kcl_define_variable(std::string text)
@@ -350,13 +418,14 @@ private:
             // table.
             bool is_number = false;
             int32_t colour = command_file_integer(value, is_number);
-            if (!is_number) colour = colour_from_name(value);
+            if (!is_number && !try_colour_from_name(value, colour))
+                return refuse_value(section, key, value, "is neither a number nor a name of the colour-name table");
             store.write_integer(section, key, colour);
             shown = int_to_text_grouped(colour) + " (Color)";
             break;
         }
         case var_kind_file: {
-            const std::string name = kcl_file_in_base_folder(value, base_folder_);
+            const std::string name = option_text(section, key, kcl_file_in_base_folder(value, base_folder_));
             store.write_string(section, key, name);
             shown = name + " (File)";
             break;
@@ -370,19 +439,17 @@ private:
         }
         case var_kind_real: {
             double number = 0;
-            if (!command_file_real(value, number)) {
-                message_box(dialog_kind::error, "KCL Error: line " + line_number() + ": \"" + value +
-                                                    "\" is not a number; " + section + " " + key + " was not changed.");
-                return;
-            }
+            if (!command_file_real(value, number)) return refuse_value(section, key, value, "is not a number");
             write_setting_real(section, key, number);
             shown = format_real(6, number) + " (Real)";
             break;
         }
-        default:
-            store.write_string(section, key, pattern_text_for_settings(value));
-            shown = value + " (String)";
+        default: {
+            const std::string cut = option_text(section, key, value);
+            store.write_string(section, key, pattern_text_for_settings(cut));
+            shown = cut + " (String)";
             break;
+        }
         }
         status_message("DEFINE " + section + " " + key + " " + shown);
     }
@@ -397,12 +464,7 @@ private:
         // lines after it.
         std::string statement, sql_text, line;
         bool ended = false;
-        std::string unusable;  // the number of the first line not used
         while (next_line(line)) {
-            if (!usable_line(line)) {
-                if (unusable.empty()) unusable = line_number();
-                continue;
-            }
             if (contains_sql_end(line)) {
                 ended = true;
                 break;
@@ -415,13 +477,6 @@ private:
             // last part; it is not run.
             status_message("KCL/SQL Error: Command (" + statement + ")\rReturned Error Message: the SQL: block of line " +
                            int_to_text(static_cast<int64_t>(first_line)) + " has no SQL-END line; it was not run.");
-            return;
-        }
-        if (!unusable.empty()) {
-            // The block without that line is not the SQL that was written.
-            status_message("KCL/SQL Error: Command (" + statement +
-                           ")\rReturned Error Message: the SQL text holds a NUL character in line " + unusable +
-                           "; none of it was run.");
             return;
         }
         std::string message;
@@ -467,10 +522,21 @@ bool run_kcl_command_file(const std::string& file, bool ignore_prompts)
                     "KCL Error: the command file \"" + file + "\" is already running; it was not run again.");
         return true;
     }
+    // A stale Cancel of an earlier task does not stop this one; an abort
+    // of this one is over when it ends.
+    const bool outermost = running.empty();
+    if (outermost) abort_requested = false;
     running.push_back(key);
     struct leave {
-        ~leave() { running.pop_back(); }
-    } on_leave;
+        bool outermost;
+        ~leave()
+        {
+            running.pop_back();
+            // The request has been answered; a close that the user then
+            // cancels leaves later runs free to run.
+            if (outermost) abort_requested = termination_requested = false;
+        }
+    } on_leave{outermost};
     kcl_run run(file, ignore_prompts);
     run.run();
     return true;
@@ -526,3 +592,5 @@ bool kcl_status_window_wanted(const std::vector<std::string>& program_arguments)
 {
     return program_arguments.size() < 3 || upper_case(program_arguments[2]) != "/HIDE";
 }
+
+bool kcl_status_window_wanted() { return kcl_status_window_wanted(program_arguments()); }

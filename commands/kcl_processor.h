@@ -18,6 +18,8 @@
 struct kcl_status_window {
     std::function<void(const std::string& text)> set_text;
     std::function<void(double fraction)> set_progress;
+    // True once the user chose "Abort current task." in its Cancel dialog.
+    std::function<bool()> aborted;
     // Keeps the window alive for the run.
     std::shared_ptr<void> window;
 };
@@ -54,7 +56,20 @@ public:
 // process. A file that is already running (one that runs itself through
 // the KCL command, directly or through other files) is not run again
 // inside itself: an error message says so and the outer run goes on.
+//
+// A file holding a NUL byte or a line longer than kcl_longest_line bytes
+// is no command file: it raises kcl_file_error naming its first such line
+// and nothing of it runs.
+//
+// Between lines the run looks for a request to stop: "Abort current
+// task." in its status window, abort_requested (the main window's Cancel)
+// and termination_requested (a SIGTERM). Any of them ends the run with
+// its closing steps and a log line naming the last line run; an abort
+// also ends the runs around it. abort_requested is cleared when the
+// outermost run starts and ends, termination_requested when it ends.
 bool run_kcl_command_file(const std::string& file, bool ignore_prompts);
+
+inline constexpr size_t kcl_longest_line = 64 * 1024;
 
 // ---- The line operations ----
 
@@ -73,5 +88,7 @@ bool kcl_boolean_word(const std::string& value);
 // folder (which ends with "/"); an absolute one, one in the Windows form
 // (holding "\") and an empty one stay as they are.
 std::string kcl_file_in_base_folder(const std::string& name, const std::string& base_folder);
-// False when the second program argument is "/HIDE" (any case).
+// False when the second program argument is "/HIDE" (any case); the
+// second form looks at this program's own arguments.
 bool kcl_status_window_wanted(const std::vector<std::string>& program_arguments);
+bool kcl_status_window_wanted();

@@ -7,6 +7,7 @@ program_state g_program_state;
 program_state& program_globals() { return g_program_state; }
 
 bool& abort_requested = g_program_state.abort_requested;
+bool& termination_requested = g_program_state.termination_requested;
 bool& experimental_mode = g_program_state.experimental_mode;
 std::string& program_folder = g_program_state.program_folder;
 std::string& product_code = g_program_state.product_code;

@@ -7,6 +7,7 @@
 
 struct program_state {
     bool abort_requested = false;  // set by the main window's Cancel, polled by long scans
+    bool termination_requested = false; // a SIGTERM arrived: a command-file run ends at its next line
     bool experimental_mode = false; // "OV_EXPERIMENTAL.txt" exists in the home folder
     std::string program_folder;    // the executable's folder, ending with "/"
     std::string product_code;      // the executable's file name without extension
@@ -18,6 +19,7 @@ struct program_state {
 program_state& program_globals();
 
 extern bool& abort_requested;
+extern bool& termination_requested;
 extern bool& experimental_mode;
 extern std::string& program_folder;
 extern std::string& product_code;

@@ -69,6 +69,9 @@ void save_current_project_dimensions();
 // Round((max - min) / spacing) + 1, halves to even, held within 32 bits;
 // 1 when the spacing is not positive.
 int32_t node_count(double min, double max, double spacing);
+// The most nodes a grid holds along one axis: a grid's counts are 32-bit
+// and its file keeps each count less one below 2,147,483,647.
+inline constexpr int32_t most_grid_axis_nodes = 2147483646;
 
 // Checks and statistics
 

@@ -294,11 +294,14 @@ void parse_font_3d(const std::string& text, TFont3DRec& value)
 
 // ---------------------------------------------------------------- tables
 
-int32_t colour_from_name(const std::string& text)
+namespace {
+// The value of a name of the colour-name table: 1 found, 0 not in the
+// table, -1 no table.
+int colour_table_value(const std::string& text, int32_t& colour)
 {
     const std::string wanted = upper_case(text);
     std::string table;
-    if (!read_table_file(read_setting_string("TABLES", "COLOR_NAME_TABLE"), table)) return 0;
+    if (!read_table_file(read_setting_string("TABLES", "COLOR_NAME_TABLE"), table)) return -1;
     std::istringstream in(table);
     bool end_of_line = false, end_of_file = false;
     while (!end_of_file) {
@@ -306,9 +309,35 @@ int32_t colour_from_name(const std::string& text)
         read_tab_field(in, name, end_of_line, end_of_file);
         if (!end_of_line) read_tab_field(in, number, end_of_line, end_of_file);
         skip_rest_of_line(in, end_of_line, end_of_file);
-        if (upper_case(name) == wanted) return str_to_int_def(number, 0);
+        if (upper_case(name) == wanted) {
+            colour = str_to_int_def(number, 0);
+            return 1;
+        }
     }
-    return str_to_int_def(text, 0);
+    return 0;
+}
+} // namespace
+
+int32_t colour_from_name(const std::string& text)
+{
+    int32_t colour = 0;
+    const int found = colour_table_value(text, colour);
+    if (found < 0) return 0;
+    return found > 0 ? colour : str_to_int_def(text, 0);
+}
+
+bool try_colour_from_name(const std::string& text, int32_t& colour)
+{
+    int32_t value = 0;
+    if (colour_table_value(text, value) > 0) {
+        colour = value;
+        return true;
+    }
+    int status = 0;
+    parse_integer_cell(text, value, status);
+    if (status != 0) return false;
+    colour = value;
+    return true;
 }
 
 void well_status_symbol(const std::string& status_name, std::string& description,

@@ -54,6 +54,10 @@ void parse_font_2d(const std::string& text, TFont2DRec& value);
 void parse_font_3d(const std::string& text, TFont3DRec& value);
 
 // Lookups in the colour-name and well-status tables named under TABLES.
+// A name the table lacks is read as a number (0 when it is none).
 int32_t colour_from_name(const std::string& text);
+// The colour of a name of the table, or of a number; false, and colour
+// unchanged, when the text is neither.
+bool try_colour_from_name(const std::string& text, int32_t& colour);
 void well_status_symbol(const std::string& status_name, std::string& description,
                         int32_t& symbol_number, int32_t& colour);

@@ -1,6 +1,8 @@
 #include "core/status.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -24,14 +26,30 @@ log_clock::time_point g_log_start;
 log_clock::time_point g_log_previous;
 std::string g_log_path;
 
+// The memory load is read from the system at most ten times a second: a
+// command file writes thousands of log lines a second, and reading the
+// system's memory figures costs more than the rest of a line.
+constexpr auto memory_load_interval = std::chrono::milliseconds(100);
+log_clock::time_point g_memory_load_time;
+int g_memory_load = 0;
+bool g_memory_load_read = false;
+
+int current_memory_load(log_clock::time_point now)
+{
+    if (!g_memory_load_read || now - g_memory_load_time >= memory_load_interval) {
+        g_memory_load = memory_load_percent();
+        g_memory_load_time = now;
+        g_memory_load_read = true;
+    }
+    return g_memory_load;
+}
+
 // Writes the whole text to the file with one write call, so that lines of
 // other programs appending to the same log never land inside it. A write
 // that stops part way (a full disk) is taken back, so the log holds whole
 // lines only.
-void write_whole_text(const std::string& path, const std::string& text, int open_flags)
+void write_whole_text_to(int fd, const std::string& text)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | open_flags, 0666);
-    if (fd < 0) return;
     ssize_t n;
     do {
         n = ::write(fd, text.data(), text.size());
@@ -46,7 +64,47 @@ void write_whole_text(const std::string& path, const std::string& text, int open
             // can be done for it.
         }
     }
+}
+
+void write_whole_text(const std::string& path, const std::string& text, int open_flags)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | open_flags, 0666);
+    if (fd < 0) return;
+    write_whole_text_to(fd, text);
     ::close(fd);
+}
+
+// The log stays open between lines: each line is still one write, on its
+// way to the disk before the next line (a crash loses none), but a command
+// file writes thousands of lines a second, and opening and closing the
+// file for each would cost more than the line. Ten times a second the name
+// is checked against the file held, so a log that was deleted or replaced
+// meanwhile is opened anew.
+constexpr auto log_check_interval = std::chrono::milliseconds(100);
+int g_log_fd = -1;
+log_clock::time_point g_log_checked;
+
+void close_held_log()
+{
+    if (g_log_fd >= 0) ::close(g_log_fd);
+    g_log_fd = -1;
+}
+
+int held_log(log_clock::time_point now)
+{
+    if (g_log_fd >= 0 && now - g_log_checked < log_check_interval) return g_log_fd;
+    if (g_log_fd >= 0) {
+        struct stat by_name{}, held{};
+        if (::stat(g_log_path.c_str(), &by_name) == 0 && ::fstat(g_log_fd, &held) == 0 &&
+            by_name.st_dev == held.st_dev && by_name.st_ino == held.st_ino) {
+            g_log_checked = now;
+            return g_log_fd;
+        }
+        close_held_log();
+    }
+    g_log_fd = ::open(g_log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    g_log_checked = now;
+    return g_log_fd;
 }
 } // namespace
 
@@ -111,10 +169,36 @@ std::string TStatusMonitor::GetText() const { return panel_ ? panel_->caption() 
 std::string format_log_line(double minutes_since_start, double seconds_since_previous,
                             const std::string& text, int memory_load)
 {
-    // Fixed "." decimal point and no grouping: the log is read on any machine.
-    char times[64];
-    std::snprintf(times, sizeof times, "%.5f:%.0f: ", minutes_since_start, seconds_since_previous);
-    return times + text + " MemLoad=" + int_to_text_grouped(memory_load) + "%";
+    // Fixed "." decimal point and no grouping: the log is read on any
+    // machine. to_chars writes what printf's "%.5f" and "%.0f" write,
+    // whatever the locale, at a fraction of the cost.
+    char times[128];
+    char* const end = times + sizeof times;
+    char* at = times;
+    const auto minutes = std::to_chars(at, end - 3, minutes_since_start, std::chars_format::fixed, 5);
+    bool fits = minutes.ec == std::errc{};
+    if (fits) {
+        at = minutes.ptr;
+        *at++ = ':';
+        const auto seconds = std::to_chars(at, end - 2, seconds_since_previous, std::chars_format::fixed, 0);
+        fits = seconds.ec == std::errc{};
+        at = seconds.ptr;
+    }
+    if (!fits) {
+        // Times too large for the buffer (no run lasts that long).
+        const int n = std::snprintf(times, sizeof times, "%.5g:%.0g", minutes_since_start, seconds_since_previous);
+        at = times + std::min<int>(std::max(n, 0), int(sizeof times) - 3);
+    }
+    *at++ = ':';
+    *at++ = ' ';
+    std::string line;
+    line.reserve(static_cast<size_t>(at - times) + text.size() + 16);
+    line.append(times, at);
+    line += text;
+    line += " MemLoad=";
+    line += int_to_text_grouped(memory_load);
+    line += '%';
+    return line;
 }
 
 const std::string& execution_log_path() { return g_log_path; }
@@ -127,8 +211,8 @@ void status_message(const std::string& text)
     if (!g_log_path.empty()) {
         const double seconds = std::chrono::duration<double>(now - g_log_previous).count();
         const double minutes = std::chrono::duration<double>(now - g_log_start).count() / 60.0;
-        write_whole_text(g_log_path, format_log_line(minutes, seconds, text, memory_load_percent()) + "\r\n",
-                         O_APPEND);
+        if (const int fd = held_log(now); fd >= 0)
+            write_whole_text_to(fd, format_log_line(minutes, seconds, text, current_memory_load(now)) + "\r\n");
     }
     g_log_previous = now;
     pump_events();
@@ -158,6 +242,7 @@ void open_execution_log()
     std::string name = upper_case(product_code);
     if (const auto pos = name.find(".EXE"); pos != std::string::npos)
         name.erase(pos, 4);
+    close_held_log();
     g_log_path = user_folder + name + "_Log.txt";
     write_whole_text(g_log_path, name + " Execution Log (AllocMemCount/AllocMem/Description)\r\n", O_TRUNC);
     status_message("Initializing status panel ...");

@@ -9,6 +9,10 @@
 #include <sstream>
 #include <string_view>
 #include <system_error>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/file_routines.h"
 #include "core/globals.h"
@@ -312,7 +316,10 @@ io_error var_ini_object::build()
 // ------------------------------------------------------------ var_bin_object
 
 var_bin_object::var_bin_object() = default;
-var_bin_object::~var_bin_object() = default;
+var_bin_object::~var_bin_object()
+{
+    if (index_fd_ >= 0) ::close(index_fd_);
+}
 
 std::string var_bin_object::file_name() { return user_folder + "MenuItems.tmp"; }
 
@@ -377,17 +384,77 @@ io_error var_bin_object::build()
     return walked;
 }
 
+namespace {
+// Section and key as one key of the index: the section's length first,
+// so that no two pairs give the same text.
+std::string index_key(std::string_view section, std::string_view key)
+{
+    std::string k;
+    k.reserve(section.size() + key.size() + 1);
+    k += static_cast<char>(section.size());
+    k += section;
+    k += key;
+    return k;
+}
+} // namespace
+
+namespace {
+std::array<int64_t, 3> file_stamp(const struct stat& st)
+{
+    return {int64_t(st.st_size), int64_t(st.st_mtim.tv_sec), int64_t(st.st_mtim.tv_nsec)};
+}
+} // namespace
+
+io_error var_bin_object::load_index()
+{
+    struct stat st{};
+    // A file deleted, or replaced by a rename over its name, has no name
+    // left; one rewritten in place has another size or time.
+    if (index_fd_ >= 0 && ::fstat(index_fd_, &st) == 0 && st.st_nlink > 0 && file_stamp(st) == index_stamp_)
+        return {};
+    if (index_fd_ >= 0) ::close(index_fd_);
+    index_fd_ = -1;
+    index_.clear();
+    const std::string name = file_name();
+    const io_error cannot_open{io_error_code::cannot_open, "Cannot open file \"" + name + "\"."};
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return cannot_open;
+    std::string table;
+    bool read_whole = ::fstat(fd, &st) == 0;
+    if (read_whole) {
+        table.resize(static_cast<size_t>(st.st_size));
+        size_t got = 0;
+        while (got < table.size()) {
+            const ssize_t n = ::read(fd, table.data() + got, table.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        table.resize(got);
+        read_whole = got == static_cast<size_t>(st.st_size);
+    }
+    if (!read_whole) {
+        ::close(fd);
+        return cannot_open;
+    }
+    // A short record at the end of the file is not a record; of two
+    // records of one variable the first counts.
+    menu_item_record r{};
+    for (size_t at = 0; at + sizeof r <= table.size(); at += sizeof r) {
+        std::memcpy(&r, table.data() + at, sizeof r);
+        index_.emplace(index_key(short_string(r.section_length, r.section), short_string(r.key_length, r.key)),
+                       r.kind);
+    }
+    index_fd_ = fd;
+    index_stamp_ = file_stamp(st);
+    return {};
+}
+
 io_result<int32_t> var_bin_object::lookup(const std::string& section, const std::string& key)
 {
-    std::ifstream in(file_name(), std::ios::binary);
-    if (!in) return io_error{io_error_code::cannot_open, "Cannot open file \"" + file_name() + "\"."};
-    menu_item_record r{};
-    // A short record at the end of the file is not a record.
-    while (in.read(reinterpret_cast<char*>(&r), sizeof r)) {
-        if (short_string(r.section_length, r.section) == section && short_string(r.key_length, r.key) == key)
-            return int32_t{r.kind};
-    }
-    return int32_t{var_kind_none};
+    if (io_error failed = load_index(); failed.failed()) return failed;
+    const auto found = index_.find(index_key(section, key));
+    return found == index_.end() ? int32_t{var_kind_none} : found->second;
 }
 
 // ------------------------------------------------------------ entry points

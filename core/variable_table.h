@@ -9,9 +9,11 @@
 // a variable named in a DEFINE: line. Also here: export and import of
 // whole settings files.
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/io_error.h"
@@ -126,12 +128,26 @@ public:
     io_error build() override;
 
     // The kind of the first record whose section and key equal these
-    // exactly, case included; var_kind_none when none does. Reads the
-    // file from its start; a table that cannot be opened is an error.
+    // exactly, case included; var_kind_none when none does. A table that
+    // cannot be opened is an error. The records are read once, and again
+    // when the file read has been deleted or replaced or has changed its
+    // size or time since, so a command file's DEFINE: lines do not each
+    // read the whole table.
     io_result<int32_t> lookup(const std::string& section, const std::string& key);
+
+    var_bin_object(const var_bin_object&) = delete;
+    var_bin_object& operator=(const var_bin_object&) = delete;
 
 private:
     void append(const std::string& section, const std::string& key, int32_t kind);
+    io_error load_index();
+
+    // The records of the table as last read: kind by section and key.
+    std::unordered_map<std::string, int32_t> index_;
+    // The file the index was read from, held open so that its deletion
+    // or replacement shows, with its size and time then.
+    int index_fd_ = -1;
+    std::array<int64_t, 3> index_stamp_{};
 
     // The records of a build under way; the writers add nothing outside a
     // build.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPainter>
@@ -19,6 +20,7 @@
 
 #include "core/error_object.h"
 #include "core/general_routines.h"
+#include "core/globals.h"
 #include "core/message_box.h"
 #include "core/services.h"
 #include "core/status.h"
@@ -132,7 +134,16 @@ void default_cursor()
     while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
 }
 
-void pump() { QCoreApplication::processEvents(); }
+// Status lines come thousands a second from a command file; events are
+// let through at most every few milliseconds, which keeps the windows
+// responsive and a Cancel prompt at a fraction of the cost.
+void pump()
+{
+    static QElapsedTimer since_last;
+    if (since_last.isValid() && since_last.nsecsElapsed() < 4'000'000) return;
+    QCoreApplication::processEvents();
+    since_last.start();
+}
 
 void on_signal(int)
 {
@@ -195,6 +206,8 @@ void install_termination_handler()
     QObject::connect(notifier, &QSocketNotifier::activated, [] {
         char byte;
         [[maybe_unused]] const auto n = ::read(g_signal_fds[1], &byte, 1);
+        // A command-file run under way ends at its next line.
+        termination_requested = true;
         // Before the main window runs, the request waits for it.
         if (g_termination_target) g_termination_target->close();
         else g_termination_pending = true;

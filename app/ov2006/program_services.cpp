@@ -1,6 +1,7 @@
 #include "app/ov2006/program_services.h"
 
 #include <QApplication>
+#include <QThread>
 
 #include "app/ov2006/command_registrations.h"
 #include "boreholedb/borehole_queries.h"
@@ -63,6 +64,25 @@
 #include "toolbox/ui/toolbox_frame.h"
 
 namespace {
+// Ends the program with a failure status once its message loop runs. The
+// status lines before it let queued events through as well; there the
+// request waits for the loop.
+void exit_with_failure_when_running()
+{
+    QMetaObject::invokeMethod(
+        qApp,
+        [] {
+            if (QThread::currentThread()->loopLevel() == 0) {
+                exit_with_failure_when_running();
+                return;
+            }
+            // The window's close, which would delete them, does not run.
+            delete_temp_files();
+            QCoreApplication::exit(EXIT_FAILURE);
+        },
+        Qt::QueuedConnection);
+}
+
 // The command-file processor: run by the KCL command and, with a command
 // file on the command line, by the main window at its creation.
 void wire_command_file_processor()
@@ -73,7 +93,8 @@ void wire_command_file_processor()
         form->show();
         TStatusForm* f = form.get();
         return kcl_status_window{[f](const std::string& text) { f->SetStatusText(text); },
-                                 [f](double fraction) { f->SetStatusProgress(fraction); }, form};
+                                 [f](double fraction) { f->SetStatusProgress(fraction); },
+                                 [f] { return f->result() == TStatusForm::cancel_result::abort; }, form};
     };
     kcl.show_menu_options = [](const std::string& menu) { return show_menu_options(menu); };
     kcl.execute_sql = [](const std::string& sql, std::string& message) {
@@ -91,9 +112,18 @@ void wire_command_file_processor()
     register_routine(routine::run_kcl_command_file,
                      [](const std::string& file, bool ignore_prompts) { run_kcl_command_file(file, ignore_prompts); });
     // The main window has no caller to pass an error on to: it is shown here.
+    // Started with /HIDE nobody would see the program that stays open
+    // after a file that could not be read: it ends with a failure status
+    // once its message loop starts.
     core_ui_hooks().run_command_file = [](const std::string& file, bool ignore_prompts) {
         try {
             run_kcl_command_file(file, ignore_prompts);
+        } catch (const kcl_file_error& e) {
+            message_box(dialog_kind::error, e.what());
+            if (!kcl_status_window_wanted()) {
+                status_message("The command file could not be run; the program ends.");
+                exit_with_failure_when_running();
+            }
         } catch (const std::exception& e) {
             message_box(dialog_kind::error, e.what());
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "app/ov2006/command_registrations.h"
 #include "commands/command_services.h"
@@ -118,6 +119,13 @@ struct KclProcessor : ::testing::Test {
     db_connection project_db;
 };
 
+// DEFINE: lines seen by the windows of every run of a test.
+int& inner_defines()
+{
+    static int count = 0;
+    return count;
+}
+
 } // namespace
 
 TEST_F(KclProcessor, DefineConvertsTheValueByTheKindOfTheVariable)
@@ -209,29 +217,199 @@ TEST_F(KclProcessor, ARealThatIsNoNumberIsRefusedAndTheSettingKept)
     EXPECT_DOUBLE_EQ(read_setting_real("TEST", "SIZE"), 4.0);
 }
 
-TEST_F(KclProcessor, ALineHoldingANulIsReportedAndNotUsed)
+TEST_F(KclProcessor, ColoursAndTextsTheOptionsDialogWouldNotTakeAreRefusedOrCut)
+{
+    // A name the colour-name table lacks is refused and the colour kept;
+    // a name is found in any case, a number taken as it stands.
+    struct {
+        std::string value, stored;
+    } colours[] = {
+        {"Bleu", "255"}, {"Blue Sky", "255"}, {"", "255"}, {"#FF0000", "255"},
+        {"bLuE", "16711680"}, {"65280", "65280"}, {"-1", "-1"},
+    };
+    for (const auto& c : colours) {
+        settings_store->write_integer("TEST", "COLOUR", 255);
+        run("DEFINE: TEST COUNT 3\nDEFINE: TEST COLOUR " + c.value + "\nDEFINE: TEST COUNT 4\n");
+        EXPECT_EQ(setting("TEST", "COLOUR"), c.stored) << c.value;
+        EXPECT_EQ(shown("ERROR: KCL Error: line 2: \"" + c.value +
+                        "\" is neither a number nor a name of the colour-name table; TEST COLOUR was not changed."),
+                  c.stored == "255")
+            << c.value;
+        EXPECT_EQ(setting("TEST", "COUNT"), "4") << "the run goes on after " << c.value;
+    }
+
+    // Texts and file names keep 255 characters, as the options dialog
+    // keeps them; a character of several bytes is not split.
+    const std::string e_acute = "\xC3\xA9";
+    std::string long_title;
+    for (int i = 0; i < 300; ++i) long_title += e_acute;
+    std::string kept_title;
+    for (int i = 0; i < 255; ++i) kept_title += e_acute;
+    const std::string long_name(400, 'n');
+    run("DEFINE: TEST TITLE " + long_title + "\nDEFINE: TEST FILE " + long_name + "\nDATASHEET: " + long_name + "\n");
+    EXPECT_EQ(setting("TEST", "TITLE"), kept_title);
+    EXPECT_EQ(setting("TEST", "FILE"), (folder + long_name).substr(0, 255));
+    EXPECT_EQ(setting("GENERAL", "ATD_FILE_NAME"), (folder + long_name).substr(0, 255));
+    EXPECT_TRUE(shown("KCL: line 1: the value of TEST TITLE was cut to 255 characters, as the options dialog cuts it."));
+    EXPECT_TRUE(shown("KCL: line 2: the value of TEST FILE was cut to 255 characters, as the options dialog cuts it."));
+    ini_store saved(user_folder + "MenuSettings.ini");
+    EXPECT_EQ(saved.read_string("TEST", "TITLE", ""), kept_title);
+
+    // A refused long value is quoted by its start, not whole.
+    write_setting_real("TEST", "SIZE", 2.5);
+    run("DEFINE: TEST SIZE " + std::string(1000, '7') + "x\n");
+    EXPECT_TRUE(shown("ERROR: KCL Error: line 1: \"" + std::string(255, '7') +
+                      "...\" is not a number; TEST SIZE was not changed."));
+    EXPECT_EQ(setting("TEST", "SIZE"), "2.5");
+}
+
+TEST_F(KclProcessor, StopsBetweenLinesWhenAbortedOrAskedToEnd)
+{
+    // What the run's window shows; a request arrives while the line named
+    // by stop_at runs (its status lines pump the events that carry it).
+    std::vector<std::string> window_lines;
+    int defines_seen = 0, stop_at = 0;
+    bool window_aborted = false;
+    std::function<void()> request;
+    command_hooks().kcl.make_status_window = [&] {
+        return kcl_status_window{[&](const std::string& t) {
+                                     window_lines.push_back(t);
+                                     if (t == "Primary Command = \"DEFINE:\"" && ++defines_seen == stop_at) request();
+                                 },
+                                 nullptr, [&] { return window_aborted; }, nullptr};
+    };
+    struct {
+        std::string name;
+        std::function<void()> request;
+        std::string logged;
+    } cases[] = {
+        {"Abort current task. in the run's window", [&] { window_aborted = true; },
+         "<<KCL>>The task was aborted: the command file stops after line 2 of 4."},
+        {"Cancel of the main window", [&] { abort_requested = true; },
+         "<<KCL>>The task was aborted: the command file stops after line 2 of 4."},
+        {"SIGTERM", [&] { termination_requested = true; },
+         "<<KCL>>The program was asked to end: the command file stops after line 2 of 4."},
+    };
+    for (const auto& c : cases) {
+        defines_seen = 0;
+        stop_at = 2;
+        window_aborted = false;
+        termination_requested = false;
+        request = c.request;
+        fs::remove(user_folder + "MenuSettings.ini");
+        run("DEFINE: TEST COUNT 3\nDEFINE: TEST NODES 7\nDEFINE: TEST COUNT 4\nDEFINE: TEST NODES 8\n");
+        EXPECT_EQ(setting("TEST", "COUNT"), "3") << c.name;
+        EXPECT_EQ(setting("TEST", "NODES"), "7") << c.name << ": the line under way ends";
+        EXPECT_TRUE(shown(c.logged)) << c.name;
+        // The end steps ran: the settings file holds what the run wrote.
+        ini_store saved(user_folder + "MenuSettings.ini");
+        EXPECT_EQ(saved.read_string("TEST", "NODES", ""), "7") << c.name;
+        EXPECT_FALSE(abort_requested) << c.name << ": the abort is over with the run";
+        EXPECT_FALSE(termination_requested) << c.name << ": a cancelled close leaves later runs free";
+    }
+
+    // A request that came on the last line stops nothing more.
+    defines_seen = 0;
+    stop_at = 2;
+    request = [] { abort_requested = true; };
+    run("DEFINE: TEST COUNT 3\nDEFINE: TEST COUNT 5\n");
+    EXPECT_EQ(setting("TEST", "COUNT"), "5");
+    EXPECT_FALSE(std::any_of(panel.lines.begin(), panel.lines.end(),
+                             [](const std::string& l) { return l.find("the command file stops") != std::string::npos; }));
+
+    // A Cancel left over from an earlier task does not stop a new run.
+    stop_at = 0;
+    abort_requested = true;
+    run("DEFINE: TEST COUNT 3\nDEFINE: TEST COUNT 6\n");
+    EXPECT_EQ(setting("TEST", "COUNT"), "6");
+    EXPECT_FALSE(abort_requested);
+}
+
+TEST_F(KclProcessor, AnAbortInsideAFileRunByTheKclCommandEndsTheOuterRunToo)
+{
+    register_routine(routine::run_kcl_command_file,
+                     [](const std::string& file, bool ignore_prompts) { run_kcl_command_file(file, ignore_prompts); });
+    command_hooks().kcl.make_status_window = [] {
+        return kcl_status_window{[](const std::string& t) {
+                                     if (t == "Primary Command = \"DEFINE:\"" && ++inner_defines() == 3)
+                                         abort_requested = true;
+                                 },
+                                 nullptr, nullptr, nullptr};
+    };
+    write_command_file("DEFINE: TEST NODES 7\nDEFINE: TEST NODES 8\n", "inner.kcl");
+    inner_defines() = 0;
+    run("DEFINE: KCL FILE_NAME inner.kcl\n"
+        "DEFINE: KCL IGNORE_PROMPTS yes\n"
+        "EXECUTE: KCL\n"
+        "DEFINE: TEST COUNT 9\n");
+    EXPECT_EQ(setting("TEST", "NODES"), "7");
+    EXPECT_NE(setting("TEST", "COUNT"), "9");
+    EXPECT_TRUE(shown("<<KCL>>The task was aborted: the command file stops after line 1 of 2."));
+    EXPECT_TRUE(shown("<<KCL>>The task was aborted: the command file stops after line 3 of 4."));
+    EXPECT_FALSE(abort_requested);
+}
+
+TEST_F(KclProcessor, AMenuThatIsNotConfirmedLogsWhyTheRunStops)
+{
+    // Unattended, the dialog confirms itself; its check refusing the
+    // options ends the run like Cancel, and the log says so.
+    command_hooks().kcl.show_menu_options = [](const std::string&) {
+        message_box(dialog_kind::custom, "The file \"in.txt\" does not exist.");
+        return false;
+    };
+    run("DEFINE: TEST COUNT 3\nMENU: roundtrip\nDEFINE: TEST COUNT 4\nHALT:\n");
+    EXPECT_EQ(setting("TEST", "COUNT"), "3");
+    const auto check = std::find(panel.lines.begin(), panel.lines.end(), "The file \"in.txt\" does not exist.");
+    const auto stop = std::find(panel.lines.begin(), panel.lines.end(),
+                                "<<KCL>>MENU: ROUNDTRIP in line 2 was cancelled or its options were refused: "
+                                "the command file stops here.");
+    ASSERT_NE(stop, panel.lines.end());
+    EXPECT_LT(check, stop) << "the check's own message comes first";
+    EXPECT_FALSE(shown("<<KCL>>Primary Command = \"HALT:\""));
+}
+
+TEST_F(KclProcessor, AFileWithANulByteOrAnOverlongLineIsRefusedWhole)
 {
     const std::string nul(1, '\0');
-    settings_store->write_string("TEST", "TITLE", "kept");
-    write_setting_real("TEST", "SIZE", 2.5);
-    settings_store->write_integer("TEST", "NODES", 3);
-    run("DEFINE: TEST COUNT 3\n"
-        "DEFINE: TEST TITLE cut" + nul + "short\n"
-        "DEFINE: TEST SIZE 4" + nul + "\n" +
-        nul + "DEFINE: TEST NODES 9\n"
-        "DEFINE: TEST COUNT 4\n");
-    for (const char* number : {"2", "3", "4"})
-        EXPECT_TRUE(shown(std::string("ERROR: KCL Error: line ") + number +
-                          " holds a NUL character; the line was not used."))
-            << number;
-    EXPECT_EQ(setting("TEST", "TITLE"), "kept");
-    EXPECT_EQ(setting("TEST", "SIZE"), "2.5");
-    EXPECT_EQ(setting("TEST", "NODES"), "3");
-    EXPECT_EQ(setting("TEST", "COUNT"), "4");
-    EXPECT_TRUE(std::none_of(panel.lines.begin(), panel.lines.end(),
-                             [](const std::string& l) { return l.find('\0') != std::string::npos; }))
-        << "no NUL reaches the status line or the log";
-    EXPECT_EQ(test_env::read_file(user_folder + "MenuSettings.ini").find('\0'), std::string::npos);
+    const std::string longest(kcl_longest_line - std::string("DEFINE: TEST TITLE ").size(), 'x');
+    struct {
+        std::string name, text, refusal;  // empty refusal: the file runs
+    } cases[] = {
+        {"NUL in a value", "DEFINE: TEST COUNT 3\nDEFINE: TEST TITLE cut" + nul + "short\nDEFINE: TEST COUNT 4\n",
+         "its line 2 holds a NUL byte"},
+        {"NUL first", nul + "DEFINE: TEST COUNT 4\n", "its line 1 holds a NUL byte"},
+        {"NUL in an SQL block, CR LF ends",
+         "DEFINE: TEST COUNT 3\r\nSQL:\r\nINSERT INTO t VALUES (1);" + nul + "\r\nSQL-END\r\n",
+         "its line 3 holds a NUL byte"},
+        {"a binary file", std::string("\x89PNG\r\n\x1a\n", 8) + nul + nul + nul + "\rIHDR", "its line 3 holds a NUL byte"},
+        {"a line one byte too long", "DEFINE: TEST COUNT 3\nDEFINE: TEST TITLE " + longest + "x\n",
+         "its line 2 is 65,537 bytes long; a command line holds at most 65,536."},
+        {"the longest line, last and without its end", "DEFINE: TEST COUNT 3\nDEFINE: TEST TITLE " + longest, ""},
+    };
+    for (const auto& c : cases) {
+        settings_store->write_string("TEST", "TITLE", "kept");
+        settings_store->write_integer("TEST", "COUNT", 1);
+        const std::string file = write_command_file(c.text);
+        panel.lines.clear();
+        if (c.refusal.empty()) {
+            EXPECT_NO_THROW(run_kcl_command_file(file, false)) << c.name;
+            EXPECT_EQ(setting("TEST", "COUNT"), "3") << c.name;
+            // The options dialog keeps 255 characters of a text.
+            EXPECT_EQ(setting("TEST", "TITLE"), std::string(255, 'x')) << c.name;
+            continue;
+        }
+        try {
+            run_kcl_command_file(file, false);
+            ADD_FAILURE() << c.name << " ran";
+        } catch (const kcl_file_error& e) {
+            EXPECT_EQ(std::string(e.what()), "The command file \"" + file + "\" was not run: " + c.refusal +
+                                                 (c.refusal.ends_with(".") ? "" : ", which no command file holds."))
+                << c.name;
+        }
+        EXPECT_EQ(setting("TEST", "COUNT"), "1") << c.name << ": no line of it runs";
+        EXPECT_EQ(setting("TEST", "TITLE"), "kept") << c.name;
+        EXPECT_FALSE(shown("<<KCL>>Primary Command = \"DEFINE:\"")) << c.name;
+    }
 }
 
 TEST_F(KclProcessor, NumbersOfCommandFilesUseThePointInEveryLocale)
@@ -562,10 +740,45 @@ TEST_F(KclProcessor, DimensionsSetTheXAndYAxes)
         run(std::string("DIMENSIONS: ") + args + "\n");
         EXPECT_EQ(dims, kept) << args;
         EXPECT_TRUE(std::any_of(panel.lines.begin(), panel.lines.end(),
-                                [](const std::string& l) { return l.starts_with("ERROR: KCL Error: DIMENSIONS: needs six"); }))
+                                [](const std::string& l) { return l.starts_with("ERROR: KCL Error: line 1: DIMENSIONS: needs six"); }))
             << args;
     }
     EXPECT_EQ(saves, 3);
+}
+
+TEST_F(KclProcessor, DimensionsWithMoreNodesThanAGridHoldsAreRefused)
+{
+    project_dimension_values dims;
+    int saves = 0;
+    core_hooks().project_dimensions.current = [&dims] { return &dims; };
+    core_hooks().project_database.save_project_dimensions = [&saves] { ++saves; };
+    run("DIMENSIONS: 0 100 10 0 50 5\n");
+    const project_dimension_values kept = dims;
+    struct {
+        std::string args;
+        const char* axis;  // the axis refused, or null
+    } cases[] = {
+        {"0 1e9 1e-3 0 50 5", "X"},
+        {"0 100 10 -1e9 1e9 1e-3", "Y"},
+        {"0 1e308 1e-308 0 50 5", "X"},  // the quotient is no finite number
+        {"0 2147483646 1 0 50 5", "X"},  // one node more than a grid holds
+        {"0 2147483645 1 0 50 5", nullptr},
+    };
+    for (const auto& c : cases) {
+        dims = kept;
+        saves = 0;
+        run("DEFINE: TEST COUNT 1\nDIMENSIONS: " + c.args + "\n");
+        if (!c.axis) {
+            EXPECT_EQ(dims.Xnodes, 2147483646) << c.args;
+            EXPECT_EQ(saves, 1) << c.args;
+            continue;
+        }
+        EXPECT_EQ(dims, kept) << c.args;
+        EXPECT_EQ(saves, 0) << c.args;
+        EXPECT_TRUE(shown(std::string("ERROR: KCL Error: line 2: DIMENSIONS: gives more ") + c.axis +
+                          " nodes than a grid holds (2,147,483,646); the project dimensions were not changed."))
+            << c.args;
+    }
 }
 
 // ---- SQL blocks ----
@@ -679,22 +892,13 @@ TEST_F(KclSql, ACommentEndsWithItsLine)
     EXPECT_EQ(sql_error(), "");
 }
 
-TEST_F(KclSql, ATextHoldingANulRunsNothingAndFails)
+TEST_F(KclSql, ABlockHoldingANulRunsNoneOfTheFile)
 {
-    run("SQL:\nINSERT INTO t VALUES (1);" + std::string(1, '\0') + " INSERT INTO t VALUES (2);\nSQL-END\n");
+    const std::string file = write_command_file("SQL:\nINSERT INTO t VALUES (1);\nSQL-END\nSQL:\nINSERT INTO t VALUES (2);" +
+                                                std::string(1, '\0') + " INSERT INTO t VALUES (3);\nSQL-END\n");
+    EXPECT_THROW(run_kcl_command_file(file, false), kcl_file_error);
     EXPECT_EQ(values(), std::vector<int64_t>{});
-    EXPECT_NE(sql_error().find("Returned Error Message: the SQL text holds a NUL character"), std::string::npos)
-        << sql_error();
-    EXPECT_TRUE(shown("ERROR: KCL Error: line 2 holds a NUL character; the line was not used."));
-    // The block without the line is not the SQL that was written either:
-    // none of it runs, and the run goes on after its end.
-    run("SQL:\nINSERT INTO t VALUES (1);\n-- the second row" + std::string(1, '\0') + "\nINSERT INTO t VALUES (2);\n"
-        "SQL-END\nDEFINE: TEST COUNT 6\n");
-    EXPECT_EQ(values(), std::vector<int64_t>{});
-    EXPECT_EQ(sql_error(), "KCL/SQL Error: Command (INSERT INTO t VALUES (1); INSERT INTO t VALUES (2); )\r"
-                           "Returned Error Message: the SQL text holds a NUL character in line 3; none of it was run.");
     EXPECT_EQ(refreshes, 0);
-    EXPECT_EQ(setting("TEST", "COUNT"), "6");
 }
 
 TEST_F(KclSql, ABlockWithoutItsEndIsNotRun)

@@ -366,6 +366,29 @@ TEST_F(VariableTable, LookupIgnoresAShortRecordAtTheEnd)
     EXPECT_NE(missing.error.text.find(var_bin_object::file_name()), std::string::npos);
 }
 
+TEST_F(VariableTable, ALookupSeesTheTableAsItIsNow)
+{
+    // A reader that has read the table answers from it until the table is
+    // rebuilt (replaced under its name), rewritten in place or deleted.
+    create_default_settings();
+    build_variable_lookup_table();
+    var_bin_object reader;
+    ASSERT_EQ(reader.lookup("TEST", "INCOL").value, var_kind_integer);
+
+    // Rebuilt from a menu file without that variable.
+    test_env::write_file(menus_file_, "[ONLY] One Option,only.htm\nREAL,0,F,Size,ONLY,SIZE,1.5\nEND\n");
+    ASSERT_FALSE(build_variable_lookup_table().failed());
+    EXPECT_EQ(reader.lookup("TEST", "INCOL").value, var_kind_none);
+    EXPECT_EQ(reader.lookup("ONLY", "SIZE").value, var_kind_real);
+
+    // Rewritten in place, one record shorter: the cut record is gone.
+    fs::resize_file(var_bin_object::file_name(), fs::file_size(var_bin_object::file_name()) - 1);
+    EXPECT_EQ(reader.lookup("ONLY", "SIZE").value, var_kind_none);
+
+    fs::remove(var_bin_object::file_name());
+    EXPECT_EQ(reader.lookup("ONLY", "SIZE").error.code, io_error_code::cannot_open);
+}
+
 // ------------------------------------------------------------ export and import
 
 TEST_F(VariableTable, ExportCopiesTheFileAsLastSaved)

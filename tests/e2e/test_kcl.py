@@ -179,7 +179,9 @@ class CommandFiles(CommandFileLog, unittest.TestCase):
             self.assertNotEqual(ini.get("GENERAL", "V_RESOLUTION", fallback=""), "77")
 
     def test_a_missing_command_file_is_reported_and_the_program_goes_on(self):
-        self.run_.start(os.path.join(self.folder, "none.kcl"), "/HIDE")
+        # With the run's window (no /HIDE) the program goes on interactively;
+        # with /HIDE it ends with a failure (batch_run_test).
+        self.run_.start(os.path.join(self.folder, "none.kcl"))
         self.run_.wait_for_file_text(self.log, 'ERROR: Cannot open file "%s".' % os.path.join(self.folder, "none.kcl"))
         rc, out = self.run_.terminate()
         self.assertEqual(rc, 0, out)
