@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -156,8 +157,12 @@ io_error build_contour_table(const contour_table_options& options, const std::st
         levels = std::move(made.value);
     } else {
         status_message("Loading contour table from " + o.table_file + " ...");
-        std::ifstream in(o.table_file, std::ios::binary);
-        if (!in)
+        std::error_code ec;
+        std::ifstream in;
+        // A folder opens as a stream on this platform and fails only when
+        // read: it is no table either.
+        if (std::filesystem::is_regular_file(o.table_file, ec)) in.open(o.table_file, std::ios::binary);
+        if (!in.is_open())
             return {io_error_code::not_found, "Cannot open the contour-line table file " + o.table_file + "."};
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (in.bad()) return {io_error_code::cannot_read, "Cannot read the contour-line table file " + o.table_file + "."};

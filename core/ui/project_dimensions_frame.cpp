@@ -373,9 +373,9 @@ dimension_scan_options TProjectDimensionsFrame::scan_options() const
 
 void TProjectDimensionsFrame::scan_boreholes(QObject* sender)
 {
-    project_dimension_values* dims = current_project_dimensions();
-    if (!dims) return;
+    if (!current_project_dimensions()) return;
     status_message("Scanning logs ...");
+    project_dimension_values* dims = nullptr;
     dimension_scan_result result;
     {
         wait_cursor hourglass;
@@ -385,6 +385,11 @@ void TProjectDimensionsFrame::scan_boreholes(QObject* sender)
         if (hooks.borehole_extents) hooks.borehole_extents(all, min, max);
         std::vector<borehole_location> rows;
         if (AvgDistanceRb->isChecked() && hooks.borehole_locations) rows = hooks.borehole_locations();
+        // The extents bring stale borehole coordinates up to date, which
+        // refreshes the data module and with it the project dimensions:
+        // they are taken only now.
+        dims = current_project_dimensions();
+        if (!dims) return;
         disabled_while walk(this);
         result = scan_borehole_rows(*dims, all, rows, min, max, scan_options());
     }

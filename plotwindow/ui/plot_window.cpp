@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -170,6 +172,38 @@ private:
     QPoint start_, current_;
 };
 
+namespace {
+
+// Shows a widget's hint through width_limited_hint.
+class hint_width_filter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ToolTip || !watched->isWidgetType()) return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->toolTip().isEmpty()) return false;
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), width_limited_hint(widget->toolTip()), widget);
+        return true;
+    }
+};
+
+} // namespace
+
+QString width_limited_hint(const QString& hint)
+{
+    if (hint.isEmpty()) return hint;
+    return "<table width=\"120\"><tr><td>" + hint.toHtmlEscaped() + "</td></tr></table>";
+}
+
+void install_hint_width_limit()
+{
+    static hint_width_filter* filter = nullptr;
+    if (filter || !qApp) return;
+    filter = new hint_width_filter(qApp);
+    qApp->installEventFilter(filter);
+}
+
 // ---- Creation ----
 
 TVS2DFrm::TVS2DFrm(QWidget* parent) : QMainWindow(parent, Qt::Window)
@@ -181,6 +215,7 @@ TVS2DFrm::TVS2DFrm(QWidget* parent) : QMainWindow(parent, Qt::Window)
     setAttribute(Qt::WA_QuitOnClose, false);
     setProperty(plot_window_property, true);
     model_.busy = false;
+    install_hint_width_limit();
     read_plot_window_options();
     model_.kind = 0;
     UpdateCaption();

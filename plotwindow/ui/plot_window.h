@@ -130,3 +130,10 @@ void show_plot_file(const std::string& file_name, double width_fraction, double 
                     double exaggeration);
 
 void register_plot_window();
+
+// Every non-empty hint of the application shown at most 120 pixels wide
+// (longer hints wrap). The plot window installs it when it is created;
+// installing it again changes nothing.
+class QString;
+QString width_limited_hint(const QString& hint);
+void install_hint_width_limit();

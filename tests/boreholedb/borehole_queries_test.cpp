@@ -54,7 +54,10 @@ struct BoreholeQueries : ::testing::Test {
             "(1, 'A', 0, 0, 10, 20, 1, 1), (2, 'B', 50, 80, 30, 5, 1, 1), (3, 'C', 100, 0, 50, 100, 1, 2), "
             "(4, 'D', -500, 20, 5, 10, 0, 1), (5, 'E', 10, 10, 0, 0, 0, 3);"
             "INSERT INTO Orientation (BhId, Depth, Azimuth, Inclination) VALUES (3, 0, 90, -30);"
-            "INSERT INTO Ouroboros (BhId, X, Y, Z, Depth) VALUES (5, 10, 10, 0, 0), (5, 10, 300, -40, 300);");
+            "INSERT INTO Ouroboros (BhId, X, Y, Z, Depth) VALUES (5, 10, 10, 0, 0), (5, 10, 300, -40, 300);"
+            // The stored paths are the fixture: the extents' recomputation
+            // of flagged boreholes leaves them as they are.
+            "UPDATE Location SET NeedXYZCalc = 0;");
     }
     std::vector<std::string> column(db_record_set& set, const std::string& field)
     {

@@ -162,8 +162,10 @@ class GridMapCommand(unittest.TestCase):
         self.assertFalse(os.path.exists(self.path("nowhere")))
 
     def test_a_failed_layer_leaves_the_map_saved_without_its_later_layers(self):
-        # Levels from the contour-line table: its default lies in the
-        # user's Samples folder, which a fresh home does not hold.
+        # Levels from the contour-line table, which cannot be read: in its
+        # default place in the user's Samples folder stands a folder.
+        samples = os.path.join(os.path.dirname(self.run_.user_folder), "Samples")
+        os.makedirs(os.path.join(samples, "contours.tab"))
         log = self.run_commands(self.map_lines(CONTOURS__REGULAR_INTERVALS="F"))
         self.assertIn("ERROR: Cannot open the contour-line table file", log)
         self.assertIn("ERROR: contouring failed", log)

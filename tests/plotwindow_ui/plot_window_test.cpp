@@ -14,6 +14,8 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QToolButton>
+#include <QHelpEvent>
+#include <QToolTip>
 
 #include <cstdlib>
 #include <filesystem>
@@ -383,6 +385,23 @@ TEST_F(PlotWindowForm, LaterItemsSayTheyAreNotAvailable)
     ASSERT_NE(copy_image, nullptr);
     EXPECT_TRUE(copy_image->shortcut().isEmpty());
     EXPECT_EQ(item(w, "&Edit", "Copy")->shortcut(), QKeySequence("Ctrl+C"));
+}
+
+TEST(PlotWindowHints, EveryHintOfTheApplicationIsHeldTo120Pixels)
+{
+    EXPECT_EQ(width_limited_hint(""), "");
+    EXPECT_EQ(width_limited_hint("Open & plot <file>"),
+              "<table width=\"120\"><tr><td>Open &amp; plot &lt;file&gt;</td></tr></table>");
+    install_hint_width_limit();
+    install_hint_width_limit();
+    QWidget hinted;
+    hinted.setToolTip("Magnify: Enlarge a portion of the display.");
+    hinted.show();
+    QHelpEvent on_hinted(QEvent::ToolTip, QPoint(1, 1), hinted.mapToGlobal(QPoint(1, 1)));
+    // The filter shows the hint itself and takes the event.
+    EXPECT_TRUE(QApplication::sendEvent(&hinted, &on_hinted));
+    if (QToolTip::isVisible()) EXPECT_EQ(QToolTip::text(), width_limited_hint(hinted.toolTip()));
+    QToolTip::hideText();
 }
 
 } // namespace
