@@ -399,14 +399,17 @@ void CreateForeignKeys(TdmDict&, database_catalog& catalog, const foreign_key_qu
 {
     schema_catalogue schema(catalog.db);
     std::vector<std::string> tables;
-    for (const auto& [name, key] : queue)
+    for (const auto& entry : queue) {
+        const auto& key = entry.second;
         if (std::none_of(tables.begin(), tables.end(), [&](const std::string& t) { return same_identifier(t, key.table_name); }))
             tables.push_back(key.table_name);
+    }
     // Each table takes all its new keys in one rebuild.
     for (const auto& table : tables) {
         std::optional<catalogue_table> def = schema.table(table);
         if (!def) throw data_set_error("no such table: " + table);
-        for (const auto& [name, key] : queue) {
+        for (const auto& entry : queue) {
+            const auto& key = entry.second;
             if (!same_identifier(key.table_name, table)) continue;
             const bool present = std::any_of(def->foreign_keys.begin(), def->foreign_keys.end(), [&](const auto& fk) {
                 return !fk.columns.empty() && same_identifier(fk.columns[0], key.column_name) &&

@@ -17,11 +17,12 @@
 namespace {
 
 // A scratch name reserved by the shared helper, and the file of each
-// extension beside it.
+// extension beside it. The name outlives the exit handler that removes the
+// files, so it is never destroyed.
 const std::string& scratch_stem()
 {
-    static const std::string name = fuzz_scratch_path("ov_fuzz_project_data");
-    return name;
+    static const std::string* name = new std::string(fuzz_scratch_path("ov_fuzz_project_data"));
+    return *name;
 }
 
 void remove_scratch_files()
