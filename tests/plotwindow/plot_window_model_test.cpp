@@ -180,6 +180,7 @@ TEST_F(PlotWindowModel, HandedOverTemporaryIsDeletedUserFileKept)
         {"Plot1.tmp", true, dialog_result::no, false},   // a command's throw-away plot
         {"Plot2.tmp", false, dialog_result::no, true},   // a file of the user's named .tmp
         {"keep.vs6", true, dialog_result::no, true},      // a plot file is never a temporary
+        {"untitled.vs6", false, dialog_result::no, true},  // a user's file named like an untitled plot
     };
     for (const temp_case& c : cases) {
         auto m = showing(in(c.name), c.handed_over);
