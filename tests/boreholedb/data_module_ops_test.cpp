@@ -17,6 +17,7 @@
 #include "core/number_text.h"
 #include "core/settings_store.h"
 #include "platform/database.h"
+#include "tests/boreholedb/project_test_support.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -107,16 +108,7 @@ struct DataModule : ::testing::Test {
         test_env::reset_services();
     }
     // A data module whose stored project is the folder.
-    void start(const std::string& folder)
-    {
-        dm.reset();
-        settings_store.reset();
-        ini_store seed(user_folder + "MenuSettings.ini");
-        seed.write_string("GENERAL", "PROJECT_FOLDER", folder);
-        ASSERT_TRUE(seed.save());
-        dm = std::make_unique<Tdm>();
-        ASSERT_TRUE(dm->connection().is_open());
-    }
+    void start(const std::string& folder) { project_test::start_data_module(folder); }
     std::vector<std::string> borehole_names()
     {
         std::vector<std::string> names;
