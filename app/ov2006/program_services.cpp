@@ -5,7 +5,6 @@
 
 #include "app/ov2006/command_registrations.h"
 #include "boreholedb/borehole_queries.h"
-
 #include "boreholedb/computed_coordinates.h"
 #include "boreholedb/data_dictionary.h"
 #include "boreholedb/data_module.h"
