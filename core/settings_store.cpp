@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
 
 #include "core/globals.h"
 #include "core/message_box.h"
@@ -295,26 +296,56 @@ void parse_font_3d(const std::string& text, TFont3DRec& value)
 // ---------------------------------------------------------------- tables
 
 namespace {
+// The colour-name table as last read: the value of each upper-cased name
+// (the first line of a name counts), kept while the file keeps its name,
+// size and time, so that a command file's colour lines do not each read
+// the whole table.
+struct colour_name_table {
+    std::string file;
+    std::uintmax_t size = 0;
+    fs::file_time_type time{};
+    std::unordered_map<std::string, int32_t> values;
+};
+
+const colour_name_table* current_colour_names()
+{
+    static colour_name_table cached;
+    static bool loaded = false;
+    const std::string name = read_setting_string("TABLES", "COLOR_NAME_TABLE");
+    std::error_code ec;
+    if (name.empty() || !fs::is_regular_file(name, ec)) return nullptr;
+    const std::uintmax_t size = fs::file_size(name, ec);
+    if (ec) return nullptr;
+    const fs::file_time_type time = fs::last_write_time(name, ec);
+    if (ec) return nullptr;
+    if (loaded && cached.file == name && cached.size == size && cached.time == time) return &cached;
+    std::string table;
+    if (!read_table_file(name, table)) return nullptr;
+    colour_name_table fresh{name, size, time, {}};
+    std::istringstream in(table);
+    bool end_of_line = false, end_of_file = false;
+    while (!end_of_file) {
+        std::string entry, number;
+        read_tab_field(in, entry, end_of_line, end_of_file);
+        if (!end_of_line) read_tab_field(in, number, end_of_line, end_of_file);
+        skip_rest_of_line(in, end_of_line, end_of_file);
+        fresh.values.emplace(upper_case(entry), str_to_int_def(number, 0));
+    }
+    cached = std::move(fresh);
+    loaded = true;
+    return &cached;
+}
+
 // The value of a name of the colour-name table: 1 found, 0 not in the
 // table, -1 no table.
 int colour_table_value(const std::string& text, int32_t& colour)
 {
-    const std::string wanted = upper_case(text);
-    std::string table;
-    if (!read_table_file(read_setting_string("TABLES", "COLOR_NAME_TABLE"), table)) return -1;
-    std::istringstream in(table);
-    bool end_of_line = false, end_of_file = false;
-    while (!end_of_file) {
-        std::string name, number;
-        read_tab_field(in, name, end_of_line, end_of_file);
-        if (!end_of_line) read_tab_field(in, number, end_of_line, end_of_file);
-        skip_rest_of_line(in, end_of_line, end_of_file);
-        if (upper_case(name) == wanted) {
-            colour = str_to_int_def(number, 0);
-            return 1;
-        }
-    }
-    return 0;
+    const colour_name_table* table = current_colour_names();
+    if (!table) return -1;
+    const auto found = table->values.find(upper_case(text));
+    if (found == table->values.end()) return 0;
+    colour = found->second;
+    return 1;
 }
 } // namespace
 

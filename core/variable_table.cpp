@@ -1,9 +1,11 @@
 #include "core/variable_table.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -29,6 +31,10 @@ static_assert(std::endian::native == std::endian::little,
               "MenuItems.tmp records are written as they lie in memory");
 
 namespace {
+
+// How many times this program has rebuilt MenuItems.tmp: a reader whose
+// index is older reads the table again.
+std::atomic<uint64_t> g_table_builds{0};
 
 // Limits of the menu-definition file: sections and keys of at most 80
 // characters, text values of at most 255.
@@ -378,6 +384,7 @@ io_error var_bin_object::build()
     // Another program on the same user folder may be reading the table of
     // its own run: it is replaced whole, never rewritten in place.
     const std::string failure = write_file_safely(file_name(), records_);
+    ++g_table_builds;
     records_.clear();
     if (!failure.empty())
         return {io_error_code::cannot_write, "Cannot create file \"" + file_name() + "\". " + failure};
@@ -407,11 +414,21 @@ std::array<int64_t, 3> file_stamp(const struct stat& st)
 
 io_error var_bin_object::load_index()
 {
+    constexpr int64_t check_interval_ns = 100'000'000;
+    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    if (index_fd_ >= 0 && index_builds_ == g_table_builds && now - index_checked_ns_ < check_interval_ns) return {};
     struct stat st{};
     // A file deleted, or replaced by a rename over its name, has no name
     // left; one rewritten in place has another size or time.
-    if (index_fd_ >= 0 && ::fstat(index_fd_, &st) == 0 && st.st_nlink > 0 && file_stamp(st) == index_stamp_)
+    if (index_fd_ >= 0 && index_builds_ == g_table_builds && ::fstat(index_fd_, &st) == 0 && st.st_nlink > 0 &&
+        file_stamp(st) == index_stamp_) {
+        index_checked_ns_ = now;
         return {};
+    }
+    index_checked_ns_ = now;
+    index_builds_ = g_table_builds;
     if (index_fd_ >= 0) ::close(index_fd_);
     index_fd_ = -1;
     index_.clear();

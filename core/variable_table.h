@@ -132,7 +132,9 @@ public:
     // cannot be opened is an error. The records are read once, and again
     // when the file read has been deleted or replaced or has changed its
     // size or time since, so a command file's DEFINE: lines do not each
-    // read the whole table.
+    // read the whole table. A rebuild by this program is seen at once;
+    // the file itself is looked at ten times a second at most, so a change
+    // by another program shows within a tenth of a second.
     io_result<int32_t> lookup(const std::string& section, const std::string& key);
 
     var_bin_object(const var_bin_object&) = delete;
@@ -148,6 +150,10 @@ private:
     // or replacement shows, with its size and time then.
     int index_fd_ = -1;
     std::array<int64_t, 3> index_stamp_{};
+    // When the file was last looked at, and the program's rebuild count
+    // then.
+    int64_t index_checked_ns_ = 0;
+    uint64_t index_builds_ = 0;
 
     // The records of a build under way; the writers add nothing outside a
     // build.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <sstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/globals.h"
@@ -361,7 +363,7 @@ TEST_F(VariableTable, LookupIgnoresAShortRecordAtTheEnd)
 
     // A table that is not there is an error naming it, not a kind.
     fs::remove(var_bin_object::file_name());
-    const io_result<int32_t> missing = v.lookup("TEST", "INCOL");
+    const io_result<int32_t> missing = var_bin_object().lookup("TEST", "INCOL");
     EXPECT_EQ(missing.error.code, io_error_code::cannot_open);
     EXPECT_NE(missing.error.text.find(var_bin_object::file_name()), std::string::npos);
 }
@@ -381,11 +383,15 @@ TEST_F(VariableTable, ALookupSeesTheTableAsItIsNow)
     EXPECT_EQ(reader.lookup("TEST", "INCOL").value, var_kind_none);
     EXPECT_EQ(reader.lookup("ONLY", "SIZE").value, var_kind_real);
 
+    // Changes by another program are looked for ten times a second.
+    const auto after_a_check_interval = [] { std::this_thread::sleep_for(std::chrono::milliseconds(150)); };
     // Rewritten in place, one record shorter: the cut record is gone.
     fs::resize_file(var_bin_object::file_name(), fs::file_size(var_bin_object::file_name()) - 1);
+    after_a_check_interval();
     EXPECT_EQ(reader.lookup("ONLY", "SIZE").value, var_kind_none);
 
     fs::remove(var_bin_object::file_name());
+    after_a_check_interval();
     EXPECT_EQ(reader.lookup("ONLY", "SIZE").error.code, io_error_code::cannot_open);
 }
 
