@@ -182,10 +182,7 @@ void TOVArcImport::read_arc_section()
             writer_->points.Add(p);
         }
         if (writer_->points.Count() >= 2) {
-            writer_->write_polyline(0, line_type_, polyline_fields{.Caption = "", .CaptionFontColour = 0, .CaptionFontSize = 1.0,
-                                    .CaptionOpaque = true, .CaptionBackground = 0xFFFFFF, .CaptionSpacing = 100,
-                                    .Z = 0, .Smoothing = 0, .AppendageType = 0, .AppendageSize = 1,
-                                    .AppendageSpacing = 10, .SymbolNumber = 14}, true);
+            writer_->write_polyline(0, line_type_, imported_polyline_fields(), true);
         }
         writer_->points.Clear();
         status_message("Finished ARC poly - " + std::to_string(line_count_));

@@ -170,6 +170,16 @@ struct polyline_fields {
     int32_t SymbolNumber = 1;
 };
 
+// The options of the lines that imports and the graphics language write:
+// no caption, opaque white caption background, decorations off, at the
+// elevation z.
+inline polyline_fields imported_polyline_fields(double z = 0.0)
+{
+    return polyline_fields{.Caption = "", .CaptionFontColour = 0, .CaptionFontSize = 1.0, .CaptionOpaque = true,
+                           .CaptionBackground = 0xFFFFFF, .CaptionSpacing = 100, .Z = z, .Smoothing = 0,
+                           .AppendageType = 0, .AppendageSize = 1, .AppendageSpacing = 10, .SymbolNumber = 14};
+}
+
 // Blob: the points.
 struct plot_polyline_payload : line_fields, polyline_fields {
     int32_t layer = 0;

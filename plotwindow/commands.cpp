@@ -5,8 +5,10 @@
 #include "commands/command_table.h"
 #include "core/error_object.h"
 #include "core/status.h"
+#include "diagramprograms/routine_ids.h"
 #include "plotwindow/convert/older_plot_converters.h"
 #include "plotwindow/routine_ids.h"
+#include "plotwindow/shapefile_reader.h"
 
 namespace R = routine;
 
@@ -129,6 +131,7 @@ void register_plotwindow_commands()
     register_routine(R::update_plot_file, [](const std::string& input, const std::string& output) {
         if (io_error e = update_plot_file(input, output)) show_io_error(e);
     });
+    register_routine(R::e1_object::shape_to_plot, [] { shape_to_plot(); });
     register_command_routines({
         {"AGL2VSK", branch_agl2vsk},
         {"APPEND_RASTER", branch_append_raster},
