@@ -10,6 +10,7 @@
 #include "core/settings_store.h"
 #include "datasheet/tab_text.h"
 #include "tests/support/test_env.h"
+#include "toolbox/polygon_plot.h"
 #include "toolbox/reference_tables.h"
 #include "toolbox/ui/reference_table_editor.h"
 #include "widgets/editor_platform.h"
@@ -441,6 +442,63 @@ TEST_F(ReferenceTableEditor, WindowEditsThroughTheCellEditor)
     EXPECT_TRUE(form.editor().modified());
     ASSERT_TRUE(form.save());
     EXPECT_EQ(test_env::read_file(file), "Black\t25\t\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The polygon plot read back by the outside decoder of the plot format.
+class PolygonPlot : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved_ = std::move(settings_store);
+        settings_store = std::make_unique<ini_store>();
+        folder_ = test_env::fresh_user_folder();
+        const std::string system = test_env::data_folder() + "/../../System/";
+        settings_store->write_string("TABLES", "PATTERN_TABLE", system + "ov_pat.pat");
+        settings_store->write_string("TABLES", "SYMBOL_TABLE", system + "ov_sym.sym");
+    }
+    void TearDown() override
+    {
+        settings_store = std::move(saved_);
+        test_env::reset_services();
+    }
+    std::string decode(const std::string& plot)
+    {
+        int status = 0;
+        const std::string out = test_env::command_output(
+            "/usr/bin/python3 '" + test_env::data_folder() + "/../plotfile/decode_plot.py' '" + plot + "'", &status);
+        EXPECT_EQ(status, 0) << out;
+        return out;
+    }
+    std::unique_ptr<ini_store> saved_;
+    std::string folder_;
+};
+
+TEST_F(PolygonPlot, TableBecomesOnePolygonFill)
+{
+    const std::string table = folder_ + "poly.tab";
+    test_env::write_file(table, "0\t0\t\r\n100\t0\t\r\n\t\t\r\n100\t50\t\r\n0\t50\t\r\n");
+    TLineTypeRec line_type;
+    line_type.colour = 255;
+    for (const int32_t colour : {65280, 16777215}) {
+        const std::string plot = folder_ + "poly_" + std::to_string(colour) + ".vs6";
+        ASSERT_FALSE(plot_polygon_table(table, line_type, colour, plot).failed());
+        const std::string json = decode(plot);
+        ASSERT_NE(json.find("\"error\": null"), std::string::npos) << json;
+        const size_t fill = json.find("\"kind\": \"polyfill\"");
+        ASSERT_NE(fill, std::string::npos) << json;
+        const std::string record = json.substr(fill, json.find("\"kind\"", fill + 10) - fill);
+        EXPECT_NE(record.find(colour == 16777215 ? "\"fill\": 0," : "\"fill\": 1,"), std::string::npos) << record;
+        EXPECT_NE(record.find("\"fill_colour\": " + std::to_string(colour)), std::string::npos) << record;
+        EXPECT_NE(record.find("\"outline\": 1,"), std::string::npos) << record;
+        EXPECT_NE(record.find("\"outline_type.colour\": 255"), std::string::npos) << record;
+        EXPECT_NE(record.find("\"blob_size\": 64"), std::string::npos) << "four points of 16 bytes: " << record;
+    }
+    EXPECT_EQ(plot_polygon_table(folder_ + "none.tab", line_type, 0, folder_ + "x.vs6").text,
+              "The " + folder_ + "none.tab file does not exist.");
 }
 
 }  // namespace

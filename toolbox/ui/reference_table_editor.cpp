@@ -15,12 +15,16 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <filesystem>
+
+#include "commands/ui/tree_form.h"
 #include "core/error_report.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
 #include "datasheet/grid_blocks.h"
 #include "plotwindow/ui/library_editors.h"
+#include "toolbox/polygon_plot.h"
 #include "widgets/editor_platform.h"
 
 namespace {
@@ -378,7 +382,19 @@ bool TDataEditorForm::save()
 
 void TDataEditorForm::PlotPolygonOptionClick()
 {
-    message_box(dialog_kind::information, "The polygon plot is not available in this build.");
+    GEditExit();
+    const std::string file = editor_.table_file();
+    if (file.empty() || !std::filesystem::is_regular_file(file)) {
+        show_error_screen(0, "The " + file + " file does not exist.");
+        return;
+    }
+    if (!show_menu_options("POLYGON_TABLE")) return;
+    TLineTypeRec line_type;
+    read_setting_line_type("POLYGON_TABLE", "POLYGON_LTYPE", line_type);
+    const int32_t colour = read_setting_integer("POLYGON_TABLE", "POLYGON_FILL_COLOR");
+    SaveOptionClick();
+    const io_error error = plot_polygon_table(editor_.table_file(), line_type, colour, "PolyPlot");
+    if (error) show_error_screen(0, error.text);
 }
 
 void TDataEditorForm::closeEvent(QCloseEvent* event)
