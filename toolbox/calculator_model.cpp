@@ -1,6 +1,15 @@
 #include "toolbox/calculator_model.h"
 
+#include <cmath>
+
 #include "core/number_text.h"
+
+bool all_finite(std::initializer_list<double> values)
+{
+    for (double v : values)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
 
 std::string calculator_model::text(const std::string& name) const
 {

@@ -3,9 +3,13 @@
 // fields by control name. A calculator reads its inputs from the texts
 // again on every computation and writes its outputs back as texts, so a
 // form only copies texts in and out.
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
+
+// True when every value is a finite number.
+bool all_finite(std::initializer_list<double> values);
 
 class calculator_model {
 public:

@@ -7,13 +7,6 @@
 #include "toolbox/structural_trig.h"
 
 namespace {
-bool all_finite(std::initializer_list<double> values)
-{
-    for (double v : values)
-        if (!std::isfinite(v)) return false;
-    return true;
-}
-
 // A direction read as an azimuth or a quadrant bearing (N45E); a text that
 // is neither enters as -1.7E308.
 double azimuth_field(const std::string& text)

@@ -11,13 +11,6 @@ namespace {
 const char* const two_point_inputs[] = {"TwoPointX1", "TwoPointY1", "TwoPointZ1",
                                         "TwoPointX2", "TwoPointY2", "TwoPointZ2"};
 const char* const two_point_keys[] = {"X1", "Y1", "Z1", "X2", "Y2", "Z2"};
-
-bool finite_values(std::initializer_list<double> values)
-{
-    for (double v : values)
-        if (!std::isfinite(v)) return false;
-    return true;
-}
 }  // namespace
 
 two_points_calculator::two_points_calculator()
@@ -51,7 +44,7 @@ void two_points_calculator::update()
         degrees = -90.0;
         percent = 9999.0;
     }
-    if (finite_values({fore, back, direct, horizontal, vertical, degrees, percent})) {
+    if (all_finite({fore, back, direct, horizontal, vertical, degrees, percent})) {
         set_text("TwoPointForesightAzimuth", format_real(2, fore));
         set_text("TwoPointBacksightAzimuth", format_real(2, back));
         set_text("TwoPointForesightQuadrant", azimuth_to_quadrant_text(2, fore));
@@ -80,7 +73,7 @@ void three_points_calculator::update()
     double dip = 0, direction = 0;
     plane_from_three_points(p1, p2, p3, dip, direction);
     const double strike = dip_direction_to_strike(direction);
-    if (!finite_values({dip, direction, strike})) {
+    if (!all_finite({dip, direction, strike})) {
         set_text("ThreePointStrike", "");
         set_text("ThreePointDip", "");
         set_text("ThreePointDipDirection", "");
@@ -106,7 +99,7 @@ void polar_to_xyz_calculator::update()
     for (int i = 0; i < 6; ++i)
         if (!try_str_to_real(text(names[i]), v[i]) || !std::isfinite(v[i])) return;
     const xyz_point target = offset_point_3d(make_point_3d(v[0], v[1], v[2]), v[3], v[4], v[5]);
-    if (!finite_values({target.x, target.y, target.z})) return;
+    if (!all_finite({target.x, target.y, target.z})) return;
     set_text("Polar2xyzX", format_real(2, target.x));
     set_text("Polar2XyzY", format_real(2, target.y));
     set_text("Polar2xyzZ", format_real(2, target.z));

@@ -122,17 +122,15 @@ TEST_F(TrigCalculators, DrilledThickness)
     calc.set_text("DthickDip", "60");
     calc.set_text("DthickTop", "100");
     calc.set_text("DthickBase", "200");
-    calc.button(4);
-    EXPECT_EQ(calc.text("DthickThickness"), "50.0");
-    calc.set_text("DthickDip", "0");
-    calc.button(1);
-    EXPECT_EQ(calc.text("DthickDip"), "60.0");
-    calc.set_text("DthickTop", "0");
-    calc.button(2);
-    EXPECT_EQ(calc.text("DthickTop"), "100.0");
-    calc.set_text("DthickBase", "0");
-    calc.button(3);
-    EXPECT_EQ(calc.text("DthickBase"), "200.0");
+    // Each "=" solves its field from the other three (cleared first).
+    struct solve { int button; const char* field; const char* expected; };
+    const solve solves[] = {{4, "DthickThickness", "50.0"}, {1, "DthickDip", "60.0"},
+                            {2, "DthickTop", "100.0"}, {3, "DthickBase", "200.0"}};
+    for (const solve& s : solves) {
+        if (s.button != 4) calc.set_text(s.field, "0");
+        calc.button(s.button);
+        EXPECT_EQ(calc.text(s.field), s.expected) << s.button;
+    }
 
     struct refusal { std::string top, base, thickness, message; };
     const refusal refusals[] = {

@@ -24,6 +24,8 @@
 #include "core/settings_store.h"
 #include "datasheet/grid_blocks.h"
 #include "plotwindow/ui/library_editors.h"
+#include "plotwindow/ui/line_type_dialog.h"
+#include "plotwindow/ui/symbol_dialog.h"
 #include "toolbox/polygon_plot.h"
 #include "widgets/editor_platform.h"
 
@@ -40,6 +42,20 @@ QColor cell_colour(const std::string& text, bool& valid)
 
 bool pick_cell_on_screen(table_picker kind, std::string& text)
 {
+    if (kind == table_picker::line_type) {
+        TLineTypeRec line_type;
+        parse_line_type(text, line_type);
+        if (!show_line_type_dialog(line_type)) return false;
+        text = line_type_to_text(line_type);
+        return true;
+    }
+    if (kind == table_picker::symbol) {
+        std::string library = read_setting_string("TABLES", "SYMBOL_TABLE");
+        int32_t number = str_to_int_def(text, 0), colour = 0;
+        if (!show_symbol_dialog(library, number, colour, false)) return false;
+        text = std::to_string(number);
+        return true;
+    }
     if (kind != table_picker::colour) return false;
     bool valid = false;
     const QColor start = cell_colour(text, valid);
