@@ -59,7 +59,9 @@ TConversionTableFrame::TConversionTableFrame(QWidget* parent) : QWidget(parent)
     });
     layout->addWidget(grid_);
     const double widths[] = {0.26, 0.23, 0.20, 0.31};
-    const int total = std::max(grid_->width(), 400);
+    // The grid's width when the frame is made, before any layout: the
+    // width it is designed for.
+    const int total = std::max(grid_->width(), 520);
     for (int c = 0; c < 4; ++c) grid_->setColumnWidth(c, static_cast<int>(std::lround(widths[c] * total)));
     grid_->setCurrentCell(0, 0);
 }

@@ -123,6 +123,7 @@ TToolBoxFrame::TToolBoxFrame(QWidget* parent) : QWidget(parent)
     pages_ = new QStackedWidget(center);
     pages_->setObjectName("PageControl");
     center_layout->addWidget(pages_);
+    left->setMinimumWidth(190);
     left_splitter->setStretchFactor(0, 1);
     left_splitter->setStretchFactor(1, 3);
 
