@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <cstdio>
@@ -38,6 +39,8 @@
 #include "core/variable_table.h"
 #include "core/ui/about_box.h"
 #include "core/ui/main_window.h"
+#include "toolbox/ui/reference_table_editor.h"
+#include "toolbox/ui/toolbox_frame.h"
 #include "core/ui/project_dimensions_frame.h"
 #include "core/ui/topic_browser.h"
 #include "datasheet/ui/wex_frame.h"
@@ -108,6 +111,37 @@ int picture_and_cancel(QDialog& form)
     form.reject();
     form.hide();
     return form.result();
+}
+
+// The toolbox frame on a few of its pages, and the reference-table editor
+// on the polygon table.
+void picture_toolbox()
+{
+    TToolBoxFrame frame(nullptr);
+    frame.resize(1200, 700);
+    frame.BuildTree();
+    frame.show();
+    save_picture(frame, "toolbox_start");
+    frame.ExpandButtonClick();
+    for (const char* caption : {"Apparent Dip", "True Thickness", "2-Points", "Length", "Trigonometry"}) {
+        const auto found = frame.tree()->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
+        if (found.isEmpty()) continue;
+        frame.tree()->setCurrentItem(found.front());
+        frame.TreeClick();
+        save_picture(frame, "toolbox_" + file_part(caption));
+    }
+    TDataEditorForm editor(18, "");
+    editor.editor().grid().SetCell(1, 1, "100");
+    editor.editor().grid().SetCell(2, 1, "200");
+    editor.show_grid();
+    editor.show();
+    save_picture(editor, "reference_table_editor_polygon");
+    TDataEditorForm colours(2, "");
+    colours.editor().grid().SetCell(1, 1, "Red");
+    colours.editor().grid().SetCell(2, 1, "255");
+    colours.show_grid();
+    colours.show();
+    save_picture(colours, "reference_table_editor_color_names");
 }
 
 // The window with its Help menu opened below the menu bar item (no
@@ -326,6 +360,7 @@ int main(int argc, char** argv)
 
     product_code = "OV2006";
     picture_main_window();
+    picture_toolbox();
     picture_dimension_panel();
     if (!settings_store) open_settings();
     picture_about_box_and_topics(source);

@@ -1,121 +1,447 @@
 #include "toolbox/ui/reference_table_editor.h"
 
-#include <QDialogButtonBox>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QHeaderView>
-#include <QPushButton>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
 #include <QTableWidget>
+#include <QToolBar>
 #include <QVBoxLayout>
-#include <fstream>
-#include <sstream>
 
+#include <filesystem>
+
+#include "commands/ui/tree_form.h"
+#include "core/error_report.h"
 #include "core/message_box.h"
+#include "core/number_text.h"
 #include "core/settings_store.h"
-#include "widgets/ui_platform.h"
-#include "platform/safe_file_write.h"
-#include "platform/text_encoding.h"
+#include "datasheet/grid_blocks.h"
+#include "plotwindow/ui/library_editors.h"
+#include "plotwindow/ui/line_type_dialog.h"
+#include "plotwindow/ui/symbol_dialog.h"
+#include "toolbox/polygon_plot.h"
+#include "widgets/editor_platform.h"
 
-table_rows parse_tab_table(const std::string& text)
+namespace {
+QString editor_text(const std::string& s) { return QString::fromStdString(s); }
+
+// A colour cell holds the colour as an integer, red in the low byte.
+QColor cell_colour(const std::string& text, bool& valid)
 {
-    table_rows rows;
-    for (const std::string& line : split_lines(text)) {
-        std::vector<std::string> fields;
-        size_t start = 0;
-        for (;;) {
-            const size_t tab = line.find('\t', start);
-            fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-            if (tab == std::string::npos) break;
-            start = tab + 1;
-        }
-        rows.push_back(std::move(fields));
-    }
-    return rows;
+    int32_t value = 0;
+    valid = parse_integer_field(text, value) && value >= 0 && value <= 0xFFFFFF;
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
 
-std::string tab_table_text(const table_rows& rows)
+bool pick_cell_on_screen(table_picker kind, std::string& text)
 {
-    std::string out;
-    for (const auto& row : rows) {
-        for (size_t i = 0; i < row.size(); ++i) out += (i ? "\t" : "") + row[i];
-        out += "\r\n";
+    if (kind == table_picker::line_type) {
+        TLineTypeRec line_type;
+        parse_line_type(text, line_type);
+        if (!show_line_type_dialog(line_type)) return false;
+        text = line_type_to_text(line_type);
+        return true;
     }
-    return out;
+    if (kind == table_picker::symbol) {
+        std::string library = read_setting_string("TABLES", "SYMBOL_TABLE");
+        int32_t number = str_to_int_def(text, 0), colour = 0;
+        if (!show_symbol_dialog(library, number, colour, false)) return false;
+        text = std::to_string(number);
+        return true;
+    }
+    if (kind != table_picker::colour) return false;
+    bool valid = false;
+    const QColor start = cell_colour(text, valid);
+    const QColor chosen = QColorDialog::getColor(valid ? start : Qt::white, nullptr, "Color");
+    if (!chosen.isValid()) return false;
+    text = std::to_string(chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16));
+    return true;
 }
 
-TDataEditorForm::TDataEditorForm(const std::string& file, QWidget* parent) : QDialog(parent), file_(file)
+bool choose_file_on_screen(bool save, const std::string& title, const std::string& folder, const std::string& filter,
+                           const std::string& preset, std::string& chosen)
 {
-    setWindowTitle(QString::fromStdString(file));
+    const QString start = editor_text(preset.empty() ? folder : preset);
+    const QString filters = editor_text(filter) + ";;All Files (*)";
+    QString file = save ? QFileDialog::getSaveFileName(nullptr, editor_text(title), start, filters)
+                        : QFileDialog::getOpenFileName(nullptr, editor_text(title), start, filters);
+    if (file.isEmpty()) return false;
+    if (save && !file.contains('.')) file += ".tab";
+    chosen = file.toStdString();
+    return true;
+}
+}  // namespace
+
+bool TOVEdit::event(QEvent* e)
+{
+    // The Tab key reaches the editor instead of moving the focus.
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Tab) {
+        e->accept();
+        return true;
+    }
+    return QLineEdit::event(e);
+}
+
+void TOVEdit::keyReleaseEvent(QKeyEvent* e)
+{
+    QLineEdit::keyReleaseEvent(e);
+    emit key_released(e->key());
+}
+
+void TOVEdit::focusOutEvent(QFocusEvent* e)
+{
+    QLineEdit::focusOutEvent(e);
+    emit left();
+}
+
+TDataEditorForm::TDataEditorForm(int table_type, const std::string& table_file, QWidget* parent)
+    : QDialog(parent), editor_(table_type, table_file)
+{
+    setObjectName("DataEditForm");
+    editor_.dialogs.choose_file = &choose_file_on_screen;
+    editor_.dialogs.pick_cell = &pick_cell_on_screen;
     auto* layout = new QVBoxLayout(this);
+    auto* menus = new QMenuBar(this);
+    auto* tools = new QToolBar(this);
+    layout->setMenuBar(menus);
+    layout->addWidget(tools);
     grid_ = new QTableWidget(this);
-    grid_->horizontalHeader()->setVisible(false);
-    layout->addWidget(grid_);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Close, this);
-    auto* add_row = buttons->addButton("Add Row", QDialogButtonBox::ActionRole);
-    connect(add_row, &QPushButton::clicked, this, [this] { grid_->insertRow(grid_->rowCount()); });
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        if (save()) accept();
+    grid_->setObjectName("DataGrid");
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    grid_->installEventFilter(this);
+    layout->addWidget(grid_, 1);
+    status_ = new QLabel(this);
+    status_->setObjectName("Status");
+    layout->addWidget(status_);
+
+    auto add = [this](QMenu* menu, const char* name, const char* caption, auto handler) {
+        auto* a = new QAction(caption, this);
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, handler);
+        menu->addAction(a);
+        return a;
+    };
+    QMenu* file = menus->addMenu("&File");
+    tools->addAction(add(file, "NewOption", "&New", [this] { start_new_file(); }));
+    tools->addAction(add(file, "OpenOption", "&Open ...", [this] { OpenOptionClick(); }));
+    tools->addAction(add(file, "SaveOption", "&Save", [this] { SaveOptionClick(); }));
+    tools->addAction(add(file, "SaveAsOption", "Save &As ...", [this] { SaveAsOptionClick(); }));
+    QAction* land_divider = file->addSeparator();
+    land_divider->setObjectName("LandGridDivider");
+    QAction* import = add(file, "ImportLandGrid", "&Import Commercial Land-Grid Data ...", [] {
+        message_box(dialog_kind::information, "The land-grid import is not available in this build.");
     });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    show_rows(parse_tab_table(decode_file_text(bytes.str())));
+    QAction* interpolate = add(file, "InterpolateLandGrid", "I&nterpolate Land-Grid Coordinates...", [] {
+        message_box(dialog_kind::information, "The land-grid interpolation is not available in this build.");
+    });
+    file->addSeparator();
+    QAction* exit = add(file, "ExitOption", "E&xit", [this] { ExitOptionClick(); });
+
+    QMenu* edit = menus->addMenu("&Edit");
+    tools->addSeparator();
+    tools->addAction(add(edit, "CutOption", "Cu&t", [this] {
+        QApplication::clipboard()->setText(editor_text(editor_.cut()));
+        after_block_operation();
+    }));
+    tools->addAction(add(edit, "CopyOption", "&Copy",
+                         [this] { QApplication::clipboard()->setText(editor_text(editor_.copy())); }));
+    QAction* paste = add(edit, "PasteOption", "&Paste", [this] {
+        editor_.paste(QApplication::clipboard()->text().toStdString());
+        after_block_operation();
+    });
+    tools->addAction(paste);
+    tools->addAction(add(edit, "DeleteOption", "&Delete", [this] {
+        editor_.delete_block();
+        after_block_operation();
+    }));
+    edit->addSeparator();
+    add(edit, "InsertRow", "&Insert Row(s)", [this] {
+        const grid_selection s = editor_.grid().Selection;
+        editor_.insert_rows(std::min(s.Top, s.Bottom), std::abs(s.Bottom - s.Top) + 1);
+        after_block_operation();
+    });
+    add(edit, "DeleteRow", "De&lete Row(s)", [this] {
+        editor_.delete_rows();
+        after_block_operation();
+    });
+    edit->addSeparator();
+    add(edit, "GotoFirstRow", "Go to &First Row", [this] {
+        goto_first_grid_row(editor_.grid());
+        after_block_operation();
+    });
+    add(edit, "GotoLastRow", "Go to &Last Row", [this] {
+        goto_last_grid_row(editor_.grid());
+        after_block_operation();
+    });
+    add(edit, "GoToRow", "&Go to Row ...", [this] {
+        bool ok = false;
+        const int row = QInputDialog::getInt(this, "Go to Row", "Row:", editor_.current_row(), 1,
+                                             editor_.grid().RowCount() - 1, 1, &ok);
+        if (!ok) return;
+        goto_grid_row(editor_.grid(), row);
+        after_block_operation();
+    });
+    edit->addSeparator();
+    for (const auto& [name, caption] : {std::pair{"SortRows", "&Sort Rows ..."}, {"ColumnMath", "Column &Math ..."},
+                                        {"ConstantMath", "C&onstant Math ..."}, {"IncrementOption", "&Increment ..."},
+                                        {"MergeColumns", "M&erge Columns ..."}, {"AbsoluteColumn", "&Absolute Value ..."},
+                                        {"DigitizePoints1", "Di&gitize Points ..."}}) {
+        const std::string text = QString(caption).remove('&').remove(" ...").toStdString();
+        add(edit, name, caption, [text] {
+            message_box(dialog_kind::information, text + " is not available in this build.");
+        });
+    }
+    connect(edit, &QMenu::aboutToShow, this,
+            [paste] { paste->setEnabled(!QApplication::clipboard()->text().isEmpty()); });
+    tools->addSeparator();
+    tools->addAction(add(edit, "RefreshDisplay", "&Refresh", [this] { show_grid(); }));
+    tools->addAction(exit);
+    QMenu* misc = menus->addMenu("&Misc");
+    QAction* plot = add(misc, "PlotPolygonOption", "&Plot Polygon ...", [this] { PlotPolygonOptionClick(); });
+    tools->addAction(plot);
+
+    // FormShow.
+    gedit_ = new TOVEdit(grid_->viewport());
+    gedit_->setObjectName("GEDit");
+    gedit_->setFrame(false);
+    gedit_->setFocusPolicy(Qt::ClickFocus);
+    gedit_->hide();
+    connect(gedit_, &TOVEdit::left, this, [this] { GEditExit(); });
+    connect(gedit_, &TOVEdit::key_released, this, [this](int key) { GEditOnKeyUp(key); });
+    connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] { DataGridDblClick(); });
+    connect(grid_, &QTableWidget::currentCellChanged, this,
+            [this](int row, int column) { DataGridSelectCell(column + 1, row + 1); });
+    const int type = editor_.table_type();
+    import->setVisible(type == 12);
+    interpolate->setVisible(type == 12);
+    land_divider->setVisible(type == 12);
+    misc->menuAction()->setVisible(type == 18);
+    plot->setVisible(type == 18);
+    editor_.show();
+    show_grid();
+    setWindowTitle(editor_text(editor_.caption()));
+    update_location();
     resize(720, 480);
 }
 
-void TDataEditorForm::show_rows(const table_rows& rows)
+QAction* TDataEditorForm::action(const char* name) const { return findChild<QAction*>(name); }
+
+void TDataEditorForm::show_grid()
 {
-    size_t columns = 0;
-    for (const auto& r : rows) columns = std::max(columns, r.size());
-    grid_->setRowCount(static_cast<int>(rows.size()));
-    grid_->setColumnCount(static_cast<int>(columns));
-    for (size_t r = 0; r < rows.size(); ++r)
-        for (size_t c = 0; c < rows[r].size(); ++c)
-            grid_->setItem(static_cast<int>(r), static_cast<int>(c),
-                           new QTableWidgetItem(QString::fromStdString(rows[r][c])));
+    showing_ = true;
+    const datasheet_grid& g = editor_.grid();
+    grid_->setColumnCount(g.ColCount() - 1);
+    grid_->setRowCount(g.RowCount() - 1);
+    QStringList titles, numbers;
+    for (int c = 1; c < g.ColCount(); ++c) {
+        titles << editor_text(g.Cell(c, 0));
+        grid_->setColumnWidth(c - 1, g.ColWidth(c));
+    }
+    for (int r = 1; r < g.RowCount(); ++r) numbers << editor_text(g.Cell(0, r));
+    grid_->setHorizontalHeaderLabels(titles);
+    grid_->setVerticalHeaderLabels(numbers);
+    const reference_table_type* t = editor_.type();
+    for (int r = 1; r < g.RowCount(); ++r)
+        for (int c = 1; c < g.ColCount(); ++c) {
+            QTableWidgetItem* item = grid_->item(r - 1, c - 1);
+            if (!item) grid_->setItem(r - 1, c - 1, item = new QTableWidgetItem);
+            item->setText(editor_text(g.Cell(c, r)));
+            // A colour cell is drawn as its colour.
+            bool valid = false;
+            if (t && t->picker == table_picker::colour && c == t->picker_column) {
+                const QColor colour = cell_colour(g.Cell(c, r), valid);
+                item->setBackground(valid ? QBrush(colour) : QBrush());
+            }
+        }
+    grid_->setCurrentCell(editor_.current_row() - 1, editor_.current_column() - 1);
+    showing_ = false;
 }
 
-table_rows TDataEditorForm::rows() const
+void TDataEditorForm::update_location()
 {
-    table_rows out;
-    for (int r = 0; r < grid_->rowCount(); ++r) {
-        std::vector<std::string> row;
-        int last = -1;
-        for (int c = 0; c < grid_->columnCount(); ++c)
-            if (grid_->item(r, c) && !grid_->item(r, c)->text().isEmpty()) last = c;
-        for (int c = 0; c <= last; ++c)
-            row.push_back(grid_->item(r, c) ? grid_->item(r, c)->text().toStdString() : std::string());
-        out.push_back(std::move(row));
+    if (status_->isVisibleTo(this)) status_->setText(editor_text(editor_.status_text()));
+}
+
+void TDataEditorForm::after_block_operation()
+{
+    show_grid();
+    update_location();
+}
+
+void TDataEditorForm::place_editor()
+{
+    const QRect rect = grid_->visualItemRect(grid_->item(editor_.current_row() - 1, editor_.current_column() - 1));
+    gedit_->setGeometry(rect);
+    gedit_->setText(editor_text(editor_.grid().Cell(editor_.current_column(), editor_.current_row())));
+    gedit_->show();
+    gedit_->setFocus();
+    gedit_->deselect();
+    gedit_->setCursorPosition(gedit_->text().size());
+}
+
+void TDataEditorForm::DataGridSelectCell(int column, int row)
+{
+    if (showing_) return;
+    if (column == editor_.current_column() && row == editor_.current_row()) return;
+    if (!gedit_->isHidden()) GEditExit();
+    editor_.select_cell(column, row);
+    grid_->setFocus();
+    update_location();
+}
+
+void TDataEditorForm::DataGridDblClick()
+{
+    const bool opens = editor_.double_click();
+    show_grid();
+    if (opens) place_editor();
+}
+
+void TDataEditorForm::DataGridKeyPress(char ch)
+{
+    if (ch == '\t') {
+        grid_->setFocus();
+        return;
     }
-    return out;
+    const bool opens = editor_.key_in_grid(ch);
+    show_grid();
+    if (opens) place_editor();
+}
+
+void TDataEditorForm::GEditExit()
+{
+    if (!!gedit_->isHidden()) return;
+    editor_.commit_editor(gedit_->text().toStdString());
+    gedit_->hide();
+    show_grid();
+}
+
+void TDataEditorForm::GEditOnKeyUp(int key)
+{
+    if (!!gedit_->isHidden()) return;
+    const editor_key k = key == Qt::Key_Tab    ? editor_key::tab
+                         : key == Qt::Key_Up   ? editor_key::up
+                         : key == Qt::Key_Down ? editor_key::down
+                                               : editor_key::other;
+    editor_.editor_key_up(k, gedit_->text().toStdString());
+    if (k != editor_key::other) {
+        gedit_->hide();
+        show_grid();
+        update_location();
+        editor_.edit_current_cell();
+        show_grid();
+        if (editor_.editor_open()) place_editor();
+    }
+}
+
+bool TDataEditorForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == grid_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        if (key->key() == Qt::Key_Tab) {
+            DataGridKeyPress('\t');
+            return true;
+        }
+        if (text.size() == 1 && text[0].unicode() >= 32 && text[0].unicode() < 127) {
+            DataGridKeyPress(static_cast<char>(text[0].unicode()));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TDataEditorForm::start_new_file()
+{
+    GEditExit();
+    editor_.start_new_file();
+    show_grid();
+    setWindowTitle(editor_text(editor_.caption()));
+    update_location();
+}
+
+void TDataEditorForm::OpenOptionClick()
+{
+    GEditExit();
+    editor_.open_table();
+    show_grid();
+    setWindowTitle(editor_text(editor_.caption()));
+    update_location();
+}
+
+void TDataEditorForm::SaveOptionClick()
+{
+    GEditExit();
+    editor_.save_option();
+    setWindowTitle(editor_text(editor_.caption()));
+}
+
+void TDataEditorForm::SaveAsOptionClick()
+{
+    GEditExit();
+    editor_.save_as_option();
+    setWindowTitle(editor_text(editor_.caption()));
 }
 
 bool TDataEditorForm::save()
 {
-    const std::string failure = write_file_safely(file_, tab_table_text(rows()));
-    if (failure.empty()) return true;
-    message_box(dialog_kind::error, "Cannot create file \"" + file_ + "\". " + failure);
-    return false;
+    GEditExit();
+    return editor_.save_table();
 }
 
-void edit_reference_table(const std::string& key, int flag)
+void TDataEditorForm::PlotPolygonOptionClick()
 {
-    (void)flag;
-    if (key == "LITHOLOGY_TYPE_TABLE" || key == "STRATIGRAPHY_TYPE_TABLE" || key == "CONSTRUCTION_TYPE_TABLE" ||
-        key == "PATTERN_TABLE" || key == "SYMBOL_TABLE") {
+    GEditExit();
+    const std::string file = editor_.table_file();
+    if (file.empty() || !std::filesystem::is_regular_file(file)) {
+        show_error_screen(0, "The " + file + " file does not exist.");
+        return;
+    }
+    if (!show_menu_options("POLYGON_TABLE")) return;
+    TLineTypeRec line_type;
+    read_setting_line_type("POLYGON_TABLE", "POLYGON_LTYPE", line_type);
+    const int32_t colour = read_setting_integer("POLYGON_TABLE", "POLYGON_FILL_COLOR");
+    SaveOptionClick();
+    const io_error error = plot_polygon_table(editor_.table_file(), line_type, colour, "PolyPlot");
+    if (error) show_error_screen(0, error.text);
+}
+
+void TDataEditorForm::closeEvent(QCloseEvent* event)
+{
+    GEditExit();
+    if (editor_.close_query()) event->accept();
+    else event->ignore();
+}
+
+void edit_reference_table(const std::string& key, int allow_deletes)
+{
+    (void)allow_deletes;
+    if (lookup_table_for_key(key)) {
         message_box(dialog_kind::information, "The editor of " + key + " is not available in this build.");
         return;
     }
-    if (!display_is_visible()) return;
-    std::string file = read_setting_string("TABLES", key);
-    if (file.empty() || !std::ifstream(file)) {
-        const QString chosen = QFileDialog::getOpenFileName(nullptr, "Select Table ...", QString::fromStdString(file),
-                                                            "Tables (*.tab);;All Files (*)");
-        if (chosen.isEmpty()) return;
-        file = chosen.toStdString();
-        settings_store->write_string("TABLES", key, file);
+    if (key == "PATTERN_TABLE" || key == "SYMBOL_TABLE") {
+        std::string file = read_setting_string("TABLES", key);
+        if (key == "PATTERN_TABLE") edit_pattern_table(file);
+        else edit_symbol_table(file);
+        if (settings_store) settings_store->write_string("TABLES", key, file);
+        return;
     }
-    TDataEditorForm form(file);
-    form.exec();
+    const reference_table_type* type = reference_table_type_for_key(key);
+    if (!type) {
+        show_error_screen(0, "Error: undefined table type (\"" + key + "\") ...");
+        return;
+    }
+    TDataEditorForm form(type->type, read_setting_string("TABLES", key));
+    run_modal_form(form);
+    // The key follows the file only when one was opened or saved.
+    if (form.editor().file_chosen() && settings_store)
+        settings_store->write_string("TABLES", key, form.editor().table_file());
 }
