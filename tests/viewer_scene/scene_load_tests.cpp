@@ -165,8 +165,8 @@ TEST_F(SceneLoad, ViewerReadsItsOwnFileBack)
     ASSERT_FALSE(scene_xml_reader(again).LoadXMLScene(saved, false));
     EXPECT_EQ(again.walls[0].rows, 7);
     EXPECT_EQ(again.walls[1].columns, 3);
-    EXPECT_TRUE(again.walls[1].filled);
-    EXPECT_FALSE(again.walls[0].filled);
+    EXPECT_TRUE(again.walls[1].fill_enabled);
+    EXPECT_FALSE(again.walls[0].fill_enabled);
     EXPECT_FALSE(again.tree.fixed(scene_tree::axes).checked);
     EXPECT_EQ(again.background_color, 0x332211);
     EXPECT_EQ(again.lithology.GetItem(0).name, "Gr\xc3\xa8s");

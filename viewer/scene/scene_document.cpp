@@ -1,7 +1,7 @@
 // The scene document.
 #include "viewer/scene/scene_document.h"
 
-scene_document::scene_document() { walls[1].filled = true; }
+scene_document::scene_document() { walls[1].fill_enabled = true; }
 
 TPatternList& scene_document::pattern_list(int table_type)
 {

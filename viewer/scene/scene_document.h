@@ -25,8 +25,10 @@ struct scene_document {
     void clear_pattern_lists();
 
     int32_t background_color = 0;   // packed RGB
-    // The planes Top, Base, West, North, East and South (tree positions 4
-    // to 9); the base plane is filled.
+    // The walls Top, Base, West, North, East and South of the reference
+    // cage (tree positions 4 to 9); the base wall is filled. They belong
+    // to the window: loading a scene changes only what its OGRID elements
+    // give.
     std::array<TGridOpRec, 6> walls;
 
     std::string file_name = "untitled";

@@ -5,17 +5,10 @@
 #include <iosfwd>
 #include <string>
 
-class TDrawBase;     // the drawing back-end of the window's drawing layer
+#include "viewer/window/draw_base.h"  // TVertex3d, TDrawBase
+
 struct scene_node;   // the scene tree node that holds an object
 struct _xmlNode;     // libxml2's element
-
-// Three doubles held as the GL axes: x easting, y elevation, z northing.
-// Scene files name them X (easting), Y (northing) and Z (elevation).
-struct TVertex3d {
-    double x = 0;
-    double y = 0;
-    double z = 0;
-};
 
 // An elevation at or below this is missing (the main program writes -1e27).
 inline constexpr double scene_null_elevation = -9.99999e26;

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "core/message_box.h"
+#include "viewer/scene/reference_walls.h"
 #include "viewer/scene/scene_kinds.h"
 #include "viewer/scene/scene_services.h"
 #include "viewer/scene/xml_utils.h"
@@ -72,41 +73,6 @@ bool group_may_hold(T3DObjectKind kind)
     default:
         return false;
     }
-}
-
-// The plane node of an OGRID position, or -1.
-int plane_position(const std::string& position)
-{
-    if (position == "Up") return scene_tree::top;
-    if (position == "Down") return scene_tree::base;
-    if (position == "West") return scene_tree::west;
-    if (position == "North") return scene_tree::north;
-    if (position == "East") return scene_tree::east;
-    if (position == "South") return scene_tree::south;
-    return -1;
-}
-
-// The reference cage draws this many rows or columns at most.
-constexpr int32_t largest_plane_division = 10000;
-
-int32_t plane_division(const xmlNode* grid, const char* name)
-{
-    if (!xml_has_attribute(grid, name)) return 10;
-    const std::string text = xml_read_attribute(grid, name);
-    long long value = 0;
-    std::size_t used = 0;
-    bool ok = !text.empty();
-    try {
-        value = std::stoll(text, &used);
-    } catch (...) {
-        ok = false;
-    }
-    if (!ok || used != text.size()) throw scene_error("'" + text + "' is not a valid integer value", xml_line(grid));
-    if (value < 1 || value > largest_plane_division)
-        throw scene_error(std::string(name) + " " + text + " of a reference plane is outside 1 to " +
-                              std::to_string(largest_plane_division),
-                          xml_line(grid));
-    return static_cast<int32_t>(value);
 }
 
 } // namespace
@@ -212,25 +178,7 @@ void scene_xml_reader::ReadReference(xmlNode* element)
         if (name == "COLOR") {
             scene_.background_color = xml_read_color(child);
         } else if (name == "OUTLINE") {
-            scene_.tree.fixed(scene_tree::world_outline).checked = xml_read_enabled(child);
-            for (xmlNode* grid = child->children; grid != nullptr; grid = grid->next) {
-                if (!xml_is_element(grid) || xml_name(grid) != "OGRID") continue;
-                const int position = plane_position(xml_read_attribute(grid, "Position"));
-                if (position < 0) continue;
-                // What the element does not give takes the plane's defaults.
-                TGridOpRec& plane = scene_.walls[static_cast<std::size_t>(position - scene_tree::top)];
-                plane = TGridOpRec{};
-                scene_.tree.fixed(position).checked = !xml_has_attribute(grid, "Enabled") || xml_read_enabled(grid);
-                plane.rows = plane_division(grid, "Rows");
-                plane.columns = plane_division(grid, "Columns");
-                if (const xmlNode* colour = xml_child(grid, "COLOR")) plane.line_color = xml_read_color(colour);
-                if (const xmlNode* fill = xml_child(grid, "FILL")) {
-                    plane.filled = xml_read_enabled(fill);
-                    if (const xmlNode* colour = xml_child(fill, "COLOR")) plane.fill_color = xml_read_color(colour);
-                    if (const xmlNode* t = xml_child(fill, "TRANSPARENCY"))
-                        plane.transparency = xml_read_real_clamped(t, 0.0, 1.0);
-                }
-            }
+            read_reference_node(child, scene_);
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/safe_file_write.h"
+#include "viewer/scene/reference_walls.h"
 #include "viewer/scene/scene_document.h"
 #include "viewer/scene/scene_services.h"
 #include "viewer/scene/xml_utils.h"
@@ -52,9 +53,8 @@ void TXMLWrite::WriteReference(const scene_document& scene)
     xml_set_attribute(reference_, "Labels", yn_text(tree.fixed(scene_tree::labels).checked));
     xml_write_color(reference_, scene.background_color);
     xmlNode* outline = xml_write_flag(reference_, "OUTLINE", tree.fixed(scene_tree::world_outline).checked);
-    static const char* const positions[] = {"Up", "Down", "West", "North", "East", "South"};
     for (int i = 0; i < 6; ++i)
-        xml_write_ogrid(outline, positions[i], tree.fixed(scene_tree::top + i).checked,
+        xml_write_ogrid(outline, wall_xml_position(i), tree.fixed(scene_tree::top + i).checked,
                         scene.walls[static_cast<std::size_t>(i)]);
 }
 

@@ -268,9 +268,9 @@ xmlNode* xml_write_ogrid(xmlNode* parent, const std::string& position, bool enab
     xml_set_attribute(e, "Position", position);
     xml_set_attribute(e, "Rows", std::to_string(plane.rows));
     xml_set_attribute(e, "Columns", std::to_string(plane.columns));
-    xml_write_color(e, plane.line_color);
-    xmlNode* fill = xml_write_flag(e, "FILL", plane.filled);
-    xml_write_color(fill, plane.fill_color);
-    xml_write_real(fill, "TRANSPARENCY", plane.transparency);
+    xml_write_color(e, gl_color_to_rgb(plane.line_color));
+    xmlNode* fill = xml_write_flag(e, "FILL", plane.fill_enabled);
+    xml_write_color(fill, gl_color_to_rgb(plane.fill_color));
+    xml_write_real(fill, "TRANSPARENCY", plane.fill_opacity);
     return e;
 }
