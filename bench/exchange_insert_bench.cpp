@@ -27,11 +27,18 @@ std::string scratch_root;
 
 // A user folder with the dictionary files and an empty project database
 // made from it, copied to the given names.
+std::string scratch_root_file(const std::string& name)
+{
+    if (scratch_root.empty()) {
+        char scratch[] = "/tmp/exchange_insert_bench.XXXXXX";
+        if (!::mkdtemp(scratch)) throw std::runtime_error("no scratch folder");
+        scratch_root = scratch;
+    }
+    return scratch_root + "/" + name;
+}
+
 void make_projects(const std::string& first, const std::string& second)
 {
-    char scratch[] = "/tmp/exchange_insert_bench.XXXXXX";
-    if (!::mkdtemp(scratch)) throw std::runtime_error("no scratch folder");
-    scratch_root = scratch;
     user_folder = scratch_root + "/System/";
     fs::create_directories(user_folder);
     const std::string system = std::string(OV_SOURCE_DIR) + "/System/";
@@ -55,22 +62,23 @@ double value_of(int i) { return (i % 1000) * 0.5; }
 
 void point_rows(benchmark::State& state)
 {
-    const std::string ours = scratch_root + "/Ours.sqlite", theirs = scratch_root + "/Theirs.sqlite";
-    make_projects(ours, theirs);
+    make_projects(scratch_root_file("Ours.sqlite"), scratch_root_file("Theirs.sqlite"));
+    const std::string ours = scratch_root_file("Ours.sqlite");
     for (auto _ : state) {
         TdmLoad load;
         load.set_connection_string(ours);
         TdmLoad::transaction work(load);
         for (int i = 0; i < rows; ++i) load.InsertPointRow(1, 1, {depth_of(i), value_of(i)});
         work.commit();
+        db_statement count = load.connection().prepare("SELECT count(*) FROM Point");
+        if (count.next_row()) state.counters["rows"] = static_cast<double>(count.integer(0));
     }
-    state.counters["rows"] = rows;
 }
 BENCHMARK(point_rows)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void sqlite3_import(benchmark::State& state)
 {
-    const std::string theirs = scratch_root + "/Theirs.sqlite", csv = scratch_root + "/points.csv";
+    const std::string theirs = scratch_root_file("Theirs.sqlite"), csv = scratch_root_file("points.csv");
     {
         // Every column of Point: the key, borehole, type, depth and value,
         // and the three computed coordinates left empty.
@@ -87,7 +95,12 @@ void sqlite3_import(benchmark::State& state)
         if (std::system(command.c_str()) != 0) state.SkipWithError("sqlite3 .import failed");
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    state.counters["rows"] = rows;
+    db_connection db;
+    if (db.open(theirs, db_connection::open_mode::existing)) {
+        db_statement count = db.prepare("SELECT count(*) FROM Point");
+        if (count.next_row()) state.counters["rows"] = static_cast<double>(count.integer(0));
+    }
+    db.close();
     std::error_code ec;
     fs::remove_all(scratch_root, ec);
 }
