@@ -12,6 +12,7 @@
 #include "core/globals.h"
 #include "core/message_box.h"
 #include "core/settings_store.h"
+#include "exchange/commands.h"
 #include "tests/boreholedb/dictionary_test_support.h"
 #include "tests/boreholedb/project_test_support.h"
 #include "tests/support/test_env.h"
@@ -438,6 +439,21 @@ TEST_F(ExchangeModule, BitmapRows)
             EXPECT_NEAR(row.Depth2Adj, c.adj2, 1e-9) << c.depth1;
         }
     }
+}
+
+TEST_F(ExchangeModule, TheCommandsMakeThisModule)
+{
+    register_exchange_commands();
+    const auto* make = find_routine(routine::TdmLoad);
+    ASSERT_TRUE(make);
+    std::unique_ptr<exchange_data_module> module = (*make)();
+    auto* made = dynamic_cast<TdmLoad*>(module.get());
+    ASSERT_TRUE(made);
+    EXPECT_FALSE(made->connection_open());
+    made->set_connection_string(file);
+    EXPECT_EQ(made->InsertBorehole("Made", true, 0, 0, 0, 1, 1, 0), 1);
+    EXPECT_TRUE(made->connection_open());
+    clear_registered_routines();
 }
 
 } // namespace
