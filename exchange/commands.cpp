@@ -10,6 +10,7 @@
 #include "boreholedb/routine_ids.h"
 #include "boreholemanager/routine_ids.h"
 #include "commands/command_table.h"
+#include "exchange/load_data_module.h"
 #include "commands/dispatcher.h"
 #include "core/globals.h"
 #include "core/message_box.h"
@@ -235,6 +236,7 @@ bool branch_xls_2_bm(const command_call& c)
 
 void register_exchange_commands()
 {
+    register_exchange_data_module();
     register_command_routines({
         {"BH_2_BM", branch_bh_2_bm},
         {"BM_2_SX", branch_bm_2_sx},

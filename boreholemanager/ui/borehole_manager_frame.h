@@ -1,20 +1,123 @@
 #pragma once
-// The Borehole Manager frame on the main window's Borehole Manager page.
+// The Borehole Manager frame TBM on the main window's Borehole Manager
+// page: the borehole list on the left, on the right the Location page and
+// one data tab per TabSheet row of the data dictionary. Every control
+// follows the data module's borehole list Tdm.qLocation, whose current
+// row is the current borehole of the program.
 #include <QWidget>
 
+#include <string>
+#include <vector>
+
+#include "core/observer.h"
 #include "core/ui/hosted_frames.h"
 
+class QAction;
+class QCheckBox;
 class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QScrollArea;
+class QSplitter;
+class QTableWidget;
+class QTabWidget;
+class QToolBar;
+class TAbstractDbWex;
 
-class TBM : public QWidget, public borehole_manager_frame_host {
+class TBM : public QWidget, public borehole_manager_frame_host, public IObserver {
     Q_OBJECT
 public:
     explicit TBM(QWidget* parent);
+    ~TBM() override;
 
     QWidget* widget() override { return this; }
-    void FormCloseQuery(bool& can_close) override;
+    void FormCloseQuery(bool& can_close) override { CloseQuery(can_close); }
     void dsBoreholeStateChange() override;
 
+    // Asks to save every pending edit, the Location row first, then each
+    // page's sheet in page order; every question is asked even after a
+    // Cancel, which sets can_close to false.
+    void CloseQuery(bool& can_close);
+    // A new current borehole: the stored name and id, and the page.
+    void dsBoreholeDataChange();
+    // Shows lblNeedsXYZCalc exactly when the current borehole needs its
+    // coordinates computed (the data module's change callback).
+    void XyzFlagChanged();
+    // Re-opens the project database; a failure is reported and the
+    // database stays closed, with a retry offered. True when it opened.
+    bool ReopenDatabase();
+    void BuildTabs();
+    void BuildOptionalFieldEditors();
+    void RebuildOptionalFieldEditors();
+    void ShowOptionalFields(bool show);
+    void ShowLocationPreview();
+    void RefreshDataTab(int page);
+    void SaveSheetColumns(const std::string& table_name);
+    // The first page whose caption is the text exactly, or -1.
+    int FindPageByCaption(const std::string& caption) const;
+    // The first database sheet of the page, or null.
+    TAbstractDbWex* page_sheet(int page) const;
+    // Fills the borehole list from Tdm.qLocation.
+    void refresh_borehole_list();
+    // A re-opened project (the data module's observers).
+    void Update(IInterface* subject) override;
+
+    // The list's handlers.
+    void dbgBoreListCellClick(int row, int column);
+    void dbgBoreListKeyPress(int key);
+    void Splitter1Moved();
+    void cbxShowOptFieldsClick();
+    void pmiViewOptionalFieldsClick();
+    void pmiTabViewClick();
+    void pmiResetTabsClick();
+    void pmiResetTabColumnsClick();
+    // Whether a right click at y (page control coordinates) may show the
+    // tab menu: only on the tab strip.
+    bool tab_menu_allowed(int y) const;
+
+    QGroupBox* DrillnestGroupBox = nullptr;
+    QTableWidget* dbgBoreList = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* LocationPage = nullptr;
+    QGroupBox* HeaderGroupBox = nullptr;
+    QGroupBox* CommentsGroupBox = nullptr;
+    QPlainTextEdit* dbmemBhComments = nullptr;
+    QScrollArea* pnlLocationEdits = nullptr;
+    QGroupBox* RequiredGroupBox = nullptr;
+    QGroupBox* OptionalGroupBox = nullptr;
+    QCheckBox* cbxShowOptFields = nullptr;
+    QLabel* SymbolImage = nullptr;
+    QLabel* lblNeedsXYZCalc = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QMenu* pmLocationOptions = nullptr;
+    QAction* pmiViewOptionalFields = nullptr;
+    QAction* pmiChooseOptionalFields = nullptr;
+    QMenu* pmTabView = nullptr;
+    QAction* pmiTabView = nullptr;
+    QAction* pmiResetTabs = nullptr;
+    QAction* pmiResetTabColumns = nullptr;
+    // An auto-check action, initially unchecked.
+    QAction* ShowXYZValues_ = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
-    QGroupBox* group_ = nullptr;
+    void build_location_page();
+    void add_required_edit(const char* field, const char* caption, int left, int top, int width);
+    void bind_edit(QLineEdit* edit, const std::string& field);
+    void show_location_values();
+    void post_location_edit();
+    void go_to_list_row(int row);
+    void toggle_enabled(int row);
+    void on_page_changed(int page);
+    void register_routines();
+
+    int optional_full_height_ = 25;
+    bool filling_ = false;
+    // The edits bound to Location fields.
+    std::vector<std::pair<QLineEdit*, std::string>> bound_edits_;
 };

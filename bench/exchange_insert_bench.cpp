@@ -1,0 +1,111 @@
+// 1,000,000 point values written into a project database through the
+// exchange data module (InsertPointRow inside one importer transaction),
+// beside sqlite3's .import of the same rows from a CSV file into another
+// copy of the same empty project.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "boreholedb/data_dictionary.h"
+#include "core/globals.h"
+#include "exchange/load_data_module.h"
+#include "platform/database.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int rows = 1000000;
+
+std::string scratch_root;
+
+// A user folder with the dictionary files and an empty project database
+// made from it, copied to the given names.
+std::string scratch_root_file(const std::string& name)
+{
+    if (scratch_root.empty()) {
+        char scratch[] = "/tmp/exchange_insert_bench.XXXXXX";
+        if (!::mkdtemp(scratch)) throw std::runtime_error("no scratch folder");
+        scratch_root = scratch;
+    }
+    return scratch_root + "/" + name;
+}
+
+void make_projects(const std::string& first, const std::string& second)
+{
+    user_folder = scratch_root + "/System/";
+    fs::create_directories(user_folder);
+    const std::string system = std::string(OV_SOURCE_DIR) + "/System/";
+    for (const char* name : dictionary_file_names) fs::copy_file(system + name, user_folder + name);
+    fs::copy_file(system + "datapacket.dtd", user_folder + "datapacket.dtd");
+    const std::string made = scratch_root + "/Empty.sqlite";
+    TdmDict::CreateDatabase(made);
+    if (!fs::exists(made)) throw std::runtime_error("the project database was not made");
+    db_connection db;
+    if (!db.open(made, db_connection::open_mode::existing) ||
+        !db.execute("INSERT INTO Location (BhId, Name) VALUES (1, 'B-1');"
+                    "INSERT INTO PointType (PointTypeId, Name) VALUES (1, 'Gamma');"))
+        throw std::runtime_error(db.last_error());
+    db.close();
+    fs::copy_file(made, first);
+    fs::copy_file(made, second);
+}
+
+double depth_of(int i) { return 0.01 * i; }
+double value_of(int i) { return (i % 1000) * 0.5; }
+
+void point_rows(benchmark::State& state)
+{
+    make_projects(scratch_root_file("Ours.sqlite"), scratch_root_file("Theirs.sqlite"));
+    const std::string ours = scratch_root_file("Ours.sqlite");
+    for (auto _ : state) {
+        TdmLoad load;
+        load.set_connection_string(ours);
+        TdmLoad::transaction work(load);
+        for (int i = 0; i < rows; ++i) load.InsertPointRow(1, 1, {depth_of(i), value_of(i)});
+        work.commit();
+        db_statement count = load.connection().prepare("SELECT count(*) FROM Point");
+        if (count.next_row()) state.counters["rows"] = static_cast<double>(count.integer(0));
+    }
+}
+BENCHMARK(point_rows)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void sqlite3_import(benchmark::State& state)
+{
+    const std::string theirs = scratch_root_file("Theirs.sqlite"), csv = scratch_root_file("points.csv");
+    {
+        // Every column of Point: the key, borehole, type, depth and value,
+        // and the three computed coordinates left empty.
+        std::ofstream out(csv);
+        char line[128];
+        for (int i = 0; i < rows; ++i) {
+            std::snprintf(line, sizeof line, "%d,1,1,%.17g,%.17g,,,\n", i + 1, depth_of(i), value_of(i));
+            out << line;
+        }
+    }
+    const std::string command = "sqlite3 '" + theirs + "' '.mode csv' '.import " + csv + " Point'";
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (std::system(command.c_str()) != 0) state.SkipWithError("sqlite3 .import failed");
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    db_connection db;
+    if (db.open(theirs, db_connection::open_mode::existing)) {
+        db_statement count = db.prepare("SELECT count(*) FROM Point");
+        if (count.next_row()) state.counters["rows"] = static_cast<double>(count.integer(0));
+    }
+    db.close();
+    std::error_code ec;
+    fs::remove_all(scratch_root, ec);
+}
+BENCHMARK(sqlite3_import)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
