@@ -98,11 +98,13 @@ std::string to_document_bytes(const std::string& line)
     return out;
 }
 
-// A comment cannot hold two hyphens in a row.
+// A comment can hold neither two hyphens in a row nor end with one
+// (before the closing "-->").
 std::string comment_text(std::string text)
 {
     for (std::size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at))
         text.replace(at, 2, "- -");
+    if (!text.empty() && text.back() == '-') text += ' ';
     return text;
 }
 
@@ -120,6 +122,11 @@ std::string creation_failure(const std::string& name, const std::string& why)
 
 v3d_object::v3d_object()
 {
+    if (g_scene_writer != nullptr) {
+        fail({io_error_code::bad_value, "Error: another 3D scene is being written; finish it first."});
+        return;
+    }
+    g_scene_writer = this;
     read_settings();
     const std::string project = project_folder();
     std::error_code ec;
@@ -145,9 +152,10 @@ v3d_object::v3d_object()
 
     current_ = main_;
     put_line("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
-    put_line("<!DOCTYPE V3D SYSTEM \"" + find_file_ignoring_case(viewer_folder(), "vistrex3d2006.dtd") + "\">");
+    put_line("<!DOCTYPE V3D SYSTEM \"" + viewer_folder() + "Vistrex3D2006.dtd\">");
     open_element("V3D");
     open_element("TABLES");
+    for (int kind = 1; kind <= 3; ++kind) write_pattern_table(kind);
     close_element("TABLES");
     open_element("LEGENDS");
     current_ = group_;
@@ -191,6 +199,7 @@ void v3d_object::read_settings()
     well_construction_legend_ = pattern_legend("3D_WELL_CONST_LEGEND", false);
     idata_place_ = place("LEGEND_3D", "IDATA_POSITION", "IDATA_X_OFFSET", "IDATA_Y_OFFSET");
     pdata_place_ = place("PDATA_LEGEND", "POSITION", "X_OFFSET", "Y_OFFSET");
+    read_cage_settings();
 }
 
 // Creates the file; with temporary_name, under a fresh name beside it
@@ -269,6 +278,7 @@ io_error v3d_object::finish()
     finished_ = true;
     if (current_ != nullptr) {
         current_ = group_;
+        if (cage_.plot_cage) plot_perimeter_cage();
         close_element("GROUP");
         close_element("V3D");
         use_main_file();
@@ -346,6 +356,18 @@ void v3d_object::close_element(const std::string& name)
 {
     --depth_;
     put_line(indent() + "</" + escape_xml(name) + ">");
+}
+
+std::string v3d_object::linked_file_name(const std::string& path) const
+{
+    if (path.empty()) return path;
+    std::error_code ec;
+    const fs::path file = fs::absolute(fs::path(path), ec).lexically_normal();
+    fs::path folder = fs::absolute(fs::path(main_name_), ec).parent_path().lexically_normal();
+    if (main_name_.empty()) folder = fs::absolute(fs::path(project_folder()), ec).lexically_normal();
+    const fs::path relative = file.lexically_relative(folder);
+    if (!relative.empty() && *relative.begin() != "..") return relative.generic_string();
+    return file.generic_string();
 }
 
 std::string v3d_object::indent() const { return depth_ > 0 ? std::string(3 * std::size_t(depth_), ' ') : std::string(); }
