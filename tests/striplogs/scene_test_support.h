@@ -147,6 +147,68 @@ inline void write_cage_settings(ini_store& s)
     }
 }
 
+// Every setting the writer and its element writers read.
+inline void write_scene_settings(ini_store& s)
+{
+    s.write_string("LEGEND_3D", "FONT", "Arial/12");
+    s.write_string("LEGEND_3D", "SCALER", "1.5");
+    s.write_bool("LEGEND_3D", "AUTO_DECIMALS", false);
+    s.write_integer("LEGEND_3D", "MANUAL_DECIMALS", 2);
+    s.write_integer("LEGEND_3D", "IDATA_POSITION", 1);
+    s.write_string("LEGEND_3D", "IDATA_X_OFFSET", "3.5");
+    s.write_string("LEGEND_3D", "IDATA_Y_OFFSET", "-2");
+    s.write_bool("LEGEND_3D", "AUTOMATIC_INTERVALS", false);
+    s.write_string("LEGEND_3D", "MANUAL_INTERVAL", "5");
+    s.write_bool("3D_LITH_LEGEND", "INCLUDE", true);
+    s.write_integer("3D_LITH_LEGEND", "POSITION", 2);
+    s.write_integer("3D_LITH_LEGEND", "X_OFFSET", 4);
+    s.write_string("3D_LITH_LEGEND", "Y_OFFSET", "1.25");
+    for (const char* section : {"3D_STRAT_LEGEND", "3D_WELL_CONST_LEGEND"}) {
+        s.write_bool(section, "INCLUDE", false);
+        s.write_integer(section, "POSITION", 1);
+        s.write_string(section, "X_OFFSET", "0");
+        s.write_string(section, "Y_OFFSET", "0");
+    }
+    s.write_integer("PDATA_LEGEND", "POSITION", 2);
+    s.write_string("PDATA_LEGEND", "X_OFFSET", "7");
+    s.write_string("PDATA_LEGEND", "Y_OFFSET", "8");
+    s.write_bool("GENERAL", "3D_DISPLAY", false);
+    s.write_bool("GRIDMAP", "PLOT_3D_FAULTS", false);
+    s.write_integer("GRIDMAP", "3D_FAULT_LINE_WIDTH", 3);
+    s.write_integer("GRIDMAP", "3D_FAULT_PANEL_COLOR", 65280);
+    s.write_integer("GRID_PERIMETER", "COLOR", 16711680);
+    s.write_string("GRID_PERIMETER", "RADIUS", "0.5");
+    for (const char* key : {"SKIRT_AUTOBASE", "SKIRT_FILL_BACKGROUND", "SKIRT_FILL_BASE", "SKIRT_FRAME",
+                            "SKIRT_FRAME_CORNERS", "SKIRT_FRAME_TOP", "SKIRT_FRAME_BASE", "SKIRT_DIVIDERS",
+                            "SKIRT_BEVEL"})
+        s.write_bool("GRIDMAP", key, false);
+    for (const char* key : {"SKIRT_BACKGROUND_COLOR", "SKIRT_BASE_COLOR", "SKIRT_FRAME_COLOR", "SKIRT_DIVIDER_COLOR"})
+        s.write_integer("GRIDMAP", key, 0);
+    for (const char* key : {"SKIRT_BASE_ELEVATION", "SKIRT_FRAME_RADIUS", "SKIRT_DIVIDER_RADIUS", "SKIRT_BEVEL_OFFSET"})
+        s.write_string("GRIDMAP", key, "0");
+    for (const char* key : {"ALGORITHM", "DWEIGHT_DIRECTION", "DWEIGHT_STRENGTH", "IDW_HOR_INCREMENT",
+                            "IDW_VERT_INCREMENT"})
+        s.write_integer("MOD", key, 0);
+    s.write_string("MOD", "IDW_HORIZONTAL_EXPONENT", "2");
+    s.write_string("MOD", "IDW_VERTICAL_EXPONENT", "2");
+    s.write_bool("MOD", "IDW_ALL_POINTS", false);
+    s.write_integer("SOLID_RESOLUTION", "HORIZONTAL_DENSITY", 0);
+    s.write_integer("SOLID_RESOLUTION", "VERTICAL_DENSITY", 0);
+    s.write_string("TABLES", "COLOR_NAME_TABLE", std::string(OV_SOURCE_DIR) + "/System/color_names.tab");
+    write_cage_settings(s);
+    for (const char* section : {"IDATA_LEGEND", "PDATA_LEGEND"}) {
+        s.write_bool(section, "INCLUDE", true);
+        s.write_bool(section, "AUTO_DECIMALS", false);
+        s.write_integer(section, "MANUAL_DECIMALS", 3);
+        s.write_string(section, "SIZE", "0.75");
+        s.write_string(section, "FONT", "Times New Roman/9");
+        s.write_bool(section, "FRAME", true);
+    }
+    s.write_integer("IDATA_LEGEND", "POSITION", 1);
+    s.write_string("IDATA_LEGEND", "X_OFFSET", "11");
+    s.write_string("IDATA_LEGEND", "Y_OFFSET", "12");
+}
+
 struct Scene : ::testing::Test {
     std::string project;
     std::vector<std::string> viewer_calls;
@@ -157,65 +219,7 @@ struct Scene : ::testing::Test {
         test_env::fresh_user_folder();
         saved = std::move(settings_store);
         settings_store = std::make_unique<ini_store>();
-        ini_store& s = *settings_store;
-        s.write_string("LEGEND_3D", "FONT", "Arial/12");
-        s.write_string("LEGEND_3D", "SCALER", "1.5");
-        s.write_bool("LEGEND_3D", "AUTO_DECIMALS", false);
-        s.write_integer("LEGEND_3D", "MANUAL_DECIMALS", 2);
-        s.write_integer("LEGEND_3D", "IDATA_POSITION", 1);
-        s.write_string("LEGEND_3D", "IDATA_X_OFFSET", "3.5");
-        s.write_string("LEGEND_3D", "IDATA_Y_OFFSET", "-2");
-        s.write_bool("LEGEND_3D", "AUTOMATIC_INTERVALS", false);
-        s.write_string("LEGEND_3D", "MANUAL_INTERVAL", "5");
-        s.write_bool("3D_LITH_LEGEND", "INCLUDE", true);
-        s.write_integer("3D_LITH_LEGEND", "POSITION", 2);
-        s.write_integer("3D_LITH_LEGEND", "X_OFFSET", 4);
-        s.write_string("3D_LITH_LEGEND", "Y_OFFSET", "1.25");
-        for (const char* section : {"3D_STRAT_LEGEND", "3D_WELL_CONST_LEGEND"}) {
-            s.write_bool(section, "INCLUDE", false);
-            s.write_integer(section, "POSITION", 1);
-            s.write_string(section, "X_OFFSET", "0");
-            s.write_string(section, "Y_OFFSET", "0");
-        }
-        s.write_integer("PDATA_LEGEND", "POSITION", 2);
-        s.write_string("PDATA_LEGEND", "X_OFFSET", "7");
-        s.write_string("PDATA_LEGEND", "Y_OFFSET", "8");
-        s.write_bool("GENERAL", "3D_DISPLAY", false);
-        s.write_bool("GRIDMAP", "PLOT_3D_FAULTS", false);
-        s.write_integer("GRIDMAP", "3D_FAULT_LINE_WIDTH", 3);
-        s.write_integer("GRIDMAP", "3D_FAULT_PANEL_COLOR", 65280);
-        s.write_integer("GRID_PERIMETER", "COLOR", 16711680);
-        s.write_string("GRID_PERIMETER", "RADIUS", "0.5");
-        for (const char* key : {"SKIRT_AUTOBASE", "SKIRT_FILL_BACKGROUND", "SKIRT_FILL_BASE", "SKIRT_FRAME",
-                                "SKIRT_FRAME_CORNERS", "SKIRT_FRAME_TOP", "SKIRT_FRAME_BASE", "SKIRT_DIVIDERS",
-                                "SKIRT_BEVEL"})
-            s.write_bool("GRIDMAP", key, false);
-        for (const char* key : {"SKIRT_BACKGROUND_COLOR", "SKIRT_BASE_COLOR", "SKIRT_FRAME_COLOR", "SKIRT_DIVIDER_COLOR"})
-            s.write_integer("GRIDMAP", key, 0);
-        for (const char* key : {"SKIRT_BASE_ELEVATION", "SKIRT_FRAME_RADIUS", "SKIRT_DIVIDER_RADIUS", "SKIRT_BEVEL_OFFSET"})
-            s.write_string("GRIDMAP", key, "0");
-        for (const char* key : {"ALGORITHM", "DWEIGHT_DIRECTION", "DWEIGHT_STRENGTH", "IDW_HOR_INCREMENT",
-                                "IDW_VERT_INCREMENT"})
-            s.write_integer("MOD", key, 0);
-        s.write_string("MOD", "IDW_HORIZONTAL_EXPONENT", "2");
-        s.write_string("MOD", "IDW_VERTICAL_EXPONENT", "2");
-        s.write_bool("MOD", "IDW_ALL_POINTS", false);
-        s.write_integer("SOLID_RESOLUTION", "HORIZONTAL_DENSITY", 0);
-        s.write_integer("SOLID_RESOLUTION", "VERTICAL_DENSITY", 0);
-        s.write_string("TABLES", "COLOR_NAME_TABLE", std::string(OV_SOURCE_DIR) + "/System/color_names.tab");
-        write_cage_settings(s);
-        for (const char* section : {"IDATA_LEGEND", "PDATA_LEGEND"}) {
-            s.write_bool(section, "INCLUDE", true);
-            s.write_bool(section, "AUTO_DECIMALS", false);
-            s.write_integer(section, "MANUAL_DECIMALS", 3);
-            s.write_string(section, "SIZE", "0.75");
-            s.write_string(section, "FONT", "Times New Roman/9");
-            s.write_bool(section, "FRAME", true);
-        }
-        s.write_integer("IDATA_LEGEND", "POSITION", 1);
-        s.write_string("IDATA_LEGEND", "X_OFFSET", "11");
-        s.write_string("IDATA_LEGEND", "Y_OFFSET", "12");
-
+        write_scene_settings(*settings_store);
         project = test_env::make_folder("Project");
         project.pop_back();
         test_env::write_file(database_file_of(project), "");
