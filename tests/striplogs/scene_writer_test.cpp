@@ -47,6 +47,12 @@ TEST_F(Scene, AnEmptySceneIsTheSkeletonAndIsHandedOn)
         "</V3D>",
     };
     EXPECT_EQ(raw_lines(file), expected);
+    // The reviewed golden file, byte for byte, with the viewer's folder
+    // in place of @VIEWER_FOLDER@.
+    std::string golden = test_env::read_file(std::string(OV_SOURCE_DIR) + "/tests/striplogs/empty_scene.golden.xml");
+    golden.replace(golden.find("@VIEWER_FOLDER@"), 15, program_folder);
+    EXPECT_EQ(test_env::read_file(file), golden);
+    expect_valid(file);
     EXPECT_FALSE(fs::exists(project + "/parasite.xml"));
     // The backup is a copy: both files hold the document.
     EXPECT_EQ(test_env::read_file(project + "/vs3d_backup.xml"), test_env::read_file(file));
