@@ -3,6 +3,7 @@
 // them; each legend writer switches to the main file and back.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -206,13 +207,50 @@ void v3d_object::write_pdata_legend(const std::string& name, double minimum, dou
     write_data_legend("PDATA_LEGEND", name, minimum, maximum);
 }
 
+std::vector<double> lithology_volumes(const solid_model_object& model, const std::vector<double>& gvalues)
+{
+    const double voxel_volume = model.x_spacing * model.y_spacing * model.z_spacing;
+    std::vector<double> volumes(gvalues.size(), 0.0);
+    // One pass over the voxels: each adds the voxel volume to every type
+    // whose G-Value it matches (within 0.0001), as a pass per type would.
+    std::vector<std::pair<double, std::size_t>> by_gvalue;
+    for (std::size_t t = 0; t < gvalues.size(); ++t)
+        if (!std::isnan(gvalues[t])) by_gvalue.emplace_back(gvalues[t], t);
+    std::sort(by_gvalue.begin(), by_gvalue.end());
+    if (by_gvalue.empty() || model.nx <= 0 || model.ny <= 0 || model.nz <= 0) return volumes;
+    constexpr double tolerance = 0.0001;
+    const std::size_t slab = std::size_t(model.ny) * std::size_t(model.nz);
+    if (model.voxels.size() < slab * std::size_t(model.nx)) return volumes;
+    // The types a voxel value matches, looked up once per run of equal
+    // values (models hold long runs of one type).
+    float last = std::numeric_limits<float>::quiet_NaN();
+    std::size_t first_match = 0, end_match = 0;
+    for (int32_t i = 0; i < model.nx; ++i) {
+        const float* v = model.voxels.data() + std::size_t(i) * slab;
+        for (std::size_t n = 0; n < slab; ++n) {
+            if (!(v[n] == last)) {
+                last = v[n];
+                const double value = v[n];
+                const auto at = std::lower_bound(
+                    by_gvalue.begin(), by_gvalue.end(), value - tolerance,
+                    [](const std::pair<double, std::size_t>& e, double x) { return e.first < x; });
+                first_match = std::size_t(at - by_gvalue.begin());
+                end_match = first_match;
+                while (end_match < by_gvalue.size() && by_gvalue[end_match].first < value + tolerance) ++end_match;
+            }
+            for (std::size_t k = first_match; k < end_match; ++k)
+                if (std::abs(double(last) - by_gvalue[k].first) < tolerance) volumes[by_gvalue[k].second] += voxel_volume;
+        }
+        status_progress(double(i) / double(model.nx));
+    }
+    return volumes;
+}
+
 io_error v3d_object::write_lithology_volumetrics(const std::string& model_file)
 {
     if (model_file.empty()) return {};
     solid_model_object model;
     if (io_error e = model.load_from_file(model_file)) return e;
-    const double voxel_volume = model.x_spacing * model.y_spacing * model.z_spacing;
-
     struct lith_type {
         std::string label;
         bool has_gvalue = false;
@@ -239,29 +277,13 @@ io_error v3d_object::write_lithology_volumetrics(const std::string& model_file)
         return {io_error_code::cannot_read, e.what()};
     }
 
-    // One pass over the voxels: each adds the voxel volume to every type
-    // whose G-Value it matches (within 0.0001), as a pass per type would.
-    std::vector<std::pair<double, std::size_t>> by_gvalue;
-    for (std::size_t t = 0; t < types.size(); ++t) {
-        status_message("Computing " + types[t].label + " volumetrics ...");
-        if (types[t].has_gvalue) by_gvalue.emplace_back(types[t].gvalue, t);
+    std::vector<double> gvalues;
+    for (const lith_type& t : types) {
+        status_message("Computing " + t.label + " volumetrics ...");
+        gvalues.push_back(t.has_gvalue ? t.gvalue : std::numeric_limits<double>::quiet_NaN());
     }
-    std::sort(by_gvalue.begin(), by_gvalue.end());
-    constexpr double tolerance = 0.0001;
-    if (!by_gvalue.empty()) {
-        const std::size_t layer = std::size_t(std::max(model.ny, 0)) * std::size_t(std::max(model.nz, 0));
-        for (int32_t i = 0; i < model.nx; ++i) {
-            const float* v = model.voxels.data() + std::size_t(i) * layer;
-            for (std::size_t n = 0; n < layer; ++n) {
-                const double value = v[n];
-                auto at = std::lower_bound(by_gvalue.begin(), by_gvalue.end(), value - tolerance,
-                                           [](const std::pair<double, std::size_t>& e, double x) { return e.first < x; });
-                for (; at != by_gvalue.end() && at->first < value + tolerance; ++at)
-                    if (std::abs(value - at->first) < tolerance) types[at->second].volume += voxel_volume;
-            }
-            status_progress(double(i) / double(model.nx));
-        }
-    }
+    const std::vector<double> volumes = lithology_volumes(model, gvalues);
+    for (std::size_t t = 0; t < types.size(); ++t) types[t].volume = volumes[t];
 
     begin_group("Lithology Volumetrics");
     for (const lith_type& t : types) {

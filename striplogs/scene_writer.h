@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/geometry.h"
 #include "core/io_error.h"
@@ -179,6 +180,12 @@ struct cage_settings {
 };
 
 class grid_object;
+class solid_model_object;
+
+// The volume of the voxels of each G-Value (within 0.0001; NaN matches
+// nothing), in one pass over the model: the voxel volume added once per
+// matching voxel, so each sum is the one a pass per type gives.
+std::vector<double> lithology_volumes(const solid_model_object& model, const std::vector<double>& gvalues);
 
 class v3d_object {
 public:
