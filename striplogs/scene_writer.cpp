@@ -3,6 +3,7 @@
 // polylines, cylinders, oblates and texts.
 #include "striplogs/scene_writer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -69,20 +70,10 @@ void append_latin1(std::string& out, uint32_t code)
     }
 }
 
-// UTF-8 text as the document's bytes. Text that is not valid UTF-8 came
-// from a Windows file and is read as Windows-1252 first.
-std::string to_document_bytes(const std::string& line)
+// Calls f(code point, start, length) for each character of UTF-8 text.
+template <class F>
+void for_each_code_point(const std::string& text, F f)
 {
-    bool ascii = true;
-    for (unsigned char c : line)
-        if (c >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (ascii) return line;
-    const std::string text = is_valid_utf8(line) ? line : cp1252_to_utf8(line);
-    std::string out;
-    out.reserve(text.size() + 8);
     for (std::size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
         uint32_t code = c;
@@ -92,9 +83,25 @@ std::string to_document_bytes(const std::string& line)
         else if (c >= 0xC0) code = c & 0x1F, length = 2;
         for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
             code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        append_latin1(out, code);
+        f(code, i, length);
         i += length;
     }
+}
+
+bool is_ascii(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// UTF-8 text as the document's bytes. Text that is not valid UTF-8 came
+// from a Windows file and is read as Windows-1252 first.
+std::string to_document_bytes(const std::string& line)
+{
+    if (is_ascii(line)) return line;
+    const std::string text = is_valid_utf8(line) ? line : cp1252_to_utf8(line);
+    std::string out;
+    out.reserve(text.size() + 8);
+    for_each_code_point(text, [&out](uint32_t code, std::size_t, std::size_t) { append_latin1(out, code); });
     return out;
 }
 
@@ -102,6 +109,17 @@ std::string to_document_bytes(const std::string& line)
 // (before the closing "-->").
 std::string comment_text(std::string text)
 {
+    // A comment holds no character references: characters beyond
+    // ISO-8859-1 (and the C1 range) become "?".
+    if (!is_ascii(text)) {
+        const std::string utf8 = is_valid_utf8(text) ? text : cp1252_to_utf8(text);
+        std::string latin;
+        for_each_code_point(utf8, [&](uint32_t code, std::size_t start, std::size_t length) {
+            if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) latin += utf8.substr(start, length);
+            else latin += '?';
+        });
+        text = latin;
+    }
     for (std::size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at))
         text.replace(at, 2, "- -");
     if (!text.empty() && text.back() == '-') text += ' ';

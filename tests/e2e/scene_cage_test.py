@@ -11,7 +11,7 @@ import time
 import unittest
 import xml.etree.ElementTree as ET
 
-from ov_run import CommandFileLog, ProgramRun
+from ov_run import CommandFileLog, ProgramRun, decimal_point
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DTD = os.path.join(SOURCE, "app", "vistrex3d2006", "Vistrex3D2006.dtd")
@@ -134,7 +134,9 @@ class SceneCommands(CommandFileLog, unittest.TestCase):
                           "Southwest", "Southeast"])
         southwest = labels.find("GROUP[@Name='Southwest']")
         texts = southwest.findall("BMPTEXT")
-        self.assertEqual([t.findtext("NAME") for t in texts], ["150.0", "200.0", "250.0"])
+        # Label texts are for reading: the locale's decimal separator.
+        self.assertEqual([t.findtext("NAME") for t in texts],
+                         [z + decimal_point() + "0" for z in ("150", "200", "250")])
         position = texts[0].find("TEXT_DATA")
         self.assertEqual(first_vertex(position), (-100.0, -60.0, 150.0))
         # The viewer got one argument: the scene.

@@ -4,8 +4,6 @@
 // edges, unindented pixels, two blanks before Enabled, fixed names), the
 // extents that tanks and arrows widen, and symbols flat and upright
 // against hand-worked strokes.
-#include <clocale>
-
 #include "core/number_text.h"
 #include "plotfile/symbol_library.h"
 #include "tests/striplogs/scene_test_support.h"
@@ -13,24 +11,6 @@
 using namespace scene_test;
 
 namespace {
-
-// Switches the C library and the program's separators to German for the
-// test's length.
-struct comma_locale {
-    std::string previous;
-    comma_locale()
-    {
-        const char* p = std::setlocale(LC_NUMERIC, nullptr);
-        previous = p ? p : "C";
-        std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-        set_locale_separators({",", "."});
-    }
-    ~comma_locale()
-    {
-        set_locale_separators({".", ","});
-        std::setlocale(LC_NUMERIC, previous.c_str());
-    }
-};
 
 TFont3DRec font(const char* name, int size, int32_t colour)
 {
@@ -117,7 +97,8 @@ TEST_F(Scene, EveryElementKindValidatesUnderACommaLocaleWithAwkwardNames)
     EXPECT_TRUE(contains_line(elements, "      INFO = " + awkward));
     // A trailing hyphen is kept apart from the comment's end.
     EXPECT_TRUE(contains_line(lines, "         </GROUP><!-- Inner-  -->"));
-    EXPECT_TRUE(contains_line(lines, "      </GROUP><!-- A&amp;B &lt;C&gt; - -x- - &#937;&#8364; -->"));
+    // Comments hold no character references: "?" stands in.
+    EXPECT_TRUE(contains_line(lines, "      </GROUP><!-- A&amp;B &lt;C&gt; - -x- - ?? -->"));
     // The legends stand in LEGENDS, indented as deep as the open groups.
     expect_block(elements, {"  LEGENDS", "    LEGEND Enabled=\"y\"", "      NAME = " + awkward});
     expect_block(lines, {"   <LEGENDS>", "            <LEGEND Enabled=\"y\">"});

@@ -45,6 +45,8 @@ struct SceneTables : ::testing::Test {
 
 TEST_F(SceneTables, TheTablesHoldEveryTypeInItsOrderWithTheLongGValue)
 {
+    // The long real form keeps its point under a comma locale.
+    comma_locale german;
     std::string file;
     {
         v3d_object scene;

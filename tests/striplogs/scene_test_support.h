@@ -62,6 +62,24 @@ inline std::vector<std::string> split(const std::string& text, const std::string
 // The document's lines as written (CR LF line ends).
 inline std::vector<std::string> raw_lines(const std::string& file) { return split(test_env::read_file(file), "\r\n"); }
 
+// Switches the C library and the program's separators to German for the
+// test's length.
+struct comma_locale {
+    std::string previous;
+    comma_locale()
+    {
+        const char* p = std::setlocale(LC_NUMERIC, nullptr);
+        previous = p ? p : "C";
+        std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+        set_locale_separators({",", "."});
+    }
+    ~comma_locale()
+    {
+        set_locale_separators({".", ","});
+        std::setlocale(LC_NUMERIC, previous.c_str());
+    }
+};
+
 // xmllint finds the document well formed.
 inline void expect_well_formed(const std::string& file)
 {
