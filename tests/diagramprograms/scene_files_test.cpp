@@ -15,6 +15,7 @@
 #include "core/settings_store.h"
 #include "diagramprograms/routine_ids.h"
 #include "diagramprograms/scene_files.h"
+#include "tests/striplogs/scene_validation.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -56,14 +57,7 @@ std::string python_listing(const std::string& file)
     return out;
 }
 
-void expect_valid(const std::string& file)
-{
-    int status = 0;
-    const std::string dtd = std::string(OV_SOURCE_DIR) + "/app/vistrex3d2006/Vistrex3D2006.dtd";
-    const std::string out =
-        test_env::command_output("xmllint --noout --nonet --dtdvalid '" + dtd + "' '" + file + "' 2>&1", &status);
-    EXPECT_EQ(status, 0) << out;
-}
+void expect_valid(const std::string& file) { expect_valid_scene(file); }
 
 struct AppendScenes : ::testing::Test {
     std::string folder;

@@ -22,6 +22,7 @@
 #include "gridding/solid_model.h"
 #include "plotfile/plot_services.h"
 #include "striplogs/scene_writer.h"
+#include "tests/striplogs/scene_validation.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -88,16 +89,7 @@ inline void expect_well_formed(const std::string& file)
     EXPECT_EQ(status, 0) << out;
 }
 
-// xmllint validates the document against the viewer's DTD (the one the
-// build installs, whatever the DOCTYPE names).
-inline void expect_valid(const std::string& file)
-{
-    int status = 0;
-    const std::string dtd = std::string(OV_SOURCE_DIR) + "/app/vistrex3d2006/Vistrex3D2006.dtd";
-    const std::string out =
-        run_command("xmllint --noout --nonet --dtdvalid " + quoted(dtd) + " " + quoted(file) + " 2>&1", status);
-    EXPECT_EQ(status, 0) << out;
-}
+inline void expect_valid(const std::string& file) { expect_valid_scene(file); }
 
 // The element listing of scene_dump.py.
 inline std::vector<std::string> dump(const std::string& file)
