@@ -23,6 +23,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -31,6 +32,28 @@ class datasheet_grid;   // the utilities datasheet's string grid
 class db_connection;    // the project database connection
 class TAbstractDbWex;   // the database sheet of a Borehole Manager page
 class TStatusMonitor;
+struct prismgram_options;   // striplogs/routine_ids.h
+struct urchingram_options;
+
+// The 3D scene being written (v3d_object, Striplogs and 3D scene output),
+// which routines of several subsystems fill. Creating it makes it the
+// current scene writer; destroying it finishes the scene document and
+// starts the 3D viewer on it.
+class scene_output {
+public:
+    virtual ~scene_output() = default;
+    virtual void begin_group(const std::string& name) = 0;
+    virtual void end_group(const std::string& name) = 0;
+    virtual void plot_prismgram(datasheet_grid& grid, const prismgram_options& options) = 0;
+    virtual void plot_urchingram(datasheet_grid& grid, const urchingram_options& options) = 0;
+    virtual void write_stratigraphy_legend() = 0;
+    // The perimeter cage: its dimension method (0 project dimensions,
+    // 1 scene extents, 2 the CAGE section's own box), drawing it now, and
+    // whether finishing the scene draws it (CAGE PLOT_CAGE).
+    virtual void set_cage_dimension_method(int method) = 0;
+    virtual void plot_perimeter_cage() = 0;
+    virtual void set_plot_cage(bool plot) = 0;
+};
 
 // The name and signature of one routine.
 template <class Signature>
@@ -81,6 +104,11 @@ using borehole_bookmark = int64_t;
 using datasheet_column_kinds = std::array<int32_t, 251>;
 
 namespace routine {
+
+// striplogs/: a new scene writer, made the current one.
+namespace v3d_object {
+inline constexpr routine_id<std::unique_ptr<scene_output>()> create{"v3d_object.create"};
+}
 
 // ---- core/ and commands/: the shell and the command framework ----
 inline constexpr routine_id<void(const std::string& file, bool ignore_prompts)> run_kcl_command_file{"run_kcl_command_file"};

@@ -6,6 +6,7 @@
 #include "commands/command_table.h"
 #include "diagramprograms/plot_conversions.h"
 #include "diagramprograms/routine_ids.h"
+#include "diagramprograms/scene_files.h"
 
 namespace R = routine;
 
@@ -89,6 +90,7 @@ bool branch_isopach_3d(const command_call& c)
 void register_diagramprograms_commands()
 {
     plot_conversions::register_plot_conversions();
+    scene_files::register_scene_file_utilities();
     register_command_routines({
         {"2D_STRUCTURE", branch_2d_structure},
         {"3D_CONTACTS", branch_3d_contacts},

@@ -7,10 +7,32 @@
 #include "commands/command_table.h"
 #include "diagramprograms/routine_ids.h"
 #include "striplogs/routine_ids.h"
+#include "striplogs/scene_writer.h"
 
 namespace R = routine;
 
 namespace {
+
+// The scene writer as the commands of every subsystem reach it.
+class scene_writer_output final : public scene_output {
+public:
+    void begin_group(const std::string& name) override { writer_.begin_group(name); }
+    void end_group(const std::string& name) override { writer_.end_group(name); }
+    // The direction diagrams are not built yet.
+    void plot_prismgram(datasheet_grid&, const prismgram_options&) override { report_not_available("PRISMGRAM"); }
+    void plot_urchingram(datasheet_grid&, const urchingram_options&) override
+    {
+        report_not_available("URCHINGRAM");
+    }
+    void write_stratigraphy_legend() override { writer_.write_stratigraphy_legend(); }
+    void set_cage_dimension_method(int method) override { writer_.cage().dimension_method = method; }
+    void plot_perimeter_cage() override { writer_.plot_perimeter_cage(); }
+    void set_plot_cage(bool plot) override { writer_.cage().plot_cage = plot; }
+    v3d_object& writer() { return writer_; }
+
+private:
+    v3d_object writer_;
+};
 
 // Runs the steps that fill a new 3D scene; the scene is finished (and
 // handed to the viewer) when they are done.
@@ -131,6 +153,12 @@ bool branch_urchingram(const command_call& c)
 
 void register_striplogs_commands()
 {
+    // A scene file that cannot be created ends the command with the reason.
+    register_routine(R::v3d_object::create, []() -> std::unique_ptr<scene_output> {
+        auto scene = std::make_unique<scene_writer_output>();
+        if (!scene->writer().is_open()) throw std::runtime_error(scene->writer().finish().text);
+        return scene;
+    });
     register_command_routines({
         {"GRIDS_2_FENCE", branch_grids_2_fence},
         {"GRIDS_2_STACK", branch_grids_2_stack},

@@ -31,19 +31,7 @@ struct urchingram_options {
     bool bidirectional = false;
 };
 
-// The 3D scene being written (v3d_object, Striplogs and 3D scene output).
-// Made the current scene writer when created; destroying it frees the
-// writer through that reference, which finishes the scene document and
-// starts the 3D viewer on it.
-class scene_output {
-public:
-    virtual ~scene_output() = default;
-    virtual void begin_group(const std::string& name) = 0;
-    virtual void end_group(const std::string& name) = 0;
-    virtual void plot_prismgram(datasheet_grid& grid, const prismgram_options& options) = 0;
-    virtual void plot_urchingram(datasheet_grid& grid, const urchingram_options& options) = 0;
-    virtual void write_stratigraphy_legend() = 0;
-};
+// scene_output and routine::v3d_object::create: commands/program_routines.h.
 
 namespace routine {
 
@@ -57,9 +45,4 @@ namespace pdata_handler_object {
 inline constexpr plain_routine write_datasheet{"pdata_handler_object.write_datasheet"};
 inline constexpr plain_routine write_report{"pdata_handler_object.write_report"};
 }
-namespace v3d_object {
-// Makes a new scene writer and makes it the current one.
-inline constexpr routine_id<std::unique_ptr<scene_output>()> create{"v3d_object.create"};
-}
-
 } // namespace routine

@@ -16,9 +16,6 @@
 
 namespace {
 
-// The file-name part of a path.
-std::string bare_file_name(const std::string& path) { return std::filesystem::path(path).filename().string(); }
-
 // Where a file named without a folder lies: the project folder.
 std::string in_project_folder(const std::string& path)
 {
@@ -54,9 +51,9 @@ io_error v3d_object::write_grid_surface(const grid_surface_element& s)
     begin_group(s.name);
     open_element(s.flat ? "FLATGRID" : "ELEVGRID", "Enabled=\"y\"");
     write_text_element("NAME", s.flat ? "Flat Grid" : "Elevation Grid");
-    write_text_element("GRID_NAME", bare_file_name(s.grid_file));
+    write_text_element("GRID_NAME", linked_file_name(in_project_folder(s.grid_file)));
     write_fill_type(s.fill_code, 1, 1);
-    write_color_scheme(scheme, bare_file_name(colour_table), s.colour1, s.minimum, s.maximum, navy, red);
+    write_color_scheme(scheme, linked_file_name(in_project_folder(colour_table)), s.colour1, s.minimum, s.maximum, navy, red);
     write_flag_element("SMOOTH_FILL", true);
     if (s.flat) write_real_element("ELEVATION", s.elevation);
     close_element(s.flat ? "FLATGRID" : "ELEVGRID");
@@ -238,7 +235,7 @@ io_error v3d_object::write_solid_model(const solid_model_element& m)
     if (m.isosurface) {
         open_element("ISOSURFACE", "Enabled=\"y\"");
         write_text_element("NAME", m.name);
-        write_text_element("MODEL_NAME", bare_file_name(m.model_file));
+        write_text_element("MODEL_NAME", linked_file_name(in_project_folder(m.model_file)));
         open_element("DRAW_TYPE", "Draw_Type=\"dsSolid\"");
         write_integer_element("LINE_WIDTH", 1);
         close_element("DRAW_TYPE");
@@ -253,7 +250,7 @@ io_error v3d_object::write_solid_model(const solid_model_element& m)
     } else {
         open_element("MODEL3D", "Enabled=\"y\"");
         write_text_element("NAME", m.name);
-        write_text_element("MODEL_NAME", m.model_file);
+        write_text_element("MODEL_NAME", linked_file_name(in_project_folder(m.model_file)));
         const char* type = m.model_type == 1 ? "mtVoxels" : m.model_type == 2 ? "mtPoints" : "";
         open_element("MODEL_TYPE", std::string("Model_Type=\"") + type + "\"");
         write_integer_element("POINT_SIZE", 1);

@@ -3,6 +3,7 @@
 // polylines, cylinders, oblates and texts.
 #include "striplogs/scene_writer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -69,20 +70,10 @@ void append_latin1(std::string& out, uint32_t code)
     }
 }
 
-// UTF-8 text as the document's bytes. Text that is not valid UTF-8 came
-// from a Windows file and is read as Windows-1252 first.
-std::string to_document_bytes(const std::string& line)
+// Calls f(code point, start, length) for each character of UTF-8 text.
+template <class F>
+void for_each_code_point(const std::string& text, F f)
 {
-    bool ascii = true;
-    for (unsigned char c : line)
-        if (c >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (ascii) return line;
-    const std::string text = is_valid_utf8(line) ? line : cp1252_to_utf8(line);
-    std::string out;
-    out.reserve(text.size() + 8);
     for (std::size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
         uint32_t code = c;
@@ -92,17 +83,46 @@ std::string to_document_bytes(const std::string& line)
         else if (c >= 0xC0) code = c & 0x1F, length = 2;
         for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
             code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        append_latin1(out, code);
+        f(code, i, length);
         i += length;
     }
+}
+
+bool is_ascii(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// UTF-8 text as the document's bytes. Text that is not valid UTF-8 came
+// from a Windows file and is read as Windows-1252 first.
+std::string to_document_bytes(const std::string& line)
+{
+    if (is_ascii(line)) return line;
+    const std::string text = is_valid_utf8(line) ? line : cp1252_to_utf8(line);
+    std::string out;
+    out.reserve(text.size() + 8);
+    for_each_code_point(text, [&out](uint32_t code, std::size_t, std::size_t) { append_latin1(out, code); });
     return out;
 }
 
-// A comment cannot hold two hyphens in a row.
+// A comment can hold neither two hyphens in a row nor end with one
+// (before the closing "-->").
 std::string comment_text(std::string text)
 {
+    // A comment holds no character references: characters beyond
+    // ISO-8859-1 (and the C1 range) become "?".
+    if (!is_ascii(text)) {
+        const std::string utf8 = is_valid_utf8(text) ? text : cp1252_to_utf8(text);
+        std::string latin;
+        for_each_code_point(utf8, [&](uint32_t code, std::size_t start, std::size_t length) {
+            if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) latin += utf8.substr(start, length);
+            else latin += '?';
+        });
+        text = latin;
+    }
     for (std::size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at))
         text.replace(at, 2, "- -");
+    if (!text.empty() && text.back() == '-') text += ' ';
     return text;
 }
 
@@ -120,6 +140,11 @@ std::string creation_failure(const std::string& name, const std::string& why)
 
 v3d_object::v3d_object()
 {
+    if (g_scene_writer != nullptr) {
+        fail({io_error_code::bad_value, "Error: another 3D scene is being written; finish it first."});
+        return;
+    }
+    g_scene_writer = this;
     read_settings();
     const std::string project = project_folder();
     std::error_code ec;
@@ -145,9 +170,10 @@ v3d_object::v3d_object()
 
     current_ = main_;
     put_line("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
-    put_line("<!DOCTYPE V3D SYSTEM \"" + find_file_ignoring_case(viewer_folder(), "vistrex3d2006.dtd") + "\">");
+    put_line("<!DOCTYPE V3D SYSTEM \"" + viewer_folder() + "Vistrex3D2006.dtd\">");
     open_element("V3D");
     open_element("TABLES");
+    for (int kind = 1; kind <= 3; ++kind) write_pattern_table(kind);
     close_element("TABLES");
     open_element("LEGENDS");
     current_ = group_;
@@ -191,6 +217,7 @@ void v3d_object::read_settings()
     well_construction_legend_ = pattern_legend("3D_WELL_CONST_LEGEND", false);
     idata_place_ = place("LEGEND_3D", "IDATA_POSITION", "IDATA_X_OFFSET", "IDATA_Y_OFFSET");
     pdata_place_ = place("PDATA_LEGEND", "POSITION", "X_OFFSET", "Y_OFFSET");
+    read_cage_settings();
 }
 
 // Creates the file; with temporary_name, under a fresh name beside it
@@ -269,6 +296,7 @@ io_error v3d_object::finish()
     finished_ = true;
     if (current_ != nullptr) {
         current_ = group_;
+        if (cage_.plot_cage) plot_perimeter_cage();
         close_element("GROUP");
         close_element("V3D");
         use_main_file();
@@ -346,6 +374,18 @@ void v3d_object::close_element(const std::string& name)
 {
     --depth_;
     put_line(indent() + "</" + escape_xml(name) + ">");
+}
+
+std::string v3d_object::linked_file_name(const std::string& path) const
+{
+    if (path.empty()) return path;
+    std::error_code ec;
+    const fs::path file = fs::absolute(fs::path(path), ec).lexically_normal();
+    fs::path folder = fs::absolute(fs::path(main_name_), ec).parent_path().lexically_normal();
+    if (main_name_.empty()) folder = fs::absolute(fs::path(project_folder()), ec).lexically_normal();
+    const fs::path relative = file.lexically_relative(folder);
+    if (!relative.empty() && *relative.begin() != "..") return relative.generic_string();
+    return file.generic_string();
 }
 
 std::string v3d_object::indent() const { return depth_ > 0 ? std::string(3 * std::size_t(depth_), ' ') : std::string(); }

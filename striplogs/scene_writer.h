@@ -20,10 +20,19 @@
 // A failed write does not throw: the writer keeps the first failure
 // (error()), writes nothing more, and finish() returns it and hands
 // nothing to the viewer.
+//
+// Files the scene links (grids, models, pictures) are named relative to
+// the scene's folder when they lie inside it, otherwise by their full
+// path: the viewer joins bare names to the scene's folder.
+//
+// Creating a writer makes it the current writer g_scene_writer; freeing
+// it clears that. A second writer while one is alive is refused (the two
+// would share the fixed group and backup file names).
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/geometry.h"
 #include "core/io_error.h"
@@ -85,7 +94,98 @@ struct scene_extents {
     xyz_point max{-1e27, -1e27, -1e27};
 };
 
+// A picture on a rectangle of four corners, with an optional mask colour
+// drawn transparent; a clipped bitmap adds the pixel rectangle it shows.
+struct pixel_rectangle {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+struct bitmap_element {
+    std::string name;
+    std::string picture_file;
+    bool mask_enabled = false;
+    int32_t mask_colour = 0;
+    xyz_point corners[4];
+};
+
+// A box: its faces as a cube of the base rectangle and height, its twelve
+// edges as lines.
+struct cube_element {
+    bool faces = false;
+    int32_t face_colour = 0;
+    bool edges = true;
+    int32_t edge_colour = 0;
+    int32_t edge_width = 1;
+    double x_min = 0, x_max = 0, y_min = 0, y_max = 0, z_min = 0, z_max = 0;
+};
+
+struct vertical_tank_element {
+    std::string name;
+    int32_t colour = 0;
+    double transparency = 1;
+    xyz_point base;
+    double radius = 0;
+    double height = 0;
+    bool label = false;
+    TFont3DRec font;
+    bool leader_lines = false;
+};
+
+struct arrow_element {
+    std::string name;
+    xyz_point point;
+    double azimuth = 0, plunge = 0, length = 0, radius = 0;
+    int32_t colour = 0;
+};
+
+struct disk_element {
+    std::string name;
+    xyz_point centre;
+    double azimuth = 0, dip = 0;
+    int32_t colour = 0;
+    double thickness = 0, radius = 0;
+};
+
+// A symbol of the symbol library (TABLES SYMBOL_TABLE) as 3D strokes of
+// size per ten symbol units: flat in the horizontal plane turned by the
+// azimuth, or upright facing along the azimuth and tilted from the
+// vertical by tilt degrees.
+struct symbol_3d_element {
+    xyz_point centre;
+    int symbol_number = 0;
+    int32_t colour = 0;
+    int32_t line_width = 1;
+    double size = 1;
+    bool flat = true;
+    double azimuth = 0;
+    double tilt = 0;
+};
+
+// The perimeter cage options (section CAGE), read when the writer is
+// created.
+struct cage_settings {
+    bool plot_cage = false;
+    bool plot_panels = false;
+    int32_t panel_colour = 0;
+    bool plot_lines = false;
+    TLineTypeRec line_type;
+    bool plot_labels = false;
+    TFont3DRec font;
+    double label_offset = 0;   // per cent of the box along each axis
+    bool plot_leaders = false;
+    bool north = false, south = false, west = false, east = false, base = false, top = false;
+    int dimension_method = 0;  // 0 project dimensions, 1 scene extents, 2 the values below
+    double x_min = 0, x_max = 0, x_spacing = 0;
+    double y_min = 0, y_max = 0, y_spacing = 0;
+    double z_min = 0, z_max = 0, z_spacing = 0;
+};
+
 class grid_object;
+class solid_model_object;
+
+// The volume of the voxels of each G-Value (within 0.0001; NaN matches
+// nothing), in one pass over the model: the voxel volume added once per
+// matching voxel, so each sum is the one a pass per type gives.
+std::vector<double> lithology_volumes(const solid_model_object& model, const std::vector<double>& gvalues);
 
 class v3d_object {
 public:
@@ -119,6 +219,10 @@ public:
     const std::string& group_file() const { return group_name_; }
     const scene_extents& extents() const { return extents_; }
     int depth() const { return depth_; }
+    cage_settings& cage() { return cage_; }
+    // How the document names a file it links: relative to the scene's
+    // folder when inside it, otherwise the full path.
+    std::string linked_file_name(const std::string& path) const;
 
     // ---- Document, nesting and text ----
 
@@ -155,7 +259,11 @@ public:
     // Windows colour value (negative: a system colour); empty name: COLOR.
     void write_color(int32_t colour, const std::string& name = {});
     void write_location(int location_code);
+    void write_mask_color(bool enabled, int32_t colour);
     void write_vertex(const xyz_point& point);
+    // Written at the start of the line, without indentation.
+    void write_pixels(const pixel_rectangle& pixels);
+    void write_info(const std::string& text);
     void begin_group(const std::string& name);
     // Closes the group and names it in a comment.
     void end_group(const std::string& name);
@@ -165,6 +273,10 @@ public:
     void write_font(const std::string& font_name, int32_t size, int32_t colour);
     void write_fill_type(int fill_code, int32_t point_size, int32_t line_width);
     void begin_lines(const std::string& name, int32_t colour, int32_t line_width);
+    void write_corners(const xyz_point& p1, const xyz_point& p2);
+    void write_rectangle(const xyz_point& p1, const xyz_point& p2, const xyz_point& p3, const xyz_point& p4);
+    void write_bitmap(const bitmap_element& bitmap);
+    void write_clip_bitmap(const bitmap_element& bitmap, const pixel_rectangle& pixels);
     void write_segment(const xyz_point& p, const xyz_point& q);
     void end_lines(const std::string& name);
     void write_line(const std::string& name, int32_t colour, int32_t line_width, const xyz_point& p,
@@ -172,36 +284,88 @@ public:
     // A polyline in the line type's colour and width; vertices follow.
     void begin_polyline(const std::string& name, const TLineTypeRec& line_type);
     void end_polyline(const std::string& name);
+    void begin_polygon(const std::string& name, int32_t colour);
+    void end_polygon();
     void begin_triangle_list(const std::string& name, int32_t colour);
     void end_triangle_list(const std::string& name);
     // Filled: a triangle strip a, b, d, c; otherwise the four sides.
     void write_quad(const std::string& name, int32_t colour, int32_t line_width, bool filled, const xyz_point& a,
                     const xyz_point& b, const xyz_point& c, const xyz_point& d);
+    // Filled: a TRIANGLE named "Triangle"; otherwise the outline as LINES
+    // "Triangle Outline".
+    void write_triangle(int32_t colour, int32_t line_width, bool filled, const xyz_point& a, const xyz_point& b,
+                        const xyz_point& c);
     void begin_cylinders(const std::string& name, bool capped);
     void write_cylinder(int32_t colour, const xyz_point& end1, const xyz_point& end2, double radius);
     void end_cylinders(const std::string& name);
+    void write_single_cylinder(const std::string& name, bool capped, int32_t colour, const xyz_point& end1,
+                               const xyz_point& end2, double radius);
+    void write_cone(const std::string& name, double radius, int32_t colour, const xyz_point& base,
+                    const xyz_point& top);
+    void write_disk(const disk_element& disk);
     void begin_oblates(const std::string& name);
     void write_oblate(const xyz_point& centre, int32_t colour, double horizontal_radius, double vertical_radius);
     void end_oblates(const std::string& name);
     void write_oblate_object(const xyz_point& centre, int32_t colour, double horizontal_radius,
                              double vertical_radius, const std::string& name);
+    void write_arrow(const arrow_element& arrow);
+    void write_cube(const cube_element& cube);
+    void write_horizontal_tank(const std::string& name, int32_t colour, double transparency, double radius,
+                               const xyz_point& end1, const xyz_point& end2);
+    void write_vertical_tank(const vertical_tank_element& tank);
     // A text group in a 3D font; items of caption, text position and
     // leader anchor follow.
     void begin_text(const std::string& name, const TFont3DRec& font, bool leader_lines);
     void write_text_item(const std::string& caption, const xyz_point& text_position, const xyz_point& anchor);
     void end_text(const std::string& name);
+    // A text group named with the text holding the one item; nothing for
+    // an empty text.
+    void write_label_at(const xyz_point& anchor, const xyz_point& text_position, const std::string& text,
+                        const TFont3DRec& font, bool leader_lines);
+    // A text group "Text" with leader lines, through g_scene_writer.
+    static void write_label(const xyz_point& anchor, const xyz_point& text_position, const TFont3DRec& font,
+                            const std::string& caption);
+    // A symbol library that cannot be read, or a symbol it lacks, is
+    // returned; the LINES element then holds no strokes.
+    io_error write_symbol_3d(const symbol_3d_element& symbol);
+    // True when the file exists and is a raster kind the program reads;
+    // otherwise shows why and returns false.
+    static bool check_picture_file(const std::string& file_name);
+
+    // ---- Perimeter cage ----
+
+    // The group "Perimeter Cage" around the box of the cage options'
+    // dimension method. A method other than 0 to 2, a spacing of zero or
+    // less, or the scene extents of an empty scene draw nothing and say
+    // why on the status line.
+    void plot_perimeter_cage();
 
     // ---- Colour schemes and legends ----
 
+    // One TABLE of all lithology (1), stratigraphy (2) or well
+    // construction (3) types of the project database.
+    void write_pattern_table(int table_kind);
     void write_color_scheme(int scheme_code, const std::string& colour_table_file, int32_t colour1, double minimum,
                             double maximum, int32_t colour2, int32_t colour3);
     void write_lithology_legend();
     void write_stratigraphy_legend();
+    void write_well_construction_legend();
     // A colour legend (red, navy, red); scheme codes 4 and 5 write the
     // lithology or stratigraphy pattern legend instead.
     void write_legend(const std::string& name, int scheme_code, const std::string& colour_table_file,
                       double minimum, double maximum, int location_code, double horizontal_offset,
                       double vertical_offset, bool frame);
+    // The same with red, colour2 and colour3.
+    void write_legend_colors(const std::string& name, int scheme_code, const std::string& colour_table_file,
+                             double minimum, double maximum, int32_t colour2, int32_t colour3, int location_code,
+                             double horizontal_offset, double vertical_offset, bool frame);
+    // Cold-to-hot legends styled by IDATA_LEGEND or PDATA_LEGEND.
+    void write_idata_legend(const std::string& name, double minimum, double maximum);
+    void write_pdata_legend(const std::string& name, double minimum, double maximum);
+    // The volume and mass of each lithology type shown in legends, as
+    // notes in the group "Lithology Volumetrics". A model that cannot be
+    // loaded is returned and nothing is written.
+    io_error write_lithology_volumetrics(const std::string& model_file);
     // A colour legend placed by the I-Data placement (data kinds 31, 33),
     // the P-Data placement (34) or at location 0 (any other kind).
     void write_model_legend(const std::string& name, int scheme_code, const std::string& colour_table_file,
@@ -232,9 +396,19 @@ private:
     void put_line(const std::string& line);
     void fail(io_error error);
     void write_pattern_legend(const pattern_legend_settings& legend, const char* type, const char* title);
+    struct legend_style {
+        TFont3DRec font;
+        int decimals = 0;
+        double scaler = 1.0;
+    };
     void write_legend_with_colours(const std::string& name, int scheme_code, const std::string& colour_table_file,
                                    double minimum, double maximum, int32_t colour2, int32_t colour3,
                                    const legend_place& place, bool frame);
+    void write_colour_legend(const std::string& name, int scheme_code, const std::string& colour_table_file,
+                             double minimum, double maximum, int32_t colour2, int32_t colour3,
+                             const legend_place& place, bool frame, const legend_style& style);
+    void write_data_legend(const char* section, const std::string& name, double minimum, double maximum);
+    void read_cage_settings();
     void write_3d_faults(grid_object& grid, bool flat, double elevation);
     void write_grid_perimeter(grid_object& grid, bool flat, double elevation);
     void write_grid_skirt(grid_object& grid, bool flat, double elevation);
@@ -256,8 +430,10 @@ private:
     bool finished_ = false;
     scene_extents extents_;
     int depth_ = 0;
+    cage_settings cage_;
 };
 
-// The current scene writer: routines that create one store it here, and
-// element writers of other subsystems write through it. Null when none.
+// The current scene writer: set when a writer is created, cleared when it
+// is freed; element writers of other subsystems write through it. Null
+// when none.
 extern v3d_object* g_scene_writer;
