@@ -221,16 +221,18 @@ std::string grid_statistics_text(grid_object& grid, const std::string& grid_name
     add_line(t, "      Y-Nodes (north/south points) ........... ", int_to_text_grouped(grid.nrows));
     t += "\n   Node Statistics:\n\n";
     add_line(t, "      Total Nodes ............................ ", int_to_text_grouped(nodes));
-    add_line(t, "      Minimum node value ..................... ", r(minimum));
-    add_line(t, "      Maximum node value ..................... ", r(maximum));
+    // A grid without a defined node has no extremes.
+    const std::string none = "n/a";
+    add_line(t, "      Minimum node value ..................... ", defined > 0 ? r(minimum) : none);
+    add_line(t, "      Maximum node value ..................... ", defined > 0 ? r(maximum) : none);
     add_line(t, "      Minimum node value > 0 ................. ",
-             smallest_positive < 1e27 ? r(smallest_positive) : std::string("n/a"));
+             smallest_positive < 1e27 ? r(smallest_positive) : none);
     add_line(t, "      Mean node value ........................ ", r(mean));
     if (compute_deviation) add_line(t, "      Standard deviation of node values ...... ", r(deviation));
     add_line(t, "      Non-zero nodes ......................... ", int_to_text_grouped(non_zero));
     add_line(t, "      Sum of all node values ................. ", r(sum));
     add_line(t, "      Center of Mass (x,y) ................... ",
-             cx == -1.7e308 || cy == -1.7e308 ? std::string("n/a") : r(cx) + "  " + r(cy));
+             cx == -1.7e308 || cy == -1.7e308 ? none : r(cx) + "  " + r(cy));
     add_line(t, "      Null Values (z = -1.0e27) .............. ", int_to_text(nulls));
     t += "\n   Area/Volume:\n\n";
     add_line(t, "      Cell Area .............................. ", r(cell_area));

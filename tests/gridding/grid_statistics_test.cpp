@@ -269,6 +269,8 @@ TEST_F(GridStatistics, ReportNotApplicableCases)
     const std::string t = grid_statistics_text(large, "l", false, false);
     EXPECT_EQ(report_value(t, "      Total Nodes "), int_to_text_grouped(4000));
     EXPECT_EQ(report_value(t, "      Null Values (z = -1.0e27) "), "4000");
+    EXPECT_EQ(report_value(t, "      Minimum node value ....."), "n/a");
+    EXPECT_EQ(report_value(t, "      Maximum node value "), "n/a");
 }
 
 TEST_F(GridStatistics, DirectionalBlocksThroughTheUnivariateHook)
