@@ -402,14 +402,15 @@ void grid_fabric_analysis(const std::string& grid_file, datasheet_grid& sheet)
 
     status_message("Creating diagram ...");
     make_plot("FabricMap", [&grid, &fabric](diagram_object& plot) {
-        const TLineTypeRec red{0, 1, 255};
+        const symbol_fields mark{.Index = 14, .Line = TLineTypeRec{0, 1, 255}, .Height = grid.xspacing,
+                                 .Width = grid.xspacing, .Angle = 0};
         for (int32_t i = 0; i + 1 < grid.ncols; ++i)
             for (int32_t j = 0; j + 1 < grid.nrows; ++j) {
                 const double x = grid.x_of_column(i) + 0.5 * grid.xspacing;
                 const double y = grid.y_of_row(j) + 0.5 * grid.yspacing;
                 for (int32_t k : cell_strike_classes(grid, i, j))
                     if (k >= 0 && fabric.weights[static_cast<size_t>(k)] >= 7)
-                        plot.draw_symbol(0, red, x, y, 14, grid.xspacing, grid.xspacing, 0, true);
+                        plot.write_symbol(0, {x, y}, mark, true);
             }
     });
 }

@@ -5,6 +5,7 @@ file has it; GRID_SLOPE agrees with gdaldem slope and aspect on the plane;
 GRID_ABSOLUTE, GRID_DENSITY, GRID_LIMIT and GRID_MIN_AREA give the values
 worked by hand. Every output is read back by the outside grid reader
 tests/gridding/read_grd.py."""
+import json
 import math
 import os
 import re
@@ -17,6 +18,7 @@ from ov_run import ProgramRun, decimal_point
 HERE = os.path.dirname(os.path.abspath(__file__))
 GRID_READER = os.path.join(HERE, "..", "gridding", "read_grd.py")
 GOLDEN = os.path.join(HERE, "..", "data", "grid_statistics_report.txt")
+DECODER = os.path.join(HERE, "..", "plotfile", "decode_plot.py")
 NULL = -1e27
 
 
@@ -217,6 +219,67 @@ class GridUtilityCommands(unittest.TestCase):
             for j in range(2, 7):
                 expected[i][j] = 1.0 + i + j
         self.assertEqual(large, expected)
+
+    def decode(self, plot):
+        done = subprocess.run(["/usr/bin/python3", DECODER, plot], capture_output=True, text=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        decoded = json.loads(done.stdout)
+        self.assertIsNone(decoded["error"])
+        return decoded["records"]
+
+    def test_histogram_cross_plot_and_fabric(self):
+        # z = 2x + y over 5 x 4 nodes 10 apart: every cell triangle strikes
+        # the same way.
+        grid = self.path("tilt.grd")
+        write_grid(grid, 0, 0, 10, [[2 * 10 * i + 10 * j for j in range(4)] for i in range(5)])
+        # Observed z one above the nearest node; a row that is no number
+        # and a point outside the grid are left out.
+        sheet = self.path("points.atd")
+        with open(sheet, "w", newline="") as f:
+            f.write("\r\n".join(["1\t1\t1", "9\t11\t31", "21\t-2\t41", "abc\t0\t5", "500\t0\t7",
+                                  "31\t29\t91", "40\t30\t111"]) + "\r\n")
+        table = self.path("fabric.txt")
+        log = self.run_commands([
+            "DEFINE: GENERAL 2D_OUTPUT " + self.path("hist.vs6"),
+            "DEFINE: GRID_HISTOGRAM INPUT_FILE " + grid, "DEFINE: GRID_HISTOGRAM DATA_TYPE 1",
+            "EXECUTE: GRID_HIST",
+            "DATASHEET: " + sheet,
+            "DEFINE: GENERAL 2D_OUTPUT " + self.path("kgram.vs6"),
+            "DEFINE: KGRAM GRID_NAME " + grid, "DEFINE: KGRAM X_COLUMN 1", "DEFINE: KGRAM Y_COLUMN 2",
+            "DEFINE: KGRAM Z_COLUMN 3", "DEFINE: KGRAM SYMBOL 14/Red", "DEFINE: KGRAM SYMBOL_SIZE 2.5",
+            "EXECUTE: GRID_KGRAM",
+            "DEFINE: GENERAL 2D_OUTPUT " + self.path("fabric.vs6"),
+            "DEFINE: FABRIC_ANALYSIS INPUT_GRID " + grid,
+            "EXECUTE: FABRIC_ANALYSIS",
+            "DEFINE: QU2TXT OUTPUT_FILE " + table, "DEFINE: QU2TXT DELIMITER 3",
+            "DEFINE: QU2TXT EXPORT_TITLES yes", "DEFINE: QU2TXT REMOVE_COMMAS no", "DEFINE: QU2TXT EDIT_FILE no",
+            "EXECUTE: QU2TXT",
+        ])
+        self.assertTrue(self.decode(self.path("hist.vs6")), log)
+        point = decimal_point()
+        texts = [r["fields"]["text"] for r in self.decode(self.path("kgram.vs6")) if r.get("kind") == "text"]
+        self.assertIn("Correlation Coefficient = 1%s0" % point, texts)   # format_real drops trailing zeros
+        symbols = [r for r in self.decode(self.path("kgram.vs6")) if r.get("kind") == "symbol"]
+        self.assertEqual(len(symbols), 5)
+
+        # Fabric: all 48 triangles in one class, so that class weighs
+        # 179 / sqrt(180) = 13.34 and every triangle is marked at its cell
+        # centre.
+        marks = [r for r in self.decode(self.path("fabric.vs6")) if r.get("kind") == "symbol"]
+        self.assertEqual(len(marks), 48)
+        self.assertTrue(all(r["fields"]["number"] == 14 and r["fields"]["line_type.colour"] == 255 for r in marks))
+        self.assertEqual(sorted({(r["fields"]["x"], r["fields"]["y"]) for r in marks}),
+                         sorted((5.0 + 10 * i, 5.0 + 10 * j) for i in range(4) for j in range(3)))
+        with open(table, encoding="utf-8") as f:
+            rows = [line.split("\t") for line in f.read().splitlines() if line]
+        self.assertEqual(rows[0][:2], ["Strike", "Weight"])
+        weights = {int(r[0]): float(r[1].replace(point, ".")) for r in rows[1:181]}
+        self.assertEqual(sorted(weights), list(range(180)))
+        heavy = [k for k, w in weights.items() if w >= 7]
+        self.assertEqual(len(heavy), 1)
+        self.assertAlmostEqual(weights[heavy[0]], round(179 / math.sqrt(180), 2))
+        # The plane falls toward the south-west; its strike runs 116.57 - 180 ...
+        self.assertEqual(heavy[0], round(math.degrees(math.atan2(1, -2))) % 180)
 
 
 if __name__ == "__main__":

@@ -356,6 +356,19 @@ TEST_F(GridStatistics, FabricClassesOfCellTriangles)
     EXPECT_EQ(cell_strike_classes(hole, 0, 0), (std::array<int32_t, 4>{-1, -1, -1, -1}));
 }
 
+TEST_F(GridStatistics, FabricOfAnObliquePlane)
+{
+    // z = 2x + y, spacing 10: the plane falls toward azimuth 243.43, so
+    // every triangle strikes 153.43 and falls in class 153.
+    grid_object g;
+    g.set_dimensions({0, 40, 10, 5, 0, 30, 10, 4});
+    for (int32_t i = 0; i < 5; ++i)
+        for (int32_t j = 0; j < 4; ++j) g.set_node(i, j, 20.0 * i + 10 * j);
+    const fabric_result f = grid_fabric_counts(g);
+    EXPECT_EQ(f.counts[153], 48);
+    EXPECT_NEAR(f.weights[153], 179 / std::sqrt(180.0), 1e-9);
+}
+
 TEST_F(GridStatistics, FabricWeights)
 {
     // Two cells of z = x: 8 triangles in class 0, the other 179 empty.
