@@ -18,19 +18,21 @@
 
 namespace {
 
-// The map step of GRID_ABSOLUTE, GRID_MIN_AREA and GRID_LIMIT.
-void map_output(datasheet_grid& sheet, const std::string& grid_file)
-{
-    if (read_setting_boolean("GRIDMAP", "CREATE_DIAGRAM"))
-        show_grid_map(&sheet, read_setting_boolean("GRIDMAP", "2D"), grid_file);
-}
-
 // Shows a failure; true when there was none.
 bool succeeded(const io_error& e)
 {
     if (!e) return true;
     show_io_error(e);
     return false;
+}
+
+// The end of GRID_ABSOLUTE, GRID_MIN_AREA and GRID_LIMIT: the failure
+// shown, or the map step of the output grid.
+void finish_and_map(const io_error& e, datasheet_grid& sheet, const std::string& grid_file)
+{
+    status_done();
+    if (succeeded(e) && read_setting_boolean("GRIDMAP", "CREATE_DIAGRAM"))
+        show_grid_map(&sheet, read_setting_boolean("GRIDMAP", "2D"), grid_file);
 }
 
 std::string file_name_only(const std::string& file) { return std::filesystem::path(file).filename().string(); }
@@ -241,7 +243,7 @@ void run_grid_absolute(datasheet_grid& sheet)
 {
     const std::string input = read_setting_string("GRID_ABSOLUTE", "INPUT_FILE");
     const std::string output = read_setting_string("GRID_ABSOLUTE", "OUTPUT_FILE");
-    if (succeeded(grid_absolute_values(input, output))) map_output(sheet, output);
+    finish_and_map(grid_absolute_values(input, output), sheet, output);
 }
 
 void run_grid_density()
@@ -262,9 +264,7 @@ void run_grid_min_area(datasheet_grid& sheet)
     o.output_file = read_setting_string(s, "OUTPUT_FILE");
     o.min_value = read_setting_real(s, "MIN_VALUE");
     o.min_area = read_setting_real(s, "MIN_AREA");
-    const io_error e = o.run();
-    status_done();
-    if (succeeded(e)) map_output(sheet, o.output_file);
+    finish_and_map(o.run(), sheet, o.output_file);
 }
 
 void run_grid_limit(datasheet_grid& sheet)
@@ -275,9 +275,7 @@ void run_grid_limit(datasheet_grid& sheet)
     o.grid_b = read_setting_string(s, "GRID_B");
     o.grid_c = read_setting_string(s, "GRID_C");
     o.low_pass = read_setting_boolean(s, "LOW_PASS");
-    const io_error e = o.run();
-    status_done();
-    if (succeeded(e)) map_output(sheet, o.grid_c);
+    finish_and_map(o.run(), sheet, o.grid_c);
 }
 
 void run_grid_slope()

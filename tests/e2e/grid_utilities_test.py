@@ -13,6 +13,7 @@ import shutil
 import subprocess
 import unittest
 
+from grid_map_test import write_grid
 from ov_run import ProgramRun, decimal_point
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -20,22 +21,6 @@ GRID_READER = os.path.join(HERE, "..", "gridding", "read_grd.py")
 GOLDEN = os.path.join(HERE, "..", "data", "grid_statistics_report.txt")
 DECODER = os.path.join(HERE, "..", "plotfile", "decode_plot.py")
 NULL = -1e27
-
-
-def long_real(value):
-    mantissa, exponent = ("%.14E" % value).split("E")
-    sign = " " if not mantissa.startswith("-") else "-"
-    return "%s%sE%s%04d" % (sign, mantissa.lstrip("-"), "-" if int(exponent) < 0 else "+", abs(int(exponent)))
-
-
-def write_grid(path, xmin, ymin, spacing, nodes):
-    """nodes[i][j]: column i (x), row j (y)."""
-    lines = [long_real(xmin), long_real(ymin), str(len(nodes) - 1), str(len(nodes[0]) - 1),
-             long_real(spacing), long_real(spacing)]
-    for column in nodes:
-        lines += [long_real(v) for v in column]
-    with open(path, "w", newline="") as f:
-        f.write("\r\n".join(lines) + "\r\n")
 
 
 def read_grid(path):
