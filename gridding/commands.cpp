@@ -3,7 +3,11 @@
 #include <string>
 
 #include "commands/command_table.h"
+#include "core/error_object.h"
+#include "core/project_dimensions.h"
+#include "core/services.h"
 #include "gridding/grid_map.h"
+#include "gridding/grid_statistics.h"
 #include "gridding/routine_ids.h"
 
 namespace R = routine;
@@ -232,6 +236,30 @@ void register_gridding_commands()
     register_routine(R::show_grid_map, [](datasheet_grid& grid, bool two_d, const std::string& grid_file) {
         show_grid_map(&grid, two_d, grid_file);
     });
+    // The registry passes the reference point and the dip in its own
+    // order (mode 0: no reference point); the routine takes them as
+    // GRID_INIT lists them.
+    register_routine(R::initialize_grid, [](const std::string& grid_name, bool horizontal, int mode, double default_z,
+                                            double dip_direction, double dip_amount, double reference_x,
+                                            double reference_y, double reference_z) {
+        const io_result<bool> done = initialize_grid(grid_name, horizontal, mode != 0, reference_z, reference_y,
+                                                     reference_x, dip_amount, dip_direction, default_z);
+        if (!done.ok()) show_io_error(done.error);
+    });
+    register_routine(R::grid_statistics_report,
+                     [](const std::string& input_file, bool compute_deviation, bool directional_analyses) {
+                         const io_result<std::string> done =
+                             grid_statistics_report(input_file, compute_deviation, directional_analyses);
+                         if (!done.ok()) show_io_error(done.error);
+                     });
+    register_routine(R::run_grid_histogram, [] { run_grid_histogram(); });
+    register_routine(R::run_grid_kgram, [](datasheet_grid& grid) {
+        const auto& cells = grid_map_hooks().sheet_cells;
+        const auto& utilities = core_hooks().project_dimensions.datasheet;
+        run_grid_kgram(cells ? cells(grid) : utilities ? utilities() : datasheet_cells{});
+    });
+    register_routine(R::grid_fabric_analysis,
+                     [](const std::string& input_grid, datasheet_grid& grid) { grid_fabric_analysis(input_grid, grid); });
     register_command_routines({
         {"EDIT_SOLID", grid_command(R::edit_solid_slice)},
         {"EXTRACT_GRID", branch_extract_grid},

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "commands/command_table.h"
+#include "gridtools/grid_utilities.h"
 #include "gridtools/routine_ids.h"
 
 namespace R = routine;
@@ -31,6 +32,7 @@ bool branch_idata_volume(const command_call& c)
 
 void register_gridtools_commands()
 {
+    register_grid_utility_routines();
     register_command_routines({
         {"ANOMALY_MAP", grid_command(R::run_anomaly_map)},
         {"BOREHOLE_MAP", plain_command(R::run_borehole_map)},

@@ -41,14 +41,20 @@
 #include "datasheet/ui/template_import_form.h"
 #include "datasheet/ui/utilities_frame.h"
 #include "datasheet/ui/wex_frame.h"
+#include "diagrams/histogram.h"
 #include "diagrams/point_map.h"
+#include "diagrams/scattergram.h"
+#include "diagrams/univariate_statistics.h"
+#include "datasheet/utilities_datasheet.h"
 #include "gridding/grid_map.h"
+#include "gridding/grid_statistics.h"
 #include "gridding/ui/grid_size_dialog.h"
 #include "gridtools/grid_map_layers.h"
 #include "gridtools/ui/contour_options_dialog.h"
 #include "plotfile/compound_writer.h"
 #include "plotfile/pattern_library.h"
 #include "plotfile/plot_services.h"
+#include "plotfile/stream_lists.h"
 #include "plotfile/symbol_library.h"
 #include "plotfile/ui/property_dialog.h"
 #include "plotfile/ui/ui_services.h"
@@ -178,6 +184,63 @@ void wire_grid_map()
     };
 }
 
+// The grid statistics' univariate statistics, histogram, cross-plot and
+// the fabric table in the datasheet.
+void wire_grid_statistics()
+{
+    grid_statistics_services& hooks = grid_statistics_hooks();
+    const auto real_list = [](const std::vector<double>& values) {
+        auto list = std::make_unique<TRealList>();
+        for (double v : values) list->Add(v);
+        return list;
+    };
+    hooks.univariate = [real_list](const std::vector<double>& values, univariate_summary& result) {
+        const std::unique_ptr<TRealList> list = real_list(values);
+        univar_object u;
+        u.values = list.get();
+        if (!u.compute()) return false;
+        result = {u.minimum, u.maximum, u.mean, u.std_dev, u.median, u.skewness, u.kurtosis};
+        return true;
+    };
+    hooks.histogram = [real_list](const std::vector<double>& values, diagram_object& plot) {
+        const std::unique_ptr<TRealList> list = real_list(values);
+        histogram_object h;
+        h.values = list.get();
+        h.diagram = &plot;
+        return h.plot();
+    };
+    hooks.scattergram = [](const datasheet_cells& table, diagram_object& plot, const kgram_symbol& symbol,
+                           const std::string& subtitle) {
+        scattergram_object s;
+        s.grid = &table;
+        s.diagram = &plot;
+        s.x_column = 1;
+        s.y_column = 2;
+        s.log_x = s.log_y = false;
+        s.fixed_symbols = true;
+        s.plot_symbols = true;
+        s.plot_labels = false;
+        s.symbol_number = symbol.number;
+        s.symbol_color = symbol.colour;
+        s.symbol_size = symbol.size;
+        s.plot_connectors = s.plot_smoothie = s.plot_polynomial = false;
+        if (!s.plot()) return false;
+        const plot_extents_payload e = plot.extents;
+        const double height = 0.03 * s.diagram_width;
+        plot.write_label(0, 1, (e.x_min + e.x_max) / 2, e.y_max + height, 0, height, 0, 0, false, 16777215,
+                         subtitle);
+        return true;
+    };
+    hooks.fill_sheet = [](datasheet_grid& sheet, const std::vector<std::vector<std::string>>& rows) {
+        while (sheet.RowCount() < static_cast<int>(rows.size())) grow_datasheet_rows(sheet);
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (size_t c = 0; c < rows[r].size(); ++c)
+                sheet.SetCell(static_cast<int>(c) + 1, static_cast<int>(r), rows[r][c]);
+        sheet.Tag = 1;
+        repaint_utilities_datasheet();
+    };
+}
+
 } // namespace
 
 program_services::program_services()
@@ -269,6 +332,7 @@ program_services::program_services()
     register_grid_size_dialog();
     register_contour_options_dialog();
     wire_grid_map();
+    wire_grid_statistics();
     bind_main_window_commands();
     wire_command_file_processor();
     value_box_painters& painters = commands_ui_hooks().painters;

@@ -1,0 +1,143 @@
+#pragma once
+// Grid statistics, the node histogram, the observed-against-modelled
+// cross-plot, the fabric analysis of cell triangles and the grid
+// initialisation (GRID_STATS, GRID_HIST, GRID_KGRAM, FABRIC_ANALYSIS,
+// GRID_INIT).
+//
+// The univariate statistics, the histogram and the scattergram are
+// drawn by the diagrams layer and the fabric table lands in the
+// utilities datasheet, both above this one: they are reached through
+// grid_statistics_hooks(), which app/ fills at start-up. Without a hook
+// the directional blocks of the report are left out, the plots get a
+// message that the diagram is not available in this build, and the
+// fabric table is not written.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/io_error.h"
+
+class datasheet_grid;
+class diagram_object;
+class grid_object;
+struct datasheet_cells;
+
+// What univar_object reports of one list.
+struct univariate_summary {
+    double minimum = 0, maximum = 0, mean = 0, std_dev = 0, median = 0, skewness = 0, kurtosis = 0;
+};
+
+// The symbol of the cross-plot (KGRAM SYMBOL and SYMBOL_SIZE).
+struct kgram_symbol {
+    int32_t number = 14;
+    int32_t colour = 255;
+    double size = 2.5;
+};
+
+struct grid_statistics_services {
+    // The statistics of the list; false (with its message) when they
+    // cannot be computed (fewer than two values).
+    std::function<bool(const std::vector<double>& values, univariate_summary& result)> univariate;
+    // The histogram of the list drawn into the plot (HISTOGRAM and
+    // UNIVARIATE settings); false when nothing was drawn.
+    std::function<bool(const std::vector<double>& values, diagram_object& plot)> histogram;
+    // The scattergram of columns 1 (x) and 2 (y) of the table with the
+    // subtitle and the fixed cross-plot options; false when nothing was
+    // drawn.
+    std::function<bool(const datasheet_cells& table, diagram_object& plot, const kgram_symbol& symbol,
+                       const std::string& subtitle)>
+        scattergram;
+    // Writes the rows (row 0 the titles) into columns 1 onward of the
+    // sheet, growing it when it is shorter.
+    std::function<void(datasheet_grid& sheet, const std::vector<std::vector<std::string>>& rows)> fill_sheet;
+};
+grid_statistics_services& grid_statistics_hooks();
+
+// ---- Node attitudes ----
+
+// Slope, aspect and strike of node (i, j) from the plane through the node,
+// the node of the next column (the previous one for the last column) and
+// that of the next row (the previous one for the last row). False when
+// one of the three values is at or below null_limit, or the grid has a
+// single column or row.
+struct node_attitude {
+    double slope = 0, aspect = 0, strike = 0;
+};
+bool attitude_of_node(grid_object& grid, int32_t i, int32_t j, double null_limit, node_attitude& result);
+
+// The strike class 0..179 of the four triangles of cell (i, j) (lower-left
+// corner at node (i, j)) in the order (NW, SW, centre), (NE, NW, centre),
+// (SE, NE, centre), (SW, SE, centre); -1 for a triangle with a null
+// corner or flatter than 5 degrees.
+std::array<int32_t, 4> cell_strike_classes(grid_object& grid, int32_t i, int32_t j);
+
+// ---- GRID_STATS ----
+
+// The report "Grid Model Statistics" of a grid; the directional blocks
+// only with directional analyses and the univariate hook.
+std::string grid_statistics_text(grid_object& grid, const std::string& grid_name, bool compute_deviation,
+                                 bool directional_analyses);
+// Loads the grid (a grid that does not load is reported and reported on
+// as empty), writes the report to Untitled.Txt in the project folder (the
+// user folder without a project) and opens it. The report's file name,
+// or the failure to write it.
+io_result<std::string> grid_statistics_report(const std::string& grid_file, bool compute_deviation,
+                                              bool directional_analyses);
+
+// ---- GRID_HIST ----
+
+// DATA_TYPE 1: the node values above -1e26; 2 the slopes, 3 the aspects,
+// 4 the strikes (nodes visited column by column).
+std::vector<double> grid_histogram_values(grid_object& grid, int32_t data_type);
+// GRID_HISTOGRAM INPUT_FILE and DATA_TYPE into the plot "HIST".
+void run_grid_histogram();
+
+// ---- GRID_KGRAM ----
+
+// Observed z against the nearest node of each sheet row whose x, y and z
+// cells hold numbers; rows whose node is null or outside the grid are
+// skipped.
+struct kgram_pairs {
+    std::vector<std::array<double, 2>> pairs;  // observed, modelled
+    // The correlation coefficient; 0 when it has no value (fewer than two
+    // pairs, or one side constant).
+    double correlation = 0;
+};
+kgram_pairs grid_kgram_pairs(grid_object& grid, const datasheet_cells& sheet, int32_t x_column, int32_t y_column,
+                             int32_t z_column);
+// KGRAM over the sheet's cells into the plot "GridHist".
+void run_grid_kgram(const datasheet_cells& sheet);
+
+// ---- FABRIC_ANALYSIS ----
+
+struct fabric_result {
+    std::array<int32_t, 180> counts{};
+    // |count - mean| / standard deviation (n - 1); all 0 when every count
+    // is equal.
+    std::array<double, 180> weights{};
+};
+fabric_result grid_fabric_counts(grid_object& grid);
+// The table into the sheet and the plot "FabricMap" of the triangles
+// whose class weighs 7 or more.
+void grid_fabric_analysis(const std::string& grid_file, datasheet_grid& sheet);
+
+// ---- GRID_INIT ----
+
+// A new grid over the gridding dimensions (confirmed through
+// set_grid_dimensions): every node the default z when horizontal, else
+// the plane of the dip amount falling toward the dip direction (degrees,
+// azimuth clockwise from north), through z 0 at the lower-left node;
+// with the reference point the grid is shifted to pass through it
+// (outside the grid a warning, and the grid stays). False when the
+// dimensions were cancelled; an error when the dip has no plane or the
+// file cannot be written (nothing written).
+io_result<bool> initialize_grid(const std::string& grid_file, bool horizontal, bool use_reference_point,
+                                double reference_z, double reference_y, double reference_x, double dip_amount,
+                                double dip_direction, double default_z);
+// Fills a grid whose dimensions are set (the step above without the
+// dimensions and the file).
+io_error initialize_grid_nodes(grid_object& grid, bool horizontal, bool use_reference_point, double reference_z,
+                               double reference_y, double reference_x, double dip_amount, double dip_direction,
+                               double default_z);
