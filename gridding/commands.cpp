@@ -5,6 +5,7 @@
 #include "commands/command_table.h"
 #include "gridding/grid_map.h"
 #include "gridding/routine_ids.h"
+#include "gridding/solid_modelling.h"
 
 namespace R = routine;
 
@@ -232,6 +233,7 @@ void register_gridding_commands()
     register_routine(R::show_grid_map, [](datasheet_grid& grid, bool two_d, const std::string& grid_file) {
         show_grid_map(&grid, two_d, grid_file);
     });
+    register_routine(R::import_solid_model, [] { import_solid_model(); });
     register_command_routines({
         {"EDIT_SOLID", grid_command(R::edit_solid_slice)},
         {"EXTRACT_GRID", branch_extract_grid},
