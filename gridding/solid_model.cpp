@@ -71,6 +71,21 @@ public:
         return {};
     }
 
+    // A real that a voxel can hold: finite, and finite once narrowed.
+    io_error read_voxel(float& value, bool rest_of_line_skipped = true)
+    {
+        double wide = 0;
+        if (io_error e = read_real(wide, rest_of_line_skipped)) return e;
+        value = static_cast<float>(wide);
+        if (!std::isfinite(wide))
+            return {io_error_code::bad_format, "Line " + int_to_text_grouped(token_line_) + " of " + kind_ + " \"" +
+                                                   file_name_ + "\" holds a value that is not a finite number."};
+        if (!std::isfinite(value))
+            return {io_error_code::bad_format, "Line " + int_to_text_grouped(token_line_) + " of " + kind_ + " \"" +
+                                                   file_name_ + "\" holds a value beyond single precision."};
+        return {};
+    }
+
     io_error read_count(int32_t& value)
     {
         const std::string_view token = next_token(true);
@@ -280,12 +295,11 @@ io_error solid_model_object::load_from_text(std::string_view bytes, const std::s
     for (int32_t k = 0; k < nz; ++k) {
         for (int32_t j = 0; j < ny; ++j) {
             for (int32_t i = 0; i < nx; ++i) {
-                double value = 0;
-                if (io_error e = reader.read_real(value)) {
+                float narrowed = 0;
+                if (io_error e = reader.read_voxel(narrowed)) {
                     voxels.clear();
                     return e;
                 }
-                const float narrowed = static_cast<float>(value);
                 voxels[index_of(i, j, k)] = narrowed;
                 if (!is_null_value(narrowed)) {
                     g_min = std::min(g_min, double(narrowed));
@@ -530,18 +544,21 @@ io_error solid_model_object::import_ascii_text(std::string_view text, const std:
     z_min = h[4], z_max = h[5], z_spacing = h[8], nz = counts[2];
     if (io_error e = initialize(static_cast<float>(default_value))) return e;
     while (!reader.at_end()) {
-        double p[4];
-        for (int n = 0; n < 4; ++n)
-            if (io_error e = reader.read_real(p[n], n == 3)) {
-                voxels.clear();
-                return e;
-            }
+        double p[3];
+        float g = 0;
+        io_error e;
+        for (int n = 0; n < 3 && !e; ++n) e = reader.read_real(p[n], false);
+        if (!e) e = reader.read_voxel(g);
+        if (e) {
+            voxels.clear();
+            return e;
+        }
         // Nearest node by plain rounding; points off the lattice are left out.
         const double fi = std::nearbyint((p[0] - x_min) / x_spacing);
         const double fj = std::nearbyint((p[1] - y_min) / y_spacing);
         const double fk = std::nearbyint((p[2] - z_min) / z_spacing);
         if (fi >= 0 && fi < nx && fj >= 0 && fj < ny && fk >= 0 && fk < nz)
-            voxels[index_of(int32_t(fi), int32_t(fj), int32_t(fk))] = static_cast<float>(p[3]);
+            voxels[index_of(int32_t(fi), int32_t(fj), int32_t(fk))] = g;
     }
     return {};
 }

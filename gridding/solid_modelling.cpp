@@ -235,18 +235,7 @@ double node_idw(const interpolation_context& c, search_sector_table& table, doub
     return sum.mean_or_numerator();
 }
 
-double node_inverse_distance(double x, double y, double z)
-{
-    weighted_sum sum;
-    for (const xyzg_point& p : xyzg_points) {
-        const double d2 = (p.x - x) * (p.x - x) + (p.y - y) * (p.y - y) + (p.z - z) * (p.z - z);
-        if (d2 <= 1e-7) return p.g;
-        sum.add(p.g, d2);
-    }
-    // No point: no value.
-    if (xyzg_points.empty()) return null_value;
-    return sum.numerator / sum.divisor;
-}
+double node_inverse_distance(double x, double y, double z) { return inverse_distance_value(xyzg_points, x, y, z); }
 
 double node_inverse_octant(double x, double y, double z)
 {
@@ -492,6 +481,19 @@ bool point_within(double x, double y, double z, double cutoff)
 }
 
 } // namespace
+
+double inverse_distance_value(const std::vector<xyzg_point>& points, double x, double y, double z)
+{
+    weighted_sum sum;
+    for (const xyzg_point& p : points) {
+        const double d2 = (p.x - x) * (p.x - x) + (p.y - y) * (p.y - y) + (p.z - z) * (p.z - z);
+        if (d2 <= 1e-7) return p.g;
+        sum.add(p.g, d2);
+    }
+    // No point: no value.
+    if (points.empty()) return null_value;
+    return sum.numerator / sum.divisor;
+}
 
 std::vector<dweight_sector> build_dweight_sectors(int32_t direction, int32_t strength)
 {

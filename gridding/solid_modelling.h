@@ -30,6 +30,10 @@ bool resample_solid_file(std::string input_file, std::string output_file);
 // nothing.
 void import_solid_model();
 
+// Algorithm 6 at one node, in double precision: every point by 1 / d2, a
+// point within d2 <= 1e-7 giving its value; null without points.
+double inverse_distance_value(const std::vector<xyzg_point>& points, double x, double y, double z);
+
 // One directional-weighting sector of algorithm 2: azimuths from <= a <
 // to, its exponent.
 struct dweight_sector {

@@ -676,6 +676,8 @@ TEST_F(SolidModelling, AsciiImportErrorsNameTheLineAndWriteNothing)
     } cases[] = {
         {header + "1 1 1 1\n1 x 1 1\n", "Line 11 of ASCII XYZG file \"in.txt\" is not a number: \"x\"."},
         {header + "1 1 1\n", "ASCII XYZG file \"in.txt\" ends at line 11 before all of its values were read."},
+        {header + "1 1 1 1e39\n", "Line 10 of ASCII XYZG file \"in.txt\" holds a value beyond single precision."},
+        {header + "1 1 1 nan\n", "Line 10 of ASCII XYZG file \"in.txt\" holds a value that is not a finite number."},
         {"0\n10\n0\n", "ASCII XYZG file \"in.txt\" ends at line 4 before all of its values were read."},
         {"0\n10\n0\n1\n0\n2\n0\n1\n2\n",
          "The header of ASCII XYZG file \"in.txt\" gives no x lattice: the spacing must be above 0 and the maximum "
@@ -713,6 +715,27 @@ TEST_F(SolidModelling, ImportCommandRunsOnlyFormatOne)
     const solid_model_object m = load(folder + "out.mod");
     EXPECT_EQ(m.get_node(1, 1, 1), 0.1f);
     EXPECT_EQ(m.get_node(0, 0, 0), null_voxel);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SolidModellingTables, TheSampleWeightingTableCoversEveryDirectionOnce)
+{
+    // Algorithm 4 folds azimuths of 180 and more onto 0 .. 180: the sample
+    // must hold every folded direction below straight up in one row.
+    std::vector<idwtb_row> rows;
+    ASSERT_FALSE(read_idwtb_table(std::string(OV_SOURCE_DIR) + "/Tables/idwtb_sectors.tab", 1, rows));
+    ASSERT_FALSE(rows.empty());
+    for (double azimuth = 0; azimuth < 180; azimuth += 7.5)
+        for (double inclination = -90; inclination < 90; inclination += 7.5) {
+            int matches = 0;
+            for (const idwtb_row& r : rows)
+                matches += r.inclination_from <= inclination && inclination < r.inclination_to &&
+                           r.azimuth_from <= azimuth && azimuth < r.azimuth_to;
+            EXPECT_EQ(matches, 1) << azimuth << ", " << inclination;
+        }
 }
 
 } // namespace
