@@ -6,6 +6,7 @@
 #include "gridding/grid_map.h"
 #include "gridding/routine_ids.h"
 #include "gridding/solid_modelling.h"
+#include "gridding/solid_slices.h"
 
 namespace R = routine;
 
@@ -234,6 +235,11 @@ void register_gridding_commands()
         show_grid_map(&grid, two_d, grid_file);
     });
     register_routine(R::import_solid_model, [] { import_solid_model(); });
+    register_routine(R::insert_grid_into_solid, [] { insert_grid_into_solid(); });
+    register_routine(R::extract_solid_slice_to_grid,
+                     [](const std::string& model, const std::string& grid, int orientation) {
+                         extract_solid_slice_to_grid(model, grid, orientation);
+                     });
     register_command_routines({
         {"EDIT_SOLID", grid_command(R::edit_solid_slice)},
         {"EXTRACT_GRID", branch_extract_grid},

@@ -135,6 +135,18 @@ public:
     io_error offset_points_by_grid(const std::string& grid_file);
     io_error offset_nodes_by_grid(const std::string& grid_file, double fill_value);
 
+    // Slices (gridding/solid_slices.cpp; orientation 1 a layer, 2 a row,
+    // 3 a column). extract_slice loads the model and writes the slice as a
+    // grid file, the voxels widened; an orientation outside 1 to 3 or a
+    // slice outside the model is refused. insert_grid loads the grid and
+    // the model, stores the grid into the slice and saves the output
+    // model; a grid whose counts are not the slice's gives "Grid dimensions
+    // do not equal solid dimensions." and nothing is written.
+    io_error extract_slice(const std::string& model_file, const std::string& grid_file, int32_t slice,
+                           int32_t orientation);
+    io_error insert_grid(const std::string& grid_file, const std::string& model_file,
+                         const std::string& output_file, int32_t slice, int32_t orientation);
+
     // Random integers 1 .. upper - 1 for the lithology growth; empty: a
     // generator seeded from the clock.
     std::function<int32_t(int32_t upper)> random_integer;
