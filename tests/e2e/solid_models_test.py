@@ -1,6 +1,7 @@
 """OV2006 running SOLID_IMPORT from a command file: an ASCII XYZG file
 written here becomes a solid model file that a reader written from the
-file's layout (below) reads node for node; another format writes nothing."""
+file's layout (below) reads node for node; another format writes nothing.
+EXTRACT_GRID in a command file takes no slice and says so."""
 import os
 import struct
 import unittest
@@ -104,6 +105,28 @@ class SolidImport(unittest.TestCase):
         self.assertEqual(body[1], long_real(1))
         self.assertEqual(body[2], long_real(10))
         self.assertEqual(body[4], long_real(100))
+
+    def test_extract_grid_takes_no_slice_in_batch_mode(self):
+        # A 2 x 2 x 2 model written here; in a command file the slice picker
+        # cannot be answered, so EXTRACT_GRID says so and writes no grid.
+        model = self.path("cube.mod")
+        header = [10, 12, 2, 1, 20, 21, 1, 1, 0, 5, 5, 1]
+        lines = [str(v) if n % 4 == 3 else long_real(v) for n, v in enumerate(header)]
+        lines += [long_real(v) for v in range(8)]
+        with open(model, "w", newline="") as f:
+            f.write("\r\n".join(lines) + "\r\n")
+        grid = self.path("slice.grd")
+        text = "\n".join([
+            "DEFINE: EXTRACT_GRID_FROM_SOLID INPUT_FILE " + model,
+            "DEFINE: EXTRACT_GRID_FROM_SOLID OUTPUT_FILE " + grid,
+            "DEFINE: EXTRACT_GRID_FROM_SOLID 2D_MAP F",
+            "DEFINE: SLICE ORIENTATION 1",
+            "EXECUTE: EXTRACT_GRID",
+            "EXIT:", ""])
+        rc, out, log = self.run_.run_command_file(self.path("extract.kcl"), text, timeout=90)
+        self.assertEqual(rc, 0, out)
+        self.assertIn("Error: Layer/Slice not selected.", log)
+        self.assertFalse(os.path.exists(grid))
 
     def test_other_formats_write_nothing(self):
         self.write_points([(10.0, 20.0, 0.0, 1.0)])
