@@ -32,6 +32,13 @@ int32_t clamped_index(double quotient, int32_t count)
 
 bool lattice_reals_equal(double a, double b) { return is_negligible(a - b); }
 
+// "nx x ny x nz" with thousand separators.
+std::string counts_text(const int32_t counts[3])
+{
+    return int_to_text_grouped(counts[0]) + " x " + int_to_text_grouped(counts[1]) + " x " +
+           int_to_text_grouped(counts[2]);
+}
+
 // Reads a text file's numbers one at a time: blanks, tabs and line ends
 // before a number are skipped and the number runs to the next blank or
 // line end; after a number that ends its record the rest of its line is
@@ -283,8 +290,7 @@ io_error solid_model_object::load_from_text(std::string_view bytes, const std::s
     const std::size_t available = reader.lines_left();
     if (wanted > available)
         return {io_error_code::bad_format, "Solid model file \"" + file_name + "\" is short: its header asks for " +
-                                               int_to_text_grouped(counts[0]) + " x " + int_to_text_grouped(counts[1]) +
-                                               " x " + int_to_text_grouped(counts[2]) + " nodes, and " +
+                                               counts_text(counts) + " nodes, and " +
                                                int_to_text_grouped(int64_t(available)) + " lines follow it."};
     x_min = header[0], x_max = header[1], x_spacing = header[2], nx = counts[0];
     y_min = header[3], y_max = header[4], y_spacing = header[5], ny = counts[1];
@@ -535,9 +541,8 @@ io_error solid_model_object::import_ascii_text(std::string_view text, const std:
     }
     const uint64_t wanted = uint64_t(counts[0]) * uint64_t(counts[1]) * uint64_t(counts[2]);
     if (wanted > most_voxels)
-        return {io_error_code::bad_format, "ASCII XYZG file \"" + input_file + "\" asks for " +
-                                               int_to_text_grouped(counts[0]) + " x " + int_to_text_grouped(counts[1]) +
-                                               " x " + int_to_text_grouped(counts[2]) + " nodes, more than " +
+        return {io_error_code::bad_format, "ASCII XYZG file \"" + input_file + "\" asks for " + counts_text(counts) +
+                                               " nodes, more than " +
                                                int_to_text_grouped(int64_t(most_voxels)) + "."};
     x_min = h[0], x_max = h[1], x_spacing = h[6], nx = counts[0];
     y_min = h[2], y_max = h[3], y_spacing = h[7], ny = counts[1];

@@ -172,9 +172,16 @@ public:
     int32_t vertical_increment = 0;
     search_sector_table sectors;
 
-    // The true z frame while the model works in a flattened one.
+    // The true z frame while the model works in a flattened one. Tilting
+    // and warping together flatten twice: the frames around the current
+    // one are kept in order, outermost first, and come back in turn.
     double saved_z_min = 0, saved_z_max = 0;
     int32_t saved_nz = 0;
+    struct z_frame {
+        double z_min = 0, z_max = 0;
+        int32_t nz = 0;
+    };
+    std::vector<z_frame> saved_frames;
 
     // The voxels in [x][y][z] order, flat: voxel (i, j, k) at
     // (i * ny + j) * nz + k.

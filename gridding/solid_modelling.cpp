@@ -580,6 +580,7 @@ io_error solid_model_object::offset_points_by_grid(const std::string& grid_file)
         if (is_null_value(offset)) continue;
         p.z -= offset;
     }
+    saved_frames.push_back({z_min, z_max, nz});
     saved_z_min = z_min;
     saved_z_max = z_max;
     saved_nz = nz;
@@ -626,6 +627,13 @@ io_error solid_model_object::offset_nodes_by_grid(const std::string& grid_file, 
     z_max = saved_z_max;
     nz = saved_nz;
     voxels.swap(moved);
+    // The frame around this one is the next to come back.
+    if (!saved_frames.empty()) saved_frames.pop_back();
+    if (!saved_frames.empty()) {
+        saved_z_min = saved_frames.back().z_min;
+        saved_z_max = saved_frames.back().z_max;
+        saved_nz = saved_frames.back().nz;
+    }
     return {};
 }
 
@@ -687,7 +695,9 @@ bool solid_model_object::make_model(const std::string& model_file, int32_t algor
     load_confining_grid(grids.lower, grids.lower_grid, s.subface_grid);
     if (algorithm_code == 5) build_sector_table();
 
-    // 9. The flattened frames.
+    // 9. The flattened frames. The points' true z comes back with the
+    // voxels, so that the passes after it work in the true frame.
+    const std::vector<xyzg_point> true_points = s.tilt || s.warp ? xyzg_points : std::vector<xyzg_point>{};
     if (!flatten_points(*this, s)) return finish_run(false);
 
     // 10, 11.
@@ -724,6 +734,7 @@ bool solid_model_object::make_model(const std::string& model_file, int32_t algor
     // 13 - 15.
     if (s.smooth) smooth(s.smooth_h, s.smooth_v, s.smooth_passes);
     if (!unflatten_nodes(*this, s)) return finish_run(false);
+    if (s.tilt || s.warp) xyzg_points = true_points;
     if (s.high_fidelity) high_fidelity_pass(*this);
 
     // 16, 17. Stratabound clipping.

@@ -484,6 +484,41 @@ TEST_F(SolidModelling, WarpingModelsInTheFlattenedFrameAndMovesBack)
     EXPECT_EQ(m.get_node(0, 0, 2), 5.0f);
 }
 
+TEST_F(SolidModelling, TiltAndWarpTogetherComeBackToTheTrueFrame)
+{
+    // A level tilt plane and a flat warp surface at 10: both frames only
+    // shift, so the model equals the one in the true frame; the residual
+    // pass then finds every point on its true node.
+    gridding_dimensions = {0, 1, 1, 2, 0, 1, 1, 2};
+    register_routine(routine::initialize_grid, [](const std::string& grid_name, bool, int, double, double, double,
+                                                  double, double, double) {
+        grid_object g;
+        g.set_dimensions(gridding_dimensions);
+        g.initialize(0);
+        EXPECT_FALSE(g.save_to_file(grid_name));
+    });
+    settings_store->write_bool("MOD", "HIGH_FIDELITY", true);
+    const std::string file = model_file(2, 2, 5);
+    // Point z from 1 to 3: each flattened frame is widened by 1 on each side
+    // and its nodes fall on whole numbers, as the true ones do.
+    const std::vector<xyzg_point> points = {{0, 0, 1, 1}, {1, 1, 3, 3}, {0.2, 1, 2, 7}};
+    xyzg_points = points;
+    const solid_model_object plain = run(file, 6);
+    settings_store->write_bool("MODEL_TILTING", "TILT", true);
+    settings_store->write_bool("MODEL_WARPING", "WARP", true);
+    set("MODEL_WARPING", "GRID_NAME", flat_grid(2, 2, 10, "warp.grd"));
+    xyzg_points = points;
+    const solid_model_object both = run(file, 6);
+    EXPECT_EQ(both.nz, 5);
+    EXPECT_DOUBLE_EQ(both.z_min, 0);
+    EXPECT_DOUBLE_EQ(both.z_max, 4);
+    EXPECT_EQ(both.get_node(1, 1, 3), 3.0f);
+    EXPECT_EQ(both.get_node(0, 1, 2), 7.0f);
+    for (std::size_t n = 0; n < plain.voxels.size(); ++n)
+        EXPECT_FLOAT_EQ(both.voxels[n], plain.voxels[n]) << n;
+    unregister_routine(routine::initialize_grid.name);
+}
+
 TEST_F(SolidModelling, TiltingWritesTheInclinedPlaneThroughTheGridRoutine)
 {
     // A stand-in for the grid routine records its call and writes a flat

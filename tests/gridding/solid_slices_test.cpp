@@ -18,6 +18,7 @@
 #include "gridding/grid_dimensions.h"
 #include "gridding/grid_object.h"
 #include "gridding/solid_model.h"
+#include "tests/gridding/solid_test_support.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -34,12 +35,7 @@ protected:
         folder = test_env::fresh_user_folder();
         saved = std::move(settings_store);
         settings_store = std::make_unique<ini_store>();
-        for (const char* key : {"ALGORITHM", "DWEIGHT_DIRECTION", "DWEIGHT_STRENGTH", "IDW_HOR_INCREMENT",
-                                "IDW_VERT_INCREMENT", "IDW_HORIZONTAL_EXPONENT", "IDW_VERTICAL_EXPONENT"})
-            settings_store->write_integer("MOD", key, 0);
-        settings_store->write_bool("MOD", "IDW_ALL_POINTS", false);
-        settings_store->write_integer("SOLID_RESOLUTION", "HORIZONTAL_DENSITY", 10);
-        settings_store->write_integer("SOLID_RESOLUTION", "VERTICAL_DENSITY", 5);
+        solid_test::write_creation_options(*settings_store);
         settings_store->write_bool("PROJECT", "HARDWIRE_DIMENSIONS", false);
         settings_store->write_bool("PROJECT", "CONFIRM_DIMENSIONS", false);
     }
@@ -52,15 +48,7 @@ protected:
     // 4 x 5 x 6 nodes, voxel (i, j, k) = 100 i + 10 j + k.
     std::string model_456(const std::string& name = "m.mod")
     {
-        solid_model_object m;
-        m.x_min = 100, m.x_spacing = 10, m.nx = 4, m.x_max = 130;
-        m.y_min = 200, m.y_spacing = 5, m.ny = 5, m.y_max = 220;
-        m.z_min = -3, m.z_spacing = 0.5, m.nz = 6, m.z_max = -0.5;
-        EXPECT_FALSE(m.initialize(0));
-        for (int32_t i = 0; i < 4; ++i)
-            for (int32_t j = 0; j < 5; ++j)
-                for (int32_t k = 0; k < 6; ++k) m.set_node(i, j, k, float(100 * i + 10 * j + k));
-        EXPECT_FALSE(m.save_to_file(folder + name));
+        EXPECT_TRUE(solid_test::write_model_456(folder + name, 100, 10, 200, 5, -3, 0.5));
         return folder + name;
     }
     static solid_model_object load(const std::string& file)

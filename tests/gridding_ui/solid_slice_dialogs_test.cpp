@@ -15,6 +15,7 @@
 #include "gridding/solid_model.h"
 #include "gridding/solid_slices.h"
 #include "gridding/ui/solid_slice_dialogs.h"
+#include "tests/gridding/solid_test_support.h"
 #include "tests/support/test_env.h"
 #include "tests/widgets/editor_test_support.h"
 
@@ -30,12 +31,7 @@ struct SolidSliceDialogs : ::testing::Test {
         folder = test_env::fresh_user_folder();
         saved = std::move(settings_store);
         settings_store = std::make_unique<ini_store>();
-        for (const char* key : {"ALGORITHM", "DWEIGHT_DIRECTION", "DWEIGHT_STRENGTH", "IDW_HOR_INCREMENT",
-                                "IDW_VERT_INCREMENT", "IDW_HORIZONTAL_EXPONENT", "IDW_VERTICAL_EXPONENT"})
-            settings_store->write_integer("MOD", key, 0);
-        settings_store->write_bool("MOD", "IDW_ALL_POINTS", false);
-        settings_store->write_integer("SOLID_RESOLUTION", "HORIZONTAL_DENSITY", 10);
-        settings_store->write_integer("SOLID_RESOLUTION", "VERTICAL_DENSITY", 5);
+        solid_test::write_creation_options(*settings_store);
         settings_store->write_bool("PROJECT", "HARDWIRE_DIMENSIONS", false);
         settings_store->write_bool("PROJECT", "CONFIRM_DIMENSIONS", true);
         register_solid_slice_dialogs();
@@ -48,15 +44,7 @@ struct SolidSliceDialogs : ::testing::Test {
     // 4 x 5 x 6 nodes, voxel (i, j, k) = 100 i + 10 j + k.
     std::string model_456()
     {
-        solid_model_object m;
-        m.x_min = 0, m.x_spacing = 1, m.nx = 4, m.x_max = 3;
-        m.y_min = 0, m.y_spacing = 1, m.ny = 5, m.y_max = 4;
-        m.z_min = 0, m.z_spacing = 1, m.nz = 6, m.z_max = 5;
-        EXPECT_FALSE(m.initialize(0));
-        for (int32_t i = 0; i < 4; ++i)
-            for (int32_t j = 0; j < 5; ++j)
-                for (int32_t k = 0; k < 6; ++k) m.set_node(i, j, k, float(100 * i + 10 * j + k));
-        EXPECT_FALSE(m.save_to_file(folder + "m.mod"));
+        EXPECT_TRUE(solid_test::write_model_456(folder + "m.mod"));
         return folder + "m.mod";
     }
 };
