@@ -47,13 +47,14 @@ void check_model_file(std::string_view bytes)
     }
     if (!voxels_fit(m)) __builtin_trap();
     if (m.voxels.size() > 4096) return;
-    // Every voxel is single precision, and the file's 15 digits hold a
-    // single exactly: the voxels come back bit for bit (NaN aside).
+    // Every voxel is single precision and finite, and the file's 15 digits
+    // hold a single exactly: the counts and voxels come back as they were
+    // (the extents may be rounded to 15 digits once).
     if (m.save_to_file(model_file())) return;
     solid_model_object again;
-    if (again.load_from_file(model_file()) || !solids_match(m, again)) __builtin_trap();
-    for (std::size_t n = 0; n < m.voxels.size(); ++n)
-        if (m.voxels[n] == m.voxels[n] && m.voxels[n] != again.voxels[n]) __builtin_trap();
+    if (again.load_from_file(model_file()) || again.nx != m.nx || again.ny != m.ny || again.nz != m.nz ||
+        !same_bits(again.voxels, m.voxels))
+        __builtin_trap();
 }
 
 void check_ascii_import(std::string_view bytes)
