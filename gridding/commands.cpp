@@ -9,6 +9,8 @@
 #include "gridding/grid_map.h"
 #include "gridding/grid_statistics.h"
 #include "gridding/routine_ids.h"
+#include "gridding/solid_modelling.h"
+#include "gridding/solid_slices.h"
 
 namespace R = routine;
 
@@ -260,6 +262,12 @@ void register_gridding_commands()
     });
     register_routine(R::grid_fabric_analysis,
                      [](const std::string& input_grid, datasheet_grid& grid) { grid_fabric_analysis(input_grid, grid); });
+    register_routine(R::import_solid_model, [] { import_solid_model(); });
+    register_routine(R::insert_grid_into_solid, [] { insert_grid_into_solid(); });
+    register_routine(R::extract_solid_slice_to_grid,
+                     [](const std::string& model, const std::string& grid, int orientation) {
+                         extract_solid_slice_to_grid(model, grid, orientation);
+                     });
     register_command_routines({
         {"EDIT_SOLID", grid_command(R::edit_solid_slice)},
         {"EXTRACT_GRID", branch_extract_grid},

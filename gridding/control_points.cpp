@@ -18,6 +18,7 @@
 #include "platform/text_encoding.h"
 
 std::vector<xyz_point> control_points;
+std::vector<xyzg_point> xyzg_points;
 
 namespace {
 

@@ -13,6 +13,9 @@ struct datasheet_cells;
 // The current control points of the run: a point extractor fills them
 // just before a command grids; declustering replaces them.
 extern std::vector<xyz_point> control_points;
+// Their sibling for solid models: points with a value g at x, y, z. The
+// solid modelling runs consume it and leave it empty.
+extern std::vector<xyzg_point> xyzg_points;
 
 // The x, y and z ranges of the points read (empty: 1e27 and -1e27).
 struct point_extents {

@@ -9,6 +9,7 @@
 // null voxel holds -1e27 narrowed to single precision; any value at or
 // below -9.99999e26 is null (is_null_value).
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,35 @@
 #include "core/io_error.h"
 
 class grid_object;
+
+// One search sector of the inverse-distance modelling: an azimuth range
+// [from, to) in degrees clockwise from north, an inclination range
+// [from, to) in degrees above the horizontal, and the nearest point found
+// so far (its distance and its index into xyzg_points, -1 for none).
+struct search_sector {
+    int32_t azimuth_from = 0, azimuth_to = 0;
+    int32_t inclination_from = 0, inclination_to = 0;
+    double distance = 1e27;
+    int32_t point_index = -1;
+};
+
+// The azimuth x inclination sectors: at most 36 x 18, so both increments
+// must be at least 10 degrees.
+struct search_sector_table {
+    static constexpr int32_t most_azimuth_sectors = 36;
+    static constexpr int32_t most_inclination_sectors = 18;
+    int32_t azimuth_count = 0;
+    int32_t inclination_count = 0;
+    int32_t horizontal_increment = 0;
+    int32_t vertical_increment = 0;
+    search_sector sectors[most_azimuth_sectors][most_inclination_sectors];
+
+    // Every sector of the current counts: distance 1e27, no point.
+    void reset();
+    // The sector holding the direction, or false when none does (beyond
+    // the last whole sector, or straight up).
+    bool sector_of(double azimuth, double inclination, int32_t& a, int32_t& b) const;
+};
 
 class solid_model_object {
 public:
@@ -62,6 +92,65 @@ public:
     // The grid file exists, loads and lies on this model's x-y lattice.
     bool matches_grid_file(const std::string& grid_file) const;
 
+    // Every defined voxel becomes increment x round(value / increment)
+    // (halves to even); nulls stay. Always true.
+    bool round_nodes(double increment);
+    // Passes of the moving mean over the window of columns and rows i - h
+    // .. i + h and layers k - v .. k + v (defined voxels only; SOLID_SMOOTH
+    // REPLACE_NULLS decides whether null voxels take the mean). Each pass
+    // reads only the previous one. Always 1.
+    int32_t smooth(int32_t h, int32_t v, int32_t passes);
+    // The value-weighted mean position of the defined voxels; false without
+    // voxels or when the values sum to (nearly) zero.
+    bool centroid(double& x, double& y, double& z) const;
+
+    // The sector counts and ranges from horizontal_increment and
+    // vertical_increment (360 div h by 180 div v, clipped to the table).
+    void build_sector_table();
+    void reset_sectors() { sectors.reset(); }
+    // Searches xyzg_points from (x, y, z): the first point nearer than half
+    // the z spacing gives g and true; otherwise the table keeps the nearest
+    // point of every sector and the result is false.
+    bool sector_search(double& g, double x, double y, double z) { return sector_search(sectors, g, x, y, z); }
+    // The same into a table of the caller (one per thread).
+    bool sector_search(search_sector_table& table, double& g, double x, double y, double z) const;
+
+    // Solid modelling (gridding/solid_modelling.cpp). Both modelling runs
+    // read their settings, fill the model file's lattice from xyzg_points,
+    // save it and empty xyzg_points (also when they fail); false when the
+    // user aborted during clipping or a step failed (shown).
+    bool make_model(const std::string& model_file, int32_t algorithm_code, bool decluster, bool logarithmic);
+    bool make_lithology_model(const std::string& model_file);
+    // The ASCII XYZG file (nine header lines, then x y z g lines) as a
+    // model file; a failure is shown and nothing is written.
+    bool import_ascii(const std::string& input_file, const std::string& output_file, double default_value);
+    // The same from the text (name for the messages only), returning the
+    // failure instead of showing it; the model is filled but not saved.
+    // The lattice must hold at most most_voxels nodes.
+    io_error import_ascii_text(std::string_view text, const std::string& input_file, double default_value,
+                               uint64_t most_voxels = uint64_t(1) << 31);
+    // The flattening pair of tilting and warping: points shifted down by
+    // the grid, the working z frame widened around them; then the voxels
+    // moved back into the true frame.
+    io_error offset_points_by_grid(const std::string& grid_file);
+    io_error offset_nodes_by_grid(const std::string& grid_file, double fill_value);
+
+    // Slices (gridding/solid_slices.cpp; orientation 1 a layer, 2 a row,
+    // 3 a column). extract_slice loads the model and writes the slice as a
+    // grid file, the voxels widened; an orientation outside 1 to 3 or a
+    // slice outside the model is refused. insert_grid loads the grid and
+    // the model, stores the grid into the slice and saves the output
+    // model; a grid whose counts are not the slice's gives "Grid dimensions
+    // do not equal solid dimensions." and nothing is written.
+    io_error extract_slice(const std::string& model_file, const std::string& grid_file, int32_t slice,
+                           int32_t orientation);
+    io_error insert_grid(const std::string& grid_file, const std::string& model_file,
+                         const std::string& output_file, int32_t slice, int32_t orientation);
+
+    // Random integers 1 .. upper - 1 for the lithology growth; empty: a
+    // generator seeded from the clock.
+    std::function<int32_t(int32_t upper)> random_integer;
+
     double x_min = 0, x_max = 0, x_spacing = 0;
     int32_t nx = 0;
     double y_min = 0, y_max = 0, y_spacing = 0;
@@ -81,17 +170,34 @@ public:
     bool all_points = false;
     int32_t horizontal_increment = 0;
     int32_t vertical_increment = 0;
+    search_sector_table sectors;
+
+    // The true z frame while the model works in a flattened one. Tilting
+    // and warping together flatten twice: the frames around the current
+    // one are kept in order, outermost first, and come back in turn.
+    double saved_z_min = 0, saved_z_max = 0;
+    int32_t saved_nz = 0;
+    struct z_frame {
+        double z_min = 0, z_max = 0;
+        int32_t nz = 0;
+    };
+    std::vector<z_frame> saved_frames;
 
     // The voxels in [x][y][z] order, flat: voxel (i, j, k) at
     // (i * ny + j) * nz + k.
     std::vector<float> voxels;
 
-private:
     std::size_t index_of(int32_t i, int32_t j, int32_t k) const
     {
         return (std::size_t(i) * std::size_t(ny) + std::size_t(j)) * std::size_t(nz) + std::size_t(k);
     }
 };
+
+// The direction from a position along (dx, dy, dz): the azimuth clockwise
+// from north, the inclination arcsin(dz / length) in degrees (0 for a zero
+// vector) and the length.
+void azimuth_inclination_length(double dx, double dy, double dz, double& azimuth, double& inclination,
+                                double& length);
 
 // Lattice comparisons: reals equal within 1e-7, counts exactly.
 // The grid's columns and rows are the solid's x and y nodes.

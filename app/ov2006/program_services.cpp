@@ -49,6 +49,7 @@
 #include "gridding/grid_map.h"
 #include "gridding/grid_statistics.h"
 #include "gridding/ui/grid_size_dialog.h"
+#include "gridding/ui/solid_slice_dialogs.h"
 #include "gridtools/grid_map_layers.h"
 #include "gridtools/ui/contour_options_dialog.h"
 #include "plotfile/compound_writer.h"
@@ -330,6 +331,7 @@ program_services::program_services()
     register_plot_object_dialogs();
     register_wex_text_rows_sheet();
     register_grid_size_dialog();
+    register_solid_slice_dialogs();
     register_contour_options_dialog();
     wire_grid_map();
     wire_grid_statistics();

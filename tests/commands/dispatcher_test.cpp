@@ -522,6 +522,7 @@ TEST_F(DispatcherDimensions, GuardedCommandsAskFirstAndCancelRunsNothing)
     // aside, so that every guarded command ends as an unbuilt one does.
     unregister_routine("run_grid_map");
     unregister_routine("e1_object.cage");
+    unregister_routine("extract_solid_slice_to_grid");
     for (const char* name : all_command_names) {
         const std::string command = name;
         // These two run the settings export and import of the real store.

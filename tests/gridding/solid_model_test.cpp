@@ -157,6 +157,8 @@ TEST_F(SolidModel, DamagedFilesAreNamedAndLeaveNoVoxels)
         {header + "1\n", "Solid model file \"bad.mod\" is short: its header asks for 2 x 1 x 1 nodes, and 1 lines "
                          "follow it."},
         {header + "1\nnan?\n", "Line 14 of solid model file \"bad.mod\" is not a number: \"nan?\"."},
+        {header + "1\ninf\n", "Line 14 of solid model file \"bad.mod\" holds a value that is not a finite number."},
+        {header + "1e39\n1\n", "Line 13 of solid model file \"bad.mod\" holds a value beyond single precision."},
         {"0\n1\ninf\n1\n", "The header of solid model file \"bad.mod\" holds a value that is not a finite number."},
     };
     for (const auto& c : cases) {

@@ -1,0 +1,1072 @@
+#include "gridding/solid_modelling.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "commands/program_routines.h"
+#include "core/error_object.h"
+#include "core/global_obj.h"
+#include "core/globals.h"
+#include "core/message_box.h"
+#include "core/number_text.h"
+#include "core/project_dimensions.h"
+#include "core/settings_store.h"
+#include "core/status.h"
+#include "gridding/control_points.h"
+#include "gridding/grid_object.h"
+#include "gridding/grid_operations.h"
+#include "gridding/routine_ids.h"
+#include "gridding/solid_model.h"
+#include "plotfile/compound_writer.h"
+
+namespace {
+
+constexpr float null_voxel = static_cast<float>(null_value);
+
+bool below_defined(double v) { return v < -1e26; }
+
+// The settings of one make_model run, read once at its start.
+struct modelling_settings {
+    bool smooth = false;
+    int32_t smooth_h = 0, smooth_v = 0, smooth_passes = 0;
+    bool upper_filter = false, lower_filter = false;
+    std::string superface_grid, subface_grid;
+    bool default_null = false;
+    double default_g = 0, buffer_size = 0;
+    bool high_fidelity = false;
+    double hbias_vert_cutoff = 0, hbias_hor_cutoff = 0, hbias_undefined = 0;
+    bool tilt = false;
+    double dip_direction = 0, dip_amount = 0;
+    bool warp = false;
+    std::string warp_grid;
+    bool max_distance_filter = false, max_distance_null = false;
+    double max_distance_cutoff = 0, max_distance_replacement = 0;
+    std::string idwtb_table;
+    double idwtb_multiplier = 0, idwtb_undefined = 0, idwtb_exponent = 0;
+    int32_t idwtb_minimum_points = 0;
+};
+
+void read_frame_settings(modelling_settings& s)
+{
+    s.upper_filter = read_setting_boolean("STRATABOUND", "UPPER_FILTER");
+    s.lower_filter = read_setting_boolean("STRATABOUND", "LOWER_FILTER");
+    s.superface_grid = read_setting_string("STRATABOUND", "SUPERFACE_GRID");
+    s.subface_grid = read_setting_string("STRATABOUND", "SUBFACE_GRID");
+    s.default_null = read_setting_boolean("STRATABOUND", "DEFAULT_NULL");
+    s.default_g = read_setting_real("STRATABOUND", "DEFAULT_G");
+    s.buffer_size = read_setting_real("STRATABOUND", "BUFFER_SIZE");
+    s.tilt = read_setting_boolean("MODEL_TILTING", "TILT");
+    s.dip_direction = read_setting_real("MODEL_TILTING", "DIP_DIRECTION");
+    s.dip_amount = read_setting_real("MODEL_TILTING", "DIP_AMOUNT");
+    s.warp = read_setting_boolean("MODEL_WARPING", "WARP");
+    s.warp_grid = read_setting_string("MODEL_WARPING", "GRID_NAME");
+}
+
+modelling_settings read_modelling_settings()
+{
+    modelling_settings s;
+    s.smooth = read_setting_boolean("SOLID", "SMOOTH");
+    s.smooth_h = read_setting_integer("SOLID_SMOOTH", "HORIZONTAL_SIZE");
+    s.smooth_v = read_setting_integer("SOLID_SMOOTH", "VERTICAL_SIZE");
+    s.smooth_passes = read_setting_integer("SOLID_SMOOTH", "ITERATIONS");
+    read_frame_settings(s);
+    s.high_fidelity = read_setting_boolean("MOD", "HIGH_FIDELITY");
+    s.hbias_vert_cutoff = read_setting_integer("MOD", "HBIAS_VERT_CUTOFF");
+    s.hbias_hor_cutoff = read_setting_integer("MOD", "HBIAS_HOR_CUTOFF");
+    s.hbias_undefined = read_setting_real("MOD", "HBIAS_UNDEFINED");
+    s.max_distance_filter = read_setting_boolean("MOD", "MAX_DISTANCE_FILTER");
+    s.max_distance_null = read_setting_boolean("MOD", "MAX_DISTANCE_NULL");
+    s.max_distance_cutoff = read_setting_real("MOD", "MAX_DISTANCE_CUTOFF");
+    s.max_distance_replacement = read_setting_real("MOD", "MAX_DISTANCE_REPLACEMENT");
+    s.idwtb_table = read_setting_string("TABLES", "IDWTB_SECTOR_TABLE");
+    s.idwtb_multiplier = read_setting_real("MOD", "IDWTB_DISTANCE_MULTIPLIER");
+    s.idwtb_minimum_points = read_setting_integer("MOD", "IDWTB_MINIMUM_POINTS");
+    s.idwtb_undefined = read_setting_real("MOD", "IDWTB_UNDEFINED_NODE_VALUE");
+    s.idwtb_exponent = read_setting_real("MOD", "IDWTB_WEIGHTING_EXPONENT");
+    return s;
+}
+
+std::string file_part(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+// The clamped nearest-node indices of a grid (the grid's own rounding).
+int32_t clamp_index(int32_t i, int32_t count) { return std::clamp(i, 0, std::max(count - 1, 0)); }
+
+// A grid node read without touching the grid's running z range (safe on
+// several threads); 0.0 outside the lattice as get_node gives.
+double grid_value(const grid_object& grid, int32_t i, int32_t j)
+{
+    if (i < 0 || i >= grid.ncols || j < 0 || j >= grid.nrows) return 0.0;
+    if (std::size_t(i) >= grid.nodes.size() || std::size_t(j) >= grid.nodes[std::size_t(i)].size()) return 0.0;
+    return grid.nodes[std::size_t(i)][std::size_t(j)];
+}
+
+// The weighted means: sum(g / w) / sum(1 / w), or sum(g / w) when the
+// divisor sum is at most 1e-7.
+struct weighted_sum {
+    double numerator = 0, divisor = 0;
+    void add(double g, double w)
+    {
+        numerator += g / w;
+        divisor += 1.0 / w;
+    }
+    double mean_or_numerator() const { return divisor <= 1e-7 ? numerator : numerator / divisor; }
+};
+
+// What the node algorithms read, fixed for the run.
+struct interpolation_context {
+    const solid_model_object* model = nullptr;
+    int32_t algorithm = 0;
+    std::vector<dweight_sector> dweight;
+    double vertical_cutoff = 0, horizontal_cutoff = 0, hbias_undefined = 0;
+    std::vector<idwtb_row> idwtb;
+    int32_t idwtb_minimum_points = 0;
+    double idwtb_undefined = 0, idwtb_exponent = 0;
+};
+
+double node_distance_to_point(double x, double y, double z)
+{
+    double smallest = 1e27;
+    for (const xyzg_point& p : xyzg_points) {
+        const double d2 = (p.x - x) * (p.x - x) + (p.y - y) * (p.y - y) + (p.z - z) * (p.z - z);
+        smallest = std::min(smallest, d2);
+    }
+    return smallest > 0 ? std::sqrt(smallest) : 0.0;
+}
+
+double node_dweight(const interpolation_context& c, double x, double y, double z)
+{
+    struct found {
+        bool used = false;
+        double d2 = 1e27, g = 0;
+    };
+    std::vector<found> nearest(c.dweight.size());
+    for (const xyzg_point& p : xyzg_points) {
+        const double dx = p.x - x, dy = p.y - y, dz = p.z - z;
+        const double d2 = dx * dx + dy * dy + dz * dz;
+        if (d2 <= 1e-7) return p.g;
+        const double azimuth = azimuth_from_deltas(dx, dy);
+        for (std::size_t s = 0; s < c.dweight.size(); ++s) {
+            const dweight_sector& sector = c.dweight[s];
+            if (sector.azimuth_from <= azimuth && azimuth < sector.azimuth_to && d2 < nearest[s].d2)
+                nearest[s] = {true, d2, p.g};
+        }
+    }
+    weighted_sum sum;
+    for (std::size_t s = 0; s < c.dweight.size(); ++s) {
+        if (!nearest[s].used) continue;
+        const double w = nearest[s].d2 <= 1.00001 ? 1.0 : std::pow(nearest[s].d2, c.dweight[s].exponent);
+        sum.add(nearest[s].g, w);
+    }
+    return sum.mean_or_numerator();
+}
+
+double node_horizontal_bias(const interpolation_context& c, double x, double y, double z)
+{
+    weighted_sum sum;
+    for (const xyzg_point& p : xyzg_points) {
+        if (std::fabs(z - p.z) > c.vertical_cutoff) continue;
+        const double d2 = (p.x - x) * (p.x - x) + (p.y - y) * (p.y - y) + (p.z - z) * (p.z - z);
+        if (std::sqrt(d2) > c.horizontal_cutoff) continue;
+        if (d2 <= 1e-7) return p.g;
+        sum.add(p.g, d2);
+    }
+    return sum.divisor <= 1e-7 ? c.hbias_undefined : sum.numerator / sum.divisor;
+}
+
+double node_idwtb(const interpolation_context& c, double x, double y, double z)
+{
+    weighted_sum sum;
+    int64_t entries = 0;
+    for (const xyzg_point& p : xyzg_points) {
+        double azimuth = 0, inclination = 0, length = 0;
+        azimuth_inclination_length(p.x - x, p.y - y, p.z - z, azimuth, inclination, length);
+        if (length <= 1e-7) return p.g;
+        if (azimuth >= 180) {
+            azimuth -= 180;
+            inclination = -inclination;
+        }
+        for (const idwtb_row& row : c.idwtb)
+            if (row.inclination_from <= inclination && inclination < row.inclination_to &&
+                row.azimuth_from <= azimuth && azimuth < row.azimuth_to && length <= row.maximum_distance) {
+                sum.add(p.g, std::pow(length, c.idwtb_exponent));
+                ++entries;
+            }
+    }
+    if (entries < c.idwtb_minimum_points) return c.idwtb_undefined;
+    return sum.numerator / sum.divisor;
+}
+
+double idw_weight(const solid_model_object& m, double length, double inclination)
+{
+    const double h = m.horizontal_exponent, v = m.vertical_exponent;
+    const double e = h - std::fabs(inclination / 90.0) * (h - v);
+    return std::pow(length, e);
+}
+
+double node_idw(const interpolation_context& c, search_sector_table& table, double x, double y, double z)
+{
+    const solid_model_object& m = *c.model;
+    weighted_sum sum;
+    if (m.all_points) {
+        for (const xyzg_point& p : xyzg_points) {
+            double azimuth = 0, inclination = 0, length = 0;
+            azimuth_inclination_length(p.x - x, p.y - y, p.z - z, azimuth, inclination, length);
+            if (length <= 1e-7) return p.g;
+            sum.add(p.g, idw_weight(m, length, inclination));
+        }
+        return sum.mean_or_numerator();
+    }
+    double g = 0;
+    if (m.sector_search(table, g, x, y, z)) return g;
+    for (int32_t a = 0; a < table.azimuth_count; ++a)
+        for (int32_t b = 0; b < table.inclination_count; ++b) {
+            const int32_t n = table.sectors[a][b].point_index;
+            if (n < 0) continue;
+            const xyzg_point& p = xyzg_points[std::size_t(n)];
+            double azimuth = 0, inclination = 0, length = 0;
+            azimuth_inclination_length(p.x - x, p.y - y, p.z - z, azimuth, inclination, length);
+            sum.add(p.g, idw_weight(m, length, inclination));
+        }
+    return sum.mean_or_numerator();
+}
+
+double node_inverse_distance(double x, double y, double z) { return inverse_distance_value(xyzg_points, x, y, z); }
+
+double node_inverse_octant(double x, double y, double z)
+{
+    struct kept {
+        int64_t index = -1;
+        double d2 = 0;
+    };
+    kept octants[8];
+    for (std::size_t n = 0; n < xyzg_points.size(); ++n) {
+        const xyzg_point& p = xyzg_points[n];
+        const int o = (p.x > x ? 1 : 0) | (p.y > y ? 2 : 0) | (p.z > z ? 4 : 0);
+        const double d2 = (p.x - x) * (p.x - x) + (p.y - y) * (p.y - y) + (p.z - z) * (p.z - z);
+        if (octants[o].index < 0 || d2 < octants[o].d2) octants[o] = {int64_t(n), d2};
+    }
+    weighted_sum sum;
+    bool any = false;
+    for (const kept& k : octants) {
+        if (k.index < 0) continue;
+        const double g = xyzg_points[std::size_t(k.index)].g;
+        if (is_null_value(g)) continue;
+        if (k.d2 <= 1e-7) return g;
+        sum.add(g, k.d2);
+        any = true;
+    }
+    return any ? sum.numerator / sum.divisor : null_value;
+}
+
+double node_polyhedral(double x, double y, double z)
+{
+    double best = 0, value = null_value;
+    bool any = false;
+    for (const xyzg_point& p : xyzg_points) {
+        const double d2 = (p.x - x) * (p.x - x) + (p.y - y) * (p.y - y) + (p.z - z) * (p.z - z);
+        if (!any || d2 < best) {
+            best = d2;
+            value = p.g;
+            any = true;
+        }
+    }
+    return value;
+}
+
+double node_value(const interpolation_context& c, search_sector_table& table, double x, double y, double z)
+{
+    switch (c.algorithm) {
+    case 1: return node_distance_to_point(x, y, z);
+    case 2: return node_dweight(c, x, y, z);
+    case 3: return node_horizontal_bias(c, x, y, z);
+    case 4: return node_idwtb(c, x, y, z);
+    case 5: return node_idw(c, table, x, y, z);
+    case 6: return node_inverse_distance(x, y, z);
+    case 7: return node_inverse_octant(x, y, z);
+    case 8: return node_polyhedral(x, y, z);
+    default: return null_value;
+    }
+}
+
+// Declustering: one point per node, the running mean of the points that
+// fall into it (a later point weighs as much as all before it).
+void decluster_into_nodes(solid_model_object& m)
+{
+    status_message("Declustering points ...");
+    status_message("Initial Population = " + int_to_text_grouped(int64_t(xyzg_points.size())));
+    if (m.initialize(null_voxel)) return;
+    for (std::size_t n = 0; n < xyzg_points.size(); ++n) {
+        const xyzg_point& p = xyzg_points[n];
+        const int32_t i = m.column_of_x(p.x), j = m.row_of_y(p.y), k = m.layer_of_z(p.z);
+        const float node = m.get_node(i, j, k);
+        m.set_node(i, j, k, below_defined(node) ? float(p.g) : float((double(node) + p.g) / 2));
+        status_progress(double(n) / double(xyzg_points.size()));
+    }
+    status_message("Saving declustered version of points ...");
+    std::vector<xyzg_point> kept;
+    for (int32_t k = 0; k < m.nz; ++k) {
+        for (int32_t j = 0; j < m.ny; ++j)
+            for (int32_t i = 0; i < m.nx; ++i) {
+                const float v = m.get_node(i, j, k);
+                if (!below_defined(v)) kept.push_back({m.x_of_column(i), m.y_of_row(j), m.z_of_layer(k), v});
+            }
+        status_progress(double(k) / m.nz);
+    }
+    xyzg_points.swap(kept);
+    status_message("Final Population = " + int_to_text_grouped(int64_t(xyzg_points.size())));
+}
+
+// The residual pass: the points' misfits interpolated by inverse squared
+// distance and added, then every point's node set to its value.
+void high_fidelity_pass(solid_model_object& m)
+{
+    status_message("Applying high-fidelity filter ...");
+    status_message("Computing residuals ...");
+    std::vector<xyzg_point> residuals;
+    double residual_sum = 0;
+    for (const xyzg_point& p : xyzg_points) {
+        if (is_null_value(p.g)) continue;
+        const double r = p.g - m.get_node(m.column_of_x(p.x), m.row_of_y(p.y), m.layer_of_z(p.z));
+        residuals.push_back({p.x, p.y, p.z, r});
+        residual_sum += std::fabs(r);
+    }
+    if (residual_sum < 1e-6) return;
+    status_message("Modeling residuals.  Residual Sum = " + format_real(6, residual_sum) + " ...");
+    compute_columns_in_parallel(m.nx, [&](int32_t i) {
+        const double x = m.x_of_column(i);
+        for (int32_t j = 0; j < m.ny; ++j) {
+            const double y = m.y_of_row(j);
+            for (int32_t k = 0; k < m.nz; ++k) {
+                const double z = m.z_of_layer(k);
+                double correction = 0, numerator = 0, divisor = 0;
+                bool on_point = false;
+                for (const xyzg_point& r : residuals) {
+                    const double d2 = (r.x - x) * (r.x - x) + (r.y - y) * (r.y - y) + (r.z - z) * (r.z - z);
+                    if (d2 <= 1e-7) {
+                        correction = r.g;
+                        on_point = true;
+                        break;
+                    }
+                    numerator += r.g / d2;
+                    divisor += 1.0 / d2;
+                }
+                if (!on_point) correction = numerator / divisor;
+                float& v = m.voxels[m.index_of(i, j, k)];
+                v = static_cast<float>(double(v) + correction);
+            }
+        }
+    });
+    status_message("Replacing node values with control point values ...");
+    for (const xyzg_point& p : xyzg_points)
+        m.set_node(m.column_of_x(p.x), m.row_of_y(p.y), m.layer_of_z(p.z), static_cast<float>(p.g));
+}
+
+// The confining grids of a run: loaded when their filter is on.
+struct confining_grids {
+    bool upper = false, lower = false;
+    grid_object upper_grid, lower_grid;
+};
+
+// Clips the voxels above the upper grid and below the lower one; strict
+// uses < and > in place of <= and >=. False when the user aborted.
+bool clip_by_grids(solid_model_object& m, const confining_grids& g, const modelling_settings& s, bool strict)
+{
+    const double buffer = m.z_spacing * s.buffer_size;
+    const float clip = static_cast<float>(s.default_null ? null_value : s.default_g);
+    for (int32_t k = 0; k < m.nz; ++k) {
+        const double z = m.z_of_layer(k);
+        for (int32_t j = 0; j < m.ny; ++j) {
+            const double y = m.y_of_row(j);
+            for (int32_t i = 0; i < m.nx; ++i) {
+                const double x = m.x_of_column(i);
+                float& v = m.voxels[m.index_of(i, j, k)];
+                if (g.upper) {
+                    const double top = grid_value(g.upper_grid, g.upper_grid.column_of_x(x), g.upper_grid.row_of_y(y));
+                    if (strict ? top < z + buffer : top <= z + buffer) v = clip;
+                }
+                if (g.lower) {
+                    const double bottom =
+                        grid_value(g.lower_grid, g.lower_grid.column_of_x(x), g.lower_grid.row_of_y(y));
+                    if (strict ? bottom > z - buffer : bottom >= z - buffer) v = clip;
+                }
+                if (status_aborted()) return false;
+            }
+        }
+        status_progress(double(k) / m.nz);
+    }
+    return true;
+}
+
+// Loads a confining grid; one that does not load is shown and its filter
+// switched off.
+void load_confining_grid(bool& on, grid_object& grid, const std::string& file)
+{
+    if (!on) return;
+    if (io_error e = grid.load_from_file(file)) {
+        show_io_error(e, dialog_kind::warning);
+        on = false;
+    }
+}
+
+// In the project folder; without a project, in the user folder.
+std::string tilt_grid_file()
+{
+    const std::string folder = project_folder();
+    return folder.empty() ? user_folder + "TiltGrid.tmp" : folder + "/TiltGrid.tmp";
+}
+
+// Step 9 of both runs: the points into the tilted and warped frames.
+bool flatten_points(solid_model_object& m, const modelling_settings& s)
+{
+    if (s.tilt) {
+        const auto* init = find_routine(routine::initialize_grid);
+        if (!init) {
+            report_not_available("Model tilting");
+            return false;
+        }
+        (*init)(tilt_grid_file(), false, 0, 0.0, s.dip_direction, s.dip_amount, 0.0, 0.0, 0.0);
+        if (io_error e = m.offset_points_by_grid(tilt_grid_file())) {
+            show_io_error(e);
+            return false;
+        }
+    }
+    if (s.warp) {
+        if (io_error e = m.offset_points_by_grid(s.warp_grid)) {
+            show_io_error(e);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool unflatten_nodes(solid_model_object& m, const modelling_settings& s)
+{
+    // The frames come back in the reverse order of their flattening.
+    if (s.warp) {
+        if (io_error e = m.offset_nodes_by_grid(s.warp_grid, s.default_g)) {
+            show_io_error(e);
+            return false;
+        }
+    }
+    if (s.tilt) {
+        if (io_error e = m.offset_nodes_by_grid(tilt_grid_file(), s.default_g)) {
+            show_io_error(e);
+            return false;
+        }
+    }
+    return true;
+}
+
+// A run's end: the points are consumed whatever happened.
+bool finish_run(bool result)
+{
+    xyzg_points.clear();
+    return result;
+}
+
+// The smallest distance from (x, y, z) to a point is below the cutoff.
+bool point_within(double x, double y, double z, double cutoff)
+{
+    const double c2 = cutoff * cutoff;
+    for (const xyzg_point& p : xyzg_points) {
+        const double d2 = (p.x - x) * (p.x - x) + (p.y - y) * (p.y - y) + (p.z - z) * (p.z - z);
+        if (d2 < c2) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+double inverse_distance_value(const std::vector<xyzg_point>& points, double x, double y, double z)
+{
+    weighted_sum sum;
+    for (const xyzg_point& p : points) {
+        const double d2 = (p.x - x) * (p.x - x) + (p.y - y) * (p.y - y) + (p.z - z) * (p.z - z);
+        if (d2 <= 1e-7) return p.g;
+        sum.add(p.g, d2);
+    }
+    // No point: no value.
+    if (points.empty()) return null_value;
+    return sum.numerator / sum.divisor;
+}
+
+std::vector<dweight_sector> build_dweight_sectors(int32_t direction, int32_t strength)
+{
+    static const struct {
+        int32_t inner, outer;
+        double elsewhere;
+    } widths[3] = {{20, 25, 2.0}, {15, 20, 2.1}, {10, 15, 2.2}};
+    if (strength < 1 || strength > 3) return {};
+    const auto& w = widths[strength - 1];
+    const double exponents[4] = {0, 1.8, 1.9, w.elsewhere};
+    int zone[181];
+    std::fill(std::begin(zone), std::end(zone), 3);
+    const auto fold = [](int32_t degree) {
+        while (degree < 0) degree += 180;
+        while (degree > 180) degree -= 180;
+        return degree;
+    };
+    for (int32_t d = direction - w.outer; d <= direction + w.outer; ++d) zone[fold(d)] = 2;
+    for (int32_t d = direction - w.inner; d <= direction + w.inner; ++d) zone[fold(d)] = 1;
+    std::vector<dweight_sector> sectors;
+    int32_t first = 1;
+    for (int32_t d = 2; d <= 179; ++d)
+        if (zone[d] != zone[first]) {
+            sectors.push_back({first, d - 1, exponents[zone[first]]});
+            first = d;
+        }
+    sectors.push_back({first, 179, exponents[zone[first]]});
+    const std::size_t half = sectors.size();
+    for (std::size_t n = 0; n < half; ++n)
+        sectors.push_back({sectors[n].azimuth_from + 180, sectors[n].azimuth_to + 180, sectors[n].exponent});
+    return sectors;
+}
+
+io_error parse_idwtb_table(std::string_view text, const std::string& file_name, double multiplier,
+                           std::vector<idwtb_row>& rows)
+{
+    rows.clear();
+    std::size_t pos = 0;
+    int64_t line_number = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string line(text.substr(pos, end - pos));
+        pos = end + 1;
+        ++line_number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find_first_not_of(" \t") == std::string::npos) continue;
+        double v[5];
+        std::string rest = line;
+        for (int n = 0; n < 5; ++n) {
+            std::string field;
+            take_tab_token(rest, field);
+            if (!try_str_to_real(field, v[n]))
+                return {io_error_code::bad_format, "Line " + int_to_text_grouped(line_number) +
+                                                       " of weighting table \"" + file_name + "\" does not hold " +
+                                                       "five tab-separated numbers (field " + int_to_text(n + 1) +
+                                                       ")."};
+        }
+        rows.push_back({v[0], v[1], v[2], v[3], v[4] * multiplier});
+    }
+    return {};
+}
+
+io_error read_idwtb_table(const std::string& file_name, double multiplier, std::vector<idwtb_row>& rows)
+{
+    status_message("Loading weighting table (" + file_name + ") ...");
+    std::ifstream in(file_name, std::ios::binary);
+    if (!in) return {io_error_code::cannot_open, "Unable to open weighting table \"" + file_name + "\"."};
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return parse_idwtb_table(bytes.view(), file_name, multiplier, rows);
+}
+
+io_error solid_model_object::offset_points_by_grid(const std::string& grid_file)
+{
+    status_message("Offsetting points based on grid ...");
+    grid_object grid;
+    if (io_error e = grid.load_from_file(grid_file)) return e;
+    for (xyzg_point& p : xyzg_points) {
+        if (p.x < grid.xmin || p.x > grid.xmax || p.y < grid.ymin || p.y > grid.ymax) continue;
+        const double offset = grid_value(grid, clamp_index(grid.column_of_x(p.x), grid.ncols),
+                                         clamp_index(grid.row_of_y(p.y), grid.nrows));
+        // A null node has no surface to flatten by: the point stays.
+        if (is_null_value(offset)) continue;
+        p.z -= offset;
+    }
+    saved_frames.push_back({z_min, z_max, nz});
+    saved_z_min = z_min;
+    saved_z_max = z_max;
+    saved_nz = nz;
+    double low = 1e27, high = -1e27;
+    for (const xyzg_point& p : xyzg_points) update_min_max(low, high, p.z);
+    if (xyzg_points.empty()) low = high = 0;
+    const double half = (high - low) / 2;
+    z_min = low - half;
+    z_max = high + half;
+    // The flattened frame keeps the model's spacing and reaches both ends.
+    nz = node_count(z_min, z_max, z_spacing);
+    return {};
+}
+
+io_error solid_model_object::offset_nodes_by_grid(const std::string& grid_file, double fill_value)
+{
+    status_message("Offsetting nodes based on grid ...");
+    grid_object grid;
+    if (io_error e = grid.load_from_file(grid_file)) return e;
+    std::vector<float> moved;
+    try {
+        moved.assign(std::size_t(nx) * std::size_t(ny) * std::size_t(std::max(saved_nz, 0)),
+                     static_cast<float>(fill_value));
+    } catch (const std::bad_alloc& e) {
+        return {io_error_code::out_of_memory, std::string(e.what()) + " - moving the solid model's nodes"};
+    }
+    const auto true_index = [&](int32_t i, int32_t j, int32_t k) {
+        return (std::size_t(i) * std::size_t(ny) + std::size_t(j)) * std::size_t(saved_nz) + std::size_t(k);
+    };
+    for (int32_t i = 0; i < nx; ++i)
+        for (int32_t j = 0; j < ny; ++j) {
+            const int32_t gi = grid.column_of_x(x_of_column(i)), gj = grid.row_of_y(y_of_row(j));
+            if (gi < 0 || gi >= grid.ncols || gj < 0 || gj >= grid.nrows) continue;
+            const double offset = grid_value(grid, gi, gj);
+            if (is_null_value(offset)) continue;
+            for (int32_t k = 0; k < nz; ++k) {
+                const double true_z = z_of_layer(k) + offset;
+                const double q = std::nearbyint((true_z - saved_z_min) / z_spacing);
+                const int32_t tk = !(q > 0) ? 0 : (q >= double(saved_nz - 1) ? saved_nz - 1 : int32_t(q));
+                if (saved_nz > 0) moved[true_index(i, j, tk)] = voxels[index_of(i, j, k)];
+            }
+        }
+    z_min = saved_z_min;
+    z_max = saved_z_max;
+    nz = saved_nz;
+    voxels.swap(moved);
+    // The frame around this one is the next to come back.
+    if (!saved_frames.empty()) saved_frames.pop_back();
+    if (!saved_frames.empty()) {
+        saved_z_min = saved_frames.back().z_min;
+        saved_z_max = saved_frames.back().z_max;
+        saved_nz = saved_frames.back().nz;
+    }
+    return {};
+}
+
+bool solid_model_object::make_model(const std::string& model_file, int32_t algorithm_code, bool decluster,
+                                    bool logarithmic)
+{
+    // 1. The settings; the options that have no meaning are refused first.
+    const modelling_settings s = read_modelling_settings();
+    const auto refuse = [](const std::string& text) {
+        message_box(dialog_kind::error, text);
+        return finish_run(false);
+    };
+    if (algorithm_code < 1 || algorithm_code > 8)
+        return refuse("MOD:ALGORITHM " + int_to_text(algorithm_code) + " is no modelling algorithm (1 to 8).");
+    if (algorithm_code == 5 && (horizontal_increment < 10 || vertical_increment < 10))
+        return refuse(std::string(horizontal_increment < 10 ? "MOD:IDW_HOR_INCREMENT" : "MOD:IDW_VERT_INCREMENT") +
+                      " must be at least 10 degrees.");
+    if (algorithm_code == 2 && (dweight_strength < 1 || dweight_strength > 3))
+        return refuse("MOD:DWEIGHT_STRENGTH must be 1, 2 or 3.");
+    algorithm = algorithm_code;
+
+    // 2. The lattice.
+    if (io_error e = load_from_file(model_file)) {
+        show_io_error(e);
+        return finish_run(false);
+    }
+
+    // 3. The confining grids must lie on the model's lattice.
+    confining_grids grids;
+    grids.upper = s.upper_filter;
+    grids.lower = s.lower_filter;
+    if (grids.upper && !matches_grid_file(s.superface_grid)) {
+        message_box(dialog_kind::warning, "Grid and solid dimensions do not match [" + file_part(model_file) + "," +
+                                              file_part(s.superface_grid) + "]");
+        grids.upper = false;
+    }
+    if (grids.lower && !matches_grid_file(s.subface_grid)) {
+        message_box(dialog_kind::warning, "Grid and solid dimensions do not match [" + file_part(model_file) + "," +
+                                              file_part(s.subface_grid) + "].");
+        grids.lower = false;
+    }
+
+    // 4, 5. Declustering and the logarithm.
+    if (decluster && algorithm_code != 8) decluster_into_nodes(*this);
+    if (logarithmic)
+        for (xyzg_point& p : xyzg_points) p.g = p.g > 0 ? std::log(p.g) : 0.0;
+
+    // 6 - 8. The algorithm's tables and the grids.
+    interpolation_context c;
+    c.model = this;
+    c.algorithm = algorithm_code;
+    if (algorithm_code == 2) c.dweight = build_dweight_sectors(dweight_direction, dweight_strength);
+    if (algorithm_code == 3) {
+        c.vertical_cutoff = std::fabs(z_max - z_min) * s.hbias_vert_cutoff * 0.01;
+        c.horizontal_cutoff = std::fabs(x_max - x_min) * s.hbias_hor_cutoff * 0.01;
+        c.hbias_undefined = s.hbias_undefined;
+    }
+    load_confining_grid(grids.upper, grids.upper_grid, s.superface_grid);
+    load_confining_grid(grids.lower, grids.lower_grid, s.subface_grid);
+    if (algorithm_code == 5) build_sector_table();
+
+    // 9. The flattened frames. The points' true z comes back with the
+    // voxels, so that the passes after it work in the true frame.
+    const std::vector<xyzg_point> true_points = s.tilt || s.warp ? xyzg_points : std::vector<xyzg_point>{};
+    if (!flatten_points(*this, s)) return finish_run(false);
+
+    // 10, 11.
+    if (io_error e = initialize(static_cast<float>(grids.upper || grids.lower ? s.default_g : null_value))) {
+        show_io_error(e);
+        return finish_run(false);
+    }
+    if (algorithm_code == 4) {
+        if (io_error e = read_idwtb_table(s.idwtb_table, s.idwtb_multiplier, c.idwtb)) {
+            show_io_error(e);
+            return finish_run(false);
+        }
+        c.idwtb_minimum_points = s.idwtb_minimum_points;
+        c.idwtb_undefined = s.idwtb_undefined;
+        c.idwtb_exponent = s.idwtb_exponent;
+    }
+
+    // 12. The voxels, layer by layer in parallel; each voxel sums its
+    // points in array order, so the model does not depend on the threads.
+    status_message("Interpolating " +
+                   int_to_text_grouped(int64_t(nx) * int64_t(ny) * int64_t(nz)) + " voxel values ...");
+    status_progress(0);
+    compute_columns_in_parallel(nz, [&](int32_t k) {
+        search_sector_table table = sectors;
+        const double z = z_of_layer(k);
+        for (int32_t j = 0; j < ny; ++j) {
+            const double y = y_of_row(j);
+            for (int32_t i = 0; i < nx; ++i)
+                voxels[index_of(i, j, k)] = static_cast<float>(node_value(c, table, x_of_column(i), y, z));
+        }
+    });
+    c.idwtb.clear();
+
+    // 13 - 15.
+    if (s.smooth) smooth(s.smooth_h, s.smooth_v, s.smooth_passes);
+    if (!unflatten_nodes(*this, s)) return finish_run(false);
+    if (s.tilt || s.warp) xyzg_points = true_points;
+    if (s.high_fidelity) high_fidelity_pass(*this);
+
+    // 16, 17. Stratabound clipping.
+    if (grids.upper || grids.lower) {
+        // The gauge first: an abort asked for while the line shows must
+        // not be cleared by the gauge's restart.
+        status_progress(0);
+        status_message("Clipping model based on confining surfaces ...");
+        if (!clip_by_grids(*this, grids, s, false)) return finish_run(false);
+    }
+
+    // 18. Back from the logarithm.
+    if (logarithmic)
+        for (float& v : voxels) v = is_null_value(v) ? null_voxel : (v > 0 ? std::exp(v) : 0.0f);
+
+    // 19. The maximum-distance filter.
+    if (s.max_distance_filter) {
+        status_message("Applying maximum-distance filter ...");
+        status_progress(0);
+        const double cutoff = plot_diagram_size() * s.max_distance_cutoff * 0.01;
+        const float replacement = static_cast<float>(s.max_distance_null ? null_value : s.max_distance_replacement);
+        compute_columns_in_parallel(nz, [&](int32_t k) {
+            const double z = z_of_layer(k);
+            for (int32_t j = 0; j < ny; ++j)
+                for (int32_t i = 0; i < nx; ++i)
+                    if (!point_within(x_of_column(i), y_of_row(j), z, cutoff))
+                        voxels[index_of(i, j, k)] = replacement;
+        });
+    }
+
+    // 20.
+    xyzg_points.clear();
+    if (io_error e = save_to_file(model_file)) {
+        show_io_error(e);
+        return false;
+    }
+    status_message("Model has been saved as \"" + model_file + "\".");
+    return true;
+}
+
+namespace {
+
+// Fills the undefined voxels of one layer from its nearest defined voxel
+// (in node indices; the first in column-then-row order on a tie), all
+// from the layer as it was before.
+void fill_layer_outliers(solid_model_object& m, int32_t k)
+{
+    struct defined_node {
+        int32_t i, j;
+        float v;
+    };
+    std::vector<defined_node> defined;
+    for (int32_t i = 0; i < m.nx; ++i)
+        for (int32_t j = 0; j < m.ny; ++j) {
+            const float v = m.get_node(i, j, k);
+            if (!below_defined(v)) defined.push_back({i, j, v});
+        }
+    if (defined.empty()) return;
+    if (defined.size() == 1) {
+        for (int32_t i = 0; i < m.nx; ++i)
+            for (int32_t j = 0; j < m.ny; ++j) m.set_node(i, j, k, defined.front().v);
+        return;
+    }
+    std::vector<float> filled(std::size_t(m.nx) * std::size_t(m.ny));
+    for (int32_t i = 0; i < m.nx; ++i)
+        for (int32_t j = 0; j < m.ny; ++j) {
+            const float v = m.get_node(i, j, k);
+            float value = v;
+            if (below_defined(v)) {
+                int64_t best = -1;
+                for (const defined_node& d : defined) {
+                    const int64_t di = d.i - i, dj = d.j - j, d2 = di * di + dj * dj;
+                    if (best < 0 || d2 < best) {
+                        best = d2;
+                        value = d.v;
+                    }
+                }
+            }
+            filled[std::size_t(i) * std::size_t(m.ny) + std::size_t(j)] = value;
+        }
+    for (int32_t i = 0; i < m.nx; ++i)
+        for (int32_t j = 0; j < m.ny; ++j) m.set_node(i, j, k, filled[std::size_t(i) * std::size_t(m.ny) + std::size_t(j)]);
+}
+
+} // namespace
+
+bool solid_model_object::make_lithology_model(const std::string& model_file)
+{
+    modelling_settings s;
+    const bool randomize = read_setting_boolean("LITHOMOD", "RANDOMIZE");
+    const bool outliers = read_setting_boolean("LITHOMOD", "INTERPOLATE_OUTLIERS");
+    read_frame_settings(s);
+    if (io_error e = load_from_file(model_file)) {
+        show_io_error(e);
+        return finish_run(false);
+    }
+    if (!flatten_points(*this, s)) return finish_run(false);
+    if (io_error e = initialize(null_voxel)) {
+        show_io_error(e);
+        return finish_run(false);
+    }
+
+    // Growth: each point spreads its code over its layer within a radius
+    // set by its nearest near-horizontal neighbour.
+    status_message("Interpolating voxel values ...");
+    std::function<int32_t(int32_t)> draw = random_integer;
+    if (!draw) {
+        auto generator = std::make_shared<std::mt19937>(
+            static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+        draw = [generator](int32_t upper) {
+            return std::uniform_int_distribution<int32_t>(1, std::max(upper - 1, 1))(*generator);
+        };
+    }
+    const std::size_t count = xyzg_points.size();
+    std::vector<double> neighbour(count, -1);
+    for (std::size_t n = 0; n < count; ++n) {
+        const xyzg_point& p = xyzg_points[n];
+        double best = 1e27;
+        bool found = false;
+        for (std::size_t o = 0; o < count; ++o) {
+            if (o == n) continue;
+            const xyzg_point& q = xyzg_points[o];
+            double azimuth = 0, inclination = 0, length = 0;
+            azimuth_inclination_length(q.x - p.x, q.y - p.y, q.z - p.z, azimuth, inclination, length);
+            if (std::fabs(inclination) < 5 && length < best) {
+                best = length;
+                found = true;
+            }
+        }
+        if (found) neighbour[n] = best;
+    }
+    for (int32_t cap = 50; cap <= (randomize ? 200 : 50); cap += 10) {
+        for (std::size_t n = 0; n < count; ++n) {
+            const xyzg_point& p = xyzg_points[n];
+            const double layer = std::nearbyint((p.z - z_min) / z_spacing);
+            if (!(layer >= 0 && layer < nz)) continue;
+            const int32_t k = int32_t(layer);
+            const float g = static_cast<float>(p.g);
+            if (neighbour[n] < 0) {
+                for (int32_t i = 0; i < nx; ++i)
+                    for (int32_t j = 0; j < ny; ++j) set_node(i, j, k, g);
+                continue;
+            }
+            const double r = randomize ? neighbour[n] * draw(cap) / 100.0 : neighbour[n] / 2;
+            // The span of nodes around the point; one wholly outside the
+            // model is skipped, one partly outside is cut to it.
+            const double c0 = std::nearbyint((p.x - r - x_min) / x_spacing);
+            const double c1 = std::nearbyint((p.x + r - x_min) / x_spacing);
+            const double r0 = std::nearbyint((p.y - r - y_min) / y_spacing);
+            const double r1 = std::nearbyint((p.y + r - y_min) / y_spacing);
+            if (!(c0 <= nx - 1 && c1 >= 0 && r0 <= ny - 1 && r1 >= 0)) continue;
+            const int32_t first_column = column_of_x(p.x - r), last_column = column_of_x(p.x + r);
+            const int32_t first_row = row_of_y(p.y - r), last_row = row_of_y(p.y + r);
+            for (int32_t i = first_column; i <= last_column; ++i)
+                for (int32_t j = first_row; j <= last_row; ++j)
+                    if (below_defined(get_node(i, j, k)) &&
+                        distance_2d(x_of_column(i), y_of_row(j), p.x, p.y) <= r)
+                        set_node(i, j, k, g);
+        }
+        if (randomize) status_progress(cap / 200.0);
+    }
+
+    if (outliers) {
+        status_message("Interpolating outliers ...");
+        for (int32_t k = 0; k < nz; ++k) {
+            fill_layer_outliers(*this, k);
+            status_progress(double(k) / nz);
+        }
+        status_message("Counting undefined nodes ...");
+        int64_t undefined = 0;
+        for (const float v : voxels)
+            if (below_defined(v)) ++undefined;
+        status_message("Defined Nodes = " + int_to_text_grouped(int64_t(voxels.size()) - undefined) +
+                       "  Undefined Nodes = " + int_to_text_grouped(undefined));
+        if (undefined > 0) {
+            status_message("Initializing undefined nodes ...");
+            status_message("Interpolating " + int_to_text_grouped(undefined) + " remaining undefined nodes ...");
+            std::vector<float> column_filled = voxels;
+            for (int32_t i = 0; i < nx; ++i)
+                for (int32_t j = 0; j < ny; ++j)
+                    for (int32_t k = 0; k < nz; ++k) {
+                        if (!below_defined(get_node(i, j, k))) continue;
+                        for (int32_t d = 1; d < nz; ++d) {
+                            if (k - d >= 0 && !below_defined(get_node(i, j, k - d))) {
+                                column_filled[index_of(i, j, k)] = get_node(i, j, k - d);
+                                break;
+                            }
+                            if (k + d < nz && !below_defined(get_node(i, j, k + d))) {
+                                column_filled[index_of(i, j, k)] = get_node(i, j, k + d);
+                                break;
+                            }
+                        }
+                    }
+            status_message("Inserting interpolated nodes into model ...");
+            voxels.swap(column_filled);
+        }
+    }
+    status_message("Setting undefined nodes to zero ...");
+    for (float& v : voxels)
+        if (below_defined(v)) v = 0.0f;
+    if (!unflatten_nodes(*this, s)) return finish_run(false);
+
+    confining_grids grids;
+    grids.upper = s.upper_filter;
+    grids.lower = s.lower_filter;
+    load_confining_grid(grids.upper, grids.upper_grid, s.superface_grid);
+    load_confining_grid(grids.lower, grids.lower_grid, s.subface_grid);
+    if (grids.upper || grids.lower) {
+        status_progress(0);
+        status_message("Stratabound Clipping ...");
+        if (!clip_by_grids(*this, grids, s, true)) return finish_run(false);
+    }
+    xyzg_points.clear();
+    if (io_error e = save_to_file(model_file)) {
+        show_io_error(e);
+        return false;
+    }
+    status_message("Model has been saved.");
+    return true;
+}
+
+bool make_solid_model(const std::string& model_file, int32_t algorithm_code, bool logarithmic)
+{
+    solid_model_object model;
+    const bool decluster = read_setting_boolean("MOD", "DECLUSTER");
+    return model.make_model(model_file, algorithm_code, decluster, logarithmic);
+}
+
+bool make_lithology_solid_model(const std::string& model_file)
+{
+    solid_model_object model;
+    return model.make_lithology_model(model_file);
+}
+
+bool scan_solid_file_g_range(const std::string& model_file, double& g_min, double& g_max)
+{
+    solid_model_object model;
+    if (io_error e = model.load_from_file(model_file)) {
+        show_io_error(e);
+        return false;
+    }
+    model.scan_g_range(g_min, g_max);
+    return true;
+}
+
+bool resample_solid_file(std::string input_file, std::string output_file)
+{
+    input_file = read_setting_string("SOLID_RESAMPLE", "INPUT_FILE");
+    output_file = read_setting_string("SOLID_RESAMPLE", "OUTPUT_FILE");
+    const project_dimension_values* project = current_project_dimensions();
+    if (!project) {
+        message_box(dialog_kind::error, "Resampling needs the project dimensions, and there are none.");
+        return false;
+    }
+    std::vector<xyzg_point> points;
+    {
+        solid_model_object input;
+        if (io_error e = input.load_from_file(input_file)) {
+            show_io_error(e);
+            return false;
+        }
+        for (int32_t k = 0; k < input.nz; ++k)
+            for (int32_t j = 0; j < input.ny; ++j)
+                for (int32_t i = 0; i < input.nx; ++i) {
+                    const float v = input.get_node(i, j, k);
+                    if (!is_null_value(v))
+                        points.push_back({input.x_of_column(i), input.y_of_row(j), input.z_of_layer(k), v});
+                }
+    }
+    solid_model_object out;
+    out.x_min = project->Xmin, out.x_max = project->Xmax, out.x_spacing = project->Xspacing;
+    out.nx = std::max(project->Xnodes, 1);
+    out.y_min = project->Ymin, out.y_max = project->Ymax, out.y_spacing = project->Yspacing;
+    out.ny = std::max(project->Ynodes, 1);
+    out.z_min = project->Zmin, out.z_max = project->Zmax, out.z_spacing = project->Zspacing;
+    out.nz = std::max(project->Znodes, 1);
+    if (io_error e = out.initialize(null_voxel)) {
+        show_io_error(e);
+        return false;
+    }
+    status_message("Resampling solid ...");
+    status_progress(0);
+    compute_columns_in_parallel(out.nx, [&](int32_t i) {
+        const double x = out.x_of_column(i);
+        for (int32_t j = 0; j < out.ny; ++j) {
+            const double y = out.y_of_row(j);
+            for (int32_t k = 0; k < out.nz; ++k) {
+                const double z = out.z_of_layer(k);
+                struct nearest {
+                    bool used = false;
+                    double s = 0, g = 0;
+                } quadrant[4];
+                bool on_point = false;
+                double value = null_value;
+                for (const xyzg_point& p : points) {
+                    const double d = distance_3d({x, y, z}, {p.x, p.y, p.z});
+                    if (d <= 1e-7) {
+                        value = p.g;
+                        on_point = true;
+                        break;
+                    }
+                    const double a = std::nearbyint(azimuth_from_deltas(p.x - x, p.y - y));
+                    if (!(a >= 0 && a < 360)) continue;
+                    nearest& q = quadrant[int(a) / 90];
+                    const double s = std::sqrt(d);
+                    if (!q.used || s < q.s) q = {true, s, p.g};
+                }
+                if (!on_point) {
+                    double numerator = 0, divisor = 0;
+                    for (const nearest& q : quadrant)
+                        if (q.used) {
+                            numerator += q.g / q.s;
+                            divisor += 1.0 / q.s;
+                        }
+                    value = divisor <= 1e-7 ? null_value : numerator / divisor;
+                }
+                out.voxels[out.index_of(i, j, k)] = static_cast<float>(value);
+            }
+        }
+    });
+    if (io_error e = out.save_to_file(output_file)) {
+        show_io_error(e);
+        return false;
+    }
+    return true;
+}
+
+void import_solid_model()
+{
+    if (read_setting_integer("SOLID_IMPORT", "FORMAT") != 1) return;
+    solid_model_object model;
+    model.import_ascii(read_setting_string("SOLID_IMPORT", "INPUT_FILE"),
+                       read_setting_string("SOLID_IMPORT", "OUTPUT_FILE"),
+                       read_setting_real("SOLID_IMPORT", "DEFAULT_G"));
+}

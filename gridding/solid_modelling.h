@@ -1,0 +1,60 @@
+#pragma once
+// Solid modelling: the entry routines that turn xyzg_points into a solid
+// model file, resample one model onto the project dimensions and import
+// an ASCII XYZG file, and the pieces of the interpolation that the tests
+// and the benchmark reach directly. The modelling runs themselves are
+// methods of solid_model_object (gridding/solid_model.h).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/geometry.h"
+#include "core/io_error.h"
+
+class solid_model_object;
+
+// Creates a model object, reads MOD DECLUSTER and runs make_model.
+bool make_solid_model(const std::string& model_file, int32_t algorithm_code, bool logarithmic);
+// Creates a model object and runs make_lithology_model.
+bool make_lithology_solid_model(const std::string& model_file);
+// Loads the model file and scans its range; false (shown) when it does
+// not load.
+bool scan_solid_file_g_range(const std::string& model_file, double& g_min, double& g_max);
+// SOLID_RESAMPLE INPUT_FILE onto the project dimensions as OUTPUT_FILE
+// (the arguments are replaced by those settings): every defined voxel is
+// a point, and every new node is the inverse-distance mean of the nearest
+// point of each azimuth quadrant. A failure is shown; nothing is written.
+bool resample_solid_file(std::string input_file, std::string output_file);
+// The SOLID_IMPORT command: with SOLID_IMPORT FORMAT 1 the ASCII XYZG
+// import of INPUT_FILE into OUTPUT_FILE with DEFAULT_G; other formats do
+// nothing.
+void import_solid_model();
+
+// Algorithm 6 at one node, in double precision: every point by 1 / d2, a
+// point within d2 <= 1e-7 giving its value; null without points.
+double inverse_distance_value(const std::vector<xyzg_point>& points, double x, double y, double z);
+
+// One directional-weighting sector of algorithm 2: azimuths from <= a <
+// to, its exponent.
+struct dweight_sector {
+    int32_t azimuth_from = 0, azimuth_to = 0;
+    double exponent = 2;
+};
+// The sectors of DWEIGHT_DIRECTION and DWEIGHT_STRENGTH (1 to 3), each
+// run of equal weighting over degrees 1 .. 179 once and again 180 degrees
+// on. Empty for a strength outside 1 to 3.
+std::vector<dweight_sector> build_dweight_sectors(int32_t direction, int32_t strength);
+
+// One row of the algorithm 4 table: inclination range, azimuth range and
+// the maximum distance (already multiplied).
+struct idwtb_row {
+    double inclination_from = 0, inclination_to = 0;
+    double azimuth_from = 0, azimuth_to = 0;
+    double maximum_distance = 0;
+};
+// Reads the tab-separated table (five numbers a line, blank lines
+// skipped, more fields ignored); the fifth is multiplied by multiplier.
+// A line with fewer than five numbers is refused with its file and line.
+io_error read_idwtb_table(const std::string& file_name, double multiplier, std::vector<idwtb_row>& rows);
+io_error parse_idwtb_table(std::string_view text, const std::string& file_name, double multiplier,
+                           std::vector<idwtb_row>& rows);

@@ -1,0 +1,88 @@
+#pragma once
+// Solid model dimensions and slices: the model file written with its
+// lattice before modelling, the states of the two dialogs (the dimensions
+// confirmation and the slice picker), and the moves of one slice between
+// a solid model and a grid file. Slice orientation 1 is a horizontal layer
+// (grid x, y = model x, y), 2 a vertical section along X at one row (grid
+// x, y = model x, z), 3 one along Y at one column (grid x, y = model y, z).
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/io_error.h"
+
+// The "Solid Model Dimensions" dialog: nine edit texts (minimum, maximum
+// and spacing of x, y and z) and the counts shown for them.
+class solid_dimensions_form {
+public:
+    // Each value with up to 6 decimals in the locale's form, then a recount.
+    void set_values(const double values[9]);
+    // The nine texts read back (thousand separators removed); false when
+    // one is not a number.
+    bool get_values(double values[9]) const;
+    // Per axis round((max - min) / spacing) + 1 with thousand separators
+    // when all three texts are numbers and the spacing is above 0, else
+    // "Error"; the total is their product, or "Error".
+    void recount();
+
+    // Index 0 x, 1 y, 2 z.
+    std::string minimum[3], maximum[3], spacing[3];
+    std::string nodes[3], total_nodes;
+    bool confirmed = false;
+};
+
+// The slice picker ("Select the appropriate "slice" ..."): the items of
+// the model's layers (top first) or slices, and the item chosen.
+class pick_slice_form {
+public:
+    // Loads the model and lists its items; a model that does not load is
+    // returned and the list stays empty.
+    io_error load(const std::string& model_file, int32_t orientation);
+    // OK: true with slice set when an item is selected; otherwise the
+    // error box "Error: Layer/Slice not selected." and false (the dialog
+    // stays open).
+    bool accept();
+
+    std::string model_file;
+    int32_t orientation = 1;
+    int32_t layer_count = 0;
+    std::vector<std::string> items;
+    // The last selected item, -1 for none.
+    int32_t selected = -1;
+    int32_t slice = -1;
+};
+
+// What the slice commands are handed at start-up (the dialogs of
+// gridding/ui); reset_services() empties it. Without confirm_dimensions
+// the values count as confirmed; without pick_slice no slice is taken.
+struct solid_slice_services {
+    std::function<bool(solid_dimensions_form& form)> confirm_dimensions;
+    // Shows the picker modally over the loaded form; true when it closed
+    // with OK (form.slice then holds the slice).
+    std::function<bool(pick_slice_form& form)> pick_slice;
+};
+solid_slice_services& solid_slice_hooks();
+
+// Writes the model file with its lattice and the initial value: the
+// project dimensions (PROJECT HARDWIRE_DIMENSIONS) or the data extents
+// with SOLID_RESOLUTION intervals (the larger horizontal spacing for both
+// x and y), confirmed in the dialog when PROJECT CONFIRM_DIMENSIONS; sets
+// gridding_dimensions to the model's x and y. False when the dialog is
+// cancelled or the lattice cannot be made (shown); nothing is written then.
+bool init_solid_model_file(const std::string& model_file, double x_min, double x_max, double y_min, double y_max,
+                           double z_min, double z_max, double initial_value);
+
+// The picker over the model; true when a slice was chosen. In batch mode,
+// or without the dialog, "Error: Layer/Slice not selected." and false.
+bool pick_solid_slice(const std::string& model_file, int32_t orientation, int32_t& slice);
+
+// EXTRACT_GRID and SOLID_PLAN: the picker, then extract_slice.
+void extract_solid_slice_to_grid(const std::string& model_file, const std::string& grid_file, int32_t orientation);
+// INSERT_GRID: INSERT_GRID_INTO_SOLID INPUT_GRID, INPUT_MODEL and
+// OUTPUT_FILE with SLICE ORIENTATION; the picker on the model, then
+// insert_grid.
+void insert_grid_into_solid();
+
+// The slice moves themselves are methods of solid_model_object
+// (extract_slice, insert_grid; gridding/solid_model.h).

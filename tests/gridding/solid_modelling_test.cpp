@@ -1,0 +1,776 @@
+// Solid modelling: the eight node algorithms against hand-worked values,
+// the option refusals, declustering, the logarithm, the frames of tilting
+// and warping, clipping (with abort), the residual and distance passes,
+// the lithology growth, resampling and the ASCII XYZG import.
+#include "gridding/solid_modelling.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "commands/program_routines.h"
+#include "core/globals.h"
+#include "core/ini_store.h"
+#include "core/project_dimensions.h"
+#include "core/services.h"
+#include "core/settings_store.h"
+#include "core/status.h"
+#include "gridding/control_points.h"
+#include "gridding/grid_dimensions.h"
+#include "gridding/grid_object.h"
+#include "gridding/node_interpolators.h"
+#include "gridding/routine_ids.h"
+#include "gridding/solid_model.h"
+#include "plotfile/plot_services.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+const float null_voxel = float(-1e27);
+
+class SolidModelling : public ::testing::Test {
+protected:
+    std::string folder;
+    std::unique_ptr<ini_store> saved;
+
+    void SetUp() override
+    {
+        folder = test_env::fresh_user_folder();
+        saved = std::move(settings_store);
+        settings_store = std::make_unique<ini_store>();
+        const char* off_flags[][2] = {
+            {"SOLID", "SMOOTH"},           {"SOLID_SMOOTH", "REPLACE_NULLS"},   {"STRATABOUND", "UPPER_FILTER"},
+            {"STRATABOUND", "LOWER_FILTER"}, {"STRATABOUND", "DEFAULT_NULL"},   {"MOD", "HIGH_FIDELITY"},
+            {"MODEL_TILTING", "TILT"},     {"MODEL_WARPING", "WARP"},          {"MOD", "MAX_DISTANCE_FILTER"},
+            {"MOD", "MAX_DISTANCE_NULL"},  {"MOD", "IDW_ALL_POINTS"},          {"MOD", "DECLUSTER"},
+            {"LITHOMOD", "RANDOMIZE"},     {"LITHOMOD", "INTERPOLATE_OUTLIERS"},
+        };
+        for (const auto& f : off_flags) settings_store->write_bool(f[0], f[1], false);
+        const char* numbers[][3] = {
+            {"SOLID_SMOOTH", "HORIZONTAL_SIZE", "1"}, {"SOLID_SMOOTH", "VERTICAL_SIZE", "1"},
+            {"SOLID_SMOOTH", "ITERATIONS", "1"},      {"STRATABOUND", "DEFAULT_G", "0"},
+            {"STRATABOUND", "BUFFER_SIZE", "0"},      {"MOD", "HBIAS_VERT_CUTOFF", "100"},
+            {"MOD", "HBIAS_HOR_CUTOFF", "100"},       {"MOD", "HBIAS_UNDEFINED", "-5"},
+            {"MODEL_TILTING", "DIP_DIRECTION", "90"}, {"MODEL_TILTING", "DIP_AMOUNT", "10"},
+            {"MOD", "MAX_DISTANCE_CUTOFF", "10"},     {"MOD", "MAX_DISTANCE_REPLACEMENT", "-1"},
+            {"MOD", "IDWTB_DISTANCE_MULTIPLIER", "1"}, {"MOD", "IDWTB_MINIMUM_POINTS", "1"},
+            {"MOD", "IDWTB_UNDEFINED_NODE_VALUE", "-2"}, {"MOD", "IDWTB_WEIGHTING_EXPONENT", "2"},
+            {"MOD", "ALGORITHM", "6"},                {"MOD", "IDW_HORIZONTAL_EXPONENT", "2"},
+            {"MOD", "IDW_VERTICAL_EXPONENT", "2"},    {"MOD", "DWEIGHT_DIRECTION", "90"},
+            {"MOD", "DWEIGHT_STRENGTH", "1"},         {"MOD", "IDW_HOR_INCREMENT", "90"},
+            {"MOD", "IDW_VERT_INCREMENT", "90"},      {"SOLID_RESOLUTION", "HORIZONTAL_DENSITY", "10"},
+            {"SOLID_RESOLUTION", "VERTICAL_DENSITY", "10"},
+        };
+        for (const auto& n : numbers) settings_store->write_string(n[0], n[1], n[2]);
+        for (const char* key : {"SUPERFACE_GRID", "SUBFACE_GRID"}) settings_store->write_string("STRATABOUND", key, "");
+        settings_store->write_string("MODEL_WARPING", "GRID_NAME", "");
+        settings_store->write_string("TABLES", "IDWTB_SECTOR_TABLE", folder + "idwtb.txt");
+        test_env::write_file(folder + "idwtb.txt", "-90\t90\t0\t180\t1000\n");
+        xyzg_points.clear();
+    }
+    void TearDown() override
+    {
+        xyzg_points.clear();
+        set_node_thread_count(0);
+        settings_store = std::move(saved);
+        test_env::reset_services();
+    }
+
+    static void set(const std::string& section, const std::string& key, const std::string& value)
+    {
+        settings_store->write_string(section, key, value);
+    }
+
+    // A model file of nx x ny x nz nodes from the origin, spacing 1 (z
+    // spacing dz), all 0.
+    std::string model_file(int32_t nx, int32_t ny, int32_t nz, double dz = 1, const std::string& name = "m.mod")
+    {
+        solid_model_object m;
+        m.x_min = 0, m.x_spacing = 1, m.nx = nx, m.x_max = nx - 1;
+        m.y_min = 0, m.y_spacing = 1, m.ny = ny, m.y_max = ny - 1;
+        m.z_min = 0, m.z_spacing = dz, m.nz = nz, m.z_max = (nz - 1) * dz;
+        EXPECT_FALSE(m.initialize(0));
+        EXPECT_FALSE(m.save_to_file(folder + name));
+        return folder + name;
+    }
+    static solid_model_object load(const std::string& file)
+    {
+        solid_model_object m;
+        EXPECT_FALSE(m.load_from_file(file)) << file;
+        return m;
+    }
+    // A flat grid of the value over the x-y lattice of model_file.
+    std::string flat_grid(int32_t nx, int32_t ny, double value, const std::string& name)
+    {
+        grid_object g;
+        g.set_dimensions({0, double(nx - 1), 1, nx, 0, double(ny - 1), 1, ny});
+        g.initialize(value);
+        EXPECT_FALSE(g.save_to_file(folder + name));
+        return folder + name;
+    }
+    // Runs make_model with the algorithm and returns the model.
+    solid_model_object run(const std::string& file, int32_t algorithm, bool decluster = false, bool log = false)
+    {
+        solid_model_object m;
+        EXPECT_TRUE(m.make_model(file, algorithm, decluster, log));
+        EXPECT_TRUE(xyzg_points.empty());
+        return load(file);
+    }
+};
+
+TEST_F(SolidModelling, EveryAlgorithmAtANodeOnAPoint)
+{
+    // A point on node (1, 1, 1) gives it the point's value; algorithm 1 is
+    // the distance, 0 there.
+    const struct {
+        int32_t algorithm;
+        bool all_points;
+        float expected;
+    } cases[] = {{1, false, 0}, {2, false, 7}, {3, false, 7}, {4, false, 7}, {5, true, 7},
+                 {5, false, 7}, {6, false, 7}, {7, false, 7}, {8, false, 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("algorithm " + std::to_string(c.algorithm));
+        settings_store->write_bool("MOD", "IDW_ALL_POINTS", c.all_points);
+        const std::string file = model_file(3, 3, 3);
+        xyzg_points = {{0, 0, 0, 3}, {1, 1, 1, 7}, {2.5, 0.5, 1.5, 11}};
+        message_scope messages;
+        const solid_model_object m = run(file, c.algorithm);
+        EXPECT_EQ(m.get_node(1, 1, 1), c.expected);
+        EXPECT_TRUE(messages.messages.empty()) << messages.texts().front();
+    }
+}
+
+TEST_F(SolidModelling, AlgorithmValuesWorkedByHand)
+{
+    // Points (0,0,0) g 1, (2,0,0) g 3, (0,-2,0) g 100; the node (0,1,0).
+    // Squared distances 1, 5 and 9.
+    set("MOD", "HBIAS_HOR_CUTOFF", "500");
+    const double idw6 = (1 + 3.0 / 5 + 100.0 / 9) / (1 + 1.0 / 5 + 1.0 / 9);
+    const struct {
+        int32_t algorithm;
+        double expected;
+    } cases[] = {
+        {1, 1},                                  // the nearest distance
+        {6, idw6},                               // every point, 1 / d2
+        {7, (1 + 3.0 / 5) / (1 + 1.0 / 5)},      // (0,-2,0) shares octant 0 with the nearer (0,0,0)
+        {8, 1},                                  // the nearest point's value
+        {3, idw6},                               // both cutoffs at 100 %: as algorithm 6
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("algorithm " + std::to_string(c.algorithm));
+        const std::string file = model_file(3, 3, 1);
+        xyzg_points = {{0, 0, 0, 1}, {2, 0, 0, 3}, {0, -2, 0, 100}};
+        const solid_model_object m = run(file, c.algorithm);
+        EXPECT_FLOAT_EQ(m.get_node(0, 1, 0), float(c.expected));
+    }
+    // Algorithm 8 on a tie: the first point; the node (1,0,0) is 1 from both.
+    const std::string file = model_file(3, 3, 1);
+    xyzg_points = {{0, 0, 0, 1}, {2, 0, 0, 3}};
+    EXPECT_EQ(run(file, 8).get_node(1, 0, 0), 1.0f);
+}
+
+TEST_F(SolidModelling, InverseDistanceWithExponentsByInclination)
+{
+    // Algorithm 5 with every point: horizontal exponent 1, vertical 3. From
+    // node (0,0,0): (2,0,0) g 4 weighs 1/2, (0,0,2) g 8 weighs 1/8.
+    settings_store->write_bool("MOD", "IDW_ALL_POINTS", true);
+    set("MOD", "IDW_HORIZONTAL_EXPONENT", "1");
+    set("MOD", "IDW_VERTICAL_EXPONENT", "3");
+    const std::string file = model_file(1, 1, 1);
+    xyzg_points = {{2, 0, 0, 4}, {0, 0, 2, 8}};
+    EXPECT_FLOAT_EQ(run(file, 5).get_node(0, 0, 0), float((4 / 2.0 + 8 / 8.0) / (1 / 2.0 + 1 / 8.0)));
+
+    // The sector search: a point within half the z spacing (here 1) wins
+    // although a nearer one follows in the array.
+    settings_store->write_bool("MOD", "IDW_ALL_POINTS", false);
+    const std::string tall = model_file(1, 1, 2, 2);
+    xyzg_points = {{0.9, 0, 0, 5}, {0.5, 0, 0, 9}};
+    EXPECT_EQ(run(tall, 5).get_node(0, 0, 0), 5.0f);
+}
+
+TEST_F(SolidModelling, NoUsablePointGivesTheUndefinedValues)
+{
+    // Algorithms 6, 7 and 8 without a point: null. Algorithm 7 whose points
+    // are all null: null. Algorithm 3 outside both cutoffs: HBIAS_UNDEFINED.
+    // Algorithm 4 with two entries where three are needed: the table's value.
+    const struct {
+        int32_t algorithm;
+        std::vector<xyzg_point> points;
+        float expected;
+    } cases[] = {
+        {6, {}, null_voxel},
+        {7, {}, null_voxel},
+        {8, {}, null_voxel},
+        {7, {{0.5, 0.5, 0.5, -1e27}}, null_voxel},
+        {3, {{5, 5, 5, 1}}, -5},
+        {4, {{0.5, 0, 0, 1}, {0, 0.5, 0, 2}}, -2},
+    };
+    set("MOD", "HBIAS_VERT_CUTOFF", "10");
+    set("MOD", "HBIAS_HOR_CUTOFF", "10");
+    set("MOD", "IDWTB_MINIMUM_POINTS", "3");
+    for (const auto& c : cases) {
+        SCOPED_TRACE("algorithm " + std::to_string(c.algorithm));
+        const std::string file = model_file(2, 2, 2);
+        xyzg_points = c.points;
+        EXPECT_EQ(run(file, c.algorithm).get_node(0, 0, 0), c.expected);
+    }
+}
+
+TEST_F(SolidModelling, IdwtbRowsCountAPointOncePerRowItMatches)
+{
+    // Two rows over the same directions: the single point enters twice,
+    // so three entries are reached with two points.
+    test_env::write_file(folder + "idwtb.txt", "-90\t90\t0\t180\t10\r\n\r\n-90\t90\t0\t180\t10\textra\r\n");
+    set("MOD", "IDWTB_MINIMUM_POINTS", "3");
+    const std::string file = model_file(1, 1, 1);
+    xyzg_points = {{1, 0, 0, 2}, {0, 2, 0, 6}};
+    EXPECT_FLOAT_EQ(run(file, 4).get_node(0, 0, 0), float((2 / 1.0 + 6 / 4.0) / (1 / 1.0 + 1 / 4.0)));
+
+    // The maximum distance is multiplied: 10 x 0.15 leaves out the point at 2.
+    set("MOD", "IDWTB_DISTANCE_MULTIPLIER", "0.15");
+    set("MOD", "IDWTB_MINIMUM_POINTS", "1");
+    xyzg_points = {{1, 0, 0, 2}, {0, 2, 0, 6}};
+    EXPECT_FLOAT_EQ(run(file, 4).get_node(0, 0, 0), 2.0f);
+}
+
+TEST_F(SolidModelling, WeightingTableLinesThatAreNotFiveNumbersAreNamed)
+{
+    std::vector<idwtb_row> rows;
+    EXPECT_FALSE(parse_idwtb_table("0\t90\t0\t45\t1000\n\n-90\t0\t45\t90\t2\n", "t.txt", 2, rows));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].inclination_from, -90);
+    EXPECT_EQ(rows[1].azimuth_to, 90);
+    EXPECT_EQ(rows[1].maximum_distance, 4);
+    const io_error bad = parse_idwtb_table("0\t90\t0\t45\t1\n0\t90\tnorth\t45\t1\n", "t.txt", 1, rows);
+    EXPECT_EQ(bad.text, "Line 2 of weighting table \"t.txt\" does not hold five tab-separated numbers (field 3).");
+    EXPECT_TRUE(parse_idwtb_table("0\t90\t0\t45\n", "t.txt", 1, rows));
+
+    // The run stops before any voxel is written.
+    test_env::write_file(folder + "idwtb.txt", "0\t90\n");
+    const std::string file = model_file(1, 1, 1);
+    xyzg_points = {{1, 0, 0, 2}};
+    message_scope messages;
+    solid_model_object m;
+    EXPECT_FALSE(m.make_model(file, 4, false, false));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_NE(messages.texts().front().find("Line 1 of weighting table"), std::string::npos);
+    EXPECT_TRUE(xyzg_points.empty());
+}
+
+TEST_F(SolidModelling, DirectionalSectorsOfDirection90AndStrength1)
+{
+    const std::vector<dweight_sector> sectors = build_dweight_sectors(90, 1);
+    auto exponent_at = [&](double azimuth) {
+        for (const dweight_sector& s : sectors)
+            if (s.azimuth_from <= azimuth && azimuth < s.azimuth_to) return s.exponent;
+        return 0.0;
+    };
+    const struct {
+        double azimuth, exponent;  // 0: in no sector
+    } cases[] = {{70, 1.8},  {109.9, 1.8}, {250, 1.8}, {289.9, 1.8}, {65, 1.9},  {68.5, 1.9},
+                 {111, 1.9}, {30, 2.0},    {200, 2.0}, {178, 2.0},   {110.5, 0}, {179.5, 0},
+                 {0.5, 0},   {359.5, 0}};
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(exponent_at(c.azimuth), c.exponent) << c.azimuth;
+    EXPECT_EQ(sectors.size(), 10u);
+    EXPECT_TRUE(build_dweight_sectors(90, 4).empty());
+    // Strength 3 about north: the narrow band folds over 0 and 180.
+    const std::vector<dweight_sector> north = build_dweight_sectors(0, 3);
+    for (const auto& c : {std::pair{175.0, 1.8}, {5.0, 1.8}, {12.0, 1.9}, {166.0, 1.9}, {100.0, 2.2}, {355.0, 1.8}}) {
+        double e = 0;
+        for (const dweight_sector& s : north)
+            if (s.azimuth_from <= c.first && c.first < s.azimuth_to) e = s.exponent;
+        EXPECT_DOUBLE_EQ(e, c.second) << c.first;
+    }
+}
+
+TEST_F(SolidModelling, DirectionalWeightingFavoursThePreferredDirection)
+{
+    // Node (0,0,0); a point 2 east (azimuth 90, exponent 1.8) and one 2
+    // north (azimuth 0: no sector). Only the east point counts.
+    const std::string file = model_file(1, 1, 1);
+    xyzg_points = {{2, 0, 0, 4}, {0, 2, 0, 8}};
+    EXPECT_FLOAT_EQ(run(file, 2).get_node(0, 0, 0), 4.0f);
+    // Two points of different sectors: weights d2^1.8 and d2^2.0.
+    xyzg_points = {{2, 0, 0, 4}, {1, 1.5, 0, 8}};
+    const double w1 = std::pow(4.0, 1.8), w2 = std::pow(3.25, 2.0);
+    EXPECT_FLOAT_EQ(run(file, 2).get_node(0, 0, 0), float((4 / w1 + 8 / w2) / (1 / w1 + 1 / w2)));
+}
+
+TEST_F(SolidModelling, OptionsWithoutMeaningAreRefusedWithTheKey)
+{
+    const struct {
+        int32_t algorithm;
+        const char* key;
+        const char* value;
+        const char* named;
+    } cases[] = {
+        {5, "IDW_HOR_INCREMENT", "9", "MOD:IDW_HOR_INCREMENT"},
+        {5, "IDW_VERT_INCREMENT", "0", "MOD:IDW_VERT_INCREMENT"},
+        {2, "DWEIGHT_STRENGTH", "4", "MOD:DWEIGHT_STRENGTH"},
+        {2, "DWEIGHT_STRENGTH", "0", "MOD:DWEIGHT_STRENGTH"},
+        {9, "ALGORITHM", "9", "MOD:ALGORITHM"},
+    };
+    for (const auto& c : cases) {
+        set("MOD", c.key, c.value);
+        const std::string file = model_file(2, 2, 2);
+        const std::string before = test_env::read_file(file);
+        xyzg_points = {{0, 0, 0, 1}};
+        message_scope messages;
+        solid_model_object m;
+        EXPECT_FALSE(m.make_model(file, c.algorithm, false, false));
+        ASSERT_EQ(messages.messages.size(), 1u) << c.key;
+        EXPECT_NE(messages.texts().front().find(c.named), std::string::npos) << messages.texts().front();
+        EXPECT_EQ(test_env::read_file(file), before);
+        EXPECT_TRUE(xyzg_points.empty());
+        set("MOD", c.key, c.key == std::string("DWEIGHT_STRENGTH") ? "1" : "90");
+    }
+}
+
+TEST_F(SolidModelling, DeclusteringMergesPointsOfOneNode)
+{
+    // Both points round to node (0,0,0): one point of value 3 is left, so
+    // every node is 3. Without declustering the far node weighs them apart.
+    const std::string file = model_file(3, 1, 1);
+    xyzg_points = {{0.1, 0, 0, 2}, {0.4, 0, 0, 4}};
+    const solid_model_object merged = run(file, 6, true);
+    for (const float v : merged.voxels) EXPECT_EQ(v, 3.0f);
+    xyzg_points = {{0.1, 0, 0, 2}, {0.4, 0, 0, 4}};
+    EXPECT_NE(run(file, 6, false).get_node(2, 0, 0), 3.0f);
+}
+
+TEST_F(SolidModelling, LogarithmicModelsComeBackAndStoreZeroAtOrBelowZero)
+{
+    // Algorithm 8: the node nearest 0.5 holds ln 0.5 < 0 and becomes 0; the
+    // node nearest 10 comes back as 10.
+    const std::string file = model_file(2, 1, 1);
+    xyzg_points = {{0, 0, 0, 0.5}, {1, 0, 0, 10}};
+    const solid_model_object m = run(file, 8, false, true);
+    EXPECT_EQ(m.get_node(0, 0, 0), 0.0f);
+    EXPECT_FLOAT_EQ(m.get_node(1, 0, 0), 10.0f);
+}
+
+TEST_F(SolidModelling, ConfiningGridsClipAndMismatchesAreWarned)
+{
+    // Upper grid at z 1, lower at z 0.5 with a buffer of 0: layers 1 and 2
+    // lie at or above the top, layer 0 at or below the bottom.
+    settings_store->write_bool("STRATABOUND", "UPPER_FILTER", true);
+    set("STRATABOUND", "SUPERFACE_GRID", flat_grid(2, 2, 1, "top.grd"));
+    set("STRATABOUND", "DEFAULT_G", "-3");
+    const std::string file = model_file(2, 2, 3);
+    xyzg_points = {{0, 0, 0, 5}};
+    solid_model_object m = run(file, 8);
+    EXPECT_EQ(m.get_node(1, 1, 0), 5.0f);
+    EXPECT_EQ(m.get_node(1, 1, 1), -3.0f);
+    EXPECT_EQ(m.get_node(1, 1, 2), -3.0f);
+
+    settings_store->write_bool("STRATABOUND", "UPPER_FILTER", false);
+    settings_store->write_bool("STRATABOUND", "LOWER_FILTER", true);
+    settings_store->write_bool("STRATABOUND", "DEFAULT_NULL", true);
+    set("STRATABOUND", "SUBFACE_GRID", flat_grid(2, 2, 0.5, "bottom.grd"));
+    xyzg_points = {{0, 0, 0, 5}};
+    m = run(file, 8);
+    EXPECT_EQ(m.get_node(0, 0, 0), null_voxel);
+    EXPECT_EQ(m.get_node(0, 0, 1), 5.0f);
+
+    // A grid of another lattice: the warning, and no clipping.
+    set("STRATABOUND", "SUBFACE_GRID", flat_grid(3, 2, 0.5, "other.grd"));
+    xyzg_points = {{0, 0, 0, 5}};
+    message_scope messages;
+    m = run(file, 8);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages.front().second, "Grid and solid dimensions do not match [m.mod,other.grd].");
+    EXPECT_EQ(m.get_node(0, 0, 0), 5.0f);
+}
+
+TEST_F(SolidModelling, AbortDuringClippingWritesNothing)
+{
+    settings_store->write_bool("STRATABOUND", "UPPER_FILTER", true);
+    set("STRATABOUND", "SUPERFACE_GRID", flat_grid(2, 2, 1, "top.grd"));
+    const std::string file = model_file(2, 2, 2);
+    const std::string before = test_env::read_file(file);
+    // The user presses Cancel when clipping begins.
+    struct cancelling_panel : status_panel {
+        TStatusMonitor monitor;
+        std::string shown;
+        void set_caption(const std::string& text) override
+        {
+            shown = text;
+            if (text == "Clipping model based on confining surfaces ...") monitor.SetState(TStatusState::aborted);
+        }
+        std::string caption() const override { return shown; }
+        void repaint_now() override {}
+    } panel;
+    panel.monitor.SetPanel(&panel);
+    TStatusMonitor* previous = current_status_monitor;
+    current_status_monitor = &panel.monitor;
+    xyzg_points = {{0, 0, 0, 5}};
+    solid_model_object m;
+    EXPECT_FALSE(m.make_model(file, 8, false, false));
+    current_status_monitor = previous;
+    EXPECT_TRUE(xyzg_points.empty());
+    EXPECT_EQ(test_env::read_file(file), before);
+}
+
+TEST_F(SolidModelling, HighFidelityPutsEveryPointOnItsNode)
+{
+    settings_store->write_bool("MOD", "HIGH_FIDELITY", true);
+    const std::string file = model_file(4, 1, 1);
+    xyzg_points = {{0.2, 0, 0, 1}, {2.9, 0, 0, 9}};
+    const solid_model_object m = run(file, 6);
+    EXPECT_EQ(m.get_node(0, 0, 0), 1.0f);
+    EXPECT_EQ(m.get_node(3, 0, 0), 9.0f);
+    // Between them the residuals are spread: the value moves off the plain
+    // inverse-distance one.
+    solid_model_object plain;
+    settings_store->write_bool("MOD", "HIGH_FIDELITY", false);
+    xyzg_points = {{0.2, 0, 0, 1}, {2.9, 0, 0, 9}};
+    EXPECT_NE(run(file, 6).get_node(1, 0, 0), m.get_node(1, 0, 0));
+}
+
+TEST_F(SolidModelling, MaximumDistanceFilterReplacesFarVoxels)
+{
+    // Reference length 20, cutoff 10 %: 2. The node at x 3 is 3 away.
+    plot_hooks().project.diagram_size = [] { return 20.0; };
+    settings_store->write_bool("MOD", "MAX_DISTANCE_FILTER", true);
+    const std::string file = model_file(4, 1, 1);
+    xyzg_points = {{0, 0, 0, 1}};
+    solid_model_object m = run(file, 8);
+    EXPECT_EQ(m.get_node(1, 0, 0), 1.0f);
+    EXPECT_EQ(m.get_node(2, 0, 0), -1.0f) << "exactly at the cutoff is not closer";
+    EXPECT_EQ(m.get_node(3, 0, 0), -1.0f);
+    settings_store->write_bool("MOD", "MAX_DISTANCE_NULL", true);
+    xyzg_points = {{0, 0, 0, 1}};
+    m = run(file, 8);
+    EXPECT_EQ(m.get_node(3, 0, 0), null_voxel);
+}
+
+TEST_F(SolidModelling, WarpingModelsInTheFlattenedFrameAndMovesBack)
+{
+    // A flat warp surface at 10 only shifts the frame: the nearest-point
+    // model equals the one without warping.
+    const std::string file = model_file(2, 2, 5);
+    const std::vector<xyzg_point> points = {{0, 0, 1, 1}, {1, 1, 3, 3}};
+    xyzg_points = points;
+    const solid_model_object plain = run(file, 8);
+    settings_store->write_bool("MODEL_WARPING", "WARP", true);
+    set("MODEL_WARPING", "GRID_NAME", flat_grid(2, 2, 10, "warp.grd"));
+    xyzg_points = points;
+    const solid_model_object warped = run(file, 8);
+    EXPECT_EQ(warped.nz, 5);
+    EXPECT_DOUBLE_EQ(warped.z_max, 4);
+    EXPECT_EQ(warped.voxels, plain.voxels);
+
+    // A surface rising by one layer per column: the column at x 1 holds
+    // the model one layer higher.
+    grid_object ramp;
+    ramp.set_dimensions({0, 1, 1, 2, 0, 1, 1, 2});
+    ramp.initialize(0);
+    ramp.set_node(1, 0, 1);
+    ramp.set_node(1, 1, 1);
+    ASSERT_FALSE(ramp.save_to_file(folder + "ramp.grd"));
+    set("MODEL_WARPING", "GRID_NAME", folder + "ramp.grd");
+    xyzg_points = {{0, 0, 2, 5}, {1, 0, 3, 7}};
+    set("STRATABOUND", "DEFAULT_G", "-8");
+    const solid_model_object m = run(file, 8);
+    // In the flat frame both points lie at z 2; x 1's column moves up one,
+    // and its bottom layer takes the fill value.
+    EXPECT_EQ(m.get_node(1, 0, 3), 7.0f);
+    EXPECT_EQ(m.get_node(1, 0, 0), -8.0f);
+    EXPECT_EQ(m.get_node(0, 0, 2), 5.0f);
+}
+
+TEST_F(SolidModelling, TiltAndWarpTogetherComeBackToTheTrueFrame)
+{
+    // A level tilt plane and a flat warp surface at 10: both frames only
+    // shift, so the model equals the one in the true frame; the residual
+    // pass then finds every point on its true node.
+    gridding_dimensions = {0, 1, 1, 2, 0, 1, 1, 2};
+    register_routine(routine::initialize_grid, [](const std::string& grid_name, bool, int, double, double, double,
+                                                  double, double, double) {
+        grid_object g;
+        g.set_dimensions(gridding_dimensions);
+        g.initialize(0);
+        EXPECT_FALSE(g.save_to_file(grid_name));
+    });
+    settings_store->write_bool("MOD", "HIGH_FIDELITY", true);
+    const std::string file = model_file(2, 2, 5);
+    // Point z from 1 to 3: each flattened frame is widened by 1 on each side
+    // and its nodes fall on whole numbers, as the true ones do.
+    const std::vector<xyzg_point> points = {{0, 0, 1, 1}, {1, 1, 3, 3}, {0.2, 1, 2, 7}};
+    xyzg_points = points;
+    const solid_model_object plain = run(file, 6);
+    settings_store->write_bool("MODEL_TILTING", "TILT", true);
+    settings_store->write_bool("MODEL_WARPING", "WARP", true);
+    set("MODEL_WARPING", "GRID_NAME", flat_grid(2, 2, 10, "warp.grd"));
+    xyzg_points = points;
+    const solid_model_object both = run(file, 6);
+    EXPECT_EQ(both.nz, 5);
+    EXPECT_DOUBLE_EQ(both.z_min, 0);
+    EXPECT_DOUBLE_EQ(both.z_max, 4);
+    EXPECT_EQ(both.get_node(1, 1, 3), 3.0f);
+    EXPECT_EQ(both.get_node(0, 1, 2), 7.0f);
+    for (std::size_t n = 0; n < plain.voxels.size(); ++n)
+        EXPECT_FLOAT_EQ(both.voxels[n], plain.voxels[n]) << n;
+    unregister_routine(routine::initialize_grid.name);
+}
+
+TEST_F(SolidModelling, TiltingWritesTheInclinedPlaneThroughTheGridRoutine)
+{
+    // A stand-in for the grid routine records its call and writes a flat
+    // plane over the gridding dimensions.
+    struct call {
+        std::string grid;
+        bool horizontal;
+        int mode;
+        double default_z, dip_direction, dip_amount;
+    };
+    std::vector<call> calls;
+    gridding_dimensions = {0, 1, 1, 2, 0, 1, 1, 2};
+    register_routine(routine::initialize_grid, [&calls](const std::string& grid_name, bool horizontal, int mode,
+                                                        double default_z, double dip_direction, double dip_amount,
+                                                        double, double, double) {
+        calls.push_back({grid_name, horizontal, mode, default_z, dip_direction, dip_amount});
+        grid_object g;
+        g.set_dimensions(gridding_dimensions);
+        g.initialize(0);
+        EXPECT_FALSE(g.save_to_file(grid_name));
+    });
+    settings_store->write_bool("MODEL_TILTING", "TILT", true);
+    const std::string file = model_file(2, 2, 3);
+    xyzg_points = {{0, 0, 1, 4}};
+    const solid_model_object m = run(file, 8);
+    unregister_routine(routine::initialize_grid.name);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].grid, user_folder + "TiltGrid.tmp");
+    EXPECT_FALSE(calls[0].horizontal);
+    EXPECT_EQ(calls[0].mode, 0);
+    EXPECT_EQ(calls[0].default_z, 0);
+    EXPECT_EQ(calls[0].dip_direction, 90);
+    EXPECT_EQ(calls[0].dip_amount, 10);
+    EXPECT_TRUE(fs::exists(user_folder + "TiltGrid.tmp"));
+    EXPECT_EQ(m.nz, 3);
+    EXPECT_EQ(m.get_node(1, 1, 1), 4.0f);
+
+    // Without the routine the run stops and says so.
+    xyzg_points = {{0, 0, 1, 4}};
+    message_scope messages;
+    solid_model_object again;
+    EXPECT_FALSE(again.make_model(file, 8, false, false));
+    ASSERT_FALSE(messages.messages.empty());
+    EXPECT_NE(messages.texts().front().find("not available"), std::string::npos);
+}
+
+TEST_F(SolidModelling, InterpolationDoesNotDependOnTheThreadCount)
+{
+    auto model = [&](int32_t threads, int32_t algorithm) {
+        set_node_thread_count(threads);
+        const std::string file = model_file(6, 5, 8, 0.5);
+        xyzg_points.clear();
+        for (int n = 0; n < 40; ++n)
+            xyzg_points.push_back({std::fmod(n * 1.37, 5.0), std::fmod(n * 0.91, 4.0), std::fmod(n * 0.53, 3.5),
+                                   std::sin(n * 0.7) * 10});
+        return run(file, algorithm).voxels;
+    };
+    for (const int32_t algorithm : {5, 6, 7})
+        EXPECT_EQ(model(1, algorithm), model(4, algorithm)) << "algorithm " << algorithm;
+}
+
+TEST_F(SolidModelling, LithologyLayerWithOneDefinedVoxelIsFilledWithIt)
+{
+    // The points are 0.2 apart: each grows over radius 0.1, which holds
+    // only the node under the first one.
+    const std::string file = model_file(3, 3, 1);
+    for (const bool outliers : {false, true}) {
+        settings_store->write_bool("LITHOMOD", "INTERPOLATE_OUTLIERS", outliers);
+        xyzg_points = {{1, 1, 0, 4}, {1.2, 1, 0, 9}};
+        solid_model_object m;
+        ASSERT_TRUE(m.make_lithology_model(file));
+        EXPECT_TRUE(xyzg_points.empty());
+        const solid_model_object back = load(file);
+        EXPECT_EQ(back.get_node(1, 1, 0), 4.0f);
+        EXPECT_EQ(back.get_node(0, 2, 0), outliers ? 4.0f : 0.0f);
+    }
+}
+
+TEST_F(SolidModelling, LithologyGrowthAndFills)
+{
+    // A point without a horizontal neighbour fills its whole layer; the
+    // empty layer between takes the nearer defined layer of its column,
+    // the lower one on a tie.
+    settings_store->write_bool("LITHOMOD", "INTERPOLATE_OUTLIERS", true);
+    const std::string file = model_file(2, 2, 4);
+    xyzg_points = {{0, 0, 0, 4}, {1, 1, 2, 8}};
+    solid_model_object m;
+    ASSERT_TRUE(m.make_lithology_model(file));
+    const solid_model_object back = load(file);
+    for (int32_t i = 0; i < 2; ++i)
+        for (int32_t j = 0; j < 2; ++j) {
+            EXPECT_EQ(back.get_node(i, j, 0), 4.0f);
+            EXPECT_EQ(back.get_node(i, j, 1), 4.0f);
+            EXPECT_EQ(back.get_node(i, j, 2), 8.0f);
+            EXPECT_EQ(back.get_node(i, j, 3), 8.0f);
+        }
+
+    // Two points in one layer each take the nodes nearer than half their
+    // distance; the outlier fill gives the rest the nearest defined voxel.
+    const std::string row = model_file(5, 1, 1);
+    xyzg_points = {{0, 0, 0, 1}, {4, 0, 0, 2}};
+    ASSERT_TRUE(m.make_lithology_model(row));
+    const solid_model_object grown = load(row);
+    // Radius 2 from each end: column 2 goes to the first point (earlier).
+    EXPECT_EQ(grown.voxels, (std::vector<float>{1, 1, 1, 2, 2}));
+}
+
+TEST_F(SolidModelling, LithologyRandomRadiiComeFromTheInjectedSource)
+{
+    settings_store->write_bool("LITHOMOD", "RANDOMIZE", true);
+    const std::string file = model_file(9, 1, 1);
+    std::vector<int32_t> caps;
+    solid_model_object m;
+    m.random_integer = [&caps](int32_t upper) {
+        caps.push_back(upper);
+        return 10;  // radius = 10 % of the neighbour distance
+    };
+    xyzg_points = {{0, 0, 0, 1}, {8, 0, 0, 2}};
+    ASSERT_TRUE(m.make_lithology_model(file));
+    // Sixteen passes of caps 50 to 200, one draw per point each.
+    ASSERT_EQ(caps.size(), 32u);
+    EXPECT_EQ(caps.front(), 50);
+    EXPECT_EQ(caps[2], 60);
+    EXPECT_EQ(caps.back(), 200);
+    // Radius 0.8: only the nodes under the points; the rest become 0.
+    const solid_model_object back = load(file);
+    EXPECT_EQ(back.get_node(0, 0, 0), 1.0f);
+    EXPECT_EQ(back.get_node(1, 0, 0), 0.0f);
+    EXPECT_EQ(back.get_node(7, 0, 0), 0.0f);
+}
+
+TEST_F(SolidModelling, ResamplingTakesTheProjectLatticeAndQuadrantMeans)
+{
+    project_dimension_values dims;
+    dims.Xmin = 0, dims.Xmax = 2, dims.Xspacing = 2, dims.Xnodes = 2;
+    dims.Ymin = 0, dims.Ymax = 0, dims.Yspacing = 1, dims.Ynodes = 1;
+    dims.Zmin = 0, dims.Zmax = 0, dims.Zspacing = 1, dims.Znodes = 1;
+    core_hooks().project_dimensions.current = [&dims] { return &dims; };
+    // The input: nodes x 0, 1, 3 (spacing 1, 4 columns, one null).
+    solid_model_object in;
+    in.x_min = 0, in.x_max = 3, in.x_spacing = 1, in.nx = 4;
+    in.y_min = 0, in.y_max = 0, in.y_spacing = 1, in.ny = 1;
+    in.z_min = 0, in.z_max = 0, in.z_spacing = 1, in.nz = 1;
+    ASSERT_FALSE(in.initialize(0));
+    in.voxels = {2, 4, null_voxel, 8};
+    ASSERT_FALSE(in.save_to_file(folder + "in.mod"));
+    set("SOLID_RESAMPLE", "INPUT_FILE", folder + "in.mod");
+    set("SOLID_RESAMPLE", "OUTPUT_FILE", folder + "out.mod");
+    ASSERT_TRUE(resample_solid_file("ignored", "ignored"));
+    const solid_model_object out = load(folder + "out.mod");
+    EXPECT_EQ(out.nx, 2);
+    EXPECT_DOUBLE_EQ(out.x_max, 2);
+    EXPECT_EQ(test_env::read_file(folder + "out.mod").substr(0, 50),
+              " 0.00000000000000E+0000\r\n 2.00000000000000E+0000\r\n");
+    EXPECT_EQ(out.get_node(0, 0, 0), 2.0f) << "on a point";
+    // Node x 2: west (azimuth 270) the nearest is x 1 (s = 1), east (90)
+    // x 3 (s = 1): the mean of 4 and 8.
+    EXPECT_FLOAT_EQ(out.get_node(1, 0, 0), 6.0f);
+
+    core_hooks().project_dimensions.current = nullptr;
+    message_scope messages;
+    EXPECT_FALSE(resample_solid_file("", ""));
+    EXPECT_EQ(messages.messages.size(), 1u);
+}
+
+TEST_F(SolidModelling, AsciiImportPlacesPointsOnTheirNodes)
+{
+    // x 0 .. 10 by 1: 11 columns; the point at x 10 lands in the last one,
+    // a later point overwrites an earlier one, points off the lattice are
+    // left out.
+    const std::string text = "0\n10\n0\n1\n0\n2\n1\n1\n2 header comment\n"
+                             "10 1 2 5.5\n3\t0\t0\t1 tail\n3 0 0 2\n-1 0 0 7\n0 0\n2 9\n";
+    solid_model_object m;
+    ASSERT_FALSE(m.import_ascii_text(text, "in.txt", -9));
+    EXPECT_EQ(m.nx, 11);
+    EXPECT_EQ(m.ny, 2);
+    EXPECT_EQ(m.nz, 2);
+    EXPECT_EQ(m.get_node(10, 1, 1), 5.5f);
+    EXPECT_EQ(m.get_node(3, 0, 0), 2.0f);
+    EXPECT_EQ(m.get_node(0, 0, 1), 9.0f) << "the four numbers may cross lines";
+    EXPECT_EQ(m.get_node(1, 0, 0), -9.0f);
+}
+
+TEST_F(SolidModelling, AsciiImportErrorsNameTheLineAndWriteNothing)
+{
+    const std::string header = "0\n10\n0\n1\n0\n2\n1\n1\n2\n";
+    const struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {header + "1 1 1 1\n1 x 1 1\n", "Line 11 of ASCII XYZG file \"in.txt\" is not a number: \"x\"."},
+        {header + "1 1 1\n", "ASCII XYZG file \"in.txt\" ends at line 11 before all of its values were read."},
+        {header + "1 1 1 1e39\n", "Line 10 of ASCII XYZG file \"in.txt\" holds a value beyond single precision."},
+        {header + "1 1 1 nan\n", "Line 10 of ASCII XYZG file \"in.txt\" holds a value that is not a finite number."},
+        {"0\n10\n0\n", "ASCII XYZG file \"in.txt\" ends at line 4 before all of its values were read."},
+        {"0\n10\n0\n1\n0\n2\n0\n1\n2\n",
+         "The header of ASCII XYZG file \"in.txt\" gives no x lattice: the spacing must be above 0 and the maximum "
+         "at or above the minimum."},
+        {"0\n1e9\n0\n1e9\n0\n1\n1\n1\n1\n",
+         "ASCII XYZG file \"in.txt\" asks for 1,000,000,001 x 1,000,000,001 x 2 nodes, more than 2,147,483,648."},
+    };
+    for (const auto& c : cases) {
+        solid_model_object m;
+        EXPECT_EQ(m.import_ascii_text(c.text, "in.txt", 0).text, c.message);
+        EXPECT_FALSE(m.has_voxels());
+    }
+    test_env::write_file(folder + "bad.txt", header + "1 1 1 1\n1 x 1 1\n");
+    message_scope messages;
+    solid_model_object m;
+    EXPECT_FALSE(m.import_ascii(folder + "bad.txt", folder + "bad.mod", 0));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages.front().second,
+              "Line 11 of ASCII XYZG file \"" + folder +
+                  "bad.txt\" is not a number: \"x\". -  Error importing a solid model, check the file format.");
+    EXPECT_FALSE(fs::exists(folder + "bad.mod"));
+}
+
+TEST_F(SolidModelling, ImportCommandRunsOnlyFormatOne)
+{
+    test_env::write_file(folder + "in.txt", "0\n1\n0\n1\n0\n1\n1\n1\n1\n1 1 1 0.1\n");
+    set("SOLID_IMPORT", "INPUT_FILE", folder + "in.txt");
+    set("SOLID_IMPORT", "OUTPUT_FILE", folder + "out.mod");
+    set("SOLID_IMPORT", "DEFAULT_G", "-1e27");
+    set("SOLID_IMPORT", "FORMAT", "2");
+    import_solid_model();
+    EXPECT_FALSE(fs::exists(folder + "out.mod"));
+    set("SOLID_IMPORT", "FORMAT", "1");
+    import_solid_model();
+    const solid_model_object m = load(folder + "out.mod");
+    EXPECT_EQ(m.get_node(1, 1, 1), 0.1f);
+    EXPECT_EQ(m.get_node(0, 0, 0), null_voxel);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SolidModellingTables, TheSampleWeightingTableCoversEveryDirectionOnce)
+{
+    // Algorithm 4 folds azimuths of 180 and more onto 0 .. 180: the sample
+    // must hold every folded direction below straight up in one row.
+    std::vector<idwtb_row> rows;
+    ASSERT_FALSE(read_idwtb_table(std::string(OV_SOURCE_DIR) + "/Tables/idwtb_sectors.tab", 1, rows));
+    ASSERT_FALSE(rows.empty());
+    for (double azimuth = 0; azimuth < 180; azimuth += 7.5)
+        for (double inclination = -90; inclination < 90; inclination += 7.5) {
+            int matches = 0;
+            for (const idwtb_row& r : rows)
+                matches += r.inclination_from <= inclination && inclination < r.inclination_to &&
+                           r.azimuth_from <= azimuth && azimuth < r.azimuth_to;
+            EXPECT_EQ(matches, 1) << azimuth << ", " << inclination;
+        }
+}
+
+} // namespace
