@@ -1,5 +1,6 @@
 #include "viewer/window/ui/viewer_settings.h"
 
+#include <QLocale>
 #include <QSettings>
 #include <cmath>
 #include <filesystem>
@@ -80,7 +81,7 @@ void TRegistryIniFile::WriteBool(const std::string& section, const std::string& 
 
 void TRegistryIniFile::WriteFloat(const std::string& section, const std::string& name, double value)
 {
-    settings_->setValue(key_of(section, name), QString::number(value, 'g', 17));
+    settings_->setValue(key_of(section, name), QString::number(value, 'g', QLocale::FloatingPointShortest));
 }
 
 void TRegistryIniFile::WriteString(const std::string& section, const std::string& name, const std::string& value)
