@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -334,16 +336,26 @@ TEST_F(ViewerWindow, CheckBoxesOfTheTreeAreTheNodesStateAndMarkTheSceneModified)
               &window.scene().tree.fixed(scene_tree::base));
 }
 
-TEST_F(ViewerWindow, TheViewShowsTheBackgroundAsClearColour)
+TEST_F(ViewerWindow, TheViewShowsTheBackgroundAsClearColourAndCopiesIt)
 {
     SKIP_WITHOUT_GL();
+    {
+        TRegistryIniFile settings;
+        settings.WriteInteger("Reference", "Background", 0x204080);  // red 0x80, green 0x40, blue 0x20
+        settings.Flush();
+    }
     TVistral3D& window = start();
     const QImage image = window.gl_panel()->grabFramebuffer();
     ASSERT_FALSE(image.isNull());
     const QColor c = image.pixelColor(image.width() / 2, image.height() / 2);
-    EXPECT_EQ(c.red(), 192);
-    EXPECT_EQ(c.green(), 192);
-    EXPECT_EQ(c.blue(), 192);
+    EXPECT_EQ(c.red(), 0x80);
+    EXPECT_EQ(c.green(), 0x40);
+    EXPECT_EQ(c.blue(), 0x20);
+    window.Copy1Click();
+    const QImage copied = QGuiApplication::clipboard()->image();
+    ASSERT_FALSE(copied.isNull());
+    EXPECT_EQ(copied.size(), image.size());
+    EXPECT_EQ(copied.pixelColor(copied.width() / 2, copied.height() / 2), c);
 }
 
 } // namespace

@@ -77,6 +77,19 @@ TEST_F(ReportWindows, TheDriverChoiceAsksForARestartOnlyWhenItChanged)
     }
 }
 
+TEST_F(ReportWindows, TheCancelKeyClosesTheAboutBoxWithOk)
+{
+    bool generic = false;
+    viewer_ui_hooks().run_modal = [&](QDialog& dialog) {
+        auto& about = static_cast<TAboutFrm&>(dialog);
+        about.SoftwareRb->setChecked(true);
+        about.reject();
+        return about.result();
+    };
+    show_about_box(nullptr, gl_driver_report{}, generic);
+    EXPECT_TRUE(generic);
+}
+
 TEST_F(ReportWindows, TheStatisticsAndErrorWindowsShowTheirLines)
 {
     std::vector<std::string> captions, memos;

@@ -45,6 +45,8 @@ public:
     // "Close": takes the radio into the flag, with the restart note when
     // it changed.
     void CloseBtnClick();
+    // The cancel key is "Close" too.
+    void reject() override { CloseBtnClick(); }
 
 private:
     bool generic_;
