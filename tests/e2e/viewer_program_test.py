@@ -168,6 +168,21 @@ class ViewerProgramTest(unittest.TestCase):
         self.assertEqual(ini["OpenGL"]["Generic"], "true")
         self.assertEqual([ini["MRU"]["Item_%d" % i] for i in range(10)], [""] * 10)
 
+    def test_no_rendering_context_or_no_display_ends_cleanly(self):
+        run = self.run_
+        a = run.scene("a.xml", "a")
+        env = run.env()
+        # Qt's minimal platform makes no OpenGL context.
+        env["QT_QPA_PLATFORM"] = "minimal"
+        done = subprocess.run([os.environ["VISTREX3D2006"], a], env=env, capture_output=True, text=True, timeout=60)
+        self.assertEqual(done.returncode, 1, done.stderr)
+        self.assertIn("Vistrex3D2006: wglCreateContext failed ", done.stderr)
+        env = run.env()
+        env.pop("DISPLAY")
+        done = subprocess.run([os.environ["VISTREX3D2006"], a], env=env, capture_output=True, text=True, timeout=60)
+        self.assertEqual(done.returncode, 1, done.stderr)
+        self.assertIn("no display", done.stderr)
+
 
 if __name__ == "__main__":
     unittest.main()

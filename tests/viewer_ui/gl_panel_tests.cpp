@@ -12,6 +12,7 @@
 #include "tests/support/test_env.h"
 #include "tests/viewer_ui/viewer_ui_support.h"
 #include "viewer/window/ui/gl_panel.h"
+#include "viewer/window/ui/viewer_program.h"
 
 namespace {
 
@@ -114,6 +115,29 @@ TEST_F(GLPanel, TheContextGetsTheClearColourAndTheViewportFollowsTheSize)
     panel->doneCurrent();
     ASSERT_FALSE(scope.messages.empty());
     EXPECT_EQ(scope.messages.back().second, "Error in Test\rinvalid enumerant");
+}
+
+TEST_F(GLPanel, AnUncaughtErrorIsShownOnceAndAgainForEveryOpenGlError)
+{
+    SKIP_WITHOUT_GL();
+    QWidget owner;
+    auto* layout = new QVBoxLayout(&owner);
+    auto* panel = new TGLPanel(&owner);
+    layout->addWidget(panel);
+    panel->Loaded();
+    owner.resize(100, 100);
+    owner.show();
+    wait_until_ready(*panel);
+    ASSERT_TRUE(panel->ready());
+    message_scope scope;
+    panel->makeCurrent();
+    report_uncaught_error("no flags");
+    glEnable(0xFFFF);  // sets the error flag once
+    report_uncaught_error("one flag");
+    panel->doneCurrent();
+    std::vector<std::string> texts;
+    for (const auto& m : scope.messages) texts.push_back(m.second);
+    EXPECT_EQ(texts, (std::vector<std::string>{"no flags", "one flag", "one flag"}));
 }
 
 TEST_F(GLPanel, WithoutOnPaintOrWhileDisabledNothingIsPainted)

@@ -10,6 +10,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QScreen>
+#include <QSplitter>
+#include <QTextBrowser>
 #include <QTreeWidget>
 #include <filesystem>
 
@@ -90,6 +93,69 @@ TEST_F(ViewerWindow, TheCommandLineReplacesWithTheFirstFileAndAppendsTheRest)
     EXPECT_TRUE(scope_.messages.empty()) << scope_.messages.front().second;
     EXPECT_EQ(window.current_folder(), fs::path(a).parent_path().string());
     EXPECT_EQ(window.empty_node_count(), 17);
+}
+
+TEST_F(ViewerWindow, AFirstFileThatFailsLeavesTheNextOneToReplace)
+{
+    SKIP_WITHOUT_GL();
+    const std::string broken = folder_ + "broken.xml";
+    test_env::write_file(broken, "<V3D><GROUP>");
+    const std::string good = scene_file("good.xml", "good");
+    TVistral3D& window = start({QString::fromStdString(broken), QString::fromStdString(good)});
+    EXPECT_EQ(data_groups(window), std::vector<std::string>{"good"});
+    EXPECT_EQ(window.scene().file_name, good);
+    EXPECT_TRUE(window.scene().saved);
+    ASSERT_EQ(scope_.messages.size(), 1u);
+    EXPECT_EQ(scope_.messages[0].second.rfind("Error reading \"" + broken + "\"", 0), 0u);
+}
+
+TEST_F(ViewerWindow, TheWindowComesBackOntoTheDesktopWithTheStoredLayout)
+{
+    SKIP_WITHOUT_GL();
+    {
+        TRegistryIniFile settings;
+        settings.WriteInteger("Program", "Left", 50000);
+        settings.WriteInteger("Program", "Top", -300);
+        settings.WriteInteger("Program", "Width", 700);
+        settings.WriteBool("Options", "Data on Right", true);
+        settings.Flush();
+    }
+    TVistral3D& window = start();
+    const QRect desk = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(window.geometry().left(), desk.right() + 1 - 700);
+    EXPECT_EQ(window.geometry().top(), desk.top());
+    // Data on the right without a stored width: the view is 400 wide and
+    // on the left.
+    EXPECT_TRUE(window.data_on_right());
+    auto* splitter = static_cast<QSplitter*>(window.centralWidget());
+    EXPECT_EQ(splitter->widget(0), window.gl_panel());
+    EXPECT_EQ(splitter->sizes().at(0), 400);
+    EXPECT_TRUE(close_window());
+    const TRegistryIniFile settings;
+    EXPECT_EQ(settings.ReadInteger("Program", "Splitter", 0), 400);
+    EXPECT_TRUE(settings.ReadBool("Options", "Data On Right", false));
+    EXPECT_FALSE(settings.ValueExists("Options", "Data on Right"));
+}
+
+TEST_F(ViewerWindow, HelpShowsTheInstalledPageOrWarnsWhenItIsMissing)
+{
+    SKIP_WITHOUT_GL();
+    std::string shown;
+    viewer_ui_hooks().run_modal = [&](QDialog& dialog) {
+        auto* browser = dialog.findChild<QTextBrowser*>();
+        shown = browser != nullptr ? browser->toPlainText().toStdString() : "";
+        return 1;
+    };
+    TVistral3D& window = start();
+    window.Contents1Click();
+    EXPECT_NE(shown.find("Zipping a scene with its files"), std::string::npos);
+    EXPECT_TRUE(scope_.messages.empty());
+    window_.reset();
+
+    program_folder = test_env::make_folder("no_help");
+    start();
+    ASSERT_FALSE(scope_.messages.empty());
+    EXPECT_EQ(scope_.messages[0].second, "The Application Help File [" + program_folder + "Help/Vistrex3D2006.htm] is missing.");
 }
 
 TEST_F(ViewerWindow, AnUntitledHandOffFileIsOpenedUnsavedAndKept)
@@ -224,6 +290,26 @@ TEST_F(ViewerWindow, AppendingIntoAnEmptySceneKeepsItsNameUntitled)
     EXPECT_EQ(window.scene().file_name, "untitled");
     EXPECT_FALSE(window.scene().saved);
     EXPECT_EQ(window.recent_files().count(), 1);
+}
+
+TEST_F(ViewerWindow, AppendingWidensTheWorldBoxOfAFullSceneAndReplacesThatOfAnEmptyOne)
+{
+    SKIP_WITHOUT_GL();
+    TVistral3D& window = start({QString::fromStdString(scene_file("full.xml", "full"))});
+    const std::string more = scene_file("more.xml", "more");
+    // The groups read carry no extent: the box of the load is empty.
+    g_world_extent = TSceneExtent{1, 2, 3, 4, 5, 6, 1.0};
+    ASSERT_TRUE(window.OpenScene(more, 3, true));
+    EXPECT_DOUBLE_EQ(g_world_extent.x_min, 1);
+    EXPECT_DOUBLE_EQ(g_world_extent.northing_max, 6);
+    // Into an empty scene the loaded box is taken as it is.
+    scope_.answer = dialog_result::no;
+    window.New1Click();
+    g_world_extent = TSceneExtent{1, 2, 3, 4, 5, 6, 1.0};
+    ASSERT_TRUE(window.OpenScene(more, 3, true));
+    EXPECT_DOUBLE_EQ(g_world_extent.x_min, g_load_extent.x_min);
+    EXPECT_DOUBLE_EQ(g_world_extent.northing_max, g_load_extent.northing_max);
+    EXPECT_NE(g_world_extent.x_min, 1);
 }
 
 TEST_F(ViewerWindow, ZipHoldsTheSceneAndRewritesTheSceneFileBesideIt)

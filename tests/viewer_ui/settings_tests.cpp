@@ -78,6 +78,18 @@ TEST_F(ViewerSettings, NumberFormatIsCreatedFalseAndThenTheStoredValueRules)
     EXPECT_EQ(current_locale_separators().thousand, ",");
 }
 
+TEST_F(ViewerSettings, KeysWrittenByHandWithPlainSpacesAreRead)
+{
+    const std::string file = TRegistryIniFile().file_name();
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    test_env::write_file(file, "[Program]\nUse US Number Format=true\nEast Text=Ost\n[Options]\nData on Right=true\n");
+    const TRegistryIniFile settings;
+    EXPECT_TRUE(settings.ReadBool("Program", "Use US Number Format", false));
+    const viewer_window_settings window = read_window_settings(settings);
+    EXPECT_EQ(window.label_texts[0], "Ost");
+    EXPECT_TRUE(window.data_on_right);
+}
+
 TEST_F(ViewerSettings, ValuesOfTheWrongTypeReadAsTheirDefaults)
 {
     struct bad_value {

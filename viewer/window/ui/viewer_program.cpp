@@ -86,6 +86,9 @@ int run_viewer_program(int argc, char** argv)
     install_termination_handler();
     const std::string failure = check_rendering_context();
     if (!failure.empty()) {
+        // Also on the standard error: on a platform without windows the
+        // message box is only logged.
+        std::fprintf(stderr, "Vistrex3D2006: %s\n", failure.c_str());
         message_box(dialog_kind::error, failure);
         return 1;
     }

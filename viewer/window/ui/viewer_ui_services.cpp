@@ -29,6 +29,14 @@ std::string run_file_dialog(viewer_file_request& request, bool save)
     if (request.filter_index >= 1 && request.filter_index <= filters.size())
         dialog.selectNameFilter(filters[request.filter_index - 1]);
     dialog.setDefaultSuffix(QString::fromStdString(request.default_extension).toLower());
+    // Choosing another filter makes its extension the default one ("*.*":
+    // none).
+    const QStringList parts = QString::fromStdString(request.filter).split('|');
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters, parts](const QString& name) {
+        const qsizetype index = filters.indexOf(name);
+        const QString pattern = index >= 0 && 2 * index + 1 < parts.size() ? parts[2 * index + 1] : QString();
+        dialog.setDefaultSuffix(pattern.startsWith("*.") && pattern != "*.*" ? pattern.mid(2).toLower() : QString());
+    });
     if (!request.file_name.empty()) dialog.selectFile(QString::fromStdString(request.file_name));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     request.filter_index = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
