@@ -1,0 +1,188 @@
+"""The real Vistrex3D2006 on a private X server with Mesa's software
+driver: it opens the scenes of its command line, shows the background as
+the clear colour (read from the X screen by ImageMagick's import), closes
+on SIGTERM, and leaves a settings file that python's configparser reads."""
+import configparser
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+SCENE = """<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE V3D SYSTEM "Vistrex3D2006.dtd">
+<V3D>
+  <TABLES/>
+  <LEGENDS/>
+  <GROUP>
+    <GROUP Name="%s" Enabled="y"/>
+  </GROUP>
+</V3D>
+"""
+
+
+def poll(condition, timeout=60):
+    """Waits until condition() gives a true value, which it returns."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.2)
+    return condition()
+
+
+class ViewerRun:
+    def __init__(self):
+        self.home = tempfile.mkdtemp(prefix="viewer_e2e_")
+        self.scenes = os.path.join(self.home, "scenes")
+        os.makedirs(self.scenes)
+        read, write = os.pipe()
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                                     pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as f:
+            self.display = ":" + f.readline().strip()
+        self.proc = None
+
+    def env(self):
+        env = dict(os.environ)
+        env["HOME"] = self.home
+        env["DISPLAY"] = self.display
+        for name in ("QT_QPA_PLATFORM", "XDG_CONFIG_HOME", "WAYLAND_DISPLAY", "LIBGL_ALWAYS_SOFTWARE"):
+            env.pop(name, None)
+        return env
+
+    def scene(self, name, group):
+        path = os.path.join(self.scenes, name)
+        with open(path, "w") as f:
+            f.write(SCENE % group)
+        return path
+
+    def settings_file(self):
+        return os.path.join(self.home, ".config", "Quenmark", "Vistral3D.ini")
+
+    def start(self, *args):
+        self.proc = subprocess.Popen([os.environ["VISTREX3D2006"], *args], env=self.env(),
+                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+
+    def window_line(self):
+        out = subprocess.run(["xwininfo", "-root", "-tree"], env=self.env(), capture_output=True, text=True).stdout
+        for line in out.splitlines():
+            if '"Vistral3D2006 - ' in line:
+                return line.strip()
+        return None
+
+    def pixel(self, x, y):
+        shot = os.path.join(self.home, "screen.png")
+        if subprocess.run(["import", "-window", "root", shot], env=self.env(), capture_output=True).returncode != 0:
+            return None
+        out = subprocess.run(["convert", shot, "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "txt:-"],
+                             capture_output=True, text=True).stdout
+        return out.splitlines()[-1].split()[2] if out.strip() else None
+
+    def terminate(self, timeout=30):
+        self.proc.send_signal(signal.SIGTERM)
+        try:
+            output, _ = self.proc.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            output, _ = self.proc.communicate()
+            return None, output
+        return self.proc.returncode, output
+
+    def cleanup(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        self.xvfb.terminate()
+        self.xvfb.wait()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
+class ViewerProgramTest(unittest.TestCase):
+    def setUp(self):
+        if shutil.which("Xvfb") is None:
+            self.skipTest("Xvfb is not installed")
+        self.run_ = ViewerRun()
+
+    def tearDown(self):
+        self.run_.cleanup()
+
+    def test_command_line_clear_colour_and_sigterm(self):
+        run = self.run_
+        a = run.scene("a.xml", "from a")
+        b = run.scene("b.xml", "from b")
+        # DemoMode: the appended scene closes without the save question.
+        os.makedirs(os.path.dirname(run.settings_file()))
+        with open(run.settings_file(), "w") as f:
+            f.write("[Program]\nDemoMode=true\n")
+        run.start(a, os.path.join(run.scenes, "missing.xml"), b)
+        # The first file names the scene; the window has the first-start
+        # placement (no window manager moves it).
+        caption = '"Vistral3D2006 - "%s""' % a
+        line = poll(lambda: caption in (run.window_line() or "") and run.window_line())
+        self.assertTrue(line, run.window_line())
+        self.assertIn("620x460+20+20", line)
+        # The data panel is on the left, 220 pixels wide; the view to its
+        # right shows the light-grey background.
+        colour = poll(lambda: run.pixel(20 + 420, 20 + 200) == "#C0C0C0" and "#C0C0C0")
+        self.assertEqual(colour, "#C0C0C0", run.pixel(20 + 420, 20 + 200))
+        status, output = run.terminate()
+        self.assertEqual(status, 0, output)
+
+        ini = configparser.ConfigParser(interpolation=None)
+        ini.optionxform = str
+        self.assertTrue(ini.read(run.settings_file()))
+        program = ini["Program"]
+        # QSettings writes a space in a key as %20.
+        self.assertEqual(program["Use%20US%20Number%20Format"], "false")
+        self.assertEqual(program["DemoMode"], "true")
+
+    def test_first_start_values(self):
+        run = self.run_
+        run.start(run.scene("only.xml", "only"))
+        self.assertIsNotNone(poll(run.window_line), "no viewer window")
+        status, output = run.terminate()
+        self.assertEqual(status, 0, output)
+        ini = configparser.ConfigParser(interpolation=None)
+        ini.optionxform = str
+        self.assertTrue(ini.read(run.settings_file()))
+        program, options, reference = ini["Program"], ini["Options"], ini["Reference"]
+        self.assertEqual([program[k] for k in ("Left", "Top", "Width", "Height", "WindowState")],
+                         ["20", "20", "620", "460", "0"])
+        self.assertEqual(options["Data%20On%20Right"], "false")
+        self.assertEqual(program["Splitter"], "220")
+        self.assertEqual(program["Use%20US%20Number%20Format"], "false")
+        self.assertEqual(program["DemoMode"], "false")
+        self.assertEqual([program[k] for k in ("East%20Text", "West%20Text", "North%20Text", "South%20Text",
+                                               "Top%20Text", "BaseText")], ["E", "W", "N", "S", "Top", "Base"])
+        walls = {w: reference[w] for w in ("Top", "Base", "West", "North", "East", "South")}
+        self.assertEqual(walls, {"Top": "false", "Base": "true", "West": "false", "North": "false",
+                                 "East": "false", "South": "false"})
+        self.assertEqual(reference["Base.Filled"], "true")
+        self.assertEqual(reference["Base.Alpha"], "0.2")
+        self.assertEqual(reference["Background"], str(0xC0C0C0))
+        self.assertEqual(ini["OpenGL"]["Generic"], "true")
+        self.assertEqual([ini["MRU"]["Item_%d" % i] for i in range(10)], [""] * 10)
+
+    def test_no_rendering_context_or_no_display_ends_cleanly(self):
+        run = self.run_
+        a = run.scene("a.xml", "a")
+        env = run.env()
+        # Qt's minimal platform makes no OpenGL context.
+        env["QT_QPA_PLATFORM"] = "minimal"
+        done = subprocess.run([os.environ["VISTREX3D2006"], a], env=env, capture_output=True, text=True, timeout=60)
+        self.assertEqual(done.returncode, 1, done.stderr)
+        self.assertIn("Vistrex3D2006: wglCreateContext failed ", done.stderr)
+        env = run.env()
+        env.pop("DISPLAY")
+        done = subprocess.run([os.environ["VISTREX3D2006"], a], env=env, capture_output=True, text=True, timeout=60)
+        self.assertEqual(done.returncode, 1, done.stderr)
+        self.assertIn("no display", done.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,984 @@
+#include "viewer/window/ui/main_window.h"
+
+#include <GL/gl.h>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <filesystem>
+
+#include "core/globals.h"
+#include "core/message_box.h"
+#include "core/number_text.h"
+#include "viewer/scene/scene_services.h"
+#include "viewer/scene/xml_scene_reader.h"
+#include "viewer/scene/xml_scene_writer.h"
+#include "viewer/window/ui/gl_panel.h"
+#include "viewer/window/ui/history_list.h"
+#include "viewer/window/ui/scene_zip.h"
+#include "viewer/window/ui/viewer_ui_services.h"
+#include "viewer/window/viewer_temp_files.h"
+#include "viewer/window/viewer_window_services.h"
+
+namespace fs = std::filesystem;
+
+const char* const viewer_application_title = "Vistral3D2006";
+bool g_demo_mode = false;
+
+namespace {
+
+std::string name_part(const std::string& path) { return fs::path(path).filename().string(); }
+
+std::string folder_of(const std::string& path)
+{
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(fs::path(path), ec);
+    return (ec ? fs::path(path) : absolute).parent_path().string();
+}
+
+bool is_file(const std::string& path)
+{
+    std::error_code ec;
+    return !path.empty() && fs::is_regular_file(path, ec);
+}
+
+QTreeWidgetItem* item_for(QTreeWidget* tree, const scene_node* node)
+{
+    for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it)
+        if ((*it)->data(0, Qt::UserRole).value<void*>() == node) return *it;
+    return nullptr;
+}
+
+scene_node* node_of(QTreeWidgetItem* item)
+{
+    return item != nullptr ? static_cast<scene_node*>(item->data(0, Qt::UserRole).value<void*>()) : nullptr;
+}
+
+const char* const open_filter = "Quenmark XML (*.xml)|*.xml|Quenmark 3D (*.v3d)|*.v3d|All Files (*.*)|*.*";
+const char* const save_filter = "Vistral3D XML (*.xml)|*.xml|All Files (*.*)|*.*";
+
+// The dock of the option dialogs is as wide as this.
+const int dock_width = 300;
+
+} // namespace
+
+std::string color_depth_warning(int bits)
+{
+    if (bits >= 16) return {};
+    std::string depth;
+    switch (bits) {
+    case 1: depth = "1 bit (B/W)"; break;
+    case 4: depth = "4 bit (16 Colors)"; break;
+    case 8: depth = "8 bit (256 Colors)"; break;
+    default: depth = std::to_string(bits) + "bit (unknown)"; break;
+    }
+    return "Your display is set for " + depth + " and may not display correctly.\r\n\r\n"
+           "Reset your display to 16, 24 or 32 bit color for better results.";
+}
+
+std::string viewer_help_file() { return program_folder + "Help/Vistrex3D2006.htm"; }
+
+TVistral3D::TVistral3D(const QStringList& parameters, QWidget* parent) : QMainWindow(parent), parameters_(parameters)
+{
+    setObjectName("Vistral3D");
+    FormCreate();
+}
+
+TVistral3D::~TVistral3D()
+{
+    viewer_window_hooks().status_text = nullptr;
+    scene_hooks().show_xml_errors = nullptr;
+}
+
+void TVistral3D::FormCreate()
+{
+    // 1. The help page.
+    help_file_ = viewer_help_file();
+    if (!is_file(help_file_)) {
+        message_box(dialog_kind::warning, "The Application Help File [" + help_file_ + "] is missing.");
+        help_file_.clear();
+    }
+    build_panels();
+    build_menus();
+    build_tool_bar();
+    build_status_bar();
+    // 3. The colour depth.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const std::string warning = color_depth_warning(screen->depth());
+        if (!warning.empty()) message_box(dialog_kind::warning, warning);
+    }
+    // 4.
+    StatusLbl->clear();
+    stop_redraw_ = false;
+    viewer_window_hooks().status_text = [this](const std::string& text) {
+        StatusLbl->setText(QString::fromStdString(text));
+    };
+    scene_hooks().show_xml_errors = &show_xml_errors;
+    // 5. The settings, the number format and the driver choice.
+    settings_ = std::make_unique<TRegistryIniFile>("Vistral3D");
+    apply_number_format_setting(*settings_);
+    generic_ = settings_->ReadBool("OpenGL", "Generic", true);
+    // 6.
+    current_folder_ = program_folder;
+    scene_.saved = true;
+    scene_.file_name = "untitled";
+    // 9. The lights.
+    lights_ = read_light_settings(*settings_);
+    setWindowTitle("Vistral3D");
+    g_world_extent.scale = 1.0;
+    extent_reset_default(g_world_extent);
+    rebuild_tree_view();
+}
+
+void TVistral3D::build_panels()
+{
+    MainSplitter = new QSplitter(Qt::Horizontal, this);
+    OpenGL = new TGLPanel(MainSplitter);
+    OpenGL->setObjectName("OpenGL");
+    OpenGL->pfdFlags = TPFDFlag::DoubleBuffer | TPFDFlag::Draw_To_Window | TPFDFlag::Support_OpenGL |
+                       TPFDFlag::Generic_Format | TPFDFlag::Generic_Accelerated;
+    OpenGL->ClearRed = OpenGL->ClearGreen = OpenGL->ClearBlue = 0.7f;
+    OpenGL->prxNear = -25;
+    OpenGL->prxFar = 25;
+    OpenGL->RegistryName = "Vistral3D";
+    OpenGL->OnPaint = [this] { FormPaint(); };
+    OpenGL->OnContextReady = [this] { gl_setup(); };
+    OpenGL->Loaded();
+    OpenGL->setMinimumSize(40, 40);
+
+    RightPnl = new QWidget(MainSplitter);
+    RightPnl->setObjectName("RightPnl");
+    auto* right_layout = new QVBoxLayout(RightPnl);
+    right_layout->setContentsMargins(0, 0, 0, 0);
+    TreeFileSplitterPnl = new QSplitter(Qt::Vertical, RightPnl);
+    right_layout->addWidget(TreeFileSplitterPnl);
+    DataTV = new QTreeWidget(TreeFileSplitterPnl);
+    DataTV->setObjectName("DataTV");
+    DataTV->setHeaderHidden(true);
+    DataTV->setDragDropMode(QAbstractItemView::NoDragDrop);
+    connect(DataTV, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) { item_changed(item); });
+    connect(DataTV, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem*, QTreeWidgetItem*) {
+        if (!syncing_tree_) MarkModified();
+    });
+    connect(DataTV, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem* item) {
+        if (scene_node* node = node_of(item)) node->expanded = true;
+    });
+    connect(DataTV, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem* item) {
+        if (scene_node* node = node_of(item)) node->expanded = false;
+    });
+
+    auto* files = new QWidget(TreeFileSplitterPnl);
+    auto* files_layout = new QVBoxLayout(files);
+    files_layout->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QHBoxLayout;
+    LeftAlignRb = new QToolButton(files);
+    LeftAlignRb->setText("<<");
+    LeftAlignRb->setCheckable(true);
+    RightAlignRb = new QToolButton(files);
+    RightAlignRb->setText(">>");
+    RightAlignRb->setCheckable(true);
+    auto* group = new QButtonGroup(files);
+    group->addButton(LeftAlignRb);
+    group->addButton(RightAlignRb);
+    bar->addWidget(LeftAlignRb);
+    bar->addWidget(new QLabel("Linked File List", files), 1);
+    bar->addWidget(RightAlignRb);
+    files_layout->addLayout(bar);
+    FileLb = new QListWidget(files);
+    FileLb->setObjectName("FileLb");
+    files_layout->addWidget(FileLb);
+    connect(LeftAlignRb, &QToolButton::clicked, this, [this] { LeftAlignRbClick(false); });
+    connect(RightAlignRb, &QToolButton::clicked, this, [this] { LeftAlignRbClick(true); });
+    TreeFileSplitterPnl->setStretchFactor(0, 3);
+    TreeFileSplitterPnl->setStretchFactor(1, 1);
+    MainSplitter->setChildrenCollapsible(false);
+    setCentralWidget(MainSplitter);
+}
+
+QAction* TVistral3D::not_built(QMenu* menu, const QString& caption)
+{
+    QString plain = caption;
+    plain.remove('&');
+    if (plain.endsWith("...")) plain.chop(3);
+    return menu->addAction(caption, this, [plain] {
+        message_box(dialog_kind::information, plain.toStdString() + " is not available in this build.");
+    });
+}
+
+void TVistral3D::build_menus()
+{
+    QMenu* file = menuBar()->addMenu("&File");
+    file->addAction("&New", this, [this] { New1Click(); });
+    file->addAction("&Open...", this, [this] { Open1Click(false); })->setShortcut(QKeySequence::Open);
+    file->addAction("&Append...", this, [this] { Open1Click(true); });
+    RecentFiles = file->addMenu("&Recent Files");
+    Reopen1 = RecentFiles->addMenu("Open");
+    Reopen1->setProperty("tag", 0);
+    Reappend1 = RecentFiles->addMenu("Append");
+    Reappend1->setProperty("tag", 1);
+    connect(RecentFiles, &QMenu::aboutToShow, this, [this] { RecentFilesClick(); });
+    file->addAction("&Save", this, [this] { Save1Click(); })->setShortcut(QKeySequence::Save);
+    file->addAction("Save &As...", this, [this] { SaveAs1Click(true); });
+    file->addAction("&Zip All Linked Files...", this, [this] { ZipAllLinkedFiles1Click(true); });
+    file->addSeparator();
+    QMenu* import = file->addMenu("&Import");
+    not_built(import, "DXF...");
+    QMenu* exports = file->addMenu("&Export");
+    for (const char* caption : {"BMP...", "JPEG...", "PNG...", "TIFF...", "Animation...", "ESRI Shape..."})
+        not_built(exports, caption);
+    not_built(file, "&Print");
+    file->addSeparator();
+    file->addAction("E&xit", this, [this] { close(); });
+
+    QMenu* edit = menuBar()->addMenu("&Edit");
+    edit->addAction("&Copy", this, [this] { Copy1Click(); })->setShortcut(QKeySequence::Copy);
+    QMenu* legend = edit->addMenu("Add &Legend");
+    QMenu* type_legend = legend->addMenu("Type Table Legend");
+    for (const char* caption : {"Stratigraphy", "Lithology", "Well Construction"}) not_built(type_legend, caption);
+    not_built(legend, "Legend...");
+    not_built(edit, "Add New &Group");
+    edit->addSeparator();
+    edit->addAction("&Reset Defaults", this, [this] { ResetDefraults1Click(); });
+
+    QMenu* view = menuBar()->addMenu("&View");
+    not_built(view, "&Dimensions");
+    not_built(view, "&Lighting")->setShortcut(QKeySequence("Ctrl+L"));
+    not_built(view, "&Background Color");
+    not_built(view, "&Compass Labels");
+    not_built(view, "&Spin Options...");
+    view->addSeparator();
+    not_built(view, "&Rotate")->setShortcut(QKeySequence("Ctrl+R"));
+    not_built(view, "Zoom &In");
+    not_built(view, "Zoom &Out");
+    not_built(view, "&Pan")->setShortcut(QKeySequence("Ctrl+P"));
+    view->addSeparator();
+    QMenu* above = view->addMenu("Above");
+    QMenu* below = view->addMenu("Below");
+    for (const char* corner : {"North East", "North West", "South East", "South West"}) {
+        not_built(above, corner);
+        not_built(below, corner);
+    }
+    QMenu* plan = view->addMenu("Plan View");
+    not_built(plan, "Above");
+    not_built(plan, "Below");
+    QMenu* compass = view->addMenu("Compass Points");
+    for (const char* point : {"North", "South", "East", "West"}) not_built(compass, point);
+    not_built(view, "Custom &View...");
+
+    QMenu* help = menuBar()->addMenu("&Help");
+    help->addAction("&Contents", this, [this] { Contents1Click(); });
+    help->addAction("&Search", this, [this] { Contents1Click(); });
+    help->addAction("&About...", this, [this] { About1Click(); });
+
+    // The tree popup.
+    DataTV->setContextMenuPolicy(Qt::ActionsContextMenu);
+    for (const char* caption : {"Options", "Delete", "Add Information", "Edit Title"}) {
+        auto* action = new QAction(caption, DataTV);
+        const QString plain = caption;
+        connect(action, &QAction::triggered, this, [plain] {
+            message_box(dialog_kind::information, plain.toStdString() + " is not available in this build.");
+        });
+        DataTV->addAction(action);
+    }
+}
+
+void TVistral3D::build_tool_bar()
+{
+    QToolBar* bar = addToolBar("Tools");
+    bar->setObjectName("ToolBar");
+    // Open and Append pop up their command and the recent files.
+    const auto popup_button = [this, bar](const QString& text, const QString& hint, bool append) {
+        auto* button = new QToolButton(bar);
+        button->setText(text);
+        button->setToolTip(hint);
+        button->setPopupMode(QToolButton::InstantPopup);
+        auto* popup = new QMenu(button);
+        connect(popup, &QMenu::aboutToShow, this, [this, popup, append] {
+            popup->clear();
+            popup->addAction(append ? "Append" : "Open", this, [this, append] { Open1Click(append); });
+            QMenu* recent = popup->addMenu("Recent");
+            const std::vector<std::string>& files = history_ ? history_->files() : std::vector<std::string>{};
+            recent->setEnabled(!files.empty());
+            for (int i = 0; i < static_cast<int>(files.size()); ++i)
+                recent->addAction(QString("&%1 %2").arg(i + 1, 0, 16).arg(QString::fromStdString(name_part(files[i]))),
+                                  this, [this, i, append] { OpenRecentFile(i, append); });
+        });
+        button->setMenu(popup);
+        bar->addWidget(button);
+    };
+    popup_button("Open", "Open a new scene.", false);
+    popup_button("Append", "Append to current scene.", true);
+    bar->addAction("Save", this, [this] { Save1Click(); })->setToolTip("Save the current scene to a file.");
+    bar->addSeparator();
+    const auto tool = [this, bar](const QString& caption, const QString& hint) {
+        QAction* action = not_built(new QMenu(bar), caption);
+        action->setToolTip(hint);
+        bar->addAction(action);
+    };
+    tool("Rotate", "Rotate");
+    tool("Zoom", "Zoom");
+    tool("Un-Zoom", "Un-Zoom");
+    tool("Pan", "Pan");
+    tool("Dimensions", "Set View Dimensions");
+    tool("Stretch", "Stretch");
+    tool("No stretching", "No stretching.");
+    tool("Lighting", "Change the lighting.");
+    tool("Background", "Change the background color.");
+    tool("X", "X");
+    tool("Y", "Y");
+    tool("Z", "Z");
+    auto* zoom = new QComboBox(bar);
+    zoom->setEditable(true);
+    zoom->addItems({"100%", "200%", "400%"});
+    zoom->setEnabled(false);
+    zoom->setToolTip("Zoom is not available in this build.");
+    bar->addWidget(zoom);
+}
+
+void TVistral3D::build_status_bar()
+{
+    ModifiedPnl = new QLabel(this);
+    ModifiedPnl->setMinimumWidth(70);
+    VEPnl = new QLabel("VE = 1.00", this);
+    DrawCb = new QCheckBox("Autodraw", this);
+    DrawCb->setChecked(true);
+    connect(DrawCb, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            ResumeAutodraw();
+        else
+            SuspendDrawing();
+    });
+    Guage = new QProgressBar(this);
+    Guage->setMaximumWidth(120);
+    Guage->setValue(0);
+    RenderBtn = new QPushButton("Render", this);
+    connect(RenderBtn, &QPushButton::clicked, this, [this] { Redraw(); });
+    StatusLbl = new QLabel(this);
+    statusBar()->addWidget(ModifiedPnl);
+    statusBar()->addWidget(VEPnl);
+    statusBar()->addWidget(DrawCb);
+    statusBar()->addWidget(Guage);
+    statusBar()->addWidget(RenderBtn);
+    statusBar()->addWidget(StatusLbl, 1);
+}
+
+void TVistral3D::gl_setup()
+{
+    // 8. Line and polygon smoothing, blending, normalisation, the light
+    // model and colour material.
+    glEnable(GL_LINE_SMOOTH);
+    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_NORMALIZE);
+    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_FALSE);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+    const GLfloat ambient[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+    gl_report_ = read_gl_driver_report();
+    OpenGL->CheckGLError("FormCreate");
+    // 10. The driver in the caption until the window is shown.
+    if (!shown_)
+        setWindowTitle(QString::fromStdString("Vistral3D - " + gl_report_.vendor + " - " + gl_report_.renderer + " - " +
+                                              gl_report_.version));
+}
+
+void TVistral3D::FormPaint()
+{
+    const int32_t bg = scene_.background_color;
+    glClearColor(static_cast<float>(bg & 0xFF) / 255.0f, static_cast<float>((bg >> 8) & 0xFF) / 255.0f,
+                 static_cast<float>((bg >> 16) & 0xFF) / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (stop_redraw_ || offscreen_ || !isEnabled()) return;
+    OpenGL->CheckGLError("FormPaint");
+}
+
+void TVistral3D::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    FormShow(true);
+}
+
+void TVistral3D::FormShow(bool with_sender)
+{
+    // 1.
+    empty_node_count_ = DataNodeIndex() + 1;
+    // 2. Placement, moved back onto the desktop.
+    const viewer_window_settings values = read_window_settings(*settings_);
+    screen_rect form{values.left, values.top, values.width, values.height};
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect desk = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
+    keep_form_on_desktop(form, screen_rect{desk.left(), desk.top(), desk.width(), desk.height()});
+    setGeometry(form.left, form.top, form.width, form.height);
+    if (values.window_state == 2)
+        setWindowState(Qt::WindowMaximized);
+    else if (values.window_state == 1)
+        setWindowState(Qt::WindowMinimized);
+    else
+        setWindowState(Qt::WindowNoState);
+    // 3.
+    g_demo_mode = values.demo_mode;
+    // 4. The layout.
+    data_on_right_ = values.data_on_right;
+    (data_on_right_ ? RightAlignRb : LeftAlignRb)->setChecked(true);
+    LeftAlignRbClick(data_on_right_);
+    MainSplitter->setSizes({values.splitter, std::max(40, form.width - values.splitter)});
+    // 5.
+    if (values.reference_expanded) scene_.tree.fixed(scene_tree::reference).expanded = true;
+    // 6. The Reference section.
+    LoadReferenceSettings();
+    // 7. The recent files.
+    history_ = std::make_unique<THistoryList>(
+        Reopen1, [this](QAction* item) { OpenRecentFile(item->data().toInt(), false); }, 10);
+    for (const std::string& file : read_recent_files(*settings_)) history_->AddFile(file);
+    rebuild_tree_view();
+    // 8.
+    UpdateCaption();
+    // 9.
+    if (with_sender) RunCommandLine(parameters_);
+}
+
+void TVistral3D::LoadReferenceSettings()
+{
+    const viewer_reference_settings values = read_reference_settings(*settings_);
+    scene_.background_color = values.background;
+    OpenGL->ClearRed = static_cast<float>(values.background & 0xFF) / 255.0f;
+    OpenGL->ClearGreen = static_cast<float>((values.background >> 8) & 0xFF) / 255.0f;
+    OpenGL->ClearBlue = static_cast<float>((values.background >> 16) & 0xFF) / 255.0f;
+    for (int i = 0; i < 10; ++i) scene_.tree.fixed(i + 1).checked = values.checked[static_cast<size_t>(i)];
+    scene_.walls = values.walls;
+}
+
+void TVistral3D::SaveReferenceSettings()
+{
+    viewer_reference_settings values;
+    values.background = scene_.background_color;
+    for (int i = 0; i < 10; ++i) values.checked[static_cast<size_t>(i)] = scene_.tree.fixed(i + 1).checked;
+    values.walls = scene_.walls;
+    write_reference_settings(*settings_, values);
+}
+
+void TVistral3D::LeftAlignRbClick(bool data_on_right)
+{
+    const QList<int> sizes = MainSplitter->sizes();
+    data_on_right_ = data_on_right;
+    if (data_on_right) {
+        // The GL panel on the left keeping its width.
+        const int gl_width = sizes.size() == 2 ? sizes[MainSplitter->indexOf(OpenGL)] : 0;
+        MainSplitter->insertWidget(0, OpenGL);
+        if (gl_width > 0) MainSplitter->setSizes({gl_width, std::max(40, width() - gl_width)});
+    } else {
+        // The data panel on the left with its width.
+        const int data_width = sizes.size() == 2 ? sizes[MainSplitter->indexOf(RightPnl)] : 0;
+        MainSplitter->insertWidget(0, RightPnl);
+        if (data_width > 0) MainSplitter->setSizes({data_width, std::max(40, width() - data_width)});
+    }
+    MainSplitter->setStretchFactor(0, 0);
+    MainSplitter->setStretchFactor(1, 1);
+    LeftAlignRb->setEnabled(data_on_right);
+    RightAlignRb->setEnabled(!data_on_right);
+    LeftAlignRb->setChecked(!data_on_right);
+    RightAlignRb->setChecked(data_on_right);
+}
+
+void TVistral3D::rebuild_tree_view()
+{
+    syncing_tree_ = true;
+    DataTV->clear();
+    std::function<void(const scene_node&, QTreeWidgetItem*)> add = [&](const scene_node& node, QTreeWidgetItem* parent) {
+        auto* item = parent != nullptr ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(DataTV);
+        item->setText(0, QString::fromStdString(node.text));
+        item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(const_cast<scene_node*>(&node))));
+        if (node.show_check_box) {
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(0, node.checked ? Qt::Checked : Qt::Unchecked);
+        }
+        for (const auto& child : node.children) add(*child, item);
+    };
+    for (const auto& node : scene_.tree.top_level()) add(*node, nullptr);
+    for (QTreeWidgetItemIterator it(DataTV); *it != nullptr; ++it)
+        if (node_of(*it)->expanded) (*it)->setExpanded(true);
+    syncing_tree_ = false;
+}
+
+void TVistral3D::item_changed(QTreeWidgetItem* item)
+{
+    if (syncing_tree_) return;
+    scene_node* node = node_of(item);
+    if (node == nullptr || !node->show_check_box) return;
+    const bool checked = item->checkState(0) == Qt::Checked;
+    if (checked == node->checked) return;
+    node->checked = checked;
+    MarkModified();
+    Redraw();
+}
+
+int TVistral3D::DataNodeIndex() const { return scene_.tree.data_node_index(); }
+
+scene_node* TVistral3D::FindChildNode(const scene_node& node, const std::string& text)
+{
+    return scene_tree::find_child_node(node, text);
+}
+
+void TVistral3D::Redraw()
+{
+    if (OpenGL != nullptr) OpenGL->update();
+}
+
+void TVistral3D::MarkModified()
+{
+    scene_.saved = false;
+    UpdateCaption();
+}
+
+void TVistral3D::UpdateCaption()
+{
+    const std::string title = viewer_application_title;
+    if (lower_case(name_part(scene_.file_name)).find("untitled") != std::string::npos)
+        setWindowTitle(QString::fromStdString(title + " - untitled"));
+    else
+        setWindowTitle(QString::fromStdString(title + " - \"" + scene_.file_name + "\""));
+    ModifiedPnl->setText(scene_.saved ? QString() : QString("Modified\t"));
+}
+
+void TVistral3D::SuspendDrawing() { stop_redraw_ = true; }
+
+void TVistral3D::ResumeAutodraw()
+{
+    if (DrawCb->isChecked()) stop_redraw_ = false;
+}
+
+void TVistral3D::FixSceneExtents(bool)
+{
+    // The scene scale and centring belong to the view (not built yet);
+    // the world box read is kept in g_world_extent.
+    Redraw();
+}
+
+void TVistral3D::AddLinkedFile(const std::string& path)
+{
+    const std::string name = name_part(path);
+    if (name.empty() || !linked_names_.insert(name).second) return;
+    linked_paths_.push_back(path);
+    FileLb->addItem(QString::fromStdString(name));
+}
+
+void TVistral3D::RefreshLinkedFiles()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    FileLb->clear();
+    linked_names_.clear();
+    linked_paths_.clear();
+    // The kinds that read files (bitmaps, grids, models, legends with
+    // colour tables, stratigraphic units, morphing models) add theirs as
+    // they are built; the kinds built so far read none.
+    QApplication::restoreOverrideCursor();
+}
+
+void TVistral3D::ClearScene()
+{
+    scene_.tree.clear_scene();
+    FileLb->clear();
+    linked_names_.clear();
+    linked_paths_.clear();
+    rebuild_tree_view();
+}
+
+bool TVistral3D::AskSaveChanges()
+{
+    const bool untitled = lower_case(scene_.file_name).find("untitled") != std::string::npos;
+    if (g_demo_mode || scene_.tree.node_count() == empty_node_count_ || (scene_.saved && !untitled)) return true;
+    const std::string name = untitled ? "untitled" : scene_.file_name;
+    const dialog_result answer =
+        message_dialog(dialog_kind::confirmation, "Do you want to save changes to \"" + name + "\"?",
+                       dialog_button::yes | dialog_button::no | dialog_button::cancel, dialog_result::cancel);
+    if (answer == dialog_result::cancel || answer == dialog_result::none) return false;
+    if (answer == dialog_result::yes) Save1Click();
+    return true;
+}
+
+bool TVistral3D::OpenScene(const std::string& name, int type, bool append)
+{
+    // The scene keeps the full path: the caption shows it and Save writes it.
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(fs::path(name), ec);
+    const std::string file = ec ? name : absolute.lexically_normal().string();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    DataTV->setUpdatesEnabled(false);
+    struct release {
+        TVistral3D* window;
+        ~release()
+        {
+            window->DataTV->setUpdatesEnabled(true);
+            QApplication::restoreOverrideCursor();
+        }
+    } guard{this};
+    if (type != 1 && type != 2) {
+        const std::string extension = lower_case(fs::path(file).extension().string());
+        if (extension == ".xml") {
+            type = 1;
+        } else if (extension == ".v3d") {
+            type = 2;
+        } else {
+            QApplication::restoreOverrideCursor();
+            message_box(dialog_kind::error, file + " is of an unknown file type.");
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            return false;
+        }
+    }
+    const bool loaded = type == 1 ? LoadXMLScene(file, append) : OpenLegacyScene(file, append);
+    if (loaded) current_folder_ = folder_of(file);
+    return loaded;
+}
+
+bool TVistral3D::LoadXMLScene(const std::string& file, bool append)
+{
+    SuspendDrawing();
+    scene_xml_reader reader(scene_);
+    const io_error error = reader.LoadXMLScene(file, append);
+    if (error) {
+        rebuild_tree_view();
+        UpdateCaption();
+        ResumeAutodraw();
+        QApplication::restoreOverrideCursor();
+        message_box(dialog_kind::error, error.text);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        return false;
+    }
+    after_load(file, append);
+    return true;
+}
+
+bool TVistral3D::OpenLegacyScene(const std::string& file, bool)
+{
+    QApplication::restoreOverrideCursor();
+    message_box(dialog_kind::error,
+                "Error reading \"" + file + "\" - tag-text scene files are not available in this build.");
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    return false;
+}
+
+void TVistral3D::after_load(const std::string& file, bool)
+{
+    // The reader has set the world box, the file name and the saved flag.
+    vertical_exaggeration_ = 1.0;
+    VEPnl->setText("VE = 1.00");
+    FixSceneExtents(false);
+    current_folder_ = folder_of(file);
+    scene_.tree.data_node().expanded = true;
+    rebuild_tree_view();
+    UpdateCaption();
+    RefreshLinkedFiles();
+    ResumeAutodraw();
+    Redraw();
+}
+
+void TVistral3D::RunCommandLine(const QStringList& parameters)
+{
+    bool append = false;
+    for (const QString& parameter : parameters) {
+        // Paths keep their case; only the extension is compared without it.
+        const std::string file = parameter.toStdString();
+        if (!is_file(file)) continue;
+        if (!OpenScene(file, 3, append)) continue;
+        append = true;
+        // The main program's hand-off file: opened and marked not saved,
+        // so that Save asks for a name. It is never deleted: a path from
+        // outside must not decide a deletion.
+        if (lower_case(name_part(file)).rfind("untitled", 0) == 0) {
+            scene_.saved = false;
+            UpdateCaption();
+        }
+    }
+}
+
+void TVistral3D::Open1Click(bool append)
+{
+    if (!AskSaveChanges()) return;
+    viewer_file_request request;
+    request.title = append ? "Append XML/V3D File" : "Open XML/V3D File";
+    request.help_context = append ? 12503 : 12506;
+    request.filter = open_filter;
+    request.filter_index = 1;
+    request.default_extension = "XML";
+    request.folder = current_folder_;
+    const std::string file = choose_open_file(request);
+    if (!file.empty() && OpenScene(file, request.filter_index, append)) history_->AddFile(file);
+    Redraw();
+}
+
+void TVistral3D::OpenRecentFile(int index, bool append)
+{
+    if (index < 0 || index >= history_->count()) return;
+    const std::string file = history_->files()[static_cast<size_t>(index)];
+    if (!is_file(file)) return;
+    // A replacing open would drop unsaved changes: the save question first.
+    if (!append && !AskSaveChanges()) return;
+    if (OpenScene(file, 3, append)) history_->AddFile(file);
+}
+
+void TVistral3D::RecentFilesClick()
+{
+    const bool any = history_ && history_->count() > 0;
+    Reopen1->setEnabled(any);
+    Reappend1->setEnabled(any);
+    Reappend1->clear();
+    if (!any) return;
+    const int first = history_->FirstItemIndex();
+    const QList<QAction*> items = Reopen1->actions();
+    for (int i = 0; i < history_->count(); ++i) {
+        const QAction* source = items[first + i];
+        const int index = source->data().toInt();
+        QAction* copy = Reappend1->addAction(source->text(), this, [this, index] { OpenRecentFile(index, true); });
+        copy->setData(index);
+    }
+}
+
+bool TVistral3D::save_scene_file(const std::string& file, bool xml)
+{
+    if (!xml) {
+        message_box(dialog_kind::error, "Tag-text scene files are not available in this build - Unable to save " + file);
+        return false;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const io_error error = save_xml_scene(scene_, file);
+    QApplication::restoreOverrideCursor();
+    if (error) {
+        message_box(dialog_kind::error, error.text);
+        return false;
+    }
+    return true;
+}
+
+void TVistral3D::Save1Click()
+{
+    if (lower_case(scene_.file_name).find("untitled") != std::string::npos) {
+        SaveAs1Click(false);
+        return;
+    }
+    const bool xml = lower_case(fs::path(scene_.file_name).extension().string()) == ".xml";
+    scene_.saved = save_scene_file(scene_.file_name, xml);
+    UpdateCaption();
+}
+
+bool TVistral3D::SaveAs1Click(bool from_menu)
+{
+    viewer_file_request request;
+    request.title = "Save As";
+    request.filter = save_filter;
+    request.default_extension = "XML";
+    request.filter_index = 1;
+    request.help_context = 12507;
+    request.folder = current_folder_;
+    if (from_menu) request.file_name = name_part(scene_.file_name);
+    std::string file;
+    for (;;) {
+        file = choose_save_file(request);
+        if (file.empty()) return false;
+        if (lower_case(name_part(file)).rfind("untitled", 0) != 0) break;
+        message_box(dialog_kind::warning, "You should not save your file as \"untitled.xml\".\r\nEnter another name.");
+    }
+    bool xml = lower_case(fs::path(file).extension().string()) == ".xml";
+    if (request.filter_index == 1) xml = true;
+    if (request.filter_index == 1 && fs::path(file).extension().empty()) file += ".xml";
+    const bool saved = save_scene_file(file, xml);
+    scene_.saved = saved;
+    if (saved) {
+        scene_.file_name = file;
+        current_folder_ = folder_of(file);
+        history_->AddFile(file);
+    }
+    UpdateCaption();
+    return saved;
+}
+
+void TVistral3D::New1Click()
+{
+    if (!scene_.saved && !g_demo_mode) {
+        const dialog_result answer =
+            message_dialog(dialog_kind::confirmation, "Do you want to save the modified scene?",
+                           dialog_button::yes | dialog_button::no | dialog_button::cancel, dialog_result::cancel);
+        if (answer == dialog_result::cancel || answer == dialog_result::none) return;
+        if (answer == dialog_result::yes) {
+            Save1Click();
+            if (!scene_.saved) return;
+        }
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ClearScene();
+    scene_.file_name = "untitled";
+    scene_.saved = false;
+    UpdateCaption();
+    QApplication::restoreOverrideCursor();
+    Redraw();
+}
+
+void TVistral3D::ZipAllLinkedFiles1Click(bool with_sender)
+{
+    viewer_file_request request;
+    request.title = "Zip All Linked Files";
+    request.filter = "Zip (*.Zip)|*.Zip|All Files (*.*)|*.*";
+    request.default_extension = "Zip";
+    request.filter_index = 1;
+    request.help_context = 12505;
+    request.folder = current_folder_;
+    const bool untitled = lower_case(scene_.file_name).find("untitled") != std::string::npos;
+    if (with_sender) request.file_name = fs::path(name_part(scene_.file_name)).replace_extension(".Zip").string();
+    std::string zip_file = choose_save_file(request);
+    if (zip_file.empty()) return;
+    if (request.filter_index == 1 && fs::path(zip_file).extension().empty()) zip_file += ".Zip";
+
+    // The scene's entry: its own name (a new scene takes the archive's).
+    const std::string entry = untitled ? fs::path(name_part(zip_file)).replace_extension(".xml").string()
+                                       : name_part(scene_.file_name);
+    const std::string folder = viewer_temp_folder();
+    if (folder.empty()) {
+        message_box(dialog_kind::error, "No temporary folder - unable to create the zip file.");
+        return;
+    }
+    const std::string xml_file = folder + entry;
+    std::vector<std::pair<std::string, std::string>> entries{{entry, xml_file}};
+    // Linked files outside the scene's folder are packed only when the
+    // user agrees.
+    const std::string scene_folder = untitled ? current_folder_ : folder_of(scene_.file_name);
+    std::vector<std::string> outside;
+    std::unordered_set<std::string> names{entry};
+    for (const std::string& path : linked_paths_) {
+        if (!is_file(path) || !names.insert(name_part(path)).second) continue;
+        if (folder_of(path) != scene_folder) outside.push_back(path);
+        else entries.emplace_back(name_part(path), path);
+    }
+    if (!outside.empty()) {
+        std::string text = "These linked files are outside the scene's folder:\r\n";
+        for (const std::string& path : outside) text += path + "\r\n";
+        text += "Do you want to add them to the zip file?";
+        if (message_dialog(dialog_kind::confirmation, text, dialog_button::yes | dialog_button::no, dialog_result::no) ==
+            dialog_result::yes)
+            for (const std::string& path : outside) entries.emplace_back(name_part(path), path);
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    io_error error = save_xml_scene(scene_, xml_file);
+    if (!error) error = write_zip_archive(zip_file, entries);
+    std::error_code ec;
+    fs::remove(xml_file, ec);
+    // The archive's scene is the scene file itself when the archive lies
+    // beside it under the same name: the file is rewritten as well.
+    const std::string beside = fs::path(zip_file).replace_extension(fs::path(scene_.file_name).extension()).string();
+    if (!error && !untitled && beside == scene_.file_name) {
+        error = save_xml_scene(scene_, scene_.file_name);
+        if (!error) scene_.saved = true;
+    }
+    QApplication::restoreOverrideCursor();
+    if (error) message_box(dialog_kind::error, error.text + " - unable to create the zip file.");
+    UpdateCaption();
+}
+
+void TVistral3D::Copy1Click()
+{
+    QImage image = OpenGL->grabFramebuffer().convertToFormat(QImage::Format_RGB888);
+    QGuiApplication::clipboard()->setImage(image);
+}
+
+void TVistral3D::ResetDefraults1Click()
+{
+    if (message_dialog(dialog_kind::confirmation, "All program settings will be reset. Do you want to continue?",
+                       dialog_button::yes | dialog_button::no, dialog_result::no) != dialog_result::yes)
+        return;
+    erase_viewer_settings(*settings_);
+    FormShow(false);
+}
+
+void TVistral3D::Contents1Click()
+{
+    if (help_file_.empty()) {
+        message_box(dialog_kind::warning, "The Application Help File [" + viewer_help_file() + "] is missing.");
+        return;
+    }
+    QDialog viewer(this);
+    viewer.setWindowTitle(QString(viewer_application_title) + " Help");
+    auto* layout = new QVBoxLayout(&viewer);
+    auto* browser = new QTextBrowser(&viewer);
+    browser->setObjectName("HelpBrowser");
+    browser->setSource(QUrl::fromLocalFile(QString::fromStdString(help_file_)));
+    layout->addWidget(browser);
+    viewer.resize(640, 520);
+    run_viewer_modal(viewer);
+}
+
+void TVistral3D::About1Click()
+{
+    if (OpenGL->ready()) {
+        OpenGL->makeCurrent();
+        gl_report_ = read_gl_driver_report();
+        OpenGL->doneCurrent();
+    }
+    show_about_box(this, gl_report_, generic_);
+}
+
+void TVistral3D::closeEvent(QCloseEvent* event)
+{
+    if (closed_) {
+        event->accept();
+        return;
+    }
+    if (!AskSaveChanges()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+void TVistral3D::FormClose()
+{
+    closed_ = true;
+    setEnabled(false);
+    settings_->WriteBool("OpenGL", "Generic", generic_);
+    viewer_window_settings values = read_window_settings(*settings_);
+    const QRect frame = normalGeometry();
+    values.left = frame.left();
+    values.top = frame.top();
+    values.width = frame.width();
+    values.height = frame.height();
+    values.window_state = isMaximized() ? 2 : (isMinimized() ? 1 : 0);
+    values.data_on_right = data_on_right_;
+    const QList<int> sizes = MainSplitter->sizes();
+    values.splitter = sizes.isEmpty() ? values.splitter : sizes[0];
+    values.reference_expanded = scene_.tree.fixed(scene_tree::reference).expanded;
+    values.demo_mode = g_demo_mode;
+    write_window_settings(*settings_, values);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect desk = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
+    write_dock_position(*settings_, read_dock_position(*settings_, desk.right() + 1, desk.top(), dock_width));
+    SaveReferenceSettings();
+    write_light_settings(*settings_, lights_);
+    write_recent_files(*settings_, history_ ? history_->files() : std::vector<std::string>{});
+    settings_->Flush();
+    if (history_) history_->Clear();
+    ClearScene();
+    remove_viewer_temp_folder();
+}

@@ -1,0 +1,162 @@
+#pragma once
+// TVistral3D: the viewer's main window. It holds the GL panel, the scene
+// tree DataTV (the scene document's tree shown with check boxes), the
+// linked-file list FileLb, the menus, tool bar and status bar, and the
+// scene document; it opens, appends, saves, zips and closes scenes and
+// keeps its settings in the viewer's settings file.
+#include <QMainWindow>
+#include <QStringList>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "viewer/scene/scene_document.h"
+#include "viewer/window/ui/report_windows.h"
+#include "viewer/window/ui/viewer_settings.h"
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QSplitter;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TGLPanel;
+class THistoryList;
+
+// The application title of the captions.
+extern const char* const viewer_application_title;
+// DemoMode of the settings: the save question is never asked.
+extern bool g_demo_mode;
+
+// The warning for a screen below 16 bits per pixel; empty from 16 bits on.
+std::string color_depth_warning(int bits_per_pixel);
+// The help page: program folder + "Help/Vistrex3D2006.htm".
+std::string viewer_help_file();
+
+class TVistral3D : public QMainWindow {
+public:
+    // The command line's parameters (without the program) are opened when
+    // the window is first shown.
+    explicit TVistral3D(const QStringList& parameters = {}, QWidget* parent = nullptr);
+    ~TVistral3D() override;
+
+    // Opening: type 1 scene XML, 2 tag text, anything else by extension.
+    bool OpenScene(const std::string& file, int type, bool append);
+    bool LoadXMLScene(const std::string& file, bool append);
+    bool OpenLegacyScene(const std::string& file, bool append);
+    void RunCommandLine(const QStringList& parameters);
+
+    void Redraw();
+    void MarkModified();
+    void RefreshLinkedFiles();
+    void AddLinkedFile(const std::string& path);
+    void ClearScene();
+    void UpdateCaption();
+    void FixSceneExtents(bool stretch);
+    void SuspendDrawing();
+    void ResumeAutodraw();
+    int DataNodeIndex() const;
+    static scene_node* FindChildNode(const scene_node& node, const std::string& text);
+    // The save question: true to go on.
+    bool AskSaveChanges();
+
+    // Commands.
+    void Open1Click(bool append);
+    void OpenRecentFile(int index, bool append);
+    void RecentFilesClick();
+    void Save1Click();
+    // from_menu: the scene's file name is proposed.
+    bool SaveAs1Click(bool from_menu);
+    void New1Click();
+    void ZipAllLinkedFiles1Click(bool with_sender = true);
+    void Copy1Click();
+    void ResetDefraults1Click();
+    void Contents1Click();
+    void About1Click();
+    // The show handler; with_sender runs the command line.
+    void FormShow(bool with_sender);
+    // Data panel side: true puts the GL panel on the left (">>").
+    void LeftAlignRbClick(bool data_on_right);
+
+    // State, for the dialogs and tests.
+    scene_document& scene() { return scene_; }
+    const std::string& current_folder() const { return current_folder_; }
+    THistoryList& recent_files() { return *history_; }
+    QTreeWidget* data_tree() const { return DataTV; }
+    QListWidget* linked_file_list() const { return FileLb; }
+    TGLPanel* gl_panel() const { return OpenGL; }
+    QLabel* modified_panel() const { return ModifiedPnl; }
+    QMenu* reopen_menu() const { return Reopen1; }
+    QMenu* reappend_menu() const { return Reappend1; }
+    bool generic_driver() const { return generic_; }
+    int empty_node_count() const { return empty_node_count_; }
+    bool data_on_right() const { return data_on_right_; }
+    // The linked files' full paths, in list order.
+    const std::vector<std::string>& linked_files() const { return linked_paths_; }
+    // The tree view again from the scene tree.
+    void rebuild_tree_view();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormPaint();
+    void FormClose();
+    void gl_setup();
+    void build_menus();
+    void build_tool_bar();
+    void build_status_bar();
+    void build_panels();
+    void LoadReferenceSettings();
+    void SaveReferenceSettings();
+    void after_load(const std::string& file, bool append);
+    bool save_scene_file(const std::string& file, bool xml);
+    QAction* not_built(QMenu* menu, const QString& caption);
+    void item_changed(QTreeWidgetItem* item);
+
+    QStringList parameters_;
+    scene_document scene_;
+    std::unique_ptr<TRegistryIniFile> settings_;
+    std::unique_ptr<THistoryList> history_;
+    viewer_light_values lights_;
+    gl_driver_report gl_report_;
+    std::string current_folder_;
+    std::string help_file_;
+    bool stop_redraw_ = false;
+    bool offscreen_ = false;
+    bool shown_ = false;
+    bool closed_ = false;
+    bool generic_ = true;
+    bool data_on_right_ = false;
+    bool syncing_tree_ = false;
+    int empty_node_count_ = 0;
+    double vertical_exaggeration_ = 1.0;
+    std::vector<std::string> linked_paths_;
+    std::unordered_set<std::string> linked_names_;
+
+    TGLPanel* OpenGL = nullptr;
+    QTreeWidget* DataTV = nullptr;
+    QListWidget* FileLb = nullptr;
+    QWidget* RightPnl = nullptr;
+    QSplitter* MainSplitter = nullptr;
+    QSplitter* TreeFileSplitterPnl = nullptr;
+    QToolButton* LeftAlignRb = nullptr;   // "<<"
+    QToolButton* RightAlignRb = nullptr;  // ">>"
+    QLabel* ModifiedPnl = nullptr;
+    QLabel* VEPnl = nullptr;
+    QLabel* StatusLbl = nullptr;
+    QCheckBox* DrawCb = nullptr;
+    QProgressBar* Guage = nullptr;
+    QPushButton* RenderBtn = nullptr;
+    QMenu* RecentFiles = nullptr;
+    QMenu* Reopen1 = nullptr;
+    QMenu* Reappend1 = nullptr;
+};
