@@ -43,6 +43,7 @@
 #include "datasheet/ui/wex_frame.h"
 #include "diagrams/point_map.h"
 #include "gridding/grid_map.h"
+#include "gridding/ui/grid_editor_view.h"
 #include "gridding/ui/grid_size_dialog.h"
 #include "gridtools/grid_map_layers.h"
 #include "gridtools/ui/contour_options_dialog.h"
@@ -135,6 +136,7 @@ datasheet_cells cells_of_sheet(datasheet_grid& sheet)
 {
     datasheet_cells cells;
     cells.row_count = sheet.RowCount();
+    cells.column_count = sheet.ColCount();
     cells.cell = [&sheet](int column, int row) { return sheet.Cell(column, row); };
     return cells;
 }
@@ -267,6 +269,7 @@ program_services::program_services()
     register_plot_object_dialogs();
     register_wex_text_rows_sheet();
     register_grid_size_dialog();
+    register_grid_editor();
     register_contour_options_dialog();
     wire_grid_map();
     bind_main_window_commands();
