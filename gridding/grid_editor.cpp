@@ -44,24 +44,39 @@ int index_of(grid_edit_mode m) { return static_cast<int>(m); }
 
 } // namespace
 
+// The GRIDEDIT keys of the settings, by kind.
+struct integer_key {
+    const char* key;
+    int grid_editor_settings::*field;
+};
+constexpr integer_key integer_keys[] = {
+    {"CELL_SIZE", &grid_editor_settings::cell_size},
+    {"BORDER_COLOR", &grid_editor_settings::border_color},
+    {"REPLACEMENT_SIZE", &grid_editor_settings::replacement_size},
+    {"FILTER_SIZE", &grid_editor_settings::filter_size},
+    {"CONTOUR_COLOR", &grid_editor_settings::contour_color},
+    {"POINT_COLOR", &grid_editor_settings::point_color},
+    {"POINT_SIZE", &grid_editor_settings::point_size},
+    {"X_COLUMN", &grid_editor_settings::x_column},
+    {"Y_COLUMN", &grid_editor_settings::y_column},
+    {"Z_COLUMN", &grid_editor_settings::z_column},
+};
+struct real_key {
+    const char* key;
+    double grid_editor_settings::*field;
+};
+constexpr real_key real_keys[] = {
+    {"REPLACEMENT_Z", &grid_editor_settings::replacement_z},
+    {"CONTOUR_INTERVAL", &grid_editor_settings::contour_interval},
+};
+
 void grid_editor_settings::read()
 {
     if (!settings_store) return;
     const ini_store& s = *settings_store;
-    const std::string& g = editor_section;
-    cell_size = s.read_integer(g, "CELL_SIZE", cell_size);
-    cell_borders = s.read_bool(g, "CELL_BORDERS", cell_borders);
-    border_color = s.read_integer(g, "BORDER_COLOR", border_color);
-    replacement_z = s.read_float(g, "REPLACEMENT_Z", replacement_z);
-    replacement_size = s.read_integer(g, "REPLACEMENT_SIZE", replacement_size);
-    filter_size = s.read_integer(g, "FILTER_SIZE", filter_size);
-    contour_interval = s.read_float(g, "CONTOUR_INTERVAL", contour_interval);
-    contour_color = s.read_integer(g, "CONTOUR_COLOR", contour_color);
-    point_color = s.read_integer(g, "POINT_COLOR", point_color);
-    point_size = s.read_integer(g, "POINT_SIZE", point_size);
-    x_column = s.read_integer(g, "X_COLUMN", x_column);
-    y_column = s.read_integer(g, "Y_COLUMN", y_column);
-    z_column = s.read_integer(g, "Z_COLUMN", z_column);
+    for (const integer_key& k : integer_keys) this->*k.field = s.read_integer(editor_section, k.key, this->*k.field);
+    for (const real_key& k : real_keys) this->*k.field = s.read_float(editor_section, k.key, this->*k.field);
+    cell_borders = s.read_bool(editor_section, "CELL_BORDERS", cell_borders);
     // Sizes outside the combos' lists would index past them.
     cell_size = std::max(cell_size, 4);
     replacement_size = std::clamp(replacement_size, 0, 4);
@@ -72,20 +87,9 @@ void grid_editor_settings::write() const
 {
     if (!settings_store) return;
     ini_store& s = *settings_store;
-    const std::string& g = editor_section;
-    s.write_integer(g, "CELL_SIZE", cell_size);
-    s.write_bool(g, "CELL_BORDERS", cell_borders);
-    s.write_integer(g, "BORDER_COLOR", border_color);
-    s.write_float(g, "REPLACEMENT_Z", replacement_z);
-    s.write_integer(g, "REPLACEMENT_SIZE", replacement_size);
-    s.write_integer(g, "FILTER_SIZE", filter_size);
-    s.write_float(g, "CONTOUR_INTERVAL", contour_interval);
-    s.write_integer(g, "CONTOUR_COLOR", contour_color);
-    s.write_integer(g, "POINT_COLOR", point_color);
-    s.write_integer(g, "POINT_SIZE", point_size);
-    s.write_integer(g, "X_COLUMN", x_column);
-    s.write_integer(g, "Y_COLUMN", y_column);
-    s.write_integer(g, "Z_COLUMN", z_column);
+    for (const integer_key& k : integer_keys) s.write_integer(editor_section, k.key, this->*k.field);
+    for (const real_key& k : real_keys) s.write_float(editor_section, k.key, this->*k.field);
+    s.write_bool(editor_section, "CELL_BORDERS", cell_borders);
 }
 
 std::vector<std::string> edit_window_size_texts()
@@ -299,7 +303,8 @@ std::string grid_editor::pick_value(int32_t i, int32_t j)
     if (!loaded || i < 0 || j < 0 || i >= grid.ncols || j >= grid.nrows) return {};
     settings.replacement_z = grid.nodes[i][j];
     update_form();
-    return format_real(6, settings.replacement_z);
+    // Enough decimals that the text reads back as the node's value.
+    return format_real(10, settings.replacement_z);
 }
 
 void grid_editor::left_release()
@@ -379,11 +384,10 @@ std::vector<grid_editor_segment> grid_editor::contour_segments() const
                     const double f = (level - a.z) / (b.z - a.z);
                     return std::make_pair(a.x + f * (b.x - a.x), a.y + f * (b.y - a.y));
                 };
-                for (long k = 0;; ++k) {
+                for (long k = std::max(0L, static_cast<long>(std::floor((lo.z - low) / interval)));; ++k) {
                     const double level = low + k * interval;
-                    if (level > high) break;
+                    if (level > high || level > hi.z) break;
                     if (level < lo.z) continue;
-                    if (level > hi.z) break;
                     const auto p = at(lo, hi, level);
                     std::pair<double, double> q;
                     if (level <= mid.z) {

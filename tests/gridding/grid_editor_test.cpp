@@ -183,6 +183,9 @@ TEST_F(GridEditor, RightClickCopiesTheValueThatTheNextLeftClickWrites)
     e.edit_at(0, 0);
     EXPECT_EQ(e.grid.nodes[0][0], 8);
     EXPECT_EQ(nodes_equal_to(e.grid, 8).size(), 2u);
+    // The text for NodeValue keeps the value's decimals.
+    e.grid.nodes[1][1] = 1.23456789;
+    EXPECT_EQ(e.pick_value(1, 1), "1.23456789");
 }
 
 TEST_F(GridEditor, ReleasingAfterAValueBeyondTheRangeWidensItAndNeverShrinksIt)
