@@ -39,10 +39,12 @@ struct borehole_location {
 };
 
 // Read access to a datasheet grid: row 0 holds the titles, rows 1 to
-// row_count - 1 the data; cell(column, row) gives a cell's text.
+// row_count - 1 the data; cell(column, row) gives a cell's text. Columns
+// 1 to column_count - 1 hold data (0 when the source does not say).
 struct datasheet_cells {
     int row_count = 0;
     std::function<std::string(int column, int row)> cell;
+    int column_count = 0;
 };
 
 // What the scans need of layers above the core; each layer fills in its

@@ -48,6 +48,7 @@
 #include "datasheet/utilities_datasheet.h"
 #include "gridding/grid_map.h"
 #include "gridding/grid_statistics.h"
+#include "gridding/ui/grid_editor_view.h"
 #include "gridding/ui/grid_size_dialog.h"
 #include "gridding/ui/solid_slice_dialogs.h"
 #include "gridtools/grid_map_layers.h"
@@ -142,6 +143,7 @@ datasheet_cells cells_of_sheet(datasheet_grid& sheet)
 {
     datasheet_cells cells;
     cells.row_count = sheet.RowCount();
+    cells.column_count = sheet.ColCount();
     cells.cell = [&sheet](int column, int row) { return sheet.Cell(column, row); };
     return cells;
 }
@@ -332,6 +334,7 @@ program_services::program_services()
     register_wex_text_rows_sheet();
     register_grid_size_dialog();
     register_solid_slice_dialogs();
+    register_grid_editor();
     register_contour_options_dialog();
     wire_grid_map();
     wire_grid_statistics();

@@ -3,7 +3,8 @@
 // with the Project Dimensions dialog, its preview and the datasheet scan's
 // options, the about box, the topic browser over the installed topic list,
 // the line type, symbol and pattern pickers, the property dialog of every
-// plot object kind (each page of it), and the option trees of menu blocks
+// plot object kind (each page of it), the grid editor on a sample grid,
+// and the option trees of menu blocks
 // of the source tree's Tables/menus.txt. Every dialog is closed with
 // Cancel.
 //   form_pictures FOLDER [MENU_NAME...]
@@ -20,8 +21,10 @@
 #include <QPainter>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QToolButton>
 #include <QWidget>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -44,6 +47,7 @@
 #include "core/ui/project_dimensions_frame.h"
 #include "core/ui/topic_browser.h"
 #include "datasheet/ui/wex_frame.h"
+#include "gridding/ui/grid_editor_view.h"
 #include "plotfile/pattern_library.h"
 #include "plotfile/symbol_library.h"
 #include "plotfile/ui/property_dialog.h"
@@ -301,6 +305,36 @@ void picture_object_dialogs(const fs::path& scratch)
     for (int i = 0; i < l.list.Count(); ++i) l.list.GetItem(i)->EditProperties(nullptr);
 }
 
+// The grid editor on a 40 x 30 grid of a dome over a slope, in node
+// editing mode.
+void picture_grid_editor(const fs::path& scratch)
+{
+    grid_object g;
+    g.set_dimensions({0, 390, 10, 40, 0, 290, 10, 30});
+    for (int32_t i = 0; i < g.ncols; ++i)
+        for (int32_t j = 0; j < g.nrows; ++j) {
+            const double dx = i - 25.0, dy = j - 12.0;
+            g.set_node(i, j, 100 * std::exp(-(dx * dx + dy * dy) / 60) + 2 * i);
+        }
+    const std::string file = (scratch / "dome.grd").string();
+    if (g.save_to_file(file).failed()) {
+        std::fprintf(stderr, "form_pictures: cannot write %s\n", file.c_str());
+        std::exit(1);
+    }
+    TGridEditorForm form(0, datasheet_cells{});
+    form.setWindowState(Qt::WindowNoState);
+    form.resize(1100, 640);
+    form.editor.dialogs.open_file = [&file](const std::string&, const std::string&) {
+        return std::optional<std::string>(file);
+    };
+    form.FileOpenClick();
+    form.ChangeButton->click();
+    form.show();
+    save_picture(form, "grid_editor");
+    form.editor.modified = false;
+    form.reject();
+}
+
 // The block names of a menu-definition file: its "[NAME] caption" lines.
 std::vector<std::string> menu_names(const std::string& file)
 {
@@ -366,6 +400,7 @@ int main(int argc, char** argv)
     picture_about_box_and_topics(source);
     picture_pickers(source + "System/");
     picture_object_dialogs(home);
+    picture_grid_editor(home);
     picture_option_trees(source + "Tables/menus.txt", std::vector<std::string>(argv + 2, argv + argc));
 
     widgets_hooks().run_modal_form = nullptr;
