@@ -49,10 +49,10 @@ TEST_F(ViewerSettings, FirstStartGivesTheDefaults)
     // Only the Base wall of the six is checked, and only it is filled.
     EXPECT_EQ(reference.checked, (std::array<bool, 10>{true, true, true, false, true, false, false, false, false, true}));
     for (size_t w = 0; w < 6; ++w) {
-        EXPECT_EQ(reference.walls[w].filled, w == 1) << w;
-        EXPECT_EQ(reference.walls[w].line_color, 0xFF0000);
-        EXPECT_EQ(reference.walls[w].fill_color, 0x00FFFF);
-        EXPECT_DOUBLE_EQ(reference.walls[w].transparency, 0.2);
+        EXPECT_EQ(reference.walls[w].fill_enabled, w == 1) << w;
+        EXPECT_EQ(gl_color_to_rgb(reference.walls[w].line_color), 0xFF0000);
+        EXPECT_EQ(gl_color_to_rgb(reference.walls[w].fill_color), 0x00FFFF);
+        EXPECT_DOUBLE_EQ(reference.walls[w].fill_opacity, 0.2);
         EXPECT_EQ(reference.walls[w].rows, 10);
     }
     const viewer_light_values lights = read_light_settings(settings);
@@ -109,7 +109,7 @@ TEST_F(ViewerSettings, ValuesOfTheWrongTypeReadAsTheirDefaults)
     EXPECT_EQ(window.window_state, 0);
     EXPECT_FALSE(window.demo_mode);
     const viewer_reference_settings reference = read_reference_settings(settings);
-    EXPECT_DOUBLE_EQ(reference.walls[1].transparency, 0.2);
+    EXPECT_DOUBLE_EQ(reference.walls[1].fill_opacity, 0.2);
     EXPECT_EQ(reference.walls[0].columns, 10);
     EXPECT_EQ(reference.walls[0].rows, 10);
     EXPECT_TRUE(reference.checked[1]);
@@ -170,11 +170,11 @@ TEST_F(ViewerSettings, RealsAreWrittenWithAPointInEveryLocale)
     set_locale_separators({",", "."});
     TRegistryIniFile settings;
     viewer_reference_settings reference;
-    reference.walls[1].transparency = 0.35;
+    reference.walls[1].fill_opacity = 0.35;
     write_reference_settings(settings, reference);
     settings.Flush();
     EXPECT_NE(viewer_test::settings_text().find("Base.Alpha=0.35"), std::string::npos);
-    EXPECT_DOUBLE_EQ(read_reference_settings(settings).walls[1].transparency, 0.35);
+    EXPECT_DOUBLE_EQ(read_reference_settings(settings).walls[1].fill_opacity, 0.35);
 }
 
 } // namespace

@@ -185,7 +185,7 @@ const std::array<const char*, 10> reference_node_names{"Orientation", "Axes", "W
 
 viewer_reference_settings::viewer_reference_settings()
 {
-    walls[1].filled = true;
+    walls[1].fill_enabled = true;
 }
 
 viewer_reference_settings read_reference_settings(const TRegistryIniFile& settings)
@@ -197,10 +197,12 @@ viewer_reference_settings read_reference_settings(const TRegistryIniFile& settin
     for (size_t w = 0; w < v.walls.size(); ++w) {
         const std::string name = reference_node_names[3 + w];
         TGridOpRec& wall = v.walls[w];
-        wall.line_color = settings.ReadInteger("Reference", name + ".Line", wall.line_color) & 0xFFFFFF;
-        wall.filled = settings.ReadBool("Reference", name + ".Filled", wall.filled);
-        wall.fill_color = settings.ReadInteger("Reference", name + ".Fill", wall.fill_color) & 0xFFFFFF;
-        wall.transparency = settings.ReadFloat("Reference", name + ".Alpha", wall.transparency);
+        wall.line_color = rgb_to_gl_color(
+            settings.ReadInteger("Reference", name + ".Line", gl_color_to_rgb(wall.line_color)) & 0xFFFFFF);
+        wall.fill_enabled = settings.ReadBool("Reference", name + ".Filled", wall.fill_enabled);
+        wall.fill_color = rgb_to_gl_color(
+            settings.ReadInteger("Reference", name + ".Fill", gl_color_to_rgb(wall.fill_color)) & 0xFFFFFF);
+        wall.fill_opacity = settings.ReadFloat("Reference", name + ".Alpha", wall.fill_opacity);
         wall.columns = settings.ReadInteger("Reference", name + ".Columns", wall.columns);
         wall.rows = settings.ReadInteger("Reference", name + ".Rows", wall.rows);
         // The cage draws rows times columns lines: a value from the file
@@ -219,10 +221,10 @@ void write_reference_settings(TRegistryIniFile& settings, const viewer_reference
         if (i < 3 || i > 8) continue;
         const std::string name = reference_node_names[i];
         const TGridOpRec& wall = v.walls[i - 3];
-        settings.WriteInteger("Reference", name + ".Line", wall.line_color);
-        settings.WriteBool("Reference", name + ".Filled", wall.filled);
-        settings.WriteInteger("Reference", name + ".Fill", wall.fill_color);
-        settings.WriteFloat("Reference", name + ".Alpha", wall.transparency);
+        settings.WriteInteger("Reference", name + ".Line", gl_color_to_rgb(wall.line_color));
+        settings.WriteBool("Reference", name + ".Filled", wall.fill_enabled);
+        settings.WriteInteger("Reference", name + ".Fill", gl_color_to_rgb(wall.fill_color));
+        settings.WriteFloat("Reference", name + ".Alpha", wall.fill_opacity);
         settings.WriteInteger("Reference", name + ".Columns", wall.columns);
         settings.WriteInteger("Reference", name + ".Rows", wall.rows);
     }
