@@ -21,49 +21,13 @@
 #include "core/status.h"
 #include "diagramprograms/routine_ids.h"
 #include "platform/safe_file_write.h"
+#include "platform/xml_parse_guard.h"
 
 scene_file_services& scene_file_hooks() { return layer_services<scene_file_services>(); }
 
 namespace scene_files {
 
 namespace {
-
-// External entities and DTDs that a document names are never loaded.
-xmlParserInputPtr refuse_entity(const char*, const char*, xmlParserCtxtPtr) { return nullptr; }
-
-// Refuses every external entity while alive and keeps the parse's first
-// error.
-class parse_guard {
-public:
-    parse_guard() : previous_(xmlGetExternalEntityLoader())
-    {
-        xmlSetExternalEntityLoader(refuse_entity);
-        xmlSetStructuredErrorFunc(this, record);
-    }
-    ~parse_guard()
-    {
-        xmlSetStructuredErrorFunc(nullptr, nullptr);
-        xmlSetExternalEntityLoader(previous_);
-    }
-    parse_guard(const parse_guard&) = delete;
-    parse_guard& operator=(const parse_guard&) = delete;
-
-    std::string message;
-    int line = 0;
-
-private:
-    static void record(void* context, xmlError* error)
-    {
-        auto* self = static_cast<parse_guard*>(context);
-        if (error == nullptr || error->level < XML_ERR_ERROR || !self->message.empty()) return;
-        std::string text = error->message != nullptr ? error->message : "malformed XML";
-        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-        self->message = text;
-        self->line = error->line;
-    }
-
-    xmlExternalEntityLoader previous_;
-};
 
 struct doc_deleter {
     void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
@@ -91,7 +55,7 @@ io_result<doc_ptr> parse_scene(std::string_view bytes, const std::string& name)
         result.error = {io_error_code::bad_format, "The scene file \"" + name + "\" is too large."};
         return result;
     }
-    parse_guard guard;
+    xml_parse_guard guard;
     // No entity substitution, no DTD loading, no network.
     doc_ptr doc(xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), name.c_str(), nullptr,
                               XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));

@@ -15,50 +15,11 @@
 #include "viewer/scene/scene_services.h"
 #include "viewer/scene/xml_utils.h"
 #include "viewer/scene/xml_validation.h"
+#include "platform/xml_parse_guard.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// External entities and DTDs that a document names are never loaded.
-xmlParserInputPtr refuse_entity(const char*, const char*, xmlParserCtxtPtr) { return nullptr; }
-
-// The entity loader that refuses everything while a scene is read, and the
-// parse's first error.
-class parse_guard {
-public:
-    parse_guard() : previous_(xmlGetExternalEntityLoader())
-    {
-        xmlSetExternalEntityLoader(refuse_entity);
-        xmlSetStructuredErrorFunc(this, record);
-    }
-    ~parse_guard()
-    {
-        xmlSetStructuredErrorFunc(nullptr, nullptr);
-        xmlSetExternalEntityLoader(previous_);
-    }
-    parse_guard(const parse_guard&) = delete;
-    parse_guard& operator=(const parse_guard&) = delete;
-
-    // Only the parse's errors; validation collects its own.
-    void stop_recording() { xmlSetStructuredErrorFunc(nullptr, nullptr); }
-
-    std::string message;
-    long line = 0;
-
-private:
-    static void record(void* context, xmlError* error)
-    {
-        auto* self = static_cast<parse_guard*>(context);
-        if (error == nullptr || error->level < XML_ERR_ERROR || !self->message.empty()) return;
-        std::string text = error->message != nullptr ? error->message : "malformed XML";
-        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-        self->message = text;
-        self->line = error->line;
-    }
-
-    xmlExternalEntityLoader previous_;
-};
 
 // The kinds a GROUP may hold.
 bool group_may_hold(T3DObjectKind kind)
@@ -97,7 +58,7 @@ io_error scene_xml_reader::LoadXMLScene(const std::string& file, bool append)
         if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
             throw scene_error("the file is too large");
         {
-            parse_guard guard;
+            xml_parse_guard guard;
             doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), file.c_str(), nullptr,
                                 XML_PARSE_NONET);
             if (doc == nullptr)
