@@ -17,6 +17,7 @@
 #include "gridding/grid_object.h"
 #include "plotfile/diagram_writer.h"
 #include "platform/safe_file_write.h"
+#include "toolbox/structural_trig.h"
 
 grid_statistics_services& grid_statistics_hooks()
 {
@@ -26,14 +27,6 @@ grid_statistics_services& grid_statistics_hooks()
 namespace {
 
 constexpr double pi_value = 3.14159265358979323846;
-
-// The apparent dip along a bearing of a plane of the true dip and dip
-// direction (degrees): atan(tan(dip) x cos(bearing - direction)).
-double grid_init_apparent_dip(double dip, double direction, double bearing)
-{
-    const double r = pi_value / 180.0;
-    return std::atan(std::tan(dip * r) * std::cos((bearing - direction) * r)) / r;
-}
 
 std::string unavailable_text(const std::string& what)
 {
@@ -431,8 +424,8 @@ io_error initialize_grid_nodes(grid_object& grid, bool horizontal, bool use_refe
         // The plane falls toward the dip direction: going along a bearing,
         // z drops by the tangent of the apparent dip per unit of distance.
         const double rad = pi_value / 180.0;
-        const double north_gradient = std::tan(grid_init_apparent_dip(dip_amount, dip_direction, 0) * rad);
-        const double east_gradient = std::tan(grid_init_apparent_dip(dip_amount, dip_direction, 90) * rad);
+        const double north_gradient = std::tan(apparent_dip(dip_amount, dip_direction, 0) * rad);
+        const double east_gradient = std::tan(apparent_dip(dip_amount, dip_direction, 90) * rad);
         for (int32_t r = 0; r < grid.nrows; ++r) {
             const double z0 = -north_gradient * r * grid.yspacing;
             for (int32_t c = 0; c < grid.ncols; ++c) grid.set_node(c, r, z0 - east_gradient * c * grid.xspacing);
