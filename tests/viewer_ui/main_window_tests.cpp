@@ -24,6 +24,7 @@
 #include "viewer/window/ui/gl_panel.h"
 #include "viewer/window/ui/history_list.h"
 #include "viewer/window/ui/main_window.h"
+#include "viewer/window/ui/tree_icons.h"
 #include "viewer/window/ui/viewer_ui_services.h"
 
 namespace fs = std::filesystem;
@@ -445,3 +446,38 @@ TEST_F(ViewerWindow, TheViewShowsTheBackgroundAsClearColourAndCopiesIt)
 }
 
 } // namespace
+
+TEST_F(ViewerWindow, TreeNodesShowTheIconOfTheirImageIndex)
+{
+    SKIP_WITHOUT_GL();
+    TVistral3D& window = start({QString::fromStdString(scene_file("i.xml", "g"))});
+    int checked = 0;
+    for (QTreeWidgetItemIterator it(window.data_tree()); *it != nullptr; ++it) {
+        const auto* node = static_cast<const scene_node*>((*it)->data(0, Qt::UserRole).value<void*>());
+        ASSERT_NE(node, nullptr);
+        const QIcon expected = tree_icon(node->image_index);
+        EXPECT_EQ((*it)->icon(0).isNull(), expected.isNull()) << node->text;
+        if (!expected.isNull()) {
+            EXPECT_EQ((*it)->icon(0).pixmap(16).toImage(), expected.pixmap(16).toImage()) << node->text;
+            ++checked;
+        }
+    }
+    // The reference nodes, the walls, the tables and the group all have one.
+    EXPECT_GT(checked, 10);
+    const scene_node& group = *window.scene().tree.data_node().children.front();
+    EXPECT_EQ(group.image_index, 7);
+}
+
+TEST(TreeIcons, EveryImageIndexHasItsOwnPictureAndOthersNone)
+{
+    std::vector<QImage> images;
+    for (int index = 0; index < tree_icon_count; ++index) {
+        const QIcon icon = tree_icon(index);
+        ASSERT_FALSE(icon.isNull()) << index;
+        images.push_back(icon.pixmap(16).toImage());
+        EXPECT_EQ(images.back().size(), QSize(16, 16));
+    }
+    for (size_t a = 0; a < images.size(); ++a)
+        for (size_t b = a + 1; b < images.size(); ++b) EXPECT_NE(images[a], images[b]) << a << " and " << b;
+    for (int index : {-2, -1, tree_icon_count}) EXPECT_TRUE(tree_icon(index).isNull()) << index;
+}

@@ -35,6 +35,7 @@
 #include "viewer/window/ui/gl_panel.h"
 #include "viewer/window/ui/history_list.h"
 #include "viewer/window/ui/scene_zip.h"
+#include "viewer/window/ui/tree_icons.h"
 #include "viewer/window/ui/viewer_ui_services.h"
 #include "viewer/window/viewer_temp_files.h"
 #include "viewer/window/viewer_window_services.h"
@@ -512,6 +513,7 @@ void TVistral3D::rebuild_tree_view()
     std::function<void(const scene_node&, QTreeWidgetItem*)> add = [&](const scene_node& node, QTreeWidgetItem* parent) {
         auto* item = parent != nullptr ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(DataTV);
         item->setText(0, QString::fromStdString(node.text));
+        item->setIcon(0, tree_icon(node.image_index));
         item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(const_cast<scene_node*>(&node))));
         if (node.show_check_box) {
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
