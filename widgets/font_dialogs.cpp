@@ -15,6 +15,7 @@
 #include "widgets/editor_platform.h"
 #include "widgets/qt_text.h"
 #include "core/number_text.h"
+#include "core/ini_store.h"
 #include "core/settings_store.h"
 #include "widgets/colour_picker.h"
 
@@ -301,4 +302,16 @@ void edit_font_3d(std::string& font_text)
     if (result == form_not_shown) return;
     if (result == QDialog::Accepted) font = dialog.font_from_controls();
     font_text = font_3d_to_text(font);
+}
+
+bool read_setting_qfont_3d(const std::string& section, const std::string& key, QFont& font, QColor& colour)
+{
+    if (!settings_store || !settings_store->value_exists(section, key)) return false;
+    TFont3DRec f;
+    read_setting_font_3d(section, key, f);
+    font.setFamily(QString::fromStdString(f.name.str()));
+    if (f.size > 0) font.setPointSize(f.size);
+    const int32_t c = f.colour;
+    colour = QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    return true;
 }

@@ -11,7 +11,9 @@
 
 #include "core/style_records.h"
 
+class QColor;
 class QComboBox;
+class QFont;
 class QFontComboBox;
 class QGroupBox;
 class QLineEdit;
@@ -27,6 +29,11 @@ void edit_font_3d(std::string& font_text);
 // "/" angle, and name "/" size "/" colour (decimal integers).
 std::string font_2d_to_text(const TFont2DRec& font);
 std::string font_3d_to_text(const TFont3DRec& font);
+
+// The 3D font setting section/key (name, size in points, colour) put
+// into font and colour. When the setting is absent both stay as they
+// are and the result is false.
+bool read_setting_qfont_3d(const std::string& section, const std::string& key, QFont& font, QColor& colour);
 
 class TFont2DDialog : public QDialog {
     Q_OBJECT

@@ -36,6 +36,7 @@
 #include "core/status.h"
 #include "platform/record_set.h"
 #include "plotfile/symbol_library.h"
+#include "widgets/font_dialogs.h"
 
 namespace {
 
@@ -478,13 +479,7 @@ void TBM::BuildTabs()
     const bool coloured = settings_store && settings_store->read_bool("GENERAL", "COLORED_DATASHEETS", false);
     QFont font = dbgBoreList->font();
     QColor font_colour = palette().color(QPalette::Text);
-    if (settings_store && settings_store->value_exists("GENERAL", "DATASHEET_FONT")) {
-        TFont3DRec f;
-        read_setting_font_3d("GENERAL", "DATASHEET_FONT", f);
-        font.setFamily(QString::fromStdString(f.name.str()));
-        if (f.size > 0) font.setPointSize(f.size);
-        font_colour = rgb_colour(f.colour);
-    }
+    read_setting_qfont_3d("GENERAL", "DATASHEET_FONT", font, font_colour);
     dbgBoreList->setFont(font);
     QPalette list_palette = dbgBoreList->palette();
     list_palette.setColor(QPalette::Text, font_colour);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QHeaderView>
+#include <QImage>
 #include <QApplication>
 #include <QTableWidget>
 #include <memory>
@@ -442,6 +444,43 @@ TEST_F(ReferenceTableEditor, WindowEditsThroughTheCellEditor)
     EXPECT_TRUE(form.editor().modified());
     ASSERT_TRUE(form.save());
     EXPECT_EQ(test_env::read_file(file), "Black\t25\t\r\n");
+}
+
+TEST_F(ReferenceTableEditor, WindowShowsTheDatasheetFontAndDrawsThePickerColumn)
+{
+    const std::string system = test_env::data_folder() + "/../../System/";
+    settings_store->write_string("GENERAL", "DATASHEET_FONT", "Arial/14/65280");
+    settings_store->write_string("TABLES", "SYMBOL_TABLE", system + "ov_sym.sym");
+    settings_store->write_string("TABLES", "COLOR_NAME_TABLE", system + "color_names.tab");
+    const std::string colours = folder_ + "colours.tab";
+    test_env::write_file(colours, "16711680\tBlue\r\n");
+    TDataEditorForm colour_form(1, colours);
+    EXPECT_EQ(colour_form.grid()->font().pointSize(), 14);
+    EXPECT_EQ(colour_form.grid()->verticalHeader()->defaultSectionSize(), 28) << "twice the point size";
+    EXPECT_EQ(colour_form.grid()->palette().color(QPalette::Text), QColor(0, 255, 0));
+    colour_form.show();
+    QApplication::processEvents();
+    const QRect swatch = colour_form.grid()->visualItemRect(colour_form.grid()->item(0, 0));
+    const QImage shown = colour_form.grid()->viewport()->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(swatch.center()), QColor(0, 0, 255)) << "the colour cell is its swatch";
+
+    // The range table's symbol column draws the symbol in its colour.
+    const std::string ranges = folder_ + "ranges.tab";
+    test_env::write_file(ranges, "0\t10\t5/255\t2\r\n");
+    TDataEditorForm range_form(17, ranges);
+    range_form.show();
+    QApplication::processEvents();
+    const QImage sheet = range_form.grid()->viewport()->grab().toImage();
+    auto red_pixels = [&sheet](const QRect& cell) {
+        int n = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x) n += sheet.pixelColor(x, y) == QColor(255, 0, 0);
+        return n;
+    };
+    EXPECT_GT(red_pixels(range_form.grid()->visualItemRect(range_form.grid()->item(0, 2))), 3);
+    EXPECT_EQ(red_pixels(range_form.grid()->visualItemRect(range_form.grid()->item(1, 2))), 0)
+        << "an empty symbol cell draws nothing";
+    EXPECT_EQ(range_form.grid()->item(0, 2)->text(), "5/255") << "the text stays in the cell";
 }
 
 }  // namespace

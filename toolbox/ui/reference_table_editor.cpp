@@ -4,17 +4,19 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QColorDialog>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <filesystem>
 
 #include "commands/ui/tree_form.h"
@@ -23,47 +25,54 @@
 #include "core/number_text.h"
 #include "core/settings_store.h"
 #include "datasheet/grid_blocks.h"
+#include "datasheet/ui/cell_pickers.h"
 #include "plotwindow/ui/library_editors.h"
-#include "plotwindow/ui/line_type_dialog.h"
-#include "plotwindow/ui/symbol_dialog.h"
 #include "toolbox/polygon_plot.h"
+#include "widgets/font_dialogs.h"
 #include "widgets/editor_platform.h"
 
 namespace {
 QString editor_text(const std::string& s) { return QString::fromStdString(s); }
 
-// A colour cell holds the colour as an integer, red in the low byte.
-QColor cell_colour(const std::string& text, bool& valid)
-{
-    int32_t value = 0;
-    valid = parse_integer_field(text, value) && value >= 0 && value <= 0xFFFFFF;
-    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
-
 bool pick_cell_on_screen(table_picker kind, std::string& text)
 {
-    if (kind == table_picker::line_type) {
-        TLineTypeRec line_type;
-        parse_line_type(text, line_type);
-        if (!show_line_type_dialog(line_type)) return false;
-        text = line_type_to_text(line_type);
-        return true;
+    switch (kind) {
+    case table_picker::colour: return edit_color_cell(text);
+    case table_picker::line_type: return edit_line_type_cell(text);
+    case table_picker::pattern: return edit_pattern_cell(text, nullptr, QRect());
+    case table_picker::symbol: return edit_symbol_cell(text);
+    case table_picker::none: break;
     }
-    if (kind == table_picker::symbol) {
-        std::string library = read_setting_string("TABLES", "SYMBOL_TABLE");
-        int32_t number = str_to_int_def(text, 0), colour = 0;
-        if (!show_symbol_dialog(library, number, colour, false)) return false;
-        text = std::to_string(number);
-        return true;
-    }
-    if (kind != table_picker::colour) return false;
-    bool valid = false;
-    const QColor start = cell_colour(text, valid);
-    const QColor chosen = QColorDialog::getColor(valid ? start : Qt::white, nullptr, "Color");
-    if (!chosen.isValid()) return false;
-    text = std::to_string(chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16));
-    return true;
+    return false;
 }
+
+// Draws the cells of the picker column as their sample.
+class picker_cell_delegate : public QStyledItemDelegate {
+public:
+    picker_cell_delegate(table_picker kind, QObject* parent) : QStyledItemDelegate(parent), kind_(kind) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem plain = option;
+        initStyleOption(&plain, index);
+        plain.text.clear();
+        QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &plain, painter, plain.widget);
+        const std::string cell = index.data().toString().toStdString();
+        painter->save();
+        painter->setPen(option.palette.color(QPalette::Text));
+        switch (kind_) {
+        case table_picker::colour: paint_color_cell(cell, *painter, option.rect); break;
+        case table_picker::line_type: paint_line_type_cell(cell, *painter, option.rect); break;
+        case table_picker::pattern: paint_pattern_cell(cell, *painter, option.rect); break;
+        case table_picker::symbol: paint_symbol_cell(cell, *painter, option.rect); break;
+        case table_picker::none: break;
+        }
+        painter->restore();
+    }
+
+private:
+    table_picker kind_;
+};
 
 bool choose_file_on_screen(bool save, const std::string& title, const std::string& folder, const std::string& filter,
                            const std::string& preset, std::string& chosen)
@@ -219,7 +228,22 @@ TDataEditorForm::TDataEditorForm(int table_type, const std::string& table_file, 
     connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] { DataGridDblClick(); });
     connect(grid_, &QTableWidget::currentCellChanged, this,
             [this](int row, int column) { DataGridSelectCell(column + 1, row + 1); });
+    // The grid's font is the datasheet font; rows are twice its point
+    // size high.
+    QFont font = grid_->font();
+    QColor font_colour = grid_->palette().color(QPalette::Text);
+    if (read_setting_qfont_3d("GENERAL", "DATASHEET_FONT", font, font_colour)) {
+        grid_->setFont(font);
+        gedit_->setFont(font);
+        QPalette palette = grid_->palette();
+        palette.setColor(QPalette::Text, font_colour);
+        grid_->setPalette(palette);
+    }
+    grid_->verticalHeader()->setMinimumSectionSize(1);
+    grid_->verticalHeader()->setDefaultSectionSize(static_cast<int>(std::lround(2 * grid_->font().pointSizeF())));
     const int type = editor_.table_type();
+    if (const reference_table_type* t = editor_.type(); t && t->picker != table_picker::none && t->picker_column > 0)
+        grid_->setItemDelegateForColumn(t->picker_column - 1, new picker_cell_delegate(t->picker, grid_));
     import->setVisible(type == 12);
     interpolate->setVisible(type == 12);
     land_divider->setVisible(type == 12);
@@ -248,18 +272,11 @@ void TDataEditorForm::show_grid()
     for (int r = 1; r < g.RowCount(); ++r) numbers << editor_text(g.Cell(0, r));
     grid_->setHorizontalHeaderLabels(titles);
     grid_->setVerticalHeaderLabels(numbers);
-    const reference_table_type* t = editor_.type();
     for (int r = 1; r < g.RowCount(); ++r)
         for (int c = 1; c < g.ColCount(); ++c) {
             QTableWidgetItem* item = grid_->item(r - 1, c - 1);
             if (!item) grid_->setItem(r - 1, c - 1, item = new QTableWidgetItem);
             item->setText(editor_text(g.Cell(c, r)));
-            // A colour cell is drawn as its colour.
-            bool valid = false;
-            if (t && t->picker == table_picker::colour && c == t->picker_column) {
-                const QColor colour = cell_colour(g.Cell(c, r), valid);
-                item->setBackground(valid ? QBrush(colour) : QBrush());
-            }
         }
     grid_->setCurrentCell(editor_.current_row() - 1, editor_.current_column() - 1);
     showing_ = false;
