@@ -311,7 +311,7 @@ TEST_F(Frame, AFailedReopenLeavesTheDatabaseClosedAndOffersARetry)
     EXPECT_TRUE(frame->ReopenDatabase());
 }
 
-// A picture of the frame to look at (written beside the test program).
+// A picture of the frame to look at (written into the test's folder).
 TEST_F(Frame, Picture)
 {
     add_boreholes();
@@ -319,7 +319,7 @@ TEST_F(Frame, Picture)
     frame->resize(900, 520);
     frame->show();
     QApplication::processEvents();
-    EXPECT_TRUE(frame->grab().save("borehole_manager_frame.png"));
+    EXPECT_TRUE(frame->grab().save(QString::fromStdString(test_env::make_folder("pictures") + "borehole_manager_frame.png")));
 }
 
 } // namespace
