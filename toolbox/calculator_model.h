@@ -22,6 +22,9 @@ public:
     void edit(const std::string& name, const std::string& value);
     // Recomputes from the inputs (the change handler of the inputs).
     virtual void update() {}
+    // The user left the named field: calculators that compute on leaving
+    // a field rather than on every change do it here.
+    virtual void leave(const std::string&) {}
     // A button of the calculator, by its number; most have none.
     virtual void button(int) {}
     // Names of the fields in the order they were added.

@@ -102,12 +102,21 @@ calculator_frame::calculator_frame(std::unique_ptr<calculator_model> model, cons
                     });
                     grid->addWidget(button, row, column++);
                 }
-                if (!output)
+                if (!output && layout.compute_on_exit) {
+                    connect(edit, &QLineEdit::textChanged, this, [this, name](const QString& text) {
+                        if (!refreshing_) model_->set_text(name, text.toStdString());
+                    });
+                    connect(edit, &QLineEdit::editingFinished, this, [this, name] {
+                        model_->leave(name);
+                        refresh();
+                    });
+                } else if (!output) {
                     connect(edit, &QLineEdit::textChanged, this, [this, name](const QString& text) {
                         if (refreshing_) return;
                         model_->edit(name, text.toStdString());
                         refresh();
                     });
+                }
             }
             if (!r.note.empty()) grid->addWidget(new QLabel(qs(r.note), holder), row, column);
             ++row;

@@ -28,9 +28,9 @@ struct calculator_group {
 struct calculator_layout {
     calculator_layout(std::string caption_text, std::vector<calculator_group> group_list,
                       std::vector<std::string> output_names = {}, std::map<std::string, int> button_fields = {},
-                      std::map<std::string, std::string> field_hints = {})
+                      std::map<std::string, std::string> field_hints = {}, bool on_exit = false)
         : caption(std::move(caption_text)), groups(std::move(group_list)), outputs(std::move(output_names)),
-          buttons(std::move(button_fields)), hints(std::move(field_hints))
+          buttons(std::move(button_fields)), hints(std::move(field_hints)), compute_on_exit(on_exit)
     {
     }
     std::string caption;  // the frame's group box
@@ -39,6 +39,9 @@ struct calculator_layout {
     // Buttons beside fields: field name -> button number.
     std::map<std::string, int> buttons;
     std::map<std::string, std::string> hints;
+    // The calculator computes when the user leaves a field (its leave)
+    // instead of on every change.
+    bool compute_on_exit = false;
 };
 
 class calculator_frame : public QWidget {

@@ -16,6 +16,7 @@
 #include "toolbox/toolbox_catalogue.h"
 #include "toolbox/ui/calculator_frames.h"
 #include "toolbox/ui/conversion_frames.h"
+#include "toolbox/ui/coordinate_frames.h"
 #include "toolbox/unit_conversions.h"
 
 namespace {
@@ -70,6 +71,13 @@ const std::map<std::string, frame_maker>& built_frames()
         {"TTimeCalcFrame", make<TTimeCalcFrame>()},
         {"TVelocityCalcFrame", make<TVelocityCalcFrame>()},
         {"TVolumeCalcFrame", make<TVolumeCalcFrame>()},
+        {"TUTM2LonLatFrame", make<TUTM2LonLatFrame>()},
+        {"TLonLat2UtmFrame", make<TLonLat2UtmFrame>()},
+        {"TLonLatCalcFrame", make<TLonLatCalcFrame>()},
+        {"TBearingCalcFrame", make<TBearingCalcFrame>()},
+        {"TTemperatureCalcFrame", make<TTemperatureCalcFrame>()},
+        {"TRGB2WindowsForm", make<TRGB2WindowsForm>()},
+        {"TColorNumberForm", make<TColorNumberForm>()},
     };
     return frames;
 }
