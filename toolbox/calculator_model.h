@@ -19,7 +19,7 @@ public:
     // Sets one field's text without computing.
     void set_text(const std::string& name, const std::string& value);
     // Sets one input's text and computes, as typing into it does.
-    void edit(const std::string& name, const std::string& value);
+    virtual void edit(const std::string& name, const std::string& value);
     // Recomputes from the inputs (the change handler of the inputs).
     virtual void update() {}
     // The user left the named field: calculators that compute on leaving

@@ -17,6 +17,7 @@
 #include "toolbox/ui/calculator_frames.h"
 #include "toolbox/ui/conversion_frames.h"
 #include "toolbox/ui/coordinate_frames.h"
+#include "toolbox/ui/geometry_frames.h"
 #include "toolbox/unit_conversions.h"
 
 namespace {
@@ -78,6 +79,16 @@ const std::map<std::string, frame_maker>& built_frames()
         {"TTemperatureCalcFrame", make<TTemperatureCalcFrame>()},
         {"TRGB2WindowsForm", make<TRGB2WindowsForm>()},
         {"TColorNumberForm", make<TColorNumberForm>()},
+        {"TBoxCubeCalcFrame", make<TBoxCubeCalcFrame>()},
+        {"TCircleCalcFrame", make<TCircleCalcFrame>()},
+        {"TConeCalcFrame", make<TConeCalcFrame>()},
+        {"TCylinderCalcFrame", make<TCylinderCalcFrame>()},
+        {"TEllipseCalcFrame", make<TEllipseCalcFrame>()},
+        {"TPolygonCalcFrame", make<TPolygonCalcFrame>()},
+        {"TPyramidCalcFrame", make<TPyramidCalcFrame>()},
+        {"TRectangleCalcFrame", make<TRectangleCalcFrame>()},
+        {"TSphereCalcFrame", make<TSphereCalcFrame>()},
+        {"TToroidCalcFrame", make<TToroidCalcFrame>()},
     };
     return frames;
 }
