@@ -17,6 +17,7 @@
 #include "toolbox/ui/calculator_frames.h"
 #include "toolbox/ui/conversion_frames.h"
 #include "toolbox/ui/coordinate_frames.h"
+#include "toolbox/ui/finance_frames.h"
 #include "toolbox/ui/geometry_frames.h"
 #include "toolbox/unit_conversions.h"
 
@@ -89,6 +90,9 @@ const std::map<std::string, frame_maker>& built_frames()
         {"TRectangleCalcFrame", make<TRectangleCalcFrame>()},
         {"TSphereCalcFrame", make<TSphereCalcFrame>()},
         {"TToroidCalcFrame", make<TToroidCalcFrame>()},
+        {"TLoanFrame", make<TLoanFrame>()},
+        {"TFrame1", make<TFrame1>()},
+        {"TBreakevenFrame", make<TBreakevenFrame>()},
     };
     return frames;
 }
