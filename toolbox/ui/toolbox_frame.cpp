@@ -19,6 +19,7 @@
 #include "toolbox/ui/coordinate_frames.h"
 #include "toolbox/ui/finance_frames.h"
 #include "toolbox/ui/geometry_frames.h"
+#include "toolbox/ui/igneous_frames.h"
 #include "toolbox/unit_conversions.h"
 
 namespace {
@@ -93,6 +94,7 @@ const std::map<std::string, frame_maker>& built_frames()
         {"TLoanFrame", make<TLoanFrame>()},
         {"TFrame1", make<TFrame1>()},
         {"TBreakevenFrame", make<TBreakevenFrame>()},
+        {"TIgneousIDForm", make<TIgneousIDForm>()},
     };
     return frames;
 }
