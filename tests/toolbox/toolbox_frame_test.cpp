@@ -17,6 +17,7 @@
 #include "toolbox/toolbox_catalogue.h"
 #include "toolbox/ui/calculator_frames.h"
 #include "toolbox/ui/conversion_frames.h"
+#include "toolbox/ui/geo_time_frame.h"
 #include "toolbox/ui/toolbox_frame.h"
 
 namespace {
@@ -129,13 +130,17 @@ TEST_F(ToolboxFrame, EveryTopicIsAnAnchorOfTheHelpPage)
     EXPECT_EQ(assist_topic_location("../Tables/menus.txt"), program_folder + "Tables/no_internet.htm");
 }
 
-TEST_F(ToolboxFrame, MissingConversionTableIsReportedOnce)
+TEST_F(ToolboxFrame, MissingTablesAreReportedOnceEach)
 {
     program_folder = test_env::make_folder("empty_install");
     message_scope scope;
     TToolBoxFrame frame(nullptr);
-    ASSERT_EQ(scope.texts().size(), 1u);
-    EXPECT_NE(scope.texts()[0].find("unit_conversions.tab"), std::string::npos);
+    ASSERT_EQ(scope.texts().size(), 2u);
+    EXPECT_NE(scope.texts()[0].find("geo_time.txt"), std::string::npos);
+    EXPECT_NE(scope.texts()[1].find("unit_conversions.tab"), std::string::npos);
+    auto* chart = dynamic_cast<TGeoTimerForm*>(frame.findChild<QWidget*>("TGeoTimerForm"));
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->Outline1->topLevelItemCount(), 0) << "an empty outline";
     auto* length = dynamic_cast<TLengthCalcFrame*>(frame.findChild<QWidget*>("TLengthCalcFrame"));
     ASSERT_NE(length, nullptr);
     EXPECT_EQ(length->table()->model().count(), 0);

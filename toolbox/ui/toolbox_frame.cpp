@@ -18,6 +18,7 @@
 #include "toolbox/ui/conversion_frames.h"
 #include "toolbox/ui/coordinate_frames.h"
 #include "toolbox/ui/finance_frames.h"
+#include "toolbox/ui/geo_time_frame.h"
 #include "toolbox/ui/geometry_frames.h"
 #include "toolbox/ui/igneous_frames.h"
 #include "toolbox/unit_conversions.h"
@@ -95,6 +96,7 @@ const std::map<std::string, frame_maker>& built_frames()
         {"TFrame1", make<TFrame1>()},
         {"TBreakevenFrame", make<TBreakevenFrame>()},
         {"TIgneousIDForm", make<TIgneousIDForm>()},
+        {"TGeoTimerForm", make<TGeoTimerForm>()},
     };
     return frames;
 }
