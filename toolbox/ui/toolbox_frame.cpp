@@ -21,6 +21,7 @@
 #include "toolbox/ui/geo_time_frame.h"
 #include "toolbox/ui/geometry_frames.h"
 #include "toolbox/ui/igneous_frames.h"
+#include "toolbox/ui/periodic_table_frame.h"
 #include "toolbox/unit_conversions.h"
 
 namespace {
@@ -97,6 +98,7 @@ const std::map<std::string, frame_maker>& built_frames()
         {"TBreakevenFrame", make<TBreakevenFrame>()},
         {"TIgneousIDForm", make<TIgneousIDForm>()},
         {"TGeoTimerForm", make<TGeoTimerForm>()},
+        {"TPeriodicTableFrame", make<TPeriodicTableFrame>()},
     };
     return frames;
 }
