@@ -42,6 +42,7 @@
 #include "core/variable_table.h"
 #include "core/ui/about_box.h"
 #include "core/ui/main_window.h"
+#include "toolbox/toolbox_catalogue.h"
 #include "toolbox/ui/reference_table_editor.h"
 #include "toolbox/ui/toolbox_frame.h"
 #include "core/ui/project_dimensions_frame.h"
@@ -117,8 +118,8 @@ int picture_and_cancel(QDialog& form)
     return form.result();
 }
 
-// The toolbox frame on a few of its pages, and the reference-table editor
-// on the polygon table.
+// The toolbox frame on every page, and the reference-table editor on the
+// polygon table.
 void picture_toolbox()
 {
     TToolBoxFrame frame(nullptr);
@@ -127,12 +128,15 @@ void picture_toolbox()
     frame.show();
     save_picture(frame, "toolbox_start");
     frame.ExpandButtonClick();
-    for (const char* caption : {"Apparent Dip", "True Thickness", "2-Points", "Length", "Trigonometry"}) {
-        const auto found = frame.tree()->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
+    for (const toolbox_entry& entry : toolbox_catalogue()) {
+        if (std::string(entry.page) == "BlankPage") continue;
+        const std::string caption = entry.caption;
+        const auto found =
+            frame.tree()->findItems(QString::fromStdString(caption), Qt::MatchExactly | Qt::MatchRecursive);
         if (found.isEmpty()) continue;
         frame.tree()->setCurrentItem(found.front());
         frame.TreeClick();
-        save_picture(frame, "toolbox_" + file_part(caption));
+        save_picture(frame, "toolbox_" + file_part(QString::fromStdString(caption)));
     }
     TDataEditorForm editor(18, "");
     editor.editor().grid().SetCell(1, 1, "100");

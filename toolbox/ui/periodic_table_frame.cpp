@@ -93,6 +93,7 @@ TPeriodicTableFrame::TPeriodicTableFrame(QWidget* parent) : QWidget(parent)
         properties->addWidget(group);
     }
     layout->addLayout(properties);
+    layout->addStretch(1);
     clear_fields();
 }
 
