@@ -3,6 +3,7 @@
 #include <string>
 
 #include "commands/command_table.h"
+#include "hydrosurvey/hydrochem.h"
 #include "hydrosurvey/routine_ids.h"
 
 namespace R = routine;
@@ -30,6 +31,7 @@ bool branch_time_merge(const command_call& c)
 
 void register_hydrosurvey_commands()
 {
+    register_hydrochem_routines();
     register_command_routines({
         {"DRAWDOWN_CALC", plain_command(R::drawdown_calculator)},
         {"DRAWDOWN_GRID", grid_command(R::run_drawdown_grid)},

@@ -1,0 +1,496 @@
+#include "hydrosurvey/hydrochem.h"
+
+#include <cmath>
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <tuple>
+
+#include "commands/program_routines.h"
+#include "core/error_object.h"
+#include "core/general_routines.h"
+#include "core/geometry.h"
+#include "core/message_box.h"
+#include "core/number_text.h"
+#include "core/settings_store.h"
+#include "core/status.h"
+#include "datasheet/datasheet_grid.h"
+#include "hydrosurvey/routine_ids.h"
+#include "plotfile/diagram_writer.h"
+
+namespace {
+
+constexpr double sin60 = 0.866;
+
+std::string cell_text(const datasheet_grid& grid, int column, int row)
+{
+    std::string text = grid.Cell(column, row);
+    trim_text(text);
+    return text;
+}
+
+// A concentration cell: text that is no number reads as 0.
+double read_concentration(const datasheet_grid& grid, int column, int row)
+{
+    return str_to_real_def(cell_text(grid, column, row), 0);
+}
+
+bool is_sample_row(const datasheet_grid& grid, int row)
+{
+    for (int c = 1; c < grid.ColCount(); ++c)
+        if (!cell_text(grid, c, row).empty()) return true;
+    return false;
+}
+
+// A point at azimuth a (degrees clockwise from north) and distance d.
+void point_at(double x0, double y0, double azimuth, double d, double& x, double& y)
+{
+    const double a = azimuth * M_PI / 180;
+    x = x0 + d * std::sin(a);
+    y = y0 + d * std::cos(a);
+}
+
+// The writer's text in one of the size classes, centred or starting at
+// the point, cut to 60 characters.
+struct text_style {
+    double height;
+    bool centred;
+    double angle;
+    int32_t colour;
+};
+
+void write_text(diagram_object& plot, double x, double y, const std::string& text, const text_style& style)
+{
+    if (text.empty()) return;
+    text_fields fields;
+    fields.TextHeight = style.height;
+    fields.Angle = style.angle;
+    fields.HAlign = style.centred ? 1 : 0;
+    fields.VAlign = style.centred ? 1 : 2;
+    fields.Foreground = style.colour;
+    fields.Text = text.substr(0, 60);
+    double l = 0, t = 0, r = 0, b = 0;
+    plot.write_text(0, {x, y}, fields, l, t, r, b, true);
+}
+
+double class_height(int size_class, double label_size)
+{
+    switch (size_class) {
+    case 1: return 0.06;
+    case 2: return 0.05;
+    case 3: return 0.04;
+    case 4: return 0.03;
+    default: return label_size;
+    }
+}
+
+void line(diagram_object& plot, const TLineTypeRec& type, double x1, double y1, double x2, double y2, double x0 = 0,
+          double y0 = 0)
+{
+    if (std::hypot(x2 - x1, y2 - y1) < 1e-6) return;
+    plot.write_line(0, type, x1 + x0, y1 + y0, x2 + x0, y2 + y0, true);
+}
+
+void piper_triangle_grid(diagram_object& plot, const TLineTypeRec& type, double percent, double side, double x0,
+                         double y0)
+{
+    const double f = percent / 100;
+    const double eps = 1e-9;
+    for (int k = 0; k * sin60 * side * f < sin60 * side - eps; ++k) {
+        const double y = k * sin60 * side * f;
+        line(plot, type, k * 0.5 * side * f, y, side - k * 0.5 * side * f, y, x0, y0);
+    }
+    for (int k = 0; k * side * f < side - eps; ++k)
+        line(plot, type, k * side * f, 0, 0.5 * side + k * 0.5 * side * f, sin60 * side * (1 - k * f), x0, y0);
+    for (int k = 0; side - k * side * f > eps; ++k)
+        line(plot, type, side - k * side * f, 0, 0.5 * side - k * 0.5 * side * f, sin60 * side * (1 - k * f), x0,
+             y0);
+}
+
+void piper_diamond_grid(diagram_object& plot, const TLineTypeRec& type, double percent, bool horizontals,
+                        double side, double x0, double y0)
+{
+    const double f = percent / 100;
+    const int steps = static_cast<int>(std::floor(1 / f + 1e-9));
+    const double left_x = 0.5 * side, left_y = sin60 * side;
+    for (int k = 0; k <= steps; ++k) {
+        double x = 0, y = 0;
+        const double sx = left_x + k * 0.5 * side * f;
+        point_at(sx, left_y - k * sin60 * side * f, 30, side, x, y);
+        line(plot, type, sx, left_y - k * sin60 * side * f, x, y, x0, y0);
+        point_at(sx, left_y + k * sin60 * side * f, 150, side, x, y);
+        line(plot, type, sx, left_y + k * sin60 * side * f, x, y, x0, y0);
+    }
+    if (!horizontals) return;
+    for (int k = 0; k <= steps; ++k)
+        for (const int sign : {1, -1}) {
+            if (k == 0 && sign < 0) continue;
+            const double h = left_y + sign * k * sin60 * side * f;
+            const double half = 0.5 * side * (1 - std::fabs(h - left_y) / (sin60 * side));
+            if (half <= 0) continue;
+            line(plot, type, side - half, h, side + half, h, x0, y0);
+        }
+}
+
+struct placed_text {
+    const char* text;
+    int size_class;
+    bool centred;
+    double angle, x, y;
+};
+
+const placed_text piper_captions[] = {
+    {"C A T I O N S", 2, true, 90, 0.5, -0.165},
+    {"A N I O N S", 2, true, 90, 1.7, -0.165},
+    {"%meq/l", 3, true, 90, 1.1, -0.15},
+    {"Na+K", 3, true, 90, 0.95, -0.055},
+    {"HCO  +CO", 3, true, 90, 1.2, -0.055},
+    {"3", 3, false, 90, 1.19, -0.065},
+    {"3", 3, false, 90, 1.31, -0.065},
+    {"Cl", 3, true, 90, 2.2, -0.055},
+    {"Mg", 3, true, 90, 0.5, 0.88},
+    {"SO", 3, true, 90, 1.7, 0.88},
+    {"4", 3, false, 90, 1.73, 0.86},
+    {"Ca", 3, true, 90, 0, -0.055},
+    {"Calcium (Ca)", 3, true, 90, 0.5, -0.1},
+    {"Chloride (Cl)", 3, true, 90, 1.7, -0.1},
+    {"Sulfate (SO4) + Chloride (Cl)", 3, false, 30, 0.65, 1.26},
+    {"Calcium (Ca) + Magnesium (Mg)", 3, false, 150, 1.27, 1.75},
+    {"Carbonate (CO3) + Bicarbonate (HCO3)", 3, false, 30, 1.22, 0.17},
+    {"Sodium (Na) + Potassium (K)", 3, false, 150, 0.65, 0.72},
+    {"Sulfate (SO4)", 3, false, 150, 1.95, 0.57},
+    {"Magnesium (Mg)", 3, false, 30, 0.13, 0.35},
+};
+
+struct tick_group {
+    bool descending;  // 80, 60, 40, 20
+    double angle;
+    double xy[4][2];
+};
+
+const tick_group piper_ticks[] = {
+    {true, 90, {{0.2, -0.0321}, {0.4, -0.0321}, {0.6, -0.0321}, {0.8, -0.0321}}},
+    {false, 90, {{1.4, -0.0321}, {1.6, -0.0321}, {1.8, -0.0321}, {2.0, -0.0321}}},
+    {true, 30, {{1.29, 0.18}, {1.39, 0.36}, {1.49, 0.53}, {1.59, 0.70}}},
+    {false, 150, {{2.1069, 0.1796}, {2.0078, 0.3551}, {1.9087, 0.5241}, {1.8079, 0.7011}}},
+    {false, 30, {{0.0956, 0.1803}, {0.1972, 0.3529}, {0.2946, 0.5269}, {0.3962, 0.7008}}},
+    {true, 150, {{0.9077, 0.1809}, {0.8082, 0.3517}, {0.71, 0.53}, {0.6093, 0.6991}}},
+    {false, 30, {{0.6915, 1.2217}, {0.7942, 1.3929}, {0.8947, 1.5663}, {0.9964, 1.7408}}},
+    {false, 150, {{1.51, 1.22}, {1.405, 1.395}, {1.3075, 1.5656}, {1.2089, 1.7382}}},
+    {true, 150, {{0.96, 0.33}, {0.86, 0.51}, {0.76, 0.68}, {0.66, 0.85}}},
+    {true, 30, {{1.24, 0.32}, {1.34, 0.50}, {1.44, 0.67}, {1.54, 0.85}}},
+};
+
+// Tail, tip, first and second barb.
+const double piper_arrows[10][4][2] = {
+    {{0.208194, 0.402923}, {0.260289, 0.492255}, {0.233109, 0.474694}, {0.245189, 0.467823}},
+    {{0.80674, 1.453238}, {0.856611, 1.540279}, {0.833338, 1.52719}, {0.842204, 1.518028}},
+    {{1.408146, 1.435513}, {1.352144, 1.530044}, {1.378278, 1.515864}, {1.366011, 1.508775}},
+    {{2.006207, 0.397197}, {1.950434, 0.490019}, {1.973292, 0.481239}, {1.96232, 0.470577}},
+    {{1.639829, -0.03861}, {1.758136, -0.03861}, {1.733408, -0.051363}, {1.734863, -0.039719}},
+    {{0.562347, -0.039392}, {0.438221, -0.039392}, {0.458724, -0.05299}, {0.45817, -0.040628}},
+    {{0.805036, 0.628562}, {0.855926, 0.53703}, {0.831301, 0.54912}, {0.845529, 0.556028}},
+    {{0.751409, 0.492128}, {0.80613, 0.398869}, {0.800111, 0.434273}, {0.793544, 0.422184}},
+    {{1.39971, 0.639697}, {1.342495, 0.540512}, {1.366254, 0.559709}, {1.357041, 0.563708}},
+    {{1.458378, 0.494919}, {1.401164, 0.398133}, {1.408437, 0.435728}, {1.413771, 0.42213}},
+};
+
+TLineTypeRec solid(int32_t colour) { return make_line_type(colour, 1, 0); }
+
+void write_symbol(diagram_object& plot, const hydrochem_sample& s, double x, double y, double size)
+{
+    if (s.symbol_number < 0 || s.symbol_number > 325) return;
+    plot.write_symbol(0, {x, y},
+                      symbol_fields{.Index = static_cast<uint16_t>(s.symbol_number),
+                                    .Line = solid(s.symbol_colour), .Height = size, .Width = size, .Angle = 0},
+                      true);
+}
+
+void write_id(diagram_object& plot, const hydrochem_sample& s, double x, double y,
+              const hydrochem_object::piper_settings& o)
+{
+    write_text(plot, x + 0.75 * o.point_size, y - 0.5 * o.label_size, s.id_text(),
+               {o.label_size, false, 90, o.label_colour});
+}
+
+}  // namespace
+
+void ternary_point(double b, double c, double d, double side, double& x, double& y)
+{
+    const double t = b + c + d;
+    if (t == 0) {
+        x = y = side / 2;
+        return;
+    }
+    x = side * (1 - c / t - (d / t) / 2);
+    y = side * (d / t) * sin60;
+}
+
+bool piper_diamond_point(double cation_x, double cation_y, double anion_x, double anion_y, double& x, double& y)
+{
+    double x2 = 0, y2 = 0, x4 = 0, y4 = 0;
+    point_at(cation_x, cation_y, 30, 2, x2, y2);
+    const double x3 = anion_x + 1, y3 = anion_y;
+    point_at(x3, y3, -30, 2, x4, y4);
+    return segment_intersection(x, y, cation_x, cation_y, x2, y2, x3, y3, x4, y4);
+}
+
+hydrochem_object::hydrochem_object(datasheet_grid& grid) : grid_(grid)
+{
+    const std::string h = "HYDROCHEM";
+    options.id_column = read_setting_integer(h, "ID_COLUMN");
+    options.symbol_column = read_setting_integer(h, "SYMBOL_COLUMN");
+    const char* majors[8] = {"NA", "K", "CA", "MG", "CL", "HCO3", "CO3", "SO4"};
+    for (int i = 0; i < 8; ++i) options.major_columns[i] = read_setting_integer(h, std::string(majors[i]) + "_COLUMN");
+    for (int i = 0; i < 8; ++i) {
+        const std::string kind = i < 4 ? "CATION_" : "ANION_";
+        const std::string letter(1, static_cast<char>('A' + i % 4));
+        options.extra[i] = {read_setting_boolean(h, "INCLUDE_" + kind + letter),
+                            read_setting_integer(h, kind + letter + "_COLUMN"),
+                            read_setting_real(h, kind + letter + "_FACTOR")};
+    }
+    options.ionbal_column = read_setting_integer("IONBAL", "OUTPUT_COLUMN");
+    options.tds_column = read_setting_integer("TDS", "OUTPUT_COLUMN");
+
+    const std::string p = "PIPER";
+    piper_settings& o = piper_options;
+    o.point_size = read_setting_real(p, "POINT_SIZE");
+    o.label_size = read_setting_real(p, "LABEL_SIZE");
+    o.circle_scaler = read_setting_real(p, "CIRCLE_SCALER");
+    o.plot_minors = read_setting_boolean(p, "PLOT_MINORS");
+    o.minor_spacing = read_setting_real(p, "MINOR_SPACING");
+    read_setting_line_type(p, "MINOR_LTYPE", o.minor_ltype);
+    o.plot_majors = read_setting_boolean(p, "PLOT_MAJORS");
+    o.major_spacing = read_setting_real(p, "MAJOR_SPACING");
+    read_setting_line_type(p, "MAJOR_LTYPE", o.major_ltype);
+    o.primary_title = read_setting_string(p, "PRIMARY_TITLE");
+    o.primary_colour = read_setting_integer(p, "PRIMARY_COLOR");
+    o.secondary_title = read_setting_string(p, "SECONDARY_TITLE");
+    o.secondary_colour = read_setting_integer(p, "SECONDARY_COLOR");
+    o.axis_titles = read_setting_boolean(p, "PLOT_AXIS_TITLES");
+    o.axis_title_colour = read_setting_integer(p, "AXIS_TITLE_COLOR");
+    o.axis_labels = read_setting_boolean(p, "PLOT_AXIS_LABELS");
+    o.axis_label_colour = read_setting_integer(p, "AXIS_LABEL_COLOR");
+    o.scalebar = read_setting_boolean(p, "PLOT_SCALEBAR");
+    o.scalebar_colour = read_setting_integer(p, "SCALEBAR_COLOR");
+    o.circles = read_setting_boolean(p, "PLOT_CIRCLES");
+    read_setting_line_type(p, "CIRCLE_LTYPE", o.circle_ltype);
+    o.points = read_setting_boolean(p, "PLOT_POINTS");
+    o.labels = read_setting_boolean(p, "PLOT_LABELS");
+    o.label_colour = read_setting_integer(p, "LABEL_COLOR");
+    o.index = read_setting_boolean(p, "PLOT_INDEX");
+    o.border = read_setting_boolean(p, "PLOT_BORDER");
+    read_setting_line_type(p, "BORDER_LTYPE", o.border_ltype);
+}
+
+hydrochem_object::~hydrochem_object() { delete_file(); }
+
+void hydrochem_object::delete_file()
+{
+    if (file_.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove(file_, ec);
+    file_.clear();
+}
+
+bool hydrochem_object::write_samples(int first_row, int last_row)
+{
+    delete_file();
+    file_ = make_temp_file_name("Ion");
+    status_message("Creating \"" + file_ + "\" binary data file ...");
+    std::ofstream out(file_, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        show_io_error(io_error{io_error_code::cannot_write, "Cannot create the file " + file_ + "."});
+        return false;
+    }
+    for (int row = first_row; row <= last_row; ++row) {
+        if (!is_sample_row(grid_, row)) continue;
+        hydrochem_sample s;
+        s.row = row;
+        const std::string id = cell_text(grid_, options.id_column, row).substr(0, 40);
+        s.id_length = static_cast<uint8_t>(id.size());
+        std::memcpy(s.id, id.data(), id.size());
+        parse_symbol(cell_text(grid_, options.symbol_column, row), s.symbol_number, s.symbol_colour);
+        for (int i = 0; i < 8; ++i) s.mg[i] = read_concentration(grid_, options.major_columns[i], row);
+        for (int i = 0; i < 8; ++i) {
+            s.include[i] = options.extra[i].include ? 1 : 0;
+            if (options.extra[i].include) s.extra_mg[i] = read_concentration(grid_, options.extra[i].column, row);
+        }
+        for (int i = 0; i < 8; ++i) s.tds += s.mg[i] + s.extra_mg[i];
+        double cations = 0, anions = 0;
+        for (int i = 0; i < 8; ++i) {
+            s.meq[i] = s.mg[i] * major_ion_factors[i];
+            s.extra_meq[i] = s.extra_mg[i] * options.extra[i].factor;
+            (i < 4 ? cations : anions) += s.meq[i] + s.extra_meq[i];
+        }
+        s.ion_balance = cations + anions != 0 ? (cations - anions) / (cations + anions) * 100 : undefined_value;
+        out.write(reinterpret_cast<const char*>(&s), sizeof s);
+    }
+    out.close();
+    if (!out) {
+        show_io_error(io_error{io_error_code::cannot_write, "Cannot write the file " + file_ + "."});
+        return false;
+    }
+    return true;
+}
+
+std::vector<hydrochem_sample> hydrochem_object::read_samples() const
+{
+    std::vector<hydrochem_sample> samples;
+    std::ifstream in(file_, std::ios::binary);
+    hydrochem_sample s;
+    while (in.read(reinterpret_cast<char*>(&s), sizeof s)) samples.push_back(s);
+    return samples;
+}
+
+void hydrochem_object::write_column(int column, double hydrochem_sample::*value)
+{
+    if (!write_samples(1, grid_.RowCount() - 1)) return;
+    for (const hydrochem_sample& s : read_samples()) {
+        const double v = s.*value;
+        grid_.SetCell(column, s.row, v == undefined_value || !std::isfinite(v) ? std::string() : format_real(1, v));
+    }
+    grid_.Tag = 1;
+    delete_file();
+    status_done();
+}
+
+void hydrochem_object::ion_balance() { write_column(options.ionbal_column, &hydrochem_sample::ion_balance); }
+
+void hydrochem_object::total_dissolved_solids() { write_column(options.tds_column, &hydrochem_sample::tds); }
+
+void piper_positions(std::vector<hydrochem_sample>& samples, double circle_scaler, int& not_crossing)
+{
+    not_crossing = 0;
+    std::vector<hydrochem_sample> placed;
+    for (hydrochem_sample& s : samples) {
+        ternary_point(s.meq[0] + s.meq[1], s.meq[2], s.meq[3], 1, s.cation_x, s.cation_y);
+        ternary_point(s.meq[4], s.meq[5] + s.meq[6], s.meq[7], 1, s.anion_x, s.anion_y);
+        if (!piper_diamond_point(s.cation_x, s.cation_y, s.anion_x, s.anion_y, s.diamond_x, s.diamond_y)) {
+            ++not_crossing;
+            continue;
+        }
+        s.anion_x += 1.2;
+        s.diamond_x += 0.1;
+        s.diamond_y += 0.175;
+        s.tds_radius = circle_scaler != 0 ? s.tds / circle_scaler / 2 : 0;
+        placed.push_back(s);
+    }
+    samples = std::move(placed);
+}
+
+void piper_frame(diagram_object& plot, const hydrochem_object::piper_settings& o)
+{
+    const TLineTypeRec outline = solid(0);
+    piper_triangle_grid(plot, outline, 100, 1, 0, 0);
+    piper_triangle_grid(plot, outline, 100, 1, 1.2, 0);
+    piper_diamond_grid(plot, outline, 100, false, 1, 0.1, 0.175);
+    for (const auto& [plot_them, spacing, type, horizontals] :
+         {std::tuple{o.plot_minors, o.minor_spacing, o.minor_ltype, true},
+          std::tuple{o.plot_majors, o.major_spacing, o.major_ltype, false}}) {
+        if (!plot_them || spacing <= 0) continue;
+        piper_triangle_grid(plot, type, spacing, 1, 0, 0);
+        piper_triangle_grid(plot, type, spacing, 1, 1.2, 0);
+        piper_diamond_grid(plot, type, spacing, horizontals, 1, 0.1, 0.175);
+    }
+    write_text(plot, 1.1, 2.05, o.primary_title, {0.06, true, 90, o.primary_colour});
+    write_text(plot, 1.1, 1.95, o.secondary_title, {0.05, true, 90, o.secondary_colour});
+    if (o.axis_titles)
+        for (const placed_text& t : piper_captions)
+            write_text(plot, t.x, t.y, t.text,
+                       {class_height(t.size_class, o.label_size), t.centred, t.angle, o.axis_title_colour});
+    if (o.axis_labels) {
+        const char* const up[4] = {"20", "40", "60", "80"};
+        const char* const down[4] = {"80", "60", "40", "20"};
+        for (const tick_group& g : piper_ticks)
+            for (int i = 0; i < 4; ++i)
+                write_text(plot, g.xy[i][0], g.xy[i][1], g.descending ? down[i] : up[i],
+                           {0.03, true, g.angle, o.axis_label_colour});
+        const TLineTypeRec arrow = solid(o.axis_label_colour);
+        for (const auto& a : piper_arrows) {
+            line(plot, arrow, a[0][0], a[0][1], a[1][0], a[1][1]);
+            line(plot, arrow, a[1][0], a[1][1], a[2][0], a[2][1]);
+            line(plot, arrow, a[2][0], a[2][1], a[3][0], a[3][1]);
+        }
+    }
+    if (o.scalebar) {
+        const TLineTypeRec bar = solid(o.scalebar_colour);
+        line(plot, bar, 0, 1.37, 0.5, 1.37);
+        for (int k = 0; k <= 5; ++k) line(plot, bar, 0.1 * k, 1.37, 0.1 * k, 1.39);
+        write_text(plot, 0.25, 1.31, "Total Dissolved Solids", {0.04, true, 90, o.scalebar_colour});
+        write_text(plot, 0.25, 1.25, "(Parts Per Million)", {0.04, true, 90, o.scalebar_colour});
+        for (int k = 0; k <= 5; ++k)
+            write_text(plot, 0.0175 + 0.1 * k, 1.4, format_real(1, o.circle_scaler / 5 * k),
+                       {0.03, false, 0, o.scalebar_colour});
+    }
+}
+
+void hydrochem_object::piper()
+{
+    if (!write_samples(1, grid_.RowCount() - 1)) return;
+    piper_settings o = piper_options;
+    o.point_size /= 100;
+    o.label_size /= 100;
+    std::vector<hydrochem_sample> samples = read_samples();
+    int not_crossing = 0;
+    piper_positions(samples, o.circle_scaler, not_crossing);
+    if (not_crossing > 0) message_box(dialog_kind::error, "ERROR DURING LINE INTERSECTION CALCULATION.");
+    status_message("Plotting annotation ...");
+    diagram_object plot(1, "Piper");
+    piper_frame(plot, o);
+    if (o.circles) {
+        status_message("Plotting TDS circles ...");
+        for (const hydrochem_sample& s : samples)
+            plot.write_arc(0, make_line_type(s.symbol_colour, o.circle_ltype.width, o.circle_ltype.style),
+                           s.diamond_x, s.diamond_y, s.tds_radius, 0, 360, 5);
+    }
+    for (const hydrochem_sample& s : samples) {
+        const double points[3][2] = {{s.cation_x, s.cation_y}, {s.anion_x, s.anion_y}, {s.diamond_x, s.diamond_y}};
+        for (const auto& p : points) {
+            if (o.points) write_symbol(plot, s, p[0], p[1], o.point_size);
+            if (o.labels) write_id(plot, s, p[0], p[1], o);
+        }
+    }
+    if (o.index) {
+        const double step = std::max(1.1 * o.label_size, o.point_size);
+        double x = 1.9, y = 1.8;
+        for (const hydrochem_sample& s : samples) {
+            if (y < 1) {
+                x = plot.extents.x_max;
+                y = 1.8;
+            }
+            write_symbol(plot, s, x, y, o.point_size);
+            write_id(plot, s, x, y, o);
+            y -= step;
+        }
+    }
+    if (o.border) {
+        status_message("Adding border ...");
+        rectangle_fields border;
+        border.LineType = o.border_ltype;
+        const plot_extents_payload e = plot.extents;
+        plot.write_rectangle(0, e.x_min - 0.1, e.y_min - 0.1, e.x_max + 0.1, e.y_max + 0.1, border, true);
+    }
+    plot.finish(true, true, 1.0);
+    delete_file();
+}
+
+void run_ion_balance(datasheet_grid& grid) { hydrochem_object(grid).ion_balance(); }
+void run_tds(datasheet_grid& grid) { hydrochem_object(grid).total_dissolved_solids(); }
+void run_piper(datasheet_grid& grid)
+{
+    try {
+        hydrochem_object(grid).piper();
+    } catch (const std::exception& e) {
+        message_box(dialog_kind::error, e.what());
+    }
+}
+
+void register_hydrochem_routines()
+{
+    namespace R = routine;
+    register_routine(R::ion_balance, [](datasheet_grid& grid) { run_ion_balance(grid); });
+    register_routine(R::total_dissolved_solids, [](datasheet_grid& grid) { run_tds(grid); });
+    register_routine(R::run_piper_diagram, [](datasheet_grid& grid) { run_piper(grid); });
+}
