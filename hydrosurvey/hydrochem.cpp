@@ -10,6 +10,7 @@
 #include "commands/program_routines.h"
 #include "core/error_object.h"
 #include "core/general_routines.h"
+#include "core/globals.h"
 #include "core/geometry.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
@@ -282,6 +283,41 @@ hydrochem_object::hydrochem_object(datasheet_grid& grid) : grid_(grid)
     o.index = read_setting_boolean(p, "PLOT_INDEX");
     o.border = read_setting_boolean(p, "PLOT_BORDER");
     read_setting_line_type(p, "BORDER_LTYPE", o.border_ltype);
+
+    const std::string t = "STIFF";
+    stiff_settings& st = stiff_options;
+    st.polygons_per_page = read_setting_integer(t, "POLYGONS_PER_PAGE");
+    st.multipage_warning = read_setting_boolean(t, "MULTIPAGE_WARNING");
+    st.primary_title = read_setting_string(t, "PRIMARY_TITLE");
+    st.secondary_title = read_setting_string(t, "SECONDARY_TITLE");
+    st.primary_colour = read_setting_integer(t, "PRIMARY_COLOR");
+    st.secondary_colour = read_setting_integer(t, "SECONDARY_COLOR");
+    st.column_titles = read_setting_boolean(t, "PLOT_COLUMN_TITLES");
+    st.column_title_colour = read_setting_integer(t, "COLUMN_TITLE_COLOR");
+    st.left_title = read_setting_string(t, "LEFT_TITLE");
+    st.center_title = read_setting_string(t, "CENTER_TITLE");
+    st.right_title = read_setting_string(t, "RIGHT_TITLE");
+    st.hor_axis = read_setting_boolean(t, "PLOT_HOR_AXIS");
+    st.hor_axis_colour = read_setting_integer(t, "HOR_AXIS_COLOR");
+    st.vert_axis = read_setting_boolean(t, "PLOT_VERT_AXIS");
+    st.vert_axis_colour = read_setting_integer(t, "VERT_AXIS_COLOR");
+    st.points = read_setting_boolean(t, "PLOT_POINTS");
+    st.point_colour = read_setting_integer(t, "POINT_COLOR");
+    st.labels = read_setting_boolean(t, "PLOT_LABELS");
+    st.label_colour = read_setting_integer(t, "LABEL_COLOR");
+    st.ids = read_setting_boolean(t, "PLOT_IDS");
+    st.id_colour = read_setting_integer(t, "ID_COLOR");
+    st.center_ids = read_setting_boolean(t, "CENTER_IDS");
+    st.fill = read_setting_boolean(t, "FILL_POLYGONS");
+    st.monochrome = read_setting_boolean(t, "MONOCHROME_POLYGONS");
+    st.polygon_colour = read_setting_integer(t, "POLYGON_COLOR");
+    st.label_increments = read_setting_real(t, "LABEL_INCREMENTS");
+    st.autoscale = read_setting_boolean(t, "AUTOSCALE");
+    st.equiscale = read_setting_boolean(t, "EQUISCALE");
+    st.cation_max = read_setting_real(t, "CATION_MAX");
+    st.anion_max = read_setting_real(t, "ANION_MAX");
+    st.scaler = read_setting_real(t, "SCALER");
+    st.point_spacing = read_setting_real(t, "POINT_SPACING");
 }
 
 hydrochem_object::~hydrochem_object() { delete_file(); }
@@ -476,6 +512,202 @@ void hydrochem_object::piper()
     delete_file();
 }
 
+bool stiff_scale(double left, double right, const hydrochem_object::stiff_settings& o, stiff_scale_result& scale)
+{
+    if (o.equiscale) {
+        right = std::max(right, std::fabs(left));
+        if (std::fabs(left) < right) left = -right;
+    }
+    if (!o.autoscale) {
+        left = -o.cation_max;
+        right = o.anion_max;
+    }
+    if (!(o.label_increments > 0) || !(std::fabs(right - left) > 0) || !std::isfinite(right - left)) return false;
+    scale.k = 6 / std::fabs(right - left);
+    // At least one increment from 0 on either side; counted, so that a
+    // tiny increment against a huge range cannot loop for ever.
+    const double step = o.label_increments;
+    const double left_steps = std::max(1.0, std::ceil(-left / step - 1e-9));
+    const double right_steps = std::max(1.0, std::ceil(right / step - 1e-9));
+    if (left_steps + right_steps > 10000) return false;
+    scale.left = -left_steps * step;
+    scale.right = right_steps * step;
+    return true;
+}
+
+bool hydrochem_object::stiff_page()
+{
+    const stiff_settings& o = stiff_options;
+    const double S = o.scaler;
+    std::string extra_titles[8];
+    for (int i = 0; i < 8; ++i) extra_titles[i] = options.extra[i].column > 0 ? grid_.Cell(options.extra[i].column, 0) : "";
+
+    status_message("Extracting data from " + file_ + " file ...");
+    const std::vector<hydrochem_sample> samples = read_samples();
+    double left = 0, right = 0;
+    bool first = true;
+    for (const hydrochem_sample& s : samples) {
+        const double values[6] = {-(s.meq[0] + s.meq[1]), -s.meq[2], -s.meq[3], s.meq[4], s.meq[5] + s.meq[6], s.meq[7]};
+        for (double v : values) {
+            left = first ? v : std::min(left, v);
+            right = first ? v : std::max(right, v);
+            first = false;
+        }
+    }
+    status_message("Adjust scale ranges ...");
+    stiff_scale_result scale;
+    if (!stiff_scale(left, right, o, scale)) {
+        message_box(dialog_kind::error, !(o.label_increments > 0)
+                                            ? "The label increment of the Stiff diagrams must be greater than 0."
+                                            : "The Stiff diagrams have no scale: every ion of their range is 0.");
+        delete_file();
+        return false;
+    }
+    const double k = scale.k;
+
+    status_message("Plotting annotation ...");
+    diagram_object plot(1, "Stiff");
+    auto text = [&](double x, double y, const std::string& t, double size, bool centred, int32_t colour,
+                    int32_t h_align = -1) {
+        if (t.empty()) return;
+        text_fields fields;
+        fields.TextHeight = size;
+        fields.HAlign = h_align >= 0 ? h_align : centred ? 1 : 0;
+        fields.VAlign = 1;
+        fields.Foreground = colour;
+        fields.Text = t.substr(0, 60);
+        double l = 0, tp = 0, r = 0, b = 0;
+        plot.write_text(0, {x, y}, fields, l, tp, r, b, true);
+    };
+    text(0, 0.9 * S, o.primary_title, 0.25 * S, true, o.primary_colour);
+    text(0, 0.7 * S, o.secondary_title, 0.2 * S, true, o.secondary_colour);
+    if (o.column_titles) {
+        text(k * scale.left / 2, 0.43 * S, o.left_title, 0.15 * S, true, o.column_title_colour);
+        text(0, 0.43 * S, o.center_title, 0.15 * S, true, o.column_title_colour);
+        text(k * scale.right / 2, 0.43 * S, o.right_title, 0.15 * S, true, o.column_title_colour);
+    }
+    if (o.hor_axis) {
+        const TLineTypeRec axis = solid(o.hor_axis_colour);
+        line(plot, axis, k * scale.left, 0.2 * S, k * scale.right, 0.2 * S);
+        const int ticks = static_cast<int>(std::lround((scale.right - scale.left) / o.label_increments));
+        for (int i = 0; i <= ticks; ++i) {
+            const double v = scale.left + i * o.label_increments;
+            line(plot, axis, k * v, 0.1 * S, k * v, 0.2 * S);
+            const std::string value = format_real(0, std::fabs(v));
+            if (value != "0") text(k * v, 0.25 * S, value, 0.1 * S, true, 0);
+        }
+    }
+
+    status_message("Plotting data ...");
+    static const char* const major_labels[6] = {"Cl", "HCO3+CO3", "SO4", "Mg", "Ca", "Na+K"};
+    double base = 0;
+    for (const hydrochem_sample& s : samples) {
+        struct vertex {
+            double x, y;
+            int level;
+            std::string label;
+            bool anion;
+        };
+        std::vector<vertex> vertices;
+        auto add = [&](double value, int level, const std::string& label, bool anion) {
+            vertices.push_back({(anion ? k : -k) * value, base - o.point_spacing * level, level, label, anion});
+        };
+        add(s.meq[4], 0, major_labels[0], true);
+        add(s.meq[5] + s.meq[6], 1, major_labels[1], true);
+        add(s.meq[7], 2, major_labels[2], true);
+        for (int i = 0; i < 4; ++i)
+            if (s.include[4 + i]) add(s.extra_meq[4 + i], 3 + i, extra_titles[4 + i], true);
+        for (int i = 3; i >= 0; --i)
+            if (s.include[i]) add(s.extra_meq[i], 3 + i, extra_titles[i], false);
+        add(s.meq[3], 2, major_labels[3], false);
+        add(s.meq[2], 1, major_labels[4], false);
+        add(s.meq[0] + s.meq[1], 0, major_labels[5], false);
+
+        plot.points.Clear();
+        for (const vertex& v : vertices) plot.points.Add({v.x, v.y});
+        polyfill_fields fill;
+        fill.FillBackground = o.fill;
+        fill.BackgroundColour = o.monochrome ? o.polygon_colour : s.symbol_colour;
+        fill.Border = true;
+        fill.PatternFill = false;
+        plot.write_polyfill(0, solid(0), fill, true);
+
+        double top = vertices.front().y, bottom = vertices.front().y;
+        for (const vertex& v : vertices) {
+            top = std::max(top, v.y);
+            bottom = std::min(bottom, v.y);
+            if (o.points)
+                plot.write_symbol(0, {v.x, v.y},
+                                  symbol_fields{.Index = 5, .Line = solid(o.point_colour), .Height = 0.05 * S,
+                                                .Width = 0.05 * S, .Angle = 0},
+                                  true);
+            if (o.labels) {
+                const double dy = v.level == 0 ? 0 : v.level == 1 ? -0.05 * S : -0.1 * S;
+                text(v.x + (v.anion ? 0.025 * S : -0.025 * S), v.y + dy, v.label, 0.1 * S, false, o.label_colour,
+                     v.anion ? 0 : 2);
+            }
+        }
+        if (o.ids)
+            text(o.center_ids ? 0 : k * scale.right, top - o.point_spacing - 0.075 * S, s.id_text(), 0.15 * S, true,
+                 o.id_colour);
+        if (o.vert_axis) line(plot, solid(o.vert_axis_colour), 0, top + o.point_spacing, 0, top);
+        base = bottom - o.point_spacing;
+    }
+
+    status_message("Adding border ...");
+    rectangle_fields border;
+    border.LineType = solid(0);
+    const plot_extents_payload e = plot.extents;
+    plot.write_rectangle(0, e.x_min - 0.1, e.y_min - 0.1, e.x_max + 0.1, e.y_max + 0.1, border, true);
+    plot.finish(true, true, 1.0);
+    delete_file();
+    return true;
+}
+
+void run_stiff(datasheet_grid& grid)
+{
+    status_message("Creating Stiff diagrams ...");
+    const int per_page = read_setting_integer("STIFF", "POLYGONS_PER_PAGE");
+    const bool warn = read_setting_boolean("STIFF", "MULTIPAGE_WARNING");
+    status_message("Counting polygons ...");
+    std::vector<int> rows;
+    for (int row = 1; row < grid.RowCount(); ++row)
+        if (is_sample_row(grid, row)) rows.push_back(row);
+    const int n = static_cast<int>(rows.size());
+    if (n == 0) {
+        message_box(dialog_kind::error, "No readable data has been found.");
+        status_done();
+        return;
+    }
+    if (per_page < 1) {
+        message_box(dialog_kind::error, "The number of polygons per page must be at least 1.");
+        status_done();
+        return;
+    }
+    const int pages = (n + per_page - 1) / per_page;
+    if (n > per_page && warn && !batch_mode) {
+        const std::string text = "Warning: There are " + int_to_text_grouped(n) + " polygons to be plotted, " +
+                                 "and the program is currently configured to print a maximum of " +
+                                 int_to_text_grouped(per_page) + ".  Therefore, the program will create " +
+                                 int_to_text_grouped(pages) + " separate diagrams.";
+        if (message_dialog(dialog_kind::information, text, dialog_button::ok | dialog_button::cancel,
+                           dialog_result::ok) != dialog_result::ok)
+            return;
+    }
+    try {
+        for (int page = 1; page <= pages; ++page) {
+            status_message("Creating page " + int_to_text_grouped(page) + " ...");
+            hydrochem_object chem(grid);
+            // The page's samples: P sample rows, whatever blank rows lie between them.
+            const int first = rows[(page - 1) * per_page];
+            const int last = rows[std::min(n, page * per_page) - 1];
+            if (!chem.write_samples(first, last) || !chem.stiff_page()) return;
+        }
+    } catch (const std::exception& e) {
+        message_box(dialog_kind::error, e.what());
+    }
+}
+
 void run_ion_balance(datasheet_grid& grid) { hydrochem_object(grid).ion_balance(); }
 void run_tds(datasheet_grid& grid) { hydrochem_object(grid).total_dissolved_solids(); }
 void run_piper(datasheet_grid& grid)
@@ -493,4 +725,5 @@ void register_hydrochem_routines()
     register_routine(R::ion_balance, [](datasheet_grid& grid) { run_ion_balance(grid); });
     register_routine(R::total_dissolved_solids, [](datasheet_grid& grid) { run_tds(grid); });
     register_routine(R::run_piper_diagram, [](datasheet_grid& grid) { run_piper(grid); });
+    register_routine(R::run_stiff_diagrams, [](datasheet_grid& grid) { run_stiff(grid); });
 }

@@ -75,6 +75,9 @@ public:
     void ion_balance();
     void total_dissolved_solids();
     void piper();
+    // One page of Stiff polygons from the samples written last; false
+    // (with the reason shown) when the scale cannot be made.
+    bool stiff_page();
 
     struct extra_ion {
         bool include = false;
@@ -99,6 +102,18 @@ public:
         int32_t scalebar_colour = 0, label_colour = 0;
     } piper_options;
 
+    struct stiff_settings {
+        int polygons_per_page = 10;
+        bool multipage_warning = false;
+        std::string primary_title, secondary_title, left_title, center_title, right_title;
+        int32_t primary_colour = 0, secondary_colour = 0, column_title_colour = 0, hor_axis_colour = 0;
+        int32_t vert_axis_colour = 0, point_colour = 0, label_colour = 0, id_colour = 0, polygon_colour = 0;
+        bool column_titles = false, hor_axis = false, vert_axis = false, points = false, labels = false;
+        bool ids = false, center_ids = false, fill = false, monochrome = false, autoscale = false;
+        bool equiscale = false;
+        double label_increments = 1, cation_max = 0, anion_max = 0, scaler = 1, point_spacing = 1;
+    } stiff_options;
+
 private:
     void write_column(int column, double hydrochem_sample::*value);
     void delete_file();
@@ -115,4 +130,14 @@ void piper_frame(diagram_object& plot, const hydrochem_object::piper_settings& o
 void run_ion_balance(datasheet_grid& grid);
 void run_tds(datasheet_grid& grid);
 void run_piper(datasheet_grid& grid);
+void run_stiff(datasheet_grid& grid);
+
+// The Stiff scale: left and right limits (meq/L, cations negative)
+// rounded out to whole increments, and k, plot units per meq/L, from the
+// unrounded range so that it spans 6 units. False when the range is 0 or
+// the increment is not positive.
+struct stiff_scale_result {
+    double left = 0, right = 0, k = 0;
+};
+bool stiff_scale(double left, double right, const hydrochem_object::stiff_settings& o, stiff_scale_result& scale);
 void register_hydrochem_routines();

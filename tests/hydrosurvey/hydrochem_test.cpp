@@ -204,3 +204,109 @@ TEST_F(Hydrochem, PiperSymbolsWhereTheClosedFormulaPutsThem)
         }
     }
 }
+
+namespace {
+// The records of a plot of one kind, through the outside decoder: one
+// line per record, its kind and the fields asked for.
+std::vector<std::string> decoded(const std::string& plot, const std::string& kind, const std::string& fields)
+{
+    int status = 0;
+    const std::string out = test_env::command_output(
+        "/usr/bin/python3 -c \"import json,subprocess,sys; d=json.loads(subprocess.check_output(['/usr/bin/python3', "
+        "sys.argv[1], sys.argv[2]])); [print(' '.join(str(r['fields'].get(f)) for f in sys.argv[4].split(','))) "
+        "for r in d['records'] if r.get('kind') == sys.argv[3]]\" '" +
+            test_env::data_folder() + "/../plotfile/decode_plot.py' '" + plot + "' " + kind + " " + fields,
+        &status);
+    EXPECT_EQ(status, 0) << out;
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+}  // namespace
+
+TEST_F(Hydrochem, StiffPagesAreCutOverTheSamples)
+{
+    settings_store->write_integer("STIFF", "POLYGONS_PER_PAGE", 10);
+    settings_store->write_bool("STIFF", "MULTIPAGE_WARNING", true);
+    grid.SetRowCount(40);
+    for (int i = 0, row = 1; i < 25; ++i, ++row) {
+        if (i % 6 == 5) ++row;  // blank rows among the samples
+        sample(row, "W" + std::to_string(i + 1), {"46", "3.9", "60", "24.3", "71", "122", "0", "96"});
+    }
+    {
+        message_scope cancelled;
+        cancelled.answer = dialog_result::cancel;
+        run_stiff(grid);
+        ASSERT_EQ(cancelled.questions.size(), 1u);
+        EXPECT_EQ(cancelled.questions[0].text,
+                  "Warning: There are 25 polygons to be plotted, and the program is currently configured to print a "
+                  "maximum of 10.  Therefore, the program will create 3 separate diagrams.");
+        EXPECT_FALSE(fs::exists(folder_ + "Stif1.tmp")) << "Cancel draws nothing";
+    }
+    message_scope ok;
+    run_stiff(grid);
+    std::vector<size_t> polygons;
+    for (const char* page : {"Stif1.tmp", "Stif2.tmp", "Stif3.tmp"}) {
+        ASSERT_TRUE(fs::exists(folder_ + page)) << page;
+        polygons.push_back(decoded(folder_ + page, "polyfill", "layer").size() );
+    }
+    EXPECT_EQ(polygons, (std::vector<size_t>{10, 10, 5})) << "every sample drawn once";
+    EXPECT_FALSE(fs::exists(folder_ + "Stif4.tmp"));
+}
+
+TEST_F(Hydrochem, StiffScaleAxisAndRefusals)
+{
+    hydrochem_object::stiff_settings o;
+    o.autoscale = true;
+    o.equiscale = true;
+    o.label_increments = 2;
+    stiff_scale_result scale;
+    ASSERT_TRUE(stiff_scale(-8, 5, o, scale));
+    EXPECT_EQ(scale.left, -8);
+    EXPECT_EQ(scale.right, 8);
+    EXPECT_EQ(scale.k, 0.375);
+    ASSERT_TRUE(stiff_scale(-0.5, 3, o, scale));
+    EXPECT_EQ(scale.left, -4) << "equal extents, rounded out";
+    o.equiscale = false;
+    ASSERT_TRUE(stiff_scale(-0.5, 3, o, scale));
+    EXPECT_EQ(scale.left, -2) << "at least one increment from 0";
+    EXPECT_EQ(scale.right, 4);
+    o.autoscale = false;
+    o.cation_max = 5;
+    o.anion_max = 3;
+    ASSERT_TRUE(stiff_scale(-100, 100, o, scale));
+    EXPECT_EQ(scale.left, -6);
+    EXPECT_EQ(scale.k, 0.75);
+    o.label_increments = 0;
+    EXPECT_FALSE(stiff_scale(-8, 8, o, scale));
+    o.label_increments = 1;
+    o.autoscale = true;
+    EXPECT_FALSE(stiff_scale(0, 0, o, scale)) << "every value 0";
+
+    // The axis values of a page: 8, 6, 4, 2, none at 0, 2, 4, 6, 8.
+    settings_store->write_integer("STIFF", "POLYGONS_PER_PAGE", 10);
+    settings_store->write_bool("STIFF", "AUTOSCALE", true);
+    settings_store->write_bool("STIFF", "EQUISCALE", true);
+    settings_store->write_bool("STIFF", "PLOT_HOR_AXIS", true);
+    settings_store->write_bool("STIFF", "PLOT_LABELS", false);
+    settings_store->write_bool("STIFF", "PLOT_IDS", false);
+    settings_store->write_bool("STIFF", "PLOT_COLUMN_TITLES", false);
+    settings_store->write_string("STIFF", "PRIMARY_TITLE", "");
+    settings_store->write_string("STIFF", "SECONDARY_TITLE", "");
+    settings_store->write_float("STIFF", "LABEL_INCREMENTS", 2);
+    // Na 8 meq/L = 183.9 mg/L; Cl 5 meq/L = 177.2 mg/L.
+    sample(1, "S", {std::to_string(8 / 0.0435), "0", "0", "0", std::to_string(5 / 0.02821)});
+    message_scope page;
+    run_stiff(grid);
+    const auto texts = decoded(folder_ + "Stif1.tmp", "text", "text");
+    EXPECT_EQ(texts, (std::vector<std::string>{"8", "6", "4", "2", "2", "4", "6", "8"}));
+    const auto polygon = decoded(folder_ + "Stif1.tmp", "polyfill", "blob_size");
+    ASSERT_EQ(polygon.size(), 1u);
+    EXPECT_EQ(polygon[0], "96") << "six vertices of 16 bytes: the major ions only";
+    EXPECT_TRUE(page.messages.empty());
+    grid = datasheet_grid(20, 10);
+    message_scope none;
+    run_stiff(grid);
+    EXPECT_EQ(none.texts(), std::vector<std::string>{"No readable data has been found."});
+}
