@@ -27,6 +27,7 @@ int program_body(int argc, char** argv)
 
     check_data_access_components();
     dm = std::make_unique<Tdm>();
+    bind_location_rules(*dm);
     int rc = 0;
     {
         auto main_window = std::make_unique<TOV>(dm.get());
