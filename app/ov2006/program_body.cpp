@@ -5,6 +5,7 @@
 #include "app/ov2006/program_services.h"
 #include "boreholedb/data_dictionary.h"
 #include "boreholedb/data_module.h"
+#include "boreholedb/edit_rules.h"
 #include "core/ui/about_box.h"
 #include "core/ui/main_window.h"
 #include "core/ui/splash_screen.h"
