@@ -639,7 +639,11 @@ bool db_record_set::delete_row()
         error_ = name_ + ": the record set cannot be changed";
         return false;
     }
-    if (before_delete) before_delete(*this);
+    try {
+        if (before_delete) before_delete(*this);
+    } catch (const db_silent_abort&) {
+        return false;
+    }
     db_statement q = connection_->prepare("DELETE FROM " + quoted_name(table_) + " WHERE " + quoted_name(key_) + " = ?1");
     bind_db_value(q, 1, rows_[current_][key]);
     if (!q.valid() || !q.run()) {

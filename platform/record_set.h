@@ -57,10 +57,10 @@ void bind_db_value(db_statement& statement, int index, const db_value& value);
 
 class db_record_set;
 
-// Raised by a before_post or after_insert handler that refuses the post
-// or the new row without a message (it may cancel the edit first): post
-// then returns false with no error, and insert or append leave the record
-// set as the handler left it.
+// Raised by a before_post, before_delete or after_insert handler that
+// refuses the post, the delete or the new row without a message (it may
+// cancel the edit first): post and delete_row then return false with no
+// error, and insert or append leave the record set as the handler left it.
 class db_silent_abort : public std::exception {
 public:
     const char* what() const noexcept override { return "Operation aborted"; }
