@@ -144,38 +144,41 @@ std::string borehole_name(Tdm& data, int64_t borehole)
 
 // ---- Summaries ----
 
-void PointTableSummary(Tdm& data, const std::string& table, int64_t borehole, double& maximum_depth,
-                       double& minimum_depth, int& count)
+namespace {
+
+// The count and depth range of the borehole's rows of the table: the
+// statement's columns after the count are minimum and maximum depths
+// (two pairs for intervals).
+void table_summary(Tdm& data, const std::string& columns, const std::string& table, int64_t borehole,
+                   bool interval, double& maximum_depth, double& minimum_depth, int& count)
 {
-    db_statement q = prepare_or_raise(data, "SELECT Count(*) AS Population, Min(Depth) AS MinDepth, Max(Depth) AS "
-                                            "MaxDepth  FROM " +
+    db_statement q = prepare_or_raise(data, "SELECT Count(*) AS Population, " + columns + " FROM " +
                                                 checked_table(data, table) + " WHERE [BhId]= ?1  GROUP BY BhId ");
     q.bind(1, borehole);
     count = 0;
     minimum_depth = maximum_depth = 0;
     if (q.next_row()) {
         count = static_cast<int>(q.integer(0));
-        minimum_depth = q.real(1);
-        maximum_depth = q.real(2);
+        minimum_depth = interval ? std::min(q.real(1), q.real(3)) : q.real(1);
+        maximum_depth = interval ? std::max(q.real(2), q.real(4)) : q.real(2);
     }
     check_stepped(data, q);
+}
+
+} // namespace
+
+void PointTableSummary(Tdm& data, const std::string& table, int64_t borehole, double& maximum_depth,
+                       double& minimum_depth, int& count)
+{
+    table_summary(data, "Min(Depth) AS MinDepth, Max(Depth) AS MaxDepth ", table, borehole, false, maximum_depth,
+                  minimum_depth, count);
 }
 
 void IntervalTableSummary(Tdm& data, const std::string& table, int64_t borehole, double& maximum_depth,
                           double& minimum_depth, int& count)
 {
-    db_statement q = prepare_or_raise(data, "SELECT Count(*) AS Population,  Min(Depth1) AS MinOfD1, Max(Depth1) AS "
-                                            "MaxOfD1, Min(Depth2) AS MinOfD2, Max(Depth2) AS MaxOfD2 FROM " +
-                                                checked_table(data, table) + " WHERE [BhId]= ?1  GROUP BY BhId ");
-    q.bind(1, borehole);
-    count = 0;
-    minimum_depth = maximum_depth = 0;
-    if (q.next_row()) {
-        count = static_cast<int>(q.integer(0));
-        minimum_depth = std::min(q.real(1), q.real(3));
-        maximum_depth = std::max(q.real(2), q.real(4));
-    }
-    check_stepped(data, q);
+    table_summary(data, " Min(Depth1) AS MinOfD1, Max(Depth1) AS MaxOfD1, Min(Depth2) AS MinOfD2, Max(Depth2) AS MaxOfD2",
+                  table, borehole, true, maximum_depth, minimum_depth, count);
 }
 
 // ---- Statistics ----

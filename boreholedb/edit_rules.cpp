@@ -10,6 +10,7 @@
 #include "boreholedb/data_module.h"
 #include "core/global_obj.h"
 #include "core/message_box.h"
+#include "core/number_text.h"
 #include "core/raster/raster.h"
 #include "platform/database.h"
 
@@ -23,15 +24,6 @@ std::map<std::pair<const db_record_set*, std::string>, field_formats>& format_ta
     return table;
 }
 
-std::string upper_ascii(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
-bool same_name(const std::string& a, const std::string& b) { return upper_ascii(a) == upper_ascii(b); }
-
 std::string trimmed(const std::string& text)
 {
     const size_t from = text.find_first_not_of(" \t\r\n");
@@ -44,8 +36,8 @@ db_value default_field_value(const std::string& expression, db_field_kind kind)
 {
     const std::string text = trimmed(expression);
     if (text.empty()) return std::monostate{};
-    if (same_name(text, "True")) return int64_t{1};
-    if (same_name(text, "False")) return int64_t{0};
+    if (same_text_ci(text, "True")) return int64_t{1};
+    if (same_text_ci(text, "False")) return int64_t{0};
     if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'') return default_expression_text(text);
     char* end = nullptr;
     if (kind == db_field_kind::integer || kind == db_field_kind::boolean) {
@@ -117,13 +109,13 @@ std::string bitmap_file_in_project(const std::string& folder, const std::string&
 
 field_formats formats_of_field(const db_record_set& records, const std::string& field)
 {
-    const auto found = format_table().find({&records, upper_ascii(field)});
+    const auto found = format_table().find({&records, upper_case(field)});
     return found == format_table().end() ? field_formats{} : found->second;
 }
 
 void set_field_formats(const db_record_set& records, const std::string& field, field_formats formats)
 {
-    format_table()[{&records, upper_ascii(field)}] = std::move(formats);
+    format_table()[{&records, upper_case(field)}] = std::move(formats);
 }
 
 std::string default_expression_text(const std::string& expression)
@@ -220,7 +212,7 @@ bool IsBlankRow(db_record_set& records)
     int counted = 0, blank = 0;
     for (int i = 1; i < records.field_count(); ++i) {
         const db_field_def& def = records.field_def(i);
-        if (!(def.flags & db_field_flag::required) || same_name(def.name, "BhId")) continue;
+        if (!(def.flags & db_field_flag::required) || same_text_ci(def.name, "BhId")) continue;
         ++counted;
         const db_field field = records.field(i);
         if (!def.default_expression.empty()) {

@@ -12,6 +12,7 @@
 #include "core/number_text.h"
 #include "platform/database.h"
 #include "tests/boreholedb/project_test_support.h"
+#include "tests/boreholedb/sql_rows_support.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -34,18 +35,7 @@ struct DatabaseReports : ::testing::Test {
         ASSERT_TRUE(dm->connection().execute(text)) << dm->connection().last_error();
         ASSERT_EQ(dm->RefreshDatabase(), 1);
     }
-    strings rows(const std::string& query)
-    {
-        strings out;
-        db_statement q = dm->connection().prepare(query);
-        while (q.next_row()) {
-            std::string line;
-            for (int c = 0; c < q.column_count(); ++c)
-                line += (c ? "," : "") + (q.is_null(c) ? std::string("-") : q.text(c));
-            out.push_back(line);
-        }
-        return out;
-    }
+    strings rows(const std::string& query) { return sql_rows_test::rows(dm->connection(), query); }
     // Units A, B, C in G-Value order (C not shown in the legend).
     void three_units()
     {

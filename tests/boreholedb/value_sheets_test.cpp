@@ -15,6 +15,7 @@
 #include "platform/database.h"
 #include "platform/memory_data_set.h"
 #include "tests/boreholedb/project_test_support.h"
+#include "tests/boreholedb/sql_rows_support.h"
 
 namespace {
 
@@ -58,19 +59,7 @@ struct ValueSheets : ::testing::Test {
             << dm->connection().last_error();
         ASSERT_EQ(dm->RefreshDatabase(), 1);
     }
-    strings rows(const std::string& query)
-    {
-        strings out;
-        db_statement q = dm->connection().prepare(query);
-        while (q.next_row()) {
-            std::string line;
-            for (int c = 0; c < q.column_count(); ++c)
-                line += (c ? "," : "") +
-                        (q.stored_as(c) == db_statement::storage::null ? std::string("-") : q.text(c));
-            out.push_back(line);
-        }
-        return out;
-    }
+    strings rows(const std::string& query) { return sql_rows_test::rows(dm->connection(), query); }
     strings interval_rows()
     {
         return rows("SELECT IntervalId, IntervalTypeId, Depth1, Depth2, Value FROM Interval WHERE BhId = 7 "
