@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "boreholedb/computed_coordinates.h"
+#include "boreholedb/database_reports.h"
 #include "boreholedb/data_module.h"
 #include "boreholedb/routine_ids.h"
 #include "commands/command_table.h"
+#include "core/global_obj.h"
 #include "core/globals.h"
 #include "core/message_box.h"
 #include "platform/safe_file_write.h"
@@ -16,21 +18,23 @@ namespace R = routine;
 namespace {
 
 // The report of a stratigraphy fill: the changes are written to a text
-// file and opened; no change is said so.
+// file in the project folder and opened (a command file's run leaves the
+// file for its user without opening it); no change is said so.
 void show_stratigraphy_report(const std::vector<std::string>& report)
 {
     if (report.empty()) {
-        message_box(dialog_kind::information, "No change to the stratigraphy was made.");
+        if (!batch_mode) message_box(dialog_kind::information, "No change to the stratigraphy was made.");
         return;
     }
     std::string text;
     for (const std::string& line : report) text += line + "\n";
-    const std::string file = user_folder + "Untitled.txt";
+    const std::string file = project_folder() + "/Untitled.txt";
     const std::string failure = write_file_safely(file, text);
     if (!failure.empty()) {
         message_box(dialog_kind::error, "Cannot create file \"" + file + "\". " + failure);
         return;
     }
+    if (batch_mode) return;
     if (const auto* open = find_routine(R::open_with_shell)) (*open)(file);
 }
 
@@ -52,7 +56,7 @@ bool branch_strat_fill(const command_call& c)
         return false;
     std::vector<std::string> report;
     c(R::Tdm::FillStratigraphy, true, report);
-    if (!batch_mode) show_stratigraphy_report(report);
+    show_stratigraphy_report(report);
     c(R::Tdm::CloseDatabase);
     c(R::Tdm::RefreshDatabase);
     c(R::Tdm::CalculateXYZ, true);
@@ -83,6 +87,7 @@ void register_data_module_routines(Tdm& module)
         return borehole < 0 ? 0 : static_cast<int>(borehole);
     });
     register_routine(R::Tdm::CalculateXYZ, [m](bool only_flagged_rows) { CalculateXYZ(*m, only_flagged_rows); });
+    register_report_routines(module);
     db_record_set* list = &module.qLocation;
     register_routine(R::qLocation::Active, [list] { return list->active(); });
     register_routine(R::qLocation::GetBookmark, [list]() -> borehole_bookmark { return list->bookmark(); });
@@ -96,6 +101,7 @@ void register_data_module_routines(Tdm& module)
 
 void unregister_data_module_routines()
 {
+    unregister_report_routines();
     for (const std::string_view name :
          {R::Tdm::PostAllEdits.name, R::Tdm::RefreshDatabase.name, R::Tdm::CloseDatabase.name,
           R::Tdm::ConnectionString.name, R::Tdm::ADOConnection1.name, R::Tdm::FindNearestBorehole.name,

@@ -499,7 +499,10 @@ void db_record_set::start_new_row(size_t position)
     current_ = static_cast<int>(position);
     eof_ = bof_ = false;
     state_ = state::insert;
-    if (after_insert) after_insert(*this);
+    try {
+        if (after_insert) after_insert(*this);
+    } catch (const db_silent_abort&) {
+    }
 }
 
 void db_record_set::insert() { start_new_row(current_ < 0 ? 0 : static_cast<size_t>(current_)); }
@@ -593,7 +596,13 @@ bool db_record_set::write_buffer()
 bool db_record_set::post()
 {
     if (!editing()) return true;
-    if (before_post) before_post(*this);
+    try {
+        if (before_post) before_post(*this);
+    } catch (const db_silent_abort&) {
+        error_.clear();
+        return false;
+    }
+    if (!editing()) return false;
     while (!write_buffer()) {
         const post_error_action action = on_post_error ? on_post_error(*this, error_) : post_error_action::fail;
         if (action == post_error_action::retry) continue;
@@ -630,7 +639,11 @@ bool db_record_set::delete_row()
         error_ = name_ + ": the record set cannot be changed";
         return false;
     }
-    if (before_delete) before_delete(*this);
+    try {
+        if (before_delete) before_delete(*this);
+    } catch (const db_silent_abort&) {
+        return false;
+    }
     db_statement q = connection_->prepare("DELETE FROM " + quoted_name(table_) + " WHERE " + quoted_name(key_) + " = ?1");
     bind_db_value(q, 1, rows_[current_][key]);
     if (!q.valid() || !q.run()) {

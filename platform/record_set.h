@@ -5,6 +5,7 @@
 // command runs one statement that returns no rows. Both take ":name"
 // parameters, which are always bound, never pasted into the SQL text.
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <utility>
@@ -55,6 +56,15 @@ private:
 void bind_db_value(db_statement& statement, int index, const db_value& value);
 
 class db_record_set;
+
+// Raised by a before_post, before_delete or after_insert handler that
+// refuses the post, the delete or the new row without a message (it may
+// cancel the edit first): post and delete_row then return false with no
+// error, and insert or append leave the record set as the handler left it.
+class db_silent_abort : public std::exception {
+public:
+    const char* what() const noexcept override { return "Operation aborted"; }
+};
 
 // One field of the current row (of the edit buffer in edit and insert
 // state).

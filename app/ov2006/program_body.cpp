@@ -5,6 +5,8 @@
 #include "app/ov2006/program_services.h"
 #include "boreholedb/data_dictionary.h"
 #include "boreholedb/data_module.h"
+#include "boreholedb/edit_rules.h"
+#include "boreholedb/value_sheets.h"
 #include "core/ui/about_box.h"
 #include "core/ui/main_window.h"
 #include "core/ui/splash_screen.h"
@@ -27,6 +29,8 @@ int program_body(int argc, char** argv)
 
     check_data_access_components();
     dm = std::make_unique<Tdm>();
+    bind_location_rules(*dm);
+    bind_type_list_rules(*dm);
     int rc = 0;
     {
         auto main_window = std::make_unique<TOV>(dm.get());
