@@ -190,10 +190,15 @@ class ScattergramCommand(unittest.TestCase):
         self.assertEqual(len(symbols), 13)
         for s, x in zip(symbols, xs):
             self.assertAlmostEqual(value_x(s["x"]), x, places=9)
-        # The sample range table of the installation: 0-10 symbol 3, 10-25
-        # symbol 4, 25-50 symbol 5, 50-75 symbol 6, 75-100 symbol 7.
-        self.assertEqual([s["number"] for s in symbols],
-                         [3 if v <= 10 else 4 if v <= 25 else 5 if v <= 50 else 6 if v <= 75 else 7 for v in values])
+        # The sample range table of the installation: 0 to 10 and 10 to 100
+        # give symbol 14 of 0.1 and 0.15 % of the diagram's diagonal. The
+        # table's sizes are read like datasheet numbers, with the locale's
+        # separators, so they hold where the point is the decimal one.
+        self.assertEqual([s["number"] for s in symbols], [14] * 13)
+        if self.point == ".":
+            diagonal = (WIDTH ** 2 + HEIGHT ** 2) ** 0.5
+            for s, v in zip(symbols, values):
+                self.assertAlmostEqual(s["width"], (0.1 if v <= 10 else 0.15) * 0.01 * diagonal, places=9)
 
         # One framed label per readable row, no two frames overlapping.
         labels = [t for t in texts if t["text"].startswith("Point ")]
