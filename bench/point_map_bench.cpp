@@ -31,7 +31,7 @@ struct random_points {
     random_points()
     {
         std::mt19937 random(20000);
-        std::uniform_real_distribution<double> at(0, 1000);
+        std::uniform_real_distribution<double> at(0, 4000);
         std::uniform_int_distribution<int> characters(3, 7);
         for (int i = 0; i < point_count; ++i) {
             x.push_back(at(random));
@@ -48,12 +48,15 @@ const random_points& points()
 }
 
 // What the layer asks of the mask for its points: a symbol box, then the
-// label box right of the point moved to a free place. Returns the boxes.
+// label box right of the point moved to a free place (widths as the
+// layer measures texts of 3 to 7 characters, roughly). Returns the boxes.
 std::vector<mask_object_type::box> label_points(bool prefilter)
 {
     const random_points& p = points();
-    const double diagonal = 1000 * std::sqrt(2.0), size = 0.005 * diagonal, font = 0.005 * diagonal;
-    const double offset = 0.005 * diagonal, h15 = 1.5 * font;
+    // Sizes of 0.1 % of the diagonal: the labels cover about a third of
+    // the plot, so that many have to move.
+    const double diagonal = 4000 * std::sqrt(2.0), size = 0.001 * diagonal, font = 0.001 * diagonal;
+    const double offset = 0.001 * diagonal, h15 = 1.5 * font;
     mask_object_type mask;
     mask.prefilter = prefilter;
     mask.ring_step = 0.01 * diagonal;
@@ -100,8 +103,8 @@ void BM_layer_with_labels(benchmark::State& state)
     const char* const values[][3] = {
         {"MAP", "X_COLUMN", "1"}, {"MAP", "Y_COLUMN", "2"}, {"SYMAP", "PLOT_SYMBOLS", "1"},
         {"SYMAP", "PLOT_UNISYM", "1"}, {"SYMAP", "UNISYM_SYMBOL", "14/0"}, {"SYMAP", "UNISYM_FIXED", "1"},
-        {"SYMAP", "UNISYM_FIXED_SIZE", "0.5"}, {"RADLAB", "PLOT_LABELS", "1"}, {"RADLAB", "AUTO_OFFSET", "1"},
-        {"RADLAB", "ORIENTATION", "1"}, {"RADLAB", "FONT_SIZE", "0.5"}, {"RADLAB", "OFFSET", "0.5"},
+        {"SYMAP", "UNISYM_FIXED_SIZE", "0.1"}, {"RADLAB", "PLOT_LABELS", "1"}, {"RADLAB", "AUTO_OFFSET", "1"},
+        {"RADLAB", "ORIENTATION", "1"}, {"RADLAB", "FONT_SIZE", "0.1"}, {"RADLAB", "OFFSET", "0.1"},
         {"RADLAB", "PERIMETER_FRAME", "1"}, {"RADLAB", "PLOT_2", "1"}, {"RADLAB", "COLUMN_2", "3"}};
     for (const auto& v : values) s.write_string(v[0], v[1], v[2]);
     const random_points& p = points();

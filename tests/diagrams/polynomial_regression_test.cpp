@@ -54,12 +54,31 @@ std::vector<double> coefficients_of(const std::vector<xy_point>& p, int order)
     return std::vector<double>(f->coefficients + 1, f->coefficients + 1 + order + 1);
 }
 
+struct fit_case {
+    int order;
+    std::vector<xy_point> p;
+};
+
+// numpy.polyfit's coefficients of each case, constant first.
+QJsonArray numpy_fits(const std::vector<fit_case>& cases)
+{
+    QJsonArray request;
+    for (const fit_case& c : cases) {
+        QJsonArray x, y;
+        for (const xy_point& q : c.p) {
+            x.append(q.x);
+            y.append(q.y);
+        }
+        request.append(QJsonObject{{"x", x}, {"y", y}, {"order", c.order}});
+    }
+    return diagrams_test::reference_statistics({{"polyfit", request}})["polyfit"].toArray();
+}
+
 TEST_F(polyfit_fixture, OrdersOneToThreeAgreeWithNumpyPolyfit)
 {
     std::mt19937 random(2006);
     std::uniform_real_distribution<double> xs(-20, 35);
     std::normal_distribution<double> noise(0, 3);
-    struct fit_case { int order; std::vector<xy_point> p; };
     std::vector<fit_case> cases;
     for (int order = 1; order <= 3; ++order) {
         for (int n : {order + 2, 40, 500}) {
@@ -71,16 +90,7 @@ TEST_F(polyfit_fixture, OrdersOneToThreeAgreeWithNumpyPolyfit)
             cases.push_back({order, p});
         }
     }
-    QJsonArray request;
-    for (const fit_case& c : cases) {
-        QJsonArray x, y;
-        for (const xy_point& q : c.p) {
-            x.append(q.x);
-            y.append(q.y);
-        }
-        request.append(QJsonObject{{"x", x}, {"y", y}, {"order", c.order}});
-    }
-    const QJsonArray expected = diagrams_test::reference_statistics({{"polyfit", request}})["polyfit"].toArray();
+    const QJsonArray expected = numpy_fits(cases);
     ASSERT_EQ(expected.size(), static_cast<qsizetype>(cases.size()));
     for (size_t c = 0; c < cases.size(); ++c) {
         SCOPED_TRACE("order " + std::to_string(cases[c].order) + ", " + std::to_string(cases[c].p.size()) +
@@ -252,7 +262,6 @@ TEST_F(polyfit_fixture, OrdersOneToTenFollowNumpyPolyfitFromThreeToFiveHundredPo
     std::mt19937 random(52);
     std::uniform_real_distribution<double> xs(-3, 5);
     std::normal_distribution<double> noise(0, 0.5);
-    struct fit_case { int order; std::vector<xy_point> p; };
     std::vector<fit_case> cases;
     for (int order = 1; order <= 10; ++order)
         for (int n : {std::max(3, order + 1), order + 5, 120, 500}) {
@@ -263,16 +272,7 @@ TEST_F(polyfit_fixture, OrdersOneToTenFollowNumpyPolyfitFromThreeToFiveHundredPo
             }
             cases.push_back({order, p});
         }
-    QJsonArray request;
-    for (const fit_case& c : cases) {
-        QJsonArray x, y;
-        for (const xy_point& q : c.p) {
-            x.append(q.x);
-            y.append(q.y);
-        }
-        request.append(QJsonObject{{"x", x}, {"y", y}, {"order", c.order}});
-    }
-    const QJsonArray expected = diagrams_test::reference_statistics({{"polyfit", request}})["polyfit"].toArray();
+    const QJsonArray expected = numpy_fits(cases);
     ASSERT_EQ(expected.size(), static_cast<qsizetype>(cases.size()));
     for (size_t c = 0; c < cases.size(); ++c) {
         SCOPED_TRACE("order " + std::to_string(cases[c].order) + ", " + std::to_string(cases[c].p.size()) +
