@@ -15,7 +15,7 @@ bool inside(double x, double y, double x1, double y1, double x2, double y2)
 }
 
 // A box covering more cells than this is not filed but scanned.
-constexpr int64_t max_cells_per_box = 64;
+constexpr int64_t max_cells_per_box = 1024;
 constexpr double max_cell_number = 1e9;
 
 uint64_t cell_key(int64_t i, int64_t j)

@@ -527,18 +527,22 @@ TEST(overplotting_mask, PrefilterAnswersAsThePlainScanOnRandomBoxes)
     mask_object_type filtered, plain;
     plain.prefilter = false;
     filtered.ring_step = plain.ring_step = 0.5;
-    auto random_box = [&](double& x1, double& y1, double& x2, double& y2) {
+    auto random_box = [&](double& x1, double& y1, double& x2, double& y2, bool stored = false) {
         x1 = at(random);
         y1 = at(random);
-        const int k = kind(random);
-        const double w = k == 0 ? big(random) : k == 1 ? 0 : size(random);
-        const double h = k == 0 ? big(random) : k == 1 ? 0 : size(random);
+        int k = kind(random);
+        if (k == 2 && !stored) k = 3;
+        // Some far larger than the cells, some stored ones spanning the
+        // whole field (not filed in cells but scanned), some without
+        // extent.
+        const double w = k == 0 ? big(random) : k == 1 ? 0 : k == 2 ? 5000 : size(random);
+        const double h = k == 0 ? big(random) : k == 1 ? 0 : k == 2 ? 0.5 : size(random);
         x2 = x1 + w;
         y2 = y1 + h;
     };
     for (int i = 0; i < 400; ++i) {
         double x1, y1, x2, y2;
-        random_box(x1, y1, x2, y2);
+        random_box(x1, y1, x2, y2, true);
         if (i % 3 == 0) {
             filtered.add_box(x2, y2, x1, y1);
             plain.add_box(x2, y2, x1, y1);
@@ -547,6 +551,10 @@ TEST(overplotting_mask, PrefilterAnswersAsThePlainScanOnRandomBoxes)
             plain.add_box(x1, y1, x2, y2);
         }
     }
+    // A box beyond the cell numbers is scanned as well.
+    filtered.add_box(1e15, 1e15, 1e15 + 1, 1e15 + 1);
+    plain.add_box(1e15, 1e15, 1e15 + 1, 1e15 + 1);
+    EXPECT_TRUE(filtered.overlaps(1e15, 1e15, 1e15 + 0.5, 1e15 + 0.5));
     int overlapping = 0;
     for (int i = 0; i < 5000; ++i) {
         double x1, y1, x2, y2;
@@ -557,8 +565,8 @@ TEST(overplotting_mask, PrefilterAnswersAsThePlainScanOnRandomBoxes)
         overlapping += expected;
     }
     // Both answers occur often.
-    EXPECT_GT(overlapping, 500);
-    EXPECT_LT(overlapping, 4500);
+    EXPECT_GT(overlapping, 250);
+    EXPECT_LT(overlapping, 4750);
     for (int i = 0; i < 200; ++i) {
         double a1, b1, a2, b2;
         random_box(a1, b1, a2, b2);
