@@ -202,8 +202,9 @@ void pointmap_object::draw_labels(double scale)
     const int rows = grid->row_count;
     for (int row = 1; row < rows; ++row) {
         status_progress(static_cast<double>(row) / rows);
-        double x, y, z;
-        if (read_point(row, x, y, z)) {
+        const row_point& q = point_of(row);
+        if (q.found) {
+            const double x = q.x, y = q.y;
             std::vector<stacked_entry> stack;
             double widest = 0;
             for (int n = 1; n <= 8 && !aborted_; ++n) {

@@ -2,6 +2,7 @@
 // modes (see point_map.h; the labels are in point_labels.cpp).
 #include "diagrams/point_map.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -177,8 +178,9 @@ void pointmap_object::draw_circles()
     status_message("Plotting circles ...");
     scale_mode_limits(circsym_fixed, circsym_linear, circsym_min, circsym_max);
     for (int row = 1; row < grid->row_count; ++row) {
-        double x, y, z;
-        if (!read_point(row, x, y, z)) continue;
+        const row_point& q = point_of(row);
+        if (!q.found) continue;
+        const double x = q.x, y = q.y, z = q.z;
         int32_t colour = monochrome_circsym_color;
         if (!monochrome_circsym) {
             const std::string c = cell_text(circsym_color_column, row);
@@ -204,8 +206,9 @@ void pointmap_object::draw_uniform_symbols()
     status_message("Plotting uniform symbols ...");
     scale_mode_limits(unisym_fixed, unisym_linear, unisym_min, unisym_max);
     for (int row = 1; row < grid->row_count; ++row) {
-        double x, y, z;
-        if (!read_point(row, x, y, z)) continue;
+        const row_point& q = point_of(row);
+        if (!q.found) continue;
+        const double x = q.x, y = q.y;
         double value = 0;
         if (!unisym_fixed) {
             value = cell_number(unisym_z_column, row);
@@ -222,8 +225,9 @@ void pointmap_object::draw_column_symbols()
     status_message("Plotting column-defined symbols ...");
     scale_mode_limits(colmsym_fixed, colmsym_linear, colmsym_min, colmsym_max);
     for (int row = 1; row < grid->row_count; ++row) {
-        double x, y, z;
-        if (!read_point(row, x, y, z)) continue;
+        const row_point& q = point_of(row);
+        if (!q.found) continue;
+        const double x = q.x, y = q.y, z = q.z;
         const std::string cell = cell_text(colmsym_symbol_column, row);
         if (cell.empty()) continue;
         int32_t number = 0, colour = 0;
@@ -239,7 +243,7 @@ void pointmap_object::draw_column_symbols()
     }
 }
 
-bool pointmap_object::load_range_table(std::vector<range_entry>& table)
+bool pointmap_object::load_range_table(std::vector<symbol_range_entry>& table)
 {
     status_message("Loading range table from " + symbol_range_table + " ...");
     std::ifstream in(symbol_range_table, std::ios::binary);
@@ -252,44 +256,31 @@ bool pointmap_object::load_range_table(std::vector<range_entry>& table)
         show_error_screen(0, "Error: Cannot read the symbol range table " + symbol_range_table + ".");
         return false;
     }
-    // Every line of the file is kept: the table has no fixed size here.
-    for (const std::string& line : split_lines(decode_file_text(bytes))) {
-        std::vector<std::string> f;
-        size_t start = 0;
-        for (;;) {
-            const size_t tab = line.find('\t', start);
-            f.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-            if (tab == std::string::npos) break;
-            start = tab + 1;
-        }
-        if (f[0].empty()) continue;
-        f.resize(std::max<size_t>(f.size(), 4));
-        range_entry e{};
-        e.minimum = str_to_real_def(f[0], unreadable);
-        e.maximum = str_to_real_def(f[1], unreadable);
-        parse_symbol(f[2], e.symbol, e.colour);
-        e.size = str_to_real_def(f[3], unreadable);
-        table.push_back(e);
-    }
+    symbol_ranges read = read_symbol_range_table(bytes);
+    if (read.cut)
+        show_error_screen(0, "The symbol range table " + symbol_range_table + " has more than " +
+                                 int_to_text(static_cast<int64_t>(symbol_ranges::max_entries)) +
+                                 " lines; the first " +
+                                 int_to_text(static_cast<int64_t>(symbol_ranges::max_entries)) + " are used.");
+    table = std::move(read.entries);
     return true;
 }
 
-bool pointmap_object::draw_table_symbols()
+void pointmap_object::draw_table_symbols()
 {
-    std::vector<range_entry> table;
-    if (!load_range_table(table)) return false;
+    std::vector<symbol_range_entry> table;
+    if (!load_range_table(table)) return;
     status_message("Plotting table-based symbols ...");
     for (int row = 1; row < grid->row_count; ++row) {
-        double x, y, z;
-        if (!read_point(row, x, y, z)) continue;
+        const row_point& q = point_of(row);
+        if (!q.found) continue;
         const std::string cell = cell_text(tabsym_z_column, row);
         if (cell.empty()) continue;
         const double value = str_to_real_def(cell, unreadable);
-        for (const range_entry& e : table)
+        for (const symbol_range_entry& e : table)
             if (e.minimum <= value && value <= e.maximum)
-                draw_symbol(x, y, e.symbol, e.colour, 0.01 * e.size * diagonal);
+                draw_symbol(q.x, q.y, e.symbol, e.colour, 0.01 * e.size * diagonal);
     }
-    return true;
 }
 
 bool pointmap_object::plot_points()
@@ -308,9 +299,12 @@ bool pointmap_object::plot_points()
     }
     init_min_max(zmin_, zmax_);
     int64_t points = 0;
+    row_points_.assign(static_cast<size_t>(std::max(grid->row_count, 1)), row_point{});
     for (int row = 1; row < grid->row_count; ++row) {
-        double x, y, z;
-        if (!read_point(row, x, y, z)) continue;
+        row_point& q = row_points_[static_cast<size_t>(row)];
+        q.found = read_point(row, q.x, q.y, q.z);
+        if (!q.found) continue;
+        const double x = q.x, y = q.y;
         ++points;
         if (plot_symbols) {
             auto widen = [&](bool on, bool fixed, int32_t column) {
@@ -343,14 +337,14 @@ bool pointmap_object::plot_points()
         mask->ring_step = 0.01 * diagonal;
         mask_ = mask.get();
     }
-    bool ok = true;
     if (plot_symbols) {
         if (plot_circsym) draw_circles();
         if (plot_unisym) draw_uniform_symbols();
         if (plot_colmsym) draw_column_symbols();
-        if (plot_tabsym) ok = draw_table_symbols();
+        if (plot_tabsym) draw_table_symbols();
     }
-    if (ok && plot_labels) draw_labels(0.01 * diagonal);
+    if (plot_labels) draw_labels(0.01 * diagonal);
     mask_ = nullptr;
-    return ok;
+    row_points_.clear();
+    return true;
 }

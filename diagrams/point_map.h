@@ -17,6 +17,7 @@
 
 #include "core/geometry.h"
 #include "core/style_records.h"
+#include "diagrams/symbol_range_table.h"
 
 struct datasheet_cells;
 class g_object;
@@ -35,9 +36,10 @@ public:
     virtual void transform_point(double& x, double& y, double& z);
     // True when the row yields a point, with its plot coordinates.
     virtual bool read_point(int row, double& x, double& y, double& z);
-    // Draws the symbols of the enabled modes, then the labels. False only
-    // when the symbol range table cannot be read (an error box names it;
-    // nothing more is drawn).
+    // Draws the symbols of the enabled modes, then the labels; true (also
+    // when nothing was drawn). A symbol range table that cannot be read
+    // is reported by name and its symbols are left out; one of more than
+    // 25 lines gives its first 25 and says so.
     bool plot_points();
 
     const datasheet_cells* grid = nullptr;  // borrowed
@@ -113,17 +115,18 @@ protected:
     bool read_z_and_place(int row, double& x, double& y, double& z);
 
 private:
-    struct range_entry {
-        double minimum, maximum;
-        int32_t symbol;
-        double size;
-        int32_t colour;
+    // The point of each data row, read once by the scan for every mode
+    // and the labels.
+    struct row_point {
+        bool found = false;
+        double x = 0, y = 0, z = 0;
     };
-    bool load_range_table(std::vector<range_entry>& table);
+    const row_point& point_of(int row) const { return row_points_[static_cast<size_t>(row)]; }
+    bool load_range_table(std::vector<symbol_range_entry>& table);
     void draw_circles();
     void draw_uniform_symbols();
     void draw_column_symbols();
-    bool draw_table_symbols();
+    void draw_table_symbols();
     void draw_symbol(double x, double y, int32_t number, int32_t colour, double size);
     // The size of a scaled mode for a value.
     double scaled_size(bool fixed, double fixed_size, bool linear, double scaler, double min, double max,
@@ -154,4 +157,5 @@ private:
 
     double xr_ = 0, yr_ = 0, zmin_ = 0, zmax_ = 0, zr_ = 1;
     mask_object_type* mask_ = nullptr;
+    std::vector<row_point> row_points_;
 };

@@ -14,6 +14,14 @@ constexpr double pivot_tolerance = 1e-7;
 
 } // namespace
 
+bool TPolyfit::all_x_equal() const
+{
+    if (point_count < 2 || point_count > max_points) return false;
+    for (int i = 2; i <= point_count; ++i)
+        if (x_values[i] != x_values[1]) return false;
+    return true;
+}
+
 void TPolyfit::fit()
 {
     const int n = point_count;
@@ -23,8 +31,12 @@ void TPolyfit::fit()
     if (m <= 0) status = no_coefficients;
     if (n < m) status = fewer_points_than_coefficients;
     for (double& c : coefficients) c = 0;
+    for (auto& row : basis)
+        for (double& v : row) v = 0;
     standard_error = 0;
     if (status != fit_ok) return;
+    // The arrays hold no more (fit_polynomial_curve refuses such fits
+    // before they get here).
     if (n > max_points || m > max_coefficients) {
         status = no_coefficients;
         return;
@@ -35,8 +47,6 @@ void TPolyfit::fit()
         x_hi = std::max(x_hi, x_values[i]);
     }
     if (!(x_hi > x_lo)) {
-        // One x for every point: there is no mapping onto -1..1 and no
-        // curve through the points.
         status = singular_system;
         return;
     }
@@ -44,29 +54,33 @@ void TPolyfit::fit()
     offset = -(x_hi + x_lo) * scale / 2;
     for (int i = 1; i <= n; ++i) {
         const double u = offset + scale * x_values[i];
-        basis_[i][1] = 1;
-        if (m > 1) basis_[i][2] = u;
-        for (int k = 3; k <= m; ++k) basis_[i][k] = 2 * u * basis_[i][k - 1] - basis_[i][k - 2];
+        mapped_x[i] = u;
+        y_copy[i] = y_values[i];
+        basis[i][1] = 1;
+        if (m > 1) basis[i][2] = u;
+        for (int k = 3; k <= m; ++k) basis[i][k] = 2 * u * basis[i][k - 1] - basis[i][k - 2];
     }
     double a[max_coefficients + 1][max_coefficients + 1] = {};
     double b[max_coefficients + 1] = {};
     for (int j = 1; j <= m; ++j) {
         for (int k = j; k <= m; ++k) {
             double s = 0;
-            for (int i = 1; i <= n; ++i) s += basis_[i][j] * basis_[i][k];
+            for (int i = 1; i <= n; ++i) s += basis[i][j] * basis[i][k];
             a[j][k] = a[k][j] = s;
         }
         double s = 0;
-        for (int i = 1; i <= n; ++i) s += basis_[i][j] * y_values[i];
+        for (int i = 1; i <= n; ++i) s += basis[i][j] * y_copy[i];
         b[j] = s;
     }
-    double c[max_coefficients + 1] = {};
+    double* c = coefficients;
     bool singular = false;
     if (m == 1) {
         if (std::fabs(a[1][1]) >= pivot_tolerance) c[1] = b[1] / a[1][1];
         else singular = true;
     } else {
         for (int p = 1; p <= m - 1 && !singular; ++p) {
+            // The largest magnitude in the column; the first such row on
+            // ties.
             int pivot = p;
             for (int r = p + 1; r <= m; ++r)
                 if (std::fabs(a[r][p]) > std::fabs(a[pivot][p])) pivot = r;
@@ -93,15 +107,17 @@ void TPolyfit::fit()
             }
     }
     if (singular) {
+        for (double& v : coefficients) v = 0;
         status = singular_system;
         return;
     }
     double squares = 0;
     for (int i = 1; i <= n; ++i) {
-        double fitted = 0;
-        for (int k = 1; k <= m; ++k) fitted += c[k] * basis_[i][k];
-        const double residual = fitted - y_values[i];
-        squares += residual * residual;
+        double value = 0;
+        for (int k = 1; k <= m; ++k) value += c[k] * basis[i][k];
+        fitted[i] = value;
+        residuals[i] = value - y_values[i];
+        squares += residuals[i] * residuals[i];
     }
     standard_error = n == m ? 0 : std::sqrt(squares / (n - m));
 
@@ -115,6 +131,8 @@ void TPolyfit::fit()
     for (int j = 2; j < m; ++j)
         for (int p = 0; p <= j; ++p)
             t[j][p] = (p > 0 ? 2 * scale * t[j - 1][p - 1] : 0) + 2 * offset * t[j - 1][p] - t[j - 2][p];
+    // In place: the power p only reads the Chebyshev coefficients of
+    // degree p and up.
     for (int p = 0; p < m; ++p) {
         double s = 0;
         for (int j = p; j < m; ++j) s += c[j + 1] * t[j][p];
@@ -157,6 +175,7 @@ bool fit_polynomial_curve(TxyList& points, TxyList& curve, int order, double x_m
         return false;
     }
     auto fit = std::make_unique<TPolyfit>();
+    fit->points = &points;
     fit->point_count = static_cast<int32_t>(std::max<int64_t>(n, 0));
     fit->coefficient_count = order + 1;
     for (int k = 1; k <= fit->point_count; ++k) {
@@ -164,15 +183,13 @@ bool fit_polynomial_curve(TxyList& points, TxyList& curve, int order, double x_m
         fit->x_values[k] = p.x;
         fit->y_values[k] = p.y;
     }
-    fit->fit();
-    if (fit->status != TPolyfit::fit_ok) {
-        show_error_screen(0, "Error: No polynomial of order " + int_to_text(order) +
-                                 " can be fitted to these points (too few points, all x equal, or the normal "
-                                 "equations are singular).");
+    if (fit->all_x_equal()) {
+        show_error_screen(0, "Error: All points have the same x value; no polynomial can be fitted.");
         return false;
     }
+    fit->fit();
     curve.Clear();
-    curve.Add({0, 0});
+    curve.Add({0, 0});  // the empty slot
     for (int k = 1; k <= 100; ++k) {
         const double x = x_min + (k - 1) * (x_max - x_min) / 100;
         const double y = fit->value_at(x);

@@ -2,6 +2,7 @@
 #include "diagrams/scattergram.h"
 
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 #include "core/error_report.h"
@@ -196,16 +197,6 @@ bool scattergram_object::read_scattergram_points(bool log_filter_x, bool log_fil
 
 void scattergram_object::set_ranges()
 {
-    // A linear axis over one value has no length: it is widened by a
-    // tenth of the value (by 1 about zero) on both sides.
-    auto widen_flat = [](bool log, double& min, double& max) {
-        if (log || max > min) return;
-        const double d = min != 0 ? std::fabs(min) / 10 : 1;
-        min -= d;
-        max += d;
-    };
-    widen_flat(log_x, xmin_, xmax_);
-    widen_flat(log_y, ymin_, ymax_);
     if (manual_subdivisions) {
         x_minor_ = x_minor_subdivisions;
         x_major_ = x_major_subdivisions;
@@ -227,6 +218,17 @@ void scattergram_object::set_ranges()
     } else if (y_minor_ > 0) {
         round_range_to_interval(ymin_, ymax_, y_minor_);
     }
+    // A linear axis over one value that lies on the interval keeps no
+    // length, which the mapping divides by: it is widened by one minor
+    // interval on each side, so that the points stand in its middle.
+    auto widen_flat = [](bool log, double& min, double& max, double minor) {
+        if (log || max != min) return;
+        const double step = minor > 0 ? minor : 1;
+        min -= step;
+        max += step;
+    };
+    widen_flat(log_x, xmin_, xmax_, x_minor_);
+    widen_flat(log_y, ymin_, ymax_, y_minor_);
     xext_ = std::fabs(xmax_ - xmin_);
     yext_ = std::fabs(ymax_ - ymin_);
 }
@@ -551,6 +553,21 @@ void scattergram_object::draw_scattergram_points()
     layer.window_y_min = map_y(ymin_);
     layer.window_y_max = map_y(ymax_);
     layer.plot_points();
+}
+
+void make_scattergram(const datasheet_cells& grid)
+{
+    try {
+        diagram_object plot(1, "Scat");
+        scattergram_object s;
+        s.grid = &grid;
+        s.diagram = &plot;
+        s.plot();
+        plot.finish(true, true, 1.0);
+    } catch (const std::exception& e) {
+        show_error_screen(0, e.what());
+        status_done();
+    }
 }
 
 // ---------------------------------------------------------------- point plotter

@@ -109,6 +109,11 @@ private:
     double x_minor_ = 0, x_major_ = 0, y_minor_ = 0, y_major_ = 0;
 };
 
+// The command SCATTERGRAM over a datasheet: the plot "Scat", drawn and
+// finished (shown) whatever the result. A library that cannot be opened
+// is reported and nothing is drawn.
+void make_scattergram(const datasheet_cells& grid);
+
 // The point plotter of the scattergram: a point-map layer over the
 // scattergram's columns, mapped onto its diagram.
 class scattergram_point_plotting_object : public pointmap_object {

@@ -43,6 +43,7 @@
 #include "datasheet/ui/wex_frame.h"
 #include "diagrams/histogram.h"
 #include "diagrams/point_map.h"
+#include "diagrams/routine_ids.h"
 #include "diagrams/scattergram.h"
 #include "diagrams/univariate_statistics.h"
 #include "datasheet/utilities_datasheet.h"
@@ -244,6 +245,15 @@ void wire_grid_statistics()
     };
 }
 
+// The diagram commands that run over the utilities datasheet.
+void wire_diagrams()
+{
+    register_routine(routine::make_scattergram, [](datasheet_grid& sheet) {
+        const datasheet_cells cells = cells_of_sheet(sheet);
+        make_scattergram(cells);
+    });
+}
+
 } // namespace
 
 program_services::program_services()
@@ -338,6 +348,7 @@ program_services::program_services()
     register_contour_options_dialog();
     wire_grid_map();
     wire_grid_statistics();
+    wire_diagrams();
     bind_main_window_commands();
     wire_command_file_processor();
     value_box_painters& painters = commands_ui_hooks().painters;

@@ -6,10 +6,12 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "core/geometry.h"
+#include "core/status.h"
 #include "diagrams/overplotting_mask.h"
 #include "diagrams/point_map.h"
 #include "plotfile/diagram_writer.h"
@@ -178,14 +180,48 @@ TEST_F(point_map_fixture, RangeTableBoundsAreInsideAndOverlapsDrawTwice)
         EXPECT_EQ(symbols[i].as<plot_symbol_payload>().Index, indexes[i]);
         EXPECT_DOUBLE_EQ(symbols[i].as<plot_symbol_payload>().Width, sizes[i]);
     }
-    // A table that cannot be opened ends the run with a message.
+    // A table that cannot be opened is reported by name; the layer goes
+    // on with its labels.
     set("TABLES", "SYMBOL_RANGE_TABLE", folder + "missing.tab");
     set("RADLAB", "PLOT_LABELS", "1");
+    set("RADLAB", "ORIENTATION", "1");
+    set("RADLAB", "FONT_SIZE", "2");
+    set("RADLAB", "PLOT_1", "1");
+    set("RADLAB", "COLUMN_1", "4");
     expect_messages = true;
     messages->messages.clear();
-    EXPECT_TRUE(run([](pointmap_object&) {}, false).drawings().empty());
+    const plot_contents p = run();
+    EXPECT_TRUE(of_type(p, plot_symbol_type).empty());
+    EXPECT_EQ(of_type(p, plot_text_type).size(), 3u);
     ASSERT_EQ(messages->messages.size(), 1u);
     EXPECT_NE(messages->messages[0].second.find("missing.tab"), std::string::npos);
+}
+
+TEST_F(point_map_fixture, ARangeTableOfMoreThanTwentyFiveLinesUsesTheFirstAndSaysSoOnce)
+{
+    // 30 ranges k..k + 1 from 0, symbol k + 1 for range k; only the
+    // first 25 (up to 24..25) are used.
+    std::string text;
+    for (int k = 0; k < 30; ++k)
+        text += std::to_string(k) + "\t" + std::to_string(k + 1) + "\t" + std::to_string(k + 1) + "\t1\r\n";
+    const std::string table = folder + "long.tab";
+    test_env::write_file(table, text);
+    const diagrams_test::sheet values{{{"X", "Y", "V"}, {"0", "0", "25.5"}, {"10", "10", "24.5"}, {"5", "5", "25"}}};
+    cells = values.cells();
+    set("TABLES", "SYMBOL_RANGE_TABLE", table);
+    set("SYMAP", "PLOT_SYMBOLS", "1");
+    set("SYMAP", "PLOT_TABSYM", "1");
+    set("SYMAP", "TABSYM_Z_COLUMN", "3");
+    expect_messages = true;
+    const auto symbols = of_type(run(), plot_symbol_type);
+    // 25.5 lies only in the 26th range: nothing; 24.5 in 24..25; 25 on
+    // the upper bound of 24..25 and the lower one of the 26th.
+    ASSERT_EQ(symbols.size(), 2u);
+    EXPECT_EQ(symbols[0].as<plot_symbol_payload>().Index, 25);
+    EXPECT_EQ(symbols[1].as<plot_symbol_payload>().Index, 25);
+    ASSERT_EQ(messages->messages.size(), 1u);
+    EXPECT_NE(messages->messages[0].second.find("long.tab"), std::string::npos);
+    EXPECT_NE(messages->messages[0].second.find("25"), std::string::npos);
 }
 
 TEST_F(point_map_fixture, RowsWithoutAPointAreSkipped)
@@ -477,6 +513,87 @@ TEST(overplotting_mask, FreePlaceKeepsAFreeBoxAndRingsOutward)
     EXPECT_NEAR(b1, 3, 1e-12);
     EXPECT_NEAR(b2, 4, 1e-12);
     EXPECT_EQ(n.count, 2);
+}
+
+TEST(overplotting_mask, PrefilterAnswersAsThePlainScanOnRandomBoxes)
+{
+    // Boxes of mixed sizes (a few far larger than the cells, a few
+    // without extent, corners in any order) and candidates, some given
+    // unordered; every answer and every free place must be the plain
+    // scan's.
+    std::mt19937 random(102);
+    std::uniform_real_distribution<double> at(-50, 50), size(0, 4), big(20, 200);
+    std::uniform_int_distribution<int> kind(0, 19);
+    mask_object_type filtered, plain;
+    plain.prefilter = false;
+    filtered.ring_step = plain.ring_step = 0.5;
+    auto random_box = [&](double& x1, double& y1, double& x2, double& y2, bool stored = false) {
+        x1 = at(random);
+        y1 = at(random);
+        int k = kind(random);
+        if (k == 2 && !stored) k = 3;
+        // Some far larger than the cells, some stored ones spanning the
+        // whole field (not filed in cells but scanned), some without
+        // extent.
+        const double w = k == 0 ? big(random) : k == 1 ? 0 : k == 2 ? 5000 : size(random);
+        const double h = k == 0 ? big(random) : k == 1 ? 0 : k == 2 ? 0.5 : size(random);
+        x2 = x1 + w;
+        y2 = y1 + h;
+    };
+    for (int i = 0; i < 400; ++i) {
+        double x1, y1, x2, y2;
+        random_box(x1, y1, x2, y2, true);
+        if (i % 3 == 0) {
+            filtered.add_box(x2, y2, x1, y1);
+            plain.add_box(x2, y2, x1, y1);
+        } else {
+            filtered.add_box(x1, y1, x2, y2);
+            plain.add_box(x1, y1, x2, y2);
+        }
+    }
+    // A box beyond the cell numbers is scanned as well.
+    filtered.add_box(1e15, 1e15, 1e15 + 1, 1e15 + 1);
+    plain.add_box(1e15, 1e15, 1e15 + 1, 1e15 + 1);
+    EXPECT_TRUE(filtered.overlaps(1e15, 1e15, 1e15 + 0.5, 1e15 + 0.5));
+    int overlapping = 0;
+    for (int i = 0; i < 5000; ++i) {
+        double x1, y1, x2, y2;
+        random_box(x1, y1, x2, y2);
+        if (i % 4 == 0) std::swap(x1, x2);  // an unordered candidate
+        const bool expected = plain.overlaps(x1, y1, x2, y2);
+        ASSERT_EQ(filtered.overlaps(x1, y1, x2, y2), expected) << i;
+        overlapping += expected;
+    }
+    // Both answers occur often.
+    EXPECT_GT(overlapping, 250);
+    EXPECT_LT(overlapping, 4750);
+    for (int i = 0; i < 200; ++i) {
+        double a1, b1, a2, b2;
+        random_box(a1, b1, a2, b2);
+        double c1 = a1, d1 = b1, c2 = a2, d2 = b2;
+        const double ax = at(random), ay = at(random);
+        ASSERT_TRUE(filtered.find_free_place(a1, b1, ax, ay, a2, b2));
+        ASSERT_TRUE(plain.find_free_place(c1, d1, ax, ay, c2, d2));
+        ASSERT_EQ(a1, c1);
+        ASSERT_EQ(b1, d1);
+        ASSERT_EQ(a2, c2);
+        ASSERT_EQ(b2, d2);
+    }
+    EXPECT_EQ(filtered.count, plain.count);
+}
+
+TEST(overplotting_mask, AnAbortDuringTheSearchRecordsNothing)
+{
+    mask_object_type m;
+    m.add_box(-10, -10, 10, 10);
+    TStatusMonitor monitor;
+    TStatusMonitor* saved = current_status_monitor;
+    current_status_monitor = &monitor;
+    monitor.SetState(TStatusState::aborted);
+    double x1 = 0, y1 = 0, x2 = 1, y2 = 1;
+    EXPECT_FALSE(m.find_free_place(x1, y1, 0, 0, x2, y2));
+    current_status_monitor = saved;
+    EXPECT_EQ(m.count, 1);
 }
 
 } // namespace

@@ -355,4 +355,27 @@ TEST_F(scattergram_fixture, DataItCannotPlot)
     EXPECT_EQ(of_type(run(cross_plot), plot_symbol_type).size(), 2u);
 }
 
+TEST_F(scattergram_fixture, AnAxisOverOneValueIsWidenedByAMinorIntervalOnEachSide)
+{
+    // x is 2 in every row, a multiple of its minor interval 1: the axis
+    // runs 1 .. 3 and the points stand in its middle. y = 0.5 rounds out
+    // to 0 .. 1 by itself and stays so.
+    struct row { const char* what; std::vector<std::pair<double, double>> p; double x, y; };
+    const row rows[] = {
+        {"x over one value", {{2, 1}, {2, 3}, {2, 5}}, 50, 0},
+        {"y over one value on the interval", {{1, 4}, {3, 4}, {5, 4}}, 0, 25},
+        {"y over one value off the interval", {{1, 0.5}, {3, 0.5}, {5, 0.5}}, 0, 25},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        cells = numbers(r.p);
+        const auto symbols = of_type(run(cross_plot), plot_symbol_type);
+        ASSERT_EQ(symbols.size(), 3u);
+        const auto first = symbols[0].as<plot_symbol_payload>();
+        EXPECT_TRUE(std::isfinite(first.x) && std::isfinite(first.y));
+        EXPECT_NEAR(first.x, r.x, 1e-9);
+        EXPECT_NEAR(first.y, r.y, 1e-9);
+    }
+}
+
 } // namespace
