@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "core/message_box.h"
+#include "viewer/window/textures.h"
 
 int find_generic_format(const std::vector<uint32_t>& format_flags)
 {
@@ -84,6 +85,9 @@ void TGLPanel::initializeGL()
     else
         glOrtho(prxLeft, prxRight, prxBottom, prxTop, prxNear, prxFar);
     glClearColor(ClearRed, ClearGreen, ClearBlue, 1.0f);
+    GLint texture_limit = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture_limit);
+    if (texture_limit > 0) set_max_texture_size(texture_limit);
     CheckGLError("Loaded");
     ready_ = true;
     if (OnContextReady) OnContextReady();
