@@ -2,11 +2,14 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
 #include <cstdlib>
 
 #include "core/message_box.h"
+#include "viewer/window/draw_gl.h"
 #include "viewer/window/textures.h"
 
 int find_generic_format(const std::vector<uint32_t>& format_flags)
@@ -85,6 +88,14 @@ void TGLPanel::initializeGL()
     else
         glOrtho(prxLeft, prxRight, prxBottom, prxTop, prxNear, prxFar);
     glClearColor(ClearRed, ClearGreen, ClearBlue, 1.0f);
+    // The drawing back-end's entry points from this context.
+    const std::vector<std::string> missing = resolve_gl_immediate_functions(
+        [gl](const char* name) { return reinterpret_cast<void*>(gl->getProcAddress(name)); });
+    if (!missing.empty()) {
+        std::string names;
+        for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
+        message_box(dialog_kind::error, "OpenGL functions missing: " + names);
+    }
     GLint texture_limit = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture_limit);
     if (texture_limit > 0) set_max_texture_size(texture_limit);
@@ -126,3 +137,27 @@ void TGLPanel::paintGL()
 }
 
 void TGLPanel::ReleaseContext() { ready_ = false; }
+
+void TGLPanel::mousePressEvent(QMouseEvent* event)
+{
+    if (OnMouseDown) OnMouseDown(event);
+    else QOpenGLWidget::mousePressEvent(event);
+}
+
+void TGLPanel::mouseMoveEvent(QMouseEvent* event)
+{
+    if (OnMouseMove) OnMouseMove(event);
+    else QOpenGLWidget::mouseMoveEvent(event);
+}
+
+void TGLPanel::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (OnMouseUp) OnMouseUp(event);
+    else QOpenGLWidget::mouseReleaseEvent(event);
+}
+
+void TGLPanel::keyPressEvent(QKeyEvent* event)
+{
+    if (OnKeyDown && OnKeyDown(event)) return;
+    QOpenGLWidget::keyPressEvent(event);
+}
