@@ -10,6 +10,7 @@
 
 #include "core/message_box.h"
 #include "viewer/window/draw_gl.h"
+#include "viewer/window/gl_matrix.h"
 #include "viewer/window/textures.h"
 
 int find_generic_format(const std::vector<uint32_t>& format_flags)
@@ -89,8 +90,9 @@ void TGLPanel::initializeGL()
         glOrtho(prxLeft, prxRight, prxBottom, prxTop, prxNear, prxFar);
     glClearColor(ClearRed, ClearGreen, ClearBlue, 1.0f);
     // The drawing back-end's entry points from this context.
-    const std::vector<std::string> missing = resolve_gl_immediate_functions(
-        [gl](const char* name) { return reinterpret_cast<void*>(gl->getProcAddress(name)); });
+    const auto lookup = [gl](const char* name) { return reinterpret_cast<void*>(gl->getProcAddress(name)); };
+    std::vector<std::string> missing = resolve_gl_immediate_functions(lookup);
+    for (const std::string& name : resolve_gl_matrix_functions(lookup)) missing.push_back(name);
     if (!missing.empty()) {
         std::string names;
         for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
