@@ -169,14 +169,19 @@ bool T3DVTank::ReadXML(_xmlNode* element)
     return true;
 }
 
+// A tank's element up to its radius.
+static xmlNode* write_tank_head(const T3DVTank& tank, xmlNode* parent, const char* element_name)
+{
+    xmlNode* e = write_common(tank, parent, element_name, false);
+    xml_write_color(e, gl_color_to_rgb(tank.Color));
+    xml_write_real(e, "TRANSPARENCY", tank.Transparency);
+    xml_write_real(e, "RADIUS", tank.Radius);
+    return e;
+}
+
 void T3DVTank::WriteXML(_xmlNode* parent)
 {
-    xmlNode* e = xml_write_element(parent, "VTANK");
-    xml_set_attribute(e, "Enabled", yn_text(enabled()));
-    xml_write_text(e, "NAME", Name);
-    xml_write_color(e, gl_color_to_rgb(Color));
-    xml_write_real(e, "TRANSPARENCY", Transparency);
-    xml_write_real(e, "RADIUS", Radius);
+    xmlNode* e = write_tank_head(*this, parent, "VTANK");
     xml_write_real(e, "HEIGHT", Height);
     xml_write_vertex(e, Base);
 }
@@ -216,12 +221,7 @@ bool T3DHTank::ReadXML(_xmlNode* element)
 
 void T3DHTank::WriteXML(_xmlNode* parent)
 {
-    xmlNode* e = xml_write_element(parent, "HTANK");
-    xml_set_attribute(e, "Enabled", yn_text(enabled()));
-    xml_write_text(e, "NAME", Name);
-    xml_write_color(e, gl_color_to_rgb(Color));
-    xml_write_real(e, "TRANSPARENCY", Transparency);
-    xml_write_real(e, "RADIUS", Radius);
+    xmlNode* e = write_tank_head(*this, parent, "HTANK");
     xml_write_vertex(e, End1);
     xml_write_vertex(e, End2);
 }

@@ -221,18 +221,16 @@ void draw_boring_panels(const TVertex3d& a, const TVertex3d& b, double first_val
                                                 scale_vector(t.v, quarter_sine[quarter] * length));
         const TVertex3d q[4] = {vector_add(a, near_offset), vector_add(b, near_offset), vector_add(b, far_offset),
                                 vector_add(a, far_offset)};
-        TColor4f edge = colour;
-        edge.alpha = 1.0f;
-        gl.Color4fv(&edge, 0);
-        gl.Begin(gl_enum::line_loop);
-        for (const TVertex3d& p : q) vertex_f(gl, p);
-        gl.End();
-        TColor4f fill = colour;
-        fill.alpha = 0.2f;
-        gl.Color4fv(&fill, 0);
-        gl.Begin(gl_enum::polygon);
-        for (const TVertex3d& p : q) vertex_f(gl, p);
-        gl.End();
+        // The outline opaque, then the fill at alpha 0.2.
+        const std::pair<uint32_t, float> layers[] = {{gl_enum::line_loop, 1.0f}, {gl_enum::polygon, 0.2f}};
+        for (const auto& layer : layers) {
+            TColor4f shade = colour;
+            shade.alpha = layer.second;
+            gl.Color4fv(&shade, 0);
+            gl.Begin(layer.first);
+            for (const TVertex3d& p : q) vertex_f(gl, p);
+            gl.End();
+        }
     };
     if (t.first_panel) {
         panel(0, first_value, t.first_panel_color);
