@@ -164,6 +164,27 @@ TEST_F(ViewerRender, ZoomAndPanMoveTheScene)
     EXPECT_GT(zoomed, before * 3);
 }
 
+TEST_F(ViewerRender, ALoadedSceneIsFittedAndDrawn)
+{
+    SKIP_WITHOUT_GL();
+    const std::string file = test_env::make_folder("render") + "sphere.xml";
+    test_env::write_file(file,
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE V3D SYSTEM \"Vistrex3D2006.dtd\">\n"
+                         "<V3D><TABLES/><LEGENDS/><GROUP><GROUP Name=\"shapes\" Enabled=\"y\">"
+                         "<SPHERES Enabled=\"y\"><NAME>ball</NAME><SPHERE><COLOR Red=\"255\" Green=\"0\" Blue=\"0\"/>"
+                         "<VERTEX_3D><X>100</X><Y>200</Y><Z>30</Z></VERTEX_3D><RADIUS>10</RADIUS></SPHERE>"
+                         "</SPHERES></GROUP></GROUP></V3D>\n");
+    TVistral3D& window = start();
+    ASSERT_TRUE(window.OpenScene(file, 1, false));
+    EXPECT_EQ(g_world_extent.x_min, 90);
+    EXPECT_NEAR(window.fit().scale[0], 1.0 / 20, 1e-12);
+    const QImage image = frame(window);
+    const centroid red = find_colour(image, qRgb(255, 0, 0));
+    ASSERT_GT(red.count, 100);
+    EXPECT_NEAR(red.x, image.width() / 2.0, image.width() / 10.0);
+    EXPECT_NEAR(red.y, image.height() / 2.0, image.height() / 10.0);
+}
+
 TEST(ViewerFrameRules, WallPassesAndLabelColour)
 {
     struct row {
