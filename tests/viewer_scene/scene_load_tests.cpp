@@ -69,25 +69,28 @@ TEST_F(SceneLoad, MainProgramDocument)
     EXPECT_EQ(scene.hydro_stratigraphy.name, "Aquifers");
 
     const scene_node& data = scene.tree.data_node();
-    ASSERT_EQ(data.children.size(), 3u);   // the kinds not built yet are skipped
+    ASSERT_EQ(data.children.size(), 4u);   // the kinds not built yet are skipped
     const scene_node& boreholes = *data.children[0];
     EXPECT_EQ(boreholes.text, "Boreholes");
     EXPECT_TRUE(boreholes.checked);
     EXPECT_TRUE(boreholes.show_check_box);
-    ASSERT_EQ(boreholes.children.size(), 1u);   // the cylinders are not built yet
+    ASSERT_EQ(boreholes.children.size(), 1u);   // cylinders without a segment are dropped
     EXPECT_EQ(boreholes.children[0]->text, "Hidden <set>");
     EXPECT_FALSE(boreholes.children[0]->checked);
     EXPECT_EQ(data.children[1]->text, "Surfaces");
     EXPECT_TRUE(data.children[1]->children.empty());
-    EXPECT_EQ(data.children[2]->text, "Empty");
-    EXPECT_FALSE(data.children[2]->checked);    // no Enabled attribute
+    EXPECT_EQ(data.children[2]->text, "Samples");
+    ASSERT_NE(data.children[2]->object, nullptr);
+    EXPECT_EQ(data.children[2]->object->Kind, scene_kind::oblates);
+    EXPECT_EQ(data.children[3]->text, "Empty");
+    EXPECT_FALSE(data.children[3]->checked);    // no Enabled attribute
     EXPECT_TRUE(scene.tree.legends_node().children.empty());
 
     // One warning names every kind that was skipped.
     ASSERT_EQ(scope.texts().size(), 1u);
     EXPECT_EQ(scope.texts()[0], "These scene elements are not available in this build and were skipped: <BMPTEXT>, "
-                                "<CYLINDERS>, <ELEVGRID>, <FLATGRID>, <ISOSURFACE>, <LEGEND>, <LINES>, <MODEL3D>, "
-                                "<OBLATES>, <PATLEGEND>, <POLYLINE>, <TRI_LIST>.");
+                                "<ELEVGRID>, <FLATGRID>, <ISOSURFACE>, <LEGEND>, <LINES>, <MODEL3D>, "
+                                "<PATLEGEND>, <POLYLINE>, <TRI_LIST>.");
 }
 
 // Each fixture and the file the viewer writes back pass xmllint with the

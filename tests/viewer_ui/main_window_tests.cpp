@@ -434,7 +434,8 @@ TEST_F(ViewerWindow, TheViewShowsTheBackgroundAsClearColourAndCopiesIt)
     TVistral3D& window = start();
     const QImage image = window.gl_panel()->grabFramebuffer();
     ASSERT_FALSE(image.isNull());
-    const QColor c = image.pixelColor(image.width() / 2, image.height() / 2);
+    // A corner: the view draws the cage and the axes about the centre.
+    const QColor c = image.pixelColor(1, 1);
     EXPECT_EQ(c.red(), 0x80);
     EXPECT_EQ(c.green(), 0x40);
     EXPECT_EQ(c.blue(), 0x20);
@@ -442,7 +443,7 @@ TEST_F(ViewerWindow, TheViewShowsTheBackgroundAsClearColourAndCopiesIt)
     const QImage copied = QGuiApplication::clipboard()->image();
     ASSERT_FALSE(copied.isNull());
     EXPECT_EQ(copied.size(), image.size());
-    EXPECT_EQ(copied.pixelColor(copied.width() / 2, copied.height() / 2), c);
+    EXPECT_EQ(copied.pixelColor(1, 1), c);
 }
 
 } // namespace

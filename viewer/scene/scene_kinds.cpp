@@ -2,10 +2,16 @@
 #include "viewer/scene/scene_kinds.h"
 
 #include "viewer/scene/scene_group.h"
+#include "viewer/scene/scene_shapes.h"
 
 namespace {
 
 std::unique_ptr<T3DBase> create_group(scene_node* node) { return std::make_unique<T3DGroup>(node, std::string()); }
+template <class T>
+std::unique_ptr<T3DBase> create_shape(scene_node* node)
+{
+    return std::make_unique<T>(node, std::string());
+}
 
 } // namespace
 
@@ -15,6 +21,14 @@ const scene_kind_entry* scene_kind_factory(T3DObjectKind kind)
     static const scene_kind_entry group{create_group, nullptr};
     switch (kind) {
     case scene_kind::group: return &group;
+    case scene_kind::radius_boring: { static const scene_kind_entry e{create_shape<T3DRadiusBoring>, nullptr}; return &e; }
+    case scene_kind::vertical_tank: { static const scene_kind_entry e{create_shape<T3DVTank>, nullptr}; return &e; }
+    case scene_kind::horizontal_tank: { static const scene_kind_entry e{create_shape<T3DHTank>, nullptr}; return &e; }
+    case scene_kind::cones: { static const scene_kind_entry e{create_shape<T3DCones>, nullptr}; return &e; }
+    case scene_kind::spheres: { static const scene_kind_entry e{create_shape<T3DSpheres>, nullptr}; return &e; }
+    case scene_kind::oblates: { static const scene_kind_entry e{create_shape<T3DOblates>, nullptr}; return &e; }
+    case scene_kind::disks: { static const scene_kind_entry e{create_shape<T3DDisks>, nullptr}; return &e; }
+    case scene_kind::arrow: { static const scene_kind_entry e{create_shape<T3DArrow>, nullptr}; return &e; }
     default: return nullptr;
     }
 }

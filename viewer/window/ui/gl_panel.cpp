@@ -2,11 +2,16 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
 #include <cstdlib>
 
 #include "core/message_box.h"
+#include "viewer/window/draw_gl.h"
+#include "viewer/window/gl_matrix.h"
+#include "viewer/window/textures.h"
 
 int find_generic_format(const std::vector<uint32_t>& format_flags)
 {
@@ -84,6 +89,18 @@ void TGLPanel::initializeGL()
     else
         glOrtho(prxLeft, prxRight, prxBottom, prxTop, prxNear, prxFar);
     glClearColor(ClearRed, ClearGreen, ClearBlue, 1.0f);
+    // The drawing back-end's entry points from this context.
+    const auto lookup = [gl](const char* name) { return reinterpret_cast<void*>(gl->getProcAddress(name)); };
+    std::vector<std::string> missing = resolve_gl_immediate_functions(lookup);
+    for (const std::string& name : resolve_gl_matrix_functions(lookup)) missing.push_back(name);
+    if (!missing.empty()) {
+        std::string names;
+        for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
+        message_box(dialog_kind::error, "OpenGL functions missing: " + names);
+    }
+    GLint texture_limit = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture_limit);
+    if (texture_limit > 0) set_max_texture_size(texture_limit);
     CheckGLError("Loaded");
     ready_ = true;
     if (OnContextReady) OnContextReady();
@@ -122,3 +139,27 @@ void TGLPanel::paintGL()
 }
 
 void TGLPanel::ReleaseContext() { ready_ = false; }
+
+void TGLPanel::mousePressEvent(QMouseEvent* event)
+{
+    if (OnMouseDown) OnMouseDown(event);
+    else QOpenGLWidget::mousePressEvent(event);
+}
+
+void TGLPanel::mouseMoveEvent(QMouseEvent* event)
+{
+    if (OnMouseMove) OnMouseMove(event);
+    else QOpenGLWidget::mouseMoveEvent(event);
+}
+
+void TGLPanel::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (OnMouseUp) OnMouseUp(event);
+    else QOpenGLWidget::mouseReleaseEvent(event);
+}
+
+void TGLPanel::keyPressEvent(QKeyEvent* event)
+{
+    if (OnKeyDown && OnKeyDown(event)) return;
+    QOpenGLWidget::keyPressEvent(event);
+}

@@ -11,6 +11,8 @@
 #include <vector>
 
 class QSurfaceFormat;
+class QKeyEvent;
+class QMouseEvent;
 
 // The pixel-format flags, element n being bit 2 to the n.
 enum class TPFDFlag : uint32_t {
@@ -63,6 +65,12 @@ public:
     std::function<void()> OnContextReady;
     // Called after the viewport follows a new size.
     std::function<void()> OnResize;
+    // The mouse and key events of the view; a key handler returns true
+    // when it used the key.
+    std::function<void(QMouseEvent*)> OnMouseDown;
+    std::function<void(QMouseEvent*)> OnMouseMove;
+    std::function<void(QMouseEvent*)> OnMouseUp;
+    std::function<bool(QKeyEvent*)> OnKeyDown;
 
     // Applies the properties as the surface format; call before showing.
     void Loaded();
@@ -84,6 +92,10 @@ protected:
     void initializeGL() override;
     void resizeGL(int w, int h) override;
     void paintGL() override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool ready_ = false;

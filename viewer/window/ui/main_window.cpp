@@ -15,6 +15,10 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRubberBand>
+#include <QTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -36,6 +40,8 @@
 #include "viewer/window/ui/history_list.h"
 #include "viewer/window/ui/scene_zip.h"
 #include "viewer/window/ui/tree_icons.h"
+#include "viewer/window/ui/gl_fonts.h"
+#include "viewer/window/ui/view_renderer.h"
 #include "viewer/window/ui/viewer_ui_services.h"
 #include "viewer/window/viewer_temp_files.h"
 #include "viewer/window/viewer_window_services.h"
@@ -163,6 +169,18 @@ void TVistral3D::build_panels()
     OpenGL->RegistryName = "Vistral3D";
     OpenGL->OnPaint = [this] { FormPaint(); };
     OpenGL->OnContextReady = [this] { gl_setup(); };
+    OpenGL->OnMouseDown = [this](QMouseEvent* event) { FormMouseDown(event); };
+    OpenGL->OnMouseMove = [this](QMouseEvent* event) { FormMouseMove(event); };
+    OpenGL->OnMouseUp = [this](QMouseEvent* event) { FormMouseUp(event); };
+    OpenGL->OnKeyDown = [this](QKeyEvent* event) { return FormKeyDown(event); };
+    OpenGL->OnResize = [this] {
+        view_.set_aspect(OpenGL->width(), OpenGL->height());
+        OpenGL->update();
+    };
+    OpenGL->setFocusPolicy(Qt::StrongFocus);
+    ZoomBand = new QRubberBand(QRubberBand::Rectangle, OpenGL);
+    SpinTimer = new QTimer(this);
+    connect(SpinTimer, &QTimer::timeout, this, [this] { SpinTimerTimer(); });
     OpenGL->Loaded();
     OpenGL->setMinimumSize(40, 40);
 
@@ -267,22 +285,36 @@ void TVistral3D::build_menus()
     not_built(view, "&Compass Labels");
     not_built(view, "&Spin Options...");
     view->addSeparator();
-    not_built(view, "&Rotate")->setShortcut(QKeySequence("Ctrl+R"));
-    not_built(view, "Zoom &In");
-    not_built(view, "Zoom &Out");
-    not_built(view, "&Pan")->setShortcut(QKeySequence("Ctrl+P"));
+    QAction* rotate_item = view->addAction("&Rotate", this, [this] { SpinBtnClick(mouse_mode::rotate); });
+    rotate_item->setShortcut(QKeySequence("Ctrl+R"));
+    QAction* zoom_item = view->addAction("Zoom &In", this, [this] { SpinBtnClick(mouse_mode::zoom_box); });
+    view->addAction("Zoom &Out", this, [this] { ZoomOutBtnClick(); });
+    QAction* pan_item = view->addAction("&Pan", this, [this] { SpinBtnClick(mouse_mode::pan); });
+    pan_item->setShortcut(QKeySequence("Ctrl+P"));
+    for (QAction* item : {rotate_item, zoom_item, pan_item}) item->setCheckable(true);
+    rotate_item->setChecked(true);
+    mode_actions_[1] = zoom_item;
+    mode_actions_[2] = pan_item;
+    mode_actions_[3] = rotate_item;
     view->addSeparator();
     QMenu* above = view->addMenu("Above");
     QMenu* below = view->addMenu("Below");
-    for (const char* corner : {"North East", "North West", "South East", "South West"}) {
-        not_built(above, corner);
-        not_built(below, corner);
+    const std::pair<const char*, double> corners[] = {
+        {"North East", 45}, {"North West", 315}, {"South East", 135}, {"South West", 225}};
+    for (const auto& corner : corners) {
+        const double azimuth = corner.second;
+        above->addAction(corner.first, this, [this, azimuth] { SelectViewClick(azimuth, 30); });
+        below->addAction(corner.first, this, [this, azimuth] { SelectViewClick(azimuth, -30); });
     }
     QMenu* plan = view->addMenu("Plan View");
-    not_built(plan, "Above");
-    not_built(plan, "Below");
+    plan->addAction("Above", this, [this] { SelectViewClick(180, 90); });
+    plan->addAction("Below", this, [this] { SelectViewClick(0, -90); });
     QMenu* compass = view->addMenu("Compass Points");
-    for (const char* point : {"North", "South", "East", "West"}) not_built(compass, point);
+    for (const preset_view& preset : preset_views) {
+        if (std::string(preset.menu) != "Compass Points") continue;
+        const double azimuth = preset.azimuth, tilt = preset.tilt;
+        compass->addAction(preset.item, this, [this, azimuth, tilt] { SelectViewClick(azimuth, tilt); });
+    }
     not_built(view, "Custom &View...");
 
     QMenu* help = menuBar()->addMenu("&Help");
@@ -335,24 +367,39 @@ void TVistral3D::build_tool_bar()
         action->setToolTip(hint);
         bar->addAction(action);
     };
-    tool("Rotate", "Rotate");
-    tool("Zoom", "Zoom");
-    tool("Un-Zoom", "Un-Zoom");
-    tool("Pan", "Pan");
+    const auto mode_tool = [this, bar](const QString& caption, mouse_mode mode) {
+        QAction* action = bar->addAction(caption, this, [this, mode] { SpinBtnClick(mode); });
+        action->setToolTip(caption);
+        action->setObjectName(caption + "Btn");
+    };
+    mode_tool("Rotate", mouse_mode::rotate);
+    mode_tool("Zoom", mouse_mode::zoom_box);
+    bar->addAction("Un-Zoom", this, [this] { ZoomOutBtnClick(); })->setToolTip("Un-Zoom");
+    mode_tool("Pan", mouse_mode::pan);
     tool("Dimensions", "Set View Dimensions");
-    tool("Stretch", "Stretch");
-    tool("No stretching", "No stretching.");
+    bar->addAction("Stretch", this, [this] { StretchBtnClick(); })->setToolTip("Stretch");
+    bar->addAction("No stretching", this, [this] { SquishBtnClick(); })->setToolTip("No stretching.");
     tool("Lighting", "Change the lighting.");
     tool("Background", "Change the background color.");
-    tool("X", "X");
-    tool("Y", "Y");
-    tool("Z", "Z");
-    auto* zoom = new QComboBox(bar);
-    zoom->setEditable(true);
-    zoom->addItems({"100%", "200%", "400%"});
-    zoom->setEnabled(false);
-    zoom->setToolTip("Zoom is not available in this build.");
-    bar->addWidget(zoom);
+    int spin_index = 0;
+    for (const char axis : {'X', 'Y', 'Z'}) {
+        QAction* action = bar->addAction(QString(QChar(axis)));
+        action->setToolTip(QString(QChar(axis)));
+        action->setCheckable(true);
+        action->setObjectName(QString(QChar(axis)) + "RotBtn");
+        connect(action, &QAction::toggled, this, [this, axis](bool down) { XRotBtnClick(axis, down); });
+        spin_buttons_[spin_index++] = action;
+    }
+    ZoomCmb = new QComboBox(bar);
+    ZoomCmb->setObjectName("ZoomCmb");
+    ZoomCmb->setEditable(true);
+    ZoomCmb->setInsertPolicy(QComboBox::NoInsert);
+    for (const char* item : zoom_items) ZoomCmb->addItem(item);
+    ZoomCmb->setCurrentIndex(-1);
+    ZoomCmb->setEditText("100%");
+    connect(ZoomCmb, QOverload<int>::of(&QComboBox::activated), this, [this](int index) { ZoomCmbCloseUp(index); });
+    connect(ZoomCmb->lineEdit(), &QLineEdit::returnPressed, this, [this] { ZoomCmbCloseUp(-1); });
+    bar->addWidget(ZoomCmb);
 }
 
 void TVistral3D::build_status_bar()
@@ -384,6 +431,19 @@ void TVistral3D::build_status_bar()
 
 void TVistral3D::gl_setup()
 {
+    // The panel's orthographic projection is still current: a second one
+    // divides the depth by 625 and gives unmirrored views of the
+    // left-handed scene axes.
+    glMatrixMode(GL_PROJECTION);
+    glOrtho(OpenGL->prxLeft, OpenGL->prxRight, OpenGL->prxBottom, OpenGL->prxTop, OpenGL->prxNear, OpenGL->prxFar);
+    glMatrixMode(GL_MODELVIEW);
+    GLfloat range[2] = {1, 1};
+    glGetFloatv(GL_LINE_WIDTH_RANGE, range);
+    min_line_width_ = range[0];
+    glGetFloatv(GL_POINT_SIZE_RANGE, range);
+    min_point_size_ = range[0];
+    label_lists_ = build_bitmap_font_lists("Arial", 20);
+    view_.set_aspect(OpenGL->width(), OpenGL->height());
     // 8. Line and polygon smoothing, blending, normalisation, the light
     // model and colour material.
     glEnable(GL_LINE_SMOOTH);
@@ -408,12 +468,18 @@ void TVistral3D::gl_setup()
 
 void TVistral3D::FormPaint()
 {
-    const int32_t bg = scene_.background_color;
-    glClearColor(static_cast<float>(bg & 0xFF) / 255.0f, static_cast<float>((bg >> 8) & 0xFF) / 255.0f,
-                 static_cast<float>((bg >> 16) & 0xFF) / 255.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (stop_redraw_ || offscreen_ || !isEnabled()) return;
-    OpenGL->CheckGLError("FormPaint");
+    const bool requested = render_requested_;
+    render_requested_ = false;
+    if (offscreen_ || offscreen_zoom_band_ || (stop_redraw_ && !requested)) return;
+    if (QApplication::overrideCursor() == nullptr) QApplication::setOverrideCursor(Qt::WaitCursor);
+    else QApplication::setOverrideCursor(*QApplication::overrideCursor());
+    RenderScene();
+    QApplication::restoreOverrideCursor();
+    OpenGL->CheckGLError(requested ? "Render" : "Paint");
+    if (ZoomCmb != nullptr) {
+        ZoomCmb->setEditText(QString::fromStdString(view_.zoom_text()));
+        ZoomCmb->lineEdit()->selectAll();
+    }
 }
 
 void TVistral3D::showEvent(QShowEvent* event)
@@ -548,6 +614,9 @@ scene_node* TVistral3D::FindChildNode(const scene_node& node, const std::string&
 
 void TVistral3D::Redraw()
 {
+    // The frame is drawn by the next paint, also while Autodraw is off
+    // (the Render button).
+    render_requested_ = true;
     if (OpenGL != nullptr) OpenGL->update();
 }
 
@@ -574,11 +643,17 @@ void TVistral3D::ResumeAutodraw()
     if (DrawCb->isChecked()) stop_redraw_ = false;
 }
 
-void TVistral3D::FixSceneExtents(bool)
+void TVistral3D::FixSceneExtents(bool stretch)
 {
-    // The scene scale and centring belong to the view (not built yet);
-    // the world box read is kept in g_world_extent.
-    Redraw();
+    fit_ = fix_scene_extents(g_world_extent, stretch, g_world_extent.scale);
+    g_world_extent.scale = fit_.exaggeration;
+    vertical_exaggeration_ = fit_.exaggeration;
+    if (VEPnl != nullptr) {
+        VEPnl->setText(QString::fromStdString(fit_.label));
+        VEPnl->setToolTip(QString::fromStdString(fit_.hint));
+        const int width = VEPnl->fontMetrics().horizontalAdvance(VEPnl->text());
+        VEPnl->setAlignment(width > VEPnl->width() ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignCenter);
+    }
 }
 
 void TVistral3D::AddLinkedFile(const std::string& path)
@@ -688,7 +763,7 @@ void TVistral3D::after_load(const std::string& file, bool)
 {
     // The reader has set the world box, the file name and the saved flag.
     vertical_exaggeration_ = 1.0;
-    VEPnl->setText("VE = 1.00");
+    g_world_extent.scale = 1.0;
     FixSceneExtents(false);
     current_folder_ = folder_of(file);
     scene_.tree.data_node().expanded = true;
@@ -983,4 +1058,181 @@ void TVistral3D::FormClose()
     if (history_) history_->Clear();
     ClearScene();
     remove_viewer_temp_folder();
+}
+
+// ---- The view ----
+
+bool TVistral3D::RenderScene()
+{
+    if (!isEnabled()) return false;
+    view_frame frame;
+    frame.view = &view_;
+    frame.fit = &fit_;
+    frame.tree = &scene_.tree;
+    frame.world = &g_world_extent;
+    frame.walls = &scene_.walls;
+    frame.background = scene_.background_color;
+    frame.ambient_only = lights_.ambient;
+    const auto light = [this](bool enabled, const std::array<double, 3>& position) {
+        view_light l;
+        l.enabled = enabled;
+        // Stored as easting, northing, elevation; OpenGL takes x east, y up.
+        l.position = {static_cast<float>(position[0]), static_cast<float>(position[2]),
+                      static_cast<float>(position[1]), 0.0f};
+        const float a = static_cast<float>(lights_.ambient_level), d = static_cast<float>(lights_.diffuse),
+                    s = static_cast<float>(lights_.specular);
+        l.ambient = {a, a, a, 1};
+        l.diffuse = {d, d, d, 1};
+        l.specular = {s, s, s, 1};
+        return l;
+    };
+    frame.lights = {light(lights_.light_above, lights_.above), light(lights_.light_below, lights_.below)};
+    frame.label_lists = label_lists_;
+    frame.min_line_width = min_line_width_;
+    frame.min_point_size = min_point_size_;
+    frame.pixels_per_inch = OpenGL->logicalDpiY();
+    frame.progress = [this](int value) {
+        if (Guage != nullptr) Guage->setValue(value);
+    };
+    render_view_frame(frame);
+    return true;
+}
+
+void TVistral3D::SetZoom(double zoom)
+{
+    if (!view_.SetZoom(zoom)) return;
+    if (ZoomCmb != nullptr) ZoomCmb->setEditText(QString::fromStdString(view_.zoom_text()));
+}
+
+void TVistral3D::ZoomBy(double factor) { SetZoom(view_.zoom * factor); }
+
+void TVistral3D::SpinBtnClick(mouse_mode mode)
+{
+    view_.mode = mode;
+    for (int m = 1; m <= 3; ++m)
+        if (mode_actions_[m] != nullptr) mode_actions_[m]->setChecked(static_cast<int>(mode) == m);
+}
+
+void TVistral3D::ZoomOutBtnClick()
+{
+    view_.zoom_out();
+    SpinBtnClick(mouse_mode::rotate);
+    if (ZoomCmb != nullptr) ZoomCmb->setEditText(QString::fromStdString(view_.zoom_text()));
+    OpenGL->update();
+}
+
+void TVistral3D::ZoomCmbCloseUp(int index)
+{
+    const std::string typed = index < 0 ? ZoomCmb->currentText().toStdString() : std::string();
+    const bool changed = view_.zoom_box_choice(index, typed);
+    ZoomCmb->setCurrentIndex(-1);
+    ZoomCmb->setEditText(QString::fromStdString(view_.zoom_text()));
+    if (changed) OpenGL->update();
+}
+
+void TVistral3D::SelectViewClick(double azimuth, double tilt)
+{
+    view_.select_view(azimuth, tilt);
+    if (ZoomCmb != nullptr) ZoomCmb->setEditText(QString::fromStdString(view_.zoom_text()));
+    Redraw();
+}
+
+void TVistral3D::StretchBtnClick()
+{
+    FixSceneExtents(true);
+    Redraw();
+}
+
+void TVistral3D::SquishBtnClick()
+{
+    g_world_extent.scale = 1.0;
+    FixSceneExtents(false);
+    Redraw();
+}
+
+bool TVistral3D::spinning() const { return SpinTimer != nullptr && SpinTimer->isActive(); }
+
+void TVistral3D::XRotBtnClick(char axis, bool down)
+{
+    if (!down) {
+        // Another button still down keeps the spin going.
+        for (QAction* button : spin_buttons_)
+            if (button != nullptr && button->isChecked()) return;
+        Guage->show();
+        SpinTimer->stop();
+        QApplication::restoreOverrideCursor();
+        return;
+    }
+    const int fps = settings_->ReadInteger("Spin", "FPS", 2);
+    spin_degrees_ = settings_->ReadFloat("Spin", "Degrees", 5.0);
+    spin_axis_ = spin_axis(axis);
+    SpinTimer->setInterval(spin_interval_ms(fps));
+    Guage->hide();
+    if (!SpinTimer->isActive()) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    SpinTimer->start();
+}
+
+void TVistral3D::SpinTimerTimer()
+{
+    view_.apply_incremental(rotation_about_axis(spin_axis_, spin_degrees_));
+    OpenGL->update();
+}
+
+void TVistral3D::FormMouseDown(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    const bool band = view_.mouse_down(p.x(), p.y(), event->button() == Qt::RightButton,
+                                       (event->modifiers() & Qt::ShiftModifier) != 0);
+    Guage->hide();
+    OpenGL->setFocus();
+    if (band) {
+        ZoomBand->setGeometry(QRect(p, QSize()));
+        ZoomBand->show();
+        // No frame is rendered while the band is on screen.
+        offscreen_zoom_band_ = true;
+    }
+}
+
+void TVistral3D::FormMouseMove(QMouseEvent* event)
+{
+    if (!view_.dragging) return;
+    const QPoint p = event->position().toPoint();
+    const bool changed = view_.mouse_move(p.x(), p.y(), OpenGL->width(), OpenGL->height());
+    if (view_.mode == mouse_mode::zoom_box) {
+        ZoomBand->setGeometry(QRect(QPoint(view_.band.x1, view_.band.y1), p).normalized());
+        return;
+    }
+    if (changed) OpenGL->update();
+}
+
+void TVistral3D::FormMouseUp(QMouseEvent*)
+{
+    const bool band = view_.mode == mouse_mode::zoom_box;
+    if (!view_.mouse_up(OpenGL->width(), OpenGL->height())) return;
+    Guage->show();
+    if (band) {
+        ZoomBand->hide();
+        offscreen_zoom_band_ = false;
+        if (ZoomCmb != nullptr) ZoomCmb->setEditText(QString::fromStdString(view_.zoom_text()));
+    }
+    SpinBtnClick(view_.mode);
+    OpenGL->update();
+}
+
+bool TVistral3D::FormKeyDown(QKeyEvent* event)
+{
+    if (ZoomCmb != nullptr && ZoomCmb->hasFocus()) return false;
+    switch (event->key()) {
+    case Qt::Key_Left: view_.arrow_key(view_navigation::arrow::left); break;
+    case Qt::Key_Right: view_.arrow_key(view_navigation::arrow::right); break;
+    case Qt::Key_Up: view_.arrow_key(view_navigation::arrow::up); break;
+    case Qt::Key_Down: view_.arrow_key(view_navigation::arrow::down); break;
+    default: {
+        const QString text = event->text();
+        if (text.size() != 1 || !view_.zoom_key(text[0].toLatin1())) return false;
+        if (ZoomCmb != nullptr) ZoomCmb->setEditText(QString::fromStdString(view_.zoom_text()));
+    }
+    }
+    OpenGL->update();
+    return true;
 }

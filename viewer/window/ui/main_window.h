@@ -13,10 +13,16 @@
 
 #include "viewer/scene/scene_document.h"
 #include "viewer/window/ui/report_windows.h"
+#include "viewer/window/ui/view_navigation.h"
 #include "viewer/window/ui/viewer_settings.h"
 
 class QAction;
 class QCheckBox;
+class QComboBox;
+class QKeyEvent;
+class QMouseEvent;
+class QRubberBand;
+class QTimer;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -63,6 +69,31 @@ public:
     void ResumeAutodraw();
     int DataNodeIndex() const;
     static scene_node* FindChildNode(const scene_node& node, const std::string& text);
+    // The view: one frame into the panel's context (false while the
+    // window is disabled), the zoom, the mouse mode, the zoom box, the
+    // preset views, stretching and the spin.
+    bool RenderScene();
+    void SetZoom(double zoom);
+    void ZoomBy(double factor);
+    void SpinBtnClick(mouse_mode mode);
+    void ZoomOutBtnClick();
+    // The zoom box's list closed on an item (-1: the typed text).
+    void ZoomCmbCloseUp(int index);
+    void SelectViewClick(double azimuth, double tilt);
+    void StretchBtnClick();
+    void SquishBtnClick();
+    // The X, Y or Z spin button pressed (down) or raised.
+    void XRotBtnClick(char axis, bool down);
+    void SpinTimerTimer();
+    void FormMouseDown(QMouseEvent* event);
+    void FormMouseMove(QMouseEvent* event);
+    void FormMouseUp(QMouseEvent* event);
+    bool FormKeyDown(QKeyEvent* event);
+    view_navigation& view() { return view_; }
+    const scene_fit& fit() const { return fit_; }
+    QComboBox* zoom_box() const { return ZoomCmb; }
+    QLabel* exaggeration_panel() const { return VEPnl; }
+    bool spinning() const;
     // The save question: true to go on.
     bool AskSaveChanges();
 
@@ -141,6 +172,20 @@ private:
     double vertical_exaggeration_ = 1.0;
     std::vector<std::string> linked_paths_;
     std::unordered_set<std::string> linked_names_;
+    view_navigation view_;
+    scene_fit fit_;
+    unsigned label_lists_ = 0;
+    bool render_requested_ = false;
+    bool offscreen_zoom_band_ = false;
+    float min_line_width_ = 1;
+    float min_point_size_ = 1;
+    TVertex3d spin_axis_{0, 1, 0};
+    double spin_degrees_ = 5.0;
+    QComboBox* ZoomCmb = nullptr;
+    QTimer* SpinTimer = nullptr;
+    QRubberBand* ZoomBand = nullptr;
+    QAction* spin_buttons_[3] = {nullptr, nullptr, nullptr};
+    QAction* mode_actions_[4] = {nullptr, nullptr, nullptr, nullptr};
 
     TGLPanel* OpenGL = nullptr;
     QTreeWidget* DataTV = nullptr;
