@@ -168,6 +168,12 @@ std::string quoted_table(const std::string& table)
 
 } // namespace
 
+int32_t exchange_colour(const std::string& text)
+{
+    int32_t value = 0;
+    return whole_integer(text, value) ? value : colour_from_name(text);
+}
+
 std::string first_characters(const std::string& text, int count)
 {
     size_t i = 0;
@@ -559,26 +565,35 @@ void TdmLoad::InsertPatternRow(int bh_id, const TPatternRowRec& row)
                   {"PatternTypeId", int_value(row.Pattern.number)}});
 }
 
-void TdmLoad::InsertAquiferRow(int bh_id, const TAquiferRowRec& row)
+bool exchange_date_text(const std::string& text, std::string& stored)
 {
     // The date text is read as the locale writes dates (with or without
     // a time), or in ISO form.
-    const QString text = QString::fromStdString(trimmed(first_characters(row.DateText, 40)));
+    const QString date = QString::fromStdString(trimmed(first_characters(text, 40)));
     const QLocale locale;
-    QDateTime when = locale.toDateTime(text, QLocale::ShortFormat);
+    QDateTime when = locale.toDateTime(date, QLocale::ShortFormat);
     if (!when.isValid()) {
-        const QDate day = locale.toDate(text, QLocale::ShortFormat);
+        const QDate day = locale.toDate(date, QLocale::ShortFormat);
         if (day.isValid()) when = QDateTime(day, QTime(0, 0));
     }
-    if (!when.isValid()) when = QDateTime::fromString(text, Qt::ISODate);
+    if (!when.isValid()) when = QDateTime::fromString(date, Qt::ISODate);
     if (!when.isValid()) {
-        const QDate day = QDate::fromString(text, Qt::ISODate);
+        const QDate day = QDate::fromString(date, Qt::ISODate);
         if (day.isValid()) when = QDateTime(day, QTime(0, 0));
     }
-    if (!when.isValid()) throw conversion_error("'" + text.toStdString() + "' is not a valid date");
+    if (!when.isValid()) return false;
+    stored = when.toString("yyyy-MM-dd HH:mm:ss").toStdString();
+    return true;
+}
+
+void TdmLoad::InsertAquiferRow(int bh_id, const TAquiferRowRec& row)
+{
+    std::string stored;
+    if (!exchange_date_text(row.DateText, stored))
+        throw conversion_error("'" + trimmed(first_characters(row.DateText, 40)) + "' is not a valid date");
     command(sInsertAquifer)
         .execute({{"BhId", int_value(bh_id)},
-                  {"Date", when.toString("yyyy-MM-dd HH:mm:ss").toStdString()},
+                  {"Date", stored},
                   {"Depth1", real_value(row.Depth1)},
                   {"Depth2", real_value(row.Depth2)}});
 }
@@ -675,6 +690,8 @@ TdmLoad::type_index& TdmLoad::types(load_type_table table)
     }
     return index;
 }
+
+void TdmLoad::forget_type_index(load_type_table table) { types_.erase(table); }
 
 int TdmLoad::FindTypeId(load_type_table table, const std::string& name)
 {
@@ -829,8 +846,8 @@ void parse_pattern_text(const std::string& text, TPatternFillRec& pattern)
     double size = 0;
     if (next() && whole_integer(field, number)) pattern.number = number;
     if (next() && whole_real(field, size)) pattern.density = size;
-    if (next()) pattern.background = colour_from_name(trimmed(field));
-    if (next()) pattern.foreground = colour_from_name(trimmed(field));
+    if (next()) pattern.background = exchange_colour(trimmed(field));
+    if (next()) pattern.foreground = exchange_colour(trimmed(field));
     if (next() && whole_integer(field, number)) pattern.thickness = number;
     if (pattern.number < 1) pattern.number = 1;
 }
@@ -851,7 +868,7 @@ void parse_symbol_text(std::string& text, int32_t& number, int32_t& colour)
         if (whole_integer(text.substr(0, at), n)) number = n;
         std::string rest = text.substr(at + 1);
         const auto tab = rest.find('\t');
-        colour = colour_from_name(trimmed(rest.substr(0, tab)));
+        colour = exchange_colour(trimmed(rest.substr(0, tab)));
         text = tab == std::string::npos ? std::string() : rest.substr(tab + 1);
     } else {
         int32_t n = 0;
@@ -945,10 +962,8 @@ void TdmLoad::FilterBlockMap(std::vector<std::string>& block_map, const std::vec
 
 // ---- The drivers of the import and export runs ----
 
-void TdmLoad::ImportBhFiles(const std::vector<std::string>&) { report_not_available("ImportBhFiles"); }
 void TdmLoad::ExportAscii(const std::string&, bool, int, bool, int) { report_not_available("ExportAscii"); }
 void TdmLoad::ExportExcel(int, bool, int) { report_not_available("ExportExcel"); }
-void TdmLoad::ExportBhFiles(const std::string&) { report_not_available("ExportBhFiles"); }
 void TdmLoad::ImportGint() { report_not_available("ImportGint"); }
 void TdmLoad::ImportIhs() { report_not_available("ImportIhs"); }
 void TdmLoad::ImportExchange(int, const std::string&) { report_not_available("ImportExchange"); }
