@@ -10,45 +10,15 @@
 #include "exchange/borehole_text_file.h"
 #include "exchange/load_data_module.h"
 #include "tests/boreholedb/project_test_support.h"
+#include "tests/exchange/exchange_project.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-// A project of the shipped dictionary with a module of its own on the
-// project's database.
-struct TypeTables : ::testing::Test {
-    void SetUp() override
-    {
-        project_test::prepare_user_folder();
-        folder = project_test::new_project_folder("Types");
-        project_test::start_data_module(folder);
-        load.set_connection_string(dm->ConnectionString());
-    }
-    void TearDown() override
-    {
-        load.close_connection();
-        project_test::end_data_module();
-    }
-    // The rows of a query, fields joined by '|', one line a row.
-    std::vector<std::string> rows(const std::string& sql)
-    {
-        db_statement s = load.connection().prepare(sql);
-        EXPECT_TRUE(s.valid()) << load.connection().last_error();
-        std::vector<std::string> out;
-        while (s.valid() && s.next_row()) {
-            std::string line;
-            for (int c = 0; c < s.column_count(); ++c) line += (c ? "|" : "") + bh_cell_text(s, c);
-            out.push_back(line);
-        }
-        return out;
-    }
-    static constexpr const char* lith_columns =
+using TypeTables = ExchangeProject;
+constexpr const char* lith_columns =
         "SELECT Name, PatternTypeId, PatternSize, Background, Foreground, PatternThick, FillPercent, Density, "
         "[G-Value] FROM LithType ORDER BY Name";
-
-    std::string folder;
-    TdmLoad load;
-};
 
 TEST_F(TypeTables, TypeLinesTakeTheirDefaults)
 {
