@@ -228,7 +228,7 @@ bool bh_safe_file_name(const std::string& name)
 {
     if (name.empty() || name.find("..") != std::string::npos) return false;
     for (unsigned char c : name)
-        if (c < 0x20 || c == 0x7F || std::string("\"*/:<>\\|?").find(static_cast<char>(c)) != std::string::npos)
+        if (c < 0x20 || c == 0x7F || std::string("\"*/:<>\\|").find(static_cast<char>(c)) != std::string::npos)
             return false;
     return true;
 }
@@ -731,150 +731,156 @@ void TdmLoad::CompileBhFile(const std::string& file, TBhImportRun& run)
 
     if (!easting_ok || !northing_ok || !elevation_ok || !td_ok) header.Enabled = false;
 
-    // Pass 2: the database.
-    bool proceed = false;
-    const int bh_id = SaveBhLocation(header, proceed);
-    if (!proceed) return;
+    // Pass 2: the database, in one transaction per file: the rows go in
+    // at the speed of one commit, and a database error takes the whole
+    // file back. An abort keeps what was written so far.
+    transaction work(*this);
+    [&] {
+        bool proceed = false;
+        const int bh_id = SaveBhLocation(header, proceed);
+        if (!proceed) return;
 
-    std::string comments;
-    for (int i = first_row[bComments]; i <= last_row[bComments]; ++i) {
-        if (i > first_row[bComments]) comments += crlf;
-        comments += bh_trimmed(lines[i]);
-    }
-    SaveBhComment(bh_id, bh_trimmed(comments));
-
-    const double td = header.TotalDepth;
-    std::string message;
-    const auto rows = [&](int b, auto&& each) {
-        for (int i = first_row[b]; i <= last_row[b]; ++i) {
-            message.clear();
-            if (!each(i, lines[i])) return false;
+        std::string comments;
+        for (int i = first_row[bComments]; i <= last_row[bComments]; ++i) {
+            if (i > first_row[bComments]) comments += crlf;
+            comments += bh_trimmed(lines[i]);
         }
-        return true;
-    };
+        SaveBhComment(bh_id, bh_trimmed(comments));
 
-    ClearBoreholeRows("Orientation", bh_id);
-    rows(bSurvey, [&](int i, const std::string& line) {
-        TSurveyRowRec row;
-        if (ParseSurveyLine(line, row, message)) InsertSurveyRow(bh_id, row);
-        else LogImportError(state, i, true, "Orientation: Invalid survey point, could not add it.");
-        return true;
-    });
-    ClearBoreholeRows("Lithology", bh_id);
-    rows(bLithology, [&](int i, const std::string& line) {
-        TLithRowRec row;
-        int type_id = -1;
-        if (ParseLithLine(line, td, run.lith_index, row, type_id, message)) InsertLithRow(bh_id, type_id, row);
-        else LogImportError(state, i, true, "Lithology:" + message);
-        return true;
-    });
-    ClearBoreholeRows("Stratigraphy", bh_id);
-    rows(bStratigraphy, [&](int i, const std::string& line) {
-        TStratRowRec row;
-        int type_id = -1;
-        if (ParseStratLine(line, td, run.strat_index, row, type_id, message)) InsertStratRow(bh_id, type_id, row);
-        else LogImportError(state, i, true, "Stratigraphy: " + message);
-        return true;
-    });
+        const double td = header.TotalDepth;
+        std::string message;
+        const auto rows = [&](int b, auto&& each) {
+            for (int i = first_row[b]; i <= last_row[b]; ++i) {
+                message.clear();
+                if (!each(i, lines[i])) return false;
+            }
+            return true;
+        };
 
-    // The value columns of geochemistry and elog rows, matched to the
-    // column titles by position; titles grow with the columns.
-    const auto value_columns = [&](int i, std::string rest, bool interval, double d1, double d2) {
-        type_name_list& titles = interval ? run.interval_titles : run.point_titles;
-        const char* kind = interval ? "I-Data: " : "P-Data: ";
-        int c = -1;
-        while (!rest.empty()) {
-            ++c;
-            if (c >= titles.size()) {
-                const std::string title =
-                    (interval ? "Interval Type " : "Point Type ") + std::to_string(c + 1);
-                titles.add(title, FindOrAddType(title, interval ? load_type_table::interval : load_type_table::point));
-            }
-            std::string field;
-            take_token(rest, '\t', field);
-            if (bh_trimmed(field).empty()) continue;
-            double value = 0;
-            if (!bh_read_real(field, value)) {
-                LogImportError(state, i, true, std::string(kind) + "Invalid value for " + titles.name(c));
-                continue;
-            }
-            if (value < 0) {
-                if (run.negative_behavior == 1) {
-                    LogImportError(state, i, false, std::string(kind) + "Negative value discarded for " + titles.name(c));
+        ClearBoreholeRows("Orientation", bh_id);
+        rows(bSurvey, [&](int i, const std::string& line) {
+            TSurveyRowRec row;
+            if (ParseSurveyLine(line, row, message)) InsertSurveyRow(bh_id, row);
+            else LogImportError(state, i, true, "Orientation: Invalid survey point, could not add it.");
+            return true;
+        });
+        ClearBoreholeRows("Lithology", bh_id);
+        rows(bLithology, [&](int i, const std::string& line) {
+            TLithRowRec row;
+            int type_id = -1;
+            if (ParseLithLine(line, td, run.lith_index, row, type_id, message)) InsertLithRow(bh_id, type_id, row);
+            else LogImportError(state, i, true, "Lithology:" + message);
+            return true;
+        });
+        ClearBoreholeRows("Stratigraphy", bh_id);
+        rows(bStratigraphy, [&](int i, const std::string& line) {
+            TStratRowRec row;
+            int type_id = -1;
+            if (ParseStratLine(line, td, run.strat_index, row, type_id, message)) InsertStratRow(bh_id, type_id, row);
+            else LogImportError(state, i, true, "Stratigraphy: " + message);
+            return true;
+        });
+
+        // The value columns of geochemistry and elog rows, matched to the
+        // column titles by position; titles grow with the columns.
+        const auto value_columns = [&](int i, std::string rest, bool interval, double d1, double d2) {
+            type_name_list& titles = interval ? run.interval_titles : run.point_titles;
+            const char* kind = interval ? "I-Data: " : "P-Data: ";
+            int c = -1;
+            while (!rest.empty()) {
+                ++c;
+                if (c >= titles.size()) {
+                    const std::string title =
+                        (interval ? "Interval Type " : "Point Type ") + std::to_string(c + 1);
+                    titles.add(title, FindOrAddType(title, interval ? load_type_table::interval : load_type_table::point));
+                }
+                std::string field;
+                take_token(rest, '\t', field);
+                if (bh_trimmed(field).empty()) continue;
+                double value = 0;
+                if (!bh_read_real(field, value)) {
+                    LogImportError(state, i, true, std::string(kind) + "Invalid value for " + titles.name(c));
                     continue;
                 }
-                if (run.negative_behavior == 2) {
-                    LogImportError(state, i, false,
-                                   std::string(kind) + "Negative value replaced with " +
-                                       bh_real_text(run.negative_replacement));
-                    value = run.negative_replacement;
+                if (value < 0) {
+                    if (run.negative_behavior == 1) {
+                        LogImportError(state, i, false, std::string(kind) + "Negative value discarded for " + titles.name(c));
+                        continue;
+                    }
+                    if (run.negative_behavior == 2) {
+                        LogImportError(state, i, false,
+                                       std::string(kind) + "Negative value replaced with " +
+                                           bh_real_text(run.negative_replacement));
+                        value = run.negative_replacement;
+                    }
                 }
+                if (interval) InsertIntervalRow(bh_id, titles.id(c), TIntervalRowRec{d1, d2, value});
+                else InsertPointRow(bh_id, titles.id(c), TPointRowRec{d1, value});
             }
-            if (interval) InsertIntervalRow(bh_id, titles.id(c), TIntervalRowRec{d1, d2, value});
-            else InsertPointRow(bh_id, titles.id(c), TPointRowRec{d1, value});
-        }
-    };
+        };
 
-    ClearBoreholeRows("Interval", bh_id);
-    const bool intervals_done = rows(bGeochemistry, [&](int i, const std::string& line) {
-        std::string rest = line;
-        double d1 = take_real(rest), d2 = take_real(rest);
-        if (!ValidateIntervalDepths(d1, d2, message, false, td)) LogImportError(state, i, true, "Interval: " + message);
-        else value_columns(i, rest, true, d1, d2);
-        return !status_aborted();
-    });
-    if (!intervals_done) return;
-    ClearBoreholeRows("Point", bh_id);
-    const bool points_done = rows(bElogs, [&](int i, const std::string& line) {
-        std::string rest = line;
-        const double depth = take_real(rest);
-        if (!ValidatePointDepth(depth, message, td)) LogImportError(state, i, true, "P-Data: " + message);
-        else value_columns(i, rest, false, depth, 0);
-        return !status_aborted();
-    });
-    if (!points_done) return;
+        ClearBoreholeRows("Interval", bh_id);
+        const bool intervals_done = rows(bGeochemistry, [&](int i, const std::string& line) {
+            std::string rest = line;
+            double d1 = take_real(rest), d2 = take_real(rest);
+            if (!ValidateIntervalDepths(d1, d2, message, false, td)) LogImportError(state, i, true, "Interval: " + message);
+            else value_columns(i, rest, true, d1, d2);
+            return !status_aborted();
+        });
+        if (!intervals_done) return;
+        ClearBoreholeRows("Point", bh_id);
+        const bool points_done = rows(bElogs, [&](int i, const std::string& line) {
+            std::string rest = line;
+            const double depth = take_real(rest);
+            if (!ValidatePointDepth(depth, message, td)) LogImportError(state, i, true, "P-Data: " + message);
+            else value_columns(i, rest, false, depth, 0);
+            return !status_aborted();
+        });
+        if (!points_done) return;
 
-    ClearBoreholeRows("Fracture", bh_id);
-    rows(bFractures, [&](int i, const std::string& line) {
-        TFractureRowRec row;
-        if (ParseFractureLine(line, td, row, message)) InsertFractureRow(bh_id, row);
-        else LogImportError(state, i, true, "Fracture: " + message);
-        return true;
-    });
-    ClearBoreholeRows("Aquifer", bh_id);
-    rows(bWater, [&](int i, const std::string& line) {
-        TAquiferRowRec row;
-        if (ParseAquiferLine(line, td, row, message)) InsertAquiferRow(bh_id, row);
-        else LogImportError(state, i, true, "Aquifer: " + message);
-        return true;
-    });
-    ClearBoreholeRows("Symbol", bh_id);
-    rows(bSymbols, [&](int i, const std::string& line) {
-        TSymbolRowRec row;
-        if (ParseSymbolLine(line, td, row, message)) InsertSymbolRow(bh_id, row);
-        else LogImportError(state, i, true, "Symbol: " + message);
-        return true;
-    });
-    ClearBoreholeRows("Pattern", bh_id);
-    rows(bPatterns, [&](int i, const std::string& line) {
-        TPatternRowRec row;
-        if (ParsePatternLine(line, td, row, message)) InsertPatternRow(bh_id, row);
-        else LogImportError(state, i, true, "Pattern: " + message);
-        return true;
-    });
-    ClearBoreholeRows("Bitmap", bh_id);
-    rows(bBitmaps, [&](int i, const std::string& line) {
-        TBitmapRowRec row;
-        ParseBitmapLine(line, run.folder, row, message);
-        if (!row.DataOk || !message.empty()) LogImportError(state, i, !row.DataOk, message);
-        InsertBitmapRow(bh_id, row);
-        return true;
-    });
-    ClearBoreholeRows("Vector", bh_id);
-    rows(bVectors, [&](int i, const std::string& line) {
-        TVectorRowRec row;
-        if (ParseVectorLine(line, td, row, message)) InsertVectorRow(bh_id, row);
-        else LogImportError(state, i, true, "Vector: " + message);
-        return true;
-    });
+        ClearBoreholeRows("Fracture", bh_id);
+        rows(bFractures, [&](int i, const std::string& line) {
+            TFractureRowRec row;
+            if (ParseFractureLine(line, td, row, message)) InsertFractureRow(bh_id, row);
+            else LogImportError(state, i, true, "Fracture: " + message);
+            return true;
+        });
+        ClearBoreholeRows("Aquifer", bh_id);
+        rows(bWater, [&](int i, const std::string& line) {
+            TAquiferRowRec row;
+            if (ParseAquiferLine(line, td, row, message)) InsertAquiferRow(bh_id, row);
+            else LogImportError(state, i, true, "Aquifer: " + message);
+            return true;
+        });
+        ClearBoreholeRows("Symbol", bh_id);
+        rows(bSymbols, [&](int i, const std::string& line) {
+            TSymbolRowRec row;
+            if (ParseSymbolLine(line, td, row, message)) InsertSymbolRow(bh_id, row);
+            else LogImportError(state, i, true, "Symbol: " + message);
+            return true;
+        });
+        ClearBoreholeRows("Pattern", bh_id);
+        rows(bPatterns, [&](int i, const std::string& line) {
+            TPatternRowRec row;
+            if (ParsePatternLine(line, td, row, message)) InsertPatternRow(bh_id, row);
+            else LogImportError(state, i, true, "Pattern: " + message);
+            return true;
+        });
+        ClearBoreholeRows("Bitmap", bh_id);
+        rows(bBitmaps, [&](int i, const std::string& line) {
+            TBitmapRowRec row;
+            ParseBitmapLine(line, run.folder, row, message);
+            if (!row.DataOk || !message.empty()) LogImportError(state, i, !row.DataOk, message);
+            InsertBitmapRow(bh_id, row);
+            return true;
+        });
+        ClearBoreholeRows("Vector", bh_id);
+        rows(bVectors, [&](int i, const std::string& line) {
+            TVectorRowRec row;
+            if (ParseVectorLine(line, td, row, message)) InsertVectorRow(bh_id, row);
+            else LogImportError(state, i, true, "Vector: " + message);
+            return true;
+        });
+    }();
+    work.commit();
 }

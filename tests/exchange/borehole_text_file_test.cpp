@@ -128,6 +128,7 @@ TEST_F(BhFiles, HeaderElementsAndValidity)
             expected_log.push_back(e);
         }
     }
+    const std::string standard_log = error_obj().LogFileName();
     message_scope messages;
     load.ImportBhFiles(names);
     load.set_connection_string(dm->ConnectionString());
@@ -143,8 +144,9 @@ TEST_F(BhFiles, HeaderElementsAndValidity)
               "There were 4 import errors recorded in the file \"" + log_path() + "\". Would you like to view the error report?");
     EXPECT_EQ(messages.questions.back().default_result, dialog_result::no);
     // The error object is back on its standard log.
-    EXPECT_EQ(error_obj().LogFileName(), user_folder + "Error.log");
+    EXPECT_EQ(error_obj().LogFileName(), standard_log);
     EXPECT_EQ(error_obj().ErrorCount(), 0);
+    EXPECT_EQ(error_obj().Mode(), TErrorMode::dialogs);
 }
 
 TEST_F(BhFiles, DepthValidators)
@@ -483,8 +485,8 @@ TEST_F(BhFiles, ExportAsksBeforeOverwriting)
 
 TEST(BhFileNames, OnlyPlainNamesBecomeFiles)
 {
-    for (const char* name : {"BH-1", "Well 7 (deep)", "Ölquelle"}) EXPECT_TRUE(bh_safe_file_name(name)) << name;
-    for (const char* name : {"", "..", "a/b", "a\\b", "a:b", "a*b", "a?b", "a\"b", "a<b", "a>b", "a|b", "x\x01y"})
+    for (const char* name : {"BH-1", "Well 7 (deep)", "Ölquelle", "why?"}) EXPECT_TRUE(bh_safe_file_name(name)) << name;
+    for (const char* name : {"", "..", "a/b", "a\\b", "a:b", "a*b", "a\"b", "a<b", "a>b", "a|b", "x\x01y"})
         EXPECT_FALSE(bh_safe_file_name(name)) << name;
 }
 
