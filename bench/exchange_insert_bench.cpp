@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/empty_project.h"
 #include "boreholedb/data_dictionary.h"
 #include "core/globals.h"
 #include "exchange/load_data_module.h"
@@ -39,14 +40,7 @@ std::string scratch_root_file(const std::string& name)
 
 void make_projects(const std::string& first, const std::string& second)
 {
-    user_folder = scratch_root + "/System/";
-    fs::create_directories(user_folder);
-    const std::string system = std::string(OV_SOURCE_DIR) + "/System/";
-    for (const char* name : dictionary_file_names) fs::copy_file(system + name, user_folder + name);
-    fs::copy_file(system + "datapacket.dtd", user_folder + "datapacket.dtd");
-    const std::string made = scratch_root + "/Empty.sqlite";
-    TdmDict::CreateDatabase(made);
-    if (!fs::exists(made)) throw std::runtime_error("the project database was not made");
+    const std::string made = make_empty_project(scratch_root);
     db_connection db;
     if (!db.open(made, db_connection::open_mode::existing) ||
         !db.execute("INSERT INTO Location (BhId, Name) VALUES (1, 'B-1');"

@@ -474,41 +474,50 @@ bool TdmLoad::ParseStratLine(std::string line, double td, type_name_list& strat_
     return true;
 }
 
-bool TdmLoad::ParseFractureLine(std::string line, double td, TFractureRowRec& row, std::string& message)
+namespace {
+
+// The depth, azimuth, inclination and colour that fracture and vector
+// rows begin with: a depth inside the log and an azimuth are required, a
+// blank inclination is 0.
+bool take_oriented_point(std::string& line, double td, double& depth, double& azimuth, double& inclination,
+                         int32_t& colour, std::string& message)
 {
-    row = TFractureRowRec{};
-    row.Depth = take_real(line);
-    if (!ValidatePointDepth(row.Depth, message, td)) return false;
-    row.Azimuth = take_real(line);
-    if (is_blank(row.Azimuth)) {
+    depth = take_real(line);
+    if (!TdmLoad::ValidatePointDepth(depth, message, td)) return false;
+    azimuth = take_real(line);
+    if (is_blank(azimuth)) {
         message = "Azimuth is blank.";
         return false;
     }
-    row.Inclination = take_real(line);
-    if (is_blank(row.Inclination)) row.Inclination = 0;
-    row.Color = take_colour(line);
-    row.Radius = take_real(line);
-    if (is_blank(row.Radius)) row.Radius = 1.0;
-    row.Aperture = take_real(line);
-    if (is_blank(row.Aperture)) row.Aperture = 1.0;
+    inclination = take_real(line);
+    if (is_blank(inclination)) inclination = 0;
+    colour = take_colour(line);
+    return true;
+}
+
+// The next real, or the default when it is blank.
+double take_real_or(std::string& line, double default_value)
+{
+    const double value = take_real(line);
+    return is_blank(value) ? default_value : value;
+}
+
+} // namespace
+
+bool TdmLoad::ParseFractureLine(std::string line, double td, TFractureRowRec& row, std::string& message)
+{
+    row = TFractureRowRec{};
+    if (!take_oriented_point(line, td, row.Depth, row.Azimuth, row.Inclination, row.Color, message)) return false;
+    row.Radius = take_real_or(line, 1.0);
+    row.Aperture = take_real_or(line, 1.0);
     return true;
 }
 
 bool TdmLoad::ParseVectorLine(std::string line, double td, TVectorRowRec& row, std::string& message)
 {
     row = TVectorRowRec{};
-    row.Depth = take_real(line);
-    if (!ValidatePointDepth(row.Depth, message, td)) return false;
-    row.Azimuth = take_real(line);
-    if (is_blank(row.Azimuth)) {
-        message = "Azimuth is blank.";
-        return false;
-    }
-    row.Inclination = take_real(line);
-    if (is_blank(row.Inclination)) row.Inclination = 0;
-    row.Color = take_colour(line);
-    row.Value = take_real(line);
-    if (is_blank(row.Value)) row.Value = 0;
+    if (!take_oriented_point(line, td, row.Depth, row.Azimuth, row.Inclination, row.Color, message)) return false;
+    row.Value = take_real_or(line, 0);
     return true;
 }
 

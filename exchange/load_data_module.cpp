@@ -153,17 +153,6 @@ bool whole_integer(const std::string& text, int32_t& value)
     return r.ec == std::errc() && r.ptr == t.data() + t.size();
 }
 
-// The quoted form of a table name: [name] with embedded ] doubled.
-std::string quoted_table(const std::string& table)
-{
-    std::string out = "[";
-    for (char c : table) {
-        out += c;
-        if (c == ']') out += ']';
-    }
-    return out + "]";
-}
-
 [[noreturn]] void raise_db(const std::string& text) { throw database_error(text); }
 
 } // namespace
@@ -173,6 +162,19 @@ int32_t exchange_colour(const std::string& text)
     int32_t value = 0;
     return whole_integer(text, value) ? value : colour_from_name(text);
 }
+
+std::string exchange_quoted_name(const std::string& table)
+{
+    std::string out = "[";
+    for (char c : table) {
+        out += c;
+        if (c == ']') out += ']';
+    }
+    return out + "]";
+}
+
+const char* load_type_table_name(load_type_table table) { return type_def(table).table; }
+const char* load_type_key_name(load_type_table table) { return type_def(table).key; }
 
 std::string first_characters(const std::string& text, int count)
 {
@@ -626,7 +628,7 @@ void TdmLoad::ClearBoreholeRows(const std::string& table, int bh_id)
     if (bh_id <= 0) raise_db("Borehole ID was not set for " + table);
     check_table(table);
     db_connection& db = connection();
-    db_statement s = db.prepare("Delete from " + quoted_table(table) + " Where BhId=?1");
+    db_statement s = db.prepare("Delete from " + exchange_quoted_name(table) + " Where BhId=?1");
     if (!s.valid()) raise_db(db.last_error());
     s.bind(1, int64_t{bh_id});
     if (!s.run()) raise_db(db.last_error());
@@ -635,7 +637,7 @@ void TdmLoad::ClearBoreholeRows(const std::string& table, int bh_id)
 void TdmLoad::ClearTable(const std::string& table)
 {
     check_table(table);
-    if (!connection().execute("Delete from " + quoted_table(table) + " ")) raise_db(connection().last_error());
+    if (!connection().execute("Delete from " + exchange_quoted_name(table) + " ")) raise_db(connection().last_error());
 }
 
 void TdmLoad::DeleteBorehole(int bh_id)
@@ -662,7 +664,7 @@ void TdmLoad::DeleteBorehole(int bh_id)
 
     transaction work(*this);
     for (const std::string& table : tables) {
-        db_statement s = db.prepare("DELETE FROM " + quoted_table(table) + " WHERE [BhId] = ?1");
+        db_statement s = db.prepare("DELETE FROM " + exchange_quoted_name(table) + " WHERE [BhId] = ?1");
         if (!s.valid()) raise_db(db.last_error());
         s.bind(1, int64_t{bh_id});
         if (!s.run()) raise_db(db.last_error());

@@ -109,6 +109,12 @@ struct TGeoTypeRec {
 // The lookup type tables of the module.
 enum class load_type_table { lith, strat, hydro_strat, well_const, interval, point };
 
+// The table and key column of a lookup type table.
+const char* load_type_table_name(load_type_table table);
+const char* load_type_key_name(load_type_table table);
+// A table or column name quoted for SQL text: [name] with ] doubled.
+std::string exchange_quoted_name(const std::string& name);
+
 // The borehole text files (exchange/borehole_text_file.h).
 struct TBhImportRun;
 struct TBhFileState;

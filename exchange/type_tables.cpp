@@ -20,51 +20,6 @@
 #include "platform/safe_file_write.h"
 #include "platform/text_encoding.h"
 
-namespace {
-
-const char* type_table_name(load_type_table table)
-{
-    switch (table) {
-    case load_type_table::lith: return "LithType";
-    case load_type_table::strat: return "StratType";
-    case load_type_table::hydro_strat: return "HydroStratType";
-    case load_type_table::well_const: return "WellConstructionType";
-    case load_type_table::interval: return "IntervalType";
-    case load_type_table::point: return "PointType";
-    }
-    return "LithType";
-}
-
-const char* type_key_name(load_type_table table)
-{
-    switch (table) {
-    case load_type_table::lith: return "LithTypeId";
-    case load_type_table::strat: return "StratTypeId";
-    case load_type_table::hydro_strat: return "HydroStratTypeId";
-    case load_type_table::well_const: return "WellConstTypeId";
-    case load_type_table::interval: return "IntervalTypeId";
-    case load_type_table::point: return "PointTypeId";
-    }
-    return "LithTypeId";
-}
-
-std::string bracketed(const std::string& name)
-{
-    std::string out = "[";
-    for (char c : name) {
-        out += c;
-        if (c == ']') out += ']';
-    }
-    return out + "]";
-}
-
-bool same_name(const std::string& a, const std::string& b)
-{
-    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
-}
-
-} // namespace
-
 std::string bh_cell_text(const db_statement& s, int column)
 {
     switch (s.stored_as(column)) {
@@ -173,7 +128,7 @@ void TdmLoad::ExportTypesToTab(const std::string& file, load_type_table table)
     db_connection& db = connection();
     db_statement s = db.prepare(std::string("SELECT Name, PatternTypeId, PatternSize, Background, Foreground, "
                                             "PatternThick, FillPercent, Density, [G-Value] FROM ") +
-                                bracketed(type_table_name(table)) + " ORDER BY " + bracketed(type_key_name(table)));
+                                exchange_quoted_name(load_type_table_name(table)) + " ORDER BY " + exchange_quoted_name(load_type_key_name(table)));
     if (!s.valid()) throw database_error(db.last_error());
     std::string out;
     while (s.next_row()) {
@@ -222,21 +177,21 @@ void TdmLoad::ImportTypesFromDatabase(const std::string& table_name, load_type_t
     other.execute("PRAGMA query_only = ON");
     std::string source;
     for (const std::string& name : other.table_names())
-        if (same_name(name, table_name)) {
+        if (same_text_ci(name, table_name)) {
             source = name;
             break;
         }
     if (source.empty()) return;
-    db_statement rows = other.prepare("SELECT * FROM " + bracketed(source) + " ORDER BY 1");
+    db_statement rows = other.prepare("SELECT * FROM " + exchange_quoted_name(source) + " ORDER BY 1");
     if (!rows.valid()) throw database_error(other.last_error());
 
     db_connection& db = connection();
-    const std::string target = type_table_name(table);
+    const std::string target = load_type_table_name(table);
     const std::vector<std::string> target_fields = db.column_names(target);
     forget_type_index(table);
     int name_column = -1;
     for (int c = 0; c < rows.column_count(); ++c)
-        if (same_name(rows.column_name(c), "Name")) {
+        if (same_text_ci(rows.column_name(c), "Name")) {
             name_column = c;
             break;
         }
@@ -254,7 +209,7 @@ void TdmLoad::ImportTypesFromDatabase(const std::string& table_name, load_type_t
             const std::string& field = target_fields[static_cast<size_t>(position)];
             int found = -1;
             for (int c = 0; c < rows.column_count(); ++c)
-                if (same_name(rows.column_name(c), field)) {
+                if (same_text_ci(rows.column_name(c), field)) {
                     found = c;
                     break;
                 }
@@ -264,11 +219,11 @@ void TdmLoad::ImportTypesFromDatabase(const std::string& table_name, load_type_t
         }
         std::string columns, marks;
         for (size_t k = 0; k < fields.size(); ++k) {
-            columns += (k ? ", " : "") + bracketed(fields[k]);
+            columns += (k ? ", " : "") + exchange_quoted_name(fields[k]);
             marks += (k ? ", ?" : "?") + std::to_string(k + 1);
         }
         db_statement insert =
-            db.prepare("INSERT INTO " + bracketed(target) + " (" + columns + ") VALUES (" + marks + ")");
+            db.prepare("INSERT INTO " + exchange_quoted_name(target) + " (" + columns + ") VALUES (" + marks + ")");
         if (!insert.valid()) throw database_error(db.last_error());
         for (size_t k = 0; k < source_columns.size(); ++k) {
             const int c = source_columns[k];
@@ -327,7 +282,7 @@ std::unique_ptr<type_name_list> TdmLoad::LoadTypeIndex(const std::string& id_fie
     auto list = std::make_unique<type_name_list>();
     db_connection& db = connection();
     db_statement s =
-        db.prepare("SELECT " + bracketed(id_field) + ", [Name] FROM " + bracketed(table) + " ORDER BY [Name]");
+        db.prepare("SELECT " + exchange_quoted_name(id_field) + ", [Name] FROM " + exchange_quoted_name(table) + " ORDER BY [Name]");
     if (!s.valid()) throw database_error(db.last_error());
     while (s.next_row()) list->add(first_characters(s.text(1), exchange_type_width), static_cast<int>(s.integer(0)));
     if (s.failed()) throw database_error(db.last_error());

@@ -59,15 +59,16 @@ COMPARED = {
                 "i.IntervalTypeId), Value FROM Interval i JOIN Location l USING (BhId) ORDER BY 1, 2, 3, 4",
     "Point": "SELECT l.Name, Depth, (SELECT count(*) FROM PointType u WHERE u.PointTypeId <= p.PointTypeId), "
              "Value FROM Point p JOIN Location l USING (BhId) ORDER BY 1, 2, 3",
-    "Fracture": "SELECT l.Name, Depth, Azimuth, Inclination, Color, Radius, Aperture FROM Fracture "
+    "Fracture": "SELECT l.Name, f.Depth, f.Azimuth, f.Inclination, f.Color, f.Radius, f.Aperture FROM Fracture f "
                 "JOIN Location l USING (BhId)",
     "Aquifer": "SELECT l.Name, Date, Depth1, Depth2 FROM Aquifer JOIN Location l USING (BhId)",
-    "Symbol": "SELECT l.Name, Depth, SymbolTypeId, Color, Comment FROM Symbol JOIN Location l USING (BhId)",
+    "Symbol": "SELECT l.Name, s.Depth, s.SymbolTypeId, s.Color, s.Comment FROM Symbol s JOIN Location l USING (BhId)",
     "Pattern": "SELECT l.Name, Depth1, Depth2, PatternTypeId, PatternSize, Background, Foreground, Comment "
                "FROM Pattern JOIN Location l USING (BhId)",
     "Bitmap": "SELECT l.Name, Depth1, Depth2, Header, Footer, Filename, DataOk FROM Bitmap "
               "JOIN Location l USING (BhId)",
-    "Vector": "SELECT l.Name, Depth, Azimuth, Inclination, Color, Value FROM Vector JOIN Location l USING (BhId)",
+    "Vector": "SELECT l.Name, v.Depth, v.Azimuth, v.Inclination, v.Color, v.Value FROM Vector v "
+              "JOIN Location l USING (BhId)",
 }
 
 
@@ -155,8 +156,8 @@ class BoreholeTextFiles(unittest.TestCase):
             self.assertEqual(header["ID"], name)
             for tag, value in zip(["EASTING", "NORTHING", "ELEVATION", "TD", "LONGITUDE", "LATITUDE"], loc[1:7]):
                 self.assertEqual(number(header[tag]), value, tag)
-            self.assertEqual([header["RANGE"], header["TOWNSHIP"], int(header["SECTION"]), header["LEGAL"]],
-                             list(loc[7:11]))
+            self.assertEqual([header["RANGE"], header["TOWNSHIP"], header["SECTION"], header["LEGAL"]],
+                             [str(v) for v in loc[7:11]])
             self.assertEqual(header["SYMBOL"], "%d/%d" % (loc[11], loc[12]))
             self.assertEqual("\r\n".join(blocks["COMMENTS"]), loc[13].strip())
             self.assertEqual(sorted((number(r[0]), number(r[1]), r[2]) for r in blocks["LITHOLOGY"]),

@@ -277,6 +277,16 @@ TEST_F(BhFiles, BlocksRowsAndTheirLogEntries)
     EXPECT_EQ(log, expected);
 }
 
+TEST_F(BhFiles, WindowsTextIsReadAsWindows1252)
+{
+    write("cp.bh", header("YES", "M\xfchle", "50") + "<LITHOLOGY>\r\n0\t1\tL\xf6ss\r\n</LITHOLOGY>\r\n");
+    load.ImportBhFiles({"cp.bh"});
+    load.set_connection_string(dm->ConnectionString());
+    EXPECT_EQ(rows("SELECT Name FROM Location"), std::vector<std::string>{"M\u00fchle"});
+    EXPECT_EQ(rows("SELECT t.Name FROM Lithology JOIN LithType t USING (LithTypeId)"),
+              std::vector<std::string>{"L\u00f6ss"});
+}
+
 TEST_F(BhFiles, NegativeValuesReplacedOrKept)
 {
     write("neg.bh", header("YES", "Neg", "50") + "<ELOGS>\r\n1\t-3\r\n</ELOGS>\r\n");
