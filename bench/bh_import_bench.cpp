@@ -13,7 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench/empty_project.h"
+#include "bench/exchange_bench_support.h"
 #include "core/globals.h"
 #include "exchange/load_data_module.h"
 #include "platform/database.h"
@@ -102,18 +102,7 @@ void sqlite3_import(benchmark::State& state)
                 out << line;
             }
     }
-    const std::string command = "sqlite3 '" + theirs + "' '.mode csv' '.import " + csv + " Point'";
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        if (std::system(command.c_str()) != 0) state.SkipWithError("sqlite3 .import failed");
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    db_connection db;
-    if (db.open(theirs, db_connection::open_mode::existing)) {
-        db_statement count = db.prepare("SELECT count(*) FROM Point");
-        if (count.next_row()) state.counters["rows"] = static_cast<double>(count.integer(0));
-    }
-    db.close();
+    time_sqlite3_point_import(state, theirs, csv);
     std::error_code ec;
     fs::remove_all(scratch_root, ec);
 }
