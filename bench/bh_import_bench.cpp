@@ -27,15 +27,7 @@ constexpr int rows_per_file = 500;
 
 std::string scratch_root;
 
-std::string scratch(const std::string& name)
-{
-    if (scratch_root.empty()) {
-        char folder[] = "/tmp/bh_import_bench.XXXXXX";
-        if (!::mkdtemp(folder)) throw std::runtime_error("no scratch folder");
-        scratch_root = folder;
-    }
-    return scratch_root + "/" + name;
-}
+std::string scratch(const std::string& name) { return bench_scratch_file(scratch_root, "bh_import_bench", name); }
 
 // Two copies of an empty project database made from the dictionary.
 void make_projects(const std::string& first, const std::string& second)

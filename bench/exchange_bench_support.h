@@ -11,9 +11,23 @@
 #include <stdexcept>
 #include <string>
 
+#include <stdlib.h>
+
 #include "boreholedb/data_dictionary.h"
 #include "core/globals.h"
 #include "platform/database.h"
+
+// A file name in the benchmark's scratch folder, made under /tmp from the
+// stem on first use.
+inline std::string bench_scratch_file(std::string& scratch_root, const char* stem, const std::string& name)
+{
+    if (scratch_root.empty()) {
+        std::string folder = std::string("/tmp/") + stem + ".XXXXXX";
+        if (!::mkdtemp(folder.data())) throw std::runtime_error("no scratch folder");
+        scratch_root = folder;
+    }
+    return scratch_root + "/" + name;
+}
 
 inline std::string make_empty_project(const std::string& scratch_root)
 {

@@ -30,12 +30,7 @@ std::string scratch_root;
 // made from it, copied to the given names.
 std::string scratch_root_file(const std::string& name)
 {
-    if (scratch_root.empty()) {
-        char scratch[] = "/tmp/exchange_insert_bench.XXXXXX";
-        if (!::mkdtemp(scratch)) throw std::runtime_error("no scratch folder");
-        scratch_root = scratch;
-    }
-    return scratch_root + "/" + name;
+    return bench_scratch_file(scratch_root, "exchange_insert_bench", name);
 }
 
 void make_projects(const std::string& first, const std::string& second)
