@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/exchange_bench_support.h"
 #include "boreholedb/data_dictionary.h"
 #include "core/globals.h"
 #include "exchange/load_data_module.h"
@@ -29,24 +30,12 @@ std::string scratch_root;
 // made from it, copied to the given names.
 std::string scratch_root_file(const std::string& name)
 {
-    if (scratch_root.empty()) {
-        char scratch[] = "/tmp/exchange_insert_bench.XXXXXX";
-        if (!::mkdtemp(scratch)) throw std::runtime_error("no scratch folder");
-        scratch_root = scratch;
-    }
-    return scratch_root + "/" + name;
+    return bench_scratch_file(scratch_root, "exchange_insert_bench", name);
 }
 
 void make_projects(const std::string& first, const std::string& second)
 {
-    user_folder = scratch_root + "/System/";
-    fs::create_directories(user_folder);
-    const std::string system = std::string(OV_SOURCE_DIR) + "/System/";
-    for (const char* name : dictionary_file_names) fs::copy_file(system + name, user_folder + name);
-    fs::copy_file(system + "datapacket.dtd", user_folder + "datapacket.dtd");
-    const std::string made = scratch_root + "/Empty.sqlite";
-    TdmDict::CreateDatabase(made);
-    if (!fs::exists(made)) throw std::runtime_error("the project database was not made");
+    const std::string made = make_empty_project(scratch_root);
     db_connection db;
     if (!db.open(made, db_connection::open_mode::existing) ||
         !db.execute("INSERT INTO Location (BhId, Name) VALUES (1, 'B-1');"
@@ -89,18 +78,7 @@ void sqlite3_import(benchmark::State& state)
             out << line;
         }
     }
-    const std::string command = "sqlite3 '" + theirs + "' '.mode csv' '.import " + csv + " Point'";
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        if (std::system(command.c_str()) != 0) state.SkipWithError("sqlite3 .import failed");
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    db_connection db;
-    if (db.open(theirs, db_connection::open_mode::existing)) {
-        db_statement count = db.prepare("SELECT count(*) FROM Point");
-        if (count.next_row()) state.counters["rows"] = static_cast<double>(count.integer(0));
-    }
-    db.close();
+    time_sqlite3_point_import(state, theirs, csv);
     std::error_code ec;
     fs::remove_all(scratch_root, ec);
 }

@@ -153,8 +153,17 @@ bool whole_integer(const std::string& text, int32_t& value)
     return r.ec == std::errc() && r.ptr == t.data() + t.size();
 }
 
-// The quoted form of a table name: [name] with embedded ] doubled.
-std::string quoted_table(const std::string& table)
+[[noreturn]] void raise_db(const std::string& text) { throw database_error(text); }
+
+} // namespace
+
+int32_t exchange_colour(const std::string& text)
+{
+    int32_t value = 0;
+    return whole_integer(text, value) ? value : colour_from_name(text);
+}
+
+std::string exchange_quoted_name(const std::string& table)
 {
     std::string out = "[";
     for (char c : table) {
@@ -164,9 +173,8 @@ std::string quoted_table(const std::string& table)
     return out + "]";
 }
 
-[[noreturn]] void raise_db(const std::string& text) { throw database_error(text); }
-
-} // namespace
+const char* load_type_table_name(load_type_table table) { return type_def(table).table; }
+const char* load_type_key_name(load_type_table table) { return type_def(table).key; }
 
 std::string first_characters(const std::string& text, int count)
 {
@@ -559,26 +567,35 @@ void TdmLoad::InsertPatternRow(int bh_id, const TPatternRowRec& row)
                   {"PatternTypeId", int_value(row.Pattern.number)}});
 }
 
-void TdmLoad::InsertAquiferRow(int bh_id, const TAquiferRowRec& row)
+bool exchange_date_text(const std::string& text, std::string& stored)
 {
     // The date text is read as the locale writes dates (with or without
     // a time), or in ISO form.
-    const QString text = QString::fromStdString(trimmed(first_characters(row.DateText, 40)));
+    const QString date = QString::fromStdString(trimmed(first_characters(text, 40)));
     const QLocale locale;
-    QDateTime when = locale.toDateTime(text, QLocale::ShortFormat);
+    QDateTime when = locale.toDateTime(date, QLocale::ShortFormat);
     if (!when.isValid()) {
-        const QDate day = locale.toDate(text, QLocale::ShortFormat);
+        const QDate day = locale.toDate(date, QLocale::ShortFormat);
         if (day.isValid()) when = QDateTime(day, QTime(0, 0));
     }
-    if (!when.isValid()) when = QDateTime::fromString(text, Qt::ISODate);
+    if (!when.isValid()) when = QDateTime::fromString(date, Qt::ISODate);
     if (!when.isValid()) {
-        const QDate day = QDate::fromString(text, Qt::ISODate);
+        const QDate day = QDate::fromString(date, Qt::ISODate);
         if (day.isValid()) when = QDateTime(day, QTime(0, 0));
     }
-    if (!when.isValid()) throw conversion_error("'" + text.toStdString() + "' is not a valid date");
+    if (!when.isValid()) return false;
+    stored = when.toString("yyyy-MM-dd HH:mm:ss").toStdString();
+    return true;
+}
+
+void TdmLoad::InsertAquiferRow(int bh_id, const TAquiferRowRec& row)
+{
+    std::string stored;
+    if (!exchange_date_text(row.DateText, stored))
+        throw conversion_error("'" + trimmed(first_characters(row.DateText, 40)) + "' is not a valid date");
     command(sInsertAquifer)
         .execute({{"BhId", int_value(bh_id)},
-                  {"Date", when.toString("yyyy-MM-dd HH:mm:ss").toStdString()},
+                  {"Date", stored},
                   {"Depth1", real_value(row.Depth1)},
                   {"Depth2", real_value(row.Depth2)}});
 }
@@ -611,7 +628,7 @@ void TdmLoad::ClearBoreholeRows(const std::string& table, int bh_id)
     if (bh_id <= 0) raise_db("Borehole ID was not set for " + table);
     check_table(table);
     db_connection& db = connection();
-    db_statement s = db.prepare("Delete from " + quoted_table(table) + " Where BhId=?1");
+    db_statement s = db.prepare("Delete from " + exchange_quoted_name(table) + " Where BhId=?1");
     if (!s.valid()) raise_db(db.last_error());
     s.bind(1, int64_t{bh_id});
     if (!s.run()) raise_db(db.last_error());
@@ -620,7 +637,7 @@ void TdmLoad::ClearBoreholeRows(const std::string& table, int bh_id)
 void TdmLoad::ClearTable(const std::string& table)
 {
     check_table(table);
-    if (!connection().execute("Delete from " + quoted_table(table) + " ")) raise_db(connection().last_error());
+    if (!connection().execute("Delete from " + exchange_quoted_name(table) + " ")) raise_db(connection().last_error());
 }
 
 void TdmLoad::DeleteBorehole(int bh_id)
@@ -647,7 +664,7 @@ void TdmLoad::DeleteBorehole(int bh_id)
 
     transaction work(*this);
     for (const std::string& table : tables) {
-        db_statement s = db.prepare("DELETE FROM " + quoted_table(table) + " WHERE [BhId] = ?1");
+        db_statement s = db.prepare("DELETE FROM " + exchange_quoted_name(table) + " WHERE [BhId] = ?1");
         if (!s.valid()) raise_db(db.last_error());
         s.bind(1, int64_t{bh_id});
         if (!s.run()) raise_db(db.last_error());
@@ -675,6 +692,8 @@ TdmLoad::type_index& TdmLoad::types(load_type_table table)
     }
     return index;
 }
+
+void TdmLoad::forget_type_index(load_type_table table) { types_.erase(table); }
 
 int TdmLoad::FindTypeId(load_type_table table, const std::string& name)
 {
@@ -829,8 +848,8 @@ void parse_pattern_text(const std::string& text, TPatternFillRec& pattern)
     double size = 0;
     if (next() && whole_integer(field, number)) pattern.number = number;
     if (next() && whole_real(field, size)) pattern.density = size;
-    if (next()) pattern.background = colour_from_name(trimmed(field));
-    if (next()) pattern.foreground = colour_from_name(trimmed(field));
+    if (next()) pattern.background = exchange_colour(trimmed(field));
+    if (next()) pattern.foreground = exchange_colour(trimmed(field));
     if (next() && whole_integer(field, number)) pattern.thickness = number;
     if (pattern.number < 1) pattern.number = 1;
 }
@@ -851,7 +870,7 @@ void parse_symbol_text(std::string& text, int32_t& number, int32_t& colour)
         if (whole_integer(text.substr(0, at), n)) number = n;
         std::string rest = text.substr(at + 1);
         const auto tab = rest.find('\t');
-        colour = colour_from_name(trimmed(rest.substr(0, tab)));
+        colour = exchange_colour(trimmed(rest.substr(0, tab)));
         text = tab == std::string::npos ? std::string() : rest.substr(tab + 1);
     } else {
         int32_t n = 0;
@@ -945,10 +964,8 @@ void TdmLoad::FilterBlockMap(std::vector<std::string>& block_map, const std::vec
 
 // ---- The drivers of the import and export runs ----
 
-void TdmLoad::ImportBhFiles(const std::vector<std::string>&) { report_not_available("ImportBhFiles"); }
 void TdmLoad::ExportAscii(const std::string&, bool, int, bool, int) { report_not_available("ExportAscii"); }
 void TdmLoad::ExportExcel(int, bool, int) { report_not_available("ExportExcel"); }
-void TdmLoad::ExportBhFiles(const std::string&) { report_not_available("ExportBhFiles"); }
 void TdmLoad::ImportGint() { report_not_available("ImportGint"); }
 void TdmLoad::ImportIhs() { report_not_available("ImportIhs"); }
 void TdmLoad::ImportExchange(int, const std::string&) { report_not_available("ImportExchange"); }

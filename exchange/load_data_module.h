@@ -109,6 +109,26 @@ struct TGeoTypeRec {
 // The lookup type tables of the module.
 enum class load_type_table { lith, strat, hydro_strat, well_const, interval, point };
 
+// The table and key column of a lookup type table.
+const char* load_type_table_name(load_type_table table);
+const char* load_type_key_name(load_type_table table);
+// A table or column name quoted for SQL text: [name] with ] doubled.
+std::string exchange_quoted_name(const std::string& name);
+
+// The borehole text files (exchange/borehole_text_file.h).
+struct TBhImportRun;
+struct TBhFileState;
+class type_name_list;
+
+// A date as the aquifer rows store it ("yyyy-MM-dd HH:mm:ss") from the
+// locale's short date (with or without a time) or ISO 8601; false when
+// the text is neither.
+bool exchange_date_text(const std::string& text, std::string& stored);
+
+// A colour of an exchange text: a decimal integer as it stands (also
+// without a colour-name table), otherwise a name of the colour-name table.
+int32_t exchange_colour(const std::string& text);
+
 // The first count characters (code points) of UTF-8 text.
 std::string first_characters(const std::string& text, int count);
 
@@ -202,6 +222,43 @@ public:
     int SaveGeoType(TGeoTypeRec record, load_type_table table, bool update_existing);
     void UpdateTypeRanges();
 
+    // Lookup type tables (exchange/type_tables.cpp). The type lines of a
+    // reference table file, keyword files, the same table of another
+    // project database, and back out to a type-line file.
+    static void ParseTypeLine(const std::string& line, TGeoTypeRec& record);
+    void ImportTypesFromTab(const std::string& file, load_type_table table, bool update_existing);
+    void ExportTypesToTab(const std::string& file, load_type_table table);
+    void ImportTypesFromKeyFile(const std::string& file, load_type_table table);
+    void ImportTypesFromDatabase(const std::string& table_name, load_type_table table);
+    void LoadStratTab(const std::string& file, bool update_existing);
+    void LoadLithTab(const std::string& file, bool update_existing);
+    // Names cut to 31 characters with their ids, ordered by Name.
+    std::unique_ptr<type_name_list> LoadTypeIndex(const std::string& id_field, const std::string& table);
+
+    // The borehole text file (exchange/borehole_text_file.cpp).
+    void CompileBhFile(const std::string& file, TBhImportRun& run);
+    bool ParseSurveyLine(std::string line, TSurveyRowRec& row, std::string& message);
+    bool ParseLithLine(std::string line, double td, type_name_list& lith_index, TLithRowRec& row, int& type_id,
+                       std::string& message);
+    bool ParseStratLine(std::string line, double td, type_name_list& strat_index, TStratRowRec& row,
+                        int& type_id, std::string& message);
+    bool ParseFractureLine(std::string line, double td, TFractureRowRec& row, std::string& message);
+    bool ParseAquiferLine(std::string line, double td, TAquiferRowRec& row, std::string& message);
+    bool ParseSymbolLine(std::string line, double td, TSymbolRowRec& row, std::string& message);
+    bool ParsePatternLine(std::string line, double td, TPatternRowRec& row, std::string& message);
+    bool ParseVectorLine(std::string line, double td, TVectorRowRec& row, std::string& message);
+    bool ParseBitmapLine(std::string line, const std::string& folder, TBitmapRowRec& row, std::string& message);
+    static bool ValidatePointDepth(double depth, std::string& message, double td);
+    static bool ValidateIntervalDepths(double& depth1, double& depth2, std::string& message, bool allow_negative_top,
+                                       double td);
+    static bool ValidateStratDepths(TStratRowRec& row, std::string& message, double td);
+    void LogImportError(TBhFileState& file, int line_index, bool is_error, const std::string& message);
+
+    // The import run of borehole text files (exchange/bh_import_run.cpp).
+    void load_column_titles(TBhImportRun& run);
+    void resolve_title_types(type_name_list& titles, load_type_table table);
+    void import_project_dimension_file(TBhImportRun& run);
+
     // Checks a raster-log row against its picture in the folder and
     // fills its size and adjusted depths; true when nothing was wrong.
     bool CheckBitmapRow(const std::string& folder, std::string& messages, TBitmapRowRec& row);
@@ -214,6 +271,8 @@ public:
     void ImportBhFiles(const std::vector<std::string>& file_names) override;
     void ExportAscii(const std::string& file, bool one_file, int scope, bool include_xyz, int borehole_id) override;
     void ExportExcel(int scope, bool include_xyz, int borehole_id) override;
+    // Writes folder + Name + ".bh" for every borehole and the two title
+    // files; the folder ends with a separator.
     void ExportBhFiles(const std::string& folder) override;
     void ImportGint() override;
     void ImportIhs() override;
@@ -227,6 +286,7 @@ private:
     void insert_strat_by_name(load_type_table table, int command_id, const char* kind, int bh_id, bool has_top,
                               double top, double base, bool has_base, const std::string& type_name);
     void check_table(const std::string& table);
+    void forget_type_index(load_type_table table);
 
     std::string connection_string_;
     db_connection ADOConnection1;
