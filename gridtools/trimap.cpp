@@ -414,6 +414,14 @@ io_result<bool> contour_triangle_network(triangle_stream& stream, g_object& plot
 
 trimap_services& trimap_hooks() { return layer_services<trimap_services>(); }
 
+datasheet_cells sheet_cells_of(datasheet_grid* sheet)
+{
+    const auto& convert = grid_map_hooks().sheet_cells;
+    if (sheet && convert) return convert(*sheet);
+    const auto& utilities = core_hooks().project_dimensions.datasheet;
+    return utilities ? utilities() : datasheet_cells{};
+}
+
 trimap_object::trimap_object()
 {
     include_contours = read_setting_boolean("CONTOURS", "INCLUDE_CONTOURS");
@@ -425,14 +433,6 @@ trimap_object::trimap_object()
 }
 
 namespace {
-
-datasheet_cells cells_of(datasheet_grid* sheet)
-{
-    const auto& convert = grid_map_hooks().sheet_cells;
-    if (sheet && convert) return convert(*sheet);
-    const auto& utilities = core_hooks().project_dimensions.datasheet;
-    return utilities ? utilities() : datasheet_cells{};
-}
 
 // The shading of the stream's triangles as one colour-fill record.
 void write_triangle_shading(const triangle_stream& stream, g_object& plot, double z_min, double z_max)
@@ -458,7 +458,7 @@ bool trimap_object::run(datasheet_grid* sheet)
 {
     const bool surface = include_contours || include_colorfill;
     const int z = surface ? z_column : -1;
-    const datasheet_cells cells = cells_of(sheet);
+    const datasheet_cells cells = sheet_cells_of(sheet);
     point_extents extents;
     if (const io_error e = extract_datasheet_points(cells, x_column, y_column, z, extents)) {
         show_io_error(e);

@@ -119,6 +119,10 @@ struct trimap_services {
 // Emptied by reset_services() (core/services.h).
 trimap_services& trimap_hooks();
 
+// The cells of a datasheet grid (through the map maker's converter), or
+// of the utilities datasheet when there is no grid or converter.
+datasheet_cells sheet_cells_of(datasheet_grid* sheet);
+
 // The EZMAP command.
 class trimap_object {
 public:
