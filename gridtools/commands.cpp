@@ -4,6 +4,8 @@
 
 #include "commands/command_table.h"
 #include "gridtools/grid_utilities.h"
+#include "gridtools/location_map.h"
+#include "gridtools/point_volumes.h"
 #include "gridtools/routine_ids.h"
 
 namespace R = routine;
@@ -33,6 +35,8 @@ bool branch_idata_volume(const command_call& c)
 void register_gridtools_commands()
 {
     register_grid_utility_routines();
+    register_routine(R::run_borehole_map, [] { run_borehole_map(); });
+    register_point_volume_routines();
     register_command_routines({
         {"ANOMALY_MAP", grid_command(R::run_anomaly_map)},
         {"BOREHOLE_MAP", plain_command(R::run_borehole_map)},

@@ -53,6 +53,7 @@
 #include "gridding/ui/grid_size_dialog.h"
 #include "gridding/ui/solid_slice_dialogs.h"
 #include "gridtools/grid_map_layers.h"
+#include "gridtools/trimap.h"
 #include "gridtools/ui/contour_options_dialog.h"
 #include "plotfile/compound_writer.h"
 #include "plotfile/pattern_library.h"
@@ -185,6 +186,18 @@ void wire_grid_map()
         const io_error written = scene.write_grid_surface(e);
         const io_error finished = scene.finish();
         return written ? written : finished;
+    };
+    // EZMAP's points, sized from the extent its BORDER DIMENSIONING picks.
+    trimap_hooks().point_layer = [](const datasheet_cells& cells, g_object& plot, int x_column, int y_column,
+                                    double diagonal) {
+        pointmap_object points;
+        points.grid = &cells;
+        points.writer = &plot;
+        points.x_column = x_column;
+        points.y_column = y_column;
+        points.size_reference_set = true;
+        points.diagonal = diagonal;
+        return points.plot_points();
     };
 }
 

@@ -523,6 +523,9 @@ TEST_F(DispatcherDimensions, GuardedCommandsAskFirstAndCancelRunsNothing)
     unregister_routine("run_grid_map");
     unregister_routine("e1_object.cage");
     unregister_routine("extract_solid_slice_to_grid");
+    unregister_routine("run_anomaly_map");
+    unregister_routine("ez_volume");
+    unregister_routine("run_borehole_map");
     for (const char* name : all_command_names) {
         const std::string command = name;
         // These two run the settings export and import of the real store.

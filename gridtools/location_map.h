@@ -1,0 +1,60 @@
+#pragma once
+// The borehole location map (BOREHOLE_MAP): a plan map of the project's
+// enabled boreholes with a symbol at each collar, the name as a title,
+// the plan trace of inclined and surveyed holes, and optionally a surface
+// gridded from the collar elevations, drawn as colour fill, contours,
+// faults and cell values with a colour legend. Everything comes from the
+// settings and the project database of the data module (`dm`).
+#include <cstdint>
+#include <string>
+
+#include "core/style_records.h"
+#include "gridding/triangulation.h"
+
+class g_object;
+
+class wellmap_object {
+public:
+    // Reads the BOREHOLE_MAP options and the layer switches, and scales
+    // the symbol size and title height by the project size x 0.01.
+    wellmap_object();
+
+    // Draws the plot "WellMap". On failure (a message box says why; a
+    // cancelled dialog says nothing) the plot is finished unseen and the
+    // result is false; otherwise it gets its border and legend and is
+    // shown.
+    bool make_map();
+
+    bool include_symbols = false;
+    double symbol_size = 0;  // map units once created
+    int32_t symbol_thickness = 1;
+    bool include_titles = false;
+    TFont2DRec title_font;  // height in map units once created
+    bool include_traces = false;
+    TLineTypeRec trace_line_type;
+    bool surface_contours = false;
+    std::string grid_name;
+    bool include_contours = false;
+    bool include_colorfill = false;
+    bool legend_active = false;
+    bool include_faults = false;
+    bool include_cells = false;
+    double project_size = 0;
+
+    // The collars' ranges (of the enabled boreholes, once the surface is
+    // drawn).
+    double x_min = 0, x_max = 0, y_min = 0, y_max = 0, z_min = 0, z_max = 0;
+    // The jitter of the triangulations of the surface's gridding (empty:
+    // clock-seeded).
+    uniform_random random;
+
+private:
+    // Draws the layers in their order; raises std::runtime_error with the
+    // failure's text, or returns false when a dialog was cancelled.
+    bool draw_layers(g_object& plot);
+    bool draw_surface(g_object& plot);
+    void draw_boreholes(g_object& plot);
+};
+
+// BOREHOLE_MAP: creates the map object, makes the map, frees it.
+bool run_borehole_map();

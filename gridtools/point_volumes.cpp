@@ -1,0 +1,275 @@
+// EZ_VOLUME, ANOMALY_MAP and TREND_REPORT.
+#include "gridtools/point_volumes.h"
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "commands/program_routines.h"
+#include "core/error_object.h"
+#include "core/error_report.h"
+#include "core/global_obj.h"
+#include "core/globals.h"
+#include "core/general_routines.h"
+#include "core/message_box.h"
+#include "core/number_text.h"
+#include "core/project_dimensions.h"
+#include "core/settings_store.h"
+#include "core/status.h"
+#include "gridding/control_points.h"
+#include "gridding/grid_dimensions.h"
+#include "gridding/grid_map.h"
+#include "gridding/grid_object.h"
+#include "gridding/grid_operations.h"
+#include "gridding/trend_surface.h"
+#include "gridtools/grid_utilities.h"
+#include "gridtools/routine_ids.h"
+#include "gridtools/trimap.h"
+#include "platform/safe_file_write.h"
+
+namespace {
+
+// The project folder with a trailing "/", or the user folder without a
+// project.
+std::string project_report_folder()
+{
+    const std::string folder = project_folder();
+    if (folder.empty()) return user_folder;
+    return folder.back() == '/' ? folder : folder + "/";
+}
+
+void open_report(const std::string& file)
+{
+    if (gridding_hooks().open_document) gridding_hooks().open_document(file);
+}
+
+// A datasheet cell's file name inside the project folder: the folder
+// joined with the cell, normalised; empty when it leads outside.
+std::string project_file_of(const std::string& cell)
+{
+    namespace fs = std::filesystem;
+    const fs::path base = fs::path(project_report_folder()).lexically_normal();
+    const fs::path candidate = (base / fs::path(cell)).lexically_normal();
+    if (fs::path(cell).is_absolute()) return {};
+    const auto [end, ignored] = std::mismatch(base.begin(), base.end(), candidate.begin(), candidate.end());
+    (void)ignored;
+    // The base ends with an empty element (its trailing "/").
+    for (auto it = end; it != base.end(); ++it)
+        if (!it->empty()) return {};
+    return candidate.string();
+}
+
+} // namespace
+
+// ---- EZ_VOLUME ----
+
+double prism_volume(const triangle_record& t)
+{
+    const double area2 =
+        std::fabs((t.p2.x - t.p1.x) * (t.p3.y - t.p1.y) - (t.p3.x - t.p1.x) * (t.p2.y - t.p1.y));
+    return area2 * (t.p1.z + t.p2.z + t.p3.z) / 6.0;
+}
+
+void sum_prism_volumes(const triangle_stream& stream, double& volume)
+{
+    volume = 0;
+    const int64_t n = triangle_count(stream);
+    status_message("Adding volumes for " + int_to_text_grouped(n) + " prisms...");
+    for (size_t i = 1; i < stream.size(); ++i) volume += prism_volume(stream[i]);
+}
+
+ezvolume_object::ezvolume_object(datasheet_grid* sheet) : sheet_(sheet)
+{
+    const std::string s = "EZVOLUME";
+    x_column = read_setting_integer(s, "X_COLUMN");
+    y_column = read_setting_integer(s, "Y_COLUMN");
+    thickness_column = read_setting_integer(s, "THICKNESS_COLUMN");
+    density_factor = read_setting_real(s, "DENSITY_FACTOR");
+    filter = read_setting_boolean(s, "FILTER");
+    filter_z_min = read_setting_real(s, "FILTER_Z_MIN");
+    filter_z_max = read_setting_real(s, "FILTER_Z_MAX");
+    primary_title = read_setting_string(s, "PRIMARY_TITLE");
+    secondary_title = read_setting_string(s, "SECONDARY_TITLE");
+}
+
+std::string ezvolume_object::report_text() const
+{
+    const int d = decimals_for_range(maximum, minimum) + 1;
+    std::string t;
+    if (!primary_title.empty()) t += primary_title + "\n";
+    if (!secondary_title.empty()) t += secondary_title + "\n";
+    t += "\nVolumetric Report:\n\n";
+    t += "   Total Points Used For Calculation ... " + int_to_text_grouped(points_used) + "\n";
+    t += "   Points Removed By Filter ............ " + int_to_text_grouped(points_removed) + "\n";
+    t += "   Minimum Thickness Value ............. " + format_real(d, minimum) + "\n";
+    t += "   Maximum Thickness Value ............. " + format_real(d, maximum) + "\n";
+    t += "   Volume (cubic units) ................ " + format_real(d, volume) + "\n";
+    t += "   Weight (volume * density units) ..... " + format_real(d, weight) + "\n";
+    t += "\nVolumetric calculations performed by Delaunay Triangulation method.\n";
+    t += "Weight calculated by multiplying volume by density factor (" + format_real(6, density_factor) + ").\n";
+    return t;
+}
+
+bool ezvolume_object::Run()
+{
+    status_message("Extracting data from spreadsheet into memory stream ...");
+    const datasheet_cells sheet = sheet_cells_of(sheet_);
+    control_points.clear();
+    control_points.reserve(size_t(std::max(sheet.row_count, 0)));
+    points_used = points_removed = 0;
+    minimum = 1e27;
+    maximum = -1e27;
+    for (int row = 1; row < sheet.row_count; ++row) {
+        if (!sheet.cell) break;
+        double x = 0, y = 0, z = 0;
+        if (!parse_coordinate_text(sheet.cell(x_column, row), x) || !parse_coordinate_text(sheet.cell(y_column, row), y) ||
+            !parse_coordinate_text(sheet.cell(thickness_column, row), z))
+            continue;
+        if (filter && (z < filter_z_min || z > filter_z_max)) {
+            ++points_removed;
+            continue;
+        }
+        control_points.push_back({x, y, z});
+        minimum = std::min(minimum, z);
+        maximum = std::max(maximum, z);
+    }
+    control_points.shrink_to_fit();
+    if (filter && points_removed > 0) {
+        reset_screen_cursor();
+        message_box(dialog_kind::error, "Note: " + int_to_text_grouped(points_removed) + " points will be ignored " +
+                                            "because they lie outside of the user-defined range.");
+    }
+    if (control_points.size() < 4) {
+        message_box(dialog_kind::error, "Not enough readable data has been found.  This program requires at least "
+                                        "four points to create maps.");
+        status_done();
+        return false;
+    }
+    if (!decluster_points()) {
+        status_done();
+        return false;
+    }
+    points_used = int64_t(control_points.size());
+    triangle_stream stream;
+    triangulate_points(control_points, stream, random);
+    remove_super_triangle_points(control_points);
+    sum_prism_volumes(stream, volume);
+    weight = volume * density_factor;
+    status_done();
+
+    status_message("Creating volumetric report ...");
+    report_file = project_report_folder() + "Untitled.Txt";
+    const std::string failure = write_file_safely(report_file, report_text());
+    status_done();
+    if (!failure.empty()) {
+        show_io_error(io_error{io_error_code::cannot_write, "Cannot create file \"" + report_file + "\". " + failure});
+        return false;
+    }
+    open_report(report_file);
+    return true;
+}
+
+// ---- ANOMALY_MAP ----
+
+weirdmap_object::weirdmap_object()
+{
+    const std::string s = "ANOMALY_MAP";
+    grid_column = read_setting_integer(s, "GRID_COLUMN");
+    weight_column = read_setting_integer(s, "WEIGHT_COLUMN");
+    grid_name = read_setting_string(s, "GRID_NAME");
+    filter = read_setting_boolean(s, "FILTER");
+    min_value = read_setting_real(s, "MIN_VALUE");
+    min_area = read_setting_real(s, "MIN_AREA");
+}
+
+bool weirdmap_object::Run(datasheet_grid* sheet)
+{
+    const datasheet_cells cells = sheet_cells_of(sheet);
+    const std::string work = make_temp_file_name("wgrid");
+    const auto failed = [&work](const io_error& e) {
+        std::error_code ignored;
+        std::filesystem::remove(work, ignored);
+        show_io_error(e);
+        return false;
+    };
+    grid_object grids;
+    layers = 0;
+    for (int row = 1; row < cells.row_count && cells.cell; ++row) {
+        const std::string cell = cells.cell(grid_column, row);
+        if (cell.empty()) continue;
+        const std::string file = project_file_of(cell);
+        if (file.empty()) {
+            status_message("Warning: " + cell + " lies outside the project folder.");
+            continue;
+        }
+        if (!std::filesystem::exists(file)) {
+            status_message("Warning: " + file + " does not exist.");
+            continue;
+        }
+        const std::string weight_cell = cells.cell(weight_column, row);
+        double weight = 1;
+        if (!weight_cell.empty() && !try_str_to_real(weight_cell, weight)) {
+            status_message("Warning: the weight \"" + weight_cell + "\" of " + file + " is not a number.");
+            continue;
+        }
+        const std::string target = layers == 0 ? grid_name : work;
+        if (io_error e = grids.standardize_file(file, target, true, false, 0)) return failed(e);
+        if (io_error e = grid_constant_math(3, target, target, weight)) return failed(e);
+        if (layers > 0)
+            if (io_error e = grid_grid_math(1, grid_name, work, grid_name)) return failed(e);
+        ++layers;
+    }
+    std::error_code ignored;
+    std::filesystem::remove(work, ignored);
+    if (io_error e = grids.standardize_file(grid_name, grid_name, true, true, 1.0)) return failed(e);
+    if (filter) {
+        grid_min_area_filter_object area;
+        area.input_file = area.output_file = grid_name;
+        area.min_value = min_value;
+        area.min_area = min_area;
+        if (io_error e = area.run()) return failed(e);
+    }
+    status_done();
+    if (read_setting_boolean("GRIDMAP", "CREATE_DIAGRAM"))
+        show_grid_map(sheet, read_setting_boolean("GRIDMAP", "2D"), grid_name);
+    return true;
+}
+
+// ---- The commands ----
+
+void run_ez_volume(datasheet_grid* sheet)
+{
+    ezvolume_object volume(sheet);
+    volume.Run();
+}
+
+void run_anomaly_map(datasheet_grid* sheet)
+{
+    weirdmap_object map;
+    map.Run(sheet);
+}
+
+void run_trend_report(datasheet_grid* sheet)
+{
+    point_extents extents;
+    const io_error e = extract_datasheet_points(sheet_cells_of(sheet), read_setting_integer("TRENDREP", "X_COLUMN"),
+                                                read_setting_integer("TRENDREP", "Y_COLUMN"),
+                                                read_setting_integer("TRENDREP", "Z_COLUMN"), extents);
+    if (e) {
+        show_io_error(e);
+        return;
+    }
+    if (!decluster_points()) return;
+    if (trend_report()) {
+        status_done();
+        open_report(project_report_folder() + "TRENDREP.TXT");
+    }
+}
+
+void register_point_volume_routines()
+{
+    namespace R = routine;
+    register_routine(R::ez_volume, [](datasheet_grid& sheet) { run_ez_volume(&sheet); });
+    register_routine(R::run_anomaly_map, [](datasheet_grid& sheet) { run_anomaly_map(&sheet); });
+    register_routine(R::run_trend_report, [](datasheet_grid& sheet) { run_trend_report(&sheet); });
+}
