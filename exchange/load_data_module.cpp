@@ -12,6 +12,7 @@
 
 #include "boreholedb/borehole_queries.h"
 #include "boreholedb/data_dictionary.h"
+#include "core/date_text.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/raster/raster.h"
@@ -569,21 +570,8 @@ void TdmLoad::InsertPatternRow(int bh_id, const TPatternRowRec& row)
 
 bool exchange_date_text(const std::string& text, std::string& stored)
 {
-    // The date text is read as the locale writes dates (with or without
-    // a time), or in ISO form.
-    const QString date = QString::fromStdString(trimmed(first_characters(text, 40)));
-    const QLocale locale;
-    QDateTime when = locale.toDateTime(date, QLocale::ShortFormat);
-    if (!when.isValid()) {
-        const QDate day = locale.toDate(date, QLocale::ShortFormat);
-        if (day.isValid()) when = QDateTime(day, QTime(0, 0));
-    }
-    if (!when.isValid()) when = QDateTime::fromString(date, Qt::ISODate);
-    if (!when.isValid()) {
-        const QDate day = QDate::fromString(date, Qt::ISODate);
-        if (day.isValid()) when = QDateTime(day, QTime(0, 0));
-    }
-    if (!when.isValid()) return false;
+    QDateTime when;
+    if (!read_date_time_text(trimmed(first_characters(text, 40)), when)) return false;
     stored = when.toString("yyyy-MM-dd HH:mm:ss").toStdString();
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include "commands/command_table.h"
 #include "hydrosurvey/hydrochem.h"
+#include "hydrosurvey/hydrograph.h"
 #include "hydrosurvey/routine_ids.h"
 
 namespace R = routine;
@@ -32,6 +33,7 @@ bool branch_time_merge(const command_call& c)
 void register_hydrosurvey_commands()
 {
     register_hydrochem_routines();
+    register_hydrograph_routine();
     register_command_routines({
         {"DRAWDOWN_CALC", plain_command(R::drawdown_calculator)},
         {"DRAWDOWN_GRID", grid_command(R::run_drawdown_grid)},
