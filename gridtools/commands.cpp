@@ -3,6 +3,9 @@
 #include <string>
 
 #include "commands/command_table.h"
+#include "gridtools/datasheet_residuals.h"
+#include "gridtools/drainage.h"
+#include "gridtools/grid_morph.h"
 #include "gridtools/grid_utilities.h"
 #include "gridtools/routine_ids.h"
 
@@ -33,6 +36,9 @@ bool branch_idata_volume(const command_call& c)
 void register_gridtools_commands()
 {
     register_grid_utility_routines();
+    register_datasheet_residual_routines();
+    register_drainage_routines();
+    register_grid_morph_routine();
     register_command_routines({
         {"ANOMALY_MAP", grid_command(R::run_anomaly_map)},
         {"BOREHOLE_MAP", plain_command(R::run_borehole_map)},
