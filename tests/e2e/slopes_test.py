@@ -1,5 +1,5 @@
 """OV2006 running the slope, drainage and morph commands from a command
-file (slopes.kcl /HIDE): DOWNHILL_MAP and UPHILL_MAP arrows on a plane
+file run with /HIDE: DOWNHILL_MAP and UPHILL_MAP arrows on a plane
 dipping 30 degrees east, read by the outside plot decoder; DEPIT on a
 fixture with a pit inside and one on column 1; DRAINAGE_GRID on a valley
 against a Python flow tracer written from the command's description; the
@@ -11,13 +11,13 @@ import subprocess
 import unittest
 import xml.etree.ElementTree as ET
 
+import grid_map_test
+import grid_utilities_test
 from grid_map_test import write_grid
 from grid_utilities_test import plane_attitude, read_grid
-from ov_run import ProgramRun
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
-DECODER = os.path.join(HERE, "..", "plotfile", "decode_plot.py")
 DTD = os.path.join(SOURCE, "app", "vistrex3d2006", "Vistrex3D2006.dtd")
 TAN30 = math.tan(math.radians(30))
 
@@ -78,29 +78,12 @@ def drainage_counts(nodes, spacing):
 
 
 class SlopeCommands(unittest.TestCase):
-    def setUp(self):
-        self.run_ = ProgramRun(os.environ["OV2006"])
-        self.addCleanup(self.run_.cleanup)
-        self.folder = os.path.join(self.run_.home, "slopes")
-        os.makedirs(self.folder)
-
-    def path(self, name):
-        return os.path.join(self.folder, name)
-
-    def run_commands(self, lines):
-        text = "\n".join(["PROJECT: " + self.folder, "DEFINE: GENERAL 2D_DISPLAY F", "DEFINE: GENERAL 3D_DISPLAY F",
-                          "DEFINE: GRIDMAP CREATE_DIAGRAM F"] + lines + ["EXIT:", ""])
-        rc, out, log = self.run_.run_command_file(self.path("slopes.kcl"), text, timeout=90)
-        self.assertEqual(rc, 0, out)
-        return log
-
-    def decode(self, plot):
-        import json
-        done = subprocess.run(["/usr/bin/python3", DECODER, plot], capture_output=True, text=True, timeout=60)
-        self.assertEqual(done.returncode, 0, done.stderr)
-        decoded = json.loads(done.stdout)
-        self.assertIsNone(decoded["error"])
-        return decoded["records"]
+    # The run in a temporary HOME, its folder and command file, and the
+    # plot decoding, as the grid utility and grid map runs have them.
+    setUp = grid_utilities_test.GridUtilityCommands.setUp
+    path = grid_utilities_test.GridUtilityCommands.path
+    run_commands = grid_utilities_test.GridUtilityCommands.run_commands
+    decode = grid_map_test.GridMapCommand.decode
 
     def test_arrows_point_downhill_and_uphill(self):
         write_grid(self.path("plane.grd"), 0, 0, 10, plane_east(5, 4, 10))
