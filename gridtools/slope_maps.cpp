@@ -6,6 +6,7 @@
 #include "core/error_object.h"
 #include "core/general_routines.h"
 #include "core/geometry.h"
+#include "core/message_box.h"
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "gridtools/drainage.h"
@@ -55,17 +56,24 @@ void make_slope_map(slope_map_kind kind, const std::string& section, const std::
         show_io_error(e);
         return;
     }
-    diagram_object plot(1, plot_name);
-    status_message("Creating map ...");
-    switch (kind) {
-    case slope_map_kind::downhill: map.write_arrow_map(plot, options, false); break;
-    case slope_map_kind::uphill: map.write_arrow_map(plot, options, true); break;
-    case slope_map_kind::strike_dip: map.write_strike_dip_map(plot, options); break;
-    case slope_map_kind::flow: map.write_flow_map(plot, options); break;
+    try {
+        diagram_object plot(1, plot_name);
+        status_message("Creating map ...");
+        switch (kind) {
+        case slope_map_kind::downhill: map.write_arrow_map(plot, options, false); break;
+        case slope_map_kind::uphill: map.write_arrow_map(plot, options, true); break;
+        case slope_map_kind::strike_dip: map.write_strike_dip_map(plot, options); break;
+        case slope_map_kind::flow: map.write_flow_map(plot, options); break;
+        }
+        map.free_grids();
+        end_busy();
+        plot.finish(true, true, 1.0);
+    } catch (const std::exception& e) {
+        // A plot writer that cannot start (its libraries missing).
+        end_busy();
+        status_done();
+        message_box(dialog_kind::error, e.what());
     }
-    map.free_grids();
-    end_busy();
-    plot.finish(true, true, 1.0);
 }
 
 } // namespace
