@@ -59,3 +59,5 @@ void BM_remove_pits(benchmark::State& state)
 BENCHMARK(BM_remove_pits)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+BENCHMARK_MAIN();
