@@ -43,6 +43,8 @@ void layer_not_available(const char* layer, bool asked_for)
         status_message(text);
 }
 
+} // namespace
+
 // The map options that both entries read.
 grid_map_options read_map_options(bool two_d, const std::string& grid_file)
 {
@@ -61,6 +63,8 @@ grid_map_options read_map_options(bool two_d, const std::string& grid_file)
     o.include_faults = read_setting_boolean("FAULTMAP", "INCLUDE");
     return o;
 }
+
+namespace {
 
 // The points of the datasheet grid (or the utilities datasheet) into
 // control_points.

@@ -90,6 +90,11 @@ struct grid_map_options {
     bool include_colorfill = false;
 };
 
+// The map options of the settings for the grid file: colour fill,
+// contours, flat surface, Boolean colours, skirt, colour legend and
+// faults (GRIDMAP, COLORFILL, CONTOURS, 2D_COLOR_LEGEND, FAULTMAP).
+grid_map_options read_map_options(bool two_d, const std::string& grid_file);
+
 class grid_based_map_object {
 public:
     // Reads GRIDMAP DATAGRID_BASED, ASCII_FILE, ASCII_X_COLUMN,

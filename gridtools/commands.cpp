@@ -3,6 +3,9 @@
 #include <string>
 
 #include "commands/command_table.h"
+#include "gridtools/datasheet_residuals.h"
+#include "gridtools/drainage.h"
+#include "gridtools/grid_morph.h"
 #include "gridtools/grid_utilities.h"
 #include "gridtools/location_map.h"
 #include "gridtools/point_volumes.h"
@@ -37,6 +40,9 @@ void register_gridtools_commands()
     register_grid_utility_routines();
     register_routine(R::run_borehole_map, [] { run_borehole_map(); });
     register_point_volume_routines();
+    register_datasheet_residual_routines();
+    register_drainage_routines();
+    register_grid_morph_routine();
     register_command_routines({
         {"ANOMALY_MAP", grid_command(R::run_anomaly_map)},
         {"BOREHOLE_MAP", plain_command(R::run_borehole_map)},

@@ -54,6 +54,9 @@
 #include "gridding/ui/solid_slice_dialogs.h"
 #include "gridtools/grid_map_layers.h"
 #include "gridtools/trimap.h"
+#include "gridtools/sheet_access.h"
+#include "gridtools/drainage.h"
+#include "plotwindow/routine_ids.h"
 #include "gridtools/ui/contour_options_dialog.h"
 #include "plotfile/compound_writer.h"
 #include "plotfile/pattern_library.h"
@@ -267,6 +270,49 @@ void wire_diagrams()
     });
 }
 
+// The grid utilities' access to the cells of a datasheet grid, its
+// layouts and the slide show of its pictures.
+void wire_sheet_access()
+{
+    sheet_access_services& hooks = sheet_access_hooks();
+    hooks.row_count = [](datasheet_grid& sheet) { return sheet.RowCount(); };
+    hooks.cell = [](datasheet_grid& sheet, int column, int row) { return sheet.Cell(column, row); };
+    hooks.set_cell = [](datasheet_grid& sheet, int column, int row, const std::string& text) {
+        while (sheet.RowCount() <= row) grow_datasheet_rows(sheet);
+        sheet.SetCell(column, row, text);
+    };
+    hooks.mark_changed = [](datasheet_grid& sheet) {
+        sheet.Tag = 1;
+        repaint_utilities_datasheet();
+    };
+    hooks.setup_layout = [](datasheet_grid& sheet, const std::string& layout) {
+        return setup_datasheet_layout(sheet, layout);
+    };
+    hooks.slide_show = [](datasheet_grid& sheet) {
+        if (const auto* show = find_routine(routine::show_picture_slide_show))
+            (*show)(sheet);
+        else
+            report_not_available("The slide show");
+    };
+}
+
+// The 3D drainage diagram's scene: one group of flow-path polylines.
+void wire_drainage_scene()
+{
+    drainage_hooks().write_scene = [](const std::vector<drainage_path>& paths) {
+        v3d_object scene;
+        g_scene_writer = &scene;
+        scene.begin_group("Drainage");
+        for (const drainage_path& path : paths) {
+            scene.begin_polyline("Path", make_line_type(path.colour, path.width, 0));
+            for (const xyz_point& p : path.vertices) scene.write_vertex(p);
+            scene.end_polyline("Path");
+        }
+        scene.end_group("Drainage");
+        return scene.finish();
+    };
+}
+
 } // namespace
 
 program_services::program_services()
@@ -362,6 +408,8 @@ program_services::program_services()
     wire_grid_map();
     wire_grid_statistics();
     wire_diagrams();
+    wire_sheet_access();
+    wire_drainage_scene();
     bind_main_window_commands();
     wire_command_file_processor();
     value_box_painters& painters = commands_ui_hooks().painters;

@@ -526,6 +526,11 @@ TEST_F(DispatcherDimensions, GuardedCommandsAskFirstAndCancelRunsNothing)
     unregister_routine("run_anomaly_map");
     unregister_routine("ez_volume");
     unregister_routine("run_borehole_map");
+    unregister_routine("run_downhill_map");
+    unregister_routine("run_drainage_grid");
+    unregister_routine("run_flow_diagram");
+    unregister_routine("run_flow_map");
+    unregister_routine("run_uphill_map");
     for (const char* name : all_command_names) {
         const std::string command = name;
         // These two run the settings export and import of the real store.

@@ -320,6 +320,9 @@ TEST_F(MenuDefinitionInstalledFile, DefaultSettingsBuiltFromTheFileAgreeWithTheM
             case MenuItemKind::OUTPICT:
                 EXPECT_EQ(s.read_string(r.section, r.key, "?"), base + r.text_value);
                 break;
+            case MenuItemKind::FOLDER:
+                EXPECT_EQ(s.read_string(r.section, r.key, "?"), base);
+                break;
             case MenuItemKind::CM:
             case MenuItemKind::COLUMN:
             case MenuItemKind::INTEGER:

@@ -1,0 +1,199 @@
+#include "gridtools/grid_morph.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "commands/program_routines.h"
+#include "core/error_object.h"
+#include "core/general_routines.h"
+#include "core/globals.h"
+#include "core/message_box.h"
+#include "core/number_text.h"
+#include "core/settings_store.h"
+#include "core/status.h"
+#include "gridding/grid_map.h"
+#include "gridding/grid_operations.h"
+#include "gridtools/routine_ids.h"
+#include "gridtools/sheet_access.h"
+
+namespace {
+
+constexpr size_t frame_record_size = 256;
+
+// One run's state: the common z range and the frame list.
+struct morph_run {
+    datasheet_grid& sheet;
+    const grid_morph_options& options;
+    double z_min = 0, z_max = 0;
+    std::string list_file;
+
+    // Maps the frame's grid; when the map is made, lists its picture.
+    void make_morph_frame(const std::string& grid_file, int32_t frame) const
+    {
+        const std::string picture = morph_frame_picture(options, frame);
+        grid_based_map_object map;
+        map.z_min = z_min;
+        map.z_max = z_max;
+        grid_map_options o = read_map_options(read_setting_boolean("GRIDMAP", "2D"), grid_file);
+        o.include_faults = false;
+        o.plot_symbols = read_setting_boolean("SYMAP", "PLOT_SYMBOLS");
+        o.plot_labels = read_setting_boolean("RADLAB", "PLOT_LABELS");
+        o.picture_name = picture;
+        if (map.make_map(&sheet, o))
+            if (io_error e = append_morph_frame_record(list_file, picture)) show_io_error(e);
+    }
+};
+
+void remove_file(const std::string& file)
+{
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+}
+
+} // namespace
+
+std::string morph_frame_number(int32_t frame)
+{
+    std::string digits = std::to_string(frame);
+    if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
+    return digits;
+}
+
+std::string morph_frame_grid(const grid_morph_options& o, int32_t frame)
+{
+    return (std::filesystem::path(o.output_folder) / (o.root_name + "_" + morph_frame_number(frame) + ".grd")).string();
+}
+
+std::string morph_frame_picture(const grid_morph_options& o, int32_t frame)
+{
+    return (std::filesystem::path(o.output_folder) / (o.root_name + "_" + morph_frame_number(frame) + ".jpg")).string();
+}
+
+io_error append_morph_frame_record(const std::string& list_file, const std::string& picture)
+{
+    std::string record(frame_record_size, '\0');
+    const size_t length = std::min<size_t>(picture.size(), frame_record_size - 1);
+    record[0] = static_cast<char>(static_cast<unsigned char>(length));
+    picture.copy(&record[1], length);
+    std::ofstream out(list_file, std::ios::binary | std::ios::app);
+    out.write(record.data(), static_cast<std::streamsize>(record.size()));
+    out.close();
+    if (!out) return {io_error_code::cannot_write, "Cannot write the frame list \"" + list_file + "\"."};
+    return {};
+}
+
+io_result<std::vector<std::string>> read_morph_frame_records(const std::string& list_file)
+{
+    std::ifstream in(list_file, std::ios::binary);
+    if (!in) return io_error{io_error_code::cannot_read, "Cannot read the frame list \"" + list_file + "\"."};
+    std::vector<std::string> pictures;
+    std::string record(frame_record_size, '\0');
+    while (in.read(record.data(), static_cast<std::streamsize>(record.size())))
+        pictures.push_back(record.substr(1, static_cast<unsigned char>(record[0])));
+    return pictures;
+}
+
+void morph_grids(datasheet_grid& sheet, const grid_morph_options& o)
+{
+    if (o.total_frames < 2 || o.total_frames > 255) {
+        message_box(dialog_kind::error, "The total number of frames must lie between 2 and 255.");
+        return;
+    }
+    const io_result<grid_z_range> first = scan_grid_z_range(o.initial_grid);
+    const io_result<grid_z_range> last = first.ok() ? scan_grid_z_range(o.final_grid) : first;
+    if (!last.ok()) {
+        show_io_error(last.error);
+        return;
+    }
+    morph_run run{sheet, o};
+    run.z_min = std::min({first.value.zmin, first.value.zmax, last.value.zmin, last.value.zmax});
+    run.z_max = std::max({first.value.zmin, first.value.zmax, last.value.zmin, last.value.zmax});
+    if (!(run.z_max - run.z_min >= 1e-6)) {
+        message_dialog(dialog_kind::error, "Sorry ... The is nothing to map (z-range = zero).", dialog_button::ok,
+                       dialog_result::ok, std::nullopt, "ERROR: Nothing To Map");
+        return;
+    }
+    {
+        grid_based_map_object confirm;
+        confirm.z_min = run.z_min;
+        confirm.z_max = run.z_max;
+        if (!confirm.confirm_contours(read_setting_boolean("GRIDMAP", "2D"))) return;
+    }
+
+    run.list_file = make_temp_file_name("tmprec");
+    remove_file(run.list_file);
+    run.make_morph_frame(o.initial_grid, 1);
+    const std::string temp_a = make_temp_file_name("TEMPA");
+    const std::string temp_b = make_temp_file_name("TEMPB");
+    const int32_t total = o.total_frames;
+    int32_t frame = 1;
+    bool abort_asked = false;
+    for (int32_t k = 1; k <= total - 2; ++k) {
+        const double f = static_cast<double>(k) / total, g = 1 - f;
+        ++frame;
+        const std::string frame_grid = morph_frame_grid(o, frame);
+        io_error e = grid_constant_math(3, o.initial_grid, temp_a, g);
+        if (!e) e = grid_constant_math(3, o.final_grid, temp_b, f);
+        if (!e) e = grid_grid_math(1, temp_a, temp_b, frame_grid);
+        if (e) {
+            show_io_error(e);
+            return;
+        }
+        run.make_morph_frame(frame_grid, frame);
+        if (status_aborted()) return;
+        if (!o.save_grids) remove_file(frame_grid);
+        pump_events();
+        if (abort_requested) {
+            abort_asked = true;
+            break;
+        }
+    }
+    if (abort_asked) {
+        abort_requested = false;
+        status_message("Aborted by user.");
+        return;
+    }
+    run.make_morph_frame(o.final_grid, total);
+
+    sheet_access_services& h = sheet_access_hooks();
+    if (h.setup_layout && !h.setup_layout(sheet, "MOVIE")) return;
+    const io_result<std::vector<std::string>> pictures = read_morph_frame_records(run.list_file);
+    if (!pictures.ok()) {
+        show_io_error(pictures.error);
+        return;
+    }
+    const std::string delay = int_to_text_grouped(o.delay);
+    for (size_t r = 0; r < pictures.value.size(); ++r) {
+        h.set_cell(sheet, 1, static_cast<int>(r) + 1, pictures.value[r]);
+        h.set_cell(sheet, 2, static_cast<int>(r) + 1, delay);
+    }
+    if (h.mark_changed) h.mark_changed(sheet);
+    status_done();
+    settings_store->write_integer("PICSHOW", "FILE_COLUMN", 1);
+    settings_store->write_integer("PICSHOW", "DELAY_COLUMN", 2);
+    if (h.slide_show)
+        h.slide_show(sheet);
+    else
+        report_not_available("The slide show");
+}
+
+void make_grid_morph(datasheet_grid& sheet)
+{
+    if (!sheet_access_ready("GRID_MORPH")) return;
+    const std::string s = "GRID_MORPH";
+    grid_morph_options o;
+    o.initial_grid = read_setting_string(s, "INITIAL_GRID");
+    o.final_grid = read_setting_string(s, "FINAL_GRID");
+    o.output_folder = read_setting_string(s, "OUTPUT_FOLDER");
+    o.root_name = read_setting_string(s, "ROOT_NAME");
+    o.total_frames = read_setting_integer(s, "TOTAL_FRAMES");
+    o.save_grids = read_setting_boolean(s, "SAVE_GRIDS");
+    o.delay = read_setting_integer(s, "DELAY");
+    morph_grids(sheet, o);
+}
+
+void register_grid_morph_routine()
+{
+    register_routine(routine::make_grid_morph, [](datasheet_grid& sheet) { make_grid_morph(sheet); });
+}

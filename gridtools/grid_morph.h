@@ -1,0 +1,50 @@
+#pragma once
+// GRID_MORPH: an animation that morphs one grid into another. The initial
+// and final grids are blended into the intermediate frames, every frame
+// is mapped through the grid map maker over one common z range, the
+// frames' picture names go into the utilities datasheet (layout MOVIE)
+// with the delay, and the slide show plays them.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/io_error.h"
+
+class datasheet_grid;
+
+// Section GRID_MORPH.
+struct grid_morph_options {
+    std::string initial_grid, final_grid, output_folder, root_name;
+    int32_t total_frames = 0;
+    bool save_grids = false;
+    int32_t delay = 0;
+};
+
+// The frame number with at least three digits ("001", "123", "1000").
+std::string morph_frame_number(int32_t frame);
+// The frame's grid and picture names in the output folder:
+// ROOT_NAME + "_" + number + ".grd" or ".jpg".
+std::string morph_frame_grid(const grid_morph_options& o, int32_t frame);
+std::string morph_frame_picture(const grid_morph_options& o, int32_t frame);
+
+// The frame list file: one 256-byte record per frame (a length byte and
+// up to 255 characters of the picture name).
+io_error append_morph_frame_record(const std::string& list_file, const std::string& picture);
+io_result<std::vector<std::string>> read_morph_frame_records(const std::string& list_file);
+
+// The whole run. Frames run from 1 (the initial grid) to total_frames
+// (the final grid); frame r + 1 for k = 1 .. T - 2 blends
+// initial x (1 - k / T) + final x k / T. Refused with a message: a total
+// outside 2 to 255, grids whose z range is narrower than 1e-6 ("ERROR:
+// Nothing To Map"), grids that do not load or do not match. Declining
+// the contour confirmation, or an abort, ends the run early (an abort
+// request after a frame: "Aborted by user."). A frame whose map is not
+// made is not listed. Without save_grids the intermediate frame grids
+// are deleted.
+void morph_grids(datasheet_grid& sheet, const grid_morph_options& options);
+
+// The command routine: reads GRID_MORPH and runs morph_grids.
+void make_grid_morph(datasheet_grid& sheet);
+
+// Registers it under its id (gridtools/routine_ids.h).
+void register_grid_morph_routine();
