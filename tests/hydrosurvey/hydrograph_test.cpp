@@ -1,0 +1,201 @@
+// HYDROGRAPH: the value-tick table, the date steps with their fallbacks,
+// the sort, and whole runs read back by the outside plot decoder.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <sstream>
+
+#include "core/date_text.h"
+#include "core/globals.h"
+#include "core/ini_store.h"
+#include "core/message_box.h"
+#include "core/settings_store.h"
+#include "core/variable_table.h"
+#include "datasheet/datasheet_grid.h"
+#include "hydrosurvey/hydrograph.h"
+#include "tests/support/test_env.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double day_of(int y, int m, int d) { return date_time_to_days(QDateTime(QDate(y, m, d), QTime(0, 0))); }
+
+}  // namespace
+
+TEST(HydrographScale, ValueTickTable)
+{
+    struct {
+        double span, interval;
+    } cases[] = {{6000, 500}, {1000, 100}, {1000.0001, 200}, {5.2, 1}, {5, 0.5}, {0.5, 0.1}, {0.51, 0.2}, {100, 10}};
+    for (const auto& c : cases) EXPECT_EQ(value_tick_interval(c.span), c.interval) << c.span;
+    EXPECT_EQ(day_of(1899, 12, 30), 0);
+    EXPECT_EQ(day_of(2020, 1, 1), 43831) << "the day number of spreadsheets";
+}
+
+TEST(HydrographDates, StepsAndTheirFallbacks)
+{
+    const std::vector<hydrograph_record> none;
+    const double d0 = day_of(2021, 3, 1) + 0.3, d1 = d0 + 30;
+    int style = 2;
+    auto hourly = date_steps(style, 60, d0, d1, none);
+    EXPECT_EQ(style, 2);
+    ASSERT_FALSE(hourly.empty());
+    EXPECT_NEAR(hourly.front(), std::trunc(d0) + 8.0 / 24, 1e-9) << "the first whole hour at or after d0";
+    EXPECT_NEAR(hourly[1] - hourly[0], 1.0 / 24, 1e-12);
+    EXPECT_EQ(hourly.size(), 720u);
+    style = 2;
+    const auto fallback = date_steps(style, 1, d0, d1, none);
+    EXPECT_EQ(style, 3) << "more than 10000 minutes: the 1 is taken as one hour";
+    EXPECT_EQ(fallback.size(), 720u);
+    style = 4;
+    const auto days = date_steps(style, 1, 0, 38000, none);
+    ASSERT_GT(days.size(), 1u);
+    EXPECT_EQ(days[1] - days[0], 4) << "doubled twice";
+    style = 5;
+    const auto months = date_steps(style, 3, day_of(2020, 1, 10), day_of(2020, 12, 31), none);
+    EXPECT_EQ(months, (std::vector<double>{day_of(2020, 2, 1), day_of(2020, 5, 1), day_of(2020, 8, 1),
+                                          day_of(2020, 11, 1)}));
+    style = 5;
+    EXPECT_TRUE(date_steps(style, 0.4, 0, 400, none).empty()) << "a month step that rounds below 1 steps nothing";
+    style = 4;
+    EXPECT_TRUE(date_steps(style, 0, 0, 400, none).empty());
+    EXPECT_EQ(date_label(4, nullptr, day_of(2020, 5, 1)), date_label(3, nullptr, day_of(2020, 5, 1)))
+        << "no time at midnight";
+    EXPECT_NE(date_label(3, nullptr, day_of(2020, 5, 1) + 0.5), date_label(4, nullptr, day_of(2020, 5, 1)));
+}
+
+TEST(HydrographSort, SortsByDateInPlace)
+{
+    std::mt19937 random(7);
+    std::vector<hydrograph_record> records(1000);
+    for (size_t i = 0; i < records.size(); ++i) {
+        records[i].date = static_cast<double>(random() % 50);
+        records[i].value = static_cast<double>(i);
+    }
+    hydrograph_sort(records, 0, static_cast<int>(records.size()) - 1);
+    for (size_t i = 1; i < records.size(); ++i) EXPECT_LE(records[i - 1].date, records[i].date);
+    // Equal dates come out in the pivot's order: worked by hand for four.
+    std::vector<hydrograph_record> four(4);
+    const double dates[4] = {2, 1, 2, 1};
+    for (int i = 0; i < 4; ++i) {
+        four[i].date = dates[i];
+        four[i].value = i;
+    }
+    hydrograph_sort(four, 0, 3);
+    // Pivot date(1) = 1: i stops at 0, j at 3: swap (0, 3); i = 1, j = 2; i stops at 1? date 1 < 1 no: i = 1;
+    // j: date(2) = 2 > 1: j = 1; swap (1, 1); then sort (0, 0) nothing, (2, 3): pivot date(2) = 2 ...
+    std::vector<double> values;
+    for (const auto& r : four) values.push_back(r.value);
+    EXPECT_EQ(values, (std::vector<double>{3, 1, 2, 0}));
+}
+
+namespace {
+
+class Hydrograph : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved_ = std::move(settings_store);
+        settings_store = std::make_unique<ini_store>();
+        folder_ = test_env::fresh_user_folder();
+        saved_program_folder_ = program_folder;
+        program_folder = test_env::data_folder() + "/../../";
+        {
+            message_scope defaults;
+            ASSERT_FALSE(create_default_settings());
+        }
+        const std::string system = test_env::data_folder() + "/../../System/";
+        settings_store->write_string("TABLES", "PATTERN_TABLE", system + "ov_pat.pat");
+        settings_store->write_string("TABLES", "SYMBOL_TABLE", system + "ov_sym.sym");
+        settings_store->write_string("TABLES", "COLOR_NAME_TABLE", system + "color_names.tab");
+        settings_store->write_integer("HYDROGRAPH", "TICK_STYLE", 4);
+        settings_store->write_float("HYDROGRAPH", "TICK_INTERVAL", 1);
+        settings_store->write_integer("HYDROGRAPH", "LABEL_STYLE", 4);
+        settings_store->write_float("HYDROGRAPH", "LABEL_INTERVAL", 5);
+    }
+    void TearDown() override
+    {
+        settings_store = std::move(saved_);
+        program_folder = saved_program_folder_;
+        test_env::reset_services();
+    }
+    std::vector<std::string> decoded(const std::string& kind, const std::string& fields)
+    {
+        int status = 0;
+        const std::string out = test_env::command_output(
+            "/usr/bin/python3 -c \"import json,subprocess,sys; d=json.loads(subprocess.check_output(['/usr/bin/python3', "
+            "sys.argv[1], sys.argv[2]])); [print(' '.join(str(r['fields'].get(f)) for f in sys.argv[4].split(','))) "
+            "for r in d['records'] if r.get('kind') == sys.argv[3]]\" '" +
+                test_env::data_folder() + "/../plotfile/decode_plot.py' '" + folder_ + "Hydr1.tmp' " + kind + " " +
+                fields,
+            &status);
+        EXPECT_EQ(status, 0) << out;
+        std::vector<std::string> lines;
+        std::istringstream in(out);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+    std::unique_ptr<ini_store> saved_;
+    std::string folder_, saved_program_folder_;
+    datasheet_grid grid{10, 20};
+};
+
+}  // namespace
+
+TEST_F(Hydrograph, TicksAtTheDaysOfTheDates)
+{
+    const char* dates[] = {"2020-01-01", "2020-01-05", "2020-01-03", "2020-01-09", "2020-01-11"};
+    const char* values[] = {"10", "12", "15", "11", "13"};
+    for (int i = 0; i < 5; ++i) {
+        grid.SetCell(1, i + 1, dates[i]);
+        grid.SetCell(2, i + 1, values[i]);
+    }
+    grid.SetCell(1, 6, "2020-01-12");  // a date without a value widens the dates only
+    grid.SetCell(2, 7, "x");
+    message_scope messages;
+    run_hydrograph(grid);
+    ASSERT_TRUE(fs::exists(folder_ + "Hydr1.tmp"));
+    // The widened dates of 43831 .. 43842: d0 = 43831 - 0.11 - 0.1122, D = 11.4444.
+    double d0 = 43831, d1 = 43842;
+    for (int pass = 0; pass < 2; ++pass) {
+        const double by = (d1 - d0) * 0.01;
+        d0 -= by;
+        d1 += by;
+    }
+    const double width = 10;
+    std::vector<double> expected;
+    for (double c = 43831; c < d1; ++c) expected.push_back((c - d0) / (d1 - d0) * width);
+    // Date ticks are the default-type lines from y 0 down to -h.
+    std::vector<double> ticks;
+    for (const std::string& line : decoded("line", "x1,y1,y2")) {
+        std::istringstream in(line);
+        double x = 0, y1 = 0, y2 = 0;
+        in >> x >> y1 >> y2;
+        if (y1 == 0 && y2 < 0) ticks.push_back(x);
+    }
+    ASSERT_EQ(ticks.size(), expected.size());
+    for (size_t i = 0; i < ticks.size(); ++i) EXPECT_NEAR(ticks[i], expected[i], 1e-9) << i;
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{}) << "the blank second series reports nothing";
+}
+
+TEST_F(Hydrograph, OneDatedValueDrawsNoSeriesAndABadDateLeavesNoPlot)
+{
+    grid.SetCell(1, 1, "2020-01-01");
+    grid.SetCell(2, 1, "10");
+    run_hydrograph(grid);
+    ASSERT_TRUE(fs::exists(folder_ + "Hydr1.tmp"));
+    EXPECT_TRUE(decoded("symbol", "x").empty());
+    EXPECT_EQ(decoded("rectangle", "layer").size(), 2u) << "the frame and the border";
+    fs::remove(folder_ + "Hydr1.tmp");
+    grid.SetCell(1, 2, "31.31.2020");
+    message_scope messages;
+    run_hydrograph(grid);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{
+                                    "Row 2: '31.31.2020' is not a valid date and time. The hydrograph is not drawn."});
+    EXPECT_FALSE(fs::exists(folder_ + "Hydr1.tmp")) << "no unfinished plot";
+}
