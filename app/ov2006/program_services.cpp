@@ -53,6 +53,7 @@
 #include "gridding/ui/solid_slice_dialogs.h"
 #include "gridtools/grid_map_layers.h"
 #include "gridtools/ui/contour_options_dialog.h"
+#include "gridtools/ui/bench_cutout.h"
 #include "plotfile/compound_writer.h"
 #include "plotfile/pattern_library.h"
 #include "plotfile/plot_services.h"
@@ -336,6 +337,7 @@ program_services::program_services()
     register_solid_slice_dialogs();
     register_grid_editor();
     register_contour_options_dialog();
+    register_cutout_form();
     wire_grid_map();
     wire_grid_statistics();
     bind_main_window_commands();
