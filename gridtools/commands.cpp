@@ -5,6 +5,7 @@
 #include "commands/command_table.h"
 #include "gridtools/grid_utilities.h"
 #include "gridtools/routine_ids.h"
+#include "gridtools/solid_operations.h"
 
 namespace R = routine;
 
@@ -33,6 +34,7 @@ bool branch_idata_volume(const command_call& c)
 void register_gridtools_commands()
 {
     register_grid_utility_routines();
+    register_routine(R::run_solid_statistics, [] { run_solid_statistics(); });
     register_command_routines({
         {"ANOMALY_MAP", grid_command(R::run_anomaly_map)},
         {"BOREHOLE_MAP", plain_command(R::run_borehole_map)},
