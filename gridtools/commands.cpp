@@ -6,6 +6,10 @@
 #include "gridtools/grid_utilities.h"
 #include "gridtools/routine_ids.h"
 #include "gridtools/solid_operations.h"
+#include "gridtools/solid_statistics.h"
+#include "gridding/grid_map.h"
+#include "core/project_dimensions.h"
+#include "core/services.h"
 
 namespace R = routine;
 
@@ -29,12 +33,29 @@ bool branch_idata_volume(const command_call& c)
     return true;
 }
 
+// The utilities datasheet's cells, through the grid map's hook.
+datasheet_cells solid_sheet_cells(datasheet_grid& grid)
+{
+    const auto& cells_of = grid_map_hooks().sheet_cells;
+    const auto& utilities = core_hooks().project_dimensions.datasheet;
+    return cells_of ? cells_of(grid) : utilities ? utilities() : datasheet_cells{};
+}
+
+void register_solid_statistics_routines()
+{
+    register_routine(R::run_solid_kgram, [](datasheet_grid& grid) { run_solid_kgram(solid_sheet_cells(grid)); });
+    register_routine(R::solid_residuals,
+                     [](datasheet_grid& grid) { run_solid_residuals(grid, solid_sheet_cells(grid)); });
+    register_routine(R::run_solid_histogram, [] { run_solid_histogram(); });
+}
+
 } // namespace
 
 void register_gridtools_commands()
 {
     register_grid_utility_routines();
     register_routine(R::run_solid_statistics, [] { run_solid_statistics(); });
+    register_solid_statistics_routines();
     register_command_routines({
         {"ANOMALY_MAP", grid_command(R::run_anomaly_map)},
         {"BOREHOLE_MAP", plain_command(R::run_borehole_map)},

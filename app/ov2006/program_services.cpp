@@ -54,6 +54,7 @@
 #include "gridtools/grid_map_layers.h"
 #include "gridtools/ui/contour_options_dialog.h"
 #include "gridtools/ui/bench_cutout.h"
+#include "gridtools/solid_statistics.h"
 #include "plotfile/compound_writer.h"
 #include "plotfile/pattern_library.h"
 #include "plotfile/plot_services.h"
@@ -240,6 +241,11 @@ void wire_grid_statistics()
         for (size_t r = 0; r < rows.size(); ++r)
             for (size_t c = 0; c < rows[r].size(); ++c)
                 sheet.SetCell(static_cast<int>(c) + 1, static_cast<int>(r), rows[r][c]);
+        sheet.Tag = 1;
+        repaint_utilities_datasheet();
+    };
+    solid_tool_hooks().set_cell = [](datasheet_grid& sheet, int column, int row, const std::string& text) {
+        sheet.SetCell(column, row, text);
         sheet.Tag = 1;
         repaint_utilities_datasheet();
     };

@@ -1,0 +1,191 @@
+#include "gridtools/solid_statistics.h"
+
+#include <cmath>
+#include <exception>
+#include <fstream>
+#include <sstream>
+
+#include "core/error_object.h"
+#include "core/geometry.h"
+#include "core/message_box.h"
+#include "core/number_text.h"
+#include "core/project_dimensions.h"
+#include "core/services.h"
+#include "core/settings_store.h"
+#include "core/status.h"
+#include "core/style_records.h"
+#include "gridding/grid_statistics.h"
+#include "gridding/solid_model.h"
+#include "platform/text_encoding.h"
+#include "plotfile/diagram_writer.h"
+
+namespace {
+
+// The model, or an empty one after the loader's message.
+void load_solid_reported(solid_model_object& m, const std::string& file)
+{
+    if (io_error e = m.load_from_file(file)) {
+        show_io_error(e);
+        m = solid_model_object();
+    }
+}
+
+// The voxel at the node nearest to (x, y, z), clamped to the lattice.
+float nearest_voxel(const solid_model_object& m, double x, double y, double z)
+{
+    return m.get_node(m.column_of_x(x), m.row_of_y(y), m.layer_of_z(z));
+}
+
+template <class Draw>
+void make_solid_plot(const std::string& name, Draw draw)
+{
+    try {
+        diagram_object plot(1, name);
+        draw(plot);
+        plot.finish(true, true, 1.0);
+    } catch (const std::exception& e) {
+        message_box(dialog_kind::error, e.what());
+    }
+}
+
+std::string not_built(const std::string& what) { return what + " is not available in this build."; }
+
+} // namespace
+
+solid_tool_services& solid_tool_hooks() { return layer_services<solid_tool_services>(); }
+
+solid_kgram_pairs solid_kgram_values(const solid_model_object& m, const datasheet_cells& sheet, int32_t x_column,
+                                     int32_t y_column, int32_t z_column, int32_t g_column)
+{
+    solid_kgram_pairs out;
+    if (!m.has_voxels() || !sheet.cell) return out;
+    double sg = 0, sm = 0, sgm = 0, sgg = 0, smm = 0;
+    for (int row = 1; row < sheet.row_count; ++row) {
+        double v[4];
+        const int32_t columns[4] = {x_column, y_column, z_column, g_column};
+        bool all = true;
+        for (int c = 0; c < 4 && all; ++c) {
+            const std::string text = sheet.cell(columns[c], row);
+            all = !text.empty() && try_str_to_real(text, v[c]);
+        }
+        if (!all) continue;
+        const double model_value = nearest_voxel(m, v[0], v[1], v[2]);
+        if (is_null_value(model_value)) continue;
+        const double g = v[3];
+        out.pairs.push_back({g, model_value});
+        sg += g, sm += model_value, sgm += g * model_value, sgg += g * g, smm += model_value * model_value;
+    }
+    const double n = double(out.pairs.size());
+    if (n >= 2) {
+        const double d = (sgg - sg * sg / n) * (smm - sm * sm / n);
+        if (d > 0) out.correlation = (sgm - sm * sg / n) / std::sqrt(d);
+    }
+    return out;
+}
+
+void run_solid_kgram(const datasheet_cells& sheet)
+{
+    const std::string s = "SOLID_KGRAM";
+    symbol_value symbol;
+    read_setting_symbol(s, "SYMBOL", symbol);
+    const kgram_symbol look{symbol.number, symbol.colour, read_setting_real(s, "SYMBOL_SIZE")};
+    solid_model_object m;
+    load_solid_reported(m, read_setting_string(s, "SOLID_NAME"));
+    const solid_kgram_pairs result =
+        solid_kgram_values(m, sheet, read_setting_integer(s, "X_COLUMN"), read_setting_integer(s, "Y_COLUMN"),
+                           read_setting_integer(s, "Z_COLUMN"), read_setting_integer(s, "G_COLUMN"));
+    m = solid_model_object();
+    std::vector<std::array<std::string, 2>> texts;
+    for (const auto& p : result.pairs) texts.push_back({format_real(6, p[0]), format_real(6, p[1])});
+    datasheet_cells table;
+    table.row_count = int(texts.size()) + 1;
+    table.column_count = 3;
+    table.cell = [&texts](int column, int row) -> std::string {
+        if (row == 0) return column == 1 ? "Observed" : column == 2 ? "Modelled" : "";
+        if (column < 1 || column > 2 || row < 1 || row > int(texts.size())) return "";
+        return texts[std::size_t(row - 1)][std::size_t(column - 1)];
+    };
+    const std::string subtitle =
+        "Correlation Coefficient = " + (result.correlation ? format_real(6, *result.correlation) : std::string("n/a"));
+    make_solid_plot("Kgram", [&](diagram_object& plot) {
+        if (grid_statistics_hooks().scattergram) grid_statistics_hooks().scattergram(table, plot, look, subtitle);
+        else plot.write_message(not_built("The scattergram"));
+    });
+}
+
+std::vector<sheet_cell_edit> solid_residual_edits(const solid_model_object& m, const datasheet_cells& sheet,
+                                                  int32_t x_column, int32_t y_column, int32_t z_column,
+                                                  int32_t g_observed_column, int32_t g_predicted_column,
+                                                  int32_t residuals_column)
+{
+    std::vector<sheet_cell_edit> edits;
+    // A model that did not load predicts nothing.
+    if (!sheet.cell || !m.has_voxels()) return edits;
+    for (int row = 1; row < sheet.row_count; ++row) {
+        double x = 0, y = 0, z = 0, g = 0;
+        if (!parse_coordinate_text(sheet.cell(x_column, row), x) || !parse_coordinate_text(sheet.cell(y_column, row), y) ||
+            !parse_coordinate_text(sheet.cell(z_column, row), z) ||
+            !parse_coordinate_text(sheet.cell(g_observed_column, row), g))
+            continue;
+        const double model_value = nearest_voxel(m, x, y, z);
+        if (is_null_value(model_value)) {
+            // No prediction, so no residual either.
+            edits.push_back({g_predicted_column, row, "NAN"});
+            edits.push_back({residuals_column, row, "NAN"});
+        } else {
+            edits.push_back({g_predicted_column, row, format_real(6, model_value)});
+            edits.push_back({residuals_column, row, format_real(6, g - model_value)});
+        }
+    }
+    return edits;
+}
+
+void run_solid_residuals(datasheet_grid& grid, const datasheet_cells& sheet)
+{
+    const std::string s = "SOLID_RESIDUALS";
+    solid_model_object m;
+    load_solid_reported(m, read_setting_string(s, "SOLID_NAME"));
+    const std::vector<sheet_cell_edit> edits = solid_residual_edits(
+        m, sheet, read_setting_integer(s, "X_COLUMN"), read_setting_integer(s, "Y_COLUMN"),
+        read_setting_integer(s, "Z_COLUMN"), read_setting_integer(s, "G_OBSERVED_COLUMN"),
+        read_setting_integer(s, "G_PREDICTED_COLUMN"), read_setting_integer(s, "RESIDUALS_COLUMN"));
+    const auto& set = solid_tool_hooks().set_cell;
+    if (!set) {
+        message_box(dialog_kind::error, not_built("Writing into the datasheet"));
+        return;
+    }
+    for (const sheet_cell_edit& e : edits) set(grid, e.column, e.row, e.text);
+}
+
+std::vector<double> solid_histogram_values(std::string_view file_text)
+{
+    std::vector<double> values;
+    const std::vector<std::string> lines = split_lines(file_text);
+    for (std::size_t n = 12; n < lines.size(); ++n) {
+        const std::size_t first = lines[n].find_first_not_of(" \t");
+        if (first == std::string::npos) continue;
+        const std::size_t last = lines[n].find_last_not_of(" \t\r");
+        double v = 0;
+        if (try_str_to_real(lines[n].substr(first, last - first + 1), v) && !is_null_value(v)) values.push_back(v);
+    }
+    return values;
+}
+
+void run_solid_histogram()
+{
+    const std::string file = read_setting_string("SOLID_HISTOGRAM", "INPUT_FILE");
+    status_message("Extracting nodes into histogram input array ...");
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        message_box(dialog_kind::error, "Error: " + file + " solid model does not exist.");
+        return;
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    const std::vector<double> values = solid_histogram_values(bytes.view());
+    status_message("Creating histogram...");
+    make_solid_plot("Histogram", [&values](diagram_object& plot) {
+        if (grid_statistics_hooks().histogram) grid_statistics_hooks().histogram(values, plot);
+        else plot.write_message(not_built("The histogram"));
+    });
+}
