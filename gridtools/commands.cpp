@@ -7,6 +7,7 @@
 #include "gridtools/routine_ids.h"
 #include "gridtools/solid_operations.h"
 #include "gridtools/solid_statistics.h"
+#include "gridtools/fracture_discs.h"
 #include "gridding/grid_map.h"
 #include "core/project_dimensions.h"
 #include "core/services.h"
@@ -47,6 +48,7 @@ void register_solid_statistics_routines()
     register_routine(R::solid_residuals,
                      [](datasheet_grid& grid) { run_solid_residuals(grid, solid_sheet_cells(grid)); });
     register_routine(R::run_solid_histogram, [] { run_solid_histogram(); });
+    register_routine(R::disc_model, [](datasheet_grid& grid) { run_disc_model(solid_sheet_cells(grid)); });
 }
 
 } // namespace

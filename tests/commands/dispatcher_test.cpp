@@ -523,6 +523,7 @@ TEST_F(DispatcherDimensions, GuardedCommandsAskFirstAndCancelRunsNothing)
     unregister_routine("run_grid_map");
     unregister_routine("e1_object.cage");
     unregister_routine("extract_solid_slice_to_grid");
+    unregister_routine("disc_model");
     for (const char* name : all_command_names) {
         const std::string command = name;
         // These two run the settings export and import of the real store.
