@@ -1,7 +1,6 @@
 #include "gridtools/solid_statistics.h"
 
 #include <cmath>
-#include <exception>
 #include <fstream>
 #include <sstream>
 
@@ -17,7 +16,6 @@
 #include "gridding/grid_statistics.h"
 #include "gridding/solid_model.h"
 #include "platform/text_encoding.h"
-#include "plotfile/diagram_writer.h"
 
 namespace {
 
@@ -36,18 +34,6 @@ float nearest_voxel(const solid_model_object& m, double x, double y, double z)
     return m.get_node(m.column_of_x(x), m.row_of_y(y), m.layer_of_z(z));
 }
 
-template <class Draw>
-void make_solid_plot(const std::string& name, Draw draw)
-{
-    try {
-        diagram_object plot(1, name);
-        draw(plot);
-        plot.finish(true, true, 1.0);
-    } catch (const std::exception& e) {
-        message_box(dialog_kind::error, e.what());
-    }
-}
-
 std::string not_built(const std::string& what) { return what + " is not available in this build."; }
 
 } // namespace
@@ -59,7 +45,6 @@ solid_kgram_pairs solid_kgram_values(const solid_model_object& m, const datashee
 {
     solid_kgram_pairs out;
     if (!m.has_voxels() || !sheet.cell) return out;
-    double sg = 0, sm = 0, sgm = 0, sgg = 0, smm = 0;
     for (int row = 1; row < sheet.row_count; ++row) {
         double v[4];
         const int32_t columns[4] = {x_column, y_column, z_column, g_column};
@@ -71,15 +56,10 @@ solid_kgram_pairs solid_kgram_values(const solid_model_object& m, const datashee
         if (!all) continue;
         const double model_value = nearest_voxel(m, v[0], v[1], v[2]);
         if (is_null_value(model_value)) continue;
-        const double g = v[3];
-        out.pairs.push_back({g, model_value});
-        sg += g, sm += model_value, sgm += g * model_value, sgg += g * g, smm += model_value * model_value;
+        out.pairs.push_back({v[3], model_value});
     }
-    const double n = double(out.pairs.size());
-    if (n >= 2) {
-        const double d = (sgg - sg * sg / n) * (smm - sm * sm / n);
-        if (d > 0) out.correlation = (sgm - sm * sg / n) / std::sqrt(d);
-    }
+    double r = 0;
+    if (kgram_correlation(out.pairs, r)) out.correlation = r;
     return out;
 }
 
@@ -95,22 +75,9 @@ void run_solid_kgram(const datasheet_cells& sheet)
         solid_kgram_values(m, sheet, read_setting_integer(s, "X_COLUMN"), read_setting_integer(s, "Y_COLUMN"),
                            read_setting_integer(s, "Z_COLUMN"), read_setting_integer(s, "G_COLUMN"));
     m = solid_model_object();
-    std::vector<std::array<std::string, 2>> texts;
-    for (const auto& p : result.pairs) texts.push_back({format_real(6, p[0]), format_real(6, p[1])});
-    datasheet_cells table;
-    table.row_count = int(texts.size()) + 1;
-    table.column_count = 3;
-    table.cell = [&texts](int column, int row) -> std::string {
-        if (row == 0) return column == 1 ? "Observed" : column == 2 ? "Modelled" : "";
-        if (column < 1 || column > 2 || row < 1 || row > int(texts.size())) return "";
-        return texts[std::size_t(row - 1)][std::size_t(column - 1)];
-    };
-    const std::string subtitle =
-        "Correlation Coefficient = " + (result.correlation ? format_real(6, *result.correlation) : std::string("n/a"));
-    make_solid_plot("Kgram", [&](diagram_object& plot) {
-        if (grid_statistics_hooks().scattergram) grid_statistics_hooks().scattergram(table, plot, look, subtitle);
-        else plot.write_message(not_built("The scattergram"));
-    });
+    show_kgram_plot("Kgram", result.pairs, look,
+                    "Correlation Coefficient = " +
+                        (result.correlation ? format_real(6, *result.correlation) : std::string("n/a")));
 }
 
 std::vector<sheet_cell_edit> solid_residual_edits(const solid_model_object& m, const datasheet_cells& sheet,
@@ -184,8 +151,5 @@ void run_solid_histogram()
     bytes << in.rdbuf();
     const std::vector<double> values = solid_histogram_values(bytes.view());
     status_message("Creating histogram...");
-    make_solid_plot("Histogram", [&values](diagram_object& plot) {
-        if (grid_statistics_hooks().histogram) grid_statistics_hooks().histogram(values, plot);
-        else plot.write_message(not_built("The histogram"));
-    });
+    show_histogram_plot("Histogram", values);
 }
