@@ -264,6 +264,7 @@ void register_gridding_commands()
                      [](const std::string& input_grid, datasheet_grid& grid) { grid_fabric_analysis(input_grid, grid); });
     register_routine(R::import_solid_model, [] { import_solid_model(); });
     register_routine(R::insert_grid_into_solid, [] { insert_grid_into_solid(); });
+    register_routine(R::edit_solid_slice, [](datasheet_grid& grid) { edit_solid_slice(grid); });
     register_routine(R::extract_solid_slice_to_grid,
                      [](const std::string& model, const std::string& grid, int orientation) {
                          extract_solid_slice_to_grid(model, grid, orientation);

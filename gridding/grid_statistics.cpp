@@ -288,7 +288,12 @@ void run_grid_histogram()
     grid_object grid;
     load_reported(grid, file);
     const std::vector<double> values = grid_histogram_values(grid, data_type);
-    make_plot("HIST", [&values](diagram_object& plot) {
+    show_histogram_plot("HIST", values);
+}
+
+void show_histogram_plot(const std::string& plot_name, const std::vector<double>& values)
+{
+    make_plot(plot_name, [&values](diagram_object& plot) {
         if (grid_statistics_hooks().histogram) grid_statistics_hooks().histogram(values, plot);
         else plot.write_message(unavailable_text("The histogram"));
     });
@@ -300,7 +305,6 @@ kgram_pairs grid_kgram_pairs(grid_object& grid, const datasheet_cells& sheet, in
                              int32_t z_column)
 {
     kgram_pairs out;
-    double so = 0, sm = 0, som = 0, soo = 0, smm = 0;
     for (int row = 1; row < sheet.row_count; ++row) {
         double x = 0, y = 0, z = 0;
         if (!try_str_to_real(sheet.cell(x_column, row), x) || !try_str_to_real(sheet.cell(y_column, row), y) ||
@@ -311,18 +315,46 @@ kgram_pairs grid_kgram_pairs(grid_object& grid, const datasheet_cells& sheet, in
         const double m = grid.get_node(i, j);
         if (m <= -9.99999e26) continue;
         out.pairs.push_back({z, m});
-        so += z;
+    }
+    kgram_correlation(out.pairs, out.correlation);
+    return out;
+}
+
+bool kgram_correlation(const std::vector<std::array<double, 2>>& pairs, double& correlation)
+{
+    double so = 0, sm = 0, som = 0, soo = 0, smm = 0;
+    for (const auto& [o, m] : pairs) {
+        so += o;
         sm += m;
-        som += z * m;
-        soo += z * z;
+        som += o * m;
+        soo += o * o;
         smm += m * m;
     }
-    const double n = static_cast<double>(out.pairs.size());
-    if (n >= 2) {
-        const double d = (soo - so * so / n) * (smm - sm * sm / n);
-        if (d > 0) out.correlation = (som - so * sm / n) / std::sqrt(d);
-    }
-    return out;
+    const double n = static_cast<double>(pairs.size());
+    if (n < 2) return false;
+    const double d = (soo - so * so / n) * (smm - sm * sm / n);
+    if (!(d > 0)) return false;
+    correlation = (som - so * sm / n) / std::sqrt(d);
+    return true;
+}
+
+void show_kgram_plot(const std::string& plot_name, const std::vector<std::array<double, 2>>& pairs,
+                     const kgram_symbol& look, const std::string& subtitle)
+{
+    std::vector<std::array<std::string, 2>> texts;
+    texts.reserve(pairs.size());
+    for (const auto& p : pairs) texts.push_back({format_real(6, p[0]), format_real(6, p[1])});
+    datasheet_cells table;
+    table.row_count = static_cast<int>(texts.size()) + 1;
+    table.cell = [&texts](int column, int row) -> std::string {
+        if (row == 0) return column == 1 ? "Observed" : column == 2 ? "Modelled" : "";
+        if (column < 1 || column > 2 || row < 1 || row > static_cast<int>(texts.size())) return "";
+        return texts[static_cast<size_t>(row - 1)][static_cast<size_t>(column - 1)];
+    };
+    make_plot(plot_name, [&](diagram_object& plot) {
+        if (grid_statistics_hooks().scattergram) grid_statistics_hooks().scattergram(table, plot, look, subtitle);
+        else plot.write_message(unavailable_text("The scattergram"));
+    });
 }
 
 void run_grid_kgram(const datasheet_cells& sheet)
@@ -339,21 +371,7 @@ void run_grid_kgram(const datasheet_cells& sheet)
     grid_object grid;
     load_reported(grid, grid_name);
     const kgram_pairs result = grid_kgram_pairs(grid, sheet, x_column, y_column, z_column);
-    std::vector<std::array<std::string, 2>> texts;
-    texts.reserve(result.pairs.size());
-    for (const auto& p : result.pairs) texts.push_back({format_real(6, p[0]), format_real(6, p[1])});
-    datasheet_cells table;
-    table.row_count = static_cast<int>(texts.size()) + 1;
-    table.cell = [&texts](int column, int row) -> std::string {
-        if (row == 0) return column == 1 ? "Observed" : column == 2 ? "Modelled" : "";
-        if (column < 1 || column > 2 || row < 1 || row > static_cast<int>(texts.size())) return "";
-        return texts[static_cast<size_t>(row - 1)][static_cast<size_t>(column - 1)];
-    };
-    const std::string subtitle = "Correlation Coefficient = " + format_real(6, result.correlation);
-    make_plot("GridHist", [&](diagram_object& plot) {
-        if (grid_statistics_hooks().scattergram) grid_statistics_hooks().scattergram(table, plot, look, subtitle);
-        else plot.write_message(unavailable_text("The scattergram"));
-    });
+    show_kgram_plot("GridHist", result.pairs, look, "Correlation Coefficient = " + format_real(6, result.correlation));
 }
 
 // ---- FABRIC_ANALYSIS ----

@@ -109,6 +109,17 @@ kgram_pairs grid_kgram_pairs(grid_object& grid, const datasheet_cells& sheet, in
                              int32_t z_column);
 // KGRAM over the sheet's cells into the plot "GridHist".
 void run_grid_kgram(const datasheet_cells& sheet);
+// The correlation coefficient of (observed, modelled) pairs; false with
+// fewer than two pairs or a side that does not vary.
+bool kgram_correlation(const std::vector<std::array<double, 2>>& pairs, double& correlation);
+// The cross-plot of the pairs (columns "Observed" and "Modelled", 6
+// decimals) with the subtitle, drawn through the scattergram hook into a
+// new plot of the name, finished and shown.
+// The histogram of the values, drawn through the histogram hook into a
+// new plot of the name, finished and shown.
+void show_histogram_plot(const std::string& plot_name, const std::vector<double>& values);
+void show_kgram_plot(const std::string& plot_name, const std::vector<std::array<double, 2>>& pairs,
+                     const kgram_symbol& look, const std::string& subtitle);
 
 // ---- FABRIC_ANALYSIS ----
 

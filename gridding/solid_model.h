@@ -17,6 +17,7 @@
 #include "core/io_error.h"
 
 class grid_object;
+class datasheet_grid;
 
 // One search sector of the inverse-distance modelling: an azimuth range
 // [from, to) in degrees clockwise from north, an inclination range
@@ -146,6 +147,10 @@ public:
                            int32_t orientation);
     io_error insert_grid(const std::string& grid_file, const std::string& model_file,
                          const std::string& output_file, int32_t slice, int32_t orientation);
+    // edit_slice writes the slice to the project folder's "ModEdit.tmp",
+    // runs the grid editor modally on it in its solid-slice mode and then
+    // stores the edited grid back into the same slice of the model file.
+    io_error edit_slice(datasheet_grid& grid, const std::string& model_file, int32_t slice, int32_t orientation);
 
     // Random integers 1 .. upper - 1 for the lithology growth; empty: a
     // generator seeded from the clock.

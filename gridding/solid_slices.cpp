@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "commands/program_routines.h"
 #include "core/error_object.h"
+#include "core/global_obj.h"
 #include "core/globals.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
@@ -12,6 +14,7 @@
 #include "core/status.h"
 #include "gridding/grid_dimensions.h"
 #include "gridding/grid_object.h"
+#include "gridding/routine_ids.h"
 #include "gridding/solid_model.h"
 
 namespace {
@@ -52,6 +55,14 @@ io_error check_slice(const solid_model_object& m, int32_t orientation, int32_t s
         return {io_error_code::bad_value, "Slice " + int_to_text_grouped(slice) + " lies outside the model (0 to " +
                                               int_to_text_grouped(a.slice_count - 1) + ")."};
     return {};
+}
+
+// The grid editor's solid-slice file: "ModEdit.tmp" in the project
+// folder (the user folder while no project is open).
+std::string slice_edit_file()
+{
+    const std::string folder = project_folder();
+    return (folder.empty() ? user_folder : folder + "/") + "ModEdit.tmp";
 }
 
 } // namespace
@@ -274,4 +285,28 @@ void insert_grid_into_solid()
     if (!pick_solid_slice(model_file, orientation, slice)) return;
     solid_model_object m;
     if (io_error e = m.insert_grid(grid_file, model_file, output_file, slice, orientation)) show_io_error(e);
+}
+
+io_error solid_model_object::edit_slice(datasheet_grid& grid, const std::string& model_file, int32_t slice,
+                                        int32_t orientation)
+{
+    const auto* show_editor = find_routine(routine::show_grid_editor);
+    if (!show_editor)
+        return {io_error_code::bad_value, "The grid editor is not available in this build."};
+    const std::string slice_file = slice_edit_file();
+    if (io_error e = extract_slice(model_file, slice_file, slice, orientation)) return e;
+    (*show_editor)(grid, 1);
+    // The editor saved the edited slice over the file on closing; an
+    // unedited slice goes back unchanged.
+    return insert_grid(slice_file, model_file, model_file, slice, orientation);
+}
+
+void edit_solid_slice(datasheet_grid& grid)
+{
+    const std::string model_file = read_setting_string("SOLID_EDIT", "MODEL_NAME");
+    const int32_t orientation = read_setting_integer("SLICE", "ORIENTATION");
+    int32_t slice = -1;
+    if (!pick_solid_slice(model_file, orientation, slice)) return;
+    solid_model_object m;
+    if (io_error e = m.edit_slice(grid, model_file, slice, orientation)) show_io_error(e);
 }

@@ -12,6 +12,8 @@
 
 #include "core/io_error.h"
 
+class datasheet_grid;
+
 // The "Solid Model Dimensions" dialog: nine edit texts (minimum, maximum
 // and spacing of x, y and z) and the counts shown for them.
 class solid_dimensions_form {
@@ -83,6 +85,9 @@ void extract_solid_slice_to_grid(const std::string& model_file, const std::strin
 // OUTPUT_FILE with SLICE ORIENTATION; the picker on the model, then
 // insert_grid.
 void insert_grid_into_solid();
+// EDIT_SOLID: SOLID_EDIT MODEL_NAME with SLICE ORIENTATION; the picker
+// on the model, then edit_slice.
+void edit_solid_slice(datasheet_grid& grid);
 
 // The slice moves themselves are methods of solid_model_object
-// (extract_slice, insert_grid; gridding/solid_model.h).
+// (extract_slice, insert_grid, edit_slice; gridding/solid_model.h).

@@ -10,6 +10,12 @@
 #include "gridtools/location_map.h"
 #include "gridtools/point_volumes.h"
 #include "gridtools/routine_ids.h"
+#include "gridtools/solid_operations.h"
+#include "gridtools/solid_statistics.h"
+#include "gridtools/fracture_discs.h"
+#include "gridding/grid_map.h"
+#include "core/project_dimensions.h"
+#include "core/services.h"
 
 namespace R = routine;
 
@@ -33,6 +39,23 @@ bool branch_idata_volume(const command_call& c)
     return true;
 }
 
+// The utilities datasheet's cells, through the grid map's hook.
+datasheet_cells solid_sheet_cells(datasheet_grid& grid)
+{
+    const auto& cells_of = grid_map_hooks().sheet_cells;
+    const auto& utilities = core_hooks().project_dimensions.datasheet;
+    return cells_of ? cells_of(grid) : utilities ? utilities() : datasheet_cells{};
+}
+
+void register_solid_statistics_routines()
+{
+    register_routine(R::run_solid_kgram, [](datasheet_grid& grid) { run_solid_kgram(solid_sheet_cells(grid)); });
+    register_routine(R::solid_residuals,
+                     [](datasheet_grid& grid) { run_solid_residuals(grid, solid_sheet_cells(grid)); });
+    register_routine(R::run_solid_histogram, [] { run_solid_histogram(); });
+    register_routine(R::disc_model, [](datasheet_grid& grid) { run_disc_model(solid_sheet_cells(grid)); });
+}
+
 } // namespace
 
 void register_gridtools_commands()
@@ -43,6 +66,8 @@ void register_gridtools_commands()
     register_datasheet_residual_routines();
     register_drainage_routines();
     register_grid_morph_routine();
+    register_routine(R::run_solid_statistics, [] { run_solid_statistics(); });
+    register_solid_statistics_routines();
     register_command_routines({
         {"ANOMALY_MAP", grid_command(R::run_anomaly_map)},
         {"BOREHOLE_MAP", plain_command(R::run_borehole_map)},

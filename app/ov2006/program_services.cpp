@@ -58,6 +58,9 @@
 #include "gridtools/drainage.h"
 #include "plotwindow/routine_ids.h"
 #include "gridtools/ui/contour_options_dialog.h"
+#include "gridtools/ui/bench_cutout.h"
+#include "gridtools/solid_statistics.h"
+#include "gridtools/fracture_discs.h"
 #include "plotfile/compound_writer.h"
 #include "plotfile/pattern_library.h"
 #include "plotfile/plot_services.h"
@@ -259,6 +262,30 @@ void wire_grid_statistics()
         sheet.Tag = 1;
         repaint_utilities_datasheet();
     };
+    disc_model_hooks().show_scene = [](const disc_scene_request& r) -> io_error {
+        v3d_object scene;
+        if (scene.error().failed()) return scene.error();
+        solid_model_element model;
+        model.model_file = r.model_file;
+        model.name = r.title;
+        model.isosurface = r.isosurface;
+        model.model_type = r.voxel_style;
+        model.scheme_code = 2;
+        model.minimum = r.minimum;
+        model.maximum = r.maximum;
+        model.filter = false;
+        model.filter_minimum = r.minimum;
+        model.filter_maximum = r.maximum;
+        const io_error written = scene.write_solid_model(model);
+        if (r.include_legend) scene.write_model_legend(r.legend_title, 2, "", r.minimum, r.maximum, 33);
+        const io_error finished = scene.finish();
+        return written.failed() ? written : finished;
+    };
+    solid_tool_hooks().set_cell = [](datasheet_grid& sheet, int column, int row, const std::string& text) {
+        sheet.SetCell(column, row, text);
+        sheet.Tag = 1;
+        repaint_utilities_datasheet();
+    };
 }
 
 // The diagram commands that run over the utilities datasheet.
@@ -405,6 +432,7 @@ program_services::program_services()
     register_solid_slice_dialogs();
     register_grid_editor();
     register_contour_options_dialog();
+    register_cutout_form();
     wire_grid_map();
     wire_grid_statistics();
     wire_diagrams();

@@ -92,6 +92,7 @@ const std::vector<experimental_item_def> g_experimental_items = {
     {"Calibrate Image", R::own},
     {"Raise Exception", R::nothing},
     {"JeffGrid", R::own},
+    {"Bench Cutout", R::own},
 };
 
 const std::vector<tool_button_def> g_tool_buttons = {
@@ -245,7 +246,7 @@ window_ "Window": window_tile_, window_cascade_, -;
     "Fabric Analysis", "GeoStat", "Grid Morph", "Hypack", "InfoBase", "Log Plan", "Import Logger",
     "Multilog Plan", "Scintrex", "Update VS2D", "XLS -> BM XYZ", "Mapette", "Cubette",
     "Bogus Sand/Gravel Logs", "Calibrate Image", -, "Raise Exception", logs_to_rose_, rose_map_,
-    logs_to_piper_, "JeffGrid";
+    logs_to_piper_, "JeffGrid", "Bench Cutout";
 help_ "Help": help_contents_, TutorialsAction, -, help_online_ (VersionCheckAction, help_home_page_,
     help_support_, help_revisions_), help_download_ (download_orvane_, download_manual_), -,
     execution_history_, -, about_;

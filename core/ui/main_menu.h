@@ -118,4 +118,6 @@ struct main_window_command_services {
     std::function<void(std::string& image_file, std::array<double, 4>& values)> show_image_calibrator;
     // The land-grid object: opens its six land-grid files and closes them.
     std::function<void()> run_jeff_grid;
+    // The bench cut-out preview over the project box.
+    std::function<void()> show_cutout_form;
 };

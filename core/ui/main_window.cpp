@@ -509,6 +509,9 @@ void TOV::run_experimental_item(const std::string& caption)
     } else if (caption == "JeffGrid") {
         if (!hooks.run_jeff_grid) return not_available("JeffGrid");
         hooks.run_jeff_grid();
+    } else if (caption == "Bench Cutout") {
+        if (!hooks.show_cutout_form) return not_available("The bench cut-out preview");
+        hooks.show_cutout_form();
     }
 }
 

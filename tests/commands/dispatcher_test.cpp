@@ -531,6 +531,7 @@ TEST_F(DispatcherDimensions, GuardedCommandsAskFirstAndCancelRunsNothing)
     unregister_routine("run_flow_diagram");
     unregister_routine("run_flow_map");
     unregister_routine("run_uphill_map");
+    unregister_routine("disc_model");
     for (const char* name : all_command_names) {
         const std::string command = name;
         // These two run the settings export and import of the real store.

@@ -562,7 +562,7 @@ TEST(MainMenu, TheExperimentalMenuShowsOnlyInExperimentalMode)
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(menu->menuAction()->isVisible(), on);
         EXPECT_EQ(menu->title(), "E&xperimental");
-        EXPECT_EQ(menu->actions().size(), 27);
+        EXPECT_EQ(menu->actions().size(), 28);  // with "Bench Cutout"
         close_window(window);
     }
 }

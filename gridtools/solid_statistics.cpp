@@ -1,0 +1,155 @@
+#include "gridtools/solid_statistics.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "core/error_object.h"
+#include "core/geometry.h"
+#include "core/message_box.h"
+#include "core/number_text.h"
+#include "core/project_dimensions.h"
+#include "core/services.h"
+#include "core/settings_store.h"
+#include "core/status.h"
+#include "core/style_records.h"
+#include "gridding/grid_statistics.h"
+#include "gridding/solid_model.h"
+#include "platform/text_encoding.h"
+
+namespace {
+
+// The model, or an empty one after the loader's message.
+void load_solid_reported(solid_model_object& m, const std::string& file)
+{
+    if (io_error e = m.load_from_file(file)) {
+        show_io_error(e);
+        m = solid_model_object();
+    }
+}
+
+// The voxel at the node nearest to (x, y, z), clamped to the lattice.
+float nearest_voxel(const solid_model_object& m, double x, double y, double z)
+{
+    return m.get_node(m.column_of_x(x), m.row_of_y(y), m.layer_of_z(z));
+}
+
+std::string not_built(const std::string& what) { return what + " is not available in this build."; }
+
+} // namespace
+
+solid_tool_services& solid_tool_hooks() { return layer_services<solid_tool_services>(); }
+
+solid_kgram_pairs solid_kgram_values(const solid_model_object& m, const datasheet_cells& sheet, int32_t x_column,
+                                     int32_t y_column, int32_t z_column, int32_t g_column)
+{
+    solid_kgram_pairs out;
+    if (!m.has_voxels() || !sheet.cell) return out;
+    for (int row = 1; row < sheet.row_count; ++row) {
+        double v[4];
+        const int32_t columns[4] = {x_column, y_column, z_column, g_column};
+        bool all = true;
+        for (int c = 0; c < 4 && all; ++c) {
+            const std::string text = sheet.cell(columns[c], row);
+            all = !text.empty() && try_str_to_real(text, v[c]);
+        }
+        if (!all) continue;
+        const double model_value = nearest_voxel(m, v[0], v[1], v[2]);
+        if (is_null_value(model_value)) continue;
+        out.pairs.push_back({v[3], model_value});
+    }
+    double r = 0;
+    if (kgram_correlation(out.pairs, r)) out.correlation = r;
+    return out;
+}
+
+void run_solid_kgram(const datasheet_cells& sheet)
+{
+    const std::string s = "SOLID_KGRAM";
+    symbol_value symbol;
+    read_setting_symbol(s, "SYMBOL", symbol);
+    const kgram_symbol look{symbol.number, symbol.colour, read_setting_real(s, "SYMBOL_SIZE")};
+    solid_model_object m;
+    load_solid_reported(m, read_setting_string(s, "SOLID_NAME"));
+    const solid_kgram_pairs result =
+        solid_kgram_values(m, sheet, read_setting_integer(s, "X_COLUMN"), read_setting_integer(s, "Y_COLUMN"),
+                           read_setting_integer(s, "Z_COLUMN"), read_setting_integer(s, "G_COLUMN"));
+    m = solid_model_object();
+    show_kgram_plot("Kgram", result.pairs, look,
+                    "Correlation Coefficient = " +
+                        (result.correlation ? format_real(6, *result.correlation) : std::string("n/a")));
+}
+
+std::vector<sheet_cell_edit> solid_residual_edits(const solid_model_object& m, const datasheet_cells& sheet,
+                                                  int32_t x_column, int32_t y_column, int32_t z_column,
+                                                  int32_t g_observed_column, int32_t g_predicted_column,
+                                                  int32_t residuals_column)
+{
+    std::vector<sheet_cell_edit> edits;
+    // A model that did not load predicts nothing.
+    if (!sheet.cell || !m.has_voxels()) return edits;
+    for (int row = 1; row < sheet.row_count; ++row) {
+        double x = 0, y = 0, z = 0, g = 0;
+        if (!parse_coordinate_text(sheet.cell(x_column, row), x) || !parse_coordinate_text(sheet.cell(y_column, row), y) ||
+            !parse_coordinate_text(sheet.cell(z_column, row), z) ||
+            !parse_coordinate_text(sheet.cell(g_observed_column, row), g))
+            continue;
+        const double model_value = nearest_voxel(m, x, y, z);
+        if (is_null_value(model_value)) {
+            // No prediction, so no residual either.
+            edits.push_back({g_predicted_column, row, "NAN"});
+            edits.push_back({residuals_column, row, "NAN"});
+        } else {
+            edits.push_back({g_predicted_column, row, format_real(6, model_value)});
+            edits.push_back({residuals_column, row, format_real(6, g - model_value)});
+        }
+    }
+    return edits;
+}
+
+void run_solid_residuals(datasheet_grid& grid, const datasheet_cells& sheet)
+{
+    const std::string s = "SOLID_RESIDUALS";
+    solid_model_object m;
+    load_solid_reported(m, read_setting_string(s, "SOLID_NAME"));
+    const std::vector<sheet_cell_edit> edits = solid_residual_edits(
+        m, sheet, read_setting_integer(s, "X_COLUMN"), read_setting_integer(s, "Y_COLUMN"),
+        read_setting_integer(s, "Z_COLUMN"), read_setting_integer(s, "G_OBSERVED_COLUMN"),
+        read_setting_integer(s, "G_PREDICTED_COLUMN"), read_setting_integer(s, "RESIDUALS_COLUMN"));
+    const auto& set = solid_tool_hooks().set_cell;
+    if (!set) {
+        message_box(dialog_kind::error, not_built("Writing into the datasheet"));
+        return;
+    }
+    for (const sheet_cell_edit& e : edits) set(grid, e.column, e.row, e.text);
+}
+
+std::vector<double> solid_histogram_values(std::string_view file_text)
+{
+    std::vector<double> values;
+    const std::vector<std::string> lines = split_lines(file_text);
+    for (std::size_t n = 12; n < lines.size(); ++n) {
+        const std::size_t first = lines[n].find_first_not_of(" \t");
+        if (first == std::string::npos) continue;
+        const std::size_t last = lines[n].find_last_not_of(" \t\r");
+        double v = 0;
+        if (try_str_to_real(lines[n].substr(first, last - first + 1), v) && !is_null_value(v)) values.push_back(v);
+    }
+    return values;
+}
+
+void run_solid_histogram()
+{
+    const std::string file = read_setting_string("SOLID_HISTOGRAM", "INPUT_FILE");
+    status_message("Extracting nodes into histogram input array ...");
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        message_box(dialog_kind::error, "Error: " + file + " solid model does not exist.");
+        return;
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    const std::vector<double> values = solid_histogram_values(bytes.view());
+    status_message("Creating histogram...");
+    show_histogram_plot("Histogram", values);
+}

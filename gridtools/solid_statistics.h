@@ -1,0 +1,62 @@
+#pragma once
+// A solid model against the utilities datasheet and summarised: the
+// "Kgram" cross-plot of observed G against the model's value at the
+// nearest node with the correlation coefficient (SOLID_KGRAM), the
+// predicted value and residual written beside each datasheet row
+// (SOLID_RESID), and the histogram of the non-null voxels (SOLID_HIST).
+// The plots are drawn through grid_statistics_hooks() (the scattergram
+// and histogram of the diagrams layer).
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class datasheet_grid;
+struct datasheet_cells;
+class solid_model_object;
+
+// The observed and modelled pairs of the cross-plot and their correlation
+// (none with fewer than two pairs or a variance of 0). Rows whose X, Y, Z
+// or G cell is empty or not a number are skipped, as are rows on a null
+// voxel; a point outside the model takes the nearest border node.
+struct solid_kgram_pairs {
+    std::vector<std::array<double, 2>> pairs;
+    std::optional<double> correlation;
+};
+solid_kgram_pairs solid_kgram_values(const solid_model_object& model, const datasheet_cells& sheet,
+                                     int32_t x_column, int32_t y_column, int32_t z_column, int32_t g_column);
+// SOLID_KGRAM: X_COLUMN, Y_COLUMN, Z_COLUMN, G_COLUMN, SOLID_NAME, SYMBOL,
+// SYMBOL_SIZE; the plot "Kgram" with "Correlation Coefficient = " r.
+void run_solid_kgram(const datasheet_cells& sheet);
+
+// One datasheet cell to write.
+struct sheet_cell_edit {
+    int column = 0, row = 0;
+    std::string text;
+    friend bool operator==(const sheet_cell_edit&, const sheet_cell_edit&) = default;
+};
+// For every row whose X, Y, Z and G-observed cells read as coordinates:
+// the predicted cell (m, or "NAN" on a null voxel) and the residual cell
+// (observed - m; "NAN" too on a null voxel), up to 6 decimals.
+std::vector<sheet_cell_edit> solid_residual_edits(const solid_model_object& model, const datasheet_cells& sheet,
+                                                  int32_t x_column, int32_t y_column, int32_t z_column,
+                                                  int32_t g_observed_column, int32_t g_predicted_column,
+                                                  int32_t residuals_column);
+// SOLID_RESID: section SOLID_RESIDUALS; the sheet is changed in place
+// through solid_tool_hooks().set_cell.
+void run_solid_residuals(datasheet_grid& grid, const datasheet_cells& sheet);
+
+// The voxel values of a model file read as text lines: the 12 header
+// lines skipped, lines that are not numbers and null values left out.
+std::vector<double> solid_histogram_values(std::string_view file_text);
+// SOLID_HIST: SOLID_HISTOGRAM INPUT_FILE; the plot "Histogram".
+void run_solid_histogram();
+
+// What the solid tools are handed at start-up: writing one cell of the
+// utilities datasheet (the datasheet layer); reset_services() empties it.
+struct solid_tool_services {
+    std::function<void(datasheet_grid& grid, int column, int row, const std::string& text)> set_cell;
+};
+solid_tool_services& solid_tool_hooks();
