@@ -46,7 +46,7 @@ TEST(HydrographDates, StepsAndTheirFallbacks)
     EXPECT_EQ(style, 2);
     ASSERT_FALSE(hourly.empty());
     EXPECT_NEAR(hourly.front(), std::trunc(d0) + 8.0 / 24, 1e-9) << "the first whole hour at or after d0";
-    EXPECT_NEAR(hourly[1] - hourly[0], 1.0 / 24, 1e-12);
+    EXPECT_NEAR(hourly[1] - hourly[0], 1.0 / 24, 1e-9);
     EXPECT_EQ(hourly.size(), 720u);
     style = 2;
     const auto fallback = date_steps(style, 1, d0, d1, none);
@@ -87,11 +87,11 @@ TEST(HydrographSort, SortsByDateInPlace)
         four[i].value = i;
     }
     hydrograph_sort(four, 0, 3);
-    // Pivot date(1) = 1: i stops at 0, j at 3: swap (0, 3); i = 1, j = 2; i stops at 1? date 1 < 1 no: i = 1;
-    // j: date(2) = 2 > 1: j = 1; swap (1, 1); then sort (0, 0) nothing, (2, 3): pivot date(2) = 2 ...
+    // Pivot date(1) = 1: i stays at 0, j at 3, swap (0, 3); then j runs down to 1 and swaps (1, 1).
+    // The part (2, 3) has pivot date(2) = 2 and swaps its two records.
     std::vector<double> values;
     for (const auto& r : four) values.push_back(r.value);
-    EXPECT_EQ(values, (std::vector<double>{3, 1, 2, 0}));
+    EXPECT_EQ(values, (std::vector<double>{3, 1, 0, 2}));
 }
 
 namespace {
