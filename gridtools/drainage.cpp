@@ -5,6 +5,7 @@
 #include "commands/program_routines.h"
 #include "core/error_object.h"
 #include "core/general_routines.h"
+#include "core/message_box.h"
 #include "core/services.h"
 #include "core/settings_store.h"
 #include "core/status.h"
@@ -217,6 +218,12 @@ void run_drainage_grid()
     o.output_grid = read_setting_string("DRAINVOL", "OUTPUT_GRID");
     o.min_dip = read_setting_real("DRAINVOL", "MIN_DIP");
     o.max_dip = read_setting_real("DRAINVOL", "MAX_DIP");
+    // The command runs without its options dialog: say which setting is
+    // missing rather than that a grid without a name cannot be found.
+    if (o.input_grid.empty()) {
+        message_box(dialog_kind::error, "No grid model is chosen for the drainage grid (DRAINVOL INPUT_GRID).");
+        return;
+    }
     begin_busy();
     const io_error e = make_drainage_grid(o);
     end_busy();

@@ -382,7 +382,12 @@ std::vector<hydrochem_sample> hydrochem_object::read_samples() const
 
 void hydrochem_object::write_column(int column, double hydrochem_sample::*value)
 {
+    if (column < 1) {
+        message_box(dialog_kind::error, "The output column must be a datasheet column (1 or more).");
+        return;
+    }
     if (!write_samples(1, grid_.RowCount() - 1)) return;
+    if (column >= grid_.ColCount()) grid_.SetColCount(column + 1);
     for (const hydrochem_sample& s : read_samples()) {
         const double v = s.*value;
         grid_.SetCell(column, s.row, v == undefined_value || !std::isfinite(v) ? std::string() : format_real(1, v));
@@ -535,7 +540,7 @@ bool stiff_scale(double left, double right, const hydrochem_object::stiff_settin
     return true;
 }
 
-bool hydrochem_object::stiff_page()
+bool hydrochem_object::stiff_page(const std::string& plot_name)
 {
     const stiff_settings& o = stiff_options;
     const double S = o.scaler;
@@ -566,7 +571,7 @@ bool hydrochem_object::stiff_page()
     const double k = scale.k;
 
     status_message("Plotting annotation ...");
-    diagram_object plot(1, "Stiff");
+    diagram_object plot(1, plot_name);
     auto text = [&](double x, double y, const std::string& t, double size, bool centred, int32_t colour,
                     int32_t h_align = -1) {
         if (t.empty()) return;
@@ -664,6 +669,21 @@ bool hydrochem_object::stiff_page()
     return true;
 }
 
+namespace {
+// A batch run writes its plot to GENERAL/2D_OUTPUT; the second and later
+// Stiff pages go beside it, numbered, so that no page overwrites another.
+std::string page_plot_name(int page, int pages)
+{
+    if (!batch_mode || pages < 2 || page < 2) return "Stiff";
+    const std::filesystem::path output = read_setting_string("GENERAL", "2D_OUTPUT");
+    if (output.empty()) return "Stiff";
+    std::filesystem::path numbered = output;
+    const std::string extension = output.has_extension() ? output.extension().string() : ".vs6";
+    numbered.replace_filename(output.stem().string() + "_" + std::to_string(page) + extension);
+    return numbered.string();
+}
+}  // namespace
+
 void run_stiff(datasheet_grid& grid)
 {
     status_message("Creating Stiff diagrams ...");
@@ -701,7 +721,7 @@ void run_stiff(datasheet_grid& grid)
             // The page's samples: P sample rows, whatever blank rows lie between them.
             const int first = rows[(page - 1) * per_page];
             const int last = rows[std::min(n, page * per_page) - 1];
-            if (!chem.write_samples(first, last) || !chem.stiff_page()) return;
+            if (!chem.write_samples(first, last) || !chem.stiff_page(page_plot_name(page, pages))) return;
         }
     } catch (const std::exception& e) {
         message_box(dialog_kind::error, e.what());

@@ -75,9 +75,10 @@ public:
     void ion_balance();
     void total_dissolved_solids();
     void piper();
-    // One page of Stiff polygons from the samples written last; false
-    // (with the reason shown) when the scale cannot be made.
-    bool stiff_page();
+    // One page of Stiff polygons from the samples written last, into the
+    // plot of that name (a short diagram name or a file); false (with the
+    // reason shown) when the scale cannot be made.
+    bool stiff_page(const std::string& plot_name = "Stiff");
 
     struct extra_ion {
         bool include = false;
