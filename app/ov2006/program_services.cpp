@@ -43,6 +43,7 @@
 #include "datasheet/ui/wex_frame.h"
 #include "diagrams/histogram.h"
 #include "diagrams/point_map.h"
+#include "diagrams/polynomial_regression.h"
 #include "diagrams/scattergram.h"
 #include "diagrams/univariate_statistics.h"
 #include "datasheet/utilities_datasheet.h"
@@ -51,6 +52,7 @@
 #include "gridding/ui/grid_editor_view.h"
 #include "gridding/ui/grid_size_dialog.h"
 #include "gridding/ui/solid_slice_dialogs.h"
+#include "gridding/variogram_statistics.h"
 #include "gridtools/grid_map_layers.h"
 #include "gridtools/ui/contour_options_dialog.h"
 #include "plotfile/compound_writer.h"
@@ -258,6 +260,12 @@ program_services::program_services()
     };
     core_hooks().view_import_errors = [](const std::string& file) { open_document(file); };
     gridding_hooks().open_document = [](const std::string& file) { open_document(file); };
+    variogram_hooks().fit_polynomial = [](TxyList& points, TxyList& curve, int order, double x_min, double x_max,
+                                          double y_min, double y_max) {
+        double standard_error = 0;
+        std::string equation;
+        return fit_polynomial_curve(points, curve, order, x_min, x_max, y_min, y_max, standard_error, equation);
+    };
     core_ui_hooks().frames = {
         [](QWidget* parent) -> borehole_manager_frame_host* { return new TBM(parent); },
         [](QWidget* parent) -> utilities_frame_host* { return new TQU(parent); },
@@ -383,6 +391,7 @@ program_services::~program_services()
     plot_hooks() = {};
     plotfile_ui_hooks() = {};
     gridding_hooks() = {};
+    variogram_hooks() = {};
     xyz_calculation_hooks() = {};
     grid_map_hooks() = {};
     core_services& core = core_hooks();
