@@ -11,6 +11,7 @@
 #include "gridding/routine_ids.h"
 #include "gridding/solid_modelling.h"
 #include "gridding/solid_slices.h"
+#include "gridding/variogram_geostat.h"
 #include "gridding/variogram_statistics.h"
 
 namespace R = routine;
@@ -272,6 +273,7 @@ void register_gridding_commands()
     register_routine(R::point_distance_stats_object::run, [](int x, int y, int z, bool include_z) {
         run_point_distance_stats(x, y, z, include_z);
     });
+    register_routine(R::run_geostat, [](datasheet_grid& grid) { run_geostat(&grid); });
     register_command_routines({
         {"EDIT_SOLID", grid_command(R::edit_solid_slice)},
         {"EXTRACT_GRID", branch_extract_grid},
