@@ -32,7 +32,16 @@ private:
     std::vector<double> values_;
 };
 
-// What the variogram code needs of the diagram layer, filled at start-up;
+// Where the XYZG points of a 3D variogram come from.
+struct xyzg_source {
+    bool datasheet = false;
+    int x_column = 0, y_column = 0, z_column = 0, g_column = 0;
+    std::string file;
+    int delimiter_kind = 0;
+    int sampling_interval = 1;
+};
+
+// What the variogram code needs of the layers above it, filled at start-up;
 // reset_services() (core/services.h) empties it.
 struct variogram_services {
     // The least-squares polynomial of the order through the points after
@@ -42,6 +51,11 @@ struct variogram_services {
     std::function<bool(TxyList& points, TxyList& curve, int order, double x_min, double x_max, double y_min,
                        double y_max)>
         fit_polynomial;
+    // Fills xyzg_points (gridding/control_points.h) from the utilities
+    // datasheet or a delimited text file, through the XYZG range filter;
+    // false, with the reason shown, when fewer than two points were found.
+    // Without it nothing is extracted.
+    std::function<bool(const xyzg_source& source)> extract_xyzg_points;
 };
 variogram_services& variogram_hooks();
 

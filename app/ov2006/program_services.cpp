@@ -52,6 +52,7 @@
 #include "gridding/ui/grid_editor_view.h"
 #include "gridding/ui/grid_size_dialog.h"
 #include "gridding/ui/solid_slice_dialogs.h"
+#include "diagramprograms/point_extractors.h"
 #include "gridding/variogram_statistics.h"
 #include "gridtools/grid_map_layers.h"
 #include "gridtools/ui/contour_options_dialog.h"
@@ -265,6 +266,15 @@ program_services::program_services()
         double standard_error = 0;
         std::string equation;
         return fit_polynomial_curve(points, curve, order, x_min, x_max, y_min, y_max, standard_error, equation);
+    };
+    variogram_hooks().extract_xyzg_points = [](const xyzg_source& source) {
+        xyzg_ranges ranges;
+        if (!source.datasheet)
+            return extract_xyzg_ascii_points(source.file, source.x_column, source.y_column, source.z_column,
+                                             source.g_column, source.delimiter_kind, ranges);
+        const auto& sheet = core_hooks().project_dimensions.datasheet;
+        return extract_xyzg_datasheet_points(sheet ? sheet() : datasheet_cells{}, source.x_column, source.y_column,
+                                             source.z_column, source.g_column, source.sampling_interval, ranges);
     };
     core_ui_hooks().frames = {
         [](QWidget* parent) -> borehole_manager_frame_host* { return new TBM(parent); },
