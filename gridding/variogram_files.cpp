@@ -5,8 +5,16 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/message_box.h"
 #include "core/number_text.h"
 #include "platform/safe_file_write.h"
+
+bool shown(const io_error& e)
+{
+    if (!e) return false;
+    message_box(dialog_kind::error, e.text);
+    return true;
+}
 
 std::string fixed_6(double value)
 {

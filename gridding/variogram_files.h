@@ -11,6 +11,9 @@
 
 #include "core/io_error.h"
 
+// Shows a failure as an error message; true when there was one.
+bool shown(const io_error& e);
+
 // Fixed notation with 6 decimals, no grouping or padding, the locale's
 // decimal separator (the point readers read the locale's numbers).
 std::string fixed_6(double value);

@@ -150,16 +150,15 @@ std::string suggestions_text(const geostat_suggestions& s)
            "\rMaximum Distance   = " + format_real(3, s.max_distance);
 }
 
-namespace {
-
-// The nearest node of the grid to (x, y): false outside the lattice.
-bool nearest_node(grid_object& g, double x, double y, double& value)
+bool nearest_node_value(grid_object& g, double x, double y, double& value)
 {
     const int32_t i = g.column_of_x(x), j = g.row_of_y(y);
     if (i < 0 || j < 0 || i >= g.ncols || j >= g.nrows) return false;
     value = g.get_node(i, j);
     return true;
 }
+
+namespace {
 
 // The scratch files of one run, removed when it ends however it ends.
 struct scratch_files {
@@ -181,22 +180,16 @@ std::string project_file(const std::string& leaf)
 
 void fail(const std::string& text) { message_box(dialog_kind::error, text); }
 
-bool failed(const io_error& e)
-{
-    if (!e) return false;
-    fail(e.text);
-    return true;
-}
 
 } // namespace
 
 bool geostat_object::load_rose(const std::string& step)
 {
     if (!step.empty()) status_message(step);
-    return !failed(rose.load_from_file(settings_.variogram_grid));
+    return !shown(rose.load_from_file(settings_.variogram_grid));
 }
 
-bool geostat_object::save_rose() { return !failed(rose.save_to_file(settings_.variogram_grid)); }
+bool geostat_object::save_rose() { return !shown(rose.save_to_file(settings_.variogram_grid)); }
 
 bool geostat_object::run(datasheet_grid* grid)
 {
@@ -235,18 +228,18 @@ bool geostat_object::run(datasheet_grid* grid)
 
     // 4. and 5. The point file and the pair file.
     scratch_files scratch{make_temp_file_name("GEO3"), make_temp_file_name("GEO4")};
-    if (failed(write_records_file(scratch.points, points))) return false;
+    if (shown(write_records_file(scratch.points, points))) return false;
     status_message("Computing pairs ...");
     {
         record_file_writer<geostat_pair> pairs(scratch.pairs);
-        if (failed(pairs.error())) return false;
+        if (shown(pairs.error())) return false;
         const size_t n = points.size();
         for (size_t i = 0; i < n; ++i) {
             for (size_t j = 0; j < n; ++j)
                 if (i != j) pairs.add(geostat_pair_of(points[i], points[j]));
             status_progress(double(i + 1) / double(n));
         }
-        if (failed(pairs.close())) return false;
+        if (shown(pairs.close())) return false;
     }
 
     // 6. Suggestions from the pairs whose azimuth is below 180.
@@ -260,7 +253,7 @@ bool geostat_object::run(datasheet_grid* grid)
                 distances.add(p.distance);
             }
         });
-        if (failed(read)) return false;
+        if (shown(read)) return false;
         azimuths.compute();
         distances.compute();
         suggestions.spoke_increment = std::nearbyint(azimuths.standard_deviation / 2);
@@ -278,7 +271,7 @@ bool geostat_object::run(datasheet_grid* grid)
         return false;
     }
     status_message("Computing variograms ...");
-    if (failed(read_records_file<geostat_pair>(
+    if (shown(read_records_file<geostat_pair>(
             scratch.pairs, [&](const geostat_pair& p) { bin_geostat_pair(spokes, p, s.max_distance); })))
         return false;
     double smallest_mean = 0, largest_mean = 0;
@@ -296,7 +289,7 @@ bool geostat_object::run(datasheet_grid* grid)
             }
         const std::string rose_points = project_file("xyz.txt");
         point_extents rose_extents;
-        if (failed(write_text_file(rose_points, text)) ||
+        if (shown(write_text_file(rose_points, text)) ||
             extract_ascii_points(rose_points, 1, 2, 3, 2, rose_extents)) {
             fail("Error: Unable to extract sector points.");
             return false;
@@ -310,43 +303,20 @@ bool geostat_object::run(datasheet_grid* grid)
     rose.xspacing = rose.yspacing = 2 * s.max_distance / 100;
     status_message("Gridding variograms ...");
     const io_result<bool> gridded = rose.interpolate_inverse_distance(s.variogram_grid, true, 6, 1, 2.0);
-    if (failed(gridded.error)) return false;
+    if (shown(gridded.error)) return false;
     if (!gridded.value) return false;
     if (s.smooth_variogram &&
-        failed(grid_smooth_file(s.variogram_grid, s.variogram_grid, s.smoothing_size, s.smoothing_passes)))
+        shown(grid_smooth_file(s.variogram_grid, s.variogram_grid, s.smoothing_size, s.smoothing_passes)))
         return false;
 
     // 12. Monotone along every whole-degree ray.
     if (!load_rose("Tweaking variogram grid ...")) return false;
-    for (int az = 0; az < 360; ++az) {
-        double last = 0;
-        bool have_last = false;
-        for (int step = 0;; ++step) {
-            const double d = step * rose.xspacing;
-            if (d > s.max_distance) break;
-            double x = 0, y = 0;
-            point_at_azimuth(x, y, 0, 0, az, d);
-            const int32_t i = rose.column_of_x(x), j = rose.row_of_y(y);
-            if (i < 0 || j < 0 || i >= rose.ncols || j >= rose.nrows) continue;
-            double v = rose.get_node(i, j);
-            if (d > 1e-7 && have_last && v < last) {
-                v = last;
-                rose.set_node(i, j, v);
-            }
-            last = v;
-            have_last = true;
-        }
-    }
+    raise_along_rays(rose, s.max_distance);
     if (!save_rose()) return false;
 
     // 13. The circle clip.
     if (!load_rose("Removing points from rose grid ...")) return false;
-    for (int32_t i = 0; i < rose.ncols; ++i) {
-        for (int32_t j = 0; j < rose.nrows; ++j)
-            if (std::hypot(rose.x_of_column(i), rose.y_of_row(j)) > s.max_distance) rose.set_node(i, j, -1.0);
-        status_progress(double(i + 1) / rose.ncols);
-        if (status_aborted()) return false;
-    }
+    if (!clip_outside_circle(rose, s.max_distance, -1.0)) return false;
     if (!save_rose()) return false;
 
     // 14. The profiles.
@@ -395,7 +365,7 @@ bool geostat_object::run(datasheet_grid* grid)
         status_progress(double(i + 1) / out.ncols);
         if (status_aborted()) return false;
     }
-    if (failed(out.save_to_file(s.kriged_grid))) return false;
+    if (shown(out.save_to_file(s.kriged_grid))) return false;
 
     // 17. The map.
     show_grid_map(grid, s.two_d_map, s.kriged_grid);
@@ -403,42 +373,89 @@ bool geostat_object::run(datasheet_grid* grid)
     return true;
 }
 
-double geostat_object::node_value(double x, double y)
+namespace {
+
+struct sector_slot {
+    bool used = false;
+    double value = 0, azimuth = 0, distance = 1e27;
+};
+
+} // namespace
+
+double sector_weighted_value(const std::vector<xyz_point>& points, double x, double y, int32_t wedges,
+                             int32_t neighbors, grid_object& exponents, double clamp_distance, bool positive_only)
 {
-    const int32_t wedges = settings_.search_wedges, neighbors = settings_.search_neighbors;
-    sectors_.assign(size_t(wedges), std::vector<slot>(size_t(neighbors)));
+    if (wedges < 1 || neighbors < 1) return 0;
+    std::vector<sector_slot> table(size_t(wedges) * size_t(neighbors));
     for (const xyz_point& p : points) {
-        const double d = distance_2d(x, y, p.x, p.y);
+        double d = distance_2d(x, y, p.x, p.y);
+        if (clamp_distance > 0 && d > clamp_distance) d = clamp_distance;
         const double az = azimuth_from_deltas(p.x - x, p.y - y);
         for (int32_t k = 0; k < wedges; ++k) {
             const double start = k * 360.0 / wedges, end = (k + 1) * 360.0 / wedges;
             if (az < start || az > end) continue;
-            std::vector<slot>& sector_slots = sectors_[size_t(k)];
-            for (size_t m = 0; m < sector_slots.size(); ++m) {
-                if (!(sector_slots[m].distance > d)) continue;
-                for (size_t q = sector_slots.size() - 1; q > m; --q) sector_slots[q] = sector_slots[q - 1];
-                sector_slots[m] = {true, p.x, p.y, p.z, az, d, 0};
+            sector_slot* row = &table[size_t(k) * size_t(neighbors)];
+            for (int32_t m = 0; m < neighbors; ++m) {
+                if (!(row[m].distance > d)) continue;
+                for (int32_t q = neighbors - 1; q > m; --q) row[q] = row[q - 1];
+                row[m] = {true, p.z, az, d};
                 break;
             }
         }
     }
     double weighted = 0, weights = 0;
-    for (std::vector<slot>& sector_slots : sectors_)
-        for (slot& sl : sector_slots) {
-            if (!sl.used) continue;
-            const double a = degrees_to_radians(sl.azimuth);
-            double p = 0;
-            if (!nearest_node(rose, sl.distance * std::sin(a), sl.distance * std::cos(a), p) || p < 0) {
-                sl.used = false;
-                continue;
-            }
-            sl.exponent = p;
-            if (sl.distance < 1e-8) return sl.value;
-            const double w = 1.0 / std::pow(sl.distance, p);
-            weighted += sl.value * w;
-            weights += w;
-        }
+    for (const sector_slot& sl : table) {
+        if (!sl.used) continue;
+        const double a = degrees_to_radians(sl.azimuth);
+        double p = 0;
+        if (!nearest_node_value(exponents, sl.distance * std::sin(a), sl.distance * std::cos(a), p)) continue;
+        if (positive_only ? !(p > 0) : p < 0) continue;
+        if (sl.distance < 1e-8) return sl.value;
+        const double w = 1.0 / std::pow(sl.distance, p);
+        weighted += sl.value * w;
+        weights += w;
+    }
     return weights == 0 ? weighted : weighted / weights;
+}
+
+void raise_along_rays(grid_object& grid, double max_distance)
+{
+    if (!(grid.xspacing > 0)) return;
+    for (int az = 0; az < 360; ++az) {
+        double last = 0;
+        bool have_last = false;
+        for (int step = 0;; ++step) {
+            const double d = step * grid.xspacing;
+            if (d > max_distance) break;
+            double x = 0, y = 0;
+            point_at_azimuth(x, y, 0, 0, az, d);
+            const int32_t i = grid.column_of_x(x), j = grid.row_of_y(y);
+            if (i < 0 || j < 0 || i >= grid.ncols || j >= grid.nrows) continue;
+            double v = grid.get_node(i, j);
+            if (d > 1e-7 && have_last && v < last) {
+                v = last;
+                grid.set_node(i, j, v);
+            }
+            last = v;
+            have_last = true;
+        }
+    }
+}
+
+bool clip_outside_circle(grid_object& grid, double max_distance, double value)
+{
+    for (int32_t i = 0; i < grid.ncols; ++i) {
+        for (int32_t j = 0; j < grid.nrows; ++j)
+            if (std::hypot(grid.x_of_column(i), grid.y_of_row(j)) > max_distance) grid.set_node(i, j, value);
+        status_progress(double(i + 1) / grid.ncols);
+        if (status_aborted()) return false;
+    }
+    return true;
+}
+
+double geostat_object::node_value(double x, double y)
+{
+    return sector_weighted_value(points, x, y, settings_.search_wedges, settings_.search_neighbors, rose, 0, false);
 }
 
 void geostat_object::draw_profiles()
@@ -479,7 +496,7 @@ void geostat_object::draw_profiles()
                 const double d = step * 2 * rose.xspacing;
                 if (d > max_distance || !(rose.xspacing > 0)) break;
                 double v = 0;
-                if (nearest_node(rose, d * std::sin(a), d * std::cos(a), v) && v >= 0) plot.points.Add({px(d), py(v)});
+                if (nearest_node_value(rose, d * std::sin(a), d * std::cos(a), v) && v >= 0) plot.points.Add({px(d), py(v)});
             }
             plot.write_polyline(0, TLineTypeRec{0, 1, 16711680}, polyline_fields{}, true);
             plot.points.Clear();

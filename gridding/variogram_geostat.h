@@ -78,6 +78,26 @@ struct geostat_suggestions {
 };
 std::string suggestions_text(const geostat_suggestions& s);
 
+// The node nearest to (x, y); false when it lies outside the lattice.
+bool nearest_node_value(grid_object& g, double x, double y, double& value);
+
+// Inverse distance over the nearest points per search sector, each
+// point's exponent read from the exponent grid at its offset from (x, y):
+// wedges sectors of 360 / wedges degrees from north (a point on a border
+// enters both), the nearest `neighbors` points of each. A point whose grid
+// node lies outside the grid or holds a value below 0 (with
+// positive_only: not above 0) takes no part; a point nearer than 1e-8
+// gives its value. Distances above clamp_distance (when above 0) are
+// lowered to it. With no weight the result is the weighted sum (0.0).
+double sector_weighted_value(const std::vector<xyz_point>& points, double x, double y, int32_t wedges,
+                             int32_t neighbors, grid_object& exponents, double clamp_distance, bool positive_only);
+// Raises every node along each whole-degree ray from the origin (steps of
+// the x spacing, out to max_distance) to at least the last node before it.
+void raise_along_rays(grid_object& grid, double max_distance);
+// Sets every node farther than max_distance from the origin to the value;
+// false when the user aborted (progress by column).
+bool clip_outside_circle(grid_object& grid, double max_distance, double value);
+
 class geostat_object {
 public:
     explicit geostat_object(geostat_settings settings) : settings_(std::move(settings)) {}
@@ -98,14 +118,9 @@ public:
     geostat_suggestions suggestions;
 
 private:
-    struct slot {
-        bool used = false;
-        double x = 0, y = 0, value = 0, azimuth = 0, distance = 1e27, exponent = 0;
-    };
     bool load_rose(const std::string& step);
     bool save_rose();
     geostat_settings settings_;
-    std::vector<std::vector<slot>> sectors_;
 };
 
 // The GEOSTAT routine: runs a geostat_object over the datasheet grid.
