@@ -1,5 +1,6 @@
 #include "gridding/variogram_statistics.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/error_report.h"
@@ -88,6 +89,13 @@ bool fit(TxyList& points, TxyList& curve, int order, double range, double sill)
 {
     const auto& f = variogram_hooks().fit_polynomial;
     if (!f) return false;
+    // A fit that cannot exist (fewer distinct distances after the lead
+    // record than coefficients) is not asked for: the fit would only say
+    // so, once for every class of a table.
+    std::vector<double> xs;
+    for (int64_t i = 1; i < points.Count(); ++i) xs.push_back(points.Get(i).x);
+    std::sort(xs.begin(), xs.end());
+    if (std::unique(xs.begin(), xs.end()) - xs.begin() < order + 1) return false;
     TxyList fitted;
     if (!f(points, fitted, order, 0.0, range, 0.0, sill) || fitted.Count() < 2) return false;
     curve.Clear();
