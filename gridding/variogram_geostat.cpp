@@ -324,24 +324,7 @@ bool geostat_object::run(datasheet_grid* grid)
 
     // 15. Exponents: the lowest variogram gets the largest exponent.
     if (!load_rose("Normalizing rose grid ...")) return false;
-    {
-        double vmin = 1e27, vmax = -1e27;
-        for (int32_t i = 0; i < rose.ncols; ++i)
-            for (int32_t j = 0; j < rose.nrows; ++j) {
-                const double v = rose.get_node(i, j);
-                if (v >= 0) update_min_max(vmin, vmax, v);
-            }
-        // A flat rose has no spread to scale: every node takes the
-        // largest exponent, as its lowest value would.
-        const double span = vmax > vmin ? vmax - vmin : 0;
-        for (int32_t i = 0; i < rose.ncols; ++i)
-            for (int32_t j = 0; j < rose.nrows; ++j) {
-                const double v = rose.get_node(i, j);
-                if (v < 0) continue;
-                const double f = span > 0 ? (v - vmin) / span : 0.0;
-                rose.set_node(i, j, s.max_exponent - f * (s.max_exponent - s.min_exponent));
-            }
-    }
+    variogram_to_exponents(rose, s.min_exponent, s.max_exponent);
     if (!save_rose()) return false;
 
     // 16. The output grid.
@@ -439,6 +422,28 @@ void raise_along_rays(grid_object& grid, double max_distance)
             last = v;
             have_last = true;
         }
+    }
+}
+
+void variogram_to_exponents(grid_object& grid, double min_exponent, double max_exponent)
+{
+    double vmin = 1e27, vmax = -1e27;
+    for (int32_t i = 0; i < grid.ncols; ++i)
+        for (int32_t j = 0; j < grid.nrows; ++j) {
+            const double v = grid.get_node(i, j);
+            if (v >= 0) update_min_max(vmin, vmax, v);
+        }
+    // A flat grid has no spread to scale: every node takes the largest
+    // exponent, as its lowest value would.
+    const double span = vmax > vmin ? vmax - vmin : 0;
+    for (int32_t i = 0; i < grid.ncols; ++i) {
+        for (int32_t j = 0; j < grid.nrows; ++j) {
+            const double v = grid.get_node(i, j);
+            if (v < 0) continue;
+            const double f = span > 0 ? (v - vmin) / span : 0.0;
+            grid.set_node(i, j, max_exponent - f * (max_exponent - min_exponent));
+        }
+        status_progress(double(i + 1) / grid.ncols);
     }
 }
 

@@ -94,6 +94,9 @@ double sector_weighted_value(const std::vector<xyz_point>& points, double x, dou
 // Raises every node along each whole-degree ray from the origin (steps of
 // the x spacing, out to max_distance) to at least the last node before it.
 void raise_along_rays(grid_object& grid, double max_distance);
+// The nodes at or above 0 mapped linearly onto max_exponent (the
+// smallest) .. min_exponent (the largest); the others are left alone.
+void variogram_to_exponents(grid_object& grid, double min_exponent, double max_exponent);
 // Sets every node farther than max_distance from the origin to the value;
 // false when the user aborted (progress by column).
 bool clip_outside_circle(grid_object& grid, double max_distance, double value);

@@ -516,9 +516,10 @@ bool pairs_3d(const geostat_3d_options& o)
     return !shown(out.close());
 }
 
-bool extract_2d_points(const geostat_2d_options& o)
+} // namespace
+
+bool extract_points_2d(const geostat_2d_options& o, point_extents& extents)
 {
-    point_extents extents;
     const io_error e = o.datasheet_source
                            ? extract_datasheet_points(o.x_column, o.y_column, o.z_column, extents)
                            : extract_ascii_points(o.ascii_file, o.ascii_x_column, o.ascii_y_column, o.ascii_z_column,
@@ -530,9 +531,12 @@ bool extract_2d_points(const geostat_2d_options& o)
     return enough_points(control_points.size());
 }
 
+namespace {
+
 bool pairs_2d(const geostat_2d_options& o)
 {
-    if (!extract_2d_points(o)) return false;
+    point_extents extents;
+    if (!extract_points_2d(o, extents)) return false;
     if (o.add_perimeter_points) add_perimeter_points(control_points, o.perimeter_points);
     if (o.densify) {
         for (int pass = 0; pass < o.densify_passes; ++pass) densify_once(control_points, gridding_dimensions.xspacing);

@@ -97,6 +97,12 @@ void add_perimeter_points(std::vector<xyz_point>& points, int32_t points_per_edg
 // least min_area are appended.
 void densify_once(std::vector<xyz_point>& points, double min_area);
 
+struct point_extents;
+// Fills control_points from the datasheet or the ASCII file of the
+// options; an extraction failure or fewer than 3 points is shown and
+// gives false.
+bool extract_points_2d(const geostat_2d_options& o, point_extents& extents);
+
 // The commands: each step switched by its option, the first failure ends
 // the chain. False when a step failed.
 bool geostat_3d(const geostat_3d_options& options);

@@ -417,33 +417,9 @@ bool grid_variogram_data(const geostat_2d_options& o)
     grid_object model;
     if (shown(model.load_from_file(o.variomodel_file_name))) return false;
     const double max_distance = o.max_distance;
-    {
-        double vmin = 1e27, vmax = -1e27;
-        for (int32_t i = 0; i < model.ncols; ++i)
-            for (int32_t j = 0; j < model.nrows; ++j) {
-                const double v = model.get_node(i, j);
-                if (v >= 0) update_min_max(vmin, vmax, v);
-            }
-        const double span = vmax > vmin ? vmax - vmin : 0;
-        for (int32_t i = 0; i < model.ncols; ++i) {
-            for (int32_t j = 0; j < model.nrows; ++j) {
-                const double v = model.get_node(i, j);
-                if (v < 0) continue;
-                const double f = span > 0 ? (v - vmin) / span : 0.0;
-                model.set_node(i, j, o.maximum_exponent - f * (o.maximum_exponent - o.minimum_exponent));
-            }
-            status_progress(double(i + 1) / model.ncols);
-        }
-    }
+    variogram_to_exponents(model, o.minimum_exponent, o.maximum_exponent);
     point_extents extents;
-    const io_error e = o.datasheet_source
-                           ? extract_datasheet_points(o.x_column, o.y_column, o.z_column, extents)
-                           : extract_ascii_points(o.ascii_file, o.ascii_x_column, o.ascii_y_column, o.ascii_z_column,
-                                                  o.ascii_delimiter, extents);
-    if (e) {
-        message_box(dialog_kind::error, "Error: Unable to extract XYZ points.");
-        return false;
-    }
+    if (!extract_points_2d(o, extents)) return false;
     const std::vector<xyz_point> points = control_points;
     double xmin = extents.xmin, xmax = extents.xmax, ymin = extents.ymin, ymax = extents.ymax;
     if (!set_grid_dimensions(xmin, xmax, ymin, ymax)) return false;

@@ -18,6 +18,7 @@
 #include "gridding/control_points.h"
 #include "gridding/grid_object.h"
 #include "plotfile/plot_services.h"
+#include "tests/gridding/variogram_test_support.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -43,10 +44,7 @@ protected:
         saved = std::move(settings_store);
         settings_store = std::make_unique<ini_store>();
         auto& st = *settings_store;
-        st.write_string("TABLES", "PATTERN_TABLE", source_dir + "/System/ov_pat.pat");
-        st.write_string("TABLES", "SYMBOL_TABLE", source_dir + "/System/ov_sym.sym");
-        st.write_bool("GRIDDING", "IDW_FAULTED", false);
-        st.write_float("GRIDDING", "IDW_FAULT_MULTIPLIER", 1);
+        write_variogram_test_settings(st, source_dir);
         plot_hooks().show_plot_window = [this](const std::string& file, double, double, double) {
             shown.push_back(file);
         };
@@ -216,14 +214,7 @@ TEST_F(Geostat, SuggestionsText)
 }
 
 // A rose grid of one exponent everywhere, wide enough for the points.
-grid_object flat_rose(double exponent, double radius)
-{
-    grid_object g;
-    const double spacing = 2 * radius / 100;
-    g.set_dimensions({-radius, -radius + 99 * spacing, spacing, 100, -radius, -radius + 99 * spacing, spacing, 100});
-    g.initialize(exponent);
-    return g;
-}
+grid_object flat_rose(double exponent, double radius) { return centred_grid(exponent, radius, 100); }
 
 TEST_F(Geostat, OutputInterpolationBySectorsWorkedByHand)
 {

@@ -26,6 +26,7 @@
 #include "gridding/variogram_statistics.h"
 #include "plotfile/plot_services.h"
 #include "plotfile/stream_lists.h"
+#include "tests/gridding/variogram_test_support.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -67,10 +68,7 @@ protected:
         saved = std::move(settings_store);
         settings_store = std::make_unique<ini_store>();
         auto& st = *settings_store;
-        st.write_string("TABLES", "PATTERN_TABLE", source_dir + "/System/ov_pat.pat");
-        st.write_string("TABLES", "SYMBOL_TABLE", source_dir + "/System/ov_sym.sym");
-        st.write_bool("GRIDDING", "IDW_FAULTED", false);
-        st.write_float("GRIDDING", "IDW_FAULT_MULTIPLIER", 1);
+        write_variogram_test_settings(st, source_dir);
         st.write_bool("GRIDMAP", "CREATE_DIAGRAM", false);
         st.write_bool("GRIDMAP", "2D", true);
         st.write_bool("PROJECT", "CONFIRM_DIMENSIONS", false);

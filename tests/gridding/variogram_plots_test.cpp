@@ -15,6 +15,7 @@
 #include "gridding/routine_ids.h"
 #include "gridding/variogram_geostat.h"
 #include "gridding/variogram_lags.h"
+#include "tests/gridding/variogram_test_support.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -147,14 +148,7 @@ TEST(VariogramPlots, SceneGroupsAndTheFullCircle)
     EXPECT_EQ(full.spheres, 4);
 }
 
-grid_object exponent_grid(double exponent, double radius)
-{
-    grid_object g;
-    const double spacing = 2 * radius / 101;
-    g.set_dimensions({-radius, -radius + 100 * spacing, spacing, 101, -radius, -radius + 100 * spacing, spacing, 101});
-    g.initialize(exponent);
-    return g;
-}
+grid_object exponent_grid(double exponent, double radius) { return centred_grid(exponent, radius, 101); }
 
 TEST(VariogramPlots, PlainAndSectorValuesWorkedByHand)
 {
