@@ -11,6 +11,9 @@
 #include "gridding/routine_ids.h"
 #include "gridding/solid_modelling.h"
 #include "gridding/solid_slices.h"
+#include "gridding/variogram_geostat.h"
+#include "gridding/variogram_lags.h"
+#include "gridding/variogram_statistics.h"
 
 namespace R = routine;
 
@@ -269,6 +272,12 @@ void register_gridding_commands()
                      [](const std::string& model, const std::string& grid, int orientation) {
                          extract_solid_slice_to_grid(model, grid, orientation);
                      });
+    register_routine(R::point_distance_stats_object::run, [](int x, int y, int z, bool include_z) {
+        run_point_distance_stats(x, y, z, include_z);
+    });
+    register_routine(R::run_geostat, [](datasheet_grid& grid) { run_geostat(&grid); });
+    register_routine(R::geostat_2d, [](const geostat_2d_options& options) { geostat_2d(options); });
+    register_routine(R::geostat_3d, [](const geostat_3d_options& options) { geostat_3d(options); });
     register_command_routines({
         {"EDIT_SOLID", grid_command(R::edit_solid_slice)},
         {"EXTRACT_GRID", branch_extract_grid},

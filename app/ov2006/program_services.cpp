@@ -44,6 +44,7 @@
 #include "diagrams/histogram.h"
 #include "diagrams/point_map.h"
 #include "diagrams/routine_ids.h"
+#include "diagrams/polynomial_regression.h"
 #include "diagrams/scattergram.h"
 #include "diagrams/univariate_statistics.h"
 #include "datasheet/utilities_datasheet.h"
@@ -52,6 +53,9 @@
 #include "gridding/ui/grid_editor_view.h"
 #include "gridding/ui/grid_size_dialog.h"
 #include "gridding/ui/solid_slice_dialogs.h"
+#include "diagramprograms/point_extractors.h"
+#include "gridding/variogram_plots.h"
+#include "gridding/variogram_statistics.h"
 #include "gridtools/grid_map_layers.h"
 #include "gridtools/trimap.h"
 #include "gridtools/sheet_access.h"
@@ -207,6 +211,55 @@ void wire_grid_map()
     };
 }
 
+// The variogram scene of GEOSTAT_2D written through the 3D scene writer.
+class variogram_scene_writer : public variogram_scene_sink {
+public:
+    variogram_scene_writer() { g_scene_writer = &scene_; }
+    void begin_group(const std::string& name) override { scene_.begin_group(name); }
+    void end_group(const std::string& name) override { scene_.end_group(name); }
+    void begin_text(const std::string& name, const TFont3DRec& font) override { scene_.begin_text(name, font, false); }
+    void write_text_item(const std::string& caption, const xyz_point& position, const xyz_point& anchor) override
+    {
+        scene_.write_text_item(caption, position, anchor);
+    }
+    void end_text(const std::string& name) override { scene_.end_text(name); }
+    void write_sphere(const xyz_point& centre, int32_t colour, double radius, const std::string& name) override
+    {
+        scene_.write_oblate_object(centre, colour, radius, radius, name);
+    }
+    void write_line(const std::string& name, int32_t colour, int32_t width, const xyz_point& a,
+                    const xyz_point& b) override
+    {
+        scene_.write_line(name, colour, width, a, b);
+    }
+    void begin_polyline(const std::string& name, const TLineTypeRec& line) override
+    {
+        scene_.begin_polyline(name, line);
+    }
+    void write_vertex(const xyz_point& p) override { scene_.write_vertex(p); }
+    void end_polyline(const std::string& name) override { scene_.end_polyline(name); }
+    void write_surface(const std::string& name, const std::string& grid_file, bool flat, double minimum,
+                       double maximum) override
+    {
+        grid_surface_element e;
+        e.name = name;
+        e.grid_file = grid_file;
+        e.flat = flat;
+        e.minimum = minimum;
+        e.maximum = maximum;
+        if (const io_error failed = scene_.write_grid_surface(e); failed && failure_.empty()) failure_ = failed.text;
+    }
+    std::string finish() override
+    {
+        const io_error finished = scene_.finish();
+        return failure_.empty() ? finished.text : failure_;
+    }
+
+private:
+    v3d_object scene_;
+    std::string failure_;
+};
+
 // The grid statistics' univariate statistics, histogram, cross-plot and
 // the fabric table in the datasheet.
 void wire_grid_statistics()
@@ -354,6 +407,24 @@ program_services::program_services()
     };
     core_hooks().view_import_errors = [](const std::string& file) { open_document(file); };
     gridding_hooks().open_document = [](const std::string& file) { open_document(file); };
+    variogram_hooks().fit_polynomial = [](TxyList& points, TxyList& curve, int order, double x_min, double x_max,
+                                          double y_min, double y_max) {
+        double standard_error = 0;
+        std::string equation;
+        return fit_polynomial_curve(points, curve, order, x_min, x_max, y_min, y_max, standard_error, equation);
+    };
+    variogram_scene_hooks().open_scene = []() -> std::unique_ptr<variogram_scene_sink> {
+        return std::make_unique<variogram_scene_writer>();
+    };
+    variogram_hooks().extract_xyzg_points = [](const xyzg_source& source) {
+        xyzg_ranges ranges;
+        if (!source.datasheet)
+            return extract_xyzg_ascii_points(source.file, source.x_column, source.y_column, source.z_column,
+                                             source.g_column, source.delimiter_kind, ranges);
+        const auto& sheet = core_hooks().project_dimensions.datasheet;
+        return extract_xyzg_datasheet_points(sheet ? sheet() : datasheet_cells{}, source.x_column, source.y_column,
+                                             source.z_column, source.g_column, source.sampling_interval, ranges);
+    };
     core_ui_hooks().frames = {
         [](QWidget* parent) -> borehole_manager_frame_host* { return new TBM(parent); },
         [](QWidget* parent) -> utilities_frame_host* { return new TQU(parent); },
@@ -483,6 +554,8 @@ program_services::~program_services()
     plot_hooks() = {};
     plotfile_ui_hooks() = {};
     gridding_hooks() = {};
+    variogram_hooks() = {};
+    variogram_scene_hooks() = {};
     xyz_calculation_hooks() = {};
     grid_map_hooks() = {};
     core_services& core = core_hooks();

@@ -1,0 +1,92 @@
+#include "gridding/variogram_files.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+
+#include "core/message_box.h"
+#include "core/number_text.h"
+#include "platform/safe_file_write.h"
+
+bool shown(const io_error& e)
+{
+    if (!e) return false;
+    message_box(dialog_kind::error, e.text);
+    return true;
+}
+
+std::string fixed_6(double value)
+{
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
+    std::string text(buf, r.ptr);
+    if (text == "-0.000000") text = "0.000000";
+    return localize_separators(text);
+}
+
+io_error write_text_file(const std::string& file, const std::string& text)
+{
+    const std::string failure = write_file_safely(file, text);
+    if (failure.empty()) return {};
+    return {io_error_code::cannot_write, "Cannot create file \"" + file + "\". " + failure};
+}
+
+record_file_writer_base::record_file_writer_base(const std::string& file) : file_(file)
+{
+    f_ = std::fopen(file.c_str(), "wb");
+    if (!f_)
+        error_ = {io_error_code::cannot_write,
+                  "Cannot create file \"" + file + "\". " + std::string(std::strerror(errno))};
+}
+
+record_file_writer_base::~record_file_writer_base() { close(); }
+
+void record_file_writer_base::add_bytes(const void* bytes, size_t size)
+{
+    if (!f_ || error_) return;
+    if (std::fwrite(bytes, 1, size, f_) != size)
+        error_ = {io_error_code::cannot_write, "Cannot write file \"" + file_ + "\"."};
+    else
+        ++count_;
+}
+
+io_error record_file_writer_base::close()
+{
+    if (f_) {
+        if (std::fclose(f_) != 0 && !error_)
+            error_ = {io_error_code::cannot_write, "Cannot write file \"" + file_ + "\"."};
+        f_ = nullptr;
+    }
+    return error_;
+}
+
+io_error read_raw_records(const std::string& file, size_t record_size,
+                          const std::function<void(const void* record)>& each,
+                          const std::function<void(double fraction)>& progress)
+{
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec) return {io_error_code::not_found, "Cannot open file \"" + file + "\"."};
+    if (size % record_size != 0)
+        return {io_error_code::bad_format, "The file \"" + file + "\" does not hold whole records of " +
+                                               std::to_string(record_size) + " bytes (" + std::to_string(size) +
+                                               " bytes)."};
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return {io_error_code::cannot_open, "Cannot open file \"" + file + "\"."};
+    std::vector<unsigned char> buffer(record_size * 4096);
+    uint64_t done = 0;
+    io_error error;
+    while (done < size) {
+        const size_t want = size_t(std::min<uint64_t>(buffer.size(), size - done));
+        if (std::fread(buffer.data(), 1, want, f) != want) {
+            error = {io_error_code::cannot_read, "Cannot read file \"" + file + "\"."};
+            break;
+        }
+        for (size_t at = 0; at < want; at += record_size) each(buffer.data() + at);
+        done += want;
+        if (progress) progress(double(done) / double(size));
+    }
+    std::fclose(f);
+    return error;
+}

@@ -1,0 +1,622 @@
+#include "gridding/variogram_lags.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "core/message_box.h"
+#include "core/number_text.h"
+#include "core/status.h"
+#include "gridding/control_points.h"
+#include "gridding/grid_dimensions.h"
+#include "gridding/routine_ids.h"
+#include "gridding/triangulation.h"
+#include "gridding/variogram_files.h"
+#include "gridding/variogram_plots.h"
+#include "gridding/variogram_statistics.h"
+#include "plotfile/stream_lists.h"
+
+namespace {
+
+constexpr double degrees = 180.0 / 3.14159265358979323846;
+constexpr int64_t most_classes = 1000000;
+
+} // namespace
+
+pair_3d pair_3d_of(const xyzg_point& first, const xyzg_point& second)
+{
+    const double dx = second.x - first.x, dy = second.y - first.y, dz = second.z - first.z;
+    pair_3d p;
+    p.length = std::sqrt(dx * dx + dy * dy + dz * dz);
+    p.inclination = p.length > 0 ? std::asin(std::clamp(dz / p.length, -1.0, 1.0)) * degrees : 0.0;
+    p.bearing = azimuth_from_deltas(dx, dy);
+    if (p.bearing > 180) {
+        p.bearing -= 180;
+        p.inclination = -p.inclination;
+    }
+    const double dg = first.g - second.g;
+    p.semivariance = 0.5 * dg * dg;
+    return p;
+}
+
+pair_2d pair_2d_of(const xyz_point& first, const xyz_point& second)
+{
+    const double dx = second.x - first.x, dy = second.y - first.y;
+    pair_2d p;
+    p.bearing = azimuth_from_deltas(dx, dy);
+    if (p.bearing > 180) p.bearing -= 180;
+    p.distance = std::sqrt(dx * dx + dy * dy);
+    const double dz = first.z - second.z;
+    p.semivariance = 0.5 * dz * dz;
+    return p;
+}
+
+namespace {
+
+// The centres start, start + increment, ... while the test holds.
+template <class Keep>
+io_error centres(double start, double increment, const char* key, Keep keep, std::vector<double>& out)
+{
+    out.clear();
+    if (!(increment > 0) || !std::isfinite(increment))
+        return {io_error_code::bad_value, std::string("Error: ") + key + " must be above 0."};
+    for (int64_t k = 0; keep(start + double(k) * increment); ++k) {
+        if (k >= most_classes)
+            return {io_error_code::too_large, std::string("Error: ") + key + " gives more than " +
+                                                  int_to_text(most_classes) + " classes."};
+        out.push_back(start + double(k) * increment);
+    }
+    return {};
+}
+
+// The candidates k of a list of centres start + k increment whose limits
+// could hold v, widened by one on each side for rounding; the caller
+// checks the stored limits.
+void candidate_range(double v, double start, double increment, double tolerance, int32_t count, int32_t& lo,
+                     int32_t& hi)
+{
+    lo = 1;
+    hi = 0;
+    if (count <= 0 || !(increment > 0) || !std::isfinite(v)) return;
+    const double a = std::floor((v - tolerance - start) / increment) - 1;
+    const double b = std::floor((v + tolerance - start) / increment) + 1;
+    if (b < 0 || a > count - 1) return;
+    lo = int32_t(std::max(0.0, a));
+    hi = int32_t(std::min(double(count - 1), b));
+}
+
+bool holds(double lower, double upper, double v) { return lower <= v && v <= upper; }
+
+double tolerance_of(const parent_class& c) { return (c.upper - c.lower) / 2; }
+
+void add_in_bearing(lag_classes& c, const parent_class& bearing, double distance, double semivariance)
+{
+    const int32_t n = bearing.last - bearing.first + 1;
+    if (n <= 0) return;
+    const distance_class& d0 = c.distances[size_t(bearing.first)];
+    int32_t lo = 0, hi = 0;
+    candidate_range(distance, d0.centre, c.distance_increment, (d0.upper - d0.lower) / 2, n, lo, hi);
+    for (int32_t k = lo; k <= hi; ++k) {
+        distance_class& d = c.distances[size_t(bearing.first + k)];
+        if (!holds(d.lower, d.upper, distance)) continue;
+        ++d.count;
+        d.sum += semivariance;
+    }
+}
+
+void add_in_bearings(lag_classes& c, int32_t first, int32_t last, double bearing, double distance,
+                     double semivariance)
+{
+    const int32_t n = last - first + 1;
+    if (n <= 0) return;
+    const parent_class& b0 = c.bearings[size_t(first)];
+    int32_t lo = 0, hi = 0;
+    candidate_range(bearing, b0.centre, c.bearing_increment, tolerance_of(b0), n, lo, hi);
+    for (int32_t k = lo; k <= hi; ++k) {
+        const parent_class& b = c.bearings[size_t(first + k)];
+        if (holds(b.lower, b.upper, bearing)) add_in_bearing(c, b, distance, semivariance);
+    }
+}
+
+} // namespace
+
+io_error build_lag_classes(bool three_d, const lag_limits& l, lag_classes& c)
+{
+    c = {};
+    c.three_d = three_d;
+    std::vector<double> incl{0}, bear, dist;
+    if (three_d) {
+        if (io_error e = centres(-90, l.inclination_increment, "INCLINATION_INCREMENT",
+                                 [](double v) { return v <= 90; }, incl))
+            return e;
+    }
+    if (io_error e = three_d ? centres(0, l.azimuth_increment, "AZIMUTH_INCREMENT",
+                                       [](double v) { return v <= 180; }, bear)
+                             : centres(0, l.azimuth_increment, "AZIMUTH_INCREMENT",
+                                       [](double v) { return v < 180; }, bear))
+        return e;
+    const double max_distance = l.max_distance;
+    if (io_error e = centres(0, l.distance_increment, "DISTANCE_INCREMENT",
+                             [max_distance](double v) { return v <= max_distance; }, dist))
+        return e;
+    if (int64_t(incl.size()) * int64_t(bear.size()) * int64_t(dist.size()) > most_classes)
+        return {io_error_code::too_large,
+                "Error: the increments give more than " + int_to_text(most_classes) + " distance classes."};
+    c.inclination_increment = l.inclination_increment;
+    c.bearing_increment = l.azimuth_increment;
+    c.distance_increment = l.distance_increment;
+    for (const double ic : incl) {
+        if (three_d)
+            c.inclinations.push_back({ic, ic - l.inclination_tolerance, ic + l.inclination_tolerance,
+                                      int32_t(c.bearings.size()), int32_t(c.bearings.size() + bear.size()) - 1});
+        for (const double bc : bear) {
+            c.bearings.push_back({bc, bc - l.azimuth_tolerance, bc + l.azimuth_tolerance, int32_t(c.distances.size()),
+                                  int32_t(c.distances.size() + dist.size()) - 1});
+            for (const double dc : dist) c.distances.push_back({dc, dc - l.distance_tolerance, dc + l.distance_tolerance});
+        }
+    }
+    return {};
+}
+
+void add_pair_3d(lag_classes& c, const pair_3d& p)
+{
+    const int32_t n = int32_t(c.inclinations.size());
+    if (n == 0) return;
+    const parent_class& i0 = c.inclinations[0];
+    int32_t lo = 0, hi = 0;
+    candidate_range(p.inclination, i0.centre, c.inclination_increment, tolerance_of(i0), n, lo, hi);
+    for (int32_t k = lo; k <= hi; ++k) {
+        const parent_class& ic = c.inclinations[size_t(k)];
+        if (holds(ic.lower, ic.upper, p.inclination))
+            add_in_bearings(c, ic.first, ic.last, p.bearing, p.length, p.semivariance);
+    }
+}
+
+void add_pair_2d(lag_classes& c, const pair_2d& p)
+{
+    add_in_bearings(c, 0, int32_t(c.bearings.size()) - 1, p.bearing, p.distance, p.semivariance);
+}
+
+void finish_lag_classes(lag_classes& c, int32_t minimum_pairs)
+{
+    c.smallest_mean = 1e27;
+    c.largest_mean = -1e27;
+    for (const parent_class& b : c.bearings) {
+        double monotone = 0;
+        for (int32_t k = b.first; k <= b.last; ++k) {
+            distance_class& d = c.distances[size_t(k)];
+            if (d.count < minimum_pairs || d.count == 0) {
+                d.count = 0;
+                d.mean = d.monotone_mean = 0;
+            } else {
+                d.mean = d.sum / d.count;
+                monotone = std::max(d.mean, monotone);
+                d.monotone_mean = monotone;
+            }
+            update_min_max(c.smallest_mean, c.largest_mean, d.mean);
+        }
+    }
+}
+
+// ---- Lag files ----
+
+namespace {
+
+const char* header_of(bool three_d) { return three_d ? "3D LAGS - VERSION 1.0" : "2D LAGS - VERSION 1.0"; }
+
+void add_real(std::string& t, double v)
+{
+    std::string s = format_long_real(v);
+    const size_t first = s.find_first_not_of(' ');
+    t += first == std::string::npos ? s : s.substr(first);
+    t += '\n';
+}
+
+void add_int(std::string& t, int64_t v)
+{
+    t += std::to_string(v);
+    t += '\n';
+}
+
+void add_parents(std::string& t, const std::vector<parent_class>& list)
+{
+    add_int(t, int64_t(list.size()));
+    for (const parent_class& p : list) {
+        add_real(t, p.centre);
+        add_real(t, p.lower);
+        add_real(t, p.upper);
+        add_int(t, p.first);
+        add_int(t, p.last);
+    }
+}
+
+// The lines of a lag file, read in order; every failure names the file
+// and the line.
+class lag_reader {
+public:
+    lag_reader(std::string_view text, const std::string& file) : text_(text), file_(file) {}
+
+    bool line(std::string& out)
+    {
+        if (at_ >= text_.size()) return false;
+        size_t end = text_.find('\n', at_);
+        if (end == std::string_view::npos) end = text_.size();
+        out.assign(text_.substr(at_, end - at_));
+        if (!out.empty() && out.back() == '\r') out.pop_back();
+        at_ = end + 1;
+        ++number_;
+        return true;
+    }
+    // Lines left, counted without reading them.
+    size_t remaining_lines() const
+    {
+        if (at_ >= text_.size()) return 0;
+        const std::string_view rest = text_.substr(at_);
+        return size_t(std::count(rest.begin(), rest.end(), '\n')) + (rest.back() == '\n' ? 0 : 1);
+    }
+    io_error fail(const std::string& what) const
+    {
+        return {io_error_code::bad_format, "Error: " + file_ + " line " + std::to_string(number_) + ": " + what};
+    }
+    io_error real(double& v)
+    {
+        std::string s;
+        if (!line(s)) return end_error();
+        trim_text(s);
+        const char* b = s.data();
+        const char* e = b + s.size();
+        if (b != e && *b == '+') ++b;
+        const auto r = std::from_chars(b, e, v);
+        if (r.ec != std::errc() || r.ptr != e || !std::isfinite(v)) return fail("\"" + s + "\" is not a number.");
+        return {};
+    }
+    io_error integer(int64_t& v)
+    {
+        std::string s;
+        if (!line(s)) return end_error();
+        trim_text(s);
+        const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+        if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return fail("\"" + s + "\" is not a whole number.");
+        return {};
+    }
+    // A count of records of lines_each lines that the rest can hold.
+    io_error count(int64_t& n, size_t lines_each)
+    {
+        if (io_error e = integer(n)) return e;
+        if (n < 0 || uint64_t(n) > remaining_lines() / lines_each)
+            return fail("the count " + std::to_string(n) + " is more than the rest of the file holds.");
+        return {};
+    }
+    io_error end_error() const
+    {
+        return {io_error_code::bad_format, "Error: " + file_ + " ends early, after line " + std::to_string(number_) + "."};
+    }
+
+private:
+    std::string_view text_;
+    std::string file_;
+    size_t at_ = 0;
+    int number_ = 0;
+};
+
+io_error read_parents(lag_reader& r, std::vector<parent_class>& list)
+{
+    int64_t n = 0;
+    if (io_error e = r.count(n, 5)) return e;
+    list.resize(size_t(n));
+    for (parent_class& p : list) {
+        int64_t first = 0, last = 0;
+        if (io_error e = r.real(p.centre)) return e;
+        if (io_error e = r.real(p.lower)) return e;
+        if (io_error e = r.real(p.upper)) return e;
+        if (io_error e = r.integer(first)) return e;
+        if (io_error e = r.integer(last)) return e;
+        if (first < 0 || last < first - 1 || last > INT32_MAX) return r.fail("the child classes are out of order.");
+        p.first = int32_t(first);
+        p.last = int32_t(last);
+    }
+    return {};
+}
+
+bool children_inside(const std::vector<parent_class>& list, size_t child_count)
+{
+    for (const parent_class& p : list)
+        if (p.last >= 0 && size_t(p.last) >= child_count) return false;
+    return true;
+}
+
+} // namespace
+
+std::string lag_file_text(const lag_classes& c)
+{
+    std::string t = header_of(c.three_d);
+    t += '\n';
+    if (c.three_d) add_parents(t, c.inclinations);
+    add_parents(t, c.bearings);
+    add_int(t, int64_t(c.distances.size()));
+    for (const distance_class& d : c.distances) {
+        add_real(t, d.centre);
+        add_real(t, d.lower);
+        add_real(t, d.upper);
+        add_real(t, d.sum);
+        add_int(t, d.count);
+        add_real(t, d.mean);
+        add_real(t, d.monotone_mean);
+    }
+    return t;
+}
+
+io_error parse_lag_text(std::string_view text, const std::string& file_name, bool three_d, lag_classes& c)
+{
+    c = {};
+    c.three_d = three_d;
+    lag_reader r(text, file_name);
+    std::string first;
+    r.line(first);
+    if (first != header_of(three_d))
+        return {io_error_code::bad_format,
+                "Error: " + file_name + " file is not a valid " + (three_d ? "3-D" : "2-D") + " lag file."};
+    if (three_d)
+        if (io_error e = read_parents(r, c.inclinations)) return e;
+    if (io_error e = read_parents(r, c.bearings)) return e;
+    int64_t n = 0;
+    if (io_error e = r.count(n, 7)) return e;
+    c.distances.resize(size_t(n));
+    for (distance_class& d : c.distances) {
+        int64_t count = 0;
+        if (io_error e = r.real(d.centre)) return e;
+        if (io_error e = r.real(d.lower)) return e;
+        if (io_error e = r.real(d.upper)) return e;
+        if (io_error e = r.real(d.sum)) return e;
+        if (io_error e = r.integer(count)) return e;
+        if (count < 0 || count > INT32_MAX) return r.fail("the pair count is out of range.");
+        d.count = int32_t(count);
+        if (io_error e = r.real(d.mean)) return e;
+        if (io_error e = r.real(d.monotone_mean)) return e;
+    }
+    if (!children_inside(c.inclinations, c.bearings.size()) || !children_inside(c.bearings, c.distances.size()))
+        return {io_error_code::bad_format, "Error: " + file_name + " names classes that it does not hold."};
+    c.smallest_mean = 1e27;
+    c.largest_mean = -1e27;
+    for (const distance_class& d : c.distances) update_min_max(c.smallest_mean, c.largest_mean, d.mean);
+    return {};
+}
+
+io_error load_lag_file(const std::string& file_name, bool three_d, lag_classes& classes)
+{
+    status_message("Loading lag data ...");
+    std::ifstream in(file_name, std::ios::binary);
+    if (!in) return {io_error_code::not_found, "Cannot open file \"" + file_name + "\"."};
+    std::ostringstream all;
+    all << in.rdbuf();
+    const io_error e = parse_lag_text(all.str(), file_name, three_d, classes);
+    status_done();
+    return e;
+}
+
+std::string range_table_text(lag_classes& c, double max_distance)
+{
+    std::string t;
+    for (const parent_class& ic : c.inclinations)
+        for (int32_t b = ic.first; b <= ic.last; ++b) {
+            const parent_class& bc = c.bearings[size_t(b)];
+            TxyList pairs, curve;
+            for (int32_t k = bc.first; k <= bc.last; ++k)
+                pairs.Add({c.distances[size_t(k)].centre, c.distances[size_t(k)].mean});
+            double range = 0, sill = 0, nugget = 0;
+            fit_envelope_curve(pairs, range, sill, curve, nugget, max_distance);
+            t += format_real(1, ic.lower + 11) + "\t" + format_real(1, ic.upper - 11) + "\t" +
+                 format_real(1, bc.lower + 11) + "\t" + format_real(1, bc.upper - 11) + "\t" + format_real(1, range) +
+                 "\n";
+        }
+    return t;
+}
+
+// ---- Perimeter points and densification ----
+
+void add_perimeter_points(std::vector<xyz_point>& points, int32_t per_edge)
+{
+    if (points.empty() || per_edge < 2) return;
+    const std::vector<xyz_point> original = points;
+    double xmin = 1e27, xmax = -1e27, ymin = 1e27, ymax = -1e27;
+    for (const xyz_point& p : original) {
+        update_min_max(xmin, xmax, p.x);
+        update_min_max(ymin, ymax, p.y);
+    }
+    auto value_at = [&original](double x, double y) {
+        double weighted = 0, weights = 0;
+        for (const xyz_point& p : original) {
+            const double d2 = (p.x - x) * (p.x - x) + (p.y - y) * (p.y - y);
+            if (d2 == 0) return p.z;
+            weighted += p.z / d2;
+            weights += 1 / d2;
+        }
+        return weighted / weights;
+    };
+    const double sx = (xmax - xmin) / (per_edge - 1), sy = (ymax - ymin) / (per_edge - 1);
+    // A flat extent along one axis has no steps to walk along it.
+    if (sx > 0)
+        for (int64_t k = 0; xmin + double(k) * sx <= xmax + sx / 2; ++k) {
+            const double x = xmin + double(k) * sx;
+            points.push_back({x, ymin, value_at(x, ymin)});
+            points.push_back({x, ymax, value_at(x, ymax)});
+        }
+    if (sy > 0 && ymin + sy < ymax - sy)
+        for (int64_t k = 1; ymin + double(k) * sy <= (ymax - sy) - sy / 2; ++k) {
+            const double y = ymin + double(k) * sy;
+            points.push_back({xmin, y, value_at(xmin, y)});
+            points.push_back({xmax, y, value_at(xmax, y)});
+        }
+}
+
+void densify_once(std::vector<xyz_point>& points, double min_area)
+{
+    if (points.size() < 3) return;
+    std::vector<xyz_point> work = points;
+    triangle_stream stream;
+    triangulate_points(work, stream, seeded_random(1));
+    for (size_t k = 1; k < stream.size(); ++k) {
+        const triangle_record& t = stream[k];
+        const double a = distance_2d(t.p1.x, t.p1.y, t.p2.x, t.p2.y);
+        const double b = distance_2d(t.p2.x, t.p2.y, t.p3.x, t.p3.y);
+        const double c = distance_2d(t.p3.x, t.p3.y, t.p1.x, t.p1.y);
+        const double s = (a + b + c) / 2;
+        const double area = std::sqrt(std::max(0.0, s * (s - a) * (s - b) * (s - c)));
+        if (area >= min_area)
+            points.push_back({(t.p1.x + t.p2.x + t.p3.x) / 3, (t.p1.y + t.p2.y + t.p3.y) / 3,
+                              (t.p1.z + t.p2.z + t.p3.z) / 3});
+    }
+}
+
+// ---- The commands ----
+
+namespace {
+
+double log_value(bool convert, double v) { return convert && v > 0 ? std::log10(v) : v; }
+
+bool enough_points(size_t n)
+{
+    if (n >= 3) return true;
+    message_box(dialog_kind::error, "Not enough points to generate variogram.  Only " + int_to_text(int64_t(n)) +
+                                        " point(s) after declustering.");
+    return false;
+}
+
+bool pairs_3d(const geostat_3d_options& o)
+{
+    const auto& extract = variogram_hooks().extract_xyzg_points;
+    xyzg_source source{o.datasheet_source,
+                       o.datasheet_source ? o.x_column : o.ascii_x_column,
+                       o.datasheet_source ? o.y_column : o.ascii_y_column,
+                       o.datasheet_source ? o.z_column : o.ascii_z_column,
+                       o.datasheet_source ? o.g_column : o.ascii_g_column,
+                       o.ascii_file,
+                       o.ascii_delimiter,
+                       o.sampling_interval};
+    if (!extract || !extract(source)) {
+        message_box(dialog_kind::error, "Error: Unable to extract XYZ points.");
+        return false;
+    }
+    if (!enough_points(xyzg_points.size())) return false;
+    std::vector<xyzg_point> points = xyzg_points;
+    for (xyzg_point& p : points) p.g = log_value(o.convert_to_log10, p.g);
+    status_message("Creating pair file ...");
+    record_file_writer<pair_3d> out(o.variopair_file_name);
+    if (shown(out.error())) return false;
+    const size_t n = points.size();
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t j = i + 1; j < n; ++j) {
+            const pair_3d p = pair_3d_of(points[i], points[j]);
+            if (p.length <= o.max_distance) out.add(p);
+        }
+        status_progress(double(i + 1) / double(n));
+    }
+    return !shown(out.close());
+}
+
+} // namespace
+
+bool extract_points_2d(const geostat_2d_options& o, point_extents& extents)
+{
+    const io_error e = o.datasheet_source
+                           ? extract_datasheet_points(o.x_column, o.y_column, o.z_column, extents)
+                           : extract_ascii_points(o.ascii_file, o.ascii_x_column, o.ascii_y_column, o.ascii_z_column,
+                                                  o.ascii_delimiter, extents);
+    if (e) {
+        message_box(dialog_kind::error, "Error: Unable to extract XYZ points.");
+        return false;
+    }
+    return enough_points(control_points.size());
+}
+
+namespace {
+
+bool pairs_2d(const geostat_2d_options& o)
+{
+    point_extents extents;
+    if (!extract_points_2d(o, extents)) return false;
+    if (o.add_perimeter_points) add_perimeter_points(control_points, o.perimeter_points);
+    if (o.densify) {
+        for (int pass = 0; pass < o.densify_passes; ++pass) densify_once(control_points, gridding_dimensions.xspacing);
+        if (o.densify_save_points) {
+            std::string text;
+            for (const xyz_point& p : control_points)
+                text += fixed_6(p.x) + "\t" + fixed_6(p.y) + "\t" + fixed_6(p.z) + "\n";
+            if (shown(write_text_file(o.densify_file_name, text))) return false;
+        }
+    }
+    std::vector<xyz_point> points = control_points;
+    for (xyz_point& p : points) p.z = log_value(o.convert_to_log10, p.z);
+    status_message("Creating pair file ...");
+    record_file_writer<pair_2d> out(o.variopair_file_name);
+    if (shown(out.error())) return false;
+    const size_t n = points.size();
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t j = i + 1; j < n; ++j) {
+            const pair_2d p = pair_2d_of(points[i], points[j]);
+            if (p.distance <= o.max_distance) out.add(p);
+        }
+        status_progress(double(i + 1) / double(n));
+    }
+    return !shown(out.close());
+}
+
+template <class Pair, class Options>
+bool lags(bool three_d, const Options& o)
+{
+    status_message("Computing semivariances ...");
+    lag_limits limits;
+    if constexpr (std::is_same_v<Pair, pair_3d>) {
+        limits.inclination_increment = o.inclination_increment;
+        limits.inclination_tolerance = o.inclination_tolerance;
+    }
+    limits.azimuth_increment = o.azimuth_increment;
+    limits.azimuth_tolerance = o.azimuth_tolerance;
+    limits.distance_increment = o.distance_increment;
+    limits.distance_tolerance = o.distance_tolerance;
+    limits.max_distance = o.max_distance;
+    lag_classes classes;
+    if (shown(build_lag_classes(three_d, limits, classes))) return false;
+    const io_error read = read_records_file<Pair>(
+        o.variopair_file_name,
+        [&classes](const Pair& p) {
+            if constexpr (std::is_same_v<Pair, pair_3d>) add_pair_3d(classes, p);
+            else add_pair_2d(classes, p);
+        },
+        [](double f) { status_progress(f); });
+    if (shown(read)) return false;
+    finish_lag_classes(classes, o.minimum_pairs_per_lag);
+    if (shown(write_text_file(o.variolag_file_name, lag_file_text(classes)))) return false;
+    status_done();
+    return true;
+}
+
+bool range_table(const geostat_3d_options& o)
+{
+    lag_classes classes;
+    if (shown(load_lag_file(o.variolag_file_name, true, classes))) return false;
+    return !shown(write_text_file(o.range_table_name, range_table_text(classes, o.max_distance)));
+}
+
+} // namespace
+
+bool geostat_3d(const geostat_3d_options& o)
+{
+    bool ok = (!o.compute_variopairs || pairs_3d(o)) && (!o.compute_variolags || lags<pair_3d>(true, o)) &&
+              (!o.plots.plot_variograms || plot_variograms_3d(o)) && (!o.create_range_table || range_table(o));
+    status_done();
+    return ok;
+}
+
+bool geostat_2d(const geostat_2d_options& options)
+{
+    geostat_2d_options o = options;
+    bool ok = (!o.compute_variopairs || pairs_2d(o)) && (!o.compute_variolags || lags<pair_2d>(false, o)) &&
+              (!o.compute_variomodel || build_variogram_model(o)) &&
+              (!o.plots.plot_variograms || plot_variograms_2d(o)) &&
+              (!o.plot_variosurface || write_variogram_scene(o)) && (!o.krig_grid_model || grid_variogram_data(o));
+    status_done();
+    return ok;
+}
