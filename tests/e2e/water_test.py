@@ -81,7 +81,7 @@ class WaterCommands(unittest.TestCase):
             "DEFINE: STIFF POLYGONS_PER_PAGE 10",
             "EXECUTE: STIFF",
             "DEFINE: QU2TXT OUTPUT_FILE " + table, "DEFINE: QU2TXT DELIMITER 3",
-            "DEFINE: QU2TXT EXPORT_TITLES no", "DEFINE: QU2TXT REMOVE_COMMAS yes", "DEFINE: QU2TXT EDIT_FILE no",
+            "DEFINE: QU2TXT EXPORT_TITLES no", "DEFINE: QU2TXT REMOVE_COMMAS no", "DEFINE: QU2TXT EDIT_FILE no",
             "EXECUTE: QU2TXT",
             "DATASHEET: " + self.path("levels.atd"),
             "DEFINE: GENERAL 2D_OUTPUT " + self.path("hydrograph.vs6"),
@@ -94,6 +94,10 @@ class WaterCommands(unittest.TestCase):
         rc, out, log = self.run_.run_command_file(self.path("water.kcl"), "\n".join(lines), timeout=120)
         self.assertEqual(rc, 0, out)
         point = decimal_point()
+        thousands = "." if point == "," else ","
+
+        def number(text):
+            return float(text.replace(thousands, "").replace(point, "."))
 
         # IONBAL (column 19) and TDS (column 20) beside the factors.
         with open(table, encoding="utf-8") as f:
@@ -103,8 +107,8 @@ class WaterCommands(unittest.TestCase):
         for ions, row in zip(SAMPLES, samples):
             meq = [v * f for v, f in zip(ions, FACTORS)]
             c, a = sum(meq[:4]), sum(meq[4:])
-            self.assertAlmostEqual(float(row[18].replace(point, ".")), round((c - a) / (c + a) * 100, 1), places=6)
-            self.assertAlmostEqual(float(row[19].replace(point, ".")), float(sum(ions)), places=6)
+            self.assertAlmostEqual(number(row[18]), round((c - a) / (c + a) * 100, 1), places=6)
+            self.assertAlmostEqual(number(row[19]), float(sum(ions)), places=6)
 
         # Piper: three symbols a sample, in sample order.
         symbols = [(r["fields"]["x"], r["fields"]["y"]) for r in self.decode(self.path("piper.vs6"))
