@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -198,4 +199,26 @@ TEST_F(Hydrograph, OneDatedValueDrawsNoSeriesAndABadDateLeavesNoPlot)
     EXPECT_EQ(messages.texts(), std::vector<std::string>{
                                     "Row 2: '31.31.2020' is not a valid date and time. The hydrograph is not drawn."});
     EXPECT_FALSE(fs::exists(folder_ + "Hydr1.tmp")) << "no unfinished plot";
+}
+
+TEST_F(Hydrograph, ValueTicksOfTenToFifteenAndTitlesBetweenDashesWithBars)
+{
+    const int values[] = {10, 12, 15, 11, 13};
+    for (int i = 0; i < 5; ++i) {
+        grid.SetCell(1, i + 1, "2020-01-0" + std::to_string(i + 1));
+        grid.SetCell(2, i + 1, std::to_string(values[i]));
+    }
+    settings_store->write_bool("HYDROGRAPH", "D1_BARGRAPH", true);
+    settings_store->write_string("HYDROGRAPH", "D1_TITLE", "Level");
+    settings_store->write_bool("HYDROGRAPH", "D2_BARGRAPH", false);
+    settings_store->write_string("HYDROGRAPH", "D2_TITLE", "Flow");
+    settings_store->write_integer("HYDROGRAPH", "LABEL_STYLE", 0);  // no date labels
+    run_hydrograph(grid);
+    const auto texts = decoded("text", "text");
+    // 10 .. 15 widens to about 9.9 .. 15.1 (V = 5.2): interval 1, no decimals, the first tick at 10.
+    const std::vector<std::string> value_labels(texts.begin(), texts.begin() + 6);
+    EXPECT_EQ(value_labels, (std::vector<std::string>{"10", "11", "12", "13", "14", "15"}));
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "-Level-"), texts.end()) << "bars on: between dashes";
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Flow"), texts.end()) << "bars off: as stored";
+    EXPECT_EQ(decoded("polyfill", "layer").size(), 5u + 1) << "a bar per record and the legend bar";
 }
