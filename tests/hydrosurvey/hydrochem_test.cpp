@@ -17,40 +17,23 @@
 #include "core/variable_table.h"
 #include "datasheet/datasheet_grid.h"
 #include "hydrosurvey/hydrochem.h"
+#include "tests/hydrosurvey/hydrosurvey_test_support.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class Hydrochem : public ::testing::Test {
+class Hydrochem : public hydrosurvey_fixture {
 protected:
     void SetUp() override
     {
-        saved_ = std::move(settings_store);
-        settings_store = std::make_unique<ini_store>();
-        folder_ = test_env::fresh_user_folder();
-        saved_program_folder_ = program_folder;
-        program_folder = test_env::data_folder() + "/../../";
-        {
-            message_scope defaults;
-            ASSERT_FALSE(create_default_settings());
-        }
-        const std::string system = test_env::data_folder() + "/../../System/";
-        settings_store->write_string("TABLES", "PATTERN_TABLE", system + "ov_pat.pat");
-        settings_store->write_string("TABLES", "SYMBOL_TABLE", system + "ov_sym.sym");
-        settings_store->write_string("TABLES", "COLOR_NAME_TABLE", system + "color_names.tab");
+        hydrosurvey_fixture::SetUp();
         const char* keys[] = {"ID_COLUMN", "SYMBOL_COLUMN", "NA_COLUMN", "K_COLUMN", "CA_COLUMN", "MG_COLUMN",
                               "CL_COLUMN", "HCO3_COLUMN", "CO3_COLUMN", "SO4_COLUMN"};
         for (int i = 0; i < 10; ++i) settings_store->write_integer("HYDROCHEM", keys[i], i + 1);
         settings_store->write_integer("IONBAL", "OUTPUT_COLUMN", 13);
         settings_store->write_integer("TDS", "OUTPUT_COLUMN", 14);
-    }
-    void TearDown() override
-    {
-        settings_store = std::move(saved_);
-        program_folder = saved_program_folder_;
-        test_env::reset_services();
     }
     // A sample row: ID, symbol, then Na, K, Ca, Mg, Cl, HCO3, CO3, SO4.
     void sample(int row, const std::string& id, std::vector<std::string> ions)
@@ -59,8 +42,6 @@ protected:
         grid.SetCell(2, row, "5/255");
         for (size_t i = 0; i < ions.size(); ++i) grid.SetCell(3 + static_cast<int>(i), row, ions[i]);
     }
-    std::unique_ptr<ini_store> saved_;
-    std::string folder_, saved_program_folder_;
     datasheet_grid grid{20, 10};
 };
 
@@ -172,18 +153,12 @@ TEST_F(Hydrochem, PiperSymbolsWhereTheClosedFormulaPutsThem)
     ASSERT_EQ(messages.texts(), std::vector<std::string>{"ERROR DURING LINE INTERSECTION CALCULATION."});
     const std::string plot = folder_ + "Pipe1.tmp";
     ASSERT_TRUE(fs::exists(plot));
-    int status = 0;
-    const std::string out = test_env::command_output(
-        "/usr/bin/python3 -c \"import json,subprocess,sys; d=json.loads(subprocess.check_output(['/usr/bin/python3', "
-        "sys.argv[1], sys.argv[2]])); [print(r['fields']['x'], r['fields']['y']) for r in d['records'] "
-        "if r.get('kind') == 'symbol']\" '" +
-            test_env::data_folder() + "/../plotfile/decode_plot.py' '" + plot + "'",
-        &status);
-    ASSERT_EQ(status, 0) << out;
-    std::istringstream points(out);
+    std::ostringstream out;
+    for (const std::string& line : decoded(plot, "symbol", "x,y")) out << line << "\n";
+    std::istringstream points(out.str());
     std::vector<std::pair<double, double>> symbols;
     for (double x = 0, y = 0; points >> x >> y;) symbols.emplace_back(x, y);
-    ASSERT_EQ(symbols.size(), 8u) << "three points of each crossing sample, then the index:\n" << out;
+    ASSERT_EQ(symbols.size(), 8u) << "three points of each crossing sample, then the index:\n" << out.str();
     EXPECT_EQ(symbols[6], std::pair(1.9, 1.8)) << "the index starts at (1.9, 1.8)";
     EXPECT_NEAR(symbols[7].second, 1.8 - 0.03, 1e-12) << "one symbol size lower";
     const double f[8] = {0.0435, 0.02558, 0.0499, 0.08229, 0.02821, 0.01639, 0.03333, 0.02082};
@@ -205,25 +180,6 @@ TEST_F(Hydrochem, PiperSymbolsWhereTheClosedFormulaPutsThem)
     }
 }
 
-namespace {
-// The records of a plot of one kind, through the outside decoder: one
-// line per record, its kind and the fields asked for.
-std::vector<std::string> decoded(const std::string& plot, const std::string& kind, const std::string& fields)
-{
-    int status = 0;
-    const std::string out = test_env::command_output(
-        "/usr/bin/python3 -c \"import json,subprocess,sys; d=json.loads(subprocess.check_output(['/usr/bin/python3', "
-        "sys.argv[1], sys.argv[2]])); [print(' '.join(str(r['fields'].get(f)) for f in sys.argv[4].split(','))) "
-        "for r in d['records'] if r.get('kind') == sys.argv[3]]\" '" +
-            test_env::data_folder() + "/../plotfile/decode_plot.py' '" + plot + "' " + kind + " " + fields,
-        &status);
-    EXPECT_EQ(status, 0) << out;
-    std::vector<std::string> lines;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-}  // namespace
 
 TEST_F(Hydrochem, StiffPagesAreCutOverTheSamples)
 {
@@ -249,7 +205,7 @@ TEST_F(Hydrochem, StiffPagesAreCutOverTheSamples)
     std::vector<size_t> polygons;
     for (const char* page : {"Stif1.tmp", "Stif2.tmp", "Stif3.tmp"}) {
         ASSERT_TRUE(fs::exists(folder_ + page)) << page;
-        polygons.push_back(decoded(folder_ + page, "polyfill", "layer").size() );
+        polygons.push_back(decoded(folder_ + page, "polyfill", "layer").size());
     }
     EXPECT_EQ(polygons, (std::vector<size_t>{10, 10, 5})) << "every sample drawn once";
     EXPECT_FALSE(fs::exists(folder_ + "Stif4.tmp"));

@@ -18,6 +18,7 @@
 #include "core/variable_table.h"
 #include "datasheet/datasheet_grid.h"
 #include "hydrosurvey/hydrograph.h"
+#include "tests/hydrosurvey/hydrosurvey_test_support.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -97,52 +98,20 @@ TEST(HydrographSort, SortsByDateInPlace)
 
 namespace {
 
-class Hydrograph : public ::testing::Test {
+class Hydrograph : public hydrosurvey_fixture {
 protected:
     void SetUp() override
     {
-        saved_ = std::move(settings_store);
-        settings_store = std::make_unique<ini_store>();
-        folder_ = test_env::fresh_user_folder();
-        saved_program_folder_ = program_folder;
-        program_folder = test_env::data_folder() + "/../../";
-        {
-            message_scope defaults;
-            ASSERT_FALSE(create_default_settings());
-        }
-        const std::string system = test_env::data_folder() + "/../../System/";
-        settings_store->write_string("TABLES", "PATTERN_TABLE", system + "ov_pat.pat");
-        settings_store->write_string("TABLES", "SYMBOL_TABLE", system + "ov_sym.sym");
-        settings_store->write_string("TABLES", "COLOR_NAME_TABLE", system + "color_names.tab");
+        hydrosurvey_fixture::SetUp();
         settings_store->write_integer("HYDROGRAPH", "TICK_STYLE", 4);
         settings_store->write_float("HYDROGRAPH", "TICK_INTERVAL", 1);
         settings_store->write_integer("HYDROGRAPH", "LABEL_STYLE", 4);
         settings_store->write_float("HYDROGRAPH", "LABEL_INTERVAL", 5);
     }
-    void TearDown() override
-    {
-        settings_store = std::move(saved_);
-        program_folder = saved_program_folder_;
-        test_env::reset_services();
-    }
     std::vector<std::string> decoded(const std::string& kind, const std::string& fields)
     {
-        int status = 0;
-        const std::string out = test_env::command_output(
-            "/usr/bin/python3 -c \"import json,subprocess,sys; d=json.loads(subprocess.check_output(['/usr/bin/python3', "
-            "sys.argv[1], sys.argv[2]])); [print(' '.join(str(r['fields'].get(f)) for f in sys.argv[4].split(','))) "
-            "for r in d['records'] if r.get('kind') == sys.argv[3]]\" '" +
-                test_env::data_folder() + "/../plotfile/decode_plot.py' '" + folder_ + "Hydr1.tmp' " + kind + " " +
-                fields,
-            &status);
-        EXPECT_EQ(status, 0) << out;
-        std::vector<std::string> lines;
-        std::istringstream in(out);
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
+        return hydrosurvey_fixture::decoded(folder_ + "Hydr1.tmp", kind, fields);
     }
-    std::unique_ptr<ini_store> saved_;
-    std::string folder_, saved_program_folder_;
     datasheet_grid grid{10, 20};
 };
 
