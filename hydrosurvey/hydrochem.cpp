@@ -52,8 +52,24 @@ void point_at(double x0, double y0, double azimuth, double d, double& x, double&
     y = y0 + d * std::cos(a);
 }
 
-// The writer's text in one of the size classes, centred or starting at
-// the point, cut to 60 characters.
+// A text of the plot, cut to 60 characters; nothing for an empty one.
+void put_text(diagram_object& plot, double x, double y, const std::string& text, double height, double angle,
+              int32_t h_align, int32_t v_align, int32_t colour)
+{
+    if (text.empty()) return;
+    text_fields fields;
+    fields.TextHeight = height;
+    fields.Angle = angle;
+    fields.HAlign = h_align;
+    fields.VAlign = v_align;
+    fields.Foreground = colour;
+    fields.Text = text.substr(0, 60);
+    double l = 0, t = 0, r = 0, b = 0;
+    plot.write_text(0, {x, y}, fields, l, t, r, b, true);
+}
+
+// The Piper diagram's texts: centred on the point, or standing on it and
+// starting there.
 struct text_style {
     double height;
     bool centred;
@@ -63,16 +79,7 @@ struct text_style {
 
 void write_text(diagram_object& plot, double x, double y, const std::string& text, const text_style& style)
 {
-    if (text.empty()) return;
-    text_fields fields;
-    fields.TextHeight = style.height;
-    fields.Angle = style.angle;
-    fields.HAlign = style.centred ? 1 : 0;
-    fields.VAlign = style.centred ? 1 : 2;
-    fields.Foreground = style.colour;
-    fields.Text = text.substr(0, 60);
-    double l = 0, t = 0, r = 0, b = 0;
-    plot.write_text(0, {x, y}, fields, l, t, r, b, true);
+    put_text(plot, x, y, text, style.height, style.angle, style.centred ? 1 : 0, style.centred ? 1 : 2, style.colour);
 }
 
 double class_height(int size_class, double label_size)
@@ -572,17 +579,11 @@ bool hydrochem_object::stiff_page(const std::string& plot_name)
 
     status_message("Plotting annotation ...");
     diagram_object plot(1, plot_name);
-    auto text = [&](double x, double y, const std::string& t, double size, bool centred, int32_t colour,
-                    int32_t h_align = -1) {
-        if (t.empty()) return;
-        text_fields fields;
-        fields.TextHeight = size;
-        fields.HAlign = h_align >= 0 ? h_align : centred ? 1 : 0;
-        fields.VAlign = 1;
-        fields.Foreground = colour;
-        fields.Text = t.substr(0, 60);
-        double l = 0, tp = 0, r = 0, b = 0;
-        plot.write_text(0, {x, y}, fields, l, tp, r, b, true);
+    // Horizontal and vertically centred; centred on the point unless an
+    // alignment is given.
+    auto text = [&plot](double x, double y, const std::string& t, double size, bool centred, int32_t colour,
+                        int32_t h_align = -1) {
+        put_text(plot, x, y, t, size, 90, h_align >= 0 ? h_align : centred ? 1 : 0, 1, colour);
     };
     text(0, 0.9 * S, o.primary_title, 0.25 * S, true, o.primary_colour);
     text(0, 0.7 * S, o.secondary_title, 0.2 * S, true, o.secondary_colour);
