@@ -167,6 +167,15 @@ io_result<std::string> join_scene_documents(std::string_view first, const std::s
     }
     result.value.assign(reinterpret_cast<const char*>(bytes), std::size_t(size));
     xmlFree(bytes);
+    // A name that ISO-8859-1 cannot hold (an element or entity name read
+    // from another encoding) is written as it stands and leaves a document
+    // that does not parse; such a join is refused rather than written.
+    if (const io_result<doc_ptr> check = parse_scene(result.value, "joined"); check.error) {
+        result.value.clear();
+        result.error = {io_error_code::bad_format, "The scene joined from \"" + first_name + "\" and \"" +
+                                                       second_name + "\" cannot be written in ISO-8859-1: " +
+                                                       check.error.text};
+    }
     return result;
 }
 

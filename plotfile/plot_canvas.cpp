@@ -481,8 +481,17 @@ void vsk2can_object::draw_text(int32_t layer, int32_t h_align, double x, double 
     canvas_->save();
     canvas_->translate(x_to_device(anchor_x), y_to_device(anchor_y));
     canvas_->rotate(-text_escapement(a));
-    if (opaque) canvas_->fillRect(QRectF(dx, 0, width, ascent + descent), windows_colour(background));
-    canvas_->setPen(windows_colour(colour));
-    canvas_->drawText(QPointF(dx, ascent), s);
+    // A text wholly outside what can be seen is not shaped at all: a zoomed
+    // window or a small bitmap would otherwise lay out every caption of the
+    // plot.
+    const QRectF box = canvas_->transform().mapRect(QRectF(dx, 0, width, ascent + descent));
+    const QPaintDevice* device = canvas_->device();
+    QRectF visible = device != nullptr ? QRectF(0, 0, device->width(), device->height()) : box;
+    if (canvas_->hasClipping()) visible &= canvas_->transform().mapRect(canvas_->clipBoundingRect());
+    if (box.intersects(visible.adjusted(-1, -1, 1, 1))) {
+        if (opaque) canvas_->fillRect(QRectF(dx, 0, width, ascent + descent), windows_colour(background));
+        canvas_->setPen(windows_colour(colour));
+        canvas_->drawText(QPointF(dx, ascent), s);
+    }
     canvas_->restore();
 }

@@ -163,6 +163,10 @@ TEST_F(AppendScenes, InputsThatAreNoSceneEndTheCommandWithTheirNameAndWriteNothi
         {"another root", "<?xml version=\"1.0\"?>\n<PLOT/>\n", good, "its root element is <PLOT>, not <V3D>", false},
         {"not well formed", good, std::string(head) + "   <GROUP>\n</V3D>\n", "(line 5)", true},
         {"empty", "", good, "is not well formed", false},
+        // An element name that ISO-8859-1 cannot hold.
+        {"a name outside ISO-8859-1",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-3\"?>\n<V3D>\n   <LE\xFFGENDS/>\n</V3D>\n", good,
+         "cannot be written in ISO-8859-1", false},
     };
     for (const bad_case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -463,6 +463,31 @@ TEST(CanvasText, BearingsTurnTheTextAndAlignmentsMoveItAlongItsLine)
     EXPECT_EQ(texts[1].text_position.x(), texts[0].text_position.x());
 }
 
+TEST(CanvasText, OnlyTextsThatReachTheDeviceAreDrawn)
+{
+    // The device is 1000 pixels square, 96 pixels an inch from the lower
+    // left: about 10.4 diagram units across. "Clay" at 0.25 is about 40
+    // pixels wide; bearing 90 runs to the right, 0 upwards.
+    struct row {
+        const char* what;
+        double x, y, bearing;
+        bool drawn;
+    };
+    const row rows[] = {
+        {"inside", 4, 5, 90, true},
+        {"crossing the left edge", -0.2, 5, 90, true},
+        {"crossing the top edge, turned upwards", 4, 10.3, 0, true},
+        {"wholly left of the device", -2, 5, 90, false},
+        {"wholly above it", 4, 12, 90, false},
+        {"wholly right of it, turned", 12, 5, 45, false},
+    };
+    for (const row& c : rows) {
+        recorded r;
+        r.renderer->draw_text(0, 0, c.x, c.y, 0.25, c.bearing, 3, 0, true, 0xFFFFFF, "Clay");
+        EXPECT_EQ(r.device.of_kind("text").size(), c.drawn ? 1u : 0u) << c.what;
+    }
+}
+
 TEST(CanvasText, HeightsFollowTheChosenScaleAndTheExaggeration)
 {
     struct row {
