@@ -6,6 +6,7 @@
 #include "hydrosurvey/drawdown.h"
 #include "hydrosurvey/hydrochem.h"
 #include "hydrosurvey/hydrograph.h"
+#include "hydrosurvey/kt3d.h"
 #include "hydrosurvey/routine_ids.h"
 
 namespace R = routine;
@@ -36,6 +37,7 @@ void register_hydrosurvey_commands()
     register_drawdown_routines();
     register_hydrochem_routines();
     register_hydrograph_routine();
+    register_kt3d_routine();
     register_command_routines({
         {"DRAWDOWN_CALC", plain_command(R::drawdown_calculator)},
         {"DRAWDOWN_GRID", grid_command(R::run_drawdown_grid)},

@@ -1,0 +1,667 @@
+#include "hydrosurvey/kt3d.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "commands/program_routines.h"
+#include "core/error_object.h"
+#include "core/file_routines.h"
+#include "core/general_routines.h"
+#include "core/geometry.h"
+#include "core/globals.h"
+#include "core/message_box.h"
+#include "core/number_text.h"
+#include "core/services.h"
+#include "core/settings_store.h"
+#include "core/status.h"
+#include "datasheet/datasheet_grid.h"
+#include "gridding/control_points.h"
+#include "gridding/grid_dimensions.h"
+#include "gridding/grid_map.h"
+#include "gridding/grid_object.h"
+#include "gridtools/colour_fill_layer.h"
+#include "gridtools/contour_grid.h"
+#include "gridtools/contour_intervals.h"
+#include "hydrosurvey/colour_ramp.h"
+#include "hydrosurvey/routine_ids.h"
+#include "platform/safe_file_write.h"
+#include "plotfile/diagram_writer.h"
+#include "striplogs/scene_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kt3d_section = "DRAWDOWN_KT3D";
+constexpr int kriging_timeout_ms = 150000;
+
+// Fixed-point text with '.' whatever the locale.
+std::string fixed_text(double value, int decimals)
+{
+    char buffer[400];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    return r.ec == std::errc() ? std::string(buffer, r.ptr) : std::string("0");
+}
+
+// The shortest text that reads back as the value, with '.'.
+std::string shortest_text(double value)
+{
+    char buffer[64];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, r.ptr);
+}
+
+io_error save_crlf_lines(const std::string& file, const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    const std::string why = write_file_safely(file, text);
+    if (why.empty()) return {};
+    return {io_error_code::cannot_write, "Unable to write \"" + file + "\": " + why};
+}
+
+void remove_user_file(const std::string& name)
+{
+    std::error_code ignored;
+    fs::remove(TKT3D::user_file(name), ignored);
+}
+
+bool user_file_exists(const std::string& name)
+{
+    std::error_code ignored;
+    return fs::is_regular_file(TKT3D::user_file(name), ignored);
+}
+
+// Blank-separated numbers of a line, as many as read from the left.
+int leading_numbers(const std::string& line, double* values, int wanted)
+{
+    std::istringstream in(line);
+    in.imbue(std::locale::classic());
+    int n = 0;
+    std::string token;
+    while (n < wanted && in >> token) {
+        const char* end = token.data() + token.size();
+        const auto r = std::from_chars(token.data(), end, values[n]);
+        if (r.ec != std::errc() || r.ptr != end || !std::isfinite(values[n])) break;
+        ++n;
+    }
+    return n;
+}
+
+// The program in the program folder, in any case, with or without its
+// extension; empty when there is none.
+std::string kriging_program()
+{
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(program_folder, ec)) {
+        const std::string name = lower_case(e.path().filename().string());
+        if ((name == "kt3d_l1_app.exe" || name == "kt3d_l1_app") && e.is_regular_file(ec)) return e.path().string();
+    }
+    return {};
+}
+
+// Tracks: a particle continues the track when its time is later than the
+// one before (the first never does).
+bool continues_track(double time, double& previous)
+{
+    const bool step = time - previous > 0;
+    previous = time;
+    return step;
+}
+
+double extent_diagonal(double x0, double x1, double y0, double y1) { return std::hypot(x1 - x0, y1 - y0); }
+
+} // namespace
+
+std::string TKT3D::user_file(const std::string& name) { return find_file_ignoring_case(user_folder, name); }
+
+std::string first_two_fields(const std::string& line)
+{
+    std::string out;
+    size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos) return {};
+    int runs = 0;
+    bool in_run = false;
+    for (; at < line.size(); ++at) {
+        const char c = line[at];
+        if (c == ' ' || c == '\t') {
+            if (!in_run) {
+                out += ' ';
+                in_run = true;
+            }
+            continue;
+        }
+        if (in_run) {
+            ++runs;
+            in_run = false;
+            if (runs == 2) break;
+        }
+        out += c;
+    }
+    if (in_run) ++runs;
+    if (runs < 2) return {};
+    return remove_thousand_separators(out);
+}
+
+void add_column_markup(std::vector<std::string>& lines, int index, const std::string& title, int width,
+                       const std::string& type)
+{
+    lines.insert(lines.end(), {"  <COLUMN>", "    <INDEX>", "    " + std::to_string(index), "    </INDEX>",
+                               "    <TITLE>", "    " + title, "    </TITLE>", "    <WIDTH>",
+                               "    " + std::to_string(width), "    </WIDTH>", "    <TYPE>", "    " + type,
+                               "    </TYPE>", "  </COLUMN>"});
+}
+
+void add_track_header(std::vector<std::string>& lines)
+{
+    lines.push_back("<HEADER>");
+    add_column_markup(lines, 1, "Easting", 64, "T");
+    add_column_markup(lines, 2, "Northing", 64, "T");
+    add_column_markup(lines, 3, "Elevation", 64, "T");
+    add_column_markup(lines, 4, "Time", 64, "T");
+    add_column_markup(lines, 5, "Color", 32, "C");
+    lines.push_back("</HEADER>");
+}
+
+TKT3D::TKT3D()
+{
+    wl_grid = read_setting_string(kt3d_section, "WL_GRIDNAME");
+    wlv_grid = read_setting_string(kt3d_section, "WLV_GRIDNAME");
+    ptrack_name = read_setting_string(kt3d_section, "PTRACK_NAME");
+    x_column = read_setting_integer(kt3d_section, "X_COLUMN");
+    y_column = read_setting_integer(kt3d_section, "Y_COLUMN");
+    wl_column = read_setting_integer(kt3d_section, "WL_COLUMN");
+    pi_column = read_setting_integer(kt3d_section, "PI_COLUMN");
+    forward = read_setting_boolean(kt3d_section, "PTRACK_FORWARD");
+    forward_predict = read_setting_boolean(kt3d_section, "PTRACK_FORWARD_PREDICT");
+    for (const char* name : {"KT3D.par", "ptrack.in", "KT3D.out"}) remove_user_file(name);
+    auto engine = std::make_shared<std::mt19937>(
+        static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    random_1_to_99 = [engine] { return std::uniform_int_distribution<int>(1, 99)(*engine); };
+}
+
+bool TKT3D::LoadStartPoints(const std::string& table_file)
+{
+    status_message("Loading " + table_file + "...");
+    std::ifstream in(table_file, std::ios::binary);
+    if (!in) return false;
+    std::vector<std::string> kept;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::string fields = first_two_fields(line);
+        if (!fields.empty()) kept.push_back(std::move(fields));
+    }
+    if (kept.empty()) return false;
+    kept.insert(kept.begin(), std::to_string(kept.size()));
+    if (const io_error e = save_crlf_lines(user_file("ptrack.in"), kept)) {
+        show_io_error(e);
+        return false;
+    }
+    return true;
+}
+
+void TKT3D::SeparateCoincidentPoints()
+{
+    const double h = extent_diagonal(x_min, x_max, y_min, y_max) / 100;
+    for (size_t i = 0; i < water_points.size(); ++i)
+        for (size_t j = 0; j < pumping_points.size(); ++j) {
+            const TXY& a = water_points[i];
+            const TXY& b = pumping_points[j];
+            if (std::fabs(a.x - b.x) > 1e-7 || std::fabs(a.y - b.y) > 1e-7) continue;
+            const int k1 = random_1_to_99(), k2 = random_1_to_99(), k3 = random_1_to_99(), k4 = random_1_to_99();
+            water_lines[i] = fixed_text(a.x + h / k1, 6) + " " + fixed_text(a.y + h / k2, 6) + " " + fixed_text(a.level, 6);
+            pumping_lines[j] = fixed_text(b.x - h / k3, 6) + " " + fixed_text(b.y - h / k4, 6) + " " + fixed_text(b.pumping, 6);
+        }
+}
+
+bool TKT3D::LoadData(datasheet_grid& grid)
+{
+    status_message("Loading data...");
+    if (forward && forward_predict) {
+        const std::string table = read_setting_string(kt3d_section, "PTRACK_FORWARD_XY_TABLE");
+        std::error_code ec;
+        if (!fs::is_regular_file(table, ec) || !LoadStartPoints(table)) forward_predict = false;
+    }
+    init_min_max(x_min, x_max);
+    init_min_max(y_min, y_max);
+    water_lines.clear();
+    pumping_lines.clear();
+    water_points.clear();
+    pumping_points.clear();
+    for (int row = 1; row < grid.RowCount(); ++row) {
+        double x = 0, y = 0;
+        if (!parse_coordinate_text(grid.Cell(x_column, row), x) || !parse_coordinate_text(grid.Cell(y_column, row), y))
+            continue;
+        // The numbers as read ('.' and no grouping), not the cell texts.
+        const std::string prefix = shortest_text(x) + " " + shortest_text(y) + " ";
+        update_min_max(x_min, x_max, x);
+        update_min_max(y_min, y_max, y);
+        double value = 0;
+        if (parse_coordinate_text(grid.Cell(wl_column, row), value)) {
+            water_points.push_back({x, y, value, -1e27});
+            water_lines.push_back(prefix + shortest_text(value));
+        }
+        if (parse_coordinate_text(grid.Cell(pi_column, row), value)) {
+            pumping_points.push_back({x, y, -1e27, value});
+            pumping_lines.push_back(prefix + shortest_text(value));
+        }
+    }
+    SeparateCoincidentPoints();
+    const size_t levels = water_points.size(), pumps = pumping_points.size();
+    if (levels < 4) {
+        message_dialog(dialog_kind::error, "Kriging requires a minimum of 4 water level points.", dialog_button::ok,
+                       dialog_result::ok);
+        return false;
+    }
+    water_lines.insert(water_lines.begin(),
+                       {"Irregular Spaced Water Level Data", "3", "XLocation", "YLocation", "Primary"});
+    if (levels - 1 < pumps) {
+        message_box(dialog_kind::error,
+                    "Partical Tracking requires that the water level points exceed the pumping points by 1.");
+        return false;
+    }
+    if (pumps == 0) {
+        message_box(dialog_kind::error, "Partical Tracking requires at least 1 pumping point.");
+        return false;
+    }
+    pumping_lines.insert(pumping_lines.begin(), std::to_string(pumps));
+    io_error e = save_crlf_lines(user_file("KT3D.dat"), water_lines);
+    if (!e) e = save_crlf_lines(user_file("Q.dat"), pumping_lines);
+    if (e) {
+        show_io_error(e);
+        return false;
+    }
+    return true;
+}
+
+bool TKT3D::PrepareGrid()
+{
+    status_message("Reprocessing water level data...");
+    point_extents extents;
+    if (const io_error e = extract_ascii_points(user_file("KT3D.dat"), 1, 2, 3, 2, extents)) {
+        show_io_error(e);
+        return false;
+    }
+    status_message("Getting grid dimensions...");
+    double gx0 = extents.xmin, gx1 = extents.xmax, gy0 = extents.ymin, gy1 = extents.ymax;
+    const bool ok = set_grid_dimensions(gx0, gx1, gy0, gy1);
+    control_points.clear();
+    return ok;
+}
+
+void TKT3D::WriteParameters()
+{
+    status_message("Creating parameter file...");
+    const grid_dimensions& d = gridding_dimensions;
+    const int n = static_cast<int>(water_points.size());
+    const int iback = forward ? 2 : 1;
+    const int steps = read_setting_integer(kt3d_section, "STEPS");
+    const double transmissivity = read_setting_real(kt3d_section, "TRANSMISSIVITY");
+    const double porosity = read_setting_real(kt3d_section, "POROSITY");
+    const double step_size = read_setting_real(kt3d_section, "STEP_SIZE");
+    const int particles = forward && forward_predict ? -1 : read_setting_integer(kt3d_section, "PARTICLES");
+    const double inner_radius = read_setting_real(kt3d_section, "PTRACK_BACK_INNER_RADIUS");
+    const int circles = read_setting_integer(kt3d_section, "PTRACK_BACK_CIRCLES");
+    const std::vector<std::string> lines = {
+        "START OF PARAMETERS:",
+        "KT3D.dat                     \\file with data",
+        "1   2   0    3    0                      \\   columns for X, Y, Z, var, sec var",
+        "-1.0e21   1.0e21                         \\   trimming limits",
+        "0                                        \\option: 0=grid, 1=cross, 2=jackknife",
+        "none.dat                                 \\file with jackknife data",
+        "1   2   0    3    0                      \\   columns for X,Y,Z,vr and sec var",
+        "2                                        \\debugging level: 0,1,2,3",
+        "kt3d.dbg                                 \\file for debugging output",
+        "kt3d.out                                 \\file for kriged output",
+        std::to_string(d.ncols) + " " + fixed_text(d.xmin, 6) + " " + fixed_text(d.xspacing, 6) + "              \\nx,xmn,xsiz",
+        std::to_string(d.nrows) + " " + fixed_text(d.ymin, 6) + " " + fixed_text(d.yspacing, 6) +
+            "               \\ny,ymn,ysiz",
+        "1    1      1                            \\nz,zmn,zsiz",
+        "1    1      1                            \\x,y and z block discretization",
+        std::to_string(n) + "   " + std::to_string(n) + "                                  \\min, max data for kriging",
+        "0                                        \\max per octant (0-> not used)",
+        "20000 20000 20.0                         \\maximum search radii",
+        " 0.0   0.0   0.0                         \\angles for search ellipsoid",
+        "1  0.0                                   \\0=SK,1=OK,2=non-st SK,3=exdrift",
+        "1 1 0 0 0 0 0 0 0 1                      \\drift: x,y,z,xx,yy,zz,xy,xz,zy,Q",
+        "0                                        \\0, variable; 1, estimate trend",
+        "none.dat                                 \\gridded file with drift/mean",
+        "4                                        \\  column number in gridded file",
+        "1    0.0                                 \\nst, nugget effect",
+        "1    1.0  0.0   0.0   0.0                \\it,cc,ang1,ang2,ang3",
+        "       20000.0 20000.0 20.0              \\a_hmax, a_hmin, a_vert",
+        std::to_string(iback) + " " + std::to_string(steps) + " " + fixed_text(transmissivity, 2) + " " +
+            fixed_text(porosity, 4) + " " + fixed_text(step_size, 2) + " " + std::to_string(particles) + " " +
+            fixed_text(inner_radius, 2) + " " + std::to_string(circles) +
+            "              \\tracking: iback,nptp,transmis,porosity,",
+        "                                         \\stepsize,nparticles,xprad,nrads",
+    };
+    if (const io_error e = save_crlf_lines(user_file("KT3D.par"), lines)) show_io_error(e);
+}
+
+bool TKT3D::RunKriging()
+{
+    status_message("Running KT3D_L1...");
+    // Output of an earlier run is not taken for this one's.
+    for (const char* name : {"kt3d.out", "ptrack.out", "screen.out"}) remove_user_file(name);
+    const std::string program = kriging_program();
+    bool ended = false;
+    if (program.empty()) {
+        status_message("KT3D_L1_APP is not in the program folder " + program_folder);
+    } else {
+        ended = shell_execute_and_wait(program, {user_folder}, kriging_timeout_ms);
+    }
+    status_message("Done running KT3D_L1...");
+    return ended && user_file_exists("KT3D.out");
+}
+
+bool TKT3D::ReadResults()
+{
+    if (!user_file_exists("KT3D.out")) return false;
+    status_message("Converting output to water level and variance grids...");
+    const std::string file = user_file("KT3D.out");
+    std::ifstream in(file, std::ios::binary);
+    grid_object levels, variances;
+    levels.set_dimensions(gridding_dimensions);
+    variances.set_dimensions(gridding_dimensions);
+    levels.initialize(NULL_NODE);
+    variances.initialize(NULL_NODE);
+    const int nx = gridding_dimensions.ncols, ny = gridding_dimensions.nrows;
+    std::string line;
+    int line_number = 0;
+    for (int k = 0; k < 4 && std::getline(in, line); ++k) ++line_number;
+    long long read = 0;
+    const long long total = static_cast<long long>(nx) * ny;
+    while (read < total && std::getline(in, line)) {
+        ++line_number;
+        double v[2];
+        if (leading_numbers(line, v, 2) < 2) {
+            message_box(dialog_kind::error, "Line " + std::to_string(line_number) + " of \"" + file +
+                                                "\" does not begin with an estimate and a variance: \"" +
+                                                line.substr(0, 80) + "\". No grid is made.");
+            return false;
+        }
+        const int i = static_cast<int>(read % nx), j = static_cast<int>(read / nx);
+        levels.set_node(i, j, v[0]);
+        variances.set_node(i, j, v[1]);
+        ++read;
+    }
+    if (read < total) {
+        message_box(dialog_kind::warning, "\"" + file + "\" ends after " + std::to_string(read) + " of " +
+                                              std::to_string(total) + " nodes; the other nodes are left undefined.");
+    } else {
+        int extra = 0;
+        while (std::getline(in, line))
+            if (line.find_first_not_of(" \t\r") != std::string::npos) ++extra;
+        if (extra > 0)
+            message_box(dialog_kind::warning, "\"" + file + "\" holds " + std::to_string(extra) +
+                                                  " lines after the last node; they are not read.");
+    }
+    init_min_max(z_min, z_max);
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < ny; ++j) {
+            const double z = levels.get_node(i, j);
+            if (!is_null_value(z)) update_min_max(z_min, z_max, z);
+        }
+    x_min = gridding_dimensions.xmin, x_max = gridding_dimensions.xmax;
+    y_min = gridding_dimensions.ymin, y_max = gridding_dimensions.ymax;
+    io_error e = levels.save_to_file(wl_grid);
+    if (!e) e = variances.save_to_file(wlv_grid);
+    if (e) {
+        show_io_error(e);
+        return false;
+    }
+    status_message("Converting output to partical track...");
+    if (user_file_exists("ptrack.out")) {
+        ConvertTracks();
+        return true;
+    }
+    status_message("Done.");
+    return false;
+}
+
+void TKT3D::ConvertTracks()
+{
+    colour_mode = read_setting_integer(kt3d_section, "PTRACK_COLOR");
+    const int32_t solid = read_setting_integer(kt3d_section, "PTRACK_SOLID_COLOR");
+    start_colour = read_setting_integer(kt3d_section, "PTRACK_START_COLOR");
+    end_colour = read_setting_integer(kt3d_section, "PTRACK_END_COLOR");
+    status_message("Reading partical data...");
+    const std::string file = user_file("PTrack.out");
+    std::ifstream in(file, std::ios::binary);
+    particles.clear();
+    init_min_max(x_min, x_max);
+    init_min_max(y_min, y_max);
+    init_min_max(time_min, time_max);
+    int line_number = 0, bad = 0, first_bad = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++line_number;
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        double v[3];
+        if (leading_numbers(line, v, 3) < 3) {
+            if (bad++ == 0) first_bad = line_number;
+            continue;
+        }
+        particles.push_back({v[0], v[1], 0, v[2], 0});
+        update_min_max(x_min, x_max, v[0]);
+        update_min_max(y_min, y_max, v[1]);
+        update_min_max(time_min, time_max, v[2]);
+    }
+    if (bad > 0)
+        message_box(dialog_kind::warning, std::to_string(bad) + " lines of \"" + file +
+                                              "\" do not begin with three numbers (the first is line " +
+                                              std::to_string(first_bad) + "); they are left out.");
+    status_message("Copying particals and assigning elevation and color...");
+    const double range = time_max - time_min;
+    int mode = colour_mode;
+    int32_t solid_colour = solid;
+    if (mode >= 1 && mode <= 3 && std::fabs(range) <= 1e-7) {
+        mode = 0;
+        solid_colour = 255;
+    }
+    colour_mode = mode;
+    grid_object levels;
+    const bool has_levels = !levels.load_from_file(wl_grid);
+    const TColorRange ramp(start_colour, end_colour, time_min, mode == 3 ? time_max : time_min + 1);
+    for (particle_point& p : particles) {
+        if (has_levels && levels.ncols > 0 && levels.nrows > 0) {
+            // The nearest node, inside the grid.
+            const int i = std::clamp(levels.column_of_x(p.x), 0, levels.ncols - 1);
+            const int j = std::clamp(levels.row_of_y(p.y), 0, levels.nrows - 1);
+            p.elevation = levels.get_node(i, j);
+        }
+        switch (mode) {
+        case 1: p.colour = spectrum_colour(p.time, time_min, range); break;
+        case 2: p.colour = spectrum_colour(time_max - p.time, time_min, range); break;
+        case 3: p.colour = ramp.ColorOf(p.time); break;
+        default: p.colour = solid_colour; break;
+        }
+    }
+    status_message("Writing Partical Track file...");
+    std::vector<std::string> lines;
+    add_track_header(lines);
+    for (const particle_point& p : particles)
+        lines.push_back(fixed_text(p.x, 6) + "\t" + fixed_text(p.y, 6) + "\t" + fixed_text(p.elevation, 6) + "\t" + fixed_text(p.time, 6) +
+                        "\t" + std::to_string(p.colour) + "\t");
+    if (const io_error e = save_crlf_lines(ptrack_name, lines)) show_io_error(e);
+}
+
+void TKT3D::Draw2D(datasheet_grid& grid)
+{
+    diagram_object plot(1, "KT3D");
+    if (!plot.has_plot()) return;
+    const bool contours_2d = read_setting_boolean(kt3d_section, "2D_CONTOURS");
+    if (contours_2d) {
+        const bool fill = read_setting_boolean("COLORFILL", "INCLUDE_COLORFILL");
+        const bool contours = read_setting_boolean("CONTOURS", "INCLUDE_CONTOURS");
+        if ((fill || contours) && !confirm_contour_intervals(z_min, z_max)) {
+            plot.finish(true, true, 1.0);
+            return;
+        }
+        if (fill) draw_grid_color_fill(wl_grid, plot);
+        if (contours)
+            if (const io_result<bool> drawn = draw_grid_contours(wl_grid, plot); drawn.error) show_io_error(drawn.error);
+    }
+    if (read_setting_boolean(kt3d_section, "2D_PATHS") && !particles.empty()) {
+        if (read_setting_boolean(kt3d_section, "2D_PATH_CIRCLES")) {
+            const double radius =
+                extent_diagonal(x_min, x_max, y_min, y_max) * read_setting_real(kt3d_section, "2D_PATH_CIRCLE_SIZE") / 100;
+            for (const particle_point& p : particles) {
+                circle_fields circle;
+                circle.Radius = radius;
+                circle.Filled = true;
+                circle.Border = true;
+                circle.BorderStyle = {0, 1, p.colour};
+                plot.write_circle(0, {p.x, p.y}, circle, p.colour, true);
+            }
+        } else {
+            TLineTypeRec style;
+            read_setting_line_type(kt3d_section, "2D_PATH_LINE_TYPE", style);
+            double previous = 1e27;
+            for (size_t k = 0; k < particles.size(); ++k) {
+                if (!continues_track(particles[k].time, previous) || k == 0) continue;
+                style.colour = particles[k].colour;
+                plot.write_line(0, style, particles[k - 1].x, particles[k - 1].y, particles[k].x, particles[k].y, true);
+            }
+        }
+    }
+    if (contours_2d && (read_setting_boolean("SYMAP", "PLOT_SYMBOLS") || read_setting_boolean("RADLAB", "PLOT_LABELS"))) {
+        if (const auto& layer = grid_map_hooks().point_layer) layer(grid, plot, x_column, y_column);
+    }
+    plot.finish(true, true, 1.0);
+}
+
+void TKT3D::Draw3D()
+{
+    v3d_object scene;
+    if (!scene.is_open()) {
+        show_io_error(scene.error());
+        return;
+    }
+    if (read_setting_boolean(kt3d_section, "3D_SURFACE")) {
+        if (read_setting_boolean(kt3d_section, "3D_WATERLEVEL_LEGEND"))
+            scene.write_legend("Water Level", 2, "", z_min, z_max, 2, 0, 0, false);
+        grid_surface_element surface;
+        surface.name = "Drawdown Surface";
+        surface.grid_file = wl_grid;
+        surface.flat = read_setting_boolean("GRIDMAP", "FLAT_SURFACE");
+        surface.elevation = read_setting_real("GRIDMAP", "FLAT_SURFACE_ELEVATION");
+        surface.boolean_colours = read_setting_boolean("GRIDMAP", "BOOLEAN_COLORS");
+        surface.false_colour = read_setting_integer("GRIDMAP", "BOOLEAN_FALSE_COLOR");
+        surface.true_colour = read_setting_integer("GRIDMAP", "BOOLEAN_TRUE_COLOR");
+        surface.skirt = read_setting_boolean("GRIDMAP", "SKIRT");
+        surface.fill_code = 0;
+        surface.scheme_code = 2;
+        surface.colour1 = v3d_object::red;
+        surface.minimum = z_min;
+        surface.maximum = z_max;
+        if (const io_error e = scene.write_grid_surface(surface)) show_io_error(e);
+    }
+    if (read_setting_boolean(kt3d_section, "3D_PATHS") && !particles.empty()) {
+        if (read_setting_boolean(kt3d_section, "3D_PATH_LEGEND") && colour_mode != 0) {
+            const int scheme = colour_mode == 1 ? 2 : colour_mode == 2 ? 3 : 9;
+            scene.write_legend_colors("Particle Time", scheme, "", time_min, time_max, start_colour, end_colour, 1, 0,
+                                      0, false);
+        }
+        scene.begin_group("Particle Path");
+        const double path_radius = read_setting_real(kt3d_section, "3D_PATH_RADIUS");
+        const double r = extent_diagonal(x_min, x_max, y_min, y_max) / 100 * path_radius;
+        const double dz = read_setting_boolean(kt3d_section, "3D_PATH_OFFSET") ? r : 0;
+        const int style = read_setting_integer(kt3d_section, "3D_PATH_STYLE");
+        const int width = std::max(static_cast<int>(std::lround(path_radius)), 1);
+        auto at = [&](const particle_point& p) { return xyz_point{p.x, p.y, p.elevation + dz}; };
+        auto open_track = [&] {
+            if (style == 1) scene.begin_cylinders("Particle Path", true);
+            else if (style == 2) scene.begin_oblates("Particle Path");
+            else scene.begin_group("Path");
+        };
+        auto close_track = [&] {
+            if (style == 1) scene.end_cylinders("Particle Path");
+            else if (style == 2) scene.end_oblates("Particle Path");
+            else scene.end_group("Path");
+        };
+        bool open = false;
+        double previous = 1e27;
+        for (size_t k = 0; k < particles.size(); ++k) {
+            const particle_point& p = particles[k];
+            // Spheres: a new track only where the time goes back.
+            const bool step = style == 2 ? (k > 0 && p.time >= previous) : continues_track(p.time, previous);
+            if (style == 2) previous = p.time;
+            if (!step || k == 0) {
+                if (open) close_track();
+                open_track();
+                open = true;
+            }
+            switch (style) {
+            case 0:
+                if (step && k > 0) scene.write_line("Particle Line", p.colour, width, at(particles[k - 1]), at(p));
+                break;
+            case 1:
+                if (step && k > 0) scene.write_cylinder(p.colour, at(particles[k - 1]), at(p), r);
+                break;
+            case 2: scene.write_oblate(at(p), p.colour, r, r); break;
+            case 3:
+                if (step && k > 0) scene.write_cone("Particle Path", r, p.colour, at(particles[k - 1]), at(p));
+                break;
+            default: break;
+            }
+        }
+        if (open) close_track();
+        scene.end_group("Particle Path");
+    }
+    if (const io_error e = scene.finish()) show_io_error(e);
+}
+
+void TKT3D::ShowFailure()
+{
+    if (message_dialog(dialog_kind::error, "Failed while processing the data.\r\n\r\nDo you want to see the error log?",
+                       dialog_button::yes | dialog_button::no, dialog_result::no) != dialog_result::yes)
+        return;
+    if (!user_file_exists("screen.out")) {
+        message_box(dialog_kind::information, "KT3D_L1_APP left no log: no log available.");
+        return;
+    }
+    const std::string log = user_file("screen.txt");
+    std::error_code ec;
+    fs::remove(log, ec);
+    fs::rename(user_file("screen.out"), log, ec);
+    if (ec) {
+        show_io_error({io_error_code::cannot_write, "Unable to rename the log to \"" + log + "\": " + ec.message()});
+        return;
+    }
+    if (const auto view = core_hooks().view_import_errors) view(log);
+}
+
+bool run_drawdown_kt3d(datasheet_grid& grid)
+{
+    TKT3D kt3d;
+    bool result = false;
+    if (kt3d.LoadData(grid)) {
+        if (!kt3d.PrepareGrid()) return false;
+        begin_busy();
+        kt3d.WriteParameters();
+        if (kt3d.RunKriging()) {
+            result = kt3d.ReadResults();
+            if (result) {
+                if (read_setting_boolean(kt3d_section, "2D_DIAGRAM")) kt3d.Draw2D(grid);
+                if (read_setting_boolean(kt3d_section, "3D_DIAGRAM")) kt3d.Draw3D();
+            }
+        } else {
+            kt3d.ShowFailure();
+        }
+        end_busy();
+    }
+    status_done();
+    return result;
+}
+
+void register_kt3d_routine()
+{
+    register_routine(routine::run_drawdown_kt3d, [](datasheet_grid& grid) { run_drawdown_kt3d(grid); });
+}
