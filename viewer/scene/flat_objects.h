@@ -31,9 +31,6 @@ struct flat_gl_functions {
     void (*AlphaFunc)(unsigned int func, float ref);
     void (*TexCoord2d)(double s, double t);
     void (*GetDoublev)(unsigned int name, double* values);
-    void (*MatrixMode)(unsigned int mode);
-    void (*PushMatrix)();
-    void (*PopMatrix)();
     void (*LoadIdentity)();
 };
 flat_gl_functions& flat_gl();
@@ -158,12 +155,12 @@ protected:
     void draw_picture(TDrawBase& gl, bool fast, const TVertex3d (&points)[4], const TVector3f& normal,
                       const double (&st)[4][2]);
     int made_for_size_ = 0;
+    bool texture_stale_ = true;  // the image is not in the texture object yet
 
 private:
     void bind_texture();
     unsigned int texture_name_ = 0;
     uint64_t texture_context_ = 0;
-    bool texture_stale_ = true;
     int uploads_ = 0;
 };
 
