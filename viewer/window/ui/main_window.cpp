@@ -1092,7 +1092,11 @@ bool TVistral3D::RenderScene()
     frame.min_point_size = min_point_size_;
     frame.pixels_per_inch = OpenGL->logicalDpiY();
     frame.progress = [this](int value) {
-        if (Guage != nullptr) Guage->setValue(value);
+        if (Guage == nullptr) return;
+        Guage->setValue(value);
+        // The gauge may repaint at once, and the window's compositor then
+        // leaves its own context current: the frame goes on in the panel's.
+        OpenGL->makeCurrent();
     };
     render_view_frame(frame);
     return true;
