@@ -349,11 +349,11 @@ T3DBitmap::~T3DBitmap()
         flat_gl().DeleteTextures(1, &texture_name_);
 }
 
-bool T3DBitmap::load_pixels()
+bool T3DBitmap::take_texture(const io_result<texture_image>& loaded)
 {
-    io_result<texture_image> loaded = load_texture(ImageName, MaskColor, MaskColor != -1);
     if (!loaded.ok() || loaded.value.pixels.isNull()) return false;
-    Texture = loaded.value.pixels;
+    // Rows bottom first, as the texture coordinates of the corners expect.
+    Texture = loaded.value.pixels.mirrored(false, true);
     TextureWidth = loaded.value.width;
     TextureHeight = loaded.value.height;
     S = loaded.value.s;
@@ -362,6 +362,8 @@ bool T3DBitmap::load_pixels()
     texture_stale_ = true;
     return true;
 }
+
+bool T3DBitmap::load_pixels() { return take_texture(load_texture(ImageName, MaskColor, MaskColor != -1)); }
 
 void T3DBitmap::LoadImage()
 {
@@ -504,17 +506,8 @@ T3DBitmapClipped::T3DBitmapClipped(scene_node* node, std::string name)
 
 bool T3DBitmapClipped::load_pixels()
 {
-    io_result<texture_image> loaded =
-        load_texture_clipped(ImageName, MaskColor, MaskColor != -1, Left, Top, Right - Left, Bottom - Top);
-    if (!loaded.ok() || loaded.value.pixels.isNull()) return false;
-    Texture = loaded.value.pixels;
-    TextureWidth = loaded.value.width;
-    TextureHeight = loaded.value.height;
-    S = loaded.value.s;
-    T = loaded.value.t;
-    made_for_size_ = max_texture_size();
-    texture_stale_ = true;
-    return true;
+    return take_texture(
+        load_texture_clipped(ImageName, MaskColor, MaskColor != -1, Left, Top, Right - Left, Bottom - Top));
 }
 
 bool T3DBitmapClipped::ReadXML(_xmlNode* element)

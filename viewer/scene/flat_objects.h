@@ -13,6 +13,7 @@
 #include <QImage>
 
 #include "viewer/scene/scene_object.h"
+#include "viewer/window/textures.h"
 
 // ---- What the view hands the flat objects ----
 
@@ -150,6 +151,8 @@ public:
 protected:
     // The image for the texture size limit now in force.
     virtual bool load_pixels();
+    // The loaded image as the texture; false when it gave none.
+    bool take_texture(const io_result<texture_image>& loaded);
     // Draws the textured quad through the four points with the texture
     // coordinates of each, or the outline when invalid or fast.
     void draw_picture(TDrawBase& gl, bool fast, const TVertex3d (&points)[4], const TVector3f& normal,
