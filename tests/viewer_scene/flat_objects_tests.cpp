@@ -36,6 +36,7 @@ std::string rectangle() { return "<RECTANGLE_3D>" + v(0, 0, 0) + v(4, 0, 0) + v(
 // What the fake texture calls saw.
 struct texture_log {
     int generated = 0, uploads = 0, bound = 0;
+    std::vector<unsigned> deleted;
     std::vector<std::pair<double, double>> coords;
     int last_width = 0, last_height = 0;
     double modelview[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -51,6 +52,7 @@ protected:
         flat_gl_functions& t = flat_gl();
         t.GenTextures = [](int, unsigned* names) { *names = static_cast<unsigned>(++g_log->generated); };
         t.BindTexture = [](unsigned, unsigned) { ++g_log->bound; };
+        t.DeleteTextures = [](int n, const unsigned* names) { g_log->deleted.insert(g_log->deleted.end(), names, names + n); };
         t.TexImage2D = [](unsigned, int, int, int w, int h, int, unsigned, unsigned, const void*) {
             ++g_log->uploads;
             g_log->last_width = w;
@@ -313,6 +315,24 @@ TEST_F(FlatObjects, BitmapOutlineTexturesAndContexts)
     shape_recorder back;
     bitmap->Draw(&back, false, 0);
     EXPECT_EQ(log_.last_width, 512);
+
+    // A freed picture's texture object goes at the next picture's draw in
+    // its own context, never in another.
+    const unsigned name = bitmap->texture_name();
+    bitmap.reset();
+    EXPECT_TRUE(log_.deleted.empty());
+    auto other = read<T3DBitmap>("<BITMAP><BITMAP_NAME>pic.bmp</BITMAP_NAME>" + rectangle() + "</BITMAP>");
+    shape_recorder other_drawer;
+    other->Draw(&other_drawer, false, 0);
+    EXPECT_EQ(log_.deleted, std::vector<unsigned>{name});
+    const unsigned other_name = other->texture_name();
+    other.reset();
+    flat_context_changed();
+    auto third = read<T3DBitmap>("<BITMAP><BITMAP_NAME>pic.bmp</BITMAP_NAME>" + rectangle() + "</BITMAP>");
+    shape_recorder third_drawer;
+    third->Draw(&third_drawer, false, 0);
+    EXPECT_EQ(log_.deleted, std::vector<unsigned>{name});  // other_name belonged to the old context
+    EXPECT_NE(other_name, 0u);
 
     // An image that does not load: invalid, drawn as outline, kept.
     test_env::write_file(folder_ + "/broken.bmp", "BM not an image");

@@ -343,10 +343,29 @@ T3DBitmap::T3DBitmap(scene_node* node, std::string name, T3DObjectKind kind) : T
 {
 }
 
+namespace {
+// Texture objects of freed pictures with the context they belong to; a
+// picture may be freed while another context is current, so they go at
+// the next draw of a picture, in the panel's context.
+std::vector<std::pair<uint64_t, unsigned int>>& retired_textures()
+{
+    static std::vector<std::pair<uint64_t, unsigned int>> names;
+    return names;
+}
+
+void delete_retired_textures()
+{
+    auto& names = retired_textures();
+    const uint64_t context = flat_view().context_serial;
+    for (const auto& [owner, name] : names)
+        if (owner == context) flat_gl().DeleteTextures(1, &name);
+    names.clear();
+}
+} // namespace
+
 T3DBitmap::~T3DBitmap()
 {
-    if (texture_name_ != 0 && texture_context_ == flat_view().context_serial)
-        flat_gl().DeleteTextures(1, &texture_name_);
+    if (texture_name_ != 0) retired_textures().emplace_back(texture_context_, texture_name_);
 }
 
 bool T3DBitmap::take_texture(const io_result<texture_image>& loaded)
@@ -373,6 +392,7 @@ void T3DBitmap::LoadImage()
 
 void T3DBitmap::bind_texture()
 {
+    delete_retired_textures();
     flat_gl_functions& t = flat_gl();
     const uint64_t context = flat_view().context_serial;
     if (texture_name_ == 0 || texture_context_ != context) {
