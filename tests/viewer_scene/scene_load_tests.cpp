@@ -69,7 +69,7 @@ TEST_F(SceneLoad, MainProgramDocument)
     EXPECT_EQ(scene.hydro_stratigraphy.name, "Aquifers");
 
     const scene_node& data = scene.tree.data_node();
-    ASSERT_EQ(data.children.size(), 4u);   // the kinds not built yet are skipped
+    ASSERT_EQ(data.children.size(), 6u);   // the kinds not built yet are skipped
     const scene_node& boreholes = *data.children[0];
     EXPECT_EQ(boreholes.text, "Boreholes");
     EXPECT_TRUE(boreholes.checked);
@@ -79,18 +79,20 @@ TEST_F(SceneLoad, MainProgramDocument)
     EXPECT_FALSE(boreholes.children[0]->checked);
     EXPECT_EQ(data.children[1]->text, "Surfaces");
     EXPECT_TRUE(data.children[1]->children.empty());
-    EXPECT_EQ(data.children[2]->text, "Samples");
-    ASSERT_NE(data.children[2]->object, nullptr);
-    EXPECT_EQ(data.children[2]->object->Kind, scene_kind::oblates);
-    EXPECT_EQ(data.children[3]->text, "Empty");
-    EXPECT_FALSE(data.children[3]->checked);    // no Enabled attribute
+    // The polyline and the strip of one vertex are dropped.
+    EXPECT_EQ(data.children[2]->text, "Segment");
+    EXPECT_EQ(data.children[3]->text, "Samples");
+    ASSERT_NE(data.children[3]->object, nullptr);
+    EXPECT_EQ(data.children[3]->object->Kind, scene_kind::oblates);
+    EXPECT_EQ(data.children[4]->text, "Labels");
+    EXPECT_EQ(data.children[5]->text, "Empty");
+    EXPECT_FALSE(data.children[5]->checked);    // no Enabled attribute
     EXPECT_TRUE(scene.tree.legends_node().children.empty());
 
     // One warning names every kind that was skipped.
     ASSERT_EQ(scope.texts().size(), 1u);
-    EXPECT_EQ(scope.texts()[0], "These scene elements are not available in this build and were skipped: <BMPTEXT>, "
-                                "<ELEVGRID>, <FLATGRID>, <ISOSURFACE>, <LEGEND>, <LINES>, <MODEL3D>, "
-                                "<PATLEGEND>, <POLYLINE>, <TRI_LIST>.");
+    EXPECT_EQ(scope.texts()[0], "These scene elements are not available in this build and were skipped: "
+                                "<ELEVGRID>, <FLATGRID>, <ISOSURFACE>, <LEGEND>, <MODEL3D>, <PATLEGEND>.");
 }
 
 // Each fixture and the file the viewer writes back pass xmllint with the

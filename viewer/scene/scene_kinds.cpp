@@ -3,6 +3,7 @@
 
 #include "viewer/scene/scene_group.h"
 #include "viewer/scene/scene_shapes.h"
+#include "viewer/scene/flat_objects.h"
 
 namespace {
 
@@ -29,6 +30,19 @@ const scene_kind_entry* scene_kind_factory(T3DObjectKind kind)
     case scene_kind::oblates: { static const scene_kind_entry e{create_shape<T3DOblates>, nullptr}; return &e; }
     case scene_kind::disks: { static const scene_kind_entry e{create_shape<T3DDisks>, nullptr}; return &e; }
     case scene_kind::arrow: { static const scene_kind_entry e{create_shape<T3DArrow>, nullptr}; return &e; }
+    case scene_kind::info: { static const scene_kind_entry e{create_shape<T3DInfo>, complete_flat_object}; return &e; }
+    case scene_kind::line: { static const scene_kind_entry e{create_shape<T3DLine>, complete_flat_object}; return &e; }
+    case scene_kind::polyline: { static const scene_kind_entry e{create_shape<T3DPolyline>, complete_flat_object}; return &e; }
+    case scene_kind::lines: { static const scene_kind_entry e{create_shape<T3DLines>, complete_flat_object}; return &e; }
+    case scene_kind::polygon: { static const scene_kind_entry e{create_shape<T3DPolygon>, complete_flat_object}; return &e; }
+    case scene_kind::triangle: { static const scene_kind_entry e{create_shape<T3DTriangle>, complete_flat_object}; return &e; }
+    case scene_kind::triangle_list: { static const scene_kind_entry e{create_shape<T3DTriangleList>, complete_flat_object}; return &e; }
+    case scene_kind::height_cube: { static const scene_kind_entry e{create_shape<T3DHeightCube>, complete_flat_object}; return &e; }
+    case scene_kind::text: { static const scene_kind_entry e{create_shape<T3DText>, complete_flat_object}; return &e; }
+    case scene_kind::bitmap_text: { static const scene_kind_entry e{create_shape<TBmpText>, complete_flat_object}; return &e; }
+    case scene_kind::bitmap: { static const scene_kind_entry e{create_shape<T3DBitmap>, complete_flat_object}; return &e; }
+    case scene_kind::clip_bitmap: { static const scene_kind_entry e{create_shape<T3DBitmapClipped>, complete_flat_object}; return &e; }
+    case scene_kind::billboard: { static const scene_kind_entry e{create_shape<T3DBillboard>, complete_flat_object}; return &e; }
     default: return nullptr;
     }
 }

@@ -29,6 +29,8 @@ public:
     void Draw(TDrawBase* drawer, bool fast, int pass) override;
     bool ReadXML(_xmlNode* element) override;
     void WriteXML(_xmlNode* parent) override;
+    void WriteText(std::ostream& file, int level, bool enabled) override;
+    void AddRecord(const std::string& line, int item_index) override;
 };
 
 class T3DVTank : public T3DBase {
@@ -42,6 +44,7 @@ public:
     void Draw(TDrawBase* drawer, bool fast, int pass) override;
     bool ReadXML(_xmlNode* element) override;
     void WriteXML(_xmlNode* parent) override;
+    void WriteText(std::ostream& file, int level, bool enabled) override;
 };
 
 class T3DHTank : public T3DVTank {
@@ -53,6 +56,7 @@ public:
     void Draw(TDrawBase* drawer, bool fast, int pass) override;
     bool ReadXML(_xmlNode* element) override;
     void WriteXML(_xmlNode* parent) override;
+    void WriteText(std::ostream& file, int level, bool enabled) override;
 };
 
 struct shape_cone {
@@ -70,6 +74,8 @@ public:
     void Draw(TDrawBase* drawer, bool fast, int pass) override;
     bool ReadXML(_xmlNode* element) override;
     void WriteXML(_xmlNode* parent) override;
+    void WriteText(std::ostream& file, int level, bool enabled) override;
+    void AddRecord(const std::string& line, int item_index) override;
 };
 
 struct shape_sphere {
@@ -87,6 +93,8 @@ public:
     void Draw(TDrawBase* drawer, bool fast, int pass) override;
     bool ReadXML(_xmlNode* element) override;
     void WriteXML(_xmlNode* parent) override;
+    void WriteText(std::ostream& file, int level, bool enabled) override;
+    void AddRecord(const std::string& line, int item_index) override;
 };
 
 class T3DOblates : public T3DSpheres {
@@ -111,6 +119,8 @@ public:
     void Draw(TDrawBase* drawer, bool fast, int pass) override;
     bool ReadXML(_xmlNode* element) override;
     void WriteXML(_xmlNode* parent) override;
+    void WriteText(std::ostream& file, int level, bool enabled) override;
+    void AddRecord(const std::string& line, int item_index) override;
 };
 
 class T3DArrow : public T3DBase {

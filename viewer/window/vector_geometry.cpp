@@ -159,7 +159,6 @@ TColor4f text_to_gl_color(const std::string& text)
     return result;
 }
 
-namespace {
 // The general real format: up to 15 significant digits, the current
 // decimal separator.
 std::string general_real_text(double value)
@@ -172,7 +171,6 @@ std::string general_real_text(double value)
     if (point != std::string::npos) text.replace(point, 1, decimal);
     return text;
 }
-} // namespace
 
 std::string vertex_to_text(const TVertex3d& v)
 {

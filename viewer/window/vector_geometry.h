@@ -72,6 +72,8 @@ std::string gl_color_to_text(const TColor4f& color);
 // colour of its low 32 bits. The result is (-1, -1, -1, 1) otherwise; a
 // text that is no integer is reported in an error box.
 TColor4f text_to_gl_color(const std::string& text);
+// Up to 15 significant digits with the current decimal separator.
+std::string general_real_text(double value);
 // Easting, northing and elevation (file order) in the general real
 // format of the current number format, separated by tabs.
 std::string vertex_to_text(const TVertex3d& v);

@@ -12,6 +12,7 @@
 #include "viewer/window/draw_gl.h"
 #include "viewer/window/gl_matrix.h"
 #include "viewer/window/textures.h"
+#include "viewer/scene/flat_objects.h"
 
 int find_generic_format(const std::vector<uint32_t>& format_flags)
 {
@@ -93,6 +94,7 @@ void TGLPanel::initializeGL()
     const auto lookup = [gl](const char* name) { return reinterpret_cast<void*>(gl->getProcAddress(name)); };
     std::vector<std::string> missing = resolve_gl_immediate_functions(lookup);
     for (const std::string& name : resolve_gl_matrix_functions(lookup)) missing.push_back(name);
+    for (const std::string& name : resolve_flat_gl_functions(lookup)) missing.push_back(name);
     if (!missing.empty()) {
         std::string names;
         for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
@@ -101,6 +103,18 @@ void TGLPanel::initializeGL()
     GLint texture_limit = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture_limit);
     if (texture_limit > 0) set_max_texture_size(texture_limit);
+    // The line widths the scene's lines are held to; textures are made
+    // again in this context.
+    GLfloat widths[2] = {1, 1};
+    glGetFloatv(GL_ALIASED_LINE_WIDTH_RANGE, widths);
+    if (widths[1] >= widths[0] && widths[1] > 0) {
+        flat_view().line_width_min = widths[0];
+        flat_view().line_width_max = widths[1];
+    }
+    GLfloat sizes[2] = {1, 1};
+    glGetFloatv(GL_POINT_SIZE_RANGE, sizes);
+    if (sizes[0] > 0) flat_view().point_size_min = sizes[0];
+    flat_context_changed();
     CheckGLError("Loaded");
     ready_ = true;
     if (OnContextReady) OnContextReady();

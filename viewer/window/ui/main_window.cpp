@@ -39,6 +39,8 @@
 #include "viewer/window/ui/gl_panel.h"
 #include "viewer/window/ui/history_list.h"
 #include "viewer/window/ui/gl_fonts.h"
+#include "viewer/window/ui/flat_text_fonts.h"
+#include "viewer/scene/flat_objects.h"
 #include "viewer/window/ui/scene_zip.h"
 #include "viewer/window/ui/tree_icons.h"
 #include "viewer/window/ui/view_renderer.h"
@@ -458,6 +460,7 @@ void TVistral3D::gl_setup()
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
     glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
     glEnable(GL_COLOR_MATERIAL);
+    install_flat_text_drawers();
     gl_report_ = read_gl_driver_report();
     OpenGL->CheckGLError("FormCreate");
     // 10. The driver in the caption until the window is shown.
@@ -1091,8 +1094,16 @@ bool TVistral3D::RenderScene()
     frame.min_line_width = min_line_width_;
     frame.min_point_size = min_point_size_;
     frame.pixels_per_inch = OpenGL->logicalDpiY();
+    // The billboards' widths in eye units; images made for the screen are
+    // made again for an off-screen target that takes smaller ones.
+    flat_view().horizontal_scale = fit_.scale[0] * view_.aspect_x * view_.zoom;
+    flat_view().off_screen = offscreen_;
     frame.progress = [this](int value) {
-        if (Guage != nullptr) Guage->setValue(value);
+        if (Guage == nullptr) return;
+        Guage->setValue(value);
+        // The gauge may repaint at once, and the window's compositor then
+        // leaves its own context current: the frame goes on in the panel's.
+        OpenGL->makeCurrent();
     };
     render_view_frame(frame);
     return true;
