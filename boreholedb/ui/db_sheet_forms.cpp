@@ -54,6 +54,16 @@ int64_t raw_integer(const db_value& v)
 
 bool raw_null(const db_value& v) { return std::holds_alternative<std::monostate>(v); }
 
+// A filter "Name (*.a,*.b)|*.a;*.b|..." as the Qt file dialog takes it.
+QString qt_file_filter(const std::string& filter)
+{
+    QStringList parts = QString::fromStdString(filter).split('|');
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        filters << parts[i].section(" (", 0, 0) + " (" + parts[i + 1].replace(';', ' ') + ")";
+    return filters.join(";;");
+}
+
 enum sheet_roles { kind_role = Qt::UserRole + 1, raw_role, fill_role, swatch_role, symbol_colour_role };
 
 } // namespace
@@ -340,27 +350,18 @@ std::string db_sheet_view::select_current()
     return model_->field_of(index.column());
 }
 
-void db_sheet_view::edit_button_click()
+void db_sheet_view::run_on_current(bool (db_sheet::*action)(const std::string&))
 {
     const std::string field = select_current();
-    if (field.empty()) return;
-    if (sheet_.EditButtonClick(field)) {
-        if (!sheet_.DataSet->post() && !sheet_.DataSet->last_error().empty())
-            message_box(dialog_kind::error, sheet_.DataSet->last_error());
-        reload();
-    }
+    if (field.empty() || !(sheet_.*action)(field)) return;
+    if (!sheet_.DataSet->post() && !sheet_.DataSet->last_error().empty())
+        message_box(dialog_kind::error, sheet_.DataSet->last_error());
+    reload();
 }
 
-void db_sheet_view::double_click()
-{
-    const std::string field = select_current();
-    if (field.empty()) return;
-    if (sheet_.DblClick(field)) {
-        if (!sheet_.DataSet->post() && !sheet_.DataSet->last_error().empty())
-            message_box(dialog_kind::error, sheet_.DataSet->last_error());
-        reload();
-    }
-}
+void db_sheet_view::edit_button_click() { run_on_current(&db_sheet::EditButtonClick); }
+
+void db_sheet_view::double_click() { run_on_current(&db_sheet::DblClick); }
 
 void db_sheet_view::key_space()
 {
@@ -586,15 +587,10 @@ void TdlgFkEditor::choose_and_run(const std::string& title, const std::string& f
                                   bool save, const std::function<void(const std::string&, const std::string&)>& run)
 {
     if (!run) return;
-    QString qt_filter = QString::fromStdString(filter);
-    // "Name|*.a;*.b|..." into Qt's "Name (*.a *.b);;...".
-    QStringList parts = qt_filter.split('|');
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2)
-        filters << parts[i].section(" (", 0, 0) + " (" + parts[i + 1].replace(';', ' ') + ")";
+    const QString filters = qt_file_filter(filter);
     const QString start = QString::fromStdString(project_folder() + file);
-    const QString chosen = save ? QFileDialog::getSaveFileName(this, QString::fromStdString(title), start, filters.join(";;"))
-                                : QFileDialog::getOpenFileName(this, QString::fromStdString(title), start, filters.join(";;"));
+    const QString chosen = save ? QFileDialog::getSaveFileName(this, QString::fromStdString(title), start, filters)
+                                : QFileDialog::getOpenFileName(this, QString::fromStdString(title), start, filters);
     if (chosen.isEmpty()) return;
     run_lookup_exchange(frmDbFkWex, run, chosen.toStdString());
     view_->reload();
@@ -714,11 +710,8 @@ void register_database_sheet_forms()
         return true;
     };
     hooks.open_picture = [](const std::string& folder, const std::string& file, const std::string& filter) {
-        QStringList parts = QString::fromStdString(filter).split('|');
-        QStringList filters;
-        for (int i = 0; i + 1 < parts.size(); i += 2) filters << parts[i].section(" (", 0, 0) + " (" + parts[i + 1].replace(';', ' ') + ")";
         return QFileDialog::getOpenFileName(QApplication::activeWindow(), "Open", QString::fromStdString(folder + file),
-                                            filters.join(";;"))
+                                            qt_file_filter(filter))
             .toStdString();
     };
     hooks.lookup_editor = [](db_sheet& sheet, TLookupField& field) {

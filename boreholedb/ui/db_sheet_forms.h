@@ -86,6 +86,7 @@ signals:
     void picked();
 
 private:
+    void run_on_current(bool (db_sheet::*action)(const std::string&));
     db_sheet& sheet_;
     QTableView* grid_ = nullptr;
     db_sheet_model* model_ = nullptr;
