@@ -18,6 +18,7 @@
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/raster/raster.h"
+#include "core/ini_store.h"
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "widgets/editor_platform.h"
@@ -56,7 +57,7 @@ TLogCalForm::TLogCalForm(QWidget* parent) : QDialog(parent)
     Size = new QSpinBox(this);
     Size->setRange(1, 1000);
     Size->setValue(100);
-    const int step = read_setting_integer("FIELDMAP", "SCALE_INCREMENTS");
+    const int step = settings_store ? settings_store->read_integer("FIELDMAP", "SCALE_INCREMENTS", 1) : 1;
     if (step > 0) Size->setSingleStep(step);
     connect(Size, &QSpinBox::valueChanged, this, [this](int) { show_picture(); });
     bottom->addWidget(Size);
