@@ -66,6 +66,12 @@
 #include "hydrosurvey/ui/drawdown_form.h"
 #include "gridtools/solid_statistics.h"
 #include "gridtools/fracture_discs.h"
+#include "boreholedb/edit_grid.h"
+#include "boreholedb/routine_ids.h"
+#include "boreholedb/lookup_sheets.h"
+#include "boreholedb/ui/db_sheet_forms.h"
+#include "boreholemanager/ui/raster_log_calibrator.h"
+#include "exchange/load_data_module.h"
 #include "plotfile/compound_writer.h"
 #include "plotfile/pattern_library.h"
 #include "plotfile/plot_services.h"
@@ -394,6 +400,76 @@ void wire_drainage_scene()
     };
 }
 
+// BM_LOC_2_GU: the borehole locations copied into the utilities datasheet.
+void wire_database_sheets()
+{
+    register_routine(routine::TfrmEditGrid::load_locations,
+                     [](datasheet_grid& grid, datasheet_column_kinds& kinds, int max_columns) {
+                         const location_cells cells = copy_locations_to_datasheet(max_columns);
+                         const int columns = cells.rows.empty() ? 1 : static_cast<int>(cells.rows[0].size());
+                         if (grid.ColCount() < columns) grid.SetColCount(columns);
+                         grid.SetRowCount(std::max(2, static_cast<int>(cells.rows.size())));
+                         for (size_t r = 0; r < cells.rows.size(); ++r)
+                             for (size_t c = 0; c < cells.rows[r].size(); ++c)
+                                 grid.SetCell(static_cast<int>(c), static_cast<int>(r), cells.rows[r][c]);
+                         for (int c : cells.symbol_columns)
+                             if (c < static_cast<int>(kinds.size())) kinds[static_cast<size_t>(c)] = 5;
+                         grid.Tag = 1;
+                     });
+}
+
+// The pickers and the exchange commands of the database sheets and the
+// lookup editor.
+void wire_sheet_pickers()
+{
+    register_database_sheet_forms();
+    db_sheet_services& sheets = db_sheet_hooks();
+    sheets.show_symbol_dialog = [](std::string& library, int32_t& symbol, int32_t& colour) {
+        return show_symbol_dialog(library, symbol, colour, true);
+    };
+    sheets.show_pattern_dialog = [](std::string& library, TPatternFillRec& fill) {
+        return show_pattern_dialog(library, fill, nullptr, QRect());
+    };
+    sheets.raster_calibrator = [](const std::string& file, double& top, double& base, int& header, int& footer) {
+        return show_raster_log_calibrator(file, false, top, base, header, footer);
+    };
+    // The type table of a lookup editor in the exchange module's terms.
+    static const auto type_table = [](const std::string& table, load_type_table& kind) {
+        for (load_type_table t : {load_type_table::lith, load_type_table::strat, load_type_table::hydro_strat,
+                                  load_type_table::well_const, load_type_table::interval, load_type_table::point})
+            if (same_text_ci(load_type_table_name(t), table)) {
+                kind = t;
+                return true;
+            }
+        message_box(dialog_kind::error, "The table " + table + " is not a type table of the exchange module.");
+        return false;
+    };
+    static const auto with_module = [](const std::string& table, const std::function<void(TdmLoad&, load_type_table)>& run) {
+        load_type_table kind;
+        if (!dm || !type_table(table, kind)) return;
+        TdmLoad module;
+        module.set_connection_string(dm->ConnectionString());
+        try {
+            run(module, kind);
+        } catch (const std::exception& e) {
+            message_box(dialog_kind::error, e.what());
+        }
+    };
+    lookup_editor_services& lookups = lookup_editor_hooks();
+    lookups.import_from_database = [](const std::string& table) {
+        with_module(table, [&table](TdmLoad& m, load_type_table kind) { m.ImportTypesFromDatabase(table, kind); });
+    };
+    lookups.import_from_tab = [](const std::string& file, const std::string& table) {
+        with_module(table, [&file](TdmLoad& m, load_type_table kind) { m.ImportTypesFromTab(file, kind, true); });
+    };
+    lookups.import_from_key_file = [](const std::string& file, const std::string& table) {
+        with_module(table, [&file](TdmLoad& m, load_type_table kind) { m.ImportTypesFromKeyFile(file, kind); });
+    };
+    lookups.export_to_tab = [](const std::string& file, const std::string& table) {
+        with_module(table, [&file](TdmLoad& m, load_type_table kind) { m.ExportTypesToTab(file, kind); });
+    };
+}
+
 } // namespace
 
 program_services::program_services()
@@ -511,6 +587,8 @@ program_services::program_services()
     wire_diagrams();
     wire_sheet_access();
     wire_drainage_scene();
+    wire_database_sheets();
+    wire_sheet_pickers();
     bind_main_window_commands();
     wire_command_file_processor();
     value_box_painters& painters = commands_ui_hooks().painters;

@@ -1,0 +1,471 @@
+#include "boreholedb/db_sheets.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "boreholedb/data_dictionary.h"
+#include "boreholedb/data_module.h"
+#include "boreholedb/sheet_queries.h"
+#include "core/file_routines.h"
+#include "core/global_obj.h"
+#include "core/ini_store.h"
+#include "core/message_box.h"
+#include "core/number_text.h"
+#include "core/settings_store.h"
+#include "platform/memory_data_set.h"
+
+db_sheet_services& db_sheet_hooks()
+{
+    static db_sheet_services services;
+    return services;
+}
+
+const char* const raster_picture_filter =
+    "All Raster Images|*.bmp;*.jpg;*.jpeg;*.tif;*.tiff;*.png;*.emf;*.wmf;*.tga;*.pcx|Bitmap (*.bmp)|*.bmp|JPEG "
+    "(*.jpeg,*.jpg)|*.jpeg;*.jpg|Metafiles (*.wmf,*.emf)|*.wmf;*.emf|ZSoft PCX (*.pcx)|*.pcx|PNG (*.png)|*.png|Targa "
+    "(*.tga)|*.tga|Tiff (*.tiff,*.tif)|*.tiff;*.tif|All Files (*.*)|*.*";
+
+namespace {
+
+
+bool value_is_null(const db_value& v) { return std::holds_alternative<std::monostate>(v); }
+
+std::string value_text(const db_value& v)
+{
+    if (const auto* i = std::get_if<int64_t>(&v)) return std::to_string(*i);
+    if (const auto* d = std::get_if<double>(&v)) {
+        char buffer[40];
+        std::snprintf(buffer, sizeof buffer, "%.15g", *d);
+        return buffer;
+    }
+    if (const auto* s = std::get_if<std::string>(&v)) return *s;
+    return {};
+}
+
+int64_t value_integer(const db_value& v)
+{
+    if (const auto* i = std::get_if<int64_t>(&v)) return *i;
+    if (const auto* d = std::get_if<double>(&v)) return static_cast<int64_t>(*d);
+    if (const auto* s = std::get_if<std::string>(&v)) {
+        try {
+            return std::stoll(*s);
+        } catch (const std::exception&) {
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+std::string lookup_name(TLookupField& field, const db_value& key)
+{
+    if (!field.lookup_data_set || value_is_null(key)) return {};
+    db_record_set& set = field.lookup_data_set->query;
+    if (!set.active() && !set.open()) return {};
+    if (set.field_index(field.lookup_key_fields) < 0 || set.field_index(field.lookup_result_field) < 0) return {};
+    // A read of the cache; the lookup set's cursor stays where it is.
+    const int64_t wanted = value_integer(key);
+    const int here = set.row_index();
+    std::string name;
+    bool found = false;
+    if (set.editing()) return {};
+    for (set.first(); !set.eof(); set.next())
+        if (set.field(field.lookup_key_fields).as_integer() == wanted) {
+            name = set.field(field.lookup_result_field).as_text();
+            found = true;
+            break;
+        }
+    set.first();
+    for (int i = 0; i < here && !set.eof(); ++i) set.next();
+    return found ? name : std::string();
+}
+
+void toggle_bool_field(db_record_set& set, const std::string& field)
+{
+    if (set.current_state() == db_record_set::state::browse) set.edit();
+    if (!set.editing()) return;
+    db_field f = set.field(field);
+    f.set_boolean(!f.as_boolean());
+}
+
+std::vector<std::string> db_sheet::field_names() const
+{
+    std::vector<std::string> names;
+    if (Query && !Query->fields.empty()) {
+        for (const auto& f : Query->fields) names.push_back(f->field_name);
+        return names;
+    }
+    if (DataSet && DataSet->active())
+        for (int i = 0; i < DataSet->field_count(); ++i) names.push_back(DataSet->field_def(i).name);
+    return names;
+}
+
+TField* db_sheet::field_object(const std::string& field) const
+{
+    if (!Query) return nullptr;
+    for (const auto& f : Query->fields)
+        if (same_text_ci(f->field_name, field)) return f.get();
+    return nullptr;
+}
+
+bool db_sheet::has_field(const std::string& field) const
+{
+    if (field_object(field)) return true;
+    return DataSet && DataSet->field_index(field) >= 0;
+}
+
+sheet_cell_kind db_sheet::kind_of(const std::string& field) const
+{
+    TField* f = field_object(field);
+    if (dynamic_cast<TColorField*>(f)) return sheet_cell_kind::colour;
+    if (dynamic_cast<TSymbolField*>(f)) return sheet_cell_kind::symbol;
+    if (dynamic_cast<TPatternField*>(f)) return sheet_cell_kind::pattern;
+    if (dynamic_cast<TBitmapFileField*>(f)) return sheet_cell_kind::raster_file;
+    if (dynamic_cast<TLookupField*>(f)) return sheet_cell_kind::lookup;
+    db_field_kind kind = f ? f->kind : db_field_kind::text;
+    if (!f && DataSet && DataSet->field_index(field) >= 0) kind = DataSet->field(field).def().kind;
+    if (kind == db_field_kind::boolean) return sheet_cell_kind::boolean;
+    if (kind == db_field_kind::date_time) return sheet_cell_kind::date_time;
+    return sheet_cell_kind::plain;
+}
+
+bool db_sheet::field_read_only(const std::string& field) const
+{
+    if (TField* f = field_object(field)) return f->read_only;
+    if (DataSet && DataSet->field_index(field) >= 0) return DataSet->field(field).def().flags & db_field_flag::read_only;
+    return true;
+}
+
+db_value db_sheet::value(const std::string& field) const
+{
+    if (auto* lookup = dynamic_cast<TLookupField*>(field_object(field))) {
+        if (!DataSet || DataSet->field_index(lookup->key_fields) < 0) return {};
+        const db_value key = DataSet->field(lookup->key_fields).value();
+        if (value_is_null(key)) return {};
+        return lookup_name(*lookup, key);
+    }
+    if (!DataSet || !DataSet->active() || DataSet->field_index(field) < 0) return {};
+    if (DataSet->row_index() < 0 && !DataSet->editing()) return {};
+    return DataSet->field(field).value();
+}
+
+bool db_sheet::is_null(const std::string& field) const { return value_is_null(value(field)); }
+
+std::string db_sheet::text(const std::string& field) const
+{
+    if (dynamic_cast<TLookupField*>(field_object(field)) || !DataSet || DataSet->field_index(field) < 0)
+        return value_text(value(field));
+    if (is_null(field)) return {};
+    return DataSet->field(field).as_text();
+}
+
+std::string db_sheet::cell_text(const std::string& field) const
+{
+    if (is_null(field)) return {};
+    switch (kind_of(field)) {
+    case sheet_cell_kind::symbol:
+        return text(field) + "/" + text("Color");
+    case sheet_cell_kind::pattern:
+        return text(field) + "/" + text("PatternSize") + "/" + text("Background") + "/" + text("Foreground") + "/" +
+               text("PatternThick");
+    default:
+        return text(field);
+    }
+}
+
+TPatternFillRec db_sheet::pattern() const
+{
+    TPatternFillRec fill;
+    auto int_of = [this](const char* name, int32_t fallback) {
+        const db_value v = has_field(name) ? value(name) : db_value{};
+        return value_is_null(v) ? fallback : static_cast<int32_t>(value_integer(v));
+    };
+    fill.number = int_of("PatternTypeId", 1);
+    for (const auto& f : field_names())
+        if (kind_of(f) == sheet_cell_kind::pattern) fill.number = int_of(f.c_str(), 1);
+    const db_value size = has_field("PatternSize") ? value("PatternSize") : db_value{};
+    if (const auto* d = std::get_if<double>(&size)) fill.density = *d;
+    else if (const auto* i = std::get_if<int64_t>(&size)) fill.density = static_cast<double>(*i);
+    fill.thickness = int_of("PatternThick", 1);
+    fill.background = int_of("Background", 16777215);
+    fill.foreground = int_of("Foreground", 0);
+    return fill;
+}
+
+int db_sheet::swatch_right(int left, int right) const
+{
+    if (!has_field("FillPercent")) return right;
+    const db_value v = value("FillPercent");
+    double percent = 0;
+    if (const auto* d = std::get_if<double>(&v)) percent = *d;
+    else if (const auto* i = std::get_if<int64_t>(&v)) percent = static_cast<double>(*i);
+    else if (const auto* s = std::get_if<std::string>(&v)) {
+        try {
+            size_t used = 0;
+            percent = std::stod(*s, &used);
+            if (used != s->size()) return right;
+        } catch (const std::exception&) {
+            return right;
+        }
+    } else {
+        return right;
+    }
+    return left + static_cast<int>(std::trunc((right - left) * percent / 100.0));
+}
+
+void db_sheet::add_column(const std::string& field)
+{
+    sheet_column column;
+    column.field_name = field;
+    column.caption = field;
+    const sheet_cell_kind kind = kind_of(field);
+    column.ellipsis = kind == sheet_cell_kind::colour || kind == sheet_cell_kind::symbol ||
+                      kind == sheet_cell_kind::pattern || kind == sheet_cell_kind::raster_file ||
+                      kind == sheet_cell_kind::date_time;
+    if (TField* f = field_object(field)) {
+        if (f->kind == db_field_kind::text && f->size > 50) column.width = f->display_width ? f->display_width : f->size;
+        column.read_only = f->read_only;
+        column.visible = f->visible;
+        if (!f->display_label.empty()) column.caption = f->display_label;
+    } else {
+        column.read_only = field_read_only(field);
+    }
+    Columns.push_back(column);
+}
+
+void db_sheet::BuildColumns(bool defaults)
+{
+    Columns.clear();
+    TdmDict& dict = get_data_dictionary();
+    dict.LocateTabSheet(TableName);
+    memory_data_set& rows = dict.cdTabColumn;
+    if (defaults || rows.empty()) {
+        for (const std::string& f : field_names()) add_column(f);
+        return;
+    }
+    for (rows.first(); !rows.eof(); rows.next()) {
+        std::string name = rows.text("FieldName");
+        // A key column with a lookup field shows the looked-up names.
+        if (Query)
+            for (const auto& f : Query->fields)
+                if (auto* lookup = dynamic_cast<TLookupField*>(f.get()); lookup && same_text_ci(lookup->key_fields, name))
+                    name = lookup->field_name;
+        if (!has_field(name)) continue;  // a column of a field the table no longer has
+        add_column(name);
+        sheet_column& column = Columns.back();
+        column.field_name = field_object(name) ? field_object(name)->field_name : name;
+        if (!rows.is_null("Width")) column.width = static_cast<int>(rows.integer("Width"));
+        if (!rows.is_null("Visible")) column.visible = rows.boolean("Visible");
+        if (!rows.is_null("Caption")) column.caption = rows.text("Caption");
+    }
+}
+
+void db_sheet::SaveColumns()
+{
+    if (!DataSet || !DataSet->active()) return;
+    TdmDict& dict = get_data_dictionary();
+    dict.LocateTabSheet(TableName);
+    memory_data_set& rows = dict.cdTabColumn;
+    auto write = [&rows](int i, const sheet_column& c) {
+        rows.set_integer("ColIndex", i);
+        rows.set_text("FieldName", c.field_name);
+        rows.set_integer("Width", c.width);
+        rows.set_boolean("Visible", c.visible);
+        rows.set_text("Caption", c.caption);
+        rows.post();
+    };
+    int i = 0;
+    rows.first();
+    while (!rows.eof()) {
+        if (i < static_cast<int>(Columns.size())) {
+            rows.edit();
+            write(i, Columns[static_cast<size_t>(i)]);
+            ++i;
+            rows.next();
+        } else if (!rows.remove()) {
+            break;
+        }
+    }
+    for (; i < static_cast<int>(Columns.size()); ++i) {
+        rows.append();
+        write(i, Columns[static_cast<size_t>(i)]);
+    }
+    rows.merge_change_log();
+}
+
+void db_sheet::Reopen()
+{
+    if (!DataSet) return;
+    if (DataSet->editing()) DataSet->cancel();
+    if (dm && dm->connection().is_open()) {
+        dm->OpenForBorehole(*DataSet, -1);
+        return;
+    }
+    DataSet->close();
+    DataSet->open();
+}
+
+void db_sheet::edit_row()
+{
+    if (DataSet && DataSet->current_state() == db_record_set::state::browse) DataSet->edit();
+}
+
+bool db_sheet::edit_colour(const std::string& field)
+{
+    auto& hooks = db_sheet_hooks();
+    if (!hooks.pick_colour) return false;
+    int64_t start = is_null(field) ? 0 : value_integer(value(field));
+    if (start < 0) start = 0;
+    int32_t colour = static_cast<int32_t>(start);
+    if (!hooks.pick_colour(colour) || colour == start) return false;
+    edit_row();
+    DataSet->field(field).set(int64_t{colour});
+    return true;
+}
+
+bool db_sheet::edit_symbol(const std::string& field)
+{
+    auto& hooks = db_sheet_hooks();
+    if (!hooks.show_symbol_dialog) return false;
+    std::string library = read_setting_string("TABLES", "SYMBOL_TABLE");
+    const bool empty = is_null(field);
+    int32_t symbol = empty ? 14 : static_cast<int32_t>(value_integer(value(field)));
+    int32_t colour = empty || is_null("Color") ? 0 : static_cast<int32_t>(value_integer(value("Color")));
+    if (colour < 0) colour = 0;
+    const int32_t old_symbol = symbol, old_colour = colour;
+    const bool ok = hooks.show_symbol_dialog(library, symbol, colour);
+    if (settings_store) settings_store->write_string("TABLES", "SYMBOL_TABLE", library);
+    if (!ok || (!empty && symbol == old_symbol && colour == old_colour)) return false;
+    edit_row();
+    DataSet->field(field).set(int64_t{symbol});
+    if (DataSet->field_index("Color") >= 0) DataSet->field("Color").set(int64_t{colour});
+    return true;
+}
+
+bool db_sheet::edit_pattern(const std::string& field)
+{
+    auto& hooks = db_sheet_hooks();
+    if (!hooks.show_pattern_dialog) return false;
+    std::string library = read_setting_string("TABLES", "PATTERN_TABLE");
+    TPatternFillRec fill;  // pattern 1, density 3.0, width 1, white on black
+    if (!is_null(field)) fill = pattern();
+    if (!hooks.show_pattern_dialog(library, fill)) return false;
+    if (settings_store) settings_store->write_string("TABLES", "PATTERN_TABLE", library);
+    edit_row();
+    auto put = [this](const char* name, db_value v) {
+        if (DataSet->field_index(name) >= 0) DataSet->field(name).set(std::move(v));
+    };
+    DataSet->field(field).set(int64_t{fill.number});
+    put("PatternSize", fill.density);
+    put("PatternThick", int64_t{fill.thickness});
+    put("Background", int64_t{fill.background});
+    put("Foreground", int64_t{fill.foreground});
+    return true;
+}
+
+bool db_sheet::edit_raster(const std::string& field)
+{
+    auto& hooks = db_sheet_hooks();
+    if (!hooks.open_picture) return false;
+    const std::string folder = project_folder();
+    const std::string chosen = hooks.open_picture(folder, text(field), raster_picture_filter);
+    if (chosen.empty()) return false;
+    const QFileInfo info(QString::fromStdString(chosen));
+    const std::string bare = info.fileName().toStdString();
+    const std::string in_project = QDir(QString::fromStdString(folder)).filePath(info.fileName()).toStdString();
+    const QString chosen_folder = QDir::cleanPath(info.absolutePath());
+    const QString project = QDir::cleanPath(QFileInfo(QString::fromStdString(folder)).absoluteFilePath());
+    if (chosen_folder.compare(project, Qt::CaseInsensitive) != 0) {
+        // Another file of that name in the project folder is replaced
+        // only when the user agrees; a failed copy keeps the field.
+        std::error_code ec;
+        if (std::filesystem::exists(in_project, ec) &&
+            message_dialog(dialog_kind::confirmation, "Replace the file " + in_project + "?",
+                           dialog_button::yes | dialog_button::no, dialog_result::no) != dialog_result::yes)
+            return false;
+        const io_error error = copy_file(chosen, in_project);
+        if (error.code != io_error_code::none) {
+            message_box(dialog_kind::error, error.text);
+            return false;
+        }
+    }
+    edit_row();
+    DataSet->field(field).set(bare);
+    auto real_of = [this](const char* name) { return is_null(name) ? 0.0 : DataSet->field(name).as_real(); };
+    auto int_of = [this](const char* name) {
+        return is_null(name) ? 0 : static_cast<int>(DataSet->field(name).as_integer());
+    };
+    double top = real_of("Depth1"), base = real_of("Depth2");
+    int header = int_of("Header"), footer = int_of("Footer");
+    const bool calibrated = hooks.raster_calibrator && hooks.raster_calibrator(in_project, top, base, header, footer);
+    auto put = [this](const char* name, db_value v) {
+        if (DataSet->field_index(name) >= 0) DataSet->field(name).set(std::move(v));
+    };
+    if (calibrated) {
+        put("Depth1", top);
+        put("Depth2", base);
+        put("Header", int64_t{header});
+        put("Footer", int64_t{footer});
+    }
+    put("DataOk", int64_t{calibrated ? 1 : 0});
+    return true;
+}
+
+bool db_sheet::edit_date(const std::string& field)
+{
+    auto& hooks = db_sheet_hooks();
+    if (!hooks.choose_date) return false;
+    std::string when = text(field);
+    if (when.empty() || when == "0") when = hooks.now ? hooks.now() : std::string();
+    if (!hooks.choose_date(when)) return false;
+    edit_row();
+    DataSet->field(field).set(when);
+    return true;
+}
+
+bool db_sheet::EditButtonClick(const std::string& field)
+{
+    if (!DataSet || !DataSet->active() || (DataSet->row_index() < 0 && !DataSet->editing())) return false;
+    switch (kind_of(field)) {
+    case sheet_cell_kind::colour: return edit_colour(field);
+    case sheet_cell_kind::symbol: return edit_symbol(field);
+    case sheet_cell_kind::pattern: return edit_pattern(field);
+    case sheet_cell_kind::raster_file: return edit_raster(field);
+    case sheet_cell_kind::date_time: return edit_date(field);
+    default: return false;
+    }
+}
+
+bool db_sheet::DblClick(const std::string& field)
+{
+    auto* lookup = dynamic_cast<TLookupField*>(field_object(field));
+    if (!lookup) return EditButtonClick(field);
+    auto& hooks = db_sheet_hooks();
+    if (!hooks.lookup_editor || !DataSet || !lookup->lookup_data_set) return false;
+    if (!hooks.lookup_editor(*this, *lookup)) return false;
+    db_record_set& types = lookup->lookup_data_set->query;
+    if (!types.active() || types.row_index() < 0) return false;
+    edit_row();
+    if (!DataSet->editing()) return false;
+    DataSet->field(lookup->key_fields).set(types.field(lookup->lookup_key_fields).value());
+    return true;
+}
+
+bool db_sheet::toggle_on_click(const std::string& field)
+{
+    if (!DataSet || kind_of(field) != sheet_cell_kind::boolean || field_read_only(field)) return false;
+    for (const sheet_column& c : Columns)
+        if (same_text_ci(c.field_name, field) && c.read_only) return false;
+    if (DataSet->row_index() < 0 && !DataSet->editing()) return false;
+    toggle_bool_field(*DataSet, field);
+    return true;
+}
+
+bool db_sheet::toggle_on_key(const std::string& field, char key)
+{
+    return key == ' ' && toggle_on_click(field);
+}

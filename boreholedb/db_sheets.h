@@ -1,0 +1,136 @@
+#pragma once
+// What a database sheet of the Borehole Manager knows without a window:
+// its table, the data set it shows with the field objects of its sheet
+// query, the grid columns and their layout kept in the dictionary's
+// TabColumn rows, the kind of each cell (colour, symbol, pattern, raster
+// file, date, boolean, lookup), the text forms of symbol and pattern
+// cells, and what each cell's edit button does. The pickers and dialogs
+// live in higher layers and are handed in through db_sheet_hooks().
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/style_records.h"
+#include "platform/record_set.h"
+
+class TField;
+class TLookupField;
+class sheet_query;
+class db_sheet;
+
+// One grid column of a sheet.
+struct sheet_column {
+    std::string field_name;
+    std::string caption;
+    int width = 64;
+    bool visible = true;
+    bool read_only = false;
+    bool ellipsis = false;  // the cell has an edit button
+};
+
+enum class sheet_cell_kind { plain, colour, symbol, pattern, raster_file, date_time, boolean, lookup };
+
+// The pickers a sheet's edit buttons open; each empty one leaves the cell
+// as it is.
+struct db_sheet_services {
+    // The colour dialog; true when a colour was chosen.
+    std::function<bool(int32_t& colour)> pick_colour;
+    // The symbol picker with its colour panel: library, number and colour
+    // in and out; true on OK.
+    std::function<bool(std::string& library, int32_t& symbol, int32_t& colour)> show_symbol_dialog;
+    // The pattern picker; true on OK.
+    std::function<bool(std::string& library, TPatternFillRec& fill)> show_pattern_dialog;
+    // The picture open dialog (folder, current file, filter): the chosen
+    // file's path, empty on Cancel.
+    std::function<std::string(const std::string& folder, const std::string& file, const std::string& filter)>
+        open_picture;
+    // The raster log calibrator on the file; true when confirmed.
+    std::function<bool(const std::string& file, double& top, double& base, int& header, int& footer)>
+        raster_calibrator;
+    // The date dialog on a date-time ("yyyy-MM-dd HH:mm:ss"); true on OK.
+    std::function<bool(std::string& date_time)> choose_date;
+    // The date-time of now, in the same form (the date dialog's start on
+    // an empty cell).
+    std::function<std::string()> now;
+    // The lookup editor over the lookup field's table, opened from the
+    // sheet; true when the user picked a row (the lookup data set's
+    // current row).
+    std::function<bool(db_sheet& sheet, TLookupField& field)> lookup_editor;
+};
+db_sheet_services& db_sheet_hooks();
+
+// The picture filter of the raster-file button.
+extern const char* const raster_picture_filter;
+
+class db_sheet {
+public:
+    explicit db_sheet(std::string table_name = {}) : TableName(std::move(table_name)) {}
+    virtual ~db_sheet() = default;
+
+    std::string TableName;
+    // The data set shown (owned by its maker) and, for a sheet query, its
+    // field objects; either may be null.
+    db_record_set* DataSet = nullptr;
+    sheet_query* Query = nullptr;
+    std::vector<sheet_column> Columns;
+
+    // Rebuilds the columns from the dictionary's TabColumn rows of the
+    // table (one per field when defaults is set or there are none).
+    // Raises data_set_error for a table the dictionary does not hold.
+    void BuildColumns(bool defaults);
+    // Writes the columns into the TabColumn rows: surplus rows deleted,
+    // missing ones appended.
+    void SaveColumns();
+
+    // The fields of the data set, lookup fields included, in order.
+    std::vector<std::string> field_names() const;
+    TField* field_object(const std::string& field) const;
+    sheet_cell_kind kind_of(const std::string& field) const;
+    bool field_read_only(const std::string& field) const;
+    // The value of the current row's field (for a lookup field the
+    // looked-up name).
+    db_value value(const std::string& field) const;
+    bool is_null(const std::string& field) const;
+    std::string text(const std::string& field) const;
+    // The Edit Grid text of the field: symbol "number/colour", pattern
+    // "number/size/background/foreground/thickness", lookup the name.
+    std::string cell_text(const std::string& field) const;
+    // The pattern of the current row.
+    TPatternFillRec pattern() const;
+    // The right edge of a pattern swatch in a cell from left to right, by
+    // the row's FillPercent (the whole cell when it cannot be read).
+    int swatch_right(int left, int right) const;
+
+    // The edit button of a field of the current row; true when the row
+    // changed.
+    bool EditButtonClick(const std::string& field);
+    // A double-click: the edit button, or the lookup editor on a lookup
+    // field (its pick puts the picked key into the row).
+    bool DblClick(const std::string& field);
+    // Boolean toggling: a click on the column, the space bar.
+    bool toggle_on_click(const std::string& field);
+    bool toggle_on_key(const std::string& field, char key);
+
+    // Puts the data set in edit mode when it is browsing.
+    void edit_row();
+    // Opens the data set again on the current borehole's rows (a set
+    // without a borehole filter is read again).
+    virtual void Reopen();
+
+private:
+    bool edit_colour(const std::string& field);
+    bool edit_symbol(const std::string& field);
+    bool edit_pattern(const std::string& field);
+    bool edit_raster(const std::string& field);
+    bool edit_date(const std::string& field);
+    void add_column(const std::string& field);
+    bool has_field(const std::string& field) const;
+};
+
+// Stores the negation of the field's value, putting its data set in edit
+// mode first when it is browsing.
+void toggle_bool_field(db_record_set& set, const std::string& field);
+// The key value of the lookup field's current row in its lookup set, and
+// the looked-up name for a key (empty when none).
+std::string lookup_name(TLookupField& field, const db_value& key);

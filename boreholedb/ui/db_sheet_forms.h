@@ -1,0 +1,170 @@
+#pragma once
+// The windows of the database sheets, thin views over boreholedb/'s
+// db_sheet, edit_grid and TdbFkWex: the sheet grid (a table view over the
+// sheet's rows with colour, symbol, pattern and check-box cells drawn as
+// pictures), the date dialog, the Edit Grid form, the lookup editor and
+// its delete question.
+#include <QAbstractTableModel>
+#include <QDialog>
+#include <QStyledItemDelegate>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "boreholedb/edit_grid.h"
+#include "boreholedb/lookup_sheets.h"
+
+class QCalendarWidget;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QRadioButton;
+class QStatusBar;
+class QTableView;
+class QTableWidget;
+
+// The rows of a sheet's data set as a table model; re-read by reload().
+class db_sheet_model : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit db_sheet_model(db_sheet& sheet, QObject* parent = nullptr);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    void reload();
+    // Makes row the data set's current row.
+    bool move_to(int row);
+    db_sheet& sheet() { return sheet_; }
+    // The column's field, and the cell's kind.
+    const std::string& field_of(int column) const;
+
+private:
+    db_sheet& sheet_;
+    struct row_values {
+        int64_t key = 0;
+        std::vector<std::string> text;
+        std::vector<db_value> raw;
+        TPatternFillRec fill;
+        int swatch_percent = -1;  // -1: the whole cell
+    };
+    std::vector<row_values> rows_;
+    std::vector<int> visible_;  // sheet columns shown
+};
+
+// Draws the special cells: striping, colour rectangles, symbols, pattern
+// swatches and check boxes.
+class db_sheet_delegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+// The sheet grid with its popup; the host owns the db_sheet.
+class db_sheet_view : public QWidget {
+    Q_OBJECT
+public:
+    db_sheet_view(db_sheet& sheet, QWidget* parent = nullptr);
+    QTableView* grid() const { return grid_; }
+    db_sheet_model* model() const { return model_; }
+    QMenu* popup() const { return popup_; }
+    // The field of the grid's current column and makes its row current.
+    std::string select_current();
+    // The edit button, double-click and space on the current cell.
+    void edit_button_click();
+    void double_click();
+    void key_space();
+    void reload();
+
+signals:
+    void picked();
+
+private:
+    void run_on_current(bool (db_sheet::*action)(const std::string&));
+    db_sheet& sheet_;
+    QTableView* grid_ = nullptr;
+    db_sheet_model* model_ = nullptr;
+    QMenu* popup_ = nullptr;
+};
+
+// "Select Date": a calendar and a time edit.
+class TdlgDate : public QDialog {
+    Q_OBJECT
+public:
+    explicit TdlgDate(QWidget* parent = nullptr);
+    // "yyyy-MM-dd HH:mm:ss".
+    void SetDateTime(const std::string& value);
+    std::string GetDateTime();
+    QCalendarWidget* calendar = nullptr;
+    QLineEdit* time_edit = nullptr;
+};
+// The time of a time edit's text in the locale's forms or ISO (HH:mm:ss,
+// HH:mm); false when it is no time.
+bool parse_time_text(const std::string& text, int& hours, int& minutes, int& seconds);
+
+// The question before a referenced lookup row is deleted.
+class TdlgFkDeletes : public QDialog {
+    Q_OBJECT
+public:
+    TdlgFkDeletes(const fk_delete_question& question, QWidget* parent = nullptr);
+    void rbClick();
+    QLabel* lblWarning = nullptr;
+    QRadioButton* rbDelete = nullptr;
+    QRadioButton* rbChange = nullptr;
+    QComboBox* cbxNewValue = nullptr;
+};
+
+// "Foreign Key Editor": a lookup sheet with its File and Edit menus.
+class TdlgFkEditor : public QDialog {
+    Q_OBJECT
+public:
+    // The sheet is bound by the opener before FormShow.
+    explicit TdlgFkEditor(QWidget* parent = nullptr);
+    ~TdlgFkEditor() override;
+    TdbFkWex frmDbFkWex;
+    void FormShow();
+    void FormClose();
+    db_sheet_view* view() const { return view_; }
+    QMenu* edit_menu() const { return edit_menu_; }
+    QMenu* case_menu() const { return case_menu_; }
+    QMenu* file_menu() const { return file_menu_; }
+
+private:
+    void choose_and_run(const std::string& title, const std::string& filter, const std::string& file, bool save,
+                        const std::function<void(const std::string&, const std::string&)>& run);
+    db_sheet_view* view_ = nullptr;
+    QMenu* file_menu_ = nullptr;
+    QMenu* edit_menu_ = nullptr;
+    QMenu* case_menu_ = nullptr;
+    bool shown_ = false;
+};
+
+// "Edit Grid": the sheet as a string grid, saved back in one transaction.
+class TfrmEditGrid : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmEditGrid(QWidget* parent = nullptr);
+    void LoadSheet(db_sheet& sheet, const std::string& caption);
+    edit_grid model;
+    QTableWidget* Grid = nullptr;
+    QStatusBar* Status = nullptr;
+    // Copies the string grid to the window and back.
+    void show_cells();
+    void take_cells();
+    void cmdSaveExecute();
+    void paste_text(const std::string& text);
+
+private:
+    void update_status();
+    db_sheet* sheet_ = nullptr;
+};
+
+// Fills the sheet hooks this layer answers (date dialog, lookup editor,
+// delete question, colour dialog).
+void register_database_sheet_forms();

@@ -1,0 +1,264 @@
+// The database sheet windows on the offscreen platform: a sheet's special
+// cells drawn as pictures and its layout saved (read back by python3), the
+// Edit Grid form pasting and saving (read back by sqlite3), the date
+// dialog's time check and the lookup editor deleting a referenced type
+// both ways through its delete question. With OV_FORM_PICTURES set the
+// windows are also written there as pictures.
+#include "boreholedb/ui/db_sheet_forms.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTableWidget>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "boreholedb/data_dictionary.h"
+#include "boreholedb/data_module.h"
+#include "boreholedb/edit_rules.h"
+#include "boreholedb/sheet_queries.h"
+#include "core/globals.h"
+#include "core/ini_store.h"
+#include "core/message_box.h"
+#include "core/settings_store.h"
+#include "platform/database.h"
+#include "tests/boreholedb/project_test_support.h"
+#include "tests/support/test_env.h"
+#include "tests/widgets/editor_test_support.h"
+
+namespace {
+
+std::string trimmed(std::string s)
+{
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    return s;
+}
+
+void keep_picture(QWidget& widget, const char* name)
+{
+    const char* folder = std::getenv("OV_FORM_PICTURES");
+    if (!folder || !*folder) return;
+    widget.grab().save(QString(folder) + "/" + name + ".png");
+}
+
+struct SheetForms : ::testing::Test {
+    std::vector<std::unique_ptr<sheet_query>> queries;
+    void SetUp() override
+    {
+        project_test::prepare_user_folder();
+        project_test::start_data_module(project_test::new_project_folder("Forms"));
+        sql("INSERT INTO Location (BhId, Name, Easting, Northing, Elevation, TotalDepth, NeedXYZCalc) VALUES "
+            "(7, 'B-7', 100, 200, 50, 40, 0);"
+            "INSERT INTO LithType (LithTypeId, Name, PatternTypeId, PatternSize, PatternThick, Background, Foreground, "
+            "FillPercent, ShowInLegend) VALUES (1, 'Sand', 2, 3, 1, 65535, 0, 50, 1), (2, 'Clay', 5, 3, 1, 255, "
+            "16711680, 100, 0), (3, 'Gravel', 7, 2, 2, 16777215, 32768, 0, 1);");
+        ASSERT_TRUE(dm->qLocation.locate("BhId", int64_t{7}));
+        register_database_sheet_forms();
+    }
+    void TearDown() override
+    {
+        queries.clear();
+        db_sheet_hooks() = {};
+        lookup_editor_hooks() = {};
+        project_test::end_data_module();
+    }
+    void sql(const std::string& text)
+    {
+        ASSERT_TRUE(dm->connection().execute(text)) << dm->connection().last_error();
+        ASSERT_EQ(dm->RefreshDatabase(), 1);
+    }
+    std::string sqlite3(const std::string& query)
+    {
+        return trimmed(test_env::command_output("sqlite3 -separator , '" + dm->connection().file() + "' \"" + query +
+                                                "\" 2>&1"));
+    }
+    sheet_query& query(const std::string& table)
+    {
+        auto q = BuildSheetQuery(get_data_dictionary(), table, dm->connection());
+        CreateFields(get_data_dictionary(), table, *q);
+        if (table == "LithType")
+            bind_lookup_rules(*dm, q->query);
+        else
+            bind_table_sheet_rules(*dm, q->query, false);
+        queries.push_back(std::move(q));
+        return *queries.back();
+    }
+    std::unique_ptr<db_sheet> sheet(const std::string& table)
+    {
+        sheet_query& q = query(table);
+        auto s = std::make_unique<db_sheet>(table);
+        s->DataSet = &q.query;
+        s->Query = &q;
+        EXPECT_TRUE(dm->OpenForBorehole(q.query, -1)) << q.query.last_error();
+        s->BuildColumns(false);
+        return s;
+    }
+};
+
+TEST_F(SheetForms, SpecialCellsAreDrawnAndTheLayoutIsSaved)
+{
+    sql("INSERT INTO Symbol (BhId, Depth, SymbolTypeId, Color) VALUES (7, 5, 14, 255), (7, 6, 3, 16711680);");
+    dm->qLocation.locate("BhId", int64_t{7});
+    settings_store->write_string("TABLES", "SYMBOL_TABLE", OV_SOURCE_DIR "/System/ov_sym.sym");
+    settings_store->write_string("TABLES", "PATTERN_TABLE", OV_SOURCE_DIR "/System/ov_pat.pat");
+    auto types = sheet("LithType");
+    db_sheet_view view(*types);
+    view.resize(900, 200);
+    view.show();
+    QApplication::processEvents();
+    QTableView* grid = view.grid();
+    ASSERT_EQ(view.model()->rowCount(), 3);
+    // The Background colour cell of Clay (255: red) is filled with red.
+    int background = -1, pattern = -1, legend = -1;
+    for (int c = 0; c < view.model()->columnCount(); ++c) {
+        const std::string f = view.model()->field_of(c);
+        if (f == "Background") background = c;
+        if (f == "PatternTypeId") pattern = c;
+        if (f == "ShowInLegend") legend = c;
+    }
+    ASSERT_GE(background, 0);
+    ASSERT_GE(pattern, 0);
+    ASSERT_GE(legend, 0);
+    const QImage picture = grid->viewport()->grab().toImage();
+    const QRect clay = grid->visualRect(view.model()->index(1, background));
+    EXPECT_EQ(picture.pixelColor(clay.center()), QColor(255, 0, 0));
+    const QRect sand = grid->visualRect(view.model()->index(0, background));
+    EXPECT_EQ(picture.pixelColor(sand.center()), QColor(255, 255, 0));
+    // A swatch of FillPercent 0 leaves the cell's own background alone.
+    const QRect gravel = grid->visualRect(view.model()->index(2, pattern));
+    EXPECT_EQ(picture.pixelColor(gravel.center()), QColor(Qt::white));
+    keep_picture(view, "lith_type_sheet");
+
+    auto symbols = sheet("Symbol");
+    db_sheet_view symbol_view(*symbols);
+    symbol_view.resize(700, 120);
+    symbol_view.show();
+    QApplication::processEvents();
+    keep_picture(symbol_view, "symbol_sheet");
+
+    // A click on a boolean cell toggles and posts it.
+    grid->setCurrentIndex(view.model()->index(1, legend));
+    view.key_space();
+    EXPECT_EQ(sqlite3("SELECT ShowInLegend FROM LithType WHERE Name = 'Clay'"), "1");
+
+    // The layout read back from TabColumn.xml by python3.
+    types->Columns[static_cast<size_t>(background)].width = 77;
+    types->Columns[static_cast<size_t>(background)].caption = "Back";
+    types->SaveColumns();
+    get_data_dictionary().RefreshDataSet(get_data_dictionary().cdTabColumn);
+    const std::string script =
+        "import sys, xml.etree.ElementTree as E\n"
+        "root=E.parse(sys.argv[1]).getroot()\n"
+        "tab=[r.get('TabId') for r in E.parse(sys.argv[2]).getroot().iter('ROW') if r.get('TableName')=='LithType'][0]\n"
+        "rows=sorted((r.attrib for r in root.iter('ROW') if r.get('TabId')==tab), key=lambda r:int(r['ColIndex']))\n"
+        "print(' '.join('%s=%s/%s' % (r['FieldName'], r['Width'], r['Caption']) for r in rows))\n";
+    const std::string file = user_folder + "layout_check.py";
+    std::ofstream(file) << script;
+    const std::string layout = trimmed(test_env::command_output("/usr/bin/python3 '" + file + "' '" + user_folder +
+                                                                "TabColumn.xml' '" + user_folder + "TabSheet.xml'"));
+    EXPECT_NE(layout.find("Background=77/Back"), std::string::npos) << layout;
+    EXPECT_NE(layout.find("PatternTypeId="), std::string::npos) << layout;
+}
+
+TEST_F(SheetForms, EditGridPastesAndSavesKeepingHiddenFields)
+{
+    sql("INSERT INTO Lithology (LithId, BhId, LithTypeId, Depth1, Depth2, Comment) VALUES "
+        "(31, 7, 1, 0, 10, 'top soil'), (32, 7, 2, 10, 20, 'clay');");
+    dm->qLocation.locate("BhId", int64_t{7});
+    auto lith = sheet("Lithology");
+    for (auto& c : lith->Columns) c.visible = c.field_name == "LithType" || c.field_name == "Depth1" || c.field_name == "Depth2";
+    TfrmEditGrid form;
+    form.LoadSheet(*lith, "Lithology for Borehole B-7");
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(form.windowTitle(), "Lithology for Borehole B-7");
+    ASSERT_EQ(form.Grid->rowCount(), 3);
+    EXPECT_EQ(form.Grid->item(1, 1)->text(), "Sand");
+    // One value pasted into a 3 x 2 selection, then the depths typed.
+    form.Grid->setRangeSelected(QTableWidgetSelectionRange(1, 1, 2, 3), true);
+    form.paste_text("Gravel");
+    for (int r = 1; r <= 2; ++r)
+        for (int c = 1; c <= 3; ++c) EXPECT_EQ(form.Grid->item(r, c)->text(), "Gravel");
+    form.Grid->item(1, 2)->setText("0");
+    form.Grid->item(1, 3)->setText("12");
+    form.Grid->item(2, 2)->setText("12");
+    form.Grid->item(2, 3)->setText("20");
+    keep_picture(form, "edit_grid");
+    message_scope scope;
+    scope.answer = dialog_result::yes;
+    form.cmdSaveExecute();
+    EXPECT_EQ(form.result(), QDialog::Accepted) << testing::PrintToString(scope.texts());
+    EXPECT_EQ(sqlite3("SELECT LithId, LithTypeId, Depth1, Depth2, Comment FROM Lithology ORDER BY Depth1"),
+              "31,3,0.0,12.0,top soil\n32,3,12.0,20.0,clay");
+}
+
+TEST_F(SheetForms, DateDialogRefusesATimeThatIsNone)
+{
+    TdlgDate dialog;
+    dialog.SetDateTime("2024-02-29 13:45:10");
+    EXPECT_EQ(dialog.calendar->selectedDate(), QDate(2024, 2, 29));
+    EXPECT_EQ(dialog.GetDateTime(), "2024-02-29 13:45:10");
+    dialog.time_edit->setText("25:99");
+    message_scope scope;
+    EXPECT_EQ(dialog.GetDateTime(), "2024-02-29 00:00:00");
+    EXPECT_EQ(scope.texts(), std::vector<std::string>{"Invalid time."});
+}
+
+TEST_F(SheetForms, LookupEditorDeletesAReferencedTypeBothWays)
+{
+    sql("INSERT INTO Lithology (BhId, LithTypeId, Depth1, Depth2) VALUES (7, 1, 0, 1), (7, 1, 1, 2), (7, 1, 2, 3), "
+        "(7, 2, 3, 4);");
+    sheet_query& types = query("LithType");
+    {
+        TdlgFkEditor editor;
+        editor.frmDbFkWex.SetTableName("LithType");
+        editor.frmDbFkWex.SetDataSet(&types.query, &types);
+        editor.frmDbFkWex.ReferencingTable = "Lithology";
+        editor.FormShow();
+        editor.show();
+        QApplication::processEvents();
+        // The legend switches come first in the Edit menu.
+        ASSERT_GE(editor.edit_menu()->actions().size(), 3);
+        EXPECT_EQ(editor.edit_menu()->actions()[0]->text(), "Turn on all Lithology");
+        EXPECT_EQ(editor.edit_menu()->actions()[1]->text(), "Turn off unused Lithology");
+        keep_picture(editor, "lookup_editor");
+
+        // Re-pointed: "Change the entries to:" Gravel.
+        ASSERT_TRUE(types.query.locate("Name", std::string("Sand")));
+        {
+            editor_test::form_driver driver([](QDialog& form) {
+                auto& dialog = dynamic_cast<TdlgFkDeletes&>(form);
+                EXPECT_EQ(dialog.windowTitle(), "Delete Sand Dialog");
+                EXPECT_EQ(dialog.lblWarning->text(), "There are 3 Lithology entries for 'Sand'.");
+                EXPECT_FALSE(dialog.cbxNewValue->isEnabled());
+                dialog.rbChange->setChecked(true);
+                EXPECT_TRUE(dialog.cbxNewValue->isEnabled());
+                dialog.cbxNewValue->setCurrentIndex(dialog.cbxNewValue->findText("Gravel"));
+                keep_picture(dialog, "lookup_delete_question");
+                return static_cast<int>(QDialog::Accepted);
+            });
+            EXPECT_TRUE(editor.frmDbFkWex.DeleteCurrent());
+        }
+        EXPECT_EQ(sqlite3("SELECT LithTypeId, COUNT(*) FROM Lithology GROUP BY LithTypeId"), "2,1\n3,3");
+        // Deleted with its entries.
+        ASSERT_TRUE(types.query.locate("Name", std::string("Gravel")));
+        {
+            editor_test::form_driver driver([](QDialog&) { return static_cast<int>(QDialog::Accepted); });
+            EXPECT_TRUE(editor.frmDbFkWex.DeleteCurrent());
+        }
+        EXPECT_EQ(sqlite3("SELECT LithTypeId, COUNT(*) FROM Lithology GROUP BY LithTypeId"), "2,1");
+        EXPECT_EQ(sqlite3("SELECT Name FROM LithType"), "Clay");
+    }
+}
+
+} // namespace
