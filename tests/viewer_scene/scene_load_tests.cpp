@@ -86,10 +86,12 @@ TEST_F(SceneLoad, MainProgramDocument)
     EXPECT_FALSE(data.children[3]->checked);    // no Enabled attribute
     EXPECT_TRUE(scene.tree.legends_node().children.empty());
 
-    // One warning names every kind that was skipped.
-    ASSERT_EQ(scope.texts().size(), 1u);
-    EXPECT_EQ(scope.texts()[0], "These scene elements are not available in this build and were skipped: <BMPTEXT>, "
-                                "<ELEVGRID>, <FLATGRID>, <ISOSURFACE>, <LEGEND>, <LINES>, <MODEL3D>, "
+    // The two grids ask for their missing file (declined: dropped); one
+    // warning names every kind that was skipped.
+    ASSERT_EQ(scope.texts().size(), 3u);
+    EXPECT_NE(scope.texts()[0].find("top.grd"), std::string::npos) << scope.texts()[0];
+    EXPECT_EQ(scope.texts()[2], "These scene elements are not available in this build and were skipped: <BMPTEXT>, "
+                                "<ISOSURFACE>, <LEGEND>, <LINES>, <MODEL3D>, "
                                 "<PATLEGEND>, <POLYLINE>, <TRI_LIST>.");
 }
 

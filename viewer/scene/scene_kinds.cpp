@@ -3,6 +3,7 @@
 
 #include "viewer/scene/scene_group.h"
 #include "viewer/scene/scene_shapes.h"
+#include "viewer/scene/surface_grids.h"
 
 namespace {
 
@@ -11,6 +12,11 @@ template <class T>
 std::unique_ptr<T3DBase> create_shape(scene_node* node)
 {
     return std::make_unique<T>(node, std::string());
+}
+
+std::unique_ptr<T3DBase> create_drape_5(scene_node* node)
+{
+    return std::make_unique<T3DDrapeGrid>(node, std::string(), scene_kind::transparent_image_drape);
 }
 
 } // namespace
@@ -29,6 +35,11 @@ const scene_kind_entry* scene_kind_factory(T3DObjectKind kind)
     case scene_kind::oblates: { static const scene_kind_entry e{create_shape<T3DOblates>, nullptr}; return &e; }
     case scene_kind::disks: { static const scene_kind_entry e{create_shape<T3DDisks>, nullptr}; return &e; }
     case scene_kind::arrow: { static const scene_kind_entry e{create_shape<T3DArrow>, nullptr}; return &e; }
+    case scene_kind::elevation_grid: { static const scene_kind_entry e{create_shape<T3DElevGrid>, complete_elevation_grid}; return &e; }
+    case scene_kind::flat_grid: { static const scene_kind_entry e{create_shape<T3DFlatGrid>, complete_flat_grid}; return &e; }
+    case scene_kind::vertical_grid: { static const scene_kind_entry e{create_shape<T3DVerticalGrid>, complete_vertical_grid}; return &e; }
+    case scene_kind::image_drape: { static const scene_kind_entry e{create_shape<T3DDrapeGrid>, complete_drape_grid}; return &e; }
+    case scene_kind::transparent_image_drape: { static const scene_kind_entry e{create_drape_5, complete_drape_grid}; return &e; }
     default: return nullptr;
     }
 }
