@@ -84,15 +84,14 @@ TEST_F(SceneLoad, MainProgramDocument)
     EXPECT_EQ(data.children[2]->object->Kind, scene_kind::oblates);
     EXPECT_EQ(data.children[3]->text, "Empty");
     EXPECT_FALSE(data.children[3]->checked);    // no Enabled attribute
-    EXPECT_TRUE(scene.tree.legends_node().children.empty());
+    EXPECT_EQ(scene.tree.legends_node().children.size(), 2u);
 
     // The two grids ask for their missing file (declined: dropped); one
     // warning names every kind that was skipped.
     ASSERT_EQ(scope.texts().size(), 3u);
     EXPECT_NE(scope.texts()[0].find("top.grd"), std::string::npos) << scope.texts()[0];
     EXPECT_EQ(scope.texts()[2], "These scene elements are not available in this build and were skipped: <BMPTEXT>, "
-                                "<ISOSURFACE>, <LEGEND>, <LINES>, <MODEL3D>, "
-                                "<PATLEGEND>, <POLYLINE>, <TRI_LIST>.");
+                                "<ISOSURFACE>, <LINES>, <MODEL3D>, <POLYLINE>, <TRI_LIST>.");
 }
 
 // Each fixture and the file the viewer writes back pass xmllint with the

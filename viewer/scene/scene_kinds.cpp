@@ -1,6 +1,7 @@
 // The factory table of the scene kinds built so far.
 #include "viewer/scene/scene_kinds.h"
 
+#include "viewer/scene/legends.h"
 #include "viewer/scene/scene_group.h"
 #include "viewer/scene/scene_shapes.h"
 #include "viewer/scene/surface_grids.h"
@@ -40,6 +41,8 @@ const scene_kind_entry* scene_kind_factory(T3DObjectKind kind)
     case scene_kind::vertical_grid: { static const scene_kind_entry e{create_shape<T3DVerticalGrid>, complete_vertical_grid}; return &e; }
     case scene_kind::image_drape: { static const scene_kind_entry e{create_shape<T3DDrapeGrid>, complete_drape_grid}; return &e; }
     case scene_kind::transparent_image_drape: { static const scene_kind_entry e{create_drape_5, complete_drape_grid}; return &e; }
+    case scene_kind::legend: { static const scene_kind_entry e{create_shape<T3DLegend>, nullptr}; return &e; }
+    case scene_kind::pattern_legend: { static const scene_kind_entry e{create_shape<T3DPatLegend>, nullptr}; return &e; }
     default: return nullptr;
     }
 }
