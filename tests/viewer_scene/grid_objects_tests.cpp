@@ -214,8 +214,9 @@ TEST_F(GridBase, SplitTriangleCutsAtEveryBoundary)
             EXPECT_GE(v.value, low - 1e-3);
             EXPECT_LE(v.value, high + 1e-3);
             // A new vertex lies on a boundary, a multiple of 6.25.
-            if (v.value != 0 && v.value != 50 && v.value != 100)
+            if (v.value != 0 && v.value != 50 && v.value != 100) {
                 EXPECT_NEAR(std::remainder(v.value, 6.25), 0, 1e-3) << v.value;
+            }
         }
         const TGridVertex &a = tri.v[0], &b = tri.v[1], &c = tri.v[2];
         const double cross = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
@@ -335,7 +336,9 @@ TEST_F(GridBase, CellRegionRules)
     for (const row& r : rows) {
         const cell_regions c = cell_region_indexes(r.k);
         for (int p = 0; p < 8; ++p) EXPECT_EQ(c.piece[p], r.pieces[p]) << r.k[0] << r.k[1] << r.k[2] << r.k[3] << " " << p;
-        if (c.piece[4] != c.piece[5] || c.piece[5] != c.piece[6]) EXPECT_EQ(c.diamond_split, r.split);
+        if (c.piece[4] != c.piece[5] || c.piece[5] != c.piece[6]) {
+            EXPECT_EQ(c.diamond_split, r.split);
+        }
     }
 }
 
@@ -356,8 +359,11 @@ TEST_F(GridBase, LithologyCellSplitsHalfwayBetweenRows)
     for (const TGridTriangle& t : g->Triangles) {
         ASSERT_GE(t.index, 0);
         for (const TGridVertex& v : t.v) {
-            if (t.index == 0) EXPECT_LE(v.y, 1.0f);
-            else EXPECT_GE(v.y, 1.0f);
+            if (t.index == 0) {
+                EXPECT_LE(v.y, 1.0f);
+            } else {
+                EXPECT_GE(v.y, 1.0f);
+            }
             EXPECT_EQ(v.value, t.index + 1.0f);
         }
         const TGridVertex &a = t.v[0], &b = t.v[1], &c = t.v[2];

@@ -340,4 +340,49 @@ TEST_F(SurfaceGrids, KindsInformationLines)
     EXPECT_EQ(lines[7], "Maximum Z = 50");
 }
 
+// Fakes of the evaluator entry points, recording one line a call.
+struct plane_log {
+    static inline std::vector<std::string> calls;
+};
+
+TEST_F(SurfaceGrids, ReferencePlaneOnEvaluators)
+{
+    grid_gl_functions& f = grid_gl();
+    f.Enable = [](unsigned cap) { plane_log::calls.push_back("Enable " + std::to_string(cap)); };
+    f.Disable = [](unsigned cap) { plane_log::calls.push_back("Disable " + std::to_string(cap)); };
+    f.Map2f = [](unsigned, float u1, float u2, int us, int uo, float v1, float v2, int vs, int vo, const float* p) {
+        std::string line = "Map2f " + std::to_string(us) + " " + std::to_string(uo) + " " + std::to_string(vs) + " " +
+                           std::to_string(vo) + " " + std::to_string(u2 - u1 + v2 - v1);
+        for (int k = 0; k < 12; ++k) line += " " + std::to_string(static_cast<int>(p[k]));
+        plane_log::calls.push_back(line);
+    };
+    f.MapGrid2f = [](int un, float, float, int vn, float, float) {
+        plane_log::calls.push_back("MapGrid2f " + std::to_string(un) + " " + std::to_string(vn));
+    };
+    f.EvalMesh2 = [](unsigned mode, int, int i2, int, int j2) {
+        plane_log::calls.push_back("EvalMesh2 " + std::to_string(mode) + " " + std::to_string(i2) + " " +
+                                   std::to_string(j2));
+    };
+    f.Color4f = [](float r, float g, float b, float a) {
+        char text[64];
+        std::snprintf(text, sizeof text, "Color %.2f %.2f %.2f %.2f", r, g, b, a);
+        plane_log::calls.push_back(text);
+    };
+    const TVertex3d a{0, 0, 0}, b{1, 0, 0}, c{1, 0, 1}, d{0, 0, 1};
+    const TColor4f line{0, 0, 1, 0.3f}, fill{1, 1, 0, 1};
+    plane_log::calls.clear();
+    draw_reference_plane(a, b, c, d, 4, 3, line, fill, 0.2, false);
+    const std::vector<std::string> lines_only = {"Enable 3511", "Map2f 3 2 6 2 2.000000 0 0 0 1 0 0 0 0 1 1 0 1",
+                                                 "MapGrid2f 4 3", "Color 0.00 0.00 1.00 1.00", "EvalMesh2 6913 4 3",
+                                                 "Disable 3511"};
+    EXPECT_EQ(plane_log::calls, lines_only);
+    plane_log::calls.clear();
+    draw_reference_plane(a, b, c, d, 4, 3, line, fill, 0.2, true);
+    ASSERT_EQ(plane_log::calls.size(), 8u);
+    EXPECT_EQ(plane_log::calls[3], "Color 1.00 1.00 0.00 0.20");
+    EXPECT_EQ(plane_log::calls[4], "EvalMesh2 6914 4 3");
+    EXPECT_EQ(plane_log::calls[6], "EvalMesh2 6913 4 3");
+    reset_grid_gl_functions();
+}
+
 } // namespace

@@ -38,6 +38,17 @@ void no_tex_parameter(unsigned, unsigned, int) {}
 void no_tex_image(unsigned, int, int, int, int, int, unsigned, unsigned, const void*) {}
 void no_alpha_func(unsigned, float) {}
 void no_tex_coord(double, double) {}
+void no_map2(unsigned, float, float, int, int, float, float, int, int, const float*) {}
+void no_map_grid2(int, float, float, int, float, float) {}
+void no_eval_mesh2(unsigned, int, int, int, int) {}
+void no_color4(float, float, float, float) {}
+
+grid_gl_functions empty_grid_gl()
+{
+    return {no_point_size,    no_get_floatv, no_cap,       no_cap,  no_tex_parameter,
+            no_tex_parameter, no_tex_image,  no_alpha_func, no_tex_coord, no_map2,
+            no_map_grid2,     no_eval_mesh2, no_color4};
+}
 
 bool is_screen(const TDrawBase* drawer) { return dynamic_cast<const TDrawGL*>(drawer) != nullptr; }
 
@@ -59,15 +70,13 @@ std::vector<std::string> missing_entries;
 
 grid_gl_functions& grid_gl()
 {
-    static grid_gl_functions table{no_point_size, no_get_floatv, no_cap,       no_cap,      no_tex_parameter,
-                                   no_tex_parameter, no_tex_image, no_alpha_func, no_tex_coord};
+    static grid_gl_functions table = empty_grid_gl();
     return table;
 }
 
 void reset_grid_gl_functions()
 {
-    grid_gl() = grid_gl_functions{no_point_size, no_get_floatv, no_cap,       no_cap,      no_tex_parameter,
-                                  no_tex_parameter, no_tex_image, no_alpha_func, no_tex_coord};
+    grid_gl() = empty_grid_gl();
 }
 
 std::vector<std::string> resolve_grid_gl_functions(const std::function<void*(const char*)>& lookup)
@@ -88,8 +97,37 @@ std::vector<std::string> resolve_grid_gl_functions(const std::function<void*(con
     get(t.TexImage2D, "glTexImage2D");
     get(t.AlphaFunc, "glAlphaFunc");
     get(t.TexCoord2d, "glTexCoord2d");
+    get(t.Map2f, "glMap2f");
+    get(t.MapGrid2f, "glMapGrid2f");
+    get(t.EvalMesh2, "glEvalMesh2");
+    get(t.Color4f, "glColor4f");
     if (missing.empty()) grid_gl() = t;
     return missing;
+}
+
+// ---- Reference planes ----
+
+void draw_reference_plane(const TVertex3d& a, const TVertex3d& b, const TVertex3d& c, const TVertex3d& d, int columns,
+                          int rows, const TColor4f& line_color, const TColor4f& fill_color, double fill_alpha,
+                          bool filled)
+{
+    constexpr unsigned map2_vertex_3 = 0x0DB7, fill = 0x1B02, line = 0x1B01;
+    grid_gl_functions& f = grid_gl();
+    // Control points in u order within v: A, B, then D, C.
+    const float points[12] = {static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(a.z),
+                              static_cast<float>(b.x), static_cast<float>(b.y), static_cast<float>(b.z),
+                              static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.z),
+                              static_cast<float>(c.x), static_cast<float>(c.y), static_cast<float>(c.z)};
+    f.Enable(map2_vertex_3);
+    f.Map2f(map2_vertex_3, 0, 1, 3, 2, 0, 1, 6, 2, points);
+    f.MapGrid2f(columns, 0, 1, rows, 0, 1);
+    if (filled) {
+        f.Color4f(fill_color.red, fill_color.green, fill_color.blue, static_cast<float>(fill_alpha));
+        f.EvalMesh2(fill, 0, columns, 0, rows);
+    }
+    f.Color4f(line_color.red, line_color.green, line_color.blue, 1);
+    f.EvalMesh2(line, 0, columns, 0, rows);
+    f.Disable(map2_vertex_3);
 }
 
 // ---- Flat grid ----

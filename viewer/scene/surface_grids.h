@@ -26,12 +26,26 @@ struct grid_gl_functions {
                        unsigned int format, unsigned int type, const void* pixels);
     void (*AlphaFunc)(unsigned int func, float ref);
     void (*TexCoord2d)(double s, double t);
+    void (*Map2f)(unsigned int target, float u1, float u2, int ustride, int uorder, float v1, float v2, int vstride,
+                  int vorder, const float* points);
+    void (*MapGrid2f)(int un, float u1, float u2, int vn, float v1, float v2);
+    void (*EvalMesh2)(unsigned int mode, int i1, int i2, int j1, int j2);
+    void (*Color4f)(float red, float green, float blue, float alpha);
 };
 grid_gl_functions& grid_gl();
 void reset_grid_gl_functions();
 // Looks up every entry point by its OpenGL name; when one is missing the
 // table is left as it was and the result names the missing ones.
 std::vector<std::string> resolve_grid_gl_functions(const std::function<void*(const char*)>& lookup);
+
+// One wall of the reference cage, straight to OpenGL: a two-by-two
+// evaluator mesh with A at (u 0, v 0), B at (1, 0), D at (0, 1) and C at
+// (1, 1), columns steps in u and rows in v; filled first in the fill
+// colour at the fill alpha when filled, then always as lines in the line
+// colour at alpha 1.
+void draw_reference_plane(const TVertex3d& a, const TVertex3d& b, const TVertex3d& c, const TVertex3d& d, int columns,
+                          int rows, const TColor4f& line_color, const TColor4f& fill_color, double fill_alpha,
+                          bool filled);
 
 class T3DFlatGrid : public T3DBaseGrid {
 public:
