@@ -329,15 +329,34 @@ void T3DBaseGrid::SplitTriangle(const TGridVertex& a, const TGridVertex& b, cons
     }
 }
 
+namespace {
+
+// Every cell [i][j] in column order with its corners' positions, which
+// run as singles by adding the spacing; the triangle list grows by
+// NX x NY x 4 and is cut to its use at the end.
+template <class Cell>
+void walk_cells(T3DBaseGrid& g, Cell&& cell)
+{
+    g.GrowBy = std::max(g.NX * g.NY * 4, 16);
+    float x = static_cast<float>(g.XMin);
+    for (int i = 0; i < g.NX; ++i) {
+        const float x1 = x + static_cast<float>(g.XSpacing);
+        float y = static_cast<float>(g.YMin);
+        for (int j = 0; j < g.NY; ++j) {
+            const float y1 = y + static_cast<float>(g.YSpacing);
+            cell(i, j, x, y, x1, y1);
+            y = y1;
+        }
+        x = x1;
+    }
+    g.Triangles.resize(static_cast<size_t>(g.TriangleCount));
+}
+
+} // namespace
+
 void T3DBaseGrid::BuildBandTriangles()
 {
-    GrowBy = std::max(NX * NY * 4, 16);
-    float x = static_cast<float>(XMin);
-    for (int i = 0; i < NX; ++i) {
-        const float x1 = x + static_cast<float>(XSpacing);
-        float y = static_cast<float>(YMin);
-        for (int j = 0; j < NY; ++j) {
-            const float y1 = y + static_cast<float>(YSpacing);
+    walk_cells(*this, [&](int i, int j, float x, float y, float x1, float y1) {
             const TGridVertex c[4] = {{x, y, static_cast<float>(Nodes.at(i, j).Value)},
                                       {x1, y, static_cast<float>(Nodes.at(i + 1, j).Value)},
                                       {x1, y1, static_cast<float>(Nodes.at(i + 1, j + 1).Value)},
@@ -358,11 +377,7 @@ void T3DBaseGrid::BuildBandTriangles()
                     if (!is_null_node(p.value) && !is_null_node(q.value)) SplitTriangle(p, q, centre);
                 }
             }
-            y = y1;
-        }
-        x = x1;
-    }
-    Triangles.resize(static_cast<size_t>(TriangleCount));
+    });
 }
 
 cell_regions cell_region_indexes(const int k[4])
@@ -403,13 +418,7 @@ cell_regions cell_region_indexes(const int k[4])
 
 void T3DBaseGrid::BuildCellTriangles()
 {
-    GrowBy = std::max(NX * NY * 4, 16);
-    float x = static_cast<float>(XMin);
-    for (int i = 0; i < NX; ++i) {
-        const float x1 = x + static_cast<float>(XSpacing);
-        float y = static_cast<float>(YMin);
-        for (int j = 0; j < NY; ++j) {
-            const float y1 = y + static_cast<float>(YSpacing);
+    walk_cells(*this, [&](int i, int j, float x, float y, float x1, float y1) {
             const double value[4] = {Nodes.at(i, j).Value, Nodes.at(i + 1, j).Value, Nodes.at(i + 1, j + 1).Value,
                                      Nodes.at(i, j + 1).Value};
             int k[4];
@@ -462,11 +471,7 @@ void T3DBaseGrid::BuildCellTriangles()
                     break;
                 }
             }
-            y = y1;
-        }
-        x = x1;
-    }
-    Triangles.resize(static_cast<size_t>(TriangleCount));
+    });
 }
 
 // ---- Information ----

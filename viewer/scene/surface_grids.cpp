@@ -621,16 +621,10 @@ bool T3DDrapeGrid::ReadXML(_xmlNode* element)
     if (xml_child_element_count(element) == 0) return false;
     for (xmlNode* c = element->children; c != nullptr; c = c->next) {
         if (!xml_is_element(c)) continue;
+        // NAME, GRID_NAME and TRANSPARENCY were read with the grid children.
         const std::string name = xml_name(c);
-        if (name == "NAME") {
-            Name = xml_read_text(c);
-            if (Node != nullptr) Node->text = Name;
-        } else if (name == "BITMAP_NAME") {
+        if (name == "BITMAP_NAME") {
             BitmapFile = xml_read_text(c);
-        } else if (name == "GRID_NAME") {
-            DataFile = xml_read_text(c);
-        } else if (name == "TRANSPARENCY") {
-            SetTransparency(xml_read_real_clamped(c, 0, 1));
         } else if (name == "MASK_COLOR") {
             MaskColor = xml_read_mask_color(c);
         }
@@ -728,12 +722,25 @@ void T3DDrapeGrid::Draw(TDrawBase*, bool fast, int pass)
 
 // ---- Completion after the element was read ----
 
+namespace {
+
+// Loads the grid and gives the load extent its plan box over the data's
+// elevations, or at the one elevation given.
+bool load_with_extent(T3DBaseGrid& g, const float* elevation = nullptr)
+{
+    g.LoadData();
+    if (!g.Loaded) return false;
+    widen_load_extent(g.XMin, g.XMax, elevation ? *elevation : g.DataMin, elevation ? *elevation : g.DataMax, g.YMin,
+                      g.YMax);
+    return true;
+}
+
+} // namespace
+
 bool complete_elevation_grid(T3DBase& object, _xmlNode*)
 {
     auto& g = static_cast<T3DElevGrid&>(object);
-    g.LoadData();
-    if (!g.Loaded) return false;
-    widen_load_extent(g.XMin, g.XMax, g.DataMin, g.DataMax, g.YMin, g.YMax);
+    if (!load_with_extent(g)) return false;
     g.BuildColorTable();
     g.ApplyColors();
     return true;
@@ -742,9 +749,7 @@ bool complete_elevation_grid(T3DBase& object, _xmlNode*)
 bool complete_flat_grid(T3DBase& object, _xmlNode*)
 {
     auto& g = static_cast<T3DFlatGrid&>(object);
-    g.LoadData();
-    if (!g.Loaded) return false;
-    widen_load_extent(g.XMin, g.XMax, g.Elevation, g.Elevation, g.YMin, g.YMax);
+    if (!load_with_extent(g, &g.Elevation)) return false;
     g.BuildColorTable();
     g.ApplyColors();
     return true;
@@ -767,9 +772,7 @@ bool complete_vertical_grid(T3DBase& object, _xmlNode*)
 bool complete_drape_grid(T3DBase& object, _xmlNode*)
 {
     auto& g = static_cast<T3DDrapeGrid&>(object);
-    g.LoadData();
-    if (!g.Loaded) return false;
-    widen_load_extent(g.XMin, g.XMax, g.DataMin, g.DataMax, g.YMin, g.YMax);
+    if (!load_with_extent(g)) return false;
     g.LoadImage();
     return true;
 }
