@@ -239,6 +239,20 @@ bool T3DBaseGrid::TriangleVisible(const TGridTriangle& t) const
 
 TColor4f T3DBaseGrid::TriangleColor(const TGridTriangle& t) const { return ColorTable.GetInterval(t.index).Color; }
 
+void T3DBaseGrid::ForEachBandVertex(
+    const std::function<void(int, int, const TGridVertex&, const TColor4f&)>& each) const
+{
+    for (int t = 0; t < TriangleCount; ++t) {
+        const TGridTriangle& tri = Triangles[static_cast<size_t>(t)];
+        if (!TriangleVisible(tri)) continue;
+        TColor4f c = TriangleColor(tri);
+        for (int k = 0; k < 3; ++k) {
+            c.alpha = VertexAlpha(tri.v[k].value);
+            each(t, k, tri.v[k], c);
+        }
+    }
+}
+
 bool T3DBaseGrid::Banded() const
 {
     if (ColorScheme == gcCold2Hot || ColorScheme == gcHot2Cold || ColorScheme == gcContinuous)

@@ -107,6 +107,11 @@ public:
     bool TriangleVisible(const TGridTriangle& t) const;
     // The RGB of the triangle's interval.
     TColor4f TriangleColor(const TGridTriangle& t) const;
+    // Each vertex of the stored triangles that pass the alpha test, with
+    // its triangle and vertex index and its colour (interval RGB, vertex
+    // alpha).
+    void ForEachBandVertex(
+        const std::function<void(int triangle, int vertex, const TGridVertex& v, const TColor4f& colour)>& each) const;
     // Banded rather than blended filled drawing.
     bool Banded() const;
     // Grows Triangles by GrowBy when full and stores one.

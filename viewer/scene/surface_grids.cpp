@@ -52,12 +52,6 @@ grid_gl_functions empty_grid_gl()
 
 bool is_screen(const TDrawBase* drawer) { return dynamic_cast<const TDrawGL*>(drawer) != nullptr; }
 
-TColor4f with_alpha(TColor4f c, float alpha)
-{
-    c.alpha = alpha;
-    return c;
-}
-
 // The extent given to the load extent, in scene order.
 void widen_load_extent(double x0, double x1, double z0, double z1, double y0, double y1)
 {
@@ -226,7 +220,7 @@ void T3DFlatGrid::DrawPoints(TDrawBase& gl)
 
 void T3DFlatGrid::Draw(TDrawBase* drawer, bool fast, int pass)
 {
-    if (SkipInPass(pass) || Nodes.empty() || drawer == nullptr) return;
+    if (SkipInPass(pass) || Nodes.empty() || drawer == nullptr || !Drawable()) return;
     TDrawBase& direct = direct_drawer();
     if (fast) {
         drawer->ShadeModel(gl_enum::flat);
@@ -238,39 +232,38 @@ void T3DFlatGrid::Draw(TDrawBase* drawer, bool fast, int pass)
     if (FillType == ftWire) {
         DrawWire(direct);
     } else if (FillType == ftSolid) {
-        const TVector3f up{0, 1, 0};
-        if (Banded()) {
-            drawer->Begin(gl_enum::triangles);
-            drawer->Normal3fv(&up);
-            for (int t = 0; t < TriangleCount; ++t) {
-                const TGridTriangle& tri = Triangles[static_cast<size_t>(t)];
-                if (!TriangleVisible(tri)) continue;
-                const TColor4f rgb = TriangleColor(tri);
-                for (const TGridVertex& v : tri.v) {
-                    const TColor4f c = with_alpha(rgb, VertexAlpha(v.value));
-                    drawer->Color4fv(&c, v.value);
-                    drawer->Vertex3f(v.x, Elevation, v.y);
-                }
-            }
-            drawer->End();
-        } else {
-            for (int i = 0; i < NX; ++i) {
-                drawer->Begin(gl_enum::triangle_strip);
-                drawer->Normal3fv(&up);
-                for (int j = 0; j <= NY; ++j)
-                    for (int c = 0; c < 2; ++c) {
-                        const TGridNode& n = Nodes.at(i + c, j);
-                        drawer->Color4fv(&n.NodeColor, n.Value);
-                        const TVertex3d p = NodePosition(i + c, j);
-                        drawer->Vertex3dv(&p);
-                    }
-                drawer->End();
-            }
-        }
+        DrawFilled(drawer);
     } else {
         DrawPoints(direct);
     }
     drawer->ShadeModel(gl_enum::smooth);
+}
+
+void T3DFlatGrid::DrawFilled(TDrawBase* drawer)
+{
+    const TVector3f up{0, 1, 0};
+    if (Banded()) {
+        drawer->Begin(gl_enum::triangles);
+        drawer->Normal3fv(&up);
+        ForEachBandVertex([&](int, int, const TGridVertex& v, const TColor4f& c) {
+            drawer->Color4fv(&c, v.value);
+            drawer->Vertex3f(v.x, Elevation, v.y);
+        });
+        drawer->End();
+    } else {
+        for (int i = 0; i < NX; ++i) {
+            drawer->Begin(gl_enum::triangle_strip);
+            drawer->Normal3fv(&up);
+            for (int j = 0; j <= NY; ++j)
+                for (int c = 0; c < 2; ++c) {
+                    const TGridNode& n = Nodes.at(i + c, j);
+                    drawer->Color4fv(&n.NodeColor, n.Value);
+                    const TVertex3d p = NodePosition(i + c, j);
+                    drawer->Vertex3dv(&p);
+                }
+            drawer->End();
+        }
+    }
 }
 
 // ---- Vertical grid ----
@@ -368,59 +361,36 @@ void T3DVerticalGrid::AddInfoLines(std::vector<std::string>& lines)
                         "positions.");
 }
 
-void T3DVerticalGrid::Draw(TDrawBase* drawer, bool fast, int pass)
+void T3DVerticalGrid::DrawFilled(TDrawBase* drawer)
 {
-    if (SkipInPass(pass) || Nodes.empty() || !placed_ || drawer == nullptr) return;
-    TDrawBase& direct = direct_drawer();
-    if (fast) {
-        drawer->ShadeModel(gl_enum::flat);
-        DrawPoints(direct);
-        drawer->ShadeModel(gl_enum::smooth);
-        return;
-    }
-    drawer->ShadeModel(SmoothFill ? gl_enum::smooth : gl_enum::flat);
-    if (FillType == ftWire) {
-        DrawWire(direct);
-    } else if (FillType == ftSolid) {
-        drawer->Begin(gl_enum::triangles);
-        drawer->Normal3fv(&PlaneNormal);
-        if (Banded()) {
-            for (int t = 0; t < TriangleCount; ++t) {
-                const TGridTriangle& tri = Triangles[static_cast<size_t>(t)];
-                if (!TriangleVisible(tri)) continue;
-                const TColor4f rgb = TriangleColor(tri);
-                for (int k = 0; k < 3; ++k) {
-                    const TGridVertex& v = tri.v[k];
-                    const TColor4f c = with_alpha(rgb, VertexAlpha(v.value));
-                    drawer->Color4fv(&c, v.value);
-                    drawer->Vertex3d(v.x, TriangleHeights[static_cast<size_t>(t)].h[k], v.y);
+    drawer->Begin(gl_enum::triangles);
+    drawer->Normal3fv(&PlaneNormal);
+    if (Banded()) {
+        ForEachBandVertex([&](int t, int k, const TGridVertex& v, const TColor4f& c) {
+            drawer->Color4fv(&c, v.value);
+            drawer->Vertex3d(v.x, TriangleHeights[static_cast<size_t>(t)].h[k], v.y);
+        });
+    } else {
+        const auto vertex = [&](int i, int j) {
+            const TGridNode& n = Nodes.at(i, j);
+            drawer->Color4fv(&n.NodeColor, n.Value);
+            const TVertex3d p = NodePosition(i, j);
+            drawer->Vertex3dv(&p);
+        };
+        for (int i = 0; i < NX; ++i)
+            for (int j = 0; j < NY; ++j) {
+                const int ci[4] = {i, i + 1, i + 1, i}, cj[4] = {j, j, j + 1, j + 1};
+                int shown[4], count = 0;
+                for (int c = 0; c < 4; ++c)
+                    if (Nodes.at(ci[c], cj[c]).NodeColor.alpha > 0) shown[count++] = c;
+                if (count == 4) {
+                    for (int c : {0, 1, 2, 2, 3, 0}) vertex(ci[c], cj[c]);
+                } else if (count == 3) {
+                    for (int c = 0; c < 3; ++c) vertex(ci[shown[c]], cj[shown[c]]);
                 }
             }
-        } else {
-            const auto vertex = [&](int i, int j) {
-                const TGridNode& n = Nodes.at(i, j);
-                drawer->Color4fv(&n.NodeColor, n.Value);
-                const TVertex3d p = NodePosition(i, j);
-                drawer->Vertex3dv(&p);
-            };
-            for (int i = 0; i < NX; ++i)
-                for (int j = 0; j < NY; ++j) {
-                    const int ci[4] = {i, i + 1, i + 1, i}, cj[4] = {j, j, j + 1, j + 1};
-                    int shown[4], count = 0;
-                    for (int c = 0; c < 4; ++c)
-                        if (Nodes.at(ci[c], cj[c]).NodeColor.alpha > 0) shown[count++] = c;
-                    if (count == 4) {
-                        for (int c : {0, 1, 2, 2, 3, 0}) vertex(ci[c], cj[c]);
-                    } else if (count == 3) {
-                        for (int c = 0; c < 3; ++c) vertex(ci[shown[c]], cj[shown[c]]);
-                    }
-                }
-        }
-        drawer->End();
-    } else {
-        DrawPoints(direct);
     }
-    drawer->ShadeModel(gl_enum::smooth);
+    drawer->End();
 }
 
 // ---- Elevation grid ----
@@ -504,20 +474,13 @@ void T3DElevGrid::DrawFilled(TDrawBase& drawer)
 {
     drawer.Begin(gl_enum::triangles);
     if (Banded()) {
-        for (int t = 0; t < TriangleCount; ++t) {
-            const TGridTriangle& tri = Triangles[static_cast<size_t>(t)];
-            if (!TriangleVisible(tri)) continue;
-            const TColor4f rgb = TriangleColor(tri);
-            for (int k = 0; k < 3; ++k) {
-                const TGridVertex& v = tri.v[k];
-                const int i = static_cast<int>(std::nearbyint((v.x - XMin) / XSpacing));
-                const int j = static_cast<int>(std::nearbyint((v.y - YMin) / YSpacing));
-                drawer.Normal3fv(&NodeNormal(i, j));
-                const TColor4f c = with_alpha(rgb, VertexAlpha(v.value));
-                drawer.Color4fv(&c, v.value);
-                drawer.Vertex3f(v.x, TriangleHeights[static_cast<size_t>(t)].h[k], v.y);
-            }
-        }
+        ForEachBandVertex([&](int t, int k, const TGridVertex& v, const TColor4f& c) {
+            const int i = static_cast<int>(std::nearbyint((v.x - XMin) / XSpacing));
+            const int j = static_cast<int>(std::nearbyint((v.y - YMin) / YSpacing));
+            drawer.Normal3fv(&NodeNormal(i, j));
+            drawer.Color4fv(&c, v.value);
+            drawer.Vertex3f(v.x, TriangleHeights[static_cast<size_t>(t)].h[k], v.y);
+        });
     } else {
         const auto vertex = [&](int i, int j) {
             const TGridNode& n = Nodes.at(i, j);

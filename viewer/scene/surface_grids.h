@@ -65,13 +65,15 @@ protected:
     virtual TVertex3d NodePosition(int i, int j) const;
     void DrawWire(TDrawBase& gl);
     void DrawPoints(TDrawBase& gl);
+    // Whether the grid can be drawn at all, and its filled drawing.
+    virtual bool Drawable() const { return true; }
+    virtual void DrawFilled(TDrawBase* drawer);
 };
 
 class T3DVerticalGrid : public T3DFlatGrid {
 public:
     explicit T3DVerticalGrid(scene_node* node, std::string name);
 
-    void Draw(TDrawBase* drawer, bool fast, int pass) override;
     void WriteXML(_xmlNode* parent) override;
     void AddInfoLines(std::vector<std::string>& lines) override;
     void ApplyColors() override;
@@ -89,6 +91,8 @@ public:
 protected:
     void ReadKindChild(_xmlNode* child) override;
     TVertex3d NodePosition(int i, int j) const override;
+    bool Drawable() const override { return placed_; }
+    void DrawFilled(TDrawBase* drawer) override;
 
 private:
     bool placed_ = false;
