@@ -97,6 +97,7 @@ void TGLPanel::initializeGL()
     for (const std::string& name : resolve_gl_matrix_functions(lookup)) missing.push_back(name);
     for (const std::string& name : resolve_grid_gl_functions(lookup)) missing.push_back(name);
     for (const std::string& name : resolve_legend_gl_functions(lookup)) missing.push_back(name);
+    legend_hooks().near_plane = static_cast<float>(prxNear);
     if (!missing.empty()) {
         std::string names;
         for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
