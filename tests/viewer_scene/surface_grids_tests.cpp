@@ -263,7 +263,9 @@ TEST_F(SurfaceGrids, SceneRoundTrip)
         "<MAXIMUM_VALUE>5.5</MAXIMUM_VALUE></FILTER><TRANSPARENCY>0.75</TRANSPARENCY></ELEVGRID>"
         "<FLATGRID Enabled=\"n\"><NAME>Flat</NAME><GRID_NAME>small.grd</GRID_NAME><ELEVATION>-12.5</ELEVATION>"
         "</FLATGRID>"
-        "<VERTGRID Enabled=\"y\"><NAME>Wall</NAME><GRID_NAME>small.grd</GRID_NAME><ELEVATION>3</ELEVATION>" +
+        "<VERTGRID Enabled=\"y\"><NAME>Wall</NAME><GRID_NAME>small.grd</GRID_NAME><ELEVATION>3</ELEVATION>"
+        "<FILL_TYPE Fill_Type=\"ftSolid\"/><COLOR_SCHEME Scheme=\"gcCold2Hot\"><QUALITY QualityType=\"cq16\"/>"
+        "</COLOR_SCHEME>" +
         corners(vertex(0, 0, 50), vertex(30, 40, 10)) +
         "</VERTGRID>"
         "<IMAGE_DRAPE Enabled=\"y\"><NAME>Photo</NAME><BITMAP_NAME>photo.bmp</BITMAP_NAME>"
@@ -310,6 +312,9 @@ TEST_F(SurfaceGrids, SceneRoundTrip)
     EXPECT_EQ(flat.Elevation, -12.5f);
     EXPECT_FALSE(back.children[1]->checked);
     const auto& wall = static_cast<const T3DVerticalGrid&>(*back.children[2]->object);
+    // Its ramp spans the data read after the element: the panel has bands.
+    EXPECT_GT(wall.TriangleCount, 0);
+    EXPECT_EQ(wall.ColorMax, 6);
     EXPECT_EQ(wall.CornerB.z, 40);
     EXPECT_EQ(wall.CornerA.y, 50);
     const auto& photo = static_cast<const T3DDrapeGrid&>(*back.children[3]->object);

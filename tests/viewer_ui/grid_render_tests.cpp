@@ -124,4 +124,68 @@ TEST_F(GridRender, BandedElevationGridAndColourBar)
     EXPECT_LT(std::atof(metric.c_str()), image.width() * image.height() / 100.0) << metric;
 }
 
+// A flat grid coloured by the lithology table (lower rows sand, upper
+// clay), a vertical grid whose first corner lies above the second, a
+// drape whose black pixels the mask colour 0 takes out, and a pattern
+// legend of the table.
+TEST_F(GridRender, FlatVerticalDrapeAndPatternLegend)
+{
+    SKIP_WITHOUT_GL();
+    std::string lith = "0\n0\n4\n4\n5\n5\n";
+    for (int i = 0; i <= 4; ++i)
+        for (int j = 0; j <= 4; ++j) lith += j < 2 ? "1\n" : "2\n";
+    test_env::write_file(folder + "/lith.grd", lith);
+    test_env::write_file(folder + "/wall.grd", "0\n0\n1\n1\n1\n1\n0\n10\n0\n10\n");
+    // The drape: a level square south of the sheet.
+    test_env::write_file(folder + "/drape.grd", "0\n-30\n1\n1\n20\n20\n5\n5\n5\n5\n");
+    QImage photo(8, 8, QImage::Format_RGB32);
+    photo.fill(Qt::black);
+    for (int y = 0; y < 8; ++y) photo.setPixel(y, y, qRgb(0, 160, 0));
+    ASSERT_TRUE(photo.save(QString::fromStdString(folder + "/photo.bmp")));
+    test_env::write_file(
+        folder + "/mixed.xml",
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE V3D SYSTEM \"Vistrex3D2006.dtd\">\n<V3D><TABLES>"
+        "<TABLE NAME=\"Lithology\" Type=\"LITHOLOGY\">"
+        "<LEGEND_ENTRY Show_In_Legend=\"y\" GValue=\"1\"><NAME>Sand</NAME><BG_COLOR Red=\"255\" Green=\"200\" Blue=\"0\"/></LEGEND_ENTRY>"
+        "<LEGEND_ENTRY Show_In_Legend=\"y\" GValue=\"2\"><NAME>Clay</NAME><BG_COLOR Red=\"0\" Green=\"0\" Blue=\"200\"/></LEGEND_ENTRY>"
+        "</TABLE></TABLES><LEGENDS><PATLEGEND Enabled=\"y\" Type=\"Lithology\"><NAME>Rocks</NAME>"
+        "<FONT><NAME>Liberation Sans</NAME><SIZE>8</SIZE><COLOR Red=\"0\" Green=\"0\" Blue=\"0\"/></FONT>"
+        "<LOCATION LocType=\"Right\"/><SCALER>1</SCALER><FRAME Enabled=\"y\"/></PATLEGEND></LEGENDS><GROUP>"
+        "<FLATGRID Enabled=\"y\"><NAME>Lith</NAME><GRID_NAME>lith.grd</GRID_NAME><FILL_TYPE Fill_Type=\"ftSolid\"/>"
+        "<COLOR_SCHEME Scheme=\"gcLithology\"/><ELEVATION>0</ELEVATION></FLATGRID>"
+        "<VERTGRID Enabled=\"y\"><NAME>Wall</NAME><GRID_NAME>wall.grd</GRID_NAME><FILL_TYPE Fill_Type=\"ftSolid\"/>"
+        "<COLOR_SCHEME Scheme=\"gcCold2Hot\"><QUALITY QualityType=\"cq16\"/></COLOR_SCHEME><CORNERS>"
+        "<VERTEX_3D><X>0</X><Y>25</Y><Z>10</Z></VERTEX_3D><VERTEX_3D><X>20</X><Y>25</Y><Z>0</Z></VERTEX_3D>"
+        "</CORNERS></VERTGRID>"
+        "<IMAGE_DRAPE Enabled=\"y\"><NAME>Photo</NAME><BITMAP_NAME>photo.bmp</BITMAP_NAME><GRID_NAME>drape.grd</GRID_NAME>"
+        "<MASK_COLOR Enabled=\"y\" Red=\"0\" Green=\"0\" Blue=\"0\"/></IMAGE_DRAPE>"
+        "</GROUP></V3D>\n");
+    TVistral3D& window = start();
+    ASSERT_TRUE(window.OpenScene(folder + "/mixed.xml", 1, false));
+    ASSERT_EQ(window.scene().tree.data_node().children.size(), 3u) << (scope_.texts().empty() ? "" : scope_.texts()[0]);
+    scene_tree& tree = window.scene().tree;
+    for (int position : {scene_tree::orientation, scene_tree::axes, scene_tree::world_outline, scene_tree::labels})
+        tree.fixed(position).checked = false;
+    window.scene().background_color = 0xFFFFFF;
+    window.SelectViewClick(180, 30);
+    window.Redraw();
+    const QImage image = window.gl_panel()->grabFramebuffer();
+    if (const char* keep = std::getenv("OV_SAVE_FRAMES")) image.save(QString(keep) + "/flat_vertical_drape.png");
+    image.save(QString::fromStdString(folder + "/frame.png"));
+    // Sand and clay of the flat grid and of the legend's boxes.
+    EXPECT_GT(find(image, qRgb(255, 200, 0)).count, 50);
+    EXPECT_GT(find(image, qRgb(0, 0, 200)).count, 50);
+    const int legend_x = image.width() * 3 / 4;
+    EXPECT_GT(find(image.copy(legend_x, 0, image.width() - legend_x, image.height()), qRgb(255, 200, 0)).count, 20);
+    // The drape's green diagonal shows; its black pixels do not.
+    EXPECT_GT(find(image, qRgb(0, 160, 0)).count, 3);
+    EXPECT_EQ(find(image, qRgb(0, 0, 0)).count < image.width() * image.height() / 50, true);
+    const std::string reference = std::string(OV_SOURCE_DIR) + "/tests/data/viewer/flat_vertical_drape.png";
+    int status = -1;
+    const std::string metric = test_env::command_output("compare -metric AE -fuzz 10% '" + folder + "/frame.png' '" +
+                                                        reference + "' null: 2>&1", &status);
+    ASSERT_TRUE(status == 0 || status == 1) << metric;
+    EXPECT_LT(std::atof(metric.c_str()), image.width() * image.height() / 100.0) << metric;
+}
+
 } // namespace

@@ -721,9 +721,11 @@ bool complete_flat_grid(T3DBase& object, _xmlNode*)
 bool complete_vertical_grid(T3DBase& object, _xmlNode*)
 {
     auto& g = static_cast<T3DVerticalGrid&>(object);
-    g.BuildColorTable();
+    // The table is built once the data is read: a ramp without a range in
+    // the scene spans the data's, which is known only then.
     g.LoadAndPlace();
     if (!g.Loaded) return false;
+    g.BuildColorTable();
     // The box of the two corners, whichever lies higher or further east.
     widen_load_extent(std::min(g.CornerA.x, g.CornerB.x), std::max(g.CornerA.x, g.CornerB.x),
                       std::min(g.CornerA.y, g.CornerB.y), std::max(g.CornerA.y, g.CornerB.y),
