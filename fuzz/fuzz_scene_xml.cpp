@@ -2,7 +2,7 @@
 // are a scene document, loaded into a scene (validation, sections, groups,
 // tables). Whatever the input, the load must end with a result and never
 // crash, and the scene it leaves, saved, must load again without a
-// failure, and a saved scene must load into the same tree and tables.
+// failure into the same tree and tables.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -61,14 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (save_xml_scene(scene, saved_file())) __builtin_trap();
     scene_document again;
     if (scene_xml_reader(again).LoadXMLScene(saved_file(), false)) __builtin_trap();
-    // A damaged input may leave an object that its own document does not
-    // keep (an object list whose items were all refused): the tree and
-    // tables of a saved scene are compared with those of its next save.
-    if (save_xml_scene(again, saved_file())) __builtin_trap();
-    scene_document third;
-    if (scene_xml_reader(third).LoadXMLScene(saved_file(), false)) __builtin_trap();
-    if (count_nodes(third.tree.data_node()) != count_nodes(again.tree.data_node())) __builtin_trap();
+    if (count_nodes(again.tree.data_node()) != count_nodes(scene.tree.data_node())) __builtin_trap();
     for (int type = 0; type < 4; ++type)
-        if (third.pattern_list(type).Count() != again.pattern_list(type).Count()) __builtin_trap();
+        if (again.pattern_list(type).Count() != scene.pattern_list(type).Count()) __builtin_trap();
     return 0;
 }

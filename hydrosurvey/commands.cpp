@@ -3,6 +3,7 @@
 #include <string>
 
 #include "commands/command_table.h"
+#include "hydrosurvey/drawdown.h"
 #include "hydrosurvey/hydrochem.h"
 #include "hydrosurvey/hydrograph.h"
 #include "hydrosurvey/routine_ids.h"
@@ -32,6 +33,7 @@ bool branch_time_merge(const command_call& c)
 
 void register_hydrosurvey_commands()
 {
+    register_drawdown_routines();
     register_hydrochem_routines();
     register_hydrograph_routine();
     register_command_routines({

@@ -63,6 +63,7 @@
 #include "plotwindow/routine_ids.h"
 #include "gridtools/ui/contour_options_dialog.h"
 #include "gridtools/ui/bench_cutout.h"
+#include "hydrosurvey/ui/drawdown_form.h"
 #include "gridtools/solid_statistics.h"
 #include "gridtools/fracture_discs.h"
 #include "plotfile/compound_writer.h"
@@ -504,6 +505,7 @@ program_services::program_services()
     register_grid_editor();
     register_contour_options_dialog();
     register_cutout_form();
+    register_drawdown_form();
     wire_grid_map();
     wire_grid_statistics();
     wire_diagrams();

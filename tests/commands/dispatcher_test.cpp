@@ -532,6 +532,7 @@ TEST_F(DispatcherDimensions, GuardedCommandsAskFirstAndCancelRunsNothing)
     unregister_routine("run_flow_map");
     unregister_routine("run_uphill_map");
     unregister_routine("disc_model");
+    unregister_routine("run_drawdown_grid");
     for (const char* name : all_command_names) {
         const std::string command = name;
         // These two run the settings export and import of the real store.

@@ -357,6 +357,28 @@ TEST_F(SceneLoad, FailuresNameFileAndLine)
     ASSERT_EQ(scene.tree.data_node().children.size(), 1u);
     EXPECT_EQ(scene.tree.data_node().children[0]->text, "kept");
 
+    // The object whose value stops the load is not kept half read, and its
+    // group keeps the members before it: the saved scene loads back whole.
+    const std::string broken =
+        write("broken.xml", document("<V3D><GROUP><GROUP Name=\"g\"><SPHERES><NAME>before</NAME><SPHERE>"
+                                     "<VERTEX_3D><X>1</X><Y>2</Y><Z>3</Z></VERTEX_3D><RADIUS>1</RADIUS></SPHERE>"
+                                     "</SPHERES><OBLATES><NAME>broken</NAME><SPHERE><VERTEX_3D><X>1</X><Y>2</Y>"
+                                     "<Z>7.0x</Z></VERTEX_3D><RADIUS>1</RADIUS></SPHERE></OBLATES></GROUP></GROUP>"
+                                     "</V3D>"));
+    scene_document partial;
+    EXPECT_NE(scene_xml_reader(partial).LoadXMLScene(broken, false).text.find("7.0x is not a valid number"),
+              std::string::npos);
+    ASSERT_EQ(partial.tree.data_node().children.size(), 1u);
+    const scene_node& group = *partial.tree.data_node().children[0];
+    ASSERT_EQ(group.children.size(), 1u);
+    EXPECT_EQ(group.children[0]->object->Name, "before");
+    const std::string saved = folder + "/resaved.xml";
+    ASSERT_FALSE(save_xml_scene(partial, saved));
+    scene_document again;
+    ASSERT_FALSE(scene_xml_reader(again).LoadXMLScene(saved, false));
+    ASSERT_EQ(again.tree.data_node().children.size(), 1u);
+    EXPECT_EQ(again.tree.data_node().children[0]->children.size(), 1u);
+
     // A missing DTD.
     scene_hooks().dtd_file = folder + "/none.dtd";
     const io_error missing = scene_xml_reader(scene).LoadXMLScene(write("ok.xml", document("<V3D/>")), false);

@@ -162,6 +162,24 @@ void scene_xml_reader::ReadTable(xmlNode* element)
     }
 }
 
+namespace {
+
+// The node of an object being read leaves the tree unless it is kept: when
+// its reader stops the load (a value that is no number), the half-read
+// object would otherwise stay in the scene, and a save would write an
+// element that the next load refuses.
+struct node_in_reading {
+    scene_node& parent;
+    scene_node* node;
+    ~node_in_reading()
+    {
+        if (node != nullptr) parent.remove_child(node);
+    }
+    void keep() { node = nullptr; }
+};
+
+} // namespace
+
 void scene_xml_reader::ReadLegends(xmlNode* element)
 {
     for (xmlNode* child = element->children; child != nullptr; child = child->next) {
@@ -176,12 +194,14 @@ void scene_xml_reader::ReadLegends(xmlNode* element)
             continue;
         }
         scene_node* node = scene_.tree.legends_node().add_child("Legend");
+        node_in_reading reading{scene_.tree.legends_node(), node};
         node->show_check_box = true;
         node->checked = true;
         node->object = entry->create(node);
         node->object->Name = "Legend";
-        // The legend stays whatever its reader says.
+        // The legend stays whatever its reader says, unless it stops the load.
         node->object->ReadXML(child);
+        reading.keep();
     }
 }
 
@@ -201,16 +221,16 @@ void scene_xml_reader::ReadGroup(xmlNode* element, scene_node& parent)
             continue;
         }
         scene_node* node = parent.add_child(std::string());
+        node_in_reading reading{parent, node};
         node->show_check_box = kind != scene_kind::info;
         node->object = entry->create(node);
-        if (!node->object->ReadXML(child)) {
-            parent.remove_child(node);
-            continue;
-        }
+        if (!node->object->ReadXML(child)) continue;
         if (kind == scene_kind::group) {
+            // The group stays with the members read before a failure.
+            reading.keep();
             ReadGroup(child, *node);
-        } else if (entry->complete != nullptr && !entry->complete(*node->object, child)) {
-            parent.remove_child(node);
+        } else if (entry->complete == nullptr || entry->complete(*node->object, child)) {
+            reading.keep();
         }
     }
 }
