@@ -87,12 +87,14 @@ TEST_F(SceneLoad, MainProgramDocument)
     EXPECT_EQ(data.children[4]->text, "Labels");
     EXPECT_EQ(data.children[5]->text, "Empty");
     EXPECT_FALSE(data.children[5]->checked);    // no Enabled attribute
-    EXPECT_TRUE(scene.tree.legends_node().children.empty());
+    EXPECT_EQ(scene.tree.legends_node().children.size(), 2u);
 
-    // One warning names every kind that was skipped.
-    ASSERT_EQ(scope.texts().size(), 1u);
-    EXPECT_EQ(scope.texts()[0], "These scene elements are not available in this build and were skipped: "
-                                "<ELEVGRID>, <FLATGRID>, <ISOSURFACE>, <LEGEND>, <MODEL3D>, <PATLEGEND>.");
+    // The two grids ask for their missing file (declined: dropped); one
+    // warning names every kind that was skipped.
+    ASSERT_EQ(scope.texts().size(), 3u);
+    EXPECT_NE(scope.texts()[0].find("top.grd"), std::string::npos) << scope.texts()[0];
+    EXPECT_EQ(scope.texts()[2], "These scene elements are not available in this build and were skipped: "
+                                "<ISOSURFACE>, <MODEL3D>.");
 }
 
 // Each fixture and the file the viewer writes back pass xmllint with the

@@ -1,9 +1,11 @@
 // The factory table of the scene kinds built so far.
 #include "viewer/scene/scene_kinds.h"
 
+#include "viewer/scene/legends.h"
 #include "viewer/scene/scene_group.h"
 #include "viewer/scene/scene_shapes.h"
 #include "viewer/scene/flat_objects.h"
+#include "viewer/scene/surface_grids.h"
 
 namespace {
 
@@ -12,6 +14,11 @@ template <class T>
 std::unique_ptr<T3DBase> create_shape(scene_node* node)
 {
     return std::make_unique<T>(node, std::string());
+}
+
+std::unique_ptr<T3DBase> create_drape_5(scene_node* node)
+{
+    return std::make_unique<T3DDrapeGrid>(node, std::string(), scene_kind::transparent_image_drape);
 }
 
 } // namespace
@@ -43,6 +50,13 @@ const scene_kind_entry* scene_kind_factory(T3DObjectKind kind)
     case scene_kind::bitmap: { static const scene_kind_entry e{create_shape<T3DBitmap>, complete_flat_object}; return &e; }
     case scene_kind::clip_bitmap: { static const scene_kind_entry e{create_shape<T3DBitmapClipped>, complete_flat_object}; return &e; }
     case scene_kind::billboard: { static const scene_kind_entry e{create_shape<T3DBillboard>, complete_flat_object}; return &e; }
+    case scene_kind::elevation_grid: { static const scene_kind_entry e{create_shape<T3DElevGrid>, complete_elevation_grid}; return &e; }
+    case scene_kind::flat_grid: { static const scene_kind_entry e{create_shape<T3DFlatGrid>, complete_flat_grid}; return &e; }
+    case scene_kind::vertical_grid: { static const scene_kind_entry e{create_shape<T3DVerticalGrid>, complete_vertical_grid}; return &e; }
+    case scene_kind::image_drape: { static const scene_kind_entry e{create_shape<T3DDrapeGrid>, complete_drape_grid}; return &e; }
+    case scene_kind::transparent_image_drape: { static const scene_kind_entry e{create_drape_5, complete_drape_grid}; return &e; }
+    case scene_kind::legend: { static const scene_kind_entry e{create_shape<T3DLegend>, nullptr}; return &e; }
+    case scene_kind::pattern_legend: { static const scene_kind_entry e{create_shape<T3DPatLegend>, nullptr}; return &e; }
     default: return nullptr;
     }
 }

@@ -9,6 +9,8 @@
 #include <cstdlib>
 
 #include "core/message_box.h"
+#include "viewer/scene/legends.h"
+#include "viewer/scene/surface_grids.h"
 #include "viewer/window/draw_gl.h"
 #include "viewer/window/gl_matrix.h"
 #include "viewer/window/textures.h"
@@ -95,6 +97,9 @@ void TGLPanel::initializeGL()
     std::vector<std::string> missing = resolve_gl_immediate_functions(lookup);
     for (const std::string& name : resolve_gl_matrix_functions(lookup)) missing.push_back(name);
     for (const std::string& name : resolve_flat_gl_functions(lookup)) missing.push_back(name);
+    for (const std::string& name : resolve_grid_gl_functions(lookup)) missing.push_back(name);
+    for (const std::string& name : resolve_legend_gl_functions(lookup)) missing.push_back(name);
+    legend_hooks().near_plane = static_cast<float>(prxNear);
     if (!missing.empty()) {
         std::string names;
         for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;

@@ -33,6 +33,8 @@
 #include "core/globals.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
+#include "viewer/scene/grid_objects.h"
+#include "viewer/scene/legends.h"
 #include "viewer/scene/scene_services.h"
 #include "viewer/scene/xml_scene_reader.h"
 #include "viewer/scene/xml_scene_writer.h"
@@ -116,6 +118,8 @@ TVistral3D::~TVistral3D()
 {
     viewer_window_hooks().status_text = nullptr;
     scene_hooks().show_xml_errors = nullptr;
+    grid_hooks() = grid_services{};
+    legend_hooks().pattern_table = nullptr;
 }
 
 void TVistral3D::FormCreate()
@@ -142,6 +146,11 @@ void TVistral3D::FormCreate()
         StatusLbl->setText(QString::fromStdString(text));
     };
     scene_hooks().show_xml_errors = &show_xml_errors;
+    // The grids and legends coloured by the scene's pattern tables.
+    const auto tables = [this](int type) -> const TPatternList* { return &scene_.pattern_list(type); };
+    grid_hooks().pattern_table = tables;
+    grid_hooks().show_statistics = &show_statistics_report;
+    legend_hooks().pattern_table = tables;
     // 5. The settings, the number format and the driver choice.
     settings_ = std::make_unique<TRegistryIniFile>("Vistral3D");
     apply_number_format_setting(*settings_);

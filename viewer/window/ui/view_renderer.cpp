@@ -8,15 +8,11 @@
 
 #include "viewer/scene/scene_object.h"
 #include "viewer/scene/scene_tree.h"
+#include "viewer/scene/surface_grids.h"
 #include "viewer/window/draw_gl.h"
 #include "viewer/window/ui/gl_fonts.h"
 
 namespace {
-
-TVertex3d mix(const TVertex3d& a, const TVertex3d& b, double t)
-{
-    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
-}
 
 void set_light(unsigned id, const view_light& light)
 {
@@ -163,41 +159,11 @@ std::array<TVertex3d, 4> wall_corners(const TSceneExtent& b, int wall)
     }
 }
 
-void draw_reference_plane(TDrawBase& drawer, const std::array<TVertex3d, 4>& c, int columns, int rows, bool filled,
+void draw_reference_plane(TDrawBase&, const std::array<TVertex3d, 4>& c, int columns, int rows, bool filled,
                           double opacity, const TColor4f& fill, const TColor4f& line)
 {
-    columns = std::clamp(columns, 1, 10000);
-    rows = std::clamp(rows, 1, 10000);
-    // Corner 0 to 1 runs along the columns, 0 to 3 along the rows.
-    const auto at = [&](double s, double t) { return mix(mix(c[0], c[1], s), mix(c[3], c[2], s), t); };
-    if (filled) {
-        TColor4f colour = fill;
-        colour.alpha = static_cast<float>(opacity);
-        drawer.Color4fv(&colour, 0);
-        for (int r = 0; r < rows; ++r) {
-            drawer.Begin(gl_enum::quad_strip);
-            for (int k = 0; k <= columns; ++k) {
-                const TVertex3d p = at(static_cast<double>(k) / columns, static_cast<double>(r) / rows);
-                const TVertex3d q = at(static_cast<double>(k) / columns, static_cast<double>(r + 1) / rows);
-                drawer.Vertex3dv(&p);
-                drawer.Vertex3dv(&q);
-            }
-            drawer.End();
-        }
-    }
-    drawer.Color4fv(&line, 0);
-    drawer.Begin(gl_enum::lines);
-    for (int k = 0; k <= columns; ++k) {
-        const TVertex3d p = at(static_cast<double>(k) / columns, 0), q = at(static_cast<double>(k) / columns, 1);
-        drawer.Vertex3dv(&p);
-        drawer.Vertex3dv(&q);
-    }
-    for (int r = 0; r <= rows; ++r) {
-        const TVertex3d p = at(0, static_cast<double>(r) / rows), q = at(1, static_cast<double>(r) / rows);
-        drawer.Vertex3dv(&p);
-        drawer.Vertex3dv(&q);
-    }
-    drawer.End();
+    ::draw_reference_plane(c[0], c[1], c[2], c[3], std::clamp(columns, 1, 10000), std::clamp(rows, 1, 10000), line,
+                           fill, opacity, filled);
 }
 
 void render_view_frame(const view_frame& frame)

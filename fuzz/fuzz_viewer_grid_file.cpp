@@ -1,0 +1,61 @@
+// Fuzz target of the viewer's grid-file reader: the bytes are a grid text
+// file, read, loaded into an elevation grid and a flat grid, coloured by a
+// banded ramp and triangulated. A read must give exactly the header's
+// node count; whatever loads must colour and band without fault.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "core/message_box.h"
+#include "fuzz/fuzz_scratch.h"
+#include "viewer/scene/grid_file_reader.h"
+#include "viewer/scene/scene_enums.h"
+#include "viewer/scene/surface_grids.h"
+
+namespace {
+
+const std::string& grid_file()
+{
+    static const std::string name = fuzz_scratch_path("ov_fuzz_viewer_grid");
+    return name;
+}
+
+template <class T>
+void load_and_band(int scheme)
+{
+    T grid(nullptr, "fuzz");
+    grid.DataFile = grid_file();
+    grid.ColorScheme = scheme;
+    grid.Quality = cq64;
+    grid.FillType = ftSolid;
+    grid.LoadData();
+    if (!grid.Loaded) return;
+    grid.BuildColorTable();
+    grid.ApplyColors();
+    if (grid.TriangleCount != static_cast<int32_t>(grid.Triangles.size())) std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const auto r = parse_grid_text(text, "fuzz.grd");
+    if (!r.error) {
+        const auto& g = r.value;
+        if (g.values.size() != static_cast<size_t>(g.nx + 1LL) * static_cast<size_t>(g.ny + 1LL)) std::abort();
+        // The format has no size limit; the banding is capped here so that
+        // every input runs quickly under the sanitizers.
+        if (g.values.size() > 4096) return 0;
+    }
+    {
+        std::ofstream out(grid_file(), std::ios::binary | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    message_scope quiet;
+    load_and_band<T3DElevGrid>(gcCold2Hot);
+    load_and_band<T3DFlatGrid>(gcHot2Cold);
+    return 0;
+}
