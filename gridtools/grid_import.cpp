@@ -191,7 +191,7 @@ io_error grid_import_object::import_ascii_xyz(std::string_view bytes)
     const double fc = std::nearbyint((xmax - xmin) / xs) + 1, fr = std::nearbyint((ymax - ymin) / ys) + 1;
     // A sparse file may give fewer points than nodes, but not a lattice
     // out of all proportion to its size.
-    const int64_t max_nodes = std::max<int64_t>(int64_t(1) << 22, int64_t(bytes.size()) * 16);
+    const int64_t max_nodes = int64_t(bytes.size()) * 16 + 65536;
     if (!(fc < 4e9 && fr < 4e9) || !counts_fit(int64_t(fc), int64_t(fr), max_nodes))
         return import_failure("Error: The XYZ header of " + input_file + " gives " +
                               counts_text(int64_t(fc), int64_t(fr)) + " nodes, more than a file of its size describes.");

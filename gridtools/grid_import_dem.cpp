@@ -264,7 +264,7 @@ io_error grid_import_object::import_dem(std::string_view bytes)
         ymax = ar.ne_y / 3600;
     }
     const double fc = std::nearbyint((xmax - xmin) / spacing) + 1, fr = std::nearbyint((ymax - ymin) / spacing) + 1;
-    const double max_nodes = std::max(double(1 << 22), 16.0 * double(bytes.size()));
+    const double max_nodes = 16.0 * double(bytes.size()) + 65536;
     if (!(fc >= 1 && fr >= 1 && fc * fr <= max_nodes))
         return fail("Error: The extent of " + input_file + " gives " + std::to_string(int64_t(std::max(fc, -1.0))) +
                     " x " + std::to_string(int64_t(std::max(fr, -1.0))) +
