@@ -338,7 +338,7 @@ io_error grid_import_object::import_ov7(std::string_view bytes)
     status_message("Converting " + input_file + " (Orvane/7) to " + output_file + " (Orvane) ...");
     line_cursor lines{bytes};
     std::string_view l;
-    if (!lines.next(l) || trim(l) != "O7") return import_failure("Error: Header does not contain \"O7\" flag.");
+    if (!lines.next(l) || trim(l) != "O7") return import_failure("Error: Header does not contain \"O7\" flag." + line_place(input_file, 1));
     double h[7];
     for (double& v : h)
         if (!lines.next(l) || !parse_leading_real(l, v))

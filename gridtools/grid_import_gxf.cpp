@@ -70,6 +70,7 @@ io_error grid_import_object::import_gxf(std::string_view bytes)
     int sense = 1;
     double pt_sep = 1.0, rw_sep = 1.0, x_origin = 0, y_origin = 0, scale = 1.0, offset = 0.0, unit = 1.0;
     int64_t gtype = 0, points = -1, rows = -1;
+    std::size_t gtype_line = 0;
     bool have_dummy = false;
     std::string dummy;
     for (std::size_t k = 0; k < grid_line; ++k) {
@@ -90,6 +91,7 @@ io_error grid_import_object::import_gxf(std::string_view bytes)
             have_dummy = true;
         } else if (key == "#GTYPE") {
             ok = parse_int(value, gtype);
+            gtype_line = k + 1;
         } else if (key == "#PTSEPARATION") {
             ok = real(pt_sep);
         } else if (key == "#RWSEPARATION") {
@@ -127,7 +129,7 @@ io_error grid_import_object::import_gxf(std::string_view bytes)
         if (!ok) return header_failure(std::string(key) + " \"" + std::string(value) + "\" cannot be read", k + 1);
     }
     if (gtype != 0)
-        return {io_error_code::not_supported, "Cannot interpret compressed GXF files." + line_place(input_file, 0)};
+        return {io_error_code::not_supported, "Cannot interpret compressed GXF files." + line_place(input_file, int64_t(gtype_line) + 1)};
     if (points < 0 || rows < 0) return header_failure(points < 0 ? "no #POINTS" : "no #ROWS", grid_line);
     // Every value takes at least one character and a separator.
     std::size_t after_grid = 0;

@@ -392,7 +392,7 @@ TEST_F(GridImport, GxfHeaderKeywordsAndRefusals)
         std::string bytes;
         std::string text;
     } cases[] = {
-        {"compressed", gxf("#POINTS\n1\n#ROWS\n1\n#GTYPE\n1\n", "1\n"), "Cannot interpret compressed GXF files."},
+        {"compressed", gxf("#POINTS\n1\n#ROWS\n1\n#GTYPE\n1\n", "1\n"), "Cannot interpret compressed GXF files. (g.gxf, line 6)"},
         {"no #GRID", "#POINTS\n1\n#ROWS\n1\n", "Error reading g.gxf: no #GRID line"},
         {"no #ROWS", gxf("#POINTS\n1\n", "1\n"), "Error reading g.gxf: no #ROWS"},
         {"bad sense", gxf("#POINTS\n1\n#ROWS\n1\n#SENSE\n0\n", "1\n"), "Error reading g.gxf: #SENSE \"0\""},
@@ -485,7 +485,7 @@ TEST_F(GridImport, OlderNativeGridAndSurferRefusals)
         std::string bytes;
         std::string text;
     } cases[] = {
-        {"O7 flag", grid_import_format::ov7, "O8\n", "Error: Header does not contain \"O7\" flag."},
+        {"O7 flag", grid_import_format::ov7, "O8\n", "Error: Header does not contain \"O7\" flag. (o.txt, line 1)"},
         {"O7 short", grid_import_format::ov7, "O7\n0\n5\n6\n1\n2\n2\n2\n1\n2\n3\n",
          "Error: o.txt ends after 3 of its 4 node values."},
         {"not Surfer", grid_import_format::surfer_6, "DSRB", "o.txt is not a valid surfer grid."},
