@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -59,6 +60,18 @@ std::string counts_text(int64_t ncols, int64_t nrows)
 {
     return std::to_string(ncols) + " x " + std::to_string(nrows);
 }
+
+}  // namespace
+
+// Counts computed from a header's reals, which may lie beyond any integer.
+std::string real_counts_text(double ncols, double nrows)
+{
+    char text[80];
+    std::snprintf(text, sizeof text, "%.0f x %.0f", ncols, nrows);
+    return text;
+}
+
+namespace {
 
 } // namespace
 
@@ -194,7 +207,7 @@ io_error grid_import_object::import_ascii_xyz(std::string_view bytes)
     const int64_t max_nodes = int64_t(bytes.size()) * 16 + 65536;
     if (!(fc < 4e9 && fr < 4e9) || !counts_fit(int64_t(fc), int64_t(fr), max_nodes))
         return import_failure("Error: The XYZ header of " + input_file + " gives " +
-                              counts_text(int64_t(fc), int64_t(fr)) + " nodes, more than a file of its size describes.");
+                              real_counts_text(fc, fr) + " nodes, more than a file of its size describes.");
     if (io_error e = make_import_grid(grid, lattice(xmin, ymin, xs, ys, int64_t(fc), int64_t(fr)), default_z)) return e;
     grid->xmax = xmax;
     grid->ymax = ymax;
@@ -347,9 +360,9 @@ io_error grid_import_object::import_ov7(std::string_view bytes)
     const double fc = h[5], fr = h[6];
     // One value per line: the nodes cannot outnumber the lines left.
     const int64_t max_nodes = int64_t(bytes.size() - lines.pos) / 2 + 1;
-    if (!(fc == std::floor(fc) && fr == std::floor(fr) && fc < 4e9 && fr < 4e9) ||
+    if (!(fc == std::floor(fc) && fr == std::floor(fr) && fc >= 1 && fr >= 1 && fc < 4e9 && fr < 4e9) ||
         !counts_fit(int64_t(fc), int64_t(fr), max_nodes))
-        return import_failure("Error: The header of " + input_file + " gives " + counts_text(int64_t(fc), int64_t(fr)) +
+        return import_failure("Error: The header of " + input_file + " gives " + real_counts_text(fc, fr) +
                               " nodes, more than the file holds" + line_place(input_file, 7));
     const int64_t ncols = int64_t(fc), nrows = int64_t(fr);
     if (io_error e = make_import_grid(grid, lattice(h[1], h[2], h[3], h[4], ncols, nrows), 0.0)) return e;

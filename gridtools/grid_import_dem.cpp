@@ -266,8 +266,7 @@ io_error grid_import_object::import_dem(std::string_view bytes)
     const double fc = std::nearbyint((xmax - xmin) / spacing) + 1, fr = std::nearbyint((ymax - ymin) / spacing) + 1;
     const double max_nodes = 16.0 * double(bytes.size()) + 65536;
     if (!(fc >= 1 && fr >= 1 && fc * fr <= max_nodes))
-        return fail("Error: The extent of " + input_file + " gives " + std::to_string(int64_t(std::max(fc, -1.0))) +
-                    " x " + std::to_string(int64_t(std::max(fr, -1.0))) +
+        return fail("Error: The extent of " + input_file + " gives " + real_counts_text(fc, fr) +
                     " nodes, more than a file of its size describes.");
     const int32_t ncols = int32_t(fc), nrows = int32_t(fr);
     const double placeholder = -2147483647.0;

@@ -42,3 +42,10 @@ bool contains_ci(std::string_view text, std::string_view word, std::size_t& at);
 std::string line_place(const std::string& file, int64_t line);
 
 } // namespace grid_import_text
+
+// "ncols x nrows" of counts computed from reals (grid_import.cpp).
+std::string real_counts_text(double ncols, double nrows);
+
+namespace grid_import_text {
+
+} // namespace grid_import_text
