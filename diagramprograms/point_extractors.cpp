@@ -5,13 +5,19 @@
 #include <sstream>
 #include <vector>
 
+#include "boreholedb/borehole_path.h"
+#include "boreholedb/data_module.h"
+#include "core/error_object.h"
 #include "core/error_report.h"
 #include "core/geometry.h"
+#include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "gridding/control_points.h"
+#include "gridding/grid_object.h"
+#include "platform/record_set.h"
 
 xyzg_range_filter xyzg_range_filter::from_settings()
 {
@@ -139,4 +145,163 @@ bool extract_xyzg_ascii_points(const std::string& file, int x_column, int y_colu
         if (!lines.empty()) status_progress(double(n) / double(lines.size()));
     }
     return finish(false);
+}
+
+// ---- Control points from the borehole database ----
+
+data_to_xyzg_object::data_to_xyzg_object()
+{
+    xyzg_points.clear();
+    range_filter = xyzg_range_filter::from_settings();
+    duplicate_check = read_setting_boolean("DUPECHECK", "ACTIVE");
+    show_filter = read_setting_boolean("SHOWFILTER", "ACTIVE");
+    const bool ignore_points = read_setting_boolean("STRATABOUND", "IGNORE_POINTS");
+    upper_filter = ignore_points && read_setting_boolean("STRATABOUND", "UPPER_FILTER");
+    lower_filter = ignore_points && read_setting_boolean("STRATABOUND", "LOWER_FILTER");
+    // A strata grid that does not load leaves its filter without nodes:
+    // every lookup then reads 0.
+    const auto load = [](const std::string& file) {
+        auto g = std::make_unique<grid_object>();
+        if (io_error e = g->load_from_file(file)) show_io_error(e);
+        return g;
+    };
+    if (upper_filter) upper_ = load(superface_grid = read_setting_string("STRATABOUND", "SUPERFACE_GRID"));
+    if (lower_filter) lower_ = load(subface_grid = read_setting_string("STRATABOUND", "SUBFACE_GRID"));
+}
+
+data_to_xyzg_object::~data_to_xyzg_object()
+{
+    if (show_filter) message_box(dialog_kind::information, filter_summary());
+}
+
+namespace {
+
+double strata_node(grid_object& g, double x, double y)
+{
+    return g.get_node(g.column_of_x(x), g.row_of_y(y));
+}
+
+} // namespace
+
+void data_to_xyzg_object::add_point(double x, double y, double z, double g, const std::string& borehole)
+{
+    if (upper_ && !(strata_node(*upper_, x, y) >= z)) {
+        ++strata_rejected;
+        return;
+    }
+    if (lower_ && z < strata_node(*lower_, x, y)) {
+        ++strata_rejected;
+        return;
+    }
+    if (range_filter.rejects(x, y, z, g)) {
+        ++range_rejected;
+        return;
+    }
+    if (duplicate_check)
+        for (const xyzg_point& p : xyzg_points)
+            if (distance_3d({p.x, p.y, p.z}, {x, y, z}) < 1e-6) {
+                ++duplicates;
+                status_message("Duplicate Point Removed: Borehole ID = " + borehole);
+                return;
+            }
+    ::add_point({x, y, z, g}, ranges);
+    ++accepted;
+}
+
+std::string data_to_xyzg_object::filter_summary() const
+{
+    std::string t = "Filter Results:\r\r   " + int_to_text_grouped(accepted) +
+                    " points will be included in the subsequent computation.\r";
+    if (range_filter.filter)
+        t += "   " + int_to_text_grouped(range_rejected) + " points have been removed by the range filter.\r";
+    if (upper_filter || lower_filter)
+        t += "   " + int_to_text_grouped(strata_rejected) + " points have been removed by the strata filter.\r";
+    if (duplicate_check)
+        t += "   " + int_to_text_grouped(duplicates) + " points have been removed by the duplicate point filter.";
+    return t;
+}
+
+namespace {
+
+struct enabled_borehole {
+    int64_t id = 0;
+    std::string name;
+    double total_depth = 0;
+};
+
+// The enabled boreholes in the order of the borehole list (by name).
+std::vector<enabled_borehole> enabled_boreholes()
+{
+    std::vector<enabled_borehole> list;
+    if (!dm || !dm->qLocation.active()) return list;
+    db_record_set& q = dm->qLocation;
+    for (q.first(); !q.eof(); q.next())
+        if (q.field("Enabled").as_boolean())
+            list.push_back({q.field("BhId").as_integer(), q.field("Name").as_text(), q.field("TotalDepth").as_real()});
+    return list;
+}
+
+} // namespace
+
+bool extract_idata_points(int64_t track, int32_t& count, bool resample, double resample_interval,
+                          xyzg_ranges& ranges_out)
+{
+    data_to_xyzg_object points;
+    status_message("Loading geochem data into memory ...");
+    // Resampling needs a step that moves on.
+    if (resample && !(resample_interval > 0)) {
+        show_error_screen(0, "The resampling interval must be greater than zero.");
+        xyzg_points.clear();
+        return false;
+    }
+    try {
+        for (const enabled_borehole& b : enabled_boreholes()) {
+            status_message("Processing " + b.name + " ...");
+            std::unique_ptr<TWorm> path;
+            try {
+                path = CreateBoreholePath(*dm, b.id);
+            } catch (const std::runtime_error& e) {
+                status_message(std::string("Warning: ") + e.what());
+                continue;
+            }
+            const std::unique_ptr<db_record_set> rows = dm->OpenIntervalValues(b.id, track);
+            if (!rows) continue;
+            for (rows->first(); !rows->eof(); rows->next()) {
+                const db_field value = rows->field("Value");
+                if (value.is_null()) continue;
+                const double g = value.as_real();
+                const double depth1 = rows->field("Depth1").as_real(), depth2 = rows->field("Depth2").as_real();
+                if (!resample) {
+                    TPathStation top, bottom;
+                    path->PositionAtDepth(top, depth1);
+                    path->PositionAtDepth(bottom, depth2);
+                    points.add_point((top.X + bottom.X) / 2, (top.Y + bottom.Y) / 2, (top.Z + bottom.Z) / 2, g, b.name);
+                    continue;
+                }
+                // The depths are multiples of the interval counted from the
+                // collar (not summed, so that they do not drift).
+                for (int64_t n = 0;; ++n) {
+                    const double d = double(n) * resample_interval;
+                    if (d > b.total_depth) break;
+                    if (d < depth1 || d >= depth2) continue;
+                    TPathStation at;
+                    path->PositionAtDepth(at, d);
+                    points.add_point(at.X, at.Y, at.Z, g, b.name);
+                }
+            }
+        }
+    } catch (const std::runtime_error& e) {
+        show_error_screen(0, e.what());
+        xyzg_points.clear();
+        return false;
+    }
+    status_done();
+    if (xyzg_points.empty()) {
+        show_error_screen(0, "No points located for i-data ...");
+        return false;
+    }
+    xyzg_points.shrink_to_fit();
+    count = int32_t(xyzg_points.size());
+    ranges_out = points.ranges;
+    return true;
 }

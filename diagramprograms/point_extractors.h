@@ -1,7 +1,10 @@
 #pragma once
 // The XYZG point extractors that gridding and solid modelling call: four
-// columns of a datasheet or of a delimited text file into the
-// program-wide xyzg_points array, through the XYZG_FILTER range filter.
+// columns of a datasheet or of a delimited text file, or the I-Data
+// intervals of the borehole database, into the program-wide xyzg_points
+// array, through the XYZG_FILTER range filter.
+#include <cstdint>
+#include <memory>
 #include <string>
 
 struct datasheet_cells;
@@ -33,3 +36,48 @@ bool extract_xyzg_datasheet_points(const datasheet_cells& sheet, int x_column, i
 // cannot be read gives the error and false.
 bool extract_xyzg_ascii_points(const std::string& file, int x_column, int y_column, int z_column, int g_column,
                                int delimiter_kind, xyzg_ranges& ranges);
+
+// ---- Control points from the borehole database ----
+
+class grid_object;
+
+// What the borehole XYZG extractors share: the strata filters
+// (STRATABOUND), the range filter (XYZG_FILTER), the duplicate filter
+// (DUPECHECK) and the filter summary (SHOWFILTER), read on creation;
+// xyzg_points is emptied then. Freeing the object with SHOWFILTER ACTIVE
+// shows the summary.
+class data_to_xyzg_object {
+public:
+    data_to_xyzg_object();
+    ~data_to_xyzg_object();
+    data_to_xyzg_object(const data_to_xyzg_object&) = delete;
+    data_to_xyzg_object& operator=(const data_to_xyzg_object&) = delete;
+
+    // The filters in order (upper strata, lower strata, range,
+    // duplicates); the first that rejects ends the call. An accepted point
+    // widens the ranges and is stored. The name is the borehole's, for
+    // the duplicate message.
+    void add_point(double x, double y, double z, double g, const std::string& borehole);
+    // The summary text shown on freeing.
+    std::string filter_summary() const;
+
+    xyzg_ranges ranges;
+    int64_t accepted = 0, range_rejected = 0, strata_rejected = 0, duplicates = 0;
+    xyzg_range_filter range_filter;
+    bool duplicate_check = false, show_filter = false;
+    bool upper_filter = false, lower_filter = false;
+    std::string superface_grid, subface_grid;
+
+private:
+    std::unique_ptr<grid_object> upper_, lower_;
+};
+
+// The I-Data intervals of one track (IntervalType id) of the enabled
+// boreholes, in name order: one point an interval with a value, at the
+// mean of the path positions at its two depths, or with resampling one
+// at every multiple of the interval from 0 to the total depth that lies
+// in [Depth1, Depth2). True with at least one point; then the count and
+// the ranges are set. None: the error box "No points located for i-data
+// ...", xyzg_points empty and false.
+bool extract_idata_points(int64_t track, int32_t& count, bool resample, double resample_interval,
+                          xyzg_ranges& ranges);

@@ -14,6 +14,8 @@
 #include "gridtools/solid_statistics.h"
 #include "gridtools/fracture_discs.h"
 #include "gridtools/grid_import.h"
+#include "gridtools/pit_extraction.h"
+#include "gridtools/reserves.h"
 #include "gridding/grid_map.h"
 #include "core/project_dimensions.h"
 #include "core/services.h"
@@ -70,6 +72,10 @@ void register_gridtools_commands()
     register_routine(R::run_solid_statistics, [] { run_solid_statistics(); });
     register_solid_statistics_routines();
     register_grid_import_routine();
+    register_routine(R::run_extract_solid, [] { run_extract_solid(); });
+    register_routine(R::run_reserves_2d, [](datasheet_grid& grid) { run_reserves_2d(grid); });
+    register_routine(R::run_idata_volume,
+                     [](datasheet_grid& grid, int track, const std::string& model) { run_idata_volume(grid, track, model); });
     register_command_routines({
         {"ANOMALY_MAP", grid_command(R::run_anomaly_map)},
         {"BOREHOLE_MAP", plain_command(R::run_borehole_map)},

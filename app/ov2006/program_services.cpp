@@ -72,6 +72,9 @@
 #include "boreholedb/ui/db_sheet_forms.h"
 #include "boreholemanager/ui/raster_log_calibrator.h"
 #include "exchange/load_data_module.h"
+
+#include "gridtools/pit_extraction.h"
+#include "gridtools/reserves.h"
 #include "plotfile/compound_writer.h"
 #include "plotfile/pattern_library.h"
 #include "plotfile/plot_services.h"
@@ -470,6 +473,67 @@ void wire_sheet_pickers()
     };
 }
 
+// The solid "Solid" of the pit and ore scenes.
+solid_model_element scene_solid(const std::string& file, bool isosurface, int style, int scheme, double minimum,
+                                double maximum)
+{
+    solid_model_element model;
+    model.model_file = file;
+    model.name = "Solid";
+    model.isosurface = isosurface;
+    model.model_type = style;
+    model.scheme_code = scheme;
+    model.minimum = minimum;
+    model.maximum = maximum;
+    return model;
+}
+
+// The pit's scene (the output model and the excavation surface) and the
+// ore isosurface of IDATA_VOLUME.
+void wire_pit_scenes()
+{
+    pit_scene_hooks().show_pit = [](const pit_scene_request& r) -> io_error {
+        v3d_object scene;
+        g_scene_writer = &scene;
+        if (scene.error().failed()) return scene.error();
+        solid_model_element model =
+            scene_solid(r.model_file, r.isosurface, r.voxel_style, 2, r.threshold_min, r.threshold_max);
+        model.filter = !r.isosurface;
+        model.filter_minimum = 0.1;
+        model.filter_maximum = 1.0;
+        const io_error written = scene.write_solid_model(model);
+        io_error surface_written;
+        if (!r.excavation_grid.empty()) {
+            scene.begin_group("Excavation");
+            grid_surface_element e;
+            e.name = "Excavation";
+            e.grid_file = r.excavation_grid;
+            e.perimeter = false;
+            e.skirt = r.skirt;
+            e.scheme_code = 1;
+            e.colour1 = 8421376;
+            e.minimum = 0;
+            e.maximum = 0;
+            surface_written = scene.write_grid_surface(e);
+            scene.end_group("Excavation");
+        }
+        const io_error finished = scene.finish();
+        return written.failed() ? written : surface_written.failed() ? surface_written : finished;
+    };
+    pit_scene_hooks().show_ore = [](const ore_scene_request& r) -> io_error {
+        v3d_object scene;
+        g_scene_writer = &scene;
+        if (scene.error().failed()) return scene.error();
+        const io_error written = scene.write_solid_model(scene_solid(r.model_file, true, r.voxel_style, 1, 0.5, 1));
+        const io_error finished = scene.finish();
+        return written.failed() ? written : finished;
+    };
+    reserves_hooks().extract_idata_points = [](int64_t track, int32_t& count, bool resample, double interval) {
+        xyzg_ranges ranges;
+        return extract_idata_points(track, count, resample, interval, ranges);
+    };
+}
+
 } // namespace
 
 program_services::program_services()
@@ -589,6 +653,8 @@ program_services::program_services()
     wire_drainage_scene();
     wire_database_sheets();
     wire_sheet_pickers();
+
+    wire_pit_scenes();
     bind_main_window_commands();
     wire_command_file_processor();
     value_box_painters& painters = commands_ui_hooks().painters;
