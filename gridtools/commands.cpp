@@ -16,6 +16,8 @@
 #include "gridtools/grid_import.h"
 #include "gridtools/pit_extraction.h"
 #include "gridtools/reserves.h"
+#include "gridtools/solid_morph.h"
+#include "gridtools/solid_volumes.h"
 #include "gridding/grid_map.h"
 #include "core/project_dimensions.h"
 #include "core/services.h"
@@ -76,6 +78,8 @@ void register_gridtools_commands()
     register_routine(R::run_reserves_2d, [](datasheet_grid& grid) { run_reserves_2d(grid); });
     register_routine(R::run_idata_volume,
                      [](datasheet_grid& grid, int track, const std::string& model) { run_idata_volume(grid, track, model); });
+    register_unit_volume_routines();
+    register_solid_morph_routines(solid_sheet_cells);
     register_command_routines({
         {"ANOMALY_MAP", grid_command(R::run_anomaly_map)},
         {"BOREHOLE_MAP", plain_command(R::run_borehole_map)},

@@ -155,15 +155,19 @@ void morph_grids(datasheet_grid& sheet, const grid_morph_options& o)
         return;
     }
     run.make_morph_frame(o.final_grid, total);
+    list_morph_frames(sheet, run.list_file, o.delay);
+}
 
+void list_morph_frames(datasheet_grid& sheet, const std::string& list_file, int32_t delay_ms)
+{
     sheet_access_services& h = sheet_access_hooks();
     if (h.setup_layout && !h.setup_layout(sheet, "MOVIE")) return;
-    const io_result<std::vector<std::string>> pictures = read_morph_frame_records(run.list_file);
+    const io_result<std::vector<std::string>> pictures = read_morph_frame_records(list_file);
     if (!pictures.ok()) {
         show_io_error(pictures.error);
         return;
     }
-    const std::string delay = int_to_text_grouped(o.delay);
+    const std::string delay = int_to_text_grouped(delay_ms);
     for (size_t r = 0; r < pictures.value.size(); ++r) {
         h.set_cell(sheet, 1, static_cast<int>(r) + 1, pictures.value[r]);
         h.set_cell(sheet, 2, static_cast<int>(r) + 1, delay);

@@ -32,6 +32,13 @@ std::string morph_frame_picture(const grid_morph_options& o, int32_t frame);
 io_error append_morph_frame_record(const std::string& list_file, const std::string& picture);
 io_result<std::vector<std::string>> read_morph_frame_records(const std::string& list_file);
 
+// The frames of the list file into the sheet (layout MOVIE): the picture
+// names in column 1 from row 1, the delay (grouped) in column 2; the sheet
+// marked as changed, PICSHOW FILE_COLUMN 1 and DELAY_COLUMN 2 stored and
+// the slide show opened. A declined layout or a list that does not read
+// ends it (the latter shown).
+void list_morph_frames(datasheet_grid& sheet, const std::string& list_file, int32_t delay);
+
 // The whole run. Frames run from 1 (the initial grid) to total_frames
 // (the final grid); frame r + 1 for k = 1 .. T - 2 blends
 // initial x (1 - k / T) + final x k / T. Refused with a message: a total

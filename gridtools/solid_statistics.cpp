@@ -1,5 +1,6 @@
 #include "gridtools/solid_statistics.h"
 
+#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -132,8 +133,11 @@ std::vector<double> solid_histogram_values(std::string_view file_text)
         const std::size_t first = lines[n].find_first_not_of(" \t");
         if (first == std::string::npos) continue;
         const std::size_t last = lines[n].find_last_not_of(" \t\r");
+        // Model files write "." whatever the locale.
+        const std::string_view text = std::string_view(lines[n]).substr(first, last - first + 1);
         double v = 0;
-        if (try_str_to_real(lines[n].substr(first, last - first + 1), v) && !is_null_value(v)) values.push_back(v);
+        const auto r = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
+        if (r.ec == std::errc() && r.ptr == text.data() + text.size() && !is_null_value(v)) values.push_back(v);
     }
     return values;
 }

@@ -75,6 +75,7 @@
 
 #include "gridtools/pit_extraction.h"
 #include "gridtools/reserves.h"
+#include "gridtools/solid_morph.h"
 #include "plotfile/compound_writer.h"
 #include "plotfile/pattern_library.h"
 #include "plotfile/plot_services.h"
@@ -343,6 +344,17 @@ void wire_grid_statistics()
         if (r.include_legend) scene.write_model_legend(r.legend_title, 2, "", r.minimum, r.maximum, 33);
         const io_error finished = scene.finish();
         return written.failed() ? written : finished;
+    };
+    // MORPH_SOLIDS: the element's fixed lines between the writer's own
+    // elements, the model names through its escaping.
+    solid_morph_hooks().write_scene = [](const morph_model_scene& s) -> io_error {
+        v3d_object scene;
+        if (scene.error().failed()) return scene.error();
+        scene.open_element("MORPH_MODEL", "Enabled=\"y\"");
+        scene.write_text_element("NAME", s.group_name);
+        for (const std::string& line : morph_model_lines(s, &v3d_object::escape_xml)) scene.write_raw_line(line);
+        scene.close_element("MORPH_MODEL");
+        return scene.finish();
     };
     solid_tool_hooks().set_cell = [](datasheet_grid& sheet, int column, int row, const std::string& text) {
         sheet.SetCell(column, row, text);

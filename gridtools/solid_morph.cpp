@@ -1,0 +1,301 @@
+#include "gridtools/solid_morph.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <exception>
+#include <filesystem>
+
+#include "commands/program_routines.h"
+#include "core/error_object.h"
+#include "core/geometry.h"
+#include "core/global_obj.h"
+#include "core/globals.h"
+#include "core/message_box.h"
+#include "core/number_text.h"
+#include "core/project_dimensions.h"
+#include "core/raster/raster.h"
+#include "core/services.h"
+#include "core/settings_store.h"
+#include "core/status.h"
+#include "gridding/solid_model.h"
+#include "gridding/solid_modelling.h"
+#include "gridtools/grid_morph.h"
+#include "gridtools/routine_ids.h"
+#include "gridtools/sheet_access.h"
+#include "gridtools/solid_operations.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Reals of the scene element: fixed notation, 6 decimals, ".".
+std::string fixed6(double value)
+{
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
+    return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string("0.000000");
+}
+
+// The project folder (the user folder without a project).
+fs::path morph_base_folder()
+{
+    const std::string folder = project_folder();
+    return fs::path(folder.empty() ? user_folder : folder).lexically_normal();
+}
+
+// A cell's model inside the base folder; empty when the name leads out.
+std::string model_inside(const fs::path& base, const std::string& name)
+{
+    const fs::path joined = (base / fs::path(name)).lexically_normal();
+    fs::path relative = joined.lexically_relative(base);
+    if (relative.empty() || relative == "." || *relative.begin() == "..") return {};
+    return joined.string();
+}
+
+// Widens the low / high pair by a model's defined range.
+void widen_range(double& low, double& high, double g_min, double g_max)
+{
+    if (g_min > g_max) return;
+    low = std::min(low, g_min);
+    high = std::max(high, g_max);
+}
+
+std::string frame_name(const solid_morph_options& o, int32_t frame, const char* extension)
+{
+    return (fs::path(o.output_folder) / (o.root_name + "_" + morph_frame_number(frame) + extension)).string();
+}
+
+// One run of SOLID_MORPH: the common range and the frame list.
+struct solid_morph_run {
+    const solid_morph_options& options;
+    double g_min = 0, g_max = 0;
+    std::string list_file;
+
+    // The frame's picture from its model, then its name in the list.
+    io_error add_frame(const std::string& model_file, int32_t frame) const
+    {
+        status_message("Solid morph: frame " + int_to_text(frame) + " of " + int_to_text(options.total_frames) +
+                       " ...");
+        status_progress(double(frame) / double(options.total_frames));
+        solid_model_object model;
+        if (io_error e = model.load_from_file(model_file)) return e;
+        const std::string picture = solid_frame_picture(options, frame);
+        if (io_error e = save_solid_frame_picture(model, g_min, g_max, picture)) return e;
+        return append_morph_frame_record(list_file, picture);
+    }
+};
+
+void remove_quietly(const std::string& file)
+{
+    std::error_code ignored;
+    fs::remove(file, ignored);
+}
+
+} // namespace
+
+solid_morph_services& solid_morph_hooks() { return layer_services<solid_morph_services>(); }
+
+std::vector<std::string> morph_model_lines(const morph_model_scene& s,
+                                           const std::function<std::string(const std::string&)>& escape)
+{
+    const std::string b9(9, ' '), b12(12, ' '), b15(15, ' ');
+    std::vector<std::string> lines{
+        b9 + "<DRAW_TYPE Draw_Type=\"dsSolid\">",
+        b12 + "<LINE_WIDTH>1</LINE_WIDTH>",
+        b9 + "</DRAW_TYPE>",
+        b9 + "<COLOR_SCHEME Scheme=\"gcCold2Hot\">",
+        b12 + "<FILENAME></FILENAME>",
+        b12 + "<COLOR Red=\"255\" Green=\"0\" Blue=\"0\"/>",
+        b12 + "<MIN_MAX_INTERVAL>",
+        b15 + "<MINIMUM_VALUE>" + fixed6(s.minimum) + "</MINIMUM_VALUE>",
+        b15 + "<MAXIMUM_VALUE>" + fixed6(s.maximum) + "</MAXIMUM_VALUE>",
+        b12 + "</MIN_MAX_INTERVAL>",
+        b9 + "</COLOR_SCHEME>",
+        b9 + "<SMOOTH_FILL Enabled=\"y\"/>",
+        b9 + "<ISOLEVEL>" + fixed6(s.isolevel) + "</ISOLEVEL>",
+        b9 + "<CAP_SCHEME Style=\"csContoured\">" + fixed6(s.cap_interval) + "</CAP_SCHEME>",
+        b9 + "<TRANSPARENCY>1</TRANSPARENCY>",
+    };
+    for (const morph_model_step& step : s.steps)
+        lines.push_back(b9 + "<MODEL_STEP MNAME=\"" + escape(step.name) + "\" STEPS=\"" + int_to_text(step.steps) +
+                        "\"/>");
+    return lines;
+}
+
+io_result<morph_model_scene> morph_solids_scene(const datasheet_cells& sheet, const morph_solids_options& o)
+{
+    morph_model_scene scene;
+    scene.group_name = o.group_name;
+    double low = 1e27, high = -1e27;
+    const fs::path base = morph_base_folder();
+    int32_t last_loaded = -1;
+    for (int row = 1; sheet.cell && row < sheet.row_count; ++row) {
+        std::string name;
+        if (!parse_text_field(sheet.cell(o.file_column, row), name) || name.empty()) continue;
+        const std::string file = model_inside(base, name);
+        if (file.empty()) {
+            status_message("Warning: " + name + " lies outside the project folder.");
+            continue;
+        }
+        scene.steps.push_back({name, o.increments});
+        solid_model_object model;
+        if (io_error e = model.load_from_file(file)) {
+            show_io_error(e);
+            continue;
+        }
+        double g_min = 0, g_max = 0;
+        model.scan_g_range(g_min, g_max);
+        widen_range(low, high, g_min, g_max);
+        last_loaded = int32_t(scene.steps.size()) - 1;
+    }
+    if (scene.steps.empty())
+        return io_error{io_error_code::bad_value, "Error: Datasheet column " + int_to_text(o.file_column) +
+                                                      " names no solid model."};
+    if (last_loaded < 0)
+        return io_error{io_error_code::not_found, "Error: None of the solid models listed can be loaded."};
+    if (low > high) low = high = 0;  // models without a defined voxel
+    scene.steps[size_t(last_loaded)].steps = 0;
+    scene.minimum = low;
+    scene.maximum = high;
+    scene.isolevel = low + 0.1 * std::fabs(high - low);
+    scene.cap_interval = std::fabs(high - low) / 100;
+    return scene;
+}
+
+int e4_object::morph_solids(const datasheet_cells& sheet)
+{
+    const std::string s = "MORPH_SOLIDS";
+    morph_solids_options o;
+    o.file_column = read_setting_integer(s, "FILE_COLUMN");
+    o.group_name = read_setting_string(s, "GROUP_NAME");
+    o.increments = read_setting_integer(s, "INCREMENTS");
+    const io_result<morph_model_scene> scene = morph_solids_scene(sheet, o);
+    if (!scene.ok()) {
+        show_io_error(scene.error);
+        return 1;
+    }
+    const auto& write = solid_morph_hooks().write_scene;
+    if (!write)
+        report_not_available("The morphing-model scene");
+    else if (io_error e = write(scene.value))
+        show_io_error(e);
+    status_done();
+    return 1;
+}
+
+std::string solid_frame_model(const solid_morph_options& o, int32_t frame) { return frame_name(o, frame, ".mod"); }
+
+std::string solid_frame_picture(const solid_morph_options& o, int32_t frame)
+{
+    return frame_name(o, frame, ".jpg");
+}
+
+io_error save_solid_frame_picture(const solid_model_object& m, double g_min, double g_max,
+                                  const std::string& picture_file)
+{
+    if (m.nx <= 0 || m.ny <= 0 || m.nz <= 0 || !m.has_voxels())
+        return {io_error_code::bad_value, "There is no solid model to picture for \"" + picture_file + "\"."};
+    // Small models are enlarged to about 400 pixels a side.
+    const int32_t scale = std::max<int32_t>(1, 400 / std::max(m.nx, m.ny));
+    if (int64_t(m.nx) * scale > 65500 || int64_t(m.ny) * scale > 65500)
+        return {io_error_code::too_large, "The solid model is too large for the picture \"" + picture_file + "\"."};
+    QImage picture(m.nx * scale, m.ny * scale, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    const double range = g_max - g_min;
+    for (int32_t i = 0; i < m.nx; ++i)
+        for (int32_t j = 0; j < m.ny; ++j) {
+            const float* column = &m.voxels[m.index_of(i, j, 0)];
+            int32_t k = m.nz - 1;
+            while (k >= 0 && is_null_value(column[k])) --k;
+            if (k < 0) continue;
+            const int32_t c = spectrum_colour(column[k], g_min, range);
+            const QRgb rgb = qRgb(c & 255, (c >> 8) & 255, (c >> 16) & 255);
+            const int32_t top = (m.ny - 1 - j) * scale;
+            for (int32_t y = top; y < top + scale; ++y) {
+                auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+                std::fill(line + i * scale, line + (i + 1) * scale, rgb);
+            }
+        }
+    try {
+        save_bitmap_jpeg_file(picture, picture_file, 90, if_true_colour);
+    } catch (const std::exception& e) {
+        return {io_error_code::cannot_write, "Cannot write the picture \"" + picture_file + "\": " + e.what()};
+    }
+    return {};
+}
+
+void solid_morph_movie(datasheet_grid& grid, const solid_morph_options& o)
+{
+    if (o.total_frames < 2 || o.total_frames > 255) {
+        message_box(dialog_kind::error, "The total number of frames must lie between 2 and 255.");
+        return;
+    }
+    double a_min = 0, a_max = 0, b_min = 0, b_max = 0;
+    if (!scan_solid_file_g_range(o.initial_model, a_min, a_max)) return;
+    if (!scan_solid_file_g_range(o.final_model, b_min, b_max)) return;
+    solid_morph_run run{o, 0, 0, {}};
+    run.g_min = 1e27, run.g_max = -1e27;
+    widen_range(run.g_min, run.g_max, a_min, a_max);
+    widen_range(run.g_min, run.g_max, b_min, b_max);
+    if (!(run.g_max - run.g_min >= 1e-6)) {
+        message_dialog(dialog_kind::error, "Sorry ... There is nothing to map (g-range = zero).", dialog_button::ok,
+                       dialog_result::ok, std::nullopt, "ERROR: Nothing To Map");
+        return;
+    }
+    std::error_code ignored;
+    if (!o.output_folder.empty()) fs::create_directories(o.output_folder, ignored);
+    const fs::path base = morph_base_folder();
+    run.list_file = (base / "tmprec.tmp").string();
+    remove_quietly(run.list_file);
+    const auto fail = [](const io_error& e) {
+        show_io_error(e);
+        status_done();
+    };
+    if (io_error e = run.add_frame(o.initial_model, 1)) return fail(e);
+    const std::string temp_a = (base / "TEMP.A").string(), temp_b = (base / "TEMP.B").string();
+    for (int32_t c = 1; c <= o.total_frames - 2; ++c) {
+        const double t = double(c) / double(o.total_frames);
+        const std::string frame_model = solid_frame_model(o, c + 1);
+        io_error e = solid_constant_math(3, o.initial_model, temp_a, 1 - t);
+        if (!e) e = solid_constant_math(3, o.final_model, temp_b, t);
+        if (!e) e = solid_solid_math(1, temp_a, temp_b, frame_model);
+        if (!e) e = run.add_frame(frame_model, c + 1);
+        if (e) return fail(e);
+        if (status_aborted()) {
+            status_done();
+            return;
+        }
+        if (!o.save_models) remove_quietly(frame_model);
+    }
+    if (io_error e = run.add_frame(o.final_model, o.total_frames)) return fail(e);
+
+    list_morph_frames(grid, run.list_file, o.delay);
+    status_done();
+}
+
+void run_solid_morph(datasheet_grid& grid)
+{
+    if (!sheet_access_ready("SOLID_MORPH")) return;
+    const std::string s = "SOLID_MORPH";
+    solid_morph_options o;
+    o.initial_model = read_setting_string(s, "INITIAL_MODEL");
+    o.final_model = read_setting_string(s, "FINAL_MODEL");
+    o.total_frames = read_setting_integer(s, "TOTAL_FRAMES");
+    o.save_models = read_setting_boolean(s, "SAVE_MODELS");
+    o.delay = read_setting_integer(s, "DELAY");
+    o.output_folder = read_setting_string(s, "OUTPUT_FOLDER");
+    o.root_name = read_setting_string(s, "ROOT_NAME");
+    solid_morph_movie(grid, o);
+}
+
+void register_solid_morph_routines(datasheet_cells (*cells_of)(datasheet_grid& grid))
+{
+    register_routine(routine::e4_object::morph_solids, [cells_of](datasheet_grid& grid) {
+        e4_object e4;
+        e4.morph_solids(cells_of(grid));
+    });
+    register_routine(routine::solid_morph, [](datasheet_grid& grid) { run_solid_morph(grid); });
+}
