@@ -13,6 +13,8 @@
 #include "gridtools/solid_operations.h"
 #include "gridtools/solid_statistics.h"
 #include "gridtools/fracture_discs.h"
+#include "gridtools/grid_export.h"
+#include "gridtools/solid_export.h"
 #include "gridding/grid_map.h"
 #include "core/project_dimensions.h"
 #include "core/services.h"
@@ -68,6 +70,8 @@ void register_gridtools_commands()
     register_grid_morph_routine();
     register_routine(R::run_solid_statistics, [] { run_solid_statistics(); });
     register_solid_statistics_routines();
+    register_grid_export_routine();
+    register_solid_export_routine();
     register_command_routines({
         {"ANOMALY_MAP", grid_command(R::run_anomaly_map)},
         {"BOREHOLE_MAP", plain_command(R::run_borehole_map)},

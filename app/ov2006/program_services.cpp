@@ -65,6 +65,7 @@
 #include "gridtools/ui/bench_cutout.h"
 #include "gridtools/solid_statistics.h"
 #include "gridtools/fracture_discs.h"
+#include "gridtools/solid_export.h"
 #include "plotfile/compound_writer.h"
 #include "plotfile/pattern_library.h"
 #include "plotfile/plot_services.h"
@@ -407,6 +408,10 @@ program_services::program_services()
     };
     core_hooks().view_import_errors = [](const std::string& file) { open_document(file); };
     gridding_hooks().open_document = [](const std::string& file) { open_document(file); };
+    solid_export_hooks().minimise_main_window = [] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (qobject_cast<TOV*>(window) && window->isVisible()) window->showMinimized();
+    };
     variogram_hooks().fit_polynomial = [](TxyList& points, TxyList& curve, int order, double x_min, double x_max,
                                           double y_min, double y_max) {
         double standard_error = 0;
