@@ -39,6 +39,27 @@ void column_progress(int32_t done, int32_t count)
 
 std::string plain(int64_t value) { return std::to_string(value); }
 
+// Every node, columns outer and rows inner, with progress per column.
+template <class F>
+void each_node_by_columns(const grid_object& grid, F&& visit)
+{
+    for (int32_t i = 0; i < grid.ncols; ++i) {
+        for (int32_t j = 0; j < grid.nrows; ++j) visit(i, j, node_at(grid, i, j));
+        column_progress(i + 1, grid.ncols);
+    }
+}
+
+// Every node, rows from row 0 upward and columns inner, with progress per
+// row.
+template <class F>
+void each_node_by_rows(const grid_object& grid, F&& visit)
+{
+    for (int32_t j = 0; j < grid.nrows; ++j) {
+        for (int32_t i = 0; i < grid.ncols; ++i) visit(i, j, node_at(grid, i, j));
+        column_progress(j + 1, grid.nrows);
+    }
+}
+
 io_error refuse_large(const grid_object& grid, const std::string& format_name)
 {
     if (grid.ncols <= most_int16_count && grid.nrows <= most_int16_count) return {};
@@ -173,12 +194,10 @@ io_error grid_export_object::write_ascii_xyz(const grid_object& grid) const
         out.line(export_fixed(grid.xspacing, 6) + " <--- Horizontal (X) node spacing.");
         out.line(export_fixed(grid.yspacing, 6) + " <--- Vertical (Y) node spacing.");
     }
-    for (int32_t i = 0; i < grid.ncols; ++i) {
-        const std::string x = export_fixed(grid.x_of_column(i), xy_decimals) + c;
-        for (int32_t j = 0; j < grid.nrows; ++j)
-            out.line(x + export_fixed(grid.y_of_row(j), xy_decimals) + c + export_fixed(node_at(grid, i, j), z_decimals));
-        column_progress(i + 1, grid.ncols);
-    }
+    each_node_by_columns(grid, [&](int32_t i, int32_t j, double z) {
+        out.line(export_fixed(grid.x_of_column(i), xy_decimals) + c + export_fixed(grid.y_of_row(j), xy_decimals) + c +
+                 export_fixed(z, z_decimals));
+    });
     return out.commit();
 }
 
@@ -187,12 +206,10 @@ io_error grid_export_object::write_enz(const grid_object& grid) const
     status_message("Converting to Ohio Automation ENZ format [" + output_file + "] ...");
     export_file out;
     if (io_error e = out.open(output_file)) return e;
-    for (int32_t i = 0; i < grid.ncols; ++i) {
-        const std::string x = export_fixed(grid.x_of_column(i), 6) + ",";
-        for (int32_t j = 0; j < grid.nrows; ++j)
-            out.line(x + export_fixed(grid.y_of_row(j), 6) + "," + export_fixed(node_at(grid, i, j), 6));
-        column_progress(i + 1, grid.ncols);
-    }
+    each_node_by_columns(grid, [&](int32_t i, int32_t j, double z) {
+        out.line(export_fixed(grid.x_of_column(i), 6) + "," + export_fixed(grid.y_of_row(j), 6) + "," +
+                 export_fixed(z, 6));
+    });
     return out.commit();
 }
 
@@ -206,10 +223,7 @@ io_error grid_export_object::write_ov7(const grid_object& grid) const
     for (double v : {grid.xmin, grid.ymin, grid.xspacing, grid.yspacing}) out.line(format_long_real(v));
     out.line(plain(grid.ncols));
     out.line(plain(grid.nrows));
-    for (int32_t i = 0; i < grid.ncols; ++i) {
-        for (int32_t j = 0; j < grid.nrows; ++j) out.line(format_long_real(node_at(grid, i, j)));
-        column_progress(i + 1, grid.ncols);
-    }
+    each_node_by_columns(grid, [&](int32_t, int32_t, double z) { out.line(format_long_real(z)); });
     return out.commit();
 }
 
@@ -224,13 +238,7 @@ io_error grid_export_object::write_surfer_ascii(const grid_object& grid) const
     out.line(export_fixed(grid.ymin, 6) + " " + export_fixed(grid.ymax, 6));
     out.line(export_fixed(grid.zmin, 6) + " " + export_fixed(grid.zmax, 6));
     const std::string blank = format_long_real(surfer_blank);
-    for (int32_t j = 0; j < grid.nrows; ++j) {
-        for (int32_t i = 0; i < grid.ncols; ++i) {
-            const double v = node_at(grid, i, j);
-            out.line(is_null_value(v) ? blank : format_long_real(v));
-        }
-        column_progress(j + 1, grid.nrows);
-    }
+    each_node_by_rows(grid, [&](int32_t, int32_t, double z) { out.line(is_null_value(z) ? blank : format_long_real(z)); });
     return out.commit();
 }
 
@@ -430,16 +438,13 @@ io_error grid_export_object::write_terrain_model(const grid_object& grid) const
     out.put_binary<double>(grid.zmin);
     out.put_binary<double>(grid.zmax);
     const double range = std::fabs(grid.zmax - grid.zmin);
-    for (int32_t i = 0; i < grid.ncols; ++i) {
-        for (int32_t j = 0; j < grid.nrows; ++j) {
-            const double z = node_at(grid, i, j);
-            // Null nodes and a flat grid have no place on the scale: 0.
-            double scaled = 0;
-            if (!is_null_value(z) && range > 0) scaled = std::clamp(std::nearbyint((z - grid.zmin) / range * 60000), 0.0, 60000.0);
-            out.put_binary<uint16_t>(static_cast<uint16_t>(scaled));
-        }
-        column_progress(i + 1, grid.ncols);
-    }
+    each_node_by_columns(grid, [&](int32_t, int32_t, double z) {
+        // Null nodes and a flat grid have no place on the scale: 0.
+        double scaled = 0;
+        if (!is_null_value(z) && range > 0)
+            scaled = std::clamp(std::nearbyint((z - grid.zmin) / range * 60000), 0.0, 60000.0);
+        out.put_binary<uint16_t>(static_cast<uint16_t>(scaled));
+    });
     return out.commit();
 }
 
@@ -453,13 +458,10 @@ io_error grid_export_object::write_surfer_6(const grid_object& grid) const
     out.put_binary<int16_t>(static_cast<int16_t>(grid.ncols));
     out.put_binary<int16_t>(static_cast<int16_t>(grid.nrows));
     for (double v : {grid.xmin, grid.xmax, grid.ymin, grid.ymax, grid.zmin, grid.zmax}) out.put_binary<double>(v);
-    for (int32_t j = 0; j < grid.nrows; ++j) {
-        for (int32_t i = 0; i < grid.ncols; ++i) {
-            const float v = static_cast<float>(node_at(grid, i, j));
-            out.put_binary<float>(v > -9.99999e26f ? v : static_cast<float>(surfer_blank));
-        }
-        column_progress(j + 1, grid.nrows);
-    }
+    each_node_by_rows(grid, [&](int32_t, int32_t, double z) {
+        const float v = static_cast<float>(z);
+        out.put_binary<float>(v > -9.99999e26f ? v : static_cast<float>(surfer_blank));
+    });
     return out.commit();
 }
 
@@ -475,15 +477,11 @@ io_error grid_export_object::write_vistapro(const grid_object& grid) const
     status_message("Converting to VistaPro Binary Model [" + output_file + "] ...");
     export_file out;
     if (io_error e = out.open(output_file)) return e;
-    for (int32_t j = 0; j < grid.nrows; ++j) {
-        for (int32_t i = 0; i < grid.ncols; ++i) {
-            const double z = node_at(grid, i, j);
-            // Null nodes are 0; heights beyond int16 are held at its ends.
-            const double v = is_null_value(z) ? 0.0 : std::clamp(std::nearbyint(z), -32768.0, 32767.0);
-            out.put_binary<int16_t>(static_cast<int16_t>(v));
-        }
-        column_progress(j + 1, grid.nrows);
-    }
+    each_node_by_rows(grid, [&](int32_t, int32_t, double z) {
+        // Null nodes are 0; heights beyond int16 are held at its ends.
+        const double v = is_null_value(z) ? 0.0 : std::clamp(std::nearbyint(z), -32768.0, 32767.0);
+        out.put_binary<int16_t>(static_cast<int16_t>(v));
+    });
     return out.commit();
 }
 

@@ -36,6 +36,18 @@ io_error load_model(solid_model_object& model, const std::string& model_file)
     return {};
 }
 
+// The range of the values written.
+struct written_range {
+    double minimum = 0, maximum = 0;
+    bool any = false;
+    void add(double v)
+    {
+        minimum = any ? std::min(minimum, v) : v;
+        maximum = any ? std::max(maximum, v) : v;
+        any = true;
+    }
+};
+
 void layer_progress(int32_t done, int32_t count) { status_progress(count > 0 ? double(done) / count : 1.0); }
 
 // Starts the program on the file and minimises the main window.
@@ -142,16 +154,13 @@ io_error model_export_object::export_noesys(const std::string& model_file, const
     status_message("Converting to NOeSYS-compatible ASCII [" + output_file + "] ...");
     export_file out;
     if (io_error e = out.open(output_file)) return e;
-    double minimum = 0, maximum = 0;
-    bool first = true;
+    written_range range;
     // The voxels' own order: column outermost, then row, layer innermost.
     for (int32_t i = 0; i < model.nx; ++i) {
         for (int32_t j = 0; j < model.ny; ++j)
             for (int32_t k = 0; k < model.nz; ++k) {
                 const double v = filter.apply(model.voxels[model.index_of(i, j, k)]);
-                minimum = first ? v : std::min(minimum, v);
-                maximum = first ? v : std::max(maximum, v);
-                first = false;
+                range.add(v);
                 out.line(format_long_real(v));
             }
         layer_progress(i + 1, model.nx);
@@ -160,7 +169,8 @@ io_error model_export_object::export_noesys(const std::string& model_file, const
     if (launch) {
         const std::string template_file = side_folder(side_file_folder) + "OV.IMP";
         if (io_error e = write_text_file(template_file,
-                                         noesys_template_text(output_file, model.nx, model.ny, model.nz, minimum, maximum)))
+                                         noesys_template_text(output_file, model.nx, model.ny, model.nz, range.minimum,
+                                                              range.maximum)))
             return e;
         launch_viewer(executable, template_file);
     }
@@ -177,17 +187,14 @@ io_error model_export_object::export_slicer(const std::string& model_file, const
     status_message("Converting to Slicer-compatible binary [" + output_file + "] ...");
     export_file out;
     if (io_error e = out.open(output_file)) return e;
-    double minimum = 0, maximum = 0;
-    bool first = true;
+    written_range range;
     for (int32_t k = 0; k < model.nz; ++k) {
         for (int32_t j = 0; j < model.ny; ++j)
             for (int32_t i = 0; i < model.nx; ++i) {
                 double v = filter.apply(model.voxels[model.index_of(i, j, k)]);
                 if (v < -1e20) v = 0;
                 const float written = static_cast<float>(v);
-                minimum = first ? written : std::min<double>(minimum, written);
-                maximum = first ? written : std::max<double>(maximum, written);
-                first = false;
+                range.add(written);
                 out.put_binary<float>(written);
             }
         layer_progress(k + 1, model.nz);
@@ -195,7 +202,8 @@ io_error model_export_object::export_slicer(const std::string& model_file, const
     if (io_error e = out.commit()) return e;
     const std::string metadata = side_folder(side_file_folder) + "SlicrMDF.GM";
     if (io_error e = write_text_file(
-            metadata, slicer_metadata_text(output_file, variable_name, model.nx, model.ny, model.nz, minimum, maximum)))
+            metadata, slicer_metadata_text(output_file, variable_name, model.nx, model.ny, model.nz, range.minimum,
+                                                        range.maximum)))
         return e;
     if (launch) launch_viewer(executable, metadata);
     status_message("");
