@@ -16,6 +16,7 @@
 #include "gridding/grid_object.h"
 #include "gridtools/export_file.h"
 #include "gridtools/routine_ids.h"
+#include "gridtools/surfer7_grid.h"
 #include "platform/safe_file_write.h"
 #include "platform/text_encoding.h"
 
@@ -465,10 +466,23 @@ io_error grid_export_object::write_surfer_6(const grid_object& grid) const
     return out.commit();
 }
 
-io_error grid_export_object::write_surfer_7(const grid_object&) const
+io_error grid_export_object::write_surfer_7(const grid_object& grid) const
 {
     status_message("Converting to Surfer grid [" + output_file + " ...");
-    return {io_error_code::not_supported, "The Surfer 7 grid format is not available in this build."};
+    TSurfer7_grid surfer;
+    surfer.xmin = grid.xmin;
+    surfer.ymin = grid.ymin;
+    surfer.xspacing = grid.xspacing;
+    surfer.yspacing = grid.yspacing;
+    surfer.ncols = grid.ncols;
+    surfer.nrows = grid.nrows;
+    surfer.zmin = grid.zmin;
+    surfer.zmax = grid.zmax;
+    surfer.nodes = grid.nodes;
+    const io_result<bool> written = surfer.write_file(output_file);
+    if (!written.ok()) return written.error;
+    if (!written.value) return {io_error_code::bad_value, "The grid has no nodes to write."};
+    return {};
 }
 
 io_error grid_export_object::write_vistapro(const grid_object& grid) const

@@ -409,11 +409,24 @@ TEST_F(GridExport, DxfSkirtPositionsElevationAndRescale)
     EXPECT_EQ(v[13][2], 10.5);  // (7.25 - 2) x 2
 }
 
-TEST_F(GridExport, SurferSevenReportsThatItIsNotAvailable)
+TEST_F(GridExport, SurferSevenSectionsRowsFromTheBottomAndBlank)
 {
-    const grid_export_outcome r = export_as(grid_export_format::surfer_7, standard_grid());
-    EXPECT_EQ(r.error.code, io_error_code::not_supported);
-    EXPECT_FALSE(std::filesystem::exists(o.output_file));
+    const std::string bytes = exported(grid_export_format::surfer_7, standard_grid());
+    ASSERT_EQ(bytes.size(), 12u + 80u + 8u + 12u * 8u);
+    EXPECT_EQ(bytes.substr(0, 4), "DSRB");
+    EXPECT_EQ(at<int32_t>(bytes, 4), 4);
+    EXPECT_EQ(at<int32_t>(bytes, 8), 1);
+    EXPECT_EQ(bytes.substr(12, 4), "GRID");
+    EXPECT_EQ(at<int32_t>(bytes, 16), 72);
+    EXPECT_EQ(at<int32_t>(bytes, 20), 4);  // nRow
+    EXPECT_EQ(at<int32_t>(bytes, 24), 3);  // nCol
+    const double grid_fields[8] = {100, 200, 10, 10, 2, 12, 0, 1.70141e38};
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(at<double>(bytes, 28 + 8 * k), grid_fields[k]) << k;
+    EXPECT_EQ(bytes.substr(92, 4), "DATA");
+    EXPECT_EQ(at<int32_t>(bytes, 96), 12 * 8);
+    const double blank = 1.70141e38;
+    const std::vector<double> want = {2, 3, 4, 5, 6, 7.25, 8, 9, blank, blank, 11, 12};
+    for (std::size_t k = 0; k < want.size(); ++k) EXPECT_EQ(at<double>(bytes, 100 + 8 * k), want[k]) << k;
 }
 
 TEST_F(GridExport, WriteFailureIsReportedAndKeepsNoPartFile)

@@ -1,0 +1,192 @@
+// The Surfer 7 binary grid reader and writer (see surfer7_grid.h).
+#include "gridtools/surfer7_grid.h"
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <new>
+
+#include "core/geometry.h"
+#include "platform/safe_file_write.h"
+
+namespace {
+
+constexpr uint32_t tag_word(const char (&t)[5])
+{
+    return uint32_t(uint8_t(t[0])) | uint32_t(uint8_t(t[1])) << 8 | uint32_t(uint8_t(t[2])) << 16 |
+           uint32_t(uint8_t(t[3])) << 24;
+}
+
+constexpr uint32_t tag_dsrb = tag_word("DSRB");
+constexpr uint32_t tag_grid = tag_word("GRID");
+constexpr uint32_t tag_data = tag_word("DATA");
+constexpr uint32_t tag_flti = tag_word("FLTI");
+constexpr int32_t grid_section_length = 72;
+
+// A little-endian cursor over the file's bytes.
+struct s7_cursor {
+    std::string_view bytes;
+    std::size_t pos = 0;
+
+    std::size_t left() const { return bytes.size() - pos; }
+    template <class T>
+    bool get(T& v)
+    {
+        if (left() < sizeof(T)) return false;
+        std::memcpy(&v, bytes.data() + pos, sizeof(T));
+        pos += sizeof(T);
+        return true;
+    }
+};
+
+// The failure with the place it was found.
+// The failure with the place it was found; file_name for the texts that
+// do not begin with it.
+io_error s7_failure(const std::string& text, std::size_t offset, const std::string& file_name = {})
+{
+    return {io_error_code::bad_format,
+            text + " (" + (file_name.empty() ? "" : file_name + ", ") + "at byte offset " + std::to_string(offset) + ")"};
+}
+
+template <class T>
+void put_le(std::string& out, T v)
+{
+    char b[sizeof(T)];
+    std::memcpy(b, &v, sizeof(T));
+    out.append(b, sizeof(T));
+}
+
+} // namespace
+
+io_result<bool> TSurfer7_grid::read_file(const std::string& file_name)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file_name, ec)) return false;
+    std::string bytes;
+    if (!read_whole_file(file_name, bytes))
+        return io_error{io_error_code::cannot_read, "Unable to read the file " + file_name + "."};
+    return read_bytes(bytes, file_name);
+}
+
+io_result<bool> TSurfer7_grid::read_bytes(std::string_view bytes, const std::string& file_name)
+{
+    const std::string named_corrupt = file_name + " - The data in this Surfer 7/8 file has been corrupted.";
+    s7_cursor in{bytes};
+    uint32_t tag = 0;
+    if (!in.get(tag) || tag != tag_dsrb)
+        return s7_failure(file_name + " - This is not a Surfer 7/8 grid file.", 0);
+    int32_t header_length = 0;
+    if (!in.get(header_length) || !in.get(version)) return s7_failure(named_corrupt, in.pos);
+    if (version != 1) return s7_failure(file_name + " - Only reads Version 1 of Surfer 7/8 grid file.", 8);
+
+    bool have_grid = false;
+    bool have_data = false;
+    while (!(have_grid && have_data) && in.left() > 0) {
+        const std::size_t at = in.pos;
+        if (!in.get(tag)) return s7_failure(named_corrupt, at);
+        if (tag == tag_grid) {
+            int32_t length = 0;
+            if (!in.get(length) || length != grid_section_length || std::size_t(length) > in.left())
+                return s7_failure("ERROR: Invalid Grid Section.", at, file_name);
+            in.get(nrows);
+            in.get(ncols);
+            in.get(xmin);
+            in.get(ymin);
+            in.get(xspacing);
+            in.get(yspacing);
+            in.get(zmin);
+            in.get(zmax);
+            in.get(rotation);
+            in.get(blank_value);
+            // Counts below 1 describe no lattice.
+            if (nrows < 1 || ncols < 1) return s7_failure("ERROR: Invalid Grid Section.", at, file_name);
+            xmax = xmin + (ncols - 1) * xspacing;
+            ymax = ymin + (nrows - 1) * yspacing;
+            have_grid = true;
+        } else if (tag == tag_data) {
+            if (!have_grid)
+                return s7_failure(file_name + " - The Grid Section must precede the Data Section.", at);
+            int32_t length = 0;
+            const int64_t expected = int64_t(ncols) * nrows * 8;
+            // The section must hold exactly the nodes the GRID section
+            // counts: a shorter one would read past its end.
+            if (!in.get(length) || int64_t(length) != expected || std::size_t(expected) > in.left())
+                return s7_failure("ERROR: Invalid Data Section.", at, file_name);
+            try {
+                nodes.assign(std::size_t(ncols), std::vector<double>(std::size_t(nrows)));
+            } catch (const std::bad_alloc&) {
+                nodes.clear();
+                return io_error{io_error_code::out_of_memory,
+                                "Not enough memory for the " + std::to_string(ncols) + " x " +
+                                    std::to_string(nrows) + " nodes of " + file_name + "."};
+            }
+            for (int32_t j = 0; j < nrows; ++j)
+                for (int32_t i = 0; i < ncols; ++i) in.get(nodes[std::size_t(i)][std::size_t(j)]);
+            have_data = true;
+        } else if (tag == tag_flti) {
+            int32_t length = 0;
+            if (!in.get(length) || length < 0 || std::size_t(length) > in.left()) return s7_failure(named_corrupt, at);
+            in.pos += std::size_t(length);
+        } else {
+            return s7_failure(named_corrupt, at);
+        }
+    }
+    return have_grid && have_data;
+}
+
+void TSurfer7_grid::blank_to_null(double null_value)
+{
+    for (auto& column : nodes)
+        for (double& v : column)
+            if (v == blank_value) v = null_value;
+}
+
+std::string TSurfer7_grid::file_bytes() const
+{
+    std::string out;
+    if (nodes.empty() || ncols < 1 || nrows < 1) return out;
+    out.reserve(100 + std::size_t(ncols) * std::size_t(nrows) * 8);
+    put_le(out, tag_dsrb);
+    put_le(out, int32_t(4));
+    put_le(out, int32_t(1));
+    put_le(out, tag_grid);
+    put_le(out, grid_section_length);
+    put_le(out, nrows);
+    put_le(out, ncols);
+    put_le(out, xmin);
+    put_le(out, ymin);
+    put_le(out, xspacing);
+    put_le(out, yspacing);
+    put_le(out, zmin);
+    put_le(out, zmax);
+    put_le(out, 0.0);
+    put_le(out, SURFER_BLANK);
+    put_le(out, tag_data);
+    put_le(out, int32_t(int64_t(ncols) * nrows * 8));
+    for (int32_t j = 0; j < nrows; ++j)
+        for (int32_t i = 0; i < ncols; ++i) {
+            const double v = i < int32_t(nodes.size()) && j < int32_t(nodes[std::size_t(i)].size())
+                                 ? nodes[std::size_t(i)][std::size_t(j)]
+                                 : NULL_NODE;
+            put_le(out, is_null_value(v) ? SURFER_BLANK : v);
+        }
+    return out;
+}
+
+io_result<bool> TSurfer7_grid::write_file(const std::string& file_name) const
+{
+    if (nodes.empty()) return false;
+    if (int64_t(ncols) * nrows * 8 > INT32_MAX)
+        return io_error{io_error_code::too_large, "The grid is too large for a Surfer 7 file: " + file_name + "."};
+    std::string bytes;
+    try {
+        bytes = file_bytes();
+    } catch (const std::bad_alloc&) {
+        return io_error{io_error_code::out_of_memory, "Not enough memory to write " + file_name + "."};
+    }
+    if (bytes.empty()) return false;
+    const std::string failure = write_file_safely(file_name, bytes);
+    if (!failure.empty())
+        return io_error{io_error_code::cannot_write, "Unable to write " + file_name + ": " + failure};
+    return true;
+}

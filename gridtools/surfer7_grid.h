@@ -1,0 +1,39 @@
+#pragma once
+// The Surfer 7 binary grid: a "DSRB" header section, a "GRID" section
+// (72 bytes: counts, origin, spacing, z range, rotation, blank value), a
+// "DATA" section of float64 nodes (row 0, the lowest y, first; columns
+// left to right within a row) and optional "FLTI" sections, which are
+// skipped. Each section begins with a four-character tag and an int32
+// length; everything is little-endian.
+#include <string>
+#include <string_view>
+
+#include "core/io_error.h"
+#include "gridding/grid_object.h"
+
+// The blank value that the writer stores for a null node.
+inline constexpr double SURFER_BLANK = 1.70141e38;
+
+class TSurfer7_grid : public grid_object {
+public:
+    // False when the file does not exist; true when both a GRID and a
+    // DATA section were read (the file may end before them: false). A bad
+    // file gives an error (bad_format) with the text the user reads.
+    io_result<bool> read_file(const std::string& file_name);
+    // The same from the file's bytes (file_name for the messages only).
+    io_result<bool> read_bytes(std::string_view bytes, const std::string& file_name);
+
+    // Replaces every node equal to blank_value by null_value.
+    void blank_to_null(double null_value);
+
+    // False, writing nothing, when there are no nodes; else writes the
+    // file (to a temporary name renamed over an old one) and gives true.
+    // Null nodes are written as SURFER_BLANK.
+    io_result<bool> write_file(const std::string& file_name) const;
+    // The bytes write_file writes (empty when there are no nodes).
+    std::string file_bytes() const;
+
+    double blank_value = 0;
+    double rotation = 0;
+    int32_t version = 0;
+};
