@@ -20,33 +20,12 @@
 #include "core/settings_store.h"
 #include "gridding/solid_model.h"
 #include "gridtools/routine_ids.h"
+#include "tests/gridtools/export_test_support.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
 constexpr float N = -1e27f;
-
-std::string read_bytes(const std::string& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> lines_of(const std::string& bytes)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        const std::size_t end = bytes.find("\r\n", start);
-        EXPECT_NE(end, std::string::npos) << "every line ends with CR LF";
-        if (end == std::string::npos) break;
-        lines.push_back(bytes.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
-}
 
 // The messages holding the text (the model's constructor adds its own
 // about the modelling options missing from the test settings).
