@@ -18,6 +18,8 @@
 #include "gridtools/reserves.h"
 #include "gridtools/solid_morph.h"
 #include "gridtools/solid_volumes.h"
+#include "gridtools/grid_export.h"
+#include "gridtools/solid_export.h"
 #include "gridding/grid_map.h"
 #include "core/project_dimensions.h"
 #include "core/services.h"
@@ -80,6 +82,8 @@ void register_gridtools_commands()
                      [](datasheet_grid& grid, int track, const std::string& model) { run_idata_volume(grid, track, model); });
     register_unit_volume_routines();
     register_solid_morph_routines(solid_sheet_cells);
+    register_grid_export_routine();
+    register_solid_export_routine();
     register_command_routines({
         {"ANOMALY_MAP", grid_command(R::run_anomaly_map)},
         {"BOREHOLE_MAP", plain_command(R::run_borehole_map)},

@@ -76,6 +76,7 @@
 #include "gridtools/pit_extraction.h"
 #include "gridtools/reserves.h"
 #include "gridtools/solid_morph.h"
+#include "gridtools/solid_export.h"
 #include "plotfile/compound_writer.h"
 #include "plotfile/pattern_library.h"
 #include "plotfile/plot_services.h"
@@ -560,6 +561,10 @@ program_services::program_services()
     };
     core_hooks().view_import_errors = [](const std::string& file) { open_document(file); };
     gridding_hooks().open_document = [](const std::string& file) { open_document(file); };
+    solid_export_hooks().minimise_main_window = [] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (qobject_cast<TOV*>(window) && window->isVisible()) window->showMinimized();
+    };
     variogram_hooks().fit_polynomial = [](TxyList& points, TxyList& curve, int order, double x_min, double x_max,
                                           double y_min, double y_max) {
         double standard_error = 0;

@@ -1,0 +1,139 @@
+// The grid export of a 4000 x 4000 grid to the ESRI ASCII grid and the
+// Surfer 7 binary grid, beside gdal_translate making the same two files
+// from a float64 GeoTIFF of the same nodes in the same run. Our writers
+// start from the grid in memory; gdal_translate reads its input, so its
+// times include that read. The import half: our Surfer 7 reader on our
+// file beside gdal_translate turning that file into a GeoTIFF.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "gridding/grid_object.h"
+#include "gridtools/grid_export.h"
+#include "gridtools/surfer7_grid.h"
+
+namespace {
+
+constexpr int32_t side = 4000;
+
+const std::filesystem::path& scratch()
+{
+    static const std::filesystem::path folder = [] {
+        const auto f = std::filesystem::temp_directory_path() / "exchange_bench";
+        std::filesystem::create_directories(f);
+        return f;
+    }();
+    return folder;
+}
+
+const grid_object& surface()
+{
+    static const grid_object g = [] {
+        grid_object s;
+        s.set_dimensions({0, side - 1.0, 1, side, 0, side - 1.0, 1, side});
+        for (int32_t i = 0; i < side; ++i)
+            for (int32_t j = 0; j < side; ++j)
+                s.nodes[i][j] = (i + j) % 997 == 0 ? NULL_NODE : 50 * std::sin(i / 97.0) * std::cos(j / 61.0) + 0.2 * i;
+        s.zmin = -50, s.zmax = 850;
+        return s;
+    }();
+    return g;
+}
+
+grid_export_object exporter(const std::string& name)
+{
+    grid_export_object o{grid_export_object::options_tag{}};
+    o.output_file = (scratch() / name).string();
+    o.xy_decimals = 3;
+    o.z_decimals = 3;
+    return o;
+}
+
+// The GeoTIFF that gdal_translate starts from, made once from our ESRI file.
+const std::string& gdal_input()
+{
+    static const std::string tif = [] {
+        const std::string asc = (scratch() / "source.asc").string();
+        const std::string out = (scratch() / "source.tif").string();
+        if (exporter("source.asc").write_esri_ascii(surface())) return std::string();
+        const std::string command = "gdal_translate -q -ot Float64 " + asc + " " + out;
+        return std::system(command.c_str()) == 0 ? out : std::string();
+    }();
+    return tif;
+}
+
+void BM_ours_esri_ascii(benchmark::State& state)
+{
+    const grid_export_object o = exporter("ours.asc");
+    for (auto _ : state)
+        if (io_error e = o.write_esri_ascii(surface())) state.SkipWithError(e.text.c_str());
+    state.SetItemsProcessed(state.iterations() * side * side);
+}
+BENCHMARK(BM_ours_esri_ascii)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ours_surfer_7(benchmark::State& state)
+{
+    const grid_export_object o = exporter("ours.grd7");
+    for (auto _ : state)
+        if (io_error e = o.write_surfer_7(surface())) state.SkipWithError(e.text.c_str());
+    state.SetItemsProcessed(state.iterations() * side * side);
+}
+BENCHMARK(BM_ours_surfer_7)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void gdal_translate_to(benchmark::State& state, const char* driver, const std::string& name)
+{
+    if (gdal_input().empty()) {
+        state.SkipWithError("gdal_translate could not make its input");
+        return;
+    }
+    const std::string command =
+        std::string("gdal_translate -q -of ") + driver + " " + gdal_input() + " " + (scratch() / name).string();
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0) state.SkipWithError("gdal_translate failed");
+    state.SetItemsProcessed(state.iterations() * side * side);
+}
+
+void BM_gdal_translate_esri_ascii(benchmark::State& state) { gdal_translate_to(state, "AAIGrid", "gdal.asc"); }
+BENCHMARK(BM_gdal_translate_esri_ascii)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_gdal_translate_surfer_7(benchmark::State& state) { gdal_translate_to(state, "GS7BG", "gdal.grd7"); }
+BENCHMARK(BM_gdal_translate_surfer_7)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ours_read_surfer_7(benchmark::State& state)
+{
+    const grid_export_object o = exporter("read.grd7");
+    if (io_error e = o.write_surfer_7(surface())) {
+        state.SkipWithError(e.text.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        TSurfer7_grid g;
+        const io_result<bool> read = g.read_file(o.output_file);
+        if (!read.ok() || !read.value) state.SkipWithError("cannot read our Surfer 7 file");
+        g.blank_to_null(NULL_NODE);
+        benchmark::DoNotOptimize(g.nodes[0][0]);
+    }
+    state.SetItemsProcessed(state.iterations() * side * side);
+}
+BENCHMARK(BM_ours_read_surfer_7)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_gdal_translate_from_surfer_7(benchmark::State& state)
+{
+    const grid_export_object o = exporter("read.grd7");
+    if (io_error e = o.write_surfer_7(surface())) {
+        state.SkipWithError(e.text.c_str());
+        return;
+    }
+    const std::string command =
+        "gdal_translate -q -of GTiff " + o.output_file + " " + (scratch() / "from_surfer.tif").string();
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0) state.SkipWithError("gdal_translate failed");
+    state.SetItemsProcessed(state.iterations() * side * side);
+}
+BENCHMARK(BM_gdal_translate_from_surfer_7)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+BENCHMARK_MAIN();

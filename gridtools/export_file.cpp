@@ -1,0 +1,95 @@
+#include "gridtools/export_file.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <random>
+
+namespace {
+
+constexpr std::size_t export_block = std::size_t(1) << 20;
+
+std::string write_failure(const std::string& path)
+{
+    return "Cannot write \"" + path + "\".";
+}
+
+} // namespace
+
+export_file::~export_file()
+{
+    if (temporary_.empty()) return;
+    out_.close();
+    std::error_code ignored;
+    std::filesystem::remove(temporary_, ignored);
+}
+
+io_error export_file::open(const std::string& path)
+{
+    path_ = path;
+    const std::filesystem::path target(path);
+    std::random_device seed;
+    const std::string suffix = ".tmp" + std::to_string(seed() % 1000000u);
+    temporary_ = (target.parent_path() / (target.filename().string() + suffix)).string();
+    out_.open(temporary_, std::ios::binary | std::ios::trunc);
+    if (!out_) {
+        temporary_.clear();
+        return {io_error_code::cannot_write, write_failure(path)};
+    }
+    buffer_.reserve(export_block + 4096);
+    return {};
+}
+
+void export_file::put(std::string_view bytes)
+{
+    buffer_.append(bytes);
+    if (buffer_.size() >= export_block) flush();
+}
+
+void export_file::line(std::string_view text)
+{
+    put(text);
+    put("\r\n");
+}
+
+void export_file::flush()
+{
+    if (!buffer_.empty() && !failed_) {
+        out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+        if (!out_) failed_ = true;
+    }
+    buffer_.clear();
+}
+
+io_error export_file::commit()
+{
+    flush();
+    out_.close();
+    if (failed_ || out_.fail()) return {io_error_code::cannot_write, write_failure(path_)};
+    std::error_code e;
+    std::filesystem::rename(temporary_, path_, e);
+    if (e) return {io_error_code::cannot_write, write_failure(path_) + " " + e.message()};
+    temporary_.clear();
+    return {};
+}
+
+std::string export_fixed(double value, int decimals)
+{
+    decimals = std::clamp(decimals, 0, 30);
+    if (std::isnan(value)) return "NAN";
+    if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+    char text[400];
+    const auto r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    return std::string(text, r.ptr);
+}
+
+std::string export_short_real(double value)
+{
+    std::string text = export_fixed(value, 6);
+    if (text.find('.') == std::string::npos) return text;
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+    if (text == "-0") text = "0";
+    return text;
+}
