@@ -11,6 +11,7 @@
 #include "boreholedb/project_dimensions.h"
 #include "boreholemanager/ui/borehole_manager_frame.h"
 #include "commands/command_services.h"
+#include "exchange/manager_runs.h"
 #include "commands/dispatcher.h"
 #include "commands/kcl_processor.h"
 #include "commands/program_routines.h"
@@ -431,6 +432,8 @@ program_services::program_services()
         [](QWidget* parent) -> toolbox_frame_host* { return new TToolBoxFrame(parent); },
     };
     core_ui_hooks().edit_reference_table = &edit_reference_table;
+    // The exchange runs of the Borehole Manager's project and import commands.
+    install_manager_exchange_runs();
     register_available_commands({&open_with_shell, &show_topic_browser, &edit_reference_table, &show_project_dimensions,
                                  &scan_enabled_boreholes_dimensions, &scan_all_boreholes_dimensions,
                                  &scan_datasheet_dimensions});

@@ -148,6 +148,8 @@ TBM::TBM(QWidget* parent) : QWidget(parent)
     dsBoreholeStateChange();
     dsBoreholeDataChange();
     register_routines();
+    create_maintenance_actions();
+    register_maintenance_routines(true);
 }
 
 TBM::~TBM()
@@ -158,6 +160,7 @@ TBM::~TBM()
     register_routine(R::set_borehole_list_visible, nullptr);
     register_routine(R::current_sheet, nullptr);
     register_routine(R::current_borehole_id, nullptr);
+    register_maintenance_routines(false);
     if (dm) {
         dm->SetChangeCallback(nullptr);
         dm->Detach(this);
