@@ -15,6 +15,7 @@
 #include "boreholemanager/data_checks.h"
 #include "boreholemanager/project_maintenance.h"
 #include "boreholemanager/routine_ids.h"
+#include "boreholemanager/ui/bh_file_import_dialog.h"
 #include "boreholemanager/ui/borehole_manager_frame.h"
 #include "boreholemanager/ui/database_sheet.h"
 #include "boreholemanager/ui/reference_point_dialog.h"
@@ -282,6 +283,10 @@ void TBM::create_maintenance_actions()
         connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
         addAction(action);
     }
+    auto* import_bh = new QAction("Import BH Files...", this);
+    import_bh->setObjectName("import_bh_");
+    connect(import_bh, &QAction::triggered, this, [] { import_bh_files(); });
+    addAction(import_bh);
     auto* adjust = new QAction("Adjust Total Depths", this);
     adjust->setObjectName("AdjustTDs_");
     connect(adjust, &QAction::triggered, this, [this] { AdjustTotalDepths(true); });
