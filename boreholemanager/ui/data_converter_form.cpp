@@ -15,6 +15,7 @@
 #include "boreholedb/xml_export.h"
 #include "boreholemanager/project_maintenance.h"
 #include "boreholemanager/ui/borehole_manager_frame.h"
+#include "boreholemanager/ui/new_database_dialog.h"
 #include "commands/dispatcher.h"
 #include "commands/program_routines.h"
 #include "core/error_object.h"
@@ -30,9 +31,6 @@
 #include "widgets/folder_picker.h"
 
 namespace fs = std::filesystem;
-
-std::string bm_choose_save_file(const std::string& title, const std::string& filter, const std::string& extension,
-                                const std::string& folder);
 
 TfrmLoad::TfrmLoad(QWidget* parent) : QDialog(parent)
 {

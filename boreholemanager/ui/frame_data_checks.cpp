@@ -52,8 +52,6 @@ bool integrity_option(const char* key, bool default_value)
     return settings_store ? settings_store->read_bool("DATA_INTEGRITY", key, default_value) : default_value;
 }
 
-} // namespace
-
 // Writes the lines into the project folder under the name and opens the
 // file (a command file's run leaves it for its user without opening it).
 void save_and_open_report(const std::vector<std::string>& lines, const std::string& name)
@@ -69,6 +67,8 @@ void save_and_open_report(const std::vector<std::string>& lines, const std::stri
     if (batch_mode) return;
     if (const auto* open = find_routine(routine::open_with_shell)) (*open)(file);
 }
+
+} // namespace
 
 void TBM::CheckDatabase_Execute()
 {

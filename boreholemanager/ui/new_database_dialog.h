@@ -16,6 +16,13 @@ class QPushButton;
 class QRadioButton;
 class QToolButton;
 
+// The save dialog of the Borehole Manager's file commands (title, filter
+// "description|patterns|...", default extension, initial folder); the
+// chosen file, empty when cancelled. boreholemanager_hooks() may answer
+// in its place.
+std::string bm_choose_save_file(const std::string& title, const std::string& filter, const std::string& extension,
+                                const std::string& folder);
+
 class TdlgNewDB : public QDialog {
     Q_OBJECT
 public:
