@@ -9,8 +9,10 @@
 #include "boreholedb/data_dictionary.h"
 #include "boreholedb/data_module.h"
 #include "boreholedb/project_dimensions.h"
+#include "boreholemanager/ui/bh_file_import_dialog.h"
 #include "boreholemanager/ui/borehole_manager_frame.h"
 #include "commands/command_services.h"
+#include "exchange/manager_runs.h"
 #include "commands/dispatcher.h"
 #include "commands/kcl_processor.h"
 #include "commands/program_routines.h"
@@ -589,6 +591,10 @@ program_services::program_services()
         [](QWidget* parent) -> toolbox_frame_host* { return new TToolBoxFrame(parent); },
     };
     core_ui_hooks().edit_reference_table = &edit_reference_table;
+    // The exchange runs of the Borehole Manager's project and import commands.
+    install_manager_exchange_runs();
+    // A new project folder that holds borehole text files offers their import.
+    core_hooks().project_database.import_bh_files = import_bh_files;
     register_available_commands({&open_with_shell, &show_topic_browser, &edit_reference_table, &show_project_dimensions,
                                  &scan_enabled_boreholes_dimensions, &scan_all_boreholes_dimensions,
                                  &scan_datasheet_dimensions});

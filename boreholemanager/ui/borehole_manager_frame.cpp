@@ -26,6 +26,7 @@
 
 #include "boreholedb/data_dictionary.h"
 #include "boreholedb/data_module.h"
+#include "boreholemanager/data_checks.h"
 #include "boreholemanager/frame_rules.h"
 #include "boreholemanager/routine_ids.h"
 #include "boreholemanager/ui/database_sheet.h"
@@ -148,6 +149,8 @@ TBM::TBM(QWidget* parent) : QWidget(parent)
     dsBoreholeStateChange();
     dsBoreholeDataChange();
     register_routines();
+    create_maintenance_actions();
+    register_maintenance_routines(true);
 }
 
 TBM::~TBM()
@@ -158,6 +161,7 @@ TBM::~TBM()
     register_routine(R::set_borehole_list_visible, nullptr);
     register_routine(R::current_sheet, nullptr);
     register_routine(R::current_borehole_id, nullptr);
+    register_maintenance_routines(false);
     if (dm) {
         dm->SetChangeCallback(nullptr);
         dm->Detach(this);
@@ -333,31 +337,11 @@ void TBM::BuildOptionalFieldEditors()
         }
     } off;
 
-    std::vector<location_field_definition> fields;
     std::vector<std::string> columns;
     if (location_open())
         for (int i = 0; i < dm->qLocation.field_count(); ++i) columns.push_back(dm->qLocation.field_def(i).name);
-    try {
-        TdmDict& dict = get_data_dictionary();
-        if (!dict.cdTable.active()) dict.cdTable.open();
-        if (dict.cdTable.locate("TableName", ds_value(std::string("Location")), true)) {
-            dict.RefreshDataSet(dict.cdField);
-            for (dict.cdField.first(); !dict.cdField.eof(); dict.cdField.next()) {
-                location_field_definition f;
-                f.FieldName = dict.cdField.text("FieldName");
-                f.ShortDesc = dict.cdField.text("ShortDesc");
-                f.IsRequired = dict.cdField.boolean("IsRequired");
-                f.IsOV = dict.cdField.boolean("IsOV");
-                f.IsDisplayed = dict.cdField.boolean("IsDisplayed");
-                f.IsEditable = dict.cdField.boolean("IsEditable");
-                fields.push_back(f);
-            }
-        }
-    } catch (const std::exception& e) {
-        // A dictionary that cannot be read gives no editors.
-        status_message(e.what());
-        fields.clear();
-    }
+    // A dictionary that cannot be read gives no editors.
+    const std::vector<location_field_definition> fields = location_field_definitions();
 
     int height = OptionalGroupBox->height();
     const std::vector<optional_field_place> places = place_optional_fields(fields, columns, height);

@@ -102,6 +102,38 @@ public:
     // An auto-check action, initially unchecked.
     QAction* ShowXYZValues_ = nullptr;
 
+    // Project database maintenance (ui/frame_maintenance.cpp).
+    void CreateEmptyDB_Execute();
+    void Backup_Execute();
+    // The chosen backup (folder and name), empty when none was chosen.
+    std::string choose_backup_to_restore();
+    void RestoreDatabase_Execute();
+    void SaveAs_Execute();
+    void RefreshDatabaseExecute();
+    // Data checks, XYZ computation and reports (ui/frame_data_checks.cpp).
+    void CheckDatabase_Execute();
+    void CheckDatabaseFull_Execute();
+    void CheckTotalDepths(std::vector<std::string>& report, bool fix);
+    void AdjustTotalDepths(bool showReport);
+    void Statistics_Execute();
+    void BhSummary_Execute();
+    void ClosestPoint_Execute();
+    void CalculateXYZValues_Execute();
+    void CalculateXYZValuesCurrent_Execute();
+    void SetProjLimits_Execute();
+    void enable_all_Execute();
+    void disable_all_Execute();
+    // Import and export runs (ui/data_converter_form.cpp).
+    void RunImport(const std::string& command, const std::string& status_text);
+    void RunExport(const std::string& command, const std::string& status_text);
+    void AskBackup();
+    void RunLasImport();
+    void RunLasBulkImport();
+    void export_bh_Execute();
+    void export_xml_Execute();
+    // The actions of these commands, by their names (new_project_, ...).
+    QAction* maintenance_action(const std::string& name) const;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -115,6 +147,8 @@ private:
     void toggle_enabled(int row);
     void on_page_changed(int page);
     void register_routines();
+    void create_maintenance_actions();
+    void register_maintenance_routines(bool on);
 
     int optional_full_height_ = 25;
     bool filling_ = false;

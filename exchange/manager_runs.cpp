@@ -1,0 +1,38 @@
+#include "exchange/manager_runs.h"
+
+#include "boreholemanager/project_maintenance.h"
+#include "exchange/load_data_module.h"
+
+void delete_boreholes_in(const std::string& database_file, const std::vector<int64_t>& boreholes)
+{
+    TdmLoad load;
+    load.set_connection_string(database_file);
+    TdmLoad::transaction work(load);
+    for (int64_t id : boreholes) load.DeleteBorehole(static_cast<int>(id));
+    work.commit();
+    load.close_connection();
+}
+
+bool import_bh_files_into(const std::string& database_file, const std::vector<std::string>& files)
+{
+    TdmLoad load;
+    if (load.connection_open()) load.close_connection();
+    load.set_connection_string(database_file);
+    load.ImportBhFiles(files);
+    return load.connection_open();
+}
+
+void export_bh_files_of(const std::string& database_file, const std::string& folder)
+{
+    TdmLoad load;
+    load.set_connection_string(database_file);
+    load.ExportBhFiles(folder);
+}
+
+void install_manager_exchange_runs()
+{
+    boreholemanager_services& hooks = boreholemanager_hooks();
+    hooks.delete_boreholes = delete_boreholes_in;
+    hooks.import_bh_files = import_bh_files_into;
+    hooks.export_bh_files = export_bh_files_of;
+}
