@@ -534,6 +534,13 @@ TEST_F(DispatcherDimensions, GuardedCommandsAskFirstAndCancelRunsNothing)
     unregister_routine("disc_model");
     unregister_routine("run_drawdown_grid");
     unregister_routine("run_drawdown_kt3d");
+    unregister_routine("solid_morph");
+    unregister_routine("e4_object.morph_solids");
+    unregister_routine("report_strat_volumes");
+    unregister_routine("report_lith_volumes");
+    unregister_routine("run_extract_solid");
+    unregister_routine("run_reserves_2d");
+    unregister_routine("run_idata_volume");
     for (const char* name : all_command_names) {
         const std::string command = name;
         // These two run the settings export and import of the real store.
