@@ -9,7 +9,7 @@ import unittest
 from scipy.special import exp1
 
 from grid_utilities_test import read_grid
-from ov_run import ProgramRun
+from ov_run import ProgramRun, decimal_point
 
 FEET = 3.2808333333333333
 # x, y, static level, rate, radius, transmissivity, storativity, thickness, days (metric)
@@ -55,7 +55,8 @@ class DrawdownGrid(unittest.TestCase):
     def test_grid_against_a_theis_sum(self):
         with open(self.path("wells.atd"), "w", newline="") as f:
             f.write("\r\n".join(["x\ty\tlevel\tq\tr\tT\tS\tb\tdays"] +
-                                ["\t".join(str(v) for v in w) for w in WELLS] + ["not\ta\twell"]) + "\r\n")
+                                ["\t".join(str(v).replace(".", decimal_point()) for v in w) for w in WELLS] +
+                                ["not\ta\twell"]) + "\r\n")
         grid = self.path("drawdown.grd")
         lines = ["PROJECT: " + self.folder, "DEFINE: GENERAL 2D_DISPLAY F", "DEFINE: GENERAL 3D_DISPLAY F",
                  "DEFINE: GRIDMAP CREATE_DIAGRAM F",
