@@ -13,7 +13,7 @@
 #include "core/globals.h"
 #include "core/message_box.h"
 #include "tests/support/test_env.h"
-#include "tests/viewer_ui/viewer_ui_support.h"
+#include "tests/viewer_ui/render_test_support.h"
 #include "viewer/scene/scene_services.h"
 #include "viewer/scene/scene_tree.h"
 #include "viewer/window/ui/gl_panel.h"
@@ -43,35 +43,7 @@ spot find(const QImage& image, QRgb colour, int x_from = 0)
     return s;
 }
 
-class GridRender : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        viewer_test::clear_settings();
-        program_folder = std::string(OV_SOURCE_DIR) + "/";
-        scene_hooks().dtd_file = viewer_test::source_dtd();
-        g_demo_mode = true;
-        folder = test_env::make_folder("grid_render");
-    }
-    void TearDown() override
-    {
-        window_.reset();
-        g_demo_mode = false;
-        test_env::reset_services();
-    }
-    TVistral3D& start()
-    {
-        window_ = std::make_unique<TVistral3D>();
-        window_->resize(640, 480);
-        window_->show();
-        for (int i = 0; i < 500 && !window_->gl_panel()->ready(); ++i)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        return *window_;
-    }
-    std::unique_ptr<TVistral3D> window_;
-    message_scope scope_;
-    std::string folder;
-};
+using GridRender = viewer_render_test;
 
 TEST_F(GridRender, BandedElevationGridAndColourBar)
 {
@@ -80,8 +52,8 @@ TEST_F(GridRender, BandedElevationGridAndColourBar)
     std::string grid = "0\n0\n20\n10\n5\n5\n";
     for (int i = 0; i <= 20; ++i)
         for (int j = 0; j <= 10; ++j) grid += std::to_string(i * 5) + "\n";
-    test_env::write_file(folder + "/ramp.grd", grid);
-    test_env::write_file(folder + "/grids.xml",
+    test_env::write_file(folder_ + "/ramp.grd", grid);
+    test_env::write_file(folder_ + "/grids.xml",
                          "<?xml version=\"1.0\"?>\n<!DOCTYPE V3D SYSTEM \"Vistrex3D2006.dtd\">\n"
                          "<V3D><TABLES/><LEGENDS><LEGEND Enabled=\"y\"><NAME>Z</NAME>"
                          "<COLOR_SCHEME Scheme=\"gcCold2Hot\"><MIN_MAX_INTERVAL><MINIMUM_VALUE>0</MINIMUM_VALUE>"
@@ -91,8 +63,8 @@ TEST_F(GridRender, BandedElevationGridAndColourBar)
                          "<GROUP><ELEVGRID Enabled=\"y\"><NAME>Ramp</NAME><GRID_NAME>ramp.grd</GRID_NAME>"
                          "<FILL_TYPE Fill_Type=\"ftSolid\"/><COLOR_SCHEME Scheme=\"gcCold2Hot\">"
                          "<QUALITY QualityType=\"cq16\"/></COLOR_SCHEME></ELEVGRID></GROUP></V3D>\n");
-    TVistral3D& window = start();
-    ASSERT_TRUE(window.OpenScene(folder + "/grids.xml", 1, false));
+    TVistral3D& window = start_window(640, 480);
+    ASSERT_TRUE(window.OpenScene(folder_ + "/grids.xml", 1, false));
     scene_tree& tree = window.scene().tree;
     for (int position : {scene_tree::orientation, scene_tree::axes, scene_tree::world_outline, scene_tree::labels})
         tree.fixed(position).checked = false;
@@ -100,7 +72,7 @@ TEST_F(GridRender, BandedElevationGridAndColourBar)
     window.SelectViewClick(180, 90);   // plan view from above: east to the right
     window.Redraw();
     const QImage image = window.gl_panel()->grabFramebuffer();
-    image.save(QString::fromStdString(folder + "/frame.png"));
+    image.save(QString::fromStdString(folder_ + "/frame.png"));
     // OV_SAVE_FRAMES names a folder that keeps the frame (to renew the
     // reference picture after a deliberate change of the drawing).
     if (const char* keep = std::getenv("OV_SAVE_FRAMES")) image.save(QString(keep) + "/banded_elevation_grid.png");
@@ -116,12 +88,7 @@ TEST_F(GridRender, BandedElevationGridAndColourBar)
     EXPECT_GT(find(left, qRgb(255, 13, 0)).count, 10);
 
     const std::string reference = std::string(OV_SOURCE_DIR) + "/tests/data/viewer/banded_elevation_grid.png";
-    int status = -1;
-    const std::string metric = test_env::command_output("compare -metric AE -fuzz 10% '" + folder + "/frame.png' '" +
-                                                        reference + "' null: 2>&1", &status);
-    // 0 alike, 1 different; anything else (a missing picture) is a failure.
-    ASSERT_TRUE(status == 0 || status == 1) << metric;
-    EXPECT_LT(std::atof(metric.c_str()), image.width() * image.height() / 100.0) << metric;
+    EXPECT_LT(differing_pixels(folder_ + "/frame.png", reference, 10), image.width() * image.height() / 100.0);
 }
 
 // A flat grid coloured by the lithology table (lower rows sand, upper
@@ -134,16 +101,16 @@ TEST_F(GridRender, FlatVerticalDrapeAndPatternLegend)
     std::string lith = "0\n0\n4\n4\n5\n5\n";
     for (int i = 0; i <= 4; ++i)
         for (int j = 0; j <= 4; ++j) lith += j < 2 ? "1\n" : "2\n";
-    test_env::write_file(folder + "/lith.grd", lith);
-    test_env::write_file(folder + "/wall.grd", "0\n0\n1\n1\n1\n1\n0\n10\n0\n10\n");
+    test_env::write_file(folder_ + "/lith.grd", lith);
+    test_env::write_file(folder_ + "/wall.grd", "0\n0\n1\n1\n1\n1\n0\n10\n0\n10\n");
     // The drape: a level square south of the sheet.
-    test_env::write_file(folder + "/drape.grd", "0\n-30\n1\n1\n20\n20\n5\n5\n5\n5\n");
+    test_env::write_file(folder_ + "/drape.grd", "0\n-30\n1\n1\n20\n20\n5\n5\n5\n5\n");
     QImage photo(8, 8, QImage::Format_RGB32);
     photo.fill(Qt::black);
     for (int y = 0; y < 8; ++y) photo.setPixel(y, y, qRgb(0, 160, 0));
-    ASSERT_TRUE(photo.save(QString::fromStdString(folder + "/photo.bmp")));
+    ASSERT_TRUE(photo.save(QString::fromStdString(folder_ + "/photo.bmp")));
     test_env::write_file(
-        folder + "/mixed.xml",
+        folder_ + "/mixed.xml",
         "<?xml version=\"1.0\"?>\n<!DOCTYPE V3D SYSTEM \"Vistrex3D2006.dtd\">\n<V3D><TABLES>"
         "<TABLE NAME=\"Lithology\" Type=\"LITHOLOGY\">"
         "<LEGEND_ENTRY Show_In_Legend=\"y\" GValue=\"1\"><NAME>Sand</NAME><BG_COLOR Red=\"255\" Green=\"200\" Blue=\"0\"/></LEGEND_ENTRY>"
@@ -160,8 +127,8 @@ TEST_F(GridRender, FlatVerticalDrapeAndPatternLegend)
         "<IMAGE_DRAPE Enabled=\"y\"><NAME>Photo</NAME><BITMAP_NAME>photo.bmp</BITMAP_NAME><GRID_NAME>drape.grd</GRID_NAME>"
         "<MASK_COLOR Enabled=\"y\" Red=\"0\" Green=\"0\" Blue=\"0\"/></IMAGE_DRAPE>"
         "</GROUP></V3D>\n");
-    TVistral3D& window = start();
-    ASSERT_TRUE(window.OpenScene(folder + "/mixed.xml", 1, false));
+    TVistral3D& window = start_window(640, 480);
+    ASSERT_TRUE(window.OpenScene(folder_ + "/mixed.xml", 1, false));
     ASSERT_EQ(window.scene().tree.data_node().children.size(), 3u) << (scope_.texts().empty() ? "" : scope_.texts()[0]);
     scene_tree& tree = window.scene().tree;
     for (int position : {scene_tree::orientation, scene_tree::axes, scene_tree::world_outline, scene_tree::labels})
@@ -171,7 +138,7 @@ TEST_F(GridRender, FlatVerticalDrapeAndPatternLegend)
     window.Redraw();
     const QImage image = window.gl_panel()->grabFramebuffer();
     if (const char* keep = std::getenv("OV_SAVE_FRAMES")) image.save(QString(keep) + "/flat_vertical_drape.png");
-    image.save(QString::fromStdString(folder + "/frame.png"));
+    image.save(QString::fromStdString(folder_ + "/frame.png"));
     // Sand and clay of the flat grid and of the legend's boxes.
     EXPECT_GT(find(image, qRgb(255, 200, 0)).count, 50);
     EXPECT_GT(find(image, qRgb(0, 0, 200)).count, 50);
@@ -181,11 +148,7 @@ TEST_F(GridRender, FlatVerticalDrapeAndPatternLegend)
     EXPECT_GT(find(image, qRgb(0, 160, 0)).count, 3);
     EXPECT_EQ(find(image, qRgb(0, 0, 0)).count < image.width() * image.height() / 50, true);
     const std::string reference = std::string(OV_SOURCE_DIR) + "/tests/data/viewer/flat_vertical_drape.png";
-    int status = -1;
-    const std::string metric = test_env::command_output("compare -metric AE -fuzz 10% '" + folder + "/frame.png' '" +
-                                                        reference + "' null: 2>&1", &status);
-    ASSERT_TRUE(status == 0 || status == 1) << metric;
-    EXPECT_LT(std::atof(metric.c_str()), image.width() * image.height() / 100.0) << metric;
+    EXPECT_LT(differing_pixels(folder_ + "/frame.png", reference, 10), image.width() * image.height() / 100.0);
 }
 
 } // namespace

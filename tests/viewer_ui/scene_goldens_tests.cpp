@@ -17,7 +17,7 @@
 #include "core/globals.h"
 #include "core/message_box.h"
 #include "tests/support/test_env.h"
-#include "tests/viewer_ui/viewer_ui_support.h"
+#include "tests/viewer_ui/render_test_support.h"
 #include "viewer/scene/scene_object.h"
 #include "viewer/scene/scene_services.h"
 #include "viewer/scene/scene_tree.h"
@@ -72,31 +72,14 @@ counts count_colours(const QImage& image)
     return c;
 }
 
-class SceneGoldens : public ::testing::Test {
+class SceneGoldens : public viewer_render_test {
 protected:
-    void SetUp() override
-    {
-        viewer_test::clear_settings();
-        program_folder = std::string(OV_SOURCE_DIR) + "/";
-        scene_hooks().dtd_file = viewer_test::source_dtd();
-        g_demo_mode = true;
-        folder_ = test_env::make_folder("goldens");
-    }
-    void TearDown() override
-    {
-        window_.reset();
-        g_demo_mode = false;
-        test_env::reset_services();
-    }
     // The scene loaded into a new window with the reference items off,
     // configured, seen from the azimuth and tilt, and read back.
     QImage render(const std::string& name, const char* xml, double azimuth, double tilt,
                   const std::function<void(TVistral3D&)>& configure = {})
     {
-        window_ = std::make_unique<TVistral3D>();
-        window_->show();
-        for (int i = 0; i < 500 && !window_->gl_panel()->ready(); ++i)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        start_window();
         const std::string file = folder_ + name + ".xml";
         test_env::write_file(file, xml);
         EXPECT_TRUE(window_->OpenScene(file, 1, false));
@@ -120,17 +103,9 @@ protected:
         }
         const std::string actual = folder_ + name + ".png";
         ASSERT_TRUE(image.save(QString::fromStdString(actual), "PNG"));
-        int status = 0;
-        const std::string out = test_env::command_output(
-            "compare -metric AE -fuzz 2% '" + golden + "' '" + actual + "' null: 2>&1", &status);
-        char* end = nullptr;
-        const double differing = std::strtod(out.c_str(), &end);
-        ASSERT_NE(end, out.c_str()) << "compare said: " << out;
-        EXPECT_LE(differing, limit) << name << ": " << out << " (picture kept in " << actual << ")";
+        const double differing = differing_pixels(golden, actual, 2);
+        EXPECT_LE(differing, limit) << name << " (picture kept in " << actual << ")";
     }
-    std::unique_ptr<TVistral3D> window_;
-    std::string folder_;
-    message_scope scope_;
 };
 
 TEST_F(SceneGoldens, NorthViewOfTwoCylinders)
