@@ -8,7 +8,9 @@
 // OV_UPDATE_GOLDENS=1 writes the goldens into the source tree instead.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QColorDialog>
 #include <QImage>
 #include <cstdlib>
 #include <functional>
@@ -18,6 +20,7 @@
 #include "core/message_box.h"
 #include "tests/support/test_env.h"
 #include "tests/viewer_ui/render_test_support.h"
+#include "tests/widgets/editor_test_support.h"
 #include "viewer/scene/scene_object.h"
 #include "viewer/scene/scene_services.h"
 #include "viewer/scene/scene_tree.h"
@@ -151,3 +154,32 @@ TEST_F(SceneGoldens, OpaqueBaseWallHidesAndSeeThroughWallTints)
 }
 
 } // namespace
+
+// The background colour button: the colour picked becomes the clear
+// colour of the next frame, and Cancel keeps the old one.
+TEST_F(SceneGoldens, TheBackgroundButtonSetsTheClearColour)
+{
+    SKIP_WITHOUT_GL();
+    render("background", cylinders_scene, 0, 0);
+    {
+        editor_test::form_driver driver([](QDialog& form) {
+            auto& dialog = dynamic_cast<QColorDialog&>(form);
+            EXPECT_EQ(dialog.currentColor(), QColor(255, 255, 255)) << "the dialog starts at the background";
+            dialog.setCurrentColor(QColor(0, 0, 255));
+            return int(QDialog::Accepted);
+        });
+        window_->findChild<QAction*>("BkColorEd")->trigger();
+    }
+    EXPECT_EQ(window_->scene().background_color, 0xFF0000) << "Windows RGB: blue in the third byte";
+    window_->Redraw();
+    const QImage blue = window_->gl_panel()->grabFramebuffer();
+    EXPECT_EQ(QColor(blue.pixel(2, 2)), QColor(0, 0, 255));
+    {
+        editor_test::form_driver driver([](QDialog& form) {
+            dynamic_cast<QColorDialog&>(form).setCurrentColor(QColor(255, 0, 0));
+            return int(QDialog::Rejected);
+        });
+        window_->findChild<QAction*>("BkColorEd")->trigger();
+    }
+    EXPECT_EQ(window_->scene().background_color, 0xFF0000);
+}

@@ -7,7 +7,10 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QColorDialog>
 #include <QDialog>
+#include <QIcon>
+#include <QPixmap>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -49,6 +52,7 @@
 #include "viewer/window/ui/viewer_ui_services.h"
 #include "viewer/window/viewer_temp_files.h"
 #include "viewer/window/viewer_window_services.h"
+#include "widgets/editor_platform.h"
 
 namespace fs = std::filesystem;
 
@@ -391,7 +395,9 @@ void TVistral3D::build_tool_bar()
     bar->addAction("Stretch", this, [this] { StretchBtnClick(); })->setToolTip("Stretch");
     bar->addAction("No stretching", this, [this] { SquishBtnClick(); })->setToolTip("No stretching.");
     tool("Lighting", "Change the lighting.");
-    tool("Background", "Change the background color.");
+    BkColorEd = bar->addAction("Background", this, [this] { BkColorEdClick(); });
+    BkColorEd->setToolTip("Change the background color.");
+    BkColorEd->setObjectName("BkColorEd");
     int spin_index = 0;
     for (const char axis : {'X', 'Y', 'Z'}) {
         QAction* action = bar->addAction(QString(QChar(axis)));
@@ -544,7 +550,7 @@ void TVistral3D::FormShow(bool with_sender)
 void TVistral3D::LoadReferenceSettings()
 {
     const viewer_reference_settings values = read_reference_settings(*settings_);
-    scene_.background_color = values.background;
+    BkColorEdColorChange(values.background);
     OpenGL->ClearRed = static_cast<float>(values.background & 0xFF) / 255.0f;
     OpenGL->ClearGreen = static_cast<float>((values.background >> 8) & 0xFF) / 255.0f;
     OpenGL->ClearBlue = static_cast<float>((values.background >> 16) & 0xFF) / 255.0f;
@@ -630,6 +636,32 @@ void TVistral3D::Redraw()
     // (the Render button).
     render_requested_ = true;
     if (OpenGL != nullptr) OpenGL->update();
+}
+
+namespace {
+
+QColor windows_to_qcolor(int32_t colour) { return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF); }
+
+} // namespace
+
+void TVistral3D::BkColorEdColorChange(int32_t colour)
+{
+    scene_.background_color = colour & 0xFFFFFF;
+    if (BkColorEd != nullptr) {
+        QPixmap swatch(16, 16);
+        swatch.fill(windows_to_qcolor(scene_.background_color));
+        BkColorEd->setIcon(QIcon(swatch));
+    }
+    if (OpenGL != nullptr) OpenGL->update();
+}
+
+void TVistral3D::BkColorEdClick()
+{
+    QColorDialog dialog(windows_to_qcolor(scene_.background_color), this);
+    dialog.setWindowTitle("Background Color");
+    if (run_modal_form(dialog) != QDialog::Accepted) return;
+    const QColor c = dialog.currentColor();
+    BkColorEdColorChange(c.red() | (c.green() << 8) | (c.blue() << 16));
 }
 
 void TVistral3D::MarkModified()

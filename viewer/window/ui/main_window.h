@@ -82,6 +82,11 @@ public:
     void SelectViewClick(double azimuth, double tilt);
     void StretchBtnClick();
     void SquishBtnClick();
+    // The background colour button: its colour (Windows RGB) becomes the
+    // clear colour of the view.
+    void BkColorEdColorChange(int32_t colour);
+    // The button pressed: a colour dialog over the current background.
+    void BkColorEdClick();
     // The X, Y or Z spin button pressed (down) or raised.
     void XRotBtnClick(char axis, bool down);
     void SpinTimerTimer();
@@ -182,6 +187,7 @@ private:
     TVertex3d spin_axis_{0, 1, 0};
     double spin_degrees_ = 5.0;
     QComboBox* ZoomCmb = nullptr;
+    QAction* BkColorEd = nullptr;
     QTimer* SpinTimer = nullptr;
     QRubberBand* ZoomBand = nullptr;
     QAction* spin_buttons_[3] = {nullptr, nullptr, nullptr};
