@@ -76,18 +76,6 @@ class BoreholeDimensions(CommandFileLog, unittest.TestCase):
         os.makedirs(self.project)
         self.database = os.path.join(self.project, "Field.sqlite")
 
-    def run_commands(self, name, lines):
-        if os.path.exists(self.log):
-            os.remove(self.log)
-        path = os.path.join(self.project, name)
-        with open(path, "w", newline="") as f:
-            f.write("\r\n".join(["PROJECT: %s" % self.project] + lines + ["EXIT:", ""]))
-        self.run_.start(path, "/HIDE")
-        self.wait_for_end_of_run()
-        rc, out = self.run_.terminate()
-        self.assertEqual(rc, 0, out)
-        return self.log_lines()
-
     def dimensions(self):
         db = sqlite3.connect(self.database)
         try:

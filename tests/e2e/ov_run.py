@@ -124,6 +124,21 @@ class CommandFileLog:
             bodies.append(m.group(1))
         return bodies
 
+    def run_commands(self, name, lines):
+        """Writes the lines as the command file name in self.project (after
+        its PROJECT: line, before EXIT:), runs it with /HIDE until its end and
+        gives the log's lines; an earlier run's log is removed first."""
+        if os.path.exists(self.log):
+            os.remove(self.log)
+        path = os.path.join(self.project, name)
+        with open(path, "w", newline="") as f:
+            f.write("\r\n".join(["PROJECT: %s" % self.project] + lines + ["EXIT:", ""]))
+        self.run_.start(path, "/HIDE")
+        self.wait_for_end_of_run()
+        rc, out = self.run_.terminate()
+        self.assertEqual(rc, 0, out)
+        return self.log_lines()
+
     def wait_for_end_of_run(self, last_line='<<KCL>>Primary Command = "EXIT:"', timeout=60):
         """Waits until the run has saved the settings after the log line that ends it."""
         end = time.monotonic() + timeout

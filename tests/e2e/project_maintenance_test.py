@@ -20,16 +20,6 @@ class ProjectMaintenance(CommandFileLog, unittest.TestCase):
         self.project = os.path.join(self.run_.home, "runs", "Maint")
         os.makedirs(self.project)
 
-    def run_commands(self, name, lines):
-        path = os.path.join(self.project, name)
-        with open(path, "w", newline="") as f:
-            f.write("\r\n".join(["PROJECT: %s" % self.project] + lines + ["EXIT:", ""]))
-        self.run_.start(path, "/HIDE")
-        self.wait_for_end_of_run()
-        rc, out = self.run_.terminate()
-        self.assertEqual(rc, 0, out)
-        return self.log_lines()
-
     def test_backup_and_summary(self):
         lines = self.run_commands("maint.kcl", [
             "SQL:",

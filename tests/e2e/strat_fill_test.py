@@ -41,16 +41,6 @@ class StratigraphyFill(CommandFileLog, unittest.TestCase):
         os.makedirs(self.project)
         self.database = os.path.join(self.project, "Strat.sqlite")
 
-    def run_commands(self, name, lines):
-        path = os.path.join(self.project, name)
-        with open(path, "w", newline="") as f:
-            f.write("\r\n".join(["PROJECT: %s" % self.project] + lines + ["EXIT:", ""]))
-        self.run_.start(path, "/HIDE")
-        self.wait_for_end_of_run()
-        rc, out = self.run_.terminate()
-        self.assertEqual(rc, 0, out)
-        return self.log_lines()
-
     def test_missing_units_are_added_and_placed(self):
         lines = self.run_commands("strat.kcl", [
             "SQL:",
