@@ -361,6 +361,59 @@ bool TKT3D::RunKriging()
     return ended && user_file_exists("KT3D.out");
 }
 
+kriged_nodes read_kriged_nodes(std::istream& in, int nx, int ny, const std::string& file)
+{
+    kriged_nodes nodes;
+    std::string line;
+    int line_number = 0;
+    for (int k = 0; k < 4 && std::getline(in, line); ++k) ++line_number;
+    const long long total = static_cast<long long>(std::max(nx, 0)) * std::max(ny, 0);
+    while (static_cast<long long>(nodes.estimates.size()) < total && std::getline(in, line)) {
+        ++line_number;
+        double v[2];
+        if (leading_numbers(line, v, 2) < 2) {
+            nodes.error = "Line " + std::to_string(line_number) + " of \"" + file +
+                          "\" does not begin with an estimate and a variance: \"" + line.substr(0, 80) +
+                          "\". No grid is made.";
+            return nodes;
+        }
+        nodes.estimates.push_back(v[0]);
+        nodes.variances.push_back(v[1]);
+    }
+    const long long read = static_cast<long long>(nodes.estimates.size());
+    if (read < total) {
+        nodes.warning = "\"" + file + "\" ends after " + std::to_string(read) + " of " + std::to_string(total) +
+                        " nodes; the other nodes are left undefined.";
+    } else {
+        int extra = 0;
+        while (std::getline(in, line))
+            if (line.find_first_not_of(" \t\r") != std::string::npos) ++extra;
+        if (extra > 0)
+            nodes.warning = "\"" + file + "\" holds " + std::to_string(extra) + " lines after the last node; they are not read.";
+    }
+    return nodes;
+}
+
+track_lines read_track_lines(std::istream& in, const std::string& file)
+{
+    track_lines read;
+    int line_number = 0, bad = 0, first_bad = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++line_number;
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        double v[3];
+        if (leading_numbers(line, v, 3) < 3) {
+            if (bad++ == 0) first_bad = line_number;
+            continue;
+        }
+        read.particles.push_back({v[0], v[1], 0, v[2], 0});
+    }
+    if (bad > 0)
+        read.warning = std::to_string(bad) + " lines of \"" + file + "\" do not begin with three numbers (the first is line " +
+                       std::to_string(first_bad) + "); they are left out.";
+    return read;
+}
+
 bool TKT3D::ReadResults()
 {
     if (!user_file_exists("KT3D.out")) return false;
@@ -373,36 +426,17 @@ bool TKT3D::ReadResults()
     levels.initialize(NULL_NODE);
     variances.initialize(NULL_NODE);
     const int nx = gridding_dimensions.ncols, ny = gridding_dimensions.nrows;
-    std::string line;
-    int line_number = 0;
-    for (int k = 0; k < 4 && std::getline(in, line); ++k) ++line_number;
-    long long read = 0;
-    const long long total = static_cast<long long>(nx) * ny;
-    while (read < total && std::getline(in, line)) {
-        ++line_number;
-        double v[2];
-        if (leading_numbers(line, v, 2) < 2) {
-            message_box(dialog_kind::error, "Line " + std::to_string(line_number) + " of \"" + file +
-                                                "\" does not begin with an estimate and a variance: \"" +
-                                                line.substr(0, 80) + "\". No grid is made.");
-            return false;
-        }
-        const int i = static_cast<int>(read % nx), j = static_cast<int>(read / nx);
-        levels.set_node(i, j, v[0]);
-        variances.set_node(i, j, v[1]);
-        ++read;
+    const kriged_nodes nodes = read_kriged_nodes(in, nx, ny, file);
+    if (!nodes.error.empty()) {
+        message_box(dialog_kind::error, nodes.error);
+        return false;
     }
-    if (read < total) {
-        message_box(dialog_kind::warning, "\"" + file + "\" ends after " + std::to_string(read) + " of " +
-                                              std::to_string(total) + " nodes; the other nodes are left undefined.");
-    } else {
-        int extra = 0;
-        while (std::getline(in, line))
-            if (line.find_first_not_of(" \t\r") != std::string::npos) ++extra;
-        if (extra > 0)
-            message_box(dialog_kind::warning, "\"" + file + "\" holds " + std::to_string(extra) +
-                                                  " lines after the last node; they are not read.");
+    for (size_t k = 0; k < nodes.estimates.size(); ++k) {
+        const int i = static_cast<int>(k % nx), j = static_cast<int>(k / nx);
+        levels.set_node(i, j, nodes.estimates[k]);
+        variances.set_node(i, j, nodes.variances[k]);
     }
+    if (!nodes.warning.empty()) message_box(dialog_kind::warning, nodes.warning);
     init_min_max(z_min, z_max);
     for (int i = 0; i < nx; ++i)
         for (int j = 0; j < ny; ++j) {
@@ -435,28 +469,17 @@ void TKT3D::ConvertTracks()
     status_message("Reading partical data...");
     const std::string file = user_file("PTrack.out");
     std::ifstream in(file, std::ios::binary);
-    particles.clear();
+    const track_lines read = read_track_lines(in, file);
+    particles = read.particles;
     init_min_max(x_min, x_max);
     init_min_max(y_min, y_max);
     init_min_max(time_min, time_max);
-    int line_number = 0, bad = 0, first_bad = 0;
-    for (std::string line; std::getline(in, line);) {
-        ++line_number;
-        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-        double v[3];
-        if (leading_numbers(line, v, 3) < 3) {
-            if (bad++ == 0) first_bad = line_number;
-            continue;
-        }
-        particles.push_back({v[0], v[1], 0, v[2], 0});
-        update_min_max(x_min, x_max, v[0]);
-        update_min_max(y_min, y_max, v[1]);
-        update_min_max(time_min, time_max, v[2]);
+    for (const particle_point& p : particles) {
+        update_min_max(x_min, x_max, p.x);
+        update_min_max(y_min, y_max, p.y);
+        update_min_max(time_min, time_max, p.time);
     }
-    if (bad > 0)
-        message_box(dialog_kind::warning, std::to_string(bad) + " lines of \"" + file +
-                                              "\" do not begin with three numbers (the first is line " +
-                                              std::to_string(first_bad) + "); they are left out.");
+    if (!read.warning.empty()) message_box(dialog_kind::warning, read.warning);
     status_message("Copying particals and assigning elevation and color...");
     const double range = time_max - time_min;
     int mode = colour_mode;

@@ -8,6 +8,7 @@
 // the user folder are matched without regard to case.
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,24 @@ void add_column_markup(std::vector<std::string>& lines, int index, const std::st
                        const std::string& type);
 // "<HEADER>", the five columns of the particle datasheet, "</HEADER>".
 void add_track_header(std::vector<std::string>& lines);
+
+// kt3d.out after its four header lines: an estimate and a variance at the
+// start of each node's line, column-fastest. A line that does not begin
+// with two numbers is an error naming file and line; a short file or
+// lines after the last node give a warning.
+struct kriged_nodes {
+    std::vector<double> estimates, variances;
+    std::string error, warning;
+};
+kriged_nodes read_kriged_nodes(std::istream& in, int nx, int ny, const std::string& file);
+
+// ptrack.out: x, y and time at the start of each line; other lines are
+// left out with one warning naming the first.
+struct track_lines {
+    std::vector<particle_point> particles;
+    std::string warning;
+};
+track_lines read_track_lines(std::istream& in, const std::string& file);
 
 class TKT3D {
 public:
