@@ -7,6 +7,7 @@
 #include "hydrosurvey/hydrochem.h"
 #include "hydrosurvey/hydrograph.h"
 #include "hydrosurvey/kt3d.h"
+#include "hydrosurvey/land_spots.h"
 #include "hydrosurvey/routine_ids.h"
 
 namespace R = routine;
@@ -38,6 +39,7 @@ void register_hydrosurvey_commands()
     register_hydrochem_routines();
     register_hydrograph_routine();
     register_kt3d_routine();
+    register_land_spot_routines();
     register_command_routines({
         {"DRAWDOWN_CALC", plain_command(R::drawdown_calculator)},
         {"DRAWDOWN_GRID", grid_command(R::run_drawdown_grid)},

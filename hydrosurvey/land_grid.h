@@ -1,0 +1,79 @@
+#pragma once
+// The land-grid table of a rectangular public-land survey: one section a
+// row (range, township, section, the longitude and latitude of the SW,
+// NW, NE and SE corners, acreage, the outline's point count and its
+// point stream), filled by importing commercial land-grid files (formats
+// 0 to 4) or by interpolating an ideal grid, and read back record by
+// record by the footage-call locators and the section map.
+//
+// Ranges east and townships north are positive, west and south negative;
+// there is no range or township 0.
+#include <string>
+#include <vector>
+
+#include "core/geometry.h"
+#include "core/io_error.h"
+
+class askii_object;
+class datasheet_grid;
+
+// The LAND limits as signed numbers.
+struct land_limits {
+    int min_range = 0, max_range = 0, min_township = 0, max_township = 0;
+};
+land_limits read_land_limits();
+
+// The abort flag of one import or interpolation run.
+struct LandObjectType {
+    bool abort = false;
+};
+
+// A section while its points are gathered.
+struct land_section {
+    double range = 0, township = 0;
+    int section = 0;
+    std::vector<xy_point> points;
+};
+
+// "12W", "3N", "12.5W": the absolute number, then the letter.
+std::string land_number_text(double value, char positive_letter, char negative_letter);
+// Signed range or township in the limits, inclusive.
+bool land_section_passes_filter(double range, double township, const land_limits& limits, bool filter);
+// Writes the gathered section into the next row (growing a full grid by
+// 1000 rows) and empties its point list; nothing without points.
+void write_land_section(datasheet_grid& grid, int& row, land_section& section);
+
+struct land_import_options {
+    int format = 0;
+    bool filter = false;
+    land_limits limits;
+};
+// Reads an import file into rows from row 1 of the grid; returns the
+// number of rows written, or the reader's open error.
+io_result<int> import_land_file(const std::string& file, const land_import_options& options, datasheet_grid& grid);
+// LAND_IMPORT of the reference-table editor: the settings, then the file.
+void import_land_grid(datasheet_grid& grid);
+
+struct ideal_grid_options {
+    int range = 1, township = 1;  // signed reference township
+    double longitude = 0, latitude = 0;  // its south-west corner
+    int datum = 23, zone = 0;
+    bool automatic_zone = true;
+    land_limits limits;
+};
+// The sections of every township within the limits, from the reference
+// township's corner and a township of six survey miles; returns the rows
+// written.
+int build_ideal_sections(const ideal_grid_options& options, datasheet_grid& grid);
+// LAND_INTERPOLATE of the reference-table editor.
+void interpolate_land_grid(datasheet_grid& grid);
+
+// One record of the table as the locators read it: the texts cut to 4, 4
+// and 2 characters, the eight corner values SW, NW, NE, SE (x, y).
+struct land_record {
+    std::string range, township, section;
+    double corners[8] = {};
+};
+// The records of the table file. A line with an empty cell among its
+// first eleven fields is left out; warnings gets one text per such line.
+io_result<std::vector<land_record>> read_land_table(const std::string& file, std::vector<std::string>* warnings);

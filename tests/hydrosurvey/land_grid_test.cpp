@@ -1,0 +1,269 @@
+// The land-grid table: the ideal grid's serpentine numbering and its
+// steps across range and township 0, the section corners picked from the
+// gathered points, the five import formats with their refusals and the
+// filter at its limits, the table read record by record, and the
+// aliquot and footage locators of SPOT_POINTS and SPOT_LEASE.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/map_projections.h"
+#include "core/number_text.h"
+#include "datasheet/datasheet_grid.h"
+#include "hydrosurvey/land_grid.h"
+#include "hydrosurvey/land_spots.h"
+#include "tests/hydrosurvey/hydrosurvey_test_support.h"
+
+namespace {
+
+class LandGrid : public hydrosurvey_fixture {
+protected:
+    datasheet_grid grid{15, 100};
+    double number(int col, int row) const { return str_to_real_def(grid.Cell(col, row), undefined_value); }
+    std::string file(const std::string& name, const std::string& text) const
+    {
+        test_env::write_file(folder_ + name, text);
+        return folder_ + name;
+    }
+    int import(const std::string& text, int format, bool filter = false, land_limits limits = {})
+    {
+        const io_result<int> rows = import_land_file(file("import.txt", text), {format, filter, limits}, grid);
+        EXPECT_FALSE(rows.error) << rows.error.text;
+        return rows.value;
+    }
+};
+
+TEST_F(LandGrid, IdealSectionsRunInSerpentineOrderAndStepAcrossZero)
+{
+    ideal_grid_options o;
+    o.range = 2, o.township = 1;  // 2E, 1N
+    o.longitude = -104, o.latitude = 40;
+    o.limits = {-1, -1, -1, 1};  // range 1W, townships 1S and 1N
+    ASSERT_EQ(build_ideal_sections(o, grid), 72);
+    // Column by column from the west, each from the south.
+    const int first_column[6] = {31, 30, 19, 18, 7, 6};
+    for (int r = 0; r < 6; ++r) EXPECT_EQ(grid.Cell(3, 1 + r), std::to_string(first_column[r]));
+    EXPECT_EQ(grid.Cell(3, 7), "32");
+    EXPECT_EQ(grid.Cell(3, 36), "1");
+    EXPECT_EQ(grid.Cell(1, 1), "1W");
+    EXPECT_EQ(grid.Cell(2, 1), "1S");
+    EXPECT_EQ(grid.Cell(2, 37), "1N");
+    // Six survey miles east and north of the corner, in degrees.
+    double e, n, lon2, lat2;
+    std::string band;
+    int zone, meridian;
+    ASSERT_TRUE(latlon_to_utm(23, true, 0, -104, 40, true, e, n, band, zone, meridian));
+    utm_to_latlon(23, zone, true, e + 9656.083312166624, n + 9656.083312166624, true, lon2, lat2);
+    double lon0, lat0;
+    utm_to_latlon(23, zone, true, e, n, true, lon0, lat0);
+    const double width = std::fabs(lon2 - lon0), height = std::fabs(lat2 - lat0);
+    // 2E to 1W is two townships west; 1N to 1S one south.
+    EXPECT_NEAR(number(4, 1), -104 - 2 * width, 2e-6);
+    EXPECT_NEAR(number(5, 1), 40 - height, 2e-6);
+    EXPECT_NEAR(number(5, 37), 40, 2e-6) << "township 1N starts at the reference latitude";
+    // The NE corner of section 31 is a sixth of the township away.
+    EXPECT_NEAR(number(8, 1), -104 - 2 * width + width / 6, 2e-6);
+    EXPECT_NEAR(number(12, 1), 640, 8) << "a section is near 640 acres";
+}
+
+TEST_F(LandGrid, PointListsNeedFourPointsAndSkipZeros)
+{
+    // Format 0 negates longitudes; a point with a 0 is left out.
+    const std::string text = "*SEC12N,3W,14\n104.0,40.0\n104.0,40.01\n103.99,40.01\n103.99,40.0\n0,40.005\n"
+                             "*SEC12N,3W,15\n104.1,40.0\n104.1,40.01\n104.09,40.01\n"
+                             "*SEC12N,3E,16\n104.2,40.0\n104.2,40.01\n104.19,40.01\n104.19,40.0\n";
+    EXPECT_EQ(import(text, 0), 2) << "the three-point section is not written";
+    EXPECT_EQ(grid.Cell(1, 1), "3W");
+    EXPECT_EQ(grid.Cell(2, 1), "12N");
+    EXPECT_EQ(grid.Cell(3, 1), "14");
+    EXPECT_NEAR(number(4, 1), -104, 1e-9);
+    EXPECT_NEAR(number(9, 1), 40.01, 1e-9) << "NE latitude";
+    EXPECT_EQ(grid.Cell(13, 1), "4");
+    EXPECT_EQ(grid.Cell(3, 2), "16");
+    EXPECT_EQ(grid.Cell(1, 2), "3E");
+    // Format 1 keeps the longitudes as read.
+    datasheet_grid fresh(15, 10);
+    grid = fresh;
+    EXPECT_EQ(import(text, 1), 2);
+    EXPECT_NEAR(number(4, 1), 103.99, 1e-9) << "SW corner: least longitude";
+}
+
+TEST_F(LandGrid, FixedRecordFormats)
+{
+    auto record = [](int type, const char* twp, char s, const char* rng, char w, int sec, int no, int count,
+                     double base) {
+        char head[40];
+        std::snprintf(head, sizeof head, "  %d     %5s%c%5s%c%02d%02d%02d        ", type, twp, s, rng, w, sec, no,
+                      count);
+        std::string line = head;
+        for (int k = 0; k < 4; ++k) {
+            char pt[30];
+            std::snprintf(pt, sizeof pt, "%12.6f%12.6f", -104 + base + 0.01 * (k == 2 || k == 3),
+                          40 + 0.01 * (k == 1 || k == 2));
+            line += pt;
+        }
+        return line + "\n";
+    };
+    // Type 4 spans two records; type 2 is skipped; type 3 stands alone.
+    const std::string format2 = record(4, "12", 'N', "3", 'W', 14, 1, 2, 0) + record(4, "12", 'N', "3", 'W', 14, 2, 2, 0.001) +
+                                record(2, "12", 'N', "3", 'W', 15, 1, 1, 0) + record(3, "1", 'S', "2", 'E', 1, 1, 1, 0.5);
+    EXPECT_EQ(import(format2, 2), 2);
+    EXPECT_EQ(grid.Cell(13, 1), "8");
+    EXPECT_EQ(grid.Cell(1, 1), "3W");
+    EXPECT_EQ(grid.Cell(2, 2), "1S");
+    EXPECT_EQ(grid.Cell(1, 2), "2E") << "no W in column 20";
+    {
+        message_scope messages;
+        messages.answer = dialog_result::no;
+        datasheet_grid fresh(15, 10);
+        grid = fresh;
+        EXPECT_EQ(import("  x\n" + record(3, "1", 'S', "2", 'E', 1, 1, 1, 0.5), 2), 1);
+        ASSERT_FALSE(messages.texts().empty());
+        EXPECT_NE(messages.texts()[0].find("Bad record-type field."), std::string::npos) << messages.texts()[0];
+    }
+    // Format 3: a township of 212 is 12.5.
+    std::string header(80, ' '), points(80, ' ');
+    header.replace(0, 3, "002");
+    header.replace(10, 3, "212");
+    header[13] = 'N';
+    header.replace(14, 2, " 3");
+    header[17] = 'W';
+    header.replace(18, 4, "  14");
+    points[0] = '3';
+    points.replace(1, 7, "4000000");
+    points.replace(8, 8, "10400000");
+    points.replace(36, 7, "4001000");
+    points.replace(43, 8, "10399000");
+    std::string more = points;
+    more.replace(1, 7, "4001000");
+    more.replace(8, 8, "10400000");
+    more.replace(36, 7, "4000000");
+    more.replace(43, 8, "10399000");
+    more[79] = '9';
+    datasheet_grid fresh(15, 10);
+    grid = fresh;
+    EXPECT_EQ(import(header + "\n" + points + "\n" + more + "\n", 3), 1);
+    EXPECT_EQ(grid.Cell(2, 1), land_number_text(12.5, 'N', 'S'));
+    EXPECT_EQ(grid.Cell(1, 1), "3W");
+    EXPECT_NEAR(number(4, 1), -104, 1e-9);
+    EXPECT_EQ(grid.Cell(13, 1), "4");
+}
+
+TEST_F(LandGrid, TheFilterKeepsItsLimits)
+{
+    const land_limits limits{-3, 2, 1, 12};
+    struct filter_case {
+        double range, township;
+        bool kept;
+    } cases[] = {{-3, 1, true}, {2, 12, true}, {-4, 5, false}, {3, 5, false}, {1, 13, false}, {1, -1, false}};
+    for (const filter_case& c : cases)
+        EXPECT_EQ(land_section_passes_filter(c.range, c.township, limits, true), c.kept) << c.range << " " << c.township;
+    EXPECT_TRUE(land_section_passes_filter(40, 40, limits, false));
+}
+
+TEST_F(LandGrid, TheTableIsReadRecordByRecordAndEmptyCellsLeaveALineOut)
+{
+    const std::string table = file("land.tab", "3W\t12N\t14\t-104\t40\t-104\t40.01\t-103.99\t40.01\t-103.99\t40\t640\n"
+                                               "3W\t12N\t\t-104\t40\t-104\t40.01\t-103.99\t40.01\t-103.99\t40\n"
+                                               "3WEST\t12NORTH\t145\t1\t2\t3\t4\t5\t6\t7\t8\n");
+    std::vector<std::string> warnings;
+    const auto records = read_land_table(table, &warnings);
+    ASSERT_FALSE(records.error);
+    ASSERT_EQ(records.value.size(), 2u);
+    EXPECT_EQ(records.value[0].corners[5], 40.01);
+    EXPECT_EQ(records.value[1].range, "3WES") << "cut to four characters";
+    EXPECT_EQ(records.value[1].section, "14");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("Line 2"), std::string::npos);
+    EXPECT_TRUE(read_land_table(folder_ + "missing.tab", nullptr).error);
+}
+
+// A section one mile square in metres: SW (0,0), NW (0,1609.3), NE, SE.
+const double mile = 5280 * 0.3048006096012192;
+const double square[8] = {0, 0, 0, mile, mile, mile, mile, 0};
+
+TEST_F(LandGrid, FootageCallsCrossInEitherOrder)
+{
+    double x1, y1, x2, y2;
+    ASSERT_TRUE(footage_spot("660FNL,1980FWL", square, false, x1, y1));
+    ASSERT_TRUE(footage_spot("1980FWL,660FNL", square, false, x2, y2));
+    EXPECT_NEAR(x1, 1980 * 0.3048006096012192, 1e-6);
+    EXPECT_NEAR(y1, mile - 660 * 0.3048006096012192, 1e-6);
+    EXPECT_NEAR(x1, x2, 1e-9);
+    EXPECT_NEAR(y1, y2, 1e-9);
+    test_env::status_capture status;
+    EXPECT_FALSE(footage_spot("660FNL,660FSL", square, true, x1, y1)) << "two calls of one kind";
+    EXPECT_EQ(status.lines.back(), "Error: Lines do not intersect.");
+    // A call of 0 feet from a corner meets the side only when lengthened.
+    EXPECT_FALSE(footage_spot("0FNL,0FWL", square, false, x1, y1));
+    EXPECT_TRUE(footage_spot("0FNL,0FWL", square, true, x1, y1));
+    EXPECT_FALSE(footage_spot("660XYZ,1980FWL", square, false, x1, y1));
+}
+
+TEST_F(LandGrid, SpotPointsAndLeasesFromTheTable)
+{
+    // One section near 104W 40N, its corners written as the table holds them.
+    const std::string table = file("land.tab", "3W\t12N\t6\t-104.02\t40\t-104.02\t40.0145\t-104\t40.0145\t-104\t40\n");
+    spot_options o;
+    o.table = table;
+    o.units = 2;
+    o.x_offset = 1000;
+    o.datum = 23, o.automatic_zone = true;
+    spot_columns c;
+    datasheet_grid sheet(14, 6);
+    const char* rows[5][4] = {{"3W", "12N", "6", "NE/SW"},
+                              {"3w", "12 n", "6", "NE1/4 SW1/4"},
+                              {"3W", "12N", "6", "NESW"},
+                              {"3W", "12N", "6", "660 FNL, 1980 FWL"},
+                              {"3W", "13N", "6", "NE/SW"}};
+    for (int r = 0; r < 5; ++r)
+        for (int k = 0; k < 4; ++k) sheet.SetCell(1 + k, r + 1, rows[r][k]);
+    EXPECT_EQ(spot_points_from_land_grid(sheet, o, c), 4) << "13N has no record";
+    EXPECT_EQ(sheet.Cell(5, 1), sheet.Cell(5, 2));
+    EXPECT_EQ(sheet.Cell(5, 1), sheet.Cell(5, 3));
+    EXPECT_EQ(sheet.Cell(6, 1), sheet.Cell(6, 3));
+    EXPECT_TRUE(sheet.Cell(5, 5).empty());
+    // The centre of NE/SW by hand: midpoint subdivision of the corner
+    // quadrilateral is bilinear, so the NE quarter of the SW quarter is
+    // centred at 3/8, 3/8 from the SW corner (UTM of zone 13, the zone of
+    // the table's first SW longitude).
+    double e[4], n[4];
+    const double lon[4] = {-104.02, -104.02, -104, -104}, lat[4] = {40, 40.0145, 40.0145, 40};
+    std::string band;
+    int zone, meridian;
+    for (int k = 0; k < 4; ++k) ASSERT_TRUE(latlon_to_utm(23, false, 13, lon[k], lat[k], true, e[k], n[k], band, zone, meridian));
+    const double w[4] = {25 / 64.0, 15 / 64.0, 9 / 64.0, 15 / 64.0};
+    double ce = 0, cn = 0;
+    for (int k = 0; k < 4; ++k) ce += w[k] * e[k], cn += w[k] * n[k];
+    EXPECT_NEAR(str_to_real_def(sheet.Cell(5, 1), 0), ce + 1000, 0.051);
+    EXPECT_NEAR(str_to_real_def(sheet.Cell(6, 1), 0), cn, 0.051);
+    // The footage spot: the west side moved 1980 feet east crosses the
+    // north side moved 660 feet south (the sides lean in UTM).
+    const double d = 1980 * 0.3048006096012192, dn = 660 * 0.3048006096012192;
+    const double ax = e[1] + d, ay = n[1], bx = e[0] + d, by = n[0];             // NW-SW moved east
+    const double cx = e[1], cy = n[1] - dn, qx = e[2], qy = n[2] - dn;           // NW-NE moved south
+    const double t = ((cx - ax) * (qy - cy) - (cy - ay) * (qx - cx)) / ((bx - ax) * (qy - cy) - (by - ay) * (qx - cx));
+    EXPECT_NEAR(str_to_real_def(sheet.Cell(5, 4), 0), ax + t * (bx - ax) + 1000, 0.051);
+    EXPECT_NEAR(str_to_real_def(sheet.Cell(6, 4), 0), ay + t * (by - ay), 0.051);
+    // Feet: 0 decimals, the offset after the conversion.
+    o.units = 3;
+    datasheet_grid feet = sheet;
+    spot_points_from_land_grid(feet, o, c);
+    const double metres = str_to_real_def(sheet.Cell(5, 1), 0) - 1000;
+    EXPECT_NEAR(str_to_real_def(feet.Cell(5, 1), 0), std::round(metres * 3.2808333333333333 + 1000), 1.0);
+    EXPECT_EQ(feet.Cell(5, 1).find(current_locale_separators().decimal), std::string::npos);
+
+    // Leases: lot 5 of section 6 is SW/NW; of section 2 an error.
+    datasheet_grid leases(14, 4);
+    const char* lease_rows[3][4] = {{"3W", "12N", "6", "L5"}, {"3W", "12N", "6", "SW/NW"}, {"3W", "12N", "2", "L5"}};
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 4; ++k) leases.SetCell(1 + k, r + 1, lease_rows[r][k]);
+    o.units = 1;
+    EXPECT_EQ(spot_lease_from_land_grid(leases, o, c), 2);
+    for (int k = 5; k <= 12; ++k) EXPECT_EQ(leases.Cell(k, 1), leases.Cell(k, 2)) << k;
+    EXPECT_TRUE(leases.Cell(5, 3).empty()) << "section 2 has no lot 5";
+    EXPECT_NEAR(str_to_real_def(leases.Cell(5, 1), 0), -104.02, 1e-9);
+    EXPECT_NEAR(str_to_real_def(leases.Cell(6, 1), 0), 40.0145 / 2 + 40 / 2, 1e-6);
+}
+
+} // namespace
