@@ -25,13 +25,13 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
 std::string home_folder()
 {
     const char* home = std::getenv("HOME");
     return home ? home : "";
 }
+
+namespace {
 
 // The lock of the user folder that every run holds shared while it lives.
 int g_user_folder_lock = -1;

@@ -36,6 +36,10 @@ void delete_matching_files(const std::string& folder, const std::string& mask);
 // The user's documents folder (QStandardPaths, falling back to
 // $HOME/Documents), without a trailing "/".
 std::string documents_folder();
+// The user's home folder ($HOME), without a trailing "/"; where the
+// experimental switch file OV_EXPERIMENTAL.txt and the land-grid record
+// files live.
+std::string home_folder();
 // The samples folder beside the user folder: the parent of user_folder +
 // "Samples", without a trailing "/".
 std::string samples_folder();

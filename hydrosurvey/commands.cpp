@@ -7,6 +7,7 @@
 #include "hydrosurvey/hydrochem.h"
 #include "hydrosurvey/hydrograph.h"
 #include "hydrosurvey/kt3d.h"
+#include "hydrosurvey/land_maps.h"
 #include "hydrosurvey/land_spots.h"
 #include "hydrosurvey/routine_ids.h"
 
@@ -39,6 +40,7 @@ void register_hydrosurvey_commands()
     register_hydrochem_routines();
     register_hydrograph_routine();
     register_kt3d_routine();
+    register_land_map_routines();
     register_land_spot_routines();
     register_command_routines({
         {"DRAWDOWN_CALC", plain_command(R::drawdown_calculator)},

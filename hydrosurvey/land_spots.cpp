@@ -79,6 +79,14 @@ const land_record* find_record(const land_table& t, const std::string& range, co
 
 xy_point corner(const double c[8], int k) { return {c[2 * k], c[2 * k + 1]}; }
 
+// A result cell, the grid widened to hold its column.
+void set_result(datasheet_grid& grid, int column, int row, const std::string& text)
+{
+    if (column < 1) return;
+    if (column >= grid.ColCount()) grid.SetColCount(column + 1);
+    grid.SetCell(column, row, text);
+}
+
 // The spot of a description in a record's corners (metres): the centre of
 // an aliquot part, else the crossing of two footage calls.
 bool spot_in_record(const std::string& location, const double corners[8], bool lengthen, double& x, double& y)
@@ -219,8 +227,8 @@ int spot_points_from_land_grid(datasheet_grid& grid, const spot_options& o, cons
         if (!r || !spot_in_record(key_text(grid.Cell(c.location, row)), r->corners, true, x, y)) continue;
         metres_to_units(o.units, o.datum, table.value.zone, o.x_offset, o.y_offset, x, y);
         const int decimals = o.units == 1 ? 6 : o.units == 3 ? 0 : 1;
-        grid.SetCell(c.easting, row, format_real(decimals, x));
-        grid.SetCell(c.northing, row, format_real(decimals, y));
+        set_result(grid, c.easting, row, format_real(decimals, x));
+        set_result(grid, c.northing, row, format_real(decimals, y));
         ++written;
     }
     status_done();
@@ -260,8 +268,8 @@ int spot_lease_from_land_grid(datasheet_grid& grid, const spot_options& o, const
                 if (o.units == 3) x *= us_feet_per_metre, y *= us_feet_per_metre;
             }
             const int decimals = o.units == 1 ? 6 : 1;
-            grid.SetCell(c.corner[2 * k], row, format_real(decimals, x));
-            grid.SetCell(c.corner[2 * k + 1], row, format_real(decimals, y));
+            set_result(grid, c.corner[2 * k], row, format_real(decimals, x));
+            set_result(grid, c.corner[2 * k + 1], row, format_real(decimals, y));
         }
         ++written;
     }

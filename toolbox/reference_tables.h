@@ -112,6 +112,8 @@ public:
     int table_type() const { return table_type_; }
     const std::string& table_file() const { return table_file_; }
     bool modified() const { return modified_; }
+    // Rows filled from outside the editor (the land-grid import).
+    void set_modified() { modified_ = true; }
     bool saved() const { return saved_; }
     // True once a file was opened or saved (the TABLES key is written then).
     bool file_chosen() const { return file_chosen_; }

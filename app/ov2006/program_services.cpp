@@ -65,6 +65,7 @@
 #include "plotwindow/routine_ids.h"
 #include "gridtools/ui/contour_options_dialog.h"
 #include "gridtools/ui/bench_cutout.h"
+#include "hydrosurvey/land_grid_files.h"
 #include "hydrosurvey/ui/drawdown_form.h"
 #include "gridtools/solid_statistics.h"
 #include "gridtools/fracture_discs.h"
@@ -669,6 +670,7 @@ program_services::program_services()
     register_contour_options_dialog();
     register_cutout_form();
     register_drawdown_form();
+    core_ui_hooks().main_menu.run_jeff_grid = &run_jeff_grid;
     wire_grid_map();
     wire_grid_statistics();
     wire_diagrams();

@@ -534,6 +534,8 @@ TEST_F(DispatcherDimensions, GuardedCommandsAskFirstAndCancelRunsNothing)
     unregister_routine("disc_model");
     unregister_routine("run_drawdown_grid");
     unregister_routine("run_drawdown_kt3d");
+    unregister_routine("run_section_map");
+    unregister_routine("run_lease_map");
     unregister_routine("solid_morph");
     unregister_routine("e4_object.morph_solids");
     unregister_routine("report_strat_volumes");

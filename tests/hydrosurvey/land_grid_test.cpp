@@ -11,6 +11,8 @@
 #include "core/number_text.h"
 #include "datasheet/datasheet_grid.h"
 #include "hydrosurvey/land_grid.h"
+#include "hydrosurvey/land_grid_files.h"
+#include "hydrosurvey/land_maps.h"
 #include "hydrosurvey/land_spots.h"
 #include "tests/hydrosurvey/hydrosurvey_test_support.h"
 
@@ -264,6 +266,102 @@ TEST_F(LandGrid, SpotPointsAndLeasesFromTheTable)
     EXPECT_TRUE(leases.Cell(5, 3).empty()) << "section 2 has no lot 5";
     EXPECT_NEAR(str_to_real_def(leases.Cell(5, 1), 0), -104.02, 1e-9);
     EXPECT_NEAR(str_to_real_def(leases.Cell(6, 1), 0), 40.0145 / 2 + 40 / 2, 1e-6);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LandGrid, TownshipLabels)
+{
+    land_map_object map;
+    struct label_case {
+        bool verbose, wyoming;
+        double range, township;
+        const char* text;
+    } cases[] = {{false, false, -12.5, 3, "3N,12&1/2W"},
+                 {true, false, -12.5, 3, "T3N,R12&1/2W"},
+                 {true, true, 4, -7, "R4E,T7S"},
+                 {false, false, 2.05, 1, "1N,2E"}};
+    for (const label_case& c : cases) {
+        map.verbose_townships = c.verbose;
+        map.wyoming = c.wyoming;
+        EXPECT_EQ(map.township_label_text(c.range, c.township), c.text);
+    }
+}
+
+TEST_F(LandGrid, SectionMapDrawsTheTableInOutputUnits)
+{
+    const std::string table = file("land.tab", "1W\t1N\t1\t-104.02\t40\t-104.02\t40.0145\t-104\t40.0145\t-104\t40\t640.5\n"
+                                               "1W\t1N\t8\t-104.04\t40\t-104.04\t40.0145\tx\t40.0145\t-104.02\t40\t640\n");
+    settings_store->write_string("TABLES", "LAND_GRID_TABLE", table);
+    settings_store->write_integer("SPOT", "OUTPUT_UNITS", 1);
+    settings_store->write_bool("LAND_MAP", "PLOT_SECTION_BORDERS", false);
+    settings_store->write_bool("LAND_MAP", "PLOT_TOWNSHIP_BORDERS", true);
+    settings_store->write_bool("LAND_MAP", "PLOT_ACREAGES", true);
+    run_section_map();
+    // Section 1 draws its north and east sides; the row whose NE longitude
+    // is no number is neither drawn nor counted.
+    const std::vector<std::string> lines = decoded(folder_ + "Land1.tmp", "line", "x1,y1,x2,y2");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "-104.02 40.0145 -104.0 40.0145");
+    EXPECT_EQ(lines[1], "-104.0 40.0145 -104.0 40.0");
+    const std::vector<std::string> texts = decoded(folder_ + "Land1.tmp", "text", "text,v_align");
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "1 2");
+    EXPECT_EQ(texts[1], "(" + format_real(1, 640.5) + ") 0");
+}
+
+TEST_F(LandGrid, LeaseCaptionsAndEmptyPatterns)
+{
+    datasheet_grid sheet(15, 3);
+    const double corners[8] = {0, 0, 0, 100, 100, 100, 100, 0};
+    for (int k = 0; k < 8; ++k) sheet.SetCell(5 + k, 1, std::to_string(static_cast<int>(corners[k])));
+    sheet.SetCell(14, 1, "  Smith^Lease 4");
+    lease_map_options o;
+    o.text_size = 10;
+    ASSERT_TRUE(plot_leases(sheet, o));
+    const std::vector<std::string> fills = decoded(folder_ + "Leas1.tmp", "polyfill", "pattern_number,fill_colour");
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_EQ(fills[0], "0 16777215");
+    // h = 10 % of the diagonal; lines 1.1 h and 2.15 h below the north side.
+    const double h = 0.1 * std::hypot(100, 100);
+    const std::vector<std::string> texts = decoded(folder_ + "Leas1.tmp", "text", "text,x,y");
+    ASSERT_EQ(texts.size(), 2u);
+    std::istringstream first(texts[0]), second(texts[1]);
+    std::string word;
+    double x, y;
+    first >> word >> x >> y;
+    EXPECT_EQ(word, "Smith");
+    EXPECT_NEAR(x, 50, 1e-9);
+    EXPECT_NEAR(y, 100 - 1.1 * h, 1e-9);
+    second >> word;
+    EXPECT_EQ(word, "Lease");
+    std::string rest;
+    second >> rest >> x >> y;
+    EXPECT_NEAR(y, 100 - 2.15 * h, 1e-9);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LandGrid, RecordFilesOpenInOrderAndAMissingOneClosesTheOthers)
+{
+    const std::string folder = test_env::make_folder("jeff");
+    for (size_t k = 0; k < jeff_object::files.size(); ++k)
+        if (k != 3) test_env::write_file(folder + jeff_object::files[k].name, std::string(jeff_object::files[k].record_size, 'x'));
+    jeff_object files(folder);
+    const io_error e = files.open_files();
+    ASSERT_TRUE(e);
+    EXPECT_NE(e.text.find("quenmark_land_grid.04"), std::string::npos) << e.text;
+    EXPECT_NE(e.text.find("11-byte records"), std::string::npos) << e.text;
+    for (size_t k = 0; k < jeff_object::files.size(); ++k) EXPECT_FALSE(files.is_open(k)) << k;
+    test_env::write_file(folder + jeff_object::files[3].name, "");
+    EXPECT_FALSE(files.open_files());
+    for (size_t k = 0; k < jeff_object::files.size(); ++k) EXPECT_TRUE(files.is_open(k)) << k;
+    files.close_files();
+    EXPECT_FALSE(files.is_open(5));
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "core/settings_store.h"
 #include "datasheet/grid_blocks.h"
 #include "datasheet/ui/cell_pickers.h"
+#include "hydrosurvey/land_grid.h"
 #include "plotwindow/ui/library_editors.h"
 #include "toolbox/polygon_plot.h"
 #include "widgets/font_dialogs.h"
@@ -145,12 +146,21 @@ TDataEditorForm::TDataEditorForm(int table_type, const std::string& table_file, 
     tools->addAction(add(file, "SaveAsOption", "Save &As ...", [this] { SaveAsOptionClick(); }));
     QAction* land_divider = file->addSeparator();
     land_divider->setObjectName("LandGridDivider");
-    QAction* import = add(file, "ImportLandGrid", "&Import Commercial Land-Grid Data ...", [] {
-        message_box(dialog_kind::information, "The land-grid import is not available in this build.");
-    });
-    QAction* interpolate = add(file, "InterpolateLandGrid", "I&nterpolate Land-Grid Coordinates...", [] {
-        message_box(dialog_kind::information, "The land-grid interpolation is not available in this build.");
-    });
+    // New, the options of the menu over the grid, and on OK the rows made.
+    auto land_grid_rows = [this](const char* menu, void (*fill)(datasheet_grid&)) {
+        start_new_file();
+        std::vector<std::string> titles;
+        for (int c = 0; c < editor_.grid().ColCount(); ++c) titles.push_back(editor_.grid().Cell(c, 0));
+        if (!show_menu_options_for_grid(menu, titles)) return;
+        fill(editor_.grid());
+        editor_.set_modified();
+        show_grid();
+        update_location();
+    };
+    QAction* import = add(file, "ImportLandGrid", "&Import Commercial Land-Grid Data ...",
+                          [land_grid_rows] { land_grid_rows("LAND_IMPORT", import_land_grid); });
+    QAction* interpolate = add(file, "InterpolateLandGrid", "I&nterpolate Land-Grid Coordinates...",
+                               [land_grid_rows] { land_grid_rows("LAND_INTERPOLATE", interpolate_land_grid); });
     file->addSeparator();
     QAction* exit = add(file, "ExitOption", "E&xit", [this] { ExitOptionClick(); });
 
