@@ -204,10 +204,12 @@ bool position_at_time(const std::vector<position_fix>& sorted, double t, double&
     if (at == sorted.begin() || at == sorted.end()) return false;
     // The first fix (in file order) of the latest time before t.
     const auto before = std::lower_bound(sorted.begin(), at, std::prev(at)->time, by_time);
+    // The point at that fraction of the way, taken on the coordinates: the
+    // same point as a step along the azimuth, without the angle's rounding
+    // over long distances.
     const double f = (t - before->time) / (at->time - before->time);
-    double azimuth = 0, distance = 0;
-    azimuth_distance(azimuth, distance, before->x, before->y, at->x, at->y);
-    point_at_azimuth(x, y, before->x, before->y, azimuth, f * distance);
+    x = before->x + f * (at->x - before->x);
+    y = before->y + f * (at->y - before->y);
     return true;
 }
 
