@@ -10,6 +10,7 @@
 #include "hydrosurvey/land_maps.h"
 #include "hydrosurvey/land_spots.h"
 #include "hydrosurvey/routine_ids.h"
+#include "hydrosurvey/seismic_map.h"
 #include "hydrosurvey/survey.h"
 #include "hydrosurvey/survey_setup.h"
 
@@ -44,6 +45,7 @@ void register_hydrosurvey_commands()
     register_kt3d_routine();
     register_land_map_routines();
     register_land_spot_routines();
+    register_seismic_map_routine();
     register_survey_routines();
     register_survey_setup_routines();
     register_command_routines({

@@ -67,6 +67,7 @@
 #include "gridtools/ui/bench_cutout.h"
 #include "hydrosurvey/land_grid_files.h"
 #include "hydrosurvey/ui/drawdown_form.h"
+#include "hydrosurvey/ui/get_lines_form.h"
 #include "gridtools/solid_statistics.h"
 #include "gridtools/fracture_discs.h"
 #include "boreholedb/edit_grid.h"
@@ -670,6 +671,7 @@ program_services::program_services()
     register_contour_options_dialog();
     register_cutout_form();
     register_drawdown_form();
+    register_get_lines_form();
     core_ui_hooks().main_menu.run_jeff_grid = &run_jeff_grid;
     wire_grid_map();
     wire_grid_statistics();

@@ -538,6 +538,7 @@ TEST_F(DispatcherDimensions, GuardedCommandsAskFirstAndCancelRunsNothing)
     unregister_routine("run_lease_map");
     unregister_routine("time_merge_positions");
     unregister_routine("run_survey_to_xyz");
+    unregister_routine("run_seismic_map");
     unregister_routine("solid_morph");
     unregister_routine("e4_object.morph_solids");
     unregister_routine("report_strat_volumes");
