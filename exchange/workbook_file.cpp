@@ -156,6 +156,8 @@ struct workbook_file::xlsx {
         if (archive) zip_discard(archive);
     }
 
+    size_t limit = workbook_part_limit;
+
     io_error entry(const std::string& name, std::string& out, const std::string& file, bool required)
     {
         out.clear();
@@ -168,7 +170,7 @@ struct workbook_file::xlsx {
         zip_stat_init(&st);
         if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
             return {io_error_code::bad_format, "The workbook " + file + " has a damaged part " + name + "."};
-        if (st.size > workbook_part_limit)
+        if (st.size > limit)
             return {io_error_code::too_large, "The part " + name + " of the workbook " + file + " is too large (" +
                                                   std::to_string(st.size) + " bytes)."};
         zip_file_t* f = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
@@ -231,6 +233,7 @@ io_error workbook_file::open(const std::string& file)
         return {};
     }
     xlsx_ = std::make_unique<xlsx>();
+    xlsx_->limit = part_limit_;
     int code = 0;
     xlsx_->archive = zip_open(file.c_str(), ZIP_RDONLY, &code);
     if (!xlsx_->archive)
@@ -245,6 +248,7 @@ io_error workbook_file::open_xlsx_bytes(const std::string& bytes, const std::str
     names_.clear();
     xls_.reset();
     xlsx_ = std::make_unique<xlsx>();
+    xlsx_->limit = part_limit_;
     xlsx_->bytes = bytes;
     zip_error_t error;
     zip_error_init(&error);

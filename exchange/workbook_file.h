@@ -38,6 +38,8 @@ public:
     io_error open_xlsx_bytes(const std::string& bytes, const std::string& name);
     const std::vector<std::string>& sheet_names() const { return names_; }
     io_error read_sheet(size_t index, workbook_range& range);
+    // A smaller limit on the size of a part (a fuzz target's time cap).
+    void set_part_limit(size_t bytes) { part_limit_ = bytes; }
 
 private:
     struct xlsx;
@@ -47,6 +49,7 @@ private:
     io_error load_xlsx();
 
     std::string file_;
+    size_t part_limit_ = workbook_part_limit;
     std::vector<std::string> names_;
     std::unique_ptr<xlsx> xlsx_;
     std::unique_ptr<xls> xls_;
