@@ -38,6 +38,22 @@ std::string cell_core(const std::string& text)
     return text.substr(b, text.find_last_not_of(" \t\r\n") - b + 1);
 }
 
+// The whole cell (blanks around it allowed, a leading '+' too) as a number.
+template <class T>
+bool parse_whole_cell(const std::string& text, T& value)
+{
+    const std::string t = cell_core(text);
+    if (t.empty()) return false;
+    const char* begin = t.data();
+    const char* end = t.data() + t.size();
+    if (*begin == '+') ++begin;
+    T v{};
+    const auto r = std::from_chars(begin, end, v);
+    if (r.ec != std::errc() || r.ptr != end) return false;
+    value = v;
+    return true;
+}
+
 } // namespace
 
 std::span<const exchange_block_kind> exchange_block_kinds() { return block_kinds; }
@@ -69,14 +85,8 @@ bool is_missing_real(double value) { return !std::isfinite(value) || value <= ex
 
 bool exchange_cell_real(const std::string& text, double& value)
 {
-    const std::string t = cell_core(text);
-    if (t.empty()) return false;
-    const char* begin = t.data();
-    const char* end = t.data() + t.size();
-    if (*begin == '+') ++begin;
     double v = 0;
-    const auto r = std::from_chars(begin, end, v);
-    if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v)) return false;
+    if (!parse_whole_cell(text, v) || !std::isfinite(v)) return false;
     value = v;
     return true;
 }
@@ -87,19 +97,7 @@ double exchange_real_or_missing(const std::string& text)
     return exchange_cell_real(text, v) ? v : exchange_missing_real;
 }
 
-bool exchange_cell_is_integer(const std::string& text, int32_t& value)
-{
-    const std::string t = cell_core(text);
-    if (t.empty()) return false;
-    const char* begin = t.data();
-    const char* end = t.data() + t.size();
-    if (*begin == '+') ++begin;
-    int32_t v = 0;
-    const auto r = std::from_chars(begin, end, v);
-    if (r.ec != std::errc() || r.ptr != end) return false;
-    value = v;
-    return true;
-}
+bool exchange_cell_is_integer(const std::string& text, int32_t& value) { return parse_whole_cell(text, value); }
 
 int32_t exchange_cell_integer(const std::string& text, int32_t default_value)
 {

@@ -44,6 +44,16 @@ void symbol_and_colour(const std::string& symbol_cell, const std::string& colour
     if (symbol < 1) symbol = 1;
 }
 
+// Runs an update of one Location row, its BhId bound to ?1.
+void update_location(TdmLoad& load, const char* sql, int bh_id)
+{
+    db_connection& db = load.connection();
+    db_statement s = db.prepare(sql);
+    if (!s.valid()) throw database_error(db.last_error());
+    s.bind(1, int64_t{bh_id});
+    if (!s.run()) throw database_error(db.last_error());
+}
+
 int digit_count(int n) { return static_cast<int>(std::to_string(n).size()); }
 
 // Blocks whose import classes belong to the down-hole rows: known, not
@@ -77,12 +87,22 @@ const std::string& mapped_cell(const TInputBlock& block, int row, const column_m
 TOVDimension::TOVDimension(import_shared& shared, column_mapping columns)
     : TOVCustomPrime(shared), mapping(std::move(columns))
 {
-    if (!project_data) rebuild_project_dimensions(shared_.load.connection());
-    const project_dimension_values& d = *project_data;
+    const project_dimension_values& d = target();
     x_min = d.Xmin, x_max = d.Xmax, x_spacing = d.Xspacing;
     y_min = d.Ymin, y_max = d.Ymax, y_spacing = d.Yspacing;
     z_min = d.Zmin, z_max = d.Zmax, z_spacing = d.Zspacing;
     x_nodes = d.Xnodes, y_nodes = d.Ynodes, z_nodes = d.Znodes;
+}
+
+TOVDimension::~TOVDimension() = default;
+
+TProjectDataDB& TOVDimension::target()
+{
+    // The program's object when there is one, so that it sees the new
+    // values; else one of the module's own.
+    if (project_data) return *project_data;
+    if (!own_) own_ = std::make_unique<TProjectDataDB>(shared_.load.connection());
+    return *own_;
 }
 
 void TOVDimension::Import(const TInputBlock& block)
@@ -112,12 +132,13 @@ void TOVDimension::ParseRow(const TInputBlock& block, int row)
 
 void TOVDimension::Save()
 {
-    project_dimension_values& d = *project_data;
+    TProjectDataDB& stored = target();
+    project_dimension_values& d = stored;
     d.Xmin = x_min, d.Xmax = x_max, d.Xspacing = x_spacing;
     d.Ymin = y_min, d.Ymax = y_max, d.Yspacing = y_spacing;
     d.Zmin = z_min, d.Zmax = z_max, d.Zspacing = z_spacing;
     d.Xnodes = x_nodes, d.Ynodes = y_nodes, d.Znodes = z_nodes;
-    if (!project_data->Save()) throw database_error("The project dimensions could not be saved.");
+    if (!stored.Save()) throw database_error("The project dimensions could not be saved.");
 }
 
 // ---- Type blocks ----
@@ -355,16 +376,9 @@ void TOVLocation::insert_row()
     header.Township = township;
     header.Section = section;
     header.Legal = legal;
-    TdmLoad& load = shared_.load;
-    const int id = load.InsertBhLocation(header);
-    if (section == 0) {
-        // A section of 0 is no section.
-        db_connection& db = load.connection();
-        db_statement s = db.prepare("Update [Location] Set [Section]=NULL Where BhId=?1");
-        if (!s.valid()) throw database_error(db.last_error());
-        s.bind(1, int64_t{id});
-        if (!s.run()) throw database_error(db.last_error());
-    }
+    const int id = shared_.load.InsertBhLocation(header);
+    // A section of 0 is no section.
+    if (section == 0) update_location(shared_.load, "Update [Location] Set [Section]=NULL Where BhId=?1", id);
     SetBorehole(id);
 }
 
@@ -497,13 +511,8 @@ void TOVComments::SetBorehole(int bh_id)
 
 void TOVComments::ClearRows()
 {
-    if (bh_id_ > 0 && shared_.first_clear(bh_id_, "Location.Comments")) {
-        db_connection& db = shared_.load.connection();
-        db_statement s = db.prepare("Update [Location] Set Comments=NULL where BhId=?1");
-        if (!s.valid()) throw database_error(db.last_error());
-        s.bind(1, int64_t{bh_id_});
-        if (!s.run()) throw database_error(db.last_error());
-    }
+    if (bh_id_ > 0 && shared_.first_clear(bh_id_, "Location.Comments"))
+        update_location(shared_.load, "Update [Location] Set Comments=NULL where BhId=?1", bh_id_);
 }
 
 void TOVComments::Flush()

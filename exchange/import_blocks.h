@@ -16,6 +16,7 @@
 
 class TdmLoad;
 class TInputBlock;
+class TProjectDataDB;
 enum class load_type_table;
 
 // Replace modes of a borehole that exists already (BM_EXCHANGE/REPLACE_MODE
@@ -65,10 +66,12 @@ public:
     void Import(const TInputBlock&) override {}
 };
 
-// The project dimensions: one data row of twelve values.
+// The project dimensions: one data row of twelve values. They are saved
+// in a transaction of their own, so the block runs outside the driver's.
 class TOVDimension : public TOVCustomPrime {
 public:
     TOVDimension(import_shared& shared, column_mapping mapping);
+    ~TOVDimension() override;
     void Save() override;
     void Import(const TInputBlock& block) override;
     void ParseRow(const TInputBlock& block, int row);
@@ -76,6 +79,10 @@ public:
     column_mapping mapping;
     double x_min, x_max, x_spacing, y_min, y_max, y_spacing, z_min, z_max, z_spacing;
     int32_t x_nodes, y_nodes, z_nodes;
+
+private:
+    TProjectDataDB& target();
+    std::unique_ptr<TProjectDataDB> own_;
 };
 
 // The blocks of a lookup type table.

@@ -182,6 +182,10 @@ void TdmLoad::ImportExchange(int kind, const std::string& source)
             if (reader->block.name.empty()) continue;
             status_message("Saving " + reader->block.name + " data...");
             std::unique_ptr<TOVCustomPrime> prime = factory->CreatePrime(reader->block.name);
+            if (dynamic_cast<TOVDimension*>(prime.get())) {
+                prime->Import(reader->block);
+                continue;
+            }
             // What a block stored stays stored when it fails part-way.
             transaction work(*this);
             try {

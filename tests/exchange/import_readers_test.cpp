@@ -243,6 +243,25 @@ TEST_F(ImportReaders, WorkbookFromOpenpyxl)
     EXPECT_FALSE(reader.ReadNextBlock());
 }
 
+TEST_F(ImportReaders, OlderWorkbookFromXlwt)
+{
+    python("import xlwt\n"
+           "wb = xlwt.Workbook()\n"
+           "ws = wb.add_sheet('Lith Units')\n"
+           "ws.write(2, 1, 'Name'); ws.write(2, 2, 'Pattern')\n"
+           "ws.write(3, 1, 'Sand'); ws.write(3, 2, 5); ws.write(4, 2, 0.25)\n"
+           "wb.add_sheet('Location')\n"
+           "wb.save('old.xls')\n");
+    TExcelReader reader;
+    reader.SetFileName(folder + "old.xls");
+    reader.ListBlocks();
+    EXPECT_EQ(reader.found_blocks, (lines{"Lith Units", "Location"}));
+    reader.block_table = {"Lith Type=Lith Units"};
+    ASSERT_TRUE(reader.ReadNextBlock());
+    EXPECT_EQ(reader.block.headings, (lines{"Name", "Pattern"}));
+    EXPECT_EQ(block_rows(reader.block), (lines{"Sand|5", "|0.25"}));
+}
+
 TEST_F(ImportReaders, WorkbookMissingFileEndsSilentlyAfterItsReport)
 {
     TExcelReader reader;
