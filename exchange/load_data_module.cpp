@@ -956,7 +956,6 @@ void TdmLoad::ExportAscii(const std::string&, bool, int, bool, int) { report_not
 void TdmLoad::ExportExcel(int, bool, int) { report_not_available("ExportExcel"); }
 void TdmLoad::ImportGint() { report_not_available("ImportGint"); }
 void TdmLoad::ImportIhs() { report_not_available("ImportIhs"); }
-void TdmLoad::ImportExchange(int, const std::string&) { report_not_available("ImportExchange"); }
 
 void register_exchange_data_module()
 {

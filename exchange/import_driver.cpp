@@ -1,0 +1,212 @@
+// The exchange import: the reader and the block factory of the source
+// kind, the choice of blocks, one import block object per block (each
+// block in one transaction), then the type ranges and the coordinates.
+#include <filesystem>
+#include <memory>
+
+#include "boreholedb/routine_ids.h"
+#include "core/error_object.h"
+#include "core/globals.h"
+#include "core/ini_store.h"
+#include "core/number_text.h"
+#include "core/settings_store.h"
+#include "core/status.h"
+#include "exchange/borehole_text_file.h"
+#include "exchange/exchange_format.h"
+#include "exchange/import_blocks.h"
+#include "exchange/import_driver.h"
+#include "exchange/import_readers.h"
+
+namespace R = routine;
+
+namespace {
+
+// Comma text: items separated by commas or blanks, double quotes
+// grouping (a doubled quote inside stands for one).
+std::vector<std::string> comma_text_items(const std::string& line)
+{
+    std::vector<std::string> items;
+    size_t i = 0;
+    const size_t n = line.size();
+    const auto blank = [&](size_t at) { return at < n && static_cast<unsigned char>(line[at]) <= ' '; };
+    while (i < n && blank(i)) ++i;
+    while (i < n) {
+        std::string item;
+        if (line[i] == '"') {
+            ++i;
+            while (i < n) {
+                if (line[i] == '"') {
+                    if (i + 1 < n && line[i + 1] == '"') {
+                        item += '"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                item += line[i++];
+            }
+        } else {
+            while (i < n && line[i] != ',' && !blank(i)) item += line[i++];
+        }
+        items.push_back(item);
+        while (i < n && blank(i)) ++i;
+        if (i < n && line[i] == ',') {
+            ++i;
+            while (i < n && blank(i)) ++i;
+            if (i == n) items.emplace_back();
+        }
+    }
+    return items;
+}
+
+// The folder part of a file name, with its separator.
+std::string folder_of(const std::string& file)
+{
+    const auto at = file.find_last_of("/\\");
+    return at == std::string::npos ? std::string() : file.substr(0, at + 1);
+}
+
+// Until the block mapper is there, each table entry takes the found
+// block of its source name or, failing that, of its internal name; an
+// entry with neither is left out.
+void pair_blocks(std::vector<std::string>& table, const std::vector<std::string>& found)
+{
+    std::vector<bool> used(found.size(), false);
+    std::vector<std::string> paired;
+    const auto find = [&](const std::string& name) -> int {
+        for (size_t i = 0; i < found.size(); ++i)
+            if (!used[i] && same_text_ci(found[i], name)) return static_cast<int>(i);
+        return -1;
+    };
+    for (const std::string& entry : table) {
+        const std::string internal = block_internal_name(entry);
+        int at = find(block_source_name(entry));
+        if (at >= 0) {
+            paired.push_back(entry);
+        } else if ((at = find(internal)) >= 0) {
+            paired.push_back(internal + "=" + internal);
+        } else {
+            continue;
+        }
+        used[static_cast<size_t>(at)] = true;
+    }
+    table = std::move(paired);
+}
+
+void report_error(const std::string& text) { error_obj().Report(TErrorSeverity::error, text); }
+
+} // namespace
+
+void read_pen_header(const std::string& file, std::string& soil_description, double& depth_increment)
+{
+    std::vector<std::string> lines;
+    if (!load_exchange_lines(file, lines)) throw std::runtime_error("Cannot read the file " + file + ".");
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (line.find("Longitude") != std::string::npos) {
+            const std::vector<std::string> items = comma_text_items(line);
+            const std::string item = items.size() > 5 ? items[5] : std::string();
+            double v = 0;
+            if (!exchange_cell_real(item, v))
+                throw std::runtime_error("\"" + item + "\" is not a valid number: the depth increment of " + file +
+                                         ", line " + std::to_string(i + 1) + ".");
+            depth_increment = v;
+            return;
+        }
+        if (line.find("Soil") != std::string::npos) soil_description = line;
+    }
+    throw std::runtime_error("The penetrometer file " + file + " has no \"Longitude\" line with the depth increment.");
+}
+
+void TdmLoad::ImportExchange(int kind, const std::string& source)
+{
+    ini_store* settings = settings_store.get();
+    const int replace_setting = settings ? settings->read_integer("BM_EXCHANGE", "REPLACE_MODE", 1) : 1;
+    bool headings = settings ? settings->read_bool("BM_EXCHANGE", "INCLUDE_COLUMN_TITLES", true) : true;
+    const bool multiply = settings ? settings->read_bool("BM_EXCHANGE", "MULTIPLY_DEPTHS", false) : false;
+    const double multiplier = multiply && settings ? settings->read_float("BM_EXCHANGE", "DEPTH_MULTIPLIER", 1.0) : 1.0;
+    if (replace_setting < 1 || replace_setting > 4) {
+        report_error("Invalid Replace Mode option.");
+        return;
+    }
+    const auto replace_mode = static_cast<uint8_t>(replace_setting - 1);
+
+    std::unique_ptr<TCustomReader> reader;
+    std::unique_ptr<TOVPrimeFactory> factory;
+    switch (kind) {
+    case 0:
+        reader = std::make_unique<TASCIIReader>();
+        factory = std::make_unique<TOVPrimeFactory>(*this, replace_mode, folder_of(source));
+        break;
+    case 1: {
+        auto set = std::make_unique<TASCIIReaderM>();
+        const std::string root = settings ? bh_trimmed(settings->read_string("BM_EXCHANGE", "ROOT_NAME", "")) : "";
+        if (!root.empty()) set->root_name = root;
+        reader = std::move(set);
+        factory = std::make_unique<TOVPrimeFactory>(*this, replace_mode, source);
+        break;
+    }
+    case 2:
+        reader = std::make_unique<TExcelReader>();
+        factory = std::make_unique<TOVPrimeExcelFactory>(*this, replace_mode, folder_of(source));
+        break;
+    case 3: {
+        reader = std::make_unique<TPenReader>();
+        headings = false;
+        std::string soil;
+        double increment = 0;
+        read_pen_header(source, soil, increment);
+        factory = std::make_unique<TOVPrimePenFactory>(*this, replace_mode, soil, increment, folder_of(source));
+        break;
+    }
+    default:
+        report_error("Unknown import type requested.");
+        return;
+    }
+    factory->depth_multiplier = multiplier;
+
+    try {
+        reader->SetFileName(source);
+        reader->block.has_headings = headings;
+        reader->ListBlocks();
+    } catch (const exchange_silent_end&) {
+        return;
+    }
+
+    try {
+        if (kind != 3) pair_blocks(reader->block_table, reader->found_blocks);
+        if (batch_mode) FilterBlockMap(reader->block_table, reader->found_blocks);
+        while (reader->ReadNextBlock()) {
+            // A sheet that is missing was reported by the reader.
+            if (reader->block.name.empty()) continue;
+            status_message("Saving " + reader->block.name + " data...");
+            std::unique_ptr<TOVCustomPrime> prime = factory->CreatePrime(reader->block.name);
+            if (dynamic_cast<TOVDimension*>(prime.get())) {
+                prime->Import(reader->block);
+                continue;
+            }
+            // What a block stored stays stored when it fails part-way.
+            transaction work(*this);
+            try {
+                prime->Import(reader->block);
+            } catch (...) {
+                try {
+                    work.commit();
+                } catch (...) {
+                }
+                throw;
+            }
+            work.commit();
+        }
+    } catch (const exchange_silent_end&) {
+    } catch (const std::exception& e) {
+        report_error(e.what());
+    }
+
+    reader.reset();
+    factory.reset();
+    UpdateTypeRanges();
+    close_connection();
+    if (const auto* calculate = find_routine(R::Tdm::CalculateXYZ)) (*calculate)(true);
+}

@@ -1,0 +1,56 @@
+#pragma once
+// Reading workbooks from outside: .xlsx read directly from its zip
+// archive (libzip, libxml2), .xls through libfreexl. Each sheet is read
+// as its used range (from the first to the last row and column that a
+// cell names), every cell turned into text.
+//
+// Entry sizes are checked before inflating: a part larger than
+// workbook_part_limit is refused, and so is a cell reference beyond the
+// format's own sheet size.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/io_error.h"
+
+inline constexpr size_t workbook_part_limit = size_t{64} << 20;
+inline constexpr int workbook_max_rows = 1048576;
+inline constexpr int workbook_max_columns = 16384;
+
+// The used range of a sheet: its rows in order, each holding the cells
+// of its columns (cells beyond a row's own are empty).
+struct workbook_range {
+    std::vector<std::vector<std::string>> rows;
+    int columns = 0;
+};
+
+class workbook_file {
+public:
+    workbook_file();
+    ~workbook_file();
+    workbook_file(const workbook_file&) = delete;
+    workbook_file& operator=(const workbook_file&) = delete;
+
+    // Opens the workbook (".xls" by libfreexl, anything else as .xlsx).
+    io_error open(const std::string& file);
+    // The same from the bytes of an .xlsx file (the name is for messages).
+    io_error open_xlsx_bytes(const std::string& bytes, const std::string& name);
+    const std::vector<std::string>& sheet_names() const { return names_; }
+    io_error read_sheet(size_t index, workbook_range& range);
+    // A smaller limit on the size of a part (a fuzz target's time cap).
+    void set_part_limit(size_t bytes) { part_limit_ = bytes; }
+
+private:
+    struct xlsx;
+    struct xls;
+    io_error read_xlsx_sheet(size_t index, workbook_range& range);
+    io_error read_xls_sheet(size_t index, workbook_range& range);
+    io_error load_xlsx();
+
+    std::string file_;
+    size_t part_limit_ = workbook_part_limit;
+    std::vector<std::string> names_;
+    std::unique_ptr<xlsx> xlsx_;
+    std::unique_ptr<xls> xls_;
+};
