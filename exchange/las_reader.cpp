@@ -12,32 +12,32 @@
 
 namespace {
 
-bool is_trim_char(char c) { return static_cast<unsigned char>(c) <= ' '; }
+bool las_is_trim_char(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
-std::string trimmed(const std::string& s)
+std::string las_trimmed(const std::string& s)
 {
     size_t b = 0, e = s.size();
-    while (b < e && is_trim_char(s[b])) ++b;
-    while (e > b && is_trim_char(s[e - 1])) --e;
+    while (b < e && las_is_trim_char(s[b])) ++b;
+    while (e > b && las_is_trim_char(s[e - 1])) --e;
     return s.substr(b, e - b);
 }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char las_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool same_text(const std::string& a, const std::string& b)
+bool las_same_text(const std::string& a, const std::string& b)
 {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (upper(a[i]) != upper(b[i])) return false;
+        if (las_upper(a[i]) != las_upper(b[i])) return false;
     return true;
 }
 
-std::string fatal_text(const std::string& what, int32_t line)
+std::string las_fatal_text(const std::string& what, int32_t line)
 {
     return "Fatal Error: " + what + " on line " + std::to_string(line) + " of import file.";
 }
 
-std::string random_well_name()
+std::string las_random_well_name()
 {
     static std::mt19937 generator{std::random_device{}()};
     std::uniform_int_distribution<int32_t> pick(0, 2147483646);
@@ -70,26 +70,26 @@ TLASVar::TLASVar(const std::string& line)
     std::string rest = line;
     const size_t dot = rest.find('.');
     if (dot == std::string::npos) {
-        Mnemonic = trimmed(rest);
+        Mnemonic = las_trimmed(rest);
         return;
     }
-    Mnemonic = trimmed(rest.substr(0, dot));
+    Mnemonic = las_trimmed(rest.substr(0, dot));
     rest.erase(0, dot + 1);
     const size_t blank = rest.find(' ');
     if (blank == std::string::npos) {
-        UnitText = trimmed(rest);
+        UnitText = las_trimmed(rest);
         return;
     }
-    UnitText = trimmed(rest.substr(0, blank));
+    UnitText = las_trimmed(rest.substr(0, blank));
     rest.erase(0, blank + 1);
-    const size_t colon = same_text(Mnemonic, "DATE") ? rest.rfind(':') : rest.find(':');
+    const size_t colon = las_same_text(Mnemonic, "DATE") ? rest.rfind(':') : rest.find(':');
     if (colon == std::string::npos) {
         // No description: the whole rest is the value.
-        DataText = trimmed(rest);
+        DataText = las_trimmed(rest);
         return;
     }
-    DataText = trimmed(rest.substr(0, colon));
-    DescText = trimmed(rest.substr(colon + 1));
+    DataText = las_trimmed(rest.substr(0, colon));
+    DescText = las_trimmed(rest.substr(colon + 1));
 }
 
 TLASColVar::TLASColVar(const std::string& line) : TLASVar(line) { ImportTarget = " none"; }
@@ -148,7 +148,7 @@ std::string TLASReader::ErrorText(int32_t code)
 uint8_t TLASReader::DepthUnitCode(const std::string& unit)
 {
     if (unit.empty()) return 2;
-    const char c = upper(unit[0]);
+    const char c = las_upper(unit[0]);
     if (c == 'F') return 0;
     if (c == 'M') return 1;
     return 2;
@@ -157,7 +157,7 @@ uint8_t TLASReader::DepthUnitCode(const std::string& unit)
 TLASVar* TLASReader::FindHeaderItem(const std::string& mnemonic) const
 {
     for (const auto& item : HeaderItems)
-        if (same_text(item->Mnemonic, mnemonic)) return item.get();
+        if (las_same_text(item->Mnemonic, mnemonic)) return item.get();
     return nullptr;
 }
 
@@ -201,12 +201,12 @@ void TLASReader::ReadLine()
         if (c == '\n') break;
         if (c == '\r') continue;
         if (line.size() >= las_max_line_length)
-            throw ELASException(fatal_text("Line longer than " + std::to_string(las_max_line_length) + " characters",
+            throw ELASException(las_fatal_text("Line longer than " + std::to_string(las_max_line_length) + " characters",
                                            LineCount + 1));
         line.push_back(c == '\t' ? ' ' : static_cast<char>(c));
     }
     if (in.bad()) throw las_file_error("Cannot read the LAS file \"" + LasFileName + "\".");
-    CurrentLine = trimmed(line);
+    CurrentLine = las_trimmed(line);
     ++LineCount;
 }
 
@@ -258,7 +258,7 @@ void TLASReader::read_header_lines()
             NextLine();
             continue;
         }
-        const char section = upper(CurrentLine[1]);
+        const char section = las_upper(CurrentLine[1]);
         if (section == 'A') break;
         switch (section) {
         case 'V': ReadVersionSection(); break;
@@ -280,7 +280,7 @@ void TLASReader::read_header_lines()
         else if (CurveItems.empty())
             ErrorCode = 104;
     }
-    if (ErrorCode > 100) throw ELASException(fatal_text(ErrorText(ErrorCode), LineCount));
+    if (ErrorCode > 100) throw ELASException(las_fatal_text(ErrorText(ErrorCode), LineCount));
 }
 
 void TLASReader::ReadVersionSection()
@@ -288,7 +288,7 @@ void TLASReader::ReadVersionSection()
     NextLine();
     while (section_goes_on() && ErrorCode == 0) {
         const TLASVar item(CurrentLine);
-        if (same_text(item.Mnemonic, "VERS")) {
+        if (las_same_text(item.Mnemonic, "VERS")) {
             double v = 0;
             if (las_text_to_number(item.DataText, v)) {
                 LasVersion = v;
@@ -296,8 +296,8 @@ void TLASReader::ReadVersionSection()
             } else {
                 ErrorCode = 1;
             }
-        } else if (same_text(item.Mnemonic, "WRAP")) {
-            IsWrapped = !item.DataText.empty() && upper(item.DataText[0]) == 'Y';
+        } else if (las_same_text(item.Mnemonic, "WRAP")) {
+            IsWrapped = !item.DataText.empty() && las_upper(item.DataText[0]) == 'Y';
         }
         NextLine();
     }
@@ -316,21 +316,21 @@ void TLASReader::ReadWellSection()
         auto item = std::make_unique<TLASVar>(CurrentLine);
         item->SectionName = "Well";
         double v = 0;
-        if (same_text(item->Mnemonic, "STRT")) {
+        if (las_same_text(item->Mnemonic, "STRT")) {
             note_units(*item, start_units);
             if (item->DescText.empty()) item->DescText = "Starting Depth";
             if (las_text_to_number(item->DataText, v)) StartDepth = v; else ErrorCode = 101;
-        } else if (same_text(item->Mnemonic, "STOP")) {
+        } else if (las_same_text(item->Mnemonic, "STOP")) {
             note_units(*item, stop_units);
             if (item->DescText.empty()) item->DescText = "Ending Depth";
             if (las_text_to_number(item->DataText, v)) StopDepth = v; else ErrorCode = 102;
             item->ImportTarget = "TotalDepth";
             item->IsSelected = true;
-        } else if (same_text(item->Mnemonic, "STEP")) {
+        } else if (las_same_text(item->Mnemonic, "STEP")) {
             note_units(*item, step_units);
             if (item->DescText.empty()) item->DescText = "Depth Step";
             if (las_text_to_number(item->DataText, v)) DepthStep = v; else ErrorCode = 3;
-        } else if (same_text(item->Mnemonic, "NULL")) {
+        } else if (las_same_text(item->Mnemonic, "NULL")) {
             if (item->DescText.empty()) item->DescText = "Null Value";
             if (las_text_to_number(item->DataText, v)) NullValue = v; else ErrorCode = 4;
         } else if (version_12) {
@@ -354,7 +354,7 @@ void TLASReader::ReadWellSection()
     }
     if (WellName.empty()) {
         ErrorCode = 6;
-        WellName = random_well_name();
+        WellName = las_random_well_name();
     }
 }
 
@@ -424,7 +424,7 @@ bool TLASReader::skip_to_data_section()
 {
     while (!at_end()) {
         ReadLine();
-        if (CurrentLine.size() >= 2 && CurrentLine[0] == '~' && upper(CurrentLine[1]) == 'A') return true;
+        if (CurrentLine.size() >= 2 && CurrentLine[0] == '~' && las_upper(CurrentLine[1]) == 'A') return true;
     }
     return false;
 }
