@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "core/status.h"
+#include "boreholemanager/project_maintenance.h"
 #include "exchange/las_reader.h"
 #include "exchange/routine_ids.h"
 #include "platform/database.h"
@@ -210,7 +211,7 @@ std::vector<std::string> las_file_names(const std::string& folder)
     return names;
 }
 
-void import_las_folder(bool by_name, bool add_wells, bool add_curves, const std::string& folder_in,
+int64_t import_las_folder(bool by_name, bool add_wells, bool add_curves, const std::string& folder_in,
                        const std::vector<std::string>& curves, std::vector<std::string>* messages,
                        db_connection& db, TStatusMonitor* monitor)
 {
@@ -219,6 +220,7 @@ void import_las_folder(bool by_name, bool add_wells, bool add_curves, const std:
     const std::string folder = las_without_trailing_delimiter(folder_in);
     const std::vector<las_requested_curve> requested = las_requested_curves(db, curves, add_curves);
     TLASReader reader;
+    int64_t written = 0;
     db_statement delete_points =
         las_prepared(db, "DELETE FROM Point WHERE BhId = ?1 AND PointTypeId = ?2");
     db_statement insert_point = las_prepared(
@@ -262,12 +264,16 @@ void import_las_folder(bool by_name, bool add_wells, bool add_curves, const std:
         for (int64_t d = 0; d < n; ++d) {
             const double* row = rows.data() + static_cast<size_t>(d) * k;
             for (size_t j = 0; j < types.size(); ++j)
-                if (row[j + 1] != reader.NullValue) insert_las_point(insert_point, db, bh_id, types[j], row[0], row[j + 1]);
+                if (row[j + 1] != reader.NullValue) {
+                    insert_las_point(insert_point, db, bh_id, types[j], row[0], row[j + 1]);
+                    ++written;
+                }
             const int p = static_cast<int>(static_cast<double>(d + 1) / static_cast<double>(n) * 100);
             if (monitor && p % 5 == 0) monitor->SetProgress(p);
         }
         work.commit();
     }
+    return written;
 }
 
 std::vector<las_scan_row> scan_las_folder(bool by_name, bool list_curves, const std::string& folder_in,
@@ -323,4 +329,22 @@ void register_las_bulk_import()
                          import_las_folder(link_name, add_wells, add_curves != 0, folder, curves, &messages,
                                            connection, monitor);
                      });
+}
+
+void install_las_manager_runs()
+{
+    boreholemanager_hooks().las_bulk_import = [](bool by_name, bool add_wells, bool add_curves,
+                                                 const std::string& folder, const std::vector<std::string>& curves,
+                                                 std::vector<std::string>& messages, db_connection& connection,
+                                                 TStatusMonitor* monitor) {
+        return import_las_folder(by_name, add_wells, add_curves, folder, curves, &messages, connection, monitor);
+    };
+    boreholemanager_hooks().las_scan_folder = [](bool by_name, bool list_curves, const std::string& folder,
+                                                 TStatusMonitor* monitor, db_connection& connection,
+                                                 std::vector<std::string>& curve_names) {
+        std::vector<std::vector<std::string>> rows;
+        for (const las_scan_row& r : scan_las_folder(by_name, list_curves, folder, monitor, connection, &curve_names))
+            rows.push_back({r.file_name, r.well_name, r.api, r.curves, r.borehole, r.borehole_api, r.bh_id});
+        return rows;
+    };
 }

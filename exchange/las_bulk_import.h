@@ -16,8 +16,9 @@ class TStatusMonitor;
 // requested types are replaced in one transaction. Messages name the
 // files without a borehole or without a requested curve. A fatal header
 // error ends the run with the reader's ELASException; the files before it
-// stay imported. Database errors raise std::runtime_error.
-void import_las_folder(bool by_name, bool add_wells, bool add_curves, const std::string& folder,
+// stay imported. Database errors raise std::runtime_error. The number of
+// Point rows written.
+int64_t import_las_folder(bool by_name, bool add_wells, bool add_curves, const std::string& folder,
                        const std::vector<std::string>& curves, std::vector<std::string>* messages,
                        db_connection& connection, TStatusMonitor* monitor);
 
@@ -45,3 +46,6 @@ std::vector<std::string> las_file_names(const std::string& folder);
 
 // Registers import_las_folder (routine ids of exchange/routine_ids.h).
 void register_las_bulk_import();
+// Hands the bulk import and the scan to boreholemanager_hooks() (the
+// Borehole Manager's bulk importer form).
+void install_las_manager_runs();

@@ -246,10 +246,7 @@ void TLASReader::ReadHeaderFromText(const std::string& name, std::string text)
 
 void TLASReader::read_header_lines()
 {
-    struct closer {
-        TLASReader* r;
-        ~closer() { r->close_source(); }
-    } close_at_end{this};
+    const closer close_at_end{this};
     open_source();
     NextLine();
     while (ErrorCode < 100) {
@@ -431,10 +428,7 @@ bool TLASReader::skip_to_data_section()
 
 bool TLASReader::ScanMinMax(bool ignore_nulls)
 {
-    struct closer {
-        TLASReader* r;
-        ~closer() { r->close_source(); }
-    } close_at_end{this};
+    const closer close_at_end{this};
     LineCount = 0;
     open_source();
     if (!skip_to_data_section()) return false;
@@ -460,10 +454,7 @@ bool TLASReader::ScanMinMax(bool ignore_nulls)
 
 int64_t TLASReader::ReadData(std::vector<double>& rows)
 {
-    struct closer {
-        TLASReader* r;
-        ~closer() { r->close_source(); }
-    } close_at_end{this};
+    const closer close_at_end{this};
     rows.clear();
     LineCount = 0;
     const int k = SelectedCurveCount();

@@ -113,6 +113,11 @@ public:
 
 private:
     struct source;
+    // Closes the file when a read ends, however it ends.
+    struct closer {
+        TLASReader* reader;
+        ~closer() { reader->close_source(); }
+    };
     std::unique_ptr<source> src_;
     std::string memory_text_;
     bool from_memory_ = false;

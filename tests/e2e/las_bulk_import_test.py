@@ -62,6 +62,10 @@ class LasBulkImport(unittest.TestCase):
         os.makedirs(self.las)
 
     def run_commands(self, name, lines):
+        # A run is over when its own log shows EXIT:, so an earlier log goes.
+        log_file = os.path.join(self.run_.user_folder, "OV2006_Log.txt")
+        if os.path.exists(log_file):
+            os.remove(log_file)
         rc, out, log = self.run_.run_command_file(os.path.join(self.runs, name), "\n".join(lines + ["EXIT:", ""]),
                                                   timeout=120)
         self.assertEqual(rc, 0, out)
