@@ -10,6 +10,7 @@
 #include <vector>
 
 class db_connection;
+class TStatusMonitor;
 
 // What the Borehole Manager reaches through the layers above it; the
 // program fills it at start-up (the exchange data module's runs).
@@ -34,6 +35,19 @@ struct boreholemanager_services {
     std::function<std::vector<std::string>(const std::string& title, const std::string& filter,
                                            const std::string& folder, bool multiple, const std::string& file)>
         choose_open_files;
+    // The LAS bulk import of a folder (byName, addWells, addCurves, folder,
+    // curve names, messages, connection, monitor); the Point rows written.
+    std::function<int64_t(bool by_name, bool add_wells, bool add_curves, const std::string& folder,
+                          const std::vector<std::string>& curves, std::vector<std::string>& messages,
+                          db_connection& connection, TStatusMonitor* monitor)>
+        las_bulk_import;
+    // The rows of the LAS scan list of a folder, seven cells each (file,
+    // well name, API, curves, borehole, its API, BhId); the mnemonics
+    // found are added to curve_names when list_curves is set.
+    std::function<std::vector<std::vector<std::string>>(bool by_name, bool list_curves, const std::string& folder,
+                                                        TStatusMonitor* monitor, db_connection& connection,
+                                                        std::vector<std::string>& curve_names)>
+        las_scan_folder;
 };
 boreholemanager_services& boreholemanager_hooks();
 

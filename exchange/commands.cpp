@@ -11,6 +11,7 @@
 #include "boreholemanager/routine_ids.h"
 #include "commands/command_table.h"
 #include "exchange/load_data_module.h"
+#include "exchange/las_bulk_import.h"
 #include "commands/dispatcher.h"
 #include "core/globals.h"
 #include "core/message_box.h"
@@ -237,6 +238,7 @@ bool branch_xls_2_bm(const command_call& c)
 void register_exchange_commands()
 {
     register_exchange_data_module();
+    register_las_bulk_import();
     register_command_routines({
         {"BH_2_BM", branch_bh_2_bm},
         {"BM_2_SX", branch_bm_2_sx},

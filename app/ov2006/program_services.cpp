@@ -13,6 +13,7 @@
 #include "boreholemanager/ui/borehole_manager_frame.h"
 #include "commands/command_services.h"
 #include "exchange/manager_runs.h"
+#include "exchange/las_bulk_import.h"
 #include "commands/dispatcher.h"
 #include "commands/kcl_processor.h"
 #include "commands/program_routines.h"
@@ -595,6 +596,8 @@ program_services::program_services()
     core_ui_hooks().edit_reference_table = &edit_reference_table;
     // The exchange runs of the Borehole Manager's project and import commands.
     install_manager_exchange_runs();
+    // The LAS bulk importer form's import and scan.
+    install_las_manager_runs();
     // A new project folder that holds borehole text files offers their import.
     core_hooks().project_database.import_bh_files = import_bh_files;
     register_available_commands({&open_with_shell, &show_topic_browser, &edit_reference_table, &show_project_dimensions,

@@ -15,6 +15,7 @@
 #include "boreholedb/xml_export.h"
 #include "boreholemanager/project_maintenance.h"
 #include "boreholemanager/ui/borehole_manager_frame.h"
+#include "boreholemanager/ui/las_bulk_form.h"
 #include "boreholemanager/ui/new_database_dialog.h"
 #include "commands/dispatcher.h"
 #include "commands/program_routines.h"
@@ -228,6 +229,10 @@ void TBM::RunLasImport()
 void TBM::RunLasBulkImport()
 {
     PageControl1->setCurrentWidget(LocationPage);
+    if (boreholemanager_hooks().las_bulk_import && dm) {
+        show_las_bulk_importer(this, dm->connection(), project_folder());
+        return;
+    }
     report_not_available("The LAS bulk importer");
 }
 

@@ -1,0 +1,350 @@
+#include "exchange/las_bulk_import.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <stdexcept>
+
+#include "core/status.h"
+#include "boreholemanager/project_maintenance.h"
+#include "exchange/las_reader.h"
+#include "exchange/routine_ids.h"
+#include "platform/database.h"
+
+namespace {
+
+bool las_same_name(const std::string& a, const std::string& b)
+{
+    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
+}
+
+// Point type names are stored and matched on their first 31 characters.
+std::string las_point_type_name(const std::string& name)
+{
+    return QString::fromStdString(name).left(31).toStdString();
+}
+
+void las_raise_db(db_connection& db) { throw std::runtime_error("LAS import: " + db.last_error()); }
+
+db_statement las_prepared(db_connection& db, const std::string& sql)
+{
+    db_statement s = db.prepare(sql);
+    if (!s.valid()) las_raise_db(db);
+    return s;
+}
+
+void las_run(db_connection& db, db_statement& s)
+{
+    if (!s.run()) las_raise_db(db);
+    s.reset();
+}
+
+std::string las_without_trailing_delimiter(std::string folder)
+{
+    while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+    return folder;
+}
+
+// The value of a ~W or ~P item, or "".
+std::string get_las_param_value(const TLASReader& reader, const std::string& mnemonic)
+{
+    const TLASVar* item = reader.FindHeaderItem(mnemonic);
+    return item ? item->DataText : std::string();
+}
+
+// The API text of a file: API, replaced by APIN when that one has a value.
+std::string las_api_text(const TLASReader& reader)
+{
+    const std::string apin = get_las_param_value(reader, "APIN");
+    return apin.empty() ? get_las_param_value(reader, "API") : apin;
+}
+
+// The borehole of that name or API (compared without regard to case, as
+// the borehole list does), flagged for the XYZ computation; -1 when the
+// key is empty or nothing matches.
+int64_t find_las_borehole(db_connection& db, bool by_name, const std::string& key)
+{
+    if (key.empty()) return -1;
+    db_statement s = las_prepared(db, by_name ? "SELECT BhId, NeedXYZCalc FROM [Location] WHERE [Name] = ?1 COLLATE NOCASE "
+                                            "ORDER BY BhId"
+                                          : "SELECT BhId, NeedXYZCalc FROM [Location] WHERE [API] = ?1 COLLATE NOCASE "
+                                            "ORDER BY BhId");
+    s.bind(1, key);
+    if (!s.next_row()) {
+        if (s.failed()) las_raise_db(db);
+        return -1;
+    }
+    const int64_t id = s.integer(0);
+    db_statement flag = las_prepared(db, "UPDATE [Location] SET NeedXYZCalc = 1 WHERE BhId = ?1");
+    flag.bind(1, id);
+    las_run(db, flag);
+    return id;
+}
+
+int64_t find_or_add_las_borehole(db_connection& db, bool by_name, bool add_wells, const std::string& well,
+                                 const std::string& api)
+{
+    const std::string& key = by_name ? well : api;
+    int64_t id = find_las_borehole(db, by_name, key);
+    if (id >= 0 || !add_wells || key.empty()) return id;
+    db_statement add = las_prepared(db, "INSERT INTO [Location] ([Name], Easting, Northing, Elevation, TotalDepth, API, "
+                                    "Enabled, NeedXYZCalc) VALUES (?1, 0, 0, 0, 0, ?2, ?3, 1)");
+    add.bind(1, QString::fromStdString(well).left(80).toStdString()).bind(2, api).bind(3, int64_t{1});
+    las_run(db, add);
+    return find_las_borehole(db, by_name, key);
+}
+
+void delete_las_curve_points(db_statement& s, db_connection& db, int64_t bh_id, int64_t type_id)
+{
+    s.bind(1, bh_id).bind(2, type_id);
+    las_run(db, s);
+}
+
+void insert_las_point(db_statement& s, db_connection& db, int64_t bh_id, int64_t type_id, double depth, double value)
+{
+    s.bind(1, bh_id).bind(2, type_id).bind(3, depth).bind(4, value);
+    las_run(db, s);
+}
+
+struct las_requested_curve {
+    std::string name;
+    int64_t type_id = -1;
+};
+
+// The requested names, one per line of the caller's texts, with the
+// P-Data type of the same name (added when allowed).
+std::vector<las_requested_curve> las_requested_curves(db_connection& db, const std::vector<std::string>& texts,
+                                              bool add_curves)
+{
+    std::vector<las_requested_curve> out;
+    for (const std::string& text : texts) {
+        // One requested name per line; a blank line names nothing.
+        for (const QString& line : QString::fromStdString(text).split(QChar('\n'))) {
+            const std::string name = line.trimmed().toStdString();
+            if (!name.empty()) out.push_back({name, -1});
+        }
+    }
+    struct type_row {
+        int64_t id;
+        std::string name;
+    };
+    std::vector<type_row> types;
+    db_statement q = las_prepared(db, "SELECT PointTypeId, [Name] FROM PointType ORDER BY PointTypeId");
+    while (q.next_row()) types.push_back({q.integer(0), q.text(1)});
+    if (q.failed()) las_raise_db(db);
+    for (las_requested_curve& c : out) {
+        if (c.name.empty()) continue;
+        const std::string key = las_point_type_name(c.name);
+        for (const type_row& t : types)
+            if (las_same_name(las_point_type_name(t.name), key)) {
+                c.type_id = t.id;
+                break;
+            }
+        if (c.type_id >= 0 || !add_curves) continue;
+        db_statement add = las_prepared(db, "INSERT INTO PointType ([Name], RangeChecking) VALUES (?1, 0)");
+        add.bind(1, key);
+        las_run(db, add);
+        c.type_id = db.last_insert_rowid();
+        types.push_back({c.type_id, key});
+    }
+    return out;
+}
+
+// Rolls back the file's writes unless they were committed.
+class las_file_transaction {
+public:
+    explicit las_file_transaction(db_connection& db) : db_(db)
+    {
+        if (!db_.execute("SAVEPOINT las_file")) las_raise_db(db_);
+    }
+    ~las_file_transaction()
+    {
+        if (open_) {
+            db_.execute("ROLLBACK TO las_file");
+            db_.execute("RELEASE las_file");
+        }
+    }
+    void commit()
+    {
+        if (!db_.execute("RELEASE las_file")) las_raise_db(db_);
+        open_ = false;
+    }
+
+private:
+    db_connection& db_;
+    bool open_ = true;
+};
+
+class las_monitor_done {
+public:
+    explicit las_monitor_done(TStatusMonitor* m) : m_(m) {}
+    ~las_monitor_done()
+    {
+        if (m_) m_->SetState(TStatusState::done);
+    }
+
+private:
+    TStatusMonitor* m_;
+};
+
+std::string las_file_message(const std::string& well, const std::string& file, const char* what)
+{
+    return "API: >" + well + "< [" + file + "] " + what;
+}
+
+} // namespace
+
+std::vector<std::string> las_file_names(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(fs::path(folder), ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->is_directory(ec)) continue;
+        const std::string name = it->path().filename().string();
+        if (name.size() > 4 && las_same_name(name.substr(name.size() - 4), ".LAS")) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+int64_t import_las_folder(bool by_name, bool add_wells, bool add_curves, const std::string& folder_in,
+                       const std::vector<std::string>& curves, std::vector<std::string>* messages,
+                       db_connection& db, TStatusMonitor* monitor)
+{
+    las_monitor_done done(monitor);
+    if (monitor) monitor->SetText("Initializing...");
+    const std::string folder = las_without_trailing_delimiter(folder_in);
+    const std::vector<las_requested_curve> requested = las_requested_curves(db, curves, add_curves);
+    TLASReader reader;
+    int64_t written = 0;
+    db_statement delete_points =
+        las_prepared(db, "DELETE FROM Point WHERE BhId = ?1 AND PointTypeId = ?2");
+    db_statement insert_point = las_prepared(
+        db, "INSERT INTO Point ( [BhId], [PointTypeId], [Depth], [Value] ) VALUES ( ?1, ?2, ?3, ?4 )");
+    for (const std::string& name : las_file_names(folder)) {
+        reader.ReadHeader(folder + "/" + name);
+        if (monitor) {
+            monitor->SetState(TStatusState::reset);
+            monitor->SetText(" Working on file: " + name);
+        }
+        const std::string well = reader.WellName;
+        const std::string api = las_api_text(reader);
+        const int64_t bh_id = find_or_add_las_borehole(db, by_name, add_wells, well, api);
+        if (bh_id < 0) {
+            if (messages) messages->push_back(las_file_message(well, name, "borehole not found."));
+            continue;
+        }
+        // The curves after the depth that match a requested name with a type.
+        std::vector<int64_t> types;
+        for (size_t i = 1; i < reader.CurveItems.size(); ++i) {
+            TLASColVar& curve = *reader.CurveItems[i];
+            curve.IsSelected = false;
+            curve.PointTypeId = -1;
+            for (const las_requested_curve& r : requested)
+                if (r.type_id >= 0 && las_same_name(curve.Mnemonic, r.name)) {
+                    curve.IsSelected = true;
+                    curve.PointTypeId = static_cast<int32_t>(r.type_id);
+                    types.push_back(r.type_id);
+                    break;
+                }
+        }
+        std::vector<double> rows;
+        const int64_t n = reader.ReadData(rows);
+        if (types.empty()) {
+            if (messages) messages->push_back(las_file_message(well, name, "no requested curve(s) found."));
+            continue;
+        }
+        las_file_transaction work(db);
+        for (const int64_t type : types) delete_las_curve_points(delete_points, db, bh_id, type);
+        const size_t k = types.size() + 1;
+        for (int64_t d = 0; d < n; ++d) {
+            const double* row = rows.data() + static_cast<size_t>(d) * k;
+            for (size_t j = 0; j < types.size(); ++j)
+                if (row[j + 1] != reader.NullValue) {
+                    insert_las_point(insert_point, db, bh_id, types[j], row[0], row[j + 1]);
+                    ++written;
+                }
+            const int p = static_cast<int>(static_cast<double>(d + 1) / static_cast<double>(n) * 100);
+            if (monitor && p % 5 == 0) monitor->SetProgress(p);
+        }
+        work.commit();
+    }
+    return written;
+}
+
+std::vector<las_scan_row> scan_las_folder(bool by_name, bool list_curves, const std::string& folder_in,
+                                          TStatusMonitor* monitor, db_connection& db,
+                                          std::vector<std::string>* curve_names)
+{
+    las_monitor_done done(monitor);
+    if (monitor) monitor->SetText("Initializing...");
+    const std::string folder = las_without_trailing_delimiter(folder_in);
+    std::vector<las_scan_row> out;
+    TLASReader reader;
+    for (const std::string& name : las_file_names(folder)) {
+        if (monitor) monitor->SetText(" Working on file: " + name);
+        reader.ReadHeader(folder + "/" + name);
+        las_scan_row row;
+        row.file_name = name;
+        row.well_name = reader.WellName;
+        row.api = las_api_text(reader);
+        for (size_t i = 1; i < reader.CurveItems.size(); ++i) {
+            const std::string& mnemonic = reader.CurveItems[i]->Mnemonic;
+            row.curves += (i > 1 ? ", " : "") + mnemonic;
+            // add_scanned_curve_name
+            if (list_curves && curve_names &&
+                std::find(curve_names->begin(), curve_names->end(), mnemonic) == curve_names->end())
+                curve_names->push_back(mnemonic);
+        }
+        const std::string key = by_name ? row.well_name : row.api;
+        if (!key.empty()) {
+            db_statement s = las_prepared(db, by_name ? "SELECT [BhId], [Name], [API] FROM [Location] WHERE [Name] = ?1 "
+                                                    "COLLATE NOCASE ORDER BY BhId"
+                                                  : "SELECT [BhId], [Name], [API] FROM [Location] WHERE [API] = ?1 "
+                                                    "COLLATE NOCASE ORDER BY BhId");
+            s.bind(1, key);
+            if (s.next_row()) {
+                row.bh_id = std::to_string(s.integer(0));
+                row.borehole = s.text(1);
+                row.borehole_api = s.text(2);
+            } else if (s.failed()) {
+                las_raise_db(db);
+            }
+        }
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+void register_las_bulk_import()
+{
+    register_routine(routine::import_las_folder,
+                     [](bool link_name, bool add_wells, int add_curves, const std::string& folder,
+                        const std::vector<std::string>& curves, std::vector<std::string>& messages,
+                        db_connection& connection, TStatusMonitor* monitor) {
+                         import_las_folder(link_name, add_wells, add_curves != 0, folder, curves, &messages,
+                                           connection, monitor);
+                     });
+}
+
+void install_las_manager_runs()
+{
+    boreholemanager_hooks().las_bulk_import = [](bool by_name, bool add_wells, bool add_curves,
+                                                 const std::string& folder, const std::vector<std::string>& curves,
+                                                 std::vector<std::string>& messages, db_connection& connection,
+                                                 TStatusMonitor* monitor) {
+        return import_las_folder(by_name, add_wells, add_curves, folder, curves, &messages, connection, monitor);
+    };
+    boreholemanager_hooks().las_scan_folder = [](bool by_name, bool list_curves, const std::string& folder,
+                                                 TStatusMonitor* monitor, db_connection& connection,
+                                                 std::vector<std::string>& curve_names) {
+        std::vector<std::vector<std::string>> rows;
+        for (const las_scan_row& r : scan_las_folder(by_name, list_curves, folder, monitor, connection, &curve_names))
+            rows.push_back({r.file_name, r.well_name, r.api, r.curves, r.borehole, r.borehole_api, r.bh_id});
+        return rows;
+    };
+}

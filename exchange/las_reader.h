@@ -1,0 +1,145 @@
+#pragma once
+// TLASReader: well-log files in the Log ASCII Standard, versions 1.2 and
+// 2.0. It parses the header sections (~V, ~W, ~P, ~C, ~O), checks them,
+// scans the value range of every curve and delivers the selected curves of
+// the data section (~A) as rows of doubles. It knows nothing of the
+// database: callers mark the items and curves and decide where they go.
+//
+// Values are read with "." as the decimal separator whatever the locale.
+// A physical line longer than las_max_line_length is refused with an
+// ELASException naming the line, so a damaged file cannot exhaust memory.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+inline constexpr size_t las_max_line_length = 1 << 20;
+
+// One header item: a ~W, ~P or ~C line.
+struct TLASVar {
+    std::string Mnemonic;
+    std::string UnitText;
+    std::string DataText;
+    std::string DescText;
+    // A Location field name, "Comments", a P-Data type name, "TotalDepth",
+    // "Depth" or " none".
+    std::string ImportTarget = "Comments";
+    bool IsSelected = false;
+    std::string SectionName;
+
+    TLASVar() = default;
+    // Parses one header line: MNEM.UNIT DATA : DESCRIPTION. A DATE item's
+    // data runs to the last colon (a time of day keeps its colons).
+    explicit TLASVar(const std::string& line);
+    virtual ~TLASVar() = default;
+};
+
+// One curve of ~C.
+struct TLASColVar : TLASVar {
+    int32_t PointTypeId = -1;
+    double CurveMin = -1e300;
+    double CurveMax = 1e300;
+
+    explicit TLASColVar(const std::string& line);
+};
+
+class ELASException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A LAS file that cannot be opened or read.
+class las_file_error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TLASReader {
+public:
+    TLASReader();
+    ~TLASReader();
+    TLASReader(const TLASReader&) = delete;
+    TLASReader& operator=(const TLASReader&) = delete;
+
+    std::string LasFileName;
+    std::string CurrentLine;
+    int32_t LineCount = 0;
+    bool IsWrapped = false;
+    std::string WellName;
+    double LasVersion = 0;
+    double StartDepth = 0, StopDepth = 0, DepthStep = 0;
+    double NullValue = -999.25;
+    // 0 feet, 1 metres, 2 unknown.
+    uint8_t DepthUnits = 2;
+    // 0 none, 1-6 warnings, 101-105 fatal.
+    int32_t ErrorCode = 0;
+    bool FilterDepth = false;
+    double DepthMax = 0, DepthMin = 0;
+    bool ConvertDepth = false;
+    double DepthFactor = 0;
+    bool ConvertNull = false;
+    double NullReplacement = 0;
+    std::vector<std::string> OtherLines;
+    // ~W and ~P items in file order (callers may insert items at the front).
+    std::vector<std::unique_ptr<TLASVar>> HeaderItems;
+    // ~C items in file order; the first curve is the depth.
+    std::vector<std::unique_ptr<TLASColVar>> CurveItems;
+
+    void Clear();
+    // Loads the header of the file unless it is the one already loaded.
+    // Throws ELASException on a fatal header error and las_file_error when
+    // the file cannot be read.
+    void ReadHeader(const std::string& file_name);
+    // The same on text held in memory under a name (no file is opened;
+    // ScanMinMax and ReadData read the same text).
+    void ReadHeaderFromText(const std::string& name, std::string text);
+    // Fills CurveMin and CurveMax of every curve; false when the file has
+    // no data section.
+    bool ScanMinMax(bool ignore_nulls);
+    // One double per selected curve, in curve order, for every row of the
+    // data section that passes the filter; the number of rows. Nothing
+    // and 0 when fewer than two curves are selected. A read error is shown
+    // once and ends the read with the rows so far.
+    int64_t ReadData(std::vector<double>& rows);
+    int SelectedCurveCount() const;
+    static std::string ErrorText(int32_t code);
+    // Unit code of a unit text: 'F' feet 0, 'M' metres 1, else 2.
+    static uint8_t DepthUnitCode(const std::string& unit);
+
+    // The first header item of that mnemonic (any case), or null.
+    TLASVar* FindHeaderItem(const std::string& mnemonic) const;
+
+private:
+    struct source;
+    // Closes the file when a read ends, however it ends.
+    struct closer {
+        TLASReader* reader;
+        ~closer() { reader->close_source(); }
+    };
+    std::unique_ptr<source> src_;
+    std::string memory_text_;
+    bool from_memory_ = false;
+
+    void open_source();
+    void close_source();
+    bool at_end() const;
+    void ReadLine();
+    void NextLine();
+    double ReadValue(size_t& pos, bool keep_nulls);
+    void ReadValues(std::vector<double>& values, bool keep_nulls);
+    bool skip_to_data_section();
+    void read_header_lines();
+    void ReadVersionSection();
+    void ReadWellSection();
+    void ReadParameterSection();
+    void ReadCurveSection();
+    void ReadOtherSection();
+    bool section_goes_on() const;
+};
+
+// Reads a LAS number: "." as decimal separator, optional sign and
+// exponent, surrounding blanks allowed; false for anything else (also for
+// values out of the range of a double).
+bool las_text_to_number(const std::string& text, double& value);

@@ -1,0 +1,161 @@
+// The LAS bulk import on a project of the shipped dictionary: boreholes
+// found by name or API (APIN first), added wells, requested curves with
+// new types, replaced rows, the messages, and the scan list's rows.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/status.h"
+#include "exchange/las_bulk_import.h"
+#include "exchange/las_reader.h"
+#include "tests/exchange/exchange_project.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+// Copies the checked-in LAS files (and extra ones) into a new folder.
+std::string las_folder(const std::string& name, const std::vector<std::pair<std::string, std::string>>& extra = {})
+{
+    const std::string folder = test_env::make_folder(name);
+    for (const char* f : {"plain20.las", "wrapped20.las", "nulls20.las", "old12.las"})
+        std::filesystem::copy_file(test_env::data_folder() + "/las/" + f, folder + "/" + f);
+    for (const auto& [file, text] : extra) test_env::write_file(folder + "/" + file, text);
+    return folder;
+}
+
+const std::string no_curves_file =
+    "~V\n VERS. 2.0 : v\n~W\n STRT.M 1 : s\n STOP.M 2 : e\n STEP.M 1 : st\n WELL. AAAAA_2 : w\n"
+    "~C\n DEPT.M : d\n CALI.MM : caliper\n~A\n1 200\n2 201\n";
+
+} // namespace
+
+struct LasBulkImport : ExchangeProject {
+    std::vector<std::string> points(const std::string& well)
+    {
+        return rows("SELECT t.Name, p.Depth, p.Value FROM Point p JOIN PointType t ON t.PointTypeId = p.PointTypeId "
+                    "JOIN Location l ON l.BhId = p.BhId WHERE l.Name = '" + well + "' ORDER BY t.Name, p.Depth");
+    }
+};
+
+TEST_F(LasBulkImport, adds_wells_types_and_the_non_null_values_by_name)
+{
+    const std::string folder = las_folder("bulk1", {{"UPPER.LAS", no_curves_file}, {"notes.txt", "x"}});
+    std::vector<std::string> messages;
+    test_env::status_capture status;
+    import_las_folder(true, true, true, folder + "/", {"dt\nNPHI\r\nGR", "  "}, &messages, load.connection(),
+                      current_status_monitor);
+    EXPECT_EQ(rows("SELECT Name, API, Enabled, NeedXYZCalc, Easting FROM Location ORDER BY Name"),
+              (std::vector<std::string>{"AAAAA_2||1|1|0", "BH-NULLS 01||1|1|0", "OLD HOLE 12||1|1|0",
+                                        "WRAP-7|42-123-45678|1|1|0"}));
+    // The requested names that had no type became types, as written.
+    EXPECT_EQ(rows("SELECT Name FROM PointType WHERE Name IN ('dt', 'NPHI', 'GR') ORDER BY Name"),
+              (std::vector<std::string>{"GR", "NPHI", "dt"}));
+    EXPECT_EQ(points("AAAAA_2"), (std::vector<std::string>{"NPHI|1669|-0.05", "NPHI|1669.5|0.451", "NPHI|1670|0.45",
+                                                            "dt|1669|125.125", "dt|1670|123.45"}));
+    EXPECT_EQ(points("WRAP-7"), (std::vector<std::string>{"NPHI|909|0.17", "NPHI|909.5|0.174", "NPHI|910|0.181",
+                                                           "dt|909|125.5", "dt|909.5|124"}));
+    // Its own null value (-9999) leaves no row.
+    EXPECT_EQ(points("BH-NULLS 01"), (std::vector<std::string>{"GR|0.5|12.25", "GR|1.5|14", "GR|2.5|150"}));
+    EXPECT_EQ(points("OLD HOLE 12"), (std::vector<std::string>{"GR|100|50.5", "GR|100.5|51.5"}));
+    // UPPER.LAS matched AAAAA_2 too, but holds none of the curves.
+    EXPECT_EQ(messages, (std::vector<std::string>{"API: >AAAAA_2< [UPPER.LAS] no requested curve(s) found."}));
+    EXPECT_EQ(status.lines.front(), "Initializing...");
+    EXPECT_NE(std::find(status.lines.begin(), status.lines.end(), " Working on file: wrapped20.las"),
+              status.lines.end());
+}
+
+TEST_F(LasBulkImport, a_second_run_replaces_the_rows_and_a_null_curve_leaves_none)
+{
+    const std::string folder = las_folder("bulk2");
+    std::vector<std::string> messages;
+    import_las_folder(true, true, true, folder, {"GR\nSP"}, &messages, load.connection(), nullptr);
+    const std::vector<std::string> first = points("BH-NULLS 01");
+    EXPECT_EQ(first.size(), 6u);  // 3 GR and 3 SP values
+    import_las_folder(true, true, true, folder, {"GR\nSP"}, &messages, load.connection(), nullptr);
+    EXPECT_EQ(points("BH-NULLS 01"), first);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM Location WHERE Name = 'BH-NULLS 01'"), std::vector<std::string>{"1"});
+    // The same file with every SP value null: the old SP rows go, none come.
+    test_env::write_file(folder + "/nulls20.las",
+                         "~V\n VERS. 2.0 : v\n~W\n WELL. BH-NULLS 01 : w\n NULL. -9999 : n\n~C\n DEPT.M : d\n"
+                         " SP.MV : sp\n~A\n0.5 -9999\n1.0 -9999\n");
+    import_las_folder(true, false, false, folder, {"SP"}, &messages, load.connection(), nullptr);
+    EXPECT_EQ(points("BH-NULLS 01"), (std::vector<std::string>{"GR|0.5|12.25", "GR|1.5|14", "GR|2.5|150"}));
+}
+
+TEST_F(LasBulkImport, matching_cases)
+{
+    struct row {
+        const char* what;
+        bool by_name, add_wells, add_curves;
+        std::vector<std::string> boreholes;  // Name|API after the run
+        std::vector<std::string> messages;
+        size_t point_rows;
+    };
+    const std::string api_file =
+        "~V\n VERS. 2.0 : v\n~W\n WELL. NAMED : w\n API. 11-111 : a\n~P\n APIN. 22-222 : a\n~C\n DEPT.M : d\n"
+        " GR.API : g\n~A\n1 5\n2 6\n";
+    const std::string no_api_file = "~V\n VERS. 2.0 : v\n~W\n WELL. NOAPI : w\n~C\n DEPT.M : d\n GR.API : g\n~A\n1 5\n";
+    const row rows_[] = {
+        {"by API: APIN wins; no API is never added", false, true, true, {"named|22-222"},
+         {"API: >NOAPI< [noapi.las] borehole not found."}, 2},
+        {"no wells added", true, false, true, {"named|22-222"},
+         {"API: >NOAPI< [noapi.las] borehole not found."}, 2},
+        {"by name ignoring case", true, true, true, {"NOAPI|", "named|22-222"}, {}, 3},
+        {"unknown type without addCurves", true, true, false, {"NOAPI|", "named|22-222"},
+         {"API: >NAMED< [api.las] no requested curve(s) found.", "API: >NOAPI< [noapi.las] no requested curve(s) found."},
+         0},
+    };
+    for (const row& r : rows_) {
+        SCOPED_TRACE(r.what);
+        ASSERT_TRUE(load.connection().execute("DELETE FROM Point; DELETE FROM Location; DELETE FROM PointType "
+                                              "WHERE Name = 'GR' COLLATE NOCASE"));
+        db_statement s = load.connection().prepare(
+            "INSERT INTO Location (Name, API, Enabled, NeedXYZCalc, Easting, Northing, Elevation, TotalDepth) "
+            "VALUES ('named', '22-222', 1, 0, 0, 0, 0, 0)");
+        ASSERT_TRUE(s.run()) << load.connection().last_error();
+        const std::string folder = test_env::make_folder(std::string("match") + std::to_string(&r - rows_));
+        test_env::write_file(folder + "/api.las", api_file);
+        test_env::write_file(folder + "/noapi.las", no_api_file);
+        std::vector<std::string> messages;
+        import_las_folder(r.by_name, r.add_wells, r.add_curves, folder, {"gr"}, &messages, load.connection(), nullptr);
+        EXPECT_EQ(rows("SELECT Name, API FROM Location ORDER BY Name COLLATE BINARY"), r.boreholes);
+        EXPECT_EQ(messages, r.messages);
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM Point"), std::vector<std::string>{std::to_string(r.point_rows)});
+        if (r.point_rows)
+            EXPECT_EQ(rows("SELECT NeedXYZCalc FROM Location WHERE Name = 'named'"), std::vector<std::string>{"1"});
+    }
+}
+
+TEST_F(LasBulkImport, a_fatal_header_stops_the_run_after_the_files_before_it)
+{
+    const std::string folder = las_folder("bulk3", {{"zz_bad.las", "~W\n WELL. BAD : w\n~C\n DEPT.M : d\n~A\n1\n"}});
+    std::vector<std::string> messages;
+    test_env::status_capture status;
+    EXPECT_THROW(import_las_folder(true, true, true, folder, {"GR"}, &messages, load.connection(),
+                                   current_status_monitor),
+                 ELASException);
+    EXPECT_EQ(points("OLD HOLE 12").size(), 2u);
+    EXPECT_EQ(current_status_monitor->GetState(), TStatusState::done);
+}
+
+TEST_F(LasBulkImport, the_scan_lists_every_file_with_its_borehole)
+{
+    const std::string folder = las_folder("scan");
+    std::vector<std::string> names{"GR"};
+    import_las_folder(true, true, true, folder, {"GR"}, nullptr, load.connection(), nullptr);
+    const std::vector<las_scan_row> list = scan_las_folder(true, true, folder, nullptr, load.connection(), &names);
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list[0].file_name, "nulls20.las");
+    EXPECT_EQ(list[0].curves, "GR, SP");
+    EXPECT_EQ(list[0].borehole, "BH-NULLS 01");
+    EXPECT_FALSE(list[0].bh_id.empty());
+    EXPECT_EQ(list[3].file_name, "wrapped20.las");
+    EXPECT_EQ(list[3].api, "42-123-45678");
+    EXPECT_EQ(list[3].borehole_api, "42-123-45678");
+    EXPECT_EQ(names, (std::vector<std::string>{"GR", "SP", "DT", "RHOB", "NPHI", "RX0", "RESS"}));
+    const std::vector<las_scan_row> by_api = scan_las_folder(false, false, folder, nullptr, load.connection(), nullptr);
+    EXPECT_TRUE(by_api[0].bh_id.empty());  // no API in that file
+    EXPECT_FALSE(by_api[3].bh_id.empty());
+}

@@ -1,0 +1,384 @@
+// TLASReader: the header items, error codes, data rows, scans and options,
+// on checked-in LAS 1.2 and 2.0 files and on small texts with hand-worked
+// values.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "core/message_box.h"
+#include "exchange/las_reader.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+std::string las_file(const std::string& name) { return test_env::data_folder() + "/las/" + name; }
+
+// A minimal 2.0 header with the given ~W lines and curves and data text.
+std::string las_text(const std::string& well, const std::string& curves, const std::string& data,
+                     const std::string& version = " VERS. 2.0 : v\n WRAP. NO : w\n")
+{
+    return "~V\n" + version + "~W\n" + well + "~C\n" + curves + "~A\n" + data;
+}
+
+const std::string basic_well = " STRT.M 10 : s\n STOP.M 12 : e\n STEP.M 1 : st\n NULL. -999.25 : n\n WELL. BASIC : w\n";
+const std::string three_curves = " DEPT.M : d\n GR.API : g\n RES.OHMM : r\n";
+
+void select_all(TLASReader& r)
+{
+    for (auto& c : r.CurveItems) c->IsSelected = true;
+}
+
+} // namespace
+
+TEST(LasVar, header_lines_split_into_their_fields)
+{
+    struct row {
+        const char* line;
+        const char* mnemonic;
+        const char* unit;
+        const char* data;
+        const char* desc;
+    };
+    const row rows[] = {
+        {"STRT.M   1670.0 : START DEPTH", "STRT", "M", "1670.0", "START DEPTH"},
+        {"NULL.  -999.25 : NULL VALUE", "NULL", "", "-999.25", "NULL VALUE"},
+        {"FLD .  WILD CAT : FIELD: NORTH", "FLD", "", "WILD CAT", "FIELD: NORTH"},
+        {"DATE. 13/12/1986 10:15:30 : LOG DATE", "DATE", "", "13/12/1986 10:15:30", "LOG DATE"},
+        {"date. 10:15 : when", "date", "", "10:15", "when"},
+        {"DT  .US/M   : 2 SONIC", "DT", "US/M", "", "2 SONIC"},
+        {"BARE", "BARE", "", "", ""},
+        {"RHOB.K/M3", "RHOB", "K/M3", "", ""},
+        {"API . 42-123 ", "API", "", "42-123", ""},
+    };
+    for (const row& r : rows) {
+        const TLASVar v(r.line);
+        EXPECT_EQ(v.Mnemonic, r.mnemonic) << r.line;
+        EXPECT_EQ(v.UnitText, r.unit) << r.line;
+        EXPECT_EQ(v.DataText, r.data) << r.line;
+        EXPECT_EQ(v.DescText, r.desc) << r.line;
+        EXPECT_EQ(v.ImportTarget, "Comments");
+        EXPECT_FALSE(v.IsSelected);
+    }
+    const TLASColVar c("GR.GAPI : gamma");
+    EXPECT_EQ(c.ImportTarget, " none");
+    EXPECT_EQ(c.CurveMin, -1e300);
+    EXPECT_EQ(c.CurveMax, 1e300);
+}
+
+TEST(LasReader, numbers_use_a_point_whatever_the_locale)
+{
+    struct row {
+        const char* text;
+        bool ok;
+        double value;
+    };
+    const row rows[] = {{"1670.5", true, 1670.5}, {" -0.5e-1 ", true, -0.05}, {"+3", true, 3},   {".5", true, 0.5},
+                        {"1,5", false, 0},        {"abc", false, 0},         {"", false, 0},   {"1e400", false, 0},
+                        {"nan", false, 0},        {"inf", false, 0},         {"+-1", false, 0}, {"12x", false, 0}};
+    for (const row& r : rows) {
+        double v = -1;
+        EXPECT_EQ(las_text_to_number(r.text, v), r.ok) << r.text;
+        if (r.ok) EXPECT_DOUBLE_EQ(v, r.value) << r.text;
+    }
+}
+
+TEST(LasReader, reads_the_header_of_a_2_0_file)
+{
+    TLASReader r;
+    r.ReadHeader(las_file("plain20.las"));
+    EXPECT_EQ(r.ErrorCode, 0);
+    EXPECT_DOUBLE_EQ(r.LasVersion, 2.0);
+    EXPECT_FALSE(r.IsWrapped);
+    EXPECT_EQ(r.WellName, "AAAAA_2");
+    EXPECT_DOUBLE_EQ(r.StartDepth, 1670);
+    EXPECT_DOUBLE_EQ(r.StopDepth, 1669);
+    EXPECT_DOUBLE_EQ(r.DepthStep, -0.5);
+    EXPECT_DOUBLE_EQ(r.NullValue, -999.25);
+    EXPECT_EQ(r.DepthUnits, 1);
+    std::vector<std::string> header;
+    for (const auto& item : r.HeaderItems) header.push_back(item->SectionName + ":" + item->Mnemonic);
+    EXPECT_EQ(header, (std::vector<std::string>{"Well:STRT", "Well:STOP", "Well:STEP", "Well:NULL", "Well:COMP",
+                                                "Well:WELL", "Well:FLD", "Well:DATE", "Well:UWI", "Params:BHT",
+                                                "Params:MDEN"}));
+    EXPECT_EQ(r.FindHeaderItem("date")->DataText, "13/12/1986 10:15:30");
+    EXPECT_EQ(r.FindHeaderItem("DATE")->DescText, "LOG DATE");
+    const TLASVar* stop = r.FindHeaderItem("STOP");
+    EXPECT_EQ(stop->ImportTarget, "TotalDepth");
+    EXPECT_TRUE(stop->IsSelected);
+    ASSERT_EQ(r.CurveItems.size(), 4u);
+    EXPECT_EQ(r.CurveItems[0]->ImportTarget, "Depth");
+    EXPECT_TRUE(r.CurveItems[0]->IsSelected);
+    EXPECT_EQ(r.CurveItems[2]->Mnemonic, "RHOB");
+    EXPECT_EQ(r.CurveItems[2]->UnitText, "K/M3");
+    EXPECT_EQ(r.CurveItems[2]->SectionName, "Curves");
+    EXPECT_FALSE(r.CurveItems[2]->IsSelected);
+    EXPECT_EQ(r.SelectedCurveCount(), 1);
+    ASSERT_EQ(r.OtherLines.size(), 2u);
+    EXPECT_EQ(r.OtherLines[1], "data between 625 metres and 615 metres to be invalid.");
+}
+
+TEST(LasReader, a_1_2_file_swaps_value_and_description_of_well_items)
+{
+    TLASReader r;
+    r.ReadHeader(las_file("old12.las"));
+    EXPECT_EQ(r.ErrorCode, 0);
+    EXPECT_DOUBLE_EQ(r.LasVersion, 1.2);
+    EXPECT_EQ(r.WellName, "OLD HOLE 12");
+    EXPECT_EQ(r.FindHeaderItem("LOC")->DataText, "SEC 12");
+    EXPECT_EQ(r.FindHeaderItem("LOC")->DescText, "LOCATION");
+    // The depth items keep their places.
+    EXPECT_EQ(r.FindHeaderItem("STRT")->DataText, "100.0");
+    EXPECT_EQ(r.FindHeaderItem("STRT")->DescText, "Starting Depth");
+    EXPECT_EQ(r.FindHeaderItem("NULL")->DescText, "Null Value");
+    EXPECT_EQ(r.DepthUnits, 0);
+    r.CurveItems[1]->IsSelected = true;
+    std::vector<double> rows;
+    ASSERT_EQ(r.ReadData(rows), 3);
+    EXPECT_EQ(rows, (std::vector<double>{100.0, 50.5, 100.5, 51.5, 101.0, -999.25}));
+}
+
+TEST(LasReader, header_errors_and_warnings)
+{
+    struct row {
+        const char* what;
+        std::string text;
+        int code;
+        bool fatal;
+        const char* message;  // part of the exception's text
+    };
+    const std::string well_lines = basic_well;
+    const row rows[] = {
+        {"version 3.0 warns and stops ~V", las_text(well_lines, three_curves, "", " VERS. 3.0 : v\n WRAP. YES : w\n"), 1,
+         false, ""},
+        {"version not a number", las_text(well_lines, three_curves, "", " VERS. two : v\n"), 1, false, ""},
+        {"no version section", "~W\n" + well_lines + "~C\n" + three_curves + "~A\n", 103, true,
+         "Fatal Error: Missing ~Version Section on line 11 of import file."},
+        {"no curve", las_text(well_lines, "", "1 2 3\n"), 104, true, "Missing ~Curve Section"},
+        {"bad start", las_text(" STRT.M x : s\n STOP.M 1 : e\n STEP.M 1 : s\n WELL. A : w\n", three_curves, ""), 101,
+         true, "Missing or Invalid Start"},
+        {"bad stop", las_text(" STRT.M 1 : s\n STOP.M : e\n STEP.M 1 : s\n WELL. A : w\n", three_curves, ""), 102, true,
+         "Missing or Invalid Stop"},
+        {"bad step", las_text(" STRT.M 1 : s\n STOP.M 2 : e\n STEP.M ? : s\n WELL. A : w\n", three_curves, ""), 3,
+         false, ""},
+        {"bad null", las_text(" STRT.M 1 : s\n STOP.M 2 : e\n STEP.M 1 : s\n NULL. none : n\n WELL. A : w\n",
+                              three_curves, ""),
+         4, false, ""},
+        {"metres and feet", las_text(" STRT.M 1 : s\n STOP.F 2 : e\n STEP.M 1 : s\n WELL. A : w\n", three_curves, ""),
+         5, false, ""},
+        {"no STRT but units", las_text(" STOP.M 2 : e\n STEP.M 1 : s\n WELL. A : w\n", three_curves, ""), 5, false,
+         ""},
+        {"no well name", las_text(" STRT.M 1 : s\n STOP.M 2 : e\n STEP.M 1 : s\n WELL. : w\n", three_curves, ""), 6,
+         false, ""},
+    };
+    for (const row& r : rows) {
+        TLASReader reader;
+        std::string message;
+        try {
+            reader.ReadHeaderFromText(r.what, r.text);
+        } catch (const ELASException& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(reader.ErrorCode, r.code) << r.what;
+        EXPECT_EQ(!message.empty(), r.fatal) << r.what << ": " << message;
+        EXPECT_NE(message.find(r.message), std::string::npos) << r.what << ": " << message;
+    }
+}
+
+TEST(LasReader, version_3_still_reads_the_rest_of_the_header)
+{
+    TLASReader r;
+    r.ReadHeaderFromText("v3", las_text(basic_well, three_curves, "10 1 2\n", " VERS. 3.0 : v\n WRAP. YES : w\n"));
+    EXPECT_EQ(r.ErrorCode, 1);
+    EXPECT_FALSE(r.IsWrapped);  // ~V ended at VERS
+    EXPECT_EQ(r.WellName, "BASIC");
+    EXPECT_EQ(r.CurveItems.size(), 3u);
+}
+
+TEST(LasReader, the_well_name_comes_from_well_uwi_or_api)
+{
+    struct row {
+        const char* items;
+        const char* name;
+    };
+    const row rows[] = {{" WELL. W1 : w\n UWI. U1 : u\n API. A1 : a\n", "W1"},
+                        {" WELL. : w\n UWI. U1 : u\n API. A1 : a\n", "U1"},
+                        {" well. : w\n api. A1 : a\n", "A1"},
+                        {" API. A1 : a\n UWI. U1 : u\n", "U1"}};
+    for (const row& r : rows) {
+        TLASReader reader;
+        reader.ReadHeaderFromText(r.items, las_text(std::string(" STRT.M 1 : s\n") + r.items, three_curves, ""));
+        EXPECT_EQ(reader.WellName, r.name) << r.items;
+        EXPECT_EQ(reader.ErrorCode, 5) << r.items;  // STOP and STEP are missing
+    }
+    TLASReader reader;
+    reader.ReadHeaderFromText("none", las_text(" STRT.M 1 : s\n STOP.M 2 : e\n STEP.M 1 : s\n", three_curves, ""));
+    EXPECT_EQ(reader.ErrorCode, 6);
+    EXPECT_TRUE(std::regex_match(reader.WellName, std::regex("W[0-9]{1,10}"))) << reader.WellName;
+    EXPECT_LE(std::stoll(reader.WellName.substr(1)), 2147483646LL);
+}
+
+TEST(LasReader, a_fatal_code_is_not_hidden_by_the_later_warnings)
+{
+    // Mismatched units and no well name come after the unreadable STRT.
+    TLASReader r;
+    EXPECT_THROW(r.ReadHeaderFromText("x", las_text(" STRT.M x : s\n STOP.F 2 : e\n", three_curves, "")),
+                 ELASException);
+    EXPECT_EQ(r.ErrorCode, 101);
+}
+
+TEST(LasReader, reads_rows_of_the_selected_curves)
+{
+    TLASReader r;
+    r.ReadHeader(las_file("plain20.las"));
+    std::vector<double> rows{1, 2, 3};
+    EXPECT_EQ(r.ReadData(rows), 0);  // only the depth is selected
+    EXPECT_TRUE(rows.empty());
+    r.CurveItems[1]->IsSelected = true;
+    r.CurveItems[3]->IsSelected = true;
+    ASSERT_EQ(r.ReadData(rows), 3);
+    EXPECT_EQ(rows, (std::vector<double>{1670.0, 123.45, 0.45, 1669.5, -999.25, 0.451, 1669.0, 125.125, -0.05}));
+    // Reading again gives the same rows.
+    std::vector<double> again;
+    EXPECT_EQ(r.ReadData(again), 3);
+    EXPECT_EQ(again, rows);
+}
+
+TEST(LasReader, a_wrapped_file_gives_one_row_per_depth_step)
+{
+    TLASReader r;
+    r.ReadHeader(las_file("wrapped20.las"));
+    EXPECT_TRUE(r.IsWrapped);
+    EXPECT_EQ(r.WellName, "WRAP-7");
+    EXPECT_EQ(r.DepthUnits, 0);
+    select_all(r);
+    std::vector<double> rows;
+    ASSERT_EQ(r.ReadData(rows), 3);
+    EXPECT_EQ(rows, (std::vector<double>{910, -999.25, 2.692, 0.181, -999.25, 3.5,  //
+                                         909.5, 124, 2.694, 0.174, 22.1, -999.25,   //
+                                         909, 125.5, 2.7, 0.17, 23.5, 4.25}));
+}
+
+TEST(LasReader, a_wrapped_file_ending_mid_step_fills_the_step_with_nulls)
+{
+    TLASReader r;
+    r.ReadHeaderFromText("cut", las_text(" STRT.M 1 : s\n STOP.M 2 : e\n STEP.M 1 : s\n WELL. A : w\n", three_curves,
+                                         "1\n 5 6\n2\n 7\n", " VERS. 2.0 : v\n WRAP. YES : w\n"));
+    select_all(r);
+    std::vector<double> rows;
+    ASSERT_EQ(r.ReadData(rows), 2);
+    EXPECT_EQ(rows, (std::vector<double>{1, 5, 6, 2, 7, -999.25}));
+}
+
+TEST(LasReader, short_rows_bad_tokens_comments_and_trailing_blank_lines)
+{
+    TLASReader r;
+    r.ReadHeaderFromText("short", las_text(basic_well, three_curves,
+                                           "10\t1.5 2.5\n#  skipped\n\n11 3,5\n12 x 4\n  \n\n# end\n"));
+    select_all(r);
+    std::vector<double> rows;
+    ASSERT_EQ(r.ReadData(rows), 3);
+    EXPECT_EQ(rows, (std::vector<double>{10, 1.5, 2.5, 11, -999.25, -999.25, 12, -999.25, 4}));
+}
+
+TEST(LasReader, the_filter_applies_to_the_converted_depth)
+{
+    TLASReader r;
+    r.ReadHeaderFromText("ft", las_text(basic_well, three_curves,
+                                        "300 1 2\n330 3 4\n500 5 -999.25\n656 7 8\n700 9 10\n"));
+    select_all(r);
+    r.ConvertDepth = true;
+    r.DepthFactor = 0.3048;
+    r.FilterDepth = true;
+    r.DepthMin = 100;
+    r.DepthMax = 200;
+    r.ConvertNull = true;
+    r.NullReplacement = -1;
+    std::vector<double> rows;
+    ASSERT_EQ(r.ReadData(rows), 3);  // 91.44 and 213.36 are outside
+    ASSERT_EQ(rows.size(), 9u);
+    EXPECT_DOUBLE_EQ(rows[0], 330 * 0.3048);
+    EXPECT_DOUBLE_EQ(rows[6], 656 * 0.3048);
+    EXPECT_DOUBLE_EQ(rows[3], 500 * 0.3048);
+    EXPECT_EQ(rows[5], -1);  // the null became the replacement
+    EXPECT_EQ(rows[4], 5);
+}
+
+TEST(LasReader, scan_fills_the_ranges_with_or_without_nulls)
+{
+    TLASReader r;
+    r.ReadHeader(las_file("plain20.las"));
+    ASSERT_TRUE(r.ScanMinMax(true));
+    EXPECT_EQ(r.CurveItems[0]->CurveMin, 1669.0);
+    EXPECT_EQ(r.CurveItems[0]->CurveMax, 1670.0);
+    EXPECT_EQ(r.CurveItems[1]->CurveMin, 123.45);
+    EXPECT_EQ(r.CurveItems[1]->CurveMax, 125.125);
+    EXPECT_EQ(r.CurveItems[3]->CurveMin, -0.05);
+    EXPECT_EQ(r.CurveItems[3]->CurveMax, 0.451);
+    ASSERT_TRUE(r.ScanMinMax(false));
+    EXPECT_EQ(r.CurveItems[1]->CurveMin, -999.25);
+    EXPECT_EQ(r.CurveItems[2]->CurveMin, -999.25);
+    EXPECT_EQ(r.CurveItems[2]->CurveMax, 2551.5);
+    // A curve of nulls only keeps the start values when nulls are ignored.
+    TLASReader n;
+    n.ReadHeaderFromText("n", las_text(basic_well, three_curves, "1 -999.25 2\n"));
+    ASSERT_TRUE(n.ScanMinMax(true));
+    EXPECT_EQ(n.CurveItems[1]->CurveMin, 1e300);
+    EXPECT_EQ(n.CurveItems[1]->CurveMax, -1e300);
+    TLASReader none;
+    none.ReadHeaderFromText("no data", "~V\n VERS. 2.0 : v\n~W\n WELL. A : w\n~C\n DEPT.M : d\n");
+    EXPECT_FALSE(none.ScanMinMax(true));
+}
+
+TEST(LasReader, the_same_name_keeps_the_header_and_the_marks)
+{
+    TLASReader r;
+    r.ReadHeader(las_file("plain20.las"));
+    r.CurveItems[2]->IsSelected = true;
+    r.ConvertNull = true;
+    r.ReadHeader(las_file("plain20.las"));
+    EXPECT_TRUE(r.CurveItems[2]->IsSelected);
+    EXPECT_TRUE(r.ConvertNull);
+    r.ReadHeader(las_file("old12.las"));
+    EXPECT_FALSE(r.ConvertNull);
+    EXPECT_EQ(r.CurveItems.size(), 2u);
+    EXPECT_THROW(r.ReadHeader(las_file("missing.las")), las_file_error);
+}
+
+TEST(LasReader, an_overlong_line_is_refused_with_its_line_number)
+{
+    TLASReader header;
+    std::string message;
+    try {
+        header.ReadHeaderFromText("long", "~V\n VERS. 2.0 : v\n" + std::string(las_max_line_length + 10, 'x') + "\n");
+    } catch (const ELASException& e) {
+        message = e.what();
+    }
+    EXPECT_NE(message.find("on line 3 of import file."), std::string::npos) << message;
+
+    // In the data the rows before the line are kept and the reason is shown.
+    TLASReader r;
+    r.ReadHeaderFromText("long data", las_text(basic_well, three_curves,
+                                               "10 1 2\n11 3 4\n" + std::string(las_max_line_length + 1, '7') + "\n"));
+    select_all(r);
+    message_scope scope;
+    std::vector<double> rows;
+    EXPECT_EQ(r.ReadData(rows), 2);
+    EXPECT_EQ(rows.size(), 6u);
+    ASSERT_EQ(scope.messages.size(), 1u);
+    EXPECT_EQ(scope.messages[0].first, dialog_kind::error);
+    EXPECT_NE(scope.messages[0].second.find(" - Unable to read the LAS data."), std::string::npos);
+}
+
+TEST(LasReader, error_texts)
+{
+    EXPECT_EQ(TLASReader::ErrorText(5), "Mismatched Units");
+    EXPECT_EQ(TLASReader::ErrorText(105), "Invalid LAS file");
+    EXPECT_EQ(TLASReader::ErrorText(7), "Unknown");
+    EXPECT_EQ(TLASReader::DepthUnitCode("ft"), 0);
+    EXPECT_EQ(TLASReader::DepthUnitCode("M"), 1);
+    EXPECT_EQ(TLASReader::DepthUnitCode("S"), 2);
+    EXPECT_EQ(TLASReader::DepthUnitCode(""), 2);
+}
