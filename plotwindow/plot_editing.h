@@ -113,6 +113,8 @@ public:
     plot_editor& operator=(const plot_editor&) = delete;
 
     plot_window_model& model() { return model_; }
+    // The clock of the double clicks (plot_editor_host::now_ms).
+    void set_clock(std::function<int64_t()> now_ms) { host_.now_ms = std::move(now_ms); }
     // The image's size and the screen's pixels per inch, as the window
     // has them now.
     void set_image(int32_t width, int32_t height, int ppi);
