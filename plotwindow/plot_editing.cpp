@@ -30,6 +30,18 @@ int64_t program_clock_ms()
     return timer.elapsed();
 }
 
+// The window's cursor for the one a handle gives.
+edit_cursor handle_cursor(plot_cursor c)
+{
+    switch (c) {
+    case plot_cursor::size_nwse: return edit_cursor::size_nwse;
+    case plot_cursor::size_nesw: return edit_cursor::size_nesw;
+    case plot_cursor::size_all: return edit_cursor::size_all;
+    case plot_cursor::arrow: break;
+    }
+    return edit_cursor::arrow;
+}
+
 device_rect ordered_rect(image_pixel a, image_pixel b)
 {
     return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
@@ -294,12 +306,8 @@ void plot_editor::edit_mouse_down(double x, double y, bool shift)
                       : focused->HitHandle(model_.view.tolerance_x, model_.view.tolerance_y, x, y);
         if (handle_ >= 0) {
             int kind = 0;
-            const plot_cursor c = focused->HandleCursor(handle_, kind);
+            cursor(handle_cursor(focused->HandleCursor(handle_, kind)));
             drag_kind_ = kind;
-            cursor(c == plot_cursor::size_nwse   ? edit_cursor::size_nwse
-                   : c == plot_cursor::size_nesw ? edit_cursor::size_nesw
-                   : c == plot_cursor::size_all  ? edit_cursor::size_all
-                                                 : edit_cursor::arrow);
             if (r) focused->BeginResize(*r);
             return;
         }
@@ -402,11 +410,7 @@ void plot_editor::mouse_move(image_pixel p, bool /*shift*/)
                                   : focused->HitHandle(model_.view.tolerance_x, model_.view.tolerance_y, x, y);
                 if (h >= 0) {
                     int kind = 0;
-                    const plot_cursor c = focused->HandleCursor(h, kind);
-                    cursor(c == plot_cursor::size_nwse   ? edit_cursor::size_nwse
-                           : c == plot_cursor::size_nesw ? edit_cursor::size_nesw
-                           : c == plot_cursor::size_all  ? edit_cursor::size_all
-                                                         : edit_cursor::arrow);
+                    cursor(handle_cursor(focused->HandleCursor(h, kind)));
                 } else {
                     bool over = false;
                     for (int i = 0; i < model_.selection.Count() && !over; ++i)
@@ -682,29 +686,18 @@ void plot_editor::hide()
     redraw();
 }
 
-void plot_editor::send_to_back()
-{
-    TVSBase* focused = model_.focused;
-    if (!focused) return;
-    TVskList& list = plot();
-    for (int i = list.Count() - 1; i >= 0; --i)
-        if (list.GetItem(i) == focused) {
-            list.Move(i, 0);
-            break;
-        }
-    set_selection(nullptr, true);
-    model_.modified = true;
-    redraw();
-}
+void plot_editor::send_to_back() { move_focused(true); }
 
-void plot_editor::bring_to_front()
+void plot_editor::bring_to_front() { move_focused(false); }
+
+void plot_editor::move_focused(bool to_back)
 {
     TVSBase* focused = model_.focused;
     if (!focused) return;
     TVskList& list = plot();
     for (int i = list.Count() - 1; i >= 0; --i)
         if (list.GetItem(i) == focused) {
-            list.Move(i, list.Count() - 1);
+            list.Move(i, to_back ? 0 : list.Count() - 1);
             break;
         }
     set_selection(nullptr, true);

@@ -205,6 +205,7 @@ private:
     bool run_properties(TVSBase& object);
     void write_defaults(TVSBase& object);
     void remove_from_selection(TVSBase* object);
+    void move_focused(bool to_back);
     void complete_geometry(TVSBase& object, const xy_point& p1, xy_point p2, bool same_pixel);
 
     plot_window_model& model_;
