@@ -14,7 +14,9 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <functional>
 #include <map>
+#include <optional>
 
 #include "commands/program_routines.h"
 #include "plotfile/plot_canvas.h"
@@ -63,6 +65,22 @@ const kind_item insert_items[] = {{"&Scalebar", kind_scalebar},
                                   {"&Image", kind_image},
                                   {"&Grid", kind_grid}};
 
+// Clicks on status panel 0 (StatusBarMouseUp).
+class status_click_filter : public QObject {
+public:
+    status_click_filter(QObject* parent, std::function<void()> clicked) : QObject(parent), clicked_(std::move(clicked))
+    {
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonRelease) clicked_();
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    std::function<void()> clicked_;
+};
+
 Qt::CursorShape cursor_shape(edit_cursor c)
 {
     switch (c) {
@@ -97,6 +115,10 @@ void TVS2DFrm::build_editing()
     editor_ = std::make_unique<plot_editor>(model_, host);
     editor_->set_image(buffer_.width(), buffer_.height(), pixels_per_inch());
 
+    status_panel_->installEventFilter(new status_click_filter(status_panel_, [this] {
+        editor_->status_panel_click();
+        update_form();
+    }));
     position_panel_ = new QLabel(this);
     position_panel_->setObjectName("PositionPanel");
     statusBar()->addWidget(position_panel_, 1);

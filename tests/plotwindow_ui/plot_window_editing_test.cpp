@@ -17,6 +17,8 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QStatusBar>
 #include <QMouseEvent>
 #include <QTreeWidget>
 
@@ -297,6 +299,22 @@ TEST_F(PlotWindowEditing, DrawEditUndoLayersAndSave)
     EXPECT_EQ(styles["TVSCircle"].toObject()["Background"].toString(), "16711680");
     EXPECT_EQ(styles["TVSCircle"].toObject()["BorderStyle"].toString(), "SOLID/1/0");
     EXPECT_FALSE(styles["TVSPatternLegend"].toObject().contains("Title"));
+
+    // A click on the status word enters and leaves Edit Vertex too.
+    trigger("&Circle");
+    ASSERT_EQ(m.mode, 3);
+    click(pixel(85, 3));
+    ASSERT_TRUE(is_poly_object(m.focused));
+    QLabel* status = nullptr;
+    for (QLabel* l : w->statusBar()->findChildren<QLabel*>())
+        if (l->text() == "Edit") status = l;
+    ASSERT_NE(status, nullptr);
+    for (int expected : {4, 3}) {
+        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(status->mapToGlobal(QPoint(2, 2))),
+                       Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(status, &up);
+        EXPECT_EQ(m.mode, expected);
+    }
 }
 
 } // namespace
