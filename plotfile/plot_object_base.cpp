@@ -270,6 +270,22 @@ TLineTypeRec read_line_type_default(TCustomDefaults& store, const std::string& s
 {
     const std::string text = store.ReadString(section, key, "");
     if (text.empty()) return default_value;
+    // A value edited into something else than "STYLE/width/colour" with a
+    // known style and a whole width gives the default.
+    {
+        const size_t first = text.find('/');
+        if (first == std::string::npos) return default_value;
+        const QString style = QString::fromStdString(text.substr(0, first)).trimmed().toUpper();
+        if (style != "SOLID" && style != "DASH" && style != "DOT" && style != "DASHDOT" && style != "DASHDOTDOT")
+            return default_value;
+        const size_t second = text.find('/', first + 1);
+        bool whole = false;
+        QString::fromStdString(text.substr(first + 1, second == std::string::npos ? std::string::npos
+                                                                                   : second - first - 1))
+            .trimmed()
+            .toInt(&whole);
+        if (!whole) return default_value;
+    }
     // "STYLE/width/colour". A colour written as a number is taken as it
     // is; only a colour name needs the colour-name table.
     const size_t a = text.find('/');

@@ -84,6 +84,26 @@ int TVskList::Remove(TVSBase* object)
     return index;
 }
 
+void TVskList::Move(int from, int to)
+{
+    if (from < 0 || from >= Count() || to < 0 || to >= Count() || from == to) return;
+    TVSBase* o = items_[static_cast<size_t>(from)];
+    items_.erase(items_.begin() + from);
+    items_.insert(items_.begin() + to, o);
+}
+
+int TVskList::RemoveIf(const std::function<bool(TVSBase*)>& pick)
+{
+    const size_t before = items_.size();
+    const auto kept_end = std::remove_if(items_.begin(), items_.end(), [&](TVSBase* o) {
+        if (!pick(o)) return false;
+        if (owns_) delete o;
+        return true;
+    });
+    items_.erase(kept_end, items_.end());
+    return static_cast<int>(before - items_.size());
+}
+
 void TVskList::Clear()
 {
     if (Loading) status_message("Emptying the graphics buffer...");

@@ -61,6 +61,11 @@ public:
     // The former index, -1 when the object is not in the list.
     int Remove(TVSBase* object);
     TVSBase* Last() const { return items_.empty() ? nullptr : items_.back(); }
+    // Moves the object at from to the position to (the others close up).
+    void Move(int from, int to);
+    // Removes (and, in an owning list, frees) every object the test picks,
+    // in one pass; the others keep their order. The number removed.
+    int RemoveIf(const std::function<bool(TVSBase*)>& pick);
     void Clear();
     void ResetExtents();
     void WidenExtents(double x_min, double x_max, double y_min, double y_max, double z_min, double z_max);

@@ -125,12 +125,15 @@ public:
     // handles. An empty plot only clears the image. The exaggeration
     // becomes the ratio of the two scales.
     void redraw(QImage& image, int ppi, bool vertex_handles);
+    // The window's renderer with the scales of the last redraw (null when
+    // the libraries cannot be read); the editor's moves and rubber shapes
+    // use its mapping and overlay.
+    vsk2can_object* renderer();
 
 private:
     int number_ = 0;
     std::unique_ptr<vsk2can_object> renderer_;
     bool renderer_tried_ = false;
-    vsk2can_object* renderer();
 };
 
 // Open: the open dialog, the signature check, the conversion of an older

@@ -7,8 +7,10 @@
 #include "core/ini_store.h"
 #include "plotfile/custom_defaults.h"
 
-// The store over "VskDefaults.ini" in the user folder. Every write goes
-// to the file at once, so nothing is lost when the program ends.
+// The store over "VskDefaults.ini" in the user folder. Every operation
+// goes to the file: a read sees the file as it is now, a write is on disk
+// when the call returns. A missing file, section or key, or a value that
+// is not of the expected kind, gives the caller's default.
 class TIniDefaults : public TCustomDefaults {
 public:
     TIniDefaults();

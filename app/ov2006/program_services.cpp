@@ -91,6 +91,8 @@
 #include "plotfile/ui/ui_services.h"
 #include "plotfile/xy_readers.h"
 #include "plotwindow/line_type_sample.h"
+#include "plotwindow/plot_drawing.h"
+#include "plotwindow/plot_editing.h"
 #include "plotwindow/ui/line_type_dialog.h"
 #include "plotwindow/ui/pattern_dialog.h"
 #include "plotwindow/ui/plot_window.h"
@@ -609,6 +611,28 @@ program_services::program_services()
     // empty window find it as a routine, the diagram writers as a hook.
     register_plot_window();
     plot_hooks().show_plot_window = &show_plot_file;
+    // The legends a plot window draws take the lookup rows marked
+    // ShowInLegend from the project database.
+    drawing_hooks().legend_rows = [](uint8_t kind) {
+        std::vector<legend_row> rows;
+        if (!dm) return rows;
+        std::unique_ptr<db_record_set> list;
+        switch (kind) {
+        case kind_lithology_legend: list = dm->OpenLithTypes(0, "Name"); break;
+        case kind_stratigraphy_legend: list = dm->OpenStratTypes(0, "G-Value"); break;
+        case kind_well_legend: list = dm->OpenWellConstructionTypes(0, "Name"); break;
+        case kind_hydro_strat_legend: list = dm->OpenHydroStratTypes(0, "G-Value"); break;
+        default: return rows;
+        }
+        if (!list) return rows;
+        for (list->first(); !list->eof(); list->next())
+            rows.push_back({static_cast<int32_t>(list->field("PatternTypeId").as_integer()),
+                            list->field("PatternSize").as_real(),
+                            static_cast<int32_t>(list->field("PatternThick").as_integer()),
+                            list->field("Name").as_text(), static_cast<int32_t>(list->field("Foreground").as_integer()),
+                            static_cast<int32_t>(list->field("Background").as_integer())});
+        return rows;
+    };
     register_routine(routine::TOV::switch_to_quenmark_utilities, [this] {
         if (main_window_) main_window_->switch_to_quenmark_utilities();
     });

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QHBoxLayout>
@@ -40,6 +42,7 @@
 #include "core/status.h"
 #include "core/ui/help_viewer.h"
 #include "core/ui/window_layout.h"
+#include "plotwindow/plot_editing.h"
 #include "plotwindow/ui/exaggeration_dialog.h"
 #include "plotwindow/ui/magnifier.h"
 #include "plotwindow/ui/print_scaling_dialog.h"
@@ -111,8 +114,8 @@ bool choose_vs6_to_save(const std::string& initial, const char* filter, std::str
 
 } // namespace
 
-// The image control: shows the window's off-screen image and takes the
-// zoom drag.
+// The image control: shows the window's off-screen image with the rubber
+// shapes over it and hands its mouse events to the window's editor.
 class plot_image_control : public QWidget {
 public:
     explicit plot_image_control(TVS2DFrm* owner) : QWidget(owner), owner_(owner)
@@ -121,6 +124,8 @@ public:
         setMinimumSize(40, 40);
         setAttribute(Qt::WA_OpaquePaintEvent);
         setContextMenuPolicy(Qt::DefaultContextMenu);
+        setMouseTracking(true);
+        setFocusPolicy(Qt::StrongFocus);
     }
 
 protected:
@@ -128,48 +133,16 @@ protected:
     {
         QPainter p(this);
         p.fillRect(rect(), Qt::white);
-        p.drawImage(QPoint(0, 0), owner_->image_buffer());
-        if (dragging_) {
-            p.setPen(QPen(Qt::black, 1, Qt::DotLine));
-            p.drawRect(QRect(start_, current_).normalized());
-        }
+        owner_->paint_overlay(p);
     }
-    void mousePressEvent(QMouseEvent* e) override
-    {
-        if (e->button() != Qt::LeftButton || !owner_->zoom_mode()) return;
-        dragging_ = true;
-        start_ = current_ = e->position().toPoint();
-    }
-    void mouseMoveEvent(QMouseEvent* e) override
-    {
-        if (!dragging_) return;
-        current_ = e->position().toPoint();
-        update();
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        if (!dragging_) return;
-        dragging_ = false;
-        current_ = e->position().toPoint();
-        owner_->ZoomToRect(start_, current_);
-        update();
-    }
-    void contextMenuEvent(QContextMenuEvent* e) override
-    {
-        QMenu menu(this);
-        for (const char* caption : {"Find Closest &Borehole ...", "Find Closest &Point ...", "Make All Objects &Visible",
-                                    "Send to Back", "Bring to Front", "Properties", "Hide", "Change Layer",
-                                    "Edit Vertices"}) {
-            const QString c = caption;
-            menu.addAction(c, [c] { report_not_available(item_name(c)); });
-        }
-        menu.exec(e->globalPos());
-    }
+    void mousePressEvent(QMouseEvent* e) override { owner_->image_mouse_press(e); }
+    void mouseMoveEvent(QMouseEvent* e) override { owner_->image_mouse_move(e); }
+    void mouseReleaseEvent(QMouseEvent* e) override { owner_->image_mouse_release(e); }
+    void keyPressEvent(QKeyEvent* e) override { QCoreApplication::sendEvent(owner_, e); }
+    void contextMenuEvent(QContextMenuEvent* e) override { owner_->image_context_menu(e->pos(), e->globalPos()); }
 
 private:
     TVS2DFrm* owner_;
-    bool dragging_ = false;
-    QPoint start_, current_;
 };
 
 namespace {
@@ -264,6 +237,7 @@ TVS2DFrm::TVS2DFrm(QWidget* parent) : QMainWindow(parent, Qt::Window)
     refit_timer_->setSingleShot(true);
     refit_timer_->setInterval(0);
     connect(refit_timer_, &QTimer::timeout, this, [this] { FitImageBuffer(true); });
+    build_editing();
     update_form();
     model_.layers.changed = [this] { refresh_layer_list(); };
     refresh_layer_list();
@@ -307,12 +281,18 @@ void TVS2DFrm::build_side_panel()
 
 void TVS2DFrm::refresh_layer_list()
 {
+    // The tree shows the layer model: checked is visible, the selected
+    // node is the current layer, names are edited in place.
+    refreshing_layers_ = true;
     layer_list_->clear();
     for (int i = 0; i < model_.layers.count(); ++i) {
         auto* item = new QTreeWidgetItem(layer_list_, {QString::fromStdString(model_.layers.node(i).name)});
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
         item->setCheckState(0, model_.layers.node(i).checked ? Qt::Checked : Qt::Unchecked);
-        item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+        item->setData(0, Qt::UserRole, model_.layers.node(i).id);
+        if (i == model_.layers.selected()) layer_list_->setCurrentItem(item);
     }
+    refreshing_layers_ = false;
 }
 
 void TVS2DFrm::build_menus()
@@ -462,7 +442,10 @@ void TVS2DFrm::build_tool_bars()
 void TVS2DFrm::update_form()
 {
     ve_panel_->setText(QString::fromStdString(exaggeration_panel_text(model_.view.exaggeration)));
-    image_->setCursor(zoom_mode_ ? Qt::CrossCursor : Qt::ArrowCursor);
+    if (editor_) {
+        status_panel_->setText(QString::fromStdString(editor_->status_word()));
+        edit_vertices_->setChecked(editor_->edit_vertices_checked());
+    }
 }
 
 QString TVS2DFrm::status_text() const { return status_panel_->text(); }
@@ -666,7 +649,7 @@ void TVS2DFrm::Redraw()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     setEnabled(false);
-    model_.redraw(buffer_, pixels_per_inch(), edit_vertices_->isChecked());
+    model_.redraw(buffer_, pixels_per_inch(), model_.mode == 4);
     image_->update();
     if (magnifier_->isVisible()) magnifier_->update();
     update_form();
@@ -738,8 +721,8 @@ void TVS2DFrm::FitToWindowOptionClick()
 
 void TVS2DFrm::Zoom1Click()
 {
-    zoom_mode_ = true;
-    update_form();
+    editor_->zoom_toggle();
+    zoom_mode_ = model_.mode == 1;
 }
 
 void TVS2DFrm::ZoomOutButtonClick()

@@ -10,6 +10,7 @@
 // dispatcher's commands and the main window's empty window find it
 // there), and the program hands it to the diagram writers as
 // plot_hooks().show_plot_window.
+#include <memory>
 #include <string>
 
 #include <QImage>
@@ -19,7 +20,13 @@
 #include "plotwindow/plot_window_model.h"
 
 class QAction;
+class QKeyEvent;
 class QLabel;
+class QMouseEvent;
+class QPainter;
+class QTreeWidgetItem;
+class plot_editor;
+enum class edit_cursor;
 class QMenu;
 class QTimer;
 class QTreeWidget;
@@ -70,7 +77,35 @@ public:
     void BitBtn1Click(bool open);
     // The end of a zoom drag in image pixels.
     void ZoomToRect(const QPoint& start, const QPoint& current);
-    bool zoom_mode() const { return zoom_mode_; }
+    bool zoom_mode() const { return model_.mode == 1; }
+
+    // Editing (plot_window_editing.cpp): the editor the image's mouse
+    // and the keys drive, the object and layer commands.
+    plot_editor& editor() { return *editor_; }
+    void Undo1Click();
+    void Delete1Click();
+    void SelectAll1Click();
+    void Properties1Click();
+    void Hide1Click();
+    void SendtoBack1Click();
+    void BringtoFront1Click();
+    void EditVertices1Click();
+    void PanButtonClick();
+    void ClipwithMouse1Click();
+    void NewLayer1Click();
+    void Edit1Click();
+    void Delete2Click();
+    void MakeAllVisibleClick();
+    void ChangeLayer1Click();
+    void SetDiagramExtents1Click();
+    // The image control's events.
+    void image_mouse_press(QMouseEvent* e);
+    void image_mouse_move(QMouseEvent* e);
+    void image_mouse_release(QMouseEvent* e);
+    void image_context_menu(const QPoint& local, const QPoint& global);
+    void paint_overlay(QPainter& painter);
+    QTreeWidget* layer_tree() const { return layer_list_; }
+    QLabel* position_panel() const { return position_panel_; }
 
     QMenu* window_menu() const { return window_menu_; }
     QToolButton* ve_panel() const { return ve_panel_; }
@@ -83,8 +118,13 @@ protected:
     void resizeEvent(QResizeEvent*) override;
     void changeEvent(QEvent*) override;
     void closeEvent(QCloseEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
 
 private:
+    void build_editing();
+    void wire_editing_commands();
+    void apply_cursor(edit_cursor c);
+    void layer_item_changed(QTreeWidgetItem* item);
     void FormActivate();
     bool FormCloseQuery();
     void build_menus();
@@ -95,6 +135,9 @@ private:
     void fit_view(bool best_fit);
 
     plot_window_model model_;
+    std::unique_ptr<plot_editor> editor_;
+    QLabel* position_panel_ = nullptr;
+    bool refreshing_layers_ = false;
     QImage buffer_;
     plot_image_control* image_ = nullptr;
     TMagFrm* magnifier_ = nullptr;
