@@ -150,6 +150,7 @@ TBM::TBM(QWidget* parent) : QWidget(parent)
     dsBoreholeDataChange();
     register_routines();
     create_maintenance_actions();
+    create_action_list();
     register_maintenance_routines(true);
 }
 
