@@ -30,28 +30,28 @@
 
 namespace {
 
-constexpr const char* none_item = "- none -";
-constexpr int map_size = 240;
+constexpr const char* select_none_item = "- none -";
+constexpr int select_map_size = 240;
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-std::string text_of(const QLineEdit* edit) { return edit->text().toStdString(); }
+QString select_qs(const std::string& text) { return QString::fromStdString(text); }
+std::string select_text_of(const QLineEdit* edit) { return edit->text().toStdString(); }
 
-QLineEdit* make_edit(QWidget* parent, const char* name)
+QLineEdit* select_make_edit(QWidget* parent, const char* name)
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
     return edit;
 }
 
-QComboBox* make_names(QWidget* parent, const char* name)
+QComboBox* select_make_names(QWidget* parent, const char* name)
 {
     auto* combo = new QComboBox(parent);
     combo->setObjectName(name);
-    combo->addItem(none_item, QVariant(qlonglong(-1)));
+    combo->addItem(select_none_item, QVariant(qlonglong(-1)));
     return combo;
 }
 
-type_criterion type_of(const QCheckBox* check, const QComboBox* combo)
+type_criterion select_type_of(const QCheckBox* check, const QComboBox* combo)
 {
     return {check->isChecked(), combo->currentData().toLongLong(), combo->currentText().toStdString()};
 }
@@ -131,7 +131,7 @@ TdlgSelectBoreholes::TdlgSelectBoreholes(QWidget* owner, db_connection& connecti
     middle->addWidget(PageControl1, 1);
     auto page = [&](const std::string& name) {
         auto* w = new QWidget(PageControl1);
-        w->setObjectName(qs("tbs" + name));
+        w->setObjectName(select_qs("tbs" + name));
         PageControl1->addWidget(w);
         pages_.emplace_back(name, w);
         return new QGridLayout(w);
@@ -144,47 +144,47 @@ TdlgSelectBoreholes::TdlgSelectBoreholes(QWidget* owner, db_connection& connecti
     QGridLayout* g = page("Rectilinear");
     g->addWidget(new QLabel("From"), 0, 1);
     g->addWidget(new QLabel("To"), 0, 2);
-    edtEastFrom = make_edit(PageControl1, "edtEastFrom");
-    edtEastTo = make_edit(PageControl1, "edtEastTo");
-    edtNorthFrom = make_edit(PageControl1, "edtNorthFrom");
-    edtNorthTo = make_edit(PageControl1, "edtNorthTo");
+    edtEastFrom = select_make_edit(PageControl1, "edtEastFrom");
+    edtEastTo = select_make_edit(PageControl1, "edtEastTo");
+    edtNorthFrom = select_make_edit(PageControl1, "edtNorthFrom");
+    edtNorthTo = select_make_edit(PageControl1, "edtNorthTo");
     row(g, 1, "Easting", edtEastFrom, edtEastTo);
     row(g, 2, "Northing", edtNorthFrom, edtNorthTo);
     g = page("Circlular");
-    edtEastOrigin = make_edit(PageControl1, "edtEastOrigin");
-    edtNorthOrigin = make_edit(PageControl1, "edtNorthOrigin");
-    edtRadius = make_edit(PageControl1, "edtRadius");
+    edtEastOrigin = select_make_edit(PageControl1, "edtEastOrigin");
+    edtNorthOrigin = select_make_edit(PageControl1, "edtNorthOrigin");
+    edtRadius = select_make_edit(PageControl1, "edtRadius");
     row(g, 0, "Origin Easting", edtEastOrigin);
     row(g, 1, "Origin Northing", edtNorthOrigin);
     row(g, 2, "Radius", edtRadius);
     g = page("Vertical");
     g->addWidget(new QLabel("From"), 0, 1);
     g->addWidget(new QLabel("To"), 0, 2);
-    edtElevFrom = make_edit(PageControl1, "edtElevFrom");
-    edtElevTo = make_edit(PageControl1, "edtElevTo");
-    edtTDFrom = make_edit(PageControl1, "edtTDFrom");
-    edtTDTo = make_edit(PageControl1, "edtTDTo");
+    edtElevFrom = select_make_edit(PageControl1, "edtElevFrom");
+    edtElevTo = select_make_edit(PageControl1, "edtElevTo");
+    edtTDFrom = select_make_edit(PageControl1, "edtTDFrom");
+    edtTDTo = select_make_edit(PageControl1, "edtTDTo");
     row(g, 1, "Elevation", edtElevFrom, edtElevTo);
     row(g, 2, "Total Depth", edtTDFrom, edtTDTo);
     g = page("Litho");
-    cbxLNames = make_names(PageControl1, "cbxLNames");
+    cbxLNames = select_make_names(PageControl1, "cbxLNames");
     row(g, 0, "Lithology", cbxLNames);
     g = page("Strata");
-    cbxSNames = make_names(PageControl1, "cbxSNames");
+    cbxSNames = select_make_names(PageControl1, "cbxSNames");
     row(g, 0, "Stratigraphy", cbxSNames);
     g = page("HydroStrata");
-    cbxHSNames = make_names(PageControl1, "cbxHSNames");
+    cbxHSNames = select_make_names(PageControl1, "cbxHSNames");
     row(g, 0, "Hydro Stratigraphy", cbxHSNames);
     g = page("I-Data");
-    cbxINames = make_names(PageControl1, "cbxINames");
-    edtIDataFrom = make_edit(PageControl1, "edtIDataFrom");
-    edtIDataTo = make_edit(PageControl1, "edtIDataTo");
+    cbxINames = select_make_names(PageControl1, "cbxINames");
+    edtIDataFrom = select_make_edit(PageControl1, "edtIDataFrom");
+    edtIDataTo = select_make_edit(PageControl1, "edtIDataTo");
     row(g, 0, "Interval Data", cbxINames);
     row(g, 1, "Interval Data Values", edtIDataFrom, edtIDataTo);
     g = page("P-Data");
-    cbxPNames = make_names(PageControl1, "cbxPNames");
-    edtPDataFrom = make_edit(PageControl1, "edtPDataFrom");
-    edtPDataTo = make_edit(PageControl1, "edtPDataTo");
+    cbxPNames = select_make_names(PageControl1, "cbxPNames");
+    edtPDataFrom = select_make_edit(PageControl1, "edtPDataFrom");
+    edtPDataTo = select_make_edit(PageControl1, "edtPDataTo");
     row(g, 0, "Point Data", cbxPNames);
     row(g, 1, "Point Data Values", edtPDataFrom, edtPDataTo);
     g = page("Water");
@@ -210,7 +210,7 @@ TdlgSelectBoreholes::TdlgSelectBoreholes(QWidget* owner, db_connection& connecti
     cbxOp = new QComboBox(PageControl1);
     cbxOp->setObjectName("cbxOp");
     for (int i = 0; i < condition_operator_count; ++i) cbxOp->addItem(condition_operator_caption(i));
-    edtValue = make_edit(PageControl1, "edtValue");
+    edtValue = select_make_edit(PageControl1, "edtValue");
     lbOptFields = new QListWidget(PageControl1);
     lbOptFields->setObjectName("lbOptFields");
     auto* add = new QPushButton("Add", PageControl1);
@@ -285,8 +285,8 @@ TdlgSelectBoreholes::TdlgSelectBoreholes(QWidget* owner, db_connection& connecti
     auto* map_panel = new QVBoxLayout();
     BoreMapImage = new QLabel(this);
     BoreMapImage->setObjectName("BoreMapImage");
-    BoreMapImage->setFixedSize(map_size, map_size);
-    QPixmap blank(map_size, map_size);
+    BoreMapImage->setFixedSize(select_map_size, select_map_size);
+    QPixmap blank(select_map_size, select_map_size);
     blank.fill(Qt::white);
     BoreMapImage->setPixmap(blank);
     ckbxDisabled = new QCheckBox("Show Disabled Boreholes", this);
@@ -356,7 +356,7 @@ TdlgSelectBoreholes::~TdlgSelectBoreholes() = default;
 void TdlgSelectBoreholes::fill_names(QComboBox* combo, const std::string& sql)
 {
     db_statement s = connection_.prepare(sql);
-    while (s.valid() && s.next_row()) combo->addItem(qs(s.text(0)), QVariant(qlonglong(s.integer(1))));
+    while (s.valid() && s.next_row()) combo->addItem(select_qs(s.text(0)), QVariant(qlonglong(s.integer(1))));
 }
 
 void TdlgSelectBoreholes::fill_from_database()
@@ -371,8 +371,8 @@ void TdlgSelectBoreholes::fill_from_database()
     if (extents.valid() && extents.next_row() && !extents.is_null(0)) {
         have_extents = true;
         auto put = [&](QLineEdit* to, int max_col, QLineEdit* from, int min_col) {
-            if (!extents.is_null(max_col)) to->setText(qs(filter_number_text(extents.real(max_col))));
-            if (!extents.is_null(min_col)) from->setText(qs(filter_number_text(extents.real(min_col))));
+            if (!extents.is_null(max_col)) to->setText(select_qs(filter_number_text(extents.real(max_col))));
+            if (!extents.is_null(min_col)) from->setText(select_qs(filter_number_text(extents.real(min_col))));
         };
         put(edtEastTo, 0, edtEastFrom, 1);
         put(edtNorthTo, 2, edtNorthFrom, 3);
@@ -380,9 +380,9 @@ void TdlgSelectBoreholes::fill_from_database()
         put(edtTDTo, 6, edtTDFrom, 7);
         const double half_e = std::round((extents.real(0) - extents.real(1)) / 2 * 10) / 10;
         const double half_n = std::round((extents.real(2) - extents.real(3)) / 2 * 10) / 10;
-        edtEastOrigin->setText(qs(filter_number_text(std::round((extents.real(1) + half_e) * 10) / 10)));
-        edtNorthOrigin->setText(qs(filter_number_text(std::round((extents.real(3) + half_n) * 10) / 10)));
-        edtRadius->setText(qs(filter_number_text(std::max(half_e, half_n))));
+        edtEastOrigin->setText(select_qs(filter_number_text(std::round((extents.real(1) + half_e) * 10) / 10)));
+        edtNorthOrigin->setText(select_qs(filter_number_text(std::round((extents.real(3) + half_n) * 10) / 10)));
+        edtRadius->setText(select_qs(filter_number_text(std::max(half_e, half_n))));
         x_min_ = extents.real(1);
         x_max_ = extents.real(0);
         y_min_ = extents.real(3);
@@ -400,8 +400,8 @@ void TdlgSelectBoreholes::fill_from_database()
     fill_names(cbxPNames, "SELECT [Name], [PointTypeId] FROM PointType ORDER BY 1");
     db_statement dates = connection_.prepare("SELECT Min([Date]) AS MinDate, Max([Date]) AS MaxDate FROM Aquifer");
     if (dates.valid() && dates.next_row() && !dates.is_null(0)) {
-        dtpDateFrom->setDate(QDate::fromString(qs(dates.text(0)).left(10), "yyyy-MM-dd"));
-        dtpDateTo->setDate(QDate::fromString(qs(dates.text(1)).left(10), "yyyy-MM-dd"));
+        dtpDateFrom->setDate(QDate::fromString(select_qs(dates.text(0)).left(10), "yyyy-MM-dd"));
+        dtpDateTo->setDate(QDate::fromString(select_qs(dates.text(1)).left(10), "yyyy-MM-dd"));
     }
     // The map frame: the project dimensions when there are any.
     if (project_data) {
@@ -419,11 +419,11 @@ void TdlgSelectBoreholes::fill_from_database()
 void TdlgSelectBoreholes::FillOptionalFields()
 {
     cbxOpt->clear();
-    cbxOpt->addItem(none_item, QString());
+    cbxOpt->addItem(select_none_item, QString());
     cbxOpt->addItem("Name", QString("Name"));
     for (const location_field_definition& f : location_field_definitions()) {
         if (!f.IsEditable || (f.IsRequired && f.IsOV)) continue;
-        cbxOpt->addItem(qs(f.ShortDesc.empty() ? f.FieldName : f.ShortDesc), qs(f.FieldName));
+        cbxOpt->addItem(select_qs(f.ShortDesc.empty() ? f.FieldName : f.ShortDesc), select_qs(f.FieldName));
     }
 }
 
@@ -465,11 +465,11 @@ std::string TdlgSelectBoreholes::current_page() const
 
 bool TdlgSelectBoreholes::edtRealExit(QLineEdit* edit)
 {
-    std::string text = text_of(edit);
+    std::string text = select_text_of(edit);
     trim_text(text);
     double v = 0;
     if (text.empty() || try_str_to_real(text, v)) return true;
-    message_box(dialog_kind::warning, "The value '" + text_of(edit) + "' is not a valid number.");
+    message_box(dialog_kind::warning, "The value '" + select_text_of(edit) + "' is not a valid number.");
     edit->setFocus();
     return false;
 }
@@ -487,8 +487,8 @@ void TdlgSelectBoreholes::fill_value_range(QComboBox* names, QLineEdit* from, QL
         if (s.valid()) {
             s.bind(1, int64_t(id));
             if (s.next_row() && !s.is_null(0)) {
-                from->setText(qs(filter_number_text(s.real(0))));
-                to->setText(qs(filter_number_text(s.real(1))));
+                from->setText(select_qs(filter_number_text(s.real(0))));
+                to->setText(select_qs(filter_number_text(s.real(1))));
             }
         }
     }
@@ -503,22 +503,22 @@ borehole_criteria TdlgSelectBoreholes::criteria() const
     c.enable = !mode_ || rgrpSelection[0]->isChecked();
     c.surface = ckbxSurface->isChecked();
     c.circle = rbSurfaceCircle->isChecked();
-    c.easting = {text_of(edtEastFrom), text_of(edtEastTo)};
-    c.northing = {text_of(edtNorthFrom), text_of(edtNorthTo)};
-    c.east_origin = text_of(edtEastOrigin);
-    c.north_origin = text_of(edtNorthOrigin);
-    c.radius = text_of(edtRadius);
+    c.easting = {select_text_of(edtEastFrom), select_text_of(edtEastTo)};
+    c.northing = {select_text_of(edtNorthFrom), select_text_of(edtNorthTo)};
+    c.east_origin = select_text_of(edtEastOrigin);
+    c.north_origin = select_text_of(edtNorthOrigin);
+    c.radius = select_text_of(edtRadius);
     c.vertical = ckbxVertical->isChecked();
-    c.elevation = {text_of(edtElevFrom), text_of(edtElevTo)};
-    c.total_depth = {text_of(edtTDFrom), text_of(edtTDTo)};
+    c.elevation = {select_text_of(edtElevFrom), select_text_of(edtElevTo)};
+    c.total_depth = {select_text_of(edtTDFrom), select_text_of(edtTDTo)};
     c.optional = ckbxOpt->isChecked();
     c.conditions = conditions;
-    c.litho = type_of(ckbxLitho, cbxLNames);
-    c.strata = type_of(ckbxStrata, cbxSNames);
-    c.hydro = type_of(ckbxHydroStrata, cbxHSNames);
-    const type_criterion i = type_of(ckbxIData, cbxINames), p = type_of(ckbxPData, cbxPNames);
-    c.idata = {i.checked, i.type_id, i.name, {text_of(edtIDataFrom), text_of(edtIDataTo)}};
-    c.pdata = {p.checked, p.type_id, p.name, {text_of(edtPDataFrom), text_of(edtPDataTo)}};
+    c.litho = select_type_of(ckbxLitho, cbxLNames);
+    c.strata = select_type_of(ckbxStrata, cbxSNames);
+    c.hydro = select_type_of(ckbxHydroStrata, cbxHSNames);
+    const type_criterion i = select_type_of(ckbxIData, cbxINames), p = select_type_of(ckbxPData, cbxPNames);
+    c.idata = {i.checked, i.type_id, i.name, {select_text_of(edtIDataFrom), select_text_of(edtIDataTo)}};
+    c.pdata = {p.checked, p.type_id, p.name, {select_text_of(edtPDataFrom), select_text_of(edtPDataTo)}};
     c.water = ckbxAquifer->isChecked();
     if (ckDateFrom->isChecked()) c.date_from = dtpDateFrom->date().toString("yyyy-MM-dd").toStdString();
     if (ckDateTo->isChecked()) c.date_to = dtpDateTo->date().toString("yyyy-MM-dd").toStdString();
@@ -533,7 +533,7 @@ io_result<filter_statement> TdlgSelectBoreholes::BuildStatement() const
 void TdlgSelectBoreholes::BuildSummary()
 {
     memSummary->clear();
-    for (const std::string& line : filter_summary(criteria())) memSummary->appendPlainText(qs(line));
+    for (const std::string& line : filter_summary(criteria())) memSummary->appendPlainText(select_qs(line));
 }
 
 void TdlgSelectBoreholes::btnSQLClick()
@@ -541,7 +541,7 @@ void TdlgSelectBoreholes::btnSQLClick()
     show_page("Summary");
     memSummary->clear();
     const auto built = BuildStatement();
-    memSummary->appendPlainText(qs(built ? built.value.display_text() : built.error.text));
+    memSummary->appendPlainText(select_qs(built ? built.value.display_text() : built.error.text));
 }
 
 void TdlgSelectBoreholes::btnOptAddClick()
@@ -555,7 +555,7 @@ void TdlgSelectBoreholes::btnOptAddClick()
     c.field_name = cbxOpt->currentData().toString().toStdString();
     c.caption = cbxOpt->currentText().toStdString();
     c.op = cbxOp->currentIndex() < 0 ? 0 : cbxOp->currentIndex();
-    c.value = text_of(edtValue);
+    c.value = select_text_of(edtValue);
     // The column's kind: numbers for the numeric columns, text otherwise.
     db_statement probe = connection_.prepare("SELECT L.\"" + replace_all_text(c.field_name, "\"", "\"\"") +
                                              "\" FROM Location L LIMIT 0");
@@ -571,7 +571,7 @@ void TdlgSelectBoreholes::btnOptAddClick()
         return;
     }
     conditions.push_back(c);
-    lbOptFields->addItem(qs(optional_condition_text(c)));
+    lbOptFields->addItem(select_qs(optional_condition_text(c)));
     cbxOpt->setCurrentIndex(0);
     edtValue->clear();
     ckbxOpt->setChecked(true);
@@ -648,7 +648,7 @@ void TdlgSelectBoreholes::DrawMap()
 {
     QPixmap image = BoreMapImage->pixmap();
     if (image.isNull()) {
-        image = QPixmap(map_size, map_size);
+        image = QPixmap(select_map_size, select_map_size);
         image.fill(Qt::white);
     }
     QPainter p(&image);
@@ -674,7 +674,7 @@ void TdlgSelectBoreholes::BoreMapImageMouseUp(int x, int y, bool right_button)
     const double wx = x / w * x_range_ + x_min_;
     const double wy = (h - y) / h * y_range_ + y_min_;
     if (right_button) {
-        BoreMapImage->setToolTip(qs("X=" + format_real(2, wx) + " Y=" + format_real(2, wy)));
+        BoreMapImage->setToolTip(select_qs("X=" + format_real(2, wx) + " Y=" + format_real(2, wy)));
         return;
     }
     if (!dm) return;
@@ -684,7 +684,7 @@ void TdlgSelectBoreholes::BoreMapImageMouseUp(int x, int y, bool right_button)
     auto row = dm->OpenLocationRow(id);
     if (!row || row->eof()) return;
     const double e = row->field("Easting").as_real(), n = row->field("Northing").as_real();
-    BoreMapImage->setToolTip(qs("X=" + format_real(6, e) + " Y=" + format_real(6, n) + "\r" + name));
+    BoreMapImage->setToolTip(select_qs("X=" + format_real(6, e) + " Y=" + format_real(6, n) + "\r" + name));
     if (x_range_ != 0 && y_range_ != 0) {
         const QPoint at(static_cast<int>(std::lround((e - x_min_) / x_range_ * w)),
                         static_cast<int>(std::lround(h - (n - y_min_) / y_range_ * h)));
