@@ -3,9 +3,13 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
+#include <QLabel>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QTabWidget>
+
+#include <functional>
 
 #include "boreholedb/data_module.h"
 #include "boreholemanager/frame_actions.h"
@@ -50,6 +54,23 @@ QLineEdit* delete_target()
     return editor;
 }
 
+// Runs a routine on a double click of the watched widget.
+class double_click_filter : public QObject {
+public:
+    double_click_filter(QObject* parent, std::function<void()> run) : QObject(parent), run_(std::move(run)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            run_();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> run_;
+};
+
 } // namespace
 
 void TBM::create_action_list()
@@ -78,6 +99,7 @@ void TBM::create_action_list()
     // The handlers the list's own entries name.
     if (QAction* del = frame_action("delete_"))
         connect(qApp, &QApplication::focusChanged, del, [this] { delete_Update(); });
+    if (SymbolImage) SymbolImage->installEventFilter(new double_click_filter(this, [this] { SymbolImageDblClick(); }));
     if (pmiChooseOptionalFields)
         connect(pmiChooseOptionalFields, &QAction::triggered, this, [this] { pmiChooseOptionalFieldsClick(); });
     delete_Update();

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 
 #include "boreholedb/data_dictionary.h"
+#include "boreholedb/db_sheets.h"
 #include "boreholemanager/location_fields.h"
 #include "boreholemanager/project_maintenance.h"
 #include "boreholemanager/ui/new_borehole_dialog.h"
@@ -276,6 +279,32 @@ TEST_F(Boreholes, EditingAFieldKeepsNameAndType)
     EXPECT_EQ(title, "Edit '" + first.field_name + "' Field");
     EXPECT_EQ(dialog.clbLocations->item(0)->text().toStdString(), "Renamed");
     EXPECT_EQ(optional_field_items().at(0).short_desc, "Renamed");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Boreholes, ACancelledSymbolPickerStillPutsTheRowIntoEdit)
+{
+    sql("UPDATE Location SET SymbolTypeId = 7, Color = 255 WHERE BhId = 1");
+    ASSERT_TRUE(dm->qLocation.locate("Name", db_value(std::string("Alpha"))));
+    int asked = 0;
+    db_sheet_hooks().show_symbol_dialog = [&](std::string&, int32_t& symbol, int32_t& colour) {
+        ++asked;
+        EXPECT_EQ(symbol, 7);
+        EXPECT_EQ(colour, 255);
+        return false;
+    };
+    QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(frame->SymbolImage, &click);
+    db_sheet_hooks().show_symbol_dialog = nullptr;
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(dm->qLocation.editing());
+    EXPECT_EQ(dm->qLocation.field("SymbolTypeId").as_integer(), 7);
+    EXPECT_EQ(dm->qLocation.field("Color").as_integer(), 255);
+    dm->qLocation.cancel();
 }
 
 } // namespace
