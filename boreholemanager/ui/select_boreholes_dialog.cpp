@@ -134,7 +134,10 @@ TdlgSelectBoreholes::TdlgSelectBoreholes(QWidget* owner, db_connection& connecti
         w->setObjectName(select_qs("tbs" + name));
         PageControl1->addWidget(w);
         pages_.emplace_back(name, w);
-        return new QGridLayout(w);
+        auto* grid_layout = new QGridLayout(w);
+        // The edits stay at the top of the page.
+        grid_layout->setRowStretch(20, 1);
+        return grid_layout;
     };
     auto row = [](QGridLayout* g, int r, const char* caption, QWidget* a, QWidget* b = nullptr) {
         g->addWidget(new QLabel(caption), r, 0);
