@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "boreholemanager/location_fields.h"
+#include "boreholemanager/ui/dialog_buttons.h"
 #include "core/message_box.h"
 
 TdlgNewBorehole::TdlgNewBorehole(QWidget* parent) : QDialog(parent)
@@ -32,12 +33,7 @@ TdlgNewBorehole::TdlgNewBorehole(QWidget* parent) : QDialog(parent)
     edtTotalDepth = edit("edtTotalDepth", "Total Depth", 4);
     outer->addWidget(box);
     auto* buttons = new QHBoxLayout();
-    auto button = [&](const char* caption, const char* name) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        buttons->addWidget(b);
-        return b;
-    };
+    auto button = [&](const char* caption, const char* name) { return add_named_button(this, buttons, caption, name); };
     bbtnOk = button("OK", "bbtnOk");
     bbtnCancel = button("Cancel", "bbtnCancel");
     bbtnHelp = button("Help", "bbtnHelp");

@@ -12,20 +12,9 @@
 #include <QVBoxLayout>
 
 #include "boreholedb/data_dictionary.h"
+#include "boreholemanager/ui/dialog_buttons.h"
 #include "core/message_box.h"
 #include "widgets/editor_platform.h"
-
-namespace {
-
-QPushButton* field_dialog_button(QWidget* parent, QHBoxLayout* row, const char* caption, const char* name)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    row->addWidget(b);
-    return b;
-}
-
-} // namespace
 
 TdlgNewField::TdlgNewField(bool new_mode, const std::vector<std::string>& location_columns, QWidget* parent)
     : QDialog(parent), new_mode_(new_mode), location_columns_(location_columns)
@@ -56,9 +45,9 @@ TdlgNewField::TdlgNewField(bool new_mode, const std::vector<std::string>& locati
     grid->addWidget(cbxFieldType, 3, 1);
     outer->addLayout(grid);
     auto* row = new QHBoxLayout();
-    bbtnOk = field_dialog_button(this, row, "OK", "bbtnOk");
-    bbtnCancel = field_dialog_button(this, row, "Cancel", "bbtnCancel");
-    bbtnHelp = field_dialog_button(this, row, "Help", "bbtnHelp");
+    bbtnOk = add_named_button(this, row, "OK", "bbtnOk");
+    bbtnCancel = add_named_button(this, row, "Cancel", "bbtnCancel");
+    bbtnHelp = add_named_button(this, row, "Help", "bbtnHelp");
     outer->addLayout(row);
     connect(edtFieldName, &QLineEdit::editingFinished, this, [this] { edtFieldNameExit(); });
     connect(bbtnOk, &QPushButton::clicked, this, [this] { new_mode_ ? btnNewOkClick() : btnEditOkClick(); });
@@ -146,9 +135,9 @@ TdlgOptLocFields::TdlgOptLocFields(const std::vector<std::string>& location_colu
     clbLocations->setContextMenuPolicy(Qt::CustomContextMenu);
     outer->addWidget(clbLocations);
     auto* row = new QHBoxLayout();
-    bbtnOk = field_dialog_button(this, row, "OK", "bbtnOk");
-    bbtnCancel = field_dialog_button(this, row, "Cancel", "bbtnCancel");
-    bbtnHelp = field_dialog_button(this, row, "Help", "bbtnHelp");
+    bbtnOk = add_named_button(this, row, "OK", "bbtnOk");
+    bbtnCancel = add_named_button(this, row, "Cancel", "bbtnCancel");
+    bbtnHelp = add_named_button(this, row, "Help", "bbtnHelp");
     outer->addLayout(row);
     connect(btnEnableAll, &QToolButton::clicked, this, [this] { btnEnableAllClick(); });
     connect(btnDisableAll, &QToolButton::clicked, this, [this] { btnDisableAllClick(); });

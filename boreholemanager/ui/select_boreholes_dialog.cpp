@@ -24,6 +24,7 @@
 #include "boreholedb/data_module.h"
 #include "boreholedb/project_dimensions.h"
 #include "boreholemanager/data_checks.h"
+#include "boreholemanager/ui/dialog_buttons.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "platform/database.h"
@@ -264,12 +265,7 @@ TdlgSelectBoreholes::TdlgSelectBoreholes(QWidget* owner, db_connection& connecti
     left->addWidget(pnlUpdate);
 
     auto* buttons = new QHBoxLayout();
-    auto button = [&](const char* caption, const char* name) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        buttons->addWidget(b);
-        return b;
-    };
+    auto button = [&](const char* caption, const char* name) { return add_named_button(this, buttons, caption, name); };
     bbtnOk = button("OK", "bbtnOk");
     btnApply = button("&Apply", "btnApply");
     bbtnCancel = button("Cancel", "bbtnCancel");

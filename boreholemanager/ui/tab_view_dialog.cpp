@@ -14,6 +14,7 @@
 
 #include "boreholedb/data_dictionary.h"
 #include "boreholemanager/ui/borehole_manager_frame.h"
+#include "boreholemanager/ui/dialog_buttons.h"
 #include "core/message_box.h"
 #include "widgets/colour_picker.h"
 #include "widgets/editor_platform.h"
@@ -23,15 +24,6 @@ namespace {
 QColor tab_rgb_colour(int64_t c)
 {
     return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
-}
-
-QPushButton* tab_button(QWidget* parent, QLayout* layout, const char* caption, const char* name, const char* hint)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    if (*hint) b->setToolTip(hint);
-    layout->addWidget(b);
-    return b;
 }
 
 constexpr int page_role = Qt::UserRole + 1;
@@ -68,14 +60,14 @@ TdlgTabView::TdlgTabView(TBM& frame, QWidget* parent) : QDialog(parent), frame_(
     clbTabs->setDragDropMode(QAbstractItemView::InternalMove);
     outer->addWidget(clbTabs, 1);
     auto* side = new QVBoxLayout();
-    btnSelectAll = tab_button(this, side, "Select All", "btnSelectAll", "Select all Tabs to view");
-    btnDeSelectAll = tab_button(this, side, "De-select All", "btnDeSelectAll", "Select No Tabs to view");
-    btnUp = tab_button(this, side, "Move Up", "btnUp", "Move the Tab up in the list");
-    btnDown = tab_button(this, side, "Move Down", "btnDown", "Move the Tab down in the list");
+    btnSelectAll = add_named_button(this, side, "Select All", "btnSelectAll", "Select all Tabs to view");
+    btnDeSelectAll = add_named_button(this, side, "De-select All", "btnDeSelectAll", "Select No Tabs to view");
+    btnUp = add_named_button(this, side, "Move Up", "btnUp", "Move the Tab up in the list");
+    btnDown = add_named_button(this, side, "Move Down", "btnDown", "Move the Tab down in the list");
     side->addStretch();
-    bbtnOK = tab_button(this, side, "OK", "bbtnOK", "Accept changes");
-    bbtnCancel = tab_button(this, side, "Cancel", "bbtnCancel", "Cancel changes");
-    bbtnHelp = tab_button(this, side, "Help", "bbtnHelp", "Help adjusting Tab properties");
+    bbtnOK = add_named_button(this, side, "OK", "bbtnOK", "Accept changes");
+    bbtnCancel = add_named_button(this, side, "Cancel", "bbtnCancel", "Cancel changes");
+    bbtnHelp = add_named_button(this, side, "Help", "bbtnHelp", "Help adjusting Tab properties");
     outer->addLayout(side);
     connect(btnSelectAll, &QPushButton::clicked, this, [this] { btnSelectAllClick(); });
     connect(btnDeSelectAll, &QPushButton::clicked, this, [this] { btnDeSelectAllClick(); });
@@ -262,8 +254,8 @@ TdlgTabSheet::TdlgTabSheet(QWidget* parent) : QDialog(parent)
     outer->addWidget(dbckVisible);
     outer->addStretch();
     auto* buttons = new QHBoxLayout();
-    bbtnOk = tab_button(this, buttons, "OK", "bbtnOk", "");
-    bbtnCancel = tab_button(this, buttons, "Cancel", "bbtnCancel", "");
+    bbtnOk = add_named_button(this, buttons, "OK", "bbtnOk", "");
+    bbtnCancel = add_named_button(this, buttons, "Cancel", "bbtnCancel", "");
     outer->addLayout(buttons);
     background_ = sheet.is_null("Background") ? 0 : sheet.integer("Background");
     paint_swatch();

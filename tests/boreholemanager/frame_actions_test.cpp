@@ -12,7 +12,7 @@
 #include "boreholemanager/project_maintenance.h"
 #include "core/message_box.h"
 #include "core/ui/main_menu.h"
-#include "tests/boreholemanager/maintenance_test_support.h"
+#include "tests/boreholemanager/manager_frame_fixture.h"
 
 using strings = std::vector<std::string>;
 
@@ -78,19 +78,7 @@ TEST(ActionList, WhatEachKindRuns)
     EXPECT_EQ(find_bm_action("Lith_profile_"), nullptr);
 }
 
-struct FrameActions : maintenance_test::ProjectFrame {
-    void SetUp() override
-    {
-        maintenance_test::ProjectFrame::SetUp();
-        add_boreholes();
-        make();
-    }
-    void TearDown() override
-    {
-        boreholemanager_hooks() = {};
-        maintenance_test::ProjectFrame::TearDown();
-    }
-};
+struct FrameActions : maintenance_test::ManagerFrame {};
 
 void collect_frame_names(const std::vector<menu_node>& nodes, strings& names)
 {

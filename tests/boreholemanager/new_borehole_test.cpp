@@ -18,7 +18,7 @@
 #include "boreholemanager/ui/new_borehole_dialog.h"
 #include "boreholemanager/ui/optional_fields_dialog.h"
 #include "core/message_box.h"
-#include "tests/boreholemanager/maintenance_test_support.h"
+#include "tests/boreholemanager/manager_frame_fixture.h"
 #include "tests/widgets/editor_test_support.h"
 
 using editor_test::form_driver;
@@ -74,18 +74,7 @@ TEST(NewField, NamesThatCannotBeColumns)
     EXPECT_EQ(new_field_name_problem(std::string(50, 'a'), columns), "");
 }
 
-struct Boreholes : maintenance_test::ProjectFrame {
-    void SetUp() override
-    {
-        maintenance_test::ProjectFrame::SetUp();
-        add_boreholes();
-        make();
-    }
-    void TearDown() override
-    {
-        boreholemanager_hooks() = {};
-        maintenance_test::ProjectFrame::TearDown();
-    }
+struct Boreholes : maintenance_test::ManagerFrame {
     strings rows(const std::string& query) { return sqlite_rows(database(), query); }
 };
 
