@@ -14,6 +14,7 @@
 #include "boreholedb/data_module.h"
 #include "boreholemanager/frame_actions.h"
 #include "boreholemanager/project_maintenance.h"
+#include "boreholemanager/ui/bh_file_import_dialog.h"
 #include "boreholemanager/ui/borehole_manager_frame.h"
 #include "boreholemanager/ui/database_sheet.h"
 #include "boreholemanager/ui/frame_action_hooks.h"
@@ -143,6 +144,7 @@ void TBM::run_action(const bm_action_def& def)
     if (name == "import_tobin_wcs_") return import_tobin_wcs_Execute();
     if (name == "pdata_import_colog_") return pdata_import_colog_Execute();
     if (name == "strat_fill_") return strat_fill_Execute();
+    if (name == "import_bh_files_") return import_bh_files();
     // The Strivex export dialog comes with the Strivex exchange.
     report_not_available(def.caption[0] == '&' ? def.caption + 1 : def.caption);
 }

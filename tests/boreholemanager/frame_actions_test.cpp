@@ -13,6 +13,7 @@
 #include "core/message_box.h"
 #include "core/ui/main_menu.h"
 #include "tests/boreholemanager/manager_frame_fixture.h"
+#include "tests/widgets/editor_test_support.h"
 
 using strings = std::vector<std::string>;
 
@@ -166,6 +167,25 @@ TEST_F(FrameActions, DeleteRemovesTheSelectionOrTheCharacterAfterTheCursor)
     edit.setCursorPosition(4);  // at the end: nothing after the cursor
     frame->frame_action("delete_")->trigger();
     EXPECT_EQ(edit.text().toStdString(), "eole");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FrameActions, TheBhFileImportActionOpensItsDialog)
+{
+    int opened = 0;
+    {
+        editor_test::form_driver driver([&](QDialog& form) {
+            ++opened;
+            return editor_test::press_cancel(form);
+        });
+        message_scope messages;
+        frame->frame_action("import_bh_files_")->trigger();
+        for (const std::string& text : messages.texts()) EXPECT_EQ(text.find("not available"), std::string::npos) << text;
+    }
+    EXPECT_EQ(opened, 1);
 }
 
 } // namespace
