@@ -76,6 +76,7 @@
 #include "boreholedb/lookup_sheets.h"
 #include "boreholedb/ui/db_sheet_forms.h"
 #include "boreholemanager/ui/raster_log_calibrator.h"
+#include "boreholemanager/ui/status_map.h"
 #include "exchange/load_data_module.h"
 
 #include "gridtools/pit_extraction.h"
@@ -596,6 +597,8 @@ program_services::program_services()
         [](QWidget* parent) -> toolbox_frame_host* { return new TToolBoxFrame(parent); },
     };
     core_ui_hooks().edit_reference_table = &edit_reference_table;
+    // The main window's small map picture opens the borehole status map.
+    core_ui_hooks().main_menu.show_borehole_status_map = [] { show_borehole_status_map(); };
     // The exchange runs of the Borehole Manager's project and import commands.
     install_manager_exchange_runs();
     // The LAS bulk importer form's import and scan.

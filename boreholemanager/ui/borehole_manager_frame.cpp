@@ -30,6 +30,8 @@
 #include "boreholemanager/frame_rules.h"
 #include "boreholemanager/routine_ids.h"
 #include "boreholemanager/ui/database_sheet.h"
+#include "boreholemanager/ui/tab_view_dialog.h"
+#include "widgets/editor_platform.h"
 #include "core/globals.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
@@ -150,6 +152,7 @@ TBM::TBM(QWidget* parent) : QWidget(parent)
     dsBoreholeDataChange();
     register_routines();
     create_maintenance_actions();
+    create_action_list();
     register_maintenance_routines(true);
 }
 
@@ -593,7 +596,11 @@ bool TBM::tab_menu_allowed(int y) const
     return y <= height;
 }
 
-void TBM::pmiTabViewClick() { report_not_available("Select Tabs to View"); }
+void TBM::pmiTabViewClick()
+{
+    TdlgTabView dialog(*this, this);
+    run_modal_form(dialog);
+}
 
 void TBM::pmiResetTabsClick()
 {

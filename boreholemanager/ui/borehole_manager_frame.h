@@ -25,6 +25,7 @@ class QTableWidget;
 class QTabWidget;
 class QToolBar;
 class TAbstractDbWex;
+struct bm_action_def;
 
 class TBM : public QWidget, public borehole_manager_frame_host, public IObserver {
     Q_OBJECT
@@ -133,6 +134,29 @@ public:
     void export_xml_Execute();
     // The actions of these commands, by their names (new_project_, ...).
     QAction* maintenance_action(const std::string& name) const;
+    // The action list (ui/frame_actions.cpp): every action of the list
+    // by its name; those made above keep their handlers and take the
+    // list's caption, hint and category.
+    void create_action_list();
+    void run_action(const bm_action_def& def);
+    QAction* frame_action(const std::string& name) const { return maintenance_action(name); }
+    void edit_Execute();
+    void delete_Update();
+    void delete_Execute();
+    void EditData_Execute();
+    void SelectByLocation_Execute();
+    void FilterByLocation_Execute();
+    // TdlgSelectBoreholes in select or filter mode.
+    void select_boreholes(bool select_mode);
+    void import_tobin_wcs_Execute();
+    void pdata_import_colog_Execute();
+    void strat_fill_Execute();
+    // New and deleted boreholes, the symbol, the optional fields
+    // (ui/frame_boreholes.cpp).
+    void btnNewLogClick();
+    void btnDeleteLogClick();
+    void SymbolImageDblClick();
+    void pmiChooseOptionalFieldsClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -59,6 +60,11 @@ TLogCalForm::TLogCalForm(QWidget* parent) : QDialog(parent)
     Size->setValue(100);
     const int step = settings_store ? settings_store->read_integer("FIELDMAP", "SCALE_INCREMENTS", 1) : 1;
     if (step > 0) Size->setSingleStep(step);
+    // Scrolling moves the picture by the increment (16 pixels unless
+    // FIELDMAP SCROLL_INCREMENTS says otherwise).
+    const int scroll = settings_store ? settings_store->read_integer("FIELDMAP", "SCROLL_INCREMENTS", 16) : 16;
+    workspace_->horizontalScrollBar()->setSingleStep(scroll > 0 ? scroll : 16);
+    workspace_->verticalScrollBar()->setSingleStep(scroll > 0 ? scroll : 16);
     connect(Size, &QSpinBox::valueChanged, this, [this](int) { show_picture(); });
     bottom->addWidget(Size);
     bottom->addStretch();
@@ -116,10 +122,20 @@ void TLogCalForm::update_form()
 bool TLogCalForm::ask_depth(double& depth)
 {
     std::string text = format_real(2, depth);
-    const bool ok = prompt ? prompt(text)
-                           : prompt_depth_text(geometry().left() + 100, QCursor::pos().y() - 16, text);
-    if (ok) depth = str_to_real_def(text, -1.7e308);
-    return ok;
+    // A text that is not a number is asked again, with the text kept for
+    // correcting it.
+    for (;;) {
+        const bool ok = prompt ? prompt(text)
+                               : prompt_depth_text(geometry().left() + 100, QCursor::pos().y() - 16, text);
+        if (!ok) return false;
+        double typed = 0;
+        std::string t = text;
+        trim_text(t);
+        if (!t.empty() && try_str_to_real(t, typed)) {
+            depth = typed;
+            return true;
+        }
+    }
 }
 
 void TLogCalForm::ImageMouseDown(int y)

@@ -23,8 +23,9 @@ public:
     // The size in per cent (1 to 1000).
     void set_size(int percent);
     double Scale() const;
-    // A click on the picture at control row y: marks the row and asks for
-    // its depth (top first, then base).
+    // A click on the picture at control row y: marks the row (red for the
+    // top, green for the base) and asks for its depth; a text that is not
+    // a number is asked again.
     void ImageMouseDown(int y);
     void update_form();
 

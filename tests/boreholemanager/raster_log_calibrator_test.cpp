@@ -32,7 +32,7 @@ TEST(RasterLogCalibrator, ClicksGiveRowsAtTheScaleAndTypedDepths)
     form.top_depth = 1.5;
     form.base_depth = 30;
     std::vector<std::string> presets;
-    std::vector<std::string> typed{"2.25", "abc"};
+    std::vector<std::string> typed{"2.25", "abc", "31.5"};
     form.prompt = [&](std::string& text) {
         presets.push_back(text);
         text = typed[presets.size() - 1];
@@ -48,8 +48,27 @@ TEST(RasterLogCalibrator, ClicksGiveRowsAtTheScaleAndTypedDepths)
     EXPECT_EQ(form.base_row, 800);
     EXPECT_TRUE(form.result);
     EXPECT_EQ(form.top_depth, 2.25);
-    EXPECT_EQ(form.base_depth, -1.7e308) << "a depth that is no number";
-    EXPECT_EQ(presets, (std::vector<std::string>{"1.5", "30.0"})) << "the stored depths, at most two decimals";
+    EXPECT_EQ(form.base_depth, 31.5) << "a depth that is no number is asked again";
+    EXPECT_EQ(presets, (std::vector<std::string>{"1.5", "30.0", "abc"})) << "the stored depths, then the bad text";
+}
+
+TEST(RasterLogCalibrator, TheTopRowIsRedAndTheBaseRowGreen)
+{
+    TLogCalForm form;
+    ASSERT_TRUE(form.LoadLog(picture("rows.png", "PNG"), false));
+    form.prompt = [](std::string& text) {
+        text = "5";
+        return true;
+    };
+    form.set_size(50);
+    form.ImageMouseDown(100);  // row 200
+    form.ImageMouseDown(600);  // row 1200
+    const QImage shown = form.Image->pixmap().toImage();
+    ASSERT_EQ(shown.height(), 2000);
+    for (int row : {199, 200, 201}) EXPECT_EQ(shown.pixelColor(20, row), QColor(Qt::red)) << row;
+    EXPECT_EQ(shown.pixelColor(20, 1200), QColor(Qt::green));
+    EXPECT_EQ(shown.pixelColor(20, 700), QColor(Qt::white));
+    EXPECT_EQ(form.Image->height(), 1000) << "the picture at half its size";
 }
 
 TEST(RasterLogCalibrator, CancelAtTheFirstPromptGivesNoResult)
