@@ -130,7 +130,7 @@ void edit_grid::number_rows(int from)
     for (int r = std::max(from, 1); r < row_count_; ++r) SetCell(0, r, std::to_string(r));
 }
 
-void edit_grid::LoadSheet(db_sheet& sheet, const std::string& caption_text)
+void edit_grid::LoadSheet(TAbstractDbWex& sheet, const std::string& caption_text)
 {
     caption = caption_text;
     db_record_set* set = sheet.DataSet;
@@ -166,8 +166,20 @@ void edit_grid::LoadSheet(db_sheet& sheet, const std::string& caption_text)
     if (set) set->enable_controls();
 }
 
-void write_cell(db_sheet& sheet, const std::string& field, const std::string& text)
+void write_cell(TAbstractDbWex& sheet, const std::string& field, const std::string& text)
 {
+    if (memory_data_set* memory = sheet.MemorySet) {
+        // A value set holds numbers and keys only.
+        const int i = memory->field_index(field);
+        if (i < 0) return;
+        const ds_field_kind kind = memory->fields()[static_cast<size_t>(i)].kind;
+        memory->set_value(field, typed_value(kind == ds_field_kind::real      ? db_field_kind::real
+                                             : kind == ds_field_kind::integer ? db_field_kind::integer
+                                             : kind == ds_field_kind::boolean ? db_field_kind::boolean
+                                                                              : db_field_kind::text,
+                                             text));
+        return;
+    }
     db_record_set& set = *sheet.DataSet;
     const std::vector<std::string> parts = split_on(text, '/');
     auto part = [&parts](size_t i) { return i < parts.size() ? parts[i] : std::string(); };
@@ -204,7 +216,7 @@ void write_cell(db_sheet& sheet, const std::string& field, const std::string& te
     }
 }
 
-edit_grid::save_result edit_grid::Save(db_sheet& sheet)
+edit_grid::save_result edit_grid::Save(TAbstractDbWex& sheet)
 {
     db_record_set* set = sheet.DataSet;
     if (!set || !set->active() || !set->connection()) return save_result::failed;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-class db_sheet;
+class TAbstractDbWex;
 
 // The selected block of data cells, inclusive.
 struct edit_grid_range {
@@ -39,10 +39,10 @@ public:
     int64_t row_key(int r) const;
 
     // Fills the grid from the sheet's data set, from its first record.
-    void LoadSheet(db_sheet& sheet, const std::string& caption);
+    void LoadSheet(TAbstractDbWex& sheet, const std::string& caption);
     // Writes the rows back (see the file's comment), asking the "Last
     // chance" question before the commit. Errors are shown and taken back.
-    save_result Save(db_sheet& sheet);
+    save_result Save(TAbstractDbWex& sheet);
 
     // Clipboard text: the selected cells, tabs between, CR LF after each row.
     std::string copy_text() const;
@@ -78,7 +78,7 @@ private:
 // (symbol "n/colour", pattern "n/size/background/foreground/thickness",
 // lookup by name). Raises data_set_error "Could not find ..." for a name
 // the lookup table does not hold.
-void write_cell(db_sheet& sheet, const std::string& field, const std::string& text);
+void write_cell(TAbstractDbWex& sheet, const std::string& field, const std::string& text);
 
 // The borehole locations as datasheet cells: row 0 the titles ("Row#",
 // then one per column), a row per borehole by name; symbol_columns lists

@@ -64,7 +64,12 @@ const TValueSheets::sheet_kind* point_kind();
 
 TValueSheets::TValueSheets(Tdm& data) : data_(data) { data_.Attach(this); }
 
-TValueSheets::~TValueSheets() { data_.Detach(this); }
+// A sheet that outlives its data module (a window closed after it) has
+// nothing to detach from.
+TValueSheets::~TValueSheets()
+{
+    if (dm.get() == &data_) data_.Detach(this);
+}
 
 void TValueSheets::Update(IInterface*) { FreeSheets(); }
 

@@ -70,7 +70,7 @@ enum sheet_roles { kind_role = Qt::UserRole + 1, raw_role, fill_role, swatch_rol
 
 // ---- the sheet model ----
 
-db_sheet_model::db_sheet_model(db_sheet& sheet, QObject* parent) : QAbstractTableModel(parent), sheet_(sheet)
+db_sheet_model::db_sheet_model(TAbstractDbWex& sheet, QObject* parent) : QAbstractTableModel(parent), sheet_(sheet)
 {
     reload();
 }
@@ -81,22 +81,30 @@ void db_sheet_model::reload()
     rows_.clear();
     visible_.clear();
     for (size_t c = 0; c < sheet_.Columns.size(); ++c) visible_.push_back(static_cast<int>(c));
+    auto read_row = [this](int64_t key) {
+        row_values row;
+        row.key = key;
+        for (const sheet_column& c : sheet_.Columns) {
+            row.text.push_back(sheet_.kind_of(c.field_name) == sheet_cell_kind::boolean ? std::string()
+                                                                                         : sheet_.text(c.field_name));
+            row.raw.push_back(sheet_.value(c.field_name));
+        }
+        row.fill = sheet_.pattern();
+        const int right = sheet_.swatch_right(0, 10000);
+        row.swatch_percent = right >= 10000 ? -1 : right / 100;
+        rows_.push_back(std::move(row));
+    };
+    if (memory_data_set* memory = sheet_.MemorySet; memory && memory->active() && !sheet_.data_editing()) {
+        // A value set's rows are known by their position.
+        const int here = memory->recno();
+        for (memory->first(); !memory->eof(); memory->next()) read_row(memory->recno() + 1);
+        memory->first();
+        for (int i = 0; i < here && !memory->eof(); ++i) memory->next();
+    }
     db_record_set* set = sheet_.DataSet;
     if (set && set->active() && !set->editing()) {
         const int64_t here = set->row_index() >= 0 ? set->bookmark() : 0;
-        for (set->first(); !set->eof(); set->next()) {
-            row_values row;
-            row.key = set->bookmark();
-            for (const sheet_column& c : sheet_.Columns) {
-                row.text.push_back(sheet_.kind_of(c.field_name) == sheet_cell_kind::boolean ? std::string()
-                                                                                             : sheet_.text(c.field_name));
-                row.raw.push_back(sheet_.value(c.field_name));
-            }
-            row.fill = sheet_.pattern();
-            const int right = sheet_.swatch_right(0, 10000);
-            row.swatch_percent = right >= 10000 ? -1 : right / 100;
-            rows_.push_back(std::move(row));
-        }
+        for (set->first(); !set->eof(); set->next()) read_row(set->bookmark());
         if (here) set->goto_bookmark(here);
         else set->first();
     }
@@ -105,6 +113,13 @@ void db_sheet_model::reload()
 
 bool db_sheet_model::move_to(int row)
 {
+    if (memory_data_set* memory = sheet_.MemorySet) {
+        if (row < 0 || row >= static_cast<int>(rows_.size()) || !memory->active()) return false;
+        if (memory->recno() == row) return true;
+        memory->first();
+        for (int i = 0; i < row && !memory->eof(); ++i) memory->next();
+        return memory->recno() == row;
+    }
     db_record_set* set = sheet_.DataSet;
     if (!set || row < 0 || row >= static_cast<int>(rows_.size())) return false;
     if (set->row_index() >= 0 && set->bookmark() == rows_[static_cast<size_t>(row)].key) return true;
@@ -175,17 +190,17 @@ Qt::ItemFlags db_sheet_model::flags(const QModelIndex& index) const
 
 bool db_sheet_model::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::EditRole || !move_to(index.row()) || !sheet_.DataSet) return false;
-    db_record_set& set = *sheet_.DataSet;
+    if (role != Qt::EditRole || !move_to(index.row()) || !sheet_.data_active()) return false;
     try {
         sheet_.edit_row();
         write_cell(sheet_, field_of(index.column()), value.toString().toStdString());
-        if (!set.post()) {
-            if (!set.last_error().empty()) message_box(dialog_kind::error, set.last_error());
-            set.cancel();
+        if (!sheet_.post_data()) {
+            if (sheet_.DataSet && !sheet_.DataSet->last_error().empty())
+                message_box(dialog_kind::error, sheet_.DataSet->last_error());
+            sheet_.cancel_data();
         }
     } catch (const std::exception& e) {
-        if (set.editing()) set.cancel();
+        sheet_.cancel_data();
         message_box(dialog_kind::error, e.what());
     }
     reload();
@@ -278,7 +293,53 @@ void db_sheet_delegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
 // ---- the sheet view ----
 
-db_sheet_view::db_sheet_view(db_sheet& sheet, QWidget* parent) : QWidget(parent), sheet_(sheet)
+db_sheet_view::db_sheet_view(std::unique_ptr<TAbstractDbWex> sheet, QWidget* parent)
+    : db_sheet_view(*sheet, parent)
+{
+    owned_ = std::move(sheet);
+}
+
+db_sheet_view::~db_sheet_view()
+{
+    // An owned sheet keeps the layout the user left in the dictionary.
+    if (!owned_) return;
+    take_layout();
+    owned_.reset();
+}
+
+void db_sheet_view::take_layout()
+{
+    for (size_t c = 0; c < sheet_.Columns.size(); ++c) {
+        const int column = static_cast<int>(c);
+        sheet_column& s = sheet_.Columns[c];
+        s.visible = !grid_->isColumnHidden(column);
+        if (s.visible && grid_->columnWidth(column) > 0) s.width = grid_->columnWidth(column);
+    }
+}
+
+void db_sheet_view::save_columns()
+{
+    take_layout();
+    sheet_.SaveColumns();
+}
+
+void db_sheet_view::rebuild_columns(bool defaults)
+{
+    sheet_.BuildColumns(defaults);
+    if (auto* multi = dynamic_cast<TdbMultiWex*>(&sheet_)) multi->add_type_columns();
+    reload();
+}
+
+void db_sheet_view::set_column_visible(const std::string& field, bool visible)
+{
+    for (size_t c = 0; c < sheet_.Columns.size(); ++c)
+        if (sheet_.Columns[c].field_name == field) {
+            sheet_.Columns[c].visible = visible;
+            grid_->setColumnHidden(static_cast<int>(c), !visible);
+        }
+}
+
+db_sheet_view::db_sheet_view(TAbstractDbWex& sheet, QWidget* parent) : QWidget(parent), sheet_(sheet)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -303,14 +364,21 @@ db_sheet_view::db_sheet_view(db_sheet& sheet, QWidget* parent) : QWidget(parent)
     action("&Undo", "Undo", [this] {});
     QMenu* rows = popup_->addMenu("Rows");
     connect(rows->addAction("Insert ..."), &QAction::triggered, this, [this] {
+        if (sheet_.MemorySet && sheet_.MemorySet->active()) sheet_.MemorySet->insert();
         if (sheet_.DataSet && sheet_.DataSet->active()) sheet_.DataSet->insert();
     });
     connect(rows->addAction("Delete ..."), &QAction::triggered, this, [this] {
-        if (select_current().empty() || !sheet_.DataSet) return;
-        if (auto* lookup = dynamic_cast<TdbFkWex*>(&sheet_))
-            lookup->DeleteCurrent();
-        else
-            sheet_.DataSet->delete_row();
+        if (select_current().empty()) return;
+        try {
+            if (auto* lookup = dynamic_cast<TdbFkWex*>(&sheet_))
+                lookup->DeleteCurrent();
+            else if (sheet_.MemorySet)
+                sheet_.MemorySet->remove();
+            else if (sheet_.DataSet)
+                sheet_.DataSet->delete_row();
+        } catch (const std::exception& e) {
+            message_box(dialog_kind::error, e.what());
+        }
         reload();
     });
     rows->addSeparator();
@@ -350,7 +418,7 @@ std::string db_sheet_view::select_current()
     return model_->field_of(index.column());
 }
 
-void db_sheet_view::run_on_current(bool (db_sheet::*action)(const std::string&))
+void db_sheet_view::run_on_current(bool (TAbstractDbWex::*action)(const std::string&))
 {
     const std::string field = select_current();
     if (field.empty() || !(sheet_.*action)(field)) return;
@@ -359,9 +427,9 @@ void db_sheet_view::run_on_current(bool (db_sheet::*action)(const std::string&))
     reload();
 }
 
-void db_sheet_view::edit_button_click() { run_on_current(&db_sheet::EditButtonClick); }
+void db_sheet_view::edit_button_click() { run_on_current(&TAbstractDbWex::EditButtonClick); }
 
-void db_sheet_view::double_click() { run_on_current(&db_sheet::DblClick); }
+void db_sheet_view::double_click() { run_on_current(&TAbstractDbWex::DblClick); }
 
 void db_sheet_view::key_space()
 {
@@ -633,7 +701,7 @@ TfrmEditGrid::TfrmEditGrid(QWidget* parent) : QDialog(parent)
     resize(640, 400);
 }
 
-void TfrmEditGrid::LoadSheet(db_sheet& sheet, const std::string& caption)
+void TfrmEditGrid::LoadSheet(TAbstractDbWex& sheet, const std::string& caption)
 {
     sheet_ = &sheet;
     model.LoadSheet(sheet, caption);
@@ -714,7 +782,7 @@ void register_database_sheet_forms()
                                             qt_file_filter(filter))
             .toStdString();
     };
-    hooks.lookup_editor = [](db_sheet& sheet, TLookupField& field) {
+    hooks.lookup_editor = [](TAbstractDbWex& sheet, TLookupField& field) {
         auto* types = field.lookup_data_set.get();
         if (!types) return false;
         TdlgFkEditor editor(QApplication::activeWindow());

@@ -1,6 +1,6 @@
 #pragma once
 // The windows of the database sheets, thin views over boreholedb/'s
-// db_sheet, edit_grid and TdbFkWex: the sheet grid (a table view over the
+// TAbstractDbWex, edit_grid and TdbFkWex: the sheet grid (a table view over the
 // sheet's rows with colour, symbol, pattern and check-box cells drawn as
 // pictures), the date dialog, the Edit Grid form, the lookup editor and
 // its delete question.
@@ -30,7 +30,7 @@ class QTableWidget;
 class db_sheet_model : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit db_sheet_model(db_sheet& sheet, QObject* parent = nullptr);
+    explicit db_sheet_model(TAbstractDbWex& sheet, QObject* parent = nullptr);
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -40,12 +40,12 @@ public:
     void reload();
     // Makes row the data set's current row.
     bool move_to(int row);
-    db_sheet& sheet() { return sheet_; }
+    TAbstractDbWex& sheet() { return sheet_; }
     // The column's field, and the cell's kind.
     const std::string& field_of(int column) const;
 
 private:
-    db_sheet& sheet_;
+    TAbstractDbWex& sheet_;
     struct row_values {
         int64_t key = 0;
         std::vector<std::string> text;
@@ -66,11 +66,24 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
-// The sheet grid with its popup; the host owns the db_sheet.
+// The sheet grid with its popup, over a sheet its host owns or one it
+// owns itself (a Borehole Manager tab's, whose layout it saves when it
+// goes).
 class db_sheet_view : public QWidget {
     Q_OBJECT
 public:
-    db_sheet_view(db_sheet& sheet, QWidget* parent = nullptr);
+    db_sheet_view(TAbstractDbWex& sheet, QWidget* parent = nullptr);
+    db_sheet_view(std::unique_ptr<TAbstractDbWex> sheet, QWidget* parent = nullptr);
+    ~db_sheet_view() override;
+    TAbstractDbWex& sheet() const { return sheet_; }
+    // The widths and visibility the user left in the grid, into the
+    // sheet's columns; then the sheet's SaveColumns.
+    void take_layout();
+    void save_columns();
+    // BuildColumns (one per field when defaults is set), then the view.
+    void rebuild_columns(bool defaults);
+    // Shows or hides the columns of the field.
+    void set_column_visible(const std::string& field, bool visible);
     QTableView* grid() const { return grid_; }
     db_sheet_model* model() const { return model_; }
     QMenu* popup() const { return popup_; }
@@ -86,11 +99,12 @@ signals:
     void picked();
 
 private:
-    void run_on_current(bool (db_sheet::*action)(const std::string&));
-    db_sheet& sheet_;
+    void run_on_current(bool (TAbstractDbWex::*action)(const std::string&));
+    TAbstractDbWex& sheet_;
     QTableView* grid_ = nullptr;
     db_sheet_model* model_ = nullptr;
     QMenu* popup_ = nullptr;
+    std::unique_ptr<TAbstractDbWex> owned_;
 };
 
 // "Select Date": a calendar and a time edit.
@@ -150,7 +164,7 @@ class TfrmEditGrid : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmEditGrid(QWidget* parent = nullptr);
-    void LoadSheet(db_sheet& sheet, const std::string& caption);
+    void LoadSheet(TAbstractDbWex& sheet, const std::string& caption);
     edit_grid model;
     QTableWidget* Grid = nullptr;
     QStatusBar* Status = nullptr;
@@ -162,7 +176,7 @@ public:
 
 private:
     void update_status();
-    db_sheet* sheet_ = nullptr;
+    TAbstractDbWex* sheet_ = nullptr;
 };
 
 // Fills the sheet hooks this layer answers (date dialog, lookup editor,

@@ -93,10 +93,10 @@ struct SheetForms : ::testing::Test {
         queries.push_back(std::move(q));
         return *queries.back();
     }
-    std::unique_ptr<db_sheet> sheet(const std::string& table)
+    std::unique_ptr<TAbstractDbWex> sheet(const std::string& table)
     {
         sheet_query& q = query(table);
-        auto s = std::make_unique<db_sheet>(table);
+        auto s = std::make_unique<TAbstractDbWex>(table);
         s->DataSet = &q.query;
         s->Query = &q;
         EXPECT_TRUE(dm->OpenForBorehole(q.query, -1)) << q.query.last_error();
