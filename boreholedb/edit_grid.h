@@ -7,6 +7,7 @@
 // changes rows by key and keeps the fields the grid does not show.
 #include <cstdint>
 #include <string>
+#include <variant>
 #include <vector>
 
 class TAbstractDbWex;
@@ -65,6 +66,7 @@ public:
     std::vector<std::string> status_panels() const;
 
 private:
+    save_result save_values(TAbstractDbWex& sheet, const std::vector<std::string>& mapped);
     void number_rows(int from);
     std::vector<std::string>& row_cells(int r);
 
@@ -72,6 +74,9 @@ private:
     std::vector<std::vector<std::string>> cells_;  // by row
     std::vector<int> widths_;
     std::vector<int64_t> keys_;  // by row
+    // For a value sheet: the depths (the sheet's key) of each row loaded,
+    // by its number at the load.
+    std::vector<std::vector<std::variant<std::monostate, int64_t, double, std::string>>> depths_;
 };
 
 // Writes a cell's text into the field of the data set's current row

@@ -262,3 +262,88 @@ TEST_F(SheetForms, LookupEditorDeletesAReferencedTypeBothWays)
 }
 
 } // namespace
+
+TEST_F(SheetForms, EditGridOfTheIntervalValuesWritesTheValueRowsBack)
+{
+    sql("INSERT INTO Location (BhId, Name, Easting, Northing, Elevation, TotalDepth, NeedXYZCalc) VALUES "
+        "(8, 'B-8', 0, 0, 0, 10, 0);"
+        "INSERT INTO IntervalType (IntervalTypeId, Name) VALUES (1, 'Cu'), (2, 'Pb');"
+        "INSERT INTO Interval (IntervalId, BhId, IntervalTypeId, Depth1, Depth2, Value, X1) VALUES "
+        "(101, 7, 1, 0, 2, 0.5, 11), (102, 7, 2, 0, 2, 7, 12), (103, 7, 2, 2, 4, 8, 13), (104, 7, 1, 4, 6, 3, 14), "
+        "(201, 8, 1, 0, 2, 42, 15);");
+    ASSERT_TRUE(dm->qLocation.locate("BhId", int64_t{7}));
+    TdbMultiWex sheet;
+    sheet.SetTableName("Interval");
+    sheet.NamesTable = &dm->qIntervalNames;
+    sheet.UseOwnValueSheets(*dm);
+    sheet.Reopen();
+    ASSERT_TRUE(sheet.MemorySet);
+    for (auto& c : sheet.Columns)
+        c.visible = c.field_name == "Depth1" || c.field_name == "Depth2" || c.field_name == "Cu" || c.field_name == "Pb";
+    const std::string before = sqlite3("SELECT IntervalId, BhId, IntervalTypeId, Depth1, Depth2, Value, X1 FROM Interval "
+                                       "ORDER BY IntervalId");
+
+    // The edits: a value changed and one cleared in the first row, a value
+    // added in the second, the third row deleted, a fourth row added.
+    auto edit = [](TfrmEditGrid& form) {
+        ASSERT_EQ(form.Grid->rowCount(), 4);
+        ASSERT_EQ(form.Grid->item(0, 3)->text(), "Cu");
+        EXPECT_EQ(form.Grid->item(1, 3)->text(), "0.5");
+        EXPECT_EQ(form.Grid->item(3, 4)->text(), "");
+        form.Grid->item(1, 3)->setText("0.75");
+        form.Grid->item(1, 4)->setText("");
+        form.Grid->item(2, 3)->setText("1.5");
+        form.take_cells();
+        form.model.selection = {1, 3, 4, 3};
+        {
+            message_scope confirm;
+            confirm.answer = dialog_result::ok;
+            ASSERT_TRUE(form.model.delete_rows());
+        }
+        form.model.row = form.model.RowCount() - 1;
+        form.model.key_down();
+        form.show_cells();
+        ASSERT_EQ(form.Grid->rowCount(), 4);
+        EXPECT_EQ(form.Grid->item(3, 0)->text(), "3");
+        form.Grid->item(3, 1)->setText("6");
+        form.Grid->item(3, 2)->setText("8");
+        form.Grid->item(3, 3)->setText("9");
+    };
+    struct save_case {
+        dialog_result answer;
+        bool kept;
+    };
+    for (const save_case c : {save_case{dialog_result::no, false}, save_case{dialog_result::yes, true}}) {
+        TfrmEditGrid form;
+        form.LoadSheet(sheet, "I-Data for Borehole B-7");
+        edit(form);
+        keep_picture(form, "edit_grid_values");
+        message_scope scope;
+        scope.answer = c.answer;
+        form.cmdSaveExecute();
+        ASSERT_EQ(scope.questions.size(), 1u) << testing::PrintToString(scope.texts());
+        EXPECT_EQ(scope.questions[0].text, "Data has been copied back.  Last chance, keep these changes?");
+        if (!c.kept) {
+            EXPECT_EQ(sqlite3("SELECT IntervalId, BhId, IntervalTypeId, Depth1, Depth2, Value, X1 FROM Interval "
+                              "ORDER BY IntervalId"),
+                      before)
+                << "No takes everything back";
+            EXPECT_EQ(sheet.MemorySet->record_count(), 3) << "the sheet is read again";
+            continue;
+        }
+        // Kept values keep their rows (identifiers and the fields the grid
+        // does not show); the other borehole is untouched. The depth pairs
+        // that got a new value have their coordinates computed: the hole
+        // is vertical below the collar at Easting 100.
+        EXPECT_EQ(sqlite3("SELECT CASE WHEN IntervalId > 201 THEN 'new' ELSE IntervalId END, BhId, IntervalTypeId, "
+                          "Depth1, Depth2, Value, ifnull(X1, '-') FROM Interval ORDER BY BhId, Depth1, IntervalTypeId"),
+                  "101,7,1,0.0,2.0,0.75,11.0\n"
+                  "new,7,1,2.0,4.0,1.5,100.0\n"
+                  "103,7,2,2.0,4.0,8.0,100.0\n"
+                  "new,7,1,6.0,8.0,9.0,100.0\n"
+                  "201,8,1,0.0,2.0,42.0,15.0");
+    }
+    // The sheet shows what the table holds.
+    sheet.Reopen();
+    EXPECT_EQ(sheet.MemorySet->record_count(), 3);
+}
