@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDate>
 #include <QDateTime>
@@ -358,10 +359,24 @@ db_sheet_view::db_sheet_view(TAbstractDbWex& sheet, QWidget* parent) : QWidget(p
         connect(a, &QAction::triggered, this, fn);
         return a;
     };
-    action("Cu&t", "Cut", [this] {});
-    action("&Copy", "Copy", [this] {});
-    action("&Paste", "Paste", [this] {});
-    action("&Undo", "Undo", [this] {});
+    // The edit actions work on the grid's in-place editor when one is
+    // open (the keys reach the editor itself too).
+    auto on_editor = [](auto what) {
+        return [what] {
+            if (auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget())) (editor->*what)();
+        };
+    };
+    auto keyed = [this](QAction* a, QKeySequence::StandardKey key) {
+        a->setShortcut(QKeySequence(key));
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);
+    };
+    keyed(action("Cu&t", "Cut", on_editor(&QLineEdit::cut)), QKeySequence::Cut);
+    keyed(action("&Copy", "Copy", on_editor(&QLineEdit::copy)), QKeySequence::Copy);
+    keyed(action("&Paste", "Paste", on_editor(&QLineEdit::paste)), QKeySequence::Paste);
+    // "Delete" has no behaviour in this frame.
+    popup_->addAction("Delete")->setEnabled(false);
+    keyed(action("&Undo", "Undo", on_editor(&QLineEdit::undo)), QKeySequence::Undo);
     QMenu* rows = popup_->addMenu("Rows");
     connect(rows->addAction("Insert ..."), &QAction::triggered, this, [this] {
         if (sheet_.MemorySet && sheet_.MemorySet->active()) sheet_.MemorySet->insert();
@@ -693,12 +708,109 @@ TfrmEditGrid::TfrmEditGrid(QWidget* parent) : QDialog(parent)
     Status = new QStatusBar(this);
     for (int i = 0; i < 4; ++i) Status->addWidget(new QLabel(Status));
     layout->addWidget(Status);
+    Grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    Grid->setEditTriggers(QAbstractItemView::DoubleClicked);
+    Grid->installEventFilter(this);
     connect(Grid, &QTableWidget::currentCellChanged, this, [this](int r, int c, int, int) {
         model.col = std::max(c, 1);
         model.row = std::max(r, 1);
         update_status();
     });
+    connect(Grid, &QTableWidget::cellDoubleClicked, this, [this](int, int) {
+        model.Mode = edit_grid::mode::cell_editing;
+        update_status();
+    });
+    // A click on a fixed cell selects all data cells, a row or a column.
+    connect(Grid, &QTableWidget::cellPressed, this, [this](int r, int c) {
+        if (r != 0 && c != 0) {
+            model.Mode = edit_grid::mode::range_select;
+            update_status();
+            return;
+        }
+        take_cells();
+        model.select_cell(c, r);
+        show_selection();
+    });
+    connect(Grid->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+        model.Mode = edit_grid::mode::range_select;
+        update_status();
+    });
     resize(640, 400);
+}
+
+void TfrmEditGrid::show_selection()
+{
+    Grid->clearSelection();
+    const edit_grid_range& s = model.selection;
+    Grid->setCurrentCell(model.row, model.col, QItemSelectionModel::NoUpdate);
+    Grid->setRangeSelected(QTableWidgetSelectionRange(s.top, s.left, s.bottom, s.right), true);
+    update_status();
+}
+
+void TfrmEditGrid::open_editor()
+{
+    model.Mode = edit_grid::mode::cell_editing;
+    if (QTableWidgetItem* item = Grid->item(model.row, model.col)) Grid->editItem(item);
+    update_status();
+}
+
+bool TfrmEditGrid::grid_key(int key, Qt::KeyboardModifiers modifiers)
+{
+    const bool control = modifiers & Qt::ControlModifier;
+    take_cells();
+    if (control && key == Qt::Key_A) {
+        model.select_all();
+        show_selection();
+        return true;
+    }
+    if (control && (key == Qt::Key_C || key == Qt::Key_X)) {
+        QApplication::clipboard()->setText(QString::fromStdString(model.copy_text()));
+        if (key == Qt::Key_X) {
+            model.clear_selection();
+            show_cells();
+            show_selection();
+        }
+        return true;
+    }
+    if (control && key == Qt::Key_V) {
+        paste_text(QApplication::clipboard()->text().toStdString());
+        show_selection();
+        return true;
+    }
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier)) return false;
+    switch (key) {
+    case Qt::Key_Delete:
+        model.clear_selection();
+        show_cells();
+        show_selection();
+        return true;
+    case Qt::Key_F2:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        open_editor();
+        return true;
+    case Qt::Key_Escape:
+        // No editor is open here: back to range select, the form stays.
+        model.Mode = edit_grid::mode::range_select;
+        update_status();
+        return true;
+    case Qt::Key_Down:
+        model.key_down();
+        if (Grid->rowCount() != model.RowCount()) show_cells();
+        show_selection();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TfrmEditGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Grid && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (grid_key(key->key(), key->modifiers())) return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmEditGrid::LoadSheet(TAbstractDbWex& sheet, const std::string& caption)
@@ -757,6 +869,22 @@ void TfrmEditGrid::cmdSaveExecute()
     if (!sheet_) return;
     take_cells();
     if (model.Save(*sheet_) == edit_grid::save_result::kept) done(QDialog::Accepted);
+}
+
+void edit_data_as_spreadsheet(TAbstractDbWex& sheet, const std::string& page_caption, QWidget* parent)
+{
+    std::string name;
+    if (dm && dm->qLocation.active() && !dm->qLocation.field("Name").is_null())
+        name = dm->qLocation.field("Name").as_text();
+    TfrmEditGrid form(parent ? parent : QApplication::activeWindow());
+    form.LoadSheet(sheet, page_caption + " for Borehole " + name);
+    run_modal_form(form);
+    // Whatever the form ended with, the sheet shows what the table holds.
+    try {
+        sheet.Reopen();
+    } catch (const std::exception& e) {
+        message_box(dialog_kind::error, e.what());
+    }
 }
 
 // ---- hooks ----

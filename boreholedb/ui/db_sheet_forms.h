@@ -173,11 +173,25 @@ public:
     void take_cells();
     void cmdSaveExecute();
     void paste_text(const std::string& text);
+    // The keys of the grid (Select All, Copy, Cut, Paste, Delete, F2,
+    // Enter, Escape, Down); true when the key was taken.
+    bool grid_key(int key, Qt::KeyboardModifiers modifiers);
+    // The model's selection and current cell shown in the grid.
+    void show_selection();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void update_status();
+    void open_editor();
     TAbstractDbWex* sheet_ = nullptr;
 };
+
+// The Borehole Manager's "Edit Data as Spreadsheet ...": Edit Grid over the
+// sheet, titled page caption + " for Borehole " + the current borehole's
+// Name, shown modally; the sheet is read again when it closes.
+void edit_data_as_spreadsheet(TAbstractDbWex& sheet, const std::string& page_caption, QWidget* parent = nullptr);
 
 // Fills the sheet hooks this layer answers (date dialog, lookup editor,
 // delete question, colour dialog).

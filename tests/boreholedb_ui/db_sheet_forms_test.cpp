@@ -10,11 +10,15 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTableWidget>
 
@@ -346,4 +350,124 @@ TEST_F(SheetForms, EditGridOfTheIntervalValuesWritesTheValueRowsBack)
     // The sheet shows what the table holds.
     sheet.Reopen();
     EXPECT_EQ(sheet.MemorySet->record_count(), 3);
+}
+
+namespace {
+
+void press(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent down(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(target, &down);
+    QApplication::processEvents();
+}
+
+std::string panel(const TfrmEditGrid& form, int i)
+{
+    return form.Status->findChildren<QLabel*>().at(i)->text().toStdString();
+}
+
+} // namespace
+
+TEST_F(SheetForms, EditGridKeysSelectCopyAndSwitchModes)
+{
+    sql("INSERT INTO Lithology (LithId, BhId, LithTypeId, Depth1, Depth2) VALUES (31, 7, 1, 0, 10), (32, 7, 2, 10, 20);");
+    dm->qLocation.locate("BhId", int64_t{7});
+    auto lith = sheet("Lithology");
+    for (auto& c : lith->Columns) c.visible = c.field_name == "LithType" || c.field_name == "Depth1" || c.field_name == "Depth2";
+    // The Borehole Manager's opener titles the form by page and borehole
+    // and reads the sheet again when it closes.
+    {
+        editor_test::form_driver driver([](QDialog& form) {
+            EXPECT_EQ(form.windowTitle(), "Lithology for Borehole B-7");
+            return static_cast<int>(QDialog::Rejected);
+        });
+        edit_data_as_spreadsheet(*lith, "Lithology");
+    }
+    ASSERT_TRUE(lith->DataSet->active());
+    TfrmEditGrid form;
+    form.LoadSheet(*lith, "Lithology for Borehole B-7");
+    form.show();
+    QApplication::processEvents();
+    QTableWidget* grid = form.Grid;
+    ASSERT_EQ(grid->rowCount(), 3);
+    EXPECT_EQ(panel(form, 2), "Total Rows: 2");
+
+    // Select All, then Copy: every data cell, tabs between, CR LF after
+    // each row.
+    press(grid, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(grid->selectedRanges().size(), 1);
+    const QTableWidgetSelectionRange all = grid->selectedRanges()[0];
+    EXPECT_EQ((std::vector<int>{all.topRow(), all.leftColumn(), all.bottomRow(), all.rightColumn()}),
+              (std::vector<int>{1, 1, 2, 3}));
+    EXPECT_EQ(panel(form, 3), "Mode: Range select");
+    press(grid, Qt::Key_C, Qt::ControlModifier);
+    QString expected;
+    for (int r = 1; r <= 2; ++r)
+        expected += grid->item(r, 1)->text() + "\t" + grid->item(r, 2)->text() + "\t" + grid->item(r, 3)->text() + "\r\n";
+    EXPECT_EQ(QApplication::clipboard()->text(), expected);
+    EXPECT_TRUE(expected.startsWith("Sand\t0")) << expected.toStdString();
+
+    // F2 opens the cell editor; Escape in it closes it; Escape outside it
+    // keeps the form open.
+    grid->setCurrentCell(1, 2);
+    press(grid, Qt::Key_F2);
+    EXPECT_EQ(panel(form, 3), "Mode: Cell editing");
+    ASSERT_TRUE(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+    press(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(panel(form, 3), "Mode: Range select");
+    press(grid, Qt::Key_Escape);
+    EXPECT_TRUE(form.isVisible());
+
+    // Down on the last row adds a numbered row.
+    grid->setCurrentCell(2, 1);
+    press(grid, Qt::Key_Down);
+    ASSERT_EQ(grid->rowCount(), 4);
+    EXPECT_EQ(grid->item(3, 0)->text(), "3");
+    EXPECT_EQ(grid->currentRow(), 3);
+    EXPECT_EQ(panel(form, 2), "Total Rows: 3");
+
+    // Cut empties the selected cells; Paste puts them back elsewhere.
+    grid->setCurrentCell(1, 1);
+    form.model.row = 1;
+    form.model.col = 1;
+    grid->clearSelection();
+    grid->setRangeSelected(QTableWidgetSelectionRange(1, 1, 1, 1), true);
+    press(grid, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "Sand\r\n");
+    EXPECT_EQ(grid->item(1, 1)->text(), "");
+    grid->clearSelection();
+    grid->setCurrentCell(3, 1);
+    grid->setRangeSelected(QTableWidgetSelectionRange(3, 1, 3, 1), true);
+    press(grid, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(grid->item(3, 1)->text(), "Sand");
+}
+
+TEST_F(SheetForms, ThePopupListsTheEditActionsWithTheirKeys)
+{
+    auto types = sheet("LithType");
+    db_sheet_view view(*types);
+    std::vector<std::string> items;
+    for (QAction* a : view.popup()->actions()) items.push_back(a->text().toStdString());
+    EXPECT_EQ(items, (std::vector<std::string>{"Cu&t", "&Copy", "&Paste", "Delete", "&Undo", "Rows"}));
+    const QList<QAction*> actions = view.popup()->actions();
+    EXPECT_EQ(actions[0]->shortcut(), QKeySequence(QKeySequence::Cut));
+    EXPECT_EQ(actions[4]->shortcut(), QKeySequence(QKeySequence::Undo));
+    EXPECT_FALSE(actions[3]->isEnabled());
+    // Paste goes into the open cell editor.
+    view.resize(600, 200);
+    view.show();
+    QApplication::processEvents();
+    int name = -1;
+    for (int c = 0; c < view.model()->columnCount(); ++c)
+        if (view.model()->field_of(c) == "Name") name = c;
+    ASSERT_GE(name, 0);
+    view.grid()->setCurrentIndex(view.model()->index(0, name));
+    view.grid()->edit(view.model()->index(0, name));
+    QApplication::processEvents();
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    QApplication::clipboard()->setText("Silt");
+    actions[2]->trigger();
+    EXPECT_EQ(editor->text(), "Silt");
 }
