@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -65,7 +66,7 @@ QString qt_file_filter(const std::string& filter)
     return filters.join(";;");
 }
 
-enum sheet_roles { kind_role = Qt::UserRole + 1, raw_role, fill_role, swatch_role, symbol_colour_role };
+enum sheet_roles { kind_role = Qt::UserRole + 1, raw_role, fill_role, swatch_role, symbol_colour_role, ellipsis_role };
 
 } // namespace
 
@@ -163,6 +164,8 @@ QVariant db_sheet_model::data(const QModelIndex& index, int role) const
     }
     case swatch_role:
         return row.swatch_percent;
+    case ellipsis_role:
+        return sheet_.Columns[c].ellipsis && !sheet_.Columns[c].read_only;
     case fill_role:
         return QVariant::fromValue(QList<qlonglong>{row.fill.number, static_cast<qlonglong>(row.fill.density * 1000),
                                                     row.fill.background, row.fill.foreground, row.fill.thickness});
@@ -289,7 +292,36 @@ void db_sheet_delegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         stripe();
         QStyledItemDelegate::paint(painter, option, index);
     }
+    // The current cell of a column with an edit button shows it.
+    if (focused && index.data(ellipsis_role).toBool()) {
+        QStyleOptionButton button;
+        button.rect = button_rect(r);
+        button.text = "...";
+        button.state = QStyle::State_Enabled | QStyle::State_Raised;
+        QApplication::style()->drawControl(QStyle::CE_PushButton, &button, painter);
+    }
     painter->restore();
+}
+
+QRect db_sheet_delegate::button_rect(const QRect& cell)
+{
+    const int width = std::min(18, cell.width());
+    return QRect(cell.right() - width + 1, cell.top(), width, cell.height());
+}
+
+bool db_sheet_delegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index)
+{
+    if (event->type() == QEvent::MouseButtonRelease && index.data(ellipsis_role).toBool() && edit_button) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        auto* view = qobject_cast<QAbstractItemView*>(parent());
+        if (mouse->button() == Qt::LeftButton && button_rect(option.rect).contains(mouse->position().toPoint()) &&
+            view && view->currentIndex() == index) {
+            edit_button(index);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
 
 // ---- the sheet view ----
@@ -348,7 +380,12 @@ db_sheet_view::db_sheet_view(TAbstractDbWex& sheet, QWidget* parent) : QWidget(p
     grid_->setObjectName("Grid");
     model_ = new db_sheet_model(sheet, this);
     grid_->setModel(model_);
-    grid_->setItemDelegate(new db_sheet_delegate(grid_));
+    auto* delegate = new db_sheet_delegate(grid_);
+    delegate->edit_button = [this](const QModelIndex& index) {
+        grid_->setCurrentIndex(index);
+        edit_button_click();
+    };
+    grid_->setItemDelegate(delegate);
     grid_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     layout->addWidget(grid_);

@@ -64,6 +64,13 @@ class db_sheet_delegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // A click on the edit button of the current cell of a column with one.
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+    // The edit button's place in a cell.
+    static QRect button_rect(const QRect& cell);
+    // What a click on the button runs.
+    std::function<void(const QModelIndex&)> edit_button;
 };
 
 // The sheet grid with its popup, over a sheet its host owns or one it

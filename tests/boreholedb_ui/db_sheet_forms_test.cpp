@@ -12,6 +12,7 @@
 #include <QCalendarWidget>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QComboBox>
 #include <QImage>
@@ -470,4 +471,48 @@ TEST_F(SheetForms, ThePopupListsTheEditActionsWithTheirKeys)
     QApplication::clipboard()->setText("Silt");
     actions[2]->trigger();
     EXPECT_EQ(editor->text(), "Silt");
+}
+
+TEST_F(SheetForms, TheEditButtonOfTheCurrentCellOpensItsPicker)
+{
+    auto types = sheet("LithType");
+    db_sheet_view view(*types);
+    view.resize(900, 200);
+    view.show();
+    QApplication::processEvents();
+    int background = -1, name = -1;
+    for (int c = 0; c < view.model()->columnCount(); ++c) {
+        if (view.model()->field_of(c) == "Background") background = c;
+        if (view.model()->field_of(c) == "Name") name = c;
+    }
+    ASSERT_GE(background, 0);
+    ASSERT_GE(name, 0);
+    int picked = 0;
+    db_sheet_hooks().pick_colour = [&picked](int32_t& colour) {
+        ++picked;
+        EXPECT_EQ(colour, 255) << "the picker starts at the cell's colour";
+        colour = 65280;
+        return true;
+    };
+    auto click = [&view](const QModelIndex& index, bool on_button) {
+        const QRect cell = view.grid()->visualRect(index);
+        const QPoint at = on_button ? db_sheet_delegate::button_rect(cell).center() : cell.topLeft() + QPoint(3, 3);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, view.grid()->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(view.grid()->viewport(), &event);
+        }
+        QApplication::processEvents();
+    };
+    // Clay (row 1) is red. A click away from the button, a click on a cell
+    // with no button, then a click on the button of the current cell.
+    const QModelIndex clay = view.model()->index(1, background);
+    view.grid()->setCurrentIndex(clay);
+    click(clay, false);
+    click(view.model()->index(1, name), true);
+    EXPECT_EQ(picked, 0);
+    view.grid()->setCurrentIndex(clay);
+    click(clay, true);
+    EXPECT_EQ(picked, 1);
+    EXPECT_EQ(sqlite3("SELECT Background FROM LithType WHERE Name = 'Clay'"), "65280");
 }
