@@ -18,6 +18,7 @@
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
+#include "platform/database.h"
 #include "platform/memory_data_set.h"
 
 db_sheet_services& db_sheet_hooks()
@@ -618,8 +619,13 @@ void TdbMultiWex::add_type_columns()
 
 void TdbMultiWex::Reopen()
 {
-    if (data_editing()) post_data();
     if (!Sheets) return;
+    // The value sheets are freed when the database is opened again; a
+    // sheet they no longer hold is forgotten, not posted.
+    const memory_data_set* held =
+        same_text_ci(TableName, "Interval") ? Sheets->interval_sheet() : Sheets->point_sheet();
+    if (MemorySet && MemorySet != held) MemorySet = nullptr;
+    if (data_editing()) post_data();
     begin_busy();
     try {
         memory_data_set& set = Sheets->OpenValueSheet(TableName);
@@ -629,4 +635,65 @@ void TdbMultiWex::Reopen()
         throw;
     }
     end_busy();
+}
+
+void TdbMultiWex::ShowNameDlg()
+{
+    if (data_editing()) post_data();
+    save_columns_quietly(*this);
+    if (!NamesTable || !db_sheet_hooks().show_names_dialog) return;
+    db_sheet_hooks().show_names_dialog(TableName, *NamesTable);
+    NamesTable->close();
+    Reopen();
+    BuildColumns(false);
+    add_type_columns();
+}
+
+void set_min_max_from_data(const std::string& table, db_record_set& names)
+{
+    // Only the two value tables have a type list; the name goes into SQL.
+    if (table != "Interval" && table != "Point") throw data_set_error("No value table " + table + ".");
+    if (!names.connection()) throw data_set_error("The type list has no connection.");
+    const std::string key = table + "TypeId";
+    db_statement s = names.connection()->prepare("SELECT " + key + ", Min(Value) AS MinOfValue, Max(Value) AS "
+                                                 "MaxOfValue FROM [" + table + "] GROUP BY " + key);
+    if (!s.valid()) throw data_set_error(names.connection()->last_error());
+    struct range {
+        int64_t type;
+        db_value low, high;
+    };
+    std::vector<range> ranges;
+    auto value_of = [&s](int col) -> db_value {
+        if (s.is_null(col)) return std::monostate{};
+        return s.real(col);
+    };
+    while (s.next_row()) ranges.push_back({s.integer(0), value_of(1), value_of(2)});
+    if (s.failed()) throw data_set_error(names.connection()->last_error());
+    if (names.editing() && !names.post()) throw data_set_error(names.last_error());
+    names.disable_controls();
+    for (const range& r : ranges) {
+        if (!names.locate(key, r.type)) continue;
+        names.edit();
+        names.field("MinValue").set(r.low);
+        names.field("MaxValue").set(r.high);
+        if (!names.post()) {
+            names.enable_controls();
+            throw data_set_error(names.last_error());
+        }
+    }
+    names.first();
+    names.enable_controls();
+}
+
+void close_names_dialog(db_record_set& names)
+{
+    if (names.editing() && !names.post()) {
+        if (!names.last_error().empty()) message_box(dialog_kind::error, names.last_error());
+        names.cancel();
+    }
+    if (names.active() && names.record_count() == 0) {
+        names.append();
+        names.field("Name").set(std::string("Undefined"));
+        names.post();
+    }
 }

@@ -60,6 +60,8 @@ struct db_sheet_services {
     // sheet; true when the user picked a row (the lookup data set's
     // current row).
     std::function<bool(TAbstractDbWex& sheet, TLookupField& field)> lookup_editor;
+    // The "Data Columns" dialog over a value table's type list.
+    std::function<void(const std::string& table, db_record_set& names)> show_names_dialog;
 };
 db_sheet_services& db_sheet_hooks();
 
@@ -190,10 +192,20 @@ public:
     void Reopen() override;
     // Appends the value and key columns of the types no column shows yet.
     void add_type_columns();
+    // The popup's "Show Column Names dialog...": the layout saved, the
+    // type list edited, the sheet opened again with its columns.
+    void ShowNameDlg();
 
 private:
     std::unique_ptr<TValueSheets> own_sheets_;
 };
+
+// What the "Data Columns" dialog does with the type list of the value
+// table ("Interval" or "Point"): MinValue and MaxValue of every type from
+// its values, and closing it (a pending edit posted, an empty list given
+// the type "Undefined"). Raises data_set_error for another table.
+void set_min_max_from_data(const std::string& table, db_record_set& names);
+void close_names_dialog(db_record_set& names);
 
 // Saves the sheet's column layout, ignoring a dictionary that cannot take
 // it (the sheet is going away).

@@ -31,6 +31,7 @@
 #include "boreholedb/sheet_queries.h"
 #include "core/global_obj.h"
 #include "core/message_box.h"
+#include "core/number_text.h"
 #include "core/settings_store.h"
 #include "platform/memory_data_set.h"
 #include "plotfile/pattern_library.h"
@@ -415,6 +416,22 @@ db_sheet_view::db_sheet_view(TAbstractDbWex& sheet, QWidget* parent) : QWidget(p
     popup_->addAction("Delete")->setEnabled(false);
     keyed(action("&Undo", "Undo", on_editor(&QLineEdit::undo)), QKeySequence::Undo);
     QMenu* rows = popup_->addMenu("Rows");
+    if (auto* multi = dynamic_cast<TdbMultiWex*>(&sheet_)) {
+        // The value sheets edit their types here.
+        QAction* names = new QAction("Show Column Names dialog...", popup_);
+        names->setObjectName("mmiShowNameDlg");
+        QAction* first = popup_->actions().front();
+        popup_->insertAction(first, names);
+        popup_->insertSeparator(first);
+        connect(names, &QAction::triggered, this, [this, multi] {
+            try {
+                multi->ShowNameDlg();
+            } catch (const std::exception& e) {
+                message_box(dialog_kind::error, e.what());
+            }
+            reload();
+        });
+    }
     connect(rows->addAction("Insert ..."), &QAction::triggered, this, [this] {
         if (sheet_.MemorySet && sheet_.MemorySet->active()) sheet_.MemorySet->insert();
         if (sheet_.DataSet && sheet_.DataSet->active()) sheet_.DataSet->insert();
@@ -924,6 +941,104 @@ void edit_data_as_spreadsheet(TAbstractDbWex& sheet, const std::string& page_cap
     }
 }
 
+// ---- the type list dialog ----
+
+TdlgName::TdlgName(const std::string& table, db_record_set& names, QWidget* parent)
+    : QDialog(parent), table_(table), names_(names)
+{
+    setWindowTitle(QString::fromStdString(table + " Data Columns"));
+    setProperty("HelpContext", same_text_ci(table, "Interval") ? 326 : 328);
+    sheet_ = std::make_unique<TAbstractDbWex>(table + "Type");
+    sheet_->DataSet = &names;
+    if (!names.active()) names.open();
+    struct column_def {
+        const char* field;
+        const char* caption;
+        bool visible;
+    };
+    const column_def columns[] = {{"Name", "Name", true},
+                                  {"MinValue", "Min Value", true},
+                                  {"MaxValue", "Max Value", true},
+                                  {"RangeChecking", "Range Checking", false},
+                                  {"Units", "Units", true},
+                                  {"DetectionLimit", "Detection Limit", false},
+                                  {"Desc", "Description", true}};
+    for (const column_def& c : columns) {
+        if (!sheet_->has_field(c.field)) continue;
+        sheet_column column;
+        column.field_name = c.field;
+        column.caption = c.caption;
+        column.visible = c.visible;
+        column.width = std::string(c.field) == "Desc" ? 200 : 90;
+        sheet_->Columns.push_back(column);
+    }
+    auto* layout = new QVBoxLayout(this);
+    dbgNames = new db_sheet_view(*sheet_, this);
+    dbgNames->setObjectName("dbgNames");
+    layout->addWidget(dbgNames);
+    popup = new QMenu(this);
+    connect(popup->addAction("Delete a row"), &QAction::triggered, this, &TdlgName::Deletearow1Click);
+    connect(popup->addAction("Insert a row"), &QAction::triggered, this, &TdlgName::Insertarow1Click);
+    QObject::disconnect(dbgNames->grid(), &QWidget::customContextMenuRequested, nullptr, nullptr);
+    connect(dbgNames->grid(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { popup->popup(dbgNames->grid()->viewport()->mapToGlobal(p)); });
+    auto* buttons = new QHBoxLayout();
+    btnFindMinMax = new QPushButton("Set Min Max Values", this);
+    btnFindMinMax->setToolTip("Set Min/Max values from the data");
+    auto* help = new QPushButton("Help", this);
+    btnOk = new QPushButton("Close", this);
+    buttons->addWidget(btnFindMinMax);
+    buttons->addStretch();
+    buttons->addWidget(help);
+    buttons->addWidget(btnOk);
+    layout->addLayout(buttons);
+    connect(btnFindMinMax, &QPushButton::clicked, this, &TdlgName::btnFindMinMaxClick);
+    connect(btnOk, &QPushButton::clicked, this, [this] {
+        btnOkClick();
+        accept();
+    });
+    resize(640, 300);
+}
+
+TdlgName::~TdlgName() = default;
+
+void TdlgName::btnOkClick()
+{
+    close_names_dialog(names_);
+    dbgNames->reload();
+}
+
+void TdlgName::btnFindMinMaxClick()
+{
+    try {
+        set_min_max_from_data(table_, names_);
+    } catch (const std::exception& e) {
+        message_box(dialog_kind::error, e.what());
+    }
+    dbgNames->reload();
+}
+
+void TdlgName::Deletearow1Click()
+{
+    if (dbgNames->select_current().empty()) return;
+    if (!names_.delete_row() && !names_.last_error().empty()) message_box(dialog_kind::error, names_.last_error());
+    dbgNames->reload();
+}
+
+void TdlgName::Insertarow1Click()
+{
+    if (names_.editing() && !names_.post()) return;
+    names_.append();
+}
+
+void show_names_dialog(const std::string& table, db_record_set& names)
+{
+    TdlgName dialog(table, names, QApplication::activeWindow());
+    run_modal_form(dialog);
+    close_names_dialog(names);
+    names.close();
+}
+
 // ---- hooks ----
 
 void register_database_sheet_forms()
@@ -934,6 +1049,7 @@ void register_database_sheet_forms()
         pick_colour(colour);
         return colour != before;
     };
+    hooks.show_names_dialog = show_names_dialog;
     hooks.now = [] { return QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss").toStdString(); };
     hooks.choose_date = [](std::string& when) {
         TdlgDate dialog(QApplication::activeWindow());

@@ -21,6 +21,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPushButton;
 class QRadioButton;
 class QStatusBar;
 class QTableView;
@@ -165,6 +166,33 @@ private:
     QMenu* case_menu_ = nullptr;
     bool shown_ = false;
 };
+
+// "Data Columns": the editor of a value table's types (Name, Min Value,
+// Max Value, Units, Description; Range Checking and Detection Limit
+// hidden).
+class TdlgName : public QDialog {
+    Q_OBJECT
+public:
+    TdlgName(const std::string& table, db_record_set& names, QWidget* parent = nullptr);
+    ~TdlgName() override;
+    // "Close": a pending edit posted, an empty list given "Undefined".
+    void btnOkClick();
+    // "Set Min Max Values" from the table's values.
+    void btnFindMinMaxClick();
+    void Deletearow1Click();
+    void Insertarow1Click();
+    db_sheet_view* dbgNames = nullptr;
+    QMenu* popup = nullptr;
+    QPushButton* btnFindMinMax = nullptr;
+    QPushButton* btnOk = nullptr;
+
+private:
+    std::string table_;
+    db_record_set& names_;
+    std::unique_ptr<TAbstractDbWex> sheet_;
+};
+// Shows TdlgName modally over the type list, then closes the list.
+void show_names_dialog(const std::string& table, db_record_set& names);
 
 // "Edit Grid": the sheet as a string grid, saved back in one transaction.
 class TfrmEditGrid : public QDialog {

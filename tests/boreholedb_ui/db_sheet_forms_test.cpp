@@ -516,3 +516,64 @@ TEST_F(SheetForms, TheEditButtonOfTheCurrentCellOpensItsPicker)
     EXPECT_EQ(picked, 1);
     EXPECT_EQ(sqlite3("SELECT Background FROM LithType WHERE Name = 'Clay'"), "65280");
 }
+
+TEST_F(SheetForms, TheDataColumnsDialogEditsTheTypesOfAValueSheet)
+{
+    sql("INSERT INTO Location (BhId, Name, Easting, Northing, Elevation, TotalDepth, NeedXYZCalc) VALUES "
+        "(8, 'B-8', 0, 0, 0, 10, 0);"
+        "INSERT INTO IntervalType (IntervalTypeId, Name) VALUES (1, 'Cu'), (2, 'Pb');"
+        "INSERT INTO Interval (BhId, IntervalTypeId, Depth1, Depth2, Value) VALUES "
+        "(7, 1, 0, 2, 0.5), (7, 1, 2, 4, 3), (8, 1, 0, 2, 42), (7, 2, 0, 2, 7), (7, 2, 2, 4, 8);");
+    ASSERT_TRUE(dm->qLocation.locate("BhId", int64_t{7}));
+    TdbMultiWex sheet;
+    sheet.SetTableName("Interval");
+    sheet.NamesTable = &dm->qIntervalNames;
+    sheet.UseOwnValueSheets(*dm);
+    sheet.Reopen();
+    db_sheet_view view(sheet);
+    const QList<QAction*> items = view.popup()->actions();
+    ASSERT_GE(items.size(), 2);
+    EXPECT_EQ(items[0]->text(), "Show Column Names dialog...");
+    EXPECT_TRUE(items[1]->isSeparator());
+    {
+        editor_test::form_driver driver([this](QDialog& form) {
+            auto* dialog = dynamic_cast<TdlgName*>(&form);
+            EXPECT_TRUE(dialog);
+            if (!dialog) return static_cast<int>(QDialog::Rejected);
+            EXPECT_EQ(form.windowTitle(), "Interval Data Columns");
+            EXPECT_EQ(form.property("HelpContext").toInt(), 326);
+            std::vector<std::string> shown;
+            db_sheet_model& model = *dialog->dbgNames->model();
+            for (int c = 0; c < model.columnCount(); ++c)
+                if (!dialog->dbgNames->grid()->isColumnHidden(c))
+                    shown.push_back(model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString());
+            EXPECT_EQ(shown, (std::vector<std::string>{"Name", "Min Value", "Max Value", "Units", "Description"}));
+            // The ranges come from every borehole's values.
+            dialog->btnFindMinMax->click();
+            EXPECT_EQ(sqlite3("SELECT Name, MinValue, MaxValue FROM IntervalType ORDER BY IntervalTypeId"),
+                      "Cu,0.5,42.0\nPb,7.0,8.0");
+            dialog->Insertarow1Click();
+            dm->qIntervalNames.field("Name").set(std::string("Ag"));
+            dialog->btnOk->click();
+            return form.result();
+        });
+        items[0]->trigger();
+    }
+    EXPECT_EQ(sqlite3("SELECT group_concat(Name) FROM (SELECT Name FROM IntervalType ORDER BY IntervalTypeId)"),
+              "Cu,Pb,Ag");
+    // The sheet is built again with the new type's columns.
+    bool ag = false;
+    for (const sheet_column& c : sheet.Columns) ag = ag || c.field_name == "Ag";
+    EXPECT_TRUE(ag);
+    EXPECT_EQ(sheet.MemorySet->record_count(), 2);
+
+    // Closing on an emptied type list leaves the one type "Undefined".
+    ASSERT_TRUE(dm->connection().execute("DELETE FROM Interval; DELETE FROM IntervalType;"));
+    db_record_set& names = dm->qIntervalNames;
+    names.close();
+    ASSERT_TRUE(names.open());
+    while (names.record_count() > 0 && names.delete_row()) {
+    }
+    close_names_dialog(names);
+    EXPECT_EQ(sqlite3("SELECT group_concat(Name) FROM IntervalType"), "Undefined");
+}

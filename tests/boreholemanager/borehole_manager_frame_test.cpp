@@ -464,4 +464,11 @@ TEST_F(Frame, TheIDataTabShowsTheCurrentBoreholesValues)
     frame->dbgBoreList->setCurrentCell(1, 1);
     ASSERT_EQ(model.rowCount(), 1);
     EXPECT_EQ(model.data(model.index(0, cu), Qt::DisplayRole).toString(), "99");
+
+    // A re-opened database builds the value sheets again; the tab follows.
+    sql("INSERT INTO Interval (BhId, IntervalTypeId, Depth1, Depth2, Value) VALUES (2, 2, 7, 8, 5)");
+    frame->dbgBoreList->setCurrentCell(1, 1);
+    frame->RefreshDataTab(idata);
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.data(model.index(1, column_of(view->sheet(), "Pb")), Qt::DisplayRole).toString(), "5");
 }
