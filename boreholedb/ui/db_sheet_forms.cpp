@@ -27,7 +27,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "boreholedb/data_dictionary.h"
 #include "boreholedb/data_module.h"
+#include "boreholedb/edit_rules.h"
 #include "boreholedb/sheet_queries.h"
 #include "core/global_obj.h"
 #include "core/message_box.h"
@@ -1037,6 +1039,49 @@ void show_names_dialog(const std::string& table, db_record_set& names)
     run_modal_form(dialog);
     close_names_dialog(names);
     names.close();
+}
+
+// ---- the Tables tab's lookup editors ----
+
+bool open_lookup_table_editor(const std::string& lookup_table, const std::string& referencing_table,
+                              const std::string& caption, bool allow_deletes)
+{
+    if (!dm || !dm->connection().is_open()) {
+        message_box(dialog_kind::error, "No project database is open.");
+        return false;
+    }
+    try {
+        TdmDict& dict = get_data_dictionary();
+        std::unique_ptr<sheet_query> types = BuildSheetQuery(dict, lookup_table, dm->connection());
+        CreateFields(dict, lookup_table, *types);
+        bind_lookup_rules(*dm, types->query);
+        int64_t help = 0, background = -1;
+        memory_data_set& tabs = dict.cdTabSheet;
+        if (!tabs.active()) tabs.open();
+        if (tabs.locate("TableName", ds_value(lookup_table), true)) {
+            if (!tabs.is_null("HelpContext")) help = tabs.integer("HelpContext");
+            if (!tabs.is_null("Background")) background = tabs.integer("Background");
+        }
+        TdlgFkEditor editor(QApplication::activeWindow());
+        editor.frmDbFkWex.SetTableName(lookup_table);
+        editor.frmDbFkWex.SetDataSet(&types->query, types.get());
+        editor.frmDbFkWex.ReferencingTable = referencing_table;
+        editor.frmDbFkWex.AllowDelete = allow_deletes;
+        editor.setWindowTitle(QString::fromStdString(caption));
+        editor.setProperty("HelpContext", static_cast<qlonglong>(help));
+        if (background >= 0) {
+            QPalette p = editor.view()->grid()->palette();
+            p.setColor(QPalette::Base, windows_colour(background));
+            editor.view()->grid()->setPalette(p);
+        }
+        editor.view()->reload();
+        editor.FormShow();
+        run_modal_form(editor);
+    } catch (const std::exception& e) {
+        message_box(dialog_kind::error, e.what());
+        return false;
+    }
+    return true;
 }
 
 // ---- hooks ----

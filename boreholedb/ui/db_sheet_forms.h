@@ -228,6 +228,14 @@ private:
 // Name, shown modally; the sheet is read again when it closes.
 void edit_data_as_spreadsheet(TAbstractDbWex& sheet, const std::string& page_caption, QWidget* parent = nullptr);
 
+// The lookup editor over a lookup table of the project database, as the
+// Tables tab opens it: the table's sheet query with the lookup rules, the
+// referencing table for the reference count, the title, the grid colour
+// and help context of the table's TabSheet row; deletes refused when
+// allow_deletes is false. False when no project database is open.
+bool open_lookup_table_editor(const std::string& lookup_table, const std::string& referencing_table,
+                              const std::string& caption, bool allow_deletes = true);
+
 // Fills the sheet hooks this layer answers (date dialog, lookup editor,
 // delete question, colour dialog).
 void register_database_sheet_forms();

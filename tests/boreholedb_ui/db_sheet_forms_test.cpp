@@ -577,3 +577,38 @@ TEST_F(SheetForms, TheDataColumnsDialogEditsTheTypesOfAValueSheet)
     close_names_dialog(names);
     EXPECT_EQ(sqlite3("SELECT group_concat(Name) FROM IntervalType"), "Undefined");
 }
+
+TEST_F(SheetForms, TheTablesTabOpensTheLookupEditorOfATypeTable)
+{
+    sql("INSERT INTO StratType (StratTypeId, Name) VALUES (1, 'Till'), (2, 'Bedrock');");
+    struct opener_case {
+        const char* table;
+        const char* referencing;
+        const char* caption;
+        bool deletes;
+        int rows;
+    };
+    const opener_case cases[] = {{"LithType", "Lithology", "Lithology Types", true, 3},
+                                 {"StratType", "Stratigraphy", "Stratigraphy Types", false, 2}};
+    for (const opener_case& c : cases) {
+        editor_test::form_driver driver([&c](QDialog& form) {
+            auto* editor = dynamic_cast<TdlgFkEditor*>(&form);
+            EXPECT_TRUE(editor);
+            if (!editor) return static_cast<int>(QDialog::Rejected);
+            EXPECT_EQ(form.windowTitle().toStdString(), c.caption);
+            EXPECT_EQ(editor->frmDbFkWex.TableName, c.table);
+            EXPECT_EQ(editor->frmDbFkWex.ReferencingTable, c.referencing);
+            EXPECT_EQ(editor->frmDbFkWex.AllowDelete, c.deletes);
+            EXPECT_EQ(editor->view()->model()->rowCount(), c.rows) << c.table;
+            if (!c.deletes) {
+                message_scope scope;
+                EXPECT_FALSE(editor->frmDbFkWex.DeleteCurrent());
+                EXPECT_EQ(scope.texts(),
+                          std::vector<std::string>{"You may not delete from here.\rUse the Borehole Manager or Tables tab"});
+            }
+            return static_cast<int>(QDialog::Accepted);
+        });
+        EXPECT_TRUE(open_lookup_table_editor(c.table, c.referencing, c.caption, c.deletes));
+    }
+    EXPECT_EQ(sqlite3("SELECT count(*) FROM StratType"), "2") << "the refused delete kept the row";
+}
