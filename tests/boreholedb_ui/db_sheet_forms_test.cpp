@@ -98,6 +98,15 @@ struct SheetForms : ::testing::Test {
         queries.push_back(std::move(q));
         return *queries.back();
     }
+    // The I-Data sheet of the current borehole, bound as the Borehole
+    // Manager binds it.
+    void bind_interval_sheet(TdbMultiWex& sheet)
+    {
+        sheet.SetTableName("Interval");
+        sheet.NamesTable = &dm->qIntervalNames;
+        sheet.UseOwnValueSheets(*dm);
+        sheet.Reopen();
+    }
     std::unique_ptr<TAbstractDbWex> sheet(const std::string& table)
     {
         sheet_query& q = query(table);
@@ -278,10 +287,7 @@ TEST_F(SheetForms, EditGridOfTheIntervalValuesWritesTheValueRowsBack)
         "(201, 8, 1, 0, 2, 42, 15);");
     ASSERT_TRUE(dm->qLocation.locate("BhId", int64_t{7}));
     TdbMultiWex sheet;
-    sheet.SetTableName("Interval");
-    sheet.NamesTable = &dm->qIntervalNames;
-    sheet.UseOwnValueSheets(*dm);
-    sheet.Reopen();
+    bind_interval_sheet(sheet);
     ASSERT_TRUE(sheet.MemorySet);
     for (auto& c : sheet.Columns)
         c.visible = c.field_name == "Depth1" || c.field_name == "Depth2" || c.field_name == "Cu" || c.field_name == "Pb";
@@ -526,10 +532,7 @@ TEST_F(SheetForms, TheDataColumnsDialogEditsTheTypesOfAValueSheet)
         "(7, 1, 0, 2, 0.5), (7, 1, 2, 4, 3), (8, 1, 0, 2, 42), (7, 2, 0, 2, 7), (7, 2, 2, 4, 8);");
     ASSERT_TRUE(dm->qLocation.locate("BhId", int64_t{7}));
     TdbMultiWex sheet;
-    sheet.SetTableName("Interval");
-    sheet.NamesTable = &dm->qIntervalNames;
-    sheet.UseOwnValueSheets(*dm);
-    sheet.Reopen();
+    bind_interval_sheet(sheet);
     db_sheet_view view(sheet);
     const QList<QAction*> items = view.popup()->actions();
     ASSERT_GE(items.size(), 2);
