@@ -307,6 +307,8 @@ void TAbstractDbWex::BuildColumns(bool defaults)
     memory_data_set& rows = dict.cdTabColumn;
     if (defaults || rows.empty()) {
         for (const std::string& f : field_names()) add_column(f);
+        // A reset layout is stored by the next save, whatever it holds.
+        built_.clear();
         return;
     }
     for (rows.first(); !rows.eof(); rows.next()) {
@@ -324,6 +326,7 @@ void TAbstractDbWex::BuildColumns(bool defaults)
         if (!rows.is_null("Visible")) column.visible = rows.boolean("Visible");
         if (!rows.is_null("Caption")) column.caption = rows.text("Caption");
     }
+    built_ = Columns;
 }
 
 void TAbstractDbWex::SaveColumns()
@@ -357,6 +360,7 @@ void TAbstractDbWex::SaveColumns()
         write(i, Columns[static_cast<size_t>(i)]);
     }
     rows.merge_change_log();
+    built_ = Columns;
 }
 
 void TAbstractDbWex::Reopen()
@@ -536,6 +540,9 @@ bool TAbstractDbWex::toggle_on_key(const std::string& field, char key)
 
 void save_columns_quietly(TAbstractDbWex& sheet)
 {
+    // A layout the user did not change leaves the dictionary's files as
+    // they are.
+    if (!sheet.columns_changed()) return;
     try {
         sheet.SaveColumns();
     } catch (const std::exception&) {
@@ -605,6 +612,8 @@ void TdbMultiWex::add_type_columns()
     if (!NamesTable || !MemorySet || !NamesTable->active()) return;
     db_record_set& names = *NamesTable;
     if (names.editing()) return;
+    // The type columns belong to the layout as it was built.
+    const bool changed = columns_changed();
     for (names.first(); !names.eof(); names.next()) {
         const std::string name = names.field("Name").as_text();
         bool shown = false;
@@ -615,6 +624,7 @@ void TdbMultiWex::add_type_columns()
         if (has_field(name + "Id")) add_column(name + "Id");
     }
     names.first();
+    if (!changed) built_ = Columns;
 }
 
 void TdbMultiWex::Reopen()

@@ -30,6 +30,7 @@ struct sheet_column {
     bool visible = true;
     bool read_only = false;
     bool ellipsis = false;  // the cell has an edit button
+    friend bool operator==(const sheet_column&, const sheet_column&) = default;
 };
 
 enum class sheet_cell_kind { plain, colour, symbol, pattern, raster_file, date_time, boolean, lookup };
@@ -101,6 +102,8 @@ public:
     // Writes the columns into the TabColumn rows: surplus rows deleted,
     // missing ones appended.
     void SaveColumns();
+    // Whether the columns differ from what the last BuildColumns made.
+    bool columns_changed() const { return Columns != built_; }
 
     // The fields of the data set, lookup fields included, in order.
     std::vector<std::string> field_names() const;
@@ -140,6 +143,8 @@ public:
 
 protected:
     void add_column(const std::string& field);
+    // The columns as BuildColumns left them (or as last saved).
+    std::vector<sheet_column> built_;
 
 private:
     bool edit_colour(const std::string& field);

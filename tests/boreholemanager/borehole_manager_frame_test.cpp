@@ -403,8 +403,9 @@ TEST_F(Frame, TheSheetLayoutIsKeptInTheTabColumnRows)
         << layout;
     EXPECT_EQ(static_cast<size_t>(std::count(layout.begin(), layout.end(), '=')), columns) << layout;
 
-    // A surplus row goes when the frame closes; the next frame shows the
-    // stored layout.
+    // Closing the frame saves a layout the user changed (an unchanged one
+    // leaves the files alone); a surplus row goes then. The next frame
+    // shows the stored layout.
     dict.LocateTabSheet("Lithology");
     dict.cdTabColumn.append();
     dict.cdTabColumn.set_integer("ColIndex", static_cast<int64_t>(columns));
@@ -412,6 +413,7 @@ TEST_F(Frame, TheSheetLayoutIsKeptInTheTabColumnRows)
     dict.cdTabColumn.set_integer("Width", 10);
     dict.cdTabColumn.set_boolean("Visible", true);
     ASSERT_TRUE(dict.cdTabColumn.post());
+    view->grid()->setColumnWidth(depth1, 93);
     frame.reset();
     dict.RefreshDataSet(dict.cdTabColumn);
     layout = stored_layout("Lithology");
@@ -420,7 +422,7 @@ TEST_F(Frame, TheSheetLayoutIsKeptInTheTabColumnRows)
     make();
     view = frame->page_view(page("Lithology"));
     ASSERT_TRUE(view);
-    EXPECT_EQ(view->grid()->columnWidth(depth1), 91);
+    EXPECT_EQ(view->grid()->columnWidth(depth1), 93);
     EXPECT_TRUE(view->grid()->isColumnHidden(comment));
 
     // "Reset Tab Columns" shows one column per field again.
