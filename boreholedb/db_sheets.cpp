@@ -9,13 +9,16 @@
 
 #include "boreholedb/data_dictionary.h"
 #include "boreholedb/data_module.h"
+#include "boreholedb/edit_rules.h"
 #include "boreholedb/sheet_queries.h"
 #include "core/file_routines.h"
+#include "core/general_routines.h"
 #include "core/global_obj.h"
 #include "core/ini_store.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
+#include "platform/database.h"
 #include "platform/memory_data_set.h"
 
 db_sheet_services& db_sheet_hooks()
@@ -92,9 +95,47 @@ void toggle_bool_field(db_record_set& set, const std::string& field)
     f.set_boolean(!f.as_boolean());
 }
 
-std::vector<std::string> db_sheet::field_names() const
+bool TAbstractDbWex::data_active() const
+{
+    return MemorySet ? MemorySet->active() : DataSet && DataSet->active();
+}
+
+bool TAbstractDbWex::has_current_row() const
+{
+    if (MemorySet)
+        return MemorySet->active() &&
+               (MemorySet->recno() >= 0 || MemorySet->state() == memory_data_set::ds_state::edit ||
+                MemorySet->state() == memory_data_set::ds_state::insert);
+    return DataSet && DataSet->active() && (DataSet->row_index() >= 0 || DataSet->editing());
+}
+
+bool TAbstractDbWex::data_editing() const
+{
+    if (MemorySet)
+        return MemorySet->state() == memory_data_set::ds_state::edit ||
+               MemorySet->state() == memory_data_set::ds_state::insert;
+    return DataSet && DataSet->editing();
+}
+
+bool TAbstractDbWex::post_data()
+{
+    if (MemorySet) return !data_editing() || MemorySet->post();
+    return !DataSet || !DataSet->editing() || DataSet->post();
+}
+
+void TAbstractDbWex::cancel_data()
+{
+    if (MemorySet && data_editing()) MemorySet->cancel();
+    if (DataSet && DataSet->editing()) DataSet->cancel();
+}
+
+std::vector<std::string> TAbstractDbWex::field_names() const
 {
     std::vector<std::string> names;
+    if (MemorySet) {
+        for (const ds_field& f : MemorySet->fields()) names.push_back(f.name);
+        return names;
+    }
     if (Query && !Query->fields.empty()) {
         for (const auto& f : Query->fields) names.push_back(f->field_name);
         return names;
@@ -104,7 +145,7 @@ std::vector<std::string> db_sheet::field_names() const
     return names;
 }
 
-TField* db_sheet::field_object(const std::string& field) const
+TField* TAbstractDbWex::field_object(const std::string& field) const
 {
     if (!Query) return nullptr;
     for (const auto& f : Query->fields)
@@ -112,13 +153,14 @@ TField* db_sheet::field_object(const std::string& field) const
     return nullptr;
 }
 
-bool db_sheet::has_field(const std::string& field) const
+bool TAbstractDbWex::has_field(const std::string& field) const
 {
     if (field_object(field)) return true;
+    if (MemorySet) return MemorySet->field_index(field) >= 0;
     return DataSet && DataSet->field_index(field) >= 0;
 }
 
-sheet_cell_kind db_sheet::kind_of(const std::string& field) const
+sheet_cell_kind TAbstractDbWex::kind_of(const std::string& field) const
 {
     TField* f = field_object(field);
     if (dynamic_cast<TColorField*>(f)) return sheet_cell_kind::colour;
@@ -126,6 +168,12 @@ sheet_cell_kind db_sheet::kind_of(const std::string& field) const
     if (dynamic_cast<TPatternField*>(f)) return sheet_cell_kind::pattern;
     if (dynamic_cast<TBitmapFileField*>(f)) return sheet_cell_kind::raster_file;
     if (dynamic_cast<TLookupField*>(f)) return sheet_cell_kind::lookup;
+    if (MemorySet) {
+        const int i = MemorySet->field_index(field);
+        return i >= 0 && MemorySet->fields()[static_cast<size_t>(i)].kind == ds_field_kind::boolean
+                   ? sheet_cell_kind::boolean
+                   : sheet_cell_kind::plain;
+    }
     db_field_kind kind = f ? f->kind : db_field_kind::text;
     if (!f && DataSet && DataSet->field_index(field) >= 0) kind = DataSet->field(field).def().kind;
     if (kind == db_field_kind::boolean) return sheet_cell_kind::boolean;
@@ -133,14 +181,19 @@ sheet_cell_kind db_sheet::kind_of(const std::string& field) const
     return sheet_cell_kind::plain;
 }
 
-bool db_sheet::field_read_only(const std::string& field) const
+bool TAbstractDbWex::field_read_only(const std::string& field) const
 {
     if (TField* f = field_object(field)) return f->read_only;
+    if (MemorySet) {
+        for (const value_sheet_field& f : MemoryFields)
+            if (same_text_ci(f.name, field)) return f.read_only;
+        return MemorySet->field_index(field) < 0;
+    }
     if (DataSet && DataSet->field_index(field) >= 0) return DataSet->field(field).def().flags & db_field_flag::read_only;
     return true;
 }
 
-db_value db_sheet::value(const std::string& field) const
+db_value TAbstractDbWex::value(const std::string& field) const
 {
     if (auto* lookup = dynamic_cast<TLookupField*>(field_object(field))) {
         if (!DataSet || DataSet->field_index(lookup->key_fields) < 0) return {};
@@ -148,22 +201,26 @@ db_value db_sheet::value(const std::string& field) const
         if (value_is_null(key)) return {};
         return lookup_name(*lookup, key);
     }
+    if (MemorySet) {
+        if (!has_current_row() || MemorySet->field_index(field) < 0) return {};
+        return MemorySet->value(field);
+    }
     if (!DataSet || !DataSet->active() || DataSet->field_index(field) < 0) return {};
     if (DataSet->row_index() < 0 && !DataSet->editing()) return {};
     return DataSet->field(field).value();
 }
 
-bool db_sheet::is_null(const std::string& field) const { return value_is_null(value(field)); }
+bool TAbstractDbWex::is_null(const std::string& field) const { return value_is_null(value(field)); }
 
-std::string db_sheet::text(const std::string& field) const
+std::string TAbstractDbWex::text(const std::string& field) const
 {
-    if (dynamic_cast<TLookupField*>(field_object(field)) || !DataSet || DataSet->field_index(field) < 0)
+    if (MemorySet || dynamic_cast<TLookupField*>(field_object(field)) || !DataSet || DataSet->field_index(field) < 0)
         return value_text(value(field));
     if (is_null(field)) return {};
     return DataSet->field(field).as_text();
 }
 
-std::string db_sheet::cell_text(const std::string& field) const
+std::string TAbstractDbWex::cell_text(const std::string& field) const
 {
     if (is_null(field)) return {};
     switch (kind_of(field)) {
@@ -177,7 +234,7 @@ std::string db_sheet::cell_text(const std::string& field) const
     }
 }
 
-TPatternFillRec db_sheet::pattern() const
+TPatternFillRec TAbstractDbWex::pattern() const
 {
     TPatternFillRec fill;
     auto int_of = [this](const char* name, int32_t fallback) {
@@ -196,7 +253,7 @@ TPatternFillRec db_sheet::pattern() const
     return fill;
 }
 
-int db_sheet::swatch_right(int left, int right) const
+int TAbstractDbWex::swatch_right(int left, int right) const
 {
     if (!has_field("FillPercent")) return right;
     const db_value v = value("FillPercent");
@@ -217,7 +274,7 @@ int db_sheet::swatch_right(int left, int right) const
     return left + static_cast<int>(std::trunc((right - left) * percent / 100.0));
 }
 
-void db_sheet::add_column(const std::string& field)
+void TAbstractDbWex::add_column(const std::string& field)
 {
     sheet_column column;
     column.field_name = field;
@@ -233,11 +290,16 @@ void db_sheet::add_column(const std::string& field)
         if (!f->display_label.empty()) column.caption = f->display_label;
     } else {
         column.read_only = field_read_only(field);
+        for (const value_sheet_field& f : MemoryFields)
+            if (same_text_ci(f.name, field)) {
+                column.visible = f.visible;
+                if (!f.label.empty()) column.caption = f.label;
+            }
     }
     Columns.push_back(column);
 }
 
-void db_sheet::BuildColumns(bool defaults)
+void TAbstractDbWex::BuildColumns(bool defaults)
 {
     Columns.clear();
     TdmDict& dict = get_data_dictionary();
@@ -245,6 +307,8 @@ void db_sheet::BuildColumns(bool defaults)
     memory_data_set& rows = dict.cdTabColumn;
     if (defaults || rows.empty()) {
         for (const std::string& f : field_names()) add_column(f);
+        // A reset layout is stored by the next save, whatever it holds.
+        built_.clear();
         return;
     }
     for (rows.first(); !rows.eof(); rows.next()) {
@@ -262,11 +326,12 @@ void db_sheet::BuildColumns(bool defaults)
         if (!rows.is_null("Visible")) column.visible = rows.boolean("Visible");
         if (!rows.is_null("Caption")) column.caption = rows.text("Caption");
     }
+    built_ = Columns;
 }
 
-void db_sheet::SaveColumns()
+void TAbstractDbWex::SaveColumns()
 {
-    if (!DataSet || !DataSet->active()) return;
+    if (!data_active()) return;
     TdmDict& dict = get_data_dictionary();
     dict.LocateTabSheet(TableName);
     memory_data_set& rows = dict.cdTabColumn;
@@ -295,9 +360,10 @@ void db_sheet::SaveColumns()
         write(i, Columns[static_cast<size_t>(i)]);
     }
     rows.merge_change_log();
+    built_ = Columns;
 }
 
-void db_sheet::Reopen()
+void TAbstractDbWex::Reopen()
 {
     if (!DataSet) return;
     if (DataSet->editing()) DataSet->cancel();
@@ -309,12 +375,14 @@ void db_sheet::Reopen()
     DataSet->open();
 }
 
-void db_sheet::edit_row()
+void TAbstractDbWex::edit_row()
 {
+    if (MemorySet && MemorySet->state() == memory_data_set::ds_state::browse && MemorySet->recno() >= 0)
+        MemorySet->edit();
     if (DataSet && DataSet->current_state() == db_record_set::state::browse) DataSet->edit();
 }
 
-bool db_sheet::edit_colour(const std::string& field)
+bool TAbstractDbWex::edit_colour(const std::string& field)
 {
     auto& hooks = db_sheet_hooks();
     if (!hooks.pick_colour) return false;
@@ -327,7 +395,7 @@ bool db_sheet::edit_colour(const std::string& field)
     return true;
 }
 
-bool db_sheet::edit_symbol(const std::string& field)
+bool TAbstractDbWex::edit_symbol(const std::string& field)
 {
     auto& hooks = db_sheet_hooks();
     if (!hooks.show_symbol_dialog) return false;
@@ -346,7 +414,7 @@ bool db_sheet::edit_symbol(const std::string& field)
     return true;
 }
 
-bool db_sheet::edit_pattern(const std::string& field)
+bool TAbstractDbWex::edit_pattern(const std::string& field)
 {
     auto& hooks = db_sheet_hooks();
     if (!hooks.show_pattern_dialog) return false;
@@ -367,7 +435,7 @@ bool db_sheet::edit_pattern(const std::string& field)
     return true;
 }
 
-bool db_sheet::edit_raster(const std::string& field)
+bool TAbstractDbWex::edit_raster(const std::string& field)
 {
     auto& hooks = db_sheet_hooks();
     if (!hooks.open_picture) return false;
@@ -415,7 +483,7 @@ bool db_sheet::edit_raster(const std::string& field)
     return true;
 }
 
-bool db_sheet::edit_date(const std::string& field)
+bool TAbstractDbWex::edit_date(const std::string& field)
 {
     auto& hooks = db_sheet_hooks();
     if (!hooks.choose_date) return false;
@@ -427,7 +495,7 @@ bool db_sheet::edit_date(const std::string& field)
     return true;
 }
 
-bool db_sheet::EditButtonClick(const std::string& field)
+bool TAbstractDbWex::EditButtonClick(const std::string& field)
 {
     if (!DataSet || !DataSet->active() || (DataSet->row_index() < 0 && !DataSet->editing())) return false;
     switch (kind_of(field)) {
@@ -440,7 +508,7 @@ bool db_sheet::EditButtonClick(const std::string& field)
     }
 }
 
-bool db_sheet::DblClick(const std::string& field)
+bool TAbstractDbWex::DblClick(const std::string& field)
 {
     auto* lookup = dynamic_cast<TLookupField*>(field_object(field));
     if (!lookup) return EditButtonClick(field);
@@ -455,9 +523,9 @@ bool db_sheet::DblClick(const std::string& field)
     return true;
 }
 
-bool db_sheet::toggle_on_click(const std::string& field)
+bool TAbstractDbWex::toggle_on_click(const std::string& field)
 {
-    if (!DataSet || kind_of(field) != sheet_cell_kind::boolean || field_read_only(field)) return false;
+    if (MemorySet || !DataSet || kind_of(field) != sheet_cell_kind::boolean || field_read_only(field)) return false;
     for (const sheet_column& c : Columns)
         if (same_text_ci(c.field_name, field) && c.read_only) return false;
     if (DataSet->row_index() < 0 && !DataSet->editing()) return false;
@@ -465,7 +533,177 @@ bool db_sheet::toggle_on_click(const std::string& field)
     return true;
 }
 
-bool db_sheet::toggle_on_key(const std::string& field, char key)
+bool TAbstractDbWex::toggle_on_key(const std::string& field, char key)
 {
     return key == ' ' && toggle_on_click(field);
+}
+
+void save_columns_quietly(TAbstractDbWex& sheet)
+{
+    // A layout the user did not change leaves the dictionary's files as
+    // they are.
+    if (!sheet.columns_changed()) return;
+    try {
+        sheet.SaveColumns();
+    } catch (const std::exception&) {
+        // A dictionary without the table keeps no layout.
+    }
+}
+
+TDbWex::TDbWex() = default;
+
+TDbWex::~TDbWex()
+{
+    save_columns_quietly(*this);
+    DataSet = nullptr;
+    Query = nullptr;
+}
+
+void TDbWex::SetTableName(const std::string& name)
+{
+    if (name == TableName) return;
+    TableName = name;
+    DataSet = nullptr;
+    Query = nullptr;
+    own_.reset();
+    if (dm) {
+        TdmDict& dict = get_data_dictionary();
+        own_ = BuildSheetQuery(dict, name, dm->connection());
+        CreateFields(dict, name, *own_);
+        bind_table_sheet_rules(*dm, own_->query, same_text_ci(name, "Orientation"));
+        // The lookup sets get the defaults, "Undefined" and their post rule.
+        for (size_t i = 1; i < own_->fields.size(); ++i)
+            if (auto* lookup = dynamic_cast<TLookupField*>(own_->fields[i].get()); lookup && lookup->lookup_data_set)
+                bind_lookup_rules(*dm, lookup->lookup_data_set->query);
+        DataSet = &own_->query;
+        Query = own_.get();
+    }
+    BuildColumns(false);
+}
+
+TdbMultiWex::~TdbMultiWex()
+{
+    save_columns_quietly(*this);
+    MemorySet = nullptr;
+}
+
+void TdbMultiWex::UseOwnValueSheets(Tdm& data)
+{
+    own_sheets_ = std::make_unique<TValueSheets>(data);
+    Sheets = own_sheets_.get();
+}
+
+void TdbMultiWex::SetDataSet(memory_data_set* set)
+{
+    if (set != MemorySet) {
+        if (TableName.empty()) throw data_set_error("TableName property must be set before the DataSet property");
+        if (!NamesTable) throw data_set_error("NamesTable property must be set before the DataSet property");
+        MemorySet = set;
+        MemoryFields.clear();
+        if (Sheets && set) MemoryFields = same_text_ci(TableName, "Interval") ? Sheets->interval_fields()
+                                                                               : Sheets->point_fields();
+        BuildColumns(false);
+        add_type_columns();
+    }
+}
+
+void TdbMultiWex::add_type_columns()
+{
+    if (!NamesTable || !MemorySet || !NamesTable->active()) return;
+    db_record_set& names = *NamesTable;
+    if (names.editing()) return;
+    // The type columns belong to the layout as it was built.
+    const bool changed = columns_changed();
+    for (names.first(); !names.eof(); names.next()) {
+        const std::string name = names.field("Name").as_text();
+        bool shown = false;
+        for (const sheet_column& c : Columns)
+            if (same_text_ci(c.field_name, name)) shown = true;
+        if (shown || !has_field(name)) continue;
+        add_column(name);
+        if (has_field(name + "Id")) add_column(name + "Id");
+    }
+    names.first();
+    if (!changed) built_ = Columns;
+}
+
+void TdbMultiWex::Reopen()
+{
+    if (!Sheets) return;
+    // The value sheets are freed when the database is opened again; a
+    // sheet they no longer hold is forgotten, not posted.
+    const memory_data_set* held =
+        same_text_ci(TableName, "Interval") ? Sheets->interval_sheet() : Sheets->point_sheet();
+    if (MemorySet && MemorySet != held) MemorySet = nullptr;
+    if (data_editing()) post_data();
+    begin_busy();
+    try {
+        memory_data_set& set = Sheets->OpenValueSheet(TableName);
+        SetDataSet(&set);
+    } catch (...) {
+        end_busy();
+        throw;
+    }
+    end_busy();
+}
+
+void TdbMultiWex::ShowNameDlg()
+{
+    if (data_editing()) post_data();
+    save_columns_quietly(*this);
+    if (!NamesTable || !db_sheet_hooks().show_names_dialog) return;
+    db_sheet_hooks().show_names_dialog(TableName, *NamesTable);
+    NamesTable->close();
+    Reopen();
+    BuildColumns(false);
+    add_type_columns();
+}
+
+void set_min_max_from_data(const std::string& table, db_record_set& names)
+{
+    // Only the two value tables have a type list; the name goes into SQL.
+    if (table != "Interval" && table != "Point") throw data_set_error("No value table " + table + ".");
+    if (!names.connection()) throw data_set_error("The type list has no connection.");
+    const std::string key = table + "TypeId";
+    db_statement s = names.connection()->prepare("SELECT " + key + ", Min(Value) AS MinOfValue, Max(Value) AS "
+                                                 "MaxOfValue FROM [" + table + "] GROUP BY " + key);
+    if (!s.valid()) throw data_set_error(names.connection()->last_error());
+    struct range {
+        int64_t type;
+        db_value low, high;
+    };
+    std::vector<range> ranges;
+    auto value_of = [&s](int col) -> db_value {
+        if (s.is_null(col)) return std::monostate{};
+        return s.real(col);
+    };
+    while (s.next_row()) ranges.push_back({s.integer(0), value_of(1), value_of(2)});
+    if (s.failed()) throw data_set_error(names.connection()->last_error());
+    if (names.editing() && !names.post()) throw data_set_error(names.last_error());
+    names.disable_controls();
+    for (const range& r : ranges) {
+        if (!names.locate(key, r.type)) continue;
+        names.edit();
+        names.field("MinValue").set(r.low);
+        names.field("MaxValue").set(r.high);
+        if (!names.post()) {
+            names.enable_controls();
+            throw data_set_error(names.last_error());
+        }
+    }
+    names.first();
+    names.enable_controls();
+}
+
+void close_names_dialog(db_record_set& names)
+{
+    if (names.editing() && !names.post()) {
+        if (!names.last_error().empty()) message_box(dialog_kind::error, names.last_error());
+        names.cancel();
+    }
+    if (names.active() && names.record_count() == 0) {
+        names.append();
+        names.field("Name").set(std::string("Undefined"));
+        names.post();
+    }
 }

@@ -89,6 +89,13 @@ void set_field_text(db_record_set& set, const std::string& field, const std::str
     f.set(typed_value(f.def().kind, text));
 }
 
+// The depth fields that tell a value sheet's rows apart.
+std::vector<std::string> value_sheet_key(const memory_data_set& values)
+{
+    if (values.field_index("Depth1") >= 0) return {"Depth1", "Depth2"};
+    return {"Depth"};
+}
+
 } // namespace
 
 void edit_grid::SetColCount(int count)
@@ -130,7 +137,7 @@ void edit_grid::number_rows(int from)
     for (int r = std::max(from, 1); r < row_count_; ++r) SetCell(0, r, std::to_string(r));
 }
 
-void edit_grid::LoadSheet(db_sheet& sheet, const std::string& caption_text)
+void edit_grid::LoadSheet(TAbstractDbWex& sheet, const std::string& caption_text)
 {
     caption = caption_text;
     db_record_set* set = sheet.DataSet;
@@ -140,9 +147,11 @@ void edit_grid::LoadSheet(db_sheet& sheet, const std::string& caption_text)
         if (c.visible) visible.push_back(&c);
     cells_.clear();
     keys_.clear();
+    depths_.clear();
     row_count_ = 0;
     SetColCount(1 + static_cast<int>(visible.size()));
-    const int records = set && set->active() ? set->record_count() : 0;
+    memory_data_set* values = sheet.MemorySet && sheet.MemorySet->active() ? sheet.MemorySet : nullptr;
+    const int records = values ? values->record_count() : set && set->active() ? set->record_count() : 0;
     SetRowCount(records > 0 ? records + 1 : 2);
     SetCell(0, 0, "Row#");
     widths_[0] = 35;
@@ -150,7 +159,19 @@ void edit_grid::LoadSheet(db_sheet& sheet, const std::string& caption_text)
         SetCell(static_cast<int>(i) + 1, 0, visible[i]->caption);
         widths_[i + 1] = visible[i]->width;
     }
-    if (records > 0) {
+    if (values && records > 0) {
+        // A value sheet's rows are known by their depths.
+        const std::vector<std::string> key = value_sheet_key(*values);
+        depths_.resize(static_cast<size_t>(row_count_));
+        int r = 1;
+        for (values->first(); !values->eof() && r < row_count_; values->next(), ++r) {
+            keys_[static_cast<size_t>(r)] = r;
+            for (const std::string& k : key) depths_[static_cast<size_t>(r)].push_back(values->value(k));
+            for (size_t i = 0; i < visible.size(); ++i)
+                SetCell(static_cast<int>(i) + 1, r, sheet.cell_text(visible[i]->field_name));
+        }
+        values->first();
+    } else if (records > 0) {
         int r = 1;
         for (set->first(); !set->eof() && r < row_count_; set->next(), ++r) {
             keys_[static_cast<size_t>(r)] = set->bookmark();
@@ -166,8 +187,20 @@ void edit_grid::LoadSheet(db_sheet& sheet, const std::string& caption_text)
     if (set) set->enable_controls();
 }
 
-void write_cell(db_sheet& sheet, const std::string& field, const std::string& text)
+void write_cell(TAbstractDbWex& sheet, const std::string& field, const std::string& text)
 {
+    if (memory_data_set* memory = sheet.MemorySet) {
+        // A value set holds numbers and keys only.
+        const int i = memory->field_index(field);
+        if (i < 0) return;
+        const ds_field_kind kind = memory->fields()[static_cast<size_t>(i)].kind;
+        memory->set_value(field, typed_value(kind == ds_field_kind::real      ? db_field_kind::real
+                                             : kind == ds_field_kind::integer ? db_field_kind::integer
+                                             : kind == ds_field_kind::boolean ? db_field_kind::boolean
+                                                                              : db_field_kind::text,
+                                             text));
+        return;
+    }
     db_record_set& set = *sheet.DataSet;
     const std::vector<std::string> parts = split_on(text, '/');
     auto part = [&parts](size_t i) { return i < parts.size() ? parts[i] : std::string(); };
@@ -204,11 +237,8 @@ void write_cell(db_sheet& sheet, const std::string& field, const std::string& te
     }
 }
 
-edit_grid::save_result edit_grid::Save(db_sheet& sheet)
+edit_grid::save_result edit_grid::Save(TAbstractDbWex& sheet)
 {
-    db_record_set* set = sheet.DataSet;
-    if (!set || !set->active() || !set->connection()) return save_result::failed;
-    db_connection& connection = *set->connection();
     // Each grid column goes to the first sheet column of its title.
     std::vector<std::string> mapped(static_cast<size_t>(col_count_));
     for (int c = 1; c < col_count_; ++c)
@@ -217,6 +247,10 @@ edit_grid::save_result edit_grid::Save(db_sheet& sheet)
                 mapped[static_cast<size_t>(c)] = column.field_name;
                 break;
             }
+    if (sheet.MemorySet) return save_values(sheet, mapped);
+    db_record_set* set = sheet.DataSet;
+    if (!set || !set->active() || !set->connection()) return save_result::failed;
+    db_connection& connection = *set->connection();
     auto row_has_text = [this](int r) {
         for (int c = 1; c < col_count_; ++c)
             if (!Cell(c, r).empty()) return true;
@@ -276,6 +310,96 @@ edit_grid::save_result edit_grid::Save(db_sheet& sheet)
         result = save_result::failed;
     }
     set->enable_controls();
+    status_message("");
+    return result;
+}
+
+edit_grid::save_result edit_grid::save_values(TAbstractDbWex& sheet, const std::vector<std::string>& mapped)
+{
+    // The value sheet's own write-back stores each posted row in its
+    // table; every post runs inside the one transaction, on the type
+    // list's connection.
+    memory_data_set& values = *sheet.MemorySet;
+    auto* multi = dynamic_cast<TdbMultiWex*>(&sheet);
+    db_connection* connection = multi && multi->NamesTable ? multi->NamesTable->connection() : nullptr;
+    if (!values.active() || !connection) return save_result::failed;
+    const std::vector<std::string> key = value_sheet_key(values);
+    auto row_has_text = [this](int r) {
+        for (int c = 1; c < col_count_; ++c)
+            if (!Cell(c, r).empty()) return true;
+        return false;
+    };
+    auto loaded_row = [this](int r) -> const std::vector<db_value>* {
+        // The key of a value sheet's row is its number at the load.
+        const int64_t k = keys_[static_cast<size_t>(r)];
+        return k > 0 && k < static_cast<int64_t>(depths_.size()) && !depths_[static_cast<size_t>(k)].empty()
+                   ? &depths_[static_cast<size_t>(k)]
+                   : nullptr;
+    };
+    auto current_depths = [&values, &key] {
+        std::vector<db_value> d;
+        for (const std::string& k : key) d.push_back(values.value(k));
+        return d;
+    };
+    auto locate = [&](const std::vector<db_value>& depths) {
+        for (values.first(); !values.eof(); values.next())
+            if (current_depths() == depths) return true;
+        return false;
+    };
+    bool in_transaction = false;
+    save_result result = save_result::failed;
+    try {
+        if (sheet.data_editing()) values.cancel();
+        if (!connection->execute("BEGIN")) throw std::runtime_error(connection->last_error());
+        in_transaction = true;
+        // Rows no grid row keeps go first (with all their values), then
+        // the kept rows are written in place and the new ones added.
+        std::vector<std::vector<db_value>> kept;
+        for (int r = 1; r < row_count_; ++r)
+            if (const auto* depths = loaded_row(r); depths && row_has_text(r)) kept.push_back(*depths);
+        values.first();
+        while (!values.eof()) {
+            if (std::find(kept.begin(), kept.end(), current_depths()) != kept.end()) {
+                values.next();
+                continue;
+            }
+            if (!values.remove()) throw std::runtime_error("The row was not deleted.");
+        }
+        for (int r = 1; r < row_count_; ++r) {
+            if (!row_has_text(r)) continue;
+            const auto* depths = loaded_row(r);
+            if (depths && locate(*depths))
+                values.edit();
+            else
+                values.append();
+            for (int c = 1; c < col_count_; ++c)
+                if (!mapped[static_cast<size_t>(c)].empty()) write_cell(sheet, mapped[static_cast<size_t>(c)], Cell(c, r));
+            if (!values.post()) throw std::runtime_error("The row was not written.");
+        }
+        status_message("Committing changes");
+        if (message_dialog(dialog_kind::confirmation, "Data has been copied back.  Last chance, keep these changes?",
+                           dialog_button::yes | dialog_button::no, dialog_result::yes) == dialog_result::yes) {
+            if (!connection->execute("COMMIT")) throw std::runtime_error(connection->last_error());
+            in_transaction = false;
+            values.first();
+            result = save_result::kept;
+        } else {
+            connection->execute("ROLLBACK");
+            in_transaction = false;
+            sheet.Reopen();
+            result = save_result::rolled_back;
+        }
+    } catch (const std::exception& e) {
+        if (sheet.data_editing()) values.cancel();
+        message_box(dialog_kind::error, std::string("Could not complete writing changes.\n") + e.what());
+        if (in_transaction) connection->execute("ROLLBACK");
+        try {
+            sheet.Reopen();
+        } catch (const std::exception& again) {
+            message_box(dialog_kind::error, again.what());
+        }
+        result = save_result::failed;
+    }
     status_message("");
     return result;
 }

@@ -7,9 +7,10 @@
 // changes rows by key and keeps the fields the grid does not show.
 #include <cstdint>
 #include <string>
+#include <variant>
 #include <vector>
 
-class db_sheet;
+class TAbstractDbWex;
 
 // The selected block of data cells, inclusive.
 struct edit_grid_range {
@@ -39,10 +40,10 @@ public:
     int64_t row_key(int r) const;
 
     // Fills the grid from the sheet's data set, from its first record.
-    void LoadSheet(db_sheet& sheet, const std::string& caption);
+    void LoadSheet(TAbstractDbWex& sheet, const std::string& caption);
     // Writes the rows back (see the file's comment), asking the "Last
     // chance" question before the commit. Errors are shown and taken back.
-    save_result Save(db_sheet& sheet);
+    save_result Save(TAbstractDbWex& sheet);
 
     // Clipboard text: the selected cells, tabs between, CR LF after each row.
     std::string copy_text() const;
@@ -65,6 +66,7 @@ public:
     std::vector<std::string> status_panels() const;
 
 private:
+    save_result save_values(TAbstractDbWex& sheet, const std::vector<std::string>& mapped);
     void number_rows(int from);
     std::vector<std::string>& row_cells(int r);
 
@@ -72,13 +74,16 @@ private:
     std::vector<std::vector<std::string>> cells_;  // by row
     std::vector<int> widths_;
     std::vector<int64_t> keys_;  // by row
+    // For a value sheet: the depths (the sheet's key) of each row loaded,
+    // by its number at the load.
+    std::vector<std::vector<std::variant<std::monostate, int64_t, double, std::string>>> depths_;
 };
 
 // Writes a cell's text into the field of the data set's current row
 // (symbol "n/colour", pattern "n/size/background/foreground/thickness",
 // lookup by name). Raises data_set_error "Could not find ..." for a name
 // the lookup table does not hold.
-void write_cell(db_sheet& sheet, const std::string& field, const std::string& text);
+void write_cell(TAbstractDbWex& sheet, const std::string& field, const std::string& text);
 
 // The borehole locations as datasheet cells: row 0 the titles ("Row#",
 // then one per column), a row per borehole by name; symbol_columns lists

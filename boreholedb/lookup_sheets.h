@@ -32,7 +32,7 @@ struct lookup_editor_services {
 };
 lookup_editor_services& lookup_editor_hooks();
 
-class TdbFkWex : public db_sheet {
+class TdbFkWex : public TAbstractDbWex {
 public:
     TdbFkWex() = default;
     ~TdbFkWex() override;

@@ -64,7 +64,12 @@ const TValueSheets::sheet_kind* point_kind();
 
 TValueSheets::TValueSheets(Tdm& data) : data_(data) { data_.Attach(this); }
 
-TValueSheets::~TValueSheets() { data_.Detach(this); }
+// A sheet that outlives its data module (a window closed after it) has
+// nothing to detach from.
+TValueSheets::~TValueSheets()
+{
+    if (dm.get() == &data_) data_.Detach(this);
+}
 
 void TValueSheets::Update(IInterface*) { FreeSheets(); }
 
@@ -152,7 +157,10 @@ void TValueSheets::build(const sheet_kind& kind)
 void TValueSheets::load(const sheet_kind& kind)
 {
     std::unique_ptr<memory_data_set>& sheet_ptr = kind.interval ? interval_ : point_;
-    if (!sheet_ptr) build(kind);
+    // A closed type list (closed after its types were edited) builds the
+    // sheet again with the types it holds now.
+    const db_record_set& names = kind.interval ? data_.qIntervalNames : data_.qPointNames;
+    if (!sheet_ptr || !names.active()) build(kind);
     memory_data_set& sheet = *sheet_ptr;
     const std::vector<int64_t>& types = kind.interval ? interval_types_ : point_types_;
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDate>
 #include <QDateTime>
@@ -14,6 +15,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -25,10 +27,13 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "boreholedb/data_dictionary.h"
 #include "boreholedb/data_module.h"
+#include "boreholedb/edit_rules.h"
 #include "boreholedb/sheet_queries.h"
 #include "core/global_obj.h"
 #include "core/message_box.h"
+#include "core/number_text.h"
 #include "core/settings_store.h"
 #include "platform/memory_data_set.h"
 #include "plotfile/pattern_library.h"
@@ -64,13 +69,13 @@ QString qt_file_filter(const std::string& filter)
     return filters.join(";;");
 }
 
-enum sheet_roles { kind_role = Qt::UserRole + 1, raw_role, fill_role, swatch_role, symbol_colour_role };
+enum sheet_roles { kind_role = Qt::UserRole + 1, raw_role, fill_role, swatch_role, symbol_colour_role, ellipsis_role };
 
 } // namespace
 
 // ---- the sheet model ----
 
-db_sheet_model::db_sheet_model(db_sheet& sheet, QObject* parent) : QAbstractTableModel(parent), sheet_(sheet)
+db_sheet_model::db_sheet_model(TAbstractDbWex& sheet, QObject* parent) : QAbstractTableModel(parent), sheet_(sheet)
 {
     reload();
 }
@@ -81,22 +86,30 @@ void db_sheet_model::reload()
     rows_.clear();
     visible_.clear();
     for (size_t c = 0; c < sheet_.Columns.size(); ++c) visible_.push_back(static_cast<int>(c));
+    auto read_row = [this](int64_t key) {
+        row_values row;
+        row.key = key;
+        for (const sheet_column& c : sheet_.Columns) {
+            row.text.push_back(sheet_.kind_of(c.field_name) == sheet_cell_kind::boolean ? std::string()
+                                                                                         : sheet_.text(c.field_name));
+            row.raw.push_back(sheet_.value(c.field_name));
+        }
+        row.fill = sheet_.pattern();
+        const int right = sheet_.swatch_right(0, 10000);
+        row.swatch_percent = right >= 10000 ? -1 : right / 100;
+        rows_.push_back(std::move(row));
+    };
+    if (memory_data_set* memory = sheet_.MemorySet; memory && memory->active() && !sheet_.data_editing()) {
+        // A value set's rows are known by their position.
+        const int here = memory->recno();
+        for (memory->first(); !memory->eof(); memory->next()) read_row(memory->recno() + 1);
+        memory->first();
+        for (int i = 0; i < here && !memory->eof(); ++i) memory->next();
+    }
     db_record_set* set = sheet_.DataSet;
     if (set && set->active() && !set->editing()) {
         const int64_t here = set->row_index() >= 0 ? set->bookmark() : 0;
-        for (set->first(); !set->eof(); set->next()) {
-            row_values row;
-            row.key = set->bookmark();
-            for (const sheet_column& c : sheet_.Columns) {
-                row.text.push_back(sheet_.kind_of(c.field_name) == sheet_cell_kind::boolean ? std::string()
-                                                                                             : sheet_.text(c.field_name));
-                row.raw.push_back(sheet_.value(c.field_name));
-            }
-            row.fill = sheet_.pattern();
-            const int right = sheet_.swatch_right(0, 10000);
-            row.swatch_percent = right >= 10000 ? -1 : right / 100;
-            rows_.push_back(std::move(row));
-        }
+        for (set->first(); !set->eof(); set->next()) read_row(set->bookmark());
         if (here) set->goto_bookmark(here);
         else set->first();
     }
@@ -105,6 +118,13 @@ void db_sheet_model::reload()
 
 bool db_sheet_model::move_to(int row)
 {
+    if (memory_data_set* memory = sheet_.MemorySet) {
+        if (row < 0 || row >= static_cast<int>(rows_.size()) || !memory->active()) return false;
+        if (memory->recno() == row) return true;
+        memory->first();
+        for (int i = 0; i < row && !memory->eof(); ++i) memory->next();
+        return memory->recno() == row;
+    }
     db_record_set* set = sheet_.DataSet;
     if (!set || row < 0 || row >= static_cast<int>(rows_.size())) return false;
     if (set->row_index() >= 0 && set->bookmark() == rows_[static_cast<size_t>(row)].key) return true;
@@ -147,6 +167,8 @@ QVariant db_sheet_model::data(const QModelIndex& index, int role) const
     }
     case swatch_role:
         return row.swatch_percent;
+    case ellipsis_role:
+        return sheet_.Columns[c].ellipsis && !sheet_.Columns[c].read_only;
     case fill_role:
         return QVariant::fromValue(QList<qlonglong>{row.fill.number, static_cast<qlonglong>(row.fill.density * 1000),
                                                     row.fill.background, row.fill.foreground, row.fill.thickness});
@@ -175,17 +197,17 @@ Qt::ItemFlags db_sheet_model::flags(const QModelIndex& index) const
 
 bool db_sheet_model::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::EditRole || !move_to(index.row()) || !sheet_.DataSet) return false;
-    db_record_set& set = *sheet_.DataSet;
+    if (role != Qt::EditRole || !move_to(index.row()) || !sheet_.data_active()) return false;
     try {
         sheet_.edit_row();
         write_cell(sheet_, field_of(index.column()), value.toString().toStdString());
-        if (!set.post()) {
-            if (!set.last_error().empty()) message_box(dialog_kind::error, set.last_error());
-            set.cancel();
+        if (!sheet_.post_data()) {
+            if (sheet_.DataSet && !sheet_.DataSet->last_error().empty())
+                message_box(dialog_kind::error, sheet_.DataSet->last_error());
+            sheet_.cancel_data();
         }
     } catch (const std::exception& e) {
-        if (set.editing()) set.cancel();
+        sheet_.cancel_data();
         message_box(dialog_kind::error, e.what());
     }
     reload();
@@ -273,12 +295,87 @@ void db_sheet_delegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         stripe();
         QStyledItemDelegate::paint(painter, option, index);
     }
+    // The current cell of a column with an edit button shows it.
+    if (focused && index.data(ellipsis_role).toBool()) {
+        QStyleOptionButton button;
+        button.rect = button_rect(r);
+        button.text = "...";
+        button.state = QStyle::State_Enabled | QStyle::State_Raised;
+        QApplication::style()->drawControl(QStyle::CE_PushButton, &button, painter);
+    }
     painter->restore();
+}
+
+QRect db_sheet_delegate::button_rect(const QRect& cell)
+{
+    const int width = std::min(18, cell.width());
+    return QRect(cell.right() - width + 1, cell.top(), width, cell.height());
+}
+
+bool db_sheet_delegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index)
+{
+    if (event->type() == QEvent::MouseButtonRelease && index.data(ellipsis_role).toBool() && edit_button) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        auto* view = qobject_cast<QAbstractItemView*>(parent());
+        if (mouse->button() == Qt::LeftButton && button_rect(option.rect).contains(mouse->position().toPoint()) &&
+            view && view->currentIndex() == index) {
+            edit_button(index);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
 
 // ---- the sheet view ----
 
-db_sheet_view::db_sheet_view(db_sheet& sheet, QWidget* parent) : QWidget(parent), sheet_(sheet)
+db_sheet_view::db_sheet_view(std::unique_ptr<TAbstractDbWex> sheet, QWidget* parent)
+    : db_sheet_view(*sheet, parent)
+{
+    owned_ = std::move(sheet);
+}
+
+db_sheet_view::~db_sheet_view()
+{
+    // An owned sheet keeps the layout the user left in the dictionary.
+    if (!owned_) return;
+    take_layout();
+    owned_.reset();
+}
+
+void db_sheet_view::take_layout()
+{
+    for (size_t c = 0; c < sheet_.Columns.size(); ++c) {
+        const int column = static_cast<int>(c);
+        sheet_column& s = sheet_.Columns[c];
+        s.visible = !grid_->isColumnHidden(column);
+        if (s.visible && grid_->columnWidth(column) > 0) s.width = grid_->columnWidth(column);
+    }
+}
+
+void db_sheet_view::save_columns()
+{
+    take_layout();
+    sheet_.SaveColumns();
+}
+
+void db_sheet_view::rebuild_columns(bool defaults)
+{
+    sheet_.BuildColumns(defaults);
+    if (auto* multi = dynamic_cast<TdbMultiWex*>(&sheet_)) multi->add_type_columns();
+    reload();
+}
+
+void db_sheet_view::set_column_visible(const std::string& field, bool visible)
+{
+    for (size_t c = 0; c < sheet_.Columns.size(); ++c)
+        if (sheet_.Columns[c].field_name == field) {
+            sheet_.Columns[c].visible = visible;
+            grid_->setColumnHidden(static_cast<int>(c), !visible);
+        }
+}
+
+db_sheet_view::db_sheet_view(TAbstractDbWex& sheet, QWidget* parent) : QWidget(parent), sheet_(sheet)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -286,7 +383,12 @@ db_sheet_view::db_sheet_view(db_sheet& sheet, QWidget* parent) : QWidget(parent)
     grid_->setObjectName("Grid");
     model_ = new db_sheet_model(sheet, this);
     grid_->setModel(model_);
-    grid_->setItemDelegate(new db_sheet_delegate(grid_));
+    auto* delegate = new db_sheet_delegate(grid_);
+    delegate->edit_button = [this](const QModelIndex& index) {
+        grid_->setCurrentIndex(index);
+        edit_button_click();
+    };
+    grid_->setItemDelegate(delegate);
     grid_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     layout->addWidget(grid_);
@@ -297,20 +399,57 @@ db_sheet_view::db_sheet_view(db_sheet& sheet, QWidget* parent) : QWidget(parent)
         connect(a, &QAction::triggered, this, fn);
         return a;
     };
-    action("Cu&t", "Cut", [this] {});
-    action("&Copy", "Copy", [this] {});
-    action("&Paste", "Paste", [this] {});
-    action("&Undo", "Undo", [this] {});
+    // The edit actions work on the grid's in-place editor when one is
+    // open (the keys reach the editor itself too).
+    auto on_editor = [](auto what) {
+        return [what] {
+            if (auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget())) (editor->*what)();
+        };
+    };
+    auto keyed = [this](QAction* a, QKeySequence::StandardKey key) {
+        a->setShortcut(QKeySequence(key));
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);
+    };
+    keyed(action("Cu&t", "Cut", on_editor(&QLineEdit::cut)), QKeySequence::Cut);
+    keyed(action("&Copy", "Copy", on_editor(&QLineEdit::copy)), QKeySequence::Copy);
+    keyed(action("&Paste", "Paste", on_editor(&QLineEdit::paste)), QKeySequence::Paste);
+    // "Delete" has no behaviour in this frame.
+    popup_->addAction("Delete")->setEnabled(false);
+    keyed(action("&Undo", "Undo", on_editor(&QLineEdit::undo)), QKeySequence::Undo);
     QMenu* rows = popup_->addMenu("Rows");
+    if (auto* multi = dynamic_cast<TdbMultiWex*>(&sheet_)) {
+        // The value sheets edit their types here.
+        QAction* names = new QAction("Show Column Names dialog...", popup_);
+        names->setObjectName("mmiShowNameDlg");
+        QAction* first = popup_->actions().front();
+        popup_->insertAction(first, names);
+        popup_->insertSeparator(first);
+        connect(names, &QAction::triggered, this, [this, multi] {
+            try {
+                multi->ShowNameDlg();
+            } catch (const std::exception& e) {
+                message_box(dialog_kind::error, e.what());
+            }
+            reload();
+        });
+    }
     connect(rows->addAction("Insert ..."), &QAction::triggered, this, [this] {
+        if (sheet_.MemorySet && sheet_.MemorySet->active()) sheet_.MemorySet->insert();
         if (sheet_.DataSet && sheet_.DataSet->active()) sheet_.DataSet->insert();
     });
     connect(rows->addAction("Delete ..."), &QAction::triggered, this, [this] {
-        if (select_current().empty() || !sheet_.DataSet) return;
-        if (auto* lookup = dynamic_cast<TdbFkWex*>(&sheet_))
-            lookup->DeleteCurrent();
-        else
-            sheet_.DataSet->delete_row();
+        if (select_current().empty()) return;
+        try {
+            if (auto* lookup = dynamic_cast<TdbFkWex*>(&sheet_))
+                lookup->DeleteCurrent();
+            else if (sheet_.MemorySet)
+                sheet_.MemorySet->remove();
+            else if (sheet_.DataSet)
+                sheet_.DataSet->delete_row();
+        } catch (const std::exception& e) {
+            message_box(dialog_kind::error, e.what());
+        }
         reload();
     });
     rows->addSeparator();
@@ -350,7 +489,7 @@ std::string db_sheet_view::select_current()
     return model_->field_of(index.column());
 }
 
-void db_sheet_view::run_on_current(bool (db_sheet::*action)(const std::string&))
+void db_sheet_view::run_on_current(bool (TAbstractDbWex::*action)(const std::string&))
 {
     const std::string field = select_current();
     if (field.empty() || !(sheet_.*action)(field)) return;
@@ -359,9 +498,9 @@ void db_sheet_view::run_on_current(bool (db_sheet::*action)(const std::string&))
     reload();
 }
 
-void db_sheet_view::edit_button_click() { run_on_current(&db_sheet::EditButtonClick); }
+void db_sheet_view::edit_button_click() { run_on_current(&TAbstractDbWex::EditButtonClick); }
 
-void db_sheet_view::double_click() { run_on_current(&db_sheet::DblClick); }
+void db_sheet_view::double_click() { run_on_current(&TAbstractDbWex::DblClick); }
 
 void db_sheet_view::key_space()
 {
@@ -625,15 +764,112 @@ TfrmEditGrid::TfrmEditGrid(QWidget* parent) : QDialog(parent)
     Status = new QStatusBar(this);
     for (int i = 0; i < 4; ++i) Status->addWidget(new QLabel(Status));
     layout->addWidget(Status);
+    Grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    Grid->setEditTriggers(QAbstractItemView::DoubleClicked);
+    Grid->installEventFilter(this);
     connect(Grid, &QTableWidget::currentCellChanged, this, [this](int r, int c, int, int) {
         model.col = std::max(c, 1);
         model.row = std::max(r, 1);
         update_status();
     });
+    connect(Grid, &QTableWidget::cellDoubleClicked, this, [this](int, int) {
+        model.Mode = edit_grid::mode::cell_editing;
+        update_status();
+    });
+    // A click on a fixed cell selects all data cells, a row or a column.
+    connect(Grid, &QTableWidget::cellPressed, this, [this](int r, int c) {
+        if (r != 0 && c != 0) {
+            model.Mode = edit_grid::mode::range_select;
+            update_status();
+            return;
+        }
+        take_cells();
+        model.select_cell(c, r);
+        show_selection();
+    });
+    connect(Grid->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+        model.Mode = edit_grid::mode::range_select;
+        update_status();
+    });
     resize(640, 400);
 }
 
-void TfrmEditGrid::LoadSheet(db_sheet& sheet, const std::string& caption)
+void TfrmEditGrid::show_selection()
+{
+    Grid->clearSelection();
+    const edit_grid_range& s = model.selection;
+    Grid->setCurrentCell(model.row, model.col, QItemSelectionModel::NoUpdate);
+    Grid->setRangeSelected(QTableWidgetSelectionRange(s.top, s.left, s.bottom, s.right), true);
+    update_status();
+}
+
+void TfrmEditGrid::open_editor()
+{
+    model.Mode = edit_grid::mode::cell_editing;
+    if (QTableWidgetItem* item = Grid->item(model.row, model.col)) Grid->editItem(item);
+    update_status();
+}
+
+bool TfrmEditGrid::grid_key(int key, Qt::KeyboardModifiers modifiers)
+{
+    const bool control = modifiers & Qt::ControlModifier;
+    take_cells();
+    if (control && key == Qt::Key_A) {
+        model.select_all();
+        show_selection();
+        return true;
+    }
+    if (control && (key == Qt::Key_C || key == Qt::Key_X)) {
+        QApplication::clipboard()->setText(QString::fromStdString(model.copy_text()));
+        if (key == Qt::Key_X) {
+            model.clear_selection();
+            show_cells();
+            show_selection();
+        }
+        return true;
+    }
+    if (control && key == Qt::Key_V) {
+        paste_text(QApplication::clipboard()->text().toStdString());
+        show_selection();
+        return true;
+    }
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier)) return false;
+    switch (key) {
+    case Qt::Key_Delete:
+        model.clear_selection();
+        show_cells();
+        show_selection();
+        return true;
+    case Qt::Key_F2:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        open_editor();
+        return true;
+    case Qt::Key_Escape:
+        // No editor is open here: back to range select, the form stays.
+        model.Mode = edit_grid::mode::range_select;
+        update_status();
+        return true;
+    case Qt::Key_Down:
+        model.key_down();
+        if (Grid->rowCount() != model.RowCount()) show_cells();
+        show_selection();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TfrmEditGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Grid && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (grid_key(key->key(), key->modifiers())) return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmEditGrid::LoadSheet(TAbstractDbWex& sheet, const std::string& caption)
 {
     sheet_ = &sheet;
     model.LoadSheet(sheet, caption);
@@ -691,6 +927,163 @@ void TfrmEditGrid::cmdSaveExecute()
     if (model.Save(*sheet_) == edit_grid::save_result::kept) done(QDialog::Accepted);
 }
 
+void edit_data_as_spreadsheet(TAbstractDbWex& sheet, const std::string& page_caption, QWidget* parent)
+{
+    std::string name;
+    if (dm && dm->qLocation.active() && !dm->qLocation.field("Name").is_null())
+        name = dm->qLocation.field("Name").as_text();
+    TfrmEditGrid form(parent ? parent : QApplication::activeWindow());
+    form.LoadSheet(sheet, page_caption + " for Borehole " + name);
+    run_modal_form(form);
+    // Whatever the form ended with, the sheet shows what the table holds.
+    try {
+        sheet.Reopen();
+    } catch (const std::exception& e) {
+        message_box(dialog_kind::error, e.what());
+    }
+}
+
+// ---- the type list dialog ----
+
+TdlgName::TdlgName(const std::string& table, db_record_set& names, QWidget* parent)
+    : QDialog(parent), table_(table), names_(names)
+{
+    setWindowTitle(QString::fromStdString(table + " Data Columns"));
+    setProperty("HelpContext", same_text_ci(table, "Interval") ? 326 : 328);
+    sheet_ = std::make_unique<TAbstractDbWex>(table + "Type");
+    sheet_->DataSet = &names;
+    if (!names.active()) names.open();
+    struct column_def {
+        const char* field;
+        const char* caption;
+        bool visible;
+    };
+    const column_def columns[] = {{"Name", "Name", true},
+                                  {"MinValue", "Min Value", true},
+                                  {"MaxValue", "Max Value", true},
+                                  {"RangeChecking", "Range Checking", false},
+                                  {"Units", "Units", true},
+                                  {"DetectionLimit", "Detection Limit", false},
+                                  {"Desc", "Description", true}};
+    for (const column_def& c : columns) {
+        if (!sheet_->has_field(c.field)) continue;
+        sheet_column column;
+        column.field_name = c.field;
+        column.caption = c.caption;
+        column.visible = c.visible;
+        column.width = std::string(c.field) == "Desc" ? 200 : 90;
+        sheet_->Columns.push_back(column);
+    }
+    auto* layout = new QVBoxLayout(this);
+    dbgNames = new db_sheet_view(*sheet_, this);
+    dbgNames->setObjectName("dbgNames");
+    layout->addWidget(dbgNames);
+    popup = new QMenu(this);
+    connect(popup->addAction("Delete a row"), &QAction::triggered, this, &TdlgName::Deletearow1Click);
+    connect(popup->addAction("Insert a row"), &QAction::triggered, this, &TdlgName::Insertarow1Click);
+    QObject::disconnect(dbgNames->grid(), &QWidget::customContextMenuRequested, nullptr, nullptr);
+    connect(dbgNames->grid(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { popup->popup(dbgNames->grid()->viewport()->mapToGlobal(p)); });
+    auto* buttons = new QHBoxLayout();
+    btnFindMinMax = new QPushButton("Set Min Max Values", this);
+    btnFindMinMax->setToolTip("Set Min/Max values from the data");
+    auto* help = new QPushButton("Help", this);
+    btnOk = new QPushButton("Close", this);
+    buttons->addWidget(btnFindMinMax);
+    buttons->addStretch();
+    buttons->addWidget(help);
+    buttons->addWidget(btnOk);
+    layout->addLayout(buttons);
+    connect(btnFindMinMax, &QPushButton::clicked, this, &TdlgName::btnFindMinMaxClick);
+    connect(btnOk, &QPushButton::clicked, this, [this] {
+        btnOkClick();
+        accept();
+    });
+    resize(640, 300);
+}
+
+TdlgName::~TdlgName() = default;
+
+void TdlgName::btnOkClick()
+{
+    close_names_dialog(names_);
+    dbgNames->reload();
+}
+
+void TdlgName::btnFindMinMaxClick()
+{
+    try {
+        set_min_max_from_data(table_, names_);
+    } catch (const std::exception& e) {
+        message_box(dialog_kind::error, e.what());
+    }
+    dbgNames->reload();
+}
+
+void TdlgName::Deletearow1Click()
+{
+    if (dbgNames->select_current().empty()) return;
+    if (!names_.delete_row() && !names_.last_error().empty()) message_box(dialog_kind::error, names_.last_error());
+    dbgNames->reload();
+}
+
+void TdlgName::Insertarow1Click()
+{
+    if (names_.editing() && !names_.post()) return;
+    names_.append();
+}
+
+void show_names_dialog(const std::string& table, db_record_set& names)
+{
+    TdlgName dialog(table, names, QApplication::activeWindow());
+    run_modal_form(dialog);
+    close_names_dialog(names);
+    names.close();
+}
+
+// ---- the Tables tab's lookup editors ----
+
+bool open_lookup_table_editor(const std::string& lookup_table, const std::string& referencing_table,
+                              const std::string& caption, bool allow_deletes)
+{
+    if (!dm || !dm->connection().is_open()) {
+        message_box(dialog_kind::error, "No project database is open.");
+        return false;
+    }
+    try {
+        TdmDict& dict = get_data_dictionary();
+        std::unique_ptr<sheet_query> types = BuildSheetQuery(dict, lookup_table, dm->connection());
+        CreateFields(dict, lookup_table, *types);
+        bind_lookup_rules(*dm, types->query);
+        int64_t help = 0, background = -1;
+        memory_data_set& tabs = dict.cdTabSheet;
+        if (!tabs.active()) tabs.open();
+        if (tabs.locate("TableName", ds_value(lookup_table), true)) {
+            if (!tabs.is_null("HelpContext")) help = tabs.integer("HelpContext");
+            if (!tabs.is_null("Background")) background = tabs.integer("Background");
+        }
+        TdlgFkEditor editor(QApplication::activeWindow());
+        editor.frmDbFkWex.SetTableName(lookup_table);
+        editor.frmDbFkWex.SetDataSet(&types->query, types.get());
+        editor.frmDbFkWex.ReferencingTable = referencing_table;
+        editor.frmDbFkWex.AllowDelete = allow_deletes;
+        editor.setWindowTitle(QString::fromStdString(caption));
+        editor.setProperty("HelpContext", static_cast<qlonglong>(help));
+        if (background >= 0) {
+            QPalette p = editor.view()->grid()->palette();
+            p.setColor(QPalette::Base, windows_colour(background));
+            editor.view()->grid()->setPalette(p);
+        }
+        editor.view()->reload();
+        editor.FormShow();
+        run_modal_form(editor);
+    } catch (const std::exception& e) {
+        message_box(dialog_kind::error, e.what());
+        return false;
+    }
+    return true;
+}
+
 // ---- hooks ----
 
 void register_database_sheet_forms()
@@ -701,6 +1094,7 @@ void register_database_sheet_forms()
         pick_colour(colour);
         return colour != before;
     };
+    hooks.show_names_dialog = show_names_dialog;
     hooks.now = [] { return QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss").toStdString(); };
     hooks.choose_date = [](std::string& when) {
         TdlgDate dialog(QApplication::activeWindow());
@@ -714,7 +1108,7 @@ void register_database_sheet_forms()
                                             qt_file_filter(filter))
             .toStdString();
     };
-    hooks.lookup_editor = [](db_sheet& sheet, TLookupField& field) {
+    hooks.lookup_editor = [](TAbstractDbWex& sheet, TLookupField& field) {
         auto* types = field.lookup_data_set.get();
         if (!types) return false;
         TdlgFkEditor editor(QApplication::activeWindow());

@@ -29,6 +29,7 @@
 #include "boreholemanager/data_checks.h"
 #include "boreholemanager/frame_rules.h"
 #include "boreholemanager/routine_ids.h"
+#include "boreholedb/ui/db_sheet_forms.h"
 #include "boreholemanager/ui/database_sheet.h"
 #include "boreholemanager/ui/tab_view_dialog.h"
 #include "widgets/editor_platform.h"
@@ -51,11 +52,6 @@ bool location_has_row() { return location_open() && !dm->qLocation.empty() && dm
 QColor rgb_colour(int64_t c)
 {
     return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
-}
-
-bool same_ci(const std::string& a, const std::string& b)
-{
-    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
 }
 
 // Asks to save one pending edit: Yes posts, Cancel keeps the program open,
@@ -493,37 +489,11 @@ void TBM::BuildTabs()
             if (kind != 1 && kind != 2) continue;
             auto* tab = new QWidget();
             tab->setProperty("HelpContext", static_cast<qlonglong>(sheets.integer("HelpContext")));
-            auto* layout = new QVBoxLayout(tab);
-            layout->setContentsMargins(0, 0, 0, 0);
-            TAbstractDbWex* sheet = nullptr;
             try {
-                if (kind == 1) {
-                    auto* one = new TDbWex(tab);
-                    one->setObjectName(QString::fromStdString(identifier_chars_only(caption) + "Wex"));
-                    sheet = one;
-                } else {
-                    auto* multi = new TdbMultiWex(tab);
-                    multi->setObjectName(QString::fromStdString(identifier_chars_only(table) + "Wex"));
-                    sheet = multi;
-                }
-                layout->addWidget(sheet);
-                QPalette p = sheet->grid()->palette();
-                p.setColor(QPalette::Base, coloured ? rgb_colour(sheets.integer("Background"))
-                                                    : palette().color(QPalette::Window));
-                p.setColor(QPalette::Text, font_colour);
-                sheet->grid()->setPalette(p);
-                sheet->grid()->setFont(font);
-                if (auto* one = qobject_cast<TDbWex*>(sheet)) {
-                    one->setTableName(table);
-                } else if (auto* multi = qobject_cast<TdbMultiWex*>(sheet)) {
-                    multi->setTableName(table);
-                    // The type list of the value table; the pivoted value
-                    // set follows it once the data module builds one.
-                    if (dm && same_ci(table, "Interval"))
-                        multi->setNamesTable(&dm->qIntervalNames);
-                    else if (dm && same_ci(table, "Point"))
-                        multi->setNamesTable(&dm->qPointNames);
-                }
+                const std::string name = identifier_chars_only(kind == 1 ? caption : table) + "Wex";
+                const QColor base =
+                    coloured ? rgb_colour(sheets.integer("Background")) : palette().color(QPalette::Window);
+                create_tab_sheet(*tab, static_cast<int>(kind), name, table, base, font_colour, font);
             } catch (const std::exception& e) {
                 status_message(e.what());
                 delete tab;
@@ -547,34 +517,43 @@ int TBM::FindPageByCaption(const std::string& caption) const
     return -1;
 }
 
+db_sheet_view* TBM::page_view(int page) const
+{
+    return page >= 0 ? tab_sheet_view(PageControl1->widget(page)) : nullptr;
+}
+
 TAbstractDbWex* TBM::page_sheet(int page) const
 {
-    QWidget* tab = page >= 0 ? PageControl1->widget(page) : nullptr;
-    if (!tab) return nullptr;
-    for (QObject* child : tab->children())
-        if (auto* sheet = qobject_cast<TAbstractDbWex*>(child)) return sheet;
-    return nullptr;
+    db_sheet_view* view = page_view(page);
+    return view ? &view->sheet() : nullptr;
 }
 
 void TBM::RefreshDataTab(int page)
 {
-    TAbstractDbWex* sheet = page_sheet(page);
-    if (!sheet) return;
-    sheet->reopen_for_borehole();
-    const bool show_xyz = ShowXYZValues_->isChecked();
-    for (int c = 0; c < sheet->column_count(); ++c)
-        if (is_xyz_column(sheet->column_field(c))) sheet->grid()->setColumnHidden(c, !show_xyz);
+    db_sheet_view* view = page_view(page);
+    if (!view) return;
+    try {
+        refresh_tab_sheet(*view, ShowXYZValues_->isChecked());
+    } catch (const std::exception& e) {
+        message_box(dialog_kind::error, e.what());
+    }
 }
 
 void TBM::SaveSheetColumns(const std::string& table_name)
 {
     for (int i = 0; i < PageControl1->count(); ++i) {
-        TAbstractDbWex* sheet = page_sheet(i);
-        if (sheet && sheet->table_name() == table_name) {
-            sheet->SaveColumns();
+        db_sheet_view* view = page_view(i);
+        if (view && view->sheet().TableName == table_name) {
+            view->save_columns();
             return;
         }
     }
+}
+
+void TBM::SetTabVisible(int page, bool visible)
+{
+    if (page < 0 || page >= PageControl1->count()) return;
+    PageControl1->setTabVisible(page, visible);
 }
 
 void TBM::on_page_changed(int page)
@@ -627,7 +606,7 @@ void TBM::pmiResetTabColumnsClick()
 {
     const int page = PageControl1->currentIndex();
     if (PageControl1->widget(page) == LocationPage) return;
-    if (TAbstractDbWex* sheet = page_sheet(page)) sheet->BuildColumns(true);
+    if (db_sheet_view* view = page_view(page)) view->rebuild_columns(true);
 }
 
 // ---- The borehole list ----
@@ -750,7 +729,7 @@ void TBM::CloseQuery(bool& can_close)
     if (location_open() && dm->qLocation.editing()) ask_to_save(dm->qLocation, "Save Location Data?", can_close);
     for (int i = 0; i < PageControl1->count(); ++i) {
         TAbstractDbWex* sheet = page_sheet(i);
-        db_record_set* set = sheet ? sheet->GetDataSet() : nullptr;
-        if (set && set->editing()) ask_to_save(*set, "Save " + sheet->table_name() + " Data?", can_close);
+        if (sheet && sheet->DataSet && sheet->DataSet->editing())
+            ask_to_save(*sheet->DataSet, "Save " + sheet->TableName + " Data?", can_close);
     }
 }

@@ -26,6 +26,7 @@ class QTabWidget;
 class QToolBar;
 class TAbstractDbWex;
 struct bm_action_def;
+class db_sheet_view;
 
 class TBM : public QWidget, public borehole_manager_frame_host, public IObserver {
     Q_OBJECT
@@ -58,8 +59,11 @@ public:
     void SaveSheetColumns(const std::string& table_name);
     // The first page whose caption is the text exactly, or -1.
     int FindPageByCaption(const std::string& caption) const;
-    // The first database sheet of the page, or null.
+    // The first database sheet of the page and its view, or null.
     TAbstractDbWex* page_sheet(int page) const;
+    db_sheet_view* page_view(int page) const;
+    // Shows or hides the page's tab (the tab view dialog's switch).
+    void SetTabVisible(int page, bool visible);
     // Fills the borehole list from Tdm.qLocation.
     void refresh_borehole_list();
     // A re-opened project (the data module's observers).

@@ -1,67 +1,26 @@
 #pragma once
-// The database sheets of the Borehole Manager's data tabs, in their
-// least form: a grid over one borehole's rows of a table. TDbWex shows a
-// table; TdbMultiWex a pivoted value set, which needs its table and its
-// type list before its data set.
-#include <QWidget>
-
-#include <memory>
+// The database sheets on the Borehole Manager's data tabs: a tab of a
+// TabSheet row holds one sheet view of boreholedb/ui over a TDbWex (one
+// borehole table) or a TdbMultiWex (the I-Data or P-Data values), which
+// the view owns and whose column layout it saves when it goes.
 #include <string>
 
-class QTableWidget;
-class db_record_set;
+class QColor;
+class QFont;
+class QWidget;
+class TAbstractDbWex;
+class db_sheet_view;
 
-class TAbstractDbWex : public QWidget {
-    Q_OBJECT
-public:
-    explicit TAbstractDbWex(QWidget* parent);
-    ~TAbstractDbWex() override;
-
-    void GetTableName(std::string& name) const { name = table_name_; }
-    const std::string& table_name() const { return table_name_; }
-    // The data set the grid shows, or null.
-    virtual db_record_set* GetDataSet();
-    // Keeps the column layout (the least form keeps none).
-    void SaveColumns() {}
-    // One grid column per field of the data set.
-    void BuildColumns(bool defaults);
-    // Opens the data set again on the current borehole.
-    virtual void reopen_for_borehole();
-
-    QTableWidget* grid() const { return grid_; }
-    // The grid's columns by field name.
-    int column_count() const;
-    std::string column_field(int column) const;
-
-protected:
-    void fill_grid();
-    QTableWidget* grid_ = nullptr;
-    std::string table_name_;
-    std::unique_ptr<db_record_set> data_;
-};
-
-class TDbWex : public TAbstractDbWex {
-    Q_OBJECT
-public:
-    using TAbstractDbWex::TAbstractDbWex;
-    // Binds the sheet to the table: its rows of the current borehole.
-    void setTableName(const std::string& table);
-};
-
-class TdbMultiWex : public TAbstractDbWex {
-    Q_OBJECT
-public:
-    using TAbstractDbWex::TAbstractDbWex;
-    void setTableName(const std::string& table) { table_name_ = table; }
-    void setNamesTable(db_record_set* names) { names_ = names; }
-    db_record_set* NamesTable() const { return names_; }
-    // Raises std::logic_error when the table name or the type list is
-    // not set yet.
-    void setDataSet(db_record_set* data_set);
-    db_record_set* GetDataSet() override { return data_set_; }
-    void reopen_for_borehole() override;
-
-private:
-    db_record_set* names_ = nullptr;
-    db_record_set* data_set_ = nullptr;
-};
+// Creates the sheet of a TabSheet row on the tab, named name, with the
+// grid's colours and font, bound to its table: kind 1 a TDbWex, kind 2 a
+// TdbMultiWex (with the type list and value sheet of "Interval" or
+// "Point"; another table gets neither). Null for any other kind. Errors of
+// the binding propagate; the tab keeps what was made.
+db_sheet_view* create_tab_sheet(QWidget& tab, int kind, const std::string& name, const std::string& table,
+                                const QColor& base, const QColor& text, const QFont& font);
+// The tab's sheet view, or null.
+db_sheet_view* tab_sheet_view(const QWidget* tab);
+// Re-opens the sheet on the current borehole; the columns of fields with
+// fewer than 3 characters beginning with X, Y or Z are shown exactly when
+// show_xyz is set.
+void refresh_tab_sheet(db_sheet_view& view, bool show_xyz);

@@ -17,7 +17,7 @@
 #include "boreholemanager/routine_ids.h"
 #include "boreholemanager/ui/bh_file_import_dialog.h"
 #include "boreholemanager/ui/borehole_manager_frame.h"
-#include "boreholemanager/ui/database_sheet.h"
+#include "boreholedb/db_sheets.h"
 #include "boreholemanager/ui/reference_point_dialog.h"
 #include "commands/ui/tree_form.h"
 #include "core/general_routines.h"
@@ -115,9 +115,9 @@ std::vector<total_depth_sheet> depth_sheets(const TBM& frame)
         TAbstractDbWex* sheet = frame.page_sheet(page);
         if (!sheet) continue;
         total_depth_sheet s;
-        s.table = sheet->table_name();
+        s.table = sheet->TableName;
         if (s.table.empty()) continue;
-        db_record_set* data = sheet->GetDataSet();
+        db_record_set* data = sheet->DataSet;
         if (data && data->active()) {
             s.has_depth_field = data->field_index("Depth") >= 0;
         } else if (dm) {

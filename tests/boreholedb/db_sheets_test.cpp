@@ -75,12 +75,12 @@ struct DbSheets : ::testing::Test {
     }
     // A sheet over the current borehole's rows of the table, with its
     // stored layout.
-    std::unique_ptr<db_sheet> sheet(const std::string& table)
+    std::unique_ptr<TAbstractDbWex> sheet(const std::string& table)
     {
         auto q = BuildSheetQuery(get_data_dictionary(), table, dm->connection());
         CreateFields(get_data_dictionary(), table, *q);
         bind_table_sheet_rules(*dm, q->query, table == "Orientation");
-        auto s = std::make_unique<db_sheet>(table);
+        auto s = std::make_unique<TAbstractDbWex>(table);
         s->DataSet = &q->query;
         s->Query = q.get();
         EXPECT_TRUE(dm->OpenForBorehole(q->query, -1)) << q->query.last_error();
@@ -143,7 +143,7 @@ TEST_F(DbSheets, LayoutIsSavedIntoTabColumnRowsAndReadBack)
                                                "Comment", "X1", "Y1", "Z1", "X2", "Y2", "Z2"}));
     EXPECT_EQ(lith->Columns[6].width, 220) << "a text of more than 50 characters is as wide as its display width";
 
-    EXPECT_THROW(db_sheet("NoSuchTable").BuildColumns(false), data_set_error);
+    EXPECT_THROW(TAbstractDbWex("NoSuchTable").BuildColumns(false), data_set_error);
 }
 
 TEST_F(DbSheets, SpecialCellsHaveTheirKindsButtonsAndTextForms)
@@ -179,7 +179,7 @@ TEST_F(DbSheets, SpecialCellsHaveTheirKindsButtonsAndTextForms)
     EXPECT_EQ(bitmaps->text("DataOk"), "False");
 
     // The FillPercent of a type row sets the swatch's right edge.
-    auto types = std::make_unique<db_sheet>("LithType");
+    auto types = std::make_unique<TAbstractDbWex>("LithType");
     auto q = BuildSheetQuery(get_data_dictionary(), "LithType", dm->connection());
     CreateFields(get_data_dictionary(), "LithType", *q);
     types->DataSet = &q->query;

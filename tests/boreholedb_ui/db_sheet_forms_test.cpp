@@ -10,11 +10,16 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QLabel>
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTableWidget>
 
@@ -93,10 +98,19 @@ struct SheetForms : ::testing::Test {
         queries.push_back(std::move(q));
         return *queries.back();
     }
-    std::unique_ptr<db_sheet> sheet(const std::string& table)
+    // The I-Data sheet of the current borehole, bound as the Borehole
+    // Manager binds it.
+    void bind_interval_sheet(TdbMultiWex& sheet)
+    {
+        sheet.SetTableName("Interval");
+        sheet.NamesTable = &dm->qIntervalNames;
+        sheet.UseOwnValueSheets(*dm);
+        sheet.Reopen();
+    }
+    std::unique_ptr<TAbstractDbWex> sheet(const std::string& table)
     {
         sheet_query& q = query(table);
-        auto s = std::make_unique<db_sheet>(table);
+        auto s = std::make_unique<TAbstractDbWex>(table);
         s->DataSet = &q.query;
         s->Query = &q;
         EXPECT_TRUE(dm->OpenForBorehole(q.query, -1)) << q.query.last_error();
@@ -262,3 +276,342 @@ TEST_F(SheetForms, LookupEditorDeletesAReferencedTypeBothWays)
 }
 
 } // namespace
+
+TEST_F(SheetForms, EditGridOfTheIntervalValuesWritesTheValueRowsBack)
+{
+    sql("INSERT INTO Location (BhId, Name, Easting, Northing, Elevation, TotalDepth, NeedXYZCalc) VALUES "
+        "(8, 'B-8', 0, 0, 0, 10, 0);"
+        "INSERT INTO IntervalType (IntervalTypeId, Name) VALUES (1, 'Cu'), (2, 'Pb');"
+        "INSERT INTO Interval (IntervalId, BhId, IntervalTypeId, Depth1, Depth2, Value, X1) VALUES "
+        "(101, 7, 1, 0, 2, 0.5, 11), (102, 7, 2, 0, 2, 7, 12), (103, 7, 2, 2, 4, 8, 13), (104, 7, 1, 4, 6, 3, 14), "
+        "(201, 8, 1, 0, 2, 42, 15);");
+    ASSERT_TRUE(dm->qLocation.locate("BhId", int64_t{7}));
+    TdbMultiWex sheet;
+    bind_interval_sheet(sheet);
+    ASSERT_TRUE(sheet.MemorySet);
+    for (auto& c : sheet.Columns)
+        c.visible = c.field_name == "Depth1" || c.field_name == "Depth2" || c.field_name == "Cu" || c.field_name == "Pb";
+    const std::string before = sqlite3("SELECT IntervalId, BhId, IntervalTypeId, Depth1, Depth2, Value, X1 FROM Interval "
+                                       "ORDER BY IntervalId");
+
+    // The edits: a value changed and one cleared in the first row, a value
+    // added in the second, the third row deleted, a fourth row added.
+    auto edit = [](TfrmEditGrid& form) {
+        ASSERT_EQ(form.Grid->rowCount(), 4);
+        ASSERT_EQ(form.Grid->item(0, 3)->text(), "Cu");
+        EXPECT_EQ(form.Grid->item(1, 3)->text(), "0.5");
+        EXPECT_EQ(form.Grid->item(3, 4)->text(), "");
+        form.Grid->item(1, 3)->setText("0.75");
+        form.Grid->item(1, 4)->setText("");
+        form.Grid->item(2, 3)->setText("1.5");
+        form.take_cells();
+        form.model.selection = {1, 3, 4, 3};
+        {
+            message_scope confirm;
+            confirm.answer = dialog_result::ok;
+            ASSERT_TRUE(form.model.delete_rows());
+        }
+        form.model.row = form.model.RowCount() - 1;
+        form.model.key_down();
+        form.show_cells();
+        ASSERT_EQ(form.Grid->rowCount(), 4);
+        EXPECT_EQ(form.Grid->item(3, 0)->text(), "3");
+        form.Grid->item(3, 1)->setText("6");
+        form.Grid->item(3, 2)->setText("8");
+        form.Grid->item(3, 3)->setText("9");
+    };
+    struct save_case {
+        dialog_result answer;
+        bool kept;
+    };
+    for (const save_case c : {save_case{dialog_result::no, false}, save_case{dialog_result::yes, true}}) {
+        TfrmEditGrid form;
+        form.LoadSheet(sheet, "I-Data for Borehole B-7");
+        edit(form);
+        keep_picture(form, "edit_grid_values");
+        message_scope scope;
+        scope.answer = c.answer;
+        form.cmdSaveExecute();
+        ASSERT_EQ(scope.questions.size(), 1u) << testing::PrintToString(scope.texts());
+        EXPECT_EQ(scope.questions[0].text, "Data has been copied back.  Last chance, keep these changes?");
+        if (!c.kept) {
+            EXPECT_EQ(sqlite3("SELECT IntervalId, BhId, IntervalTypeId, Depth1, Depth2, Value, X1 FROM Interval "
+                              "ORDER BY IntervalId"),
+                      before)
+                << "No takes everything back";
+            EXPECT_EQ(sheet.MemorySet->record_count(), 3) << "the sheet is read again";
+            continue;
+        }
+        // Kept values keep their rows (identifiers and the fields the grid
+        // does not show); the other borehole is untouched. The depth pairs
+        // that got a new value have their coordinates computed: the hole
+        // is vertical below the collar at Easting 100.
+        EXPECT_EQ(sqlite3("SELECT CASE WHEN IntervalId > 201 THEN 'new' ELSE IntervalId END, BhId, IntervalTypeId, "
+                          "Depth1, Depth2, Value, ifnull(X1, '-') FROM Interval ORDER BY BhId, Depth1, IntervalTypeId"),
+                  "101,7,1,0.0,2.0,0.75,11.0\n"
+                  "new,7,1,2.0,4.0,1.5,100.0\n"
+                  "103,7,2,2.0,4.0,8.0,100.0\n"
+                  "new,7,1,6.0,8.0,9.0,100.0\n"
+                  "201,8,1,0.0,2.0,42.0,15.0");
+    }
+    // The sheet shows what the table holds.
+    sheet.Reopen();
+    EXPECT_EQ(sheet.MemorySet->record_count(), 3);
+}
+
+namespace {
+
+void press(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent down(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(target, &down);
+    QApplication::processEvents();
+}
+
+std::string panel(const TfrmEditGrid& form, int i)
+{
+    return form.Status->findChildren<QLabel*>().at(i)->text().toStdString();
+}
+
+} // namespace
+
+TEST_F(SheetForms, EditGridKeysSelectCopyAndSwitchModes)
+{
+    sql("INSERT INTO Lithology (LithId, BhId, LithTypeId, Depth1, Depth2) VALUES (31, 7, 1, 0, 10), (32, 7, 2, 10, 20);");
+    dm->qLocation.locate("BhId", int64_t{7});
+    auto lith = sheet("Lithology");
+    for (auto& c : lith->Columns) c.visible = c.field_name == "LithType" || c.field_name == "Depth1" || c.field_name == "Depth2";
+    // The Borehole Manager's opener titles the form by page and borehole
+    // and reads the sheet again when it closes.
+    {
+        editor_test::form_driver driver([](QDialog& form) {
+            EXPECT_EQ(form.windowTitle(), "Lithology for Borehole B-7");
+            return static_cast<int>(QDialog::Rejected);
+        });
+        edit_data_as_spreadsheet(*lith, "Lithology");
+    }
+    ASSERT_TRUE(lith->DataSet->active());
+    TfrmEditGrid form;
+    form.LoadSheet(*lith, "Lithology for Borehole B-7");
+    form.show();
+    QApplication::processEvents();
+    QTableWidget* grid = form.Grid;
+    ASSERT_EQ(grid->rowCount(), 3);
+    EXPECT_EQ(panel(form, 2), "Total Rows: 2");
+
+    // Select All, then Copy: every data cell, tabs between, CR LF after
+    // each row.
+    press(grid, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(grid->selectedRanges().size(), 1);
+    const QTableWidgetSelectionRange all = grid->selectedRanges()[0];
+    EXPECT_EQ((std::vector<int>{all.topRow(), all.leftColumn(), all.bottomRow(), all.rightColumn()}),
+              (std::vector<int>{1, 1, 2, 3}));
+    EXPECT_EQ(panel(form, 3), "Mode: Range select");
+    press(grid, Qt::Key_C, Qt::ControlModifier);
+    QString expected;
+    for (int r = 1; r <= 2; ++r)
+        expected += grid->item(r, 1)->text() + "\t" + grid->item(r, 2)->text() + "\t" + grid->item(r, 3)->text() + "\r\n";
+    EXPECT_EQ(QApplication::clipboard()->text(), expected);
+    EXPECT_TRUE(expected.startsWith("Sand\t0")) << expected.toStdString();
+
+    // F2 opens the cell editor; Escape in it closes it; Escape outside it
+    // keeps the form open.
+    grid->setCurrentCell(1, 2);
+    press(grid, Qt::Key_F2);
+    EXPECT_EQ(panel(form, 3), "Mode: Cell editing");
+    ASSERT_TRUE(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+    press(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(panel(form, 3), "Mode: Range select");
+    press(grid, Qt::Key_Escape);
+    EXPECT_TRUE(form.isVisible());
+
+    // Down on the last row adds a numbered row.
+    grid->setCurrentCell(2, 1);
+    press(grid, Qt::Key_Down);
+    ASSERT_EQ(grid->rowCount(), 4);
+    EXPECT_EQ(grid->item(3, 0)->text(), "3");
+    EXPECT_EQ(grid->currentRow(), 3);
+    EXPECT_EQ(panel(form, 2), "Total Rows: 3");
+
+    // Cut empties the selected cells; Paste puts them back elsewhere.
+    grid->setCurrentCell(1, 1);
+    form.model.row = 1;
+    form.model.col = 1;
+    grid->clearSelection();
+    grid->setRangeSelected(QTableWidgetSelectionRange(1, 1, 1, 1), true);
+    press(grid, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "Sand\r\n");
+    EXPECT_EQ(grid->item(1, 1)->text(), "");
+    grid->clearSelection();
+    grid->setCurrentCell(3, 1);
+    grid->setRangeSelected(QTableWidgetSelectionRange(3, 1, 3, 1), true);
+    press(grid, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(grid->item(3, 1)->text(), "Sand");
+}
+
+TEST_F(SheetForms, ThePopupListsTheEditActionsWithTheirKeys)
+{
+    auto types = sheet("LithType");
+    db_sheet_view view(*types);
+    std::vector<std::string> items;
+    for (QAction* a : view.popup()->actions()) items.push_back(a->text().toStdString());
+    EXPECT_EQ(items, (std::vector<std::string>{"Cu&t", "&Copy", "&Paste", "Delete", "&Undo", "Rows"}));
+    const QList<QAction*> actions = view.popup()->actions();
+    EXPECT_EQ(actions[0]->shortcut(), QKeySequence(QKeySequence::Cut));
+    EXPECT_EQ(actions[4]->shortcut(), QKeySequence(QKeySequence::Undo));
+    EXPECT_FALSE(actions[3]->isEnabled());
+    // Paste goes into the open cell editor.
+    view.resize(600, 200);
+    view.show();
+    QApplication::processEvents();
+    int name = -1;
+    for (int c = 0; c < view.model()->columnCount(); ++c)
+        if (view.model()->field_of(c) == "Name") name = c;
+    ASSERT_GE(name, 0);
+    view.grid()->setCurrentIndex(view.model()->index(0, name));
+    view.grid()->edit(view.model()->index(0, name));
+    QApplication::processEvents();
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    QApplication::clipboard()->setText("Silt");
+    actions[2]->trigger();
+    EXPECT_EQ(editor->text(), "Silt");
+}
+
+TEST_F(SheetForms, TheEditButtonOfTheCurrentCellOpensItsPicker)
+{
+    auto types = sheet("LithType");
+    db_sheet_view view(*types);
+    view.resize(900, 200);
+    view.show();
+    QApplication::processEvents();
+    int background = -1, name = -1;
+    for (int c = 0; c < view.model()->columnCount(); ++c) {
+        if (view.model()->field_of(c) == "Background") background = c;
+        if (view.model()->field_of(c) == "Name") name = c;
+    }
+    ASSERT_GE(background, 0);
+    ASSERT_GE(name, 0);
+    int picked = 0;
+    db_sheet_hooks().pick_colour = [&picked](int32_t& colour) {
+        ++picked;
+        EXPECT_EQ(colour, 255) << "the picker starts at the cell's colour";
+        colour = 65280;
+        return true;
+    };
+    auto click = [&view](const QModelIndex& index, bool on_button) {
+        const QRect cell = view.grid()->visualRect(index);
+        const QPoint at = on_button ? db_sheet_delegate::button_rect(cell).center() : cell.topLeft() + QPoint(3, 3);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, view.grid()->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(view.grid()->viewport(), &event);
+        }
+        QApplication::processEvents();
+    };
+    // Clay (row 1) is red. A click away from the button, a click on a cell
+    // with no button, then a click on the button of the current cell.
+    const QModelIndex clay = view.model()->index(1, background);
+    view.grid()->setCurrentIndex(clay);
+    click(clay, false);
+    click(view.model()->index(1, name), true);
+    EXPECT_EQ(picked, 0);
+    view.grid()->setCurrentIndex(clay);
+    click(clay, true);
+    EXPECT_EQ(picked, 1);
+    EXPECT_EQ(sqlite3("SELECT Background FROM LithType WHERE Name = 'Clay'"), "65280");
+}
+
+TEST_F(SheetForms, TheDataColumnsDialogEditsTheTypesOfAValueSheet)
+{
+    sql("INSERT INTO Location (BhId, Name, Easting, Northing, Elevation, TotalDepth, NeedXYZCalc) VALUES "
+        "(8, 'B-8', 0, 0, 0, 10, 0);"
+        "INSERT INTO IntervalType (IntervalTypeId, Name) VALUES (1, 'Cu'), (2, 'Pb');"
+        "INSERT INTO Interval (BhId, IntervalTypeId, Depth1, Depth2, Value) VALUES "
+        "(7, 1, 0, 2, 0.5), (7, 1, 2, 4, 3), (8, 1, 0, 2, 42), (7, 2, 0, 2, 7), (7, 2, 2, 4, 8);");
+    ASSERT_TRUE(dm->qLocation.locate("BhId", int64_t{7}));
+    TdbMultiWex sheet;
+    bind_interval_sheet(sheet);
+    db_sheet_view view(sheet);
+    const QList<QAction*> items = view.popup()->actions();
+    ASSERT_GE(items.size(), 2);
+    EXPECT_EQ(items[0]->text(), "Show Column Names dialog...");
+    EXPECT_TRUE(items[1]->isSeparator());
+    {
+        editor_test::form_driver driver([this](QDialog& form) {
+            auto* dialog = dynamic_cast<TdlgName*>(&form);
+            EXPECT_TRUE(dialog);
+            if (!dialog) return static_cast<int>(QDialog::Rejected);
+            EXPECT_EQ(form.windowTitle(), "Interval Data Columns");
+            EXPECT_EQ(form.property("HelpContext").toInt(), 326);
+            std::vector<std::string> shown;
+            db_sheet_model& model = *dialog->dbgNames->model();
+            for (int c = 0; c < model.columnCount(); ++c)
+                if (!dialog->dbgNames->grid()->isColumnHidden(c))
+                    shown.push_back(model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString());
+            EXPECT_EQ(shown, (std::vector<std::string>{"Name", "Min Value", "Max Value", "Units", "Description"}));
+            // The ranges come from every borehole's values.
+            dialog->btnFindMinMax->click();
+            EXPECT_EQ(sqlite3("SELECT Name, MinValue, MaxValue FROM IntervalType ORDER BY IntervalTypeId"),
+                      "Cu,0.5,42.0\nPb,7.0,8.0");
+            dialog->Insertarow1Click();
+            dm->qIntervalNames.field("Name").set(std::string("Ag"));
+            dialog->btnOk->click();
+            return form.result();
+        });
+        items[0]->trigger();
+    }
+    EXPECT_EQ(sqlite3("SELECT group_concat(Name) FROM (SELECT Name FROM IntervalType ORDER BY IntervalTypeId)"),
+              "Cu,Pb,Ag");
+    // The sheet is built again with the new type's columns.
+    bool ag = false;
+    for (const sheet_column& c : sheet.Columns) ag = ag || c.field_name == "Ag";
+    EXPECT_TRUE(ag);
+    EXPECT_EQ(sheet.MemorySet->record_count(), 2);
+
+    // Closing on an emptied type list leaves the one type "Undefined".
+    ASSERT_TRUE(dm->connection().execute("DELETE FROM Interval; DELETE FROM IntervalType;"));
+    db_record_set& names = dm->qIntervalNames;
+    names.close();
+    ASSERT_TRUE(names.open());
+    while (names.record_count() > 0 && names.delete_row()) {
+    }
+    close_names_dialog(names);
+    EXPECT_EQ(sqlite3("SELECT group_concat(Name) FROM IntervalType"), "Undefined");
+}
+
+TEST_F(SheetForms, TheTablesTabOpensTheLookupEditorOfATypeTable)
+{
+    sql("INSERT INTO StratType (StratTypeId, Name) VALUES (1, 'Till'), (2, 'Bedrock');");
+    struct opener_case {
+        const char* table;
+        const char* referencing;
+        const char* caption;
+        bool deletes;
+        int rows;
+    };
+    const opener_case cases[] = {{"LithType", "Lithology", "Lithology Types", true, 3},
+                                 {"StratType", "Stratigraphy", "Stratigraphy Types", false, 2}};
+    for (const opener_case& c : cases) {
+        editor_test::form_driver driver([&c](QDialog& form) {
+            auto* editor = dynamic_cast<TdlgFkEditor*>(&form);
+            EXPECT_TRUE(editor);
+            if (!editor) return static_cast<int>(QDialog::Rejected);
+            EXPECT_EQ(form.windowTitle().toStdString(), c.caption);
+            EXPECT_EQ(editor->frmDbFkWex.TableName, c.table);
+            EXPECT_EQ(editor->frmDbFkWex.ReferencingTable, c.referencing);
+            EXPECT_EQ(editor->frmDbFkWex.AllowDelete, c.deletes);
+            EXPECT_EQ(editor->view()->model()->rowCount(), c.rows) << c.table;
+            if (!c.deletes) {
+                message_scope scope;
+                EXPECT_FALSE(editor->frmDbFkWex.DeleteCurrent());
+                EXPECT_EQ(scope.texts(),
+                          std::vector<std::string>{"You may not delete from here.\rUse the Borehole Manager or Tables tab"});
+            }
+            return static_cast<int>(QDialog::Accepted);
+        });
+        EXPECT_TRUE(open_lookup_table_editor(c.table, c.referencing, c.caption, c.deletes));
+    }
+    EXPECT_EQ(sqlite3("SELECT count(*) FROM StratType"), "2") << "the refused delete kept the row";
+}

@@ -9,9 +9,12 @@
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -19,9 +22,14 @@
 #include "boreholedb/data_module.h"
 #include "boreholemanager/frame_rules.h"
 #include "boreholemanager/routine_ids.h"
+#include "boreholedb/db_sheets.h"
+#include "boreholedb/ui/db_sheet_forms.h"
 #include "boreholemanager/ui/database_sheet.h"
+#include "platform/memory_data_set.h"
+#include "core/globals.h"
 #include "core/message_box.h"
 #include "core/settings_store.h"
+#include "platform/database.h"
 #include "platform/record_set.h"
 #include "tests/boreholedb/project_test_support.h"
 #include "tests/support/test_env.h"
@@ -178,25 +186,34 @@ TEST_F(Frame, TabsFromTheTabSheetRows)
     EXPECT_EQ(page("Fractures"), -1);
     EXPECT_EQ(page("Interval Type"), -1) << "a CreateTab 0 row whose page does not exist is ignored";
     ASSERT_GE(page("Lithology"), 1);
-    auto* lith = frame->page_sheet(page("Lithology"));
+    db_sheet_view* lith = frame->page_view(page("Lithology"));
     ASSERT_TRUE(lith);
     EXPECT_EQ(lith->objectName(), "LithologyWex");
-    EXPECT_EQ(lith->table_name(), "Lithology");
+    EXPECT_TRUE(dynamic_cast<TDbWex*>(&lith->sheet()));
+    EXPECT_EQ(lith->sheet().TableName, "Lithology");
     EXPECT_EQ(lith->grid()->palette().color(QPalette::Base), frame->palette().color(QPalette::Window));
 
-    auto* interval = qobject_cast<TdbMultiWex*>(frame->page_sheet(page("I-Data")));
-    auto* point = qobject_cast<TdbMultiWex*>(frame->page_sheet(page("P-Data")));
-    auto* symbols = qobject_cast<TdbMultiWex*>(frame->page_sheet(page("Symbols")));
+    auto* interval = dynamic_cast<TdbMultiWex*>(frame->page_sheet(page("I-Data")));
+    auto* point = dynamic_cast<TdbMultiWex*>(frame->page_sheet(page("P-Data")));
+    auto* symbols = dynamic_cast<TdbMultiWex*>(frame->page_sheet(page("Symbols")));
     ASSERT_TRUE(interval && point && symbols);
-    EXPECT_EQ(interval->objectName(), "IntervalWex");
-    EXPECT_EQ(interval->NamesTable(), &dm->qIntervalNames);
-    EXPECT_EQ(point->NamesTable(), &dm->qPointNames);
-    EXPECT_EQ(symbols->NamesTable(), nullptr) << "no type list for another table";
-    EXPECT_THROW(symbols->setDataSet(nullptr), std::logic_error);
+    EXPECT_EQ(frame->page_view(page("I-Data"))->objectName(), "IntervalWex");
+    EXPECT_EQ(interval->NamesTable, &dm->qIntervalNames);
+    EXPECT_EQ(point->NamesTable, &dm->qPointNames);
+    ASSERT_TRUE(interval->MemorySet && point->MemorySet) << "the value sheets are bound";
+    EXPECT_EQ(symbols->NamesTable, nullptr) << "no type list for another table";
+    EXPECT_EQ(symbols->MemorySet, nullptr);
+    memory_data_set values("values");
+    try {
+        symbols->SetDataSet(&values);
+        ADD_FAILURE() << "a data set before the type list";
+    } catch (const data_set_error& e) {
+        EXPECT_STREQ(e.what(), "NamesTable property must be set before the DataSet property");
+    }
 
     settings_store->write_bool("GENERAL", "COLORED_DATASHEETS", true);
     make();
-    EXPECT_EQ(frame->page_sheet(page("Lithology"))->grid()->palette().color(QPalette::Base), QColor(255, 0, 0));
+    EXPECT_EQ(frame->page_view(page("Lithology"))->grid()->palette().color(QPalette::Base), QColor(255, 0, 0));
 }
 
 TEST_F(Frame, XyzColumnsFollowTheCheck)
@@ -205,25 +222,29 @@ TEST_F(Frame, XyzColumnsFollowTheCheck)
     make();
     const int lith = page("Lithology");
     frame->PageControl1->setCurrentIndex(lith);
-    TAbstractDbWex* sheet = frame->page_sheet(lith);
-    ASSERT_TRUE(sheet);
+    db_sheet_view* view = frame->page_view(lith);
+    ASSERT_TRUE(view);
+    TAbstractDbWex& sheet = view->sheet();
+    // The other columns keep what the layout gives them (the keys hidden).
+    std::vector<bool> laid_out;
+    for (const sheet_column& c : sheet.Columns) laid_out.push_back(c.visible);
     for (bool shown : {false, true, false}) {
         frame->ShowXYZValues_->setChecked(shown);
         frame->RefreshDataTab(lith);
         int xyz = 0;
-        for (int c = 0; c < sheet->column_count(); ++c) {
-            const std::string field = sheet->column_field(c);
-            const bool hidden = sheet->grid()->isColumnHidden(c);
+        for (int c = 0; c < static_cast<int>(sheet.Columns.size()); ++c) {
+            const std::string field = sheet.Columns[static_cast<size_t>(c)].field_name;
+            const bool hidden = view->grid()->isColumnHidden(c);
             if (is_xyz_column(field)) {
                 ++xyz;
                 EXPECT_EQ(hidden, !shown) << field;
             } else {
-                EXPECT_FALSE(hidden) << field;
+                EXPECT_EQ(hidden, !laid_out[static_cast<size_t>(c)]) << field;
             }
         }
         EXPECT_EQ(xyz, 6) << "X1 to Z2";
     }
-    EXPECT_EQ(sheet->grid()->rowCount(), 1) << "the first borehole's lithology row";
+    EXPECT_EQ(view->model()->rowCount(), 1) << "the first borehole's lithology row";
 }
 
 TEST_F(Frame, TheCurrentBoreholeIsKeptForTheProgram)
@@ -257,8 +278,10 @@ TEST_F(Frame, EveryPendingEditIsAskedAbout)
 {
     add_boreholes();
     make();
+    // A data tab opens its rows when it is shown.
+    frame->PageControl1->setCurrentIndex(page("Lithology"));
     TAbstractDbWex* lith = frame->page_sheet(page("Lithology"));
-    ASSERT_TRUE(lith && lith->GetDataSet());
+    ASSERT_TRUE(lith && lith->DataSet && lith->DataSet->active());
     struct close_case {
         dialog_result answer;
         bool can_close;
@@ -266,7 +289,7 @@ TEST_F(Frame, EveryPendingEditIsAskedAbout)
     const close_case cases[] = {{dialog_result::cancel, false}, {dialog_result::no, true}};
     for (const close_case& c : cases) {
         dm->qLocation.edit();
-        lith->GetDataSet()->edit();
+        lith->DataSet->edit();
         message_scope scope;
         scope.answer = c.answer;
         bool can_close = true;
@@ -284,7 +307,7 @@ TEST_F(Frame, EveryPendingEditIsAskedAbout)
     frame->FormCloseQuery(can_close);
     EXPECT_TRUE(can_close);
     EXPECT_FALSE(dm->qLocation.editing());
-    EXPECT_FALSE(lith->GetDataSet()->editing());
+    EXPECT_FALSE(lith->DataSet->editing());
 }
 
 TEST_F(Frame, TabMenuOnlyOnTheTabStrip)
@@ -323,3 +346,131 @@ TEST_F(Frame, Picture)
 }
 
 } // namespace
+
+namespace {
+
+// The TabColumn rows of a table as python3 reads them from the
+// dictionary's files: "Field=Width/Visible" in ColIndex order.
+std::string stored_layout(const std::string& table)
+{
+    const std::string script =
+        "import sys, xml.etree.ElementTree as E\n"
+        "tab=[r.get('TabId') for r in E.parse(sys.argv[2]).getroot().iter('ROW') if r.get('TableName')==sys.argv[3]][0]\n"
+        "rows=sorted((r.attrib for r in E.parse(sys.argv[1]).getroot().iter('ROW') if r.get('TabId')==tab),\n"
+        "            key=lambda r:int(r['ColIndex']))\n"
+        "assert [int(r['ColIndex']) for r in rows]==list(range(len(rows))), 'ColIndex runs from 0'\n"
+        "print(' '.join('%s=%s/%s' % (r['FieldName'], r['Width'], r['Visible']) for r in rows))\n";
+    const std::string file = user_folder + "tab_columns.py";
+    std::ofstream(file) << script;
+    std::string out = test_env::command_output("/usr/bin/python3 '" + file + "' '" + user_folder + "TabColumn.xml' '" +
+                                               user_folder + "TabSheet.xml' '" + table + "' 2>&1");
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+}
+
+int column_of(const TAbstractDbWex& sheet, const std::string& field)
+{
+    for (size_t c = 0; c < sheet.Columns.size(); ++c)
+        if (sheet.Columns[c].field_name == field) return static_cast<int>(c);
+    return -1;
+}
+
+} // namespace
+
+TEST_F(Frame, TheSheetLayoutIsKeptInTheTabColumnRows)
+{
+    add_boreholes();
+    make();
+    const int lith = page("Lithology");
+    frame->PageControl1->setCurrentIndex(lith);
+    db_sheet_view* view = frame->page_view(lith);
+    ASSERT_TRUE(view);
+    const int depth1 = column_of(view->sheet(), "Depth1"), comment = column_of(view->sheet(), "Comment");
+    ASSERT_GE(depth1, 0);
+    ASSERT_GE(comment, 0);
+    const size_t columns = view->sheet().Columns.size();
+    // What the user does in the grid is what SaveSheetColumns stores.
+    view->grid()->setColumnWidth(depth1, 91);
+    view->grid()->setColumnHidden(comment, true);
+    frame->SaveSheetColumns("Lithology");
+    TdmDict& dict = get_data_dictionary();
+    dict.RefreshDataSet(dict.cdTabColumn);
+    std::string layout = stored_layout("Lithology");
+    EXPECT_NE(layout.find("Depth1=91/"), std::string::npos) << layout;
+    EXPECT_NE(layout.find("Comment=" + std::to_string(view->sheet().Columns[static_cast<size_t>(comment)].width) +
+                          "/FALSE"),
+              std::string::npos)
+        << layout;
+    EXPECT_EQ(static_cast<size_t>(std::count(layout.begin(), layout.end(), '=')), columns) << layout;
+
+    // Closing the frame saves a layout the user changed (an unchanged one
+    // leaves the files alone); a surplus row goes then. The next frame
+    // shows the stored layout.
+    dict.LocateTabSheet("Lithology");
+    dict.cdTabColumn.append();
+    dict.cdTabColumn.set_integer("ColIndex", static_cast<int64_t>(columns));
+    dict.cdTabColumn.set_text("FieldName", "NoSuchField");
+    dict.cdTabColumn.set_integer("Width", 10);
+    dict.cdTabColumn.set_boolean("Visible", true);
+    ASSERT_TRUE(dict.cdTabColumn.post());
+    view->grid()->setColumnWidth(depth1, 93);
+    frame.reset();
+    dict.RefreshDataSet(dict.cdTabColumn);
+    layout = stored_layout("Lithology");
+    EXPECT_EQ(layout.find("NoSuchField"), std::string::npos) << layout;
+    EXPECT_EQ(static_cast<size_t>(std::count(layout.begin(), layout.end(), '=')), columns) << layout;
+    make();
+    view = frame->page_view(page("Lithology"));
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->grid()->columnWidth(depth1), 93);
+    EXPECT_TRUE(view->grid()->isColumnHidden(comment));
+
+    // "Reset Tab Columns" shows one column per field again.
+    frame->PageControl1->setCurrentIndex(page("Lithology"));
+    frame->pmiResetTabColumnsClick();
+    EXPECT_FALSE(view->grid()->isColumnHidden(comment));
+}
+
+TEST_F(Frame, TheIDataTabShowsTheCurrentBoreholesValues)
+{
+    add_boreholes();
+    sql("INSERT INTO IntervalType (IntervalTypeId, Name) VALUES (1, 'Cu'), (2, 'Pb');"
+        "INSERT INTO Interval (BhId, IntervalTypeId, Depth1, Depth2, Value) VALUES "
+        "(1, 1, 0, 2, 0.5), (1, 2, 0, 2, 7), (1, 2, 2, 4, 8), (2, 1, 5, 6, 99);");
+    make();
+    const int idata = page("I-Data");
+    ASSERT_GE(idata, 1);
+    frame->PageControl1->setCurrentIndex(idata);
+    db_sheet_view* view = frame->page_view(idata);
+    ASSERT_TRUE(view);
+    db_sheet_model& model = *view->model();
+    ASSERT_EQ(model.rowCount(), 2) << "two depth pairs of the first borehole";
+    // The stored layout gives the depth captions; the types follow it.
+    std::vector<std::string> shown;
+    for (int c = 0; c < model.columnCount(); ++c)
+        if (!view->grid()->isColumnHidden(c)) shown.push_back(model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString());
+    EXPECT_EQ(shown, (std::vector<std::string>{"Depth Top", "Depth Base", "Cu", "Pb"}));
+    const int cu = column_of(view->sheet(), "Cu"), pb = column_of(view->sheet(), "Pb");
+    EXPECT_EQ(model.data(model.index(0, cu), Qt::DisplayRole).toString(), "0.5");
+    EXPECT_EQ(model.data(model.index(1, cu), Qt::DisplayRole).toString(), "");
+    EXPECT_EQ(model.data(model.index(1, pb), Qt::DisplayRole).toString(), "8");
+
+    // A typed value goes to the Interval table; the second borehole's
+    // tab shows its own values.
+    ASSERT_TRUE(model.setData(model.index(1, cu), "1.25", Qt::EditRole));
+    db_statement s = dm->connection().prepare(
+        "SELECT group_concat(v) FROM (SELECT IntervalTypeId || ':' || Depth1 || ':' || Value AS v FROM Interval "
+        "WHERE BhId = 1 ORDER BY Depth1, IntervalTypeId)");
+    ASSERT_TRUE(s.next_row());
+    EXPECT_EQ(s.text(0), "1:0.0:0.5,2:0.0:7.0,1:2.0:1.25,2:2.0:8.0");
+    frame->dbgBoreList->setCurrentCell(1, 1);
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.data(model.index(0, cu), Qt::DisplayRole).toString(), "99");
+
+    // A re-opened database builds the value sheets again; the tab follows.
+    sql("INSERT INTO Interval (BhId, IntervalTypeId, Depth1, Depth2, Value) VALUES (2, 2, 7, 8, 5)");
+    frame->dbgBoreList->setCurrentCell(1, 1);
+    frame->RefreshDataTab(idata);
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.data(model.index(1, column_of(view->sheet(), "Pb")), Qt::DisplayRole).toString(), "5");
+}

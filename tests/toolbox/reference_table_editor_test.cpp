@@ -425,7 +425,7 @@ TEST_F(ReferenceTableEditor, KeysWithoutATextTable)
     const std::vector<std::string> texts = scope.texts();
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_NE(texts[0].find("Error: undefined table type (\"NO_SUCH_TABLE\") ..."), std::string::npos) << texts[0];
-    EXPECT_EQ(texts[1], "The editor of LITHOLOGY_TYPE_TABLE is not available in this build.");
+    EXPECT_EQ(texts[1], "No project database is open.") << "the lookup editor needs the project database";
     EXPECT_FALSE(settings_store->value_exists("TABLES", "NO_SUCH_TABLE"));
 }
 

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "boreholedb/ui/db_sheet_forms.h"
 #include "commands/ui/tree_form.h"
 #include "core/error_report.h"
 #include "core/message_box.h"
@@ -449,9 +450,10 @@ void TDataEditorForm::closeEvent(QCloseEvent* event)
 
 void edit_reference_table(const std::string& key, int allow_deletes)
 {
-    (void)allow_deletes;
-    if (lookup_table_for_key(key)) {
-        message_box(dialog_kind::information, "The editor of " + key + " is not available in this build.");
+    if (const lookup_table_key* lookup = lookup_table_for_key(key)) {
+        // Only the stratigraphy types may have their deletes refused.
+        const bool deletes = key != "STRATIGRAPHY_TYPE_TABLE" || allow_deletes != 0;
+        open_lookup_table_editor(lookup->lookup_table, lookup->referencing_table, lookup->title, deletes);
         return;
     }
     if (key == "PATTERN_TABLE" || key == "SYMBOL_TABLE") {
