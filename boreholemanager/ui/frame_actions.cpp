@@ -17,19 +17,13 @@
 #include "boreholemanager/ui/bh_file_import_dialog.h"
 #include "boreholemanager/ui/borehole_manager_frame.h"
 #include "boreholemanager/ui/database_sheet.h"
-#include "boreholemanager/ui/frame_action_hooks.h"
+#include "boreholedb/ui/db_sheet_forms.h"
 #include "boreholemanager/ui/select_boreholes_dialog.h"
 #include "commands/dispatcher.h"
 #include "commands/program_routines.h"
 #include "commands/ui/tree_form.h"
 #include "core/message_box.h"
 #include "widgets/editor_platform.h"
-
-frame_action_services& frame_action_hooks()
-{
-    static frame_action_services services;
-    return services;
-}
 
 namespace {
 
@@ -179,12 +173,7 @@ void TBM::EditData_Execute()
     const int page = PageControl1->currentIndex();
     TAbstractDbWex* sheet = page_sheet(page);
     if (!sheet) return;
-    std::string name;
-    if (dm && dm->qLocation.active() && !dm->qLocation.eof()) name = dm->qLocation.field("Name").as_text();
-    const std::string caption = PageControl1->tabText(page).toStdString() + " for Borehole " + name;
-    const auto& edit = frame_action_hooks().edit_sheet_as_spreadsheet;
-    if (!edit) return report_not_available("Edit Data as Spreadsheet");
-    edit(*sheet, caption);
+    edit_data_as_spreadsheet(*sheet, PageControl1->tabText(page).toStdString(), this);
 }
 
 void TBM::select_boreholes(bool select_mode)
