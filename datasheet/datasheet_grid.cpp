@@ -28,7 +28,7 @@ void datasheet_grid::SetColCount(int count)
             cells[static_cast<size_t>(r) * count + c] = std::move(cells_[static_cast<size_t>(r) * col_count_ + c]);
     cells_ = std::move(cells);
     col_count_ = count;
-    widths_.resize(count, 64);
+    widths_.resize(count, DefaultColWidth);
 }
 
 void datasheet_grid::SetRowCount(int count)

@@ -33,7 +33,13 @@ public:
     // A hidden grid (a table loaded only to be read) is not renumbered
     // or repainted by the readers.
     bool Visible = true;
+    // The selected block and the current cell (the cell the user edits,
+    // a corner of the selection when a block is selected).
     grid_selection Selection;
+    int Col = 1;
+    int Row = 1;
+    // The width a new or cleared column gets.
+    static constexpr int DefaultColWidth = 64;
 
 private:
     int col_count_ = 0;

@@ -185,35 +185,6 @@ bool setup_datasheet_layout(datasheet_grid& grid, const std::string& layout)
     return true;
 }
 
-void select_all_grid_cells(datasheet_grid& grid)
-{
-    grid.Selection = {1, 1, grid.ColCount() - 1, grid.RowCount() - 1};
-}
-
-void select_grid_column(datasheet_grid& grid, int column)
-{
-    if (column == 0) {
-        select_all_grid_cells(grid);
-        return;
-    }
-    grid.Selection = {column, 1, column, grid.RowCount() - 1};
-}
-
-void select_grid_row(datasheet_grid& grid, int row) { grid.Selection = {1, row, grid.ColCount() - 1, row}; }
-
-insert_rows_form::insert_rows_form(const datasheet_grid& grid)
-    : RowNumber(int_to_text_grouped(grid.Selection.Top)),
-      Insertions(int_to_text_grouped(grid.Selection.Bottom - grid.Selection.Top + 1))
-{
-}
-
-void insert_rows_form::result(const datasheet_grid& grid, int& first_row, int& row_count) const
-{
-    first_row = str_to_int_def(RowNumber, 0);
-    row_count = str_to_int_def(Insertions, 0);
-    first_row = std::clamp(first_row, 1, std::max(grid.RowCount() - 1, 1));
-}
-
 void register_utilities_datasheet_routines()
 {
     register_routine(routine::TQU::Grid, [] () -> datasheet_grid& { return utilities_datasheet(); });

@@ -3,7 +3,7 @@
 // many, a thin view over insert_rows_form (datasheet/utilities_datasheet.h).
 #include <QDialog>
 
-#include "datasheet/utilities_datasheet.h"
+#include "datasheet/grid_dialog_forms.h"
 
 class QLineEdit;
 

@@ -24,7 +24,7 @@
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
-#include "datasheet/grid_blocks.h"
+#include "datasheet/grid_operations.h"
 #include "datasheet/ui/cell_pickers.h"
 #include "plotwindow/ui/library_editors.h"
 #include "toolbox/polygon_plot.h"
