@@ -8,6 +8,16 @@ std::array<char, datasheet_letter_count> datasheet_column_type_letters = [] {
     return letters;
 }();
 
+char datasheet_column_letter(int column)
+{
+    return column >= 1 && column <= datasheet_letter_count ? datasheet_column_type_letters[column - 1] : 'T';
+}
+
+void set_datasheet_column_letter(int column, char letter)
+{
+    if (column >= 1 && column <= datasheet_letter_count) datasheet_column_type_letters[column - 1] = letter;
+}
+
 std::string datasheet_column_type_record()
 {
     return std::string(datasheet_column_type_letters.begin(), datasheet_column_type_letters.end());
@@ -68,5 +78,5 @@ void set_datasheet_column(datasheet_grid& grid, int column, const std::string& t
 {
     grid.SetCell(column, 0, title);
     grid.SetColWidth(column, width);
-    if (column >= 1 && column <= datasheet_letter_count) datasheet_column_type_letters[column - 1] = kind_letter;
+    set_datasheet_column_letter(column, kind_letter);
 }

@@ -55,15 +55,7 @@ struct hidden_scope {
     bool was_visible;
 };
 
-void set_letter(int column, char letter)
-{
-    if (column >= 1 && column <= datasheet_letter_count) datasheet_column_type_letters[column - 1] = letter;
-}
 
-char letter_of(int column)
-{
-    return column >= 1 && column <= datasheet_letter_count ? datasheet_column_type_letters[column - 1] : 'T';
-}
 
 void copy_column(datasheet_grid& grid, int from, int to)
 {
@@ -409,12 +401,12 @@ void delete_grid_columns(datasheet_grid& grid, int first, int last)
         for (int k = 0; k < times; ++k) {
             for (int c = first; c <= grid.ColCount() - 2; ++c) {
                 moving_status(c + 1, c);
-                set_letter(c, letter_of(c + 1));
+                set_datasheet_column_letter(c, datasheet_column_letter(c + 1));
                 copy_column(grid, c + 1, c);
             }
             grid.SetColWidth(last_column, datasheet_grid::DefaultColWidth);
             for (int r = 0; r < grid.RowCount(); ++r) grid.SetCell(last_column, r, std::string());
-            set_letter(last_column, 'T');
+            set_datasheet_column_letter(last_column, 'T');
         }
         grid.Tag = 1;
     }
@@ -438,13 +430,13 @@ void insert_grid_column(datasheet_grid& grid, int column)
     grid.SetColCount(grid.ColCount() + 1);
     for (int c = grid.ColCount() - 2; c >= column; --c) {
         moving_status(c, c + 1);
-        if (c < 100) set_letter(c + 1, letter_of(c));
+        if (c < 100) set_datasheet_column_letter(c + 1, datasheet_column_letter(c));
         copy_column(grid, c, c + 1);
     }
     grid.SetColWidth(column, datasheet_grid::DefaultColWidth);
     grid.SetCell(column, 0, "Untitled");
     for (int r = 1; r < grid.RowCount(); ++r) grid.SetCell(column, r, std::string());
-    set_letter(column, 'T');
+    set_datasheet_column_letter(column, 'T');
     grid.Tag = 1;
     refresh_grid(&grid);
 }

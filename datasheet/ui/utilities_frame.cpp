@@ -8,6 +8,7 @@
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "datasheet/datasheet_file.h"
+#include "datasheet/ui/column_settings_dialog.h"
 #include "datasheet/utilities_datasheet.h"
 
 // Shows the data cells of a datasheet grid; row 0 and column 0 of the
@@ -47,6 +48,15 @@ TQU::TQU(QWidget* parent) : QWidget(parent)
     view_->setObjectName("Grid");
     view_->setModel(model_);
     layout->addWidget(view_);
+    // A right click on a column title opens the column settings there.
+    view_->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view_->horizontalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const int section = view_->horizontalHeader()->logicalIndexAt(at);
+        if (section < 0) return;
+        show_column_settings(Grid, section + 1);
+        decode_column_types(column_kinds);
+        model_->reset_all();
+    });
     // The commands reach this frame's sheet while it lives.
     attach_utilities_datasheet(&Grid, &column_kinds, [this] { model_->reset_all(); });
 }
