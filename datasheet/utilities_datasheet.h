@@ -40,15 +40,6 @@ void clear_rows(datasheet_grid& grid);
 // rows increased to " and the new row count, and marks the sheet modified.
 void grow_datasheet_rows(datasheet_grid& grid);
 
-// Asks to save a modified sheet ("Do you want to save the modified
-// data?", Yes, No, Cancel), then gives every column 1 to ColCount-1 an
-// empty title, the letter T and the width 60, sets the named layout's own
-// columns ("GENERIC", "MOVIE", "NEIC", "POLYPRO", "SURVEY", "SEG1"; names
-// compared exactly), empties every data cell, decodes the column kinds of
-// the utilities datasheet, marks the sheet modified and unnamed. False
-// when the question is cancelled, or answered Yes while this build cannot
-// save datasheets (the sheet is then kept as it is).
-bool setup_datasheet_layout(datasheet_grid& grid, const std::string& layout);
 
 // Registers the utilities sheet's routines: TQU.Grid, column_kinds,
 // new_datasheet, clear_rows, both type codings, set_modified_flag,

@@ -50,6 +50,7 @@
 #include "diagrams/polynomial_regression.h"
 #include "diagrams/scattergram.h"
 #include "diagrams/univariate_statistics.h"
+#include "datasheet/layouts.h"
 #include "datasheet/utilities_datasheet.h"
 #include "gridding/grid_map.h"
 #include "gridding/grid_statistics.h"
