@@ -42,6 +42,7 @@
 #include "datasheet/routine_ids.h"
 #include "datasheet/ui/template_import_form.h"
 #include "datasheet/ui/grid_dialogs.h"
+#include "datasheet/ui/setup_template_form.h"
 #include "datasheet/ui/utilities_frame.h"
 #include "datasheet/ui/wex_frame.h"
 #include "diagrams/histogram.h"
@@ -603,6 +604,7 @@ program_services::program_services()
     register_program_commands();
     register_template_import_form();
     install_grid_operation_hooks();
+    register_setup_template_form();
     // The 2D plot window: the dispatcher's commands and the main window's
     // empty window find it as a routine, the diagram writers as a hook.
     register_plot_window();

@@ -8,6 +8,7 @@
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "datasheet/datasheet_file.h"
+#include "datasheet/layouts.h"
 #include "datasheet/ui/column_settings_dialog.h"
 #include "datasheet/utilities_datasheet.h"
 
@@ -72,6 +73,13 @@ void TQU::clear_rows()
 {
     ::clear_rows(Grid);
     model_->reset_all();
+}
+
+bool TQU::new_with_layout()
+{
+    const bool ok = new_datasheet_with_layout(Grid);
+    model_->reset_all();
+    return ok;
 }
 
 void TQU::new_datasheet(int layout_flag)
