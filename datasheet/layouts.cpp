@@ -173,13 +173,10 @@ void apply_column_template(datasheet_grid& grid, const column_template* tmpl)
 {
     for (int c = 1; c < grid.ColCount(); ++c) set_datasheet_column(grid, c, "", 60, 'T');
     if (!tmpl) return;
-    int k = 0;
-    for (const column_template_field& f : tmpl->fields) {
-        ++k;
-        if (k >= grid.ColCount()) grid.SetColCount(k + 1);
-        set_datasheet_column(grid, k, f.name, 60, f.letter);
-    }
+    // The grid takes its new width at once rather than one column a field.
     grid.SetColCount(int(tmpl->fields.size()) + 1);
+    int k = 0;
+    for (const column_template_field& f : tmpl->fields) set_datasheet_column(grid, ++k, f.name, 60, f.letter);
 }
 
 bool setup_datasheet_layout(datasheet_grid& grid, const std::string& layout)
