@@ -134,6 +134,7 @@ void goto_last_grid_row(datasheet_grid& grid) { goto_grid_row(grid, grid.RowCoun
 void goto_grid_row(datasheet_grid& grid, int row)
 {
     set_current_cell(grid, std::max(grid.Col, 1), clamp_grid_row(grid, row));
+    refresh_grid(&grid);
 }
 
 void goto_grid_row(datasheet_grid& grid)

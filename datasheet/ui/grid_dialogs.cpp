@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "datasheet/grid_operations.h"
+#include "datasheet/ui/grid_view_binding.h"
 #include "datasheet/ui/insert_rows_dialog.h"
 #include "widgets/dialog_buttons.h"
 #include "widgets/editor_platform.h"
@@ -182,4 +183,5 @@ void install_grid_operation_hooks()
     };
     h.ask_insert_column = [](datasheet_grid& grid, int& column) { return ask_insert_column(grid, column); };
     h.ask_insert_rows = [](datasheet_grid& grid, int& row, int& count) { return ask_insert_rows(grid, row, count); };
+    install_grid_view_hooks();
 }

@@ -60,6 +60,7 @@ bool ask_grid_row_range(const datasheet_grid& grid, const std::string& caption, 
 bool ask_delete_columns(const datasheet_grid& grid, int& first, int& last);
 bool ask_insert_column(const datasheet_grid& grid, int& column);
 
-// Fills the dialogs and the clipboard (QClipboard's text stands in for
-// the plain-text clipboard format) of datasheet_grid_hooks().
+// Fills the dialogs, the clipboard (QClipboard's text stands in for the
+// plain-text clipboard format) and the bound views' hooks of
+// datasheet_grid_hooks().
 void install_grid_operation_hooks();

@@ -10,6 +10,7 @@
 #include "datasheet/datasheet_file.h"
 #include "datasheet/layouts.h"
 #include "datasheet/ui/column_settings_dialog.h"
+#include "datasheet/ui/grid_view_binding.h"
 #include "datasheet/utilities_datasheet.h"
 
 // Shows the data cells of a datasheet grid; row 0 and column 0 of the
@@ -49,6 +50,7 @@ TQU::TQU(QWidget* parent) : QWidget(parent)
     view_->setObjectName("Grid");
     view_->setModel(model_);
     layout->addWidget(view_);
+    bind_grid_view(Grid, view_, [this] { model_->reset_all(); });
     // A right click on a column title opens the column settings there.
     view_->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view_->horizontalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
