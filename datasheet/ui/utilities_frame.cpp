@@ -8,6 +8,7 @@
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "datasheet/datasheet_file.h"
+#include "datasheet/grid_dialog_forms.h"
 #include "datasheet/layouts.h"
 #include "datasheet/ui/column_settings_dialog.h"
 #include "datasheet/ui/grid_view_binding.h"
@@ -97,9 +98,4 @@ void TQU::save_Execute()
     model_->reset_all();
 }
 
-std::vector<std::string> TQU::title_row() const
-{
-    std::vector<std::string> titles;
-    for (int c = 0; c < Grid.ColCount(); ++c) titles.push_back(Grid.Cell(c, 0));
-    return titles;
-}
+std::vector<std::string> TQU::title_row() const { return grid_title_row(Grid); }
