@@ -8,6 +8,16 @@ std::array<char, datasheet_letter_count> datasheet_column_type_letters = [] {
     return letters;
 }();
 
+char datasheet_column_letter(int column)
+{
+    return column >= 1 && column <= datasheet_letter_count ? datasheet_column_type_letters[column - 1] : 'T';
+}
+
+void set_datasheet_column_letter(int column, char letter)
+{
+    if (column >= 1 && column <= datasheet_letter_count) datasheet_column_type_letters[column - 1] = letter;
+}
+
 std::string datasheet_column_type_record()
 {
     return std::string(datasheet_column_type_letters.begin(), datasheet_column_type_letters.end());
@@ -28,7 +38,7 @@ void datasheet_grid::SetColCount(int count)
             cells[static_cast<size_t>(r) * count + c] = std::move(cells_[static_cast<size_t>(r) * col_count_ + c]);
     cells_ = std::move(cells);
     col_count_ = count;
-    widths_.resize(count, 64);
+    widths_.resize(count, DefaultColWidth);
 }
 
 void datasheet_grid::SetRowCount(int count)
@@ -68,5 +78,5 @@ void set_datasheet_column(datasheet_grid& grid, int column, const std::string& t
 {
     grid.SetCell(column, 0, title);
     grid.SetColWidth(column, width);
-    if (column >= 1 && column <= datasheet_letter_count) datasheet_column_type_letters[column - 1] = kind_letter;
+    set_datasheet_column_letter(column, kind_letter);
 }

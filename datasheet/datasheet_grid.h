@@ -33,7 +33,13 @@ public:
     // A hidden grid (a table loaded only to be read) is not renumbered
     // or repainted by the readers.
     bool Visible = true;
+    // The selected block and the current cell (the cell the user edits,
+    // a corner of the selection when a block is selected).
     grid_selection Selection;
+    int Col = 1;
+    int Row = 1;
+    // The width a new or cleared column gets.
+    static constexpr int DefaultColWidth = 64;
 
 private:
     int col_count_ = 0;
@@ -45,6 +51,10 @@ private:
 // One type letter per datasheet column 1..101: element c-1 is column c.
 inline constexpr int datasheet_letter_count = 101;
 extern std::array<char, datasheet_letter_count> datasheet_column_type_letters;
+// The letter of column c (T beyond the array), and setting it (ignored
+// beyond the array).
+char datasheet_column_letter(int column);
+void set_datasheet_column_letter(int column, char letter);
 // The letters as the 101-byte record of the global-variables file.
 std::string datasheet_column_type_record();
 

@@ -7,6 +7,7 @@
 #include "core/number_text.h"
 #include "core/status.h"
 #include "datasheet/datasheet_file.h"
+#include "datasheet/layouts.h"
 #include "datasheet/routine_ids.h"
 #include "datasheet/text_export.h"
 
@@ -55,38 +56,6 @@ int kind_of_letter(char letter)
     case 'D': return 11;
     default: return 3;
     }
-}
-
-struct layout_column {
-    const char* title;
-    char letter;
-    int width;
-};
-
-// The named layouts' own columns from column 1 on.
-const std::vector<layout_column>* layout_columns(const std::string& name)
-{
-    static const std::vector<layout_column> movie = {{"File Name", 'F', 200}, {"Delay", 'T', 60}};
-    static const std::vector<layout_column> neic = {
-        {"Longitude", 'T', 60}, {"Latitude", 'T', 60}, {"Color", 'C', 60},    {"Symbol", 'S', 60},
-        {"Depth", 'T', 60},     {"Magnitude", 'T', 60}, {"Easting", 'T', 60}, {"Northing", 'T', 60},
-        {"Elevation", 'T', 60}, {"Size", 'T', 60}};
-    static const std::vector<layout_column> polypro = {
-        {"Title", 'T', 60}, {"Color", 'C', 60}, {"X1", 'T', 60},        {"Y1", 'T', 60},   {"Z1", 'T', 60},
-        {"X2", 'T', 60},    {"Y2", 'T', 60},    {"Z2", 'T', 60},        {"X3", 'T', 60},   {"Y3", 'T', 60},
-        {"Z3", 'T', 60},    {"Direction", 'T', 60}, {"Dip", 'T', 60},  {"Xdisc", 'T', 60}, {"Ydisc", 'T', 60},
-        {"Zdisc", 'T', 60}, {"DiscRadius", 'T', 60}};
-    static const std::vector<layout_column> survey = {{"Station", 'T', 60}, {"Symbol", 'S', 60}, {"X", 'T', 60},
-                                                      {"Y", 'T', 60},       {"Z", 'T', 60},      {"Description", 'T', 60}};
-    static const std::vector<layout_column> seg1 = {{"Line#", 'T', 60},    {"Point#", 'T', 60},   {"Symbol", 'S', 60},
-                                                    {"label", 'T', 60},    {"Longitude", 'T', 60}, {"Latitude", 'T', 60},
-                                                    {"Easting", 'T', 60},  {"Northing", 'T', 60}};
-    if (name == "MOVIE") return &movie;
-    if (name == "NEIC") return &neic;
-    if (name == "POLYPRO") return &polypro;
-    if (name == "SURVEY") return &survey;
-    if (name == "SEG1") return &seg1;
-    return nullptr;
 }
 
 } // namespace
@@ -154,64 +123,6 @@ void grow_datasheet_rows(datasheet_grid& grid)
     status_message("Number of rows increased to " + int_to_text_grouped(grid.RowCount()));
     for (int r = 1; r < grid.RowCount(); ++r) grid.SetCell(0, r, int_to_text_grouped(r));
     grid.Tag = 1;
-}
-
-bool setup_datasheet_layout(datasheet_grid& grid, const std::string& layout)
-{
-    if (grid.Tag == 1) {
-        const dialog_result answer =
-            message_dialog(dialog_kind::confirmation, "Do you want to save the modified data?",
-                           dialog_button::yes | dialog_button::no | dialog_button::cancel, dialog_result::yes);
-        if (answer == dialog_result::cancel) return false;
-        // A sheet that could not be saved is kept rather than lost.
-        if (answer == dialog_result::yes && !save_datasheet_file_reporting(grid)) return false;
-    }
-    for (int c = 1; c < grid.ColCount(); ++c) set_datasheet_column(grid, c, "", 60, 'T');
-    if (layout == "GENERIC") {
-        for (int c = 1; c < grid.ColCount(); ++c) grid.SetCell(c, 0, int_to_text(c));
-    } else if (const std::vector<layout_column>* columns = layout_columns(layout)) {
-        for (std::size_t k = 0; k < columns->size() && int(k) + 1 < grid.ColCount(); ++k) {
-            const layout_column& col = (*columns)[k];
-            set_datasheet_column(grid, int(k) + 1, col.title, col.width, col.letter);
-        }
-    }
-    status_message("Initializing all cells ...");
-    for (int r = 1; r < grid.RowCount(); ++r)
-        for (int c = 1; c < grid.ColCount(); ++c) grid.SetCell(c, r, "");
-    decode_column_types(utilities_column_kinds());
-    grid.Tag = 1;
-    reset_datasheet_file_name();
-    status_done();
-    return true;
-}
-
-void select_all_grid_cells(datasheet_grid& grid)
-{
-    grid.Selection = {1, 1, grid.ColCount() - 1, grid.RowCount() - 1};
-}
-
-void select_grid_column(datasheet_grid& grid, int column)
-{
-    if (column == 0) {
-        select_all_grid_cells(grid);
-        return;
-    }
-    grid.Selection = {column, 1, column, grid.RowCount() - 1};
-}
-
-void select_grid_row(datasheet_grid& grid, int row) { grid.Selection = {1, row, grid.ColCount() - 1, row}; }
-
-insert_rows_form::insert_rows_form(const datasheet_grid& grid)
-    : RowNumber(int_to_text_grouped(grid.Selection.Top)),
-      Insertions(int_to_text_grouped(grid.Selection.Bottom - grid.Selection.Top + 1))
-{
-}
-
-void insert_rows_form::result(const datasheet_grid& grid, int& first_row, int& row_count) const
-{
-    first_row = str_to_int_def(RowNumber, 0);
-    row_count = str_to_int_def(Insertions, 0);
-    first_row = std::clamp(first_row, 1, std::max(grid.RowCount() - 1, 1));
 }
 
 void register_utilities_datasheet_routines()

@@ -40,32 +40,6 @@ void clear_rows(datasheet_grid& grid);
 // rows increased to " and the new row count, and marks the sheet modified.
 void grow_datasheet_rows(datasheet_grid& grid);
 
-// Asks to save a modified sheet ("Do you want to save the modified
-// data?", Yes, No, Cancel), then gives every column 1 to ColCount-1 an
-// empty title, the letter T and the width 60, sets the named layout's own
-// columns ("GENERIC", "MOVIE", "NEIC", "POLYPRO", "SURVEY", "SEG1"; names
-// compared exactly), empties every data cell, decodes the column kinds of
-// the utilities datasheet, marks the sheet modified and unnamed. False
-// when the question is cancelled, or answered Yes while this build cannot
-// save datasheets (the sheet is then kept as it is).
-bool setup_datasheet_layout(datasheet_grid& grid, const std::string& layout);
-
-// Selections: columns 1 to the last and rows 1 to the last; one column's
-// rows 1 to the last (column 0: all cells); one row's columns 1 to the last.
-void select_all_grid_cells(datasheet_grid& grid);
-void select_grid_column(datasheet_grid& grid, int column);
-void select_grid_row(datasheet_grid& grid, int row);
-
-// The state of the "Insert Row(s) ..." dialog: the row above which blank
-// rows go and their number, as texts, filled from the grid's selection.
-struct insert_rows_form {
-    explicit insert_rows_form(const datasheet_grid& grid);
-    // The two texts read (str_to_int_def, default 0), the row kept within
-    // 1 to RowCount - 1.
-    void result(const datasheet_grid& grid, int& first_row, int& row_count) const;
-    std::string RowNumber;
-    std::string Insertions;
-};
 
 // Registers the utilities sheet's routines: TQU.Grid, column_kinds,
 // new_datasheet, clear_rows, both type codings, set_modified_flag,

@@ -9,7 +9,7 @@
 #include "core/number_text.h"
 #include "core/settings_store.h"
 #include "core/status.h"
-#include "datasheet/grid_blocks.h"
+#include "datasheet/grid_operations.h"
 #include "datasheet/tab_text.h"
 
 namespace {
@@ -415,10 +415,12 @@ void data_editor::editor_key_up(editor_key key, const std::string& editor_text)
 std::string data_editor::cut()
 {
     modified_ = true;
-    return cut_grid_block(grid_);
+    std::string text = grid_block_text(grid_);
+    blank_grid_selection(grid_);
+    return text;
 }
 
-std::string data_editor::copy() const { return copy_grid_block(grid_); }
+std::string data_editor::copy() const { return grid_block_text(grid_); }
 
 void data_editor::paste(const std::string& text)
 {
@@ -428,7 +430,7 @@ void data_editor::paste(const std::string& text)
 
 void data_editor::delete_block()
 {
-    delete_grid_block(grid_);
+    blank_grid_selection(grid_);
     modified_ = true;
 }
 
@@ -440,6 +442,7 @@ void data_editor::insert_rows(int first_row, int count)
 
 void data_editor::delete_rows()
 {
-    delete_grid_rows(grid_);
+    delete_grid_rows(grid_, std::min(grid_.Selection.Top, grid_.Selection.Bottom),
+                     std::max(grid_.Selection.Top, grid_.Selection.Bottom));
     modified_ = true;
 }

@@ -42,6 +42,8 @@
 #include "datasheet/datasheet_grid.h"
 #include "datasheet/routine_ids.h"
 #include "datasheet/ui/template_import_form.h"
+#include "datasheet/ui/grid_dialogs.h"
+#include "datasheet/ui/setup_template_form.h"
 #include "datasheet/ui/utilities_frame.h"
 #include "datasheet/ui/wex_frame.h"
 #include "diagrams/histogram.h"
@@ -50,6 +52,7 @@
 #include "diagrams/polynomial_regression.h"
 #include "diagrams/scattergram.h"
 #include "diagrams/univariate_statistics.h"
+#include "datasheet/layouts.h"
 #include "datasheet/utilities_datasheet.h"
 #include "gridding/grid_map.h"
 #include "gridding/grid_statistics.h"
@@ -610,6 +613,8 @@ program_services::program_services()
                                  &scan_datasheet_dimensions});
     register_program_commands();
     register_template_import_form();
+    install_grid_operation_hooks();
+    register_setup_template_form();
     // The 2D plot window: the dispatcher's commands and the main window's
     // empty window find it as a routine, the diagram writers as a hook.
     register_plot_window();

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "datasheet/grid_operations.h"
 #include "widgets/editor_platform.h"
 #include "widgets/dialog_buttons.h"
 
@@ -22,7 +23,7 @@ TInsertRowsForm::TInsertRowsForm(const datasheet_grid& grid, QWidget* parent) : 
     fields->addRow("Insert blank row(s) above row #:", RowNumber);
     fields->addRow("Number of blank rows to be inserted:", Insertions);
     layout->addLayout(fields);
-    const dialog_button_row buttons = add_dialog_buttons(this, layout);
+    const dialog_button_row buttons = add_dialog_buttons(this, layout, "O&k", "&Cancel");
     connect(buttons.ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -35,10 +36,14 @@ insert_rows_form TInsertRowsForm::values() const
     return f;
 }
 
-bool show_insert_rows_dialog(const datasheet_grid& grid, int& first_row, int& row_count)
+bool ask_insert_rows(const datasheet_grid& grid, int& first_row, int& row_count)
 {
     TInsertRowsForm form(grid, QApplication::activeWindow());
     const bool ok = run_modal_form(form) == QDialog::Accepted;
-    form.values().result(grid, first_row, row_count);
+    if (ok) {
+        form.values().result(grid, first_row, row_count);
+    } else {
+        first_row = clamp_grid_row(grid, first_row);
+    }
     return ok;
 }

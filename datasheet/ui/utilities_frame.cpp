@@ -8,6 +8,10 @@
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "datasheet/datasheet_file.h"
+#include "datasheet/grid_dialog_forms.h"
+#include "datasheet/layouts.h"
+#include "datasheet/ui/column_settings_dialog.h"
+#include "datasheet/ui/grid_view_binding.h"
 #include "datasheet/utilities_datasheet.h"
 
 // Shows the data cells of a datasheet grid; row 0 and column 0 of the
@@ -47,6 +51,16 @@ TQU::TQU(QWidget* parent) : QWidget(parent)
     view_->setObjectName("Grid");
     view_->setModel(model_);
     layout->addWidget(view_);
+    bind_grid_view(Grid, view_, [this] { model_->reset_all(); });
+    // A right click on a column title opens the column settings there.
+    view_->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view_->horizontalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const int section = view_->horizontalHeader()->logicalIndexAt(at);
+        if (section < 0) return;
+        show_column_settings(Grid, section + 1);
+        decode_column_types(column_kinds);
+        model_->reset_all();
+    });
     // The commands reach this frame's sheet while it lives.
     attach_utilities_datasheet(&Grid, &column_kinds, [this] { model_->reset_all(); });
 }
@@ -64,6 +78,13 @@ void TQU::clear_rows()
     model_->reset_all();
 }
 
+bool TQU::new_with_layout()
+{
+    const bool ok = new_datasheet_with_layout(Grid);
+    model_->reset_all();
+    return ok;
+}
+
 void TQU::new_datasheet(int layout_flag)
 {
     ::new_datasheet(Grid, layout_flag);
@@ -77,9 +98,4 @@ void TQU::save_Execute()
     model_->reset_all();
 }
 
-std::vector<std::string> TQU::title_row() const
-{
-    std::vector<std::string> titles;
-    for (int c = 0; c < Grid.ColCount(); ++c) titles.push_back(Grid.Cell(c, 0));
-    return titles;
-}
+std::vector<std::string> TQU::title_row() const { return grid_title_row(Grid); }

@@ -25,6 +25,9 @@ public:
     int row_count() const override { return Grid.RowCount(); }
     std::string cell(int column, int row) const override { return Grid.Cell(column, row); }
     void clear_rows();
+    // The New command: a sheet from a chosen column template; false when
+    // the save question or the template dialog was cancelled.
+    bool new_with_layout();
 
     datasheet_grid Grid;
     // One kind per column (datasheet/utilities_datasheet.h).

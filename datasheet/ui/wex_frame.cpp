@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "datasheet/ui/grid_view_binding.h"
 #include "plotfile/ui/table_dialogs.h"
 #include "plotfile/ui/ui_services.h"
 
@@ -121,6 +122,7 @@ TWex::TWex(QWidget* parent) : QWidget(parent), model_(new wex_grid_model(sheet_)
     view_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed |
                            QAbstractItemView::EditKeyPressed);
     layout->addWidget(view_);
+    bind_grid_view(sheet_.Grid, view_, [this] { refresh(); });
     connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current, const QModelIndex&) {
                 if (current.isValid()) model_->selecting(current.column() + 1, current.row() + 1);

@@ -9,6 +9,9 @@
 #include "core/ini_store.h"
 #include "core/settings_store.h"
 #include "datasheet/routine_ids.h"
+#include "datasheet/grid_dialog_forms.h"
+#include "datasheet/grid_operations.h"
+#include "datasheet/layouts.h"
 #include "datasheet/utilities_datasheet.h"
 #include "tests/support/test_env.h"
 

@@ -25,7 +25,7 @@
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
-#include "datasheet/grid_blocks.h"
+#include "datasheet/grid_operations.h"
 #include "datasheet/ui/cell_pickers.h"
 #include "hydrosurvey/land_grid.h"
 #include "plotwindow/ui/library_editors.h"
