@@ -14,7 +14,7 @@
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "datasheet/datasheet_grid.h"
-#include "datasheet/utilities_datasheet.h"
+#include "datasheet/layouts.h"
 #include "hydrosurvey/routine_ids.h"
 #include "plotfile/diagram_writer.h"
 #include "striplogs/scene_writer.h"
