@@ -7,6 +7,8 @@
 #include "viewer/scene/flat_objects.h"
 #include "viewer/scene/surface_grids.h"
 #include "viewer/scene/solid_models.h"
+#include "viewer/scene/isosurfaces.h"
+#include "viewer/scene/morph_models.h"
 
 namespace {
 
@@ -58,6 +60,8 @@ const scene_kind_entry* scene_kind_factory(T3DObjectKind kind)
     case scene_kind::transparent_image_drape: { static const scene_kind_entry e{create_drape_5, complete_drape_grid}; return &e; }
     case scene_kind::solid_model: { static const scene_kind_entry e{create_shape<T3DSolidModel>, complete_solid_model}; return &e; }
     case scene_kind::slice: { static const scene_kind_entry e{create_shape<T3DSlice>, nullptr}; return &e; }
+    case scene_kind::isosurface: { static const scene_kind_entry e{create_shape<T3DIsoSurface>, complete_isosurface}; return &e; }
+    case scene_kind::morph_model: { static const scene_kind_entry e{create_shape<T3DMorphModel>, complete_morph_model}; return &e; }
     case scene_kind::legend: { static const scene_kind_entry e{create_shape<T3DLegend>, nullptr}; return &e; }
     case scene_kind::pattern_legend: { static const scene_kind_entry e{create_shape<T3DPatLegend>, nullptr}; return &e; }
     default: return nullptr;
