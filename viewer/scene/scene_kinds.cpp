@@ -9,6 +9,7 @@
 #include "viewer/scene/solid_models.h"
 #include "viewer/scene/isosurfaces.h"
 #include "viewer/scene/morph_models.h"
+#include "viewer/scene/strat_units.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ const scene_kind_entry* scene_kind_factory(T3DObjectKind kind)
     case scene_kind::slice: { static const scene_kind_entry e{create_shape<T3DSlice>, nullptr}; return &e; }
     case scene_kind::isosurface: { static const scene_kind_entry e{create_shape<T3DIsoSurface>, complete_isosurface}; return &e; }
     case scene_kind::morph_model: { static const scene_kind_entry e{create_shape<T3DMorphModel>, complete_morph_model}; return &e; }
+    case scene_kind::strat_unit: { static const scene_kind_entry e{create_shape<T3DStratUnit>, complete_strat_unit}; return &e; }
     case scene_kind::legend: { static const scene_kind_entry e{create_shape<T3DLegend>, nullptr}; return &e; }
     case scene_kind::pattern_legend: { static const scene_kind_entry e{create_shape<T3DPatLegend>, nullptr}; return &e; }
     default: return nullptr;
