@@ -120,6 +120,7 @@ void BM_voxels_cached(benchmark::State& state)
 {
     T3DSolidModel& model = voxel_model();
     null_drawer drawer;
+    model.Drawing(T3DSolidModel::voxels_drawing);   // built once, outside the frames
     for (auto _ : state) model.Draw(&drawer, false, 0);
     state.counters["vertices"] = static_cast<double>(model.Drawing(T3DSolidModel::voxels_drawing).size());
 }

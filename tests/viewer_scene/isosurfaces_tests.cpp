@@ -313,12 +313,8 @@ TEST_F(IsoSurfaces, SceneRoundTripRecomputesTheCapInterval)
     EXPECT_EQ(s.CapInterval, 25);   // 0 to 100 in 20 divisions: step 5, major interval 25
     EXPECT_GT(s.TriangleCount, 0);
     const std::string saved = folder + "/saved.xml";
-    ASSERT_FALSE(save_xml_scene(scene, saved));
-    const std::string lint = test_env::command_output("xmllint --noout --nonet --dtdvalid '" +
-                                                      scene_test::source_dtd() + "' '" + saved + "' 2>&1; echo status $?");
-    EXPECT_EQ(lint, "status 0\n");
     scene_document again;
-    ASSERT_FALSE(scene_xml_reader(again).LoadXMLScene(saved, false));
+    ASSERT_NO_FATAL_FAILURE(model_test::save_lint_and_reload(scene, saved, again));
     const scene_node& node = *again.tree.data_node().children.at(0);
     const auto& b = static_cast<const T3DIsoSurface&>(*node.object);
     EXPECT_EQ(b.Name, "Plume");

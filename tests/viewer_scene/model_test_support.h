@@ -34,3 +34,26 @@ inline std::string model_text(const axis& x, const axis& y, const axis& z,
 }
 
 } // namespace model_test
+
+#include <gtest/gtest.h>
+
+#include "tests/support/test_env.h"
+#include "tests/viewer_scene/scene_test_support.h"
+#include "viewer/scene/scene_document.h"
+#include "viewer/scene/xml_scene_reader.h"
+#include "viewer/scene/xml_scene_writer.h"
+
+namespace model_test {
+
+// Saves the scene to `saved`, checks the file with xmllint against the
+// source tree's DTD and reads it back into `again`.
+inline void save_lint_and_reload(const scene_document& scene, const std::string& saved, scene_document& again)
+{
+    ASSERT_FALSE(save_xml_scene(scene, saved));
+    const std::string lint = test_env::command_output("xmllint --noout --nonet --dtdvalid '" +
+                                                      scene_test::source_dtd() + "' '" + saved + "' 2>&1; echo status $?");
+    EXPECT_EQ(lint, "status 0\n");
+    ASSERT_FALSE(scene_xml_reader(again).LoadXMLScene(saved, false));
+}
+
+} // namespace model_test

@@ -164,15 +164,11 @@ TEST_F(MorphModels, SceneRoundTrip)
     EXPECT_EQ(m.StartColorMax, 9);
     EXPECT_GT(m.TriangleCount, 0);
     const std::string saved = folder + "/saved.xml";
-    ASSERT_FALSE(save_xml_scene(scene, saved));
-    const std::string lint = test_env::command_output("xmllint --noout --nonet --dtdvalid '" +
-                                                      scene_test::source_dtd() + "' '" + saved + "' 2>&1; echo status $?");
-    EXPECT_EQ(lint, "status 0\n");
+    scene_document again;
+    ASSERT_NO_FATAL_FAILURE(model_test::save_lint_and_reload(scene, saved, again));
     const std::string written = test_env::read_file(saved);
     EXPECT_EQ(written.find("MODEL_NAME"), std::string::npos);
     EXPECT_NE(written.find("MNAME=\"b.mod\""), std::string::npos);
-    scene_document again;
-    ASSERT_FALSE(scene_xml_reader(again).LoadXMLScene(saved, false));
     const auto& b = static_cast<const T3DMorphModel&>(*again.tree.data_node().children.at(0)->object);
     ASSERT_EQ(b.StepCount, 2);
     EXPECT_EQ(b.Steps[0].Frames, 2);

@@ -386,12 +386,8 @@ TEST_F(SolidModels, SceneRoundTrip)
     EXPECT_NEAR(g_load_extent.x_max, 125, 1e-6);
 
     const std::string saved = folder + "/saved.xml";
-    ASSERT_FALSE(save_xml_scene(scene, saved));
-    const std::string lint = test_env::command_output("xmllint --noout --nonet --dtdvalid '" +
-                                                      scene_test::source_dtd() + "' '" + saved + "' 2>&1; echo status $?");
-    EXPECT_EQ(lint, "status 0\n");
     scene_document again;
-    ASSERT_FALSE(scene_xml_reader(again).LoadXMLScene(saved, false));
+    ASSERT_NO_FATAL_FAILURE(model_test::save_lint_and_reload(scene, saved, again));
     const scene_node& node = *again.tree.data_node().children.at(0);
     const auto& m = static_cast<const T3DSolidModel&>(*node.object);
     EXPECT_EQ(m.Name, "Block");

@@ -9,6 +9,7 @@
 
 #include "core/message_box.h"
 #include "tests/support/test_env.h"
+#include "tests/viewer_scene/model_test_support.h"
 #include "tests/viewer_scene/scene_test_support.h"
 #include "tests/viewer_window/recording_drawer.h"
 #include "viewer/scene/scene_document.h"
@@ -206,12 +207,8 @@ TEST_F(StratUnits, SceneRoundTripAndMissingGrids)
     EXPECT_DOUBLE_EQ(g_load_extent.elevation_max, 13);
     EXPECT_DOUBLE_EQ(g_load_extent.x_max, 20);
     const std::string saved = folder + "/saved.xml";
-    ASSERT_FALSE(save_xml_scene(scene, saved));
-    const std::string lint = test_env::command_output("xmllint --noout --nonet --dtdvalid '" +
-                                                      scene_test::source_dtd() + "' '" + saved + "' 2>&1; echo status $?");
-    EXPECT_EQ(lint, "status 0\n");
     scene_document again;
-    ASSERT_FALSE(scene_xml_reader(again).LoadXMLScene(saved, false));
+    ASSERT_NO_FATAL_FAILURE(model_test::save_lint_and_reload(scene, saved, again));
     const auto& u = static_cast<const T3DStratUnit&>(*again.tree.data_node().children.at(0)->object);
     EXPECT_EQ(u.Name, "Sand");
     EXPECT_FALSE(u.Sides);

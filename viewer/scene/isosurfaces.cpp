@@ -95,8 +95,12 @@ void T3DIsoSurface::AddIsoTriangle(const TVertex3d& a, const TVertex3d& b, const
     TColor4f colour = index >= 0 ? ColorTable.GetInterval(index).Color : TColor4f{0, 0, 0, 1};
     colour.alpha = static_cast<float>(Transparency);
     for (const TVertex3d* p : {&a, &b, &c}) {
-        IsoVertices.insert(IsoVertices.end(), {static_cast<float>(p->x), static_cast<float>(p->y), static_cast<float>(p->z)});
-        IsoNormals.insert(IsoNormals.end(), {n.x, n.y, n.z});
+        IsoVertices.push_back(static_cast<float>(p->x));
+        IsoVertices.push_back(static_cast<float>(p->y));
+        IsoVertices.push_back(static_cast<float>(p->z));
+        IsoNormals.push_back(n.x);
+        IsoNormals.push_back(n.y);
+        IsoNormals.push_back(n.z);
         IsoColors.push_back(colour);
     }
     IsoValues.push_back(value);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string_view>
+#include <type_traits>
 
 #include "core/number_text.h"
 #include "viewer/window/viewer_text.h"
@@ -31,26 +32,11 @@ public:
     }
     io_error real(double& value)
     {
-        std::string_view s;
-        if (io_error e = take(s)) return e;
-        const char* b = s.data();
-        const char* e = b + s.size();
-        if (b != e && *b == '+') ++b;
-        const auto r = std::from_chars(b, e, value);
-        if (b != e && r.ec == std::errc() && r.ptr == e && std::isfinite(value)) return {};
-        if (!s.empty() && try_str_to_real(std::string(s), value) && std::isfinite(value)) return {};
-        return invalid("floating point value", s);
+        return number(value, "floating point value", [](double v) { return std::isfinite(v); }, true);
     }
     io_error count(int32_t& value)
     {
-        std::string_view s;
-        if (io_error e = take(s)) return e;
-        const char* b = s.data();
-        const char* e = b + s.size();
-        if (b != e && *b == '+') ++b;
-        const auto r = std::from_chars(b, e, value);
-        if (b != e && r.ec == std::errc() && r.ptr == e && value >= 0) return {};
-        return invalid("node count", s);
+        return number(value, "node count", [](int32_t v) { return v >= 0; }, false);
     }
 
 private:
@@ -66,6 +52,22 @@ private:
         while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
         while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
         return {};
+    }
+    // The next line as a number of type T; reals may also carry the '.'
+    // and ',' grouping of the number format.
+    template <class T, class Good>
+    io_error number(T& value, const char* what, Good good, bool grouped)
+    {
+        std::string_view s;
+        if (io_error e = take(s)) return e;
+        const char* b = s.data();
+        const char* e = b + s.size();
+        if (b != e && *b == '+') ++b;
+        const auto r = std::from_chars(b, e, value);
+        if (b != e && r.ec == std::errc() && r.ptr == e && good(value)) return {};
+        if constexpr (std::is_floating_point_v<T>)
+            if (grouped && !s.empty() && try_str_to_real(std::string(s), value) && good(value)) return {};
+        return invalid(what, s);
     }
     io_error invalid(const char* what, std::string_view s) const
     {

@@ -196,8 +196,7 @@ bool complete_morph_model(T3DBase& object, _xmlNode*)
     auto& m = static_cast<T3DMorphModel&>(object);
     m.Rewind();
     if (!m.Loaded) return false;
-    extent_add_bounds(g_load_extent, m.XMin - m.HalfX, m.XMax + m.HalfX, m.ZMin - m.HalfZ, m.ZMax + m.HalfZ,
-                      m.YMin - m.HalfY, m.YMax + m.HalfY);
+    widen_load_extent_by_model(m);
     m.BuildColorTable();
     m.ApplyColors();
     return true;

@@ -83,7 +83,9 @@ void solid_batch::clear()
 
 void solid_batch::add(const TVertex3d& p, const TColor4f& c, double value)
 {
-    positions.insert(positions.end(), {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
+    positions.push_back(static_cast<float>(p.x));
+    positions.push_back(static_cast<float>(p.y));
+    positions.push_back(static_cast<float>(p.z));
     colors.push_back(c);
     values.push_back(static_cast<float>(value));
 }
@@ -91,7 +93,9 @@ void solid_batch::add(const TVertex3d& p, const TColor4f& c, double value)
 void solid_batch::add(const TVertex3d& p, const TColor4f& c, double value, const TVector3f& n)
 {
     add(p, c, value);
-    normals.insert(normals.end(), {n.x, n.y, n.z});
+    normals.push_back(n.x);
+    normals.push_back(n.y);
+    normals.push_back(n.z);
 }
 
 void solid_batch::draw(TDrawBase& drawer) const
@@ -132,12 +136,30 @@ T3DSolidModel::T3DSolidModel(scene_node* node, std::string name, T3DObjectKind k
 
 TVertex3d T3DSolidModel::NodePosition(int i, int j, int k) const
 {
+    if (i < static_cast<int>(axis_x_.size()) && j < static_cast<int>(axis_y_.size()) &&
+        k < static_cast<int>(axis_z_.size()))
+        return {axis_x_[static_cast<size_t>(i)], axis_z_[static_cast<size_t>(k)], axis_y_[static_cast<size_t>(j)]};
     const auto along = [](double start, double step, int n) {
         double p = start;
         for (int s = 0; s < n; ++s) p += step;
         return p;
     };
     return {along(XMin, XSpacing, i), along(ZMin, ZSpacing, k), along(YMin, YSpacing, j)};
+}
+
+void T3DSolidModel::AccumulateAxes()
+{
+    const auto fill = [](std::vector<double>& axis, double start, double step, int count) {
+        axis.resize(static_cast<size_t>(count) + 1);
+        double p = start;
+        for (double& a : axis) {
+            a = p;
+            p += step;
+        }
+    };
+    fill(axis_x_, XMin, XSpacing, NX);
+    fill(axis_y_, YMin, YSpacing, NY);
+    fill(axis_z_, ZMin, ZSpacing, NZ);
 }
 
 bool T3DSolidModel::LoadModelFile(const std::string& file_name)
@@ -158,6 +180,7 @@ bool T3DSolidModel::LoadModelFile(const std::string& file_name)
     HalfY = YSpacing * 0.49999999;
     HalfZ = ZSpacing * 0.49999999;
     Nodes.resize(NX + 1, NY + 1, NZ + 1);
+    AccumulateAxes();
     DataMin = 1.7e308;
     DataMax = -1.7e308;
     for (int k = 0; k <= NZ; ++k)
@@ -432,13 +455,18 @@ void T3DSolidModel::WriteXML(_xmlNode* parent)
     WriteChildren(e);
 }
 
+void widen_load_extent_by_model(const T3DSolidModel& m)
+{
+    extent_add_bounds(g_load_extent, m.XMin - m.HalfX, m.XMax + m.HalfX, m.ZMin - m.HalfZ, m.ZMax + m.HalfZ,
+                      m.YMin - m.HalfY, m.YMax + m.HalfY);
+}
+
 bool complete_solid_model(T3DBase& object, _xmlNode*)
 {
     auto& m = static_cast<T3DSolidModel&>(object);
     m.LoadData();
     if (!m.Loaded) return false;
-    extent_add_bounds(g_load_extent, m.XMin - m.HalfX, m.XMax + m.HalfX, m.ZMin - m.HalfZ, m.ZMax + m.HalfZ,
-                      m.YMin - m.HalfY, m.YMax + m.HalfY);
+    widen_load_extent_by_model(m);
     m.BuildColorTable();
     m.ApplyColors();
     return true;

@@ -95,6 +95,9 @@ protected:
     bool LoadModelFile(const std::string& file_name);
 
 private:
+    // The node positions along each axis, accumulated once per load.
+    void AccumulateAxes();
+    std::vector<double> axis_x_, axis_y_, axis_z_;
     std::array<solid_batch, 5> cache_;
     std::array<bool, 5> cached_{};
     int drawings_built_ = 0;
@@ -143,3 +146,5 @@ private:
 // by the model's box grown by half a spacing, the colours built; false
 // when the data did not load.
 bool complete_solid_model(T3DBase& object, _xmlNode* element);
+// The load extent widened by the model's box grown by half a spacing.
+void widen_load_extent_by_model(const T3DSolidModel& model);
