@@ -81,6 +81,14 @@ void solid_batch::clear()
     values.clear();
 }
 
+void solid_batch::reserve(size_t vertices, bool with_normals)
+{
+    positions.reserve(3 * vertices);
+    if (with_normals) normals.reserve(3 * vertices);
+    colors.reserve(vertices);
+    values.reserve(vertices);
+}
+
 void solid_batch::add(const TVertex3d& p, const TColor4f& c, double value)
 {
     positions.push_back(static_cast<float>(p.x));
@@ -244,6 +252,15 @@ void T3DSolidModel::BuildDrawing(drawing which, solid_batch& out) const
 {
     out.clear();
     if (Nodes.empty()) return;
+    // At most: a vertex a visible node, 24 a voxel, two a segment (three
+    // a node), four a cell face (three faces a cell); the outer planes
+    // exactly.
+    size_t visible = 0;
+    for (const TGridNode& n : Nodes.all()) visible += n.NodeColor.alpha > 0 ? 1 : 0;
+    const size_t nx = static_cast<size_t>(NX), ny = static_cast<size_t>(NY), nz = static_cast<size_t>(NZ);
+    const size_t most[5] = {visible, 24 * visible, 6 * visible, 12 * Nodes.all().size(),
+                            8 * (ny * nz + nx * nz + nx * ny)};
+    out.reserve(most[which], which != points_drawing && which != wire_drawing);
     const auto node = [&](int i, int j, int k) -> const TGridNode& { return Nodes.at(i, j, k); };
     // A plane's cell as one quad, each corner in its node's colour.
     const auto quad = [&](const int (&c)[4][3], const TVector3f& normal) {

@@ -40,6 +40,7 @@ struct solid_batch {
 
     size_t size() const { return colors.size(); }
     void clear();
+    void reserve(size_t vertices, bool with_normals);
     void add(const TVertex3d& p, const TColor4f& c, double value);
     void add(const TVertex3d& p, const TColor4f& c, double value, const TVector3f& n);
     // One Begin and End: vertex arrays on screen when the entry points are
