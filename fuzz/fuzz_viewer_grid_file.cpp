@@ -50,7 +50,9 @@ bool model_checks(const std::string& text)
     if (m.error) return true;
     const size_t nodes = (m.value.x.count + 1ULL) * (m.value.y.count + 1ULL) * (m.value.z.count + 1ULL);
     if (m.value.values.size() != nodes) std::abort();
-    return nodes <= 4096;
+    // Caps may be banded 4096 times a face: small models keep every input
+    // quick under the sanitizers.
+    return nodes <= 512;
 }
 
 void load_and_build_surface()

@@ -201,6 +201,20 @@ TEST_F(IsoSurfaces, ContouredCaps)
     EXPECT_FALSE(s.BuildSurface());
 }
 
+// A colour range far wider than the interval's top step: the caps are
+// banded at most 4096 times a face, and the build ends.
+TEST_F(IsoSurfaces, WideRangeCapsEnd)
+{
+    const auto text = model_text({0, 1, 1}, {0, 1, 1}, {0, 1, 1}, [](int i, int, int) { return i == 0 ? 0.0 : 1e300; });
+    T3DIsoSurface& s = load("wide.mod", text, 0, csContoured);
+    EXPECT_EQ(s.CapInterval, 5e6);
+    std::map<double, int> bands;
+    for (int t = 0; t < s.TriangleCount; ++t)
+        if (s.IsoNormals[static_cast<size_t>(9 * t + 1)] == 1) ++bands[s.IsoValues[static_cast<size_t>(t)]];
+    EXPECT_GE(bands.size(), 4000u);
+    EXPECT_LE(bands.size(), 4097u);
+}
+
 // One cell thick along z: capped on the bottom and on the top.
 TEST_F(IsoSurfaces, OneCellThickIsCappedOnBothFaces)
 {

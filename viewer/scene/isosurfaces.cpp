@@ -46,6 +46,8 @@ constexpr int case_triangles[16][7] = {
 constexpr int cap_face[6][4] = {{3, 7, 4, 0}, {1, 5, 6, 2}, {6, 7, 3, 2}, {4, 5, 1, 0}, {3, 2, 1, 0}, {4, 5, 6, 7}};
 const TVector3f cap_normal[6] = {{-1, 0, 0}, {1, 0, 0}, {0, 0, -1}, {0, 0, 1}, {0, 1, 0}, {0, -1, 0}};
 
+constexpr double max_cap_bands = 4096;
+
 TVertex3d lerp(const TVertex3d& a, const TVertex3d& b, double t)
 {
     return {(1 - t) * a.x + t * b.x, (1 - t) * a.y + t * b.y, (1 - t) * a.z + t * b.z};
@@ -151,8 +153,12 @@ void T3DIsoSurface::SolidCap(const corner (&face)[4], const TVector3f& n)
 void T3DIsoSurface::ContouredCap(const corner (&face)[4], const TVector3f& n)
 {
     std::vector<TVertex3d> points;
+    // The interval comes from 20 divisions of the colour range with a top
+    // step of 5e6, so a wide range or a level far below the maximum could
+    // ask for millions of bands a face: at most max_cap_bands are drawn.
+    const double interval = std::max(CapInterval, (ColorMax - IsoLevel) / max_cap_bands);
     for (double r = IsoLevel; r < ColorMax;) {
-        const double s = r + CapInterval;
+        const double s = r + interval;
         if (!(s > r)) break;   // an interval lost below the level's precision
         const double band = ColorScheme == gcSolid ? IsoLevel : r;
         points.clear();
