@@ -89,12 +89,12 @@ TEST_F(SceneLoad, MainProgramDocument)
     EXPECT_FALSE(data.children[5]->checked);    // no Enabled attribute
     EXPECT_EQ(scene.tree.legends_node().children.size(), 2u);
 
-    // The two grids ask for their missing file (declined: dropped); one
-    // warning names every kind that was skipped.
-    ASSERT_EQ(scope.texts().size(), 3u);
+    // The two grids ask for their missing file (declined: dropped).
+    // The isosurface and the model ask for their missing file too.
+    ASSERT_EQ(scope.texts().size(), 4u);
     EXPECT_NE(scope.texts()[0].find("top.grd"), std::string::npos) << scope.texts()[0];
-    EXPECT_EQ(scope.texts()[2], "These scene elements are not available in this build and were skipped: "
-                                "<ISOSURFACE>, <MODEL3D>.");
+    EXPECT_NE(scope.texts()[2].find("plume.mod"), std::string::npos) << scope.texts()[2];
+    EXPECT_NE(scope.texts()[3].find("plume.mod"), std::string::npos) << scope.texts()[3];
 }
 
 // Each fixture and the file the viewer writes back pass xmllint with the

@@ -6,6 +6,10 @@
 #include "viewer/scene/scene_shapes.h"
 #include "viewer/scene/flat_objects.h"
 #include "viewer/scene/surface_grids.h"
+#include "viewer/scene/solid_models.h"
+#include "viewer/scene/isosurfaces.h"
+#include "viewer/scene/morph_models.h"
+#include "viewer/scene/strat_units.h"
 
 namespace {
 
@@ -55,6 +59,11 @@ const scene_kind_entry* scene_kind_factory(T3DObjectKind kind)
     case scene_kind::vertical_grid: { static const scene_kind_entry e{create_shape<T3DVerticalGrid>, complete_vertical_grid}; return &e; }
     case scene_kind::image_drape: { static const scene_kind_entry e{create_shape<T3DDrapeGrid>, complete_drape_grid}; return &e; }
     case scene_kind::transparent_image_drape: { static const scene_kind_entry e{create_drape_5, complete_drape_grid}; return &e; }
+    case scene_kind::solid_model: { static const scene_kind_entry e{create_shape<T3DSolidModel>, complete_solid_model}; return &e; }
+    case scene_kind::slice: { static const scene_kind_entry e{create_shape<T3DSlice>, nullptr}; return &e; }
+    case scene_kind::isosurface: { static const scene_kind_entry e{create_shape<T3DIsoSurface>, complete_isosurface}; return &e; }
+    case scene_kind::morph_model: { static const scene_kind_entry e{create_shape<T3DMorphModel>, complete_morph_model}; return &e; }
+    case scene_kind::strat_unit: { static const scene_kind_entry e{create_shape<T3DStratUnit>, complete_strat_unit}; return &e; }
     case scene_kind::legend: { static const scene_kind_entry e{create_shape<T3DLegend>, nullptr}; return &e; }
     case scene_kind::pattern_legend: { static const scene_kind_entry e{create_shape<T3DPatLegend>, nullptr}; return &e; }
     default: return nullptr;

@@ -8,6 +8,7 @@
 
 #include "core/geometry.h"
 #include "core/message_box.h"
+#include "viewer/scene/flat_objects.h"
 #include "viewer/scene/scene_enums.h"
 #include "viewer/scene/scene_services.h"
 #include "viewer/scene/scene_tree.h"
@@ -626,6 +627,36 @@ void T3DDrapeGrid::LoadImage()
     Texture = std::move(r.value);
     HasTexture = true;
     Invalid = false;
+    made_for_size_ = max_texture_size();
+    texture_stale_ = true;
+}
+
+T3DDrapeGrid::~T3DDrapeGrid()
+{
+    // A texture object is only deleted in the context it belongs to.
+    if (texture_name_ != 0 && texture_context_ == flat_view().context_serial)
+        flat_gl().DeleteTextures(1, &texture_name_);
+}
+
+void T3DDrapeGrid::bind_texture()
+{
+    grid_gl_functions& f = grid_gl();
+    const uint64_t context = flat_view().context_serial;
+    if (texture_name_ == 0 || texture_context_ != context) {
+        flat_gl().GenTextures(1, &texture_name_);
+        texture_context_ = context;
+        texture_stale_ = true;
+    }
+    flat_gl().BindTexture(gl::texture_2d, texture_name_);
+    if (!texture_stale_) return;
+    f.TexParameteri(gl::texture_2d, gl::texture_wrap_s, gl::clamp);
+    f.TexParameteri(gl::texture_2d, gl::texture_wrap_t, gl::clamp);
+    f.TexParameteri(gl::texture_2d, gl::texture_mag_filter, gl::nearest);
+    f.TexParameteri(gl::texture_2d, gl::texture_min_filter, gl::nearest);
+    f.TexImage2D(gl::texture_2d, 0, static_cast<int>(gl::rgba), Texture.width, Texture.height, 0, gl::rgba,
+                 gl::unsigned_byte, Texture.pixels.constBits());
+    texture_stale_ = false;
+    ++uploads_;
 }
 
 void T3DDrapeGrid::Draw(TDrawBase*, bool fast, int pass)
@@ -651,14 +682,34 @@ void T3DDrapeGrid::Draw(TDrawBase*, bool fast, int pass)
         gl.End();
         return;
     }
-    f.TexParameteri(gl::texture_2d, gl::texture_wrap_s, gl::clamp);
-    f.TexParameteri(gl::texture_2d, gl::texture_wrap_t, gl::clamp);
-    f.TexParameteri(gl::texture_2d, gl::texture_mag_filter, gl::nearest);
-    f.TexParameteri(gl::texture_2d, gl::texture_min_filter, gl::nearest);
+    // An off-screen target that takes smaller textures gets the picture
+    // made for its size for this draw; the screen's comes back afterwards.
+    if (flat_view().off_screen && made_for_size_ > max_texture_size()) {
+        texture_image kept = std::move(Texture);
+        const int kept_made_for = made_for_size_;
+        auto smaller = load_texture(BitmapFile, MaskColor, MaskColor >= 0);
+        if (smaller.ok()) {
+            Texture = std::move(smaller.value);
+            texture_stale_ = true;
+            draw_textured(gl);
+        }
+        Texture = std::move(kept);
+        made_for_size_ = kept_made_for;
+        texture_stale_ = true;
+        return;
+    }
+    draw_textured(gl);
+}
+
+void T3DDrapeGrid::draw_textured(TDrawBase& gl)
+{
+    grid_gl_functions& f = grid_gl();
+    const auto position = [&](int i, int j) {
+        return TVertex3d{XMin + i * XSpacing, Nodes.at(i, j).Value, YMin + j * YSpacing};
+    };
+    bind_texture();
     f.TexEnvi(gl::texture_env, gl::texture_env_mode, gl::modulate);
     f.Enable(gl::texture_2d);
-    f.TexImage2D(gl::texture_2d, 0, static_cast<int>(gl::rgba), Texture.width, Texture.height, 0, gl::rgba,
-                 gl::unsigned_byte, Texture.pixels.constBits());
     f.Enable(gl::alpha_test);
     f.AlphaFunc(gl::greater, 0);
     gl.Color4f(1, 1, 1, static_cast<float>(Transparency), 0);

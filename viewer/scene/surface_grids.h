@@ -137,6 +137,21 @@ public:
     bool HasTexture = false;
     std::string BitmapFile;
     int32_t MaskColor = -1;
+
+    ~T3DDrapeGrid() override;
+    // How many times the picture went up to a texture object.
+    int uploads() const { return uploads_; }
+
+private:
+    // Binds the picture's texture object of the current context, made and
+    // uploaded when the context is new or the picture changed.
+    void bind_texture();
+    void draw_textured(TDrawBase& gl);
+    unsigned int texture_name_ = 0;
+    uint64_t texture_context_ = 0;
+    bool texture_stale_ = true;
+    int made_for_size_ = 0;
+    int uploads_ = 0;
 };
 
 // The scene reader's completion of each kind after its element was read:

@@ -10,6 +10,7 @@
 
 #include "core/message_box.h"
 #include "viewer/scene/legends.h"
+#include "viewer/scene/solid_models.h"
 #include "viewer/scene/surface_grids.h"
 #include "viewer/window/draw_gl.h"
 #include "viewer/window/gl_matrix.h"
@@ -99,6 +100,7 @@ void TGLPanel::initializeGL()
     for (const std::string& name : resolve_flat_gl_functions(lookup)) missing.push_back(name);
     for (const std::string& name : resolve_grid_gl_functions(lookup)) missing.push_back(name);
     for (const std::string& name : resolve_legend_gl_functions(lookup)) missing.push_back(name);
+    for (const std::string& name : resolve_solid_gl_functions(lookup)) missing.push_back(name);
     legend_hooks().near_plane = static_cast<float>(prxNear);
     if (!missing.empty()) {
         std::string names;
