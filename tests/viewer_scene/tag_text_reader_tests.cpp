@@ -15,6 +15,9 @@
 #include "tests/support/test_env.h"
 #include "viewer/scene/borings.h"
 #include "viewer/scene/flat_objects.h"
+#include "viewer/scene/legends.h"
+#include "viewer/scene/surface_grids.h"
+#include "viewer/scene/xml_scene_writer.h"
 #include "viewer/scene/scene_group.h"
 #include "viewer/scene/scene_shapes.h"
 #include "viewer/scene/scene_tree.h"
@@ -403,6 +406,79 @@ TEST_F(TagText, AppendSkipsTheReferenceBlockAndKeepsTheScene)
     EXPECT_EQ(scene.tree.data_node().children.size(), 4u);
     EXPECT_EQ(scene.tree.data_node().children[0]->text, "kept");
     EXPECT_FALSE(scene.saved);
+}
+
+// ---- Grids and legends ----
+
+TEST_F(TagText, GridsAndLegendsReadAndReadBackAsTheSameSceneXml)
+{
+    // 3 columns, 2 rows: x 0, 10, 20; y 0, 5; values 1 to 6.
+    write("small.grd", "0\n0\n2\n1\n10\n5\n1\n2\n3\n4\n5\n6\n");
+    const std::string file = write(
+        "grids.v3d",
+        "<LEGEND> <ON> Depth\r\n\t1\r\n\t\"\"\r\n\t0\r\n\t100\r\n\t10\r\n\t2\r\n\t\"Arial\"\r\n\t9\r\n\t1\r\n\t255\r\n"
+        "\t2\r\n\t0,5\r\n\t1\r\n\t1,25\r\n\t</LEGEND>\r\n"
+        "<ELEVGRID> <ON> Top\r\n\t\"small.grd\"\r\n\t1\r\n\t0\r\n\t\"\"\r\n\t2\r\n\t5\r\n\tY\r\n\tN\r\n\t0\r\n\t0\r\n"
+        "\t65280\r\n\t0.75\r\n\t3\r\n\t2\r\n\t</ELEVGRID>\r\n"
+        "<FLATGRID> <OFF> Flat\r\n\t\"small.grd\"\r\n\t1\r\n\t0\r\n\t\"\"\r\n\t0\r\n\t0\r\n\tN\r\n\tY\r\n\t1,5\r\n"
+        "\t5.5\r\n\t255\r\n\t1\r\n\t-12.5\r\n\t2\r\n\t1\r\n\t</FLATGRID>\r\n"
+        "<VERTGRID> <ON> Wall\r\n\t\"small.grd\"\r\n\t1\r\n\t1\r\n\t\"\"\r\n\t0\r\n\t0\r\n\t0\t0\t50\r\n\t30\t40\t10\r\n"
+        "\tN\r\n\tN\r\n\t0\r\n\t0\r\n\t1\r\n\t1\r\n\t1\r\n\t</VERTGRID>\r\n"
+        "<TRANSP_IMAGE_DRAPE> <ON> Photo\r\n\t\"photo.bmp\"\r\n\t\"small.grd\"\r\n\t0.5\r\n\t0\r\n"
+        "\t</TRANSP_IMAGE_DRAPE>\r\n"
+        "<ELEVGRID> <ON> Lost\r\n\t\"missing.grd\"\r\n\t1\r\n\t0\r\n\t\"\"\r\n\t0\r\n\t0\r\n\tN\r\n\tN\r\n\t0\r\n\t0\r\n"
+        "\t0\r\n\t1\r\n\t1\r\n\t1\r\n\t</ELEVGRID>\r\n");
+    scene_document scene;
+    message_scope messages;
+    messages.answer = dialog_result::no;
+    ASSERT_FALSE(TV3DFile(scene).Load(file, 0));
+    // The photo is not there, and the lost grid's data neither.
+    std::string all;
+    for (const auto& q : messages.questions) all += q.text + "\n";
+    EXPECT_NE(all.find("loading surface model "), std::string::npos) << all;
+    EXPECT_NE(all.find("missing.grd\r\n has occured"), std::string::npos) << all;
+    EXPECT_NE(all.find("has occured loading ELEVGRID: Lost in file ["), std::string::npos) << all;
+
+    ASSERT_EQ(scene.tree.legends_node().children.size(), 1u);
+    const auto& legend = static_cast<const T3DLegend&>(*scene.tree.legends_node().children[0]->object);
+    EXPECT_TRUE(scene.tree.legends_node().children[0]->checked);
+    EXPECT_DOUBLE_EQ(legend.Maximum(), 100);
+    EXPECT_EQ(legend.Decimals(), 2);
+    EXPECT_EQ(legend.FontColor(), 255);
+    EXPECT_FLOAT_EQ(legend.VerticalOffset, 0.5f);
+    EXPECT_FLOAT_EQ(legend.Scaler, 1.25f);
+    EXPECT_FALSE(legend.Frame());  // the record ends before its frame line
+
+    const scene_node& data = scene.tree.data_node();
+    ASSERT_EQ(data.children.size(), 4u);
+    const auto& top = static_cast<const T3DElevGrid&>(*data.children[0]->object);
+    EXPECT_TRUE(top.Loaded);
+    EXPECT_DOUBLE_EQ(top.ColorMax, 5);
+    EXPECT_TRUE(top.SmoothFill);
+    EXPECT_DOUBLE_EQ(top.Transparency, 0.75);
+    EXPECT_FLOAT_EQ(top.PointSize, 3);
+    const auto& flat = static_cast<const T3DFlatGrid&>(*data.children[1]->object);
+    EXPECT_FALSE(data.children[1]->checked);
+    EXPECT_FLOAT_EQ(flat.Elevation, -12.5f);
+    EXPECT_DOUBLE_EQ(flat.FilterMin, 1.5);
+    const auto& wall = static_cast<const T3DVerticalGrid&>(*data.children[2]->object);
+    EXPECT_DOUBLE_EQ(wall.CornerA.y, 50);  // file Z is the elevation
+    EXPECT_DOUBLE_EQ(wall.CornerB.z, 40);
+    EXPECT_EQ(data.children[3]->object->Kind, scene_kind::transparent_image_drape);
+    EXPECT_EQ(static_cast<const T3DDrapeGrid&>(*data.children[3]->object).MaskColor, 0);
+    EXPECT_DOUBLE_EQ(g_world_extent.elevation_min, -12.5);
+    EXPECT_DOUBLE_EQ(g_world_extent.elevation_max, 50);
+
+    // Written and read again: the same scene, as scene XML tells.
+    const std::string again_file = (folder_ / "again.v3d").string();
+    ASSERT_FALSE(TV3DFile(scene).Save(again_file));
+    scene_document again;
+    ASSERT_FALSE(TV3DFile(again).Load(again_file, 0));
+    ASSERT_FALSE(save_xml_scene(scene, (folder_ / "first.xml").string()));
+    ASSERT_FALSE(save_xml_scene(again, (folder_ / "second.xml").string()));
+    const std::string first_xml = test_env::read_file((folder_ / "first.xml").string());
+    EXPECT_NE(first_xml.find("<ELEVGRID"), std::string::npos);
+    EXPECT_EQ(test_env::read_file((folder_ / "second.xml").string()), first_xml);
 }
 
 // ---- Bad files ----

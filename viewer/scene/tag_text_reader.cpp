@@ -2,6 +2,7 @@
 #include "viewer/scene/tag_text_reader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +12,8 @@
 #include "core/message_box.h"
 #include "viewer/scene/borings.h"
 #include "viewer/scene/flat_objects.h"
+#include "viewer/scene/legends.h"
+#include "viewer/scene/surface_grids.h"
 #include "viewer/scene/scene_enums.h"
 #include "viewer/scene/scene_group.h"
 #include "viewer/scene/scene_services.h"
@@ -318,6 +321,226 @@ void complete_spheres(T3DBase& o)
         extent_add_sphere(g_load_extent, s.centre, std::max(s.radius, s.vertical_radius));
 }
 
+// ---- Grids ----
+
+std::string file_text(const std::string& path) { return ::quoted(file_name_only(path)); }
+
+// The data loads, or the record fails naming the file.
+void grid_loaded(bool loaded, const T3DBaseGrid& g)
+{
+    if (!loaded) throw scene_error("loading surface model " + g.DataFile);
+}
+
+// ELEVGRID and FLATGRID share their first twelve lines.
+void read_grid_head(T3DBaseGrid& g, const record_fields& f)
+{
+    g.DataFile = text_field(f[0]);
+    g.FillType = strict_integer(f[1]);
+    g.ColorScheme = strict_integer(f[2]);
+    g.ColorTableFile = text_field(f[3]);
+    g.ColorMin = text_to_real(f[4]);
+    g.ColorMax = text_to_real(f[5]);
+    g.ColorRange = g.ColorMax - g.ColorMin;
+    g.SmoothFill = text_is_true(f[6]);
+    g.FilterOn = text_is_true(f[7]);
+    g.FilterMin = text_to_real(f[8]);
+    g.FilterMax = text_to_real(f[9]);
+    g.SolidColor = text_to_gl_color(f[10]);
+    g.SetTransparency(opacity(f[11]));
+}
+
+void write_grid_head(const T3DBaseGrid& g, std::ostream& file, int level)
+{
+    write_record_field(file, level, file_text(g.DataFile));
+    write_record_field(file, level, std::to_string(g.FillType));
+    write_record_field(file, level, std::to_string(g.ColorScheme));
+    write_record_field(file, level, file_text(g.ColorTableFile));
+    write_record_field(file, level, general_real_text(g.ColorMin));
+    write_record_field(file, level, general_real_text(g.ColorMax));
+    write_record_field(file, level, bool_to_yn(g.SmoothFill));
+    write_record_field(file, level, bool_to_yn(g.FilterOn));
+    write_record_field(file, level, general_real_text(g.FilterMin));
+    write_record_field(file, level, general_real_text(g.FilterMax));
+    write_record_field(file, level, gl_color_to_text(g.SolidColor));
+    write_record_field(file, level, general_real_text(g.Transparency));
+}
+
+float point_size(const std::string& line)
+{
+    return static_cast<float>(text_to_real_clamped(line, flat_view().point_size_min, flat_view().line_width_max));
+}
+
+void read_elevation_grid(T3DBase& o, const record_fields& f)
+{
+    auto& g = static_cast<T3DElevGrid&>(o);
+    read_grid_head(g, f);
+    g.PointSize = static_cast<float>(strict_integer(f[12]));
+    g.LineWidth = line_width(f[13]);
+}
+
+void complete_elevation(T3DBase& o)
+{
+    grid_loaded(complete_elevation_grid(o, nullptr), static_cast<T3DBaseGrid&>(o));
+}
+
+void write_elevation_grid(T3DBase& o, std::ostream& file, int level, bool enabled)
+{
+    auto& g = static_cast<T3DElevGrid&>(o);
+    write_record_head(file, level, "ELEVGRID", enabled, o.Node != nullptr ? o.Node->text : o.Name);
+    write_grid_head(g, file, level);
+    write_record_field(file, level, std::to_string(static_cast<int>(std::lround(g.PointSize))));
+    write_record_field(file, level, general_real_text(g.LineWidth));
+    write_record_end(file, level, "ELEVGRID");
+}
+
+void read_flat_grid(T3DBase& o, const record_fields& f)
+{
+    auto& g = static_cast<T3DFlatGrid&>(o);
+    read_grid_head(g, f);
+    g.Elevation = static_cast<float>(text_to_real(f[12]));
+    g.PointSize = static_cast<float>(text_to_real(f[13]));
+    g.LineWidth = line_width(f[14]);
+}
+
+void complete_flat(T3DBase& o) { grid_loaded(complete_flat_grid(o, nullptr), static_cast<T3DBaseGrid&>(o)); }
+
+void write_flat_grid(T3DBase& o, std::ostream& file, int level, bool enabled)
+{
+    auto& g = static_cast<T3DFlatGrid&>(o);
+    write_record_head(file, level, "FLATGRID", enabled, o.Node != nullptr ? o.Node->text : o.Name);
+    write_grid_head(g, file, level);
+    write_record_field(file, level, general_real_text(g.Elevation));
+    write_record_field(file, level, general_real_text(g.PointSize));
+    write_record_field(file, level, general_real_text(g.LineWidth));
+    write_record_end(file, level, "FLATGRID");
+}
+
+void read_vertical_grid(T3DBase& o, const record_fields& f)
+{
+    auto& g = static_cast<T3DVerticalGrid&>(o);
+    g.DataFile = text_field(f[0]);
+    g.FillType = strict_integer(f[1]);
+    g.ColorScheme = strict_integer(f[2]);
+    g.ColorTableFile = text_field(f[3]);
+    g.ColorMin = text_to_real(f[4]);
+    g.ColorMax = text_to_real(f[5]);
+    g.ColorRange = g.ColorMax - g.ColorMin;
+    g.CornerA = text_to_vertex(f[6]);
+    g.CornerB = text_to_vertex(f[7]);
+    g.SmoothFill = text_is_true(f[8]);
+    g.FilterOn = text_is_true(f[9]);
+    g.FilterMin = text_to_real(f[10]);
+    g.FilterMax = text_to_real(f[11]);
+    g.SetTransparency(opacity(f[12]));
+    g.PointSize = point_size(f[13]);
+    g.LineWidth = line_width(f[14]);
+}
+
+void complete_vertical(T3DBase& o)
+{
+    grid_loaded(complete_vertical_grid(o, nullptr), static_cast<T3DBaseGrid&>(o));
+}
+
+void write_vertical_grid(T3DBase& o, std::ostream& file, int level, bool enabled)
+{
+    auto& g = static_cast<T3DVerticalGrid&>(o);
+    write_record_head(file, level, "VERTGRID", enabled, o.Node != nullptr ? o.Node->text : o.Name);
+    write_record_field(file, level, file_text(g.DataFile));
+    write_record_field(file, level, std::to_string(g.FillType));
+    write_record_field(file, level, std::to_string(g.ColorScheme));
+    write_record_field(file, level, file_text(g.ColorTableFile));
+    write_record_field(file, level, general_real_text(g.ColorMin));
+    write_record_field(file, level, general_real_text(g.ColorMax));
+    write_record_field(file, level, vertex_to_text(g.CornerA));
+    write_record_field(file, level, vertex_to_text(g.CornerB));
+    write_record_field(file, level, bool_to_yn(g.SmoothFill));
+    write_record_field(file, level, bool_to_yn(g.FilterOn));
+    write_record_field(file, level, general_real_text(g.FilterMin));
+    write_record_field(file, level, general_real_text(g.FilterMax));
+    write_record_field(file, level, general_real_text(g.Transparency));
+    write_record_field(file, level, general_real_text(g.PointSize));
+    write_record_field(file, level, general_real_text(g.LineWidth));
+    write_record_end(file, level, "VERTGRID");
+}
+
+std::unique_ptr<T3DBase> make_transparent_drape(scene_node* node)
+{
+    return std::make_unique<T3DDrapeGrid>(node, std::string(), scene_kind::transparent_image_drape);
+}
+
+void read_drape(T3DBase& o, const record_fields& f)
+{
+    auto& g = static_cast<T3DDrapeGrid&>(o);
+    g.BitmapFile = text_field(f[0]);
+    g.DataFile = text_field(f[1]);
+    g.SetTransparency(opacity(f[2]));
+    if (f.size() > 3) {
+        std::string rest = f[3];
+        g.MaskColor = next_token_int(rest);
+    }
+}
+
+void complete_drape(T3DBase& o) { grid_loaded(complete_drape_grid(o, nullptr), static_cast<T3DBaseGrid&>(o)); }
+
+void write_drape(T3DBase& o, std::ostream& file, int level, bool enabled)
+{
+    auto& g = static_cast<T3DDrapeGrid&>(o);
+    const bool masked = o.Kind == scene_kind::transparent_image_drape;
+    const char* tag = masked ? "TRANSP_IMAGE_DRAPE" : "IMAGE_DRAPE";
+    write_record_head(file, level, tag, enabled, o.Node != nullptr ? o.Node->text : o.Name);
+    write_record_field(file, level, file_text(g.BitmapFile));
+    write_record_field(file, level, file_text(g.DataFile));
+    write_record_field(file, level, general_real_text(g.Transparency));
+    if (masked) write_record_field(file, level, std::to_string(g.MaskColor));
+    write_record_end(file, level, tag);
+}
+
+// ---- Legends ----
+
+void read_legend(T3DBase& o, const record_fields& f)
+{
+    auto& l = static_cast<T3DLegend&>(o);
+    l.SetColorScheme(static_cast<uint8_t>(strict_integer(f[0])));
+    l.SetColorTableFile(text_field(f[1]));
+    l.SetMinimum(text_to_real(f[2]));
+    l.SetMaximum(text_to_real(f[3]));
+    l.SetInterval(text_to_real(f[4]));
+    l.SetDecimals(strict_integer(f[5]));
+    l.SetFontName(text_field(f[6]));
+    l.SetFontSize(strict_integer(f[7]));
+    l.SetFontStyle(static_cast<uint8_t>(strict_integer(f[8])));
+    l.SetFontColor(strict_integer(f[9]));
+    l.SetLocation(static_cast<uint8_t>(strict_integer(f[10])));
+    l.VerticalOffset = static_cast<float>(text_to_real(f[11]));
+    l.HorizontalOffset = static_cast<float>(text_to_real(f[12]));
+    l.Scaler = static_cast<float>(text_to_real(f[13]));
+    // Older files end before the frame flag: frame off.
+    l.SetFrame(f.size() > 14 && text_is_true(f[14]));
+    l.Invalid = true;
+}
+
+void write_legend(T3DBase& o, std::ostream& file, int level, bool enabled)
+{
+    auto& l = static_cast<T3DLegend&>(o);
+    write_record_head(file, level, "LEGEND", enabled, o.Node != nullptr ? o.Node->text : o.Name);
+    write_record_field(file, level, std::to_string(l.ColorScheme()));
+    write_record_field(file, level, file_text(l.ColorTableFile()));
+    write_record_field(file, level, general_real_text(l.Minimum()));
+    write_record_field(file, level, general_real_text(l.Maximum()));
+    write_record_field(file, level, general_real_text(l.Interval()));
+    write_record_field(file, level, std::to_string(l.Decimals()));
+    write_record_field(file, level, ::quoted(l.FontName()));
+    write_record_field(file, level, std::to_string(l.FontSize()));
+    write_record_field(file, level, std::to_string(l.FontStyle()));
+    write_record_field(file, level, std::to_string(l.FontColor()));
+    write_record_field(file, level, std::to_string(l.Location()));
+    write_record_field(file, level, general_real_text(l.VerticalOffset));
+    write_record_field(file, level, general_real_text(l.HorizontalOffset));
+    write_record_field(file, level, general_real_text(l.Scaler));
+    write_record_field(file, level, bool_to_yn(l.Frame()));
+    write_record_end(file, level, "LEGEND");
+}
+
 // The record table. The kinds not listed (BILLBOARD among them) are
 // skipped up to their end line.
 const tag_text_record_kind record_table[] = {
@@ -341,6 +564,15 @@ const tag_text_record_kind record_table[] = {
     {scene_kind::cones, make<T3DCones>, read_cones, 2, 0, true, complete_cones},
     {scene_kind::spheres, make<T3DSpheres>, read_spheres, 1, 0, true, complete_spheres},
     {scene_kind::oblates, make<T3DOblates>, read_spheres, 1, 0, true, complete_spheres},
+    {scene_kind::elevation_grid, make<T3DElevGrid>, read_elevation_grid, 14, 0, false, complete_elevation,
+     write_elevation_grid},
+    {scene_kind::flat_grid, make<T3DFlatGrid>, read_flat_grid, 15, 0, false, complete_flat, write_flat_grid},
+    {scene_kind::vertical_grid, make<T3DVerticalGrid>, read_vertical_grid, 15, 0, false, complete_vertical,
+     write_vertical_grid},
+    {scene_kind::image_drape, make<T3DDrapeGrid>, read_drape, 3, 0, false, complete_drape, write_drape},
+    {scene_kind::transparent_image_drape, make_transparent_drape, read_drape, 4, 0, false, complete_drape,
+     write_drape},
+    {scene_kind::legend, make<T3DLegend>, read_legend, 15, 1, false, nullptr, write_legend},
 };
 
 // ---- Record heads ----
@@ -656,7 +888,12 @@ void TV3DFile::write_node(std::ostream& out, scene_node& node, std::vector<std::
     }
     std::ostringstream record;
     try {
-        node.object->WriteText(record, level, node.checked);
+        const tag_text_record_kind* row = tag_text_record(node.object->Kind);
+        if (row != nullptr && row->write != nullptr) {
+            row->write(*node.object, record, level, node.checked);
+        } else {
+            node.object->WriteText(record, level, node.checked);
+        }
     } catch (const scene_error&) {
         refused.push_back("\"" + node.text + "\" (" + kind_element_name(node.object->Kind) + ")");
         return;

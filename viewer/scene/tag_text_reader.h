@@ -8,6 +8,7 @@
 // is table-driven: each record kind names how its object is made, how
 // many field lines it has and how they are read, whether item lines
 // follow, and what is done once the record is read.
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <utility>
@@ -50,6 +51,9 @@ struct tag_text_record_kind {
     // After reading: loads data, computes normals, widens g_load_extent.
     // Throws scene_error when the record fails.
     void (*complete)(T3DBase& object) = nullptr;
+    // Writes the record of a kind whose class has no WriteText of its
+    // own; null: the object's WriteText.
+    void (*write)(T3DBase& object, std::ostream& file, int level, bool enabled) = nullptr;
 };
 
 // The row of a kind, or null when the reader skips the kind's records.
