@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <locale>
 #include <sstream>
 
 #include "core/message_box.h"
@@ -269,6 +270,158 @@ TEST_F(DxfImport, BadDrawingsAreRefusedWithTheirLine)
         ASSERT_TRUE(error);
         EXPECT_NE(error.text.find(c.message), std::string::npos) << error.text;
         EXPECT_TRUE(scene_.tree.data_node().children.empty());
+    }
+}
+
+// Writes the drawing with ezdxf, then prints what ezdxf reads of it as the
+// scene objects the import must make: kind, colour, and the vertices in
+// file order (X, Y and the scene elevation), one object a line.
+const char* const ezdxf_script = R"(
+import sys
+import ezdxf
+path, mode, offset = sys.argv[1], sys.argv[2], float(sys.argv[3])
+DEFAULT = 0x00AA00
+doc = ezdxf.new("R2000")
+msp = doc.modelspace()
+msp.add_line((1.25, 2.5, 3.75), (10.5, -20.25, 7.125), dxfattribs={"layer": "Faults", "color": 1})
+msp.add_line((0, 0, 0), (5, 5, 2), dxfattribs={"color": 7, "thickness": 12.5})
+msp.add_lwpolyline([(0, 0), (100.5, 0), (100.5, 50.25)], close=True, dxfattribs={"elevation": 4.5, "color": 3})
+msp.add_polyline3d([(1, 1, 1), (2, 3, 4), (5, 6, 7.5)], dxfattribs={"color": 5})
+mesh = msp.add_polymesh(size=(3, 4), dxfattribs={"layer": "Surface"})
+for m in range(3):
+    for n in range(4):
+        mesh.set_mesh_vertex((m, n), (n * 10.0, m * 5.0, 0.001 * (m * 4 + n)))
+msp.add_solid([(0, 0, 2), (4, 0, 2), (4, 4, 2), (4, 4, 2)], dxfattribs={"color": 2})
+msp.add_3dface([(0, 0, 0), (1, 0, 1), (1, 1, 2), (0, 1, 3)], dxfattribs={"color": 6})
+msp.add_circle((7, 8, 9), 2.5, dxfattribs={"color": 4, "thickness": 3})
+msp.add_text("not imported", dxfattribs={"insert": (1, 1)})
+doc.saveas(path)
+
+colours = {1: 0x0000FF, 2: 0x00FFFF, 3: 0x008000, 4: 0xFFFF00, 5: 0xFF0000, 6: 0x800080}
+def z(value):
+    return value + offset if mode == "3d" else offset
+def show(kind, entity, points):
+    colour = colours.get(entity.dxf.color, DEFAULT)
+    print(kind, colour, " ".join("%.17g %.17g %.17g" % (x, y, z(h)) for x, y, h in points))
+for e in ezdxf.readfile(path).modelspace():
+    t = e.dxftype()
+    if t == "LINE":
+        show("LINE", e, [e.dxf.start, e.dxf.end])
+    elif t == "LWPOLYLINE":
+        pts = [(x, y, e.dxf.elevation) for x, y in e.get_points("xy")]
+        show("POLYLINE", e, pts + ([pts[0]] if e.closed else []))
+    elif t == "POLYLINE" and e.is_poly_face_mesh is False and e.is_polygon_mesh:
+        m, n = e.dxf.m_count, e.dxf.n_count
+        v = [p.dxf.location for p in e.vertices]
+        for r in range(m):
+            show("POLYLINE", e, v[r * n:(r + 1) * n])
+        for c in range(n):
+            show("POLYLINE", e, v[c::n])
+    elif t == "POLYLINE":
+        show("POLYLINE", e, [p.dxf.location for p in e.vertices])
+    elif t in ("SOLID", "3DFACE"):
+        v = [e.dxf.get("vtx%d" % k) for k in range(4)]
+        order = [0, 1, 3, 2] if t == "SOLID" else [0, 1, 2, 3]
+        same = all(abs(a - b) <= 1e-7 for a, b in zip(v[2], v[3]))
+        show("POLYGON", e, [v[k] for k in order if not (same and k == 3)])
+    elif t == "CIRCLE":
+        show("DISKS", e, [e.dxf.center])
+)";
+
+struct scene_shape {
+    std::string kind;
+    int32_t colour = 0;
+    std::vector<double> coordinates;  // X, Y, elevation per vertex
+};
+
+void collect(const scene_node& node, std::vector<scene_shape>& out)
+{
+    for (const auto& child : node.children) {
+        const T3DBase& o = *child->object;
+        scene_shape s;
+        const auto add = [&s](const TVertex3d& v) { s.coordinates.insert(s.coordinates.end(), {v.x, v.z, v.y}); };
+        if (o.Kind == scene_kind::group) {
+            collect(*child, out);
+            continue;
+        }
+        if (o.Kind == scene_kind::line) {
+            const auto& l = static_cast<const T3DLine&>(o);
+            s.kind = "LINE";
+            s.colour = gl_color_to_rgb(l.Color);
+            add(l.Start);
+            add(l.End);
+        } else if (o.Kind == scene_kind::polyline || o.Kind == scene_kind::polygon) {
+            const auto& p = static_cast<const T3DPolyline&>(o);
+            s.kind = o.Kind == scene_kind::polygon ? "POLYGON" : "POLYLINE";
+            s.colour = gl_color_to_rgb(p.Color);
+            for (const TVertex3d& v : p.Vertices) add(v);
+        } else if (o.Kind == scene_kind::disks) {
+            const auto& d = static_cast<const T3DDisks&>(o);
+            s.kind = "DISKS";
+            for (const shape_disk& disk : d.Disks) {
+                s.colour = gl_color_to_rgb(disk.color);
+                add(disk.centre);
+            }
+        } else {
+            s.kind = "other";
+        }
+        out.push_back(s);
+    }
+}
+
+TEST_F(DxfImport, EzdxfDrawingsComeBackAsTheEntitiesEzdxfReads)
+{
+    const std::string script = folder_ + "drawing.py";
+    test_env::write_file(script, ezdxf_script);
+    for (const bool use_3d : {true, false}) {
+        SCOPED_TRACE(use_3d ? "3D" : "flat");
+        const double offset = use_3d ? 10 : -5;
+        const std::string file = folder_ + "ezdxf.dxf";
+        int status = -1;
+        const std::string expected_text = test_env::command_output(
+            "/usr/bin/python3 '" + script + "' '" + file + "' " + (use_3d ? "3d" : "flat") + " " +
+                std::to_string(static_cast<int>(offset)) + " 2>&1",
+            &status);
+        ASSERT_EQ(status, 0) << expected_text;
+        std::vector<scene_shape> expected;
+        std::istringstream lines(expected_text);
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::istringstream in(line);
+            in.imbue(std::locale::classic());
+            scene_shape s;
+            in >> s.kind >> s.colour;
+            double v = 0;
+            while (in >> v) s.coordinates.push_back(v);
+            expected.push_back(s);
+        }
+        ASSERT_EQ(expected.size(), 14u) << expected_text;
+
+        scene_.tree.clear_scene();
+        message_scope messages;  // the TEXT entity: Ignore
+        messages.answer = dialog_result::ignore;
+        last_error_ = append_dxf_to_scene(scene_, file, 0x00AA00, offset, use_3d);
+        ASSERT_FALSE(last_error_) << last_error_.text;
+        ASSERT_EQ(messages.questions.size(), 1u);
+        EXPECT_NE(messages.questions[0].text.find("[TEXT]"), std::string::npos);
+        std::vector<scene_shape> imported;
+        collect(*scene_.tree.data_node().children.back(), imported);
+        ASSERT_EQ(imported.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE("object " + std::to_string(i) + " " + expected[i].kind);
+            EXPECT_EQ(imported[i].kind, expected[i].kind);
+            EXPECT_EQ(imported[i].colour, expected[i].colour);
+            ASSERT_EQ(imported[i].coordinates.size(), expected[i].coordinates.size());
+            for (size_t k = 0; k < expected[i].coordinates.size(); ++k)
+                EXPECT_NEAR(imported[i].coordinates[k], expected[i].coordinates[k], 1e-9) << k;
+        }
+        // The mesh: its rows and columns in their groups.
+        const scene_node& group = *scene_.tree.data_node().children.back();
+        ASSERT_EQ(group.children.size(), 9u);
+        EXPECT_EQ(group.children[4]->text, "E/W Lines");
+        EXPECT_EQ(group.children[4]->children.size(), 3u);
+        EXPECT_EQ(group.children[5]->text, "N/S Lines");
+        EXPECT_EQ(group.children[5]->children.size(), 4u);
     }
 }
 
