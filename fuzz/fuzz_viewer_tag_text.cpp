@@ -40,6 +40,9 @@ int count_nodes(const scene_node& node)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    // Made before the exit handler is registered, so they outlive it.
+    input_file();
+    saved_file();
     std::atexit([] {
         std::remove(input_file().c_str());
         std::remove(saved_file().c_str());
