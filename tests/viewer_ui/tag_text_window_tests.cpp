@@ -90,4 +90,19 @@ TEST_F(TagTextWindow, AHandWrittenSceneIsOpenedDrawnSavedAndReopened)
     EXPECT_EQ(scope_.messages.back().second, "ERROR - The file [" + empty + "] is empty.");
 }
 
+TEST_F(TagTextWindow, RedrawPaintsTheFrameBeforeItReturns)
+{
+    SKIP_WITHOUT_GL();
+    const std::string file = folder_ + "red_box.v3d";
+    test_env::write_file(file, test_env::read_file(std::string(OV_SOURCE_DIR) + "/tests/data/scenes/red_box.v3d"));
+    TVistral3D& window = start({QString::fromStdString(file)});
+    for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    // Each Redraw draws its frame without waiting for the event loop.
+    const int before = window.gl_panel()->paint_count();
+    window.Redraw();
+    EXPECT_EQ(window.gl_panel()->paint_count(), before + 1);
+    window.Redraw();
+    EXPECT_EQ(window.gl_panel()->paint_count(), before + 2);
+}
+
 } // namespace

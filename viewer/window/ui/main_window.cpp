@@ -633,10 +633,14 @@ scene_node* TVistral3D::FindChildNode(const scene_node& node, const std::string&
 
 void TVistral3D::Redraw()
 {
-    // The frame is drawn by the next paint, also while Autodraw is off
-    // (the Render button).
+    // The frame is drawn by a paint, also while Autodraw is off (the
+    // Render button). A shown panel paints and reaches the screen before
+    // Redraw returns, so a picture of the screen taken next holds it.
     render_requested_ = true;
-    if (OpenGL != nullptr) OpenGL->update();
+    if (OpenGL == nullptr) return;
+    OpenGL->update();
+    if (OpenGL->isVisible() && OpenGL->ready())
+        QCoreApplication::sendPostedEvents(OpenGL->window(), QEvent::UpdateRequest);
 }
 
 namespace {
