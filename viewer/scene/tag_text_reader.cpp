@@ -331,8 +331,9 @@ void grid_loaded(bool loaded, const T3DBaseGrid& g)
     if (!loaded) throw scene_error("loading surface model " + g.DataFile);
 }
 
-// ELEVGRID and FLATGRID share their first twelve lines.
-void read_grid_head(T3DBaseGrid& g, const record_fields& f)
+// Lines 1 to 6 of every grid: data file, fill type, colour scheme,
+// colour-table file, colour minimum and maximum.
+void read_grid_colouring(T3DBaseGrid& g, const record_fields& f)
 {
     g.DataFile = text_field(f[0]);
     g.FillType = strict_integer(f[1]);
@@ -341,15 +342,27 @@ void read_grid_head(T3DBaseGrid& g, const record_fields& f)
     g.ColorMin = text_to_real(f[4]);
     g.ColorMax = text_to_real(f[5]);
     g.ColorRange = g.ColorMax - g.ColorMin;
-    g.SmoothFill = text_is_true(f[6]);
-    g.FilterOn = text_is_true(f[7]);
-    g.FilterMin = text_to_real(f[8]);
-    g.FilterMax = text_to_real(f[9]);
+}
+
+// Smooth fill, filter on, filter minimum and maximum from line first.
+void read_grid_filter(T3DBaseGrid& g, const record_fields& f, size_t first)
+{
+    g.SmoothFill = text_is_true(f[first]);
+    g.FilterOn = text_is_true(f[first + 1]);
+    g.FilterMin = text_to_real(f[first + 2]);
+    g.FilterMax = text_to_real(f[first + 3]);
+}
+
+// ELEVGRID and FLATGRID share their first twelve lines.
+void read_grid_head(T3DBaseGrid& g, const record_fields& f)
+{
+    read_grid_colouring(g, f);
+    read_grid_filter(g, f, 6);
     g.SolidColor = text_to_gl_color(f[10]);
     g.SetTransparency(opacity(f[11]));
 }
 
-void write_grid_head(const T3DBaseGrid& g, std::ostream& file, int level)
+void write_grid_colouring(const T3DBaseGrid& g, std::ostream& file, int level)
 {
     write_record_field(file, level, file_text(g.DataFile));
     write_record_field(file, level, std::to_string(g.FillType));
@@ -357,10 +370,20 @@ void write_grid_head(const T3DBaseGrid& g, std::ostream& file, int level)
     write_record_field(file, level, file_text(g.ColorTableFile));
     write_record_field(file, level, general_real_text(g.ColorMin));
     write_record_field(file, level, general_real_text(g.ColorMax));
+}
+
+void write_grid_filter(const T3DBaseGrid& g, std::ostream& file, int level)
+{
     write_record_field(file, level, bool_to_yn(g.SmoothFill));
     write_record_field(file, level, bool_to_yn(g.FilterOn));
     write_record_field(file, level, general_real_text(g.FilterMin));
     write_record_field(file, level, general_real_text(g.FilterMax));
+}
+
+void write_grid_head(const T3DBaseGrid& g, std::ostream& file, int level)
+{
+    write_grid_colouring(g, file, level);
+    write_grid_filter(g, file, level);
     write_record_field(file, level, gl_color_to_text(g.SolidColor));
     write_record_field(file, level, general_real_text(g.Transparency));
 }
@@ -418,19 +441,10 @@ void write_flat_grid(T3DBase& o, std::ostream& file, int level, bool enabled)
 void read_vertical_grid(T3DBase& o, const record_fields& f)
 {
     auto& g = static_cast<T3DVerticalGrid&>(o);
-    g.DataFile = text_field(f[0]);
-    g.FillType = strict_integer(f[1]);
-    g.ColorScheme = strict_integer(f[2]);
-    g.ColorTableFile = text_field(f[3]);
-    g.ColorMin = text_to_real(f[4]);
-    g.ColorMax = text_to_real(f[5]);
-    g.ColorRange = g.ColorMax - g.ColorMin;
+    read_grid_colouring(g, f);
     g.CornerA = text_to_vertex(f[6]);
     g.CornerB = text_to_vertex(f[7]);
-    g.SmoothFill = text_is_true(f[8]);
-    g.FilterOn = text_is_true(f[9]);
-    g.FilterMin = text_to_real(f[10]);
-    g.FilterMax = text_to_real(f[11]);
+    read_grid_filter(g, f, 8);
     g.SetTransparency(opacity(f[12]));
     g.PointSize = point_size(f[13]);
     g.LineWidth = line_width(f[14]);
@@ -445,18 +459,10 @@ void write_vertical_grid(T3DBase& o, std::ostream& file, int level, bool enabled
 {
     auto& g = static_cast<T3DVerticalGrid&>(o);
     write_record_head(file, level, "VERTGRID", enabled, o.Node != nullptr ? o.Node->text : o.Name);
-    write_record_field(file, level, file_text(g.DataFile));
-    write_record_field(file, level, std::to_string(g.FillType));
-    write_record_field(file, level, std::to_string(g.ColorScheme));
-    write_record_field(file, level, file_text(g.ColorTableFile));
-    write_record_field(file, level, general_real_text(g.ColorMin));
-    write_record_field(file, level, general_real_text(g.ColorMax));
+    write_grid_colouring(g, file, level);
     write_record_field(file, level, vertex_to_text(g.CornerA));
     write_record_field(file, level, vertex_to_text(g.CornerB));
-    write_record_field(file, level, bool_to_yn(g.SmoothFill));
-    write_record_field(file, level, bool_to_yn(g.FilterOn));
-    write_record_field(file, level, general_real_text(g.FilterMin));
-    write_record_field(file, level, general_real_text(g.FilterMax));
+    write_grid_filter(g, file, level);
     write_record_field(file, level, general_real_text(g.Transparency));
     write_record_field(file, level, general_real_text(g.PointSize));
     write_record_field(file, level, general_real_text(g.LineWidth));
