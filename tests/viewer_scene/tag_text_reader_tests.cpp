@@ -394,6 +394,31 @@ TEST_F(TagText, HandWrittenFileWithReferenceBlockGroupsAndCommas)
     EXPECT_DOUBLE_EQ(g_world_extent.elevation_max, 7 + 8.5);  // Z is the elevation
 }
 
+TEST_F(TagText, RecordsOfKindsNotReadHereAreSkippedAndNamed)
+{
+    const std::string file = write("models.v3d",
+                                   "<GROUP> <ON> g\r\n"
+                                   "<MODEL3D> <ON> m\r\n\t\"model.dat\"\r\n\t0\r\n"
+                                   "\t<SLICE> <ON> s\r\n\t\t0\r\n\t\t</SLICE>\r\n"
+                                   "</MODEL3D>\r\n"
+                                   "<LINE> l\r\n\t1\r\n\t1\r\n\t0\t0\t0\r\n\t1\t1\t1\r\n\t</LINE>\r\n"
+                                   "</GROUP>\r\n"
+                                   "<STRATUNIT> u\r\n\t1\r\n\t</STRATUNIT>\r\n"
+                                   "<INFO> after\r\n\t</INFO>\r\n");
+    scene_document scene;
+    message_scope messages;
+    ASSERT_FALSE(TV3DFile(scene).Load(file, 0));
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_EQ(messages.texts()[0],
+              "These scene records are not available in this build and were skipped: <MODEL3D>, <STRATUNIT>.");
+    const scene_node& data = scene.tree.data_node();
+    ASSERT_EQ(data.children.size(), 2u);
+    // The end of the skipped model does not close the group round it.
+    ASSERT_EQ(data.children[0]->children.size(), 1u);
+    EXPECT_EQ(data.children[0]->children[0]->text, "l");
+    EXPECT_EQ(data.children[1]->text, "after");
+}
+
 TEST_F(TagText, AppendSkipsTheReferenceBlockAndKeepsTheScene)
 {
     scene_document scene;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "core/message_box.h"
@@ -775,12 +776,30 @@ void TV3DFile::read_reference(const std::vector<std::string>& lines, size_t end,
 
 void TV3DFile::read_records(const std::vector<std::string>& lines, size_t start)
 {
+    std::map<std::string, int> skipped;  // tag: how many
+    read_records(lines, start, skipped);
+    if (skipped.empty()) return;
+    std::string list;
+    for (const auto& [tag, count] : skipped) {
+        if (!list.empty()) list += ", ";
+        list += "<" + tag + ">";
+        if (count > 1) list += " (" + std::to_string(count) + ")";
+    }
+    message_box(dialog_kind::warning,
+                "These scene records are not available in this build and were skipped: " + list + ".");
+}
+
+void TV3DFile::read_records(const std::vector<std::string>& lines, size_t start, std::map<std::string, int>& skipped)
+{
     scene_node* parent = &scene_.tree.data_node();
     size_t i = start;
     record_head head;
     while (!aborted_ && next_head(lines, i, head)) {
         if (head.container_end) {
-            if (parent != &scene_.tree.data_node() && parent->parent != nullptr) parent = parent->parent;
+            // Only the end of the open container closes it.
+            if (parent != &scene_.tree.data_node() && parent->parent != nullptr && parent->object != nullptr &&
+                parent->object->Kind == element_kind(head.tag))
+                parent = parent->parent;
             continue;
         }
         const T3DObjectKind kind = element_kind(head.tag);
@@ -794,7 +813,9 @@ void TV3DFile::read_records(const std::vector<std::string>& lines, size_t start)
         }
         const tag_text_record_kind* row = tag_text_record(kind);
         if (row == nullptr) {
-            // Skipped up to its end line.
+            // Skipped up to its end line; the kinds this build does not
+            // read are named once the load is done.
+            if (kind != scene_kind::none && kind != scene_kind::billboard) ++skipped[head.tag];
             while (i < lines.size() && !holds_end(lines[i])) ++i;
             if (i < lines.size()) ++i;
             continue;

@@ -9,6 +9,7 @@
 // many field lines it has and how they are read, whether item lines
 // follow, and what is done once the record is read.
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -86,6 +87,7 @@ public:
 private:
     void read_reference(const std::vector<std::string>& lines, size_t end, bool apply);
     void read_records(const std::vector<std::string>& lines, size_t start);
+    void read_records(const std::vector<std::string>& lines, size_t start, std::map<std::string, int>& skipped);
     void write_node(std::ostream& out, scene_node& node, std::vector<std::string>& refused);
 
     scene_document& scene_;
