@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 
 #include "viewer/scene/scene_enums.h"
 #include "viewer/scene/scene_services.h"
 #include "viewer/scene/scene_tree.h"
+#include "viewer/scene/tag_text_records.h"
 #include "viewer/scene/xml_utils.h"
 #include "viewer/scene/xml_writer.h"
 #include "viewer/window/draw_gl.h"
@@ -16,6 +18,7 @@
 #include "viewer/window/tessellation.h"
 #include "viewer/window/textures.h"
 #include "viewer/window/vector_geometry.h"
+#include "viewer/window/viewer_text.h"
 
 namespace {
 
@@ -923,3 +926,187 @@ bool complete_flat_object(T3DBase& object, _xmlNode*)
 }
 
 #undef FOR_CHILD_ELEMENTS
+
+// ---- Records of the tag-text format ----
+
+namespace {
+
+const std::string& text_record_name(const T3DBase& object)
+{
+    return object.Node != nullptr ? object.Node->text : object.Name;
+}
+
+// Notes carry no tick mark on their head line.
+void write_plain_head(std::ostream& file, int level, const char* tag, const std::string& name)
+{
+    file << record_indent(level) << '<' << tag << "> " << name << "\r\n";
+}
+
+std::string record_real(double value) { return general_real_text(value); }
+
+// The caption of an item line: the text between the first double quote
+// and the next one (or the end); empty without a quote.
+std::string item_caption(const std::string& rest)
+{
+    const auto open = rest.find('"');
+    if (open == std::string::npos) return {};
+    const auto close = rest.find('"', open + 1);
+    return rest.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+}
+
+void write_vertex_items(std::ostream& file, int level, const std::vector<TVertex3d>& vertices)
+{
+    for (const TVertex3d& v : vertices) write_record_field(file, level, vertex_to_text(v));
+}
+
+} // namespace
+
+void T3DInfo::WriteText(std::ostream& file, int level, bool)
+{
+    write_plain_head(file, level, "INFO", text_record_name(*this));
+    write_record_end(file, level, "INFO");
+}
+
+void T3DLegendItem::WriteText(std::ostream& file, int level, bool)
+{
+    write_plain_head(file, level, "LEGENDITEM", text_record_name(*this));
+    write_record_field(file, level, std::to_string(Value));
+    write_record_end(file, level, "LEGENDITEM");
+}
+
+void T3DText::WriteText(std::ostream& file, int level, bool enabled)
+{
+    write_record_head(file, level, "TEXT", enabled, text_record_name(*this));
+    write_record_field(file, level, ::quoted(FontName));
+    write_record_field(file, level, bool_to_yn(Wire));
+    write_record_field(file, level, record_real(Depth));
+    write_record_field(file, level, record_real(Transparency));
+    for (const text_item& item : Items) {
+        // The object keeps the file's azimuth less 90 degrees.
+        const TTextRec& r = item.rec;
+        write_record_field(file, level,
+                           join_item_values({vertex_to_text(r.position), record_real(r.scaler),
+                                             record_real(wrap_degrees(r.azimuth + 90.0)), record_real(r.plunge),
+                                             gl_color_to_text(r.color), ::quoted(item.caption)}));
+    }
+    write_record_end(file, level, "TEXT");
+}
+
+void T3DText::AddRecord(const std::string& line, int)
+{
+    std::string rest = line;
+    text_item item;
+    item.rec.position = next_strict_vertex(rest);
+    item.rec.scaler = static_cast<float>(next_strict_real(rest));
+    item.rec.azimuth = static_cast<float>(wrap_degrees(next_strict_real(rest) - 90.0));
+    item.rec.plunge = static_cast<float>(wrap_degrees(next_strict_real(rest)));
+    item.rec.color = next_item_color(rest);
+    item.caption = item_caption(rest);
+    if (!item.caption.empty()) Items.push_back(std::move(item));
+}
+
+void TBmpText::WriteText(std::ostream& file, int level, bool enabled)
+{
+    write_record_head(file, level, "BMPTEXT", enabled, text_record_name(*this));
+    write_record_field(file, level, ::quoted(FontName));
+    write_record_field(file, level, std::to_string(FontSize));
+    write_record_field(file, level, record_real(Transparency));
+    write_record_field(file, level, bool_to_yn(LeaderLines));
+    for (const text_item& item : Items)
+        write_record_field(file, level,
+                           join_item_values({vertex_to_text(item.rec.position), gl_color_to_text(item.rec.color),
+                                             ::quoted(item.caption)}));
+    write_record_end(file, level, "BMPTEXT");
+}
+
+void TBmpText::AddRecord(const std::string& line, int)
+{
+    std::string rest = line;
+    text_item item;
+    item.rec.position = next_strict_vertex(rest);
+    item.rec.color = next_item_color(rest);
+    item.caption = item_caption(rest);
+    Items.push_back(std::move(item));
+}
+
+void T3DBitmap::WriteText(std::ostream& file, int level, bool enabled)
+{
+    // A clipped bitmap is written as the whole picture.
+    write_record_head(file, level, "BITMAP", enabled, text_record_name(*this));
+    write_record_field(file, level, ::quoted(std::filesystem::path(ImageName).filename().string()));
+    write_record_field(file, level, std::to_string(MaskColor));
+    for (const TVertex3d& c : Corners) write_record_field(file, level, vertex_to_text(c));
+    write_record_end(file, level, "BITMAP");
+}
+
+void T3DBillboard::WriteText(std::ostream& file, int level, bool enabled)
+{
+    write_record_head(file, level, "BILLBOARD", enabled, text_record_name(*this));
+    write_record_field(file, level, ::quoted(std::filesystem::path(ImageName).filename().string()));
+    write_record_field(file, level, std::to_string(MaskColor));
+    write_record_field(file, level, record_real(Width));
+    write_record_field(file, level, vertex_to_text(Upper));
+    write_record_field(file, level, vertex_to_text(Lower));
+    write_record_end(file, level, "BILLBOARD");
+}
+
+void T3DLine::WriteText(std::ostream& file, int level, bool enabled)
+{
+    write_record_head(file, level, "LINE", enabled, text_record_name(*this));
+    write_record_field(file, level, gl_color_to_text(Color));
+    write_record_field(file, level, record_real(LineWidth));
+    write_record_field(file, level, vertex_to_text(Start));
+    write_record_field(file, level, vertex_to_text(End));
+    write_record_end(file, level, "LINE");
+}
+
+void T3DPolyline::WriteText(std::ostream& file, int level, bool enabled)
+{
+    const char* tag = Kind == scene_kind::polygon ? "POLYGON" : Kind == scene_kind::lines ? "LINES" : "POLYLINE";
+    write_record_head(file, level, tag, enabled, text_record_name(*this));
+    write_record_field(file, level, gl_color_to_text(Color));
+    // Polygons carry their opacity where lines carry their width.
+    write_record_field(file, level, record_real(Kind == scene_kind::polygon ? Transparency : LineWidth));
+    write_vertex_items(file, level, Vertices);
+    write_record_end(file, level, tag);
+}
+
+void T3DPolyline::AddRecord(const std::string& line, int)
+{
+    std::string rest = line;
+    Vertices.push_back(next_strict_vertex(rest));
+}
+
+void T3DTriangle::WriteText(std::ostream& file, int level, bool enabled)
+{
+    write_record_head(file, level, "TRIANGLE", enabled, text_record_name(*this));
+    write_record_field(file, level, gl_color_to_text(Color));
+    write_record_field(file, level, record_real(Transparency));
+    for (const TVertex3d& c : Corners) write_record_field(file, level, vertex_to_text(c));
+    write_record_end(file, level, "TRIANGLE");
+}
+
+void T3DTriangleList::WriteText(std::ostream& file, int level, bool enabled)
+{
+    write_record_head(file, level, "TRI_LIST", enabled, text_record_name(*this));
+    write_record_field(file, level, gl_color_to_text(Color));
+    write_record_field(file, level, record_real(Transparency));
+    write_vertex_items(file, level, Vertices);
+    write_record_end(file, level, "TRI_LIST");
+}
+
+void T3DTriangleList::AddRecord(const std::string& line, int)
+{
+    std::string rest = line;
+    Vertices.push_back(next_strict_vertex(rest));
+}
+
+void T3DHeightCube::WriteText(std::ostream& file, int level, bool enabled)
+{
+    write_record_head(file, level, "HT_CUBE", enabled, text_record_name(*this));
+    write_record_field(file, level, gl_color_to_text(Color));
+    write_record_field(file, level, record_real(Transparency));
+    write_record_field(file, level, record_real(Height));
+    for (const TVertex3d& c : Corners) write_record_field(file, level, vertex_to_text(c));
+    write_record_end(file, level, "HT_CUBE");
+}

@@ -7,6 +7,7 @@
 // the documents' packed colours with alpha 1.
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,7 @@ public:
     void Draw(TDrawBase* drawer, bool fast, int pass) override;
     bool ReadXML(_xmlNode* element) override;
     void WriteXML(_xmlNode* parent) override;
+    void WriteText(std::ostream& file, int level, bool enabled) override;
 };
 
 class T3DLegendItem : public T3DBase {
@@ -82,6 +84,7 @@ public:
     int32_t Value = 0;
     void Draw(TDrawBase* drawer, bool fast, int pass) override;
     void WriteXML(_xmlNode* parent) override;
+    void WriteText(std::ostream& file, int level, bool enabled) override;
 };
 
 // ---- Texts ----
@@ -108,6 +111,8 @@ public:
     void Draw(TDrawBase* drawer, bool fast, int pass) override;
     bool ReadXML(_xmlNode* element) override;
     void WriteXML(_xmlNode* parent) override;
+    void WriteText(std::ostream& file, int level, bool enabled) override;
+    void AddRecord(const std::string& line, int item_index) override;
 };
 
 class TBmpText : public T3DBase {
@@ -122,6 +127,8 @@ public:
     void Draw(TDrawBase* drawer, bool fast, int pass) override;
     bool ReadXML(_xmlNode* element) override;
     void WriteXML(_xmlNode* parent) override;
+    void WriteText(std::ostream& file, int level, bool enabled) override;
+    void AddRecord(const std::string& line, int item_index) override;
 };
 
 // ---- Images ----
@@ -143,6 +150,7 @@ public:
     void Draw(TDrawBase* drawer, bool fast, int pass) override;
     bool ReadXML(_xmlNode* element) override;
     void WriteXML(_xmlNode* parent) override;
+    void WriteText(std::ostream& file, int level, bool enabled) override;
 
     // The texture object: its name and the context it was made in (tests).
     unsigned int texture_name() const { return texture_name_; }
@@ -187,6 +195,7 @@ public:
     void Draw(TDrawBase* drawer, bool fast, int pass) override;
     bool ReadXML(_xmlNode* element) override;
     void WriteXML(_xmlNode* parent) override;
+    void WriteText(std::ostream& file, int level, bool enabled) override;
     // The quad in eye coordinates from the two points already there.
     static void eye_quad(const TVertex3d& upper, const TVertex3d& lower, double half_width, TVertex3d (&quad)[4]);
 };
@@ -202,6 +211,7 @@ public:
     void Draw(TDrawBase* drawer, bool fast, int pass) override;
     bool ReadXML(_xmlNode* element) override;
     void WriteXML(_xmlNode* parent) override;
+    void WriteText(std::ostream& file, int level, bool enabled) override;
 };
 
 // Polylines, line pairs and polygons: a colour, a line width and the
@@ -215,6 +225,8 @@ public:
     void Draw(TDrawBase* drawer, bool fast, int pass) override;
     bool ReadXML(_xmlNode* element) override;
     void WriteXML(_xmlNode* parent) override;
+    void WriteText(std::ostream& file, int level, bool enabled) override;
+    void AddRecord(const std::string& line, int item_index) override;
 };
 
 class T3DLines : public T3DPolyline {
@@ -242,6 +254,7 @@ public:
     void Draw(TDrawBase* drawer, bool fast, int pass) override;
     bool ReadXML(_xmlNode* element) override;
     void WriteXML(_xmlNode* parent) override;
+    void WriteText(std::ostream& file, int level, bool enabled) override;
 };
 
 class T3DTriangleList : public T3DBase {
@@ -254,6 +267,8 @@ public:
     void Draw(TDrawBase* drawer, bool fast, int pass) override;
     bool ReadXML(_xmlNode* element) override;
     void WriteXML(_xmlNode* parent) override;
+    void WriteText(std::ostream& file, int level, bool enabled) override;
+    void AddRecord(const std::string& line, int item_index) override;
 };
 
 class T3DHeightCube : public T3DBase {
@@ -267,6 +282,7 @@ public:
     void Draw(TDrawBase* drawer, bool fast, int pass) override;
     bool ReadXML(_xmlNode* element) override;
     void WriteXML(_xmlNode* parent) override;
+    void WriteText(std::ostream& file, int level, bool enabled) override;
 };
 
 // After a good ReadXML of a flat kind: loads its image or computes its

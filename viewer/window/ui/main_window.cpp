@@ -39,6 +39,7 @@
 #include "viewer/scene/grid_objects.h"
 #include "viewer/scene/legends.h"
 #include "viewer/scene/scene_services.h"
+#include "viewer/scene/tag_text_reader.h"
 #include "viewer/scene/xml_scene_reader.h"
 #include "viewer/scene/xml_scene_writer.h"
 #include "viewer/window/ui/gl_panel.h"
@@ -632,10 +633,14 @@ scene_node* TVistral3D::FindChildNode(const scene_node& node, const std::string&
 
 void TVistral3D::Redraw()
 {
-    // The frame is drawn by the next paint, also while Autodraw is off
-    // (the Render button).
+    // The frame is drawn by a paint, also while Autodraw is off (the
+    // Render button). A shown panel paints and reaches the screen before
+    // Redraw returns, so a picture of the screen taken next holds it.
     render_requested_ = true;
-    if (OpenGL != nullptr) OpenGL->update();
+    if (OpenGL == nullptr) return;
+    OpenGL->update();
+    if (OpenGL->isVisible() && OpenGL->ready())
+        QCoreApplication::sendPostedEvents(OpenGL->window(), QEvent::UpdateRequest);
 }
 
 namespace {
@@ -794,13 +799,22 @@ bool TVistral3D::LoadXMLScene(const std::string& file, bool append)
     return true;
 }
 
-bool TVistral3D::OpenLegacyScene(const std::string& file, bool)
+bool TVistral3D::OpenLegacyScene(const std::string& file, bool append)
 {
-    QApplication::restoreOverrideCursor();
-    message_box(dialog_kind::error,
-                "Error reading \"" + file + "\" - tag-text scene files are not available in this build.");
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    return false;
+    SuspendDrawing();
+    TV3DFile v3d(scene_);
+    const io_error error = v3d.Load(file, append ? 1 : 0);
+    if (error) {
+        rebuild_tree_view();
+        UpdateCaption();
+        ResumeAutodraw();
+        QApplication::restoreOverrideCursor();
+        if (!error.text.empty()) message_box(dialog_kind::error, error.text);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        return false;
+    }
+    after_load(file, append);
+    return true;
 }
 
 void TVistral3D::after_load(const std::string& file, bool)
@@ -881,12 +895,8 @@ void TVistral3D::RecentFilesClick()
 
 bool TVistral3D::save_scene_file(const std::string& file, bool xml)
 {
-    if (!xml) {
-        message_box(dialog_kind::error, "Tag-text scene files are not available in this build - Unable to save " + file);
-        return false;
-    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const io_error error = save_xml_scene(scene_, file);
+    const io_error error = xml ? save_xml_scene(scene_, file) : TV3DFile(scene_).Save(file);
     QApplication::restoreOverrideCursor();
     if (error) {
         message_box(dialog_kind::error, error.text);
