@@ -11,6 +11,7 @@
 
 class db_connection;
 class TStatusMonitor;
+class QWidget;
 
 // What the Borehole Manager reaches through the layers above it; the
 // program fills it at start-up (the exchange data module's runs).
@@ -48,6 +49,9 @@ struct boreholemanager_services {
                                                         TStatusMonitor* monitor, db_connection& connection,
                                                         std::vector<std::string>& curve_names)>
         las_scan_folder;
+    // The LAS import dialog of one file over the program's data module,
+    // shown modally with the owner; true when it wrote a borehole.
+    std::function<bool(QWidget* owner)> las_import_dialog;
 };
 boreholemanager_services& boreholemanager_hooks();
 

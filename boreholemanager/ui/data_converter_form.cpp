@@ -10,6 +10,7 @@
 
 #include <filesystem>
 
+#include "boreholedb/computed_coordinates.h"
 #include "boreholedb/data_dictionary.h"
 #include "boreholedb/data_module.h"
 #include "boreholedb/xml_export.h"
@@ -223,6 +224,13 @@ void TBM::RunExport(const std::string& command_name, const std::string& text)
 void TBM::RunLasImport()
 {
     PageControl1->setCurrentWidget(LocationPage);
+    if (boreholemanager_hooks().las_import_dialog && dm) {
+        if (boreholemanager_hooks().las_import_dialog(this)) {
+            AdjustTotalDepths(false);
+            CalculateXYZ(*dm, true);
+        }
+        return;
+    }
     report_not_available("The LAS import dialog");
 }
 

@@ -1,0 +1,334 @@
+#include "exchange/las_import_dialog_state.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <memory>
+
+#include "boreholedb/data_dictionary.h"
+#include "boreholedb/data_module.h"
+#include "boreholedb/sheet_queries.h"
+#include "core/message_box.h"
+#include "core/number_text.h"
+#include "exchange/las_import_writer.h"
+#include "platform/database.h"
+
+namespace {
+
+// Letters, digits and '_' only, lower case with the first letter capitalised.
+std::string new_name_from(const std::string& text)
+{
+    std::string out = identifier_chars_only(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (!out.empty()) out[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[0])));
+    return out;
+}
+
+bool has_entry(const std::vector<std::string>& list, const std::string& name)
+{
+    return std::any_of(list.begin(), list.end(), [&](const std::string& e) { return same_text_ci(e, name); });
+}
+
+std::string number_to_text(double v)
+{
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.9f", v);
+    return buffer;
+}
+
+} // namespace
+
+std::string pad_to_width(const std::string& text, size_t width)
+{
+    std::string out = text.substr(0, std::min(width, text.size()));
+    out.resize(width, ' ');
+    return out;
+}
+
+las_import_dialog_state::las_import_dialog_state(Tdm& data) : dm_(data) {}
+
+void las_import_dialog_state::FormShow()
+{
+    db_connection& db = dm_.connection();
+    borehole_names.clear();
+    if (db_statement s = db.prepare("SELECT [Name] FROM Location"); s.valid())
+        while (s.next_row()) borehole_names.push_back(s.text(0));
+    std::sort(borehole_names.begin(), borehole_names.end());
+
+    field_names = {"< new >", "Comments"};
+    try {
+        std::unique_ptr<sheet_query> q = BuildSheetQuery(get_data_dictionary(), "Location", db);
+        if (q->fields.empty()) CreateFields(get_data_dictionary(), "Location", *q);
+        for (const auto& f : q->fields)
+            if (f->visible && !f->read_only && !f->auto_increment && !dynamic_cast<TLookupField*>(f.get()) &&
+                !has_entry(field_names, f->field_name))
+                field_names.push_back(f->field_name);
+    } catch (const std::exception&) {
+        // A dictionary without Location leaves the two fixed entries.
+    }
+    std::sort(field_names.begin(), field_names.end());
+
+    curve_names = {" none", "< new >"};
+    if (db_statement s = db.prepare("SELECT [Name] FROM PointType"); s.valid())
+        while (s.next_row()) curve_names.push_back(s.text(0));
+    std::sort(curve_names.begin(), curve_names.end());
+
+    insert_name_item("NAME");
+    page = select_file_page;
+}
+
+void las_import_dialog_state::insert_name_item(const std::string& well_name)
+{
+    auto item = std::make_unique<TLASVar>("Name.  " + well_name + ":Well Name");
+    item->ImportTarget = "Name";
+    item->SectionName = "Well";
+    item->IsSelected = true;
+    reader.HeaderItems.insert(reader.HeaderItems.begin(), std::move(item));
+}
+
+std::string las_import_dialog_state::LASNameEdChange(const std::string& name)
+{
+    file_name = name;
+    std::string error;
+    try {
+        reader.ReadHeader(name);
+    } catch (const std::exception& e) {
+        error = "The file '" + name + "' is not a valid LAS file.\n" + e.what();
+        message_box(dialog_kind::error, error);
+    }
+    insert_name_item(reader.WellName);
+    FillCurveGrid();
+    conversion = reader.DepthUnits == 0 ? feet_to_meters : reader.DepthUnits == 1 ? meters_to_feet : custom_factor;
+    return error;
+}
+
+void las_import_dialog_state::FillCurveGrid()
+{
+    for (size_t i = 0; i < reader.CurveItems.size(); ++i) {
+        TLASColVar& c = *reader.CurveItems[i];
+        if (i == 0) {
+            c.ImportTarget = "Depth";
+            continue;
+        }
+        for (const std::string& entry : curve_names)
+            if (same_text_ci(entry, c.Mnemonic)) c.ImportTarget = entry;
+    }
+}
+
+void las_import_dialog_state::toggle_header(size_t item)
+{
+    if (item < reader.HeaderItems.size()) reader.HeaderItems[item]->IsSelected = !reader.HeaderItems[item]->IsSelected;
+}
+
+void las_import_dialog_state::toggle_curve(size_t curve)
+{
+    if (curve >= 1 && curve < reader.CurveItems.size())
+        reader.CurveItems[curve]->IsSelected = !reader.CurveItems[curve]->IsSelected;
+}
+
+void las_import_dialog_state::select_all_headers(bool selected)
+{
+    for (auto& item : reader.HeaderItems) item->IsSelected = selected;
+}
+
+void las_import_dialog_state::select_all_curves(bool selected)
+{
+    for (size_t i = 1; i < reader.CurveItems.size(); ++i) reader.CurveItems[i]->IsSelected = selected;
+}
+
+namespace {
+
+// The shared step of both combo boxes: "< new >" asks for a name, a
+// chosen entry other than the fallback is taken from every other row.
+template <class Items>
+std::string choose_target(Items& items, size_t row, size_t first_row, std::string entry,
+                          std::vector<std::string>& list, const std::string& fallback,
+                          const std::function<bool(const std::string&, const std::string&, std::string&)>& ask,
+                          const char* caption, const char* prompt)
+{
+    if (row < first_row || row >= items.size()) return {};
+    auto& item = *items[row];
+    if (entry == "< new >") {
+        std::string answer = new_name_from(item.Mnemonic);
+        if (!ask || !ask(caption, prompt, answer)) return {};
+        answer = new_name_from(answer);
+        if (answer.empty()) return {};
+        if (has_entry(list, answer)) {
+            const std::string text = "The field '" + answer + "' already exists.";
+            message_box(dialog_kind::information, text);
+            return text;
+        }
+        list.push_back(answer);
+        std::sort(list.begin(), list.end());
+        entry = answer;
+    }
+    if (entry != fallback)
+        for (size_t i = first_row; i < items.size(); ++i)
+            if (i != row && same_text_ci(items[i]->ImportTarget, entry)) items[i]->ImportTarget = fallback;
+    item.ImportTarget = entry;
+    item.IsSelected = true;
+    return {};
+}
+
+} // namespace
+
+std::string las_import_dialog_state::cbxFieldsCloseUp(size_t item, const std::string& entry)
+{
+    return choose_target(reader.HeaderItems, item, 0, entry, field_names, "Comments", ask_name, "New Field",
+                         "Name for the field");
+}
+
+std::string las_import_dialog_state::cbxCurFieldsCloseUp(size_t curve, const std::string& entry)
+{
+    return choose_target(reader.CurveItems, curve, 1, entry, curve_names, " none", ask_name, "New Field",
+                         "Name for the field");
+}
+
+void las_import_dialog_state::cbxNameExit()
+{
+    if (!borehole_name.empty()) reader.WellName = borehole_name;
+}
+
+bool las_import_dialog_state::MinMaxBtnClick()
+{
+    bool scanned = false;
+    try {
+        scanned = reader.ScanMinMax(ignore_nulls);
+    } catch (const std::exception& e) {
+        message_box(dialog_kind::error, e.what());
+    }
+    if (!reader.CurveItems.empty()) {
+        max_text = number_to_text(reader.CurveItems[0]->CurveMax);
+        min_text = number_to_text(reader.CurveItems[0]->CurveMin);
+    }
+    return scanned;
+}
+
+std::vector<std::string> las_import_dialog_state::report_lines() const
+{
+    const auto line = [](const std::vector<std::string>& cells) {
+        std::string out;
+        for (size_t i = 0; i < cells.size(); ++i) out += (i ? "\t" : "") + pad_to_width(cells[i], 18);
+        return out;
+    };
+    std::vector<std::string> out = {file_name, "", line({"Name", "Units", "Min", "Max"}),
+                                    line({"------", "------", "------", "------"})};
+    for (const auto& c : reader.CurveItems) {
+        const bool scanned = c->CurveMin != -1e300 || c->CurveMax != 1e300;
+        out.push_back(line({c->Mnemonic, c->UnitText, scanned ? number_to_text(c->CurveMin) : "",
+                            scanned ? number_to_text(c->CurveMax) : ""}));
+    }
+    return out;
+}
+
+std::string las_import_dialog_state::null_label() const { return "Null = " + number_to_text(reader.NullValue); }
+
+TLASVar* las_import_dialog_state::FindTargetItem(const std::string& target) const
+{
+    for (const auto& item : reader.HeaderItems)
+        if (same_text_ci(item->ImportTarget, target)) return item.get();
+    return nullptr;
+}
+
+void las_import_dialog_state::SetTargetValue(const std::string& target, const std::string& value)
+{
+    if (TLASVar* item = FindTargetItem(target)) {
+        item->DataText = value;
+        return;
+    }
+    auto item = std::make_unique<TLASVar>();
+    item->Mnemonic = target;
+    item->ImportTarget = target;
+    item->DataText = value;
+    item->SectionName = "Well";
+    item->IsSelected = true;
+    reader.HeaderItems.insert(reader.HeaderItems.begin(), std::move(item));
+}
+
+void las_import_dialog_state::prefill_options()
+{
+    const auto fill = [this](std::string& edit, const char* target) {
+        if (!edit.empty()) return;
+        if (const TLASVar* item = FindTargetItem(target)) edit = item->DataText;
+    };
+    fill(borehole_name, "Name");
+    fill(easting, "Easting");
+    fill(northing, "Northing");
+    fill(elevation, "Elevation");
+    fill(total_depth, "TotalDepth");
+    if (!borehole_name.empty() && borehole_name != reader.WellName) reader.WellName = borehole_name;
+}
+
+las_import_dialog_state::fault las_import_dialog_state::finish_checks()
+{
+    // The borehole name box is left when Finish is pressed.
+    cbxNameExit();
+    if (reader.SelectedCurveCount() < 2) {
+        message_box(dialog_kind::warning, "No data columns have been selected.");
+        page = select_curves_page;
+        return fault::no_curves;
+    }
+    const std::pair<const std::string*, fault> required[] = {{&easting, fault::blank_easting},
+                                                             {&northing, fault::blank_northing},
+                                                             {&elevation, fault::blank_elevation},
+                                                             {&total_depth, fault::blank_total_depth}};
+    for (const auto& [edit, f] : required)
+        if (edit->empty()) {
+            message_box(dialog_kind::error, "The field cannot be blank.");
+            return f;
+        }
+    double maximum = 0, minimum = 0;
+    if (filter && (!las_text_to_number(max_text, maximum) || !las_text_to_number(min_text, minimum) ||
+                   !(minimum < maximum))) {
+        message_box(dialog_kind::warning, "The filter setting will remove all data.");
+        return fault::filter;
+    }
+    double factor = 0;
+    if (convert && conversion == custom_factor && (!las_text_to_number(custom_text, factor) || factor == 0)) {
+        message_box(dialog_kind::warning, "The custom conversion setting cannot be 0.");
+        return fault::custom_zero;
+    }
+    double replacement = reader.NullValue;
+    if (convert_null && !same_text_ci(null_replacement, "NULL") && !las_text_to_number(null_replacement, replacement)) {
+        message_box(dialog_kind::warning, "The Null replacement must be a number.");
+        return fault::null_replacement;
+    }
+    reader.FilterDepth = filter;
+    reader.DepthMax = maximum;
+    reader.DepthMin = minimum;
+    reader.ConvertDepth = convert;
+    reader.DepthFactor = conversion == feet_to_meters ? 0.3048 : conversion == meters_to_feet ? 3.280839895 : factor;
+    reader.ConvertNull = convert_null;
+    reader.NullReplacement = replacement;
+    SetTargetValue("Easting", easting);
+    SetTargetValue("Northing", northing);
+    SetTargetValue("Elevation", elevation);
+    SetTargetValue("TotalDepth", total_depth);
+    return fault::none;
+}
+
+las_import_dialog_state::fault las_import_dialog_state::OKBtnClick()
+{
+    if (page == select_file_page) {
+        page = select_curves_page;
+        return fault::none;
+    }
+    if (page == select_curves_page) {
+        page = options_page;
+        prefill_options();
+        return fault::none;
+    }
+    return finish_checks();
+}
+
+void las_import_dialog_state::BackBtnClick()
+{
+    if (page > select_file_page) --page;
+}
+
+void las_import_dialog_state::ImportLAS()
+{
+    las_import_writer writer(reader, dm_);
+    writer.format_comments = format_comments && format_comments_enabled();
+    writer.ImportLAS();
+}

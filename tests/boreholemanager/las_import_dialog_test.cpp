@@ -1,0 +1,353 @@
+// The LAS import dialog offscreen on a project of the shipped dictionary:
+// the file page, check marks and mappings, the options page prefills, the
+// Finish checks, and the rows it writes read back from the database.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+
+#include <string>
+#include <vector>
+
+#include "core/message_box.h"
+#include "exchange/las_import_dialog.h"
+#include "exchange/las_import_dialog_state.h"
+#include "tests/exchange/exchange_project.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using strings = std::vector<std::string>;
+
+// Depths in feet: 1000 ft is 304.8 m, a step of 1 ft is 0.3048 m.
+const std::string feet_file =
+    "~VERSION INFORMATION\n"
+    " VERS.   2.0 : CWLS LOG ASCII STANDARD - VERSION 2.0\n"
+    " WRAP.   NO  : One line per depth step\n"
+    "~WELL INFORMATION\n"
+    " STRT.F  1000.0 : START DEPTH\n"
+    " STOP.F  1002.0 : STOP DEPTH\n"
+    " STEP.F  1.0 : STEP\n"
+    " NULL.   -999.25 : NULL VALUE\n"
+    " WELL.   FT-WELL : WELL\n"
+    " X.F     500 : Easting\n"
+    " COMP.   ACME : COMPANY\n"
+    "~CURVE INFORMATION\n"
+    " DEPT.F   : Depth\n"
+    " GR.GAPI  : Gamma ray\n"
+    " SP.MV    : Spontaneous potential\n"
+    "~OTHER\n"
+    " Logged in a hurry.\n"
+    "~A\n"
+    "1000.0 50 -20\n"
+    "1001.0 -999.25 -21\n"
+    "1002.0 52 -22\n";
+
+struct LasImportDialog : ExchangeProject {
+    void SetUp() override
+    {
+        ExchangeProject::SetUp();
+        file = test_env::make_folder("las_dialog") + "/ft.las";
+        test_env::write_file(file, feet_file);
+    }
+    void TearDown() override
+    {
+        test_env::reset_services();
+        ExchangeProject::TearDown();
+    }
+    // The header row of a mnemonic.
+    static int header_row(TLASOvImportDlg& d, const std::string& mnemonic)
+    {
+        for (int r = 0; r < d.HeaderGrd->rowCount(); ++r)
+            if (d.HeaderGrd->item(r, 1)->text().toStdString() == mnemonic) return r;
+        ADD_FAILURE() << "no header row " << mnemonic;
+        return -1;
+    }
+    static void choose(QTableWidget* grid, int row, const std::string& entry)
+    {
+        auto* combo = qobject_cast<QComboBox*>(grid->cellWidget(row, 5));
+        ASSERT_NE(combo, nullptr);
+        const int index = combo->findText(QString::fromStdString(entry));
+        ASSERT_GE(index, 0) << entry;
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+    static std::string target_of(QTableWidget* grid, int row)
+    {
+        if (auto* combo = qobject_cast<QComboBox*>(grid->cellWidget(row, 5))) return combo->currentText().toStdString();
+        return grid->item(row, 5)->text().toStdString();
+    }
+    static bool checked(QTableWidget* grid, int row) { return grid->item(row, 0)->checkState() == Qt::Checked; }
+    // To the options page with the required values typed (the total depth
+    // left as prefilled when null).
+    static void to_options(TLASOvImportDlg& d, const char* total_depth = "1002")
+    {
+        d.OKBtnClick();
+        d.OKBtnClick();
+        ASSERT_EQ(d.pages->currentIndex(), 2);
+        d.edtEasting->setText("1");
+        d.edtNorthing->setText("2");
+        d.edtElevation->setText("3");
+        if (total_depth) d.edtTotalDepth->setText(total_depth);
+    }
+    std::string file;
+};
+
+} // namespace
+
+TEST_F(LasImportDialog, a_feet_file_converted_to_metres_stores_1000_ft_as_304_8)
+{
+    TLASOvImportDlg d(nullptr, *dm);
+    EXPECT_FALSE(d.OKBtn->isEnabled());  // no well name before a file
+    d.LASNameEd->setText(QString::fromStdString(file));
+    EXPECT_EQ(d.lblVersion->text(), "2.0");
+    EXPECT_EQ(d.lblWrap->text(), "One line per depth step.");
+    EXPECT_TRUE(d.FtMetersRb->isChecked());
+    EXPECT_TRUE(d.OKBtn->isEnabled());
+    EXPECT_EQ(d.OKBtn->text(), "&Next");
+    EXPECT_FALSE(d.BackBtn->isEnabled());
+    // The well name heads the header rows, selected, on "Name".
+    EXPECT_EQ(d.HeaderGrd->item(0, 1)->text(), "Name");
+    EXPECT_EQ(d.HeaderGrd->item(0, 2)->text(), "FT-WELL");
+    EXPECT_TRUE(checked(d.HeaderGrd, 0));
+    EXPECT_EQ(target_of(d.HeaderGrd, 0), "Name");
+    // Depth row fixed: a click on its mark changes nothing.
+    ASSERT_EQ(d.CurveGrd->rowCount(), 3);
+    EXPECT_EQ(d.CurveGrd->item(0, 5)->text(), "Depth");
+    emit d.CurveGrd->cellClicked(0, 0);
+    EXPECT_TRUE(checked(d.CurveGrd, 0));
+    emit d.CurveGrd->cellClicked(1, 0);  // GR only
+    EXPECT_TRUE(checked(d.CurveGrd, 1));
+    EXPECT_FALSE(checked(d.CurveGrd, 2));
+
+    d.OKBtnClick();
+    EXPECT_TRUE(d.BackBtn->isEnabled());
+    d.OKBtnClick();
+    EXPECT_EQ(d.OKBtn->text(), "Finish");
+    EXPECT_EQ(d.cbxName->currentText(), "FT-WELL");  // prefilled from the "Name" item
+    d.edtEasting->setText("1");
+    d.edtNorthing->setText("2");
+    d.edtElevation->setText("3");
+    d.edtTotalDepth->setText("1002");
+    d.ConvertCb->setChecked(true);
+    EXPECT_TRUE(d.FtMetersRb->isEnabled());
+    EXPECT_FALSE(d.CustomEd->isEnabled());
+    message_scope scope;
+    d.OKBtnClick();
+    EXPECT_TRUE(scope.messages.empty()) << scope.texts().front();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(rows("SELECT printf('%.4f|%g', p.Depth, p.Value) FROM Point p JOIN PointType t USING (PointTypeId) "
+                   "JOIN Location l USING (BhId) WHERE l.Name = 'FT-WELL' AND t.Name = 'GR' ORDER BY p.Depth"),
+              (strings{"304.8000|50", "305.4096|52"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM Point p JOIN PointType t USING (PointTypeId) WHERE t.Name = 'SP'"),
+              strings{"0"});
+    EXPECT_EQ(rows("SELECT Easting, Northing, Elevation, TotalDepth FROM Location WHERE Name = 'FT-WELL'"),
+              strings{"1|2|3|1002"});
+}
+
+TEST_F(LasImportDialog, total_depth_goes_in_through_a_new_item_or_stays_out_when_its_item_is_unticked)
+{
+    struct row {
+        const char* what;
+        bool map_stop, untick_stop;
+        const char* typed;
+        const char* stored;
+        const char* borehole;
+    };
+    const row cases[] = {
+        // No item on TotalDepth: a new selected item carries the typed value.
+        {"new item", false, false, "777", "777", "W1"},
+        // STOP on TotalDepth and ticked: the typed value replaces its value.
+        {"mapped item", true, false, "888", "888", "W2"},
+        // STOP unticked: its value is replaced but not written.
+        {"unticked item", true, true, "999", "", "W3"},
+    };
+    for (const row& c : cases) {
+        SCOPED_TRACE(c.what);
+        TLASOvImportDlg d(nullptr, *dm);
+        d.LASNameEd->setText(QString::fromStdString(file));
+        if (c.map_stop) {
+            const int stop = header_row(d, "STOP");
+            choose(d.HeaderGrd, stop, "TotalDepth");
+            EXPECT_TRUE(checked(d.HeaderGrd, stop));  // a choice selects the item
+            if (c.untick_stop) emit d.HeaderGrd->cellClicked(stop, 0);
+            EXPECT_EQ(checked(d.HeaderGrd, stop), !c.untick_stop);
+        }
+        emit d.CurveGrd->cellClicked(2, 0);
+        to_options(d, nullptr);
+        if (c.map_stop) EXPECT_EQ(d.edtTotalDepth->text(), "1002.0");  // prefilled from STOP
+        d.edtTotalDepth->setText(c.typed);
+        // A typed name other than the well's names the borehole.
+        d.cbxName->setCurrentText(c.borehole);
+        message_scope scope;
+        d.OKBtnClick();
+        EXPECT_EQ(d.result(), QDialog::Accepted) << testing::PrintToString(scope.texts());
+        const TLASVar* item = d.state().FindTargetItem("TotalDepth");
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->DataText, c.typed);
+        EXPECT_EQ(item->IsSelected, !c.untick_stop);
+        const strings stored = rows("SELECT TotalDepth FROM Location WHERE Name = '" + std::string(c.borehole) + "'");
+        ASSERT_EQ(stored.size(), 1u);
+        if (*c.stored)
+            EXPECT_EQ(stored[0], c.stored);
+        else
+            EXPECT_NE(stored[0], c.typed);
+    }
+}
+
+TEST_F(LasImportDialog, a_field_or_type_taken_by_another_row_moves_and_the_other_falls_back)
+{
+    TLASOvImportDlg d(nullptr, *dm);
+    d.LASNameEd->setText(QString::fromStdString(file));
+    const int x = header_row(d, "X"), comp = header_row(d, "COMP");
+    choose(d.HeaderGrd, x, "Easting");
+    choose(d.HeaderGrd, comp, "Easting");
+    EXPECT_EQ(target_of(d.HeaderGrd, x), "Comments");
+    EXPECT_EQ(target_of(d.HeaderGrd, comp), "Easting");
+    // Any number of rows may stay on "Comments".
+    choose(d.HeaderGrd, comp, "Comments");
+    EXPECT_EQ(target_of(d.HeaderGrd, x), "Comments");
+    EXPECT_EQ(target_of(d.HeaderGrd, comp), "Comments");
+
+    // A new type named through the input box, reduced to a name.
+    std::vector<std::string> proposed;
+    d.state().ask_name = [&](const std::string& caption, const std::string&, std::string& value) {
+        proposed.push_back(caption + ":" + value);
+        value = "gamma log!";
+        return true;
+    };
+    choose(d.CurveGrd, 1, "< new >");
+    EXPECT_EQ(proposed, strings{"New Field:Gr"});
+    EXPECT_EQ(target_of(d.CurveGrd, 1), "Gammalog");
+    EXPECT_TRUE(checked(d.CurveGrd, 1));
+    choose(d.CurveGrd, 2, "Gammalog");
+    EXPECT_EQ(target_of(d.CurveGrd, 1), " none");
+    EXPECT_EQ(target_of(d.CurveGrd, 2), "Gammalog");
+    // The same name again: refused, the mapping unchanged.
+    message_scope scope;
+    choose(d.CurveGrd, 1, "< new >");
+    EXPECT_EQ(scope.texts(), strings{"The field 'Gammalog' already exists."});
+    EXPECT_EQ(target_of(d.CurveGrd, 1), " none");
+    // Cancel keeps the row's target.
+    d.state().ask_name = [](const std::string&, const std::string&, std::string&) { return false; };
+    choose(d.CurveGrd, 2, "< new >");
+    EXPECT_EQ(target_of(d.CurveGrd, 2), "Gammalog");
+
+    // SP written under its new type name; GR, selected by its choice and
+    // left on " none", under its mnemonic.
+    to_options(d);
+    d.OKBtnClick();
+    ASSERT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(rows("SELECT t.Name, COUNT(*) FROM Point p JOIN PointType t USING (PointTypeId) GROUP BY t.Name"),
+              (strings{"GR|2", "Gammalog|3"}));
+}
+
+TEST_F(LasImportDialog, finish_checks_keep_the_dialog_open_in_their_order)
+{
+    struct row {
+        const char* what;
+        std::function<void(TLASOvImportDlg&)> set;
+        const char* message;
+        int page;
+    };
+    const std::vector<row> cases = {
+        {"no data curve", [](TLASOvImportDlg& d) { emit d.CurveGrd->cellClicked(1, 0); },
+         "No data columns have been selected.", 1},
+        {"blank elevation", [](TLASOvImportDlg& d) { d.edtElevation->clear(); }, "The field cannot be blank.", 2},
+        {"filter min not below max",
+         [](TLASOvImportDlg& d) {
+             d.FilterCb->setChecked(true);
+             d.MaxEd->setText("1000");
+             d.MinEd->setText("1000");
+         },
+         "The filter setting will remove all data.", 2},
+        {"custom factor 0",
+         [](TLASOvImportDlg& d) {
+             d.ConvertCb->setChecked(true);
+             d.CustomRb->setChecked(true);
+             d.CustomEd->setText("0");
+         },
+         "The custom conversion setting cannot be 0.", 2},
+        {"null replacement text",
+         [](TLASOvImportDlg& d) {
+             d.NullValuesCb->setChecked(true);
+             d.NullReplaceEd->setText("zero");
+         },
+         "The Null replacement must be a number.", 2},
+    };
+    for (const row& c : cases) {
+        SCOPED_TRACE(c.what);
+        TLASOvImportDlg d(nullptr, *dm);
+        d.LASNameEd->setText(QString::fromStdString(file));
+        emit d.CurveGrd->cellClicked(1, 0);
+        to_options(d);
+        c.set(d);
+        message_scope scope;
+        d.OKBtnClick();
+        EXPECT_EQ(scope.texts(), strings{c.message});
+        EXPECT_EQ(d.pages->currentIndex(), c.page);
+        EXPECT_NE(d.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM Point"), strings{"0"});
+}
+
+TEST_F(LasImportDialog, null_replacement_filter_and_custom_factor_reach_the_rows)
+{
+    TLASOvImportDlg d(nullptr, *dm);
+    d.LASNameEd->setText(QString::fromStdString(file));
+    emit d.CurveGrd->cellClicked(1, 0);
+    to_options(d);
+    d.NullValuesCb->setChecked(true);
+    d.NullReplaceEd->setText("-1");
+    d.FilterCb->setChecked(true);
+    d.MaxEd->setText("2002.5");
+    d.MinEd->setText("1999");
+    d.ConvertCb->setChecked(true);
+    d.CustomRb->setChecked(true);
+    d.CustomEd->setText("2");
+    d.OKBtnClick();
+    ASSERT_EQ(d.result(), QDialog::Accepted);
+    // The factor doubles the depths; the filter works on the doubled ones.
+    EXPECT_EQ(rows("SELECT printf('%g|%g', Depth, Value) FROM Point ORDER BY Depth"), (strings{"2000|50", "2002|-1"}));
+}
+
+TEST_F(LasImportDialog, an_invalid_file_is_named_and_next_stays_disabled)
+{
+    const std::string bad = test_env::make_folder("las_bad") + "/bad.las";
+    test_env::write_file(bad, "not a log at all\n");
+    TLASOvImportDlg d(nullptr, *dm);
+    message_scope scope;
+    d.LASNameEd->setText(QString::fromStdString(bad));
+    ASSERT_EQ(scope.messages.size(), 1u);
+    EXPECT_EQ(scope.messages[0].first, dialog_kind::error);
+    EXPECT_EQ(scope.messages[0].second.rfind("The file '" + bad + "' is not a valid LAS file.\n", 0), 0u)
+        << scope.messages[0].second;
+    EXPECT_FALSE(d.OKBtn->isEnabled());
+}
+
+TEST_F(LasImportDialog, the_report_lists_the_depth_and_every_curve_in_columns_of_18)
+{
+    las_import_dialog_state st(*dm);
+    st.FormShow();
+    st.LASNameEdChange(file);
+    st.toggle_curve(1);
+    ASSERT_TRUE(st.MinMaxBtnClick());
+    EXPECT_EQ(st.max_text, "1002.000000000");
+    EXPECT_EQ(st.min_text, "1000.000000000");
+    const strings lines = st.report_lines();
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0], file);
+    EXPECT_EQ(lines[1], "");
+    const std::string pad18 = "                  ";
+    EXPECT_EQ(lines[2], "Name" + pad18.substr(4) + "\tUnits" + pad18.substr(5) + "\tMin" + pad18.substr(3) +
+                            "\tMax" + pad18.substr(3));
+    EXPECT_EQ(lines[4].substr(0, 19), "DEPT" + pad18.substr(4) + "\t");
+    EXPECT_EQ(lines[6].substr(0, 21), "SP" + pad18.substr(2) + "\tMV");
+    EXPECT_EQ(pad_to_width("ABCDEFGHIJKLMNOPQRSTUV", 18), "ABCDEFGHIJKLMNOPQR");
+}
