@@ -38,8 +38,9 @@ class CloseWithHelpOpen(unittest.TestCase):
         self.assertEqual(rc, 0, out)
 
     def wait_for_window(self, display, title):
-        """Polls the X server's window list (xwininfo) until a window has the title."""
-        end = time.monotonic() + 30
+        """Polls the X server's window list (xwininfo) until a window has the title
+        (a loaded machine can take long to start the program on a new server)."""
+        end = time.monotonic() + 90
         while time.monotonic() < end:
             tree = subprocess.run(["xwininfo", "-root", "-tree", "-display", display],
                                   capture_output=True, text=True).stdout
