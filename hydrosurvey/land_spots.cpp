@@ -210,9 +210,15 @@ bool footage_spot(const std::string& location, const double corners[8], bool len
     return true;
 }
 
-int spot_points_from_land_grid(datasheet_grid& grid, const spot_options& o, const spot_columns& c)
+namespace {
+
+// The table loaded (in metres or degrees), then every datasheet row with a
+// range and a record of its range, township and section handed to the
+// visitor, which gives true when it wrote the row; the rows written.
+template <typename Visit>
+int for_each_record_row(datasheet_grid& grid, const spot_options& o, const spot_columns& c, bool to_utm, Visit visit)
 {
-    const io_result<land_table> table = load_land_table(o, true, false);
+    const io_result<land_table> table = load_land_table(o, to_utm, false);
     if (table.error) {
         show_io_error(table.error);
         return 0;
@@ -223,41 +229,38 @@ int spot_points_from_land_grid(datasheet_grid& grid, const spot_options& o, cons
         if (grid.Cell(c.range, row).empty()) continue;
         const land_record* r =
             find_record(table.value, grid.Cell(c.range, row), grid.Cell(c.township, row), grid.Cell(c.section, row));
-        double x = 0, y = 0;
-        if (!r || !spot_in_record(key_text(grid.Cell(c.location, row)), r->corners, true, x, y)) continue;
-        metres_to_units(o.units, o.datum, table.value.zone, o.x_offset, o.y_offset, x, y);
-        const int decimals = o.units == 1 ? 6 : o.units == 3 ? 0 : 1;
-        set_result(grid, c.easting, row, format_real(decimals, x));
-        set_result(grid, c.northing, row, format_real(decimals, y));
-        ++written;
+        if (r && visit(row, *r, table.value.zone)) ++written;
     }
     status_done();
     return written;
 }
 
+} // namespace
+
+int spot_points_from_land_grid(datasheet_grid& grid, const spot_options& o, const spot_columns& c)
+{
+    return for_each_record_row(grid, o, c, true, [&](int row, const land_record& r, int zone) {
+        double x = 0, y = 0;
+        if (!spot_in_record(key_text(grid.Cell(c.location, row)), r.corners, true, x, y)) return false;
+        metres_to_units(o.units, o.datum, zone, o.x_offset, o.y_offset, x, y);
+        const int decimals = o.units == 1 ? 6 : o.units == 3 ? 0 : 1;
+        set_result(grid, c.easting, row, format_real(decimals, x));
+        set_result(grid, c.northing, row, format_real(decimals, y));
+        return true;
+    });
+}
+
 int spot_lease_from_land_grid(datasheet_grid& grid, const spot_options& o, const spot_columns& c)
 {
-    const io_result<land_table> table = load_land_table(o, false, false);
-    if (table.error) {
-        show_io_error(table.error);
-        return 0;
-    }
-    status_message("Reading point locations ...");
-    int written = 0;
-    for (int row = 1; row < grid.RowCount(); ++row) {
-        if (grid.Cell(c.range, row).empty()) continue;
-        const land_record* r =
-            find_record(table.value, grid.Cell(c.range, row), grid.Cell(c.township, row), grid.Cell(c.section, row));
-        if (!r) continue;
+    return for_each_record_row(grid, o, c, false, [&](int row, const land_record& r, int) {
         int32_t section = 0, status = 0;
-        parse_integer_cell(r->section, section, status);
+        parse_integer_cell(r.section, section, status);
         xy_point part[4];
         int error = 0;
-        aliquot_corners(key_text(grid.Cell(c.location, row)), section, corner(r->corners, 0), corner(r->corners, 1),
-                        corner(r->corners, 2), corner(r->corners, 3), part[0], part[1], part[2], part[3], error);
-        if (error != aliquot_ok) continue;
-        int zone = o.zone;
-        if (o.automatic_zone) zone = utm_zone_from_longitude(part[0].x);
+        aliquot_corners(key_text(grid.Cell(c.location, row)), section, corner(r.corners, 0), corner(r.corners, 1),
+                        corner(r.corners, 2), corner(r.corners, 3), part[0], part[1], part[2], part[3], error);
+        if (error != aliquot_ok) return false;
+        const int zone = o.automatic_zone ? utm_zone_from_longitude(part[0].x) : o.zone;
         for (int k = 0; k < 4; ++k) {
             double x = part[k].x, y = part[k].y;
             if (o.units != 1) {
@@ -271,10 +274,8 @@ int spot_lease_from_land_grid(datasheet_grid& grid, const spot_options& o, const
             set_result(grid, c.corner[2 * k], row, format_real(decimals, x));
             set_result(grid, c.corner[2 * k + 1], row, format_real(decimals, y));
         }
-        ++written;
-    }
-    status_done();
-    return written;
+        return true;
+    });
 }
 
 namespace {

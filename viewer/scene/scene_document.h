@@ -33,4 +33,9 @@ struct scene_document {
 
     std::string file_name = "untitled";
     bool saved = true;
+
+    // After a file was read: the world box becomes the load box (an append
+    // to a scene that held objects joins the two), the file becomes the
+    // scene's (an append leaves it unsaved), the data node opens.
+    void finish_load(const std::string& file, bool append, bool was_empty);
 };

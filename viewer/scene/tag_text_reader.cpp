@@ -717,19 +717,7 @@ io_error TV3DFile::Load(const std::string& file, int mode)
     }
     if (records) read_records(lines, first);
 
-    if (!append || was_empty) {
-        g_world_extent = g_load_extent;
-    } else {
-        extent_union(g_world_extent, g_load_extent, g_world_extent);
-    }
-    g_world_extent.scale = 1.0;
-    if (!append) {
-        scene_.file_name = file;
-        scene_.saved = true;
-    } else {
-        scene_.saved = false;
-    }
-    scene_.tree.data_node().expanded = true;
+    scene_.finish_load(file, append, was_empty);
     return {};
 }
 

@@ -75,19 +75,7 @@ io_error scene_xml_reader::LoadXMLScene(const std::string& file, bool append)
         if (root == nullptr) throw scene_error("the document has no root element");
         ReadSceneRoot(root, append);
 
-        if (!append || was_empty) {
-            g_world_extent = g_load_extent;
-        } else {
-            extent_union(g_world_extent, g_load_extent, g_world_extent);
-        }
-        g_world_extent.scale = 1.0;
-        if (!append) {
-            scene_.file_name = file;
-            scene_.saved = true;
-        } else {
-            scene_.saved = false;
-        }
-        scene_.tree.data_node().expanded = true;
+        scene_.finish_load(file, append, was_empty);
     } catch (const scene_error& e) {
         failure = {io_error_code::bad_format, "Error reading \"" + file + "\" - " + e.message()};
     } catch (const std::exception& e) {
