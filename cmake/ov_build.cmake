@@ -24,12 +24,13 @@ if(NOT OV_FULL_DEBUG_INFO)
 endif()
 
 # Test programs: their own code is compiled file by file (test files keep
-# their helpers in anonymous namespaces under common names) and at -O1;
-# the code under test keeps its libraries' optimisation.
+# their helpers in anonymous namespaces under common names) and without
+# optimisation, which compiles the assertion macros' code about a third
+# faster; the code under test keeps its libraries' optimisation.
 function(ov_test_code target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
   if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo" OR CMAKE_BUILD_TYPE STREQUAL "Release")
-    target_compile_options(${target} PRIVATE -O1)
+    target_compile_options(${target} PRIVATE -O0)
   endif()
 endfunction()
 
