@@ -5,13 +5,16 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -201,6 +204,28 @@ TLASOvImportDlg::TLASOvImportDlg(QWidget* owner, Tdm& data)
     buttons->addWidget(CancelBtn);
     layout->addLayout(buttons);
 
+    // Help contexts of the dialog and its three pages; rows twice the
+    // font's point size high and 2 pixels more.
+    setProperty("help_context", 345);
+    file_page->setProperty("help_context", 346);
+    curve_page->setProperty("help_context", 347);
+    options_page->setProperty("help_context", 348);
+    const int row_height = 2 * QFontInfo(font()).pointSize() + 2;
+    for (QTableWidget* grid : {HeaderGrd, CurveGrd}) {
+        grid->verticalHeader()->setDefaultSectionSize(row_height);
+        grid->installEventFilter(this);
+    }
+    for (QLineEdit* edit : {edtEasting, edtNorthing, edtElevation, edtTotalDepth}) {
+        edit->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(edit, &QLineEdit::customContextMenuRequested, this, [this, edit](const QPoint& at) {
+            const std::string entry = edtContextEntry(edit);
+            if (entry.empty()) return;
+            QMenu menu(edit);
+            QAction* get = menu.addAction(q(entry));
+            if (menu.exec(edit->mapToGlobal(at)) == get) GetEditVal(edit);
+        });
+    }
+
     connect(browseBtn, &QToolButton::clicked, this, [this] {
         const QString name = QFileDialog::getOpenFileName(this, "LAS File", QString(),
                                                           "LAS Files (*.las);;All Files (*.*)");
@@ -209,14 +234,21 @@ TLASOvImportDlg::TLASOvImportDlg(QWidget* owner, Tdm& data)
     connect(LASNameEd, &QLineEdit::textChanged, this, &TLASOvImportDlg::LASNameEdChange);
     connect(HeaderGrd, &QTableWidget::cellClicked, this, &TLASOvImportDlg::header_clicked);
     connect(CurveGrd, &QTableWidget::cellClicked, this, &TLASOvImportDlg::curve_clicked);
-    connect(btnSelectAll, &QPushButton::clicked, this, [this] { state_->select_all_headers(true); fill_header_grid(); });
-    connect(btnUnselectAll, &QPushButton::clicked, this, [this] { state_->select_all_headers(false); fill_header_grid(); });
-    connect(SelectAllBtn, &QPushButton::clicked, this, [this] { state_->select_all_curves(true); fill_curve_grid(); });
-    connect(UnselectAllBtn, &QPushButton::clicked, this, [this] { state_->select_all_curves(false); fill_curve_grid(); });
+    connect(btnSelectAll, &QPushButton::clicked, this, [this] { state_->select_all_headers(true); update_header_marks(); });
+    connect(btnUnselectAll, &QPushButton::clicked, this, [this] { state_->select_all_headers(false); update_header_marks(); });
+    connect(SelectAllBtn, &QPushButton::clicked, this, [this] { state_->select_all_curves(true); update_curve_marks(); });
+    connect(UnselectAllBtn, &QPushButton::clicked, this, [this] { state_->select_all_curves(false); update_curve_marks(); });
     connect(MinMaxBtn, &QPushButton::clicked, this, [this] {
         state_->ignore_nulls = IgnoreNullCb->isChecked();
         state_->MinMaxBtnClick();
-        fill_curve_grid();
+        // Only the Min and Max cells change; what the user typed stays.
+        const auto& curves = state_->reader.CurveItems;
+        for (int row = 0; row < CurveGrd->rowCount() && row < static_cast<int>(curves.size()); ++row) {
+            const TLASColVar& c = *curves[static_cast<size_t>(row)];
+            if (c.CurveMin == -1e300 && c.CurveMax == 1e300) continue;
+            CurveGrd->setItem(row, 6, cell(QString::number(c.CurveMin).toStdString()));
+            CurveGrd->setItem(row, 7, cell(QString::number(c.CurveMax).toStdString()));
+        }
         MaxEd->setText(q(state_->max_text));
         MinEd->setText(q(state_->min_text));
     });
@@ -279,7 +311,7 @@ void TLASOvImportDlg::fill_header_grid()
         combo->disconnect(this);
         connect(combo, &QComboBox::activated, this, [this, row, combo](int) {
             state_->cbxFieldsCloseUp(static_cast<size_t>(row), s(combo->currentText()));
-            fill_header_grid();
+            update_header_marks();
         });
     }
 }
@@ -309,8 +341,28 @@ void TLASOvImportDlg::fill_curve_grid()
         combo->disconnect(this);
         connect(combo, &QComboBox::activated, this, [this, row, combo](int) {
             state_->cbxCurFieldsCloseUp(static_cast<size_t>(row), s(combo->currentText()));
-            fill_curve_grid();
+            update_curve_marks();
         });
+    }
+}
+
+void TLASOvImportDlg::update_header_marks()
+{
+    const auto& items = state_->reader.HeaderItems;
+    for (int row = 0; row < HeaderGrd->rowCount() && row < static_cast<int>(items.size()); ++row) {
+        const TLASVar& item = *items[static_cast<size_t>(row)];
+        HeaderGrd->setItem(row, 0, check_cell(item.IsSelected));
+        target_combo(HeaderGrd, row, 5, state_->field_names, item.ImportTarget);
+    }
+}
+
+void TLASOvImportDlg::update_curve_marks()
+{
+    const auto& curves = state_->reader.CurveItems;
+    for (int row = 1; row < CurveGrd->rowCount() && row < static_cast<int>(curves.size()); ++row) {
+        const TLASColVar& c = *curves[static_cast<size_t>(row)];
+        CurveGrd->setItem(row, 0, check_cell(c.IsSelected));
+        target_combo(CurveGrd, row, 5, state_->curve_names, c.ImportTarget);
     }
 }
 
@@ -318,14 +370,14 @@ void TLASOvImportDlg::header_clicked(int row, int column)
 {
     if (column != 0) return;
     state_->toggle_header(static_cast<size_t>(row));
-    fill_header_grid();
+    update_header_marks();
 }
 
 void TLASOvImportDlg::curve_clicked(int row, int column)
 {
     if (column != 0 || row < 1) return;
     state_->toggle_curve(static_cast<size_t>(row));
-    fill_curve_grid();
+    update_curve_marks();
 }
 
 void TLASOvImportDlg::read_options()
@@ -424,11 +476,63 @@ void TLASOvImportDlg::UpdateControls()
     NullReplaceEd->setEnabled(NullValuesCb->isChecked());
 }
 
+bool TLASOvImportDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    // Any key but TAB in the Select column toggles the row's mark.
+    auto* grid = qobject_cast<QTableWidget*>(watched);
+    if (grid && event->type() == QEvent::KeyPress && grid->currentColumn() == 0 && grid->currentRow() >= 0) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab && !key->text().isEmpty()) {
+            if (grid == HeaderGrd) header_clicked(grid->currentRow(), 0);
+            else curve_clicked(grid->currentRow(), 0);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+namespace {
+// The Location field a number edit stands for: its name without "edt".
+std::string edit_field(const QLineEdit* edit)
+{
+    const std::string name = s(edit->objectName());
+    return name.rfind("edt", 0) == 0 ? name.substr(3) : name;
+}
+} // namespace
+
+std::string TLASOvImportDlg::edtContextEntry(QLineEdit* edit)
+{
+    state_->borehole_name = s(cbxName->currentText());
+    std::string label, value;
+    if (!state_->database_value(edit_field(edit), label, value)) return {};
+    return "Get " + label + " from the database.";
+}
+
+void TLASOvImportDlg::GetEditVal(QLineEdit* edit)
+{
+    state_->borehole_name = s(cbxName->currentText());
+    std::string label, value;
+    if (state_->database_value(edit_field(edit), label, value)) edit->setText(q(value));
+}
+
+std::vector<std::vector<std::string>> TLASOvImportDlg::report_rows() const
+{
+    const auto text = [this](int row, int column) {
+        const QTableWidgetItem* item = CurveGrd->item(row, column);
+        return item ? s(item->text()) : std::string();
+    };
+    std::vector<std::vector<std::string>> rows;
+    for (int row = 0; row < CurveGrd->rowCount(); ++row)
+        rows.push_back({text(row, 1), text(row, 2), text(row, 6), text(row, 7)});
+    return rows;
+}
+
 void TLASOvImportDlg::ReportBtnClick()
 {
     const QString name = QDir::current().filePath("untitled.txt");
     std::ofstream out(name.toStdString(), std::ios::binary);
-    for (const std::string& line : state_->report_lines()) out << line << "\r\n";
+    for (const std::string& line : las_import_dialog_state::report_lines(state_->file_name, report_rows()))
+        out << line << "\r\n";
     out.close();
     if (!out) {
         message_box(dialog_kind::error, "The report '" + s(name) + "' cannot be written.");

@@ -5,6 +5,8 @@
 #include <QDialog>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -30,6 +32,14 @@ public:
     void BackBtnClick();
     void UpdateControls();
     void ReportBtnClick();
+    // The right-click menu entry of a number edit ("Get <label> from the
+    // database."), empty when there is nothing to get; GetEditVal copies
+    // the borehole's value into the edit.
+    std::string edtContextEntry(QLineEdit* edit);
+    void GetEditVal(QLineEdit* edit);
+    // The report's rows: Name, Units, Min and Max of every curve row as
+    // the grid shows them.
+    std::vector<std::vector<std::string>> report_rows() const;
 
     QStackedWidget* pages = nullptr;
     QLineEdit* LASNameEd = nullptr;
@@ -55,9 +65,16 @@ public:
     QCheckBox* FormatCommentsCb = nullptr;
     QPushButton *BackBtn = nullptr, *OKBtn = nullptr, *CancelBtn = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void fill_header_grid();
     void fill_curve_grid();
+    // The marks and targets shown again after a toggle or a mapping; the
+    // other cells keep what the user typed into them.
+    void update_header_marks();
+    void update_curve_marks();
     void header_clicked(int row, int column);
     void curve_clicked(int row, int column);
     void read_options();

@@ -204,21 +204,65 @@ bool las_import_dialog_state::MinMaxBtnClick()
     return scanned;
 }
 
-std::vector<std::string> las_import_dialog_state::report_lines() const
+std::vector<std::string> las_import_dialog_state::report_lines(const std::string& file,
+                                                               const std::vector<std::vector<std::string>>& rows)
 {
     const auto line = [](const std::vector<std::string>& cells) {
         std::string out;
         for (size_t i = 0; i < cells.size(); ++i) out += (i ? "\t" : "") + pad_to_width(cells[i], 18);
         return out;
     };
-    std::vector<std::string> out = {file_name, "", line({"Name", "Units", "Min", "Max"}),
+    std::vector<std::string> out = {file, "", line({"Name", "Units", "Min", "Max"}),
                                     line({"------", "------", "------", "------"})};
+    for (const auto& row : rows) out.push_back(line(row));
+    return out;
+}
+
+std::vector<std::string> las_import_dialog_state::report_lines() const
+{
+    std::vector<std::vector<std::string>> rows;
     for (const auto& c : reader.CurveItems) {
         const bool scanned = c->CurveMin != -1e300 || c->CurveMax != 1e300;
-        out.push_back(line({c->Mnemonic, c->UnitText, scanned ? number_to_text(c->CurveMin) : "",
-                            scanned ? number_to_text(c->CurveMax) : ""}));
+        rows.push_back({c->Mnemonic, c->UnitText, scanned ? number_to_text(c->CurveMin) : "",
+                        scanned ? number_to_text(c->CurveMax) : ""});
     }
-    return out;
+    return report_lines(file_name, rows);
+}
+
+bool las_import_dialog_state::database_value(const std::string& field, std::string& label, std::string& value) const
+{
+    if (borehole_name.empty() || field.empty()) return false;
+    db_connection& db = dm_.connection();
+    bool has_field = false;
+    if (db_statement s = db.prepare("PRAGMA table_info(Location)"); s.valid())
+        while (s.next_row())
+            if (same_text_ci(s.text(1), field)) has_field = true;
+    if (!has_field) return false;
+    // The field is one of the table's own columns (checked above).
+    std::string quoted;
+    for (char c : field) quoted += c == ']' ? std::string("]]") : std::string(1, c);
+    db_statement s = db.prepare("SELECT [" + quoted + "] FROM Location WHERE [Name] = ?");
+    if (!s.valid()) return false;
+    s.bind(1, borehole_name);
+    if (!s.next_row()) return false;
+    // A stored number reads as its 15 significant digits, no trailing zeros.
+    if (s.stored_as(0) == db_statement::storage::real) {
+        char buffer[40];
+        std::snprintf(buffer, sizeof buffer, "%.15g", s.real(0));
+        value = buffer;
+    } else {
+        value = s.is_null(0) ? std::string() : s.text(0);
+    }
+    label = field;
+    try {
+        std::unique_ptr<sheet_query> q = BuildSheetQuery(get_data_dictionary(), "Location", db);
+        if (q->fields.empty()) CreateFields(get_data_dictionary(), "Location", *q);
+        for (const auto& f : q->fields)
+            if (same_text_ci(f->field_name, field) && !f->display_label.empty()) label = f->display_label;
+    } catch (const std::exception&) {
+        // Without the dictionary's Location the field's own name serves.
+    }
+    return true;
 }
 
 std::string las_import_dialog_state::null_label() const { return "Null = " + number_to_text(reader.NullValue); }

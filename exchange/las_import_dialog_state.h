@@ -80,8 +80,17 @@ public:
     // Curve ranges (false without a data section); the depth range goes
     // to the filter edits either way.
     bool MinMaxBtnClick();
-    // The report's lines: file, blank, title, dashes, one line per curve.
+    // The report's lines: file, blank, title, dashes, one line per curve
+    // with its Name, Units, Min and Max as the reader holds them.
     std::vector<std::string> report_lines() const;
+    // The same over rows of those four texts (the curve grid's cells, which
+    // the user may have edited).
+    static std::vector<std::string> report_lines(const std::string& file,
+                                                 const std::vector<std::vector<std::string>>& rows);
+    // The right-click offer of a number edit: when the borehole named in
+    // borehole_name exists and Location has the field, its display label
+    // and that borehole's value of it; false otherwise.
+    bool database_value(const std::string& field, std::string& label, std::string& value) const;
 
     // Enabled states and captions (UpdateControls).
     bool next_enabled() const { return !reader.WellName.empty(); }

@@ -3,7 +3,9 @@
 // Finish checks, and the rows it writes read back from the database.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -350,4 +352,57 @@ TEST_F(LasImportDialog, the_report_lists_the_depth_and_every_curve_in_columns_of
     EXPECT_EQ(lines[4].substr(0, 19), "DEPT" + pad18.substr(4) + "\t");
     EXPECT_EQ(lines[6].substr(0, 21), "SP" + pad18.substr(2) + "\tMV");
     EXPECT_EQ(pad_to_width("ABCDEFGHIJKLMNOPQRSTUV", 18), "ABCDEFGHIJKLMNOPQR");
+}
+
+TEST_F(LasImportDialog, a_number_edit_offers_the_value_of_an_existing_borehole)
+{
+    ASSERT_TRUE(load.connection().execute("INSERT INTO Location (Name, Easting, TotalDepth) VALUES ('KNOWN', 4321.5, 88)"));
+    TLASOvImportDlg d(nullptr, *dm);
+    d.LASNameEd->setText(QString::fromStdString(file));
+    // The borehole of the file does not exist yet: nothing to offer.
+    d.cbxName->setEditText("FT-WELL");
+    EXPECT_EQ(d.edtContextEntry(d.edtEasting), "");
+    d.cbxName->setEditText("KNOWN");
+    const std::string entry = d.edtContextEntry(d.edtEasting);
+    EXPECT_EQ(entry.rfind("Get ", 0), 0u) << entry;
+    EXPECT_EQ(entry.substr(entry.size() - 19), " from the database.") << entry;
+    d.GetEditVal(d.edtEasting);
+    EXPECT_EQ(d.edtEasting->text().toStdString(), "4321.5");
+    // A null field is offered and copied as an empty text.
+    d.edtNorthing->setText("7");
+    EXPECT_NE(d.edtContextEntry(d.edtNorthing), "");
+    d.GetEditVal(d.edtNorthing);
+    EXPECT_EQ(d.edtNorthing->text().toStdString(), "");
+    d.GetEditVal(d.edtTotalDepth);
+    EXPECT_EQ(d.edtTotalDepth->text().toStdString(), "88");
+    // An edit named after no Location field offers nothing.
+    QLineEdit other;
+    other.setObjectName("edtNoSuchField");
+    EXPECT_EQ(d.edtContextEntry(&other), "");
+}
+
+TEST_F(LasImportDialog, grid_edits_reach_the_report_and_survive_marks_but_not_the_import)
+{
+    TLASOvImportDlg d(nullptr, *dm);
+    d.LASNameEd->setText(QString::fromStdString(file));
+    ASSERT_EQ(d.CurveGrd->rowCount(), 3);
+    d.CurveGrd->item(1, 2)->setText("API-GR");
+    // Ticking the curve, by a click or a key in the Select column, keeps
+    // the typed units; TAB does not tick.
+    d.CurveGrd->setCurrentCell(1, 0);
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+    QApplication::sendEvent(d.CurveGrd, &space);
+    EXPECT_TRUE(checked(d.CurveGrd, 1));
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, "\t");
+    d.CurveGrd->setCurrentCell(1, 0);
+    QApplication::sendEvent(d.CurveGrd, &tab);
+    EXPECT_TRUE(checked(d.CurveGrd, 1));
+    d.MinMaxBtn->click();
+    EXPECT_EQ(d.CurveGrd->item(1, 2)->text().toStdString(), "API-GR");
+    const strings lines = las_import_dialog_state::report_lines(file, d.report_rows());
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[5].substr(0, 26), "GR                \tAPI-GR ");
+    EXPECT_EQ(lines[5].substr(38, 2), "50") << lines[5];
+    // The reader keeps the file's own units.
+    EXPECT_EQ(d.state().reader.CurveItems[1]->UnitText, "GAPI");
 }
