@@ -49,9 +49,10 @@ QTableWidgetItem* check_cell(bool selected)
 {
     auto* item = new QTableWidgetItem;
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    // The check picture, drawn by the view; the picture's name is what a
+    // screen reader hears.
     item->setCheckState(selected ? Qt::Checked : Qt::Unchecked);
-    item->setText(selected ? "CHECKED" : "UNCHECKED");
-    item->setData(Qt::ForegroundRole, QColor(Qt::transparent));
+    item->setData(Qt::AccessibleTextRole, selected ? "CHECKED" : "UNCHECKED");
     return item;
 }
 
