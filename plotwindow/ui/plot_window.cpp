@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QHBoxLayout>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -220,7 +221,7 @@ TVS2DFrm::TVS2DFrm(QWidget* parent) : QMainWindow(parent, Qt::Window)
     build_tool_bars();
 
     status_panel_ = new QLabel(this);
-    statusBar()->addWidget(status_panel_, 1);
+    statusBar()->addWidget(status_panel_);
     statusBar()->setFixedHeight(fontMetrics().height() + 8);
 
     model_.mode = 3;
@@ -443,9 +444,17 @@ void TVS2DFrm::update_form()
 {
     ve_panel_->setText(QString::fromStdString(exaggeration_panel_text(model_.view.exaggeration)));
     if (editor_) {
-        status_panel_->setText(QString::fromStdString(editor_->status_word()));
+        show_status_word();
         edit_vertices_->setChecked(editor_->edit_vertices_checked());
     }
+}
+
+void TVS2DFrm::show_status_word()
+{
+    const QString text = QString::fromStdString(editor_->status_word());
+    status_panel_->setText(text);
+    const int font_height = QFontInfo(status_panel_->font()).pixelSize();
+    status_panel_->setFixedWidth(status_panel_->fontMetrics().horizontalAdvance(text) + 2 * std::abs(font_height));
 }
 
 QString TVS2DFrm::status_text() const { return status_panel_->text(); }

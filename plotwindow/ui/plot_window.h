@@ -131,6 +131,9 @@ private:
     void build_tool_bars();
     void build_side_panel();
     void update_form();
+    // Status panel 0: the editor's status word, the panel as wide as its
+    // text and twice the font's height.
+    void show_status_word();
     void refresh_layer_list();
     void fit_view(bool best_fit);
 

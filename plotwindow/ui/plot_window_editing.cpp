@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <functional>
@@ -183,6 +184,17 @@ void TVS2DFrm::wire_editing_commands()
                           {"&Line Types", "Line", tool_button::line_types, line_items, std::size(line_items)},
                           {"&Insert", "Insert", tool_button::insert, insert_items, std::size(insert_items)}};
     auto current = std::make_shared<std::map<tool_button, uint8_t>>();
+    // The tool bar's drop-down button of each tool, found below.
+    auto buttons = std::make_shared<std::map<tool_button, QToolButton*>>();
+    // An item chosen from the Draw menu or from its button's drop-down
+    // menu: it becomes the button's current item and gives the button its
+    // hint, then the kind is chosen (the same kind again returns to Edit).
+    auto choose = [this, current, buttons](tool_button id, uint8_t kind, const QString& caption) {
+        (*current)[id] = kind;
+        if (QToolButton* b = (*buttons)[id]) b->setToolTip(QString(caption).remove('&'));
+        editor_->choose_kind(id, kind);
+        update_form();
+    };
     for (const tool& t : tools) {
         (*current)[t.id] = t.items[0].kind;
         if (QMenu* m = find_menu(menus, t.menu))
@@ -191,11 +203,8 @@ void TVS2DFrm::wire_editing_commands()
                     a->disconnect();
                     const tool_button id = t.id;
                     const uint8_t kind = t.items[i].kind;
-                    connect(a, &QAction::triggered, this, [this, current, id, kind] {
-                        (*current)[id] = kind;
-                        editor_->choose_kind(id, kind);
-                        update_form();
-                    });
+                    const QString caption = t.items[i].caption;
+                    connect(a, &QAction::triggered, this, [choose, id, kind, caption] { choose(id, kind, caption); });
                 }
     }
     for (QToolBar* bar : findChildren<QToolBar*>())
@@ -215,6 +224,18 @@ void TVS2DFrm::wire_editing_commands()
                         editor_->choose_kind(id, (*current)[id]);
                         update_form();
                     });
+                    auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+                    if (!button) continue;
+                    (*buttons)[id] = button;
+                    auto* items = new QMenu(button);
+                    items->setObjectName(QString(t.button) + "Items");
+                    for (size_t i = 0; i < t.count; ++i) {
+                        const uint8_t kind = t.items[i].kind;
+                        const QString caption = t.items[i].caption;
+                        items->addAction(caption, this, [choose, id, kind, caption] { choose(id, kind, caption); });
+                    }
+                    button->setMenu(items);
+                    button->setPopupMode(QToolButton::MenuButtonPopup);
                 }
         }
 }
@@ -322,7 +343,7 @@ void TVS2DFrm::EditVertices1Click()
 void TVS2DFrm::PanButtonClick()
 {
     editor_->pan_toggle();
-    status_panel_->setText(QString::fromStdString(editor_->status_word()));
+    show_status_word();
 }
 void TVS2DFrm::ClipwithMouse1Click()
 {

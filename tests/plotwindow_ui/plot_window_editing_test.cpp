@@ -17,9 +17,12 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QKeyEvent>
+#include <QFontInfo>
 #include <QLabel>
 #include <QStatusBar>
 #include <QMouseEvent>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <map>
@@ -318,3 +321,47 @@ TEST_F(PlotWindowEditing, DrawEditUndoLayersAndSave)
 }
 
 } // namespace
+
+TEST_F(PlotWindowEditing, ADropDownItemBecomesItsButtonsKindAndHint)
+{
+    plot_window_model& m = w->model();
+    QToolButton* point = nullptr;
+    for (QToolBar* bar : w->findChildren<QToolBar*>())
+        for (QAction* a : bar->actions())
+            if (a->text() == "Point") point = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+    ASSERT_NE(point, nullptr);
+    ASSERT_NE(point->menu(), nullptr);
+    const QList<QAction*> items = point->menu()->actions();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[1]->text(), "&Symbol");
+
+    items[1]->trigger();
+    EXPECT_EQ(m.mode, 5);
+    EXPECT_EQ(m.kind, 2);
+    EXPECT_EQ(point->toolTip(), "Symbol");
+    // The button itself now draws symbols; pressed again it returns to Edit.
+    point->defaultAction()->trigger();
+    EXPECT_EQ(m.mode, 3);
+    point->defaultAction()->trigger();
+    EXPECT_EQ(m.kind, 2);
+    // A Draw menu item moves the button to its item too.
+    trigger("&Text");
+    EXPECT_EQ(m.kind, 7);
+    EXPECT_EQ(point->toolTip(), "Text");
+    items[2]->trigger();
+    EXPECT_EQ(m.mode, 3);
+}
+
+TEST_F(PlotWindowEditing, TheStatusPanelIsAsWideAsItsWord)
+{
+    QLabel* panel = nullptr;
+    for (QLabel* l : w->statusBar()->findChildren<QLabel*>())
+        if (l->text() == w->status_text() && l->objectName() != "PositionPanel") panel = l;
+    ASSERT_NE(panel, nullptr);
+    const int edit_width = panel->width();
+    trigger("&Hydro-Stratigraphy Legend");
+    ASSERT_NE(w->status_text(), "Edit");
+    const int margin = 2 * QFontInfo(panel->font()).pixelSize();
+    EXPECT_EQ(panel->minimumWidth(), panel->fontMetrics().horizontalAdvance(w->status_text()) + margin);
+    EXPECT_EQ(edit_width, panel->fontMetrics().horizontalAdvance("Edit") + margin);
+}
