@@ -51,6 +51,7 @@
 #include "diagrams/point_map.h"
 #include "diagrams/routine_ids.h"
 #include "diagrams/polynomial_regression.h"
+#include "diagrams/rose_diagram.h"
 #include "diagrams/scattergram.h"
 #include "diagrams/univariate_statistics.h"
 #include "datasheet/layouts.h"
@@ -383,6 +384,7 @@ void wire_diagrams()
         const datasheet_cells cells = cells_of_sheet(sheet);
         make_scattergram(cells);
     });
+    register_routine(routine::run_rose_diagram, [](datasheet_grid& sheet) { run_rose(cells_of_sheet(sheet)); });
 }
 
 // The grid utilities' access to the cells of a datasheet grid, its
