@@ -1,0 +1,482 @@
+#include "diagrams/legend_block.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "boreholedb/data_module.h"
+#include "core/error_object.h"
+#include "core/geometry.h"
+#include "core/number_text.h"
+#include "core/settings_store.h"
+#include "core/status.h"
+#include "platform/record_set.h"
+#include "plotfile/compound_writer.h"
+
+namespace {
+
+// Texts of the block: black, not opaque, on white, upright.
+constexpr int32_t legend_black = 0;
+constexpr int32_t legend_white = 16777215;
+
+TLineTypeRec legend_default_line() { return TLineTypeRec{}; }
+
+} // namespace
+
+std::vector<std::pair<std::string, std::string>> parse_index_table(const std::string& text)
+{
+    std::vector<std::pair<std::string, std::string>> rows;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos) {
+            rows.emplace_back(line, "");
+            continue;
+        }
+        const size_t next = line.find('\t', tab + 1);
+        rows.emplace_back(line.substr(0, tab),
+                          line.substr(tab + 1, next == std::string::npos ? std::string::npos : next - tab - 1));
+    }
+    return rows;
+}
+
+io_result<std::vector<std::pair<std::string, std::string>>> read_index_table(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return io_error(io_error_code::cannot_open, "The index table '" + path + "' cannot be opened.");
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return io_error(io_error_code::cannot_read, "The index table '" + path + "' cannot be read.");
+    return parse_index_table(text.str());
+}
+
+legend_object::legend_object()
+{
+    const std::string s = "LEGEND";
+    plot_logo = read_setting_boolean(s, "PLOT_LOGO");
+    logo_file = read_setting_string(s, "LOGO_FILE");
+    logo_width = read_setting_real(s, "LOGO_WIDTH");
+    logo_height = read_setting_real(s, "LOGO_HEIGHT");
+    plot_title = read_setting_boolean(s, "PLOT_TITLE");
+    primary_title = read_setting_string(s, "PRIMARY_TITLE");
+    secondary_title = read_setting_string(s, "SECONDARY_TITLE");
+    plot_arrow = read_setting_boolean(s, "PLOT_ARROW");
+    arrow_angle = read_setting_real(s, "ARROW_ANGLE");
+    arrow_size = read_setting_real(s, "ARROW_SIZE");
+    simple_arrow = read_setting_boolean(s, "SIMPLE_ARROW");
+    plot_y_scale = read_setting_boolean(s, "PLOT_Y_SCALE");
+    y_scale_size = read_setting_real(s, "Y_SCALE_SIZE");
+    plot_x_scale = read_setting_boolean(s, "PLOT_X_SCALE");
+    x_scale_size = read_setting_real(s, "X_SCALE_SIZE");
+    plot_symbols = read_setting_boolean(s, "PLOT_SYMBOLS");
+    plot_patterns = read_setting_boolean(s, "PLOT_PATTERNS");
+    plot_strat = read_setting_boolean(s, "PLOT_STRAT");
+    plot_lith = read_setting_boolean(s, "PLOT_LITH");
+    plot_colors = read_setting_boolean(s, "PLOT_COLORS");
+    plot_lines = read_setting_boolean(s, "PLOT_LINES");
+    plot_revisions = read_setting_boolean(s, "PLOT_REVISIONS");
+    for (int i = 0; i < 7; ++i) revisions[i] = read_setting_string(s, "REVISION_" + std::to_string(i + 1));
+    object_width = read_setting_real(s, "OBJECT_WIDTH");
+    object_height = read_setting_real(s, "OBJECT_HEIGHT");
+    font_size = read_setting_real(s, "FONT_SIZE");
+    to_right = read_setting_boolean(s, "LEGEND_TO_RIGHT");
+    new_title_column = read_setting_boolean(s, "NEW_TITLE_COLUMN");
+    new_arrow_column = read_setting_boolean(s, "NEW_ARROW_COLUMN");
+    new_y_scale_column = read_setting_boolean(s, "NEW_Y_SCALE_COLUMN");
+    new_x_scale_column = read_setting_boolean(s, "NEW_X_SCALE_COLUMN");
+    new_symbol_column = read_setting_boolean(s, "NEW_SYMBOL_COLUMN");
+    new_pattern_column = read_setting_boolean(s, "NEW_PATTERN_COLUMN");
+    new_strat_column = read_setting_boolean(s, "NEW_STRAT_COLUMN");
+    new_lith_column = read_setting_boolean(s, "NEW_LITH_COLUMN");
+    new_color_column = read_setting_boolean(s, "NEW_COLOR_COLUMN");
+    new_lines_column = read_setting_boolean(s, "NEW_LINES_COLUMN");
+    new_revision_column = read_setting_boolean(s, "NEW_REVISION_COLUMN");
+    plot_dividers = read_setting_boolean(s, "PLOT_DIVIDERS");
+    y_scale_title = read_setting_string(s, "Y_SCALE_TITLE");
+    x_scale_title = read_setting_string(s, "X_SCALE_TITLE");
+    symbol_title = read_setting_string(s, "SYMBOL_TITLE");
+    pattern_title = read_setting_string(s, "PATTERN_TITLE");
+    strat_title = read_setting_string(s, "STRAT_TITLE");
+    lith_title = read_setting_string(s, "LITH_TITLE");
+    color_title = read_setting_string(s, "COLOR_TITLE");
+    lines_title = read_setting_string(s, "LINES_TITLE");
+    revision_title = read_setting_string(s, "REVISION_TITLE");
+    symbol_table = read_setting_string("TABLES", "SYMBOL_INDEX_TABLE");
+    pattern_table = read_setting_string("TABLES", "PATTERN_INDEX_TABLE");
+    color_table = read_setting_string("TABLES", "COLOR_INDEX_TABLE");
+    line_style_table = read_setting_string("TABLES", "LINE_STYLE_INDEX_TABLE");
+    lith_by_g_value = read_setting_boolean(s, "LITH_SORTED_BY_G_VALUE");
+    strat_by_g_value = read_setting_boolean(s, "STRAT_SORTED_BY_G_VALUE");
+}
+
+void legend_object::text(double x, double y, int h_align, int v_align, const std::string& s)
+{
+    if (s.empty()) return;
+    w_->write_label(0, h_align, x, y, 90, fs_, v_align, legend_black, false, legend_white, s);
+}
+
+void legend_object::new_column(bool flag)
+{
+    if (!flag) return;
+    cx_ = w_->extents.x_max + hw_;
+    dividers_.push_back(cx_);
+    cx_ += hw_;
+    cy_ = (to_right ? y1_ : y0_ - gy_) - oh_;
+}
+
+void legend_object::heading(const std::string& s)
+{
+    if (s.empty()) return;
+    cy_ -= oh_;
+    text(cx_, cy_ + oh_ / 2, 0, 1, s);
+    cy_ -= oh_;
+}
+
+void legend_object::logo()
+{
+    status_message("Appending logo to diagram ...");
+    const double s = logo_width / 100 * d_;
+    raster_fields raster;
+    raster.FileName = logo_file;
+    raster.Border = false;
+    try {
+        w_->write_raster_file(0, cx_, cy_, cx_ + s, cy_ + s, raster, true);
+    } catch (const std::exception& e) {
+        // A logo that cannot be loaded is left out; the block goes on.
+        status_message(e.what());
+    }
+    cy_ = w_->extents.y_min - hh_;
+}
+
+void legend_object::titles()
+{
+    new_column(new_title_column);
+    cy_ -= oh_;
+    for (const std::string* t : {&primary_title, &secondary_title})
+        if (!t->empty()) {
+            text(cx_, cy_ + oh_ / 2, 0, 1, *t);
+            cy_ -= oh_;
+        }
+}
+
+void legend_object::arrow()
+{
+    new_column(new_arrow_column);
+    status_message("Appending north arrow to diagram ...");
+    const double a = arrow_size / 100 * d_;
+    const double ax = cx_ + a, ay = cy_ - a, r = a / 3;
+    const double theta = arrow_angle * M_PI / 180;
+    const auto polyline = [&](std::initializer_list<std::pair<double, double>> shape) {
+        w_->points.Clear();
+        for (const auto& [u, v] : shape)
+            w_->points.Add({ax + r * (u * std::cos(theta) + v * std::sin(theta)),
+                            ay + r * (v * std::cos(theta) - u * std::sin(theta))});
+        w_->write_polyline(0, legend_default_line(), polyline_fields{}, true);
+    };
+    if (simple_arrow) {
+        polyline({{0, -2}, {0, 1}, {0.25, 0}, {0, 0.25}});
+        polyline({{-0.25, 1}, {-0.25, 2}, {0.25, 1}, {0.25, 2}});
+    } else {
+        const double s3 = -1.732050807569;
+        polyline({{0, 2}, {2, 0}, {1, 0}, {1, s3}, {-1, s3}, {-1, 0}, {-2, 0}, {0, 2}});
+        polyline({{-0.5, -1.5}, {-0.5, 0}, {0.5, -1.5}, {0.5, 0}});
+    }
+    w_->extents.x_max = std::max(w_->extents.x_max, ax + a + hw_);
+    w_->extents.y_min = std::min(w_->extents.y_min, ay - a - hh_);
+    cy_ = w_->extents.y_min - hh_;
+}
+
+void legend_object::vertical_scale()
+{
+    new_column(new_y_scale_column);
+    heading(y_scale_title);
+    status_message("Appending vertical scale to diagram ...");
+    double top = cy_ + hh_;
+    double bottom = top - y_scale_size / 100 * d_;
+    double minor = 0, major = 0;
+    choose_axis_intervals(20, minor, major, bottom, top);
+    if (major <= 0 || minor <= 0) return;
+    round_range_to_interval(bottom, top, major);
+    while (top > cy_) {
+        top -= major;
+        bottom -= major;
+    }
+    const TLineTypeRec line = legend_default_line();
+    w_->write_line(0, line, cx_, bottom, cx_, top, true);
+    const double t = x_scale_size / 100 * d_;
+    for (int i = 0; bottom + i * minor <= top + 1e-9 * major; ++i)
+        w_->write_line(0, line, cx_, bottom + i * minor, cx_ + 0.03 * t, bottom + i * minor, true);
+    for (int i = 0; bottom + i * major <= top + 1e-9 * major; ++i)
+        w_->write_line(0, line, cx_, bottom + i * major, cx_ + 0.06 * t, bottom + i * major, true);
+    const double lx = cx_ + 0.07 * t + fs_ / 2;
+    text(lx, top, 0, 1, format_real(3, std::fabs(top - bottom)));
+    text(lx, bottom, 0, 1, "0");
+    cy_ = bottom - oh_ - hh_;
+}
+
+void legend_object::horizontal_scale()
+{
+    new_column(new_x_scale_column);
+    heading(x_scale_title);
+    status_message("Appending horizontal scale to diagram ...");
+    cy_ -= hh_;
+    const double t = x_scale_size / 100 * d_;
+    double left = cx_ + hw_, right = left + t;
+    double minor = 0, major = 0;
+    choose_axis_intervals(20, minor, major, left, right);
+    if (major <= 0 || minor <= 0) return;
+    round_range_to_interval(left, right, major);
+    while (left < cx_) {
+        left += major;
+        right += major;
+    }
+    const TLineTypeRec line = legend_default_line();
+    w_->write_line(0, line, left, cy_, right, cy_, true);
+    for (int i = 0; left + i * minor <= right + 1e-9 * major; ++i)
+        w_->write_line(0, line, left + i * minor, cy_, left + i * minor, cy_ - 0.03 * t, true);
+    for (int i = 0; left + i * major <= right + 1e-9 * major; ++i)
+        w_->write_line(0, line, left + i * major, cy_, left + i * major, cy_ - 0.06 * t, true);
+    text(left, cy_ - 0.07 * t, 1, 0, "0");
+    text(right, cy_ - 0.07 * t, 1, 0, format_real(6, right - left));
+    cy_ = cy_ - 0.01 * t - 1.1 * fs_ - hh_;
+}
+
+io_error legend_object::symbol_index()
+{
+    new_column(new_symbol_column);
+    heading(symbol_title);
+    status_message("Appending symbol index to diagram ...");
+    auto rows = read_index_table(symbol_table);
+    if (!rows) return rows.error;
+    double y = cy_ - oh_;
+    for (const auto& [sample, description] : rows.value) {
+        if (!sample.empty()) {
+            int32_t number = 0, colour = 0;
+            parse_symbol(sample, number, colour);
+            symbol_fields symbol;
+            symbol.Index = static_cast<uint16_t>(std::clamp(number, 0, 65535));
+            symbol.Line.colour = colour;
+            symbol.Line.width = 1;
+            symbol.Height = oh_ / 2;
+            symbol.Width = oh_ / 2;
+            symbol.Angle = 0;
+            w_->write_symbol(0, {cx_ + oh_ / 4, y + oh_ / 2}, symbol, true);
+        }
+        text(cx_ + oh_ / 2 + fs_, y + oh_ / 2, 0, 1, description);
+        y -= oh_ + hh_;
+    }
+    cy_ = y - hh_;
+    return {};
+}
+
+void legend_object::pattern_row(double y, int32_t number, double size, int32_t background, int32_t foreground,
+                                int32_t thickness, const std::string& description)
+{
+    w_->points.Clear();
+    for (const xy_point& p : {xy_point{cx_, y}, xy_point{cx_, y + oh_}, xy_point{cx_ + ow_, y + oh_},
+                              xy_point{cx_ + ow_, y}})
+        w_->points.Add(p);
+    polyfill_fields fill;
+    fill.FillBackground = true;
+    fill.BackgroundColour = background;
+    fill.Border = true;
+    fill.PatternFill = true;
+    fill.PatternNumber = static_cast<int16_t>(std::clamp(number, 0, 32767));
+    fill.PatternSize = size;
+    fill.PatternLineType.colour = foreground;
+    fill.PatternLineType.width = thickness;
+    w_->write_polyfill(0, legend_default_line(), fill, true);
+    text(cx_ + ow_ + hw_, y + oh_ / 2, 0, 1, description);
+}
+
+io_error legend_object::pattern_index()
+{
+    new_column(new_pattern_column);
+    heading(pattern_title);
+    status_message("Appending pattern index to diagram ...");
+    pattern_table = read_setting_string("TABLES", "PATTERN_INDEX_TABLE");
+    auto rows = read_index_table(pattern_table);
+    if (!rows) return rows.error;
+    double y = cy_ - oh_;
+    for (const auto& [sample, description] : rows.value) {
+        if (!sample.empty()) {
+            TPatternFillRec p;
+            parse_pattern(sample, p);
+            pattern_row(y, p.number, p.density, p.background, p.foreground, p.thickness, description);
+        } else {
+            text(cx_ + ow_ + hw_, y + oh_ / 2, 0, 1, description);
+        }
+        y -= oh_ + hh_;
+    }
+    cy_ = y - hh_;
+    return {};
+}
+
+void legend_object::unit_index(bool lithology)
+{
+    new_column(lithology ? new_lith_column : new_strat_column);
+    heading(lithology ? lith_title : strat_title);
+    status_message(lithology ? "Appending lith index to diagram ..." : "Appending stratigraphy index to diagram ...");
+    if (!dm || !dm->connection().is_open()) return;
+    const bool by_g = lithology ? lith_by_g_value : strat_by_g_value;
+    std::unique_ptr<db_record_set> units;
+    try {
+        units = lithology ? dm->OpenLithTypes(0, by_g ? "G-Value" : "Name")
+                          : dm->OpenStratTypes(0, by_g ? "G-Value" : "Name");
+    } catch (const std::exception& e) {
+        status_message(e.what());
+        return;
+    }
+    if (!units) return;
+    double y = cy_ - oh_;
+    for (units->first(); !units->eof(); units->next()) {
+        pattern_row(y, static_cast<int32_t>(units->field("PatternTypeId").as_integer()),
+                    units->field("PatternSize").as_real(), static_cast<int32_t>(units->field("Background").as_integer()),
+                    static_cast<int32_t>(units->field("Foreground").as_integer()),
+                    static_cast<int32_t>(units->field("PatternThick").as_integer()), units->field("Name").as_text());
+        y -= oh_ + hh_;
+    }
+    cy_ = y - hh_;
+}
+
+io_error legend_object::colour_index()
+{
+    new_column(new_color_column);
+    heading(color_title);
+    status_message("Appending color index to diagram ...");
+    auto rows = read_index_table(color_table);
+    if (!rows) return rows.error;
+    double y = cy_ - oh_;
+    for (const auto& [sample, description] : rows.value) {
+        if (!sample.empty()) {
+            w_->points.Clear();
+            for (const xy_point& p : {xy_point{cx_, y}, xy_point{cx_, y + oh_}, xy_point{cx_ + ow_, y + oh_},
+                                      xy_point{cx_ + ow_, y}})
+                w_->points.Add(p);
+            polyfill_fields fill;
+            fill.FillBackground = true;
+            fill.BackgroundColour = str_to_int_def(sample, 0);
+            fill.Border = true;
+            fill.PatternFill = false;
+            w_->write_polyfill(0, legend_default_line(), fill, true);
+        }
+        text(cx_ + ow_ + fs_ / 2, y + oh_ / 2, 0, 1, description);
+        y -= oh_ + hh_;
+    }
+    cy_ = y - hh_;
+    return {};
+}
+
+io_error legend_object::line_index()
+{
+    new_column(new_lines_column);
+    heading(lines_title);
+    status_message("Appending line style index to diagram ...");
+    auto rows = read_index_table(line_style_table);
+    if (!rows) return rows.error;
+    double y = cy_ - oh_;
+    for (const auto& [sample, description] : rows.value) {
+        if (!sample.empty()) {
+            TLineTypeRec line;
+            parse_line_type(sample, line);
+            w_->write_line(0, line, cx_, y, cx_ + ow_, y + oh_, true);
+        }
+        text(cx_ + ow_ + hw_, y + oh_ / 2, 0, 1, description);
+        y -= oh_ + hh_;
+    }
+    cy_ = y - hh_;
+    return {};
+}
+
+void legend_object::notes()
+{
+    new_column(new_revision_column);
+    heading(revision_title);
+    status_message("Appending notes to diagram ...");
+    double y = cy_ - oh_;
+    for (const std::string& note : revisions) {
+        if (note.empty()) continue;
+        text(cx_, y + oh_ / 2, 0, 1, note);
+        w_->extents.x_max = std::max(w_->extents.x_max, cx_ + static_cast<double>(note.size()) * fs_);
+        y -= oh_ + hh_;
+    }
+    cy_ = y - hh_;
+}
+
+void legend_object::frame()
+{
+    double left, bottom, right, top;
+    if (to_right) {
+        left = x1_ + gx_ + hw_;
+        bottom = std::min(y0_, w_->extents.y_min);
+        right = w_->extents.x_max + hw_;
+        top = y1_;
+    } else {
+        left = x0_;
+        bottom = w_->extents.y_min - hh_;
+        right = x1_ > w_->extents.x_max ? x1_ : w_->extents.x_max + hw_;
+        top = y0_ - gy_ - hh_;
+    }
+    rectangle_fields rect;
+    rect.LineType = legend_default_line();
+    w_->write_rectangle(0, left, bottom, right, top, rect, true);
+    if (plot_dividers)
+        for (double x : dividers_) w_->write_line(0, legend_default_line(), x, bottom, x, top, true);
+}
+
+io_error legend_object::run(g_object& writer)
+{
+    w_ = &writer;
+    x0_ = writer.extents.x_min;
+    x1_ = writer.extents.x_max;
+    y0_ = writer.extents.y_min;
+    y1_ = writer.extents.y_max;
+    gx_ = to_right ? 0.05 * (x1_ - x0_) : 0;
+    gy_ = to_right ? 0 : 0.05 * (y1_ - y0_);
+    d_ = std::hypot(x1_ + gx_ - x0_, y1_ - (y0_ - gy_));
+    ow_ = object_width / 100 * d_;
+    oh_ = object_height / 100 * d_;
+    fs_ = font_size / 100 * d_;
+    object_width = ow_;
+    object_height = oh_;
+    font_size = fs_;
+    hw_ = ow_ / 2;
+    hh_ = oh_ / 2;
+    const double start_x = to_right ? x1_ + gx_ + hw_ : x0_;
+    const double top0 = to_right ? y1_ : y0_ - gy_ - hh_;
+    // The running extents follow the block from here on.
+    writer.extents.x_max = start_x;
+    writer.extents.y_min = top0;
+    cx_ = start_x + hw_;
+    cy_ = top0 - hh_;
+    dividers_.clear();
+
+    io_error error;
+    const auto step = [&](io_error e) {
+        if (!error.failed() && e.failed()) error = std::move(e);
+        return !error.failed();
+    };
+    if (plot_logo) logo();
+    if (plot_title) titles();
+    if (plot_arrow) arrow();
+    if (plot_y_scale) vertical_scale();
+    if (plot_x_scale) horizontal_scale();
+    if (plot_symbols && !step(symbol_index())) return error;
+    if (plot_patterns && !step(pattern_index())) return error;
+    if (plot_strat) unit_index(false);
+    if (plot_lith) unit_index(true);
+    if (plot_colors && !step(colour_index())) return error;
+    if (plot_lines && !step(line_index())) return error;
+    if (plot_revisions) notes();
+    frame();
+    status_done();
+    return {};
+}
+
+void append_legend(g_object& diagram)
+{
+    legend_object legend;
+    if (const io_error e = legend.run(diagram)) show_io_error(e);
+}

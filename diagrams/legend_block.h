@@ -1,0 +1,83 @@
+#pragma once
+// The legend block appended beside or below a 2D plot: a logo, title
+// lines, a north arrow, vertical and horizontal scales, index tables of
+// symbols, patterns, stratigraphic units, lithologies, colours and line
+// styles, and revision notes, in one or more columns inside a frame. Its
+// options are the LEGEND settings; the four index tables are named in
+// TABLES.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/io_error.h"
+
+class g_object;
+
+// The rows of an index table: a sample description and its text (fields
+// after the second ignored; an empty line is an empty row).
+std::vector<std::pair<std::string, std::string>> parse_index_table(const std::string& text);
+io_result<std::vector<std::pair<std::string, std::string>>> read_index_table(const std::string& path);
+
+class legend_object {
+public:
+    // Reads the options in their order.
+    legend_object();
+    // Appends the block to the writer's plot; an index table that cannot
+    // be read ends the run with its error (what is written stays).
+    io_error run(g_object& writer);
+
+    bool plot_logo = false;
+    std::string logo_file;
+    double logo_width = 0, logo_height = 0;
+    bool plot_title = false;
+    std::string primary_title, secondary_title;
+    bool plot_arrow = false;
+    double arrow_angle = 0, arrow_size = 0;
+    bool simple_arrow = false;
+    bool plot_y_scale = false;
+    double y_scale_size = 0;
+    bool plot_x_scale = false;
+    double x_scale_size = 0;
+    bool plot_symbols = false, plot_patterns = false, plot_strat = false, plot_lith = false, plot_colors = false,
+         plot_lines = false, plot_revisions = false;
+    std::string revisions[7];
+    double object_width = 0, object_height = 0, font_size = 0;
+    bool to_right = true;
+    bool new_title_column = false, new_arrow_column = false, new_y_scale_column = false, new_x_scale_column = false,
+         new_symbol_column = false, new_pattern_column = false, new_strat_column = false, new_lith_column = false,
+         new_color_column = false, new_lines_column = false, new_revision_column = false;
+    bool plot_dividers = false;
+    std::string y_scale_title, x_scale_title, symbol_title, pattern_title, strat_title, lith_title, color_title,
+        lines_title, revision_title;
+    std::string symbol_table, pattern_table, color_table, line_style_table;
+    bool lith_by_g_value = false, strat_by_g_value = false;
+
+private:
+    g_object* w_ = nullptr;
+    double x0_ = 0, x1_ = 0, y0_ = 0, y1_ = 0, gx_ = 0, gy_ = 0;
+    double ow_ = 0, oh_ = 0, fs_ = 0, hw_ = 0, hh_ = 0, d_ = 0;
+    double cx_ = 0, cy_ = 0;
+    std::vector<double> dividers_;
+
+    void new_column(bool flag);
+    void heading(const std::string& text);
+    void text(double x, double y, int h_align, int v_align, const std::string& s);
+    void logo();
+    void titles();
+    void arrow();
+    void vertical_scale();
+    void horizontal_scale();
+    io_error symbol_index();
+    io_error pattern_index();
+    void unit_index(bool lithology);
+    io_error colour_index();
+    io_error line_index();
+    void notes();
+    void pattern_row(double y, int32_t number, double size, int32_t background, int32_t foreground,
+                     int32_t thickness, const std::string& description);
+    void frame();
+};
+
+// LEGEND's block on the diagram (the caller opens and finishes it);
+// the error of an unreadable index table is shown.
+void append_legend(g_object& diagram);
