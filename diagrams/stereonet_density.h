@@ -1,0 +1,41 @@
+#pragma once
+// The point density of stereonet directions on the net: a 69 by 69
+// lattice filled by a Gaussian weighting or a counting circle, in per cent
+// or in standard deviations, cut into triangles (clipped to the primitive
+// circle, or cut at the low cut-off) for the colour fill and the contours.
+#include <string>
+#include <vector>
+
+#include "diagrams/stereonet_statistics.h"
+#include "gridding/triangulation.h"
+
+class g_object;
+
+struct stereo_density_options {
+    bool step_function = false;
+    double search_area = 0.01;  // of the counting circle, in squared net radii
+    double gaussian_factor = 100, gaussian_min = 0.01;
+    bool std_units = false;
+    double expected_points = 0;
+    bool equal_area = true;
+};
+
+struct stereo_density {
+    // L[i][j]: i east, j north; nodes 1 to 67 carry values, the border
+    // rows and columns stay 0.
+    double L[69][69] = {};
+    int k = 0, size = 0, offset = 0;
+    double mirror_limit = 0;
+    double z_min = 0, z_max = 0;  // over nodes 1 to 67
+    std::string refusal;          // why there is no density (empty: there is one)
+};
+
+// The lattice of the directions; progress after every direction.
+stereo_density grid_density(const std::vector<stereo_direction>& directions, const stereo_density_options& o);
+// The lattice cut into triangles (a placeholder record first): every cell
+// into four about its centre, clipped to the primitive, or first cut at
+// low_cutoff when skip_low.
+triangle_stream density_triangles(const stereo_density& density, bool skip_low, double low_cutoff);
+// The colour fill (fill) or the contours of the density into the plot,
+// after the intervals are confirmed; nothing when they are not.
+void contour_density(g_object& plot, const stereo_density& density, bool fill, bool skip_low, double low_cutoff);
