@@ -107,8 +107,8 @@ std::string measurement_title(int mode, int kind)
         switch (kind) {
         case 1: return "Digitize Point";
         case 3: return "Digitize Line";
-        case 4: return "Digitize Polyline";
-        case 5: return "Digitize Polygon";
+        case 4: return "Digitize Polyine";
+        case 5: return "DigitizePolygon";
         default: return "";
         }
     default: return "";
@@ -341,10 +341,11 @@ io_error data_to_plot(const std::vector<std::string>& lines, const std::string& 
                 if (writer.points.Count() > 0) {
                     writer.points.Add(first);
                     const bool filled = options.fill_colour != measure_white;
-                    polyfill_fields fill{.FillBackground = filled,
-                                         .BackgroundColour = options.fill_colour,
-                                         .Border = true,
-                                         .PatternFill = false};
+                    polyfill_fields fill;
+                    fill.FillBackground = filled;
+                    fill.BackgroundColour = options.fill_colour;
+                    fill.Border = true;
+                    fill.PatternFill = false;
                     writer.write_polyfill(0, options.polygon_type, fill, true);
                 }
                 writer.points.Clear();

@@ -216,7 +216,9 @@ TEST_F(KglCompiler, PointListsEndAtBlankLinesBracesAndCommands)
         const result r = compile(c.text);
         EXPECT_TRUE(r.compiled);
         EXPECT_EQ(types(r), c.types);
-        if (!c.first_points.empty() && !r.plot.records.empty()) EXPECT_EQ(points_of(r.plot.records[0]), c.first_points);
+        if (!c.first_points.empty() && !r.plot.records.empty()) {
+            EXPECT_EQ(points_of(r.plot.records[0]), c.first_points);
+        }
     }
 }
 

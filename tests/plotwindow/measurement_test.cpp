@@ -158,8 +158,8 @@ TEST(Measurement, TitlesAndInstructions)
         {9, 0, "Area Calculator", "Click on STARTING point.", "Click twice to close polygon."},
         {10, 1, "Digitize Point", "Click on point.", ""},
         {10, 3, "Digitize Line", "Click on STARTING point.", "Click on ENDING point."},
-        {10, 4, "Digitize Polyline", "Click on STARTING point.", "Click twice to close polyline."},
-        {10, 5, "Digitize Polygon", "Click on STARTING point.", "Click twice to close polyline."},
+        {10, 4, "Digitize Polyine", "Click on STARTING point.", "Click twice to close polyline."},
+        {10, 5, "DigitizePolygon", "Click on STARTING point.", "Click twice to close polyline."},
     };
     for (const row& c : rows) {
         EXPECT_EQ(measurement_title(c.mode, c.kind), c.title);
