@@ -132,6 +132,15 @@ TEST_F(KglCompiler, MissingInputWritesNothing)
     EXPECT_EQ(messages.texts(), (std::vector<std::string>{"The input file [" + folder + "absent.agl] does not exist."}));
 }
 
+TEST_F(KglCompiler, AnUnwritableOutputIsAFailure)
+{
+    test_env::write_file(folder + "ok.agl", "LINE: 0 0 1 1\n");
+    message_scope messages;
+    EXPECT_FALSE(compile_kgl_file(folder + "ok.agl", folder + "no/such/folder/out.vs6"));
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_NE(messages.texts()[0].find("out.vs6"), std::string::npos) << messages.texts()[0];
+}
+
 // The style state: COLOR takes its first field as a colour name or an
 // integer; LINESTYLE gives width or dash style.
 TEST_F(KglCompiler, ColourAndLineStyleReachTheLineType)
