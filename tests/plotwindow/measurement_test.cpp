@@ -14,6 +14,8 @@
 #include "core/globals.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
+#include "plotfile/plot_services.h"
+#include "plotwindow/kgl_compiler.h"
 #include "plotwindow/measurement.h"
 #include "tests/support/test_env.h"
 
@@ -240,6 +242,45 @@ TEST_F(MeasurementPlot, DataWindowLinesBecomePlotObjects)
         // The ring without its end line is closed the same way.
         EXPECT_EQ(r[5]["blob"].toArray().size(), 4);
     }
+}
+
+TEST_F(MeasurementPlot, CreateAndAppendShowTemporariesAndDeleteThem)
+{
+    const std::vector<std::string> lines = {"Line: 0 0 4 4", "Polyline:", "5 5", "6 7", "End-Polyline:"};
+    std::vector<std::string> shown;
+    std::vector<std::vector<int>> shown_types;
+    plot_hooks().show_plot_window = [&](const std::string& file, double w, double h, double scale) {
+        EXPECT_EQ(w, 0.7);
+        EXPECT_EQ(h, 0.7);
+        EXPECT_EQ(scale, 1.0);
+        shown.push_back(file);
+        std::vector<int> types;
+        for (const auto& r : plot_records(file)) types.push_back(r["type"].toInt());
+        shown_types.push_back(types);
+    };
+    ASSERT_FALSE(create_diagram_from_data(lines).failed());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(fs::path(shown[0]).filename().string().rfind("laye", 0), 0u);
+    EXPECT_EQ(shown_types[0], (std::vector<int>{43, 44}));
+    EXPECT_FALSE(fs::exists(shown[0]));
+
+    // The window's own plot (here one circle) with the lines after it.
+    const std::string current = test_env::make_folder("current") + "current.vs6";
+    {
+        const std::string agl = fs::path(current).parent_path().string() + "/c.agl";
+        test_env::write_file(agl, "CIRCLE: 1 1 1\n");
+        ASSERT_TRUE(compile_kgl_file(agl, current));
+    }
+    ASSERT_FALSE(append_data_to_plot(lines, [&](const std::string& file) {
+                     fs::copy_file(current, file, fs::copy_options::overwrite_existing);
+                     return io_error{};
+                 }).failed());
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(fs::path(shown[1]).filename().string().rfind("apnd", 0), 0u);
+    EXPECT_EQ(shown_types[1], (std::vector<int>{38, 43, 44}));
+    EXPECT_FALSE(fs::exists(shown[1]));
+    // No temporary plot is left in the user folder.
+    for (const auto& e : fs::directory_iterator(user_folder)) EXPECT_NE(e.path().extension(), ".tmp") << e.path();
 }
 
 } // namespace
