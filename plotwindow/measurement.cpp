@@ -1,5 +1,6 @@
 #include "plotwindow/measurement.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -19,7 +20,7 @@ namespace {
 constexpr int32_t measure_white = 0xFFFFFF;
 constexpr const char* measure_section = "VISTRAL_MEASUREMENTS";
 
-measurement_drawing mark_at(int px, int py)
+measurement_drawing measure_mark(int px, int py)
 {
     measurement_drawing d;
     d.kind = measurement_drawing::what::mark;
@@ -28,7 +29,7 @@ measurement_drawing mark_at(int px, int py)
     return d;
 }
 
-measurement_drawing segment(double x1, double y1, double x2, double y2, const TLineTypeRec& type)
+measurement_drawing measure_segment(double x1, double y1, double x2, double y2, const TLineTypeRec& type)
 {
     measurement_drawing d;
     d.kind = measurement_drawing::what::segment;
@@ -40,9 +41,9 @@ measurement_drawing segment(double x1, double y1, double x2, double y2, const TL
     return d;
 }
 
-std::string xy_text(int decimals, double x, double y) { return format_real(decimals, x) + " " + format_real(decimals, y); }
+std::string measure_xy_text(int decimals, double x, double y) { return format_real(decimals, x) + " " + format_real(decimals, y); }
 
-std::vector<std::string> blank_tokens(const std::string& line)
+std::vector<std::string> measure_tokens(const std::string& line)
 {
     std::vector<std::string> out;
     std::istringstream in(line);
@@ -53,16 +54,16 @@ std::vector<std::string> blank_tokens(const std::string& line)
 
 constexpr double measure_undefined = -1.7e308;
 
-std::vector<double> numbers_after_label(const std::string& line)
+std::vector<double> measure_numbers(const std::string& line)
 {
     std::vector<double> out;
-    const std::vector<std::string> tokens = blank_tokens(line);
+    const std::vector<std::string> tokens = measure_tokens(line);
     for (const std::string& t : tokens)
         if (t.find(':') == std::string::npos) out.push_back(str_to_real_def(t, measure_undefined));
     return out;
 }
 
-bool is_vertex_line(const std::string& line)
+bool measure_is_vertex_line(const std::string& line)
 {
     const size_t first = line.find_first_not_of(" \t");
     if (first == std::string::npos) return false;
@@ -158,7 +159,7 @@ measurement_click_result measurement_tool::click(int mode, int kind, double x, d
         if (!pending_) {
             first_x_ = x;
             first_y_ = y;
-            out.drawings.push_back(mark_at(px, py));
+            out.drawings.push_back(measure_mark(px, py));
             pending_ = true;
         } else {
             if (mode == 6)
@@ -168,11 +169,11 @@ measurement_click_result measurement_tool::click(int mode, int kind, double x, d
                 out.lines.push_back("Distance: " +
                                     format_real(s.distance_decimals, distance_2d(first_x_, first_y_, x, y)));
             else
-                out.lines.push_back("Line: " + xy_text(s.endpoint_decimals, first_x_, first_y_) + " " +
-                                    xy_text(s.endpoint_decimals, x, y));
+                out.lines.push_back("Line: " + measure_xy_text(s.endpoint_decimals, first_x_, first_y_) + " " +
+                                    measure_xy_text(s.endpoint_decimals, x, y));
             const TLineTypeRec& type = mode == 6 ? s.bearing_type : mode == 7 ? s.distance_type : s.endpoint_type;
-            out.drawings.push_back(segment(first_x_, first_y_, x, y, type));
-            out.drawings.push_back(mark_at(px, py));
+            out.drawings.push_back(measure_segment(first_x_, first_y_, x, y, type));
+            out.drawings.push_back(measure_mark(px, py));
             pending_ = false;
         }
         remember();
@@ -186,14 +187,14 @@ measurement_click_result measurement_tool::click(int mode, int kind, double x, d
             first_y_ = y;
             perimeter_ = 0;
             area_sum_ = 0;
-            out.drawings.push_back(mark_at(px, py));
+            out.drawings.push_back(measure_mark(px, py));
             pending_ = true;
         } else if (!closing) {
-            out.drawings.push_back(segment(xp, yp, x, y, type));
+            out.drawings.push_back(measure_segment(xp, yp, x, y, type));
             perimeter_ += distance_2d(xp, yp, x, y);
             area_sum_ += (xp + x) * (yp - y);
         } else {
-            out.drawings.push_back(segment(x, y, first_x_, first_y_, type));
+            out.drawings.push_back(measure_segment(x, y, first_x_, first_y_, type));
             perimeter_ += distance_2d(x, y, first_x_, first_y_);
             area_sum_ += (x + first_x_) * (y - first_y_);
             if (mode == 8)
@@ -208,25 +209,25 @@ measurement_click_result measurement_tool::click(int mode, int kind, double x, d
 
     if (mode != 10) return out;
     if (kind == 1) {
-        out.lines.push_back("Point: " + xy_text(s.point_decimals, x, y));
+        out.lines.push_back("Point: " + measure_xy_text(s.point_decimals, x, y));
         const double half = s.point_size * visible_width / 200.0;
         const TLineTypeRec type = make_line_type(s.point_colour, 1, 0);
-        out.drawings.push_back(segment(x - half, y - half, x + half, y + half, type));
-        out.drawings.push_back(segment(x - half, y + half, x + half, y - half, type));
+        out.drawings.push_back(measure_segment(x - half, y - half, x + half, y + half, type));
+        out.drawings.push_back(measure_segment(x - half, y + half, x + half, y - half, type));
         remember();
         return out;
     }
     if (kind == 4) {
         if (!pending_) {
-            out.drawings.push_back(mark_at(px, py));
+            out.drawings.push_back(measure_mark(px, py));
             out.lines.push_back("Polyline:");
-            out.lines.push_back(xy_text(s.polyline_decimals, x, y));
+            out.lines.push_back(measure_xy_text(s.polyline_decimals, x, y));
             pending_ = true;
         } else if (!closing) {
-            out.drawings.push_back(segment(xp, yp, x, y, s.polyline_type));
-            out.lines.push_back(xy_text(s.polyline_decimals, x, y));
+            out.drawings.push_back(measure_segment(xp, yp, x, y, s.polyline_type));
+            out.lines.push_back(measure_xy_text(s.polyline_decimals, x, y));
         } else {
-            out.drawings.push_back(mark_at(px, py));
+            out.drawings.push_back(measure_mark(px, py));
             out.lines.push_back("End-Polyline:");
             pending_ = false;
         }
@@ -240,17 +241,17 @@ measurement_click_result measurement_tool::click(int mode, int kind, double x, d
             first_y_ = y;
             polygon_pixels_.clear();
             if (filled) polygon_pixels_.emplace_back(px, py);
-            out.drawings.push_back(mark_at(px, py));
+            out.drawings.push_back(measure_mark(px, py));
             out.lines.push_back("Polygon:");
-            out.lines.push_back(xy_text(s.polygon_decimals, x, y));
+            out.lines.push_back(measure_xy_text(s.polygon_decimals, x, y));
             pending_ = true;
         } else if (!closing) {
-            out.drawings.push_back(segment(xp, yp, x, y, s.polygon_type));
+            out.drawings.push_back(measure_segment(xp, yp, x, y, s.polygon_type));
             if (filled) polygon_pixels_.emplace_back(px, py);
-            out.lines.push_back(xy_text(s.polygon_decimals, x, y));
+            out.lines.push_back(measure_xy_text(s.polygon_decimals, x, y));
         } else {
             if (!filled || polygon_pixels_.size() < 2) {
-                out.drawings.push_back(segment(x, y, first_x_, first_y_, s.polygon_type));
+                out.drawings.push_back(measure_segment(x, y, first_x_, first_y_, s.polygon_type));
             } else {
                 measurement_drawing d;
                 d.kind = measurement_drawing::what::filled_polygon;
@@ -276,7 +277,7 @@ std::string measurement_clipboard_text(const std::vector<std::string>& lines, bo
     bool first_line = true;
     for (const std::string& line : lines) {
         std::string kept;
-        for (const std::string& token : blank_tokens(line)) {
+        for (const std::string& token : measure_tokens(line)) {
             const std::string t = number_text_without_grouping(token);
             if (numeric_only && t.find(':') != std::string::npos) continue;
             if (!kept.empty()) kept += numeric_only ? '\t' : ' ';
@@ -325,9 +326,9 @@ io_error data_to_plot(const std::vector<std::string>& lines, const std::string& 
         xy_point first{};
         auto read_vertices = [&](size_t& i, const char* end_label) {
             writer.points.Clear();
-            while (i + 1 < lines.size() && is_vertex_line(lines[i + 1])) {
+            while (i + 1 < lines.size() && measure_is_vertex_line(lines[i + 1])) {
                 ++i;
-                const std::vector<double> v = numbers_after_label(lines[i]);
+                const std::vector<double> v = measure_numbers(lines[i]);
                 const xy_point p{v.size() > 0 ? v[0] : measure_undefined, v.size() > 1 ? v[1] : measure_undefined};
                 if (writer.points.Count() == 0) first = p;
                 writer.points.Add(p);
@@ -355,10 +356,10 @@ io_error data_to_plot(const std::vector<std::string>& lines, const std::string& 
                 writer.write_polyline(0, options.polyline_type, bare_polyline_fields(), true);
                 writer.points.Clear();
             } else if (line.find("Line:") != std::string::npos) {
-                const std::vector<double> v = numbers_after_label(line);
+                const std::vector<double> v = measure_numbers(line);
                 if (v.size() >= 4) writer.write_line(0, options.endpoint_type, v[0], v[1], v[2], v[3], true);
             } else if (line.find("Point:") != std::string::npos) {
-                const std::vector<double> v = numbers_after_label(line);
+                const std::vector<double> v = measure_numbers(line);
                 if (v.size() >= 2) {
                     const double s = options.point_size;
                     const TLineTypeRec type = make_line_type(options.point_colour, 1, 0);
