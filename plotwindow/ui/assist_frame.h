@@ -3,6 +3,7 @@
 // Forward, Refresh and Index. Pages are shown from the installation only;
 // a page that is not installed shows Tables/no_internet.htm.
 #include <QWidget>
+#include <functional>
 #include <string>
 
 class QTextBrowser;
@@ -13,6 +14,12 @@ class QToolButton;
 // Tables/no_internet.htm; the anchor is kept.
 std::string assist_topic_location(const std::string& topic);
 
+// The address a topic is shown from: the page of the Help folder when it
+// is installed; otherwise the online help address + topic when there is a
+// connection and that address is https, else Tables/no_internet.htm. The
+// topic is lower-cased and its anchor kept.
+std::string help_topic_address(const std::string& topic);
+
 class TAssistFrame : public QWidget {
 public:
     explicit TAssistFrame(QWidget* parent = nullptr);
@@ -21,9 +28,19 @@ public:
     void ShowTopic(const std::string& topic);
     const std::string& topic() const { return topic_; }
     QTextBrowser* browser() const { return browser_; }
+    // The page the Index button shows; without one the help contents.
+    void set_index_address(const std::string& address) { index_address_ = address; }
+    // The addresses of online topics open in the user's browser through
+    // this routine (the desktop's own when empty); the pane itself shows
+    // local pages only.
+    std::function<void(const std::string& address)> open_online;
 
 private:
+    void show_address(const std::string& address);
     void show_location(const std::string& location);
     std::string topic_;
+    std::string index_address_;
     QTextBrowser* browser_ = nullptr;
+    QToolButton* back_ = nullptr;
+    QToolButton* forward_ = nullptr;
 };

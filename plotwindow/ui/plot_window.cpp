@@ -43,6 +43,7 @@
 #include "core/status.h"
 #include "core/ui/help_viewer.h"
 #include "core/ui/window_layout.h"
+#include "plotwindow/measurement.h"
 #include "plotwindow/plot_editing.h"
 #include "plotwindow/ui/exaggeration_dialog.h"
 #include "plotwindow/ui/magnifier.h"
@@ -277,6 +278,7 @@ void TVS2DFrm::build_side_panel()
     layer_list_->setObjectName("LayerTree");
     layer_list_->setHeaderHidden(true);
     layout->addWidget(layer_list_, 1);
+    build_data_window(panel_contents_, layout);
     connect(close_panel_, &QToolButton::clicked, this, [this] { BitBtn1Click(false); });
 }
 
@@ -368,16 +370,30 @@ void TVS2DFrm::build_menus()
     edit_vertices_ = new QAction("Edit Vertices", this);
     edit_vertices_->setCheckable(true);
 
-    later_all(bar->addMenu("&Measure"), {"&Bearing", "&Distance", "Pe&rimeter", "&Area", "&Options"});
-    later_all(bar->addMenu("Digiiti&ze"), {"&Points", "&Line", "Pol&yline", "Poly&gon", "&Options"});
+    QMenu* measure = bar->addMenu("&Measure");
+    measure->setObjectName("MeasureMenu");
+    const std::pair<const char*, int> measures[] = {{"&Bearing", 6}, {"&Distance", 7}, {"Pe&rimeter", 8}, {"&Area", 9}};
+    for (const auto& [caption, mode] : measures)
+        connect(measure->addAction(caption), &QAction::triggered, this, [this, m = mode] { select_measurement_tool(m, 0); });
+    add(measure, "&Options", &TVS2DFrm::MeasurementOptionsClick);
+    QMenu* digitize = bar->addMenu("Digiti&ze");
+    digitize->setObjectName("DigitizeMenu");
+    const std::pair<const char*, int> kinds[] = {{"&Points", 1}, {"&Line", 3}, {"Pol&yline", 4}, {"Poly&gon", 5}};
+    for (const auto& [caption, kind] : kinds)
+        connect(digitize->addAction(caption), &QAction::triggered, this, [this, k = kind] { select_measurement_tool(10, k); });
+    add(digitize, "&Options", &TVS2DFrm::MeasurementOptionsClick);
     QMenu* utilities = bar->addMenu("&Utilities");
     later_all(utilities, {"&Annotate Border", "&Legend...", "&Rescale ..."});
     later_all(utilities->addMenu("&Clip"), {"&Clip...", "Clip with Mouse"});
     later_all(utilities, {"&Degrees to UTM...", "&UTM to Degrees..."});
-    later_all(bar->addMenu("Da&ta"), {"&Save...", "&New", "&Copy all data to clipboard.",
-                                      "Copy &numeric data to clipboard.",
-                                      "Create diagram based on contents of data window.",
-                                      "Append contents of data window to current diagram."});
+    QMenu* data = bar->addMenu("Da&ta");
+    data->setObjectName("DataMenu");
+    add(data, "&Save...", &TVS2DFrm::SaveDataClick);
+    add(data, "&New", &TVS2DFrm::NewDataButtonClick);
+    add(data, "&Copy all data to clipboard.", &TVS2DFrm::CopyDataButtonClick);
+    add(data, "Copy &numeric data to clipboard.", &TVS2DFrm::CopyNumericButtonClick);
+    add(data, "Create diagram based on contents of data window.", &TVS2DFrm::CreateDiagramButtonClick);
+    add(data, "Append contents of data window to current diagram.", &TVS2DFrm::AppendDataButtonClick);
 
     window_menu_ = bar->addMenu("&Window");
     add(window_menu_, "&Tile", &TVS2DFrm::TileOptionClick);
@@ -425,6 +441,7 @@ void TVS2DFrm::build_tool_bars()
     QAction* edit = drawing->addAction("Edit");
     edit->setToolTip("Edit mode");
     connect(edit, &QAction::triggered, this, [this] {
+        FinishMeasurement();
         zoom_mode_ = false;
         model_.mode = 3;
         update_form();
@@ -447,6 +464,7 @@ void TVS2DFrm::update_form()
         show_status_word();
         edit_vertices_->setChecked(editor_->edit_vertices_checked());
     }
+    if (data_header_) update_data_window();
 }
 
 void TVS2DFrm::show_status_word()

@@ -10,8 +10,10 @@
 // dispatcher's commands and the main window's empty window find it
 // there), and the program hands it to the diagram writers as
 // plot_hooks().show_plot_window.
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QImage>
 #include <QMainWindow>
@@ -20,6 +22,10 @@
 #include "plotwindow/plot_window_model.h"
 
 class QAction;
+class QPlainTextEdit;
+class QVBoxLayout;
+class measurement_tool;
+struct measurement_click_result;
 class QKeyEvent;
 class QLabel;
 class QMouseEvent;
@@ -112,6 +118,25 @@ public:
     QWidget* side_panel() const { return side_panel_; }
     // The text of the status bar's panel.
     QString status_text() const;
+    // Measuring and digitizing (plot_window_measuring.cpp): the tools of
+    // modes 6 to 10 and the data window in the side panel.
+    void select_measurement_tool(int mode, int kind);
+    void measurement_click(int px, int py);
+    void FinishMeasurement();
+    void MeasurementOptionsClick();
+    void SaveDataClick();
+    void NewDataButtonClick();
+    void CopyDataButtonClick();
+    void CopyNumericButtonClick();
+    void CreateDiagramButtonClick();
+    void AppendDataButtonClick();
+    std::vector<std::string> data_lines() const;
+    QPlainTextEdit* MemoWindow = nullptr;
+    QLabel* DataWindowTitle = nullptr;
+    QLabel* DataWindowInstructions = nullptr;
+    QWidget* data_window_header() const { return data_header_; }
+    // The save dialog of the data file; tests replace it (false: Cancel).
+    std::function<bool(std::string& file_name)> choose_data_file;
 
 protected:
     void showEvent(QShowEvent*) override;
@@ -130,6 +155,9 @@ private:
     void build_menus();
     void build_tool_bars();
     void build_side_panel();
+    void build_data_window(QWidget* parent, QVBoxLayout* layout);
+    void update_data_window();
+    void apply_measurement(const measurement_click_result& r);
     void update_form();
     // Status panel 0: the editor's status word, the panel as wide as its
     // text and twice the font's height.
@@ -158,6 +186,8 @@ private:
     QTimer* refit_timer_ = nullptr;
     bool zoom_mode_ = false;
     bool closing_ = false;
+    std::unique_ptr<measurement_tool> measuring_;
+    QWidget* data_header_ = nullptr;
 };
 
 // Shows the file in a new plot window of the fractions of the work area

@@ -248,6 +248,10 @@ void TVS2DFrm::image_mouse_press(QMouseEvent* e)
 {
     editor_->set_image(buffer_.width(), buffer_.height(), pixels_per_inch());
     editor_->mouse_down(pixel_of(e), e->modifiers() & Qt::ShiftModifier);
+    if (e->button() == Qt::LeftButton && model_.mode >= 6 && model_.mode <= 10) {
+        const image_pixel p = pixel_of(e);
+        measurement_click(p.x, p.y);
+    }
     image_->update();
     update_form();
 }
@@ -320,6 +324,8 @@ void TVS2DFrm::keyPressEvent(QKeyEvent* e)
         QMainWindow::keyPressEvent(e);
         return;
     }
+    if ((*key == edit_key::enter || *key == edit_key::escape) && model_.mode >= 6 && model_.mode <= 10)
+        FinishMeasurement();
     editor_->set_image(buffer_.width(), buffer_.height(), pixels_per_inch());
     editor_->key_down(*key);
     image_->update();

@@ -374,7 +374,7 @@ TEST_F(PlotWindowForm, LaterItemsSayTheyAreNotAvailable)
     TVS2DFrm* w = show_plot_window("", 0.9, 0.9, 1.0, false);
     for (const auto& [menu, caption, name] :
          {std::tuple{"&Edit", "Cut", "Cut"}, std::tuple{"&File", "A&ppend...", "Append"},
-          std::tuple{"&Measure", "&Bearing", "Bearing"}}) {
+          std::tuple{"&Utilities", "&Annotate Border", "Annotate Border"}}) {
         QAction* a = item(w, menu, caption);
         ASSERT_NE(a, nullptr) << caption;
         messages->messages.clear();

@@ -53,6 +53,7 @@
 #include "plotfile/symbol_library.h"
 #include "plotfile/ui/property_dialog.h"
 #include "plotwindow/line_type_sample.h"
+#include "plotwindow/ui/kgl_forms.h"
 #include "plotwindow/ui/line_type_dialog.h"
 #include "plotwindow/ui/pattern_dialog.h"
 #include "plotwindow/ui/symbol_dialog.h"
@@ -295,6 +296,19 @@ void picture_pickers(const std::string& system)
     show_pattern_dialog(patterns, fill, nullptr, QRect());
 }
 
+// The graphics language compile dialog and the editor with a few lines
+// and its help pane.
+void picture_kgl_forms(const std::string& source)
+{
+    settings_store->write_string("AGL2VSK", "INPUT_FILE_NAME", source + "tests/data/kgl/every_keyword.agl");
+    std::string plot;
+    bool append = false;
+    show_kgl_compile_dialog(plot, append);
+    TKGLEditFrm editor(source + "tests/data/kgl/every_keyword.agl");
+    editor.resize(1000, 600);
+    run_modal_form(editor);
+}
+
 void picture_object_dialogs(const fs::path& scratch)
 {
     register_plot_object_dialogs();
@@ -403,6 +417,7 @@ int main(int argc, char** argv)
     if (!settings_store) open_settings();
     picture_about_box_and_topics(source);
     picture_pickers(source + "System/");
+    picture_kgl_forms(source);
     picture_object_dialogs(home);
     picture_grid_editor(home);
     picture_option_trees(source + "Tables/menus.txt", std::vector<std::string>(argv + 2, argv + argc));
