@@ -53,6 +53,7 @@
 #include "diagrams/polynomial_regression.h"
 #include "diagrams/rose_diagram.h"
 #include "diagrams/scattergram.h"
+#include "diagrams/stereonet.h"
 #include "diagrams/univariate_statistics.h"
 #include "datasheet/layouts.h"
 #include "datasheet/utilities_datasheet.h"
@@ -385,6 +386,7 @@ void wire_diagrams()
         make_scattergram(cells);
     });
     register_routine(routine::run_rose_diagram, [](datasheet_grid& sheet) { run_rose(cells_of_sheet(sheet)); });
+    register_routine(routine::run_stereonet, [](datasheet_grid& sheet) { run_stereonet(cells_of_sheet(sheet)); });
 }
 
 // The grid utilities' access to the cells of a datasheet grid, its
