@@ -283,6 +283,8 @@ void TVistral3D::build_panels()
     DataTV->setDragDropMode(QAbstractItemView::DragDrop);
     DataTV->setDefaultDropAction(Qt::MoveAction);
     DataTV->setEditTriggers(QAbstractItemView::EditKeyPressed);
+    // A double-click opens a node's options; other nodes expand or collapse.
+    DataTV->setExpandsOnDoubleClick(false);
     DataTV->setItemDelegate(new legend_item_delegate(DataTV));
     tree->can_drag = [this](QTreeWidgetItem* item) {
         return item != nullptr && tree_position(scene_.tree, node_of(item)) > DataNodeIndex();
@@ -1434,6 +1436,15 @@ void TVistral3D::select_node(const scene_node* node)
     syncing_tree_ = false;
 }
 
+void TVistral3D::refresh_node_text(const scene_node* node)
+{
+    QTreeWidgetItem* item = item_for(DataTV, node);
+    if (item == nullptr) return;
+    syncing_tree_ = true;
+    item->setText(0, QString::fromStdString(node->text));
+    syncing_tree_ = false;
+}
+
 void TVistral3D::ShowNodeOptions(scene_node* node)
 {
     if (node == nullptr || DockForm == nullptr) return;
@@ -1498,9 +1509,7 @@ void TVistral3D::DataTVDblClick(QTreeWidgetItem* item)
         break;
     }
     case 2: ShowNodeOptions(node); break;
-    default:
-        // Qt toggles the expansion itself on a double-click of a parent.
-        break;
+    default: item->setExpanded(!item->isExpanded()); break;
     }
     ResumeAutodraw();
 }

@@ -167,6 +167,8 @@ public:
     QMenu* data_popup() const { return DataPopup; }
     scene_node* selected_node() const;
     void select_node(const scene_node* node);
+    // The tree row of the node shows its text again.
+    void refresh_node_text(const scene_node* node);
     TDockForm* dock_form() const { return DockForm; }
     std::array<float, 2> line_width_range() const { return {min_line_width_, max_line_width_}; }
     std::array<float, 2> point_size_range() const { return {min_point_size_, max_point_size_}; }

@@ -118,6 +118,18 @@ void warn_and_select(const std::string& text, QDoubleSpinBox* edit)
     }
 }
 
+// Shows or hides a widget with its row label when it sits in a form layout.
+void set_row_visible(QWidget* w, bool visible)
+{
+    if (w->parentWidget() != nullptr)
+        for (QFormLayout* form : w->parentWidget()->findChildren<QFormLayout*>())
+            if (form->indexOf(w) >= 0) {
+                form->setRowVisible(w, visible);
+                return;
+            }
+    w->setVisible(visible);
+}
+
 struct hourglass {
     hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~hourglass() { QApplication::restoreOverrideCursor(); }
@@ -132,6 +144,9 @@ struct table_file_edit {
     QWidget* box = nullptr;
     QLineEdit* edit = nullptr;
     std::string folder;
+    std::string full;          // the chosen file's full name
+    bool name_only = false;    // the edit shows the name part
+    std::function<void()> changed;
     table_file_edit(QWidget* parent, const std::string& start_folder) : folder(start_folder)
     {
         box = new QWidget(parent);
@@ -151,11 +166,18 @@ struct table_file_edit {
             request.folder = folder;
             const std::string file = choose_open_file(request);
             std::error_code ec;
-            if (!file.empty() && std::filesystem::is_regular_file(file, ec)) edit->setText(QString::fromStdString(file));
+            if (file.empty() || !std::filesystem::is_regular_file(file, ec)) return;
+            set(file);
+            if (changed) changed();
         });
     }
-    std::string text() const { return edit->text().toStdString(); }
-    void set(const std::string& file) { edit->setText(QString::fromStdString(file)); }
+    std::string text() const { return full; }
+    void set(const std::string& file)
+    {
+        full = file;
+        const std::string shown = name_only ? std::filesystem::path(file).filename().string() : file;
+        edit->setText(QString::fromStdString(shown));
+    }
 };
 
 } // namespace
@@ -224,8 +246,17 @@ static void add_buttons(TOptionDialog* d, QVBoxLayout* layout, QWidget* body)
     row->addWidget(d->ApplyBtn);
     row->addWidget(d->CloseBtn);
     layout->addLayout(row);
-    QObject::connect(d->ApplyBtn, &QPushButton::clicked, d, [d] { d->Apply(); });
-    QObject::connect(d->CloseBtn, &QPushButton::clicked, d, [d] { d->CloseClick(); });
+    // An error inside an Apply is reported and the cursor restored.
+    const auto guarded = [d](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const std::exception& e) {
+            while (QApplication::overrideCursor() != nullptr) QApplication::restoreOverrideCursor();
+            message_box(dialog_kind::error, e.what());
+        }
+    };
+    QObject::connect(d->ApplyBtn, &QPushButton::clicked, d, [d, guarded] { guarded([d] { d->Apply(); }); });
+    QObject::connect(d->CloseBtn, &QPushButton::clicked, d, [d, guarded] { guarded([d] { d->CloseClick(); }); });
 }
 
 // ---- The dock ----
@@ -256,6 +287,7 @@ void TDockForm::DockDialog(TOptionDialog* dialog)
     else tabifyDockWidget(first, dialog);
     dialog->show();
     dialog->raise();
+    resize(width(), std::max(client_height_, minimumSizeHint().height()));
     DockPcDockDrop(dialog);
     QObject::connect(dialog, &QDockWidget::topLevelChanged, this, [this, dialog](bool floating) {
         if (floating) DockPcUnDock(dialog);
@@ -468,10 +500,10 @@ public:
     void UpdateForm()
     {
         const int scheme = ColorCmb->currentIndex();
-        SolidColorBtn->setVisible(scheme == gcSolid);
-        ColorTableEd->setVisible(scheme >= gcColorTable && scheme <= gcStratTable);
-        LineWdSpEd->setVisible(StyleCmb->currentIndex() == 0);
-        PtSzSpEd->setVisible(StyleCmb->currentIndex() == 2);
+        set_row_visible(SolidColorBtn, scheme == gcSolid);
+        set_row_visible(ColorTableEd, scheme >= gcColorTable && scheme <= gcStratTable);
+        set_row_visible(LineWdSpEd, StyleCmb->currentIndex() == 0);
+        set_row_visible(PtSzSpEd, StyleCmb->currentIndex() == 2);
         const bool on = FilterCb->isChecked();
         for (QWidget* w : {static_cast<QWidget*>(LoFilterEd), static_cast<QWidget*>(HiFilterEd),
                            static_cast<QWidget*>(LowSldr), static_cast<QWidget*>(HighSldr)})
@@ -722,10 +754,10 @@ public:
     {
         if (model_ == nullptr) return;
         const int scheme = ColorCmb->currentIndex();
-        SolidColorBtn->setVisible(scheme == gcSolid);
-        table_->box->setVisible(scheme >= gcColorTable && scheme <= gcStratTable);
-        LineWdSpEd->setVisible(StyleCmb->currentIndex() == 0);
-        PtSzSpEd->setVisible(StyleCmb->currentIndex() == 2);
+        set_row_visible(SolidColorBtn, scheme == gcSolid);
+        set_row_visible(table_->box, scheme >= gcColorTable && scheme <= gcStratTable);
+        set_row_visible(LineWdSpEd, StyleCmb->currentIndex() == 0);
+        set_row_visible(PtSzSpEd, StyleCmb->currentIndex() == 2);
         for (QWidget* wdg : {static_cast<QWidget*>(LoFilterEd), static_cast<QWidget*>(HiFilterEd),
                              static_cast<QWidget*>(LowSldr), static_cast<QWidget*>(HighSldr)})
             wdg->setEnabled(FilterCb->isChecked());
@@ -741,10 +773,8 @@ public:
             setWindowTitle(QString::fromStdString(base));
         }
         const bool range = grid_range_enabled(scheme);
-        MinGrp->setVisible(range);
-        GMinEd->setVisible(range);
-        MaxGrp->setVisible(range);
-        GMaxEd->setVisible(range);
+        set_row_visible(GMinEd, range);
+        set_row_visible(GMaxEd, range);
     }
 
     void update_slice_preview()
@@ -928,8 +958,8 @@ public:
 
     void FormUpdate()
     {
-        LineWdSpEd->setVisible(StyleCmb->currentIndex() == 0);
-        PtSzSpEd->setVisible(StyleCmb->currentIndex() == 2);
+        set_row_visible(LineWdSpEd, StyleCmb->currentIndex() == 0);
+        set_row_visible(PtSzSpEd, StyleCmb->currentIndex() == 2);
         for (QWidget* wdg : {static_cast<QWidget*>(LoFilterEd), static_cast<QWidget*>(HiFilterEd),
                              static_cast<QWidget*>(LowSldr), static_cast<QWidget*>(HighSldr)})
             wdg->setEnabled(FilterCb->isChecked());
@@ -946,7 +976,7 @@ public:
         slice_->SliceIndex = slice_index_of_position(position, axis_.count, SliceLocationSldr->maximum());
         slice_->UpdateCaption();
         setWindowTitle(QString::fromStdString("Slice Options - " + slice_->Name));
-        window_.rebuild_tree_view();
+        window_.refresh_node_text(Tag);
         window_.Redraw();
     }
 
@@ -1002,6 +1032,12 @@ public:
         SolidColorBtn = new colour_button("Color", body_);
         form->addRow(SolidColorBtn);
         table_ = std::make_unique<table_file_edit>(body_, std::string());
+        table_->changed = [this] {
+            if (surface_ == nullptr) return;
+            table_->edit->setToolTip(QString::fromStdString(table_->text()));
+            surface_->ColorTableFile = table_->text();
+            surface_->BuildColorTable();
+        };
         form->addRow(table_->box);
         GMinEd = real_edit(body_, "GMinEd");
         GMaxEd = real_edit(body_, "GMaxEd");
@@ -1099,14 +1135,13 @@ public:
     {
         if (surface_ == nullptr) return;
         const int scheme = ColorCmb->currentIndex();
-        SolidColorBtn->setVisible(scheme == gcSolid);
-        table_->box->setVisible(scheme == gcColorTable);
-        LineWdSpEd->setVisible(StyleCmb->currentIndex() == dsWireFrame);
-        IntervalEd->setVisible(CapStyleCmb->currentIndex() == csContoured);
+        set_row_visible(SolidColorBtn, scheme == gcSolid);
+        set_row_visible(table_->box, scheme == gcColorTable);
+        set_row_visible(LineWdSpEd, StyleCmb->currentIndex() == dsWireFrame);
+        set_row_visible(IntervalEd, CapStyleCmb->currentIndex() == csContoured);
         const bool range = grid_range_enabled(scheme);
-        for (QWidget* wdg : {static_cast<QWidget*>(MinGrp), static_cast<QWidget*>(GMinEd),
-                             static_cast<QWidget*>(MaxGrp), static_cast<QWidget*>(GMaxEd)})
-            wdg->setVisible(range);
+        set_row_visible(GMinEd, range);
+        set_row_visible(GMaxEd, range);
         update_slice_preview();
         const std::string base = "IsoSurface Options - " + Tag->text;
         if (ShowVolCb->isChecked()) {
@@ -1342,6 +1377,7 @@ public:
         ColorCmb->setCurrentIndex(v.scheme_item);
         MinColorBtn->set_colour(v.low_color);
         MaxColorBtn->set_colour(v.high_color);
+        table_->name_only = true;
         table_->set(v.table_file);
         table_->folder = std::filesystem::path(v.table_file).parent_path().string();
         MaxEd->setValue(v.maximum);
@@ -1655,7 +1691,8 @@ public:
         const char* names[6] = {"EastingMinEd", "EastingMaxEd", "ElevationMinEd", "ElevationMaxEd", "NorthingMinEd",
                                 "NorthingMaxEd"};
         for (int i = 0; i < 6; ++i) edits[i] = real_edit(body_, names[i]);
-        const char* centre_names[3] = {"XCenterEd", "ZCenterEd", "YCenterEd"};
+        // x easting, y elevation, z northing, in the order of the groups.
+        const char* centre_names[3] = {"XCenterEd", "YCenterEd", "ZCenterEd"};
         for (int i = 0; i < 3; ++i) centres[i] = real_edit(body_, centre_names[i]);
         const char* groups[3] = {"&Easting", "Ele&vation", "&Northing"};
         for (int a = 0; a < 3; ++a) {
