@@ -725,6 +725,12 @@ void TVistral3D::item_changed(QTreeWidgetItem* item)
     if (node == nullptr) return;
     const std::string text = item->text(0).toStdString();
     if (text != node->text) {
+        if (!tree_node_renamable(*node, tree_position(scene_.tree, node))) {
+            syncing_tree_ = true;
+            item->setText(0, QString::fromStdString(node->text));
+            syncing_tree_ = false;
+            return;
+        }
         // A finished label edit: the object takes the new name.
         node->text = text;
         if (node->object) {
