@@ -19,11 +19,14 @@
 #include "tests/viewer_ui/render_test_support.h"
 #include "tests/widgets/editor_test_support.h"
 #include "viewer/scene/flat_objects.h"
+#include "viewer/scene/isosurfaces.h"
 #include "viewer/scene/legends.h"
 #include "viewer/scene/pattern_list.h"
 #include "viewer/scene/scene_group.h"
 #include "viewer/scene/scene_tree.h"
+#include "viewer/scene/scene_enums.h"
 #include "viewer/scene/solid_models.h"
+#include "viewer/scene/surface_grids.h"
 #include "viewer/window/ui/option_dialogs.h"
 
 namespace {
@@ -275,6 +278,80 @@ TEST_F(OptionDialogs, TreeDoubleClicksPopupLegendsAndRenames)
     window.rebuild_tree_view();
     window.AddNewGroup1Click();
     EXPECT_EQ(scene.data_node().children.front()->text, "NEW GROUP");
+}
+
+TEST_F(OptionDialogs, IsoLevelAppliesOnLeavingTheEditAndGridRangeResets)
+{
+    SKIP_WITHOUT_GL();
+    TVistral3D& window = start_window();
+    scene_node& data = window.scene().tree.data_node();
+    T3DIsoSurface& iso = add_object<T3DIsoSurface>(data, "Plume");
+    iso.ColorScheme = 1, iso.ColorMin = 0, iso.ColorMax = 50, iso.ColorRange = 50;
+    iso.DataMin = 0, iso.DataMax = 50, iso.DataRange = 50, iso.IsoLevel = 10;
+    T3DFlatGrid& grid = add_object<T3DFlatGrid>(data, "Grid");
+    grid.ColorScheme = 1, grid.ColorMin = 20, grid.ColorMax = 30, grid.ColorRange = 10;
+    grid.DataMin = -5, grid.DataMax = 95, grid.DataRange = 100;
+    window.rebuild_tree_view();
+
+    window.ShowNodeOptions(iso.Node);
+    TOptionDialog* dialog = window.dock_form()->FindDialog(iso.Node);
+    ASSERT_NE(dialog, nullptr);
+    auto* level = dialog->findChild<QDoubleSpinBox*>("LevelEd");
+    auto* slider = dialog->findChild<QSlider*>("LevelSldr");
+    EXPECT_EQ(slider->value(), 2000);   // (10 - 0) x 10000 / 50
+    level->setValue(25);
+    emit level->editingFinished();
+    EXPECT_DOUBLE_EQ(iso.IsoLevel, 25);
+    EXPECT_EQ(slider->value(), 5000);
+    EXPECT_FALSE(window.scene().saved);
+
+    window.ShowNodeOptions(grid.Node);
+    TOptionDialog* grid_dialog = window.dock_form()->FindDialog(grid.Node);
+    ASSERT_NE(grid_dialog, nullptr);
+    EXPECT_EQ(window.dock_form()->docked().size(), 2u);
+    button(*grid_dialog, "Set Absolute Range")->click();
+    EXPECT_DOUBLE_EQ(grid_dialog->findChild<QDoubleSpinBox*>("GMinEd")->value(), -5);
+    EXPECT_DOUBLE_EQ(grid_dialog->findChild<QDoubleSpinBox*>("GMaxEd")->value(), 95);
+    grid_dialog->CloseBtn->click();   // applies, then closes
+    EXPECT_DOUBLE_EQ(grid.ColorMin, -5);
+    EXPECT_DOUBLE_EQ(grid.ColorRange, 100);
+    EXPECT_EQ(window.dock_form()->FindDialog(grid.Node), nullptr);
+}
+
+TEST_F(OptionDialogs, AnEditedPatternTableRecoloursItsGridsAndLegends)
+{
+    SKIP_WITHOUT_GL();
+    TVistral3D& window = start_window();
+    scene_tree& scene = window.scene().tree;
+    window.scene().lithology.AddPattern("Sand", 0x00FFFF, true, 1);
+    window.scene().lithology.AddPattern("Clay", 0x808080, true, 2);
+    T3DFlatGrid& lith = add_object<T3DFlatGrid>(scene.data_node(), "Lith");
+    lith.ColorScheme = gcLithology;
+    T3DFlatGrid& strat = add_object<T3DFlatGrid>(scene.data_node(), "Strat");
+    strat.ColorScheme = gcStratigraphy;
+    T3DPatLegend& legend = add_object<T3DPatLegend>(scene.legends_node(), "Lithology");
+    legend.BuildBitmap();
+    window.rebuild_tree_view();
+    window.scene().saved = true;
+    {
+        form_driver drive([&](QDialog& form) {
+            EXPECT_EQ(form.windowTitle().toStdString(), "Lithology Table Edit");
+            form.findChild<QLineEdit*>("CaptionEd")->setText("Fine sand");
+            button(form, "&Apply")->click();
+            button(form, "OK")->click();
+            return form.result();
+        });
+        // The Lithology node's options are the table editor.
+        window.ShowNodeOptions(&scene.fixed(scene_tree::lithology));
+    }
+    EXPECT_EQ(window.scene().lithology.GetItem(0).name, "Fine sand");
+    EXPECT_EQ(lith.ColorTable.Count(), 2);
+    EXPECT_EQ(strat.ColorTable.Count(), 0);   // another table's grid is left alone
+    EXPECT_FALSE(window.scene().saved);
+    // The redraw has painted the legend again; the change marks it stale.
+    legend.BuildBitmap();
+    window.PatternTableChanged(gcLithology);
+    EXPECT_TRUE(legend.Invalid);
 }
 
 } // namespace

@@ -194,6 +194,8 @@ TEST(OptionRules, ModelStylesAndIsoFlags)
     v.cap_style = csContoured;
     EXPECT_TRUE(apply_iso_options(s, v).ok);
     EXPECT_DOUBLE_EQ(s.CapInterval, 5);
+    s.ColorRange = 0;
+    EXPECT_FALSE(load_iso_options(s).level_enabled);
     v.minimum = 3, v.maximum = 3, v.level = 7, v.level_edited = true;
     EXPECT_FALSE(apply_iso_options(s, v).ok);
     EXPECT_NE(s.IsoLevel, 7);
