@@ -318,6 +318,41 @@ TEST_F(OptionDialogs, IsoLevelAppliesOnLeavingTheEditAndGridRangeResets)
     EXPECT_EQ(window.dock_form()->FindDialog(grid.Node), nullptr);
 }
 
+TEST_F(OptionDialogs, ModelFilterSlidersStartAtTheStoredValuesAndAddSlices)
+{
+    SKIP_WITHOUT_GL();
+    TVistral3D& window = start_window();
+    T3DSolidModel& model = add_object<T3DSolidModel>(window.scene().tree.data_node(), "Model");
+    model.ColorScheme = 1, model.ColorMin = 0, model.ColorMax = 100, model.ColorRange = 100;
+    model.DataMin = 0, model.DataMax = 100, model.DataRange = 100;
+    model.FilterOn = true, model.FilterMin = 25, model.FilterMax = 75;
+    model.NX = 4, model.NY = 4, model.NZ = 6, model.ZMin = 0, model.ZMax = 60, model.XMax = 4, model.YMax = 4;
+    model.ZSpacing = 10;
+    window.rebuild_tree_view();
+    window.ShowNodeOptions(model.Node);
+    TOptionDialog* dialog = window.dock_form()->FindDialog(model.Node);
+    ASSERT_NE(dialog, nullptr);
+    auto* low = dialog->findChild<QSlider*>("LowSldr");
+    auto* high = dialog->findChild<QSlider*>("HighSldr");
+    EXPECT_EQ(low->value(), 2500);
+    EXPECT_EQ(high->value(), 7500);
+    low->setValue(1000);
+    EXPECT_DOUBLE_EQ(dialog->findChild<QDoubleSpinBox*>("LoFilterEd")->value(), 10);
+    EXPECT_EQ(dialog->windowTitle().toStdString(), "Solid Model Options - Model - Volume = 0.00");
+    // The position slider at its end adds a horizontal slice at the top index.
+    dialog->findChild<QSlider*>("SliceLocationSldr")->setValue(100);
+    dialog->findChild<QPushButton*>("AddSliceBtn")->click();
+    ASSERT_EQ(model.Node->children.size(), 1u);
+    auto* slice = dynamic_cast<T3DSlice*>(model.Node->children.front()->object.get());
+    ASSERT_NE(slice, nullptr);
+    EXPECT_EQ(slice->SliceIndex, 6);
+    EXPECT_EQ(slice->Name, "Horizontal: 60.00");
+    // Apply stores the filter as the dialog has it.
+    dialog->ApplyBtn->click();
+    EXPECT_DOUBLE_EQ(model.FilterMin, 10);
+    EXPECT_TRUE(model.FilterOn);
+}
+
 TEST_F(OptionDialogs, AnEditedPatternTableRecoloursItsGridsAndLegends)
 {
     SKIP_WITHOUT_GL();

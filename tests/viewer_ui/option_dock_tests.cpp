@@ -149,10 +149,17 @@ TEST_F(OptionDock, UndockingTheLastPageHidesTheDockAndDockingShowsIt)
     settle();
     EXPECT_EQ(dock->docked().size(), 2u);
     if (const char* keep = std::getenv("OV_SAVE_FRAMES")) dock->grab().save(QString(keep) + "/lighting.png");
-    // Closing the dock closes every docked dialog.
+    // Closing the dock closes every docked dialog; a floating one stays.
+    TOptionDialog* lighting = dock->FindSingleton(option_dialog::lighting);
+    ASSERT_NE(lighting, nullptr);
+    lighting->setFloating(true);
+    settle();
+    EXPECT_TRUE(dock->isVisible());   // the dimensions page remains
     dock->close();
     settle();
-    EXPECT_TRUE(dock->dialogs().empty());
+    ASSERT_EQ(dock->dialogs().size(), 1u);
+    EXPECT_EQ(dock->dialogs().front(), lighting);
+    EXPECT_TRUE(lighting->isVisible());
     EXPECT_FALSE(dock->isVisible());
 }
 

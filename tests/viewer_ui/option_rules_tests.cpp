@@ -16,6 +16,7 @@
 #include "viewer/scene/scene_shapes.h"
 #include "viewer/scene/scene_tree.h"
 #include "viewer/scene/solid_models.h"
+#include "viewer/scene/strat_units.h"
 #include "viewer/scene/surface_grids.h"
 #include "viewer/window/ui/option_rules.h"
 
@@ -363,6 +364,28 @@ TEST(OptionRules, GroupOpacityReachesEveryDepth)
     // 150 % is held to fully opaque by the setter.
     deep.SetTransparency(150 / 100.0);
     EXPECT_DOUBLE_EQ(deep.Transparency, 1.0);
+}
+
+TEST(OptionRules, StratUnitValuesInPerCent)
+{
+    scene_tree tree;
+    T3DStratUnit& u = add_object<T3DStratUnit>(tree.data_node(), "Clay");
+    u.FillType = 7;   // shows as "Solid Filled"
+    u.ThinOpacity = 0.25;
+    u.SetTransparency(0.333);
+    strat_options_values v = load_strat_options(u);
+    EXPECT_EQ(v.style, 1);
+    EXPECT_DOUBLE_EQ(v.thin_percent, 25);
+    EXPECT_EQ(v.opacity_percent, 33);
+    v.thin_percent = 40;
+    v.color = 0x00FF00;
+    v.style = 2;
+    apply_strat_options(u, v);
+    EXPECT_DOUBLE_EQ(u.ThinOpacity, 0.4);
+    EXPECT_DOUBLE_EQ(u.Transparency, 0.33);
+    EXPECT_FLOAT_EQ(u.Color.green, 1.0f);
+    EXPECT_FLOAT_EQ(u.Color.alpha, 1.0f);
+    EXPECT_EQ(u.FillType, 2);
 }
 
 TEST(OptionRules, DimensionSetupChecksAndAdjust)

@@ -77,10 +77,10 @@ void option_dialog_pictures(TVistral3D& window, const QString& folder)
     T3DIsoSurface& iso = add_object<T3DIsoSurface>(data, "Plume");
     iso.ColorScheme = gcSolid, iso.DataMax = iso.ColorMax = 50, iso.DataRange = iso.ColorRange = 50, iso.IsoLevel = 10;
     iso.CapStyle = csContoured, iso.CapInterval = 5;
-    add_object<T3DText>(data, "Site name");
-    add_object<T3DCones>(data, "Wells");
-    add_object<T3DSpheres>(data, "Samples");
-    add_object<T3DStratUnit>(data, "Clay layer");
+    T3DText& text = add_object<T3DText>(data, "Site name");
+    T3DCones& cones = add_object<T3DCones>(data, "Wells");
+    T3DSpheres& spheres = add_object<T3DSpheres>(data, "Samples");
+    T3DStratUnit& unit = add_object<T3DStratUnit>(data, "Clay layer");
     T3DGroup& group = add_object<T3DGroup>(data, "Boreholes");
     T3DLegend& legend = add_object<T3DLegend>(tree.legends_node(), "Porosity");
     legend.SetColorScheme(gcCold2Hot), legend.SetMaximum(100), legend.SetInterval(10), legend.SetFontName("Arial");
@@ -93,10 +93,8 @@ void option_dialog_pictures(TVistral3D& window, const QString& folder)
         {&grid, "viewer_grid_options"},       {&model, "viewer_model_options"},
         {&slice, "viewer_slice_options"},     {&iso, "viewer_isosurface_options"},
         {&legend, "viewer_legend_options"},   {&pattern, "viewer_pattern_legend_options"},
-        {tree.data_node().children[5]->object.get(), "viewer_cone_options"},
-        {tree.data_node().children[6]->object.get(), "viewer_sphere_options"},
-        {tree.data_node().children[4]->object.get(), "viewer_text_options"},
-        {tree.data_node().children[7]->object.get(), "viewer_strat_unit_options"},
+        {&cones, "viewer_cone_options"},      {&spheres, "viewer_sphere_options"},
+        {&text, "viewer_text_options"},       {&unit, "viewer_strat_unit_options"},
         {&group, "viewer_transparency_options"}};
     TDockForm* dock = window.dock_form();
     for (const auto& [object, name] : objects) {
