@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QSlider>
 #include <QTreeWidget>
 
@@ -351,6 +352,34 @@ TEST_F(OptionDialogs, ModelFilterSlidersStartAtTheStoredValuesAndAddSlices)
     dialog->ApplyBtn->click();
     EXPECT_DOUBLE_EQ(model.FilterMin, 10);
     EXPECT_TRUE(model.FilterOn);
+}
+
+TEST_F(OptionDialogs, AGroupMadeHalfOpaqueGivesEveryDescendantItsOpacity)
+{
+    SKIP_WITHOUT_GL();
+    TVistral3D& window = start_window();
+    scene_node& data = window.scene().tree.data_node();
+    T3DGroup& outer = add_object<T3DGroup>(data, "Outer");
+    T3DGroup& inner = add_object<T3DGroup>(*outer.Node, "Inner");
+    T3DInfo& deepest = add_object<T3DInfo>(*inner.Node, "Note");
+    window.rebuild_tree_view();
+    window.ShowNodeOptions(outer.Node);
+    TOptionDialog* dialog = window.dock_form()->FindDialog(outer.Node);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle().toStdString(), "Transparency Options - Outer");
+    auto* opacity = dialog->findChild<QSpinBox*>("TranspSpEd");
+    ASSERT_NE(opacity, nullptr);
+    EXPECT_EQ(opacity->value(), 100);
+    opacity->setValue(50);
+    dialog->ApplyBtn->click();
+    for (T3DBase* o : {static_cast<T3DBase*>(&outer), static_cast<T3DBase*>(&inner), static_cast<T3DBase*>(&deepest)})
+        EXPECT_DOUBLE_EQ(o->Transparency, 0.5) << o->Name;
+    opacity->setValue(150);   // held to fully opaque by the setter
+    dialog->ApplyBtn->click();
+    EXPECT_DOUBLE_EQ(deepest.Transparency, 1.0);
+    // An information note opens nothing.
+    window.ShowNodeOptions(deepest.Node);
+    EXPECT_EQ(window.dock_form()->FindDialog(deepest.Node), nullptr);
 }
 
 TEST_F(OptionDialogs, AnEditedPatternTableRecoloursItsGridsAndLegends)
