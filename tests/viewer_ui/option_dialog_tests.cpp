@@ -10,7 +10,10 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QImage>
 #include <QMenu>
+#include <QMimeData>
+#include <QDropEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
@@ -246,7 +249,21 @@ TEST_F(OptionDialogs, TreeDoubleClicksPopupLegendsAndRenames)
     EXPECT_EQ(pattern->TableType(), 1);
     // A legend item under it offers neither Options nor Edit Title.
     T3DLegendItem& entry = add_object<T3DLegendItem>(*legend, "Sand");
+    entry.Value = 0x0000FF;   // red
+    legend->expanded = true;
     window.rebuild_tree_view();
+    // Its row draws a swatch in the item's colour from one pixel inside.
+    {
+        QTreeWidgetItem* row = tree->topLevelItem(2)->child(0)->child(0);
+        tree->scrollToItem(row);
+        QApplication::processEvents();
+        const QRect place = tree->visualItemRect(row);
+        const QImage picture = tree->viewport()->grab().toImage();
+        const QRgb swatch = picture.pixel(place.left() + place.height() / 2, place.center().y());
+        EXPECT_EQ(qRed(swatch), 255);
+        EXPECT_EQ(qGreen(swatch), 0);
+        EXPECT_EQ(qBlue(swatch), 0);
+    }
     window.select_node(entry.Node);
     window.DataPopupPopup();
     const QList<QAction*> items = window.data_popup()->actions();
@@ -380,6 +397,41 @@ TEST_F(OptionDialogs, AGroupMadeHalfOpaqueGivesEveryDescendantItsOpacity)
     // An information note opens nothing.
     window.ShowNodeOptions(deepest.Node);
     EXPECT_EQ(window.dock_form()->FindDialog(deepest.Node), nullptr);
+}
+
+TEST_F(OptionDialogs, ADropOnTheTreeMovesTheNodeByTheRules)
+{
+    SKIP_WITHOUT_GL();
+    TVistral3D& window = start_window();
+    scene_node& data = window.scene().tree.data_node();
+    T3DGroup& a = add_object<T3DGroup>(data, "A");
+    T3DGroup& b = add_object<T3DGroup>(data, "B");
+    data.expanded = true;
+    window.rebuild_tree_view();
+    QTreeWidget* tree = window.data_tree();
+    QTreeWidgetItem* data_row = tree->topLevelItem(3);
+    tree->setCurrentItem(data_row->child(0));   // A is dragged
+    QTreeWidgetItem* target = data_row->child(1);
+    tree->scrollToItem(target);
+    QApplication::processEvents();
+    const QPoint at = tree->visualItemRect(target).center();
+    QMimeData mime;
+    mime.setData("application/x-qabstractitemmodeldatalist", QByteArray());
+    QDropEvent drop(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    scope_.answer = dialog_result::no;
+    window.scene().saved = true;
+    EXPECT_TRUE(tree->viewport()->acceptDrops());
+    QDragEnterEvent enter(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &enter);
+    QApplication::sendEvent(tree->viewport(), &drop);
+    ASSERT_EQ(scope_.questions.size(), 1u);
+    EXPECT_EQ(scope_.questions[0].text, "Add Group \"A\" as child of the Group \"B\"?");
+    // No: after B at the same level, and the tree shows it there.
+    ASSERT_EQ(data.children.size(), 2u);
+    EXPECT_EQ(data.children[0].get(), b.Node);
+    EXPECT_EQ(data.children[1].get(), a.Node);
+    EXPECT_EQ(tree->topLevelItem(3)->child(1)->text(0).toStdString(), "A");
+    EXPECT_FALSE(window.scene().saved);
 }
 
 TEST_F(OptionDialogs, AnEditedPatternTableRecoloursItsGridsAndLegends)
