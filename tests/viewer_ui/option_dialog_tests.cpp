@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -322,6 +323,12 @@ TEST_F(OptionDialogs, IsoLevelAppliesOnLeavingTheEditAndGridRangeResets)
     EXPECT_DOUBLE_EQ(iso.IsoLevel, 25);
     EXPECT_EQ(slider->value(), 5000);
     EXPECT_FALSE(window.scene().saved);
+    // Releasing the slider applies the level it shows.
+    slider->setValue(8000);
+    EXPECT_DOUBLE_EQ(level->value(), 40);
+    EXPECT_DOUBLE_EQ(iso.IsoLevel, 25);
+    emit slider->sliderReleased();
+    EXPECT_DOUBLE_EQ(iso.IsoLevel, 40);
 
     window.ShowNodeOptions(grid.Node);
     TOptionDialog* grid_dialog = window.dock_form()->FindDialog(grid.Node);
@@ -432,6 +439,41 @@ TEST_F(OptionDialogs, ADropOnTheTreeMovesTheNodeByTheRules)
     EXPECT_EQ(data.children[1].get(), a.Node);
     EXPECT_EQ(tree->topLevelItem(3)->child(1)->text(0).toStdString(), "A");
     EXPECT_FALSE(window.scene().saved);
+}
+
+TEST_F(OptionDialogs, LegendDialogShowsItsSchemeLocationAndFont)
+{
+    SKIP_WITHOUT_GL();
+    TVistral3D& window = start_window();
+    T3DLegend& legend = add_object<T3DLegend>(window.scene().tree.legends_node(), "Values");
+    legend.SetColorScheme(0);   // gcSolid: not in the list
+    legend.SetLocation(2);
+    legend.SetFontName("Liberation Serif");
+    legend.SetFontSize(12);
+    legend.SetFontStyle(3);
+    legend.SetMaximum(50);
+    window.rebuild_tree_view();
+    window.ShowNodeOptions(legend.Node);
+    TOptionDialog* dialog = window.dock_form()->FindDialog(legend.Node);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle().toStdString(), "Legend Options - Values");
+    EXPECT_EQ(dialog->findChild<QComboBox*>("ColorCmb")->currentText().toStdString(), "Stratigraphy File");
+    EXPECT_EQ(dialog->findChild<QComboBox*>("LocationCmb")->currentText().toStdString(), "Right Side");
+    auto* font = dialog->findChild<QPushButton*>("FontBtn");
+    EXPECT_EQ(font->text().toStdString(), "Liberation Serif");
+    EXPECT_TRUE(font->font().bold() && font->font().italic());
+    // Leaving the minimum above the maximum warns; Apply stores it anyway.
+    auto* minimum = dialog->findChild<QDoubleSpinBox*>("MinEd");
+    minimum->setValue(60);
+    emit minimum->editingFinished();
+    ASSERT_FALSE(scope_.texts().empty());
+    EXPECT_EQ(scope_.texts().back(), "The maximum Value must be greater than the minimum Value.");
+    dialog->ApplyBtn->click();
+    EXPECT_EQ(legend.Location(), 1);
+    EXPECT_EQ(legend.ColorScheme(), 5);
+    EXPECT_DOUBLE_EQ(legend.Minimum(), 60);
+    EXPECT_EQ(legend.FontStyle(), 3);
+    EXPECT_EQ(legend.FontSize(), 12);
 }
 
 TEST_F(OptionDialogs, AnEditedPatternTableRecoloursItsGridsAndLegends)
