@@ -78,6 +78,9 @@ TEST_F(OptionDock, GridDialogChangesThePictureAndOpensOncePerNode)
     ASSERT_NE(scheme, nullptr);
     EXPECT_EQ(scheme->currentIndex(), 1);
     scheme->setCurrentIndex(0);   // "Solid"
+    // Opening it again brings it forward without reloading its controls.
+    window.ShowNodeOptions(node);
+    EXPECT_EQ(scheme->currentIndex(), 0);
     dialog->ApplyBtn->click();
     settle();
     window.Redraw();
@@ -148,6 +151,13 @@ TEST_F(OptionDock, UndockingTheLastPageHidesTheDockAndDockingShowsIt)
     window.show_lighting_dialog();
     settle();
     EXPECT_EQ(dock->docked().size(), 2u);
+    // Activating the first selects its page.
+    window.show_dimensions_dialog();
+    settle();
+    EXPECT_EQ(dock->current_page(), dialog);
+    window.show_lighting_dialog();
+    settle();
+    EXPECT_EQ(dock->current_page(), dock->FindSingleton(option_dialog::lighting));
     if (const char* keep = std::getenv("OV_SAVE_FRAMES")) dock->grab().save(QString(keep) + "/lighting.png");
     // Closing the dock closes every docked dialog; a floating one stays.
     TOptionDialog* lighting = dock->FindSingleton(option_dialog::lighting);

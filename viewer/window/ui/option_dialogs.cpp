@@ -334,9 +334,13 @@ void TDockForm::ActivateDialog(TOptionDialog* dialog)
 
 TOptionDialog* TDockForm::current_page() const
 {
+    // The pages behind the selected one are hidden.
+    TOptionDialog* shown = nullptr;
+    int count = 0;
     for (TOptionDialog* d : docked_)
-        if (!d->visibleRegion().isEmpty()) return d;
-    // Before a paint: the page whose tab the tab bar selects.
+        if (!d->isHidden()) shown = d, ++count;
+    if (count == 1) return shown;
+    // Otherwise the page whose tab the tab bar selects.
     for (QTabBar* bar : findChildren<QTabBar*>()) {
         const int index = bar->currentIndex();
         if (index < 0) continue;
