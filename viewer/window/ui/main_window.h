@@ -198,7 +198,6 @@ private:
     scene_document scene_;
     std::unique_ptr<TRegistryIniFile> settings_;
     std::unique_ptr<THistoryList> history_;
-    viewer_light_values lights_;
     gl_driver_report gl_report_;
     std::string current_folder_;
     std::string help_file_;
