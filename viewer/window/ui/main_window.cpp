@@ -43,6 +43,13 @@
 #include "viewer/scene/xml_scene_reader.h"
 #include "viewer/scene/xml_scene_writer.h"
 #include "viewer/window/ui/gl_panel.h"
+#include "viewer/window/ui/option_dialogs.h"
+#include "viewer/window/ui/walls_dialogs.h"
+#include "viewer/scene/solid_models.h"
+#include <QStyledItemDelegate>
+#include <QPainter>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include "viewer/window/ui/history_list.h"
 #include "viewer/window/ui/gl_fonts.h"
 #include "viewer/window/ui/flat_text_fonts.h"
@@ -94,6 +101,66 @@ const char* const save_filter = "Vistral3D XML (*.xml)|*.xml|All Files (*.*)|*.*
 
 // The dock of the option dialogs is as wide as this.
 const int dock_width = 300;
+
+// The scene tree: drags start only below the Data node and drops are
+// handed to the window, which moves the scene node by its rules.
+class scene_tree_widget : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+    std::function<bool(QTreeWidgetItem* source)> can_drag;
+    std::function<bool(QTreeWidgetItem* target)> can_drop;
+    std::function<void(QTreeWidgetItem* source, QTreeWidgetItem* target)> dropped;
+
+protected:
+    void startDrag(Qt::DropActions actions) override
+    {
+        if (can_drag && can_drag(currentItem())) QTreeWidget::startDrag(actions);
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override
+    {
+        QTreeWidget::dragMoveEvent(event);
+        QTreeWidgetItem* target = itemAt(event->position().toPoint());
+        if (target != nullptr && can_drop && can_drop(target)) event->acceptProposedAction();
+        else event->ignore();
+    }
+    void dropEvent(QDropEvent* event) override
+    {
+        QTreeWidgetItem* target = itemAt(event->position().toPoint());
+        QTreeWidgetItem* source = currentItem();
+        event->setDropAction(Qt::IgnoreAction);
+        event->accept();
+        if (target != nullptr && source != nullptr && dropped) dropped(source, target);
+    }
+};
+
+// Legend-item rows: a swatch in the item's colour and its name.
+class legend_item_delegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const auto* node = static_cast<const scene_node*>(index.data(Qt::UserRole).value<void*>());
+        if (node == nullptr || !node->object || node->object->Kind != scene_kind::legend_item || node->level() < 1) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const int32_t c = static_cast<const T3DLegendItem*>(node->object.get())->Value;
+        const QColor colour(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+        const QRect row = option.rect;
+        const int side = row.height() - 2;
+        const QRect swatch(row.left() + 1, row.top() + 1, side, side);
+        painter->save();
+        if (option.state & QStyle::State_Selected) painter->fillRect(row, option.palette.highlight());
+        painter->fillRect(swatch, colour);
+        painter->setPen(colour);
+        painter->drawRect(swatch.adjusted(0, 0, -1, -1));
+        painter->setPen(option.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                                    : QPalette::Text));
+        painter->drawText(QRect(swatch.right() + 4, row.top(), row.width() - side - 5, row.height()),
+                          Qt::AlignVCenter | Qt::AlignLeft, QString::fromStdString(node->object->Name));
+        painter->restore();
+    }
+};
 
 } // namespace
 
@@ -165,7 +232,7 @@ void TVistral3D::FormCreate()
     scene_.saved = true;
     scene_.file_name = "untitled";
     // 9. The lights.
-    lights_ = read_light_settings(*settings_);
+    load_light_settings(*settings_);
     setWindowTitle("Vistral3D");
     g_world_extent.scale = 1.0;
     extent_reset_default(g_world_extent);
@@ -206,10 +273,29 @@ void TVistral3D::build_panels()
     right_layout->setContentsMargins(0, 0, 0, 0);
     TreeFileSplitterPnl = new QSplitter(Qt::Vertical, RightPnl);
     right_layout->addWidget(TreeFileSplitterPnl);
-    DataTV = new QTreeWidget(TreeFileSplitterPnl);
+    auto* tree = new scene_tree_widget(TreeFileSplitterPnl);
+    DataTV = tree;
     DataTV->setObjectName("DataTV");
     DataTV->setHeaderHidden(true);
-    DataTV->setDragDropMode(QAbstractItemView::NoDragDrop);
+    DataTV->setDragEnabled(true);
+    DataTV->setAcceptDrops(true);
+    DataTV->setDropIndicatorShown(true);
+    DataTV->setDragDropMode(QAbstractItemView::DragDrop);
+    DataTV->setDefaultDropAction(Qt::MoveAction);
+    DataTV->setEditTriggers(QAbstractItemView::EditKeyPressed);
+    // A double-click opens a node's options; other nodes expand or collapse.
+    DataTV->setExpandsOnDoubleClick(false);
+    DataTV->setItemDelegate(new legend_item_delegate(DataTV));
+    tree->can_drag = [this](QTreeWidgetItem* item) {
+        return item != nullptr && tree_position(scene_.tree, node_of(item)) > DataNodeIndex();
+    };
+    tree->can_drop = [this](QTreeWidgetItem* item) {
+        return item != nullptr && tree_position(scene_.tree, node_of(item)) >= DataNodeIndex();
+    };
+    tree->dropped = [this](QTreeWidgetItem* source, QTreeWidgetItem* target) {
+        DataTVDragDrop(node_of(source), node_of(target));
+    };
+    connect(DataTV, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) { DataTVDblClick(item); });
     connect(DataTV, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) { item_changed(item); });
     connect(DataTV, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem*, QTreeWidgetItem*) {
         if (!syncing_tree_) MarkModified();
@@ -288,17 +374,19 @@ void TVistral3D::build_menus()
     edit->addAction("&Copy", this, [this] { Copy1Click(); })->setShortcut(QKeySequence::Copy);
     QMenu* legend = edit->addMenu("Add &Legend");
     QMenu* type_legend = legend->addMenu("Type Table Legend");
-    for (const char* caption : {"Stratigraphy", "Lithology", "Well Construction"}) not_built(type_legend, caption);
-    not_built(legend, "Legend...");
-    not_built(edit, "Add New &Group");
+    type_legend->addAction("Stratigraphy", this, [this] { AddLegend1Click(1); });
+    type_legend->addAction("Lithology", this, [this] { AddLegend1Click(0); });
+    type_legend->addAction("Well Construction", this, [this] { AddLegend1Click(2); });
+    legend->addAction("Legend...", this, [this] { AddLegend1Click(-1); });
+    edit->addAction("Add New &Group", this, [this] { AddNewGroup1Click(); });
     edit->addSeparator();
     edit->addAction("&Reset Defaults", this, [this] { ResetDefraults1Click(); });
 
     QMenu* view = menuBar()->addMenu("&View");
-    not_built(view, "&Dimensions");
-    not_built(view, "&Lighting")->setShortcut(QKeySequence("Ctrl+L"));
+    view->addAction("&Dimensions", this, [this] { show_dimensions_dialog(); });
+    view->addAction("&Lighting", this, [this] { show_lighting_dialog(); })->setShortcut(QKeySequence("Ctrl+L"));
     not_built(view, "&Background Color");
-    not_built(view, "&Compass Labels");
+    view->addAction("&Compass Labels", this, [this] { CompassLabels1Click(); });
     not_built(view, "&Spin Options...");
     view->addSeparator();
     QAction* rotate_item = view->addAction("&Rotate", this, [this] { SpinBtnClick(mouse_mode::rotate); });
@@ -331,23 +419,32 @@ void TVistral3D::build_menus()
         const double azimuth = preset.azimuth, tilt = preset.tilt;
         compass->addAction(preset.item, this, [this, azimuth, tilt] { SelectViewClick(azimuth, tilt); });
     }
-    not_built(view, "Custom &View...");
+    view->addAction("Custom &View...", this, [this] { show_custom_view_dialog(); });
 
     QMenu* help = menuBar()->addMenu("&Help");
     help->addAction("&Contents", this, [this] { Contents1Click(); });
     help->addAction("&Search", this, [this] { Contents1Click(); });
     help->addAction("&About...", this, [this] { About1Click(); });
 
-    // The tree popup.
-    DataTV->setContextMenuPolicy(Qt::ActionsContextMenu);
-    for (const char* caption : {"Options", "Delete", "Add Information", "Edit Title"}) {
-        auto* action = new QAction(caption, DataTV);
-        const QString plain = caption;
-        connect(action, &QAction::triggered, this, [plain] {
-            message_box(dialog_kind::information, plain.toStdString() + " is not available in this build.");
-        });
-        DataTV->addAction(action);
-    }
+    // The tree popup: on Labels, the tables and the nodes below Legends
+    // and Data, at the press point lowered by the height of an "A".
+    DataPopup = new QMenu(DataTV);
+    DataPopup->setObjectName("DataPopup");
+    popup_actions_[0] = DataPopup->addAction("&Options", this, [this] { ShowNodeOptions(selected_node()); });
+    popup_actions_[1] = DataPopup->addAction("Delete", this, [this] { Delete1Click(); });
+    popup_actions_[2] = DataPopup->addAction("Add Information", this, [this] { AddInfo1Click(); });
+    popup_actions_[3] = DataPopup->addAction("Edit Title", this, [this] { EditTitle1Click(); });
+    connect(DataPopup, &QMenu::aboutToShow, this, [this] { DataPopupPopup(); });
+    DataTV->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DataTV, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QTreeWidgetItem* item = DataTV->itemAt(at);
+        scene_node* node = node_of(item);
+        if (node == nullptr) return;
+        if (!tree_popup_items(*node, tree_position(scene_.tree, node), DataNodeIndex()).opens) return;
+        DataTV->setCurrentItem(item);
+        const int lowered = DataTV->fontMetrics().height();
+        DataPopup->popup(DataTV->viewport()->mapToGlobal(at + QPoint(0, lowered)));
+    });
 }
 
 void TVistral3D::build_tool_bar()
@@ -392,10 +489,10 @@ void TVistral3D::build_tool_bar()
     mode_tool("Zoom", mouse_mode::zoom_box);
     bar->addAction("Un-Zoom", this, [this] { ZoomOutBtnClick(); })->setToolTip("Un-Zoom");
     mode_tool("Pan", mouse_mode::pan);
-    tool("Dimensions", "Set View Dimensions");
+    bar->addAction("Dimensions", this, [this] { show_dimensions_dialog(); })->setToolTip("Set View Dimensions");
     bar->addAction("Stretch", this, [this] { StretchBtnClick(); })->setToolTip("Stretch");
     bar->addAction("No stretching", this, [this] { SquishBtnClick(); })->setToolTip("No stretching.");
-    tool("Lighting", "Change the lighting.");
+    bar->addAction("Lighting", this, [this] { show_lighting_dialog(); })->setToolTip("Change the lighting.");
     BkColorEd = bar->addAction("Background", this, [this] { BkColorEdClick(); });
     BkColorEd->setToolTip("Change the background color.");
     BkColorEd->setObjectName("BkColorEd");
@@ -458,8 +555,10 @@ void TVistral3D::gl_setup()
     GLfloat range[2] = {1, 1};
     glGetFloatv(GL_LINE_WIDTH_RANGE, range);
     min_line_width_ = range[0];
+    max_line_width_ = std::max(range[0], range[1]);
     glGetFloatv(GL_POINT_SIZE_RANGE, range);
     min_point_size_ = range[0];
+    max_point_size_ = std::max(range[0], range[1]);
     label_lists_ = build_bitmap_font_lists("Arial", 20);
     view_.set_aspect(OpenGL->width(), OpenGL->height());
     // 8. Line and polygon smoothing, blending, normalisation, the light
@@ -542,6 +641,10 @@ void TVistral3D::FormShow(bool with_sender)
         Reopen1, [this](QAction* item) { OpenRecentFile(item->data().toInt(), false); }, 10);
     for (const std::string& file : read_recent_files(*settings_)) history_->AddFile(file);
     rebuild_tree_view();
+    // The option dock, hidden until a dialog docks, at its stored place.
+    DockForm = new TDockForm(this);
+    const dock_position place = read_dock_position(*settings_, desk.right() + 1, desk.top(), dock_width);
+    DockForm->move(place.left, place.top);
     // 8.
     UpdateCaption();
     // 9.
@@ -600,6 +703,9 @@ void TVistral3D::rebuild_tree_view()
         item->setText(0, QString::fromStdString(node.text));
         item->setIcon(0, tree_icon(node.image_index));
         item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(const_cast<scene_node*>(&node))));
+        const int position = tree_position(scene_.tree, &node);
+        if (tree_node_renamable(node, position)) item->setFlags(item->flags() | Qt::ItemIsEditable);
+        if (position <= scene_.tree.data_node_index()) item->setFlags(item->flags() & ~Qt::ItemIsDragEnabled);
         if (node.show_check_box) {
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(0, node.checked ? Qt::Checked : Qt::Unchecked);
@@ -616,7 +722,29 @@ void TVistral3D::item_changed(QTreeWidgetItem* item)
 {
     if (syncing_tree_) return;
     scene_node* node = node_of(item);
-    if (node == nullptr || !node->show_check_box) return;
+    if (node == nullptr) return;
+    const std::string text = item->text(0).toStdString();
+    if (text != node->text) {
+        if (!tree_node_renamable(*node, tree_position(scene_.tree, node))) {
+            syncing_tree_ = true;
+            item->setText(0, QString::fromStdString(node->text));
+            syncing_tree_ = false;
+            return;
+        }
+        // A finished label edit: the object takes the new name.
+        node->text = text;
+        if (node->object) {
+            node->object->Name = text;
+            const T3DObjectKind kind = node->object->Kind;
+            if (kind == scene_kind::legend || kind == scene_kind::pattern_legend) {
+                node->object->Invalid = true;
+                OpenGL->update();
+            }
+        }
+        MarkModified();
+        return;
+    }
+    if (!node->show_check_box) return;
     const bool checked = item->checkState(0) == Qt::Checked;
     if (checked == node->checked) return;
     node->checked = checked;
@@ -727,6 +855,9 @@ void TVistral3D::RefreshLinkedFiles()
 
 void TVistral3D::ClearScene()
 {
+    // No dialog outlives its object.
+    CloseSubtreeDialogs(scene_.tree.legends_node());
+    CloseSubtreeDialogs(scene_.tree.data_node());
     scene_.tree.clear_scene();
     FileLb->clear();
     linked_names_.clear();
@@ -1104,9 +1235,10 @@ void TVistral3D::FormClose()
     write_window_settings(*settings_, values);
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRect desk = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
-    write_dock_position(*settings_, read_dock_position(*settings_, desk.right() + 1, desk.top(), dock_width));
+    if (DockForm != nullptr) write_dock_position(*settings_, dock_position{DockForm->x(), DockForm->y()});
+    else write_dock_position(*settings_, read_dock_position(*settings_, desk.right() + 1, desk.top(), dock_width));
     SaveReferenceSettings();
-    write_light_settings(*settings_, lights_);
+    save_light_settings(*settings_);
     write_recent_files(*settings_, history_ ? history_->files() : std::vector<std::string>{});
     settings_->Flush();
     if (history_) history_->Clear();
@@ -1126,21 +1258,19 @@ bool TVistral3D::RenderScene()
     frame.world = &g_world_extent;
     frame.walls = &scene_.walls;
     frame.background = scene_.background_color;
-    frame.ambient_only = lights_.ambient;
-    const auto light = [this](bool enabled, const std::array<double, 3>& position) {
+    frame.ambient_only = LightSettings.Ambient;
+    // The record holds east, elevation, north: OpenGL's x east, y up.
+    const auto light = [](const TLightSource& source) {
         view_light l;
-        l.enabled = enabled;
-        // Stored as easting, northing, elevation; OpenGL takes x east, y up.
-        l.position = {static_cast<float>(position[0]), static_cast<float>(position[2]),
-                      static_cast<float>(position[1]), 0.0f};
-        const float a = static_cast<float>(lights_.ambient_level), d = static_cast<float>(lights_.diffuse),
-                    s = static_cast<float>(lights_.specular);
-        l.ambient = {a, a, a, 1};
-        l.diffuse = {d, d, d, 1};
-        l.specular = {s, s, s, 1};
+        l.enabled = source.Enabled;
+        l.position = source.Position;
+        l.ambient = source.AmbientColor;
+        l.diffuse = source.DiffuseColor;
+        l.specular = source.SpecularColor;
         return l;
     };
-    frame.lights = {light(lights_.light_above, lights_.above), light(lights_.light_below, lights_.below)};
+    frame.lights = {light(LightSettings.Above), light(LightSettings.Below)};
+    frame.labels = labels_;
     frame.label_lists = label_lists_;
     frame.min_line_width = min_line_width_;
     frame.min_point_size = min_point_size_;
@@ -1297,4 +1427,210 @@ bool TVistral3D::FormKeyDown(QKeyEvent* event)
     }
     OpenGL->update();
     return true;
+}
+
+// ---- Scene tree editing and the option dialogs ----
+
+scene_node* TVistral3D::selected_node() const { return node_of(DataTV->currentItem()); }
+
+void TVistral3D::select_node(const scene_node* node)
+{
+    QTreeWidgetItem* item = item_for(DataTV, node);
+    if (item == nullptr) return;
+    syncing_tree_ = true;
+    DataTV->setCurrentItem(item);
+    syncing_tree_ = false;
+}
+
+void TVistral3D::refresh_node_text(const scene_node* node)
+{
+    QTreeWidgetItem* item = item_for(DataTV, node);
+    if (item == nullptr) return;
+    syncing_tree_ = true;
+    item->setText(0, QString::fromStdString(node->text));
+    syncing_tree_ = false;
+}
+
+void TVistral3D::ShowNodeOptions(scene_node* node)
+{
+    if (node == nullptr || DockForm == nullptr) return;
+    const int position = tree_position(scene_.tree, node);
+    switch (dialog_for_node(*node, position)) {
+    case option_dialog::none: return;
+    case option_dialog::compass_labels: CompassLabels1Click(); return;
+    case option_dialog::table_editor:
+        if (position == scene_tree::lithology) EditPatternTable(scene_.lithology, gcLithology);
+        else if (position == scene_tree::stratigraphy) EditPatternTable(scene_.stratigraphy, gcStratigraphy);
+        else EditPatternTable(scene_.well_construction, gcWellConstruction);
+        return;
+    default: show_option_dialog(*this, *DockForm, *node, dialog_for_node(*node, position)); return;
+    }
+}
+
+void TVistral3D::CloseNodeDialog(const scene_node* node)
+{
+    if (DockForm == nullptr) return;
+    if (TOptionDialog* dialog = DockForm->FindDialog(node)) dialog->CloseDialog();
+}
+
+void TVistral3D::CloseSubtreeDialogs(scene_node& node)
+{
+    CloseNodeDialog(&node);
+    for_each_below(node, [this](scene_node& below) { CloseNodeDialog(&below); });
+}
+
+void TVistral3D::EditPatternTable(TPatternList& list, int code)
+{
+    if (!run_table_editor(list.name, list)) return;
+    PatternTableChanged(code);
+    MarkModified();
+    Redraw();
+}
+
+void TVistral3D::PatternTableChanged(int code)
+{
+    for (const auto& child : scene_.tree.legends_node().children)
+        if (child->object && child->object->Kind == scene_kind::pattern_legend) child->object->Invalid = true;
+    for (const auto& child : scene_.tree.data_node().children) {
+        auto* grid = dynamic_cast<T3DBaseGrid*>(child->object.get());
+        if (grid == nullptr || grid->ColorScheme != code) continue;
+        grid->BuildColorTable();
+        grid->ApplyColors();
+    }
+}
+
+void TVistral3D::DataTVDblClick(QTreeWidgetItem* item)
+{
+    scene_node* node = node_of(item);
+    if (node == nullptr) return;
+    SuspendDrawing();
+    const int position = tree_position(scene_.tree, node);
+    switch (tree_double_click_action(*node, position, DataNodeIndex())) {
+    case 1: {
+        TGridOpRec& wall = scene_.walls[static_cast<size_t>(position - scene_tree::top)];
+        if (run_world_grid_dialog(node->text, wall, [this] { MarkModified(); })) {
+            ResumeAutodraw();
+            Redraw();
+        }
+        break;
+    }
+    case 2: ShowNodeOptions(node); break;
+    default: item->setExpanded(!item->isExpanded()); break;
+    }
+    ResumeAutodraw();
+}
+
+void TVistral3D::DataPopupPopup()
+{
+    scene_node* node = selected_node();
+    const popup_items items = node != nullptr ? tree_popup_items(*node, tree_position(scene_.tree, node), DataNodeIndex())
+                                              : popup_items{};
+    popup_actions_[0]->setVisible(items.options);
+    popup_actions_[1]->setVisible(items.remove);
+    popup_actions_[2]->setVisible(items.add_info);
+    popup_actions_[3]->setVisible(items.edit_title);
+}
+
+void TVistral3D::Delete1Click()
+{
+    scene_node* node = selected_node();
+    if (node == nullptr || node->parent == nullptr) return;
+    if (!tree_popup_items(*node, tree_position(scene_.tree, node), DataNodeIndex()).remove) return;
+    if (message_dialog(dialog_kind::confirmation, delete_question(*node), dialog_button::yes | dialog_button::no,
+                       dialog_result::no) != dialog_result::yes)
+        return;
+    // The dialogs go before their objects.
+    CloseSubtreeDialogs(*node);
+    DataTV->setUpdatesEnabled(false);
+    node->parent->remove_child(node);
+    rebuild_tree_view();
+    DataTV->setUpdatesEnabled(true);
+    MarkModified();
+    RefreshLinkedFiles();
+    Redraw();
+}
+
+void TVistral3D::AddInfo1Click()
+{
+    scene_node* selected = selected_node();
+    if (selected == nullptr || selected->parent == nullptr) return;
+    if (!tree_popup_items(*selected, tree_position(scene_.tree, selected), DataNodeIndex()).add_info) return;
+    scene_node* node = add_info_node(scene_.tree, *selected);
+    if (node == nullptr) return;
+    rebuild_tree_view();
+    select_node(node);
+    MarkModified();
+    if (QTreeWidgetItem* item = item_for(DataTV, node)) DataTV->editItem(item);
+}
+
+void TVistral3D::AddNewGroup1Click()
+{
+    scene_node* node = add_group_node(scene_.tree);
+    scene_.tree.data_node().expanded = true;
+    rebuild_tree_view();
+    select_node(node);
+    MarkModified();
+    if (QTreeWidgetItem* item = item_for(DataTV, node)) DataTV->editItem(item);
+}
+
+void TVistral3D::AddLegend1Click(int table_type)
+{
+    scene_node* node = add_legend_node(scene_.tree, table_type);
+    if (auto* legend = dynamic_cast<T3DPatLegend*>(node->object.get())) legend->BuildBitmap();
+    rebuild_tree_view();
+    select_node(node);
+    MarkModified();
+    if (QTreeWidgetItem* item = item_for(DataTV, node)) DataTV->editItem(item);
+    Redraw();
+}
+
+void TVistral3D::EditTitle1Click()
+{
+    scene_node* node = selected_node();
+    if (node == nullptr || !tree_node_renamable(*node, tree_position(scene_.tree, node))) return;
+    if (QTreeWidgetItem* item = item_for(DataTV, node)) DataTV->editItem(item);
+}
+
+bool TVistral3D::DataTVDragDrop(scene_node* dragged, scene_node* target)
+{
+    if (dragged == nullptr || target == nullptr) return false;
+    const bool moved = drop_tree_node(scene_.tree, *dragged, *target, [](const std::string& question) {
+        return message_dialog(dialog_kind::confirmation, question, dialog_button::yes | dialog_button::no,
+                              dialog_result::no) == dialog_result::yes;
+    });
+    if (!moved) return false;
+    rebuild_tree_view();
+    MarkModified();
+    Redraw();
+    return true;
+}
+
+void TVistral3D::CompassLabels1Click()
+{
+    // The dialog's order: north, south, east, base, top, west.
+    std::string& west = labels_[0];
+    std::string& east = labels_[1];
+    std::string& north = labels_[2];
+    std::string& south = labels_[3];
+    std::string& top = labels_[4];
+    std::string& base = labels_[5];
+    if (run_compass_label_dialog(north, south, east, base, top, west)) {
+        MarkModified();
+        Redraw();
+    }
+}
+
+void TVistral3D::show_custom_view_dialog()
+{
+    if (DockForm != nullptr) show_singleton_dialog(*this, *DockForm, option_dialog::custom_view);
+}
+
+void TVistral3D::show_lighting_dialog()
+{
+    if (DockForm != nullptr) show_singleton_dialog(*this, *DockForm, option_dialog::lighting);
+}
+
+void TVistral3D::show_dimensions_dialog()
+{
+    if (DockForm != nullptr) show_singleton_dialog(*this, *DockForm, option_dialog::dimensions);
 }

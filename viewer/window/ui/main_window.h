@@ -6,6 +6,7 @@
 // keeps its settings in the viewer's settings file.
 #include <QMainWindow>
 #include <QStringList>
+#include <array>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -33,6 +34,8 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TGLPanel;
+class TDockForm;
+class TPatternList;
 class THistoryList;
 
 // The application title of the captions.
@@ -138,6 +141,39 @@ public:
     // The tree view again from the scene tree.
     void rebuild_tree_view();
 
+    // Scene tree editing and the option dialogs.
+    void ShowNodeOptions(scene_node* node);
+    // Closes the open dialog bound to the node.
+    void CloseNodeDialog(const scene_node* node);
+    // Closes the dialogs of the node and of every node below it.
+    void CloseSubtreeDialogs(scene_node& node);
+    void EditPatternTable(TPatternList& list, int code);
+    void PatternTableChanged(int code);
+    void DataTVDblClick(QTreeWidgetItem* item);
+    void Delete1Click();
+    void AddInfo1Click();
+    void AddNewGroup1Click();
+    // -1 a value legend; 0 lithology, 1 stratigraphy, 2 well construction.
+    void AddLegend1Click(int table_type);
+    void EditTitle1Click();
+    // The drop of one node on another (false when refused).
+    bool DataTVDragDrop(scene_node* dragged, scene_node* target);
+    void CompassLabels1Click();
+    void show_custom_view_dialog();
+    void show_lighting_dialog();
+    void show_dimensions_dialog();
+    // The popup's items for the selected node (the visible ones).
+    void DataPopupPopup();
+    QMenu* data_popup() const { return DataPopup; }
+    scene_node* selected_node() const;
+    void select_node(const scene_node* node);
+    // The tree row of the node shows its text again.
+    void refresh_node_text(const scene_node* node);
+    TDockForm* dock_form() const { return DockForm; }
+    std::array<float, 2> line_width_range() const { return {min_line_width_, max_line_width_}; }
+    std::array<float, 2> point_size_range() const { return {min_point_size_, max_point_size_}; }
+    std::array<std::string, 6>& compass_label_texts() { return labels_; }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -162,7 +198,6 @@ private:
     scene_document scene_;
     std::unique_ptr<TRegistryIniFile> settings_;
     std::unique_ptr<THistoryList> history_;
-    viewer_light_values lights_;
     gl_driver_report gl_report_;
     std::string current_folder_;
     std::string help_file_;
@@ -184,6 +219,13 @@ private:
     bool offscreen_zoom_band_ = false;
     float min_line_width_ = 1;
     float min_point_size_ = 1;
+    float max_line_width_ = 10;
+    float max_point_size_ = 10;
+    TDockForm* DockForm = nullptr;
+    QMenu* DataPopup = nullptr;
+    QAction* popup_actions_[4] = {nullptr, nullptr, nullptr, nullptr};
+    // West, East, North, South, Top, Base.
+    std::array<std::string, 6> labels_{"W", "E", "N", "S", "Top", "Base"};
     TVertex3d spin_axis_{0, 1, 0};
     double spin_degrees_ = 5.0;
     QComboBox* ZoomCmb = nullptr;
