@@ -51,7 +51,12 @@ void rake_to_line(double& azimuth, double& dip, double rake)
         beta = std::atan(std::tan(r) * std::cos(d));
         p = stereo_arccos(std::cos(r) / std::cos(beta));
     } else {
-        const double r2 = 1.5708 - (r - 1.5708);
+        double r2 = 1.5708 - (r - 1.5708);
+        // A rake within a few ten-thousandths of 90 degrees mirrors to just
+        // above the right angle of these constants, where the tangent
+        // changes sign and the line would land up-dip: it is snapped as
+        // the rakes just below are.
+        if (r2 > 1.5703) r2 = 1.57;
         const double beta2 = std::atan(std::tan(r2) * std::cos(d));
         p = stereo_arccos(std::cos(r2) / std::cos(beta2));
         beta = stereo_arccos(std::cos(r) / std::cos(p));
