@@ -182,6 +182,13 @@ bool TPatternDlg::OpenLibrary(const std::string& name)
     library_ = std::move(opened);
     file_name = name;
     setWindowTitle(QString::fromStdString("Select Pattern - " + name));
+    // A damaged record of an outside library is named once; its cell stays
+    // empty and the other patterns can still be picked.
+    try {
+        (void)load_pattern_library(name);
+    } catch (const std::exception& e) {
+        message_box(dialog_kind::warning, e.what());
+    }
     grid_->viewport()->update();
     return true;
 }

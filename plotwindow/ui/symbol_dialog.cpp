@@ -136,6 +136,13 @@ void TSymbolDialog::OpenLibrary(const std::string& file_name)
         return;
     }
     setWindowTitle(QString::fromStdString("Select Symbol - " + file_name));
+    // A damaged record of an outside library is named once; its cell stays
+    // empty and the other symbols can still be picked.
+    try {
+        (void)load_symbol_library(file_name);
+    } catch (const std::exception& e) {
+        message_box(dialog_kind::warning, e.what());
+    }
     redraw();
 }
 
