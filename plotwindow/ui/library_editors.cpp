@@ -5,6 +5,7 @@
 #include <QInputDialog>
 #include <QStringList>
 
+#include "core/services.h"
 #include "plotwindow/ui/pattern_dialog.h"
 #include "plotwindow/ui/symbol_dialog.h"
 #include "widgets/ui_platform.h"
@@ -24,11 +25,7 @@ QString library_qt_filter(const std::string& filter)
 }
 } // namespace
 
-library_dialog_services& library_dialog_hooks()
-{
-    static library_dialog_services hooks;
-    return hooks;
-}
+library_dialog_services& library_dialog_hooks() { return layer_services<library_dialog_services>(); }
 
 std::string choose_library_file(const library_file_request& request)
 {

@@ -29,7 +29,7 @@ std::string choose_library_file(const library_file_request& request);
 bool library_input_query(const std::string& caption, const std::string& prompt, std::string& text);
 
 // Replacements of the two prompts for tests; empty members mean the
-// platform's dialogs.
+// platform's dialogs. reset_services() (core/services.h) empties them.
 struct library_dialog_services {
     std::function<std::string(const library_file_request&)> choose_file;
     std::function<bool(const std::string& caption, const std::string& prompt, std::string& text)> input_query;

@@ -93,7 +93,9 @@ TPatIndexFrm::TPatIndexFrm(const std::string& library, bool symbols, QPrinter& p
     connect(help, &QPushButton::clicked, this, [] { show_help_topic("library_index.htm"); });
 
     printer_installed = [this] {
-        return printer_.outputFormat() == QPrinter::PdfFormat || !QPrinterInfo::availablePrinters().isEmpty();
+        // A printer that writes a named PDF file serves as one too.
+        return !QPrinterInfo::availablePrinters().isEmpty() ||
+               (printer_.outputFormat() == QPrinter::PdfFormat && !printer_.outputFileName().isEmpty());
     };
 }
 

@@ -37,8 +37,8 @@ public:
     QLineEdit* PageWidth = nullptr;
     int help_context = 0;
 
-    // Whether a printer is there to print on: by default the printer
-    // writes a PDF file, or the system lists a printer.
+    // Whether a printer is there to print on: by default the system lists
+    // a printer, or the printer writes a named PDF file.
     std::function<bool()> printer_installed;
 
 protected:

@@ -301,6 +301,8 @@ TPatternEditorForm::TPatternEditorForm(int number, const std::string& library, Q
     down->setObjectName("SpinButton1Down");
     auto* up = new QPushButton("+", this);
     up->setObjectName("SpinButton1Up");
+    down->setFixedWidth(28);
+    up->setFixedWidth(28);
     size_row->addWidget(down);
     size_row->addWidget(up);
     if (auto* outer = qobject_cast<QHBoxLayout*>(layout()))
