@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -581,4 +582,36 @@ TEST(LibraryDialogs, DamagedOutsideLibrariesAreNamed)
     TPatternFillRec fill;
     fill.number = 7;
     EXPECT_NO_THROW(draw_pattern_sample(zero_file, p, fill, 0, 0, 40, 40, false));
+}
+
+TEST(SymbolEditor, TheMouseDrawsOnTheTemplate)
+{
+    // Real mouse events on the template: the rubber band while the button
+    // is down, the segment on release, a dot for a click.
+    const std::string file = library_copy("ov_sym.sym", "mouse.sym");
+    TSymbolEditorForm editor(30, file);
+    ASSERT_TRUE(editor.FormShow());
+    editor.ClearButtonClick();
+    unit_cell_view* view = editor.view();
+    auto send = [view](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(at), QPointF(view->mapToGlobal(at)), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &e);
+    };
+    send(QEvent::MouseButtonPress, {4, 6}, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, {96, 103}, Qt::NoButton, Qt::LeftButton);
+    EXPECT_TRUE(editor.model.dragging());
+    EXPECT_EQ(editor.model.end_x(), 95);
+    EXPECT_EQ(editor.model.end_y(), 105);
+    send(QEvent::MouseButtonRelease, {96, 103}, Qt::LeftButton, Qt::NoButton);
+    editor_test::click_at(view, {205, 205});
+    ASSERT_EQ(editor.model.segments.size(), 2u);
+    EXPECT_EQ(editor.model.segments[0], (cell_segment{-100, 100, -10, 0}));
+    EXPECT_EQ(editor.model.segments[1], (cell_segment{100, -100, 100, -100}));
+    EXPECT_EQ(editor.count_label()->text().toStdString(), "2");
+    // The dot's cross on the template; in the preview a dot does not show.
+    EXPECT_EQ(editor.template_picture().pixel(204, 205), qRgb(0, 0, 0));
+    EXPECT_EQ(editor.preview().pixel(25, 25), qRgb(255, 255, 255));
+    EXPECT_EQ(editor.preview().pixel(5, 5), qRgb(0, 0, 0)) << "the line starts at (-10, 10)";
+    editor.UndoButtonClick();
+    EXPECT_EQ(editor.template_picture().pixel(204, 205), qRgb(255, 255, 255));
 }
