@@ -170,7 +170,10 @@ bool unit_cell_editor_form::load_record(int n)
             model.load(patterns_->pattern);
         }
     } catch (const std::exception& e) {
-        message_box(dialog_kind::error, e.what() + std::string(" (") + library_file_ + ")");
+        // The message names the record; the file is added when it does not.
+        std::string text = e.what();
+        if (text.find(library_file_) == std::string::npos) text += " (" + library_file_ + ")";
+        message_box(dialog_kind::error, text);
         return false;
     }
     last_loaded_ = model.segments;

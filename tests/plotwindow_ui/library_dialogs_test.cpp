@@ -572,6 +572,17 @@ TEST(LibraryDialogs, DamagedOutsideLibrariesAreNamed)
     EXPECT_NE(messages.texts()[0].find("Symbol 4"), std::string::npos) << messages.texts()[0];
     EXPECT_NE(messages.texts()[0].find(file), std::string::npos) << messages.texts()[0];
 
+    // A record past the end of a short library: named with the file.
+    {
+        const std::string short_file = test_env::make_folder("damaged") + "short.sym";
+        test_env::write_file(short_file, good_symbols.substr(0, 10 * 202));
+        message_scope short_messages;
+        form_driver short_driver([&](QDialog& d) { return drivers(d); });
+        show_symbol_editor(20, short_file);
+        EXPECT_EQ(short_messages.texts(),
+                  std::vector<std::string>{"Error 1037, Loading Symbol = 20 (" + short_file + ")"});
+    }
+
     // A pattern whose cell is 0 by 0 draws its background and nothing else.
     std::string zero = good_patterns;
     std::memset(zero.data() + 7 * 206 + 2, 0, 4);
