@@ -146,6 +146,11 @@ std::string write_library_index_metafile(library_index_mode mode, const std::str
         const library_index_cells cells = metafile_index_cells(mode, width, per_row, text_height);
         if (cells.cell < 1) return "The page is too narrow for " + int_to_text(per_row) + " samples per row.";
         const int height = cells.rows * cells.row_height;
+        // Coordinates of a Windows metafile are 16-bit.
+        constexpr int metafile_limit = 32767;
+        if (width > metafile_limit || height > metafile_limit)
+            return "The index of " + int_to_text(width) + " x " + int_to_text(height) +
+                   " pixels is too large for a Windows metafile; choose more samples per row or a narrower page.";
         metafile_device device(metafile_kind::wmf, std::max(width, 1), std::max(height, 1));
         {
             QPainter p(&device);

@@ -482,6 +482,13 @@ TEST(LibraryIndex, TheMetafileHoldsEveryNumber)
     EXPECT_NE(write_library_index_metafile(library_index_mode::symbols, test_env::home() + "/none.sym", wmf, 8, 20, 96),
               "")
         << "a missing library is reported";
+    // One pattern a row on 8 inches: 250 rows of 475 pixels, past the
+    // metafile's 16-bit coordinates.
+    const std::string patterns = (tools_test_folder.parent_path().parent_path() / "System").string() + "/ov_pat.pat";
+    const std::string tall = test_env::home() + "/tall.wmf";
+    EXPECT_NE(write_library_index_metafile(library_index_mode::patterns, patterns, tall, 8, 1, 96).find("too large"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(tall));
 }
 
 TEST(LibraryIndex, APrintedPatternIndexFillsThePagesItNeeds)
