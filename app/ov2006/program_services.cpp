@@ -460,7 +460,7 @@ void wire_sheet_pickers()
         return show_symbol_dialog(library, symbol, colour, true);
     };
     sheets.show_pattern_dialog = [](std::string& library, TPatternFillRec& fill) {
-        return show_pattern_dialog(library, fill, nullptr, QRect());
+        return show_pattern_dialog_plain(library, fill);
     };
     sheets.raster_calibrator = [](const std::string& file, double& top, double& base, int& header, int& footer) {
         return show_raster_log_calibrator(file, false, top, base, header, footer);

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -18,7 +19,12 @@
 
 #include "widgets/editor_platform.h"
 #include "core/message_box.h"
+#include "core/ui/help_viewer.h"
 #include "plotfile/pattern_library.h"
+#include "plotwindow/library_operations.h"
+#include "plotwindow/ui/library_editors.h"
+#include "plotwindow/ui/library_index_dialog.h"
+#include "plotwindow/ui/unit_cell_editors.h"
 #include "plotwindow/ui/colour_button.h"
 #include "plotwindow/ui/library_grid.h"
 
@@ -26,6 +32,7 @@ namespace {
 constexpr int last_pattern = 250;
 constexpr int pattern_cell_size = 50, pattern_cell_pitch = 51;
 constexpr int pattern_preview_size = 100;
+constexpr const char* pattern_filter = "Pattern File (*.pat)|*.pat|All Files (*.*)|*.*";
 
 bool file_exists(const std::string& name)
 {
@@ -93,6 +100,29 @@ TPatternDlg::TPatternDlg(QWidget* parent) : QDialog(parent)
     connect(line_width_, &QSpinBox::valueChanged, this, changed);
     background_->on_click = changed;
     foreground_->on_click = changed;
+    auto* edit = new QPushButton("&Edit", this);
+    edit->setObjectName("EditButton");
+    file_button_ = new QPushButton("&File", this);
+    file_button_->setObjectName("FileBtn");
+    file_menu_ = new QMenu(this);
+    file_menu_->setObjectName("FilePU");
+    auto add_option = [this](const char* name, const char* caption, void (TPatternDlg::*handler)()) {
+        QAction* a = file_menu_->addAction(caption);
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, handler);
+    };
+    add_option("Open1", "&Open", &TPatternDlg::Open1Click);
+    add_option("Save1", "&Save", &TPatternDlg::Save1Click);
+    add_option("SaveAs1", "Save &As", &TPatternDlg::SaveAs1Click);
+    add_option("ImportPatterns1", "&Import Patterns...", &TPatternDlg::ImportPatterns1Click);
+    auto* index = new QPushButton("Create &Printable Index", this);
+    index->setObjectName("IndexButton");
+    connect(edit, &QPushButton::clicked, this, &TPatternDlg::EditButtonClick);
+    connect(file_button_, &QPushButton::clicked, this, &TPatternDlg::FileBtnClick);
+    connect(index, &QPushButton::clicked, this, &TPatternDlg::IndexButtonClick);
+    side->addWidget(edit);
+    side->addWidget(file_button_);
+    side->addWidget(index);
     side->addStretch(1);
 
     auto* ok = new QPushButton("Ok", this);
@@ -100,11 +130,15 @@ TPatternDlg::TPatternDlg(QWidget* parent) : QDialog(parent)
     ok->setDefault(true);
     auto* cancel = new QPushButton("Cancel", this);
     cancel->setObjectName("CancelButton");
+    auto* help = new QPushButton("&Help", this);
+    help->setObjectName("HelpButton");
     side->addWidget(ok);
     side->addWidget(cancel);
+    side->addWidget(help);
     outer->addLayout(side);
     connect(ok, &QPushButton::clicked, this, [this] { OkButtonClick(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(help, &QPushButton::clicked, this, [] { show_help_topic("select_pattern.htm"); });
 }
 
 TPatternDlg::~TPatternDlg() = default;
@@ -148,6 +182,13 @@ bool TPatternDlg::OpenLibrary(const std::string& name)
     library_ = std::move(opened);
     file_name = name;
     setWindowTitle(QString::fromStdString("Select Pattern - " + name));
+    // A damaged record of an outside library is named once; its cell stays
+    // empty and the other patterns can still be picked.
+    try {
+        (void)load_pattern_library(name);
+    } catch (const std::exception& e) {
+        message_box(dialog_kind::warning, e.what());
+    }
     grid_->viewport()->update();
     return true;
 }
@@ -229,6 +270,70 @@ void TPatternDlg::OkButtonClick()
     accept();
 }
 
+void TPatternDlg::EditButtonClick()
+{
+    show_pattern_editor(current, file_name);
+    UpdateGrid();
+}
+
+void TPatternDlg::IndexButtonClick()
+{
+    if (message_dialog(dialog_kind::confirmation,
+                       "The preview function will save changes and make the current file the system pattern "
+                       "file.\r\nDo you want to continue?",
+                       dialog_button::ok | dialog_button::cancel, dialog_result::cancel) == dialog_result::cancel)
+        return;
+    show_library_index(file_name, false);
+}
+
+void TPatternDlg::FileBtnClick()
+{
+    file_menu_->popup(file_button_->mapToGlobal(QPoint(0, file_button_->height())));
+}
+
+void TPatternDlg::Open1Click()
+{
+    const std::string chosen = choose_library_file({"Open a Pattern File", pattern_filter, "pat", file_name, false});
+    if (chosen.empty()) return;
+    if (OpenLibrary(chosen)) UpdateGrid();
+}
+
+void TPatternDlg::Save1Click()
+{
+    // The edits are in the file already; it is only closed and opened again.
+    if (!library_) return;
+    library_.reset();
+    OpenLibrary(file_name);
+    UpdateGrid();
+}
+
+void TPatternDlg::SaveAs1Click()
+{
+    const std::string chosen = choose_library_file({"Save Pattern File", pattern_filter, "pat", file_name, true});
+    if (chosen.empty()) return;
+    save_as(chosen);
+}
+
+void TPatternDlg::save_as(const std::string& new_name)
+{
+    try {
+        copy_library_file(file_name, new_name);
+    } catch (const std::exception& e) {
+        message_box(dialog_kind::error, e.what());
+        return;
+    }
+    if (OpenLibrary(new_name)) UpdateGrid();
+}
+
+void TPatternDlg::ImportPatterns1Click()
+{
+    if (!library_) return;
+    library_.reset();
+    import_patterns(file_name);
+    OpenLibrary(file_name);
+    UpdateGrid();
+}
+
 void TPatternDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
@@ -259,4 +364,99 @@ bool show_pattern_dialog(std::string& file_name, TPatternFillRec& fill, QPainter
         }
     }
     return true;
+}
+
+bool show_pattern_dialog_plain(std::string& file_name, TPatternFillRec& fill)
+{
+    return show_pattern_dialog(file_name, fill, nullptr, QRect());
+}
+
+bool show_pattern_library(std::string& file_name)
+{
+    TPatternFillRec fill;
+    return show_pattern_dialog(file_name, fill, nullptr, QRect());
+}
+
+TImportPatternsFrm::TImportPatternsFrm(const std::string& target, QWidget* parent)
+    : QDialog(parent), target_(target)
+{
+    setObjectName("ImportPatternsFrm");
+    setWindowTitle("Import Patterns");
+    auto* layout = new QVBoxLayout(this);
+    auto* file_row = new QHBoxLayout;
+    ImportFileNameEd = new QLineEdit(this);
+    ImportFileNameEd->setObjectName("ImportFileNameEd");
+    ImportFileNameEd->setMinimumWidth(280);
+    auto* browse = new QPushButton("...", this);
+    browse->setObjectName("ImportFileNameBrowse");
+    file_row->addWidget(ImportFileNameEd, 1);
+    file_row->addWidget(browse);
+    layout->addLayout(file_row);
+    auto number_edit = [this](const char* name, int value) {
+        auto* e = new QSpinBox(this);
+        e->setObjectName(name);
+        e->setRange(1, last_pattern);
+        e->setValue(value);
+        return e;
+    };
+    auto* range = new QGroupBox("Patterns to Import", this);
+    auto* range_form = new QFormLayout(range);
+    ImportFromEd = number_edit("ImportFromEd", 1);
+    ImportToEd = number_edit("ImportToEd", last_pattern);
+    range_form->addRow("From", ImportFromEd);
+    range_form->addRow("To", ImportToEd);
+    layout->addWidget(range);
+    auto* insert = new QGroupBox("Insert Starting At", this);
+    auto* insert_layout = new QHBoxLayout(insert);
+    InsertToEd = number_edit("InsertToEd", 1);
+    insert_layout->addWidget(InsertToEd);
+    layout->addWidget(insert);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    OkBtn = new QPushButton("OK", this);
+    OkBtn->setObjectName("OkBtn");
+    OkBtn->setDefault(true);
+    auto* cancel = new QPushButton("Cancel", this);
+    cancel->setObjectName("CancelButton");
+    auto* help = new QPushButton("&Help", this);
+    help->setObjectName("HelpButton");
+    buttons->addWidget(OkBtn);
+    buttons->addWidget(cancel);
+    buttons->addWidget(help);
+    layout->addLayout(buttons);
+    connect(ImportFileNameEd, &QLineEdit::textChanged, this, [this] { ImportFileNameEdChange(); });
+    connect(browse, &QPushButton::clicked, this, [this] {
+        const std::string chosen = choose_library_file({"Open a Pattern File",
+                                                        "Quenmark Patterns (*.pat)|*.pat|All Files (*.*)|*.*", "pat",
+                                                        ImportFileNameEd->text().toStdString(), false});
+        if (!chosen.empty()) ImportFileNameEd->setText(QString::fromStdString(chosen));
+    });
+    connect(OkBtn, &QPushButton::clicked, this, [this] { OkBtnClick(); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(help, &QPushButton::clicked, this, [] { show_help_topic("import_patterns.htm"); });
+    ImportFileNameEdChange();
+}
+
+void TImportPatternsFrm::ImportFileNameEdChange()
+{
+    OkBtn->setEnabled(file_exists(ImportFileNameEd->text().toStdString()));
+}
+
+void TImportPatternsFrm::OkBtnClick()
+{
+    if (!file_exists(ImportFileNameEd->text().toStdString())) return;
+    try {
+        copied = copy_pattern_records(target_, ImportFileNameEd->text().toStdString(), ImportFromEd->value(),
+                                      ImportToEd->value(), InsertToEd->value());
+    } catch (const std::exception& e) {
+        message_box(dialog_kind::error, e.what());
+        return;
+    }
+    if (copied) accept();
+}
+
+bool import_patterns(const std::string& target)
+{
+    TImportPatternsFrm form(target, QApplication::activeWindow());
+    return run_modal_form(form) == QDialog::Accepted && form.copied;
 }

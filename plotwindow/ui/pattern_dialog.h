@@ -9,7 +9,10 @@
 
 class QDoubleSpinBox;
 class QLabel;
+class QLineEdit;
+class QMenu;
 class QPainter;
+class QPushButton;
 class QRect;
 class QSpinBox;
 class colour_button;
@@ -35,6 +38,20 @@ public:
     // Closes with OK unless the density lies outside 0.1..10 (a beep, and
     // the density is selected for correction).
     void OkButtonClick();
+    // The pattern editor on the current number, then the grid and the
+    // preview redrawn from the file.
+    void EditButtonClick();
+    // Asks first; unless cancelled the index sheet of the file.
+    void IndexButtonClick();
+    void FileBtnClick();
+    // The File menu: another library; the library closed and re-opened;
+    // the library copied under a new name, which becomes the dialog's
+    // file; patterns copied in from another file.
+    void Open1Click();
+    void Save1Click();
+    void SaveAs1Click();
+    void ImportPatterns1Click();
+    void save_as(const std::string& new_name);
 
     std::string file_name;
     int current = 1;  // the current pattern number
@@ -43,6 +60,7 @@ public:
     TPatternFillRec fill() const;
     void set_fill(const TPatternFillRec& fill);
     library_grid* grid() const { return grid_; }
+    QMenu* file_menu() const { return file_menu_; }
     QDoubleSpinBox* density_edit() const { return density_; }
     QSpinBox* line_width_edit() const { return line_width_; }
 
@@ -67,6 +85,8 @@ private:
     QSpinBox* line_width_ = nullptr;
     colour_button* background_ = nullptr;
     colour_button* foreground_ = nullptr;
+    QPushButton* file_button_ = nullptr;
+    QMenu* file_menu_ = nullptr;
 };
 
 // Picks a fill from the library file. On OK the fill and the file name
@@ -74,3 +94,34 @@ private:
 // drawn into rect of canvas when a canvas is given, and the result is
 // true; otherwise nothing changes.
 bool show_pattern_dialog(std::string& file_name, TPatternFillRec& fill, QPainter* canvas, const QRect& rect);
+
+// show_pattern_dialog without drawing.
+bool show_pattern_dialog_plain(std::string& file_name, TPatternFillRec& fill);
+// The dialog only to manage the library: true on OK, and then the file
+// name the dialog ended with.
+bool show_pattern_library(std::string& file_name);
+
+class QSpinBox;
+
+// Copies a range of patterns from another pattern file into the target.
+class TImportPatternsFrm : public QDialog {
+public:
+    explicit TImportPatternsFrm(const std::string& target, QWidget* parent = nullptr);
+    // OK only while the chosen source exists.
+    void ImportFileNameEdChange();
+    // Copies the records; the dialog closes only when that ran.
+    void OkBtnClick();
+
+    QLineEdit* ImportFileNameEd = nullptr;
+    QSpinBox* ImportFromEd = nullptr;
+    QSpinBox* ImportToEd = nullptr;
+    QSpinBox* InsertToEd = nullptr;
+    QPushButton* OkBtn = nullptr;
+    bool copied = false;
+
+private:
+    std::string target_;
+};
+
+// The import dialog on the target file: true when records were copied.
+bool import_patterns(const std::string& target);

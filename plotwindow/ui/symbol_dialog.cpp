@@ -4,16 +4,26 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QFileInfo>
+#include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 #include <filesystem>
 
 #include "widgets/editor_platform.h"
 #include "core/message_box.h"
+#include "core/ui/help_viewer.h"
 #include "plotfile/symbol_library.h"
+#include "plotwindow/library_operations.h"
+#include "plotwindow/ui/library_editors.h"
+#include "plotwindow/ui/library_index_dialog.h"
+#include "plotwindow/ui/unit_cell_editors.h"
 #include "plotwindow/ui/colour_button.h"
 #include "plotwindow/ui/library_grid.h"
 
@@ -21,6 +31,7 @@ namespace {
 constexpr int last_symbol = 325;
 constexpr int symbol_cell_size = 34, symbol_cell_pitch = 35;
 constexpr int symbol_preview_size = 96;
+constexpr const char* symbol_filter = "Symbol File (*.sym)|*.sym|All Files (*.*)|*.*";
 } // namespace
 
 TSymbolDialog::TSymbolDialog(QWidget* parent) : QDialog(parent)
@@ -58,17 +69,49 @@ TSymbolDialog::TSymbolDialog(QWidget* parent) : QDialog(parent)
     };
     colour_layout->addWidget(colour_button_);
     side->addWidget(colour_panel_);
+    auto* edit = new QPushButton("&Edit", this);
+    edit->setObjectName("EditButton");
+    auto* move = new QPushButton("&Move", this);
+    move->setObjectName("MoveButton");
+    file_button_ = new QPushButton("&File", this);
+    file_button_->setObjectName("FileBtn");
+    file_menu_ = new QMenu(this);
+    file_menu_->setObjectName("PopupMenu1");
+    auto add_option = [this](const char* name, const char* caption, void (TSymbolDialog::*handler)()) {
+        QAction* a = file_menu_->addAction(caption);
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, handler);
+    };
+    add_option("OpenOption", "&Open", &TSymbolDialog::OpenOptionClick);
+    add_option("SaveOption", "&Save", &TSymbolDialog::SaveOptionClick);
+    add_option("SaveAsOption", "Save &As", &TSymbolDialog::SaveAsOptionClick);
+    add_option("ImportSymbols1", "Import Symbols...", &TSymbolDialog::ImportButtonClick);
+    add_option("ExitOption", "E&xit", &TSymbolDialog::ExitOptionClick);
+    auto* index = new QPushButton("Create &Printable Index", this);
+    index->setObjectName("IndexButton");
+    connect(edit, &QPushButton::clicked, this, &TSymbolDialog::EditOptionClick);
+    connect(move, &QPushButton::clicked, this, &TSymbolDialog::MoveButtonClick);
+    connect(file_button_, &QPushButton::clicked, this, &TSymbolDialog::FileBtnClick);
+    connect(index, &QPushButton::clicked, this, &TSymbolDialog::IndexOptionClick);
+    side->addWidget(edit);
+    side->addWidget(move);
+    side->addWidget(file_button_);
+    side->addWidget(index);
     side->addStretch(1);
     auto* ok = new QPushButton("Ok", this);
     ok->setObjectName("OKButton");
     ok->setDefault(true);
     auto* cancel = new QPushButton("Cancel", this);
     cancel->setObjectName("CancelButton");
+    auto* help = new QPushButton("&Help", this);
+    help->setObjectName("HelpButton");
     side->addWidget(ok);
     side->addWidget(cancel);
+    side->addWidget(help);
     outer->addLayout(side);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(help, &QPushButton::clicked, this, [] { show_help_topic("select_symbol.htm"); });
 }
 
 TSymbolDialog::~TSymbolDialog() = default;
@@ -93,6 +136,18 @@ void TSymbolDialog::OpenLibrary(const std::string& file_name)
         return;
     }
     setWindowTitle(QString::fromStdString("Select Symbol - " + file_name));
+    // A damaged record of an outside library is named once; its cell stays
+    // empty and the other symbols can still be picked.
+    try {
+        (void)load_symbol_library(file_name);
+    } catch (const std::exception& e) {
+        message_box(dialog_kind::warning, e.what());
+    }
+    redraw();
+}
+
+void TSymbolDialog::redraw()
+{
     grid_->viewport()->update();
     UpdateSym();
 }
@@ -136,6 +191,93 @@ void TSymbolDialog::GridSelectCell(int number)
 
 void TSymbolDialog::GridMouseMove(int number) { under_mouse_->setText(QString::number(number)); }
 
+void TSymbolDialog::EditOptionClick()
+{
+    show_symbol_editor(current, file_name_);
+    redraw();
+}
+
+void TSymbolDialog::IndexOptionClick()
+{
+    if (message_dialog(dialog_kind::confirmation,
+                       "The preview function will save changes and make the current file the system symbol "
+                       "file.\r\nDo you want to continue?",
+                       dialog_button::ok | dialog_button::cancel, dialog_result::cancel) != dialog_result::ok)
+        return;
+    show_library_index(file_name_, true);
+}
+
+void TSymbolDialog::MoveButtonClick()
+{
+    if (!library_) return;
+    std::string source;
+    int first = current, last = current, dest = 2;
+    if (!show_move_range_dialog(0, source, first, last, dest)) return;
+    try {
+        move_symbol_range(file_name_, first, last, dest);
+    } catch (const std::exception& e) {
+        message_box(dialog_kind::error, e.what());
+    }
+    redraw();
+}
+
+void TSymbolDialog::ImportButtonClick()
+{
+    if (!library_) return;
+    std::string source;
+    int first = 1, last = 1, dest = 2;
+    if (!show_move_range_dialog(1, source, first, last, dest)) return;
+    try {
+        import_symbol_range(file_name_, source, first, last, dest);
+    } catch (const std::exception& e) {
+        message_box(dialog_kind::error, e.what());
+    }
+    redraw();
+}
+
+void TSymbolDialog::OpenOptionClick()
+{
+    const std::string chosen =
+        choose_library_file({"Open a Symbol File", symbol_filter, "sym", file_name_, false});
+    if (chosen.empty()) return;
+    OpenLibrary(chosen);
+    grid_->viewport()->update();
+}
+
+void TSymbolDialog::SaveOptionClick()
+{
+    // Every change is in the file already: closing and opening it again
+    // shows the file as it stands.
+    if (!library_) return;
+    OpenLibrary(file_name_);
+}
+
+void TSymbolDialog::SaveAsOptionClick()
+{
+    const std::string chosen =
+        choose_library_file({"Save the Symbol File As", symbol_filter, "sym", file_name_, true});
+    if (chosen.empty()) return;
+    save_as(chosen);
+}
+
+void TSymbolDialog::save_as(const std::string& new_name)
+{
+    try {
+        copy_library_file(file_name_, new_name);
+    } catch (const std::exception& e) {
+        message_box(dialog_kind::error, e.what());
+        return;
+    }
+    OpenLibrary(new_name);
+}
+
+void TSymbolDialog::ExitOptionClick() { accept(); }
+
+void TSymbolDialog::FileBtnClick()
+{
+    file_menu_->popup(file_button_->mapToGlobal(QPoint(0, file_button_->height())));
+}
+
 void TSymbolDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
@@ -160,5 +302,94 @@ bool show_symbol_dialog(std::string& file_name, int32_t& number, int32_t& colour
     file_name = dialog.file_name();
     number = dialog.current;
     colour = dialog.colour();
+    return true;
+}
+
+void show_symbol_library(std::string& file_name)
+{
+    int32_t number = 1, colour = 0;
+    show_symbol_dialog(file_name, number, colour, false);
+}
+
+TMoveRangeFrm::TMoveRangeFrm(int mode, QWidget* parent) : QDialog(parent)
+{
+    setObjectName("MoveRangeFrm");
+    setWindowTitle(mode == 0 ? "Move Symbols" : "Import Symbols");
+    if (mode != 0) help_context = 84;
+    auto* layout = new QVBoxLayout(this);
+    auto number_edit = [this](const char* name) {
+        auto* e = new QSpinBox(this);
+        e->setObjectName(name);
+        e->setRange(0, symbol_library_max_number);
+        return e;
+    };
+    auto* source = new QGroupBox("&Source", this);
+    auto* source_form = new QFormLayout(source);
+    FromStartEd = number_edit("FromStartEd");
+    FromEndEd = number_edit("FromEndEd");
+    source_form->addRow("Start", FromStartEd);
+    source_form->addRow("End", FromEndEd);
+    source_row = new QWidget(source);
+    auto* row = new QHBoxLayout(source_row);
+    row->setContentsMargins(0, 0, 0, 0);
+    SrcNameEd = new QLineEdit(source_row);
+    SrcNameEd->setObjectName("SrcNameEd");
+    SrcNameEd->setMinimumWidth(260);
+    auto* browse = new QPushButton("...", source_row);
+    browse->setObjectName("SrcNameBrowse");
+    row->addWidget(SrcNameEd, 1);
+    row->addWidget(browse);
+    source_form->addRow(source_row);
+    source_row->setVisible(mode != 0);
+    layout->addWidget(source);
+    auto* destination = new QGroupBox("&Destination", this);
+    auto* destination_form = new QFormLayout(destination);
+    ToStartEd = number_edit("ToStartEd");
+    destination_form->addRow("Starting At", ToStartEd);
+    layout->addWidget(destination);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* ok = new QPushButton("OK", this);
+    ok->setObjectName("OkButton");
+    ok->setDefault(true);
+    auto* cancel = new QPushButton("Cancel", this);
+    cancel->setObjectName("CancelButton");
+    auto* help = new QPushButton("&Help", this);
+    help->setObjectName("HelpButton");
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    buttons->addWidget(help);
+    layout->addLayout(buttons);
+    // The source of an import must exist.
+    auto check_source = [this, ok, mode] {
+        std::error_code ec;
+        ok->setEnabled(mode == 0 || std::filesystem::is_regular_file(SrcNameEd->text().toStdString(), ec));
+    };
+    connect(SrcNameEd, &QLineEdit::textChanged, this, check_source);
+    check_source();
+    connect(browse, &QPushButton::clicked, this, [this] {
+        const std::string chosen = choose_library_file(
+            {"Open a Symbol File", "Symbol Files (*.sym)|*.sym|All Files (*.*)|*.*", "sym",
+             SrcNameEd->text().toStdString(), false});
+        if (!chosen.empty()) SrcNameEd->setText(QString::fromStdString(chosen));
+    });
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(help, &QPushButton::clicked, this, [] { show_help_topic("move_symbols.htm"); });
+}
+
+bool show_move_range_dialog(int mode, std::string& source, int& first, int& last, int& dest)
+{
+    TMoveRangeFrm form(mode, QApplication::activeWindow());
+    form.FromStartEd->setValue(first);
+    form.FromEndEd->setValue(last);
+    form.ToStartEd->setValue(dest);
+    form.SrcNameEd->setText(QString::fromStdString(source));
+    if (run_modal_form(form) != QDialog::Accepted) return false;
+    first = form.FromStartEd->value();
+    last = form.FromEndEd->value();
+    dest = form.ToStartEd->value();
+    source = form.SrcNameEd->text().toStdString();
     return true;
 }

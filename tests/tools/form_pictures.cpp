@@ -2,7 +2,8 @@
 // open, the main window's project-dimensions panel in each of its states
 // with the Project Dimensions dialog, its preview and the datasheet scan's
 // options, the about box, the topic browser over the installed topic list,
-// the line type, symbol and pattern pickers, the property dialog of every
+// the line type, symbol and pattern pickers with their library editors,
+// range and import dialogs and index dialogs, the property dialog of every
 // plot object kind (each page of it), the grid editor on a sample grid,
 // and the option trees of menu blocks
 // of the source tree's Tables/menus.txt. Every dialog is closed with
@@ -57,6 +58,8 @@
 #include "plotwindow/ui/line_type_dialog.h"
 #include "plotwindow/ui/pattern_dialog.h"
 #include "plotwindow/ui/symbol_dialog.h"
+#include "plotwindow/ui/library_index_dialog.h"
+#include "plotwindow/ui/unit_cell_editors.h"
 #include "tests/plotfile/plot_objects_test_support.h"
 #include "tests/support/sample_project.h"
 
@@ -309,6 +312,27 @@ void picture_kgl_forms(const std::string& source)
     run_modal_form(editor);
 }
 
+// The library dialogs of the pickers, on a copy of the installed
+// libraries (the editors and the range dialogs are closed with Cancel, so
+// nothing is written).
+void picture_library_dialogs(const std::string& system, const fs::path& scratch)
+{
+    const std::string symbols = (scratch / "pictures.sym").string(), patterns = (scratch / "pictures.pat").string();
+    std::error_code ignored;
+    fs::copy_file(system + "ov_sym.sym", symbols, fs::copy_options::overwrite_existing, ignored);
+    fs::copy_file(system + "ov_pat.pat", patterns, fs::copy_options::overwrite_existing, ignored);
+    show_symbol_editor(14, symbols);
+    show_pattern_editor(3, patterns);
+    std::string source;
+    int first = 1, last = 1, dest = 2;
+    show_move_range_dialog(0, source, first, last, dest);
+    source = symbols;
+    show_move_range_dialog(1, source, first, last, dest);
+    import_patterns(patterns);
+    show_library_index(symbols, true);
+    show_library_index(patterns, false);
+}
+
 void picture_object_dialogs(const fs::path& scratch)
 {
     register_plot_object_dialogs();
@@ -418,6 +442,7 @@ int main(int argc, char** argv)
     picture_about_box_and_topics(source);
     picture_pickers(source + "System/");
     picture_kgl_forms(source);
+    picture_library_dialogs(source + "System/", home);
     picture_object_dialogs(home);
     picture_grid_editor(home);
     picture_option_trees(source + "Tables/menus.txt", std::vector<std::string>(argv + 2, argv + argc));
