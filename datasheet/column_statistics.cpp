@@ -8,6 +8,7 @@
 
 #include "commands/program_routines.h"
 #include "core/general_routines.h"
+#include "core/global_obj.h"
 #include "core/geometry.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
@@ -104,7 +105,10 @@ void univariate_of_column(datasheet_grid& grid, int column)
     TRealList* raw = nullptr;
     if (!column_to_real_list(cells, column, raw)) return;
     const std::unique_ptr<TRealList> list(raw);
-    const std::string file = "Untitled.txt";
+    // The report lands in the project folder (the current folder when
+    // there is no project).
+    const std::string folder = project_folder();
+    const std::string file = folder.empty() ? std::string("Untitled.txt") : folder + "/Untitled.txt";
     {
         univar_object stats;
         stats.values = list.get();

@@ -30,7 +30,7 @@ void run_linestat(datasheet_grid& grid);
 void locate_point(datasheet_grid& grid, int x_column, int y_column, double easting, double northing);
 
 // The univariate statistics of a column written to "Untitled.txt" in
-// the current folder with the IDATA_STATS titles, then opened; the
+// the project folder with the IDATA_STATS titles, then opened; the
 // filters come from UNIVARIATE. Nothing when the column holds no number.
 void univariate_of_column(datasheet_grid& grid, int column);
 // UNIVARIATE: univariate_of_column of UNIVARIATE/INPUT_COLUMN.
