@@ -2,6 +2,7 @@
 #include "plotwindow/plot_transform.h"
 
 #include <cmath>
+#include <filesystem>
 #include <stdexcept>
 
 #include "commands/program_routines.h"
@@ -105,17 +106,27 @@ private:
 
 } // namespace
 
-bool transform_plot_file(const std::string& source_file, const std::string& target_file, bool by_factors,
-                         double x_offset, double x_factor, double y_offset, double y_factor, double target_x_min,
-                         double target_y_min, double target_x_max, double target_y_max)
+namespace {
+
+bool transform_plot(const std::string& source_file, const std::string& target_file, bool by_factors, double x_offset,
+                    double x_factor, double y_offset, double y_factor, double target_x_min, double target_y_min,
+                    double target_x_max, double target_y_max)
 {
+    if (!std::filesystem::is_regular_file(source_file)) return false;
+    const std::string patterns = read_setting_string("TABLES", "PATTERN_TABLE");
+    const std::string symbols = read_setting_string("TABLES", "SYMBOL_TABLE");
+    plot_extents_payload e;
+    {
+        // The source is checked before the target is begun, so that a
+        // refused source leaves no target behind.
+        g_primal_object probe(patterns, symbols);
+        if (probe.open_plot(source_file).failed()) return false;
+        e = probe.extents;
+    }
+    if (!(e.x_max >= e.x_min) || !(e.y_max >= e.y_min)) return false;
     diagram_object target(1, target_file);
     if (!target.has_plot()) return false;
-    plot_transformer source(read_setting_string("TABLES", "PATTERN_TABLE"), read_setting_string("TABLES", "SYMBOL_TABLE"),
-                            target);
-    if (source.open_plot(source_file).failed()) return false;
-    const plot_extents_payload e = source.extents;
-    if (!(e.x_max >= e.x_min) || !(e.y_max >= e.y_min)) return false;
+    plot_transformer source(patterns, symbols, target);
     source.x0 = e.x_min;
     source.y0 = e.y_min;
     if (by_factors) {
@@ -134,4 +145,19 @@ bool transform_plot_file(const std::string& source_file, const std::string& targ
     if (source.replay().failed()) return false;
     target.finish(true, false, 1.0);
     return true;
+}
+
+} // namespace
+
+bool transform_plot_file(const std::string& source_file, const std::string& target_file, bool by_factors,
+                         double x_offset, double x_factor, double y_offset, double y_factor, double target_x_min,
+                         double target_y_min, double target_x_max, double target_y_max)
+{
+    try {
+        return transform_plot(source_file, target_file, by_factors, x_offset, x_factor, y_offset, y_factor,
+                              target_x_min, target_y_min, target_x_max, target_y_max);
+    } catch (const std::exception&) {
+        // A file that cannot be read, or libraries that cannot be opened.
+        return false;
+    }
 }
