@@ -167,9 +167,16 @@ void grid_column_fix(datasheet_grid& grid)
             for (int row = 1; row < grid.RowCount(); ++row) {
                 const std::string& cell = grid.Cell(column, row);
                 if (cell.empty()) continue;
+                // Blanks, TABs and the thousand separator go (the comma of
+                // an English locale; where the comma is the decimal
+                // separator it stays, so that 1,5 keeps its value).
                 std::string t;
                 for (char ch : cell)
-                    if (ch != ' ' && ch != '\t' && ch != ',') t += ch;
+                    if (ch != ' ' && ch != '\t') t += ch;
+                const std::string& thousand = current_locale_separators().thousand;
+                if (!thousand.empty())
+                    for (size_t at = t.find(thousand); at != std::string::npos; at = t.find(thousand, at))
+                        t.erase(at, thousand.size());
                 if (t.empty()) {
                     grid.SetCell(column, row, std::string());
                     continue;
@@ -193,7 +200,11 @@ void increment_grid_column(datasheet_grid& grid)
     status_message("Initializing data column # " + int_to_text_grouped(column) + " ...");
     if (row < 1) row = 1;
     for (;;) {
-        if (row >= grid.RowCount() - 1) grid.SetRowCount(grid.RowCount() + 10);
+        if (row >= grid.RowCount() - 1) {
+            const int first_new = grid.RowCount();
+            grid.SetRowCount(first_new + 10);
+            for (int r = first_new; r < grid.RowCount(); ++r) grid.SetCell(0, r, int_to_text_grouped(r));
+        }
         grid.SetCell(column, row, real_text(decimals, value));
         ++row;
         if (row > grid.RowCount() - 1) break;

@@ -141,6 +141,13 @@ TEST_F(ColumnComputations, FixCleansNumericText)
     grid_column_fix(grid);
     EXPECT_EQ(cells(1, 6), (cells_t{"12,345", "", "123", "", "", "7"}));
     EXPECT_EQ(grid.Cell(2, 1), "45");
+    // Where the comma is the decimal separator it keeps its meaning and
+    // the point of grouped digits goes.
+    set_locale_separators({",", "."});
+    column(1, {"1,5", "12 345,25", "1.234.567"});
+    set("COLUMN_FIX", {{"ENDING_COLUMN", "1"}, {"DECIMALS", "2"}});
+    grid_column_fix(grid);
+    EXPECT_EQ(cells(1, 3), (cells_t{"1,5", "12.345,25", "1.234.567,0"}));
 }
 
 TEST_F(ColumnComputations, IncrementWritesTheStartRowAndGrowsByTen)
@@ -162,6 +169,7 @@ TEST_F(ColumnComputations, IncrementWritesTheStartRowAndGrowsByTen)
         increment_grid_column(grid);
         // Rows 2..12 by repeated addition; the grid grew once by 10.
         EXPECT_EQ(grid.RowCount(), 18);
+        EXPECT_EQ(grid.Cell(0, 17), "17");  // the new rows are numbered
         EXPECT_EQ(grid.Cell(1, 1), "");
         EXPECT_EQ(grid.Cell(1, 2), "0.0");
         EXPECT_EQ(grid.Cell(1, 5), "0.3");
