@@ -98,22 +98,39 @@ void histogram_drawing::draw(double lo, double hi, double mean, double sd, doubl
     u_ = 0.005 * s_;
 
     // The bins and their counts.
-    for (int64_t k = 0;; ++k) {
-        const double lower = lo + static_cast<double>(k) * w;
-        if (!(lower < hi)) break;
-        lower_.push_back(lower);
-        upper_.push_back(lower + w);
+    bool last_takes_top = false;
+    if (h_.log_scale && h_.log_bins_by_number) {
+        // A number of bins of equal ratios: equally spaced positions on
+        // the axis, their values as edges; the last bin ends at hi and
+        // also takes the values equal to it.
+        const int64_t bins = std::max<int64_t>(1, static_cast<int64_t>(std::nearbyint(w)));
+        w = s_ / static_cast<double>(bins);
+        const double log_lo = std::log10(lo);
+        auto edge = [&](double e) { return std::pow(10.0, log_lo + (e - lo) * r_ / s_); };
+        for (int64_t k = 0; k < bins; ++k) {
+            lower_.push_back(edge(lo + static_cast<double>(k) * w));
+            upper_.push_back(k + 1 == bins ? hi : edge(lo + static_cast<double>(k + 1) * w));
+        }
+        last_takes_top = true;
+    } else {
+        for (int64_t k = 0;; ++k) {
+            const double lower = lo + static_cast<double>(k) * w;
+            if (!(lower < hi)) break;
+            lower_.push_back(lower);
+            upper_.push_back(lower + w);
+        }
     }
+    w_ = w;
     count_.assign(lower_.size(), 0);
     const int64_t n = values_.Count();
     for (int64_t i = 0; i < n; ++i) {
         const double v = values_.Get(i);
-        if (lower_.empty() || v < lo || v >= upper_.back()) continue;
-        auto b = static_cast<int64_t>(std::floor((v - lo) / w));
-        b = std::clamp<int64_t>(b, 0, static_cast<int64_t>(lower_.size()) - 1);
-        while (b > 0 && v < lower_[static_cast<size_t>(b)]) --b;
-        while (b + 1 < static_cast<int64_t>(lower_.size()) && v >= upper_[static_cast<size_t>(b)]) ++b;
-        if (v >= lower_[static_cast<size_t>(b)] && v < upper_[static_cast<size_t>(b)]) count_[static_cast<size_t>(b)] += 1;
+        // The last bin whose lower edge is at or below the value.
+        const auto above = std::upper_bound(lower_.begin(), lower_.end(), v);
+        if (above == lower_.begin()) continue;
+        const size_t b = static_cast<size_t>(above - lower_.begin()) - 1;
+        const bool top = last_takes_top && b + 1 == lower_.size() && v == upper_[b];
+        if (v < upper_[b] || top) count_[b] += 1;
     }
     if (h_.plot_percentages && n > 0)
         for (double& c : count_) c /= static_cast<double>(n);
@@ -331,7 +348,8 @@ bool histogram_object::plot()
         show_error_screen(0, "The minimum filter value must be smaller than the maximum filter value.");
         return false;
     }
-    const bool automatic = log_scale ? log_automatic_bins : linear_auto_bins;
+    const bool by_number = log_scale && log_bins_by_number;
+    const bool automatic = by_number || (log_scale ? log_automatic_bins : linear_auto_bins);
     const double width_setting = log_scale ? log_bin_size : linear_bin_width;
     if (!automatic && !(width_setting > 0)) {
         show_error_screen(0, "The bin width must be greater than 0.");
@@ -348,7 +366,8 @@ bool histogram_object::plot()
     double lo = stats.minimum, hi = stats.maximum;
     if (!log_scale && confirm_range && diagrams_hooks().confirm_histogram_range)
         diagrams_hooks().confirm_histogram_range(lo, hi);
-    const double w = automatic ? stats.std_dev / 10 : width_setting;
+    // With bins by number the drawing takes the count in place of a width.
+    const double w = by_number ? static_cast<double>(log_bin_number) : automatic ? stats.std_dev / 10 : width_setting;
     if (!(w > 0) || !std::isfinite(w)) {
         // Every value equal: the automatic width is 0.
         show_error_screen(0, "The bin width must be greater than 0.");

@@ -252,6 +252,37 @@ TEST_F(histogram_fixture, RefusedSettingsAndListsDrawNothing)
     }
 }
 
+TEST_F(histogram_fixture, LogarithmicBinsByNumberHaveEqualRatios)
+{
+    // 0.5 .. 1000: the axis runs 0.1 to 1000 (s = 999.9, 4 decades), and
+    // 4 bins by number are the decades themselves; 1000, the top of the
+    // axis, goes into the last bin.
+    settings_store->write_string("HISTOGRAM", "LOG_SCALE", "1");
+    settings_store->write_string("HISTOGRAM", "LOG_BIN_NUMBER", "4");
+    list.Clear();
+    for (double v : {0.5, 2.0, 3.0, 9.99, 50.0, 1000.0}) list.Add(v);
+    const std::string file = folder + "bins.vs6";
+    {
+        diagram_object d(1, file);
+        histogram_object h;
+        h.log_bins_by_number = true;
+        h.values = &list;
+        h.diagram = &d;
+        EXPECT_TRUE(h.plot());
+        d.finish(true, false, 1.0);
+    }
+    const std::vector<column> c = decoded_columns(file);
+    ASSERT_EQ(c.size(), 4u);
+    const double s = 999.9, step = s / 4, k = 0.5 * s / 3;
+    const double counts[] = {1, 3, 1, 1};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(c[i].x1, i * step, 1e-9);
+        EXPECT_NEAR(c[i].x2, (i + 1) * step, 1e-9);
+        EXPECT_NEAR(c[i].height, counts[i] * k, 1e-9);
+    }
+}
+
 TEST_F(histogram_fixture, EqualValuesWithAutomaticBinsAreRefused)
 {
     // The automatic width is a tenth of a standard deviation of 0.
