@@ -2,10 +2,18 @@
 #include "diagrams/histogram.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <cmath>
 #include <vector>
 
+#include "core/error_object.h"
 #include "core/error_report.h"
+#include "core/general_routines.h"
+#include "core/message_box.h"
+#include "core/project_dimensions.h"
+#include "plotwindow/plot_transform.h"
 #include "core/geometry.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
@@ -90,22 +98,39 @@ void histogram_drawing::draw(double lo, double hi, double mean, double sd, doubl
     u_ = 0.005 * s_;
 
     // The bins and their counts.
-    for (int64_t k = 0;; ++k) {
-        const double lower = lo + static_cast<double>(k) * w;
-        if (!(lower < hi)) break;
-        lower_.push_back(lower);
-        upper_.push_back(lower + w);
+    bool last_takes_top = false;
+    if (h_.log_scale && h_.log_bins_by_number) {
+        // A number of bins of equal ratios: equally spaced positions on
+        // the axis, their values as edges; the last bin ends at hi and
+        // also takes the values equal to it.
+        const int64_t bins = std::max<int64_t>(1, static_cast<int64_t>(std::nearbyint(w)));
+        w = s_ / static_cast<double>(bins);
+        const double log_lo = std::log10(lo);
+        auto edge = [&](double e) { return std::pow(10.0, log_lo + (e - lo) * r_ / s_); };
+        for (int64_t k = 0; k < bins; ++k) {
+            lower_.push_back(edge(lo + static_cast<double>(k) * w));
+            upper_.push_back(k + 1 == bins ? hi : edge(lo + static_cast<double>(k + 1) * w));
+        }
+        last_takes_top = true;
+    } else {
+        for (int64_t k = 0;; ++k) {
+            const double lower = lo + static_cast<double>(k) * w;
+            if (!(lower < hi)) break;
+            lower_.push_back(lower);
+            upper_.push_back(lower + w);
+        }
     }
+    w_ = w;
     count_.assign(lower_.size(), 0);
     const int64_t n = values_.Count();
     for (int64_t i = 0; i < n; ++i) {
         const double v = values_.Get(i);
-        if (lower_.empty() || v < lo || v >= upper_.back()) continue;
-        auto b = static_cast<int64_t>(std::floor((v - lo) / w));
-        b = std::clamp<int64_t>(b, 0, static_cast<int64_t>(lower_.size()) - 1);
-        while (b > 0 && v < lower_[static_cast<size_t>(b)]) --b;
-        while (b + 1 < static_cast<int64_t>(lower_.size()) && v >= upper_[static_cast<size_t>(b)]) ++b;
-        if (v >= lower_[static_cast<size_t>(b)] && v < upper_[static_cast<size_t>(b)]) count_[static_cast<size_t>(b)] += 1;
+        // The last bin whose lower edge is at or below the value.
+        const auto above = std::upper_bound(lower_.begin(), lower_.end(), v);
+        if (above == lower_.begin()) continue;
+        const size_t b = static_cast<size_t>(above - lower_.begin()) - 1;
+        const bool top = last_takes_top && b + 1 == lower_.size() && v == upper_[b];
+        if (v < upper_[b] || top) count_[b] += 1;
     }
     if (h_.plot_percentages && n > 0)
         for (double& c : count_) c /= static_cast<double>(n);
@@ -323,7 +348,8 @@ bool histogram_object::plot()
         show_error_screen(0, "The minimum filter value must be smaller than the maximum filter value.");
         return false;
     }
-    const bool automatic = log_scale ? log_automatic_bins : linear_auto_bins;
+    const bool by_number = log_scale && log_bins_by_number;
+    const bool automatic = by_number || (log_scale ? log_automatic_bins : linear_auto_bins);
     const double width_setting = log_scale ? log_bin_size : linear_bin_width;
     if (!automatic && !(width_setting > 0)) {
         show_error_screen(0, "The bin width must be greater than 0.");
@@ -340,13 +366,152 @@ bool histogram_object::plot()
     double lo = stats.minimum, hi = stats.maximum;
     if (!log_scale && confirm_range && diagrams_hooks().confirm_histogram_range)
         diagrams_hooks().confirm_histogram_range(lo, hi);
-    double w = automatic ? stats.std_dev / 10 : width_setting;
-    if (!(w > 0)) {
-        // Every value equal: one tenth of their size (or 1 for zeros) so
-        // that the single column still has a width.
-        w = stats.mean != 0 ? std::fabs(stats.mean) / 10 : 1;
+    // With bins by number the drawing takes the count in place of a width.
+    const double w = by_number ? static_cast<double>(log_bin_number) : automatic ? stats.std_dev / 10 : width_setting;
+    if (!(w > 0) || !std::isfinite(w)) {
+        // Every value equal: the automatic width is 0.
+        show_error_screen(0, "The bin width must be greater than 0.");
+        return false;
+    }
+    if (!log_scale && !(hi >= lo)) {
+        show_error_screen(0, "The minimum filter value must be smaller than the maximum filter value.");
+        return false;
     }
     if (!log_scale) hi = lo + (std::trunc((hi - lo) / w) + 1) * w;
     histogram_drawing(*this, *values, *diagram).draw(lo, hi, stats.mean, stats.std_dev, w);
     return true;
+}
+
+void make_histogram(const datasheet_cells& grid)
+{
+    const int column = read_setting_integer("HISTOGRAM", "INPUT_COLUMN");
+    TRealList* raw = nullptr;
+    if (!column_to_real_list(grid, column, raw)) return;
+    const std::unique_ptr<TRealList> list(raw);
+    diagram_object plot(1, "Hist");
+    {
+        histogram_object h;
+        h.values = list.get();
+        h.diagram = &plot;
+        h.plot();
+    }
+    plot.finish(true, true, 1.0);
+}
+
+multihist_object::multihist_object()
+{
+    starting_column = read_setting_integer("MULTIHIST", "STARTING_COLUMN");
+    ending_column = read_setting_integer("MULTIHIST", "ENDING_COLUMN");
+    diagrams_per_row = read_setting_integer("MULTIHIST", "DIAGRAMS_PER_ROW");
+    diagram_width = read_setting_real("MULTIHIST", "DIAGRAM_WIDTH");
+    diagram_height = read_setting_real("MULTIHIST", "DIAGRAM_HEIGHT");
+}
+
+namespace {
+
+// A temporary file of this run, removed when the cell is done.
+struct scratch_plot {
+    explicit scratch_plot(const std::string& prefix) : name(make_temp_file_name(prefix)) {}
+    ~scratch_plot()
+    {
+        std::error_code ec;
+        std::filesystem::remove(name, ec);
+    }
+    std::string name;
+};
+
+} // namespace
+
+void multihist_object::run()
+{
+    diagram_object plot(1, "MHST");
+    int i = 1;
+    double top = 0;
+    const int per_row = std::max(1, diagrams_per_row);
+    for (int c = starting_column; grid != nullptr && c <= ending_column; ++c) {
+        if (i > per_row) {
+            top -= diagram_height;
+            i = 1;
+        }
+        const double x0 = (i - 1) * diagram_width, x1 = x0 + diagram_width;
+        const double y0 = top - diagram_height, y1 = top;
+        plot.write_rectangle(0, x0, y0, x1, y1,
+                             rectangle_fields{.LineType = default_line_type, .FillBackground = false,
+                                              .BackgroundColour = colour_white, .PatternFill = false,
+                                              .PatternNumber = 1, .PatternLineType = default_line_type,
+                                              .PatternSize = 3.0},
+                             true);
+        TRealList* raw = nullptr;
+        if (column_to_real_list(*grid, c, raw)) {
+            const std::unique_ptr<TRealList> list(raw);
+            const scratch_plot cell("parasite1"), scaled("parasite2");
+            bool drawn = false;
+            {
+                diagram_object part(1, cell.name);
+                histogram_object h;
+                h.values = list.get();
+                h.diagram = &part;
+                h.primary_title = grid->cell ? grid->cell(c, 0) : std::string();
+                h.secondary_title.clear();
+                drawn = h.plot();
+                part.finish(true, false, 1.0);
+            }
+            if (drawn && transform_plot_file(cell.name, scaled.name, false, 0, 1, 0, 1, x0, y0, x1, y1)) {
+                const io_error e = plot.append_plot_file(scaled.name);
+                if (e.failed()) show_io_error(e);
+            }
+        }
+        ++i;
+    }
+    plot.finish(true, true, 1.0);
+}
+
+void make_multihistogram(const datasheet_cells& grid)
+{
+    multihist_object m;
+    m.grid = &grid;
+    m.run();
+}
+
+namespace {
+
+// General float text: up to 15 significant digits, the locale's decimal
+// separator, no grouping.
+std::string general_float_text(double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", v);
+    std::string t = buf;
+    const size_t point = t.find('.');
+    if (point != std::string::npos) t.replace(point, 1, current_locale_separators().decimal);
+    return t;
+}
+
+} // namespace
+
+hist_range_form_state::hist_range_form_state(double data_min, double data_max)
+    : data_minimum(data_min), data_maximum(data_max), minimum_text(general_float_text(data_min)),
+      maximum_text(general_float_text(data_max)), minimum(data_min), maximum(data_max)
+{
+}
+
+hist_range_form_state::ok_result hist_range_form_state::ok_click()
+{
+    const double a = str_to_real_def(minimum_text, 0);
+    const double b = str_to_real_def(maximum_text, 0);
+    if (a >= b) return ok_result::refused;
+    if (!(a <= data_minimum && b >= data_maximum)) {
+        const dialog_result answer =
+            message_dialog(dialog_kind::confirmation,
+                           "Your range settings are smaller than the data set. Do you want to continue?",
+                           dialog_button::yes | dialog_button::no, dialog_result::yes);
+        if (answer != dialog_result::yes) {
+            minimum_text = format_real(6, data_minimum);
+            maximum_text = format_real(6, data_maximum);
+            return ok_result::reset;
+        }
+    }
+    minimum = a;
+    maximum = b;
+    return ok_result::accepted;
 }

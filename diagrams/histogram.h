@@ -15,6 +15,7 @@
 
 class TRealList;
 class diagram_object;
+struct datasheet_cells;
 
 class histogram_object {
 public:
@@ -60,4 +61,48 @@ public:
     // the filter cutoffs or the bin width are refused (an error box says
     // why) or the statistics cannot be computed (fewer than two values).
     bool plot();
+};
+
+// HISTOGRAM: the histogram of the column HISTOGRAM/INPUT_COLUMN as the
+// plot "Hist", finished and shown whatever the drawing's result. Nothing
+// when the column holds no number (error screen 1058).
+void make_histogram(const datasheet_cells& grid);
+
+// MULTIHIST: the histograms of a run of columns in one plot "MHST", a
+// row of cells after another going downward from y = 0, each cell framed
+// and holding its column's histogram (titled by the column title) scaled
+// into it. A cell whose column holds no number, or whose histogram is
+// refused, keeps its empty frame.
+class multihist_object {
+public:
+    // Reads MULTIHIST.
+    multihist_object();
+    const datasheet_cells* grid = nullptr;  // borrowed
+    int32_t starting_column = 0;
+    int32_t ending_column = 0;
+    int32_t diagrams_per_row = 0;
+    double diagram_width = 0;
+    double diagram_height = 0;
+    void run();
+};
+void make_multihistogram(const datasheet_cells& grid);
+
+// The state of the "Set Histogram Range" form over the data minimum and
+// maximum; the form shows the two texts and hands the OK button here.
+class hist_range_form_state {
+public:
+    enum class ok_result {
+        refused,    // minimum not below maximum: beep, focus on Minimum
+        reset,      // the range was narrower and the user said No
+        accepted,   // the form closes with minimum and maximum
+    };
+    hist_range_form_state(double data_minimum, double data_maximum);
+    double data_minimum, data_maximum;
+    // The edits' texts (general float text when shown).
+    std::string minimum_text, maximum_text;
+    // The values taken on OK.
+    double minimum, maximum;
+    // OK: validates the texts, asks the question when the range is
+    // narrower than the data, and gives what the form does next.
+    ok_result ok_click();
 };

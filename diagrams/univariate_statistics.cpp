@@ -3,10 +3,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <memory>
 #include <vector>
 
+#include "core/error_report.h"
+#include "core/general_routines.h"
 #include "core/geometry.h"
 #include "core/message_box.h"
+#include "core/number_text.h"
+#include "core/project_dimensions.h"
+#include "core/status.h"
 #include "plotfile/stream_lists.h"
 
 namespace {
@@ -50,6 +57,7 @@ bool univar_object::compute()
         for (double v : kept) values->Add(v);
     }
     const int64_t n = static_cast<int64_t>(kept.size());
+    computed_ = false;
     if (n < 2) {
         message_box(dialog_kind::error, "Error: Attempting to compute statistics with less than two points.");
         return false;
@@ -66,9 +74,12 @@ bool univar_object::compute()
     minimum = lo;
     maximum = hi;
     mean = sx / dn;
-    // The accumulated form can come out a rounding step below zero for
-    // equal values; a variance is never negative.
-    variance = std::max(0.0, (sxx - sx * sx / dn) / (dn - 1));
+    // The deviations from the mean in a second pass: the difference of
+    // the two accumulated sums cancels for data far from zero with a small
+    // spread (northings, say) and can even come out negative.
+    double squares = 0;
+    for (double v : kept) squares += (v - mean) * (v - mean);
+    variance = squares / (dn - 1);
     if (lo == hi) variance = 0;
     std_dev = std::sqrt(variance);
     std_error = std::sqrt(variance / dn);
@@ -99,5 +110,87 @@ bool univar_object::compute()
     }
     std::fill(std::begin(class_counts), std::end(class_counts), 0);
     for (double v : kept) ++class_counts[anomaly_class(v, mean, std_dev)];
+    computed_ = true;
     return true;
+}
+
+std::string univar_object::report_text(const std::string& first_title, const std::string& second_title) const
+{
+    std::string out;
+    auto line = [&out](const std::string& text) { out += text + "\n"; };
+    auto real = [](double v) { return format_real(6, v); };
+    if (!first_title.empty()) line(first_title);
+    if (!second_title.empty()) line(second_title);
+    line("");
+    line("Univariate Statistics:");
+    line("");
+    if (!computed_) {
+        line("   The statistics could not be computed: fewer than two values remained.");
+        line("   Population ........... " + int_to_text(static_cast<int64_t>(values ? values->Count() : 0)));
+        return out;
+    }
+    line("   Population ........... " + int_to_text(population));
+    line("   Minimum Value ........ " + real(minimum));
+    line("   Maximum Value ........ " + real(maximum));
+    line("   Range ................ " + real(range));
+    line("   Mean ................. " + real(mean));
+    line("   Standard Deviation ... " + real(std_dev));
+    line("   Standard Error ....... " + real(std_error));
+    line("   Median ............... " + real(median));
+    line("   Sum .................. " + real(sum));
+    line("   Sum of Squares ....... " + real(sum_of_squares));
+    line("   Variance ............. " + real(variance));
+    line("   Skewness ............. " + real(skewness));
+    line("   Kurtosis ............. " + real(kurtosis));
+    line("");
+    for (int k = 1; k <= 4; ++k) line("   Mean - " + std::to_string(k) + " Std.Dev ..... " + real(mean_minus_sd[k]));
+    for (int k = 1; k <= 4; ++k) line("   Mean + " + std::to_string(k) + " Std.Dev ..... " + real(mean_plus_sd[k]));
+    line("");
+    static const char* const classes[5] = {
+        "   Background Population ............. ", "   Slightly Anomalous Population ..... ",
+        "   Moderately Anomalous Population ... ", "   Strongly Anomalous Population ..... ",
+        "   Extremely Anomalous Population .... "};
+    for (int c = 0; c < 5; ++c) line(classes[c] + int_to_text(class_counts[c]));
+    line("");
+    if ((min_filter || max_filter) && rejected > 0) {
+        line("Note: This report only depicts data points whose values are");
+        if (min_filter) line("      greater than " + real(min_cutoff));
+        if (max_filter) line(std::string(min_filter ? "      and " : "      ") + "less than " + real(max_cutoff));
+        line("      as defined by user-specified filter(s).");
+        line("");
+        line("      " + int_to_text_grouped(rejected) + " " + (rejected == 1 ? "point was" : "points were") +
+             " not included within this report.");
+    }
+    return out;
+}
+
+bool univar_object::report(const std::string& file_name, const std::string& first_title,
+                           const std::string& second_title) const
+{
+    std::ofstream file(file_name, std::ios::binary | std::ios::trunc);
+    if (!file) return false;
+    file << report_text(first_title, second_title);
+    file.flush();
+    return static_cast<bool>(file);
+}
+
+bool column_to_real_list(const datasheet_cells& grid, int column, TRealList*& list)
+{
+    list = nullptr;
+    status_message("Extracting data from spreadsheet column #" + int_to_text_grouped(column) +
+                   " into memory stream ...");
+    begin_busy();
+    auto values = std::make_unique<TRealList>();
+    for (int row = 1; row < grid.row_count; ++row) {
+        double v = 0;
+        if (grid.cell && parse_coordinate_text(grid.cell(column, row), v)) values->Add(v);
+    }
+    end_busy();
+    if (values->Count() > 0) {
+        list = values.release();
+        return true;
+    }
+    show_error_screen(1058, "Column #" + int_to_text_grouped(column) + " holds no numbers.");
+    status_done();
+    return false;
 }

@@ -6,8 +6,10 @@
 // grid and solid statistics programs create one, hand it a list, compute
 // and read the result fields.
 #include <cstdint>
+#include <string>
 
 class TRealList;
+struct datasheet_cells;
 
 class univar_object {
 public:
@@ -51,4 +53,26 @@ public:
     // value is equal the standard deviation is 0: skewness and kurtosis
     // are then 0 and every value is background.
     bool compute();
+
+    // Writes the report of the last computation to the file (created or
+    // overwritten): the titles that are not empty, the statistics, the
+    // mean plus and minus one to four standard deviations, the class
+    // populations and, when a filter removed values, a note that says
+    // which. After a computation that failed (fewer than two values) the
+    // titles are followed by that failure instead of statistics. Gives
+    // false when the file cannot be written.
+    bool report(const std::string& file_name, const std::string& first_title,
+                const std::string& second_title) const;
+    // The report's text (what report writes).
+    std::string report_text(const std::string& first_title, const std::string& second_title) const;
+
+private:
+    bool computed_ = false;
 };
+
+// The readable numbers of one datasheet column (rows 1 to the last, as
+// parse_coordinate_text reads them: a trailing S or W makes them
+// negative; empty and text cells are skipped) in row order. True with a
+// new list that the caller owns; a column without a single number shows
+// error screen 1058, gives false and leaves list null.
+bool column_to_real_list(const datasheet_cells& grid, int column, TRealList*& list);

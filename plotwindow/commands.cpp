@@ -3,6 +3,7 @@
 #include <string>
 
 #include "commands/command_table.h"
+#include "plotwindow/plot_transform.h"
 #include "core/error_object.h"
 #include "core/status.h"
 #include "diagramprograms/routine_ids.h"
@@ -129,6 +130,7 @@ bool branch_update_vs2d(const command_call& c)
 
 void register_plotwindow_commands()
 {
+    register_routine(R::transform_plot_file, &transform_plot_file);
     register_routine(R::update_plot_file, [](const std::string& input, const std::string& output) {
         if (io_error e = update_plot_file(input, output)) show_io_error(e);
     });

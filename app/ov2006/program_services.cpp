@@ -42,6 +42,7 @@
 #include "core/variable_table.h"
 #include "datasheet/datasheet_grid.h"
 #include "datasheet/routine_ids.h"
+#include "datasheet/ui/column_computation_forms.h"
 #include "datasheet/ui/template_import_form.h"
 #include "datasheet/ui/grid_dialogs.h"
 #include "datasheet/ui/setup_template_form.h"
@@ -622,6 +623,8 @@ program_services::program_services()
     register_template_import_form();
     install_grid_operation_hooks();
     register_setup_template_form();
+    // The histogram range form and the column computations' dialogs.
+    register_column_computation_forms();
     // The 2D plot window: the dispatcher's commands and the main window's
     // empty window find it as a routine, the diagram writers as a hook.
     register_plot_window();

@@ -546,6 +546,12 @@ TEST_F(DispatcherDimensions, GuardedCommandsAskFirstAndCancelRunsNothing)
     unregister_routine("run_extract_solid");
     unregister_routine("run_reserves_2d");
     unregister_routine("run_idata_volume");
+    // These write into the shared utilities datasheet, which the commands
+    // after them read.
+    for (const char* routine_name : {"normalize_columns", "standardize_columns", "random_column", "random_n_column",
+                                     "run_line_statistics", "univariate_statistics", "locate_point", "run_histogram",
+                                     "run_multi_histogram"})
+        unregister_routine(routine_name);
     for (const char* name : all_command_names) {
         const std::string command = name;
         // These two run the settings export and import of the real store.

@@ -8,13 +8,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/general_routines.h"
+#include "core/message_box.h"
 #include "diagrams/diagram_services.h"
 #include "diagrams/histogram.h"
 #include "plotfile/diagram_writer.h"
 #include "plotfile/plot_format.h"
+#include "plotfile/plot_services.h"
 #include "plotfile/stream_lists.h"
 #include "tests/diagrams/diagrams_test_support.h"
 #include "tests/plotfile/plotfile_test_support.h"
@@ -248,14 +252,187 @@ TEST_F(histogram_fixture, RefusedSettingsAndListsDrawNothing)
     }
 }
 
-TEST_F(histogram_fixture, EqualValuesAndAutomaticBinsStillDrawOneColumn)
+TEST_F(histogram_fixture, LogarithmicBinsByNumberHaveEqualRatios)
 {
+    // 0.5 .. 1000: the axis runs 0.1 to 1000 (s = 999.9, 4 decades), and
+    // 4 bins by number are the decades themselves; 1000, the top of the
+    // axis, goes into the last bin.
+    settings_store->write_string("HISTOGRAM", "LOG_SCALE", "1");
+    settings_store->write_string("HISTOGRAM", "LOG_BIN_NUMBER", "4");
+    list.Clear();
+    for (double v : {0.5, 2.0, 3.0, 9.99, 50.0, 1000.0}) list.Add(v);
+    const std::string file = folder + "bins.vs6";
+    {
+        diagram_object d(1, file);
+        histogram_object h;
+        h.log_bins_by_number = true;
+        h.values = &list;
+        h.diagram = &d;
+        EXPECT_TRUE(h.plot());
+        d.finish(true, false, 1.0);
+    }
+    const std::vector<column> c = decoded_columns(file);
+    ASSERT_EQ(c.size(), 4u);
+    const double s = 999.9, step = s / 4, k = 0.5 * s / 3;
+    const double counts[] = {1, 3, 1, 1};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(c[i].x1, i * step, 1e-9);
+        EXPECT_NEAR(c[i].x2, (i + 1) * step, 1e-9);
+        EXPECT_NEAR(c[i].height, counts[i] * k, 1e-9);
+    }
+}
+
+TEST_F(histogram_fixture, EqualValuesWithAutomaticBinsAreRefused)
+{
+    // The automatic width is a tenth of a standard deviation of 0.
     settings_store->write_string("HISTOGRAM", "LINEAR_AUTO_BINS", "1");
-    const std::vector<column> c = decoded_columns(plot({5, 5, 5, 5}));
-    ASSERT_EQ(c.size(), 1u);
-    EXPECT_LE(c[0].x1, 5);
-    EXPECT_GT(c[0].x2, 5);
-    EXPECT_TRUE(std::isfinite(c[0].height));
+    expect_messages = true;
+    const plot_contents p = read_plot(plot({5, 5, 5, 5}, false));
+    EXPECT_TRUE(p.drawings().empty());
+    ASSERT_EQ(messages->messages.size(), 1u);
+    EXPECT_EQ(messages->messages[0].second, "The bin width must be greater than 0.");
+}
+
+// The plots the commands show, in order.
+struct shown_plots {
+    std::vector<std::string> files;
+    shown_plots()
+    {
+        plot_hooks().show_plot_window = [this](const std::string& file, double, double, double) {
+            files.push_back(file);
+        };
+    }
+};
+
+TEST_F(histogram_fixture, TheHistogramCommandDrawsItsColumnAsHist)
+{
+    diagrams_test::sheet grid{{{"Gold", "Silver"}, {"1", "x"}, {"2", ""}, {"2", "y"}, {"3", ""}, {"9", ""}}};
+    settings_store->write_integer("HISTOGRAM", "INPUT_COLUMN", 1);
+    shown_plots shown;
+    make_histogram(grid.cells());
+    ASSERT_EQ(shown.files.size(), 1u);
+    EXPECT_NE(std::filesystem::path(shown.files[0]).filename().string().rfind("Hist", 0), std::string::npos);
+    const std::vector<column> c = decoded_columns(shown.files[0]);
+    ASSERT_EQ(c.size(), 3u);
+    EXPECT_DOUBLE_EQ(c[1].height, 6);
+
+    // A column without a number: its error screen and no plot.
+    expect_messages = true;
+    settings_store->write_integer("HISTOGRAM", "INPUT_COLUMN", 2);
+    make_histogram(grid.cells());
+    EXPECT_EQ(shown.files.size(), 1u);
+    ASSERT_EQ(messages->messages.size(), 1u);
+    EXPECT_NE(messages->messages[0].second.find("No Numbers In The Column"), std::string::npos);
+}
+
+TEST_F(histogram_fixture, MultihistPlacesCellsInRowsGoingDown)
+{
+    // Five columns, two per row, cells 10 wide and 8 high; column 4 has
+    // no number and keeps an empty frame.
+    diagrams_test::sheet grid{{{"A", "B", "C", "D", "E"}}};
+    for (int r = 0; r < 6; ++r)
+        grid.rows.push_back({std::to_string(r), std::to_string(r * r), std::to_string(10 - r), "-",
+                             std::to_string(r % 3)});
+    settings_store->write_integer("MULTIHIST", "STARTING_COLUMN", 1);
+    settings_store->write_integer("MULTIHIST", "ENDING_COLUMN", 5);
+    settings_store->write_integer("MULTIHIST", "DIAGRAMS_PER_ROW", 2);
+    settings_store->write_float("MULTIHIST", "DIAGRAM_WIDTH", 10);
+    settings_store->write_float("MULTIHIST", "DIAGRAM_HEIGHT", 8);
+    settings_store->write_string("HISTOGRAM", "LINEAR_BIN_WIDTH", "1");
+    expect_messages = true;
+    shown_plots shown;
+    make_multihistogram(grid.cells());
+    ASSERT_EQ(shown.files.size(), 1u);
+    EXPECT_NE(std::filesystem::path(shown.files[0]).filename().string().rfind("MHST", 0), std::string::npos);
+    ASSERT_EQ(messages->messages.size(), 1u);  // column 4's error screen
+
+    const plot_contents p = read_plot(shown.files[0]);
+    struct cell { double x0, y0, x1, y1; };
+    const cell cells[] = {{0, -8, 10, 0}, {10, -8, 20, 0}, {0, -16, 10, -8}, {10, -16, 20, -8}, {0, -24, 10, -16}};
+    // The frames come first in each cell, in column order.
+    std::vector<plot_rectangle_payload> frames;
+    for (const record& r : of_type(p, plot_rectangle_type)) {
+        const auto f = r.as<plot_rectangle_payload>();
+        for (const cell& c : cells)
+            if (std::fabs(f.x_min - c.x0) < 1e-9 && std::fabs(f.y_min - c.y0) < 1e-9 &&
+                std::fabs(f.x_max - c.x1) < 1e-9 && std::fabs(f.y_max - c.y1) < 1e-9)
+                frames.push_back(f);
+    }
+    // Each frame is written once; a cell with a histogram also holds the
+    // histogram's border, scaled onto the frame.
+    EXPECT_EQ(frames.size(), 9u);
+    // Every column polygon lies inside one of the cells that hold a
+    // histogram, and each of those cells holds some.
+    int in_cell[5] = {};
+    for (const record& r : of_type(p, plot_polyfill_type)) {
+        cell b{1e300, 1e300, -1e300, -1e300};
+        for (const xy_point& q : r.points()) {
+            b.x0 = std::min(b.x0, q.x);
+            b.y0 = std::min(b.y0, q.y);
+            b.x1 = std::max(b.x1, q.x);
+            b.y1 = std::max(b.y1, q.y);
+        }
+        for (int k = 0; k < 5; ++k)
+            if (b.x0 >= cells[k].x0 - 1e-9 && b.x1 <= cells[k].x1 + 1e-9 && b.y0 >= cells[k].y0 - 1e-9 &&
+                b.y1 <= cells[k].y1 + 1e-9) {
+                ++in_cell[k];
+                break;
+            }
+    }
+    EXPECT_EQ(in_cell[3], 0);
+    for (int k : {0, 1, 2, 4}) EXPECT_GT(in_cell[k], 0) << k;
+    int fills = 0;
+    for (int k = 0; k < 5; ++k) fills += in_cell[k];
+    EXPECT_EQ(fills, static_cast<int>(of_type(p, plot_polyfill_type).size()));
+    // The titles are the column titles.
+    const std::vector<std::string> t = texts(p);
+    for (const char* title : {"A", "B", "C", "E"}) EXPECT_NE(std::find(t.begin(), t.end(), title), t.end()) << title;
+    // The cell plots were temporary files, gone now.
+    for (const std::string& f : temp_files_made())
+        if (f.find("para") != std::string::npos) EXPECT_FALSE(std::filesystem::exists(f)) << f;
+}
+
+TEST_F(histogram_fixture, TheRangeFormRefusesConfirmsOrResets)
+{
+    using R = hist_range_form_state::ok_result;
+    struct row {
+        const char* what;
+        std::string minimum, maximum;
+        dialog_result answer;
+        R result;
+        bool asked;
+        double taken_min, taken_max;
+    };
+    const row rows[] = {
+        {"minimum not below maximum", "5", "5", dialog_result::yes, R::refused, false, 1, 9},
+        {"wider than the data", "0", "12", dialog_result::yes, R::accepted, false, 0, 12},
+        {"the data range itself", "1", "9", dialog_result::no, R::accepted, false, 1, 9},
+        {"narrower, Yes", "2", "9", dialog_result::yes, R::accepted, true, 2, 9},
+        {"narrower, No", "0", "8.5", dialog_result::no, R::reset, true, 1, 9},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        message_scope scope;
+        scope.answer = r.answer;
+        hist_range_form_state form(1, 9);
+        EXPECT_EQ(form.minimum_text, "1");
+        EXPECT_EQ(form.maximum_text, "9");
+        form.minimum_text = r.minimum;
+        form.maximum_text = r.maximum;
+        EXPECT_EQ(form.ok_click(), r.result);
+        EXPECT_TRUE(scope.messages.empty() || r.asked);
+        ASSERT_EQ(scope.questions.size(), r.asked ? 1u : 0u);
+        if (r.asked)
+            EXPECT_EQ(scope.questions[0].text,
+                      "Your range settings are smaller than the data set. Do you want to continue?");
+        EXPECT_EQ(form.minimum, r.taken_min);
+        EXPECT_EQ(form.maximum, r.taken_max);
+        if (r.result == R::reset) {
+            EXPECT_EQ(form.minimum_text, "1.0");
+            EXPECT_EQ(form.maximum_text, "9.0");
+        }
+    }
 }
 
 } // namespace

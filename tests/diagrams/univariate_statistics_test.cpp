@@ -7,11 +7,17 @@
 #include <QJsonArray>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <limits>
 #include <random>
 #include <vector>
 
+#include "core/globals.h"
 #include "core/message_box.h"
+#include "core/number_text.h"
+#include "core/project_dimensions.h"
 #include "diagrams/univariate_statistics.h"
 #include "plotfile/stream_lists.h"
 #include "tests/diagrams/diagrams_test_support.h"
@@ -77,14 +83,12 @@ TEST_F(univar_fixture, AgreesWithPythonStatisticsAndScipy)
         near(stats.range, "range");
         near(stats.mean, "mean");
         near(stats.median, "median");
-        // The accumulated sums lose digits for values far from zero.
-        const double loose = c == 3 ? 1e-3 : 1e-9;
-        EXPECT_NEAR(stats.variance, e["variance"].toDouble(), loose * std::max(1.0, e["variance"].toDouble()));
-        EXPECT_NEAR(stats.std_dev, e["std_dev"].toDouble(), loose * std::max(1.0, e["std_dev"].toDouble()));
-        if (c != 3) {
-            near(stats.skewness, "skewness");
-            near(stats.kurtosis, "kurtosis");
-        }
+        // The deviations are summed about the mean, so values far from
+        // zero keep their digits.
+        near(stats.variance, "variance");
+        near(stats.std_dev, "std_dev");
+        near(stats.skewness, "skewness");
+        near(stats.kurtosis, "kurtosis");
     }
 }
 
@@ -195,6 +199,198 @@ TEST_F(univar_fixture, NullsAndNaNsAreLeftOut)
     fill({-9.99e26, 0});
     ASSERT_TRUE(stats.compute());
     EXPECT_EQ(stats.population, 2);
+}
+
+TEST_F(univar_fixture, NorthingsWithASmallSpreadKeepTheirVariance)
+{
+    // 1,000 northings near 5,000,000 spread over 0.01: the variance is
+    // that of the offsets alone, worked here in long double about an
+    // exact centre.
+    std::vector<double> values;
+    long double offsets = 0, squares = 0;
+    for (int i = 0; i < 1000; ++i) values.push_back(5000000.0 + 0.00001 * ((i * 37) % 1000));
+    long double mean = 0;
+    for (double v : values) mean += v;
+    mean /= 1000;
+    for (double v : values) {
+        const long double d = v - mean;
+        offsets += d;
+        squares += d * d;
+    }
+    fill(values);
+    ASSERT_TRUE(stats.compute());
+    const double want = static_cast<double>(squares / 999);
+    EXPECT_GT(stats.variance, 0);
+    EXPECT_NEAR(stats.variance, want, 1e-9 * want);
+    (void)offsets;
+}
+
+// The report's fixed text for 1, 2, 3, 4 (mean 2.5, variance 5/3).
+std::string report_body()
+{
+    return "\nUnivariate Statistics:\n\n"
+           "   Population ........... 4\n"
+           "   Minimum Value ........ 1.0\n"
+           "   Maximum Value ........ 4.0\n"
+           "   Range ................ 3.0\n"
+           "   Mean ................. 2.5\n"
+           "   Standard Deviation ... 1.290994\n"
+           "   Standard Error ....... 0.645497\n"
+           "   Median ............... 2.5\n"
+           "   Sum .................. 10.0\n"
+           "   Sum of Squares ....... 30.0\n"
+           "   Variance ............. 1.666667\n"
+           "   Skewness ............. 0.0\n"
+           "   Kurtosis ............. -2.0775\n"
+           "\n"
+           "   Mean - 1 Std.Dev ..... 1.209006\n"
+           "   Mean - 2 Std.Dev ..... -0.081989\n"
+           "   Mean - 3 Std.Dev ..... -1.372983\n"
+           "   Mean - 4 Std.Dev ..... -2.663978\n"
+           "   Mean + 1 Std.Dev ..... 3.790994\n"
+           "   Mean + 2 Std.Dev ..... 5.081989\n"
+           "   Mean + 3 Std.Dev ..... 6.372983\n"
+           "   Mean + 4 Std.Dev ..... 7.663978\n"
+           "\n"
+           "   Background Population ............. 2\n"
+           "   Slightly Anomalous Population ..... 2\n"
+           "   Moderately Anomalous Population ... 0\n"
+           "   Strongly Anomalous Population ..... 0\n"
+           "   Extremely Anomalous Population .... 0\n"
+           "\n";
+}
+
+TEST_F(univar_fixture, TheReportIsWrittenLineForLine)
+{
+    // Kurtosis by hand: z = (-1.5, -0.5, 0.5, 1.5) / sqrt(5/3); the sum
+    // of z^4 is 10.25 / (25/9) = 3.69, over 4 is 0.9225, less 3 is
+    // -2.0775.
+    fill({1, 2, 3, 4});
+    ASSERT_TRUE(stats.compute());
+    const std::string body = report_body();
+    EXPECT_EQ(stats.report_text("", ""), body);
+    EXPECT_EQ(stats.report_text("Title A", "Title B"), "Title A\nTitle B\n" + body);
+    EXPECT_EQ(stats.report_text("", "Only B"), "Only B\n" + body);
+
+    const std::string file = test_env::make_folder("univariate") + "Untitled.txt";
+    ASSERT_TRUE(stats.report(file, "T", ""));
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream read;
+    read << in.rdbuf();
+    EXPECT_EQ(read.str(), "T\n" + body);
+    EXPECT_FALSE(stats.report(file + "/no/such/folder/x.txt", "", ""));
+}
+
+TEST_F(univar_fixture, TheFilterNoteSaysWhichFiltersRemovedHowMany)
+{
+    struct row {
+        const char* what;
+        bool min_on;
+        double min_cut;
+        bool max_on;
+        double max_cut;
+        std::vector<double> values;
+        std::string note;
+    };
+    const std::string head = "Note: This report only depicts data points whose values are\n";
+    const std::string tail = "      as defined by user-specified filter(s).\n\n";
+    const row rows[] = {
+        {"both", true, 10, true, 20, {5, 10, 15, 20, 25, 30},
+         head + "      greater than 10.0\n      and less than 20.0\n" + tail +
+             "      3 points were not included within this report.\n"},
+        {"maximum only", false, 0, true, 20, {10, 15, 20, 25},
+         head + "      less than 20.0\n" + tail + "      1 point was not included within this report.\n"},
+        {"minimum only", true, 10, false, 0, {1, 10, 15},
+         head + "      greater than 10.0\n" + tail + "      1 point was not included within this report.\n"},
+        {"nothing rejected", true, 0, true, 100, {10, 15, 20}, ""},
+        {"no filter", false, 0, false, 0, {10, 15, 20}, ""},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        univar_object s;
+        s.values = &list;
+        s.min_filter = r.min_on;
+        s.min_cutoff = r.min_cut;
+        s.max_filter = r.max_on;
+        s.max_cutoff = r.max_cut;
+        fill(r.values);
+        ASSERT_TRUE(s.compute());
+        const std::string text = s.report_text("", "");
+        const std::string classes_end = "Extremely Anomalous Population .... ";
+        const size_t at = text.find("\n", text.find(classes_end)) + 2;  // the line and the empty line
+        EXPECT_EQ(text.substr(at), r.note);
+    }
+    // A thousand and more rejected points are counted with separators.
+    std::vector<double> many(1500, 1.0);
+    many.push_back(5);
+    many.push_back(6);
+    univar_object s;
+    s.values = &list;
+    s.min_filter = true;
+    s.min_cutoff = 2;
+    fill(many);
+    ASSERT_TRUE(s.compute());
+    EXPECT_NE(s.report_text("", "").find("      1,500 points were not included within this report.\n"),
+              std::string::npos);
+}
+
+TEST_F(univar_fixture, AReportAfterAFailedComputationSaysSoUnderItsTitles)
+{
+    fill({7});
+    EXPECT_FALSE(stats.compute());
+    const std::string text = stats.report_text("First", "Second");
+    EXPECT_EQ(text.rfind("First\nSecond\n\nUnivariate Statistics:\n\n", 0), 0u);
+    EXPECT_NE(text.find("could not be computed"), std::string::npos);
+    EXPECT_EQ(text.find("Mean ...."), std::string::npos);  // no zero statistics
+}
+
+struct column_list_fixture : ::testing::Test {
+    message_scope messages;
+    std::string saved_folder;
+    void SetUp() override
+    {
+        saved_folder = program_folder;
+        program_folder = (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path()).string() + "/";
+    }
+    void TearDown() override
+    {
+        program_folder = saved_folder;
+        test_env::reset_services();
+    }
+};
+
+TEST_F(column_list_fixture, ReadsTheNumbersOfAColumnAndSkipsTheRest)
+{
+    // Column 2 of rows 0..9; row 0 is the title and is never read.
+    const std::vector<std::string> cells = {"123", "1,234", "12.5S", "", "abc", "45W", "7N", "nan", "-1e27", " 3 "};
+    datasheet_cells grid;
+    grid.row_count = static_cast<int>(cells.size());
+    grid.column_count = 3;
+    grid.cell = [&](int column, int row) { return column == 2 ? cells[static_cast<size_t>(row)] : std::string("9"); };
+    TRealList* list = nullptr;
+    ASSERT_TRUE(column_to_real_list(grid, 2, list));
+    ASSERT_NE(list, nullptr);
+    std::vector<double> got;
+    for (int64_t i = 0; i < list->Count(); ++i) got.push_back(list->Get(i));
+    delete list;
+    EXPECT_EQ(got, (std::vector<double>{1234, -12.5, -45, 7, -1e27, 3}));
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(column_list_fixture, AColumnWithoutNumbersShowsErrorScreen1058)
+{
+    const std::vector<std::string> cells = {"Title", "", "abc", "nan", "x1"};
+    datasheet_cells grid;
+    grid.row_count = static_cast<int>(cells.size());
+    grid.column_count = 2;
+    grid.cell = [&](int, int row) { return cells[static_cast<size_t>(row)]; };
+    TRealList* list = reinterpret_cast<TRealList*>(&grid);  // overwritten
+    EXPECT_FALSE(column_to_real_list(grid, 1, list));
+    EXPECT_EQ(list, nullptr);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_NE(messages.messages[0].second.find("No Numbers In The Column"), std::string::npos)
+        << messages.messages[0].second;
+    EXPECT_NE(messages.messages[0].second.find("Column #1"), std::string::npos);
 }
 
 } // namespace
