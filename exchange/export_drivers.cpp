@@ -3,14 +3,13 @@
 // workbook writer.
 #include <cstring>
 
-#include "core/global_obj.h"
 #include "core/globals.h"
 #include "core/ini_store.h"
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "exchange/export_writers.h"
 #include "exchange/load_data_module.h"
-#include "gridding/grid_dimensions.h"
+#include "exchange/routine_ids.h"
 
 namespace {
 
@@ -242,18 +241,20 @@ void TdmLoad::ExportAscii(const std::string& file, bool one_file, int scope, boo
     writer.base_file_name = file;
     writer.include_titles = settings_store ? settings_store->read_bool("BM_EXCHANGE", "INCLUDE_COLUMN_TITLES", true) : true;
     run_export(writer, query, text_steps, 23.0, include_xyz, scope == 1, bh_id_text);
-    if (one_file && settings_store && settings_store->read_bool("BM_EXCHANGE", "EDIT_FILE", false) && !batch_mode &&
-        gridding_hooks().open_document)
-        gridding_hooks().open_document(writer.current_file_name);
+    if (one_file && settings_store && settings_store->read_bool("BM_EXCHANGE", "EDIT_FILE", false) && !batch_mode)
+        if (const auto* open = find_routine(routine::open_export_file)) (*open)(writer.current_file_name);
 }
 
 void TdmLoad::ExportExcel(int scope, bool include_xyz, int borehole_id)
 {
     const std::string bh_id_text = borehole_id >= 1 ? std::to_string(borehole_id) : std::string();
-    std::string folder = project_folder();
-    if (!folder.empty() && folder.back() != '/') folder += '/';
+    // The project database lies in the project folder.
+    const std::string& database = connection_string();
+    const auto slash = database.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : database.substr(0, slash + 1);
     TExportQuery query(connection());
     TExcelWriter writer(query, folder + "Untitled.xlsx");
     run_export(writer, query, excel_steps, 22.0, include_xyz, scope == 1, bh_id_text);
-    if (!batch_mode && gridding_hooks().open_document) gridding_hooks().open_document(writer.file_name);
+    if (!batch_mode)
+        if (const auto* open = find_routine(routine::open_export_file)) (*open)(writer.file_name);
 }

@@ -3,9 +3,12 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <filesystem>
 
 #include "boreholedb/borehole_queries.h"
+#include "boreholedb/data_dictionary.h"
 #include "boreholedb/project_dimensions.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
@@ -23,10 +26,50 @@ std::string upper_ascii(std::string text)
     return text;
 }
 
-bool memo_declared(const std::string& declared)
+// Whether the dictionary declares the table's column a memo; a table
+// it does not know has none.
+bool dictionary_memo(const std::string& table, const std::string& column)
 {
-    const std::string type = upper_ascii(declared);
-    return type == "TEXT" || type == "MEMO" || type == "LONGTEXT" || type == "NTEXT";
+    if (table.empty() || column.empty()) return false;
+    TdmDict& dict = get_data_dictionary();
+    try {
+        dict.LocateTable(table);
+    } catch (const std::exception&) {
+        return false;
+    }
+    for (dict.cdField.first(); !dict.cdField.eof(); dict.cdField.next())
+        if (same_text_ci(dict.cdField.text("FieldName"), column)) return same_text_ci(dict.cdField.text("ColType"), "Memo");
+    return false;
+}
+
+// Memo (long text) columns: declared as text and a memo of the dictionary
+// (dates are declared as text too).
+bool is_memo(const db_statement& s, int column)
+{
+    if (upper_ascii(s.declared_type(column)) != "TEXT") return false;
+    return dictionary_memo(s.source_table(column), s.source_column(column));
+}
+
+// A real in the shortest form that reads back to the same double, with
+// "." and without an exponent where a plain form is reasonable.
+std::string export_real_text(double value)
+{
+    char buffer[400];
+    const double magnitude = std::fabs(value);
+    const bool plain = value == 0 || (magnitude >= 1e-5 && magnitude < 1e16);
+    const auto r = plain ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed)
+                         : std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, r.ptr);
+}
+
+// The text of a field: empty for null, reals as above, the rest as stored.
+std::string export_field_text(const db_statement& s, int column)
+{
+    switch (s.stored_as(column)) {
+    case db_statement::storage::null: return {};
+    case db_statement::storage::real: return export_real_text(s.real(column));
+    default: return bh_cell_text(s, column);
+    }
 }
 
 std::string trim_blanks(const std::string& text)
@@ -41,7 +84,7 @@ int memo_column(const db_statement& s)
 {
     int memo = -1;
     for (int c = 1; c < s.column_count(); ++c)
-        if (memo_declared(s.declared_type(c))) memo = c;
+        if (is_memo(s, c)) memo = c;
     return memo;
 }
 
@@ -205,14 +248,14 @@ void TASCIIWriter::WriteData()
     std::string out;
     while (s.next_row()) {
         if (memo < 0) {
-            out = bh_cell_text(s, 0);
-            for (int c = 1; c < columns; ++c) out += separator + bh_cell_text(s, c);
+            out = export_field_text(s, 0);
+            for (int c = 1; c < columns; ++c) out += separator + export_field_text(s, c);
             write(out + crlf);
             continue;
         }
         for (const std::string& memo_line : export_memo_lines(s.is_null(memo) ? std::string() : s.text(memo))) {
-            out = bh_cell_text(s, 0);
-            for (int c = 1; c < columns; ++c) out += separator + (c == memo ? memo_line : bh_cell_text(s, c));
+            out = export_field_text(s, 0);
+            for (int c = 1; c < columns; ++c) out += separator + (c == memo ? memo_line : export_field_text(s, c));
             write(out + crlf);
         }
     }
@@ -230,7 +273,7 @@ void TASCIIWriter::WriteDimensions()
     }
     const double reals[] = {d.Xmin, d.Xmax, d.Xspacing, d.Ymin, d.Ymax, d.Yspacing, d.Zmin, d.Zmax, d.Zspacing};
     std::string line;
-    for (int i = 0; i < 9; ++i) line += (i ? std::string(1, separator) : std::string()) + bh_real_text(reals[i]);
+    for (int i = 0; i < 9; ++i) line += (i ? std::string(1, separator) : std::string()) + export_real_text(reals[i]);
     for (int32_t n : {d.Xnodes, d.Ynodes, d.Znodes}) line += separator + std::to_string(n);
     write(line + crlf);
 }
@@ -273,13 +316,15 @@ void TExcelWriter::WriteData()
     std::vector<db_value> names;
     for (int c = 0; c < columns; ++c) names.emplace_back(s.column_name(c));
     target.rows.push_back(std::move(names));
+    std::vector<bool> memo(static_cast<size_t>(columns));
+    for (int c = 0; c < columns; ++c) memo[static_cast<size_t>(c)] = is_memo(s, c);
     int64_t row = 2;
     while (row <= n && s.next_row()) {
         std::vector<db_value> cells;
         for (int c = 0; c < columns; ++c) {
             if (s.is_null(c)) {
                 cells.emplace_back();
-            } else if (memo_declared(s.declared_type(c))) {
+            } else if (memo[static_cast<size_t>(c)]) {
                 std::string text = trim_blanks(s.text(c));
                 std::string lf;
                 for (size_t i = 0; i < text.size(); ++i)

@@ -739,6 +739,9 @@ bool TOVStratigraphy::Parse(const TInputBlock& block, int row, double total_dept
     top = cell_real_or_missing(mapped_cell(block, row, mapping, 1));
     base = cell_real_or_missing(mapped_cell(block, row, mapping, 2));
     if (!exchange_strat_depths(top, base, depth_limit(total_depth, depth_multiplier))) return false;
+    // The tables require both depths: an open-ended unit is skipped
+    // rather than refused by the database, which would end the import.
+    if (is_missing_real(top) || is_missing_real(base)) return false;
     type_name = mapped_cell(block, row, mapping, 0);
     return TypeId() >= 0;
 }

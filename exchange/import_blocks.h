@@ -215,7 +215,8 @@ public:
     std::string comment;
 };
 
-// Stratigraphy rows: either depth may be missing (stored as null).
+// Stratigraphy rows: the stratigraphy depth rule, then both depths
+// required (the tables hold no open-ended units).
 class TOVStratigraphy : public TOVFkPrimitive {
 public:
     TOVStratigraphy(import_shared& shared, uint8_t replace_mode, column_mapping mapping);
