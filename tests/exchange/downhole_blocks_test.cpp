@@ -7,6 +7,7 @@
 
 #include "core/message_box.h"
 #include "core/settings_store.h"
+#include "exchange/import_block_mapper.h"
 #include "exchange/import_blocks.h"
 #include "exchange/import_readers.h"
 #include "tests/exchange/exchange_project.h"
@@ -220,6 +221,33 @@ TEST_F(DownHoleImport, RaggedRowsAreSkipped)
     for (const char* table : {"Orientation", "Lithology", "Stratigraphy", "WellConstruction", "Interval", "Point",
                               "Fracture", "Vector", "Aquifer", "Symbol", "Pattern", "Bitmap"})
         EXPECT_EQ(rows(std::string("SELECT count(*) FROM ") + table), lines{"0"}) << table;
+}
+
+// The block mapper's choice is what the import reads: a "Geology" block
+// mapped onto Lithology is read as lithology; Cancel imports nothing.
+TEST_F(DownHoleImport, MappedBlocksAreWhatTheImportReads)
+{
+    const std::string geology = tagged("GEOLOGY", "Bore\tDepth1\tDepth2\tLithology", {"BH-1\t0\t4\tSand"});
+    bool shown = false;
+    register_routine(routine::show_import_block_mapper, [&](import_block_mapping& m) {
+        shown = true;
+        EXPECT_EQ(m.available, lines{"Geology"});
+        for (size_t r = 0; r < m.rows.size(); ++r)
+            if (m.rows[r].table == "Lithology") m.place_available(0, static_cast<int>(r));
+        return true;
+    });
+    import_text(geology);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(rows("SELECT l.Depth1, l.Depth2, t.Name FROM Lithology l JOIN LithType t ON l.LithTypeId = t.LithTypeId"),
+              lines{"0|4|Sand"});
+
+    register_routine(routine::show_import_block_mapper, [](import_block_mapping&) { return false; });
+    load.connection().execute("DELETE FROM Lithology");
+    load.connection().execute("DELETE FROM Location");
+    import_text(geology);
+    EXPECT_EQ(rows("SELECT count(*) FROM Location"), lines{"0"});
+    EXPECT_EQ(rows("SELECT count(*) FROM Lithology"), lines{"0"});
+    unregister_routine(routine::show_import_block_mapper.name);
 }
 
 } // namespace
