@@ -78,6 +78,22 @@ TEST(ImportBlockMapperDialog, FillsAndDropsAnAvailableBlockOnATable)
     drop_on_row(d, 3, "value-list");
     EXPECT_EQ(mapping.mapped_entries(), (strings{"Lith Type=Lith Type", "Lithology=Geology", "Point=Locations"}));
 
+    // A row dragged onto the list goes back to it.
+    {
+        ASSERT_TRUE(d.ValueListMouseDown(2));
+        QMimeData data;
+        data.setData("application/x-orvane-import-block", "value-list");
+        const QPoint at = d.ListBox1->viewport()->rect().center();
+        QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(d.ListBox1->viewport(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(d.ListBox1->viewport(), &drop);
+        EXPECT_EQ(d.ValueList->item(2, 1)->text(), "");
+        EXPECT_EQ(list_items(*d.ListBox1), (strings{"Notes", "Geology"}));
+        d.ListBox1->setCurrentRow(1);
+        d.ValueListDragDrop(2, true);
+    }
     // Double click and Delete send a row's block back to the list.
     d.ValueList->setCurrentCell(3, 1);
     d.ValueListDblClick();

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "boreholedb/project_dimensions.h"
+#include "core/globals.h"
 #include "core/message_box.h"
 #include "core/settings_store.h"
 #include "exchange/export_writers.h"
 #include "exchange/import_block_mapper.h"
+#include "exchange/routine_ids.h"
 #include "tests/exchange/exchange_project.h"
 #include "tests/support/test_env.h"
 
@@ -202,6 +204,22 @@ TEST_F(ExchangeExport, TextFileBlocksHeadingsMemoRowsAndNumbers)
     // The enabled boreholes: BH-2's row is left out.
     load.ExportAscii(data + "enabled.txt", true, 0, false, 0);
     EXPECT_EQ(read_text(data + "enabled.txt"), read_text(data + "one.txt"));
+}
+
+// EDIT_FILE opens the one file written (with ".txt"), outside
+// command-file runs only; the per-block form opens nothing.
+TEST_F(ExchangeExport, EditFileOpensTheWrittenFile)
+{
+    std::vector<std::string> opened;
+    register_routine(routine::open_export_file, [&](const std::string& file) { opened.push_back(file); });
+    settings_store->write_bool("BM_EXCHANGE", "EDIT_FILE", true);
+    load.ExportAscii(data + "edit.dat", true, 1, false, 0);
+    load.ExportAscii(data + "set", false, 1, false, 0);
+    batch_mode = true;
+    load.ExportAscii(data + "batch.txt", true, 1, false, 0);
+    batch_mode = false;
+    unregister_routine(routine::open_export_file.name);
+    EXPECT_EQ(opened, lines{data + "edit.txt"});
 }
 
 TEST_F(ExchangeExport, DimensionsBlock)
