@@ -152,9 +152,11 @@ void TdmLoad::ImportExchange(int kind, const std::string& source)
         if (batch_mode) {
             // Blocks named as the exports name them pair by their internal
             // name before the switches choose among them.
-            import_block_mapping paired;
-            paired.fill(reader->block_table, reader->found_blocks);
-            reader->block_table = paired.mapped_entries();
+            if (kind != 3) {
+                import_block_mapping paired;
+                paired.fill(reader->block_table, reader->found_blocks);
+                reader->block_table = paired.mapped_entries();
+            }
             FilterBlockMap(reader->block_table, reader->found_blocks);
         } else if (kind != 3 && !map_import_blocks(reader->block_table, reader->found_blocks)) {
             return;
