@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "boreholedb/borehole_queries.h"
 #include "boreholedb/project_dimensions.h"
 #include "core/error_object.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
+#include "core/raster/raster.h"
+#include "core/settings_store.h"
 #include "core/status.h"
 #include "exchange/exchange_format.h"
 #include "exchange/import_readers.h"
@@ -55,18 +58,6 @@ void update_location(TdmLoad& load, const char* sql, int bh_id)
 }
 
 int digit_count(int n) { return static_cast<int>(std::to_string(n).size()); }
-
-// Blocks whose import classes belong to the down-hole rows: known, not
-// yet available here.
-const char* const down_hole_blocks[] = {"Aquifer", "Bitmap", "Fracture", "Lithology", "Stratigraphy",
-                                        "HydroStratigraphy", "Orientation", "Point", "Interval", "Symbol",
-                                        "Pattern", "Vector", "Well Construction"};
-
-bool is_down_hole_block(const std::string& name)
-{
-    return std::any_of(std::begin(down_hole_blocks), std::end(down_hole_blocks),
-                       [&](const char* b) { return same_text_ci(name, b); });
-}
 
 } // namespace
 
@@ -567,13 +558,32 @@ std::unique_ptr<TOVCustomPrime> TOVPrimeFactory::create(const std::string& n, co
     else if (same_text_ci(n, "Interval Type")) made = std::make_unique<TIntervalType>(shared);
     else if (same_text_ci(n, "Dimensions"))
         made = std::make_unique<TOVDimension>(shared, column_mapping{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
-    else if (is_down_hole_block(n)) {
-        error_obj().Report(TErrorSeverity::warning,
-                           "The import of \"" + n + "\" blocks is not available in this build; the block is skipped.");
-        made = std::make_unique<TOVEmptyPrime>(shared);
-    } else {
+    else if (same_text_ci(n, "Aquifer")) made = std::make_unique<TOVAquifer>(shared, replace_mode, column_mapping{1, 2, 3});
+    else if (same_text_ci(n, "Bitmap"))
+        made = std::make_unique<TOVBitmap>(shared, replace_mode, column_mapping{1, 2, 3, 4, 5}, folder);
+    else if (same_text_ci(n, "Fracture"))
+        made = std::make_unique<TOVFracture>(shared, replace_mode, column_mapping{1, 2, 3, 4, 5, 6});
+    else if (same_text_ci(n, "Lithology"))
+        made = std::make_unique<TOVLithology>(shared, replace_mode, column_mapping{3, 1, 2, 4});
+    else if (same_text_ci(n, "Stratigraphy"))
+        made = std::make_unique<TOVStratigraphy>(shared, replace_mode, column_mapping{3, 1, 2});
+    else if (same_text_ci(n, "HydroStratigraphy"))
+        made = std::make_unique<TOVHydroStratigraphy>(shared, replace_mode, column_mapping{3, 1, 2});
+    else if (same_text_ci(n, "Orientation"))
+        made = std::make_unique<TOVOrientation>(shared, replace_mode, column_mapping{1, 2, 3});
+    else if (same_text_ci(n, "Point")) made = std::make_unique<TOVPoint>(shared, replace_mode, column_mapping{1, 2, 3});
+    else if (same_text_ci(n, "Interval"))
+        made = std::make_unique<TOVInterval>(shared, replace_mode, column_mapping{1, 2, 3, 4});
+    else if (same_text_ci(n, "Symbol"))
+        made = std::make_unique<TOVSymbol>(shared, replace_mode, column_mapping{1, 2, 3, 4});
+    else if (same_text_ci(n, "Pattern"))
+        made = std::make_unique<TOVPattern>(shared, replace_mode, column_mapping{1, 2, 8, 3, 4, 5, 6, 7});
+    else if (same_text_ci(n, "Vector"))
+        made = std::make_unique<TOVVector>(shared, replace_mode, column_mapping{1, 2, 3, 4, 5});
+    else if (same_text_ci(n, "Well Construction"))
+        made = std::make_unique<TOVWellConst>(shared, replace_mode, column_mapping{6, 4, 5, 1, 2, 3, 7});
+    else
         made = unknown(n);
-    }
     made->depth_multiplier = depth_multiplier;
     return made;
 }
@@ -606,4 +616,442 @@ std::unique_ptr<TOVCustomPrime> TOVPrimePenFactory::CreatePrime(const std::strin
                                                  depth_increment);
     made->depth_multiplier = depth_multiplier;
     return made;
+}
+
+// ---- Down-hole blocks ----
+
+namespace {
+
+// The depth limit of a borehole's rows in the file's units.
+double depth_limit(double total_depth, double multiplier)
+{
+    return multiplier != 0 ? total_depth / multiplier : total_depth;
+}
+
+double cell_real_or_missing(const std::string& text) { return exchange_real_or_missing(text); }
+
+double cell_real_or(const std::string& text, double fallback)
+{
+    double v = 0;
+    return exchange_cell_real(text, v) ? v : fallback;
+}
+
+// Scales a depth that may be missing.
+double scaled(double depth, double multiplier) { return is_missing_real(depth) ? depth : depth * multiplier; }
+
+} // namespace
+
+TOVFkPrimitive::TOVFkPrimitive(import_shared& shared, uint8_t replace_mode, column_mapping columns, std::string table,
+                               load_type_table type_table)
+    : TOVPrimitive(shared, replace_mode, std::move(columns), std::move(table)), type_table_(type_table)
+{
+}
+
+int TOVFkPrimitive::TypeId()
+{
+    TdmLoad& load = shared_.load;
+    const int found = load.FindTypeId(type_table_, type_name);
+    if (found >= 0) return found;
+    if (blank_trimmed(type_name).empty()) return -1;
+    if (type_table_ == load_type_table::interval || type_table_ == load_type_table::point)
+        load.FindOrAddType(type_name, type_table_);
+    else {
+        TGeoTypeRec record;
+        record.Name = type_name;
+        load.SaveGeoType(record, type_table_, false);
+    }
+    return load.FindTypeId(type_table_, type_name);
+}
+
+negative_values::negative_values()
+{
+    if (settings_store) {
+        behaviour = settings_store->read_integer("GENERAL", "NEGATIVE_BEHAVIOR", 0);
+        replacement = settings_store->read_float("GENERAL", "NEGATIVE_REPLACEMENT", 0);
+    }
+}
+
+bool negative_values::apply(double& value) const
+{
+    if (value >= 0) return true;
+    if (behaviour == 1) return false;
+    if (behaviour == 2) value = replacement;
+    return true;
+}
+
+TOVOrientation::TOVOrientation(import_shared& s, uint8_t m, column_mapping c)
+    : TOVPrimitive(s, m, std::move(c), "Orientation")
+{
+}
+
+bool TOVOrientation::Parse(const TInputBlock& block, int row, double)
+{
+    return exchange_cell_real(mapped_cell(block, row, mapping, 0), depth) &&
+           exchange_cell_real(mapped_cell(block, row, mapping, 1), azimuth) &&
+           exchange_cell_real(mapped_cell(block, row, mapping, 2), inclination);
+}
+
+void TOVOrientation::Save()
+{
+    shared_.load.InsertSurveyValues(bh_id_, depth * depth_multiplier, azimuth, inclination);
+}
+
+TOVLithology::TOVLithology(import_shared& s, uint8_t m, column_mapping c)
+    : TOVFkPrimitive(s, m, std::move(c), "Lithology", load_type_table::lith)
+{
+}
+
+bool TOVLithology::Parse(const TInputBlock& block, int row, double total_depth)
+{
+    top = cell_real_or_missing(mapped_cell(block, row, mapping, 1));
+    base = cell_real_or_missing(mapped_cell(block, row, mapping, 2));
+    if (!exchange_interval_depths(top, base, depth_limit(total_depth, depth_multiplier), false)) return false;
+    type_name = mapped_cell(block, row, mapping, 0);
+    if (TypeId() < 0) return false;
+    comment = mapped_cell(block, row, mapping, 3);
+    return true;
+}
+
+void TOVLithology::Save()
+{
+    const int id = TypeId();
+    if (id < 0) return;
+    TLithRowRec r;
+    r.Depth1 = top * depth_multiplier;
+    r.Depth2 = base * depth_multiplier;
+    r.Comment = comment;
+    shared_.load.InsertLithRow(bh_id_, id, r);
+}
+
+TOVStratigraphy::TOVStratigraphy(import_shared& s, uint8_t m, column_mapping c)
+    : TOVFkPrimitive(s, m, std::move(c), "Stratigraphy", load_type_table::strat)
+{
+}
+
+TOVStratigraphy::TOVStratigraphy(import_shared& s, uint8_t m, column_mapping c, std::string table,
+                                 load_type_table type_table)
+    : TOVFkPrimitive(s, m, std::move(c), std::move(table), type_table)
+{
+}
+
+bool TOVStratigraphy::Parse(const TInputBlock& block, int row, double total_depth)
+{
+    top = cell_real_or_missing(mapped_cell(block, row, mapping, 1));
+    base = cell_real_or_missing(mapped_cell(block, row, mapping, 2));
+    if (!exchange_strat_depths(top, base, depth_limit(total_depth, depth_multiplier))) return false;
+    // The tables require both depths: an open-ended unit is skipped
+    // rather than refused by the database, which would end the import.
+    if (is_missing_real(top) || is_missing_real(base)) return false;
+    type_name = mapped_cell(block, row, mapping, 0);
+    return TypeId() >= 0;
+}
+
+namespace {
+
+TStratRowRec strat_row(double top, double base, double multiplier)
+{
+    TStratRowRec r;
+    r.HasDepth1 = !is_missing_real(top);
+    r.Depth1 = scaled(top, multiplier);
+    r.HasDepth2 = !is_missing_real(base);
+    r.Depth2 = scaled(base, multiplier);
+    return r;
+}
+
+} // namespace
+
+void TOVStratigraphy::Save()
+{
+    const int id = TypeId();
+    if (id >= 0) shared_.load.InsertStratRow(bh_id_, id, strat_row(top, base, depth_multiplier));
+}
+
+TOVHydroStratigraphy::TOVHydroStratigraphy(import_shared& s, uint8_t m, column_mapping c)
+    : TOVStratigraphy(s, m, std::move(c), "HydroStratigraphy", load_type_table::hydro_strat)
+{
+}
+
+void TOVHydroStratigraphy::Save()
+{
+    const int id = TypeId();
+    if (id >= 0) shared_.load.InsertHydroStratRow(bh_id_, id, strat_row(top, base, depth_multiplier));
+}
+
+TOVWellConst::TOVWellConst(import_shared& s, uint8_t m, column_mapping c)
+    : TOVFkPrimitive(s, m, std::move(c), "WellConstruction", load_type_table::well_const)
+{
+}
+
+bool TOVWellConst::Parse(const TInputBlock& block, int row, double total_depth)
+{
+    top = cell_real_or_missing(mapped_cell(block, row, mapping, 1));
+    base = cell_real_or_missing(mapped_cell(block, row, mapping, 2));
+    if (!exchange_interval_depths(top, base, depth_limit(total_depth, depth_multiplier), false)) return false;
+    type_name = mapped_cell(block, row, mapping, 0);
+    if (TypeId() < 0) return false;
+    diameter1 = cell_real_or_missing(mapped_cell(block, row, mapping, 3));
+    diameter2 = cell_real_or_missing(mapped_cell(block, row, mapping, 4));
+    offset = cell_real_or_missing(mapped_cell(block, row, mapping, 5));
+    comment = mapped_cell(block, row, mapping, 6);
+    return true;
+}
+
+void TOVWellConst::Save()
+{
+    const int id = TypeId();
+    if (id >= 0)
+        shared_.load.InsertWellConstRow(bh_id_, id, top * depth_multiplier, base * depth_multiplier, diameter1,
+                                        diameter2, offset, comment);
+}
+
+TOVInterval::TOVInterval(import_shared& s, uint8_t m, column_mapping c)
+    : TOVFkPrimitive(s, m, std::move(c), "Interval", load_type_table::interval)
+{
+}
+
+bool TOVInterval::Parse(const TInputBlock& block, int row, double total_depth)
+{
+    // The type comes first: a row rejected by its depths still adds it.
+    type_name = first_characters(mapped_cell(block, row, mapping, 0), exchange_type_width);
+    if (TypeId() < 0) return false;
+    top = cell_real_or_missing(mapped_cell(block, row, mapping, 1));
+    base = cell_real_or_missing(mapped_cell(block, row, mapping, 2));
+    if (!exchange_interval_depths(top, base, depth_limit(total_depth, depth_multiplier), false)) return false;
+    if (!exchange_cell_real(mapped_cell(block, row, mapping, 3), value)) return false;
+    return negatives.apply(value);
+}
+
+void TOVInterval::Save()
+{
+    const int id = TypeId();
+    if (id >= 0)
+        shared_.load.InsertIntervalRow(bh_id_, id,
+                                       TIntervalRowRec{top * depth_multiplier, base * depth_multiplier, value});
+}
+
+TOVPoint::TOVPoint(import_shared& s, uint8_t m, column_mapping c)
+    : TOVFkPrimitive(s, m, std::move(c), "Point", load_type_table::point)
+{
+}
+
+bool TOVPoint::Parse(const TInputBlock& block, int row, double total_depth)
+{
+    type_name = first_characters(mapped_cell(block, row, mapping, 0), exchange_type_width);
+    if (TypeId() < 0) return false;
+    depth = cell_real_or_missing(mapped_cell(block, row, mapping, 1));
+    if (!exchange_point_depth_ok(depth, depth_limit(total_depth, depth_multiplier))) return false;
+    if (!exchange_cell_real(mapped_cell(block, row, mapping, 2), value)) return false;
+    return negatives.apply(value);
+}
+
+void TOVPoint::Save()
+{
+    const int id = TypeId();
+    if (id >= 0) shared_.load.InsertPointRow(bh_id_, id, TPointRowRec{depth * depth_multiplier, value});
+}
+
+TOVFracture::TOVFracture(import_shared& s, uint8_t m, column_mapping c) : TOVPrimitive(s, m, std::move(c), "Fracture")
+{
+}
+
+bool TOVFracture::Parse(const TInputBlock& block, int row, double total_depth)
+{
+    depth = cell_real_or_missing(mapped_cell(block, row, mapping, 0));
+    if (!exchange_point_depth_ok(depth, depth_limit(total_depth, depth_multiplier))) return false;
+    if (!exchange_cell_real(mapped_cell(block, row, mapping, 1), azimuth)) return false;
+    inclination = cell_real_or(mapped_cell(block, row, mapping, 2), 0.0);
+    colour = exchange_cell_integer(mapped_cell(block, row, mapping, 3), 0);
+    radius = cell_real_or(mapped_cell(block, row, mapping, 4), 1.0);
+    aperture = cell_real_or(mapped_cell(block, row, mapping, 5), 1.0);
+    return true;
+}
+
+void TOVFracture::Save()
+{
+    TFractureRowRec r;
+    r.Depth = depth * depth_multiplier;
+    r.Azimuth = azimuth;
+    r.Inclination = inclination;
+    r.Color = colour;
+    r.Radius = radius;
+    r.Aperture = aperture;
+    shared_.load.InsertFractureRow(bh_id_, r);
+}
+
+TOVVector::TOVVector(import_shared& s, uint8_t m, column_mapping c) : TOVPrimitive(s, m, std::move(c), "Vector") {}
+
+bool TOVVector::Parse(const TInputBlock& block, int row, double total_depth)
+{
+    depth = cell_real_or_missing(mapped_cell(block, row, mapping, 0));
+    if (!exchange_point_depth_ok(depth, depth_limit(total_depth, depth_multiplier))) return false;
+    if (!exchange_cell_real(mapped_cell(block, row, mapping, 1), azimuth)) return false;
+    inclination = cell_real_or(mapped_cell(block, row, mapping, 2), 0.0);
+    colour = exchange_cell_integer(mapped_cell(block, row, mapping, 3), 0);
+    value = cell_real_or(mapped_cell(block, row, mapping, 4), 0.0);
+    return true;
+}
+
+void TOVVector::Save()
+{
+    TVectorRowRec r;
+    r.Depth = depth * depth_multiplier;
+    r.Azimuth = azimuth;
+    r.Inclination = inclination;
+    r.Color = colour;
+    r.Value = value;
+    shared_.load.InsertVectorRow(bh_id_, r);
+}
+
+TOVAquifer::TOVAquifer(import_shared& s, uint8_t m, column_mapping c) : TOVPrimitive(s, m, std::move(c), "Aquifer") {}
+
+bool TOVAquifer::Parse(const TInputBlock& block, int row, double total_depth)
+{
+    date.clear();
+    const std::string& cell = mapped_cell(block, row, mapping, 0);
+    if (!blank_trimmed(cell).empty() && !exchange_date_text(cell, date)) date.clear();
+    top = cell_real_or_missing(mapped_cell(block, row, mapping, 1));
+    base = cell_real_or_missing(mapped_cell(block, row, mapping, 2));
+    return exchange_interval_depths(top, base, depth_limit(total_depth, depth_multiplier), true);
+}
+
+void TOVAquifer::Save()
+{
+    shared_.load.InsertAquiferStored(bh_id_, date, top * depth_multiplier, base * depth_multiplier);
+}
+
+TOVSymbol::TOVSymbol(import_shared& s, uint8_t m, column_mapping c) : TOVPrimitive(s, m, std::move(c), "Symbol") {}
+
+bool TOVSymbol::Parse(const TInputBlock& block, int row, double total_depth)
+{
+    depth = cell_real_or_missing(mapped_cell(block, row, mapping, 0));
+    if (!exchange_point_depth_ok(depth, depth_limit(total_depth, depth_multiplier))) return false;
+    symbol_and_colour(mapped_cell(block, row, mapping, 1), mapped_cell(block, row, mapping, 2), symbol, colour);
+    comment = mapped_cell(block, row, mapping, 3);
+    return true;
+}
+
+void TOVSymbol::Save()
+{
+    TSymbolRowRec r;
+    r.Depth = depth * depth_multiplier;
+    r.SymbolTypeId = symbol;
+    r.Color = colour;
+    r.Comment = first_characters(comment, exchange_comment_width);
+    shared_.load.InsertSymbolRow(bh_id_, r);
+}
+
+TOVPattern::TOVPattern(import_shared& s, uint8_t m, column_mapping c) : TOVPrimitive(s, m, std::move(c), "Pattern") {}
+
+bool TOVPattern::Parse(const TInputBlock& block, int row, double total_depth)
+{
+    top = cell_real_or_missing(mapped_cell(block, row, mapping, 0));
+    base = cell_real_or_missing(mapped_cell(block, row, mapping, 1));
+    if (!exchange_interval_depths(top, base, depth_limit(total_depth, depth_multiplier), false)) return false;
+    comment = mapped_cell(block, row, mapping, 2);
+    const std::string& first = mapped_cell(block, row, mapping, 3);
+    pattern = first.find('/') != std::string::npos
+                  ? parse_exchange_pattern_cell(first)
+                  : parse_exchange_pattern(first, mapped_cell(block, row, mapping, 4), mapped_cell(block, row, mapping, 5),
+                                           mapped_cell(block, row, mapping, 6), mapped_cell(block, row, mapping, 7));
+    return true;
+}
+
+void TOVPattern::Save()
+{
+    TPatternRowRec r;
+    r.Depth1 = top * depth_multiplier;
+    r.Depth2 = base * depth_multiplier;
+    r.Pattern = pattern;
+    r.Comment = first_characters(comment, exchange_comment_width);
+    shared_.load.InsertPatternRow(bh_id_, r);
+}
+
+TOVBitmap::TOVBitmap(import_shared& s, uint8_t m, column_mapping c, std::string source_folder)
+    : TOVPrimitive(s, m, std::move(c), "Bitmap"), folder(std::move(source_folder))
+{
+}
+
+bool TOVBitmap::Parse(const TInputBlock& block, int row, double)
+{
+    std::string messages;
+    data_ok = true;
+    width = height = 0;
+    if (!exchange_cell_real(mapped_cell(block, row, mapping, 0), top)) {
+        data_ok = false;
+        top = 0;
+        messages += "Bitmap \"Depth-to-Top\" is bad.\r\n";
+    }
+    if (!exchange_cell_real(mapped_cell(block, row, mapping, 1), base)) {
+        data_ok = false;
+        base = 0;
+        messages += "Bitmap \"Depth-to-Base\" is bad.\r\n";
+    }
+    if (std::fabs(base - top) < 1e-6) {
+        data_ok = false;
+        messages += "Bitmap interval has no thickness.\r\n";
+    }
+    if (top > base) {
+        messages += "Bitmap depths are reversed, depths were switched.\r\n";
+        std::swap(top, base);
+    }
+    int status = 0;
+    parse_integer_cell(mapped_cell(block, row, mapping, 2), header, status);
+    if (status != 0) {
+        header = 0;
+        messages += "Bitmap \"Header Base\" is bad, a value of zero assumed.\r\n";
+    }
+    parse_integer_cell(mapped_cell(block, row, mapping, 3), footer, status);
+    if (status != 0) {
+        footer = -1;
+        messages += "Bitmap \"Footer Top\" is bad, a value equal to height of bitmap assumed.\r\n";
+    }
+    // The picture is taken from the source's own folder by its base name,
+    // so a cell cannot point anywhere else.
+    const std::string& cell = mapped_cell(block, row, mapping, 4);
+    const auto slash = cell.find_last_of("/\\");
+    file_name = blank_trimmed(slash == std::string::npos ? cell : cell.substr(slash + 1));
+    std::string path = folder;
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += file_name;
+    std::error_code ec;
+    const bool usable = !file_name.empty() && file_name != "." && file_name != ".." &&
+                        std::filesystem::is_regular_file(path, ec);
+    if (usable) {
+        if (!get_picture_size(path, width, height)) {
+            data_ok = false;
+            messages += "Bitmap format not recognized.\r\n";
+        } else {
+            if (footer == -1 || footer == 0) footer = height;
+            if (footer == header) {
+                // No pixel rows between the two: no scale to work out.
+                data_ok = false;
+                messages += "Bitmap header and footer are the same row.\r\n";
+            } else {
+                const double scale = std::fabs(base - top) / (footer - header);
+                top_adjusted = top - header * scale;
+                base_adjusted = base + (height - footer) * scale;
+            }
+        }
+    } else {
+        data_ok = false;
+        messages += "Bitmap \"File Name\" is bad. (" + path + ")\r\n";
+    }
+    if (!messages.empty()) log_import_problem(cell, messages, false);
+    return messages.empty();
+}
+
+void TOVBitmap::Save()
+{
+    TBitmapRowRec r;
+    r.Depth1 = top * depth_multiplier;
+    r.Depth2 = base * depth_multiplier;
+    r.Depth1Adj = top_adjusted * depth_multiplier;
+    r.Depth2Adj = base_adjusted * depth_multiplier;
+    r.Filename = file_name;
+    r.Header = header;
+    r.Footer = footer;
+    r.Height = height;
+    r.Width = width;
+    r.DataOk = data_ok;
+    shared_.load.InsertBitmapRow(bh_id_, r);
 }

@@ -172,6 +172,156 @@ protected:
     std::string table_;
 };
 
+// A borehole block whose rows name a type of a lookup table: the type
+// is found in the module's index of the table, else added to the table.
+class TOVFkPrimitive : public TOVPrimitive {
+public:
+    TOVFkPrimitive(import_shared& shared, uint8_t replace_mode, column_mapping mapping, std::string table,
+                   load_type_table type_table);
+    // The id of type_name: the index first, then a new row of the type
+    // table; -1 for an empty name.
+    int TypeId();
+
+    std::string type_name;
+
+protected:
+    load_type_table type_table_;
+};
+
+// The negative-value behaviour of the Interval and Point rows
+// (GENERAL/NEGATIVE_BEHAVIOR): 1 rejects, 2 replaces, any other keeps.
+struct negative_values {
+    negative_values();
+    // False when the row is to be rejected; value may be replaced.
+    bool apply(double& value) const;
+    int behaviour = 0;
+    double replacement = 0;
+};
+
+class TOVOrientation : public TOVPrimitive {
+public:
+    TOVOrientation(import_shared& shared, uint8_t replace_mode, column_mapping mapping);
+    bool Parse(const TInputBlock& block, int row, double total_depth) override;
+    void Save() override;
+    double depth = 0, azimuth = 0, inclination = 0;
+};
+
+class TOVLithology : public TOVFkPrimitive {
+public:
+    TOVLithology(import_shared& shared, uint8_t replace_mode, column_mapping mapping);
+    bool Parse(const TInputBlock& block, int row, double total_depth) override;
+    void Save() override;
+    double top = 0, base = 0;
+    std::string comment;
+};
+
+// Stratigraphy rows: the stratigraphy depth rule, then both depths
+// required (the tables hold no open-ended units).
+class TOVStratigraphy : public TOVFkPrimitive {
+public:
+    TOVStratigraphy(import_shared& shared, uint8_t replace_mode, column_mapping mapping);
+    bool Parse(const TInputBlock& block, int row, double total_depth) override;
+    void Save() override;
+    double top = 0, base = 0;  // the blank marker when missing
+
+protected:
+    TOVStratigraphy(import_shared& shared, uint8_t replace_mode, column_mapping mapping, std::string table,
+                    load_type_table type_table);
+};
+
+class TOVHydroStratigraphy : public TOVStratigraphy {
+public:
+    TOVHydroStratigraphy(import_shared& shared, uint8_t replace_mode, column_mapping mapping);
+    void Save() override;
+};
+
+class TOVWellConst : public TOVFkPrimitive {
+public:
+    TOVWellConst(import_shared& shared, uint8_t replace_mode, column_mapping mapping);
+    bool Parse(const TInputBlock& block, int row, double total_depth) override;
+    void Save() override;
+    double top = 0, base = 0, diameter1 = 0, diameter2 = 0, offset = 0;
+    std::string comment;
+};
+
+class TOVInterval : public TOVFkPrimitive {
+public:
+    TOVInterval(import_shared& shared, uint8_t replace_mode, column_mapping mapping);
+    bool Parse(const TInputBlock& block, int row, double total_depth) override;
+    void Save() override;
+    double top = 0, base = 0, value = 0;
+    negative_values negatives;
+};
+
+class TOVPoint : public TOVFkPrimitive {
+public:
+    TOVPoint(import_shared& shared, uint8_t replace_mode, column_mapping mapping);
+    bool Parse(const TInputBlock& block, int row, double total_depth) override;
+    void Save() override;
+    double depth = 0, value = 0;
+    negative_values negatives;
+};
+
+class TOVFracture : public TOVPrimitive {
+public:
+    TOVFracture(import_shared& shared, uint8_t replace_mode, column_mapping mapping);
+    bool Parse(const TInputBlock& block, int row, double total_depth) override;
+    void Save() override;
+    double depth = 0, azimuth = 0, inclination = 0, radius = 1, aperture = 1;
+    int32_t colour = 0;
+};
+
+class TOVVector : public TOVPrimitive {
+public:
+    TOVVector(import_shared& shared, uint8_t replace_mode, column_mapping mapping);
+    bool Parse(const TInputBlock& block, int row, double total_depth) override;
+    void Save() override;
+    double depth = 0, azimuth = 0, inclination = 0, value = 0;
+    int32_t colour = 0;
+};
+
+class TOVAquifer : public TOVPrimitive {
+public:
+    TOVAquifer(import_shared& shared, uint8_t replace_mode, column_mapping mapping);
+    bool Parse(const TInputBlock& block, int row, double total_depth) override;
+    void Save() override;
+    std::string date;  // as stored; empty for none
+    double top = 0, base = 0;
+};
+
+class TOVSymbol : public TOVPrimitive {
+public:
+    TOVSymbol(import_shared& shared, uint8_t replace_mode, column_mapping mapping);
+    bool Parse(const TInputBlock& block, int row, double total_depth) override;
+    void Save() override;
+    double depth = 0;
+    int32_t symbol = 1, colour = 0;
+    std::string comment;
+};
+
+class TOVPattern : public TOVPrimitive {
+public:
+    TOVPattern(import_shared& shared, uint8_t replace_mode, column_mapping mapping);
+    bool Parse(const TInputBlock& block, int row, double total_depth) override;
+    void Save() override;
+    double top = 0, base = 0;
+    std::string comment;
+    TPatternFillRec pattern;
+};
+
+// Raster-log rows; the picture is looked up in the import source's
+// folder by its base name.
+class TOVBitmap : public TOVPrimitive {
+public:
+    TOVBitmap(import_shared& shared, uint8_t replace_mode, column_mapping mapping, std::string folder);
+    bool Parse(const TInputBlock& block, int row, double total_depth) override;
+    void Save() override;
+    std::string folder, file_name;
+    int32_t header = 0, footer = 0, width = 0, height = 0;
+    double top = 0, base = 0, top_adjusted = 0, base_adjusted = 0;
+    bool data_ok = false;
+};
+
 // A Location block.
 class TOVLocation : public TOVPrimitive {
 public:

@@ -13,6 +13,7 @@
 #include "core/status.h"
 #include "exchange/borehole_text_file.h"
 #include "exchange/exchange_format.h"
+#include "exchange/import_block_mapper.h"
 #include "exchange/import_blocks.h"
 #include "exchange/import_driver.h"
 #include "exchange/import_readers.h"
@@ -65,33 +66,6 @@ std::string folder_of(const std::string& file)
 {
     const auto at = file.find_last_of("/\\");
     return at == std::string::npos ? std::string() : file.substr(0, at + 1);
-}
-
-// Until the block mapper is there, each table entry takes the found
-// block of its source name or, failing that, of its internal name; an
-// entry with neither is left out.
-void pair_blocks(std::vector<std::string>& table, const std::vector<std::string>& found)
-{
-    std::vector<bool> used(found.size(), false);
-    std::vector<std::string> paired;
-    const auto find = [&](const std::string& name) -> int {
-        for (size_t i = 0; i < found.size(); ++i)
-            if (!used[i] && same_text_ci(found[i], name)) return static_cast<int>(i);
-        return -1;
-    };
-    for (const std::string& entry : table) {
-        const std::string internal = block_internal_name(entry);
-        int at = find(block_source_name(entry));
-        if (at >= 0) {
-            paired.push_back(entry);
-        } else if ((at = find(internal)) >= 0) {
-            paired.push_back(internal + "=" + internal);
-        } else {
-            continue;
-        }
-        used[static_cast<size_t>(at)] = true;
-    }
-    table = std::move(paired);
 }
 
 void report_error(const std::string& text) { error_obj().Report(TErrorSeverity::error, text); }
@@ -175,8 +149,18 @@ void TdmLoad::ImportExchange(int kind, const std::string& source)
     }
 
     try {
-        if (kind != 3) pair_blocks(reader->block_table, reader->found_blocks);
-        if (batch_mode) FilterBlockMap(reader->block_table, reader->found_blocks);
+        if (batch_mode) {
+            // Blocks named as the exports name them pair by their internal
+            // name before the switches choose among them.
+            if (kind != 3) {
+                import_block_mapping paired;
+                paired.fill(reader->block_table, reader->found_blocks);
+                reader->block_table = paired.mapped_entries();
+            }
+            FilterBlockMap(reader->block_table, reader->found_blocks);
+        } else if (kind != 3 && !map_import_blocks(reader->block_table, reader->found_blocks)) {
+            return;
+        }
         while (reader->ReadNextBlock()) {
             // A sheet that is missing was reported by the reader.
             if (reader->block.name.empty()) continue;

@@ -502,6 +502,27 @@ void TdmLoad::InsertHydroStratByName(int bh_id, bool has_top, double top, double
                          top, base, has_base, type_name);
 }
 
+void TdmLoad::InsertHydroStratRow(int bh_id, int hydro_strat_type_id, const TStratRowRec& row)
+{
+    command(sInsertHydroStrat).execute({{"BhId", int_value(bh_id)},
+                                        {"Depth1", row.HasDepth1 ? real_value(row.Depth1) : db_value{}},
+                                        {"Depth2", row.HasDepth2 ? real_value(row.Depth2) : db_value{}},
+                                        {"HydroStratTypeId", int_value(hydro_strat_type_id)}});
+}
+
+void TdmLoad::InsertWellConstRow(int bh_id, int well_const_type_id, double depth1, double depth2, double diameter1,
+                                 double diameter2, double offset, const std::string& comment)
+{
+    command(sInsertWellConst).execute({{"BhId", int_value(bh_id)},
+                                       {"Depth1", real_value(depth1)},
+                                       {"Depth2", real_value(depth2)},
+                                       {"Diameter1", real_value(diameter1)},
+                                       {"Diameter2", real_value(diameter2)},
+                                       {"Offset", real_value(offset)},
+                                       {"Comment", text_value(comment, exchange_comment_width)},
+                                       {"WellConstTypeId", int_value(well_const_type_id)}});
+}
+
 void TdmLoad::InsertIntervalRow(int bh_id, int interval_type_id, const TIntervalRowRec& row)
 {
     command(sInsertInterval)
@@ -586,6 +607,15 @@ void TdmLoad::InsertAquiferRow(int bh_id, const TAquiferRowRec& row)
                   {"Date", stored},
                   {"Depth1", real_value(row.Depth1)},
                   {"Depth2", real_value(row.Depth2)}});
+}
+
+void TdmLoad::InsertAquiferStored(int bh_id, const std::string& stored_date, double depth1, double depth2)
+{
+    command(sInsertAquifer)
+        .execute({{"BhId", int_value(bh_id)},
+                  {"Date", stored_date.empty() ? db_value{} : db_value{stored_date}},
+                  {"Depth1", real_value(depth1)},
+                  {"Depth2", real_value(depth2)}});
 }
 
 void TdmLoad::InsertBitmapRow(int bh_id, const TBitmapRowRec& row)
@@ -952,8 +982,6 @@ void TdmLoad::FilterBlockMap(std::vector<std::string>& block_map, const std::vec
 
 // ---- The drivers of the import and export runs ----
 
-void TdmLoad::ExportAscii(const std::string&, bool, int, bool, int) { report_not_available("ExportAscii"); }
-void TdmLoad::ExportExcel(int, bool, int) { report_not_available("ExportExcel"); }
 void TdmLoad::ImportGint() { report_not_available("ImportGint"); }
 void TdmLoad::ImportIhs() { report_not_available("ImportIhs"); }
 

@@ -197,6 +197,9 @@ public:
                            const std::string& type_name);
     void InsertHydroStratByName(int bh_id, bool has_top, double top, double base, bool has_base,
                                 const std::string& type_name);
+    void InsertHydroStratRow(int bh_id, int hydro_strat_type_id, const TStratRowRec& row);
+    void InsertWellConstRow(int bh_id, int well_const_type_id, double depth1, double depth2, double diameter1,
+                            double diameter2, double offset, const std::string& comment);
     void InsertIntervalRow(int bh_id, int interval_type_id, const TIntervalRowRec& row);
     void InsertPointRow(int bh_id, int point_type_id, const TPointRowRec& row);
     void InsertFractureRow(int bh_id, const TFractureRowRec& row);
@@ -204,6 +207,8 @@ public:
     void InsertSymbolRow(int bh_id, const TSymbolRowRec& row);
     void InsertPatternRow(int bh_id, const TPatternRowRec& row);
     void InsertAquiferRow(int bh_id, const TAquiferRowRec& row);
+    // An aquifer row with its date as stored ("yyyy-MM-dd HH:mm:ss"), or null when empty.
+    void InsertAquiferStored(int bh_id, const std::string& stored_date, double depth1, double depth2);
     void InsertBitmapRow(int bh_id, const TBitmapRowRec& row);
 
     // Whole tables and boreholes. Table names must be tables of the

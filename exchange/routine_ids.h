@@ -49,6 +49,8 @@ inline constexpr plain_routine import_ov99_data{"import_ov99_data"};
 // True when data were imported.
 inline constexpr routine_id<bool()> run_strivex_import{"run_strivex_import"};
 inline constexpr plain_routine run_xls_locations_import{"run_xls_locations_import"};
+// Opens a file that an export wrote with the shell's open action.
+inline constexpr routine_id<void(const std::string& file)> open_export_file{"open_export_file"};
 // Makes the exchange data module (no owner).
 inline constexpr routine_id<std::unique_ptr<exchange_data_module>()> TdmLoad{"TdmLoad"};
 // Makes a TSxDatWriter, stores the fields, runs SetFolder (folder) and

@@ -14,6 +14,7 @@
 #include "commands/command_services.h"
 #include "exchange/manager_runs.h"
 #include "exchange/las_bulk_import.h"
+#include "exchange/import_block_mapper_dialog.h"
 #include "exchange/las_import_dialog.h"
 #include "commands/dispatcher.h"
 #include "commands/kcl_processor.h"
@@ -614,6 +615,7 @@ program_services::program_services()
     install_las_manager_runs();
     // The LAS import dialog of one file.
     install_las_import_dialog();
+    install_exchange_forms();
     // A new project folder that holds borehole text files offers their import.
     core_hooks().project_database.import_bh_files = import_bh_files;
     register_available_commands({&open_with_shell, &show_topic_browser, &edit_reference_table, &show_project_dimensions,

@@ -203,10 +203,14 @@ TEST_F(ExchangeImport, FactoryNamesAndUnavailableBlocks)
     EXPECT_TRUE(messages.texts().empty());
     EXPECT_NE(dynamic_cast<TOVEmptyPrime*>(factory.CreatePrime("Geology").get()), nullptr);
     EXPECT_TRUE(said(messages, "Line contents = \"Geology\"\r\nDon't know how to save a 'Geology' block."));
-    EXPECT_NE(dynamic_cast<TOVEmptyPrime*>(factory.CreatePrime("Lithology").get()), nullptr);
-    EXPECT_TRUE(said(messages, "\"Lithology\" blocks is not available"));
     TOVPrimeExcelFactory excel(load, replace_kept, data);
     EXPECT_NE(dynamic_cast<TOVEmptyPrime*>(excel.CreatePrime("Comments").get()), nullptr);
+    // The down-hole kinds, any case, with the factory's multiplier.
+    EXPECT_NE(dynamic_cast<TOVLithology*>(factory.CreatePrime("LITHOLOGY").get()), nullptr);
+    EXPECT_NE(dynamic_cast<TOVWellConst*>(factory.CreatePrime("well construction").get()), nullptr);
+    EXPECT_NE(dynamic_cast<TOVBitmap*>(factory.CreatePrime("Bitmap").get()), nullptr);
+    EXPECT_EQ(factory.CreatePrime("Point")->depth_multiplier, 2);
+    EXPECT_NE(dynamic_cast<TOVPoint*>(excel.CreatePrime("Point").get()), nullptr);
 
     TInputBlock b;
     b.has_headings = false;
