@@ -6,6 +6,7 @@
 #include "core/error_object.h"
 #include "core/status.h"
 #include "diagramprograms/routine_ids.h"
+#include "plotwindow/convert/conversion_routines.h"
 #include "plotwindow/convert/older_plot_converters.h"
 #include "plotwindow/routine_ids.h"
 #include "plotwindow/shapefile_reader.h"
@@ -132,6 +133,7 @@ void register_plotwindow_commands()
         if (io_error e = update_plot_file(input, output)) show_io_error(e);
     });
     register_routine(R::e1_object::shape_to_plot, [] { shape_to_plot(); });
+    register_plot_conversion_routines();
     register_command_routines({
         {"AGL2VSK", branch_agl2vsk},
         {"APPEND_RASTER", branch_append_raster},
