@@ -16,7 +16,9 @@ TClipVsk::TClipVsk(const std::string& source_file, const std::string& destinatio
     file_name = source_file;
 }
 
-TClipVsk::~TClipVsk() = default;
+// A destination that was not finished (a failed or abandoned clip) is
+// dropped, so that no half-written plot is left under its name.
+TClipVsk::~TClipVsk() { destination_->discard(); }
 
 bool TClipVsk::read_source_extents(double& x_min, double& y_min, double& x_max, double& y_max)
 {
@@ -361,7 +363,6 @@ namespace {
 std::string finish_clip(TClipVsk& clipper, bool show)
 {
     if (io_error failure = clipper.replay()) {
-        clipper.destination().discard();
         show_io_error(failure);
         return {};
     }
@@ -369,26 +370,43 @@ std::string finish_clip(TClipVsk& clipper, bool show)
     return clipper.destination().file_name;
 }
 
+template <typename Run>
+std::string guarded_clip(Run&& run)
+{
+    try {
+        return run();
+    } catch (const std::exception& e) {
+        show_error_screen(0, e.what());
+        return {};
+    }
+}
+
 } // namespace
 
 std::string clip_plot_to_rectangle(const std::string& plot_file, double x_min, double y_min, double x_max,
                                    double y_max, const std::string& destination_name)
 {
-    TClipVsk clipper(plot_file, destination_name.empty() ? std::string("Clipped") : destination_name);
-    if (!clipper.set_clip_box(x_min, x_max, y_min, y_max, -1e27, 1e27)) {
-        clipper.destination().discard();
+    return guarded_clip([&]() -> std::string {
+        TClipVsk clipper(plot_file, destination_name.empty() ? std::string("Clipped") : destination_name);
         double a, b, c, d;
-        if (clipper.read_source_extents(a, b, c, d)) show_error_screen(0, "Invalid clipping points.");
-        else if (io_error failure = clipper.open_plot(plot_file)) show_io_error(failure);
-        return {};
-    }
-    return finish_clip(clipper, true);
+        if (!clipper.read_source_extents(a, b, c, d)) {
+            show_io_error(clipper.open_plot(plot_file));
+            return {};
+        }
+        if (!clipper.set_clip_box(x_min, x_max, y_min, y_max, -1e27, 1e27)) {
+            show_error_screen(0, "Invalid clipping points.");
+            return {};
+        }
+        return finish_clip(clipper, true);
+    });
 }
 
 std::string clip_plot_to_triangle(const std::string& plot_file, double x1, double y1, double x2, double y2,
                                   double x3, double y3)
 {
-    TClipVsk clipper(plot_file, "Clipped");
-    clipper.set_clip_triangle(x1, y1, x2, y2, x3, y3);
-    return finish_clip(clipper, false);
+    return guarded_clip([&] {
+        TClipVsk clipper(plot_file, "Clipped");
+        clipper.set_clip_triangle(x1, y1, x2, y2, x3, y3);
+        return finish_clip(clipper, false);
+    });
 }

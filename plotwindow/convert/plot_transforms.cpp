@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/error_object.h"
+#include "core/error_report.h"
 #include "core/map_projections.h"
 #include "core/settings_store.h"
 #include "core/status.h"
@@ -12,7 +13,9 @@ TGConvert::TGConvert(const std::string& source_file, const std::string& destinat
 {
 }
 
-TGConvert::~TGConvert() = default;
+// A destination that was not finished (a failed or abandoned conversion)
+// is dropped, so that no half-written plot is left under its name.
+TGConvert::~TGConvert() { destination_->discard(); }
 
 void TGConvert::transform_point(double&, double&) {}
 void TGConvert::transform_y_distance(double&) {}
@@ -266,15 +269,13 @@ namespace {
 // Replays the converter into its destination and finishes the
 // destination; a source that is no plot or a replay that fails leaves no
 // new plot behind and is shown.
-bool run_conversion(TGConvert& converter, bool show)
+bool run_plot_conversion(TGConvert& converter, bool show)
 {
     if (!converter.has_plot()) {
-        converter.destination().discard();
         show_io_error(converter.open_error());
         return false;
     }
     if (io_error failure = converter.replay()) {
-        converter.destination().discard();
         show_io_error(failure);
         return false;
     }
@@ -282,13 +283,11 @@ bool run_conversion(TGConvert& converter, bool show)
     return true;
 }
 
-bool usable_factor(double f) { return std::isfinite(f) && f != 0; }
+bool usable_scale_factor(double f) { return std::isfinite(f) && f != 0; }
 
-} // namespace
-
-bool transform_plot_file(const std::string& source_file, const std::string& destination_file, bool scale_based,
-                         double x_origin, double x_scaler, double y_origin, double y_scaler, double x_min,
-                         double y_min, double x_max, double y_max)
+bool rescale_plot_file(const std::string& source_file, const std::string& destination_file, bool scale_based,
+                       double x_origin, double x_scaler, double y_origin, double y_scaler, double x_min,
+                       double y_min, double x_max, double y_max)
 {
     status_message("Converting " + source_file + " to " + destination_file + " ...");
     TGTransForm converter(source_file, destination_file);
@@ -303,24 +302,58 @@ bool transform_plot_file(const std::string& source_file, const std::string& dest
         converter.x_factor = (converter.extents.x_max - converter.extents.x_min) / (x_max - x_min);
         converter.y_factor = (converter.extents.y_max - converter.extents.y_min) / (y_max - y_min);
     }
-    if (converter.has_plot() && (!usable_factor(converter.x_factor) || !usable_factor(converter.y_factor))) {
-        converter.destination().discard();
+    if (converter.has_plot() && (!usable_scale_factor(converter.x_factor) || !usable_scale_factor(converter.y_factor))) {
         show_error_screen(0, "The plot " + source_file +
                                  " cannot be rescaled: a scale or the width or height of the plot or of the "
                                  "rectangle is zero.");
         return false;
     }
-    return run_conversion(converter, false);
+    return run_plot_conversion(converter, false);
+}
+
+// A file that cannot be read or a library that is missing raises; it is
+// shown and the conversion gives nothing.
+template <typename Run>
+auto guarded_conversion(Run&& run, decltype(run()) failed)
+{
+    try {
+        return run();
+    } catch (const std::exception& e) {
+        show_error_screen(0, e.what());
+        return failed;
+    }
+}
+
+} // namespace
+
+bool transform_plot_file(const std::string& source_file, const std::string& destination_file, bool scale_based,
+                         double x_origin, double x_scaler, double y_origin, double y_scaler, double x_min,
+                         double y_min, double x_max, double y_max)
+{
+    return guarded_conversion(
+        [&] {
+            return rescale_plot_file(source_file, destination_file, scale_based, x_origin, x_scaler, y_origin,
+                                     y_scaler, x_min, y_min, x_max, y_max);
+        },
+        false);
 }
 
 std::string convert_plot_utm_to_degrees(const std::string& source_file, const std::string& word, bool show)
 {
-    TGUTM2LL converter(source_file, word);
-    return run_conversion(converter, show) ? converter.destination().file_name : std::string();
+    return guarded_conversion(
+        [&] {
+            TGUTM2LL converter(source_file, word);
+            return run_plot_conversion(converter, show) ? converter.destination().file_name : std::string();
+        },
+        std::string());
 }
 
 std::string convert_plot_degrees_to_utm(const std::string& source_file, const std::string& word, bool show)
 {
-    TGLL2UTM converter(source_file, word);
-    return run_conversion(converter, show) ? converter.destination().file_name : std::string();
+    return guarded_conversion(
+        [&] {
+            TGLL2UTM converter(source_file, word);
+            return run_plot_conversion(converter, show) ? converter.destination().file_name : std::string();
+        },
+        std::string());
 }

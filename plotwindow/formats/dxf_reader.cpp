@@ -21,14 +21,14 @@ namespace {
 constexpr double dxf_same = 1e-7;
 constexpr int32_t dxf_plot_white = 16777215;
 
-std::string_view trimmed(std::string_view s)
+std::string_view dxf_trimmed(std::string_view s)
 {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
     return s;
 }
 
-bool same_text(std::string_view a, const char* b)
+bool dxf_same_text(std::string_view a, const char* b)
 {
     const size_t n = std::strlen(b);
     if (a.size() != n) return false;
@@ -40,7 +40,7 @@ bool same_text(std::string_view a, const char* b)
 
 bool parse_dxf_int(std::string_view s, int32_t& value)
 {
-    s = trimmed(s);
+    s = dxf_trimmed(s);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     if (s.empty()) return false;
     const auto r = std::from_chars(s.data(), s.data() + s.size(), value);
@@ -49,7 +49,7 @@ bool parse_dxf_int(std::string_view s, int32_t& value)
 
 bool parse_dxf_real(std::string_view s, double& value)
 {
-    s = trimmed(s);
+    s = dxf_trimmed(s);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     if (s.empty()) return false;
     const auto r = std::from_chars(s.data(), s.data() + s.size(), value);
@@ -193,17 +193,17 @@ void TDxf_Reader::Convert()
     int64_t reported = 0;
     uint32_t polls = 0;
     while (have_group && !failed) {
-        if (code_ == 0 && same_text(trimmed(value_), "EOF")) {
+        if (code_ == 0 && dxf_same_text(dxf_trimmed(value_), "EOF")) {
             ended = true;
             break;
         }
-        const std::string name(trimmed(value_));
-        if (code_ == 2 && same_text(name, "ENTITIES")) {
+        const std::string name(dxf_trimmed(value_));
+        if (code_ == 2 && dxf_same_text(name, "ENTITIES")) {
             in_entities_ = true;
             have_group = read_group();
         } else if (!in_entities_ || code_ != 0) {
             have_group = read_group();
-        } else if (same_text(name, "ENDSEC")) {
+        } else if (dxf_same_text(name, "ENDSEC")) {
             in_entities_ = false;
             have_group = read_group();
         } else {
@@ -220,7 +220,7 @@ void TDxf_Reader::Convert()
             };
             const handler* found = nullptr;
             for (const handler& h : handlers)
-                if (same_text(name, h.name)) found = &h;
+                if (dxf_same_text(name, h.name)) found = &h;
             if (found != nullptr) {
                 (this->*found->read)();
             } else {

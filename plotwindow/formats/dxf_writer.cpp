@@ -32,7 +32,7 @@ int dxf_mul_div(int a, int b, int c)
     return static_cast<int>(q);
 }
 
-std::string caret_escaped(const std::string& text)
+std::string dxf_caret_escaped(const std::string& text)
 {
     std::string out;
     out.reserve(text.size());
@@ -45,7 +45,7 @@ std::string caret_escaped(const std::string& text)
 
 // A group value is one line: line breaks inside a text would start a
 // new group.
-std::string one_line(const std::string& text)
+std::string dxf_one_line(const std::string& text)
 {
     std::string out = text;
     for (char& c : out)
@@ -53,7 +53,7 @@ std::string one_line(const std::string& text)
     return out;
 }
 
-const char* line_type_name(uint8_t style)
+const char* dxf_line_type_name(uint8_t style)
 {
     switch (style) {
     case 1: return "DASHED";
@@ -342,7 +342,7 @@ void TDXF_Obj::polyline_header(const std::string& layer, const TLineTypeRec& typ
     real(20, 0.0);
     group(70, closed ? 129 : 128);
     elevation(30, z);
-    group(6, line_type_name(type.style));
+    group(6, dxf_line_type_name(type.style));
     const double width = type.width > 1 ? type.width * width_unit_ / (2.0 * screen_pixels_per_inch()) : 0.0;
     real(40, width);
     real(41, width);
@@ -550,7 +550,7 @@ void TDXF_Obj::draw_text(int32_t layer, int32_t h_align, double x, double y, dou
         elevation(30, default_elevation);
     }
     real(40, height * v_factor_ / 2);
-    group(1, caret_escaped(one_line(text)));
+    group(1, dxf_caret_escaped(dxf_one_line(text)));
     if (a != 0) real(50, a);
     group(72, h_align);
     group(73, v);
