@@ -75,21 +75,23 @@ void setup()
     }
     plot.finish(true, false, 1.0);
 
-    // The same lines as CSV with WKT, turned into a shapefile by ogr2ogr.
-    std::ofstream csv(scratch("lines.csv"));
-    csv.precision(17);
-    csv << "WKT\n";
+    // The same lines as GeoJSON, turned into a shapefile by ogr2ogr.
+    std::ofstream json(scratch("lines.geojson"));
+    json.precision(17);
+    json << "{\"type\":\"FeatureCollection\",\"features\":[";
     for (int l = 0; l < lines; ++l) {
-        csv << "\"LINESTRING (";
+        json << (l ? "," : "") << "{\"type\":\"Feature\",\"properties\":{},\"geometry\":{\"type\":"
+             << "\"LineString\",\"coordinates\":[";
         for (int i = 0; i < line_points; ++i) {
             const xy_point p = vertex(l, i);
-            csv << (i ? "," : "") << p.x << " " << p.y;
+            json << (i ? "," : "") << "[" << p.x << "," << p.y << "]";
         }
-        csv << ")\"\n";
+        json << "]}}";
     }
-    csv.close();
+    json << "]}";
+    json.close();
     QProcess::execute("ogr2ogr", {"-f", "ESRI Shapefile", QString::fromStdString(scratch("lines.shp")),
-                                  QString::fromStdString(scratch("lines.csv"))});
+                                  QString::fromStdString(scratch("lines.geojson"))});
     std::ofstream points(scratch("utm.txt"));
     points.precision(17);
     for (int l = 0; l < lines; ++l)
@@ -130,6 +132,7 @@ void BM_dxf_export_ogr2ogr(benchmark::State& state)
     setup();
     for (auto _ : state) {
         std::filesystem::remove(scratch("gdal.dxf"));
+        std::filesystem::remove(scratch("gdal.dxf.tmp"));
         if (!run_outside(state, "ogr2ogr",
                          {"-f", "DXF", QString::fromStdString(scratch("gdal.dxf")),
                           QString::fromStdString(scratch("lines.shp"))}))
