@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <exception>
 
 #include "core/error_report.h"
 #include "core/general_routines.h"
@@ -60,7 +61,12 @@ bool parse_dxf_real(std::string_view s, double& value)
 
 TDxf_Reader::TDxf_Reader() : output_file(make_temp_file_name("DXFr")) {}
 
-TDxf_Reader::~TDxf_Reader() = default;
+// A plot still held here was not finished (the conversion raised): it is
+// dropped, so that nothing half-written is left under the output name.
+TDxf_Reader::~TDxf_Reader()
+{
+    if (plot_) plot_->discard();
+}
 
 void TDxf_Reader::Open(const std::string& file_name)
 {
@@ -675,12 +681,21 @@ void TDxf_Reader::read_mtext()
 std::string import_dxf_file(const std::string& dxf_file, const std::string& plot_file)
 {
     begin_busy();
-    TDxf_Reader reader;
-    reader.Open(dxf_file);
-    if (!plot_file.empty()) reader.output_file = plot_file;
-    reader.Convert();
-    reader.Close();
+    std::string result;
+    try {
+        TDxf_Reader reader;
+        reader.Open(dxf_file);
+        if (!plot_file.empty()) reader.output_file = plot_file;
+        reader.Convert();
+        reader.Close();
+        if (!reader.failed) result = reader.output_file;
+    } catch (const std::exception& e) {
+        // A missing pattern or symbol library, or a plot that cannot be
+        // written.
+        show_error_screen(0, e.what());
+        result.clear();
+    }
     end_busy();
     status_done();
-    return reader.failed ? std::string() : reader.output_file;
+    return result;
 }

@@ -135,12 +135,15 @@ TDXF_Obj::TDXF_Obj()
     if (!folder.empty()) std::ofstream((std::filesystem::path(folder) / "DXF Errors.Txt").string(), std::ios::trunc);
 }
 
+// A drawing that was begun but not ended (the replay raised) is
+// abandoned: its temporary is removed and an older drawing stays.
 TDXF_Obj::~TDXF_Obj()
 {
-    if (file_ != nullptr) {
-        const io_error failure = EndDrawing();
-        if (failure) status_message(failure.text);
-    }
+    if (file_ == nullptr) return;
+    std::fclose(file_);
+    file_ = nullptr;
+    std::error_code ec;
+    std::filesystem::remove(temporary_, ec);
 }
 
 void TDXF_Obj::flush(bool force)
@@ -470,9 +473,15 @@ void TDXF_Obj::hatch(const std::string& layer, const polyfill_fields& fill, cons
     TxyList ring;
     for (const xy_point& p : polygon) ring.Add(p);
     ring.RecomputeRanges();
-    for (double y = lo_y - 0.51 * step_y; y <= hi_y; y += step_y)
-        for (double x = lo_x - 0.51 * step_x; x <= hi_x; x += step_x)
+    // Counted steps: at coordinates far larger than a step, adding the
+    // step would not move on.
+    const double y0 = lo_y - 0.51 * step_y, x0 = lo_x - 0.51 * step_x;
+    const int64_t rows = static_cast<int64_t>(std::floor((hi_y - y0) / step_y)) + 1;
+    const int64_t columns = static_cast<int64_t>(std::floor((hi_x - x0) / step_x)) + 1;
+    for (int64_t row = 0; row < rows; ++row)
+        for (int64_t column = 0; column < columns; ++column)
             for (int i = 0; i < count; ++i) {
+                const double x = x0 + column * step_x, y = y0 + row * step_y;
                 const TSegmentRec& s = pattern.segments[i];
                 xy_point a{x + cw * s.x1, y + ch * s.y1}, b{x + cw * s.x2, y + ch * s.y2};
                 if (ring.ClipSegment(a, b)) segment(layer, fill.PatternLineType, a.x, a.y, b.x, b.y, 0.0);
@@ -589,13 +598,9 @@ void export_plot_to_dxf()
         process_output = read_setting_boolean("VSK2DXF", "PROCESS_OUTPUT");
         failure = writer.BeginDrawing();
         if (!failure) failure = writer.replay();
+        // A drawing cut short is abandoned by the writer's destructor and
+        // never reaches the output name.
         if (!failure) failure = writer.EndDrawing();
-        else {
-            // A drawing cut short is not left under the output name.
-            writer.EndDrawing();
-            std::error_code ec;
-            std::filesystem::remove(output, ec);
-        }
     } catch (const std::exception& e) {
         failure = {io_error_code::bad_format, e.what()};
     }

@@ -19,7 +19,8 @@ class TDXF_Obj : public g_primal_object {
 public:
     // Reads the VSK2DXF settings and the libraries of TABLES.
     TDXF_Obj();
-    // Ends and keeps the drawing when it was begun and not yet ended.
+    // Abandons a drawing that was begun and not ended: nothing reaches
+    // the output name.
     ~TDXF_Obj() override;
 
     std::string input_file, output_file;

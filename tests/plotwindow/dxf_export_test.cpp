@@ -292,12 +292,18 @@ TEST_F(DxfExport, TextsEscapeCaretsAndAlignedTextsCarryTheirAlignmentPoint)
 
 TEST_F(DxfExport, AFailedExportLeavesAnOlderDrawingAsItWas)
 {
-    test_env::write_file(dxf, "older drawing");
-    settings_store->write_string("VSK2DXF", "INPUT_FILE", path("missing.vs6"));
-    message_scope messages;
-    export_plot_to_dxf();
-    EXPECT_EQ(test_env::read_file(dxf), "older drawing");
-    EXPECT_FALSE(messages.texts().empty());
+    // A plot that is missing, one without its extents, and one whose
+    // record runs past the end of the file half-way through the replay.
+    for (const std::string& input : {path("missing.vs6"), source_root() + "fuzz/corpus/plotfile/no_extents.vs6",
+                                     source_root() + "fuzz/corpus/plotfile/truncated_in_blob.vs6"}) {
+        test_env::write_file(dxf, "older drawing");
+        settings_store->write_string("VSK2DXF", "INPUT_FILE", input);
+        message_scope messages;
+        export_plot_to_dxf();
+        EXPECT_EQ(test_env::read_file(dxf), "older drawing") << input;
+        EXPECT_FALSE(messages.texts().empty()) << input;
+        EXPECT_FALSE(std::filesystem::exists(dxf + ".~dxf")) << input;
+    }
 }
 
 } // namespace
