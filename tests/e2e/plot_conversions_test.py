@@ -13,6 +13,8 @@ from ov_run import ProgramRun
 
 TESTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 FIXTURE = os.path.join(TESTS, "..", "fuzz", "corpus", "plotfile", "several_kinds.vs6")
+# Debian's own interpreter, which python3-ezdxf serves.
+SYSTEM_PYTHON = "/usr/bin/python3"
 
 
 def decode(plot):
@@ -42,7 +44,7 @@ def ogr_lines(dxf):
 
 
 def ezdxf_check(dxf):
-    out = subprocess.run([sys.executable, os.path.join(TESTS, "plotwindow", "dxf_check.py"), dxf],
+    out = subprocess.run([SYSTEM_PYTHON, os.path.join(TESTS, "plotwindow", "dxf_check.py"), dxf],
                          check=True, capture_output=True).stdout
     return json.loads(out)
 
@@ -107,7 +109,7 @@ class PlotConversions(unittest.TestCase):
         # A drawing of every entity kind from ezdxf, and a zigzag that
         # leaves and re-enters the clip rectangle 0..100 x 0..100.
         fixture = self.path("ezdxf.dxf")
-        subprocess.run([sys.executable, os.path.join(TESTS, "plotwindow", "make_dxf_fixture.py"), fixture, "R2000"],
+        subprocess.run([SYSTEM_PYTHON, os.path.join(TESTS, "plotwindow", "make_dxf_fixture.py"), fixture, "R2000"],
                        check=True)
         zigzag = [(10, 10), (150, 40), (50, 60), (-30, 80), (-20, 120), (60, 90)]
         with open(self.path("zigzag.dxf"), "w") as f:
