@@ -18,5 +18,8 @@ struct plot_services {
     // How colour-fill tables are found and loaded; unless both are set,
     // the table files' own routines.
     colour_table_routines colour_tables;
+    // Opens a written file with the shell's default action (exports with
+    // their PROCESS_OUTPUT set); without it nothing is opened.
+    std::function<void(const std::string& file)> open_document;
 };
 plot_services& plot_hooks();

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "commands/command_table.h"
-#include "plotwindow/plot_transform.h"
 #include "core/error_object.h"
 #include "core/status.h"
 #include "diagramprograms/routine_ids.h"
+#include "plotwindow/convert/conversion_routines.h"
 #include "plotwindow/convert/older_plot_converters.h"
 #include "plotwindow/kgl_compiler.h"
 #include "plotwindow/routine_ids.h"
@@ -130,12 +130,12 @@ bool branch_update_vs2d(const command_call& c)
 
 void register_plotwindow_commands()
 {
-    register_routine(R::transform_plot_file, &transform_plot_file);
     register_routine(R::update_plot_file, [](const std::string& input, const std::string& output) {
         if (io_error e = update_plot_file(input, output)) show_io_error(e);
     });
     register_routine(R::e1_object::shape_to_plot, [] { shape_to_plot(); });
     register_routine(R::compile_kgl_file, compile_kgl_file);
+    register_plot_conversion_routines();
     register_command_routines({
         {"AGL2VSK", branch_agl2vsk},
         {"APPEND_RASTER", branch_append_raster},

@@ -631,6 +631,7 @@ program_services::program_services()
     // empty window find it as a routine, the diagram writers as a hook.
     register_plot_window();
     plot_hooks().show_plot_window = &show_plot_file;
+    plot_hooks().open_document = [](const std::string& file) { open_document(file); };
     // The legends a plot window draws take the lookup rows marked
     // ShowInLegend from the project database.
     drawing_hooks().legend_rows = [](uint8_t kind) {

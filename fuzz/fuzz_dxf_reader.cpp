@@ -1,0 +1,66 @@
+// Fuzz target of the DXF import: the bytes are written to a file and
+// imported with the DXF layers and the warnings on. Any input must end
+// in a plot or a refusal, and a refusal must leave no plot behind.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "core/ini_store.h"
+#include "core/settings_store.h"
+#include "fuzz/fuzz_scratch.h"
+#include "plotwindow/formats/dxf_reader.h"
+
+namespace {
+
+// The names outlive the exit handler that removes their files.
+const std::string& source_file()
+{
+    static const std::string& name = *new std::string(fuzz_scratch_path("ov_fuzz_dxf") + ".dxf");
+    return name;
+}
+
+const std::string& output_file()
+{
+    static const std::string& name = *new std::string(fuzz_scratch_path("ov_fuzz_dxf_plot") + ".vs6");
+    return name;
+}
+
+bool exists(const std::string& file)
+{
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (f == nullptr) return false;
+    std::fclose(f);
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    settings_store = std::make_unique<ini_store>();
+    settings_store->write_string("TABLES", "PATTERN_TABLE", OV_SOURCE_DIR "/System/ov_pat.pat");
+    settings_store->write_string("TABLES", "SYMBOL_TABLE", OV_SOURCE_DIR "/System/ov_sym.sym");
+    settings_store->write_bool("DXF_IMPORT", "SHOW_WARNINGS", true);
+    settings_store->write_bool("DXF_IMPORT", "DXF_LAYERS", true);
+    std::atexit([] {
+        std::remove(source_file().c_str());
+        std::remove(output_file().c_str());
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    {
+        std::ofstream out(source_file(), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    std::remove(output_file().c_str());
+    const std::string plot = import_dxf_file(source_file(), output_file());
+    if (plot.empty() == exists(output_file())) __builtin_trap();
+    return 0;
+}

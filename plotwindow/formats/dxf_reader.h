@@ -1,0 +1,101 @@
+#pragma once
+// The DXF import: the ENTITIES section of an ASCII DXF drawing as the
+// records of a new 2D plot. LINE, CIRCLE, ARC, SOLID, POLYLINE with its
+// VERTEX and SEQEND, LWPOLYLINE, TEXT and MTEXT are read; the two-vertex
+// bulged polylines of the DXF export come back as filled circles.
+//
+// Numbers are read with "." whatever the locale. A bad group code, an
+// unreadable number, an entities section cut off by the end of the file
+// or an abort fails the import: no plot is written under the output name
+// (an older file there stays as it was), and the failure is shown with
+// its line number.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/geometry.h"
+
+class diagram_object;
+
+class TDxf_Reader {
+public:
+    // The output name starts as a temporary "DXFr" name.
+    TDxf_Reader();
+    ~TDxf_Reader();
+
+    // Reads the file; a file that cannot be opened is shown ("Unable to
+    // open [name]") and fails the reader.
+    void Open(const std::string& file_name);
+    void Close();
+    // The conversion; it runs once.
+    void Convert();
+    // The plot layer of a DXF layer (0, the "Default" layer, without
+    // DXF_LAYERS and for the layer "0").
+    int32_t LayerOf(const std::string& dxf_layer);
+
+    std::string output_file;
+    bool failed = false;
+    bool dxf_layers = false;
+    bool show_warnings = true;
+    // The text of the failure shown last (empty when none).
+    std::string failure_text;
+
+    // The plot colour of a DXF colour index (group 62).
+    static int32_t colour_of_index(const std::string& value);
+
+private:
+    enum class error_kind { none, integer, real, group_code, unterminated, aborted };
+
+    bool read_group();
+    bool at_end() const { return next_line_ >= lines_.size(); }
+    bool read_real(double& value);
+    bool read_int(int32_t& value);
+    int32_t line_width(double width) const;
+    // Reads groups up to the next group of code 0, handing each to the
+    // visitor; false when the reader failed.
+    template <typename Visitor>
+    void entity_groups(Visitor&& visit);
+
+    void read_line();
+    void read_circle();
+    void read_arc();
+    void read_solid();
+    void read_polyline();
+    void read_vertex();
+    void read_seqend();
+    void read_lwpolyline();
+    void read_text();
+    void read_mtext();
+    void end_polyline(const std::vector<xy_point>& vertices, bool closed, bool circle_candidate, double circle_width,
+                      int32_t colour, double width, int32_t layer);
+    void report_failure();
+
+    std::string file_name_;
+    bool open_ = false;
+    std::string text_;
+    std::vector<std::string_view> lines_;
+    size_t next_line_ = 0;
+    bool exhausted_ = false;  // a group was asked for at the end
+    int64_t line_count_ = 0;
+    int32_t code_ = 0;
+    std::string value_;
+    error_kind error_ = error_kind::none;
+    bool in_entities_ = false;
+    std::map<std::string, int32_t> layers_;
+    std::unique_ptr<diagram_object> plot_;
+
+    // The open POLYLINE.
+    bool polyline_open_ = false;
+    bool polyline_closed_ = false;
+    std::vector<xy_point> polyline_points_;
+    int32_t polyline_colour_ = 0;
+    double polyline_width_ = 0;
+    int32_t polyline_layer_ = 0;
+};
+
+// DXFIMPORT: DXF_IMPORT FILE_NAME into DXF_IMPORT VSK_FILE. The plot's
+// name is returned, empty when the import failed.
+std::string import_dxf_file(const std::string& dxf_file, const std::string& plot_file);
