@@ -76,11 +76,8 @@ std::string cell_text_for_line(const std::string& text, int& changed_cells)
     return line_text;
 }
 
-std::string datasheet_file_text(const datasheet_grid& grid, datasheet_write_report& report)
+void append_datasheet_header(std::string& out, const datasheet_grid& grid, datasheet_write_report& report)
 {
-    report = {};
-    std::string out;
-    out.reserve(std::size_t(grid.RowCount()) * std::min(grid.ColCount(), datasheet_file_columns + 1) * 8);
     out += "<HEADER>\r\n";
     for (int c = 1; c < grid.ColCount(); ++c) {
         out += "\t<COLUMN>\r\n\t\t<INDEX>\r\n\t\t";
@@ -94,6 +91,14 @@ std::string datasheet_file_text(const datasheet_grid& grid, datasheet_write_repo
         out += "\r\n\t\t</TYPE>\r\n\t</COLUMN>\r\n";
     }
     out += "</HEADER>\r\n";
+}
+
+std::string datasheet_file_text(const datasheet_grid& grid, datasheet_write_report& report)
+{
+    report = {};
+    std::string out;
+    out.reserve(std::size_t(grid.RowCount()) * std::min(grid.ColCount(), datasheet_file_columns + 1) * 8);
+    append_datasheet_header(out, grid, report);
     const int last_column = std::min(grid.ColCount() - 1, datasheet_file_columns);
     int pending_empty = 0;
     for (int r = 1; r < grid.RowCount(); ++r) {

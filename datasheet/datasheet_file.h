@@ -35,6 +35,10 @@ struct datasheet_write_report {
 // A cell's text with TAB, CR and LF as blanks; counts a changed cell.
 std::string cell_text_for_line(const std::string& text, int& changed_cells);
 
+// The header block ("<HEADER>" to "</HEADER>", CR LF after each line)
+// of every column 1..ColCount-1 with the current type letters.
+void append_datasheet_header(std::string& out, const datasheet_grid& grid, datasheet_write_report& report);
+
 // The whole file's bytes for the grid with the current type letters.
 std::string datasheet_file_text(const datasheet_grid& grid, datasheet_write_report& report);
 
