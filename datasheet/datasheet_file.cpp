@@ -156,6 +156,18 @@ bool save_datasheet_file_reporting(datasheet_grid& grid)
     return true;
 }
 
+bool datasheet_save_question(datasheet_grid& grid)
+{
+    if (grid.Tag != 1) return true;
+    const dialog_result answer =
+        message_dialog(dialog_kind::confirmation, "Do you want to save the modified data?",
+                       dialog_button::yes | dialog_button::no | dialog_button::cancel, dialog_result::yes);
+    if (answer == dialog_result::cancel) return false;
+    if (answer != dialog_result::yes) return true;
+    if (read_setting_string("GENERAL", "ATD_FILE_NAME").empty()) reset_datasheet_file_name();
+    return save_datasheet_file_reporting(grid);
+}
+
 io_error read_datasheet_text(datasheet_grid& grid, std::string_view raw, const std::string& file_name,
                              bool strat_flag, const template_import& import_template,
                              datasheet_read_report& report)

@@ -72,6 +72,12 @@ io_error read_datasheet_text(datasheet_grid& grid, std::string_view bytes, const
 // the sheet was saved.
 bool save_datasheet_file_reporting(datasheet_grid& grid);
 
+// The question before a modified sheet (tag 1) is replaced or closed,
+// "Do you want to save the modified data?" with Yes, No and Cancel: true
+// to go on. Yes saves to GENERAL/ATD_FILE_NAME (no name: the project
+// folder's "Untitled.atd"); a save that fails keeps the sheet (false).
+bool datasheet_save_question(datasheet_grid& grid);
+
 // Reads the file named by GENERAL/ATD_FILE_NAME into the grid as the
 // utilities frame does: status lines, the busy state, the missing-file
 // message, the recent list, the project-folder question, the modified

@@ -73,7 +73,7 @@ TEST(DescriptorList, TickUntickAndDone)
 
 TEST(DescriptorList, InstalledListReadsAndItsAnchorsAreInItsPage)
 {
-    const std::string root = std::string(OV_SOURCE_DIR) + "/Tables/";
+    const std::string root = std::string(OV_SOURCE_DIR) + "/System/Descriptors/";
     const descriptor_list list = read_descriptor_text(test_env::read_file(root + "Petroleum_Geology.tab"));
     ASSERT_GT(list.nodes.size(), 20u);
     EXPECT_TRUE(list.refused_lines.empty());
