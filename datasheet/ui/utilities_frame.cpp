@@ -339,6 +339,13 @@ void TQU::apply_colours()
     view_->setPalette(p);
 }
 
+void TQU::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The main window names the sheet's file after creating the frame.
+    update_caption();
+}
+
 void TQU::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);

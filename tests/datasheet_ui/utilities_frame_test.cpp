@@ -10,7 +10,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QClipboard>
 #include <QTableView>
+#include <QTimer>
+#include <QTreeWidget>
 #include <filesystem>
 
 #include "core/global_obj.h"
@@ -22,8 +25,13 @@
 #include "core/startup.h"
 #include "core/ui/main_window.h"
 #include "core/ui/ui_services.h"
+#include "commands/dispatcher.h"
+#include "datasheet/commands.h"
 #include "datasheet/datasheet_file.h"
+#include "datasheet/grid_operations.h"
 #include "datasheet/layouts.h"
+#include "datasheet/ui/grid_dialogs.h"
+#include "datasheet/ui/setup_template_form.h"
 #include "datasheet/ui/utilities_frame.h"
 #include "datasheet/utilities_datasheet.h"
 #include "tests/support/test_env.h"
@@ -472,4 +480,110 @@ TEST_F(UtilitiesFrame, FileCellsKeepBareNamesInsideTheProjectAndLinksWarn)
     qu->double_click();
     EXPECT_EQ(opened, std::vector<std::string>{inside});
     unregister_routine("open_with_shell");
+}
+
+TEST_F(UtilitiesFrame, PatternCellsMoveOnAndDescriptionCellsUseTheBuilder)
+{
+    struct {
+        int kind;
+        int col_after;
+    } cases[] = {{4, 3}, {5, 2}, {6, 2}};
+    for (const auto& c : cases) {
+        qu->column_kinds[2] = c.kind;
+        qu->Grid.SetCell(2, 1, "");
+        qu->select_cell(2, 1);
+        qu->double_click();  // no picker can be shown here
+        EXPECT_EQ(qu->Grid.Col, c.col_after) << c.kind;
+        EXPECT_FALSE(qu->OVEdit->isVisible()) << c.kind;
+    }
+    const std::string list = project + "/terms.tab";
+    test_env::write_file(list, "Sand\tsand,\tsand\t\r\n");
+    settings_store->write_string("TABLES", "DESCRIPTOR_TABLE", list);
+    qu->column_kinds[2] = 11;
+    qu->Grid.SetCell(2, 1, "Grey");
+    qu->Grid.Tag = 0;
+    qu->select_cell(2, 1);
+    {
+        form_driver driver([](QDialog& d) {
+            auto* tree = d.findChild<QTreeWidget*>("Tree");
+            tree->topLevelItem(0)->setCheckState(0, Qt::Checked);
+            return int(QDialog::Accepted);
+        });
+        qu->double_click();
+    }
+    EXPECT_EQ(qu->Grid.Cell(2, 1), "Grey sand.");
+    EXPECT_EQ(qu->Grid.Tag, 1);
+}
+
+TEST_F(UtilitiesFrame, OpenAsksFirstAndKeepsTheSheetWithoutAChoice)
+{
+    // No file dialog can be shown offscreen: as a cancelled choice.
+    qu->Grid.SetCell(1, 1, "mine");
+    const std::string name = read_setting_string("GENERAL", "ATD_FILE_NAME");
+    struct {
+        int flag;
+        dialog_result answer;
+        std::size_t questions;
+    } cases[] = {{0, dialog_result::none, 0}, {1, dialog_result::cancel, 1}, {1, dialog_result::no, 1}};
+    for (const auto& c : cases) {
+        qu->Grid.Tag = c.flag;
+        message_scope messages;
+        messages.answer = c.answer;
+        qu->open_datasheet();
+        EXPECT_EQ(messages.questions.size(), c.questions) << c.flag;
+        EXPECT_EQ(qu->Grid.Cell(1, 1), "mine");
+        EXPECT_EQ(read_setting_string("GENERAL", "ATD_FILE_NAME"), name);
+    }
+    qu->Grid.Tag = 0;
+}
+
+TEST_F(UtilitiesFrame, NewSheetFromATemplateThenInsertPasteAndExport)
+{
+    // The installed templates, chosen in the template dialog.
+    const std::string saved_folder = program_folder;
+    program_folder = test_env::data_folder() + "/../../";
+    register_setup_template_form();
+    install_grid_operation_hooks();
+    register_datasheet_commands();
+    std::string template_name;
+    {
+        form_driver driver([&](QDialog& d) {
+            auto& f = dynamic_cast<TSetupTemplateForm&>(d);
+            QTreeWidgetItem* item = f.Tree->topLevelItem(0);
+            while (item->childCount() > 0) item = item->child(0);
+            f.Tree->setCurrentItem(item);
+            template_name = item->text(0).toStdString();
+            f.OkButton->click();
+            return f.result();
+        });
+        ASSERT_TRUE(qu->new_with_layout());
+    }
+    program_folder = saved_folder;
+    const std::string first_title = qu->Grid.Cell(1, 0), second_title = qu->Grid.Cell(2, 0);
+    ASSERT_FALSE(first_title.empty()) << template_name;
+    ASSERT_GE(qu->Grid.ColCount(), 3);
+
+    qu->select_cell(2, 1);
+    insert_grid_column(qu->Grid, 2);
+    EXPECT_EQ(qu->Grid.Cell(2, 0), "Untitled");
+    EXPECT_EQ(qu->Grid.Cell(3, 0), second_title);
+    QGuiApplication::clipboard()->setText("1.5\tabc\r\n2\t\"q\"\r\n");
+    qu->select_cell(1, 1);
+    paste_clipboard_into_grid(qu->Grid);
+    EXPECT_EQ(qu->Grid.Cell(2, 2), "\"q\"");
+
+    const std::string out = project + "/export.csv";
+    settings_store->write_string("QU2TXT", "OUTPUT_FILE", out);
+    settings_store->write_integer("QU2TXT", "DELIMITER", 1);
+    settings_store->write_bool("QU2TXT", "EXPORT_TITLES", true);
+    settings_store->write_bool("QU2TXT", "REMOVE_COMMAS", false);
+    settings_store->write_bool("QU2TXT", "EDIT_FILE", false);
+    message_scope messages;
+    execute_subroutine("QU2TXT");
+    ASSERT_TRUE(std::filesystem::exists(out)) << testing::PrintToString(messages.texts());
+    // Python's csv module reads the file back.
+    const std::string read_back = test_env::command_output(
+        "/usr/bin/python3 -c \"import csv,sys; rows=list(csv.reader(open(sys.argv[1], newline=''))); "
+        "print('|'.join(rows[0][:3])); print('|'.join(rows[1][:3])); print('|'.join(rows[2][:3]))\" '" + out + "'");
+    EXPECT_EQ(read_back, first_title + "|Untitled|" + second_title + "\n1.5|abc|\n2|\"q\"|\n");
 }
