@@ -164,7 +164,10 @@ bool datasheet_save_question(datasheet_grid& grid)
                        dialog_button::yes | dialog_button::no | dialog_button::cancel, dialog_result::yes);
     if (answer == dialog_result::cancel) return false;
     if (answer != dialog_result::yes) return true;
-    if (read_setting_string("GENERAL", "ATD_FILE_NAME").empty()) reset_datasheet_file_name();
+    // An unnamed sheet goes to the project's "Untitled.atd"; without a
+    // project there is no folder for it and the save reports the missing name.
+    if (read_setting_string("GENERAL", "ATD_FILE_NAME").empty() && !project_folder().empty())
+        reset_datasheet_file_name();
     return save_datasheet_file_reporting(grid);
 }
 

@@ -377,6 +377,16 @@ TEST_F(UtilitiesFrame, TheSaveQuestionGuardsReplacingTheSheet)
         // Re-load the start sheet for the next case.
         qu->Grid.Tag = 0;
     }
+    // Yes for a sheet without a name (a cancelled template dialog) saves
+    // it as the project's "Untitled.atd".
+    settings_store->write_string("GENERAL", "ATD_FILE_NAME", "");
+    qu->Grid.SetCell(1, 1, "unnamed");
+    qu->Grid.Tag = 1;
+    message_scope messages;
+    messages.answer = dialog_result::yes;
+    qu->open_old_file(other);
+    EXPECT_NE(test_env::read_file(project + "/Untitled.atd").find("unnamed"), std::string::npos);
+    EXPECT_EQ(qu->Grid.Cell(1, 1), "other");
 }
 
 TEST_F(UtilitiesFrame, SaveAsAndSaveOfAnUnnamedSheet)
