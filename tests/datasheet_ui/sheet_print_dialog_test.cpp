@@ -9,11 +9,13 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTableWidget>
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <sstream>
 
 #include "core/message_box.h"
+#include "core/status.h"
 #include "datasheet/ui/sheet_print_dialog.h"
 #include "tests/support/test_env.h"
 #include "tests/widgets/editor_test_support.h"
@@ -158,4 +160,54 @@ TEST_F(SheetPrinting, ATallWideSheetRepeatsARowAtEachBreakAndPutsRightColumnsOnL
     EXPECT_EQ(bands.back().second, 150);
     for (std::size_t b = 1; b < bands.size(); ++b)
         EXPECT_EQ(bands[b].first, bands[b - 1].second) << "the last row of a page starts the next band";
+}
+
+namespace {
+struct recording_gauge : status_gauge {
+    std::vector<int> positions;
+    int position() const override { return positions.empty() ? 0 : positions.back(); }
+    void set_position(int percent) override { positions.push_back(percent); }
+    void repaint_now() override {}
+};
+struct recording_panel : status_panel {
+    std::vector<std::string> texts;
+    void set_caption(const std::string& text) override { texts.push_back(text); }
+    std::string caption() const override { return texts.empty() ? "" : texts.back(); }
+    void repaint_now() override {}
+};
+}  // namespace
+
+TEST_F(SheetPrinting, EveryCopyIsPrintedWithItsProgress)
+{
+    datasheet_grid g(100, 4);
+    g.SetCell(1, 0, "A");
+    for (int r = 1; r <= 3; ++r) g.SetCell(1, r, std::to_string(r * 11));
+    TSprintDialog dialog(g, QFont("Liberation Sans", 10));
+    const std::string pdf = test_env::make_folder("print_copies") + "copies.pdf";
+    dialog.printer()->setOutputFormat(QPrinter::PdfFormat);
+    dialog.printer()->setOutputFileName(QString::fromStdString(pdf));
+    dialog.printer()->setCopyCount(3);
+    recording_gauge gauge;
+    recording_panel panel;
+    TStatusMonitor monitor;
+    monitor.SetGauge(&gauge);
+    monitor.SetPanel(&panel);
+    TStatusMonitor* saved = current_status_monitor;
+    current_status_monitor = &monitor;
+    {
+        form_driver driver([](QDialog&) { return int(QDialog::Accepted); });
+        EXPECT_TRUE(dialog.print());
+    }
+    current_status_monitor = saved;
+    std::vector<int> copies;
+    for (int p : gauge.positions)
+        if (p > 0 && (copies.empty() || copies.back() != p)) copies.push_back(p);
+    EXPECT_EQ(copies, (std::vector<int>{33, 67, 100}));
+    auto said = [&](const std::string& text) { return std::find(panel.texts.begin(), panel.texts.end(), text) != panel.texts.end(); };
+    EXPECT_TRUE(said("Scanning the data..."));
+    EXPECT_TRUE(said("Printing 3 copies of the data..."));
+    EXPECT_TRUE(said("Printing copy 2..."));
+    const std::vector<std::string> pages = pdf_pages(pdf);
+    ASSERT_EQ(pages.size(), 3u);
+    for (const std::string& page : pages) EXPECT_NE(page.find("33"), std::string::npos);
 }
