@@ -597,3 +597,38 @@ TEST_F(UtilitiesFrame, NewSheetFromATemplateThenInsertPasteAndExport)
         "print('|'.join(rows[0][:3])); print('|'.join(rows[1][:3])); print('|'.join(rows[2][:3]))\" '" + out + "'");
     EXPECT_EQ(read_back, first_title + "|Untitled|" + second_title + "\n1.5|abc|\n2|\"q\"|\n");
 }
+
+TEST_F(UtilitiesFrame, FilterKeepsTheRowsInRangeAndLeavesTheOwnUntitledFile)
+{
+    const std::string saved_folder = program_folder;
+    program_folder = test_env::data_folder() + "/../../";  // the installed menus
+    settings_store->write_bool("FILTER", "FILTER_A", true);
+    settings_store->write_integer("FILTER", "COLUMN_A", 3);
+    settings_store->write_float("FILTER", "A_MIN", 10);
+    settings_store->write_float("FILTER", "A_MAX", 20);
+    for (const char* k : {"FILTER_B", "FILTER_C", "FILTER_D", "FILTER_E"}) settings_store->write_bool("FILTER", k, false);
+    const std::string own = project + "/Untitled.atd";
+    test_env::write_file(own, "the unfiltered sheet");
+    settings_store->write_string("GENERAL", "ATD_FILE_NAME", own);
+    const char* values[] = {"10", "9.99", "20", "20.01", "text", "", "15"};
+    for (int r = 1; r <= 7; ++r) {
+        qu->Grid.SetCell(1, r, "row" + std::to_string(r));
+        qu->Grid.SetCell(3, r, values[r - 1]);
+    }
+    qu->column_kinds[4] = 6;
+    encode_column_types(qu->column_kinds);
+    message_scope messages;
+    messages.answer = dialog_result::no;
+    qu->filter_Execute();
+    program_folder = saved_folder;
+    const std::string filtered = project + "/Untitled_1.atd";
+    EXPECT_EQ(test_env::read_file(own), "the unfiltered sheet");
+    EXPECT_EQ(read_setting_string("GENERAL", "ATD_FILE_NAME"), filtered);
+    EXPECT_EQ(qu->status_panel(3)->text().toStdString(), filtered);
+    std::vector<std::string> kept;
+    for (int r = 1; r < qu->Grid.RowCount(); ++r)
+        if (!qu->Grid.Cell(1, r).empty()) kept.push_back(qu->Grid.Cell(1, r));
+    EXPECT_EQ(kept, (std::vector<std::string>{"row1", "row3", "row7"}));
+    EXPECT_EQ(qu->column_kinds[4], 6) << "the reloaded letters are decoded";
+    EXPECT_EQ(qu->Grid.Tag, 1);
+}
