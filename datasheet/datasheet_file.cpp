@@ -76,11 +76,8 @@ std::string cell_text_for_line(const std::string& text, int& changed_cells)
     return line_text;
 }
 
-std::string datasheet_file_text(const datasheet_grid& grid, datasheet_write_report& report)
+void append_datasheet_header(std::string& out, const datasheet_grid& grid, datasheet_write_report& report)
 {
-    report = {};
-    std::string out;
-    out.reserve(std::size_t(grid.RowCount()) * std::min(grid.ColCount(), datasheet_file_columns + 1) * 8);
     out += "<HEADER>\r\n";
     for (int c = 1; c < grid.ColCount(); ++c) {
         out += "\t<COLUMN>\r\n\t\t<INDEX>\r\n\t\t";
@@ -94,6 +91,14 @@ std::string datasheet_file_text(const datasheet_grid& grid, datasheet_write_repo
         out += "\r\n\t\t</TYPE>\r\n\t</COLUMN>\r\n";
     }
     out += "</HEADER>\r\n";
+}
+
+std::string datasheet_file_text(const datasheet_grid& grid, datasheet_write_report& report)
+{
+    report = {};
+    std::string out;
+    out.reserve(std::size_t(grid.RowCount()) * std::min(grid.ColCount(), datasheet_file_columns + 1) * 8);
+    append_datasheet_header(out, grid, report);
     const int last_column = std::min(grid.ColCount() - 1, datasheet_file_columns);
     int pending_empty = 0;
     for (int r = 1; r < grid.RowCount(); ++r) {
@@ -149,6 +154,21 @@ bool save_datasheet_file_reporting(datasheet_grid& grid)
     }
     if (const std::string w = report.warning(); !w.empty()) message_box(dialog_kind::warning, w);
     return true;
+}
+
+bool datasheet_save_question(datasheet_grid& grid)
+{
+    if (grid.Tag != 1) return true;
+    const dialog_result answer =
+        message_dialog(dialog_kind::confirmation, "Do you want to save the modified data?",
+                       dialog_button::yes | dialog_button::no | dialog_button::cancel, dialog_result::yes);
+    if (answer == dialog_result::cancel) return false;
+    if (answer != dialog_result::yes) return true;
+    // An unnamed sheet goes to the project's "Untitled.atd"; without a
+    // project there is no folder for it and the save reports the missing name.
+    if (read_setting_string("GENERAL", "ATD_FILE_NAME").empty() && !project_folder().empty())
+        reset_datasheet_file_name();
+    return save_datasheet_file_reporting(grid);
 }
 
 io_error read_datasheet_text(datasheet_grid& grid, std::string_view raw, const std::string& file_name,

@@ -35,6 +35,10 @@ struct datasheet_write_report {
 // A cell's text with TAB, CR and LF as blanks; counts a changed cell.
 std::string cell_text_for_line(const std::string& text, int& changed_cells);
 
+// The header block ("<HEADER>" to "</HEADER>", CR LF after each line)
+// of every column 1..ColCount-1 with the current type letters.
+void append_datasheet_header(std::string& out, const datasheet_grid& grid, datasheet_write_report& report);
+
 // The whole file's bytes for the grid with the current type letters.
 std::string datasheet_file_text(const datasheet_grid& grid, datasheet_write_report& report);
 
@@ -67,6 +71,12 @@ io_error read_datasheet_text(datasheet_grid& grid, std::string_view bytes, const
 // save_datasheet_file with its warning and its failure shown; true when
 // the sheet was saved.
 bool save_datasheet_file_reporting(datasheet_grid& grid);
+
+// The question before a modified sheet (tag 1) is replaced or closed,
+// "Do you want to save the modified data?" with Yes, No and Cancel: true
+// to go on. Yes saves to GENERAL/ATD_FILE_NAME (no name: the project
+// folder's "Untitled.atd"); a save that fails keeps the sheet (false).
+bool datasheet_save_question(datasheet_grid& grid);
 
 // Reads the file named by GENERAL/ATD_FILE_NAME into the grid as the
 // utilities frame does: status lines, the busy state, the missing-file

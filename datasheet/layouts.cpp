@@ -52,15 +52,7 @@ const std::vector<layout_column>* layout_columns(const std::string& name)
 
 // The save question before a sheet is replaced: false on Cancel, or when
 // Yes was answered and the sheet could not be saved (it is kept then).
-bool save_question_allows(datasheet_grid& grid)
-{
-    if (grid.Tag != 1) return true;
-    const dialog_result answer =
-        message_dialog(dialog_kind::confirmation, "Do you want to save the modified data?",
-                       dialog_button::yes | dialog_button::no | dialog_button::cancel, dialog_result::yes);
-    if (answer == dialog_result::cancel) return false;
-    return answer != dialog_result::yes || save_datasheet_file_reporting(grid);
-}
+bool save_question_allows(datasheet_grid& grid) { return datasheet_save_question(grid); }
 
 bool choose_template(datasheet_grid& grid)
 {

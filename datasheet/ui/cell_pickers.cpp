@@ -3,10 +3,13 @@
 #include <QColorDialog>
 #include <QPainter>
 #include <QRect>
+#include <QTimer>
 #include <exception>
+#include <set>
 
 #include "core/globals.h"
 #include "core/ini_store.h"
+#include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
 #include "core/status.h"
@@ -22,6 +25,16 @@
 namespace {
 
 QColor windows_colour(int32_t value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
+
+// A library that cannot be read is reported once, after the repaint that
+// found it, not at every repaint of the grid.
+void report_unreadable_library(const std::string& library, const std::string& what)
+{
+    static std::set<std::string> reported;
+    if (!reported.insert(library).second) return;
+    status_message(what);
+    QTimer::singleShot(0, [what] { message_box(dialog_kind::error, what); });
+}
 
 void store_table_setting(const char* key, const std::string& file)
 {
@@ -100,11 +113,12 @@ void paint_pattern_cell(const std::string& cell, QPainter& canvas, const QRect& 
     if (cell.empty()) return;
     TPatternFillRec fill;
     parse_pattern(cell, fill);
+    const std::string library = read_setting_string("TABLES", "PATTERN_TABLE");
     try {
-        draw_pattern_sample(read_setting_string("TABLES", "PATTERN_TABLE"), canvas, fill, rect.left(), rect.top(),
+        draw_pattern_sample(library, canvas, fill, rect.left(), rect.top(),
                             rect.right(), rect.bottom(), false);
     } catch (const std::exception& e) {
-        status_message(e.what());
+        report_unreadable_library(library, e.what());
     }
 }
 
@@ -113,10 +127,11 @@ void paint_symbol_cell(const std::string& cell, QPainter& canvas, const QRect& r
     if (cell.empty()) return;
     int32_t number = 0, colour = 0;
     parse_symbol(cell, number, colour);
+    const std::string library = read_setting_string("TABLES", "SYMBOL_TABLE");
     try {
-        draw_symbol_sample(read_setting_string("TABLES", "SYMBOL_TABLE"), number, colour, canvas, rect.left(),
+        draw_symbol_sample(library, number, colour, canvas, rect.left(),
                            rect.top(), rect.right(), rect.bottom(), 15);
     } catch (const std::exception& e) {
-        status_message(e.what());
+        report_unreadable_library(library, e.what());
     }
 }
