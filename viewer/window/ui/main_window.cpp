@@ -719,9 +719,7 @@ void TVistral3D::RefreshLinkedFiles()
     FileLb->clear();
     linked_names_.clear();
     linked_paths_.clear();
-    // The kinds that read files (bitmaps, grids, models, legends with
-    // colour tables, stratigraphic units, morphing models) add theirs as
-    // they are built; the kinds built so far read none.
+    for (const std::string& path : linked_file_paths(scene_.tree)) AddLinkedFile(path);
     QApplication::restoreOverrideCursor();
 }
 
