@@ -278,8 +278,11 @@ void TVistral3D::build_menus()
     QMenu* import = file->addMenu("&Import");
     not_built(import, "DXF...");
     QMenu* exports = file->addMenu("&Export");
-    for (const char* caption : {"BMP...", "JPEG...", "PNG...", "TIFF...", "Animation...", "ESRI Shape..."})
-        not_built(exports, caption);
+    int picture_mode = 0;
+    for (const char* caption : {"BMP...", "JPEG...", "PNG...", "TIFF..."})
+        exports->addAction(caption, this, [this, mode = picture_mode++] { ExportPicture(mode); });
+    not_built(exports, "Animation...");
+    exports->addAction("ESRI Shape...", this, [this] { IsoSurfaceESRIShape1Click(); });
     not_built(file, "&Print");
     file->addSeparator();
     file->addAction("E&xit", this, [this] { close(); });
@@ -1148,7 +1151,8 @@ bool TVistral3D::RenderScene()
     flat_view().horizontal_scale = fit_.scale[0] * view_.aspect_x * view_.zoom;
     flat_view().off_screen = offscreen_;
     frame.progress = [this](int value) {
-        if (Guage == nullptr) return;
+        // Off screen the off-screen context stays current.
+        if (Guage == nullptr || offscreen_) return;
         Guage->setValue(value);
         // The gauge may repaint at once, and the window's compositor then
         // leaves its own context current: the frame goes on in the panel's.

@@ -45,6 +45,8 @@ std::string color_depth_warning(int bits_per_pixel);
 // The help page: program folder + "Help/Vistrex3D2006.htm".
 std::string viewer_help_file();
 
+class QImage;
+
 class TVistral3D : public QMainWindow {
 public:
     // The command line's parameters (without the program) are opened when
@@ -113,6 +115,14 @@ public:
     void ZipAllLinkedFiles1Click(bool with_sender = true);
     void Copy1Click();
     void ResetDefraults1Click();
+    // Pictures and shapefiles of the view (view_exports.cpp): the picture
+    // export of a mode (0 BMP, 1 JPEG, 2 PNG, 3 TIFF), the view drawn off
+    // screen at a size, and the shapefile export.
+    void ExportPicture(int mode);
+    // False with the error shown as its message and " - unable to create
+    // output bitmap.".
+    bool RenderPicture(int width, int height, int32_t background, QImage& picture);
+    void IsoSurfaceESRIShape1Click();
     void Contents1Click();
     void About1Click();
     // The show handler; with_sender runs the command line.

@@ -1,0 +1,70 @@
+// The picture export form's value rules: the lists' codes, a JPEG
+// quality of 0, the aspect ratio kept while one side is edited, and
+// codes no item offers.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QSlider>
+#include <QSpinBox>
+
+#include "viewer/window/ui/export_dialogs.h"
+
+TEST(BitmapExportForm, ListCodesAndQuality)
+{
+    struct bmp_case {
+        int code, item, returned;
+    };
+    // Code 4 (15 bits) is offered by no item: "Black/White" shows and OK
+    // returns its code.
+    for (const bmp_case& c : {bmp_case{1, 0, 1}, bmp_case{5, 3, 5}, bmp_case{6, 4, 6}, bmp_case{7, 5, 7},
+                              bmp_case{4, 0, 1}, bmp_case{0, 0, 1}}) {
+        EXPECT_EQ(bmp_format_item(c.code), c.item) << c.code;
+        EXPECT_EQ(bmp_format_code(bmp_format_item(c.code)), c.returned) << c.code;
+    }
+    EXPECT_EQ(tiff_format_item(2), 0);
+    EXPECT_EQ(tiff_format_item(9), 3);  // "True Color"
+    EXPECT_EQ(jpeg_quality_result(0), 1);
+    EXPECT_EQ(jpeg_quality_result(37), 37);
+    EXPECT_EQ(aspect_height(1000, 800, 600), 750);
+    EXPECT_EQ(aspect_width(300, 800, 600), 400);
+    EXPECT_EQ(aspect_height(333, 1000, 1001), 333);
+}
+
+TEST(BitmapExportForm, TheFormKeepsTheAspectAndGivesItsValues)
+{
+    bitmap_export_values v;
+    v.file_name = "/tmp/x.jpg";
+    v.width = 800;
+    v.height = 600;
+    v.jpeg_quality = 80;
+    TBitmapDlg jpeg(1);
+    jpeg.show_values(v);
+    EXPECT_TRUE(jpeg.AspectCb->isChecked());
+    jpeg.WidthEd->setValue(1600);
+    EXPECT_EQ(jpeg.HeightEd->value(), 1200);
+    jpeg.AspectCb->setChecked(false);
+    jpeg.HeightEd->setValue(100);
+    EXPECT_EQ(jpeg.WidthEd->value(), 1600);
+    jpeg.QualityEd->setValue(0);
+    jpeg.collect(v);
+    EXPECT_EQ(v.width, 1600);
+    EXPECT_EQ(v.height, 100);
+    EXPECT_EQ(v.jpeg_quality, 1);
+    EXPECT_EQ(jpeg.windowTitle().toStdString(), "Export JPEG");
+
+    // TIFF: a compression code no item offers stays unless one is picked.
+    bitmap_export_values t;
+    t.width = t.height = 100;
+    t.tiff_compression = 7;
+    t.tiff_colour_format = 11;
+    TBitmapDlg tiff(3);
+    tiff.show_values(t);
+    EXPECT_EQ(tiff.TifCompressionCmb->currentIndex(), -1);
+    tiff.collect(t);
+    EXPECT_EQ(t.tiff_compression, 7);
+    EXPECT_EQ(t.tiff_colour_format, 5);
+    tiff.TifCompressionCmb->setCurrentIndex(0);
+    tiff.collect(t);
+    EXPECT_EQ(t.tiff_compression, 0);
+}
