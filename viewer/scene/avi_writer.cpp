@@ -264,3 +264,63 @@ void TAVIGenerator::finish()
     file_->flush();
     file_.reset();
 }
+
+namespace {
+
+QImage load_frame(const std::string& file)
+{
+    io_result<QImage> loaded = load_picture_file(file);
+    if (loaded.error.failed() || loaded.value.isNull())
+        throw scene_error(loaded.error.failed() ? loaded.error.text : "The frame [" + file + "] does not load.");
+    return loaded.value;
+}
+
+// Bottom-up rows of blue, green, red.
+std::vector<unsigned char> frame_bits_of(const QImage& image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    const int w = rgb.width(), h = rgb.height();
+    std::vector<unsigned char> bits(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
+    for (int y = 0; y < h; ++y) {
+        const unsigned char* in = rgb.constScanLine(h - 1 - y);
+        unsigned char* out = bits.data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 3;
+        for (int x = 0; x < w; ++x) {
+            out[3 * x] = in[3 * x + 2];
+            out[3 * x + 1] = in[3 * x + 1];
+            out[3 * x + 2] = in[3 * x];
+        }
+    }
+    return bits;
+}
+
+} // namespace
+
+void fit_movie_frames(const std::vector<std::string>& frames, int width, int height, int pixel_format)
+{
+    for (const std::string& file : frames) {
+        const QImage frame = load_frame(file);
+        // Frames all have the view's size: either none or all are resized.
+        if (frame.width() == width && frame.height() == height) return;
+        const QImage fitted = resize_bitmap(frame, width, height, sf_linear);
+        try {
+            save_bitmap_bmp_file(fitted, file, pixel_format);
+        } catch (const std::exception& e) {
+            throw scene_error(std::string(e.what()) + ": Unable to create the frame [" + file + "].");
+        }
+    }
+}
+
+void write_movie_from_frames(const std::string& avi_file, int rate, const std::vector<std::string>& frames)
+{
+    if (frames.empty()) return;
+    TAVIGenerator avi(avi_file);
+    const QImage first = load_frame(frames.front());
+    const avi_bitmap_header header = avi_frame_header(first.width(), first.height());
+    if (!avi.BeginStream(rate, header)) return;
+    for (size_t k = 0; k < frames.size(); ++k) {
+        const QImage frame = k == 0 ? first : load_frame(frames[k]);
+        if (frame.size() != first.size()) throw scene_error("The frame [" + frames[k] + "] is of another size.");
+        const std::vector<unsigned char> bits = frame_bits_of(frame);
+        avi.AddFrame(bits.data(), bits.size());
+    }
+}

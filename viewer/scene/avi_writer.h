@@ -87,3 +87,13 @@ private:
     };
     std::vector<index_entry> index_;
 };
+
+// The movie commands' frames: BMP files the command wrote, all of one size.
+// Frames of another size than width x height are stretched to it and
+// saved over themselves in the BMP pixel format (6: 24 bits, 3: 8 bits).
+// A frame that does not load throws scene_error naming it.
+void fit_movie_frames(const std::vector<std::string>& frames, int width, int height, int pixel_format);
+// The frames as a movie at the rate: the first frame's size is the
+// stream's. Throws scene_error; the frames added before an error stay in
+// the file.
+void write_movie_from_frames(const std::string& avi_file, int rate, const std::vector<std::string>& frames);

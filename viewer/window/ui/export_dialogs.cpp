@@ -19,7 +19,10 @@
 #include <cmath>
 #include <filesystem>
 
+#include "core/message_box.h"
 #include "viewer/window/ui/viewer_ui_services.h"
+#include <QDoubleSpinBox>
+#include <QRadioButton>
 #include "widgets/colour_picker.h"
 #include "widgets/editor_platform.h"
 
@@ -244,7 +247,12 @@ void TBitmapDlg::browse()
 
 void TBitmapDlg::width_changed(int width)
 {
-    if (syncing_ || !AspectCb->isChecked()) return;
+    if (syncing_) return;
+    if (!AspectCb->isChecked()) {
+        start_width_ = width;
+        start_height_ = HeightEd->value();
+        return;
+    }
     syncing_ = true;
     HeightEd->setValue(aspect_height(width, start_width_, start_height_));
     syncing_ = false;
@@ -252,7 +260,12 @@ void TBitmapDlg::width_changed(int width)
 
 void TBitmapDlg::height_changed(int height)
 {
-    if (syncing_ || !AspectCb->isChecked()) return;
+    if (syncing_) return;
+    if (!AspectCb->isChecked()) {
+        start_width_ = WidthEd->value();
+        start_height_ = height;
+        return;
+    }
     syncing_ = true;
     WidthEd->setValue(aspect_width(height, start_width_, start_height_));
     syncing_ = false;
@@ -301,13 +314,32 @@ public:
         auto* buttons =
             new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
         layout->addWidget(buttons);
-        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::accepted, this, [this] { try_accept(); });
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
         const auto tick = [this](Qt::CheckState state) {
             for (int i = 0; i < ItemList->count(); ++i) ItemList->item(i)->setCheckState(state);
         };
         connect(all, &QPushButton::clicked, this, [tick] { tick(Qt::Checked); });
         connect(none, &QPushButton::clicked, this, [tick] { tick(Qt::Unchecked); });
+    }
+    void try_accept()
+    {
+        if (LayerEd->text().trimmed().isEmpty()) {
+            message_box(dialog_kind::warning, "Enter a Layer Name.");
+            LayerEd->setFocus();
+            return;
+        }
+        std::error_code ec;
+        if (!std::filesystem::is_directory(FolderEd->text().toStdString(), ec)) {
+            message_box(dialog_kind::warning, "Select a location for the Shape files.");
+            FolderEd->setFocus();
+            return;
+        }
+        for (int i = 0; i < ItemList->count(); ++i)
+            if (ItemList->item(i)->checkState() == Qt::Checked) {
+                accept();
+                return;
+            }
     }
     QListWidget* ItemList = nullptr;
     QLineEdit* LayerEd = nullptr;
@@ -335,11 +367,232 @@ bool run_shape_export_dialog(std::vector<shape_export_entry>& entries, std::stri
     form.LayerEd->setText(QString::fromStdString(layer));
     if (run_modal_form(form) != QDialog::Accepted) return false;
     folder = form.FolderEd->text().toStdString();
-    layer = form.LayerEd->text().toStdString();
-    // The folder may be new.
-    std::error_code ec;
-    if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+    layer = form.LayerEd->text().trimmed().toStdString();
     for (int i = form.ItemList->count() - 1; i >= 0; --i)
         if (form.ItemList->item(i)->checkState() != Qt::Checked) entries.erase(entries.begin() + i);
+    return true;
+}
+
+// ---- Rotation movie ----
+
+namespace {
+
+constexpr double degree = 3.14159265358979323846 / 180;
+
+class TRotateFrm : public QDialog {
+public:
+    TRotateFrm()
+    {
+        setWindowTitle("Animated Rotation");
+        auto* layout = new QVBoxLayout(this);
+        auto* axis = new QGroupBox("Rotation Axis", this);
+        auto* axis_form = new QFormLayout(axis);
+        for (QDoubleSpinBox** e : {&XRotEd, &YRotEd, &ZRotEd, &DirectionEd, &DipEd}) {
+            *e = new QDoubleSpinBox(axis);
+            (*e)->setDecimals(2);
+            (*e)->setRange(-1e6, 1e6);
+        }
+        DirectionEd->setRange(0, 360);
+        DipEd->setRange(-90, 90);
+        axis_form->addRow("X (east)", XRotEd);
+        axis_form->addRow("Y (north)", YRotEd);
+        axis_form->addRow("Z (up)", ZRotEd);
+        axis_form->addRow("Direction (North = 0 degrees.)", DirectionEd);
+        axis_form->addRow("Dip (Down = -90, Horizontal = 0, Up = 90 degrees.)", DipEd);
+        layout->addWidget(axis);
+        auto* frames = new QGroupBox("Frames", this);
+        auto* frames_form = new QFormLayout(frames);
+        FramesEd = new QSpinBox(frames);
+        FramesEd->setRange(1, 999);
+        DegreesEd = new QDoubleSpinBox(frames);
+        DegreesEd->setRange(-90, 90);
+        DegreesEd->setDecimals(2);
+        FPSEd = new QSpinBox(frames);
+        FPSEd->setRange(1, 999);
+        frames_form->addRow("Number of Frames", FramesEd);
+        frames_form->addRow("Degrees Per Frame", DegreesEd);
+        frames_form->addRow("Frames Per Second", FPSEd);
+        layout->addWidget(frames);
+        auto* options = new QGroupBox("Options", this);
+        auto* options_form = new QFormLayout(options);
+        AviRb = new QRadioButton("Create AVI File", options);
+        FramesRb = new QRadioButton("Create Frames", options);
+        FilenameEd = new QLineEdit(options);
+        PlayCb = new QCheckBox("Play Animation", options);
+        FolderEd = new QLineEdit(options);
+        PrefixEd = new QLineEdit(options);
+        auto* pixel = new QGroupBox("Pixel Format", options);
+        auto* pixel_column = new QVBoxLayout(pixel);
+        TrueColorRb = new QRadioButton("True Color (24 bit)", pixel);
+        EightBitRb = new QRadioButton("256 Colors (8 bit)", pixel);
+        pixel_column->addWidget(TrueColorRb);
+        pixel_column->addWidget(EightBitRb);
+        auto* browse = new QPushButton("...", options);
+        auto* file_row = new QHBoxLayout;
+        file_row->addWidget(FilenameEd, 1);
+        file_row->addWidget(browse);
+        options_form->addRow(AviRb);
+        options_form->addRow("File", file_row);
+        options_form->addRow(PlayCb);
+        options_form->addRow(FramesRb);
+        options_form->addRow("Output Folder", FolderEd);
+        options_form->addRow("Frame Prefix", PrefixEd);
+        options_form->addRow(pixel);
+        layout->addWidget(options);
+        auto* buttons =
+            new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+        layout->addWidget(buttons);
+        connect(buttons, &QDialogButtonBox::accepted, this, [this] { try_accept(); });
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        connect(AviRb, &QRadioButton::toggled, this, [this] { enable_options(); });
+        connect(browse, &QPushButton::clicked, this, [this] {
+            viewer_file_request request;
+            request.title = "Animated Rotation";
+            request.filter = "AVI (*.avi)|*.avi|All Files (*.*)|*.*";
+            request.default_extension = "avi";
+            request.folder = folder_;
+            const std::string chosen = choose_save_file(request);
+            if (!chosen.empty()) FilenameEd->setText(QString::fromStdString(chosen));
+        });
+        for (QDoubleSpinBox* e : {XRotEd, YRotEd, ZRotEd})
+            connect(e, &QDoubleSpinBox::valueChanged, this, [this] { vector_changed(); });
+        for (QDoubleSpinBox* e : {DirectionEd, DipEd})
+            connect(e, &QDoubleSpinBox::valueChanged, this, [this] { direction_changed(); });
+    }
+
+    void show_values(const rotation_values& v)
+    {
+        folder_ = v.folder;
+        updating_ = true;
+        // The view's order is east, up, north.
+        XRotEd->setValue(v.axis[0]);
+        YRotEd->setValue(v.axis[2]);
+        ZRotEd->setValue(v.axis[1]);
+        updating_ = false;
+        vector_changed();
+        FramesEd->setValue(v.frames);
+        DegreesEd->setValue(-v.degrees);
+        FPSEd->setValue(v.rate);
+        FilenameEd->setText(QString::fromStdString(v.avi_file));
+        FolderEd->setText(QString::fromStdString(v.folder));
+        PrefixEd->setText(QString::fromStdString(v.prefix));
+        PlayCb->setChecked(v.play);
+        (v.create_avi ? AviRb : FramesRb)->setChecked(true);
+        (v.pixel_format == 3 ? EightBitRb : TrueColorRb)->setChecked(true);
+        enable_options();
+    }
+    void collect(rotation_values& v) const
+    {
+        v.axis[0] = XRotEd->value();
+        v.axis[2] = YRotEd->value();
+        v.axis[1] = ZRotEd->value();
+        v.frames = FramesEd->value();
+        v.degrees = -DegreesEd->value();
+        v.rate = FPSEd->value();
+        v.avi_file = FilenameEd->text().toStdString();
+        v.create_avi = AviRb->isChecked();
+        v.play = PlayCb->isChecked();
+        v.folder = FolderEd->text().toStdString();
+        if (!v.folder.empty() && v.folder.back() != '/') v.folder += '/';
+        v.prefix = PrefixEd->text().toStdString();
+        v.pixel_format = TrueColorRb->isChecked() ? 6 : 3;
+    }
+    void vector_changed()
+    {
+        if (updating_) return;
+        double d = DirectionEd->value(), p = DipEd->value();
+        if (!vector_to_direction(XRotEd->value(), YRotEd->value(), ZRotEd->value(), d, p)) return;
+        updating_ = true;
+        DirectionEd->setValue(d);
+        DipEd->setValue(p);
+        updating_ = false;
+    }
+    void direction_changed()
+    {
+        if (updating_) return;
+        double x = 0, y = 0, z = 0;
+        direction_to_vector(DirectionEd->value(), DipEd->value(), x, y, z);
+        updating_ = true;
+        XRotEd->setValue(x);
+        YRotEd->setValue(y);
+        ZRotEd->setValue(z);
+        updating_ = false;
+    }
+    void enable_options()
+    {
+        const bool avi = AviRb->isChecked();
+        for (QWidget* w : std::initializer_list<QWidget*>{FilenameEd, PlayCb}) w->setEnabled(avi);
+        for (QWidget* w : std::initializer_list<QWidget*>{FolderEd, PrefixEd, TrueColorRb, EightBitRb}) w->setEnabled(!avi);
+    }
+    void try_accept()
+    {
+        std::error_code ec;
+        if (AviRb->isChecked() && FilenameEd->text().isEmpty()) {
+            message_box(dialog_kind::warning, "You must enter an output file name.");
+            FilenameEd->setFocus();
+        } else if (FramesRb->isChecked() && !std::filesystem::is_directory(FolderEd->text().toStdString(), ec)) {
+            message_box(dialog_kind::warning, "You must enter an output path.");
+            FolderEd->setFocus();
+        } else if (XRotEd->value() == 0 && YRotEd->value() == 0 && ZRotEd->value() == 0) {
+            message_box(dialog_kind::warning, "The coordinates (0, 0, 0) do not define a valid Rotation Axis.");
+            XRotEd->setFocus();
+        } else {
+            accept();
+        }
+    }
+
+    QDoubleSpinBox *XRotEd = nullptr, *YRotEd = nullptr, *ZRotEd = nullptr, *DirectionEd = nullptr, *DipEd = nullptr;
+    QSpinBox *FramesEd = nullptr, *FPSEd = nullptr;
+    QDoubleSpinBox* DegreesEd = nullptr;
+    QRadioButton *AviRb = nullptr, *FramesRb = nullptr, *TrueColorRb = nullptr, *EightBitRb = nullptr;
+    QLineEdit *FilenameEd = nullptr, *FolderEd = nullptr, *PrefixEd = nullptr;
+    QCheckBox* PlayCb = nullptr;
+
+private:
+    std::string folder_;
+    bool updating_ = false;
+};
+
+} // namespace
+
+void direction_to_vector(double direction, double dip, double& x, double& y, double& z)
+{
+    z = std::sin(dip * degree);
+    x = std::cos(dip * degree) * std::sin(direction * degree);
+    y = std::cos(dip * degree) * std::cos(direction * degree);
+}
+
+bool vector_to_direction(double x, double y, double z, double& direction, double& dip)
+{
+    const double length = std::sqrt(x * x + y * y + z * z);
+    if (length == 0) return false;
+    dip = std::asin(std::clamp(z / length, -1.0, 1.0)) / degree;
+    const double h = std::sqrt(std::max(0.0, length * length - z * z));
+    if (h == 0) {
+        direction = 0;
+    } else if (x != 0) {
+        direction = std::asin(std::clamp(x / h, -1.0, 1.0)) / degree;
+        if (y < 0) direction = 180 - direction;
+        direction = std::fmod(direction, 360.0);
+        if (direction < 0) direction += 360;
+    } else {
+        direction = y >= 0 ? 0 : 180;
+    }
+    return true;
+}
+
+std::function<bool(rotation_values&)>& rotation_dialog_hook()
+{
+    static std::function<bool(rotation_values&)> hook;
+    return hook;
+}
+
+bool run_rotation_dialog(rotation_values& values)
+{
+    if (const auto& hook = rotation_dialog_hook()) return hook(values);
+    TRotateFrm form;
+    form.show_values(values);
+    if (run_modal_form(form) != QDialog::Accepted) return false;
+    form.collect(values);
     return true;
 }

@@ -105,3 +105,25 @@ bool run_shape_export_dialog(std::vector<shape_export_entry>& entries, std::stri
 // The largest viewport the picture export uses (0: the context's own);
 // tests lower it to see pictures of several tiles.
 int& picture_export_max_viewport();
+
+// The rotation movie's values. The axis is in the view's order (east, up,
+// north); degrees are the stored degrees a frame.
+struct rotation_values {
+    std::string avi_file;
+    double axis[3] = {0, 1, 0};
+    int frames = 18;
+    std::string prefix = "Frame";
+    std::string folder;  // returned with a trailing "/"
+    bool play = false;
+    bool create_avi = true;
+    int pixel_format = 6;  // 6: 24 bits, 3: 8 bits
+    double degrees = -10;
+    int rate = 2;
+};
+// Direction d clockwise from north and dip p up from the horizontal
+// (degrees) to the vector (X east, Y north, Z up), and back; a zero vector
+// gives false and leaves direction and dip.
+void direction_to_vector(double direction, double dip, double& x, double& y, double& z);
+bool vector_to_direction(double x, double y, double z, double& direction, double& dip);
+std::function<bool(rotation_values&)>& rotation_dialog_hook();
+bool run_rotation_dialog(rotation_values& values);

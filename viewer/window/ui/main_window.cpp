@@ -281,7 +281,7 @@ void TVistral3D::build_menus()
     int picture_mode = 0;
     for (const char* caption : {"BMP...", "JPEG...", "PNG...", "TIFF..."})
         exports->addAction(caption, this, [this, mode = picture_mode++] { ExportPicture(mode); });
-    not_built(exports, "Animation...");
+    exports->addAction("Animation...", this, [this] { Animate1Click(); });
     exports->addAction("ESRI Shape...", this, [this] { IsoSurfaceESRIShape1Click(); });
     not_built(file, "&Print");
     file->addSeparator();

@@ -123,6 +123,12 @@ public:
     // output bitmap.".
     bool RenderPicture(int width, int height, int32_t background, QImage& picture);
     void IsoSurfaceESRIShape1Click();
+    // The rotation movie: frames turned about an axis, kept as BMP files
+    // or made into an AVI movie; the view's rotation is restored.
+    void Animate1Click();
+    // The panel's current frame as BMP file bytes of 24-bit pixels, its
+    // width reduced to a multiple of 4; empty with the error shown.
+    std::string GrabViewBitmap();
     void Contents1Click();
     void About1Click();
     // The show handler; with_sender runs the command line.

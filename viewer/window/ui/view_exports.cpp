@@ -4,16 +4,24 @@
 #include <GL/gl.h>
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QImage>
 #include <QLabel>
 #include <QOpenGLContext>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <stdexcept>
 
 #include "core/message_box.h"
+#include "core/raster/raster.h"
+#include "viewer/scene/avi_writer.h"
 #include "viewer/scene/draw_shape.h"
+#include "viewer/window/viewer_temp_files.h"
 #include "viewer/scene/scene_object.h"
 #include "viewer/window/ui/export_dialogs.h"
 #include "viewer/window/ui/gl_fonts.h"
@@ -152,4 +160,133 @@ void TVistral3D::IsoSurfaceESRIShape1Click()
     const io_error error = export_scene_shapes(file, chosen);
     QApplication::restoreOverrideCursor();
     if (error) message_box(dialog_kind::error, "Error creating " + layer + ".shp - " + error.text);
+}
+
+// ---- Rotation movie ----
+
+namespace {
+
+// A folder of its own for one movie's frames (mode 0700, made
+// exclusively); empty when it cannot be made.
+std::string private_frame_folder()
+{
+    const std::string parent = viewer_temp_folder();
+    if (parent.empty()) return {};
+    std::string pattern = parent + "movieXXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) return {};
+    return pattern + "/";
+}
+
+std::string four_digits(int n)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d", n);
+    return text;
+}
+
+} // namespace
+
+std::string TVistral3D::GrabViewBitmap()
+{
+    OpenGL->makeCurrent();
+    const int width = capture_width(OpenGL->width() * OpenGL->devicePixelRatio());
+    const int height = OpenGL->height() * OpenGL->devicePixelRatio();
+    if (width <= 0 || height <= 0) return {};
+    glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    if (const GLenum code = glGetError(); code != GL_NO_ERROR) {
+        message_box(dialog_kind::error, "Unable to read pixels - " + gl_error_message("", code));
+        return {};
+    }
+    try {
+        return bmp_file_image(pixels, width, height);
+    } catch (const std::exception& e) {
+        message_box(dialog_kind::error, std::string(e.what()) + " - error writing bitmap");
+        return {};
+    }
+}
+
+void TVistral3D::Animate1Click()
+{
+    const char* const avi = "AVI";
+    const view_matrix saved_rotation = view_.rotation;
+    rotation_values r;
+    r.folder = current_folder_;
+    r.frames = settings_->ReadInteger(avi, "Frames", 18);
+    r.rate = settings_->ReadInteger(avi, "Rate", 2);
+    r.degrees = settings_->ReadFloat(avi, "Degrees", -10.0);
+    r.pixel_format = settings_->ReadBool(avi, "True Color", true) ? 6 : 3;
+    r.create_avi = settings_->ReadBool(avi, "Create AVI", true);
+    r.play = settings_->ReadBool(avi, "AutoPlay", false);
+    r.prefix = settings_->ReadString(avi, "Prefix", "Frame");
+    if (!run_rotation_dialog(r)) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    settings_->WriteInteger(avi, "Frames", r.frames);
+    settings_->WriteInteger(avi, "Rate", r.rate);
+    settings_->WriteFloat(avi, "Degrees", r.degrees);
+    settings_->WriteBool(avi, "True Color", r.pixel_format == 6);
+    settings_->WriteBool(avi, "Create AVI", r.create_avi);
+    settings_->WriteBool(avi, "AutoPlay", r.play);
+    settings_->WriteString(avi, "Prefix", r.prefix);
+
+    const int frame_width = OpenGL->width() / 4 * 4, frame_height = OpenGL->height() / 4 * 4;
+    const std::string folder = r.create_avi ? private_frame_folder() : std::string();
+    std::vector<std::string> frames;
+    std::string error;
+    const TVertex3d axis{r.axis[0], r.axis[1], r.axis[2]};
+    if (r.create_avi && folder.empty()) error = "No temporary folder for the frames";
+    for (int q = 1; error.empty() && q <= r.frames; ++q) {
+        if (StatusLbl != nullptr) StatusLbl->setText(QString::fromStdString(" Frame " + std::to_string(q)));
+        OpenGL->makeCurrent();
+        if (RenderScene()) {
+            QApplication::processEvents();
+            const std::string bitmap = GrabViewBitmap();
+            const std::string file = r.create_avi ? folder + "Frame" + std::to_string(q) + ".bmp"
+                                                  : r.folder + r.prefix + four_digits(q) + ".bmp";
+            try {
+                if (bitmap.empty()) throw std::runtime_error("The view could not be read");
+                if (r.create_avi || r.pixel_format == 6) {
+                    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+                    out.write(bitmap.data(), static_cast<std::streamsize>(bitmap.size()));
+                    out.close();
+                    if (!out) throw std::runtime_error("The file could not be written");
+                } else {
+                    QImage image;
+                    image.loadFromData(reinterpret_cast<const uchar*>(bitmap.data()), static_cast<int>(bitmap.size()),
+                                       "BMP");
+                    save_bitmap_bmp_file(image, file, r.pixel_format);
+                }
+                frames.push_back(file);
+                if (StatusLbl != nullptr)
+                    StatusLbl->setText(QString::fromStdString(" Frame " + std::to_string(q) + " written"));
+            } catch (const std::exception& e) {
+                error = std::string(e.what()) + ": Unable to create the frame [" + file + "].";
+            }
+        }
+        view_.apply_incremental(rotation_about_axis(axis, r.degrees));
+    }
+    view_.rotation = saved_rotation;
+    try {
+        if (!frames.empty()) fit_movie_frames(frames, frame_width, frame_height, r.create_avi ? 6 : r.pixel_format);
+        if (r.create_avi && !frames.empty()) write_movie_from_frames(r.avi_file, r.rate, frames);
+    } catch (const scene_error& e) {
+        if (error.empty()) error = e.text();
+    } catch (const std::exception& e) {
+        if (error.empty()) error = e.what();
+    }
+    if (r.create_avi) {
+        // The frames were the command's own.
+        std::error_code ec;
+        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+        if (error.empty() && r.play) QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(r.avi_file)));
+    }
+    if (StatusLbl != nullptr) StatusLbl->clear();
+    QApplication::restoreOverrideCursor();
+    if (!error.empty()) message_box(dialog_kind::error, error);
+    Redraw();
 }
