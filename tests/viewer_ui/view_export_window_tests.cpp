@@ -14,6 +14,7 @@
 #include "core/message_box.h"
 #include "tests/support/test_env.h"
 #include "tests/viewer_ui/viewer_ui_support.h"
+#include "viewer/scene/flat_objects.h"
 #include "viewer/scene/scene_services.h"
 #include "viewer/window/ui/export_dialogs.h"
 #include "viewer/window/ui/gl_panel.h"
@@ -36,6 +37,7 @@ protected:
         window_.reset();
         bitmap_export_dialog_hook() = nullptr;
         shape_export_dialog_hook() = nullptr;
+        dxf_import_dialog_hook() = nullptr;
         picture_export_max_viewport() = 0;
         test_env::reset_services();
     }
@@ -159,4 +161,48 @@ TEST_F(ViewExports, TheShapeExportOffersSolidObjectsAndWritesTheChosen)
         test_env::command_output("ogrinfo -ro -al '" + folder_ + "out/Wells.shp' 2>&1 | grep -c 'MODEL_NAME (String) = Wells'");
     EXPECT_GT(std::stoi(info), 0);
     EXPECT_EQ(test_env::command_output("ogrinfo -ro -al '" + folder_ + "out/Wells.shp' 2>&1 | grep -c 'Left out'"), "0\n");
+}
+
+TEST_F(ViewExports, ADxfDrawingJoinsTheSceneAsOneGroup)
+{
+    SKIP_WITHOUT_GL();
+    TVistral3D& window = start_with_box();
+    const std::string name = window.scene().file_name;
+    const std::string folder = window.current_folder();
+    const std::string drawing = folder_ + "roads.dxf";
+    test_env::write_file(drawing, "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nRoads\n62\n1\n10\n1\n20\n2\n30\n3\n11\n4\n21\n5\n31\n6\n"
+                                  "0\nENDSEC\n0\nEOF\n");
+    dxf_import_values shown;
+    dxf_import_dialog_hook() = [&](dxf_import_values& v) {
+        shown = v;
+        v.file_name = drawing;
+        v.use_3d = true;
+        v.value = 10;
+        return true;
+    };
+    window.DXF1Click();
+    EXPECT_TRUE(scope_.messages.empty()) << scope_.messages.front().second;
+    EXPECT_TRUE(shown.use_3d);
+    EXPECT_EQ(shown.value, 0);
+    const auto& data = window.scene().tree.data_node().children;
+    ASSERT_EQ(data.size(), 2u);
+    EXPECT_EQ(data[1]->text, "roads.dxf");
+    ASSERT_EQ(data[1]->children.size(), 1u);
+    const auto& line = static_cast<const T3DLine&>(*data[1]->children[0]->object);
+    EXPECT_EQ(data[1]->children[0]->text, "Roads");
+    EXPECT_DOUBLE_EQ(line.Start.x, 1);
+    EXPECT_DOUBLE_EQ(line.Start.z, 2);
+    EXPECT_DOUBLE_EQ(line.Start.y, 13);  // Z plus the offset
+    EXPECT_DOUBLE_EQ(line.End.y, 16);
+    // The scene keeps its name and folder, and is changed.
+    EXPECT_EQ(window.scene().file_name, name);
+    EXPECT_EQ(window.current_folder(), folder);
+    EXPECT_FALSE(window.scene().saved);
+
+    // An empty drawing is refused with its message and adds nothing.
+    test_env::write_file(drawing, "");
+    window.DXF1Click();
+    ASSERT_EQ(scope_.messages.size(), 1u);
+    EXPECT_EQ(scope_.messages[0].second.rfind("Unable to read the DXF file - ", 0), 0u) << scope_.messages[0].second;
+    EXPECT_EQ(window.scene().tree.data_node().children.size(), 2u);
 }

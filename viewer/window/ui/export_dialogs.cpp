@@ -596,3 +596,122 @@ bool run_rotation_dialog(rotation_values& values)
     form.collect(values);
     return true;
 }
+
+// ---- DXF import ----
+
+namespace {
+
+class TDXFFrm : public QDialog {
+public:
+    TDXFFrm()
+    {
+        setWindowTitle("DXF Import");
+        auto* layout = new QVBoxLayout(this);
+        auto* file = new QGroupBox("&File Name", this);
+        auto* file_row = new QHBoxLayout(file);
+        DXFNameEd = new QLineEdit(file);
+        DXFNameEd->setReadOnly(true);
+        auto* browse = new QPushButton("...", file);
+        file_row->addWidget(DXFNameEd, 1);
+        file_row->addWidget(browse);
+        layout->addWidget(file);
+        auto* options = new QGroupBox("&Options", this);
+        auto* form = new QFormLayout(options);
+        ThreeDRb = new QRadioButton("&Include 3D Elevations", options);
+        FlatRb = new QRadioButton("&2D Only", options);
+        OffsetEd = new QDoubleSpinBox(options);
+        ElevationEd = new QDoubleSpinBox(options);
+        for (QDoubleSpinBox* e : {OffsetEd, ElevationEd}) {
+            e->setDecimals(4);
+            e->setRange(-1e9, 1e9);
+        }
+        form->addRow(ThreeDRb);
+        form->addRow("Vertical Offset", OffsetEd);
+        form->addRow(FlatRb);
+        form->addRow("Elevation", ElevationEd);
+        layout->addWidget(options);
+        auto* colour = new QGroupBox("Default &Color", this);
+        auto* colour_row = new QHBoxLayout(colour);
+        DefaultColorBtn = new QPushButton(colour);
+        colour_row->addWidget(DefaultColorBtn);
+        layout->addWidget(colour);
+        auto* buttons = new QDialogButtonBox(this);
+        OkBtn = buttons->addButton(QDialogButtonBox::Ok);
+        buttons->addButton("Close", QDialogButtonBox::RejectRole);
+        buttons->addButton(QDialogButtonBox::Help);
+        layout->addWidget(buttons);
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        connect(ThreeDRb, &QRadioButton::toggled, this, [this] { update(); });
+        connect(browse, &QPushButton::clicked, this, [this] {
+            viewer_file_request request;
+            request.title = "DXF Import";
+            request.filter = "DXF Drawing (*.dxf)|*.dxf|All Files (*.*)|*.*";
+            request.default_extension = "dxf";
+            request.folder = folder_;
+            const std::string chosen = choose_open_file(request);
+            if (!chosen.empty()) DXFNameEd->setText(QString::fromStdString(chosen));
+            update();
+        });
+        connect(DefaultColorBtn, &QPushButton::clicked, this, [this] {
+            pick_colour(colour_);
+            paint();
+        });
+    }
+    void show_values(const dxf_import_values& v)
+    {
+        folder_ = v.folder;
+        DXFNameEd->setText(QString::fromStdString(v.file_name));
+        (v.use_3d ? ThreeDRb : FlatRb)->setChecked(true);
+        (v.use_3d ? OffsetEd : ElevationEd)->setValue(v.value);
+        colour_ = v.colour;
+        paint();
+        update();
+    }
+    void collect(dxf_import_values& v) const
+    {
+        v.file_name = DXFNameEd->text().toStdString();
+        v.use_3d = ThreeDRb->isChecked();
+        v.value = (v.use_3d ? OffsetEd : ElevationEd)->value();
+        v.colour = colour_;
+    }
+    // The edit of the chosen option only; OK once a drawing is chosen.
+    void update()
+    {
+        OffsetEd->setEnabled(ThreeDRb->isChecked());
+        ElevationEd->setEnabled(!ThreeDRb->isChecked());
+        OkBtn->setEnabled(!DXFNameEd->text().isEmpty());
+    }
+    void paint()
+    {
+        const QColor c(colour_ & 0xFF, (colour_ >> 8) & 0xFF, (colour_ >> 16) & 0xFF);
+        DefaultColorBtn->setStyleSheet(QString("background-color: %1").arg(c.name()));
+    }
+
+    QLineEdit* DXFNameEd = nullptr;
+    QRadioButton *ThreeDRb = nullptr, *FlatRb = nullptr;
+    QDoubleSpinBox *OffsetEd = nullptr, *ElevationEd = nullptr;
+    QPushButton *DefaultColorBtn = nullptr, *OkBtn = nullptr;
+
+private:
+    std::string folder_;
+    int32_t colour_ = 0;
+};
+
+} // namespace
+
+std::function<bool(dxf_import_values&)>& dxf_import_dialog_hook()
+{
+    static std::function<bool(dxf_import_values&)> hook;
+    return hook;
+}
+
+bool run_dxf_import_dialog(dxf_import_values& values)
+{
+    if (const auto& hook = dxf_import_dialog_hook()) return hook(values);
+    TDXFFrm form;
+    form.show_values(values);
+    if (run_modal_form(form) != QDialog::Accepted) return false;
+    form.collect(values);
+    return !values.file_name.empty();
+}

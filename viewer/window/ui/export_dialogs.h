@@ -127,3 +127,16 @@ void direction_to_vector(double direction, double dip, double& x, double& y, dou
 bool vector_to_direction(double x, double y, double z, double& direction, double& dip);
 std::function<bool(rotation_values&)>& rotation_dialog_hook();
 bool run_rotation_dialog(rotation_values& values);
+
+// The DXF import: the drawing, whether its elevations are used (value:
+// the vertical offset) or it lies flat (value: the elevation), and the
+// default colour (packed RGB).
+struct dxf_import_values {
+    std::string file_name;
+    std::string folder;  // where browsing starts
+    bool use_3d = true;
+    double value = 0;
+    int32_t colour = 0;
+};
+std::function<bool(dxf_import_values&)>& dxf_import_dialog_hook();
+bool run_dxf_import_dialog(dxf_import_values& values);

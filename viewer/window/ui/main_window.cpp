@@ -276,7 +276,7 @@ void TVistral3D::build_menus()
     file->addAction("&Zip All Linked Files...", this, [this] { ZipAllLinkedFiles1Click(true); });
     file->addSeparator();
     QMenu* import = file->addMenu("&Import");
-    not_built(import, "DXF...");
+    import->addAction("DXF...", this, [this] { DXF1Click(); });
     QMenu* exports = file->addMenu("&Export");
     int picture_mode = 0;
     for (const char* caption : {"BMP...", "JPEG...", "PNG...", "TIFF..."})

@@ -126,6 +126,8 @@ public:
     // The rotation movie: frames turned about an axis, kept as BMP files
     // or made into an AVI movie; the view's rotation is restored.
     void Animate1Click();
+    // The DXF import: the drawing appended to the scene as one group.
+    void DXF1Click();
     // The panel's current frame as BMP file bytes of 24-bit pixels, its
     // width reduced to a multiple of 4; empty with the error shown.
     std::string GrabViewBitmap();

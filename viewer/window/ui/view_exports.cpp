@@ -21,6 +21,8 @@
 #include "core/raster/raster.h"
 #include "viewer/scene/avi_writer.h"
 #include "viewer/scene/draw_shape.h"
+#include "viewer/scene/dxf_import.h"
+#include "viewer/scene/scene_services.h"
 #include "viewer/window/viewer_temp_files.h"
 #include "viewer/scene/scene_object.h"
 #include "viewer/window/ui/export_dialogs.h"
@@ -288,5 +290,36 @@ void TVistral3D::Animate1Click()
     if (StatusLbl != nullptr) StatusLbl->clear();
     QApplication::restoreOverrideCursor();
     if (!error.empty()) message_box(dialog_kind::error, error);
+    Redraw();
+}
+
+// ---- DXF import ----
+
+void TVistral3D::DXF1Click()
+{
+    SuspendDrawing();
+    dxf_import_values v;
+    v.folder = current_folder_;
+    if (run_dxf_import_dialog(v)) {
+        TDxf_SceneReader reader(v.file_name, v.colour, v.value, v.use_3d);
+        const io_result<std::string> converted = reader.Convert();
+        if (converted.error.failed()) {
+            message_box(dialog_kind::error, "Unable to read the DXF file - " + converted.error.text);
+        }
+        std::error_code ec;
+        if (!converted.error.failed() && !converted.value.empty() && std::filesystem::exists(converted.value, ec)) {
+            // The scene keeps its name and folders: the drawing joins it.
+            const std::string name = scene_.file_name, folder = current_folder_,
+                              scene_folder = scene_state().scene_folder;
+            OpenLegacyScene(converted.value, true);
+            std::filesystem::remove(converted.value, ec);
+            scene_.file_name = name;
+            scene_.saved = false;  // the scene has changed
+            current_folder_ = folder;
+            scene_state().scene_folder = scene_folder;
+            UpdateCaption();
+        }
+    }
+    ResumeAutodraw();
     Redraw();
 }
