@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QImageReader>
+#include <QPrinter>
 
 #include <filesystem>
 
@@ -38,6 +39,8 @@ protected:
         bitmap_export_dialog_hook() = nullptr;
         shape_export_dialog_hook() = nullptr;
         dxf_import_dialog_hook() = nullptr;
+        print_quality_dialog_hook() = nullptr;
+        printer_dialog_hook() = nullptr;
         picture_export_max_viewport() = 0;
         test_env::reset_services();
     }
@@ -205,4 +208,36 @@ TEST_F(ViewExports, ADxfDrawingJoinsTheSceneAsOneGroup)
     ASSERT_EQ(scope_.messages.size(), 1u);
     EXPECT_EQ(scope_.messages[0].second.rfind("Unable to read the DXF file - ", 0), 0u) << scope_.messages[0].second;
     EXPECT_EQ(window.scene().tree.data_node().children.size(), 2u);
+}
+
+TEST_F(ViewExports, APrintToAPdfHoldsTheViewOnOnePage)
+{
+    SKIP_WITHOUT_GL();
+    TVistral3D& window = start_with_box();
+    int offered = 0;
+    print_quality_dialog_hook() = [&](int& resolution) {
+        offered = resolution;
+        resolution = 360;
+        return true;
+    };
+    const std::string pdf = folder_ + "view.pdf";
+    printer_dialog_hook() = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        return true;
+    };
+    window.PrintBtnClick();
+    EXPECT_TRUE(scope_.messages.empty()) << scope_.messages.front().second;
+    EXPECT_EQ(offered, 180);
+    const std::string info = test_env::command_output("pdfinfo '" + pdf + "' 2>&1");
+    EXPECT_NE(info.find("\nPages: "), std::string::npos) << info;
+    EXPECT_EQ(test_env::command_output("pdfinfo '" + pdf + "' 2>&1 | sed -n 's/^Pages: *//p'"), "1\n");
+    // The page's picture shows the red box.
+    ASSERT_EQ(test_env::command_output("pdftoppm -r 30 -png -singlefile '" + pdf + "' '" + folder_ + "page' 2>&1"), "");
+    const QImage page(QString::fromStdString(folder_ + "page.png"));
+    ASSERT_FALSE(page.isNull());
+    long reds = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) reds += red(page.pixel(x, y)) ? 1 : 0;
+    EXPECT_GT(reds, 100);
 }

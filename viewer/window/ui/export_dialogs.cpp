@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -714,4 +716,48 @@ bool run_dxf_import_dialog(dxf_import_values& values)
     if (run_modal_form(form) != QDialog::Accepted) return false;
     form.collect(values);
     return !values.file_name.empty();
+}
+
+// ---- Printing ----
+
+std::function<bool(int&)>& print_quality_dialog_hook()
+{
+    static std::function<bool(int&)> hook;
+    return hook;
+}
+
+bool run_print_quality_dialog(int& resolution)
+{
+    if (const auto& hook = print_quality_dialog_hook()) return hook(resolution);
+    QDialog form;
+    form.setWindowTitle("Rendering Quality");
+    auto* layout = new QVBoxLayout(&form);
+    auto* group = new QGroupBox("Rendering Quality", &form);
+    auto* column = new QVBoxLayout(group);
+    auto* draft = new QRadioButton("&Draft (slow, 180dpi)", group);
+    auto* good = new QRadioButton("&Good (slower, 360dpi)", group);
+    auto* best = new QRadioButton("&Best (slowest, 720dpi)", group);
+    for (QRadioButton* b : {draft, good, best}) column->addWidget(b);
+    (resolution == 720 ? best : resolution == 360 ? good : draft)->setChecked(true);
+    layout->addWidget(group);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &form);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &form, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &form, &QDialog::reject);
+    if (run_modal_form(form) != QDialog::Accepted) return false;
+    resolution = best->isChecked() ? 720 : good->isChecked() ? 360 : 180;
+    return true;
+}
+
+std::function<bool(QPrinter&)>& printer_dialog_hook()
+{
+    static std::function<bool(QPrinter&)> hook;
+    return hook;
+}
+
+bool run_printer_dialog(QPrinter& printer)
+{
+    if (const auto& hook = printer_dialog_hook()) return hook(printer);
+    QPrintDialog dialog(&printer);
+    return run_modal_form(dialog) == QDialog::Accepted;
 }

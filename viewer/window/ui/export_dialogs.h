@@ -140,3 +140,12 @@ struct dxf_import_values {
 };
 std::function<bool(dxf_import_values&)>& dxf_import_dialog_hook();
 bool run_dxf_import_dialog(dxf_import_values& values);
+
+// The print quality: "&Draft (slow, 180dpi)", "&Good (slower, 360dpi)",
+// "&Best (slowest, 720dpi)"; true on OK with the resolution chosen.
+std::function<bool(int& resolution)>& print_quality_dialog_hook();
+bool run_print_quality_dialog(int& resolution);
+// The printer dialog on the printer; true on OK.
+class QPrinter;
+std::function<bool(QPrinter&)>& printer_dialog_hook();
+bool run_printer_dialog(QPrinter& printer);

@@ -283,7 +283,7 @@ void TVistral3D::build_menus()
         exports->addAction(caption, this, [this, mode = picture_mode++] { ExportPicture(mode); });
     exports->addAction("Animation...", this, [this] { Animate1Click(); });
     exports->addAction("ESRI Shape...", this, [this] { IsoSurfaceESRIShape1Click(); });
-    not_built(file, "&Print");
+    file->addAction("&Print", this, [this] { PrintBtnClick(); });
     file->addSeparator();
     file->addAction("E&xit", this, [this] { close(); });
 

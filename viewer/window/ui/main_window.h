@@ -128,6 +128,9 @@ public:
     void Animate1Click();
     // The DXF import: the drawing appended to the scene as one group.
     void DXF1Click();
+    // Printing the view at the chosen rendering quality, the page taking
+    // the view's aspect.
+    void PrintBtnClick();
     // The panel's current frame as BMP file bytes of 24-bit pixels, its
     // width reduced to a multiple of 4; empty with the error shown.
     std::string GrabViewBitmap();

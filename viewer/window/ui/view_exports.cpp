@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QOpenGLContext>
+#include <QPainter>
+#include <QPrinter>
 
 #include <cmath>
 #include <cstdio>
@@ -321,5 +323,48 @@ void TVistral3D::DXF1Click()
         }
     }
     ResumeAutodraw();
+    Redraw();
+}
+
+// ---- Printing ----
+
+void TVistral3D::PrintBtnClick()
+{
+    int quality = 180;
+    if (!run_print_quality_dialog(quality)) return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QApplication::applicationName());
+    if (!run_printer_dialog(printer)) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (StatusLbl != nullptr) StatusLbl->setText("Calculating tile size...");
+    const QRect printable = printer.pageLayout().paintRectPixels(printer.resolution());
+    int max_w = 0, max_h = 0;
+    offscreen_max_viewport(max_w, max_h);
+    if (picture_export_max_viewport() > 0) max_w = max_h = picture_export_max_viewport();
+    print_layout page;
+    if (!layout_print(printable.width(), printable.height(), printer.logicalDpiX(), printer.logicalDpiY(),
+                      OpenGL->width(), OpenGL->height(), quality, std::max(max_w, 1), std::max(max_h, 1),
+                      std::max(OpenGL->logicalDpiY(), 1), page)) {
+        message_box(dialog_kind::error, "The page has no size - unable to calculate the tile size.");
+    } else {
+        // The page's picture at the render resolution, drawn over the page
+        // the view's aspect takes; white behind the scene.
+        const int width = page.tile_width * page.across, height = page.tile_height * page.down;
+        QImage picture;
+        if (RenderPicture(width, height, 0xFFFFFF, picture)) {
+            if (StatusLbl != nullptr) StatusLbl->setText("Printing...");
+            QPainter painter;
+            if (!painter.begin(&printer)) {
+                message_box(dialog_kind::error, "The printer could not start the document.");
+            } else {
+                painter.drawImage(QRect(0, 0, page.printed_tile_width * page.across,
+                                        page.printed_tile_height * page.down),
+                                  picture);
+                painter.end();
+            }
+        }
+    }
+    if (StatusLbl != nullptr) StatusLbl->clear();
+    QApplication::restoreOverrideCursor();
     Redraw();
 }
