@@ -14,6 +14,7 @@
 #include "tests/support/test_env.h"
 #include "tests/viewer_ui/viewer_ui_support.h"
 #include "viewer/scene/avi_writer.h"
+#include "viewer/scene/morph_models.h"
 #include "viewer/scene/scene_services.h"
 #include "viewer/window/ui/export_dialogs.h"
 #include "viewer/window/ui/gl_panel.h"
@@ -38,6 +39,7 @@ protected:
     {
         window_.reset();
         rotation_dialog_hook() = nullptr;
+        morph_movie_dialog_hook() = nullptr;
         avi_compression_dialog() = nullptr;
         test_env::reset_services();
     }
@@ -153,4 +155,41 @@ TEST(RotationDialog, DirectionAndDipGiveTheAxis)
     EXPECT_FALSE(vector_to_direction(0, 0, 0, d, p));
     EXPECT_EQ(d, 12);
     EXPECT_EQ(p, 34);
+}
+
+TEST_F(RotationMovie, AMorphMovieHoldsEveryFrameOfItsSteps)
+{
+    SKIP_WITHOUT_GL();
+    TVistral3D& window = start_with_box(400, 300);
+    // Two 2 x 2 x 2 lattices; A steps to B in two in-between frames.
+    const auto model = [](double add) {
+        std::string s = "0\n10\n10\n1\n0\n10\n10\n1\n0\n10\n10\n1\n";
+        for (int k = 0; k <= 1; ++k)
+            for (int j = 0; j <= 1; ++j)
+                for (int i = 0; i <= 1; ++i) s += std::to_string(i + j + k + add) + "\n";
+        return s;
+    };
+    test_env::write_file(folder_ + "a.mod", model(0));
+    test_env::write_file(folder_ + "b.mod", model(1));
+    scene_node* node = window.scene().tree.data_node().add_child("Flow");
+    node->show_check_box = true;
+    node->checked = true;
+    node->object = std::make_unique<T3DMorphModel>(node, "Flow");
+    auto& morph = static_cast<T3DMorphModel&>(*node->object);
+    morph.IsoLevel = 1.5;
+    morph.Steps = {{folder_ + "a.mod", 2}, {folder_ + "b.mod", 0}};
+    morph.StepCount = 2;
+    morph.TotalFrames = 4;
+    morph.Rewind();
+    ASSERT_TRUE(morph.Loaded);
+    morph_movie_values shown;
+    morph_movie_dialog_hook() = [&](morph_movie_values& v) {
+        shown = v;
+        v.avi_file = folder_ + "morph.avi";
+        return true;
+    };
+    window.SaveMorphMovie(morph);
+    EXPECT_TRUE(scope_.messages.empty()) << scope_.messages.front().second;
+    EXPECT_EQ(shown.rate, 2);
+    EXPECT_EQ(probe(folder_ + "morph.avi"), "width=400\nheight=300\nr_frame_rate=2/1\nnb_read_frames=4\n");
 }

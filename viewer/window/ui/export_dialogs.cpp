@@ -761,3 +761,40 @@ bool run_printer_dialog(QPrinter& printer)
     QPrintDialog dialog(&printer);
     return run_modal_form(dialog) == QDialog::Accepted;
 }
+
+// ---- Morph movie ----
+
+std::function<bool(morph_movie_values&)>& morph_movie_dialog_hook()
+{
+    static std::function<bool(morph_movie_values&)> hook;
+    return hook;
+}
+
+bool run_morph_movie_dialog(morph_movie_values& values)
+{
+    if (const auto& hook = morph_movie_dialog_hook()) return hook(values);
+    // The rotation form without its axis and frame groups.
+    TRotateFrm form;
+    form.setWindowTitle("Morph Movie");
+    rotation_values r;
+    r.avi_file = values.avi_file;
+    r.rate = values.rate;
+    r.prefix = values.prefix;
+    r.folder = values.folder;
+    r.create_avi = values.create_avi;
+    r.play = values.play;
+    r.pixel_format = values.pixel_format;
+    form.show_values(r);
+    for (QWidget* w : std::initializer_list<QWidget*>{form.XRotEd->parentWidget(), form.FramesEd, form.DegreesEd})
+        w->setVisible(false);
+    if (run_modal_form(form) != QDialog::Accepted) return false;
+    form.collect(r);
+    values.avi_file = r.avi_file;
+    values.rate = r.rate;
+    values.prefix = r.prefix;
+    values.folder = r.folder;
+    values.create_avi = r.create_avi;
+    values.play = r.play;
+    values.pixel_format = r.pixel_format;
+    return true;
+}

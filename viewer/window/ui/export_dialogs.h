@@ -149,3 +149,17 @@ bool run_print_quality_dialog(int& resolution);
 class QPrinter;
 std::function<bool(QPrinter&)>& printer_dialog_hook();
 bool run_printer_dialog(QPrinter& printer);
+
+// The morph movie's values (the rotation movie's without axis, frame
+// count and degrees).
+struct morph_movie_values {
+    std::string avi_file;
+    int rate = 2;
+    std::string prefix = "Frame";
+    std::string folder;  // returned with a trailing "/"
+    int pixel_format = 6;
+    bool play = false;
+    bool create_avi = true;
+};
+std::function<bool(morph_movie_values&)>& morph_movie_dialog_hook();
+bool run_morph_movie_dialog(morph_movie_values& values);

@@ -46,6 +46,7 @@ std::string color_depth_warning(int bits_per_pixel);
 std::string viewer_help_file();
 
 class QImage;
+class T3DMorphModel;
 
 class TVistral3D : public QMainWindow {
 public:
@@ -126,6 +127,19 @@ public:
     // The rotation movie: frames turned about an axis, kept as BMP files
     // or made into an AVI movie; the view's rotation is restored.
     void Animate1Click();
+    // The morph movie of a morphing model: each frame of its steps, from
+    // the first model to the last (where the model stays).
+    void SaveMorphMovie(T3DMorphModel& model);
+    // Frames rendered and captured until advance (given the next frame's
+    // number) returns false, kept or made into a movie; the error text.
+    struct movie_output {
+        bool create_avi = true;
+        std::string avi_file, folder, prefix;
+        int pixel_format = 6;
+        int rate = 2;
+        bool play = false;
+    };
+    std::string RecordMovie(const movie_output& output, const std::function<bool(int frame)>& advance);
     // The DXF import: the drawing appended to the scene as one group.
     void DXF1Click();
     // Printing the view at the chosen rendering quality, the page taking

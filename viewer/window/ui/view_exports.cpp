@@ -24,6 +24,7 @@
 #include "viewer/scene/avi_writer.h"
 #include "viewer/scene/draw_shape.h"
 #include "viewer/scene/dxf_import.h"
+#include "viewer/scene/morph_models.h"
 #include "viewer/scene/scene_services.h"
 #include "viewer/window/viewer_temp_files.h"
 #include "viewer/scene/scene_object.h"
@@ -215,6 +216,59 @@ std::string TVistral3D::GrabViewBitmap()
     }
 }
 
+std::string TVistral3D::RecordMovie(const movie_output& m, const std::function<bool(int frame)>& advance)
+{
+    const int frame_width = OpenGL->width() / 4 * 4, frame_height = OpenGL->height() / 4 * 4;
+    const std::string folder = m.create_avi ? private_frame_folder() : std::string();
+    std::vector<std::string> frames;
+    std::string error;
+    if (m.create_avi && folder.empty()) error = "No temporary folder for the frames";
+    for (int q = 1; error.empty() && (q == 1 || advance(q)); ++q) {
+        if (StatusLbl != nullptr) StatusLbl->setText(QString::fromStdString(" Frame " + std::to_string(q)));
+        OpenGL->makeCurrent();
+        if (!RenderScene()) continue;
+        QApplication::processEvents();
+        const std::string bitmap = GrabViewBitmap();
+        const std::string file = m.create_avi ? folder + "Frame" + std::to_string(q) + ".bmp"
+                                              : m.folder + m.prefix + four_digits(q) + ".bmp";
+        try {
+            if (bitmap.empty()) throw std::runtime_error("The view could not be read");
+            if (m.create_avi || m.pixel_format == 6) {
+                std::ofstream out(file, std::ios::binary | std::ios::trunc);
+                out.write(bitmap.data(), static_cast<std::streamsize>(bitmap.size()));
+                out.close();
+                if (!out) throw std::runtime_error("The file could not be written");
+            } else {
+                QImage image;
+                image.loadFromData(reinterpret_cast<const uchar*>(bitmap.data()), static_cast<int>(bitmap.size()),
+                                   "BMP");
+                save_bitmap_bmp_file(image, file, m.pixel_format);
+            }
+            frames.push_back(file);
+            if (StatusLbl != nullptr)
+                StatusLbl->setText(QString::fromStdString(" Frame " + std::to_string(q) + " written"));
+        } catch (const std::exception& e) {
+            error = std::string(e.what()) + ": Unable to create the frame [" + file + "].";
+        }
+    }
+    try {
+        if (!frames.empty()) fit_movie_frames(frames, frame_width, frame_height, m.create_avi ? 6 : m.pixel_format);
+        if (m.create_avi && !frames.empty()) write_movie_from_frames(m.avi_file, m.rate, frames);
+    } catch (const scene_error& e) {
+        if (error.empty()) error = e.text();
+    } catch (const std::exception& e) {
+        if (error.empty()) error = e.what();
+    }
+    if (m.create_avi) {
+        // The frames were the command's own.
+        std::error_code ec;
+        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+        if (error.empty() && m.play) QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(m.avi_file)));
+    }
+    if (StatusLbl != nullptr) StatusLbl->clear();
+    return error;
+}
+
 void TVistral3D::Animate1Click()
 {
     const char* const avi = "AVI";
@@ -237,59 +291,45 @@ void TVistral3D::Animate1Click()
     settings_->WriteBool(avi, "Create AVI", r.create_avi);
     settings_->WriteBool(avi, "AutoPlay", r.play);
     settings_->WriteString(avi, "Prefix", r.prefix);
-
-    const int frame_width = OpenGL->width() / 4 * 4, frame_height = OpenGL->height() / 4 * 4;
-    const std::string folder = r.create_avi ? private_frame_folder() : std::string();
-    std::vector<std::string> frames;
-    std::string error;
     const TVertex3d axis{r.axis[0], r.axis[1], r.axis[2]};
-    if (r.create_avi && folder.empty()) error = "No temporary folder for the frames";
-    for (int q = 1; error.empty() && q <= r.frames; ++q) {
-        if (StatusLbl != nullptr) StatusLbl->setText(QString::fromStdString(" Frame " + std::to_string(q)));
-        OpenGL->makeCurrent();
-        if (RenderScene()) {
-            QApplication::processEvents();
-            const std::string bitmap = GrabViewBitmap();
-            const std::string file = r.create_avi ? folder + "Frame" + std::to_string(q) + ".bmp"
-                                                  : r.folder + r.prefix + four_digits(q) + ".bmp";
-            try {
-                if (bitmap.empty()) throw std::runtime_error("The view could not be read");
-                if (r.create_avi || r.pixel_format == 6) {
-                    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-                    out.write(bitmap.data(), static_cast<std::streamsize>(bitmap.size()));
-                    out.close();
-                    if (!out) throw std::runtime_error("The file could not be written");
-                } else {
-                    QImage image;
-                    image.loadFromData(reinterpret_cast<const uchar*>(bitmap.data()), static_cast<int>(bitmap.size()),
-                                       "BMP");
-                    save_bitmap_bmp_file(image, file, r.pixel_format);
-                }
-                frames.push_back(file);
-                if (StatusLbl != nullptr)
-                    StatusLbl->setText(QString::fromStdString(" Frame " + std::to_string(q) + " written"));
-            } catch (const std::exception& e) {
-                error = std::string(e.what()) + ": Unable to create the frame [" + file + "].";
-            }
-        }
-        view_.apply_incremental(rotation_about_axis(axis, r.degrees));
+    const movie_output m{r.create_avi, r.avi_file, r.folder, r.prefix, r.pixel_format, r.rate, r.play};
+    std::string error;
+    if (r.frames > 0) {
+        error = RecordMovie(m, [&](int q) {
+            // Each frame turned further than the one before.
+            view_.apply_incremental(rotation_about_axis(axis, r.degrees));
+            return q <= r.frames;
+        });
     }
     view_.rotation = saved_rotation;
-    try {
-        if (!frames.empty()) fit_movie_frames(frames, frame_width, frame_height, r.create_avi ? 6 : r.pixel_format);
-        if (r.create_avi && !frames.empty()) write_movie_from_frames(r.avi_file, r.rate, frames);
-    } catch (const scene_error& e) {
-        if (error.empty()) error = e.text();
-    } catch (const std::exception& e) {
-        if (error.empty()) error = e.what();
-    }
-    if (r.create_avi) {
-        // The frames were the command's own.
-        std::error_code ec;
-        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
-        if (error.empty() && r.play) QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(r.avi_file)));
-    }
-    if (StatusLbl != nullptr) StatusLbl->clear();
+    QApplication::restoreOverrideCursor();
+    if (!error.empty()) message_box(dialog_kind::error, error);
+    Redraw();
+}
+
+void TVistral3D::SaveMorphMovie(T3DMorphModel& model)
+{
+    const char* const avi = "AVI";
+    morph_movie_values v;
+    v.folder = current_folder_;
+    v.rate = settings_->ReadInteger(avi, "Rate", 2);
+    v.pixel_format = settings_->ReadBool(avi, "True Color", true) ? 6 : 3;
+    v.create_avi = settings_->ReadBool(avi, "Create AVI", true);
+    v.play = settings_->ReadBool(avi, "AutoPlay", false);
+    v.prefix = settings_->ReadString(avi, "Prefix", "Frame");
+    if (!run_morph_movie_dialog(v)) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    settings_->WriteInteger(avi, "Rate", v.rate);
+    settings_->WriteBool(avi, "True Color", v.pixel_format == 6);
+    settings_->WriteBool(avi, "Create AVI", v.create_avi);
+    settings_->WriteBool(avi, "AutoPlay", v.play);
+    settings_->WriteString(avi, "Prefix", v.prefix);
+    model.Rewind();
+    model.BuildColorTable();
+    model.ApplyColors();
+    const movie_output m{v.create_avi, v.avi_file, v.folder, v.prefix, v.pixel_format, v.rate, v.play};
+    // Every frame of every step, to the last model; the model stays there.
+    const std::string error = RecordMovie(m, [&model](int) { return model.NextFrame(false); });
     QApplication::restoreOverrideCursor();
     if (!error.empty()) message_box(dialog_kind::error, error);
     Redraw();
