@@ -8,7 +8,9 @@
 #include <QSlider>
 #include <QSpinBox>
 
+#include "viewer/scene/avi_writer.h"
 #include "viewer/window/ui/export_dialogs.h"
+#include "widgets/editor_platform.h"
 
 TEST(BitmapExportForm, ListCodesAndQuality)
 {
@@ -67,4 +69,24 @@ TEST(BitmapExportForm, TheFormKeepsTheAspectAndGivesItsValues)
     tiff.TifCompressionCmb->setCurrentIndex(0);
     tiff.collect(t);
     EXPECT_EQ(t.tiff_compression, 0);
+}
+
+TEST(MovieCompressionForm, TheChoiceOfTwoAndCancel)
+{
+    avi_compression choice;
+    widgets_hooks().run_modal_form = [](QDialog& form) {
+        form.findChild<QComboBox*>()->setCurrentIndex(1);
+        form.findChild<QSpinBox*>()->setValue(70);
+        return static_cast<int>(QDialog::Accepted);
+    };
+    EXPECT_TRUE(run_avi_compression_form(choice));
+    EXPECT_EQ(choice.codec, avi_compression::motion_jpeg);
+    EXPECT_EQ(choice.jpeg_quality, 70);
+    widgets_hooks().run_modal_form = [](QDialog&) { return static_cast<int>(QDialog::Rejected); };
+    EXPECT_FALSE(run_avi_compression_form(choice));
+    // Where no form can be shown the choice stands.
+    widgets_hooks().run_modal_form = [](QDialog&) { return form_not_shown; };
+    EXPECT_TRUE(run_avi_compression_form(choice));
+    EXPECT_EQ(choice.codec, avi_compression::motion_jpeg);
+    widgets_hooks().run_modal_form = nullptr;
 }

@@ -22,6 +22,7 @@
 #include <filesystem>
 
 #include "core/message_box.h"
+#include "viewer/scene/avi_writer.h"
 #include "viewer/window/ui/viewer_ui_services.h"
 #include <QDoubleSpinBox>
 #include <QRadioButton>
@@ -796,5 +797,34 @@ bool run_morph_movie_dialog(morph_movie_values& values)
     values.create_avi = r.create_avi;
     values.play = r.play;
     values.pixel_format = r.pixel_format;
+    return true;
+}
+
+// ---- Movie compression ----
+
+bool run_avi_compression_form(avi_compression& choice)
+{
+    QDialog form;
+    form.setWindowTitle("Video Compression");
+    auto* layout = new QFormLayout(&form);
+    auto* codec = new QComboBox(&form);
+    codec->addItems({"Full Frames (Uncompressed)", "Motion JPEG"});
+    codec->setCurrentIndex(choice.codec == avi_compression::motion_jpeg ? 1 : 0);
+    auto* quality = new QSpinBox(&form);
+    quality->setRange(1, 100);
+    quality->setValue(std::clamp(choice.jpeg_quality, 1, 100));
+    quality->setEnabled(codec->currentIndex() == 1);
+    QObject::connect(codec, &QComboBox::currentIndexChanged, quality, [quality](int i) { quality->setEnabled(i == 1); });
+    layout->addRow("Compressor", codec);
+    layout->addRow("Quality", quality);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &form);
+    layout->addRow(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &form, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &form, &QDialog::reject);
+    const int result = run_modal_form(form);
+    if (result == form_not_shown) return true;
+    if (result != QDialog::Accepted) return false;
+    choice.codec = codec->currentIndex() == 1 ? avi_compression::motion_jpeg : avi_compression::uncompressed;
+    choice.jpeg_quality = quality->value();
     return true;
 }

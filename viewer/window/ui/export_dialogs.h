@@ -163,3 +163,10 @@ struct morph_movie_values {
 };
 std::function<bool(morph_movie_values&)>& morph_movie_dialog_hook();
 bool run_morph_movie_dialog(morph_movie_values& values);
+
+// The movie's compression: "Full Frames (Uncompressed)" or "Motion JPEG"
+// with its quality. Cancel gives false; where no form can be shown the
+// choice stays and the result is true. The program installs it as the AVI
+// writer's compression dialog.
+struct avi_compression;
+bool run_avi_compression_form(avi_compression& choice);
