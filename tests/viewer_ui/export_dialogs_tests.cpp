@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QSlider>
 #include <QSpinBox>
 
@@ -88,5 +89,33 @@ TEST(MovieCompressionForm, TheChoiceOfTwoAndCancel)
     widgets_hooks().run_modal_form = [](QDialog&) { return form_not_shown; };
     EXPECT_TRUE(run_avi_compression_form(choice));
     EXPECT_EQ(choice.codec, avi_compression::motion_jpeg);
+    widgets_hooks().run_modal_form = nullptr;
+}
+
+TEST(SpinOptionsForm, OkGivesTheValuesAndCancelKeepsThem)
+{
+    int fps = 2;
+    double degrees = 5;
+    widgets_hooks().run_modal_form = [](QDialog& form) {
+        form.findChild<QSpinBox*>()->setValue(12);
+        form.findChild<QDoubleSpinBox*>()->setValue(2.5);
+        return static_cast<int>(QDialog::Accepted);
+    };
+    EXPECT_TRUE(run_spin_options_dialog(fps, degrees));
+    EXPECT_EQ(fps, 12);
+    EXPECT_DOUBLE_EQ(degrees, 2.5);
+    widgets_hooks().run_modal_form = [](QDialog& form) {
+        form.findChild<QSpinBox*>()->setValue(99);
+        return static_cast<int>(QDialog::Rejected);
+    };
+    EXPECT_TRUE(run_spin_options_dialog(fps, degrees));
+    EXPECT_EQ(fps, 12);
+    // The edits' limits: an FPS of 0 cannot be stored.
+    widgets_hooks().run_modal_form = [](QDialog& form) {
+        form.findChild<QSpinBox*>()->setValue(0);
+        return static_cast<int>(QDialog::Accepted);
+    };
+    run_spin_options_dialog(fps, degrees);
+    EXPECT_EQ(fps, 1);
     widgets_hooks().run_modal_form = nullptr;
 }

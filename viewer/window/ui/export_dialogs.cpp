@@ -828,3 +828,37 @@ bool run_avi_compression_form(avi_compression& choice)
     choice.jpeg_quality = quality->value();
     return true;
 }
+
+// ---- Spin options ----
+
+std::function<bool(int&, double&)>& spin_options_dialog_hook()
+{
+    static std::function<bool(int&, double&)> hook;
+    return hook;
+}
+
+bool run_spin_options_dialog(int& frames_per_second, double& degrees)
+{
+    if (const auto& hook = spin_options_dialog_hook()) return hook(frames_per_second, degrees);
+    QDialog form;
+    form.setWindowTitle("Spin Options");
+    auto* layout = new QFormLayout(&form);
+    auto* fps = new QSpinBox(&form);
+    fps->setRange(1, 999);
+    fps->setValue(std::clamp(frames_per_second, 1, 999));
+    auto* step = new QDoubleSpinBox(&form);
+    step->setRange(0.1, 99);
+    step->setDecimals(2);
+    step->setValue(std::clamp(degrees, 0.1, 99.0));
+    layout->addRow("Frames Per Second", fps);
+    layout->addRow("Degrees Per Frame", step);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, &form);
+    layout->addRow(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &form, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &form, &QDialog::reject);
+    if (run_modal_form(form) == QDialog::Accepted) {
+        frames_per_second = fps->value();
+        degrees = step->value();
+    }
+    return true;
+}

@@ -170,3 +170,9 @@ bool run_morph_movie_dialog(morph_movie_values& values);
 // writer's compression dialog.
 struct avi_compression;
 bool run_avi_compression_form(avi_compression& choice);
+
+// The spin options: frames a second (1 to 999) and degrees a frame (0.1
+// to 99). Always true; on OK the rounded rate and the degrees come back,
+// on Cancel both stay.
+std::function<bool(int& frames_per_second, double& degrees)>& spin_options_dialog_hook();
+bool run_spin_options_dialog(int& frames_per_second, double& degrees);

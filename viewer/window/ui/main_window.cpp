@@ -302,7 +302,7 @@ void TVistral3D::build_menus()
     not_built(view, "&Lighting")->setShortcut(QKeySequence("Ctrl+L"));
     not_built(view, "&Background Color");
     not_built(view, "&Compass Labels");
-    not_built(view, "&Spin Options...");
+    view->addAction("&Spin Options...", this, [this] { SpinOptions1Click(); });
     view->addSeparator();
     QAction* rotate_item = view->addAction("&Rotate", this, [this] { SpinBtnClick(mouse_mode::rotate); });
     rotate_item->setShortcut(QKeySequence("Ctrl+R"));

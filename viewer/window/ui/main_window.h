@@ -145,6 +145,9 @@ public:
     // Printing the view at the chosen rendering quality, the page taking
     // the view's aspect.
     void PrintBtnClick();
+    // The spin settings: frames a second and degrees a tick, stored on OK
+    // (a running spin keeps its values until it is started again).
+    void SpinOptions1Click();
     // The panel's current frame as BMP file bytes of 24-bit pixels, its
     // width reduced to a multiple of 4; empty with the error shown.
     std::string GrabViewBitmap();

@@ -408,3 +408,17 @@ void TVistral3D::PrintBtnClick()
     QApplication::restoreOverrideCursor();
     Redraw();
 }
+
+// ---- Spin options ----
+
+void TVistral3D::SpinOptions1Click()
+{
+    int fps = settings_->ReadInteger("Spin", "FPS", 2);
+    double degrees = settings_->ReadFloat("Spin", "Degrees", 5.0);
+    const int old_fps = fps;
+    const double old_degrees = degrees;
+    run_spin_options_dialog(fps, degrees);
+    if (fps == old_fps && degrees == old_degrees) return;
+    settings_->WriteInteger("Spin", "FPS", fps);
+    settings_->WriteFloat("Spin", "Degrees", degrees);
+}
