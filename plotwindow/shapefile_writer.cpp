@@ -67,7 +67,10 @@ TShapeFile::TShapeFile(const std::string& file_name, const TShapeDBFHeader& fiel
 {
     const fs::path given(file_name);
     const fs::path folder = given.parent_path();
-    base_ = (folder / lower_case(given.stem().string())).string();
+    // The plot tools lower-case the base name; the viewer keeps the name
+    // the user typed.
+    const std::string stem = given.stem().string();
+    base_ = (folder / (kind == flavour::viewer ? stem : lower_case(stem))).string();
     std::error_code ec;
     if (fs::exists(given, ec)) {
         // The old files of the base name go; the file named is replaced
@@ -150,7 +153,11 @@ void TShapeFile::AddShape(int32_t shape_type, const std::vector<xy_point>& point
     n = std::max(0, std::min({n, static_cast<int>(points.size()), static_cast<int>(z.size())}));
     double x_min = range_reset, y_min = range_reset, z_min = range_reset, m_min = range_reset;
     double x_max = -range_reset, y_max = -range_reset, z_max = -range_reset, m_max = -range_reset;
-    const uint32_t content_words = static_cast<uint32_t>((32 * int64_t{n} + 80) / 2);
+    // The viewer's rings carry no measures: their records end after the Z
+    // values, so that readers take them for plain 3D polygons.
+    const bool measures = flavour_ != flavour::viewer;
+    const uint32_t content_words =
+        static_cast<uint32_t>(((measures ? 32 : 24) * int64_t{n} + (measures ? 80 : 64)) / 2);
     const long position = std::ftell(shp_);
 
     std::string index;
@@ -180,9 +187,11 @@ void TShapeFile::AddShape(int32_t shape_type, const std::vector<xy_point>& point
     put_double(record, z_min);
     put_double(record, z_max);
     for (int i = 0; i < n; ++i) put_double(record, z[static_cast<size_t>(i)]);
-    put_double(record, m_min);
-    put_double(record, m_max);
-    for (int i = 0; i < n; ++i) put_double(record, m_min);
+    if (measures) {
+        put_double(record, m_min);
+        put_double(record, m_max);
+        for (int i = 0; i < n; ++i) put_double(record, m_min);
+    }
     std::string box;
     for (double v : {x_min, y_min, x_max, y_max}) put_double(box, v);
     record.replace(box_at, 32, box);

@@ -45,12 +45,14 @@ private:
 class TShapeFile {
 public:
     // The plot tools' writer, or the 3D viewer's: numeric fields with 9
-    // decimals, and the shape type taken from the kind's lower seven bits.
+    // decimals, the shape type taken from the kind's lower seven bits, and
+    // records without measures.
     // Both keep the kind (6 until WriteHeader), so that a user can write
     // the header on its first shape.
     enum class flavour { plot, viewer };
 
-    // The folder is kept as given and the base name lower-cased. When the
+    // The folder is kept as given and the base name lower-cased (the
+    // viewer's flavour keeps its case). When the
     // file exists, the ".shp", ".shx" and ".dbf" of that base name in the
     // folder are deleted first. The field list belongs to the caller.
     TShapeFile(const std::string& file_name, const TShapeDBFHeader& fields, flavour kind = flavour::plot);
@@ -86,7 +88,7 @@ private:
     void fail(const std::string& file);
 
     flavour flavour_;
-    std::string base_;  // folder + lower-cased base name, no extension
+    std::string base_;  // folder + base name, no extension
     std::FILE* shp_ = nullptr;
     std::FILE* shx_ = nullptr;
     std::unique_ptr<dbase_writer> table_;

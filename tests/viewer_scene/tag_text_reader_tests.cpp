@@ -15,7 +15,11 @@
 #include "tests/support/test_env.h"
 #include "viewer/scene/borings.h"
 #include "viewer/scene/flat_objects.h"
+#include "viewer/scene/isosurfaces.h"
 #include "viewer/scene/legends.h"
+#include "viewer/scene/morph_models.h"
+#include "viewer/scene/scene_enums.h"
+#include "viewer/scene/scene_services.h"
 #include "viewer/scene/surface_grids.h"
 #include "viewer/scene/xml_scene_writer.h"
 #include "viewer/scene/scene_group.h"
@@ -398,8 +402,7 @@ TEST_F(TagText, RecordsOfKindsNotReadHereAreSkippedAndNamed)
 {
     const std::string file = write("models.v3d",
                                    "<GROUP> <ON> g\r\n"
-                                   "<MODEL3D> <ON> m\r\n\t\"model.dat\"\r\n\t0\r\n"
-                                   "\t<SLICE> <ON> s\r\n\t\t0\r\n\t\t</SLICE>\r\n"
+                                   "<MORPH_MODEL> <ON> m\r\n\t\"model.dat\"\r\n\t0\r\n\t</MORPH_MODEL>\r\n"
                                    "</MODEL3D>\r\n"
                                    "<LINE> l\r\n\t1\r\n\t1\r\n\t0\t0\t0\r\n\t1\t1\t1\r\n\t</LINE>\r\n"
                                    "</GROUP>\r\n"
@@ -410,10 +413,10 @@ TEST_F(TagText, RecordsOfKindsNotReadHereAreSkippedAndNamed)
     ASSERT_FALSE(TV3DFile(scene).Load(file, 0));
     ASSERT_EQ(messages.texts().size(), 1u);
     EXPECT_EQ(messages.texts()[0],
-              "These scene records are not available in this build and were skipped: <MODEL3D>, <STRATUNIT>.");
+              "These scene records are not available in this build and were skipped: <MORPH_MODEL>, <STRATUNIT>.");
     const scene_node& data = scene.tree.data_node();
     ASSERT_EQ(data.children.size(), 2u);
-    // The end of the skipped model does not close the group round it.
+    // The end of a model that is not open does not close the group round it.
     ASSERT_EQ(data.children[0]->children.size(), 1u);
     EXPECT_EQ(data.children[0]->children[0]->text, "l");
     EXPECT_EQ(data.children[1]->text, "after");
@@ -593,3 +596,190 @@ TEST_F(TagText, FilesThatEndTheLoad)
 }
 
 } // namespace
+
+// ---- Solid models, their slices and isosurfaces ----
+
+namespace {
+
+// A 3 x 2 x 2 lattice: x 0, 10, 20; y 0, 5; z -4, 0; node value i + j + 2k.
+std::string small_model_text()
+{
+    std::string s = "0\n20\n10\n2\n0\n5\n5\n1\n-4\n0\n4\n1\n";
+    for (int k = 0; k <= 1; ++k)
+        for (int j = 0; j <= 1; ++j)
+            for (int i = 0; i <= 2; ++i) s += std::to_string(i + j + 2 * k) + "\n";
+    return s;
+}
+
+const char* const solid_file =
+    "<MODEL3D> <ON> Block\r\n"
+    "\t\"block.mod\"\r\n\t4\r\n\t0\r\n\t\"\"\r\n\t0\r\n\t5\r\n\tY\r\n\tY\r\n\t0,5\r\n\t4,5\r\n"
+    "\t255\r\n\t0,75\r\n\t3\r\n\t2\r\n"
+    "\t<SLICE> <OFF> Level\r\n"
+    "\t\t0\r\n\t\t1\r\n\t\t0\r\n\t\t1\r\n\t\tN\r\n\t\tY\r\n\t\t1\r\n\t\t3\r\n\t\t0,5\r\n\t\t2\r\n\t\t1\r\n"
+    "\t\t</SLICE>\r\n"
+    "\t<SLICE> <ON> Wall\r\n"
+    "\t\t1\r\n\t\t2\r\n\t\t0\r\n\t\t0\r\n\t\tY\r\n\t\tN\r\n\t\t0\r\n\t\t0\r\n\t\t1\r\n\t\t1\r\n\t\t1\r\n"
+    "\t\t</SLICE>\r\n"
+    "\t</MODEL3D>\r\n"
+    "<ISOSURFACE> <ON> Shell\r\n"
+    "\t\"block.mod\"\r\n\t1\r\n\t1\r\n\t0\r\n\t\"\"\r\n\t0\r\n\t5\r\n\tN\r\n\t2,5\r\n\t65280\r\n\t1\r\n\t1\r\n"
+    "\t<SLICE> <ON> Inside\r\n"
+    "\t\t2\r\n\t\t1\r\n\t\t0\r\n\t\t1\r\n\t\tN\r\n\t\tN\r\n\t\t0\r\n\t\t0\r\n\t\t1\r\n\t\t1\r\n\t\t1\r\n"
+    "\t\t</SLICE>\r\n"
+    "\t</ISOSURFACE>\r\n"
+    "<LINE> <ON> after\r\n\t0\r\n\t1\r\n\t0\t0\t0\r\n\t1\t1\t1\r\n\t</LINE>\r\n";
+
+} // namespace
+
+TEST_F(TagText, ModelsAndIsosurfacesHoldTheirSlicesAndReadBack)
+{
+    write("block.mod", small_model_text());
+    const std::string file = write("solid.v3d", solid_file);
+    scene_document scene;
+    message_scope messages;
+    ASSERT_FALSE(TV3DFile(scene).Load(file, 0));
+    ASSERT_TRUE(messages.questions.empty()) << messages.questions.front().text;
+
+    const scene_node& data = scene.tree.data_node();
+    ASSERT_EQ(data.children.size(), 3u);  // the line after the containers is no child of theirs
+    const scene_node& block = *data.children[0];
+    const auto& model = static_cast<const T3DSolidModel&>(*block.object);
+    EXPECT_EQ(model.Kind, scene_kind::solid_model);
+    EXPECT_TRUE(model.Loaded);
+    EXPECT_EQ(model.ModelType, 4);
+    EXPECT_TRUE(model.SmoothFill);
+    EXPECT_TRUE(model.FilterOn);
+    EXPECT_DOUBLE_EQ(model.FilterMin, 0.5);
+    EXPECT_DOUBLE_EQ(model.FilterMax, 4.5);
+    EXPECT_DOUBLE_EQ(model.Transparency, 0.75);
+    EXPECT_FLOAT_EQ(model.PointSize, 3);
+    EXPECT_FLOAT_EQ(model.SolidColor.red, 1);
+    ASSERT_EQ(block.children.size(), 2u);
+    const auto& level = static_cast<const T3DSlice&>(*block.children[0]->object);
+    EXPECT_FALSE(block.children[0]->checked);
+    EXPECT_EQ(level.ParentModel, &model);
+    EXPECT_EQ(level.SliceType, stHorz);
+    EXPECT_EQ(level.SliceIndex, 1);
+    EXPECT_EQ(level.FillType, ftSolid);
+    EXPECT_DOUBLE_EQ(level.FilterMax, 3);
+    EXPECT_DOUBLE_EQ(level.Transparency, 0.5);
+    EXPECT_FLOAT_EQ(level.PointSize, 2);
+    EXPECT_EQ(block.children[1]->image_index, 22);  // a north-south slice
+    EXPECT_EQ(block.children[1]->text, "Wall");
+
+    const scene_node& shell = *data.children[1];
+    const auto& iso = static_cast<const T3DIsoSurface&>(*shell.object);
+    EXPECT_EQ(iso.Kind, scene_kind::isosurface);
+    EXPECT_EQ(iso.DrawStyle, 1);
+    EXPECT_EQ(iso.CapStyle, 1);
+    EXPECT_DOUBLE_EQ(iso.IsoLevel, 2.5);
+    EXPECT_FALSE(iso.IsoVertices.empty());  // the surface is built
+    ASSERT_EQ(shell.children.size(), 1u);
+    EXPECT_EQ(static_cast<const T3DSlice&>(*shell.children[0]->object).ParentModel, &iso);
+    EXPECT_EQ(data.children[2]->object->Kind, scene_kind::line);
+
+    // The model's box grows by half a spacing; the isosurface's does not,
+    // and the line reaches 1 in elevation.
+    EXPECT_NEAR(g_world_extent.x_min, -5, 1e-6);
+    EXPECT_NEAR(g_world_extent.x_max, 25, 1e-6);
+    EXPECT_NEAR(g_world_extent.elevation_min, -6, 1e-6);
+    EXPECT_NEAR(g_world_extent.elevation_max, 2, 1e-6);
+
+    // Written: containers close after their children at the field
+    // indentation; read again, the same scene XML.
+    const std::string text = TV3DFile(scene).SceneText();
+    EXPECT_NE(text.find("\t</SLICE>\r\n\t</MODEL3D>\r\n<ISOSURFACE> <ON> Shell\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\t</SLICE>\r\n\t</ISOSURFACE>\r\n<LINE>"), std::string::npos) << text;
+    const std::string again_file = (folder_ / "again.v3d").string();
+    ASSERT_FALSE(TV3DFile(scene).Save(again_file));
+    scene_document again;
+    ASSERT_FALSE(TV3DFile(again).Load(again_file, 0));
+    EXPECT_TRUE(messages.questions.empty());
+    ASSERT_FALSE(save_xml_scene(scene, (folder_ / "first.xml").string()));
+    ASSERT_FALSE(save_xml_scene(again, (folder_ / "second.xml").string()));
+    const std::string first_xml = test_env::read_file((folder_ / "first.xml").string());
+    EXPECT_NE(first_xml.find("<SLICE"), std::string::npos);
+    EXPECT_EQ(test_env::read_file((folder_ / "second.xml").string()), first_xml);
+}
+
+TEST_F(TagText, AModelThatDoesNotLoadTakesItsSlicesWithIt)
+{
+    // No model file: the model fails, and so do its slices (they have no
+    // lattice); the records after its end are read into the Data node.
+    const std::string file = write("solid.v3d", solid_file);
+    scene_document scene;
+    message_scope messages;
+    messages.answer = dialog_result::no;
+    ASSERT_FALSE(TV3DFile(scene).Load(file, 0));
+    std::vector<std::string> questions;
+    // Besides the offers to browse for the missing file.
+    for (const auto& q : messages.questions)
+        if (q.text.find("has been moved") == std::string::npos) questions.push_back(q.text);
+    ASSERT_EQ(questions.size(), 5u);
+    EXPECT_NE(questions[0].find("loading 3D model "), std::string::npos) << questions[0];
+    EXPECT_NE(questions[0].find("block.mod\r\n has occured loading MODEL3D: Block in file ["), std::string::npos)
+        << questions[0];
+    EXPECT_NE(questions[1].find("loading SLICE: Level"), std::string::npos) << questions[1];
+    EXPECT_NE(questions[1].find("a slice needs the 3D model it lies in"), std::string::npos) << questions[1];
+    EXPECT_NE(questions[3].find("loading ISOSURFACE: Shell"), std::string::npos) << questions[3];
+    EXPECT_NE(questions[4].find("loading SLICE: Inside"), std::string::npos) << questions[4];
+    ASSERT_EQ(scene.tree.data_node().children.size(), 1u);
+    EXPECT_EQ(scene.tree.data_node().children[0]->object->Kind, scene_kind::line);
+}
+
+TEST_F(TagText, AMorphingModelIsWrittenAsTheIsosurfaceOfItsModel)
+{
+    write("block.mod", small_model_text());
+    write("later.mod", small_model_text());
+    scene_document scene;
+    scene_state().scene_folder = folder_.string();
+    scene_node* node = scene.tree.data_node().add_child("Flow");
+    node->show_check_box = true;
+    node->checked = true;
+    node->object = std::make_unique<T3DMorphModel>(node, "Flow");
+    auto& morph = static_cast<T3DMorphModel&>(*node->object);
+    morph.IsoLevel = 2.5;
+    morph.Steps = {{"block.mod", 2}, {"later.mod", 0}};
+    morph.StepCount = 2;
+    morph.TotalFrames = 4;
+    morph.Rewind();
+    ASSERT_TRUE(morph.Loaded);
+    const std::string file = (folder_ / "morph.v3d").string();
+    ASSERT_FALSE(TV3DFile(scene).Save(file));
+    scene_document again;
+    message_scope messages;
+    ASSERT_FALSE(TV3DFile(again).Load(file, 0));
+    EXPECT_TRUE(messages.questions.empty());
+    ASSERT_EQ(again.tree.data_node().children.size(), 1u);
+    const auto& iso = static_cast<const T3DIsoSurface&>(*again.tree.data_node().children[0]->object);
+    EXPECT_EQ(iso.Kind, scene_kind::isosurface);
+    EXPECT_EQ(file_name_only(iso.DataFile), "block.mod");
+    EXPECT_DOUBLE_EQ(iso.IsoLevel, 2.5);
+    EXPECT_TRUE(iso.Loaded);
+}
+
+TEST_F(TagText, LinkedFilesNameEachLoadedOrExistingFileOnce)
+{
+    write("block.mod", small_model_text());
+    write("pic.bmp", "");
+    const std::string file = write(
+        "linked.v3d", std::string(solid_file) +
+                          "<BITMAP> <ON> Photo\r\n\t\"pic.bmp\"\r\n\t-1\r\n\t0\t0\t0\r\n\t1\t0\t0\r\n\t1\t1\t0\r\n"
+                          "\t0\t1\t0\r\n\t</BITMAP>\r\n"
+                          "<BITMAP> <ON> Gone\r\n\t\"gone.bmp\"\r\n\t-1\r\n\t0\t0\t0\r\n\t1\t0\t0\r\n\t1\t1\t0\r\n"
+                          "\t0\t1\t0\r\n\t</BITMAP>\r\n");
+    scene_document scene;
+    message_scope messages;
+    messages.answer = dialog_result::no;
+    TV3DFile reader(scene);
+    ASSERT_FALSE(reader.Load(file, 0));
+    // The model and the isosurface share their file; the missing image is
+    // left out; the slices link nothing of their own.
+    const std::vector<std::string> expected{"linked.v3d", "block.mod", "pic.bmp"};
+    EXPECT_EQ(reader.LinkedFiles(file), expected);
+    const std::vector<std::string> paths = linked_file_paths(scene.tree);
+    ASSERT_EQ(paths.size(), 2u);
+    EXPECT_EQ(fs::path(paths[0]), folder_ / "block.mod");
+    EXPECT_EQ(fs::path(paths[1]), folder_ / "pic.bmp");
+}

@@ -13,7 +13,10 @@
 #include "core/message_box.h"
 #include "viewer/scene/borings.h"
 #include "viewer/scene/flat_objects.h"
+#include "viewer/scene/isosurfaces.h"
 #include "viewer/scene/legends.h"
+#include "viewer/scene/morph_models.h"
+#include "viewer/scene/strat_units.h"
 #include "viewer/scene/surface_grids.h"
 #include "viewer/scene/scene_enums.h"
 #include "viewer/scene/scene_group.h"
@@ -548,6 +551,149 @@ void write_legend(T3DBase& o, std::ostream& file, int level, bool enabled)
     write_record_end(file, level, "LEGEND");
 }
 
+// ---- Solid models, slices and isosurfaces ----
+
+// The model's data, or the record fails naming the file.
+void model_loaded(const T3DSolidModel& m)
+{
+    if (!m.Loaded) throw scene_error("loading 3D model " + m.DataFile);
+}
+
+void read_solid_model(T3DBase& o, const record_fields& f)
+{
+    auto& m = static_cast<T3DSolidModel&>(o);
+    m.DataFile = text_field(f[0]);
+    m.ModelType = strict_integer(f[1]);
+    m.ColorScheme = strict_integer(f[2]);
+    m.ColorTableFile = text_field(f[3]);
+    m.ColorMin = text_to_real(f[4]);
+    m.ColorMax = text_to_real(f[5]);
+    m.ColorRange = m.ColorMax - m.ColorMin;
+    read_grid_filter(m, f, 6);
+    m.SolidColor = text_to_gl_color(f[10]);
+    m.SetTransparency(opacity(f[11]));
+    m.PointSize = static_cast<float>(text_to_real(f[12]));
+    m.LineWidth = line_width(f[13]);
+}
+
+void complete_model(T3DBase& o)
+{
+    auto& m = static_cast<T3DSolidModel&>(o);
+    m.LoadData();
+    model_loaded(m);
+    widen_load_extent_by_model(m);
+    m.BuildColorTable();
+    m.ApplyColors();
+}
+
+void write_solid_model(T3DBase& o, std::ostream& file, int level, bool enabled)
+{
+    auto& m = static_cast<T3DSolidModel&>(o);
+    write_record_head(file, level, "MODEL3D", enabled, o.Node != nullptr ? o.Node->text : o.Name);
+    write_record_field(file, level, file_text(m.DataFile));
+    write_record_field(file, level, std::to_string(m.ModelType));
+    write_record_field(file, level, std::to_string(m.ColorScheme));
+    write_record_field(file, level, file_text(m.ColorTableFile));
+    write_record_field(file, level, general_real_text(m.ColorMin));
+    write_record_field(file, level, general_real_text(m.ColorMax));
+    write_grid_filter(m, file, level);
+    write_record_field(file, level, gl_color_to_text(m.SolidColor));
+    write_record_field(file, level, general_real_text(m.Transparency));
+    write_record_field(file, level, general_real_text(m.PointSize));
+    write_record_field(file, level, general_real_text(m.LineWidth));
+}
+
+void read_slice(T3DBase& o, const record_fields& f)
+{
+    auto& s = static_cast<T3DSlice&>(o);
+    s.SliceType = strict_integer(f[0]);
+    s.SliceIndex = strict_integer(f[1]);
+    s.ColorScheme = strict_integer(f[2]);
+    s.FillType = strict_integer(f[3]);
+    s.SmoothFill = text_is_true(f[4]);
+    s.FilterOn = text_is_true(f[5]);
+    s.FilterMin = text_to_real(f[6]);
+    s.FilterMax = text_to_real(f[7]);
+    s.SetTransparency(opacity(f[8]));
+    s.PointSize = static_cast<float>(text_to_real(f[9]));
+    s.LineWidth = line_width(f[10]);
+}
+
+void complete_slice(T3DBase& o)
+{
+    // A slice shows its parent's lattice; one outside a model (or below a
+    // model whose data did not load) has nothing to show.
+    auto& s = static_cast<T3DSlice&>(o);
+    if (s.ParentModel == nullptr) throw scene_error("a slice needs the 3D model it lies in");
+    s.SetOrientation(s.SliceType);
+}
+
+void write_slice(T3DBase& o, std::ostream& file, int level, bool enabled)
+{
+    auto& s = static_cast<T3DSlice&>(o);
+    write_record_head(file, level, "SLICE", enabled, o.Node != nullptr ? o.Node->text : o.Name);
+    write_record_field(file, level, std::to_string(s.SliceType));
+    write_record_field(file, level, std::to_string(s.SliceIndex));
+    write_record_field(file, level, std::to_string(s.ColorScheme));
+    write_record_field(file, level, std::to_string(s.FillType));
+    write_record_field(file, level, bool_to_yn(s.SmoothFill));
+    write_record_field(file, level, bool_to_yn(s.FilterOn));
+    write_record_field(file, level, general_real_text(s.FilterMin));
+    write_record_field(file, level, general_real_text(s.FilterMax));
+    write_record_field(file, level, general_real_text(s.Transparency));
+    write_record_field(file, level, general_real_text(s.PointSize));
+    write_record_field(file, level, general_real_text(s.LineWidth));
+    write_record_end(file, level, "SLICE");
+}
+
+void read_isosurface(T3DBase& o, const record_fields& f)
+{
+    auto& s = static_cast<T3DIsoSurface&>(o);
+    s.DataFile = text_field(f[0]);
+    s.DrawStyle = strict_integer(f[1]);
+    s.CapStyle = strict_integer(f[2]);
+    s.ColorScheme = strict_integer(f[3]);
+    s.ColorTableFile = text_field(f[4]);
+    s.ColorMin = text_to_real(f[5]);
+    s.ColorMax = text_to_real(f[6]);
+    s.ColorRange = s.ColorMax - s.ColorMin;
+    s.SmoothFill = text_is_true(f[7]);
+    s.IsoLevel = text_to_real(f[8]);
+    s.SolidColor = text_to_gl_color(f[9]);
+    s.SetTransparency(opacity(f[10]));
+    s.LineWidth = line_width(f[11]);
+}
+
+void complete_iso(T3DBase& o)
+{
+    auto& s = static_cast<T3DIsoSurface&>(o);
+    s.LoadData();
+    model_loaded(s);
+    extent_add_bounds(g_load_extent, s.XMin, s.XMax, s.ZMin, s.ZMax, s.YMin, s.YMax);
+    s.BuildColorTable();
+    s.ApplyColors();
+}
+
+// A morphing model is written as the isosurface of the model file it
+// shows.
+void write_isosurface(T3DBase& o, std::ostream& file, int level, bool enabled)
+{
+    auto& s = static_cast<T3DIsoSurface&>(o);
+    write_record_head(file, level, "ISOSURFACE", enabled, o.Node != nullptr ? o.Node->text : o.Name);
+    write_record_field(file, level, file_text(s.DataFile));
+    write_record_field(file, level, std::to_string(s.DrawStyle));
+    write_record_field(file, level, std::to_string(s.CapStyle));
+    write_record_field(file, level, std::to_string(s.ColorScheme));
+    write_record_field(file, level, file_text(s.ColorTableFile));
+    write_record_field(file, level, general_real_text(s.ColorMin));
+    write_record_field(file, level, general_real_text(s.ColorMax));
+    write_record_field(file, level, bool_to_yn(s.SmoothFill));
+    write_record_field(file, level, general_real_text(s.IsoLevel));
+    write_record_field(file, level, gl_color_to_text(s.SolidColor));
+    write_record_field(file, level, general_real_text(s.Transparency));
+    write_record_field(file, level, general_real_text(s.LineWidth));
+}
+
 // The record table. The kinds not listed (BILLBOARD among them) are
 // skipped up to their end line.
 const tag_text_record_kind record_table[] = {
@@ -580,6 +726,10 @@ const tag_text_record_kind record_table[] = {
     {scene_kind::transparent_image_drape, make_transparent_drape, read_drape, 4, 0, false, complete_drape,
      write_drape},
     {scene_kind::legend, make<T3DLegend>, read_legend, 15, 1, false, nullptr, write_legend},
+    {scene_kind::solid_model, make<T3DSolidModel>, read_solid_model, 14, 0, false, complete_model, write_solid_model,
+     true},
+    {scene_kind::slice, make<T3DSlice>, read_slice, 11, 0, false, complete_slice, write_slice},
+    {scene_kind::isosurface, make<T3DIsoSurface>, read_isosurface, 12, 0, false, complete_iso, write_isosurface, true},
 };
 
 // ---- Record heads ----
@@ -848,6 +998,11 @@ void TV3DFile::read_records(const std::vector<std::string>& lines, size_t start,
             if (abort) aborted_ = true;
             continue;
         }
+        if (row->container) {
+            // The records up to its end line belong to it.
+            parent = node;
+            continue;
+        }
         // The end line. A line that is the next record's head is not
         // taken for it, so that record is read.
         if (i >= lines.size() || lines[i].find("/" + head.tag) == std::string::npos) {
@@ -902,8 +1057,10 @@ void TV3DFile::write_node(std::ostream& out, scene_node& node, std::vector<std::
         return;
     }
     std::ostringstream record;
+    // A morphing model is written as the isosurface it shows.
+    const T3DObjectKind kind = node.object->Kind == scene_kind::morph_model ? T3DObjectKind{scene_kind::isosurface} : node.object->Kind;
+    const tag_text_record_kind* row = tag_text_record(kind);
     try {
-        const tag_text_record_kind* row = tag_text_record(node.object->Kind);
         if (row != nullptr && row->write != nullptr) {
             row->write(*node.object, record, level, node.checked);
         } else {
@@ -914,6 +1071,9 @@ void TV3DFile::write_node(std::ostream& out, scene_node& node, std::vector<std::
         return;
     }
     out << record.str();
+    if (row == nullptr || !row->container) return;
+    for (const auto& child : node.children) write_node(out, *child, refused);
+    write_record_end(out, level, kind_element_name(kind));
 }
 
 io_error TV3DFile::Save(const std::string& file)
@@ -944,4 +1104,102 @@ io_error TV3DFile::Save(const std::string& file)
                                                  file + " - " + ec.message()};
     }
     return {};
+}
+
+namespace {
+
+// A name without a folder lies in the scene folder.
+std::string linked_path(const std::string& name)
+{
+    if (name.empty() || name.find_first_of("/\\") != std::string::npos) return name;
+    const std::string& folder = scene_state().scene_folder;
+    return folder.empty() ? name : (fs::path(folder) / name).string();
+}
+
+bool linked_file_exists(const std::string& path)
+{
+    std::error_code ec;
+    return !path.empty() && fs::is_regular_file(path, ec);
+}
+
+struct linked_list {
+    std::vector<std::string> paths;
+    std::vector<std::string> names;
+    void add(const std::string& file)
+    {
+        if (file.empty()) return;
+        const std::string path = linked_path(file);
+        const std::string name = file_name_only(path);
+        if (name.empty() || std::find(names.begin(), names.end(), name) != names.end()) return;
+        names.push_back(name);
+        paths.push_back(path);
+    }
+    void add_existing(const std::string& file)
+    {
+        if (linked_file_exists(linked_path(file))) add(file);
+    }
+};
+
+void add_grid_files(linked_list& list, const T3DBaseGrid& g)
+{
+    if (g.Loaded) list.add(g.DataFile);
+    if (g.HasColorTable) list.add_existing(g.ColorTableFile);
+}
+
+void add_linked_files(linked_list& list, const scene_node& node)
+{
+    if (node.object != nullptr) {
+        T3DBase& o = *node.object;
+        switch (o.Kind) {
+        case scene_kind::bitmap:
+        case scene_kind::clip_bitmap: list.add_existing(static_cast<T3DBitmap&>(o).ImageName); break;
+        case scene_kind::image_drape:
+        case scene_kind::transparent_image_drape: {
+            const auto& d = static_cast<T3DDrapeGrid&>(o);
+            if (d.Loaded) list.add(d.DataFile);
+            list.add_existing(d.BitmapFile);
+            break;
+        }
+        case scene_kind::elevation_grid:
+        case scene_kind::flat_grid:
+        case scene_kind::vertical_grid:
+        case scene_kind::solid_model:
+        case scene_kind::isosurface: add_grid_files(list, static_cast<T3DBaseGrid&>(o)); break;
+        case scene_kind::legend: list.add_existing(static_cast<T3DLegend&>(o).ColorTableFile()); break;
+        case scene_kind::strat_unit: {
+            const auto& u = static_cast<T3DStratUnit&>(o);
+            list.add(u.TopGridFile);
+            list.add(u.BaseGridFile);
+            break;
+        }
+        case scene_kind::morph_model: {
+            const auto& m = static_cast<T3DMorphModel&>(o);
+            for (const TMorphStep& step : m.Steps) list.add_existing(step.FileName);
+            list.add_existing(m.ColorTableFile);
+            break;
+        }
+        default: break;
+        }
+    }
+    for (const auto& child : node.children) add_linked_files(list, *child);
+}
+
+} // namespace
+
+std::vector<std::string> linked_file_paths(const scene_tree& tree)
+{
+    linked_list list;
+    add_linked_files(list, tree.legends_node());
+    add_linked_files(list, tree.data_node());
+    return list.paths;
+}
+
+std::vector<std::string> TV3DFile::LinkedFiles(const std::string& file) const
+{
+    std::vector<std::string> names{file_name_only(file)};
+    for (const std::string& path : linked_file_paths(scene_.tree)) {
+        const std::string name = file_name_only(path);
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+    return names;
 }

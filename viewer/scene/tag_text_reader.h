@@ -55,10 +55,21 @@ struct tag_text_record_kind {
     // Writes the record of a kind whose class has no WriteText of its
     // own; null: the object's WriteText.
     void (*write)(T3DBase& object, std::ostream& file, int level, bool enabled) = nullptr;
+    // A container (MODEL3D, ISOSURFACE): the records of its child nodes
+    // follow its field lines, then its end line. Once its data has loaded
+    // its node holds the records up to that end line.
+    bool container = false;
 };
 
 // The row of a kind, or null when the reader skips the kind's records.
 const tag_text_record_kind* tag_text_record(T3DObjectKind kind);
+
+// The files the scene links, as their objects hold them (a name without
+// folder lies in the scene folder), in tree order and each name once:
+// bitmaps' images that exist, the data files of the grids, models and
+// isosurfaces that loaded with their colour tables in use, legends'
+// colour tables, stratigraphic units' grids and morphing models' steps.
+std::vector<std::string> linked_file_paths(const scene_tree& tree);
 
 class TV3DFile {
 public:
@@ -80,6 +91,10 @@ public:
 
     // The whole file as text (what Save writes).
     std::string SceneText();
+
+    // The names without folder of the scene file and of every file the
+    // scene links (images, grids, models, colour tables), each once.
+    std::vector<std::string> LinkedFiles(const std::string& file) const;
 
     // Whether the last Load was stopped by the user.
     bool aborted() const { return aborted_; }

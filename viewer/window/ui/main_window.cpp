@@ -362,11 +362,14 @@ void TVistral3D::build_menus()
     file->addAction("&Zip All Linked Files...", this, [this] { ZipAllLinkedFiles1Click(true); });
     file->addSeparator();
     QMenu* import = file->addMenu("&Import");
-    not_built(import, "DXF...");
+    import->addAction("DXF...", this, [this] { DXF1Click(); });
     QMenu* exports = file->addMenu("&Export");
-    for (const char* caption : {"BMP...", "JPEG...", "PNG...", "TIFF...", "Animation...", "ESRI Shape..."})
-        not_built(exports, caption);
-    not_built(file, "&Print");
+    int picture_mode = 0;
+    for (const char* caption : {"BMP...", "JPEG...", "PNG...", "TIFF..."})
+        exports->addAction(caption, this, [this, mode = picture_mode++] { ExportPicture(mode); });
+    exports->addAction("Animation...", this, [this] { Animate1Click(); });
+    exports->addAction("ESRI Shape...", this, [this] { IsoSurfaceESRIShape1Click(); });
+    file->addAction("&Print", this, [this] { PrintBtnClick(); });
     file->addSeparator();
     file->addAction("E&xit", this, [this] { close(); });
 
@@ -387,7 +390,7 @@ void TVistral3D::build_menus()
     view->addAction("&Lighting", this, [this] { show_lighting_dialog(); })->setShortcut(QKeySequence("Ctrl+L"));
     not_built(view, "&Background Color");
     view->addAction("&Compass Labels", this, [this] { CompassLabels1Click(); });
-    not_built(view, "&Spin Options...");
+    view->addAction("&Spin Options...", this, [this] { SpinOptions1Click(); });
     view->addSeparator();
     QAction* rotate_item = view->addAction("&Rotate", this, [this] { SpinBtnClick(mouse_mode::rotate); });
     rotate_item->setShortcut(QKeySequence("Ctrl+R"));
@@ -847,9 +850,7 @@ void TVistral3D::RefreshLinkedFiles()
     FileLb->clear();
     linked_names_.clear();
     linked_paths_.clear();
-    // The kinds that read files (bitmaps, grids, models, legends with
-    // colour tables, stratigraphic units, morphing models) add theirs as
-    // they are built; the kinds built so far read none.
+    for (const std::string& path : linked_file_paths(scene_.tree)) AddLinkedFile(path);
     QApplication::restoreOverrideCursor();
 }
 
@@ -1280,7 +1281,8 @@ bool TVistral3D::RenderScene()
     flat_view().horizontal_scale = fit_.scale[0] * view_.aspect_x * view_.zoom;
     flat_view().off_screen = offscreen_;
     frame.progress = [this](int value) {
-        if (Guage == nullptr) return;
+        // Off screen the off-screen context stays current.
+        if (Guage == nullptr || offscreen_) return;
         Guage->setValue(value);
         // The gauge may repaint at once, and the window's compositor then
         // leaves its own context current: the frame goes on in the panel's.

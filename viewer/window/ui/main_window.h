@@ -48,6 +48,9 @@ std::string color_depth_warning(int bits_per_pixel);
 // The help page: program folder + "Help/Vistrex3D2006.htm".
 std::string viewer_help_file();
 
+class QImage;
+class T3DMorphModel;
+
 class TVistral3D : public QMainWindow {
 public:
     // The command line's parameters (without the program) are opened when
@@ -116,6 +119,41 @@ public:
     void ZipAllLinkedFiles1Click(bool with_sender = true);
     void Copy1Click();
     void ResetDefraults1Click();
+    // Pictures and shapefiles of the view (view_exports.cpp): the picture
+    // export of a mode (0 BMP, 1 JPEG, 2 PNG, 3 TIFF), the view drawn off
+    // screen at a size, and the shapefile export.
+    void ExportPicture(int mode);
+    // False with the error shown as its message and " - unable to create
+    // output bitmap.".
+    bool RenderPicture(int width, int height, int32_t background, QImage& picture);
+    void IsoSurfaceESRIShape1Click();
+    // The rotation movie: frames turned about an axis, kept as BMP files
+    // or made into an AVI movie; the view's rotation is restored.
+    void Animate1Click();
+    // The morph movie of a morphing model: each frame of its steps, from
+    // the first model to the last (where the model stays).
+    void SaveMorphMovie(T3DMorphModel& model);
+    // Frames rendered and captured until advance (given the next frame's
+    // number) returns false, kept or made into a movie; the error text.
+    struct movie_output {
+        bool create_avi = true;
+        std::string avi_file, folder, prefix;
+        int pixel_format = 6;
+        int rate = 2;
+        bool play = false;
+    };
+    std::string RecordMovie(const movie_output& output, const std::function<bool(int frame)>& advance);
+    // The DXF import: the drawing appended to the scene as one group.
+    void DXF1Click();
+    // Printing the view at the chosen rendering quality, the page taking
+    // the view's aspect.
+    void PrintBtnClick();
+    // The spin settings: frames a second and degrees a tick, stored on OK
+    // (a running spin keeps its values until it is started again).
+    void SpinOptions1Click();
+    // The panel's current frame as BMP file bytes of 24-bit pixels, its
+    // width reduced to a multiple of 4; empty with the error shown.
+    std::string GrabViewBitmap();
     void Contents1Click();
     void About1Click();
     // The show handler; with_sender runs the command line.

@@ -1,3 +1,5 @@
+#include "viewer/scene/avi_writer.h"
+#include "viewer/window/ui/export_dialogs.h"
 #include "viewer/window/ui/viewer_program.h"
 
 #include <GL/gl.h>
@@ -94,6 +96,7 @@ int run_viewer_program(int argc, char** argv)
     }
     QStringList parameters = QCoreApplication::arguments();
     parameters.removeFirst();
+    avi_compression_dialog() = run_avi_compression_form;
     TVistral3D window(parameters);
     window.show();
     set_termination_target(&window);
