@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 #include "core/settings_store.h"
 #include "core/status.h"
@@ -17,8 +19,9 @@ constexpr double cell_size = 14.928;       // plot units between nodes
 
 double node_u(int i) { return (i - 1) * node_step - node_first; }
 
-// Adds one direction (radians) to the lattice.
-void add_direction(stereo_density& d, const stereo_density_options& o, double azimuth, double colatitude)
+// Adds one direction (radians) to the lattice columns i_first to i_last.
+void add_direction(stereo_density& d, const stereo_density_options& o, double azimuth, double colatitude,
+                   int i_first, int i_last)
 {
     const double rho = 47.37 * std::sin(colatitude / 2);
     int i0 = static_cast<int>(std::nearbyint(rho * std::sin(azimuth))) + d.offset;
@@ -31,7 +34,7 @@ void add_direction(stereo_density& d, const stereo_density_options& o, double az
     const double north = std::cos(p) * std::cos(azimuth), east = std::cos(p) * std::sin(azimuth), down = std::sin(p);
     const double r = o.equal_area ? 1.414 * std::sin(colatitude / 2) : std::tan(colatitude / 2);
     const double e = r * std::sin(azimuth), m = r * std::cos(azimuth);
-    for (int i = i0; i <= i0 + d.size; ++i)
+    for (int i = std::max(i0, i_first); i <= std::min(i0 + d.size, i_last); ++i)
         for (int j = j0; j <= j0 + d.size; ++j) {
             const double u = node_u(i), v = node_u(j);
             if (o.step_function) {
@@ -123,18 +126,29 @@ stereo_density grid_density(const std::vector<stereo_direction>& directions, con
     if (d.size >= 67) d.size = 66;
     if (d.offset >= 33) d.offset = 32;
 
-    for (size_t r = 0; r < directions.size(); ++r) {
-        double azimuth = directions[r].azimuth, colatitude = directions[r].colatitude;
-        add_direction(d, o, azimuth, colatitude);
-        // A direction near the primitive counts at its antipode too.
-        if (colatitude > d.mirror_limit) {
-            azimuth += 3.141592653589793;
-            if (azimuth > 6.2832) azimuth -= 6.2832;
-            colatitude = 3.141 - colatitude;
-            add_direction(d, o, azimuth, colatitude);
+    // The lattice columns are shared out in bands, one thread each; every
+    // node is summed in the order of the directions whatever the number of
+    // threads, so the lattice does not depend on it. The calling thread
+    // takes the first band and reports the progress.
+    const auto band = [&](int i_first, int i_last, bool report) {
+        for (size_t r = 0; r < directions.size(); ++r) {
+            double azimuth = directions[r].azimuth, colatitude = directions[r].colatitude;
+            add_direction(d, o, azimuth, colatitude, i_first, i_last);
+            // A direction near the primitive counts at its antipode too.
+            if (colatitude > d.mirror_limit) {
+                azimuth += 3.141592653589793;
+                if (azimuth > 6.2832) azimuth -= 6.2832;
+                colatitude = 3.141 - colatitude;
+                add_direction(d, o, azimuth, colatitude, i_first, i_last);
+            }
+            if (report) status_progress((r + 1) / n);
         }
-        status_progress((r + 1) / n);
-    }
+    };
+    const int threads = directions.size() < 2000 ? 1 : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+    std::vector<std::thread> workers;
+    for (int t = 1; t < threads; ++t) workers.emplace_back(band, 1 + t * 67 / threads, (t + 1) * 67 / threads, false);
+    band(1, 67 / threads, true);
+    for (std::thread& w : workers) w.join();
 
     if (o.std_units) {
         status_message("Calculating standard deviations ...");

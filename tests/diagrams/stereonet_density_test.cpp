@@ -115,3 +115,18 @@ TEST(StereonetDensity, TrianglesStayOnTheNetAndAboveTheCutOff)
     // Cut at the level, the triangles are far fewer than the whole cover.
     EXPECT_LT(density_triangles(d, true, 10).size(), density_triangles(d, false, 10).size() / 4);
 }
+
+TEST(StereonetDensity, ManyDirectionsShareTheLatticeOutInBandsWithoutGaps)
+{
+    // Enough directions to be gridded in bands of lattice columns: 500
+    // copies of a spread of four directions give the lattice of the four.
+    const std::vector<stereo_direction> four = {{0, 20 * deg}, {90 * deg, 60 * deg}, {200 * deg, 89 * deg},
+                                                {300 * deg, 45 * deg}};
+    std::vector<stereo_direction> many;
+    for (int i = 0; i < 500; ++i) many.insert(many.end(), four.begin(), four.end());
+    stereo_density_options o;
+    o.gaussian_factor = 20;
+    const stereo_density small = grid_density(four, o), large = grid_density(many, o);
+    for (int i = 0; i <= 68; ++i)
+        for (int j = 0; j <= 68; ++j) ASSERT_NEAR(large.L[i][j], small.L[i][j], 1e-9 * (1 + small.L[i][j])) << i << " " << j;
+}
