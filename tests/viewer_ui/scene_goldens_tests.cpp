@@ -11,6 +11,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
+#include <QMenu>
+#include <QMenuBar>
 #include <QImage>
 #include <cstdlib>
 #include <functional>
@@ -182,4 +184,19 @@ TEST_F(SceneGoldens, TheBackgroundButtonSetsTheClearColour)
         window_->findChild<QAction*>("BkColorEd")->trigger();
     }
     EXPECT_EQ(window_->scene().background_color, 0xFF0000);
+    // View > Background Color opens the button's dialog.
+    QAction* item = nullptr;
+    for (QAction* menu : window_->menuBar()->actions())
+        if (menu->menu())
+            for (QAction* a : menu->menu()->actions())
+                if (a->text() == "&Background Color") item = a;
+    ASSERT_NE(item, nullptr);
+    {
+        editor_test::form_driver driver([](QDialog& form) {
+            dynamic_cast<QColorDialog&>(form).setCurrentColor(QColor(0, 255, 0));
+            return int(QDialog::Accepted);
+        });
+        item->trigger();
+    }
+    EXPECT_EQ(window_->scene().background_color, 0x00FF00);
 }

@@ -388,7 +388,7 @@ void TVistral3D::build_menus()
     QMenu* view = menuBar()->addMenu("&View");
     view->addAction("&Dimensions", this, [this] { show_dimensions_dialog(); });
     view->addAction("&Lighting", this, [this] { show_lighting_dialog(); })->setShortcut(QKeySequence("Ctrl+L"));
-    not_built(view, "&Background Color");
+    view->addAction("&Background Color", this, [this] { BkColorEdClick(); });
     view->addAction("&Compass Labels", this, [this] { CompassLabels1Click(); });
     view->addAction("&Spin Options...", this, [this] { SpinOptions1Click(); });
     view->addSeparator();
