@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "boreholedb/data_module.h"
@@ -243,41 +244,56 @@ void legend_object::horizontal_scale()
     cy_ = cy_ - 0.01 * t - 1.1 * fs_ - hh_;
 }
 
-io_error legend_object::symbol_index()
+io_error legend_object::index_block(bool new_column_flag, const std::string& title, const std::string& status,
+                                    const std::string& table,
+                                    const std::function<void(double, const std::string&, const std::string&)>& row)
 {
-    new_column(new_symbol_column);
-    heading(symbol_title);
-    status_message("Appending symbol index to diagram ...");
-    auto rows = read_index_table(symbol_table);
+    new_column(new_column_flag);
+    heading(title);
+    status_message(status);
+    auto rows = read_index_table(table);
     if (!rows) return rows.error;
     double y = cy_ - oh_;
     for (const auto& [sample, description] : rows.value) {
-        if (!sample.empty()) {
-            int32_t number = 0, colour = 0;
-            parse_symbol(sample, number, colour);
-            symbol_fields symbol;
-            symbol.Index = static_cast<uint16_t>(std::clamp(number, 0, 65535));
-            symbol.Line.colour = colour;
-            symbol.Line.width = 1;
-            symbol.Height = oh_ / 2;
-            symbol.Width = oh_ / 2;
-            symbol.Angle = 0;
-            w_->write_symbol(0, {cx_ + oh_ / 4, y + oh_ / 2}, symbol, true);
-        }
-        text(cx_ + oh_ / 2 + fs_, y + oh_ / 2, 0, 1, description);
+        row(y, sample, description);
         y -= oh_ + hh_;
     }
     cy_ = y - hh_;
     return {};
 }
 
-void legend_object::pattern_row(double y, int32_t number, double size, int32_t background, int32_t foreground,
-                                int32_t thickness, const std::string& description)
+void legend_object::sample_box(double y)
 {
     w_->points.Clear();
     for (const xy_point& p : {xy_point{cx_, y}, xy_point{cx_, y + oh_}, xy_point{cx_ + ow_, y + oh_},
                               xy_point{cx_ + ow_, y}})
         w_->points.Add(p);
+}
+
+io_error legend_object::symbol_index()
+{
+    return index_block(new_symbol_column, symbol_title, "Appending symbol index to diagram ...", symbol_table,
+                       [this](double y, const std::string& sample, const std::string& description) {
+                           if (!sample.empty()) {
+                               int32_t number = 0, colour = 0;
+                               parse_symbol(sample, number, colour);
+                               symbol_fields symbol;
+                               symbol.Index = static_cast<uint16_t>(std::clamp(number, 0, 65535));
+                               symbol.Line.colour = colour;
+                               symbol.Line.width = 1;
+                               symbol.Height = oh_ / 2;
+                               symbol.Width = oh_ / 2;
+                               symbol.Angle = 0;
+                               w_->write_symbol(0, {cx_ + oh_ / 4, y + oh_ / 2}, symbol, true);
+                           }
+                           text(cx_ + oh_ / 2 + fs_, y + oh_ / 2, 0, 1, description);
+                       });
+}
+
+void legend_object::pattern_row(double y, int32_t number, double size, int32_t background, int32_t foreground,
+                                int32_t thickness, const std::string& description)
+{
+    sample_box(y);
     polyfill_fields fill;
     fill.FillBackground = true;
     fill.BackgroundColour = background;
@@ -293,25 +309,17 @@ void legend_object::pattern_row(double y, int32_t number, double size, int32_t b
 
 io_error legend_object::pattern_index()
 {
-    new_column(new_pattern_column);
-    heading(pattern_title);
-    status_message("Appending pattern index to diagram ...");
     pattern_table = read_setting_string("TABLES", "PATTERN_INDEX_TABLE");
-    auto rows = read_index_table(pattern_table);
-    if (!rows) return rows.error;
-    double y = cy_ - oh_;
-    for (const auto& [sample, description] : rows.value) {
-        if (!sample.empty()) {
-            TPatternFillRec p;
-            parse_pattern(sample, p);
-            pattern_row(y, p.number, p.density, p.background, p.foreground, p.thickness, description);
-        } else {
-            text(cx_ + ow_ + hw_, y + oh_ / 2, 0, 1, description);
-        }
-        y -= oh_ + hh_;
-    }
-    cy_ = y - hh_;
-    return {};
+    return index_block(new_pattern_column, pattern_title, "Appending pattern index to diagram ...", pattern_table,
+                       [this](double y, const std::string& sample, const std::string& description) {
+                           if (sample.empty()) {
+                               text(cx_ + ow_ + hw_, y + oh_ / 2, 0, 1, description);
+                               return;
+                           }
+                           TPatternFillRec p;
+                           parse_pattern(sample, p);
+                           pattern_row(y, p.number, p.density, p.background, p.foreground, p.thickness, description);
+                       });
 }
 
 void legend_object::unit_index(bool lithology)
@@ -343,51 +351,32 @@ void legend_object::unit_index(bool lithology)
 
 io_error legend_object::colour_index()
 {
-    new_column(new_color_column);
-    heading(color_title);
-    status_message("Appending color index to diagram ...");
-    auto rows = read_index_table(color_table);
-    if (!rows) return rows.error;
-    double y = cy_ - oh_;
-    for (const auto& [sample, description] : rows.value) {
-        if (!sample.empty()) {
-            w_->points.Clear();
-            for (const xy_point& p : {xy_point{cx_, y}, xy_point{cx_, y + oh_}, xy_point{cx_ + ow_, y + oh_},
-                                      xy_point{cx_ + ow_, y}})
-                w_->points.Add(p);
-            polyfill_fields fill;
-            fill.FillBackground = true;
-            fill.BackgroundColour = str_to_int_def(sample, 0);
-            fill.Border = true;
-            fill.PatternFill = false;
-            w_->write_polyfill(0, legend_default_line(), fill, true);
-        }
-        text(cx_ + ow_ + fs_ / 2, y + oh_ / 2, 0, 1, description);
-        y -= oh_ + hh_;
-    }
-    cy_ = y - hh_;
-    return {};
+    return index_block(new_color_column, color_title, "Appending color index to diagram ...", color_table,
+                       [this](double y, const std::string& sample, const std::string& description) {
+                           if (!sample.empty()) {
+                               sample_box(y);
+                               polyfill_fields fill;
+                               fill.FillBackground = true;
+                               fill.BackgroundColour = str_to_int_def(sample, 0);
+                               fill.Border = true;
+                               fill.PatternFill = false;
+                               w_->write_polyfill(0, legend_default_line(), fill, true);
+                           }
+                           text(cx_ + ow_ + fs_ / 2, y + oh_ / 2, 0, 1, description);
+                       });
 }
 
 io_error legend_object::line_index()
 {
-    new_column(new_lines_column);
-    heading(lines_title);
-    status_message("Appending line style index to diagram ...");
-    auto rows = read_index_table(line_style_table);
-    if (!rows) return rows.error;
-    double y = cy_ - oh_;
-    for (const auto& [sample, description] : rows.value) {
-        if (!sample.empty()) {
-            TLineTypeRec line;
-            parse_line_type(sample, line);
-            w_->write_line(0, line, cx_, y, cx_ + ow_, y + oh_, true);
-        }
-        text(cx_ + ow_ + hw_, y + oh_ / 2, 0, 1, description);
-        y -= oh_ + hh_;
-    }
-    cy_ = y - hh_;
-    return {};
+    return index_block(new_lines_column, lines_title, "Appending line style index to diagram ...", line_style_table,
+                       [this](double y, const std::string& sample, const std::string& description) {
+                           if (!sample.empty()) {
+                               TLineTypeRec line;
+                               parse_line_type(sample, line);
+                               w_->write_line(0, line, cx_, y, cx_ + ow_, y + oh_, true);
+                           }
+                           text(cx_ + ow_ + hw_, y + oh_ / 2, 0, 1, description);
+                       });
 }
 
 void legend_object::notes()

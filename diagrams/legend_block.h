@@ -5,6 +5,7 @@
 // styles, and revision notes, in one or more columns inside a frame. Its
 // options are the LEGEND settings; the four index tables are named in
 // TABLES.
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,6 +74,13 @@ private:
     io_error colour_index();
     io_error line_index();
     void notes();
+    // One index table's block: its column, heading and status, then a row
+    // drawn per table line, OH + hh apart.
+    io_error index_block(bool new_column_flag, const std::string& title, const std::string& status,
+                         const std::string& table,
+                         const std::function<void(double y, const std::string& sample, const std::string& description)>& row);
+    // The OW by OH sample box of the row at y as the writer's point list.
+    void sample_box(double y);
     void pattern_row(double y, int32_t number, double size, int32_t background, int32_t foreground,
                      int32_t thickness, const std::string& description);
     void frame();
