@@ -46,5 +46,6 @@ void morph_player::Tick()
         if (changed_) changed_();
     } else {
         Stop();
+        if (stopped) stopped();
     }
 }
