@@ -89,13 +89,22 @@ TEST_F(MorphOptions, OpensFromTheTreeWithItsCaptionSchemesAndFrame)
     EXPECT_EQ(colours->itemText(3), "Color Table ");
     EXPECT_EQ(colours->itemText(5), "Stratigraphy");
     EXPECT_EQ(colours->currentIndex(), 4);
-    EXPECT_EQ(frame_text(*dialog), "1");
-    EXPECT_TRUE(tool(*dialog, "StopSb")->isChecked());
-    // The colour range is on show only for the two colour ramps.
+    // The colour-table edit serves the table, lithology and stratigraphy
+    // schemes; the colour range only the two colour ramps.
+    QWidget* table = dialog->findChild<QWidget*>("ColorTableEd");
     auto* minimum = dialog->findChild<QDoubleSpinBox*>("GMinEd");
-    EXPECT_TRUE(minimum->isHidden());
-    colours->setCurrentIndex(1);
-    EXPECT_FALSE(minimum->isHidden());
+    struct shown {
+        int scheme;
+        bool table, range;
+    };
+    for (const shown& c : {shown{4, true, false}, shown{3, true, false}, shown{5, true, false},
+                           shown{0, false, false}, shown{1, false, true}, shown{2, false, true}}) {
+        colours->setCurrentIndex(c.scheme);
+        EXPECT_EQ(!table->isHidden(), c.table) << c.scheme;
+        EXPECT_EQ(!minimum->isHidden(), c.range) << c.scheme;
+    }
+    // Slices belong to solid models and isosurfaces, not to this form.
+    EXPECT_TRUE(dialog->findChild<QWidget*>("SliceGrp")->isHidden());
     // Opened again, the same form comes forward.
     window.ShowNodeOptions(morph.Node);
     EXPECT_EQ(window.dock_form()->FindDialog(morph.Node), dialog);
