@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QTimer>
 #include <QToolButton>
 
 #include <filesystem>
@@ -165,6 +166,11 @@ TEST_F(MorphOptions, PlayRunsToTheLastFrameAndPressesStop)
     QToolButton* stop = tool(*dialog, "StopSb");
     tool(*dialog, "PlaySb")->click();
     EXPECT_FALSE(stop->isChecked());
+    // 1000 div the stored spin rate.
+    auto* timer = dialog->findChild<QTimer*>("PlayTimer");
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 2);
     // Waits for the outcome, not for a time: a slow machine only takes longer.
     QElapsedTimer waited;
     waited.start();
@@ -172,6 +178,7 @@ TEST_F(MorphOptions, PlayRunsToTheLastFrameAndPressesStop)
     EXPECT_TRUE(stop->isChecked());
     EXPECT_EQ(morph.FrameNumber, 4);
     EXPECT_EQ(frame_text(*dialog), "4");
+    EXPECT_FALSE(timer->isActive());
 }
 
 TEST_F(MorphOptions, LeavingTheLevelOnlyMovesTheSliderAndReleasingApplies)

@@ -1279,6 +1279,7 @@ public:
             window_.Redraw();
             UpdateForm();
         });
+        player_->setParent(this);  // freed by player_ before the form's children
         player_->stopped = [this] { StopSb->setChecked(true); };
         connect(RepeatCb, &QCheckBox::toggled, this, [this](bool on) { player_->repeat = on; });
         // Next, Previous and Rewind leave the player stopped.
