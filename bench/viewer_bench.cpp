@@ -4,9 +4,14 @@
 // (cut at missing vertices, one normal each). Beside it VTK (python3-vtk9)
 // draws the same strip off screen on the same driver
 // (viewer_bench_vtk.py). Run under xvfb-run so that a context can be made.
+// Last, the window's picture export of a 1000 x 1000 elevation grid into
+// 8000 x 6000 pixels (its own off-screen context, the scene drawn, the
+// picture assembled in memory) beside VTK rendering the same triangles off
+// screen at that size and reading them back (viewer_export_bench_vtk.py).
 #include <GL/gl.h>
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QImage>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
@@ -15,14 +20,22 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+
+#include "core/globals.h"
+#include "core/message_box.h"
 
 #include "viewer/scene/flat_objects.h"
 #include "viewer/scene/scene_shapes.h"
 #include "viewer/scene/scene_tree.h"
 #include "viewer/window/draw_gl.h"
 #include "viewer/window/gl_matrix.h"
+#include "viewer/window/ui/gl_panel.h"
+#include "viewer/window/ui/main_window.h"
+#include "viewer/scene/scene_services.h"
 
 namespace {
 
@@ -144,14 +157,108 @@ void BM_vtk_million_vertex_triangle_list(benchmark::State& state)
 }
 BENCHMARK(BM_vtk_million_vertex_triangle_list)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
+// The picture export: a scene of one 1000 x 1000 elevation grid (Cold to
+// Hot, smooth fill) in the window, drawn off screen into 8000 x 6000.
+constexpr int export_width = 8000, export_height = 6000, export_nodes = 1000;
+
+std::string export_scratch(const std::string& name)
+{
+    return (std::filesystem::temp_directory_path() / ("viewer_export_bench_" + name)).string();
+}
+
+void write_export_scene()
+{
+    std::ofstream grd(export_scratch("surface.grd"));
+    grd.precision(17);
+    grd << 0 << "\n" << 0 << "\n" << export_nodes - 1 << "\n" << export_nodes - 1 << "\n" << 10 << "\n" << 10 << "\n";
+    for (int i = 0; i < export_nodes; ++i)
+        for (int j = 0; j < export_nodes; ++j)
+            grd << 120 + 60 * std::sin(i / 97.0) * std::cos(j / 71.0) + 25 * std::sin((i + 2 * j) / 33.0) << "\n";
+    std::ofstream xml(export_scratch("scene.xml"));
+    xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<!DOCTYPE V3D SYSTEM \"Vistrex3D2006.dtd\">\n"
+           "<V3D>\n  <TABLES/>\n  <LEGENDS/>\n  <GROUP>\n"
+           "    <ELEVGRID Enabled=\"y\">\n      <NAME>Surface</NAME>\n"
+           "      <GRID_NAME>" << export_scratch("surface.grd") << "</GRID_NAME>\n"
+           "      <FILL_TYPE Fill_Type=\"ftSolid\"><POINT_SIZE>1</POINT_SIZE><LINE_WIDTH>1</LINE_WIDTH></FILL_TYPE>\n"
+           "      <COLOR_SCHEME Scheme=\"gcCold2Hot\"><FILENAME></FILENAME>\n"
+           "        <COLOR Red=\"255\" Green=\"0\" Blue=\"0\"/><COLOR Red=\"0\" Green=\"0\" Blue=\"255\"/>"
+           "<COLOR Red=\"255\" Green=\"0\" Blue=\"0\"/>\n"
+           "        <MIN_MAX_INTERVAL><MINIMUM_VALUE>35</MINIMUM_VALUE><MAXIMUM_VALUE>205</MAXIMUM_VALUE>"
+           "<INTERVAL>10</INTERVAL></MIN_MAX_INTERVAL>\n"
+           "      </COLOR_SCHEME>\n      <SMOOTH_FILL Enabled=\"y\"/>\n    </ELEVGRID>\n"
+           "  </GROUP>\n</V3D>\n";
+}
+
+void BM_export_elevation_grid_8000_by_6000(benchmark::State& state)
+{
+    write_export_scene();
+    program_folder = std::string(OV_SOURCE_DIR) + "/";
+    scene_hooks().dtd_file = std::string(OV_SOURCE_DIR) + "/app/vistrex3d2006/Vistrex3D2006.dtd";
+    g_demo_mode = true;
+    message_scope quiet;
+    TVistral3D window;
+    window.resize(1000, 800);
+    window.show();
+    for (int i = 0; i < 500 && !window.gl_panel()->ready(); ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!window.gl_panel()->ready() || !window.OpenScene(export_scratch("scene.xml"), 1, false)) {
+        state.SkipWithError("the window or its scene did not open (run under xvfb-run)");
+        return;
+    }
+    QImage picture;
+    for (auto _ : state) {
+        if (!window.RenderPicture(export_width, export_height, 0xFFFFFF, picture)) {
+            state.SkipWithError("the picture was not rendered");
+            return;
+        }
+    }
+    // How much of the picture the surface covers, so that an empty
+    // picture shows.
+    long drawn = 0;
+    for (int y = 0; y < picture.height(); y += 10)
+        for (int x = 0; x < picture.width(); x += 10) drawn += (picture.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+    state.counters["covered_fraction"] = drawn / (picture.width() / 10.0 * (picture.height() / 10.0));
+    state.counters["width"] = picture.width();
+    state.counters["height"] = picture.height();
+    state.counters["triangles"] = 2.0 * (export_nodes - 1) * (export_nodes - 1);
+}
+BENCHMARK(BM_export_elevation_grid_8000_by_6000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// VTK's first picture of the same triangles (its window made, geometry
+// uploaded, rendered, read back); its second picture as a counter.
+void BM_vtk_elevation_grid_8000_by_6000(benchmark::State& state)
+{
+    write_export_scene();
+    const QString script = QString::fromStdString(std::string(OV_SOURCE_DIR) + "/bench/viewer_export_bench_vtk.py");
+    double again = 0, covered = 0;
+    for (auto _ : state) {
+        QProcess vtk;
+        vtk.start("/usr/bin/python3", {script, QString::fromStdString(export_scratch("surface.grd")),
+                                       QString::number(export_width), QString::number(export_height)});
+        if (!vtk.waitForFinished(600000) || vtk.exitCode() != 0) {
+            state.SkipWithError(("VTK (python3-vtk9) did not run: " + vtk.readAllStandardError().toStdString()).c_str());
+            return;
+        }
+        const QStringList times = QString::fromUtf8(vtk.readAllStandardOutput()).simplified().split(' ');
+        state.SetIterationTime(times.value(0).toDouble());
+        again = times.value(1).toDouble();
+        covered = times.value(2).toDouble();
+    }
+    state.counters["second_picture_ms"] = again * 1000;
+    state.counters["covered_fraction"] = covered;
+}
+BENCHMARK(BM_vtk_elevation_grid_8000_by_6000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     g_target.reset();
+    for (const char* name : {"surface.grd", "scene.xml"}) std::filesystem::remove(export_scratch(name));
     return 0;
 }

@@ -151,6 +151,9 @@ public:
     // The spin settings: frames a second and degrees a tick, stored on OK
     // (a running spin keeps its values until it is started again).
     void SpinOptions1Click();
+    // The spin frame rate of the settings (section "Spin", "FPS"), which the
+    // morphing model's player uses too.
+    int spin_frame_rate() const;
     // The panel's current frame as BMP file bytes of 24-bit pixels, its
     // width reduced to a multiple of 4; empty with the error shown.
     std::string GrabViewBitmap();

@@ -8,6 +8,10 @@ int morph_play_interval(int frames_per_second) { return 1000 / (frames_per_secon
 morph_player::morph_player(T3DMorphModel& model, std::function<void()> changed)
     : model_(model), changed_(std::move(changed))
 {
+    // The timer is the player's child, so that the form hosting the
+    // player can be searched for it.
+    timer_.setParent(this);
+    timer_.setObjectName("PlayTimer");
     connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
 }
 
@@ -46,5 +50,6 @@ void morph_player::Tick()
         if (changed_) changed_();
     } else {
         Stop();
+        if (stopped) stopped();
     }
 }

@@ -30,6 +30,8 @@ public:
     bool playing() const { return timer_.isActive(); }
     int interval() const { return timer_.interval(); }
     bool repeat = false;
+    // Called when a tick found no frame to move to and stopped the timer.
+    std::function<void()> stopped;
 
 private:
     T3DMorphModel& model_;

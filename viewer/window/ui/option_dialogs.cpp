@@ -24,6 +24,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
 #include <filesystem>
@@ -32,6 +33,7 @@
 #include "viewer/scene/grid_objects.h"
 #include "viewer/scene/isosurfaces.h"
 #include "viewer/scene/legends.h"
+#include "viewer/scene/morph_models.h"
 #include "viewer/scene/pattern_list.h"
 #include "viewer/scene/scene_enums.h"
 #include "viewer/scene/scene_group.h"
@@ -40,6 +42,7 @@
 #include "viewer/scene/solid_models.h"
 #include "viewer/scene/strat_units.h"
 #include "viewer/window/ui/main_window.h"
+#include "viewer/window/ui/morph_player.h"
 #include "viewer/window/ui/tree_icons.h"
 #include "viewer/window/ui/viewer_ui_services.h"
 #include "viewer/window/viewer_window_services.h"
@@ -687,6 +690,7 @@ public:
     void add_slice_controls()
     {
         auto* group = new QGroupBox("Add Slice", body_);
+        group->setObjectName("SliceGrp");
         auto* box = new QGridLayout(group);
         HzSliceRb = new QRadioButton("Horizontal", group);
         NSSliceRb = new QRadioButton("North-South", group);
@@ -1027,7 +1031,8 @@ private:
 
 class TIsoOpsFrm : public TModelOpsFrm {
 public:
-    TIsoOpsFrm(TVistral3D& w, scene_node* node) : TModelOpsFrm(w, node, option_dialog::isosurface)
+    TIsoOpsFrm(TVistral3D& w, scene_node* node, option_dialog kind = option_dialog::isosurface)
+        : TModelOpsFrm(w, node, kind)
     {
         surface_ = dynamic_cast<T3DIsoSurface*>(Object);
         auto* form = new QFormLayout;
@@ -1140,14 +1145,14 @@ public:
         if (surface_ == nullptr) return;
         const int scheme = ColorCmb->currentIndex();
         set_row_visible(SolidColorBtn, scheme == gcSolid);
-        set_row_visible(table_->box, scheme == gcColorTable);
+        set_row_visible(table_->box, scheme >= gcColorTable && scheme <= last_table_scheme_);
         set_row_visible(LineWdSpEd, StyleCmb->currentIndex() == dsWireFrame);
         set_row_visible(IntervalEd, CapStyleCmb->currentIndex() == csContoured);
         const bool range = grid_range_enabled(scheme);
         set_row_visible(GMinEd, range);
         set_row_visible(GMaxEd, range);
         update_slice_preview();
-        const std::string base = "IsoSurface Options - " + Tag->text;
+        const std::string base = caption_base_ + Tag->text;
         if (ShowVolCb->isChecked()) {
             const std::string volume = volume_text(surface_->VolumeAboveLevel());
             VolumeLbl->setText(QString::fromStdString(volume));
@@ -1164,7 +1169,7 @@ public:
         syncing_ = true;
         LevelSldr->setValue(slider_position(surface_->DataMin, surface_->DataRange, LevelEd->value(), LevelSldr->maximum()));
         syncing_ = false;
-        if (!shown_) return;
+        if (!shown_ || !apply_on_level_exit_) return;
         Apply();
         UpdateForm();
     }
@@ -1206,10 +1211,138 @@ public:
     iso_options_values& values() { return iso_; }
     bool shown() const { return shown_; }
 
-private:
+protected:
     T3DIsoSurface* surface_ = nullptr;
     iso_options_values iso_;
     bool shown_ = false;
+    // What the morphing model's form changes: its caption, the colour
+    // table edit shown for the lithology and stratigraphy schemes too, and
+    // a level edit that only moves the slider when left.
+    std::string caption_base_ = "IsoSurface Options - ";
+    int last_table_scheme_ = gcColorTable;
+    bool apply_on_level_exit_ = true;
+};
+
+// ---- Morphing model ----
+
+// The isosurface settings of a morphing model with the player over its
+// frames and the morph movie.
+class TMorphModOpsFrm : public TIsoOpsFrm {
+public:
+    TMorphModOpsFrm(TVistral3D& w, scene_node* node) : TIsoOpsFrm(w, node, option_dialog::morph)
+    {
+        morph_ = dynamic_cast<T3DMorphModel*>(Object);
+        caption_base_ = "Model Morphing Options - ";
+        last_table_scheme_ = gcStratTable;
+        apply_on_level_exit_ = false;
+        {
+            const QSignalBlocker block(ColorCmb);
+            ColorCmb->clear();
+            ColorCmb->addItems({"Solid", "Cold to Hot", "HotTo Cold", "Color Table ", "Lithology", "Stratigraphy"});
+        }
+        if (QWidget* slices = body_->findChild<QGroupBox*>("SliceGrp")) slices->hide();
+        FrameLbl = new QLabel(body_);
+        FrameLbl->setObjectName("FrameLbl");
+        auto* row = new QHBoxLayout;
+        const auto tool = [this, row](const char* name, const QString& text, const QString& hint) {
+            auto* b = new QToolButton(body_);
+            b->setObjectName(name);
+            b->setText(text);
+            b->setToolTip(hint);
+            b->setCheckable(true);
+            player_buttons_.addButton(b);
+            row->addWidget(b);
+            return b;
+        };
+        PreviousSb = tool("PreviousSb", "|<", "Previous Frame");
+        RewindSb = tool("RewindSb", "<<", "Rewind");
+        StopSb = tool("StopSb", "[]", "Stop");
+        PlaySb = tool("PlaySb", ">", "Play");
+        NextSb = tool("NextSb", ">|", "Next Frame");
+        player_buttons_.setExclusive(true);
+        StopSb->setChecked(true);
+        RepeatCb = new QCheckBox("Repeat", body_);
+        RepeatCb->setObjectName("RepeatCb");
+        RepeatCb->setToolTip("Replay continuously");
+        AVIBtn = new QPushButton("Save AVI", body_);
+        AVIBtn->setObjectName("AVIBtn");
+        AVIBtn->setToolTip("Save sequence as an AVI");
+        row->addWidget(RepeatCb);
+        row->addStretch();
+        auto* player_box = new QVBoxLayout;
+        player_box->addWidget(FrameLbl);
+        player_box->addLayout(row);
+        player_box->addWidget(AVIBtn);
+        layout_->insertLayout(1, player_box);
+        if (morph_ == nullptr) return;
+        player_ = std::make_unique<morph_player>(*morph_, [this] {
+            window_.Redraw();
+            UpdateForm();
+        });
+        player_->setParent(this);  // freed by player_ before the form's children
+        player_->stopped = [this] { StopSb->setChecked(true); };
+        connect(RepeatCb, &QCheckBox::toggled, this, [this](bool on) { player_->repeat = on; });
+        // Next, Previous and Rewind leave the player stopped.
+        const auto step = [this](void (morph_player::*what)()) {
+            StopSb->setChecked(true);
+            ((*player_).*what)();
+        };
+        connect(NextSb, &QToolButton::clicked, this, [step] { step(&morph_player::Next); });
+        connect(PreviousSb, &QToolButton::clicked, this, [step] { step(&morph_player::Previous); });
+        connect(RewindSb, &QToolButton::clicked, this, [step] { step(&morph_player::Rewind); });
+        connect(StopSb, &QToolButton::clicked, this, [this] { player_->Stop(); });
+        connect(PlaySb, &QToolButton::toggled, this, [this](bool down) {
+            if (down) player_->Play(window_.spin_frame_rate());
+            else player_->Stop();
+        });
+        connect(AVIBtn, &QPushButton::clicked, this, [this] { AVIBtnClick(); });
+    }
+
+    ~TMorphModOpsFrm() override
+    {
+        if (player_) player_->Stop();
+    }
+
+    void FormShow() override
+    {
+        TIsoOpsFrm::FormShow();
+        if (morph_ == nullptr) return;
+        // The morphing model has the lithology and stratigraphy schemes too.
+        if (morph_->ColorScheme >= gcSolid && morph_->ColorScheme <= gcStratTable) {
+            const QSignalBlocker block(ColorCmb);
+            ColorCmb->setCurrentIndex(morph_->ColorScheme);
+        }
+        UpdateForm();
+    }
+
+    void UpdateForm() override
+    {
+        TIsoOpsFrm::UpdateForm();
+        if (morph_ != nullptr && FrameLbl != nullptr) FrameLbl->setText(QString::number(morph_->FrameNumber));
+    }
+
+    // The movie of every frame from the first; the player stops first so
+    // that its timer cannot move the model between captured frames.
+    void AVIBtnClick()
+    {
+        if (morph_ == nullptr) return;
+        StopSb->setChecked(true);
+        player_->Stop();
+        window_.SaveMorphMovie(*morph_);
+        UpdateForm();
+    }
+
+    morph_player* player() const { return player_.get(); }
+
+    QLabel* FrameLbl = nullptr;
+    QToolButton *PreviousSb = nullptr, *RewindSb = nullptr, *StopSb = nullptr, *PlaySb = nullptr, *NextSb = nullptr;
+    QCheckBox* RepeatCb = nullptr;
+    QPushButton* AVIBtn = nullptr;
+
+private:
+    T3DMorphModel* morph_ = nullptr;
+    QButtonGroup player_buttons_;
+    std::unique_ptr<morph_player> player_;
 };
 
 // ---- Legends ----
@@ -1935,6 +2068,7 @@ TOptionDialog* make_dialog(TVistral3D& w, scene_node* node, option_dialog kind)
     case option_dialog::model: return new TModelOpsFrm(w, node);
     case option_dialog::slice: return new TSliceOpsFrm(w, node);
     case option_dialog::isosurface: return new TIsoOpsFrm(w, node);
+    case option_dialog::morph: return new TMorphModOpsFrm(w, node);
     case option_dialog::text: return new TTextOpsFrm(w, node);
     case option_dialog::legend: return new TLegendOpsFrm(w, node);
     case option_dialog::pattern_legend: return new TPatLegendOpsFrmWithButtons(w, node);
@@ -1958,7 +2092,6 @@ TOptionDialog* show_option_dialog(TVistral3D& window, TDockForm& dock, scene_nod
     }
     TOptionDialog* dialog = nullptr;
     try {
-        if (kind == option_dialog::morph) throw std::runtime_error("Model morphing options are not available in this build");
         dialog = make_dialog(window, &node, kind);
         if (dialog == nullptr) return nullptr;
         dialog->setObjectName(QString::fromStdString(dialog_base_caption(kind, node.object.get())));

@@ -411,6 +411,8 @@ void TVistral3D::PrintBtnClick()
 
 // ---- Spin options ----
 
+int TVistral3D::spin_frame_rate() const { return settings_->ReadInteger("Spin", "FPS", 2); }
+
 void TVistral3D::SpinOptions1Click()
 {
     int fps = settings_->ReadInteger("Spin", "FPS", 2);
