@@ -53,7 +53,7 @@ std::string header_bytes(const std::vector<dbase_field>& fields, uint32_t record
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    h[1] = static_cast<char>(local.tm_year % 100);
+    h[1] = static_cast<char>(std::clamp(local.tm_year, 0, 255));  // years since 1900
     h[2] = static_cast<char>(local.tm_mon + 1);
     h[3] = static_cast<char>(local.tm_mday);
     put32(h, 4, records);
