@@ -935,8 +935,10 @@ void TOVImageViewerFrm::open_file()
         model.open(file);
     } catch (const std::exception& e) {
         end_busy();
+        // Nothing is shown and nothing named, so Save asks for a name.
         model.current = QImage();
-        model.file_name = file;
+        model.file_name.clear();
+        setWindowTitle("Raster Viewer");
         show_image();
         message_box(dialog_kind::error, e.what());
         return;

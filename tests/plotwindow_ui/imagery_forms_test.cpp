@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "core/globals.h"
 #include "core/ini_store.h"
 #include "core/message_box.h"
 #include "core/raster/raster.h"
@@ -253,6 +254,31 @@ TEST_F(calibrator_form, three_clicks_solve_the_rectangle_and_write_fieldmap)
     EXPECT_EQ(out, "1000.0 2000.0 1100.0 1900.0\n");
 }
 
+TEST_F(calibrator_form, the_clip_is_saved_to_a_new_file_and_returned)
+{
+    // The options dialog reads the installed menu definitions; with no
+    // display it is confirmed as it stands.
+    program_folder = std::string(OV_SOURCE_DIR) + "/";
+    std::string file = picture("field.bmp", 200, 100, qRgb(1, 2, 3));
+    const std::string source_bytes = test_env::read_file(file);
+    calibration_run run{{{"1000", "2000"}, {"1100", "2000"}, {"1000", "1900"}}, {{0, 0}, {100, 0}, {0, 100}}};
+    form_driver driver([&](QDialog& f) { return run.drive(f); });
+    message_scope messages;
+    messages.answer = dialog_result::yes;
+    double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
+    show_image_calibrator(file, x_min, y_min, x_max, y_max);
+    EXPECT_EQ(fs::path(file).filename(), "field_clip.bmp");
+    EXPECT_TRUE(fs::equivalent(fs::path(file).parent_path(), folder));
+    EXPECT_EQ(read_setting_string("CLIP_IMAGE", "OUTPUT_FILE"), file);
+    EXPECT_EQ(test_env::command_output("identify -format '%wx%h' '" + file + "' 2>&1"), "200x100");
+    EXPECT_EQ(test_env::read_file(folder + "field.bmp"), source_bytes) << "the source is kept";
+    EXPECT_DOUBLE_EQ(x_min, 1000);
+    EXPECT_DOUBLE_EQ(x_max, 1200);
+    EXPECT_DOUBLE_EQ(y_min, 1900);
+    EXPECT_DOUBLE_EQ(y_max, 2000);
+    EXPECT_EQ(messages.texts().back(), "done");
+}
+
 TEST_F(calibrator_form, zoomed_clicks_collinear_points_and_cancel)
 {
     std::string file = picture("field.bmp", 200, 100);
@@ -311,7 +337,8 @@ TEST_F(calibrator_form, unreadable_files_leave_the_window_empty)
 
 TEST_F(calibrator_form, point_dialog_prefills_six_decimals_and_reads_bad_text_as_undefined)
 {
-    double x = 1.0 / 3.0, y = -3;
+    // Six decimals, and a grouped thousands part that reads back.
+    double x = 1234567.1234567, y = -3;
     {
         form_driver driver([&](QDialog& f) {
             EXPECT_EQ(f.windowTitle(), "Point #2");
@@ -319,7 +346,7 @@ TEST_F(calibrator_form, point_dialog_prefills_six_decimals_and_reads_bad_text_as
         });
         EXPECT_TRUE(ask_xy_coordinates("Point #2", x, y));
     }
-    EXPECT_NEAR(x, 0.333333, 1e-12) << "the edit held six decimals";
+    EXPECT_NEAR(x, 1234567.123457, 1e-7) << "the edit held six decimals";
     EXPECT_EQ(y, -3);
     {
         form_driver driver([&](QDialog& f) {
@@ -473,6 +500,19 @@ TEST_F(raster_viewer_form, metafiles_and_new_images_are_saved_under_a_new_name)
     asked.clear();
     viewer.save();
     EXPECT_TRUE(asked.empty());
+
+    // A file that cannot be read leaves the viewer empty.
+    {
+        message_scope messages;
+        test_env::write_file(folder + "broken.jpg", "not a picture");
+        TOVImageViewerFrm other;
+        other.choose_open_file = [&] { return folder + "broken.jpg"; };
+        other.open_file();
+        EXPECT_TRUE(other.model.current.isNull());
+        EXPECT_TRUE(other.model.save_needs_name());
+        EXPECT_EQ(other.statusBar()->currentMessage(), "");
+        EXPECT_EQ(messages.texts().size(), 1u);
+    }
 
     // A failed Save As keeps the old name.
     message_scope messages;
