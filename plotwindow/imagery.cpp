@@ -369,7 +369,9 @@ bool raster_viewer_model::save_needs_name() const
 
 bool raster_viewer_model::save(const std::string& file, bool save_as)
 {
-    if (!save_bitmap_file(file, current, settings.jpeg_quality, settings.jpeg_format, settings.tiff_compression,
+    // The quality scale starts at 0; the JPEG writer's starts at 1.
+    if (!save_bitmap_file(file, current, std::clamp(settings.jpeg_quality, 1, 100), settings.jpeg_format,
+                          settings.tiff_compression,
                           settings.tiff_format, settings.bmp_pixel_format))
         return false;
     if (save_as) {

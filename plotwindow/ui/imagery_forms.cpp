@@ -743,11 +743,11 @@ public:
         TiffCompression = radio_group(tiff, tl, "Compression", "TiffCompression",
                                       {{0, "&None"},
                                        {1, "&Pack Bits"},
-                                       {2, "CCIT &Group 3 1d (Black/White Only)"},
-                                       {3, "CCIT Group &3 2d (Black/White Only)"},
-                                       {4, "CCIT Group &4 (Black/White Only)"},
+                                       {2, "CCITT &Group 3 1d (Black/White Only)"},
+                                       {3, "CCITT Group &3 2d (Black/White Only)"},
+                                       {4, "CCITT Group &4 (Black/White Only)"},
                                        {5, "&ZLib"},
-                                       {6, "&JPEQ"}});
+                                       {6, "&JPEG"}});
         TiffFormat = radio_group(tiff, tl, "Image Format", "TiffFormat",
                                  {{0, "&Black/White"},
                                   {1, "&16 Gray Levels"},
@@ -781,7 +781,7 @@ public:
             Pages->setCurrentIndex(1);
             if (QAbstractButton* b = TiffFormat->checkedButton()) b->setFocus();
             message_box(dialog_kind::warning,
-                        "Tiff files using Fax type compression (CCIT)\nmust use a Black/White output format.");
+                        "Tiff files using Fax type compression (CCITT)\nmust use a Black/White output format.");
             return;
         }
         accept();

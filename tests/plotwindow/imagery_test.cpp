@@ -357,6 +357,11 @@ TEST(raster_viewer, saves_are_read_back_by_outside_programs)
             test_env::command_output("identify -format '%wx%h' '" + folder + c.name + "' 2>&1");
         EXPECT_EQ(size, c.identify) << c.name;
     }
+    // The quality track bar reaches 0, below the JPEG writer's scale.
+    v.settings.jpeg_quality = 0;
+    ASSERT_TRUE(v.save(folder + "q0.jpg", false));
+    EXPECT_EQ(test_env::command_output("identify -format '%wx%h' '" + folder + "q0.jpg' 2>&1"), "31x63");
+
     const std::string info = test_env::command_output("tiffinfo '" + folder + "bw.tif' 2>&1");
     EXPECT_NE(info.find("CCITT Group 4"), std::string::npos) << info;
     EXPECT_NE(info.find("Bits/Sample: 1"), std::string::npos) << info;

@@ -474,7 +474,7 @@ TEST_F(raster_viewer_form, save_options_refuse_fax_compression_in_colour)
         return f.result();
     });
     ASSERT_TRUE(show_save_options_dialog(quality, jpeg, compression, bmp, format));
-    EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Tiff files using Fax type compression (CCIT)\n"
+    EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Tiff files using Fax type compression (CCITT)\n"
                                                           "must use a Black/White output format."}));
     EXPECT_EQ(compression, 3);
     EXPECT_EQ(format, 0);
