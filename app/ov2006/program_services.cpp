@@ -102,6 +102,7 @@
 #include "plotwindow/line_type_sample.h"
 #include "plotwindow/plot_drawing.h"
 #include "plotwindow/plot_editing.h"
+#include "plotwindow/ui/imagery_forms.h"
 #include "plotwindow/ui/line_type_dialog.h"
 #include "plotwindow/ui/pattern_dialog.h"
 #include "plotwindow/ui/plot_window.h"
@@ -630,6 +631,17 @@ program_services::program_services()
     // The 2D plot window: the dispatcher's commands and the main window's
     // empty window find it as a routine, the diagram writers as a hook.
     register_plot_window();
+    // The imagery tools: the slide show reads the sheet's cells, the
+    // calibrator serves the main window, the raster viewer the utilities.
+    register_routine(routine::show_picture_slide_show, [](datasheet_grid& sheet) {
+        show_picture_slide_show([&sheet] { return sheet.RowCount(); },
+                                [&sheet](int column, int row) {
+                                    return column >= 0 && row >= 0 && row < sheet.RowCount()
+                                               ? sheet.Cell(column, row)
+                                               : std::string();
+                                });
+    });
+    register_imagery_tools();
     plot_hooks().show_plot_window = &show_plot_file;
     plot_hooks().open_document = [](const std::string& file) { open_document(file); };
     // The legends a plot window draws take the lookup rows marked

@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "commands/ui/tree_form.h"
+#include "core/error_object.h"
 #include "core/error_report.h"
 #include "core/status.h"
 #include "plotfile/plot_canvas.h"
