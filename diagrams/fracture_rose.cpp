@@ -107,16 +107,19 @@ void run_rose_map()
     for (const fracture_borehole& b : enabled_fracture_boreholes()) {
         const std::vector<orientation_record> readings = borehole_fracture_readings(b.id);
         if (readings.empty()) continue;
+        bool drawn = false;
         {
             diagram_object one(1, rose_file);
             rose_object rose;
             rose.writer = &one;
             rose.read_settings(false);
             rose.title_text = b.name;
-            // A rose whose readings are all filtered out draws nothing.
-            rose.plot(readings);
+            // A rose whose readings are all filtered out draws nothing,
+            // and there is nothing to place.
+            drawn = rose.plot(readings);
             one.finish(true, false, 1.0);
         }
+        if (!drawn) continue;
         if (!transform_plot_file(rose_file, placed_file, false, 0, 1, 0, 1, b.easting - hw, b.northing - hh,
                                  b.easting + hw, b.northing + hh))
             continue;
