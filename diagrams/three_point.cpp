@@ -186,9 +186,13 @@ bool draw_three_point_contours(g_object& plot, bool labels, const three_point_co
         bool labelled = false;
         if (labels) {
             const double t = std::fabs(0.0001 * c);
-            for (int64_t j = 0;; ++j) {
+            // The labelled levels rise with j: those below c - t cannot
+            // match, so the scan starts just under them.
+            const double skip = std::floor((c - t - l0) / o.label_interval) - 1;
+            for (int64_t j = skip > 0 ? static_cast<int64_t>(std::min(skip, 9e18)) : 0;; ++j) {
                 const double l = l0 + static_cast<double>(j) * o.label_interval;
                 if (j > 0 && l > hi.z) break;
+                if (l > c + t) break;
                 if (l >= c - t && l <= c + t) {
                     labelled = true;
                     break;

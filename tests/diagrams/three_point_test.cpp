@@ -224,6 +224,27 @@ TEST_F(three_point_map, LabelsAboveSouthAreTurnedToReadUpright)
     EXPECT_NEAR(texts[0].as<plot_text_payload>().Angle, 45, 1e-9);
 }
 
+TEST_F(three_point_map, LabelledLevelsMatchWithinTheRelativeTolerance)
+{
+    // Levels 0.1, 0.2, ... are sums of 0.1 and miss the multiples of 0.3
+    // by a rounding error; a ten-thousandth of the level absorbs it.
+    three_point_contour_options o = options(0, 0, 0, 10, 0, 0.5, 0, 10, 1);
+    o.contour_interval = 0.1;
+    o.label_interval = 0.3;
+    const plot_contents p = read_plot(draw(o));
+    std::vector<double> labelled;
+    for (const record& r : of_type(p, plot_line_type)) {
+        const auto l = r.as<plot_line_payload>();
+        // The level meets the low-high edge at y = 10 z.
+        if (l.LineType.colour == 65280) labelled.push_back(l.y1 / 10);
+    }
+    ASSERT_EQ(labelled.size(), 3u);
+    const double expected[] = {0.3, 0.6, 0.9};
+    for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(labelled[i], expected[i], 1e-9);
+    EXPECT_EQ(of_type(p, plot_line_type).size(), 9u);  // 0.1 to 0.9
+    EXPECT_EQ(of_type(p, plot_text_type).size(), 3u);
+}
+
 TEST_F(three_point_map, NoLevelInsideTheRangeDrawsOnlyTheTriangle)
 {
     three_point_contour_options o = options(0, 0, 3, 10, 0, 4, 0, 10, 5);

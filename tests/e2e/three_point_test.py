@@ -79,7 +79,8 @@ class ThreePointCommands(unittest.TestCase):
             cells += [str(v) for v in LINES[i]] if i < len(LINES) else [""] * 4
             rows.append(cells)
         with open(self.path("planes.atd"), "w", newline="") as f:
-            f.write("\r\n".join(["\t".join("c%d" % c for c in range(1, 16))] + ["\t".join(r) for r in rows]) + "\r\n")
+            # A file without a header: every line is a data row.
+            f.write("\r\n".join("\t".join(r) for r in rows) + "\r\n")
         out = self.path("planes.txt")
         plot = self.path("lines.vs6")
         log = self.run_commands([
@@ -101,7 +102,8 @@ class ThreePointCommands(unittest.TestCase):
             "EXECUTE: QU2TXT"])
         self.assertTrue(os.path.exists(out), log)
         with open(out, encoding="utf-8") as f:
-            exported = [line.split("\t") for line in f.read().split("\r\n") if line.strip()]
+            exported = [line.split("\t") for line in f.read().splitlines() if line.strip()]
+        self.assertGreaterEqual(len(exported), len(PLANES), exported)
         for i, p in enumerate(PLANES):
             dip, direction = plane(p)
             self.assertEqual(exported[i][9], "%.1f" % direction, "row %d" % (i + 1))
