@@ -3,7 +3,8 @@
 the plane numpy's cross product gives to the written decimal; LINMAP draws
 exactly the lines that the same filters keep in python; 3POINT_CONTOUR with
 elevations 100, 150 and 200 draws the levels 125, 150 and 175, labels only
-150, and its legend rows equal numpy's strike, dip and dip direction."""
+150, and its legend rows equal numpy's strike, dip and dip direction;
+LOGS2ROSE and ROSE_MAP count the fractures of the enabled boreholes only."""
 import json
 import math
 import os
@@ -150,6 +151,59 @@ class ThreePointCommands(unittest.TestCase):
         self.assertAlmostEqual(rows["Dip:"], dip, delta=0.0005)
         self.assertAlmostEqual(rows["Dip Direction:"], direction, delta=0.0005)
         self.assertAlmostEqual(rows["Strike:"], (direction - 90) % 360, delta=0.0005)
+
+
+class FractureRoseCommands(unittest.TestCase):
+    """LOGS2ROSE and ROSE_MAP over a project of three boreholes, one of them
+    disabled: the pooled rose counts the enabled fractures only, and the map
+    holds one rose per enabled borehole inside its rectangle."""
+
+    def setUp(self):
+        self.run_ = ProgramRun(os.environ["OV2006"])
+        self.addCleanup(self.run_.cleanup)
+        self.folder = os.path.join(self.run_.home, "roses")
+        os.makedirs(self.folder)
+
+    def run_roses(self, pooled, rose_map):
+        lines = ["PROJECT: " + self.folder, "DEFINE: GENERAL 2D_DISPLAY F",
+                 "SQL:",
+                 "INSERT INTO Location (BhId, Name, Easting, Northing, Elevation, TotalDepth, Enabled) VALUES "
+                 "(1, 'North', 1000, 9000, 10, 50, 1), (2, 'South', 1000, 1000, 10, 50, 1), "
+                 "(3, 'Off', 5000, 5000, 10, 50, 0);",
+                 "INSERT INTO Fracture (BhId, Depth, Azimuth, Inclination) VALUES "
+                 "(1, 1, 45.5, 10), (1, 2, 44.5, 10), (2, 1, 120, 10), (3, 1, 300, 10), (3, 2, 301, 10);",
+                 "SQL-END",
+                 "DEFINE: ROSE PLOT_LEGEND T", "DEFINE: ROSE PLOT_TITLE T",
+                 "DEFINE: ROSE_MAP ROSE_WIDTH 10", "DEFINE: ROSE_MAP ROSE_HEIGHT 10",
+                 "DEFINE: GENERAL 2D_OUTPUT " + pooled, "EXECUTE: LOGS2ROSE",
+                 "DEFINE: GENERAL 2D_OUTPUT " + rose_map, "EXECUTE: ROSE_MAP", "EXIT:", ""]
+        rc, out, log = self.run_.run_command_file(os.path.join(self.folder, "roses.kcl"), "\n".join(lines),
+                                                  timeout=90)
+        self.assertEqual(rc, 0, out)
+        for plot in (pooled, rose_map):
+            self.assertTrue(os.path.exists(plot), log)
+        return decode(pooled), decode(rose_map)
+
+    @staticmethod
+    def legends(records):
+        return [dict((left, right) for left, right in r["blob"]) for r in records if r["type"] == 45]
+
+    def test_pooled_rose_and_map(self):
+        pooled_plot, records = self.run_roses(os.path.join(self.folder, "pooled.vs6"),
+                                              os.path.join(self.folder, "map.vs6"))
+        pooled = self.legends(pooled_plot)
+        self.assertEqual(len(pooled), 1)
+        self.assertEqual(pooled[0]["Population:"], "3")
+
+        maps = self.legends(records)
+        self.assertEqual([m["Population:"] for m in maps], ["2", "1"])  # North, then South
+        titles = {r["fields"]["text"]: (r["fields"]["x"], r["fields"]["y"]) for r in records if r["type"] == 37}
+        self.assertNotIn("Off", titles)
+        # Both titles sit near their collars, far from each other.
+        self.assertLess(abs(titles["North"][1] - 9000), abs(titles["North"][1] - 1000))
+        self.assertLess(abs(titles["South"][1] - 1000), abs(titles["South"][1] - 9000))
+        # The run's scratch plots are gone.
+        self.assertEqual([f for f in os.listdir(self.run_.user_folder) if f.lower().startswith(("rose", "rmap"))], [])
 
 
 if __name__ == "__main__":
