@@ -51,6 +51,7 @@ struct location_row_keeper {
 };
 
 const char* const insufficient_data = "Uable to create diagram - insufficient data.";
+const char* const bad_class_interval = "The class interval must be one of 1, 2, 5, 10, 15, 20, 30, 40 or 45 degrees.";
 
 } // namespace
 
@@ -82,8 +83,12 @@ void run_fracture_rose()
     }
     rose_object rose;
     rose.read_settings(false);
+    if (rose_sector_count(rose.cell_width) == 0) {
+        message_box(dialog_kind::warning, bad_class_interval);
+        return;
+    }
     rose_statistics stats;
-    if (rose_sector_count(rose.cell_width) == 0 || !rose.compute(readings, stats)) {
+    if (!rose.compute(readings, stats)) {
         message_box(dialog_kind::warning, insufficient_data);
         return;
     }
@@ -99,6 +104,14 @@ void run_rose_map()
     const double size = project_diagram_size();
     const double hw = size * read_setting_real("ROSE_MAP", "ROSE_WIDTH") * 0.005;
     const double hh = size * read_setting_real("ROSE_MAP", "ROSE_HEIGHT") * 0.005;
+    {
+        rose_object options;
+        options.read_settings(false);
+        if (rose_sector_count(options.cell_width) == 0) {
+            message_box(dialog_kind::warning, bad_class_interval);
+            return;
+        }
+    }
     diagram_object map(1, "MHST");
     // The rose of one borehole and the same rose moved onto the map are
     // scratch plots of this run in the user folder.

@@ -170,4 +170,16 @@ TEST_F(fracture_roses, AMapWithoutRosesIsStillMade)
     EXPECT_TRUE(legends().empty());
 }
 
+TEST_F(fracture_roses, AClassIntervalOutsideTheNineIsRefusedByBoth)
+{
+    settings_store->write_integer("ROSE", "CELL_WIDTH", 7);
+    for (void (*command)() : {&run_fracture_rose, &run_rose_map}) {
+        messages->messages.clear();
+        command();
+        ASSERT_EQ(messages->texts().size(), 1u);
+        EXPECT_NE(messages->texts()[0].find("The class interval must be one of"), std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(plot_file));
+    }
+}
+
 } // namespace
