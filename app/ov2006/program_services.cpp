@@ -49,13 +49,16 @@
 #include "datasheet/ui/setup_template_form.h"
 #include "datasheet/ui/utilities_frame.h"
 #include "datasheet/ui/wex_frame.h"
+#include "diagrams/fracture_rose.h"
 #include "diagrams/histogram.h"
+#include "diagrams/lineation_map.h"
 #include "diagrams/point_map.h"
 #include "diagrams/routine_ids.h"
 #include "diagrams/polynomial_regression.h"
 #include "diagrams/rose_diagram.h"
 #include "diagrams/scattergram.h"
 #include "diagrams/stereonet.h"
+#include "diagrams/three_point.h"
 #include "diagrams/univariate_statistics.h"
 #include "datasheet/layouts.h"
 #include "datasheet/utilities_datasheet.h"
@@ -390,6 +393,22 @@ void wire_diagrams()
     });
     register_routine(routine::run_rose_diagram, [](datasheet_grid& sheet) { run_rose(cells_of_sheet(sheet)); });
     register_routine(routine::run_stereonet, [](datasheet_grid& sheet) { run_stereonet(cells_of_sheet(sheet)); });
+    register_routine(routine::run_lineation_map,
+                     [](datasheet_grid& sheet) { run_lineation_map(cells_of_sheet(sheet)); });
+    register_routine(routine::run_three_point, [](datasheet_grid& sheet) {
+        threepoint_object solver;
+        const int rows = solver.compute(cells_of_sheet(sheet), three_point_options::from_settings(),
+                                        [&sheet](int column, int row, const std::string& text) {
+                                            sheet.SetCell(column, row, text);
+                                        });
+        if (rows > 0) {
+            sheet.Tag = 1;
+            repaint_utilities_datasheet();
+        }
+    });
+    register_routine(routine::run_three_point_contour, [] { run_three_point_contour(); });
+    register_routine(routine::logs_to_rose, [] { run_fracture_rose(); });
+    register_routine(routine::run_rose_map, [] { run_rose_map(); });
 }
 
 // The grid utilities' access to the cells of a datasheet grid, its

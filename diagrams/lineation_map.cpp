@@ -1,0 +1,86 @@
+#include "diagrams/lineation_map.h"
+
+#include <string>
+
+#include "core/general_routines.h"
+#include "core/geometry.h"
+#include "core/number_text.h"
+#include "core/project_dimensions.h"
+#include "core/settings_store.h"
+#include "core/status.h"
+#include "plotfile/diagram_writer.h"
+
+lineation_map_options lineation_map_options::from_settings()
+{
+    lineation_map_options o;
+    o.x1_column = read_setting_integer("LINMAP", "X1_COLUMN");
+    o.y1_column = read_setting_integer("LINMAP", "Y1_COLUMN");
+    o.x2_column = read_setting_integer("LINMAP", "X2_COLUMN");
+    o.y2_column = read_setting_integer("LINMAP", "Y2_COLUMN");
+    o.style_column = read_setting_integer("LINMAP", "STYLE_COLUMN");
+    o.override_style = read_setting_boolean("LINMAP", "OVERRIDE");
+    read_setting_line_type("LINMAP", "LINE_STYLE", o.line_style);
+    o.min_length_filter = read_setting_boolean("LENGTH_FILTER", "MIN_LENGTH_FILTER");
+    o.min_length = read_setting_real("LENGTH_FILTER", "MIN_LENGTH");
+    o.max_length_filter = read_setting_boolean("LENGTH_FILTER", "MAX_LENGTH_FILTER");
+    o.max_length = read_setting_real("LENGTH_FILTER", "MAX_LENGTH");
+    o.filter1 = read_setting_boolean("AZIMUTH_FILTER", "FILTER_1");
+    o.filter1_min = read_setting_real("AZIMUTH_FILTER", "FILTER_1_MIN");
+    o.filter1_max = read_setting_real("AZIMUTH_FILTER", "FILTER_1_MAX");
+    o.filter2 = read_setting_boolean("AZIMUTH_FILTER", "FILTER_2");
+    o.filter2_min = read_setting_real("AZIMUTH_FILTER", "FILTER_2_MIN");
+    o.filter2_max = read_setting_real("AZIMUTH_FILTER", "FILTER_2_MAX");
+    return o;
+}
+
+double axial_azimuth(double dx, double dy)
+{
+    double a = azimuth_from_deltas(dx, dy);
+    if (a < 180) a += 180;
+    if (a > 180) a -= 180;
+    return a;
+}
+
+int lineation_object::draw_lines(g_object& plot, const datasheet_cells& sheet, const lineation_map_options& o)
+{
+    if (!sheet.cell) return 0;
+    int written = 0;
+    for (int row = 1; row < sheet.row_count; ++row) {
+        double x1, y1, x2, y2;
+        if (!parse_coordinate_text(sheet.cell(o.x1_column, row), x1) ||
+            !parse_coordinate_text(sheet.cell(o.y1_column, row), y1) ||
+            !parse_coordinate_text(sheet.cell(o.x2_column, row), x2) ||
+            !parse_coordinate_text(sheet.cell(o.y2_column, row), y2))
+            continue;
+        const double length = distance_2d(x1, y1, x2, y2);
+        if (is_negligible(length)) continue;
+        TLineTypeRec line = o.line_style;
+        if (!o.override_style) parse_line_type(sheet.cell(o.style_column, row), line);
+        const double azimuth = axial_azimuth(x2 - x1, y2 - y1);
+        if (o.min_length_filter && length < o.min_length) continue;
+        if (o.max_length_filter && length > o.max_length) continue;
+        if (!azimuth_passes_filter(true, o.filter1, o.filter2, azimuth, o.filter1_min, o.filter1_max, o.filter2_min,
+                                   o.filter2_max))
+            continue;
+        plot.write_line(0, line, x1, y1, x2, y2, true);
+        ++written;
+    }
+    return written;
+}
+
+void lineation_object::draw_map(const datasheet_cells& sheet, const lineation_map_options& options)
+{
+    status_message("Creating lineation map ...");
+    begin_busy();
+    diagram_object plot(1, "LineMap");
+    draw_lines(plot, sheet, options);
+    end_busy();
+    plot.finish(true, true, 1.0);
+}
+
+void run_lineation_map(const datasheet_cells& sheet)
+{
+    const lineation_map_options options = lineation_map_options::from_settings();
+    lineation_object map;
+    map.draw_map(sheet, options);
+}

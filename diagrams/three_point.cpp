@@ -1,0 +1,269 @@
+#include "diagrams/three_point.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "core/error_report.h"
+#include "core/geometry.h"
+#include "core/globals.h"
+#include "core/ini_store.h"
+#include "core/message_box.h"
+#include "core/number_text.h"
+#include "core/project_dimensions.h"
+#include "core/settings_store.h"
+#include "diagrams/rose_diagram.h"
+#include "plotfile/compound_writer.h"
+#include "plotfile/diagram_writer.h"
+
+three_point_options three_point_options::from_settings()
+{
+    three_point_options o;
+    if (!settings_store) return o;
+    const ini_store& s = *settings_store;
+    const std::string sec = "3POINT";
+    std::pair<const char*, int*> columns[] = {
+        {"X1_COLUMN", &o.x1}, {"Y1_COLUMN", &o.y1}, {"Z1_COLUMN", &o.z1},         {"X2_COLUMN", &o.x2},
+        {"Y2_COLUMN", &o.y2}, {"Z2_COLUMN", &o.z2}, {"X3_COLUMN", &o.x3},         {"Y3_COLUMN", &o.y3},
+        {"Z3_COLUMN", &o.z3}, {"STRIKE_COLUMN", &o.strike_column}, {"DIP_COLUMN", &o.dip_column}};
+    for (auto& [key, value] : columns) *value = s.read_integer(sec, key, *value);
+    o.dip_direction = s.read_bool(sec, "DIP_DIRECTION", o.dip_direction);
+    return o;
+}
+
+std::string one_decimal_text(double value)
+{
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 1);
+    std::string text(buf, r.ptr);
+    if (text == "-0.0") text = "0.0";
+    return text;
+}
+
+int threepoint_object::compute(const datasheet_cells& sheet, const three_point_options& o,
+                               const sheet_cell_writer& write)
+{
+    if (!sheet.cell || !write) return 0;
+    const int columns[9] = {o.x1, o.y1, o.z1, o.x2, o.y2, o.z2, o.x3, o.y3, o.z3};
+    int written = 0;
+    for (int row = 1; row < sheet.row_count; ++row) {
+        double v[9];
+        bool complete = true;
+        for (int i = 0; i < 9 && complete; ++i) complete = parse_coordinate_text(sheet.cell(columns[i], row), v[i]);
+        if (!complete) continue;
+        const xyz_point p1{v[0], v[1], v[2]}, p2{v[3], v[4], v[5]}, p3{v[6], v[7], v[8]};
+        double dip = 0, direction = 0;
+        if (o.dip_direction)
+            plane_from_three_points(p1, p2, p3, dip, direction);
+        else
+            plane_attitude_from_points(p1, p2, p3, dip, direction);
+        write(o.strike_column, row, one_decimal_text(direction));
+        write(o.dip_column, row, one_decimal_text(dip));
+        ++written;
+    }
+    return written;
+}
+
+three_point_contour_options three_point_contour_options::from_settings()
+{
+    three_point_contour_options o;
+    const std::string s = "3POINT_CONTOUR";
+    o.x1 = read_setting_real(s, "X1");
+    o.y1 = read_setting_real(s, "Y1");
+    o.z1 = read_setting_real(s, "Z1");
+    o.x2 = read_setting_real(s, "X2");
+    o.y2 = read_setting_real(s, "Y2");
+    o.z2 = read_setting_real(s, "Z2");
+    o.x3 = read_setting_real(s, "X3");
+    o.y3 = read_setting_real(s, "Y3");
+    o.z3 = read_setting_real(s, "Z3");
+    o.contour_interval = read_setting_real(s, "CONTOUR_INTERVAL");
+    read_setting_line_type(s, "CONTOUR_STYLE", o.contour_style);
+    o.label_interval = read_setting_real(s, "LABEL_INTERVAL");
+    read_setting_line_type(s, "LABELED_CONTOUR_STYLE", o.labeled_contour_style);
+    o.contour_label_size = read_setting_real(s, "CONTOUR_LABEL_SIZE");
+    o.plot_symbols = read_setting_boolean(s, "PLOT_SYMBOLS");
+    symbol_value symbol;
+    read_setting_symbol(s, "SYMBOL_NUMBER", symbol);
+    o.symbol_number = symbol.number;
+    o.symbol_colour = symbol.colour;
+    o.symbol_size = read_setting_real(s, "SYMBOL_SIZE");
+    o.plot_elevations = read_setting_boolean(s, "PLOT_ELEVATIONS");
+    o.elevation_colour = read_setting_integer(s, "ELEVATION_COLOR");
+    o.elevation_size = read_setting_real(s, "ELEVATION_SIZE");
+    o.plot_statistics = read_setting_boolean(s, "PLOT_STATISTICS");
+    return o;
+}
+
+double first_level_at_or_above(double z, double interval)
+{
+    double c = std::trunc(z / interval) * interval;
+    while (c > z) c -= interval;
+    while (c < z) c += interval;
+    return c;
+}
+
+namespace {
+
+bool same_within(double a, double b) { return std::fabs(a - b) <= 1e-6; }
+
+// Where an elevation label goes by the point's place on the box of the
+// three points; the x-minimum cases first, then the x-maximum ones.
+xy_point elevation_label_at(const xyz_point& p, double x_min, double x_max, double y_min, double y_max, double w,
+                            double h, double s)
+{
+    const bool left = same_within(p.x, x_min), right = same_within(p.x, x_max);
+    const bool top = same_within(p.y, y_max), bottom = same_within(p.y, y_min);
+    if (left && top) return {p.x - w / 2, p.y + h / 2};
+    if (left && bottom) return {p.x - w / 2, p.y - h - s / 2};
+    if (left) return {p.x - s / 2 - w, p.y - h / 2};
+    if (right && top) return {p.x - w / 2, p.y + s / 2};
+    if (right && bottom) return {p.x - w / 2, p.y - s / 2 - h};
+    if (right) return {p.x, p.y + h / 2};
+    if (top) return {p.x - w / 2, p.y + s / 2};
+    if (bottom) return {p.x - w / 2, p.y - s / 2 - h};
+    return {p.x + s / 2, p.y + s / 2};
+}
+
+} // namespace
+
+bool three_point_contour_input_ok(const three_point_contour_options& o)
+{
+    if (!(o.contour_interval > 0) || !(o.label_interval > 0)) {
+        message_box(dialog_kind::warning, "The contour interval and the label interval must be greater than 0.");
+        return false;
+    }
+    if (std::max({o.z1, o.z2, o.z3}) - std::min({o.z1, o.z2, o.z3}) == 0) {
+        show_error_screen(0, "Error: Triangle is flat.");
+        return false;
+    }
+    return true;
+}
+
+bool draw_three_point_contours(g_object& plot, bool labels, const three_point_contour_options& o)
+{
+    if (!three_point_contour_input_ok(o)) return false;
+    xyz_point lo{o.x1, o.y1, o.z1}, mid{o.x2, o.y2, o.z2}, hi{o.x3, o.y3, o.z3};
+    if (lo.z > mid.z) std::swap(lo, mid);
+    if (lo.z > hi.z) std::swap(lo, hi);
+    if (mid.z > hi.z) std::swap(mid, hi);
+    const double c0 = first_level_at_or_above(lo.z, o.contour_interval);
+    double x_min, x_max, y_min, y_max;
+    init_min_max(x_min, x_max);
+    init_min_max(y_min, y_max);
+    for (const xyz_point& p : {lo, mid, hi}) {
+        update_min_max(x_min, x_max, p.x);
+        update_min_max(y_min, y_max, p.y);
+    }
+    const double l0 = first_level_at_or_above(lo.z, o.label_interval);
+    const int decimals = decimals_for_range(hi.z, lo.z);
+    const double diagonal = distance_2d(x_min, y_min, x_max, y_max);
+    const double symbol_size = o.symbol_size * 0.01 * diagonal;
+    const double elevation_size = o.elevation_size * 0.01 * diagonal;
+
+    // The triangle as an unfilled outline.
+    plot.points.Clear();
+    for (const xyz_point& p : {lo, mid, hi}) plot.points.Add(xy_point{p.x, p.y});
+    TLineTypeRec border;
+    border.style = 0;
+    border.width = 1;
+    border.colour = colour_black;
+    polyfill_fields outline;
+    outline.FillBackground = false;
+    outline.BackgroundColour = colour_white;
+    outline.Border = true;
+    outline.PatternFill = false;
+    plot.write_polyfill(0, border, outline, true);
+
+    // The levels from c0 in steps of the interval below the highest
+    // point; counted from c0 so that rounding does not add up.
+    for (int64_t k = 0;; ++k) {
+        const double c = c0 + static_cast<double>(k) * o.contour_interval;
+        if (!(c < hi.z)) break;
+        if (c < lo.z) continue;
+        bool labelled = false;
+        if (labels) {
+            const double t = std::fabs(0.0001 * c);
+            // The labelled levels rise with j: those below c - t cannot
+            // match, so the scan starts just under them.
+            const double skip = std::floor((c - t - l0) / o.label_interval) - 1;
+            for (int64_t j = skip > 0 ? static_cast<int64_t>(std::min(skip, 9e18)) : 0;; ++j) {
+                const double l = l0 + static_cast<double>(j) * o.label_interval;
+                if (j > 0 && l > hi.z) break;
+                if (l > c + t) break;
+                if (l >= c - t && l <= c + t) {
+                    labelled = true;
+                    break;
+                }
+            }
+        }
+        const double f = (c - lo.z) / (hi.z - lo.z);
+        const xy_point pa{lo.x + (hi.x - lo.x) * f, lo.y + (hi.y - lo.y) * f};
+        xy_point pb;
+        if (c > mid.z) {
+            if (hi.z == mid.z) continue;
+            const double g = (c - mid.z) / (hi.z - mid.z);
+            pb = {mid.x + (hi.x - mid.x) * g, mid.y + (hi.y - mid.y) * g};
+        } else {
+            if (mid.z == lo.z) continue;
+            const double g = (c - lo.z) / (mid.z - lo.z);
+            pb = {lo.x + (mid.x - lo.x) * g, lo.y + (mid.y - lo.y) * g};
+        }
+        if (pa.x == pb.x && pa.y == pb.y) continue;
+        if (!labelled) {
+            plot.write_line(0, o.contour_style, pa.x, pa.y, pb.x, pb.y, true);
+            continue;
+        }
+        plot.write_line(0, o.labeled_contour_style, pa.x, pa.y, pb.x, pb.y, true);
+        double angle = azimuth_from_deltas(pb.x - pa.x, pb.y - pa.y);
+        if (angle > 180) angle -= 180;
+        plot.write_label(0, 1, (pa.x + pb.x) / 2, (pa.y + pb.y) / 2, angle, o.contour_label_size, 1, colour_black,
+                         true, colour_white, format_real(decimals, c));
+    }
+
+    if (o.plot_symbols) {
+        for (const xyz_point& p : {lo, mid, hi}) {
+            symbol_fields symbol;
+            symbol.Index = static_cast<uint16_t>(std::max(0, o.symbol_number));
+            symbol.Width = symbol.Height = symbol_size;
+            symbol.Angle = 0;
+            symbol.Line.colour = o.symbol_colour;
+            symbol.Line.width = 1;
+            symbol.Line.style = 0;
+            plot.write_symbol(0, {p.x, p.y}, symbol, true);
+        }
+    }
+    if (o.plot_elevations) {
+        for (const xyz_point& p : {lo, mid, hi}) {
+            const std::string text = format_real(decimals, p.z);
+            double w = 0, h = 0;
+            plot.text_size(text, elevation_size, w, h);
+            const xy_point at = elevation_label_at(p, x_min, x_max, y_min, y_max, w, h, symbol_size);
+            plot.write_label(0, 0, at.x, at.y, 90, elevation_size, 2, o.elevation_colour, false, colour_white, text);
+        }
+    }
+    if (o.plot_statistics) {
+        double dip = 0, dip_direction = 0, dip2 = 0, strike = 0;
+        plane_from_three_points(lo, mid, hi, dip, dip_direction);
+        // The right-hand-rule strike: the dip direction less 90 degrees.
+        plane_attitude_from_points(lo, mid, hi, dip2, strike);
+        const plot_rect box = statistics_legend_box(plot, "3POINT_CONTOUR");
+        write_statistics_legend(plot, "3POINT_CONTOUR", box,
+                                {{"Strike:", format_real(3, strike)},
+                                 {"Dip:", format_real(3, dip)},
+                                 {"Dip Direction:", format_real(3, dip_direction)}});
+    }
+    return true;
+}
+
+void run_three_point_contour()
+{
+    const three_point_contour_options o = three_point_contour_options::from_settings();
+    // Refused input makes no plot at all.
+    if (!three_point_contour_input_ok(o)) return;
+    diagram_object plot(1, "ThreePoint");
+    draw_three_point_contours(plot, true, o);
+    plot.finish(true, true, 1.0);
+}
