@@ -164,6 +164,10 @@ struct MainWindowForms : ::testing::Test {
         set_locale_separators({".", ","});
         open_settings();
         settings_store->write_bool("GENERAL", "MAIN_MENU_FULLSCREEN", false);
+        // What the options dialogs read of every block: the colour names of
+        // their colour items and the summary switch.
+        settings_store->write_string("TABLES", "COLOR_NAME_TABLE", program_folder + "System/color_names.tab");
+        settings_store->write_bool("GENERAL", "MENU_SUMMARY", false);
         settings_store->write_bool("GENERAL", "DISPLAY_SPEED_BUTTONS", true);
         settings_store->write_bool("GENERAL", "SPEED_BUTTONS_ON_TOP", true);
         settings_store->write_float("GENERAL", "H_MARGIN", 5);
