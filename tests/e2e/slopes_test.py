@@ -183,7 +183,9 @@ class SlopeCommands(unittest.TestCase):
             self.assertAlmostEqual(out[0][1], 100 * f, places=9)
             self.assertLessEqual(out[1][0], -9.99999e26)
             self.assertAlmostEqual(out[1][1], 10 * (1 - f) + 60 * f, places=9)
-        self.assertIn("slide show is not available", log)
+        # The slide show of the frames' pictures follows; this run drew no
+        # maps, so it stops at the first picture.
+        self.assertIn("Unable to locate " + os.path.join(frames, "m_001.jpg"), log)
 
 
 if __name__ == "__main__":
