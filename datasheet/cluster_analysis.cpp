@@ -7,6 +7,9 @@
 #include <new>
 #include <utility>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "commands/program_routines.h"
 #include "core/general_routines.h"
 #include "core/message_box.h"
@@ -23,7 +26,7 @@ constexpr size_t cluster_name_length = 80;
 constexpr long double cluster_node_question = 1000000;
 
 // The first count characters of UTF-8 text (a character is never split).
-std::string first_characters(const std::string& text, size_t count)
+std::string cluster_name_prefix(const std::string& text, size_t count)
 {
     size_t characters = 0;
     for (size_t at = 0; at < text.size(); ++at) {
@@ -34,7 +37,7 @@ std::string first_characters(const std::string& text, size_t count)
     return text;
 }
 
-void normalise(std::vector<double>& values)
+void normalise_cluster_column(std::vector<double>& values)
 {
     if (values.empty()) return;
     double low = values[0], high = values[0];
@@ -48,15 +51,26 @@ void normalise(std::vector<double>& values)
 
 // A result file written beside its final name and renamed over it once
 // complete, so a failed run leaves an older file as it was.
-class result_file {
+class cluster_result_file {
 public:
-    explicit result_file(const std::string& name) : name_(name), temporary_(name + ".writing")
+    explicit cluster_result_file(const std::string& name) : name_(name)
     {
+        // A name of its own beside the target (never one that exists).
+        const std::filesystem::path target(name);
+        const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+        std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+        const int fd = ::mkstemp(pattern.data());
+        if (fd < 0) return;
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+        ::close(fd);
+        temporary_ = pattern;
         out_.open(temporary_, std::ios::binary | std::ios::trunc);
     }
-    ~result_file()
+    ~cluster_result_file()
     {
-        if (!committed_) {
+        if (!committed_ && !temporary_.empty()) {
             out_.close();
             std::error_code ec;
             std::filesystem::remove(temporary_, ec);
@@ -94,7 +108,7 @@ cluster_samples read_cluster_samples(const datasheet_grid& grid, int id_column, 
     std::string faults;
     int fault_count = 0;
     for (int row = 1; row < grid.RowCount(); ++row) {
-        const std::string name = first_characters(grid.Cell(id_column, row), cluster_name_length);
+        const std::string name = cluster_name_prefix(grid.Cell(id_column, row), cluster_name_length);
         if (name.empty()) continue;
         samples.names.push_back(name);
         for (int c = 0; c < columns; ++c) {
@@ -113,7 +127,7 @@ cluster_samples read_cluster_samples(const datasheet_grid& grid, int id_column, 
         if (fault_count > 10) faults += "\r... and " + int_to_text(fault_count - 10) + " more";
         message_box(dialog_kind::warning, "These data cells are not numbers and count as empty:" + faults);
     }
-    for (std::vector<double>& column : samples.values) normalise(column);
+    for (std::vector<double>& column : samples.values) normalise_cluster_column(column);
     return samples;
 }
 
@@ -210,7 +224,7 @@ void cluster_analysis(datasheet_grid& grid, int id_column, int start_column, int
     status_message("Sorting pairs ...");
     sort_cluster_pairs(pairs);
 
-    result_file file(output_file);
+    cluster_result_file file(output_file);
     if (!file.is_open()) {
         message_box(dialog_kind::error, "The file " + output_file + " could not be created.");
         status_done();

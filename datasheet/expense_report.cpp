@@ -16,7 +16,7 @@ namespace {
 
 // A fixed-point amount with 2 decimals and "." whatever the locale,
 // right-aligned in 8 characters (wider when it needs more).
-std::string amount_text(double value)
+std::string expense_amount_text(double value)
 {
     char buffer[400];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
@@ -26,7 +26,7 @@ std::string amount_text(double value)
     return text;
 }
 
-size_t character_count(const std::string& text)
+size_t expense_name_width(const std::string& text)
 {
     return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
         return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
@@ -48,16 +48,16 @@ void write_expense_section(std::string& out, const std::vector<category_type>& c
     for (const category_type& c : categories) {
         if (c.name.find(prefix) == std::string::npos) continue;
         std::string name = c.name;
-        const size_t width = character_count(name);
+        const size_t width = expense_name_width(name);
         if (width < 17) name.append(17 - width, ' ');
-        out += "   " + name + amount_text(c.reimbursable + c.non_reimbursable) + ' ' + amount_text(c.reimbursable) +
-               ' ' + amount_text(c.non_reimbursable) + eol;
+        out += "   " + name + expense_amount_text(c.reimbursable + c.non_reimbursable) + ' ' + expense_amount_text(c.reimbursable) +
+               ' ' + expense_amount_text(c.non_reimbursable) + eol;
         reimbursable += c.reimbursable;
         non_reimbursable += c.non_reimbursable;
     }
     out += std::string(20, ' ') + "-------- -------- --------" + eol;
-    out += "            Totals: " + amount_text(reimbursable + non_reimbursable) + ' ' + amount_text(reimbursable) +
-           ' ' + amount_text(non_reimbursable) + eol;
+    out += "            Totals: " + expense_amount_text(reimbursable + non_reimbursable) + ' ' + expense_amount_text(reimbursable) +
+           ' ' + expense_amount_text(non_reimbursable) + eol;
     out += eol;
 }
 

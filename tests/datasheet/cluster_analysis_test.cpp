@@ -69,6 +69,19 @@ TEST_F(ClusterAnalysis, ThreeSamplesGiveTheHandWorkedFile)
               "A\tB\tB\tC\t0.25\r\nA\tB\tA\tC\t0.5\r\nB\tC\tA\tC\t0.75\r\n");
     EXPECT_EQ(opened, (std::vector<std::string>{folder + "cluster.txt"}));
     EXPECT_TRUE(messages.messages.empty());
+    // The file was written beside its name and renamed: nothing else is left.
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, (std::vector<std::string>{"cluster.txt"}));
+}
+
+TEST_F(ClusterAnalysis, AFileThatCannotBeCreatedIsReported)
+{
+    datasheet_grid grid = sheet({{"A", "0"}, {"B", "1"}});
+    cluster_analysis(grid, 1, 2, 2, folder + "missing/cluster.txt", 10, 0.1);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].second, "The file " + folder + "missing/cluster.txt could not be created.");
+    EXPECT_TRUE(opened.empty());
 }
 
 TEST_F(ClusterAnalysis, SmallSampleCounts)
