@@ -8,7 +8,9 @@
 #include "commands/command_table.h"
 #include "commands/dispatcher.h"
 #include "core/project_dimensions.h"
+#include "datasheet/cluster_analysis.h"
 #include "datasheet/column_computations.h"
+#include "datasheet/expense_report.h"
 #include "datasheet/routine_ids.h"
 #include "datasheet/utilities_datasheet.h"
 #include "diagramprograms/routine_ids.h"
@@ -260,6 +262,8 @@ void register_datasheet_commands()
 {
     register_utilities_datasheet_routines();
     register_column_routines();
+    register_cluster_routine();
+    register_expense_routine();
     register_command_routines({
         {"ARROW_MAP", grid_command(R::e3_object::arrow_map)},
         {"ASCII2ATD", grid_command(R::import_ascii_to_datasheet)},

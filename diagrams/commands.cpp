@@ -1,12 +1,14 @@
 #include "diagrams/commands.h"
 
 #include "commands/command_table.h"
+#include "diagrams/borehole_track_statistics.h"
 #include "diagrams/routine_ids.h"
 
 namespace R = routine;
 
 void register_diagrams_commands()
 {
+    register_borehole_track_routines();
     register_command_routines({
         {"3POINT", grid_command(R::run_three_point)},
         {"3POINT_CONTOUR", plain_command(R::run_three_point_contour)},

@@ -553,6 +553,10 @@ TEST_F(DispatcherDimensions, GuardedCommandsAskFirstAndCancelRunsNothing)
                                      "run_line_statistics", "univariate_statistics", "locate_point", "run_histogram",
                                      "run_multi_histogram"})
         unregister_routine(routine_name);
+    // These write report files in the current folder.
+    for (const char* routine_name : {"cluster_analysis", "expenses_report", "idata_histogram", "idata_statistics",
+                                     "pdata_histogram", "pdata_statistics"})
+        unregister_routine(routine_name);
     for (const char* name : all_command_names) {
         const std::string command = name;
         // These two run the settings export and import of the real store.

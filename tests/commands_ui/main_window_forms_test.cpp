@@ -390,6 +390,13 @@ bool holds(const std::string& text, const char* part) { return text.find(part) !
 
 TEST_F(MainWindowForms, EveryMenuItemRunsItsCommandOrSaysOnceThatItIsNotBuilt)
 {
+    // Commands that write reports beside the project write them into a
+    // folder of this test (there is no project here).
+    struct in_folder {
+        std::filesystem::path kept = std::filesystem::current_path();
+        in_folder() { std::filesystem::current_path(test_env::make_folder("menu_items")); }
+        ~in_folder() { std::filesystem::current_path(kept); }
+    } scratch;
     TOV window;
     window.switch_to_borehole_manager();
     window.resize(1024, 720);

@@ -1,0 +1,267 @@
+#include "datasheet/cluster_analysis.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <utility>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "commands/program_routines.h"
+#include "core/general_routines.h"
+#include "core/message_box.h"
+#include "core/number_text.h"
+#include "core/status.h"
+#include "datasheet/datasheet_grid.h"
+#include "datasheet/routine_ids.h"
+
+namespace {
+
+constexpr int cluster_column_limit = 100;
+constexpr size_t cluster_name_length = 80;
+// Beyond this many node lines the user is asked before they are written.
+constexpr long double cluster_node_question = 1000000;
+
+// The first count characters of UTF-8 text (a character is never split).
+std::string cluster_name_prefix(const std::string& text, size_t count)
+{
+    size_t characters = 0;
+    for (size_t at = 0; at < text.size(); ++at) {
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;
+        if (characters == count) return text.substr(0, at);
+        ++characters;
+    }
+    return text;
+}
+
+void normalise_cluster_column(std::vector<double>& values)
+{
+    if (values.empty()) return;
+    double low = values[0], high = values[0];
+    for (const double v : values) {
+        if (v < low) low = v;
+        if (v > high) high = v;
+    }
+    const double range = high - low;
+    for (double& v : values) v = range == 0 ? 0.0 : (v - low) / range;
+}
+
+// A result file written beside its final name and renamed over it once
+// complete, so a failed run leaves an older file as it was.
+class cluster_result_file {
+public:
+    explicit cluster_result_file(const std::string& name) : name_(name)
+    {
+        // A name of its own beside the target (never one that exists).
+        const std::filesystem::path target(name);
+        const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+        std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+        const int fd = ::mkstemp(pattern.data());
+        if (fd < 0) return;
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+        ::close(fd);
+        temporary_ = pattern;
+        out_.open(temporary_, std::ios::binary | std::ios::trunc);
+    }
+    ~cluster_result_file()
+    {
+        if (!committed_ && !temporary_.empty()) {
+            out_.close();
+            std::error_code ec;
+            std::filesystem::remove(temporary_, ec);
+        }
+    }
+    bool is_open() const { return out_.is_open(); }
+    std::ofstream& stream() { return out_; }
+    // Empty on success, otherwise the reason.
+    std::string commit()
+    {
+        out_.flush();
+        const bool written = static_cast<bool>(out_);
+        out_.close();
+        if (!written) return "The file " + name_ + " could not be written.";
+        std::error_code ec;
+        std::filesystem::rename(temporary_, name_, ec);
+        if (ec) return "The file " + name_ + " could not be written: " + ec.message();
+        committed_ = true;
+        return {};
+    }
+
+private:
+    std::string name_, temporary_;
+    std::ofstream out_;
+    bool committed_ = false;
+};
+
+} // namespace
+
+cluster_samples read_cluster_samples(const datasheet_grid& grid, int id_column, int start_column, int end_column)
+{
+    cluster_samples samples;
+    const int columns = std::max(0, end_column - start_column + 1);
+    samples.values.resize(static_cast<size_t>(columns));
+    std::string faults;
+    int fault_count = 0;
+    for (int row = 1; row < grid.RowCount(); ++row) {
+        const std::string name = cluster_name_prefix(grid.Cell(id_column, row), cluster_name_length);
+        if (name.empty()) continue;
+        samples.names.push_back(name);
+        for (int c = 0; c < columns; ++c) {
+            const std::string& cell = grid.Cell(start_column + c, row);
+            double value = 0.0;
+            if (!cell.empty() && !try_str_to_real(cell, value)) {
+                value = 0.0;
+                if (++fault_count <= 10)
+                    faults += "\rRow " + int_to_text(row) + ", column " + int_to_text(start_column + c) + ": \"" +
+                              cell + "\"";
+            }
+            samples.values[static_cast<size_t>(c)].push_back(value);
+        }
+    }
+    if (fault_count > 0) {
+        if (fault_count > 10) faults += "\r... and " + int_to_text(fault_count - 10) + " more";
+        message_box(dialog_kind::warning, "These data cells are not numbers and count as empty:" + faults);
+    }
+    for (std::vector<double>& column : samples.values) normalise_cluster_column(column);
+    return samples;
+}
+
+std::vector<cluster_pair> cluster_pairs(const cluster_samples& samples)
+{
+    const int32_t n = static_cast<int32_t>(samples.names.size());
+    std::vector<cluster_pair> pairs;
+    pairs.reserve(static_cast<size_t>(n) * static_cast<size_t>(std::max(0, n - 1)) / 2);
+    for (int32_t i = 0; i < n; ++i)
+        for (int32_t j = i + 1; j < n; ++j) {
+            double d = 0;
+            for (const std::vector<double>& column : samples.values)
+                d += std::fabs(column[static_cast<size_t>(i)] - column[static_cast<size_t>(j)]);
+            pairs.push_back({i, j, d});
+        }
+    if (pairs.empty()) return pairs;
+    double low = pairs[0].distance, high = pairs[0].distance;
+    for (const cluster_pair& p : pairs) {
+        if (p.distance < low) low = p.distance;
+        if (p.distance > high) high = p.distance;
+    }
+    const double range = high - low;
+    for (cluster_pair& p : pairs) p.distance = range == 0 ? 0.0 : (p.distance - low) / range;
+    return pairs;
+}
+
+void sort_cluster_pairs(std::vector<cluster_pair>& pairs)
+{
+    if (pairs.size() < 2) return;
+    // The smaller part is sorted by recursion and the larger one by the
+    // loop, so the depth stays logarithmic; the parts are disjoint, so the
+    // result is that of plain recursion.
+    auto sort = [&pairs](auto& self, int64_t low, int64_t high) -> void {
+        while (low < high) {
+            int64_t i = low, j = high;
+            const double pivot = pairs[static_cast<size_t>((low + high) / 2)].distance;
+            do {
+                while (pairs[static_cast<size_t>(i)].distance < pivot) ++i;
+                while (pairs[static_cast<size_t>(j)].distance > pivot) --j;
+                if (i <= j) {
+                    std::swap(pairs[static_cast<size_t>(i)], pairs[static_cast<size_t>(j)]);
+                    ++i;
+                    --j;
+                }
+            } while (i <= j);
+            if (j - low < high - i) {
+                if (low < j) self(self, low, j);
+                low = i;
+            } else {
+                if (i < high) self(self, i, high);
+                high = j;
+            }
+        }
+    };
+    sort(sort, 0, static_cast<int64_t>(pairs.size()) - 1);
+}
+
+void cluster_analysis(datasheet_grid& grid, int id_column, int start_column, int end_column,
+                      const std::string& output_file, int /*width*/, double /*tolerance*/)
+{
+    status_message("Reading data ...");
+    const int columns = end_column - start_column + 1;
+    if (columns > cluster_column_limit) {
+        message_box(dialog_kind::custom, "Error: Attempting to process " + int_to_text(columns) +
+                                             " data columns.\rProgram is limited to " +
+                                             int_to_text(cluster_column_limit) + ".");
+        status_done();
+        return;
+    }
+    std::vector<std::string> names;
+    std::vector<cluster_pair> pairs;
+    try {
+        cluster_samples samples = read_cluster_samples(grid, id_column, start_column, end_column);
+        pairs = cluster_pairs(samples);
+        names = std::move(samples.names);
+    } catch (const std::bad_alloc&) {
+        message_box(dialog_kind::error, "Error: Not enough memory for the pairs of the samples.");
+        status_done();
+        return;
+    }
+    const auto count = static_cast<long double>(pairs.size());
+    const long double nodes = count * (count - 1) / 2;
+    if (nodes > cluster_node_question) {
+        char text[160];
+        std::snprintf(text, sizeof text, "%.0Lf", nodes);
+        if (message_dialog(dialog_kind::confirmation,
+                           "The analysis of " + int_to_text(static_cast<int64_t>(names.size())) + " samples writes " +
+                               text + " node lines. Do you want to go on?",
+                           dialog_button::yes | dialog_button::no, dialog_result::yes) != dialog_result::yes) {
+            status_done();
+            return;
+        }
+    }
+    status_message("Sorting pairs ...");
+    sort_cluster_pairs(pairs);
+
+    cluster_result_file file(output_file);
+    if (!file.is_open()) {
+        message_box(dialog_kind::error, "The file " + output_file + " could not be created.");
+        status_done();
+        return;
+    }
+    std::ofstream& out = file.stream();
+    for (const cluster_pair& p : pairs)
+        out << names[static_cast<size_t>(p.first)] << '\t' << names[static_cast<size_t>(p.second)] << '\t'
+            << format_real(10, p.distance) << "\r\n";
+    out << "nodes\r\n";
+    status_message("Generating dendrogram nodes ...");
+    // The node lines are written as they are made rather than kept.
+    const size_t total = pairs.size();
+    for (size_t a = 0; a < total && out; ++a) {
+        const cluster_pair& pa = pairs[a];
+        const std::string left = names[static_cast<size_t>(pa.first)] + '\t' + names[static_cast<size_t>(pa.second)] + '\t';
+        for (size_t b = a + 1; b < total; ++b) {
+            const cluster_pair& pb = pairs[b];
+            out << left << names[static_cast<size_t>(pb.first)] << '\t' << names[static_cast<size_t>(pb.second)]
+                << '\t' << format_real(10, (pa.distance + pb.distance) / 2) << "\r\n";
+        }
+        status_progress(static_cast<double>(a) / static_cast<double>(total));
+    }
+    const std::string failure = file.commit();
+    status_done();
+    if (!failure.empty()) {
+        message_box(dialog_kind::error, failure);
+        return;
+    }
+    if (const auto* open = find_routine(routine::open_with_shell)) (*open)(output_file);
+}
+
+void register_cluster_routine()
+{
+    register_routine(routine::cluster_analysis,
+                     [](datasheet_grid& grid, int id_column, int start_column, int end_column,
+                        const std::string& output_file, int width, double tolerance) {
+                         cluster_analysis(grid, id_column, start_column, end_column, output_file, width, tolerance);
+                     });
+}
