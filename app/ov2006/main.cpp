@@ -1,7 +1,11 @@
 // OV2006: the main program.
 #include <QApplication>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <execinfo.h>
+#include <unistd.h>
 
 #include "app/ov2006/batch_platform.h"
 #include "app/ov2006/program_body.h"
@@ -11,8 +15,34 @@
 #include "core/ui/system_copy_form.h"
 #include "widgets/ui_platform.h"
 
+namespace {
+
+// With OV_FATAL_BACKTRACE set (the end-to-end tests set it), a crash
+// writes the signal and the call stack to standard error before the
+// program dies of it, so that an intermittent crash under a loaded test
+// run can be traced.
+void write_fatal_backtrace(int signal_number)
+{
+    char head[64];
+    const int n = std::snprintf(head, sizeof head, "OV2006: fatal signal %d\n", signal_number);
+    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, head, static_cast<size_t>(n));
+    void* frames[64];
+    backtrace_symbols_fd(frames, backtrace(frames, 64), STDERR_FILENO);
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
+void install_fatal_backtrace()
+{
+    if (!std::getenv("OV_FATAL_BACKTRACE")) return;
+    for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(s, write_fatal_backtrace);
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    install_fatal_backtrace();
     // Without a display a command file still runs; the choice is made
     // before Qt tries to open one.
     const batch_platform_choice platform = choose_batch_platform(argc, argv);

@@ -48,6 +48,8 @@ class ProgramRun:
         env = dict(os.environ)
         env["HOME"] = self.home
         env["QT_QPA_PLATFORM"] = "offscreen"
+        # A crash writes its call stack to the output the tests show.
+        env["OV_FATAL_BACKTRACE"] = "1"
         env.pop("XDG_CONFIG_HOME", None)
         env.pop("XDG_DOCUMENTS_DIR", None)
         env.update(self.extra_env)
