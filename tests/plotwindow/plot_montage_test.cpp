@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include "core/global_obj.h"
+#include "core/number_text.h"
 #include "core/project_dimensions.h"
 #include "core/services.h"
 #include "plotfile/plot_services.h"
@@ -270,9 +271,11 @@ TEST_F(Montage, RasterPlotsFromTheDatasheetTakeLetteredCoordinates)
     picture("a.png");
     const std::string b = picture("b.png");
     settings_store->write_integer("RASTER2VSK", "SINGLE_FILE", 0);
+    // Cells as a user of this locale types them.
+    const std::string point = current_locale_separators().decimal;
     const table rows = {
         {"", "File", "XMin", "YMin", "XMax", "YMax"},
-        {"1", "a.png", "12.5E", "7.1S", "20W", "3N"},
+        {"1", "a.png", "12" + point + "5E", "7" + point + "1S", "20W", "3N"},
         {"2", "missing.png", "0", "0", "1", "1"},
         {"3", b, "0", "zero", "1", "1"},
         {"4", "  ", "0", "0", "1", "1"},

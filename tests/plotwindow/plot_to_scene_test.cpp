@@ -6,6 +6,7 @@
 
 #include <QImage>
 
+#include <charconv>
 #include <cmath>
 #include <regex>
 
@@ -49,12 +50,20 @@ std::vector<std::string> elements(const std::string& text, const std::string& ta
     return out;
 }
 
+// Scene numbers use "." whatever the locale.
+double number(const std::string& text)
+{
+    double v = 0;
+    std::from_chars(text.data(), text.data() + text.size(), v);
+    return v;
+}
+
 std::vector<xyz_point> vertices(const std::string& text)
 {
     static const std::regex v("<X>([^<]*)</X><Y>([^<]*)</Y><Z>([^<]*)</Z>");
     std::vector<xyz_point> out;
     for (auto it = std::sregex_iterator(text.begin(), text.end(), v); it != std::sregex_iterator(); ++it)
-        out.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3])});
+        out.push_back({number((*it)[1]), number((*it)[2]), number((*it)[3])});
     return out;
 }
 
