@@ -235,6 +235,42 @@ TEST_F(Montage, SceneMontageWritesAWellFormedSceneAndHandsItOn)
     EXPECT_TRUE(viewer_calls.empty());
 }
 
+TEST_F(Montage, ScenesOfTheSceneWriterMergeIntoAValidScene)
+{
+    // Two scenes as the program writes them, the second one's empty
+    // legends block written short as "<LEGENDS/>".
+    auto write = [&](const std::string& group, bool legend) {
+        v3d_object scene;
+        scene.begin_group(group);
+        scene.write_line("Edge", 255, 1, {0, 0, 0}, {1, 1, 1});
+        if (legend) scene.write_legend("Porosity", 2, "", 0, 10, 1, 0, 0, false);
+        scene.end_group(group);
+        EXPECT_FALSE(scene.finish());
+        const std::string file = path(group + ".xml");
+        fs::rename(scene.scene_file(), file);
+        return file;
+    };
+    const std::string a = write("First", true);
+    const std::string b = write("Second", false);
+    std::string text = test_env::read_file(b);
+    const size_t open = text.find("   <LEGENDS>\r\n</LEGENDS>");
+    ASSERT_NE(open, std::string::npos);
+    text.replace(open, std::string("   <LEGENDS>\r\n</LEGENDS>").size(), "   <LEGENDS/>");
+    test_env::write_file(b, text);
+    viewer_calls.clear();
+
+    const std::string out = path("joined.xml");
+    ASSERT_TRUE(run_scene_montage(sheet_of({{"", "File"}, {"1", a}, {"2", b}}), montage_3d_fields{1, out, true}));
+    int status = 0;
+    const std::string dtd = source_root() + "app/vistrex3d2006/Vistrex3D2006.dtd";
+    const std::string report =
+        test_env::command_output("xmllint --noout --nonet --dtdvalid '" + dtd + "' '" + out + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << report;
+    const std::string joined = test_env::read_file(out);
+    EXPECT_NE(joined.find("<NAME>Porosity</NAME>"), std::string::npos);
+    EXPECT_LT(joined.find("<GROUP Name=\"First\""), joined.find("<GROUP Name=\"Second\""));
+}
+
 TEST_F(Montage, TheRasterLiesUnderOrOverTheHost)
 {
     const std::string host = path("host.vs6");

@@ -24,12 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int run_status(const std::string& command)
-{
-    const int status = std::system(command.c_str());
-    return status;
-}
-
 // The text of every element of that tag, in document order.
 std::vector<std::string> elements(const std::string& text, const std::string& tag)
 {
@@ -125,7 +119,12 @@ struct PlotToScene : conversion_fixture {
         EXPECT_FALSE(e) << e.text;
         const std::string scene = project + "/untitled.xml";
         EXPECT_EQ(viewer_calls, std::vector<std::string>{scene});
-        EXPECT_EQ(run_status("xmllint --noout --nonet '" + scene + "' 2>/dev/null"), 0);
+        // Well formed and valid against the viewer's DTD.
+        int status = 0;
+        const std::string dtd = source_root() + "app/vistrex3d2006/Vistrex3D2006.dtd";
+        const std::string out =
+            test_env::command_output("xmllint --noout --nonet --dtdvalid '" + dtd + "' '" + scene + "' 2>&1", &status);
+        EXPECT_EQ(status, 0) << out;
         return test_env::read_file(scene);
     }
     ov2dto3d_object converter()
