@@ -8,6 +8,8 @@
 #include "diagramprograms/routine_ids.h"
 #include "plotwindow/convert/conversion_routines.h"
 #include "plotwindow/convert/older_plot_converters.h"
+#include "plotwindow/convert/plot_to_scene.h"
+#include "plotwindow/plot_montage.h"
 #include "plotwindow/kgl_compiler.h"
 #include "plotwindow/routine_ids.h"
 #include "plotwindow/shapefile_reader.h"
@@ -136,6 +138,8 @@ void register_plotwindow_commands()
     register_routine(R::e1_object::shape_to_plot, [] { shape_to_plot(); });
     register_routine(R::compile_kgl_file, compile_kgl_file);
     register_plot_conversion_routines();
+    register_plot_to_scene_routine();
+    register_plot_montage_routines();
     register_command_routines({
         {"AGL2VSK", branch_agl2vsk},
         {"APPEND_RASTER", branch_append_raster},

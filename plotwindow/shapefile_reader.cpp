@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "core/error_object.h"
 #include "core/message_box.h"
 #include "core/settings_store.h"
 #include "core/status.h"
