@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <unistd.h>
 
 #include "core/globals.h"
 #include "core/message_box.h"
@@ -62,13 +64,23 @@ void copy_missing_dictionary_files()
     const fs::path installed = fs::path(program_folder) / "System";
     if (!fs::exists(installed / "Table.xml", ec)) return;
     fs::create_directories(user_folder, ec);
-    std::vector<std::string> names(std::begin(dictionary_file_names), std::end(dictionary_file_names));
+    // Another program starting on the same user folder takes Table.xml as
+    // the sign that the dictionary is in place: every file is copied under
+    // a name of this process and renamed whole, and Table.xml comes last.
+    std::vector<std::string> names(std::begin(dictionary_file_names) + 1, std::end(dictionary_file_names));
     names.push_back("datapacket.dtd");
+    names.push_back(dictionary_file_names[0]);
     for (const auto& name : names) {
         const fs::path target = fs::path(user_folder) / name;
         if (fs::exists(target, ec)) continue;
-        if (!fs::copy_file(installed / name, target, ec) && ec)
-            throw data_set_error(target.string() + ": the dictionary file could not be copied. " + ec.message());
+        const fs::path part = target.string() + ".copy" + std::to_string(::getpid());
+        fs::copy_file(installed / name, part, fs::copy_options::overwrite_existing, ec);
+        if (!ec) fs::rename(part, target, ec);
+        if (ec) {
+            const std::string why = ec.message();
+            fs::remove(part, ec);
+            throw data_set_error(target.string() + ": the dictionary file could not be copied. " + why);
+        }
     }
 }
 

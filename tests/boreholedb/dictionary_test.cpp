@@ -483,3 +483,32 @@ TEST_F(Dictionary, BadOrMissingFilesAreNamedAndTheModuleStaysUsable)
 }
 
 } // namespace
+
+TEST(DictionaryFiles, ACopyThatFailsLeavesNoTableXmlForAnotherStartToTrust)
+{
+    // An installed System folder without FieldType.xml: the copy stops
+    // there, and Table.xml, which a second program takes as the sign of a
+    // complete dictionary, is not in the user folder; no part-copied file
+    // is left behind. With every file installed all eight arrive.
+    namespace fs = std::filesystem;
+    const std::string saved_program = program_folder, saved_user = user_folder;
+    const std::string root = test_env::make_folder("dictionary_copy");
+    const fs::path installed = fs::path(root) / "program" / "System";
+    fs::create_directories(installed);
+    const fs::path source = fs::path(test_env::data_folder()) / ".." / ".." / "System";
+    for (const char* name : {"Table.xml", "Field.xml", "Index.xml", "IndexField.xml", "TabSheet.xml", "TabColumn.xml",
+                             "Key.xml", "datapacket.dtd"})
+        fs::copy_file(source / name, installed / name);
+    program_folder = root + "/program/";
+    user_folder = root + "/user/";
+    EXPECT_THROW(copy_missing_dictionary_files(), std::exception);
+    EXPECT_FALSE(fs::exists(user_folder + "Table.xml"));
+    for (const auto& entry : fs::directory_iterator(user_folder))
+        EXPECT_EQ(entry.path().string().find(".copy"), std::string::npos) << entry.path();
+    fs::copy_file(source / "FieldType.xml", installed / "FieldType.xml");
+    copy_missing_dictionary_files();
+    for (const char* name : {"Table.xml", "Field.xml", "FieldType.xml", "Key.xml", "datapacket.dtd"})
+        EXPECT_TRUE(fs::exists(user_folder + name)) << name;
+    program_folder = saved_program;
+    user_folder = saved_user;
+}

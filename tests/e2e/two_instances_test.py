@@ -116,7 +116,12 @@ class TwoPrograms(unittest.TestCase):
         # temporary files, records or locks behind.
         left = sorted(n for n in os.listdir(self.run_.user_folder)
                       if n.startswith(("Error", ".", "TempFiles_")) or n.endswith(".lock") and n != "Instances.lock")
-        self.assertEqual(left, [])
+        errors = ""
+        for name in left:
+            if name.startswith("Error"):
+                with open(os.path.join(self.run_.user_folder, name), "rb") as f:
+                    errors += f.read().decode("utf-8", "replace")
+        self.assertEqual(left, [], errors)
 
 
 if __name__ == "__main__":
