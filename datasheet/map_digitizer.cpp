@@ -152,6 +152,23 @@ void map_digitizer::pixel_to_map(double mouse_x, double mouse_y, double& x, doub
     y = du * o.slope_c + dv * o.intercept_c + o.map_y[0];
 }
 
+bool map_digitizer::map_to_pixel(double x, double y, double& u, double& v) const
+{
+    const map_digitizer_options& o = options;
+    if (o.min_max_calibration) {
+        if (!(o.x_range() > 0) || !(o.y_range() > 0)) return false;
+        u = (x - o.x_min) / o.x_range() * image_width;
+        v = (o.y_max - y) / o.y_range() * image_height;
+        return true;
+    }
+    const double det = o.slope_a * o.intercept_c - o.intercept_a * o.slope_c;
+    if (det == 0) return false;
+    const double dx = x - o.map_x[0], dy = y - o.map_y[0];
+    u = (o.intercept_c * dx - o.intercept_a * dy) / det + o.local_x[0];
+    v = (o.slope_a * dy - o.slope_c * dx) / det + o.local_y[0];
+    return true;
+}
+
 std::string map_digitizer::fmt(double value) const { return format_real(options.xy_decimals, value); }
 
 std::string map_digitizer::mouse_move(double mouse_x, double mouse_y)

@@ -103,6 +103,9 @@ public:
     std::string hint() const;
 
     void pixel_to_map(double mouse_x, double mouse_y, double& x, double& y) const;
+    // The image pixel of a map point under the calibration in force;
+    // false when the calibration cannot be inverted.
+    bool map_to_pixel(double x, double y, double& u, double& v) const;
     // The mouse over the image: the current pixel and map point, and the
     // coordinates text of status panel 0.
     std::string mouse_move(double mouse_x, double mouse_y);

@@ -46,6 +46,7 @@
 #include "datasheet/ui/column_computation_forms.h"
 #include "datasheet/ui/template_import_form.h"
 #include "datasheet/ui/grid_dialogs.h"
+#include "datasheet/ui/map_digitizer_window.h"
 #include "datasheet/ui/setup_template_form.h"
 #include "datasheet/ui/utilities_frame.h"
 #include "datasheet/ui/wex_frame.h"
@@ -744,6 +745,7 @@ program_services::program_services()
     pickers.symbol = &show_symbol_dialog;
     register_plot_object_dialogs();
     register_wex_text_rows_sheet();
+    register_map_digitizer_routine();
     register_grid_size_dialog();
     register_solid_slice_dialogs();
     register_grid_editor();
