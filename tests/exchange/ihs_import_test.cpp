@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/globals.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
@@ -156,6 +157,21 @@ TEST_F(IhsImport, ReplaceModesDecideWhatAnExistingBoreholeBecomes)
             asked = asked || q.text == "The borehole \"W1\" already exists.  Replace the current information? ";
         EXPECT_EQ(asked, c.mode == 3);
     }
+}
+
+TEST_F(IhsImport, InBatchModeTheReplaceQuestionIsAnsweredNo)
+{
+    ASSERT_TRUE(load.connection().execute("INSERT INTO Location (BhId, Name, Comments, Easting, Northing, Elevation, "
+                                          "TotalDepth) VALUES (1, 'W1', 'old', 100, 0, 0, 0)"));
+    settings_store->write_integer("BM_EXCHANGE", "REPLACE_MODE", 3);
+    // A scope that would answer Yes, were the question put to a window.
+    message_scope messages;
+    messages.answer = dialog_result::yes;
+    batch_mode = true;
+    import(ihs_header("Comma", 1) + comma_well("W1", "ET,NEW,5\r\n"));
+    batch_mode = false;
+    EXPECT_EQ(rows("SELECT Name, Comments, Easting FROM Location"), std::vector<std::string>{"W1|old|100"});
+    EXPECT_TRUE(strat("W1").empty());
 }
 
 TEST_F(IhsImport, ANumberedNameIsCutToTheNameWidth)
