@@ -352,6 +352,8 @@ void tobin_wcs_to_datasheet(const std::string& file, datasheet_grid& grid)
     for (int i = 0; i < tobin_item_count; ++i) {
         included[i] = read_setting_boolean("TOBIN2GU", tobin_items[i].key);
         column[i] = read_setting_integer("TOBIN2GU", std::string(tobin_items[i].key) + "_COLUMN");
+        // Column 0 holds the row numbers: an item set to it (or to no column) is left out.
+        if (column[i] < 1) included[i] = false;
     }
     tobin_wcs_object reader;
     if (!reader.load_file(file)) return;

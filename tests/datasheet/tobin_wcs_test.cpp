@@ -348,8 +348,11 @@ TEST_F(TobinToDatasheet, ItemsLeftOutAreNotWrittenAndTheSheetGrows)
 {
     include_all();
     for (const char* key : {"OPERATOR", "LATITUDE"}) settings_store->write_bool("TOBIN2GU", key, false);
+    // An item set to column 0 would overwrite the row numbers.
+    settings_store->write_integer("TOBIN2GU", "COUNTY_COLUMN", 0);
     std::vector<std::string> lines(7, full_well().text());
     datasheet_grid grid(30, 3);
+    grid.SetCell(0, 1, "1");
     grid.SetCell(7, 0, "kept title");
     grid.SetCell(7, 1, "kept cell");
     message_scope messages;
@@ -357,6 +360,9 @@ TEST_F(TobinToDatasheet, ItemsLeftOutAreNotWrittenAndTheSheetGrows)
     EXPECT_EQ(grid.Cell(7, 0), "kept title");  // operator's column
     EXPECT_EQ(grid.Cell(7, 1), "kept cell");
     EXPECT_EQ(grid.Cell(13, 0), "");           // latitude's column
+    EXPECT_EQ(grid.Cell(20, 1), "");           // county's usual column
+    EXPECT_EQ(grid.Cell(0, 0), "");
+    EXPECT_EQ(grid.Cell(0, 1), "1");
     EXPECT_GE(grid.RowCount(), 8);
     for (int row = 1; row <= 7; ++row) EXPECT_EQ(grid.Cell(22, row), "12345") << row;
     EXPECT_EQ(grid.Cell(22, 8), "");
