@@ -13,6 +13,8 @@
 #include "datasheet/expense_report.h"
 #include "datasheet/routine_ids.h"
 #include "datasheet/synthetic_boreholes.h"
+#include "datasheet/tobin_to_database.h"
+#include "datasheet/tobin_wcs.h"
 #include "datasheet/utilities_datasheet.h"
 #include "diagramprograms/routine_ids.h"
 #include "diagrams/routine_ids.h"
@@ -266,6 +268,8 @@ void register_datasheet_commands()
     register_cluster_routine();
     register_expense_routine();
     register_synthetic_borehole_routine();
+    register_tobin_wcs_routines();
+    register_tobin_to_database();
     register_command_routines({
         {"ARROW_MAP", grid_command(R::e3_object::arrow_map)},
         {"ASCII2ATD", grid_command(R::import_ascii_to_datasheet)},

@@ -10,6 +10,8 @@
 #include "boreholedb/routine_ids.h"
 #include "boreholemanager/routine_ids.h"
 #include "commands/command_table.h"
+#include "exchange/colog_import.h"
+#include "exchange/fugro_import.h"
 #include "exchange/load_data_module.h"
 #include "exchange/las_bulk_import.h"
 #include "commands/dispatcher.h"
@@ -239,6 +241,8 @@ void register_exchange_commands()
 {
     register_exchange_data_module();
     register_las_bulk_import();
+    register_colog_import();
+    register_fugro_imports();
     register_command_routines({
         {"BH_2_BM", branch_bh_2_bm},
         {"BM_2_SX", branch_bm_2_sx},
