@@ -17,6 +17,7 @@
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "exchange/routine_ids.h"
+#include "exchange/sx_dat_writer.h"
 
 namespace R = routine;
 
@@ -239,6 +240,7 @@ void register_exchange_commands()
 {
     register_exchange_data_module();
     register_las_bulk_import();
+    register_sx_dat_writer();
     register_command_routines({
         {"BH_2_BM", branch_bh_2_bm},
         {"BM_2_SX", branch_bm_2_sx},
