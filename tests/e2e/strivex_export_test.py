@@ -9,7 +9,7 @@ import unittest
 
 from bh_files_test import query
 from exchange_export_test import FIXTURE, png
-from ov_run import ProgramRun, decimal_point
+from ov_run import ProgramRun
 
 
 def read_dat(path):
@@ -152,14 +152,16 @@ class StrivexExport(unittest.TestCase):
         fixture = os.path.join(self.runs, "fixture.txt")
         with open(fixture, "w", newline="") as f:
             f.write(FIXTURE)
+        # The import checks the picture beside the fixture; the export
+        # copies the project's.
+        png(os.path.join(self.runs, "log.png"), 10, 100)
         png(os.path.join(self.project, "log.png"), 10, 100)
-        dp = decimal_point()
         lines = ["PROJECT: " + self.project,
                  "DEFINE: BM_EXCHANGE REPLACE_MODE 2", "DEFINE: BM_EXCHANGE INCLUDE_COLUMN_TITLES T",
                  "DEFINE: BM_EXCHANGE IMPORT_ONE_FILE T", "DEFINE: BM_EXCHANGE ASCII_FILE_NAME " + fixture,
-                 "EXECUTE: TEXT_2_BM", "SQL:", "UPDATE Symbol SET Comment = NULL", "SQL:",
-                 "UPDATE Location SET Name = 'BH:1*' WHERE Name = 'BH-1'",
-                 "DEFINE: BM_2_SX FRACT_FIELD 2", "DEFINE: BM_2_SX SYMBOL_SIZE 0%s75" % dp,
+                 "EXECUTE: TEXT_2_BM", "SQL:", "UPDATE Symbol SET Comment = NULL;",
+                 "UPDATE Location SET Name = 'A:1*' WHERE Name = 'BH-1';", "SQL-END",
+                 "DEFINE: BM_2_SX FRACT_FIELD 3", "DEFINE: BM_2_SX SYMBOL_SIZE 0.75",
                  "DEFINE: BM_2_SX TEXT_END ^"]
         folders = {}
         for scope, copy in ((1, "T"), (2, "F"), (3, "T")):
@@ -170,12 +172,13 @@ class StrivexExport(unittest.TestCase):
         self.run_commands("export.kcl", lines)
 
         names = {n: bh for bh, n in query(self.database, "SELECT BhId, Name FROM Location")}
-        self.assertIn("BH:1*", names)
+        self.assertIn("A:1*", names)
         enabled = {n for (n,) in query(self.database, "SELECT Name FROM Location WHERE Enabled = 1")}
-        # The file name is the borehole name without the characters a file
+        # The current borehole of a command file is the first by name. The
+        # file name is the borehole name without the characters a file
         # name cannot hold, then "_".
         file_of = lambda n: n.replace(":", "").replace("*", "") + "_.dat"
-        self.assertEqual(sorted(os.listdir(folders[1])), ["BH1_.dat", "log.png"])
+        self.assertEqual(sorted(os.listdir(folders[1])), ["A1_.dat", "log.png"])
         self.assertEqual(sorted(os.listdir(folders[2])), sorted(file_of(n) for n in enabled))
         self.assertEqual(sorted(os.listdir(folders[3])), sorted([file_of(n) for n in names] + ["log.png"]))
         with open(os.path.join(folders[3], "log.png"), "rb") as a, \
@@ -197,7 +200,7 @@ class StrivexExport(unittest.TestCase):
                     self.assertEqual(sections, self.expected_sections(bh, "Aperture", linked))
                     comments = query(self.database, "SELECT Comments FROM Location WHERE BhId=%d" % bh)[0][0]
                     self.assertEqual(note, comments)
-                    if name == "BH:1*":
+                    if name == "A:1*":
                         self.assertEqual(edit_text.get("Range"), "R1")
                         kinds = [s[0] for s in sections]
                         for kind in ("ORIENTATION", "LITH", "HISTOGRAM", "CURVE", "TADPOLE", "TEXT-COLUMN",
