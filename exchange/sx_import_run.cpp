@@ -228,9 +228,10 @@ void TSXImporter::insert_log(TdmLoad& load, int bh_id, const sx_log& log, const 
             if (id >= 0) load.InsertPointRow(bh_id, id, {d.Depth, d.Value});
         }
     }
-    if (!log.bitmaps.empty()) {
+    const std::string project = sx_plain_folder(project_folder());
+    // Without a project folder there is nowhere to put the pictures.
+    if (!log.bitmaps.empty() && !project.empty()) {
         report("  Writing Bitmap Data...");
-        const std::string project = sx_plain_folder(project_folder());
         for (const sx_bitmap_row& b : log.bitmaps) {
             // The picture is taken by its file name alone, from the data
             // file's folder.
