@@ -13,6 +13,7 @@
 
 #include "boreholemanager/project_maintenance.h"
 #include "core/global_obj.h"
+#include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/ui/help_viewer.h"
 #include "exchange/sx_dat_writer.h"
@@ -102,7 +103,11 @@ TdlgSxExport::TdlgSxExport(QWidget* owner) : QDialog(owner)
     layout->addLayout(buttons);
     connect(sbtnName, &QToolButton::clicked, this, [this] { sbtnNameClick(); });
     connect(btnOk, &QPushButton::clicked, this, [this] {
-        btnOkClick();
+        try {
+            btnOkClick();
+        } catch (const std::exception& e) {
+            message_box(dialog_kind::error, e.what());
+        }
         accept();
     });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
