@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "core/file_routines.h"
 #include "core/global_obj.h"
@@ -28,14 +29,20 @@ db_statement sx_prepare(db_connection& db, const std::string& sql)
     return s;
 }
 
-// The id of a type by its name (without regard to case), -1 when none.
-int sx_type_id(db_connection& db, const char* table, const char* key, const std::string& name)
+// The ids of a type table by upper-cased name (the first row of a name).
+std::unordered_map<std::string, int> sx_type_ids(db_connection& db, const char* table, const char* key)
 {
-    db_statement s = sx_prepare(db, std::string("SELECT [") + key + "], Name FROM [" + table + "]");
-    while (s.next_row())
-        if (same_text_ci(s.text(1), name)) return static_cast<int>(s.integer(0));
+    std::unordered_map<std::string, int> ids;
+    db_statement s = sx_prepare(db, std::string("SELECT [") + key + "], Name FROM [" + table + "] ORDER BY 1");
+    while (s.next_row()) ids.emplace(upper_case(s.text(1)), static_cast<int>(s.integer(0)));
     sx_check(db, !s.failed());
-    return -1;
+    return ids;
+}
+
+int sx_find_id(const std::unordered_map<std::string, int>& ids, const std::string& name)
+{
+    const auto it = ids.find(upper_case(name));
+    return it == ids.end() ? -1 : it->second;
 }
 
 int sx_count(db_connection& db, const char* table)
@@ -85,11 +92,14 @@ sx_pattern sx_keyword_pattern(const std::vector<std::string>& keywords, const st
 void sx_create_geo_types(db_connection& db, const char* table, const char* key, const std::vector<std::string>& names,
                       const std::vector<std::string>& keywords, bool fixed_g_value)
 {
+    if (names.empty()) return;
+    std::unordered_map<std::string, int> ids = sx_type_ids(db, table, key);
+    int count = sx_count(db, table);
     for (const std::string& raw : names) {
         const std::string name = first_characters(raw, exchange_name_width);
-        if (name.empty() || sx_type_id(db, table, key, name) >= 0) continue;
+        if (name.empty() || !ids.emplace(upper_case(name), 0).second) continue;
         const sx_pattern p = sx_keyword_pattern(keywords, name);
-        const double g_value = fixed_g_value ? 100.0 : sx_count(db, table);
+        const double g_value = fixed_g_value ? 100.0 : count++;
         db_statement s = sx_prepare(db, std::string("INSERT INTO [") + table +
                                             "] (Name, FillPercent, [G-Value], PatternTypeId, PatternSize, "
                                             "Background, Foreground) VALUES (?1, 100, ?2, ?3, ?4, ?5, ?6)");
@@ -102,9 +112,11 @@ void sx_create_geo_types(db_connection& db, const char* table, const char* key, 
 // Interval and point types not yet in the table.
 void sx_create_data_types(db_connection& db, const char* table, const char* key, const std::vector<std::string>& names)
 {
+    if (names.empty()) return;
+    std::unordered_map<std::string, int> ids = sx_type_ids(db, table, key);
     for (const std::string& raw : names) {
         const std::string name = first_characters(raw, exchange_type_width);
-        if (name.empty() || sx_type_id(db, table, key, name) >= 0) continue;
+        if (name.empty() || !ids.emplace(upper_case(name), 0).second) continue;
         db_statement s = sx_prepare(db, std::string("INSERT INTO [") + table +
                                             "] (Name, RangeChecking, DetectionLimit) VALUES (?1, 0, 1e-27)");
         s.bind(1, name);
@@ -173,16 +185,18 @@ void TSXImporter::insert_log(TdmLoad& load, int bh_id, const sx_log& log, const 
     }
     if (!log.lithology.empty()) {
         report("  Inserting Lithology...");
+        const auto ids = sx_type_ids(db, "LithType", "LithTypeId");
         for (const TDescription& d : log.lithology) {
-            const int id = sx_type_id(db, "LithType", "LithTypeId", d.type);
+            const int id = sx_find_id(ids, first_characters(d.type, exchange_name_width));
             if (id < 0) continue;
             load.InsertLithRow(bh_id, id, {d.Depth1, d.Depth2, 0, first_characters(d.text, exchange_comment_width)});
         }
     }
     if (!log.stratigraphy.empty()) {
         report("  Inserting Stratigraphy...");
+        const auto ids = sx_type_ids(db, "StratType", "StratTypeId");
         for (const TDescription& d : log.stratigraphy) {
-            const int id = sx_type_id(db, "StratType", "StratTypeId", d.type);
+            const int id = sx_find_id(ids, first_characters(d.type, exchange_name_width));
             if (id < 0) continue;
             db_statement s = sx_prepare(
                 db, "INSERT INTO [Stratigraphy] (BhId, Depth1, Depth2, Comment, StratTypeId) VALUES (?1, ?2, ?3, ?4, ?5)");
@@ -193,8 +207,9 @@ void TSXImporter::insert_log(TdmLoad& load, int bh_id, const sx_log& log, const 
     }
     if (!log.wells.empty()) {
         report("  Inserting Well Construction...");
+        const auto ids = sx_type_ids(db, "WellConstructionType", "WellConstTypeId");
         for (const TWellCon& w : log.wells) {
-            const int id = sx_type_id(db, "WellConstructionType", "WellConstTypeId", w.type);
+            const int id = sx_find_id(ids, first_characters(w.type, exchange_name_width));
             if (id < 0) continue;
             load.InsertWellConstRow(bh_id, id, w.Depth1, w.Depth2, w.Diameter1, w.Diameter2, w.Offset, "");
         }
@@ -216,15 +231,17 @@ void TSXImporter::insert_log(TdmLoad& load, int bh_id, const sx_log& log, const 
     }
     if (!log.intervals.empty()) {
         report("  Inserting Interval Data...");
+        const auto ids = sx_type_ids(db, "IntervalType", "IntervalTypeId");
         for (const TIntervalData& d : log.intervals) {
-            const int id = sx_type_id(db, "IntervalType", "IntervalTypeId", first_characters(d.type, exchange_type_width));
+            const int id = sx_find_id(ids, first_characters(d.type, exchange_type_width));
             if (id >= 0) load.InsertIntervalRow(bh_id, id, {d.Depth1, d.Depth2, d.Value});
         }
     }
     if (!log.points.empty()) {
         report("  Writing Point Data...");
+        const auto ids = sx_type_ids(db, "PointType", "PointTypeId");
         for (const TPointData& d : log.points) {
-            const int id = sx_type_id(db, "PointType", "PointTypeId", first_characters(d.type, exchange_type_width));
+            const int id = sx_find_id(ids, first_characters(d.type, exchange_type_width));
             if (id >= 0) load.InsertPointRow(bh_id, id, {d.Depth, d.Value});
         }
     }

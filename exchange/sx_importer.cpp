@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "core/number_text.h"
 #include "exchange/borehole_text_file.h"
@@ -45,11 +46,19 @@ sx_line_kind sx_section_end(const std::string& line)
     return sx_line_kind::other;
 }
 
-void sx_add_name(std::vector<std::string>& names, const std::string& name)
+// A type name met, once whatever its case.
+struct sx_name_list {
+    std::vector<std::string>& names;
+    std::unordered_set<std::string> seen;
+    void add(const std::string& name)
+    {
+        if (seen.insert(upper_case(name)).second) names.push_back(name);
+    }
+};
+
+std::string sx_entity_key(sx_line_kind kind, const std::string& name)
 {
-    for (const std::string& n : names)
-        if (same_text_ci(n, name)) return;
-    names.push_back(name);
+    return std::to_string(static_cast<int>(kind)) + ":" + upper_case(name);
 }
 
 // The reading of one data file: the lines, the position and the log.
@@ -58,6 +67,8 @@ struct sx_reader {
     size_t at = 0;
     sx_log& log;
     const TSXImporter& importer;
+    sx_name_list lith_types{log.lith_types}, strat_types{log.strat_types}, well_types{log.well_types},
+        interval_types{log.interval_types}, point_types{log.point_types};
 
     bool more() const { return at < lines.size(); }
 
@@ -108,7 +119,7 @@ struct sx_reader {
     sx_line_kind lith(const sx_entity& e)
     {
         auto& target = e.lithology ? log.lithology : log.stratigraphy;
-        auto& names = e.lithology ? log.lith_types : log.strat_types;
+        sx_name_list& names = e.lithology ? lith_types : strat_types;
         const sx_line_kind end = rows([&] {
             const std::vector<std::string> f = sx_row_fields(free_text("\t"), 4);
             if (f.size() < 3) return;
@@ -120,7 +131,7 @@ struct sx_reader {
             d.Depth2 = std::fabs(d.Depth2);
             d.type = f[2];
             d.text = f.size() > 3 ? f[3] : std::string();
-            sx_add_name(names, d.type);
+            names.add(d.type);
             target.push_back(std::move(d));
         });
         return end;
@@ -128,7 +139,7 @@ struct sx_reader {
 
     sx_line_kind histogram(const std::string& name)
     {
-        sx_add_name(log.interval_types, name);
+        interval_types.add(name);
         return rows([&] {
             const std::vector<std::string> f = fields();
             TIntervalData d{name};
@@ -143,7 +154,7 @@ struct sx_reader {
 
     sx_line_kind curve(const std::string& name)
     {
-        sx_add_name(log.point_types, name);
+        point_types.add(name);
         return rows([&] {
             const std::vector<std::string> f = fields();
             TPointData d{name};
@@ -191,7 +202,7 @@ struct sx_reader {
             if (!sx_read_number(f[3], w.Diameter1)) w.Diameter1 = 0;
             w.type = f[4];
             if (f.size() < 6 || !sx_read_number(f[5], w.Offset)) w.Offset = 0;
-            sx_add_name(log.well_types, w.type);
+            well_types.add(w.type);
             log.wells.push_back(std::move(w));
         });
     }
@@ -267,7 +278,7 @@ struct sx_reader {
     {
         if (!more()) return sx_line_kind::other;
         const std::vector<std::string> names = sx_quoted_names(lines[at++]);
-        for (const std::string& n : names) sx_add_name(intervals ? log.interval_types : log.point_types, n);
+        for (const std::string& n : names) (intervals ? interval_types : point_types).add(n);
         if (more()) {
             const sx_line_kind end = sx_section_end(lines[at]);
             ++at;
@@ -318,10 +329,11 @@ std::vector<std::string> sx_row_fields(const std::string& row, size_t count_limi
 {
     std::vector<std::string> out;
     size_t at = 0;
+    const size_t last_kept = row.find_last_not_of(" \t\r\n");
+    const size_t end = last_kept == std::string::npos ? 0 : last_kept + 1;
     for (;;) {
         at = row.find_first_not_of(" \t\r\n", at);
-        if (at == std::string::npos) break;
-        size_t end = row.find_last_not_of(" \t\r\n") + 1;
+        if (at == std::string::npos || at >= end) break;
         if (count_limit && out.size() + 1 == count_limit) {
             out.push_back(row.substr(at, end - at));
             break;
@@ -369,15 +381,14 @@ bool sx_keyword_line(const std::string& line, std::string& keyword, std::string&
 
 void TSXImporter::add_entity(sx_entity entity)
 {
-    if (find_entity(entity.kind, entity.name)) return;
+    if (!entity_index_.emplace(sx_entity_key(entity.kind, entity.name), entities_.size()).second) return;
     entities_.push_back(std::move(entity));
 }
 
 const sx_entity* TSXImporter::find_entity(sx_line_kind kind, const std::string& name) const
 {
-    for (const sx_entity& e : entities_)
-        if (e.kind == kind && same_text_ci(e.name, name)) return &e;
-    return nullptr;
+    const auto it = entity_index_.find(sx_entity_key(kind, name));
+    return it == entity_index_.end() ? nullptr : &entities_[it->second];
 }
 
 bool TSXImporter::LoadTemplate(const std::string& file)
@@ -391,6 +402,7 @@ bool TSXImporter::LoadTemplate(const std::string& file)
 bool TSXImporter::LoadTemplateLines(const std::vector<std::string>& lines, bool entity_list)
 {
     entities_.clear();
+    entity_index_.clear();
     selected_count_ = 0;
     if (lines.empty()) throw std::runtime_error(sx_no_entities);
     for (size_t at = 0; at < lines.size(); ++at) {
@@ -427,14 +439,13 @@ bool TSXImporter::LoadTemplateLines(const std::vector<std::string>& lines, bool 
 
 void TSXImporter::SelectEntity(sx_line_kind kind, const std::string& name, int32_t track, bool lithology)
 {
-    for (sx_entity& e : entities_)
-        if (e.kind == kind && same_text_ci(e.name, name)) {
-            e.selected = true;
-            e.lithology = lithology;
-            e.track = track;
-            ++selected_count_;
-            return;
-        }
+    const auto it = entity_index_.find(sx_entity_key(kind, name));
+    if (it == entity_index_.end()) return;
+    sx_entity& e = entities_[it->second];
+    e.selected = true;
+    e.lithology = lithology;
+    e.track = track;
+    ++selected_count_;
 }
 
 void TSXImporter::MapField(const std::string& label, const std::string& field)

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <set>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,8 @@ private:
     }
 
     std::vector<sx_entity> entities_;
+    // The first entity of a kind and upper-cased name.
+    std::unordered_map<std::string, size_t> entity_index_;
     int selected_count_ = 0;
     std::vector<std::pair<std::string, std::string>> field_map_;
 };
