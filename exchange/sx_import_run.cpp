@@ -279,9 +279,11 @@ void TSXImporter::insert_log(TdmLoad& load, int bh_id, const sx_log& log, const 
 int TSXImporter::Import(const std::vector<std::string>& files, TdmLoad& load)
 {
     db_connection& db = load.connection();
+    // A keyword file begins with "<KEY99>"; the shipped ones name their
+    // contents after it on the same line.
     std::vector<std::string> keywords;
     if (!keyword_file.empty() && load_exchange_lines(keyword_file, keywords) && !keywords.empty() &&
-        keywords.front() != "<KEY99>") {
+        keywords.front().rfind("<KEY99>", 0) != 0) {
         message_box(dialog_kind::warning, keyword_file + "  is not a valid Keyword file.\r\n"
                                                          "Manually edit the Stratigraphy and Lithology tables after import.");
         keywords.clear();

@@ -529,7 +529,7 @@ TEST_F(SxImport, WrittenBoreholeReadsBack)
 TEST_F(SxImport, TypesLocationAndEditTextErrors)
 {
     const std::string keys = write_file("strivex.key",
-                                        "<KEY99>\nGravel\t12/2.5/255/65280/\nSilt\t4/1.5/99/7\n");
+                                        "<KEY99> Lithology keywords\nGravel\t12/2.5/255/65280/\t1/1\nSilt\t4/1.5/99/7\n");
     const std::string file = write_file("Log.dat",
         ": note one\r\n"
         "SETUP:\t0\t-50\t-104.5\t51.25\t800\t\r\n"
