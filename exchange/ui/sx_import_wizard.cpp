@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -29,6 +30,7 @@
 #include "boreholemanager/frame_rules.h"
 #include "boreholemanager/project_maintenance.h"
 #include "commands/program_routines.h"
+#include "core/globals.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
@@ -43,11 +45,24 @@ namespace {
 
 constexpr int sx_symbol_image_size = 32;
 
+// The open dialog of existing files; the filter is "description|patterns"
+// pairs separated by "|".
 std::vector<std::string> sx_choose_files(const std::string& title, const std::string& filter,
-                                         const std::string& folder, bool multiple)
+                                         const std::string& folder, bool multiple, const char* extension)
 {
     if (const auto& choose = boreholemanager_hooks().choose_open_files) return choose(title, filter, folder, multiple, "");
-    return {};
+    if (batch_mode) return {};
+    QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(title), QString::fromStdString(folder));
+    dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(extension);
+    QStringList filters;
+    const QStringList parts = QString::fromStdString(filter).split('|');
+    for (int i = 0; i + 1 < parts.size(); i += 2) filters << parts[i];
+    dialog.setNameFilters(filters);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    std::vector<std::string> out;
+    for (const QString& f : dialog.selectedFiles()) out.push_back(f.toStdString());
+    return out;
 }
 
 bool sx_file_exists(const std::string& file)
@@ -456,7 +471,7 @@ void TSX2BHWizFrm::AddFiles(const std::vector<std::string>& files)
 
 void TSX2BHWizFrm::SelectBtnClick()
 {
-    AddFiles(sx_choose_files("Select Strivex Data Files", "Strivex Data (*.dat)|*.dat|All Files (*.*)|*.*", "", true));
+    AddFiles(sx_choose_files("Select Strivex Data Files", "Strivex Data (*.dat)|*.dat|All Files (*.*)|*.*", "", true, "dat"));
 }
 
 void TSX2BHWizFrm::ClearBtnClick()
@@ -492,7 +507,7 @@ void TSX2BHWizFrm::TemplateBtnClick()
                                    : std::string();
     const std::vector<std::string> chosen = sx_choose_files(
         "Data Template (*.dat)", "Strivex Data|*.dat|Stratdraft Entity List (*.enm)|*.enm|All Files (*.*)|*.*", folder,
-        false);
+        false, "dat");
     if (chosen.empty()) return;
     template_default_ = false;
     SetTemplateFile(chosen.front());
@@ -505,7 +520,7 @@ void TSX2BHWizFrm::KeywordBtnClick()
                                    ? std::filesystem::path(files_.front()).parent_path().string()
                                    : std::string();
     const std::vector<std::string> chosen =
-        sx_choose_files("Strivex Keywords (*.key)", "Keyword (*.key)|*.key|All Files (*.*)|*.*", folder, false);
+        sx_choose_files("Strivex Keywords (*.key)", "Keyword (*.key)|*.key|All Files (*.*)|*.*", folder, false, "key");
     if (chosen.empty()) return;
     SetKeywordFile(chosen.front());
     UpdateButtons();
