@@ -52,6 +52,8 @@ struct boreholemanager_services {
     // The LAS import dialog of one file over the program's data module,
     // shown modally with the owner; true when it wrote a borehole.
     std::function<bool(QWidget* owner)> las_import_dialog;
+    // The Strivex export dialog, shown modally.
+    std::function<void(QWidget* owner)> sx_export_dialog;
 };
 boreholemanager_services& boreholemanager_hooks();
 

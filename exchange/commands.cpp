@@ -19,6 +19,7 @@
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "exchange/routine_ids.h"
+#include "exchange/sx_dat_writer.h"
 
 namespace R = routine;
 
@@ -243,6 +244,7 @@ void register_exchange_commands()
     register_las_bulk_import();
     register_colog_import();
     register_fugro_imports();
+    register_sx_dat_writer();
     register_command_routines({
         {"BH_2_BM", branch_bh_2_bm},
         {"BM_2_SX", branch_bm_2_sx},

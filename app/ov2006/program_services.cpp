@@ -16,6 +16,8 @@
 #include "exchange/las_bulk_import.h"
 #include "exchange/import_block_mapper_dialog.h"
 #include "exchange/las_import_dialog.h"
+#include "exchange/ui/sx_export_dialog.h"
+#include "exchange/ui/sx_import_wizard.h"
 #include "commands/dispatcher.h"
 #include "commands/kcl_processor.h"
 #include "commands/program_routines.h"
@@ -636,6 +638,8 @@ program_services::program_services()
     install_las_manager_runs();
     // The LAS import dialog of one file.
     install_las_import_dialog();
+    install_sx_export_dialog();
+    install_sx_import_wizard();
     install_exchange_forms();
     // A new project folder that holds borehole text files offers their import.
     core_hooks().project_database.import_bh_files = import_bh_files;

@@ -140,6 +140,8 @@ void TBM::run_action(const bm_action_def& def)
     if (name == "strat_fill_") return strat_fill_Execute();
     if (name == "import_bh_files_") return import_bh_files();
     // The Strivex export dialog comes with the Strivex exchange.
+    if (name == "export_sxDat_" && boreholemanager_hooks().sx_export_dialog)
+        return boreholemanager_hooks().sx_export_dialog(this);
     report_not_available(def.caption[0] == '&' ? def.caption + 1 : def.caption);
 }
 
