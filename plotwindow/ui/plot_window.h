@@ -195,6 +195,7 @@ private:
     void show_result_plot(const std::string& file, double width_fraction, double height_fraction);
     void metafile_export(const char* menu, const char* prefix, bool enhanced);
     double last_up_world_x_ = 0, last_up_world_y_ = 0;
+    paste_offset copy_offset_;
     void build_editing();
     void wire_editing_commands();
     void apply_cursor(edit_cursor c);

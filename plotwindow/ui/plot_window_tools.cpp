@@ -146,6 +146,10 @@ void TVS2DFrm::Copy1Click()
         return;
     }
     model_.copied = true;
+    // Every paste of this Copy moves by the same offset, worked out from
+    // the plot as it is now (pastes widen the plot's extents).
+    const view_extents e = model_.plot_extents();
+    copy_offset_ = paste_offset_for(e.x_min, e.y_min, e.x_max, e.y_max);
 }
 
 void TVS2DFrm::Cut1Click()
@@ -194,8 +198,7 @@ void TVS2DFrm::Paste1Click()
 
     const int current = model_.layers.selected();
     const int32_t layer = current >= 0 ? model_.layers.node(current).id : 0;
-    const view_extents e = model_.plot_extents();
-    const paste_offset offset = paste_offset_for(e.x_min, e.y_min, e.x_max, e.y_max);
+    const paste_offset offset = copy_offset_;
     for (int i = 0; i < pasted.Count(); ++i) {
         TVSBase* o = pasted.GetItem(i);
         o->Layer = layer;

@@ -1,0 +1,462 @@
+// The plot window's clipboard and its tools on temporary copies, driven
+// through the window under the offscreen platform with scripted answers:
+// the pastes and their offsets and layers, the metafile export's input
+// setting, the DXF export read back by ogrinfo, the clip dialog and its
+// loop, the paint program export (its bitmap read by ImageMagick, the
+// program a recording stand-in), and Find Closest Point.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "boreholedb/routine_ids.h"
+#include "commands/program_routines.h"
+#include "core/message_box.h"
+#include "core/number_text.h"
+#include "core/settings_store.h"
+#include "diagramprograms/routine_ids.h"
+#include "plotfile/line_objects.h"
+#include "plotfile/plot_clipboard.h"
+#include "plotfile/plot_services.h"
+#include "plotwindow/plot_editing.h"
+#include "plotwindow/plot_layers.h"
+#include "plotwindow/plot_window_tools.h"
+#include "plotwindow/ui/plot_tool_dialogs.h"
+#include "plotwindow/ui/plot_window.h"
+#include "tests/plotwindow/plot_window_fixture.h"
+#include "tests/widgets/editor_test_support.h"
+
+using namespace plot_window_test;
+
+namespace {
+
+struct PlotWindowTools : plot_window_fixture {
+    TVS2DFrm* w = nullptr;
+
+    void SetUp() override
+    {
+        plot_window_fixture::SetUp();
+        QGuiApplication::clipboard()->clear();
+        w = show_plot_window(write_sample_plot(in("map.vs6")), 0.9, 0.9, 1.0, false);
+        settle();
+    }
+    void TearDown() override
+    {
+        std::vector<QPointer<TVS2DFrm>> windows;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* f = dynamic_cast<TVS2DFrm*>(top); f && f != w) windows.emplace_back(f);
+        for (const QPointer<TVS2DFrm>& f : windows) delete f.data();
+        delete w;
+        plot_data_hooks() = {};
+        plot_window_fixture::TearDown();
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    }
+    // The temporary files this run left in the user folder.
+    std::vector<std::string> temporaries() const
+    {
+        std::vector<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(user_folder)) {
+            const std::string name = e.path().filename().string();
+            // The undo history's files live until the window closes.
+            if (name.size() > 4 && name.substr(name.size() - 4) == ".tmp" && name.rfind("UNDO", 0) != 0)
+                out.push_back(name);
+        }
+        return out;
+    }
+    // The other plot windows, newest last.
+    std::vector<TVS2DFrm*> other_windows() const
+    {
+        std::vector<TVS2DFrm*> out;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* f = dynamic_cast<TVS2DFrm*>(top); f && f != w && f->isVisible()) out.push_back(f);
+        std::sort(out.begin(), out.end(),
+                  [](TVS2DFrm* a, TVS2DFrm* b) { return a->model().number() < b->model().number(); });
+        return out;
+    }
+    std::vector<xy_point> line_points(int index) const
+    {
+        TVSBase* o = w->model().plot.GetItem(index);
+        std::vector<xy_point> p;
+        for (int i = 0; i < o->Count; ++i) p.push_back(o->Points[static_cast<size_t>(i)]);
+        return p;
+    }
+};
+
+void expect_points(const std::vector<xy_point>& got, const std::vector<xy_point>& expected, const char* what)
+{
+    ASSERT_EQ(got.size(), expected.size()) << what;
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_NEAR(got[i].x, expected[i].x, 1e-9) << what << " point " << i;
+        EXPECT_NEAR(got[i].y, expected[i].y, 1e-9) << what << " point " << i;
+    }
+}
+
+} // namespace
+
+TEST_F(PlotWindowTools, PastesOfOneCopyLandAtTheSameOffsetOnTheCurrentLayer)
+{
+    plot_window_model& m = w->model();
+    ASSERT_EQ(m.plot.Count(), 2);  // the rectangle's polygon and the diagonal
+    const std::vector<xy_point> diagonal = line_points(1);
+    // The diagonal alone is selected and copied.
+    m.selection.Clear();
+    m.selection.Add(m.plot.GetItem(1));
+    w->Copy1Click();
+    EXPECT_TRUE(clipboard_has_plot_objects());
+    EXPECT_TRUE(m.copied);
+
+    // A new layer is current: the pasted objects join it.
+    const int node = new_layer(m);
+    m.layers.select(node);
+    const int32_t layer = m.layers.node(node).id;
+    ASSERT_NE(layer, 0);
+    const int layers_before = m.layers.count();
+    w->Paste1Click();
+    w->Paste1Click();
+    ASSERT_EQ(m.plot.Count(), 4);
+    EXPECT_EQ(m.layers.count(), layers_before);  // a paste makes no layers
+    // The 200 by 100 plot: 10 right and 5 down, the same for both pastes.
+    std::vector<xy_point> moved;
+    for (const xy_point& p : diagonal) moved.push_back({p.x + 10, p.y - 5});
+    expect_points(line_points(2), moved, "first paste");
+    expect_points(line_points(3), moved, "second paste");
+    for (int i = 2; i < 4; ++i) EXPECT_EQ(m.plot.GetItem(i)->Layer, layer);
+    EXPECT_EQ(m.plot.GetItem(1)->Layer, 0);
+    // In Edit mode the last paste stays selected and focused.
+    EXPECT_EQ(m.selection.Count(), 1);
+    EXPECT_EQ(m.focused, m.plot.GetItem(3));
+    EXPECT_TRUE(m.modified);
+    EXPECT_TRUE(temporaries().empty()) << temporaries().front();
+
+    // Saved, the pastes are in the file on their layer.
+    ASSERT_FALSE(m.save_to(in("pasted.vs6")));
+    TVskList again(true);
+    plot_layer_tree tree;
+    again.LayerTree = &tree;
+    ASSERT_FALSE(again.LoadFromFile(in("pasted.vs6"), false));
+    ASSERT_EQ(again.Count(), 4);
+    EXPECT_EQ(again.GetItem(3)->Layer, layer);
+}
+
+TEST_F(PlotWindowTools, APasteAfterCutLandsInPlaceAndOutsideEditModeSelectsNothing)
+{
+    plot_window_model& m = w->model();
+    const std::vector<xy_point> diagonal = line_points(1);
+    m.selection.Clear();
+    m.selection.Add(m.plot.GetItem(1));
+    w->Cut1Click();
+    EXPECT_EQ(m.plot.Count(), 1);
+    EXPECT_FALSE(m.copied);
+    EXPECT_EQ(m.selection.Count(), 0);
+    EXPECT_TRUE(clipboard_has_plot_objects());
+    m.mode = 1;  // zoom: not Edit
+    w->Paste1Click();
+    ASSERT_EQ(m.plot.Count(), 2);
+    expect_points(line_points(1), diagonal, "paste after cut");
+    EXPECT_EQ(m.selection.Count(), 0);
+    // Undo brings back the plot before the paste.
+    m.mode = 3;
+    w->Undo1Click();
+    EXPECT_EQ(m.plot.Count(), 1);
+}
+
+TEST_F(PlotWindowTools, MetafileExportsWorkOnTheEditsAndRestoreTheirInput)
+{
+    settings_store->write_string("VS2D_WMF", "INPUT_FILE", "mine.vs6");
+    settings_store->write_string("VS2D_EMF", "INPUT_FILE", "other.vs6");
+    // The edits are not saved: a third object only in memory.
+    w->model().selection.Clear();
+    w->model().selection.Add(w->model().plot.GetItem(1));
+    w->Copy1Click();
+    w->Paste1Click();
+    ASSERT_EQ(w->model().plot.Count(), 3);
+
+    struct seen_run {
+        std::string input;
+        int objects = -1;
+    };
+    std::vector<seen_run> runs;
+    auto recorder = [&](const char* menu) {
+        return [&runs, menu] {
+            seen_run r;
+            r.input = read_setting_string(menu, "INPUT_FILE");
+            TVskList plot(true);
+            plot_layer_tree tree;
+            plot.LayerTree = &tree;
+            if (!plot.LoadFromFile(r.input, false)) r.objects = plot.Count();
+            runs.push_back(r);
+        };
+    };
+    register_routine(routine::e1_object::plot_to_wmf, recorder("VS2D_WMF"));
+    register_routine(routine::e1_object::plot_to_emf, recorder("VS2D_EMF"));
+    std::vector<std::string> menus;
+    for (const bool confirm : {false, true}) {
+        w->choose_options = [&menus, confirm](const std::string& menu) {
+            menus.push_back(menu);
+            return confirm;
+        };
+        w->WmfExportOptionClick();
+        w->EMF1Click();
+        EXPECT_EQ(read_setting_string("VS2D_WMF", "INPUT_FILE"), "mine.vs6");
+        EXPECT_EQ(read_setting_string("VS2D_EMF", "INPUT_FILE"), "other.vs6");
+        EXPECT_TRUE(temporaries().empty()) << temporaries().front();
+    }
+    EXPECT_EQ(menus, (std::vector<std::string>{"VS2D_WMF", "VS2D_EMF", "VS2D_WMF", "VS2D_EMF"}));
+    ASSERT_EQ(runs.size(), 2u);  // nothing ran after a cancelled menu
+    for (const seen_run& r : runs) {
+        EXPECT_EQ(r.objects, 3) << r.input;
+        EXPECT_EQ(std::filesystem::path(r.input).parent_path().string() + "/", user_folder);
+    }
+    EXPECT_EQ(std::filesystem::path(runs[0].input).filename().string().substr(0, 4), "~WMF");
+    EXPECT_EQ(std::filesystem::path(runs[1].input).filename().string().substr(0, 4), "~EMF");
+    unregister_routine(routine::e1_object::plot_to_wmf.name);
+    unregister_routine(routine::e1_object::plot_to_emf.name);
+}
+
+TEST_F(PlotWindowTools, DxfExportRefusesAnEmptyPlotAndWritesTheEdits)
+{
+    TVS2DFrm* empty = show_plot_window("", 0.5, 0.5, 1.0, false);
+    bool asked = false;
+    empty->choose_options = [&asked](const std::string&) { return asked = true; };
+    empty->ExportDxfOptionClick();
+    EXPECT_FALSE(asked);
+    ASSERT_EQ(messages->texts().size(), 1u);
+    EXPECT_NE(messages->texts()[0].find("There are no graphics to export."), std::string::npos);
+    delete empty;
+
+    messages->messages.clear();
+    w->model().view.exaggeration = 2.5;
+    const std::string out = in("map.dxf");
+    std::string asked_menu;
+    double exaggeration_seen = 0;
+    w->choose_options = [&](const std::string& menu) {
+        asked_menu = menu;
+        exaggeration_seen = read_setting_real("VSK2DXF", "EXAGGERATION");
+        settings_store->write_string("VSK2DXF", "OUTPUT_FILE", out);
+        settings_store->write_bool("VSK2DXF", "PROCESS_OUTPUT", false);
+        settings_store->write_bool("VSK2DXF", "EXPORT_LINES", true);
+        settings_store->write_string("VSK2DXF", "LINE_LAYER", "LINES");
+        settings_store->write_bool("VSK2DXF", "EXPORT_SOLIDS", true);
+        settings_store->write_string("VSK2DXF", "SOLID_LAYER", "SOLIDS");
+        settings_store->write_bool("VSK2DXF", "EXPORT_POLYLINES", true);
+        settings_store->write_string("VSK2DXF", "POLYLINE_LAYER", "POLYLINES");
+        settings_store->write_float("VSK2DXF", "HORIZONTAL_SCALE", 1);
+        settings_store->write_float("VSK2DXF", "VERTICAL_SCALE", 1);
+        return true;
+    };
+    w->ExportDxfOptionClick();
+    EXPECT_EQ(asked_menu, "VSK2DXF_G");
+    EXPECT_DOUBLE_EQ(exaggeration_seen, 2.5);
+    ASSERT_TRUE(std::filesystem::exists(out)) << ::testing::PrintToString(messages->texts());
+    const std::string ogr = test_env::command_output("ogrinfo -ro -al -q '" + out + "' 2>&1");
+    // The diagonal from (0, 0) to (200, 100), its y stretched by the
+    // window's exaggeration.
+    EXPECT_NE(ogr.find("LINESTRING (0 0,200 250)"), std::string::npos) << ogr;
+    EXPECT_TRUE(temporaries().empty()) << temporaries().front();
+}
+
+TEST_F(PlotWindowTools, ClipDialogKeepsItsValuesUntilTheyAreNumbers)
+{
+    const locale_separators saved = current_locale_separators();
+    set_locale_separators({",", "."});
+    std::vector<std::string> shown;
+    int ok_presses = 0;
+    editor_test::form_driver driver([&](QDialog& d) {
+        auto& f = dynamic_cast<TClipVSKFrm&>(d);
+        shown = {f.XMinRe->text().toStdString(), f.YMinRe->text().toStdString(), f.XMaxRe->text().toStdString(),
+                 f.YMaxRe->text().toStdString()};
+        f.XMaxRe->setText("east");
+        f.OkBtn->click();
+        ++ok_presses;
+        EXPECT_FALSE(f.result() == QDialog::Accepted);
+        f.XMaxRe->setText("150,25");
+        f.OkBtn->click();
+        ++ok_presses;
+        return f.result();
+    });
+    double x_min = 1.5, y_min = -2, x_max = 300, y_max = 1e6;
+    ASSERT_TRUE(show_clip_dialog(x_min, y_min, x_max, y_max));
+    EXPECT_EQ(shown, (std::vector<std::string>{"1,50000000", "-2,00000000", "300,00000000", "1000000,00000000"}));
+    EXPECT_EQ(ok_presses, 2);
+    EXPECT_EQ(messages->texts(), std::vector<std::string>{"'east' is not a valid floating point value."});
+    EXPECT_DOUBLE_EQ(x_max, 150.25);
+    EXPECT_DOUBLE_EQ(x_min, 1.5);
+    EXPECT_DOUBLE_EQ(y_max, 1e6);
+    set_locale_separators(saved);
+}
+
+TEST_F(PlotWindowTools, ClipAsksAgainForAnInvalidRectangleAndShowsTheClippedCopy)
+{
+    int round = 0;
+    editor_test::form_driver driver([&](QDialog& d) {
+        auto& f = dynamic_cast<TClipVSKFrm&>(d);
+        if (round++ == 0) {
+            // West beyond east: refused.
+            f.XMinRe->setText("150");
+            f.XMaxRe->setText("50");
+        } else {
+            f.XMinRe->setText("0");
+            f.XMaxRe->setText("100");
+            f.YMinRe->setText("0");
+            f.YMaxRe->setText("100");
+        }
+        f.OkBtn->click();
+        return f.result();
+    });
+    plot_hooks().show_plot_window = show_plot_file;
+    w->Clip1Click();
+    EXPECT_EQ(round, 2);
+    ASSERT_EQ(messages->texts().size(), 1u);
+    EXPECT_NE(messages->texts()[0].find("Invalid clipping points."), std::string::npos);
+    const std::vector<TVS2DFrm*> shown = other_windows();
+    ASSERT_EQ(shown.size(), 1u);
+    const TVskList& clipped = shown[0]->model().plot;
+    EXPECT_GE(clipped.XMin, 0);
+    EXPECT_LE(clipped.XMax, 100);
+    // The diagonal is cut at x = 100: from (0, 0) to (100, 50).
+    bool diagonal = false;
+    for (int i = 0; i < clipped.Count(); ++i)
+        if (auto* line = dynamic_cast<TVSLine*>(clipped.GetItem(i))) {
+            EXPECT_LE(line->Points[1].x, 100 + 1e-9);
+            if (std::abs(line->Points[1].x - 100) < 1e-9 && std::abs(line->Points[1].y - 50) < 1e-9) diagonal = true;
+        }
+    EXPECT_TRUE(diagonal);
+    // Left: the clip's own copy, for the cleanup at the end of the run,
+    // and the clipped plot, which its window holds.
+    for (const std::string& t : temporaries())
+        EXPECT_TRUE(t.rfind("~Cli", 0) == 0 || t.rfind("Clip", 0) == 0) << t;
+}
+
+TEST_F(PlotWindowTools, PaintExportHandsTheBitmapToTheChosenProgram)
+{
+    const std::string record = in("arguments.txt");
+    const std::string program = in("paint.sh");
+    {
+        std::ofstream script(program);
+        script << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" << record << ".part'\nmv '" << record << ".part' '"
+               << record << "'\n";
+    }
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    settings_store->write_string("GENERAL", "PROJECT_FOLDER", folder);
+    settings_store->write_bool("VSK2PAINT", "CUSTOM_PROGRAM", true);
+    settings_store->write_string("VSK2PAINT", "PROGRAM_NAME", program);
+
+    // Cancel: nothing is written, the temporary copy is gone.
+    {
+        editor_test::form_driver cancel([](QDialog& d) { return editor_test::press_cancel(d); });
+        w->PaintProgramClick();
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder + "untitled.bmp"));
+    EXPECT_TRUE(temporaries().empty());
+
+    std::string width_text, program_text;
+    bool custom = false;
+    editor_test::form_driver driver([&](QDialog& d) {
+        auto& f = dynamic_cast<TOV2PaintForm&>(d);
+        program_text = f.CustomProgram->text().toStdString();
+        custom = f.CustomApplication->isChecked();
+        EXPECT_FALSE(f.AdvancedOptions->isVisibleTo(&f));
+        EXPECT_EQ(f.PixelFormatCmb->currentIndex(), 0);
+        // Two inches wide, 24 bits a pixel.
+        f.WidthRe->setText("2");
+        f.ScaleReChange(0);
+        f.PixelFormatCmb->setCurrentIndex(3);
+        width_text = f.XScaleRe->text().toStdString();
+        f.OkBtn->click();
+        return f.result();
+    });
+    w->PaintProgramClick();
+    EXPECT_EQ(program_text, program);
+    EXPECT_TRUE(custom);
+    // The program is started, not waited for: wait for its record.
+    for (int i = 0; i < 600 && !std::filesystem::exists(record); ++i) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(std::filesystem::exists(record));
+    std::ifstream in_record(record);
+    std::string count, argument;
+    std::getline(in_record, count);
+    std::getline(in_record, argument);
+    EXPECT_EQ(count, "1");
+    EXPECT_EQ(argument, folder + "untitled.bmp");
+    // Two inches at 96 pixels an inch, read by ImageMagick.
+    const std::string identify =
+        test_env::command_output("identify -format '%m %w' '" + folder + "untitled.bmp' 2>&1");
+    EXPECT_EQ(identify.substr(0, 3), "BMP") << identify;
+    EXPECT_NE(identify.find(" 192"), std::string::npos) << identify << " scale " << width_text;
+    EXPECT_TRUE(temporaries().empty()) << temporaries().front();
+}
+
+TEST_F(PlotWindowTools, FindClosestPointSelectsTheNearestRowOfTheChosenColumns)
+{
+    // Columns: 1 Name, 2 Easting, 3 Northing; rows 3 and 4 are equally
+    // near to (10, 10), row 2 has no northing.
+    const std::vector<std::vector<std::string>> cells{{"", "Name", "Easting", ""},
+                                                      {"1", "far", "100", "100"},
+                                                      {"2", "empty", "10", ""},
+                                                      {"3", "upper", "13", "14"},
+                                                      {"4", "lower", "7", "6"}};
+    int selected = -1, utilities = 0;
+    plot_data_services& data = plot_data_hooks();
+    data.column_count = [&] { return static_cast<int>(cells[0].size()); };
+    data.row_count = [&] { return static_cast<int>(cells.size()); };
+    data.cell = [&](int c, int r) { return cells[static_cast<size_t>(r)][static_cast<size_t>(c)]; };
+    data.select_row = [&](int r) { selected = r; };
+    data.show_utilities = [&] { ++utilities; };
+    settings_store->write_integer("LOCATE", "X_COLUMN", 2);
+    settings_store->write_integer("LOCATE", "Y_COLUMN", 9);  // beyond the list: item 1
+    std::vector<std::string> items;
+    int x_item = -1, y_item = -1;
+    editor_test::form_driver driver([&](QDialog& d) {
+        auto& f = dynamic_cast<TPointOpsForm&>(d);
+        for (int i = 0; i < f.XColumn->count(); ++i) items.push_back(f.XColumn->itemText(i).toStdString());
+        x_item = f.XColumn->currentIndex();
+        y_item = f.Ycolumn->currentIndex();
+        f.Ycolumn->setCurrentIndex(2);
+        f.OkBtn->click();
+        return f.result();
+    });
+    find_nearest_datasheet_row(10, 10);
+    EXPECT_EQ(items, (std::vector<std::string>{"Name", "Easting", "Column 3"}));
+    EXPECT_EQ(x_item, 1);
+    EXPECT_EQ(y_item, 1);
+    EXPECT_EQ(utilities, 1);
+    EXPECT_EQ(selected, 3);
+    EXPECT_EQ(read_setting_integer("LOCATE", "X_COLUMN"), 2);
+    EXPECT_EQ(read_setting_integer("LOCATE", "Y_COLUMN"), 3);
+}
+
+TEST_F(PlotWindowTools, FindClosestBoreholeLocatesWhatTheDataModuleFinds)
+{
+    std::vector<std::string> calls;
+    register_routine(routine::Tdm::FindNearestBorehole, [&](bool enabled, std::string&, double e, double n) {
+        calls.push_back("find " + std::to_string(enabled) + " " + std::to_string(static_cast<int>(e)) + " " +
+                        std::to_string(static_cast<int>(n)));
+        return 42;
+    });
+    register_routine(routine::qLocation::Locate, [&](const std::string& field, int value) {
+        calls.push_back("locate " + field + " " + std::to_string(value));
+        return true;
+    });
+    plot_data_hooks().show_borehole_manager = [&] { calls.push_back("manager"); };
+    find_nearest_borehole(120, 80);
+    EXPECT_EQ(calls, (std::vector<std::string>{"manager", "find 1 120 80", "locate BhId 42"}));
+    unregister_routine(routine::Tdm::FindNearestBorehole.name);
+    unregister_routine(routine::qLocation::Locate.name);
+}
