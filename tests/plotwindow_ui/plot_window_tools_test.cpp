@@ -23,6 +23,8 @@
 
 #include "boreholedb/routine_ids.h"
 #include "commands/program_routines.h"
+#include "commands/ui/option_item_editors.h"
+#include "commands/ui/ui_services.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
@@ -33,6 +35,7 @@
 #include "plotwindow/plot_editing.h"
 #include "plotwindow/plot_layers.h"
 #include "plotwindow/plot_window_tools.h"
+#include "plotwindow/ui/bitmap_export_dialog.h"
 #include "plotwindow/ui/plot_tool_dialogs.h"
 #include "plotwindow/ui/plot_window.h"
 #include "tests/plotwindow/plot_window_fixture.h"
@@ -459,4 +462,70 @@ TEST_F(PlotWindowTools, FindClosestBoreholeLocatesWhatTheDataModuleFinds)
     EXPECT_EQ(calls, (std::vector<std::string>{"manager", "find 1 120 80", "locate BhId 42"}));
     unregister_routine(routine::Tdm::FindNearestBorehole.name);
     unregister_routine(routine::qLocation::Locate.name);
+}
+
+TEST_F(PlotWindowTools, ImageExportProposesTheWindowsNameAndWritesThePicture)
+{
+    std::vector<option_file_chooser> asked;
+    commands_ui_hooks().file_chooser = [&](const option_file_chooser& c, std::string& chosen) {
+        asked.push_back(c);
+        if (c.file_name.empty()) return false;  // the untitled window: cancelled
+        chosen = c.file_name;
+        return true;
+    };
+    settings_store->write_string("GENERAL", "PROJECT_FOLDER", folder + "project");
+    editor_test::form_driver driver([](QDialog& d) {
+        auto& f = dynamic_cast<TBMPOpsFrm&>(d);
+        f.OkBtn->click();
+        return f.result();
+    });
+    // The 200 by 100 plot starts at 4 by 2 inches: at 96 pixels an inch
+    // 384 by 192 pixels.
+    w->BMPJpegClick(4);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].file_name, folder + "map.png");
+    EXPECT_EQ(asked[0].start_folder + "/", folder);
+    EXPECT_EQ(asked[0].help_context, 719);
+    EXPECT_EQ(asked[0].default_extension, "png");
+    EXPECT_EQ(test_env::command_output("identify -format '%m %w %h' '" + folder + "map.png' 2>&1"), "PNG 384 192");
+    w->BMPJpegClick(2);
+    EXPECT_NE(test_env::command_output("tiffinfo '" + folder + "map.tif' 2>&1").find("Image Width: 384 Image Length: 192"),
+              std::string::npos);
+
+    // An untitled window proposes no name and starts in the project folder.
+    TVS2DFrm* untitled = show_plot_window("", 0.5, 0.5, 1.0, false);
+    untitled->model().plot.Clear();
+    untitled->BMPJpegClick(1);
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[2].file_name, "");
+    EXPECT_EQ(asked[2].start_folder, folder + "project");
+    EXPECT_EQ(asked[2].default_extension, "bmp");
+    delete untitled;
+    EXPECT_TRUE(temporaries().empty()) << temporaries().front();
+}
+
+TEST_F(PlotWindowTools, AppendShowsBothPlotsAndLeavesThisWindowAlone)
+{
+    const std::string other = write_sample_plot(in("other.vs6"));
+    std::string answer = other;
+    commands_ui_hooks().file_chooser = [&](const option_file_chooser& c, std::string& chosen) {
+        EXPECT_EQ(c.help_context, 709);
+        chosen = answer;
+        return true;
+    };
+    w->Append1Click();
+    std::vector<TVS2DFrm*> shown = other_windows();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]->model().plot.Count(), 4);
+    EXPECT_EQ(w->model().plot.Count(), 2);
+    EXPECT_FALSE(w->model().modified);
+    EXPECT_TRUE(messages->texts().empty()) << messages->texts().front();
+
+    // A file that is no plot of any version cannot be converted.
+    test_env::write_file(in("junk.vs6"), "not a plot at all");
+    answer = in("junk.vs6");
+    w->Append1Click();
+    EXPECT_EQ(messages->texts(), std::vector<std::string>{"Unable to convert [" + answer + "]"});
+    EXPECT_EQ(other_windows().size(), 1u);
+    EXPECT_TRUE(temporaries().empty()) << temporaries().front();
 }
