@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
@@ -17,6 +18,7 @@
 #include <QRadioButton>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -36,6 +38,7 @@
 #include "plotwindow/plot_layers.h"
 #include "plotwindow/plot_window_tools.h"
 #include "plotwindow/ui/bitmap_export_dialog.h"
+#include "plotwindow/ui/kgl_forms.h"
 #include "plotwindow/ui/plot_tool_dialogs.h"
 #include "plotwindow/ui/plot_window.h"
 #include "tests/plotwindow/plot_window_fixture.h"
@@ -334,7 +337,7 @@ TEST_F(PlotWindowTools, ClipAsksAgainForAnInvalidRectangleAndShowsTheClippedCopy
     // The diagonal is cut at x = 100: from (0, 0) to (100, 50).
     bool diagonal = false;
     for (int i = 0; i < clipped.Count(); ++i)
-        if (auto* line = dynamic_cast<TVSLine*>(clipped.GetItem(i))) {
+        if (TVSBase* line = clipped.GetItem(i); std::string(line->ClassName()) == "TVSLine") {
             EXPECT_LE(line->Points[1].x, 100 + 1e-9);
             if (std::abs(line->Points[1].x - 100) < 1e-9 && std::abs(line->Points[1].y - 50) < 1e-9) diagonal = true;
         }
@@ -527,5 +530,104 @@ TEST_F(PlotWindowTools, AppendShowsBothPlotsAndLeavesThisWindowAlone)
     w->Append1Click();
     EXPECT_EQ(messages->texts(), std::vector<std::string>{"Unable to convert [" + answer + "]"});
     EXPECT_EQ(other_windows().size(), 1u);
+    EXPECT_TRUE(temporaries().empty()) << temporaries().front();
+}
+
+TEST_F(PlotWindowTools, AglAppendTakesThePlotAsSavedNotTheEdits)
+{
+    // An edit that is not saved: the diagonal is pasted once more.
+    plot_window_model& m = w->model();
+    m.selection.Clear();
+    m.selection.Add(m.plot.GetItem(1));
+    w->Copy1Click();
+    w->Paste1Click();
+    ASSERT_EQ(m.plot.Count(), 3);
+    const std::string agl = in("more.agl");
+    test_env::write_file(agl, "LINE: 0 0 1 1\nLINE: 5 5 6 6\n");
+    editor_test::form_driver driver([&](QDialog& d) {
+        auto& f = dynamic_cast<TKLGCompFrm&>(d);
+        // The plot is not empty: append is offered.
+        EXPECT_TRUE(f.AppendRb->isChecked());
+        f.FileName->setText(QString::fromStdString(agl));
+        return editor_test::press_ok(d);
+    });
+    w->KGLCompileClick();
+    const std::vector<TVS2DFrm*> shown = other_windows();
+    ASSERT_EQ(shown.size(), 1u);
+    // The two objects of the saved file and the two compiled lines.
+    EXPECT_EQ(shown[0]->model().plot.Count(), 4);
+    EXPECT_EQ(m.plot.Count(), 3);
+    EXPECT_TRUE(temporaries().empty()) << temporaries().front();
+}
+
+TEST_F(PlotWindowTools, UtmToDegreesConvertsTheUnsavedEdits)
+{
+    settings_store->write_bool("GENERAL", "NORTHERN_HEMISPHERE", true);
+    settings_store->write_integer("GENERAL", "UTM_DATUM", 23);
+    settings_store->write_integer("GENERAL", "UTM_ZONE", 13);
+    plot_hooks().show_plot_window = show_plot_file;
+    // The diagonal is moved in memory to UTM coordinates; the file still
+    // holds (0, 0) to (200, 100).
+    plot_window_model& m = w->model();
+    TVSBase* line = m.plot.GetItem(1);
+    ASSERT_EQ(line->Count, 2);
+    line->Points[0] = {500000, 4649776.22};
+    line->Points[1] = {612345.5, 4123456.75};
+    m.modified = true;
+    std::string menu;
+    w->choose_options = [&menu](const std::string& name) {
+        menu = name;
+        return true;
+    };
+    w->UTMtoDegrees1Click();
+    EXPECT_EQ(menu, "UTM_2_LON_LAT_DIAGRAM");
+    const std::vector<TVS2DFrm*> shown = other_windows();
+    ASSERT_EQ(shown.size(), 1u);
+    const std::string degrees = test_env::command_output(
+        "printf '500000 4649776.22\\n612345.5 4123456.75\\n' | cs2cs -f %.9f +proj=utm +zone=13 +datum=WGS84 "
+        "+to +proj=longlat +datum=WGS84 2>&1");
+    double lon0 = 0, lat0 = 0, lon1 = 0, lat1 = 0;
+    ASSERT_EQ(std::sscanf(degrees.c_str(), "%lf %lf %*s %lf %lf", &lon0, &lat0, &lon1, &lat1), 4) << degrees;
+    bool found = false;
+    const TVskList& converted = shown[0]->model().plot;
+    for (int i = 0; i < converted.Count(); ++i)
+        if (TVSBase* l = converted.GetItem(i); std::string(l->ClassName()) == "TVSLine") {
+            found = true;
+            EXPECT_NEAR(l->Points[0].x, lon0, 1e-7);
+            EXPECT_NEAR(l->Points[0].y, lat0, 1e-7);
+            EXPECT_NEAR(l->Points[1].x, lon1, 1e-7);
+            EXPECT_NEAR(l->Points[1].y, lat1, 1e-7);
+        }
+    EXPECT_TRUE(found);
+    for (const std::string& t : temporaries()) EXPECT_EQ(t.rfind("~Deg", 0), std::string::npos) << t;
+}
+
+TEST_F(PlotWindowTools, RasterIntoThisWindowOrAMissingFile)
+{
+    settings_store->write_string("RASTER2VSK", "INPUT_FILE", in("none.png"));
+    w->choose_options = [](const std::string&) { return true; };
+    w->RasterVsk1Click();
+    EXPECT_EQ(messages->texts(), std::vector<std::string>{"The raster file can't be found."});
+    EXPECT_EQ(w->model().plot.Count(), 2);
+
+    messages->messages.clear();
+    QImage picture(8, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(QString::fromStdString(in("red.png"))));
+    settings_store->write_string("RASTER2VSK", "INPUT_FILE", in("red.png"));
+    settings_store->write_bool("RASTER2VSK", "NEW_VISTRAL", false);
+    settings_store->write_float("RECTANGLE_DIMENSIONS", "X_MIN", 10);
+    settings_store->write_float("RECTANGLE_DIMENSIONS", "Y_MIN", 20);
+    settings_store->write_float("RECTANGLE_DIMENSIONS", "X_MAX", 50);
+    settings_store->write_float("RECTANGLE_DIMENSIONS", "Y_MAX", 40);
+    w->RasterVsk1Click();
+    EXPECT_TRUE(messages->texts().empty()) << messages->texts().front();
+    ASSERT_EQ(w->model().plot.Count(), 3);
+    TVSBase* raster = w->model().plot.GetItem(2);
+    EXPECT_STREQ(raster->ClassName(), "TVSRaster");
+    EXPECT_DOUBLE_EQ(raster->Bounds.left, 10);
+    EXPECT_DOUBLE_EQ(raster->Bounds.right, 50);
+    EXPECT_TRUE(w->model().modified);
+    EXPECT_TRUE(other_windows().empty());
     EXPECT_TRUE(temporaries().empty()) << temporaries().front();
 }
