@@ -71,16 +71,21 @@ std::string tools_project_folder()
     return read_setting_string("GENERAL", "PROJECT_FOLDER");
 }
 
-// Restores a text setting when the command ends, whichever way it ends.
+// Restores a text setting when the command ends, whichever way it ends
+// (a setting that did not exist is removed again).
 struct setting_restorer {
     std::string section, key, value;
+    bool existed = false;
     setting_restorer(std::string s, std::string k) : section(std::move(s)), key(std::move(k))
     {
-        value = read_setting_string(section, key);
+        existed = settings_store && settings_store->value_exists(section, key);
+        if (existed) value = read_setting_string(section, key);
     }
     ~setting_restorer()
     {
-        if (settings_store) settings_store->write_string(section, key, value);
+        if (!settings_store) return;
+        if (existed) settings_store->write_string(section, key, value);
+        else settings_store->delete_key(section, key);
     }
 };
 

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -30,6 +31,7 @@
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
+#include "diagramprograms/plot_conversions.h"
 #include "diagramprograms/routine_ids.h"
 #include "plotfile/line_objects.h"
 #include "plotfile/plot_clipboard.h"
@@ -630,4 +632,40 @@ TEST_F(PlotWindowTools, RasterIntoThisWindowOrAMissingFile)
     EXPECT_TRUE(w->model().modified);
     EXPECT_TRUE(other_windows().empty());
     EXPECT_TRUE(temporaries().empty()) << temporaries().front();
+}
+
+TEST_F(PlotWindowTools, MetafilesOfTheWindowReadInTheOutsideConverters)
+{
+    plot_conversions::register_plot_conversions();
+    settings_store->write_float("WMF", "PAGE_WIDTH", 8);
+    settings_store->write_float("WMF", "PAGE_HEIGHT", 8);
+    settings_store->write_bool("WMF", "AUTOVIEW", false);
+    settings_store->write_string("VS2D_WMF", "OUTPUT_FILE", in("map.wmf"));
+    settings_store->write_string("VS2D_EMF", "OUTPUT_FILE", in("map.emf"));
+    w->choose_options = [](const std::string&) { return true; };
+    w->WmfExportOptionClick();
+    w->EMF1Click();
+    EXPECT_TRUE(messages->texts().empty()) << messages->texts().front();
+    // A setting that was not there before is not left behind either.
+    EXPECT_FALSE(settings_store->value_exists("VS2D_WMF", "INPUT_FILE"));
+    auto convert = [](const QString& program, const QStringList& arguments) {
+        QProcess p;
+        p.start(program, arguments);
+        const bool ended = p.waitForFinished(60000);
+        EXPECT_TRUE(ended && p.exitCode() == 0) << program.toStdString() << ": " << p.readAllStandardError().toStdString();
+    };
+    convert("wmf2svg", {"-o", QString::fromStdString(in("wmf.svg")), QString::fromStdString(in("map.wmf"))});
+    convert("emf2svg-conv", {"-i", QString::fromStdString(in("map.emf")), "-o", QString::fromStdString(in("emf.svg"))});
+    for (const char* svg : {"wmf.svg", "emf.svg"}) {
+        ASSERT_TRUE(std::filesystem::exists(in(svg))) << svg;
+        const std::string text = test_env::read_file(in(svg));
+        EXPECT_NE(text.find("<svg"), std::string::npos) << svg;
+        // The green rectangle and the blue diagonal of the plot.
+        const QString t = QString::fromStdString(text);
+        EXPECT_TRUE(t.contains("lime") || t.contains("#00FF00", Qt::CaseInsensitive)) << svg;
+        EXPECT_TRUE(t.contains("blue") || t.contains("#0000FF", Qt::CaseInsensitive)) << svg;
+    }
+    EXPECT_TRUE(temporaries().empty()) << temporaries().front();
+    unregister_routine(routine::e1_object::plot_to_wmf.name);
+    unregister_routine(routine::e1_object::plot_to_emf.name);
 }
