@@ -669,3 +669,60 @@ TEST_F(PlotWindowTools, MetafilesOfTheWindowReadInTheOutsideConverters)
     unregister_routine(routine::e1_object::plot_to_wmf.name);
     unregister_routine(routine::e1_object::plot_to_emf.name);
 }
+
+TEST_F(PlotWindowTools, LegendDrawsBeforeThePlotsObjectsIntoANewWindow)
+{
+    // A stand-in for the diagrams' legend: one line across the top.
+    int drawn = 0;
+    plot_extents_payload seen{};
+    register_routine(routine::add_legend_to_diagram, [&](g_object& diagram) {
+        ++drawn;
+        seen = diagram.extents;
+        diagram.write_line(0, solid_line(0), 0, 110, 200, 110, true);
+    });
+    std::string menu;
+    w->choose_options = [&menu](const std::string& name) {
+        menu = name;
+        return true;
+    };
+    w->LegendClick();
+    unregister_routine(routine::add_legend_to_diagram.name);
+    EXPECT_EQ(menu, "LEGEND");
+    EXPECT_EQ(drawn, 1);
+    // The new diagram starts with the plot's extents record.
+    EXPECT_DOUBLE_EQ(seen.x_max, 200);
+    EXPECT_DOUBLE_EQ(seen.y_max, 100);
+    const std::vector<TVS2DFrm*> shown = other_windows();
+    ASSERT_EQ(shown.size(), 1u);
+    const TVskList& plot = shown[0]->model().plot;
+    ASSERT_EQ(plot.Count(), 3);
+    // The legend first, then the plot's own objects.
+    EXPECT_DOUBLE_EQ(plot.GetItem(0)->Points[0].y, 110);
+    EXPECT_STREQ(plot.GetItem(2)->ClassName(), "TVSLine");
+    EXPECT_EQ(w->model().plot.Count(), 2);
+    EXPECT_TRUE(temporaries().empty()) << temporaries().front();
+}
+
+TEST_F(PlotWindowTools, AnnotateDrawsTheBorderOnACopyAndKeepsTheSetting)
+{
+    settings_store->write_bool("MAP_BORDER", "PLOT_BORDER", false);
+    settings_store->write_integer("BORDER", "DIMENSIONING", 2);
+    for (const char* axis : {"PLOT_WEST_AXIS", "PLOT_SOUTH_AXIS"}) settings_store->write_bool("BORDER", axis, true);
+    settings_store->write_float("BORDER", "TICK_SIZE", 1);
+    settings_store->write_float("BORDER", "TICK_LABEL_SIZE", 1.5);
+    std::string menu;
+    w->choose_options = [&menu](const std::string& name) {
+        menu = name;
+        return true;
+    };
+    w->Annotate1Click();
+    EXPECT_EQ(menu, "ANNOTATE");
+    EXPECT_FALSE(read_setting_boolean("MAP_BORDER", "PLOT_BORDER"));
+    const std::vector<TVS2DFrm*> shown = other_windows();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_GT(shown[0]->model().plot.Count(), 2);
+    EXPECT_EQ(w->model().plot.Count(), 2);
+    // The new window has this window's share of the work area.
+    EXPECT_EQ(shown[0]->size(), w->size());
+    EXPECT_TRUE(temporaries().empty()) << temporaries().front();
+}
