@@ -19,6 +19,8 @@
 
 #include "commands/ui/option_item_editors.h"
 #include "core/file_routines.h"
+#include "core/globals.h"
+#include "core/error_object.h"
 #include "core/message_box.h"
 #include "core/settings_store.h"
 #include "core/status.h"
@@ -342,8 +344,13 @@ bool show_paint_export(const std::string& plot_file, double x_min, double y_min,
         r = model.accept();
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    std::string folder = read_setting_string("GENERAL", "PROJECT_FOLDER");
-    if (!folder.empty() && folder.back() != '/') folder += '/';
+    std::string folder = settings_store && settings_store->value_exists("GENERAL", "PROJECT_FOLDER")
+                             ? read_setting_string("GENERAL", "PROJECT_FOLDER")
+                             : std::string();
+    // Without a project folder the bitmap goes to the user folder, never
+    // to whatever the current folder is.
+    if (folder.empty()) folder = user_folder;
+    if (folder.back() != '/') folder += '/';
     const std::string bitmap = folder + "untitled.bmp";
     status_message("Exporting " + bitmap + "....");
     plot_image_request request;

@@ -600,10 +600,9 @@ void TVS2DFrm::ImportDxfClick()
     if (!reader->failed) reader->Convert();
     reader->Close();
     QApplication::restoreOverrideCursor();
-    if (reader->failed) {
-        remove_temporary(reader->output_file);
-        return;
-    }
+    // A failed import writes no plot; a file of that name from before is
+    // the user's and stays.
+    if (reader->failed) return;
     if (model_.plot.Count() != 0) show_result_plot(reader->output_file, 0.8, 0.8);
     else {
         model_.delete_file_on_close = false;
@@ -688,7 +687,8 @@ void TVS2DFrm::RasterVsk1Click()
     if (new_window) return;
     editor_->push_undo();
     if (io_error failure = model_.plot.LoadFromFile(plot_file, true)) show_io_error(failure);
-    remove_temporary(plot_file);
+    // Only this run's temporary is deleted, never a named output file.
+    if (is_handed_over_plot(plot_file)) remove_temporary(plot_file);
     model_.view_from_extents();
     BestFit1Click();
     model_.modified = true;

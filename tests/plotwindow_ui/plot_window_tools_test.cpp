@@ -726,3 +726,37 @@ TEST_F(PlotWindowTools, AnnotateDrawsTheBorderOnACopyAndKeepsTheSetting)
     EXPECT_EQ(shown[0]->size(), w->size());
     EXPECT_TRUE(temporaries().empty()) << temporaries().front();
 }
+
+TEST_F(PlotWindowTools, DxfImportLoadsIntoAnEmptyWindowAndAFailureKeepsTheOldOutput)
+{
+    // A drawing of the sample plot, written by the DXF export.
+    w->choose_options = [this](const std::string&) {
+        settings_store->write_string("VSK2DXF", "OUTPUT_FILE", in("map.dxf"));
+        settings_store->write_bool("VSK2DXF", "PROCESS_OUTPUT", false);
+        settings_store->write_bool("VSK2DXF", "EXPORT_LINES", true);
+        settings_store->write_string("VSK2DXF", "LINE_LAYER", "LINES");
+        settings_store->write_float("VSK2DXF", "HORIZONTAL_SCALE", 1);
+        settings_store->write_float("VSK2DXF", "VERTICAL_SCALE", 1);
+        return true;
+    };
+    w->ExportDxfOptionClick();
+    ASSERT_TRUE(std::filesystem::exists(in("map.dxf")));
+
+    TVS2DFrm* empty = show_plot_window("", 0.5, 0.5, 1.0, false);
+    empty->choose_options = [](const std::string&) { return true; };
+    settings_store->write_string("DXF_IMPORT", "FILE_NAME", in("map.dxf"));
+    settings_store->write_string("DXF_IMPORT", "VSK_FILE", in("imported.vs6"));
+    empty->ImportDxfClick();
+    EXPECT_GE(empty->model().plot.Count(), 1);
+    EXPECT_EQ(empty->model().file_name, in("imported.vs6"));
+    EXPECT_TRUE(std::filesystem::exists(in("imported.vs6")));
+
+    // A drawing that cannot be read: the earlier output stays as it was.
+    messages->messages.clear();
+    const std::string before = test_env::read_file(in("imported.vs6"));
+    settings_store->write_string("DXF_IMPORT", "FILE_NAME", in("missing.dxf"));
+    empty->ImportDxfClick();
+    EXPECT_FALSE(messages->texts().empty());
+    EXPECT_EQ(test_env::read_file(in("imported.vs6")), before);
+    delete empty;
+}
