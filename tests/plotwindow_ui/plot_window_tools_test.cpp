@@ -28,7 +28,9 @@
 #include "commands/program_routines.h"
 #include "commands/ui/option_item_editors.h"
 #include "commands/ui/ui_services.h"
+#include "core/global_obj.h"
 #include "core/message_box.h"
+#include "core/services.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
 #include "diagramprograms/plot_conversions.h"
@@ -43,6 +45,7 @@
 #include "plotwindow/ui/kgl_forms.h"
 #include "plotwindow/ui/plot_tool_dialogs.h"
 #include "plotwindow/ui/plot_window.h"
+#include "striplogs/scene_writer.h"
 #include "tests/plotwindow/plot_window_fixture.h"
 #include "tests/widgets/editor_test_support.h"
 
@@ -759,4 +762,72 @@ TEST_F(PlotWindowTools, DxfImportLoadsIntoAnEmptyWindowAndAFailureKeepsTheOldOut
     EXPECT_FALSE(messages->texts().empty());
     EXPECT_EQ(test_env::read_file(in("imported.vs6")), before);
     delete empty;
+}
+
+TEST_F(PlotWindowTools, SceneOfTheWindowIsValidForTheViewer)
+{
+    std::string project = test_env::make_folder("Project");
+    project.pop_back();
+    test_env::write_file(database_file_of(project), "");
+    core_hooks().project_database.open_database = [](const std::string&) { return true; };
+    global_obj = std::make_unique<TGlobalObj>();
+    global_obj->SetProjectFolder(project);
+    std::vector<std::string> viewer_calls;
+    scene_hooks().start_viewer = [&viewer_calls](const std::string& file) { viewer_calls.push_back(file); };
+    settings_store->write_bool("VS2D_TO_VS3D", "FLOAT", true);
+    settings_store->write_string("VS2D_TO_VS3D", "ELEVATION", "100");
+    settings_store->write_string("VS2D_TO_VS3D", "OFFSET", "0");
+    settings_store->write_string("VS2D_TO_VS3D", "GROUP_TITLE", "Window plan");
+    std::string menu;
+    w->choose_options = [&menu](const std::string& name) {
+        menu = name;
+        return true;
+    };
+    w->Vistral3dClick();
+    global_obj.reset();
+    EXPECT_EQ(menu, "VS2D_TO_VS3D");
+    const std::string scene = project + "/untitled.xml";
+    ASSERT_EQ(viewer_calls, std::vector<std::string>{scene}) << ::testing::PrintToString(messages->texts());
+    int status = 0;
+    const std::string dtd = source_root() + "app/vistrex3d2006/Vistrex3D2006.dtd";
+    const std::string out =
+        test_env::command_output("xmllint --noout --nonet --dtdvalid '" + dtd + "' '" + scene + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(test_env::read_file(scene).find("Window plan"), std::string::npos);
+    EXPECT_TRUE(temporaries().empty()) << temporaries().front();
+}
+
+TEST_F(PlotWindowTools, RescaleAndClipWithTheMouseOpenTheirResults)
+{
+    plot_hooks().show_plot_window = show_plot_file;
+    settings_store->write_string("RESCALE_2D", "OUTPUT_FILE", in("rescaled.vs6"));
+    settings_store->write_bool("RESCALE_2D", "SCALE_BASED", false);
+    settings_store->write_float("RESCALE_2D", "X_MIN", 0);
+    settings_store->write_float("RESCALE_2D", "Y_MIN", 0);
+    settings_store->write_float("RESCALE_2D", "X_MAX", 20);
+    settings_store->write_float("RESCALE_2D", "Y_MAX", 10);
+    w->choose_options = [](const std::string&) { return true; };
+    w->RescaleOptionClick();
+    std::vector<TVS2DFrm*> shown = other_windows();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]->model().file_name, in("rescaled.vs6"));
+    EXPECT_NEAR(shown[0]->model().plot.XMax, 20, 1e-9);
+    EXPECT_NEAR(shown[0]->model().plot.YMax, 10, 1e-9);
+
+    // The end of a drag from (150, 80) to (50, 20): the rectangle between.
+    w->ClipToRect(150, 80, 50, 20);
+    shown = other_windows();
+    ASSERT_EQ(shown.size(), 2u);
+    const TVskList& clipped = shown[1]->model().plot;
+    ASSERT_GT(clipped.Count(), 0);
+    for (int i = 0; i < clipped.Count(); ++i) {
+        const TVSBase* o = clipped.GetItem(i);
+        for (int p = 0; p < o->Count; ++p) {
+            EXPECT_GE(o->Points[static_cast<size_t>(p)].x, 50 - 1e-9);
+            EXPECT_LE(o->Points[static_cast<size_t>(p)].x, 150 + 1e-9);
+            EXPECT_GE(o->Points[static_cast<size_t>(p)].y, 20 - 1e-9);
+            EXPECT_LE(o->Points[static_cast<size_t>(p)].y, 80 + 1e-9);
+        }
+    }
+    for (const std::string& t : temporaries()) EXPECT_EQ(t.rfind("InCl", 0), std::string::npos) << t;
 }
