@@ -52,16 +52,16 @@ namespace {
 
 constexpr int paint_tag_x_scale = 2, paint_tag_y_scale = 3;
 
-double checked_exaggeration(double ve) { return ve != 0 && std::isfinite(ve) ? ve : 1; }
+double paint_checked_exaggeration(double ve) { return ve != 0 && std::isfinite(ve) ? ve : 1; }
 
 } // namespace
 
 paint_export_options::paint_export_options(double x_min, double y_min, double x_max, double y_max,
                                            double vertical_exaggeration)
-    : sizes(1, std::fabs(x_max - x_min), std::fabs(y_max - y_min) * checked_exaggeration(vertical_exaggeration),
-            checked_exaggeration(vertical_exaggeration)),
-      width_(std::fabs(x_max - x_min)), height_(std::fabs(y_max - y_min) * checked_exaggeration(vertical_exaggeration)),
-      exaggeration_(checked_exaggeration(vertical_exaggeration))
+    : sizes(1, std::fabs(x_max - x_min), std::fabs(y_max - y_min) * paint_checked_exaggeration(vertical_exaggeration),
+            paint_checked_exaggeration(vertical_exaggeration)),
+      width_(std::fabs(x_max - x_min)), height_(std::fabs(y_max - y_min) * paint_checked_exaggeration(vertical_exaggeration)),
+      exaggeration_(paint_checked_exaggeration(vertical_exaggeration))
 {
 }
 

@@ -59,7 +59,7 @@ QRect tools_work_area()
     return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
-void remove_temporary(const std::string& file)
+void remove_tool_temporary(const std::string& file)
 {
     std::error_code ec;
     if (!file.empty()) std::filesystem::remove(file, ec);
@@ -73,15 +73,15 @@ std::string tools_project_folder()
 
 // Restores a text setting when the command ends, whichever way it ends
 // (a setting that did not exist is removed again).
-struct setting_restorer {
+struct tool_setting_restorer {
     std::string section, key, value;
     bool existed = false;
-    setting_restorer(std::string s, std::string k) : section(std::move(s)), key(std::move(k))
+    tool_setting_restorer(std::string s, std::string k) : section(std::move(s)), key(std::move(k))
     {
         existed = settings_store && settings_store->value_exists(section, key);
         if (existed) value = read_setting_string(section, key);
     }
-    ~setting_restorer()
+    ~tool_setting_restorer()
     {
         if (!settings_store) return;
         if (existed) settings_store->write_string(section, key, value);
@@ -90,13 +90,13 @@ struct setting_restorer {
 };
 
 // The pattern and symbol libraries of a plot list.
-void plot_libraries(const TVskList& plot, std::string& patterns, std::string& symbols)
+void tool_plot_libraries(const TVskList& plot, std::string& patterns, std::string& symbols)
 {
     patterns = plot.pattern_file.empty() ? read_setting_string("TABLES", "PATTERN_TABLE") : plot.pattern_file;
     symbols = plot.symbol_file.empty() ? read_setting_string("TABLES", "SYMBOL_TABLE") : plot.symbol_file;
 }
 
-bool file_present(const std::string& file)
+bool tool_file_present(const std::string& file)
 {
     std::error_code ec;
     return !file.empty() && std::filesystem::is_regular_file(file, ec);
@@ -111,7 +111,7 @@ std::string TVS2DFrm::save_temporary_copy(const std::string& prefix)
     const std::string name = make_temp_file_name(prefix);
     if (io_error failure = model_.save_to(name)) {
         show_io_error(failure);
-        remove_temporary(name);
+        remove_tool_temporary(name);
         return "";
     }
     return name;
@@ -140,7 +140,7 @@ void TVS2DFrm::Copy1Click()
 {
     if (model_.mode == mode_edit_vertex || model_.selection.Count() == 0) return;
     std::string patterns, symbols;
-    plot_libraries(model_.plot, patterns, symbols);
+    tool_plot_libraries(model_.plot, patterns, symbols);
     try {
         g_primal_object writer(patterns, symbols);
         writer.begin_plot(user_folder + "VskClip.tmp");
@@ -198,7 +198,7 @@ void TVS2DFrm::Paste1Click()
     pasted.symbol_file = model_.plot.symbol_file;
     const io_error damage = pasted.LoadFromFile(file, false);
     pasted.LayerTree = tree;
-    remove_temporary(file);
+    remove_tool_temporary(file);
     if (damage) show_io_error(damage);
 
     const int current = model_.layers.selected();
@@ -226,7 +226,7 @@ void TVS2DFrm::Paste1Click()
 
 void TVS2DFrm::metafile_export(const char* menu, const char* prefix, bool enhanced)
 {
-    setting_restorer input(menu, "INPUT_FILE");
+    tool_setting_restorer input(menu, "INPUT_FILE");
     const std::string temp = save_temporary_copy(prefix);
     if (temp.empty()) return;
     settings_store->write_string(menu, "INPUT_FILE", temp);
@@ -237,7 +237,7 @@ void TVS2DFrm::metafile_export(const char* menu, const char* prefix, bool enhanc
         if (run) (*run)();
         else report_not_available(enhanced ? "EMF" : "WMF");
     }
-    remove_temporary(temp);
+    remove_tool_temporary(temp);
 }
 
 void TVS2DFrm::WmfExportOptionClick() { metafile_export("VS2D_WMF", "~WMF", false); }
@@ -256,7 +256,7 @@ void TVS2DFrm::ExportDxfOptionClick()
     if (temp.empty()) return;
     settings_store->write_string("VSK2DXF", "INPUT_FILE", temp);
     export_plot_to_dxf();
-    remove_temporary(temp);
+    remove_tool_temporary(temp);
 }
 
 void TVS2DFrm::Vistral3dClick()
@@ -265,7 +265,7 @@ void TVS2DFrm::Vistral3dClick()
     const std::string temp = save_temporary_copy("~V3D");
     if (temp.empty()) return;
     if (io_error failure = convert_plot_to_3d(temp)) show_io_error(failure);
-    remove_temporary(temp);
+    remove_tool_temporary(temp);
 }
 
 void TVS2DFrm::BMPJpegClick(int kind)
@@ -337,7 +337,7 @@ void TVS2DFrm::BMPJpegClick(int kind)
     }
     QApplication::restoreOverrideCursor();
     status_done();
-    remove_temporary(temp);
+    remove_tool_temporary(temp);
 }
 
 void TVS2DFrm::PaintProgramClick()
@@ -346,7 +346,7 @@ void TVS2DFrm::PaintProgramClick()
     if (temp.empty()) return;
     const plot_view& v = model_.view;
     show_paint_export(temp, v.x_min, v.y_min, v.x_max, v.y_max, v.exaggeration, this);
-    remove_temporary(temp);
+    remove_tool_temporary(temp);
 }
 
 // ---- Utilities ----
@@ -358,7 +358,7 @@ void TVS2DFrm::Annotate1Click()
     status_message("Copying " + model_.file_name + " to " + temp + " ...");
     if (io_error failure = model_.save_to(temp)) {
         show_io_error(failure);
-        remove_temporary(temp);
+        remove_tool_temporary(temp);
         return;
     }
     status_message("Done copying,");
@@ -372,7 +372,7 @@ void TVS2DFrm::Annotate1Click()
     }
     const window_fraction f = work_area_fraction();
     show_result_plot(temp, f.width, f.height);
-    remove_temporary(temp);
+    remove_tool_temporary(temp);
 }
 
 void TVS2DFrm::LegendClick()
@@ -387,18 +387,18 @@ void TVS2DFrm::LegendClick()
     status_message("Copying to " + first + " ...");
     if (io_error failure = model_.save_to(first)) {
         show_io_error(failure);
-        remove_temporary(first);
+        remove_tool_temporary(first);
         return;
     }
     std::string second;
     try {
         status_message("Getting header info...");
         std::string patterns, symbols;
-        plot_libraries(model_.plot, patterns, symbols);
+        tool_plot_libraries(model_.plot, patterns, symbols);
         g_primal_object reader(patterns, symbols);
         if (io_error failure = reader.open_plot(first)) {
             show_io_error(failure);
-            remove_temporary(first);
+            remove_tool_temporary(first);
             return;
         }
         status_message("Creating symbol index...,");
@@ -409,8 +409,8 @@ void TVS2DFrm::LegendClick()
         diagram.finish(true, false, 1.0);
     } catch (const std::exception& e) {
         show_io_error({io_error_code::cannot_read, e.what()});
-        remove_temporary(first);
-        remove_temporary(second);
+        remove_tool_temporary(first);
+        remove_tool_temporary(second);
         return;
     }
     status_message("Appending legend ...");
@@ -418,8 +418,8 @@ void TVS2DFrm::LegendClick()
     status_message("Loading to Vistral...,");
     const window_fraction f = work_area_fraction();
     show_result_plot(second, f.width, f.height);
-    remove_temporary(first);
-    remove_temporary(second);
+    remove_tool_temporary(first);
+    remove_tool_temporary(second);
     status_done();
 }
 
@@ -439,7 +439,7 @@ void TVS2DFrm::Append1Click()
     if (plot_file_signature_of(chosen) != plot_file_signature::current) {
         converted = make_temp_file_name("~vs6");
         if (update_plot_file(chosen, converted)) {
-            remove_temporary(converted);
+            remove_tool_temporary(converted);
             message_box(dialog_kind::error, "Unable to convert [" + chosen + "]");
             return;
         }
@@ -448,15 +448,15 @@ void TVS2DFrm::Append1Click()
     status_message("Saving screen to " + temp + " ...");
     if (io_error failure = model_.save_to(temp)) {
         show_io_error(failure);
-        remove_temporary(temp);
-        remove_temporary(converted);
+        remove_tool_temporary(temp);
+        remove_tool_temporary(converted);
         return;
     }
     status_message("Done copying,");
     if (io_error failure = append_plot_file(temp, converted.empty() ? chosen : converted)) show_io_error(failure);
     show_result_plot(temp, 0.5, 0.5);
-    remove_temporary(temp);
-    remove_temporary(converted);
+    remove_tool_temporary(temp);
+    remove_tool_temporary(converted);
 }
 
 void TVS2DFrm::RescaleOptionClick()
@@ -471,7 +471,7 @@ void TVS2DFrm::RescaleOptionClick()
         read_setting_real("RESCALE_2D", "Y_SCALER"), read_setting_real("RESCALE_2D", "X_MIN"),
         read_setting_real("RESCALE_2D", "Y_MIN"), read_setting_real("RESCALE_2D", "X_MAX"),
         read_setting_real("RESCALE_2D", "Y_MAX"));
-    remove_temporary(temp);
+    remove_tool_temporary(temp);
     if (done) show_result_plot(output, 0.9, 0.9);
 }
 
@@ -481,7 +481,7 @@ void TVS2DFrm::UTMtoDegrees1Click()
     const std::string temp = save_temporary_copy("~Degrees");
     if (temp.empty()) return;
     convert_plot_utm_to_degrees(temp, "Degrees", true);
-    remove_temporary(temp);
+    remove_tool_temporary(temp);
 }
 
 void TVS2DFrm::DegreestoUTM1Click()
@@ -490,7 +490,7 @@ void TVS2DFrm::DegreestoUTM1Click()
     const std::string temp = save_temporary_copy("~UTM");
     if (temp.empty()) return;
     convert_plot_degrees_to_utm(temp, "UTM", true);
-    remove_temporary(temp);
+    remove_tool_temporary(temp);
 }
 
 void TVS2DFrm::Clip1Click()
@@ -525,7 +525,7 @@ void TVS2DFrm::ClipToRect(double x1, double y1, double x2, double y2)
     const std::string temp = save_temporary_copy("InClip");
     if (temp.empty()) return;
     clip_plot_to_rectangle(temp, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
-    remove_temporary(temp);
+    remove_tool_temporary(temp);
 }
 
 // ---- Imports ----
@@ -552,14 +552,14 @@ void TVS2DFrm::KGLCompileClick()
     status_message("Copying " + model_.file_name + " to " + temp + " ...");
     if (io_error failure = copy_file(model_.file_name, temp)) {
         show_io_error(failure);
-        remove_temporary(temp);
+        remove_tool_temporary(temp);
         return;
     }
     status_message("Done copying,");
     if (io_error failure = append_plot_file(temp, compiled)) show_io_error(failure);
-    remove_temporary(compiled);
+    remove_tool_temporary(compiled);
     show_result_plot(temp, 0.7, 0.7);
-    remove_temporary(temp);
+    remove_tool_temporary(temp);
 }
 
 void TVS2DFrm::ImportDlgClick()
@@ -583,11 +583,11 @@ void TVS2DFrm::ImportDlgClick()
         show_io_error({io_error_code::cannot_read, e.what()});
     }
     QApplication::restoreOverrideCursor();
-    if (converted && file_present(o.output_file)) {
+    if (converted && tool_file_present(o.output_file)) {
         if (model_.plot.Count() == 0) LoadPlot(o.output_file, true);
         else show_result_plot(o.output_file, 0.8, 0.8);
     }
-    remove_temporary(o.output_file);
+    remove_tool_temporary(o.output_file);
 }
 
 void TVS2DFrm::ImportDxfClick()
@@ -636,7 +636,7 @@ void TVS2DFrm::E00ArcInfo1Click()
     } else {
         show_error_screen(0, "EOO Conversion.");
     }
-    remove_temporary(temp);
+    remove_tool_temporary(temp);
 }
 
 void TVS2DFrm::ESRIShapeFile1Click()
@@ -659,7 +659,7 @@ void TVS2DFrm::RasterVsk1Click()
 {
     if (!show_options("RASTER_TO_VS2D")) return;
     const std::string image = read_setting_string("RASTER2VSK", "INPUT_FILE");
-    if (!file_present(image)) {
+    if (!tool_file_present(image)) {
         message_box(dialog_kind::error, "The raster file can't be found.");
         return;
     }
@@ -688,7 +688,7 @@ void TVS2DFrm::RasterVsk1Click()
     editor_->push_undo();
     if (io_error failure = model_.plot.LoadFromFile(plot_file, true)) show_io_error(failure);
     // Only this run's temporary is deleted, never a named output file.
-    if (is_handed_over_plot(plot_file)) remove_temporary(plot_file);
+    if (is_handed_over_plot(plot_file)) remove_tool_temporary(plot_file);
     model_.view_from_extents();
     BestFit1Click();
     model_.modified = true;

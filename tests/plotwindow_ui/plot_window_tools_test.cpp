@@ -831,3 +831,21 @@ TEST_F(PlotWindowTools, RescaleAndClipWithTheMouseOpenTheirResults)
     }
     for (const std::string& t : temporaries()) EXPECT_EQ(t.rfind("InCl", 0), std::string::npos) << t;
 }
+
+TEST_F(PlotWindowTools, E00ImportThatFailsSaysSoAndLeavesNothing)
+{
+    // An arc section of a precision that does not exist.
+    test_env::write_file(in("broken.e00"), "EXP  0 X\nARC  5\n 1 1 1 2 0 0 2\n 1.0E+00 2.0E+00 3.0E+00 4.0E+00\n");
+    commands_ui_hooks().file_chooser = [this](const option_file_chooser& c, std::string& chosen) {
+        EXPECT_EQ(c.default_extension, "e00");
+        chosen = in("broken.e00");
+        return true;
+    };
+    editor_test::form_driver driver([](QDialog& d) { return editor_test::press_ok(d); });
+    w->E00ArcInfo1Click();
+    ASSERT_FALSE(messages->texts().empty());
+    EXPECT_NE(messages->texts().back().find("EOO Conversion."), std::string::npos);
+    EXPECT_EQ(w->model().plot.Count(), 2);
+    EXPECT_TRUE(other_windows().empty());
+    EXPECT_TRUE(temporaries().empty()) << temporaries().front();
+}
