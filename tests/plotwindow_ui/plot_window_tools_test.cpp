@@ -849,3 +849,36 @@ TEST_F(PlotWindowTools, E00ImportThatFailsSaysSoAndLeavesNothing)
     EXPECT_TRUE(other_windows().empty());
     EXPECT_TRUE(temporaries().empty()) << temporaries().front();
 }
+
+TEST_F(PlotWindowTools, ShapeFileImportLoadsIntoThisWindow)
+{
+    // Fixtures written by pyshp.
+    const std::string made = test_env::command_output("/usr/bin/python3 '" + source_root() +
+                                                      "tests/plotwindow/shapefile_tools.py' make '" + folder + "' 2>&1");
+    ASSERT_TRUE(std::filesystem::exists(in("point.shp"))) << made;
+    settings_store->write_string("TABLES", "COLOR_NAME_TABLE", source_root() + "System/color_names.tab");
+    settings_store->write_string("SHAPE2VSK", "SHP_NAME", in("point.shp"));
+    settings_store->write_string("SHAPE2VSK", "2D_OUTPUT", in("points.vs6"));
+    settings_store->write_integer("SHAPE2VSK", "SYMBOL_COLOR", 255);
+    settings_store->write_integer("SHAPE2VSK", "SYMBOL_NUMBER", 14);
+    settings_store->write_float("SHAPE2VSK", "SYMBOL_SIZE", 0.1);
+    settings_store->write_string("SHAPE2VSK", "LINE_STYLE", "Solid/1/Black");
+    settings_store->write_integer("SHAPE2VSK", "POLY_BACKGROUND", 16777215);
+    settings_store->write_integer("SHAPE2VSK", "POLY_FOREGROUND", 0);
+    settings_store->write_integer("SHAPE2VSK", "FILL_TYPE", 0);
+    settings_store->write_integer("SHAPE2VSK", "FILL_PATTERN", 1);
+    settings_store->write_float("SHAPE2VSK", "FILL_DENSITY", 3);
+    std::string menu;
+    w->choose_options = [&menu](const std::string& name) {
+        menu = name;
+        return true;
+    };
+    w->ESRIShapeFile1Click();
+    EXPECT_EQ(menu, "SHAPE2VSK");
+    EXPECT_TRUE(messages->texts().empty()) << messages->texts().front();
+    // The three points of the fixture, as symbols, in place of the plot.
+    ASSERT_EQ(w->model().plot.Count(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_STREQ(w->model().plot.GetItem(i)->ClassName(), "TVSSymbol");
+    EXPECT_EQ(w->model().file_name, in("points.vs6"));
+    EXPECT_TRUE(other_windows().empty());
+}
