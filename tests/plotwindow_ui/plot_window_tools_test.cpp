@@ -882,3 +882,66 @@ TEST_F(PlotWindowTools, ShapeFileImportLoadsIntoThisWindow)
     EXPECT_EQ(w->model().file_name, in("points.vs6"));
     EXPECT_TRUE(other_windows().empty());
 }
+
+TEST_F(PlotWindowTools, DlgImportReadsAFileOfFixedRecordsIntoAnEmptyWindow)
+{
+    auto column_record = [](const std::vector<std::pair<size_t, std::string>>& texts) {
+        std::string r;
+        for (const auto& [column, text] : texts) {
+            r.resize(column - 1, ' ');
+            r += text;
+        }
+        return r;
+    };
+    // A DLG-3 file of one stream line, as 80-character records without
+    // line ends.
+    const std::vector<std::string> records = {
+        "USGS-NMD  DLG DATA - CHARACTER FORMAT - 09-29-82 VERSION",
+        column_record({{1, "LAKE TESTING, MN"}, {42, "1974, 1987"}, {53, "   24000"}, {64, "0.0"}}),
+        "PRODUCED BY THE TESTS",
+        "     3     1    15     2 0.61000000000D+01     4     0     4     1",
+        "  0.000000000000000D+00  0.000000000000000D+00  0.000000000000000D+00",
+        "  0.000000000000000D+00  0.000000000000000D+00  0.000000000000000D+00",
+        "  0.000000000000000D+00  0.000000000000000D+00  0.000000000000000D+00",
+        "  0.000000000000000D+00  0.000000000000000D+00  0.000000000000000D+00",
+        "  0.100000000000000D+01  0.000000000000000D+00  0.000000000000000D+00",
+        "  0.000000000000000D+00",
+        "SW       45.000000  -93.125000    490000.00  4983000.00",
+        "NW       45.125000  -93.125000    490100.00  4996900.00",
+        "NE       45.125000  -93.000000    499900.00  4996950.00",
+        "SE       45.000000  -93.000000    499850.00  4983050.00",
+        "HYDROGRAPHY            0010     2     2 010     1     1 010     1     1",
+        "N     1   490500.00  4983500.00     2     0     1",
+        "     1    -2",
+        "    50     4",
+        "N     2   491000.00  4984000.00     1     0     0",
+        "     1",
+        "A     1   490800.00  4983800.00     0     0     0     0     1",
+        "    50   421",
+        "L     1     1     2     1     2     3     1     0",
+        "   490500.00  4983500.00   490600.00  4983550.00   491000.00  4984000.00",
+        "    50   412",
+    };
+    std::string bytes;
+    for (const std::string& r : records) bytes += (r + std::string(80, ' ')).substr(0, 80);
+    test_env::write_file(in("lake.dlg"), bytes);
+    test_env::write_file(in("attributes.tab"), "50\t400\t499\tDASH/2/Blue\tStreams\r\n");
+    settings_store->write_string("TABLES", "COLOR_NAME_TABLE", source_root() + "System/color_names.tab");
+    settings_store->write_string("TABLES", "DLG_TABLE", in("attributes.tab"));
+    settings_store->write_string("DLG_IMPORT", "INPUT_FILE", in("lake.dlg"));
+    settings_store->write_bool("DLG_IMPORT", "PLOT_UNDEFINED_ENTITIED", false);
+    settings_store->write_string("DLG_IMPORT", "UNDEFINED_LINE_TYPE", "Solid/1/Gray");
+
+    TVS2DFrm* empty = show_plot_window("", 0.5, 0.5, 1.0, false);
+    empty->choose_options = [](const std::string&) { return true; };
+    empty->ImportDlgClick();
+    EXPECT_TRUE(messages->texts().empty()) << messages->texts().front();
+    ASSERT_EQ(empty->model().plot.Count(), 1);
+    const TVSBase* stream = empty->model().plot.GetItem(0);
+    EXPECT_STREQ(stream->ClassName(), "TVSPolyline");
+    ASSERT_EQ(stream->Count, 3);
+    EXPECT_DOUBLE_EQ(stream->Points[2].x, 491000);
+    EXPECT_DOUBLE_EQ(stream->Points[2].y, 4984000);
+    delete empty;
+    EXPECT_TRUE(temporaries().empty()) << temporaries().front();
+}
