@@ -21,6 +21,8 @@
 #include <QGuiApplication>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -39,9 +41,15 @@
 
 namespace {
 // The settings a plot window reads: the libraries of the System folder.
+// The window's temporaries (undo files, the clipboard file and the list
+// of this run's temporaries) go to a user folder under HOME, never to the
+// current folder.
 void plot_window_settings(const std::string& system)
 {
     program_folder = system + "/../";
+    const char* home = std::getenv("HOME");
+    user_folder = std::string(home && *home ? home : "/tmp") + "/Documents/Orvane2006/System/";
+    std::filesystem::create_directories(user_folder);
     settings_store = std::make_unique<ini_store>();
     settings_store->write_string("TABLES", "PATTERN_TABLE", system + "/ov_pat.pat");
     settings_store->write_string("TABLES", "SYMBOL_TABLE", system + "/ov_sym.sym");
