@@ -32,6 +32,7 @@ class datasheet_grid;   // the utilities datasheet's string grid
 class db_connection;    // the project database connection
 class TAbstractDbWex;   // the database sheet of a Borehole Manager page
 class TStatusMonitor;
+class g_object;         // a plot writer (plotfile/compound_writer.h)
 struct prismgram_options;   // striplogs/routine_ids.h
 struct urchingram_options;
 
@@ -121,6 +122,7 @@ inline constexpr plain_routine scan_datasheet_dimensions{"scan_datasheet_dimensi
 namespace TOV {
 inline constexpr plain_routine define_project_folder{"TOV.define_project_folder"};
 inline constexpr plain_routine switch_to_quenmark_utilities{"TOV.switch_to_quenmark_utilities"};
+inline constexpr plain_routine switch_to_borehole_manager{"TOV.switch_to_borehole_manager"};
 }
 
 // ---- Routines of higher subsystems that the framework calls ----
@@ -150,6 +152,10 @@ inline constexpr routine_id<void(int flag)> set_modified_flag{"TQU.set_modified_
 // plotwindow/: the plot window, opened by the main window's menu too.
 inline constexpr routine_id<void(const std::string& file, double width_fraction, double height_fraction, double scale)>
     show_plot_window{"show_plot_window"};
+
+// diagrams/: the LEGEND blocks of the symbol index drawn into a plot
+// writer that the caller opened and finishes.
+inline constexpr routine_id<void(g_object& diagram)> add_legend_to_diagram{"add_legend_to_diagram"};
 
 // toolbox/ and diagramprograms/: routines that the shell builds today
 // and registers with its own (register_available_commands).

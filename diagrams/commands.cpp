@@ -2,6 +2,7 @@
 
 #include "commands/command_table.h"
 #include "diagrams/borehole_track_statistics.h"
+#include "diagrams/legend_block.h"
 #include "diagrams/routine_ids.h"
 
 namespace R = routine;
@@ -9,6 +10,7 @@ namespace R = routine;
 void register_diagrams_commands()
 {
     register_borehole_track_routines();
+    register_routine(R::add_legend_to_diagram, [](g_object& diagram) { append_legend(diagram); });
     register_command_routines({
         {"3POINT", grid_command(R::run_three_point)},
         {"3POINT_CONTOUR", plain_command(R::run_three_point_contour)},

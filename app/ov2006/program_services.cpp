@@ -44,6 +44,7 @@
 #include "core/ui/ui_services.h"
 #include "core/variable_table.h"
 #include "datasheet/datasheet_grid.h"
+#include "plotwindow/plot_window_tools.h"
 #include "datasheet/routine_ids.h"
 #include "datasheet/ui/column_computation_forms.h"
 #include "datasheet/ui/template_import_form.h"
@@ -693,6 +694,42 @@ program_services::program_services()
     register_routine(routine::TOV::switch_to_quenmark_utilities, [this] {
         if (main_window_) main_window_->switch_to_quenmark_utilities();
     });
+    register_routine(routine::TOV::switch_to_borehole_manager, [this] {
+        if (main_window_) main_window_->switch_to_borehole_manager();
+    });
+    // The plot window's Find Closest Point and Borehole: the main window
+    // comes forward in the mode, and the utilities datasheet's cells.
+    plot_data_services& plot_data = plot_data_hooks();
+    auto bring_forward = [this] {
+        if (!main_window_) return;
+        if (main_window_->isMinimized()) main_window_->showNormal();
+        main_window_->raise();
+        main_window_->activateWindow();
+    };
+    plot_data.show_utilities = [this, bring_forward] {
+        bring_forward();
+        if (main_window_) main_window_->switch_to_quenmark_utilities();
+    };
+    plot_data.show_borehole_manager = [this, bring_forward] {
+        bring_forward();
+        if (main_window_) main_window_->switch_to_borehole_manager();
+    };
+    auto sheet = []() -> datasheet_grid* {
+        const auto* grid = find_routine(routine::TQU::Grid);
+        return grid ? &(*grid)() : nullptr;
+    };
+    plot_data.column_count = [sheet] { return sheet() ? sheet()->ColCount() : 0; };
+    plot_data.row_count = [sheet] { return sheet() ? sheet()->RowCount() : 0; };
+    plot_data.cell = [sheet](int column, int row) { return sheet() ? sheet()->Cell(column, row) : std::string(); };
+    plot_data.select_row = [sheet](int row) {
+        datasheet_grid* grid = sheet();
+        if (!grid) return;
+        // The row becomes current and is selected across every data column.
+        grid->Row = row;
+        grid->Col = 1;
+        grid->Selection = {1, row, std::max(1, grid->ColCount() - 1), row};
+        repaint_utilities_datasheet();
+    };
     core_hooks().project_dimensions.show_menu_options = [](const std::string& menu) { return show_menu_options(menu); };
     core_hooks().project_dimensions.borehole_extents = [](bool all, xyz_point& min, xyz_point& max) {
         if (!dm) return;

@@ -322,21 +322,29 @@ void TVS2DFrm::build_menus()
     add(file, "&Open...", &TVS2DFrm::OpenOptionClick, QKeySequence("Ctrl+O"));
     add(file, "&Save...", &TVS2DFrm::Save1Click);
     add(file, "Save &As...", &TVS2DFrm::SaveAsClick);
-    later(file, "A&ppend...");
+    add(file, "A&ppend...", &TVS2DFrm::Append1Click);
     add(file, "O&ptions...", &TVS2DFrm::VSOptionsClick);
     file->addSeparator();
-    later(file, "P&rint Setup ...");
+    add(file, "P&rint Setup ...", &TVS2DFrm::PrintSetupOptionClick);
     add(file, "&Print", &TVS2DFrm::PrintOptionClick, QKeySequence("Ctrl+P"));
     add(file, "Folioset ...", &TVS2DFrm::ReporterClick);
     QMenu* exports = file->addMenu("&Export");
-    later_all(exports, {"&BMP", "&JPG", "&PNG", "&TIFF", "&DXF...", "&WMF...", "&EMF...", "Vistral/3D...",
-                        "Paint Program..."});
+    const std::pair<const char*, int> images[] = {{"&BMP", 1}, {"&JPG", 3}, {"&PNG", 4}, {"&TIFF", 2}};
+    for (const auto& [caption, kind] : images)
+        connect(exports->addAction(caption), &QAction::triggered, this, [this, k = kind] { BMPJpegClick(k); });
+    add(exports, "&DXF...", &TVS2DFrm::ExportDxfOptionClick);
+    add(exports, "&WMF...", &TVS2DFrm::WmfExportOptionClick);
+    add(exports, "&EMF...", &TVS2DFrm::EMF1Click);
+    add(exports, "Vistral/3D...", &TVS2DFrm::Vistral3dClick);
+    add(exports, "Paint Program...", &TVS2DFrm::PaintProgramClick);
     QMenu* imports = file->addMenu("&Import");
-    later(imports, "&AGL...");
-    QAction* dlg = later(imports, "D&LG (USGS) ...");
+    add(imports, "&AGL...", &TVS2DFrm::KGLCompileClick);
+    QAction* dlg = add(imports, "D&LG (USGS) ...", &TVS2DFrm::ImportDlgClick);
     dlg->setEnabled(!QCoreApplication::applicationFilePath().contains("VISTRAL"));
-    later_all(imports, {"&DXF (AutoCAD) ...", "&ESRI E00 Arc/Info ...", "ESRI &Shape File....",
-                        "&Raster -> Vistral2D"});
+    add(imports, "&DXF (AutoCAD) ...", &TVS2DFrm::ImportDxfClick);
+    add(imports, "&ESRI E00 Arc/Info ...", &TVS2DFrm::E00ArcInfo1Click);
+    add(imports, "ESRI &Shape File....", &TVS2DFrm::ESRIShapeFile1Click);
+    add(imports, "&Raster -> Vistral2D", &TVS2DFrm::RasterVsk1Click);
     file->addSeparator();
     add(file, "E&xit", &TVS2DFrm::ExitOptionClick);
     add(file, "&Switch to Data Window", &TVS2DFrm::Switchtodata1Click);
@@ -344,9 +352,9 @@ void TVS2DFrm::build_menus()
 
     QMenu* edit = bar->addMenu("&Edit");
     later(edit, "Undo", QKeySequence("Ctrl+Z"));
-    later(edit, "Cut", QKeySequence("Ctrl+X"));
-    later(edit, "Copy", QKeySequence("Ctrl+C"));
-    later(edit, "Paste", QKeySequence("Ctrl+V"));
+    add(edit, "Cut", &TVS2DFrm::Cut1Click, QKeySequence("Ctrl+X"));
+    add(edit, "Copy", &TVS2DFrm::Copy1Click, QKeySequence("Ctrl+C"));
+    add(edit, "Paste", &TVS2DFrm::Paste1Click, QKeySequence("Ctrl+V"));
     later(edit, "Delete", QKeySequence(Qt::Key_Delete));
     later(edit, "Select &All", QKeySequence("Ctrl+A"));
     add(edit, "&Copy Image", &TVS2DFrm::CopyImage1Click);
@@ -383,9 +391,14 @@ void TVS2DFrm::build_menus()
         connect(digitize->addAction(caption), &QAction::triggered, this, [this, k = kind] { select_measurement_tool(10, k); });
     add(digitize, "&Options", &TVS2DFrm::MeasurementOptionsClick);
     QMenu* utilities = bar->addMenu("&Utilities");
-    later_all(utilities, {"&Annotate Border", "&Legend...", "&Rescale ..."});
-    later_all(utilities->addMenu("&Clip"), {"&Clip...", "Clip with Mouse"});
-    later_all(utilities, {"&Degrees to UTM...", "&UTM to Degrees..."});
+    add(utilities, "&Annotate Border", &TVS2DFrm::Annotate1Click);
+    add(utilities, "&Legend...", &TVS2DFrm::LegendClick);
+    add(utilities, "&Rescale ...", &TVS2DFrm::RescaleOptionClick);
+    QMenu* clip = utilities->addMenu("&Clip");
+    add(clip, "&Clip...", &TVS2DFrm::Clip1Click);
+    later(clip, "Clip with Mouse");
+    add(utilities, "&Degrees to UTM...", &TVS2DFrm::DegreestoUTM1Click);
+    add(utilities, "&UTM to Degrees...", &TVS2DFrm::UTMtoDegrees1Click);
     QMenu* data = bar->addMenu("Da&ta");
     data->setObjectName("DataMenu");
     add(data, "&Save...", &TVS2DFrm::SaveDataClick);

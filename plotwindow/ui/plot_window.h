@@ -20,6 +20,7 @@
 #include <QPointer>
 
 #include "plotwindow/plot_window_model.h"
+#include "plotwindow/plot_window_tools.h"
 
 class QAction;
 class QPlainTextEdit;
@@ -131,6 +132,50 @@ public:
     void CreateDiagramButtonClick();
     void AppendDataButtonClick();
     std::vector<std::string> data_lines() const;
+
+    // The clipboard and the tools on temporary copies
+    // (plot_window_tools.cpp).
+    void Copy1Click();
+    void Cut1Click();
+    void Paste1Click();
+    void WmfExportOptionClick();
+    void EMF1Click();
+    void ExportDxfOptionClick();
+    void Vistral3dClick();
+    // 1 BMP, 2 TIFF, 3 JPEG, 4 PNG.
+    void BMPJpegClick(int kind);
+    void PaintProgramClick();
+    void PrintSetupOptionClick();
+    void Annotate1Click();
+    void LegendClick();
+    void Append1Click();
+    void RescaleOptionClick();
+    void UTMtoDegrees1Click();
+    void DegreestoUTM1Click();
+    void Clip1Click();
+    // The end of a Clip-with-mouse drag, in world units.
+    void ClipToRect(double x1, double y1, double x2, double y2);
+    void KGLCompileClick();
+    void ImportDlgClick();
+    void ImportDxfClick();
+    void E00ArcInfo1Click();
+    void ESRIShapeFile1Click();
+    void RasterVsk1Click();
+    // The context menu's Find Closest Point and Borehole, at the world
+    // point where the menu was opened.
+    void FindPointOptionClick();
+    void FindBoreholeOptionClick();
+    void set_last_up_world(double x, double y)
+    {
+        last_up_world_x_ = x;
+        last_up_world_y_ = y;
+    }
+    // The options menu of a tool (show_menu_options); tests replace it
+    // (false: Cancel).
+    std::function<bool(const std::string& menu)> choose_options;
+    bool show_options(const std::string& menu);
+    // This window's size as fractions of the work area.
+    window_fraction work_area_fraction() const;
     QPlainTextEdit* MemoWindow = nullptr;
     QLabel* DataWindowTitle = nullptr;
     QLabel* DataWindowInstructions = nullptr;
@@ -146,6 +191,11 @@ protected:
     void keyPressEvent(QKeyEvent*) override;
 
 private:
+    std::string save_temporary_copy(const std::string& prefix);
+    void show_result_plot(const std::string& file, double width_fraction, double height_fraction);
+    void metafile_export(const char* menu, const char* prefix, bool enhanced);
+    double last_up_world_x_ = 0, last_up_world_y_ = 0;
+    paste_offset copy_offset_;
     void build_editing();
     void wire_editing_commands();
     void apply_cursor(edit_cursor c);
@@ -206,6 +256,13 @@ void show_plot_file(const std::string& file_name, double width_fraction, double 
                     double exaggeration);
 
 void register_plot_window();
+
+// Brings the main window forward in the utilities mode, asks for the X
+// and Y columns of the datasheet and selects the row nearest to (x, y).
+void find_nearest_datasheet_row(double x, double y);
+// Brings the main window forward in the Borehole Manager mode and moves
+// its list to the enabled borehole nearest to (x, y).
+void find_nearest_borehole(double x, double y);
 
 // Every non-empty hint of the application shown at most 120 pixels wide
 // (longer hints wrap). The plot window installs it when it is created;

@@ -21,6 +21,7 @@
 
 #include "commands/program_routines.h"
 #include "plotfile/plot_canvas.h"
+#include "plotfile/plot_clipboard.h"
 #include "plotwindow/plot_editing.h"
 #include "plotwindow/plot_layers.h"
 #include "plotwindow/ui/layer_dialogs.h"
@@ -111,7 +112,8 @@ void TVS2DFrm::build_editing()
     host.redraw = [this] { Redraw(); };
     host.set_cursor = [this](edit_cursor c) { apply_cursor(c); };
     host.window_active = [this] { return isActiveWindow(); };
-    host.clip_to = [](const world_rect&) { report_not_available("Clip with Mouse"); };
+    host.clip_to = [this](const world_rect& r) { ClipToRect(r.left, r.bottom, r.right, r.top); };
+    host.clipboard_has_objects = [] { return clipboard_has_plot_objects(); };
     host.window = this;
     editor_ = std::make_unique<plot_editor>(model_, host);
     editor_->set_image(buffer_.width(), buffer_.height(), pixels_per_inch());
@@ -289,10 +291,10 @@ void TVS2DFrm::image_context_menu(const QPoint& local, const QPoint& global)
     const context_menu_state s = editor_->context_menu();
     QMenu menu(image_);
     menu.setObjectName("Popup");
-    for (const char* caption : {"Find Closest &Borehole ...", "Find Closest &Point ..."}) {
-        const std::string name = QString(caption).remove('&').remove(" ...").toStdString();
-        menu.addAction(caption, [name] { report_not_available(name); });
-    }
+    const int ppi = pixels_per_inch();
+    set_last_up_world(model_.view.world_x(local.x(), ppi), model_.view.world_y(local.y(), ppi));
+    menu.addAction("Find Closest &Borehole ...", this, &TVS2DFrm::FindBoreholeOptionClick);
+    menu.addAction("Find Closest &Point ...", this, &TVS2DFrm::FindPointOptionClick);
     menu.addAction("Make All Objects &Visible", this, &TVS2DFrm::MakeAllVisibleClick);
     menu.addAction("Send to Back", this, &TVS2DFrm::SendtoBack1Click)->setEnabled(s.send_to_back);
     menu.addAction("Bring to Front", this, &TVS2DFrm::BringtoFront1Click)->setEnabled(s.bring_to_front);

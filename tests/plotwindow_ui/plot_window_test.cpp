@@ -372,9 +372,9 @@ TEST_F(PlotWindowForm, SidePanelClosesToOnePixelWithoutRefitting)
 TEST_F(PlotWindowForm, LaterItemsSayTheyAreNotAvailable)
 {
     TVS2DFrm* w = show_plot_window("", 0.9, 0.9, 1.0, false);
-    for (const auto& [menu, caption, name] :
-         {std::tuple{"&Edit", "Cut", "Cut"}, std::tuple{"&File", "A&ppend...", "Append"},
-          std::tuple{"&Utilities", "&Annotate Border", "Annotate Border"}}) {
+    // Legend draws through a routine of the diagrams, which this test
+    // program does not register.
+    for (const auto& [menu, caption, name] : {std::tuple{"&Utilities", "&Legend...", "Legend"}}) {
         QAction* a = item(w, menu, caption);
         ASSERT_NE(a, nullptr) << caption;
         messages->messages.clear();

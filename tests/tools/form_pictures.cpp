@@ -58,6 +58,8 @@
 #include "plotwindow/ui/line_type_dialog.h"
 #include "plotwindow/ui/pattern_dialog.h"
 #include "plotwindow/ui/symbol_dialog.h"
+#include "plotwindow/plot_window_tools.h"
+#include "plotwindow/ui/plot_tool_dialogs.h"
 #include "plotwindow/ui/library_index_dialog.h"
 #include "plotwindow/ui/unit_cell_editors.h"
 #include "tests/plotfile/plot_objects_test_support.h"
@@ -120,6 +122,22 @@ int picture_and_cancel(QDialog& form)
     form.reject();
     form.hide();
     return form.result();
+}
+
+// The clip dialog and the paint program options, with the advanced panel
+// shown.
+void picture_plot_tool_dialogs()
+{
+    double x_min = 0, y_min = 0, x_max = 2500.5, y_max = 1200;
+    show_clip_dialog(x_min, y_min, x_max, y_max);
+    paint_export_options model(0, 0, 2500, 1200, 1);
+    model.FormCreate();
+    model.show_advanced = true;
+    TOV2PaintForm paint(model);
+    paint.ShowAdvanced->setChecked(true);
+    paint.adjustSize();
+    paint.show();
+    save_picture(paint, "paint_program_options");
 }
 
 // The toolbox frame on every page, and the reference-table editor on the
@@ -442,6 +460,7 @@ int main(int argc, char** argv)
     picture_about_box_and_topics(source);
     picture_pickers(source + "System/");
     picture_kgl_forms(source);
+    picture_plot_tool_dialogs();
     picture_library_dialogs(source + "System/", home);
     picture_object_dialogs(home);
     picture_grid_editor(home);
