@@ -461,10 +461,24 @@ void TQU::run_action(const utilities_action_def& def)
     case utilities_action_run::run:
         if (!hooks.execute_subroutine) return report_not_available(command);
         return hooks.execute_subroutine(command);
-    case utilities_action_run::preset_then_options:
-        // The options open with the current column chosen.
-        settings_store->write_integer(std::string(def.preset_section), std::string(def.preset_key), Grid.Col);
-        return run_command_with_options(menu, command);
+    case utilities_action_run::preset_then_options: {
+        // The options open with the current column chosen; a cancelled
+        // dialog leaves the setting as it was.
+        const std::string section(def.preset_section), key(def.preset_key);
+        const bool existed = settings_store->value_exists(section, key);
+        const std::string before = settings_store->read_string(section, key, "");
+        settings_store->write_integer(section, key, Grid.Col);
+        if (!hooks.show_menu_options || !hooks.execute_subroutine || (hooks.menu_defined && !hooks.menu_defined(menu))) {
+            report_not_available(command);
+        } else if (hooks.show_menu_options(menu)) {
+            return hooks.execute_subroutine(command);
+        }
+        if (existed)
+            settings_store->write_string(section, key, before);
+        else
+            settings_store->delete_key(section, key);
+        return;
+    }
     case utilities_action_run::operation: return run_operation(def.command);
     }
 }

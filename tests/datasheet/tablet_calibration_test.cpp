@@ -121,7 +121,8 @@ TEST_F(TabletCalibration, TheDialogueStoresMapPointsCoefficientsAndPointOnesCoun
     settings_store->write_float("DIGITIZE", "Y1", 200);
     settings_store->write_float("DIGITIZE", "SLOPE_A", 7);
     TdlgCalibrate cal;
-    EXPECT_EQ(cal.point_label(1), "Point 1 (X,Y): " + format_real(1, 100) + ", " + format_real(1, 200));
+    const std::string& point = current_locale_separators().decimal;
+    EXPECT_EQ(cal.point_label(1), "Point 1 (X,Y): 100" + point + "0, 200" + point + "0");
     EXPECT_EQ(cal.SLOPE_A, 7) << "the last calibration is read back";
 
     // Cancelled options: nothing asked, nothing written.
