@@ -198,6 +198,9 @@ void TPtDigFrm::closeEvent(QCloseEvent* e)
 void TPtDigFrm::On1Click()
 {
     const bool down = OnBtn->isChecked();
+    // A release that came while the packets were off is never seen: the
+    // next press counts.
+    waiting_for_release = false;
     if (context != -1 && !enable_tablet_context(context, down) && down) {
         stop_digitizing(tablet_lost_message);
         return;
@@ -358,6 +361,7 @@ void TCalibMsgs::showEvent(QShowEvent* e)
         return;
     }
     window->calibrating = true;
+    window->waiting_for_release = false;
 }
 
 void TCalibMsgs::hideEvent(QHideEvent* e)
@@ -365,6 +369,7 @@ void TCalibMsgs::hideEvent(QHideEvent* e)
     if (TPtDigFrm* window = g_digitizer) {
         if (window->context != -1) enable_tablet_context(window->context, false);
         window->calibrating = false;
+        window->waiting_for_release = false;
     }
     QDialog::hideEvent(e);
 }
