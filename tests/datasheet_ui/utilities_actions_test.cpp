@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QTableView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -394,6 +396,15 @@ TEST_F(UtilitiesActions, PopupItemsRunTheirActionsAndTheToolBarShowsTheFileAndEd
     for (QAction* a : qu->Popup->findChildren<QAction*>())
         if (a->objectName() == "random_normal_" && a->text() == "&Normal Disctibution ...") a->trigger();
     EXPECT_EQ(log, (std::vector<std::string>{"RANDOM_NORMAL_COLUMN 9", "RANDOM_N_COL"}));
+
+    // A right click on the grid or in its cell editor opens it.
+    for (QWidget* target : {qu->grid_view()->viewport(), static_cast<QWidget*>(qu->OVEdit)}) {
+        qu->Popup->hide();
+        QContextMenuEvent right_click(QContextMenuEvent::Mouse, QPoint(20, 20));
+        QApplication::sendEvent(target, &right_click);
+        EXPECT_TRUE(qu->Popup->isVisible()) << qtext(target->objectName());
+    }
+    qu->Popup->hide();
 
     auto* bar = window->findChild<QToolBar*>("ToolBar");
     ASSERT_NE(bar, nullptr);
