@@ -2,17 +2,15 @@
 
 #include "core/error_report.h"
 #include "core/number_text.h"
+#include "core/services.h"
 #include "core/settings_store.h"
 
 namespace {
 const char* const map_keys[3][2] = {{"X1", "Y1"}, {"X2", "Y2"}, {"X3", "Y3"}};
 } // namespace
 
-tablet_calibration_services& tablet_calibration_hooks()
-{
-    static tablet_calibration_services hooks;
-    return hooks;
-}
+// reset_services() empties it with every other layer's.
+tablet_calibration_services& tablet_calibration_hooks() { return layer_services<tablet_calibration_services>(); }
 
 TdlgCalibrate::TdlgCalibrate()
 {

@@ -12,6 +12,7 @@
 #include "commands/ui/tree_form.h"
 #include "core/error_report.h"
 #include "core/number_text.h"
+#include "core/services.h"
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "datasheet/datasheet_grid.h"
@@ -83,11 +84,8 @@ void open_digitizer(datasheet_grid* grid, int mode)
 }
 } // namespace
 
-tablet_digitizer_services& tablet_digitizer_hooks()
-{
-    static tablet_digitizer_services hooks;
-    return hooks;
-}
+// reset_services() empties it with every other layer's.
+tablet_digitizer_services& tablet_digitizer_hooks() { return layer_services<tablet_digitizer_services>(); }
 
 TPtDigFrm* digitizer_window() { return g_digitizer; }
 TdlgCalibrate* digitizer_calibration() { return g_calibration.get(); }

@@ -31,9 +31,11 @@
 #include "core/ui/main_window.h"
 #include "core/ui/ui_services.h"
 #include "datasheet/commands.h"
+#include "datasheet/column_computations.h"
 #include "datasheet/datasheet_grid.h"
 #include "datasheet/grid_operations.h"
 #include "datasheet/ui/grid_dialogs.h"
+#include "datasheet/ui/tablet_digitizer.h"
 #include "datasheet/ui/utilities_actions.h"
 #include "datasheet/ui/utilities_frame.h"
 #include "datasheet/utilities_datasheet.h"
@@ -364,6 +366,86 @@ TEST_F(UtilitiesActions, GotoAndClipboardOperationsWorkOnTheSheet)
     qu->select_cell(1, 3);
     item("delete_")->trigger();
     EXPECT_EQ(qu->Grid.Cell(1, 3), "");
+}
+
+TEST_F(UtilitiesActions, OperationsAskTheirOwnQuestionsAndCancelLeavesTheSheet)
+{
+    std::vector<std::string> asked;
+    column_computation_hooks().show_options = [&](const std::string& menu, datasheet_grid& grid) {
+        EXPECT_EQ(&grid, &qu->Grid);
+        asked.push_back(menu);
+        return false;
+    };
+    const auto combine = [&](const char* what) {
+        return [&asked, what](datasheet_grid&, int&, int&, int&) {
+            asked.emplace_back(what);
+            return false;
+        };
+    };
+    column_computation_hooks().ask_symbol_colour_columns = combine("symbol colour columns");
+    column_computation_hooks().ask_line_colour_columns = combine("line colour columns");
+    auto& grid_hooks = datasheet_grid_hooks();
+    grid_hooks.ask_insert_rows = [&](datasheet_grid&, int&, int&) {
+        asked.emplace_back("insert rows");
+        return false;
+    };
+    grid_hooks.ask_grid_row_range = [&](datasheet_grid&, const std::string&, int&, int&) {
+        asked.emplace_back("row range");
+        return false;
+    };
+    grid_hooks.ask_grid_row = [&](datasheet_grid&, const std::string&, int&) {
+        asked.emplace_back("row");
+        return false;
+    };
+    grid_hooks.ask_insert_column = [&](datasheet_grid&, int&) {
+        asked.emplace_back("insert column");
+        return false;
+    };
+    grid_hooks.ask_delete_columns = [&](datasheet_grid&, int&, int&) {
+        asked.emplace_back("delete columns");
+        return false;
+    };
+    tablet_digitizer_hooks().show_options_for_grid = [&](const std::string& menu, const std::vector<std::string>& titles) {
+        EXPECT_EQ(titles.at(1), "1");
+        asked.push_back(menu);
+        return false;
+    };
+    for (int r = 1; r <= 5; ++r) qu->Grid.SetCell(2, r, std::to_string(-r));
+    const std::vector<std::string> before = cells();
+    const std::pair<const char*, const char*> cases[] = {
+        {"column_absolute_", "COLUMN_ABSOLUTE"},
+        {"column_column_math_", "COLUMN_MATH"},
+        {"column_constant_math_", "COLUMN_CONSTANT_MATH"},
+        {"column_merge_", "COLUMN_MERGE"},
+        {"column_increment_", "INCREMENT"},
+        {"combine_lines_colors_", "line colour columns"},
+        {"combine_symbols_colors_", "symbol colour columns"},
+        {"column_statistics_", "UNIVARIATE"},
+        {"column_filter_", "COLUMN_FILTER"},
+        {"column_fix_", "COLUMN_FIX"},
+        {"row_sort_", "ROW_SORT"},
+        {"row_insert_", "insert rows"},
+        {"row_delete_", "row range"},
+        {"goto_specific_", "row"},
+        {"column_insert_", "insert column"},
+        {"column_delete_", "delete columns"},
+        {"digitize_points_", "DIGITIZE_OPTIONS"},
+        {"digitize_lines_", "DIGITIZE_OPTIONS"},
+    };
+    for (const auto& [action, question] : cases) {
+        asked.clear();
+        qu->select_cell(2, 2);
+        message_scope messages;
+        item(action)->trigger();
+        EXPECT_EQ(asked, std::vector<std::string>{question}) << action;
+        EXPECT_EQ(cells(), before) << action;
+        EXPECT_TRUE(messages.texts().empty()) << action;
+        EXPECT_EQ(digitizer_window(), nullptr);
+    }
+    // An operation of a window not in this program says so.
+    message_scope messages;
+    item("raster_conversions_")->trigger();
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Raster Conversions is not available in this build."});
 }
 
 TEST_F(UtilitiesActions, PopupItemsRunTheirActionsAndTheToolBarShowsTheFileAndEditButtons)
