@@ -1,5 +1,6 @@
 #include "datasheet/ui/tablet_digitizer.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,6 +8,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <charconv>
 
 #include "commands/ui/tree_form.h"
@@ -71,7 +73,8 @@ void open_digitizer(datasheet_grid* grid, int mode)
     // A window closed by its frame is only hidden; a new choice of
     // columns needs a new window.
     delete g_digitizer;
-    auto* window = new TPtDigFrm;
+    // A tool window over the main window, which keeps it in front.
+    auto* window = new TPtDigFrm(QApplication::activeWindow());
     if (window->context == -1) {
         delete window;
         return;
@@ -291,15 +294,15 @@ void TPtDigFrm::record_point(double x, double y)
 {
     if (!grid) return;
     const std::string xs = coordinate_text(x), ys = coordinate_text(y);
+    // A next row typed beyond the sheet means the first row after it, so
+    // one block of new rows always makes room.
+    const int next_row = std::clamp(NextPointIe->Value(), 1, std::max(grid->RowCount(), 1));
     if (mode == 0) {
-        const int row = NextPointIe->Value();
+        const int row = next_row;
         if (row >= grid->RowCount()) {
-            // Rows come in blocks of 100, numbered, until the row fits.
-            while (row >= grid->RowCount()) {
-                const int first = grid->RowCount();
-                grid->SetRowCount(first + 100);
-                for (int r = first; r < first + 100; ++r) grid->SetCell(0, r, int_to_text_grouped(r));
-            }
+            const int first = grid->RowCount();
+            grid->SetRowCount(first + 100);
+            for (int r = first; r < first + 100; ++r) grid->SetCell(0, r, int_to_text_grouped(r));
             status_done();
         }
         NextPointIe->SetValue(row + 1);
@@ -307,8 +310,8 @@ void TPtDigFrm::record_point(double x, double y)
         grid->SetCell(x_column, row, xs);
         set_current_cell(*grid, y_column + 1, row);
     } else if (line_end == 1) {
-        const int row = NextPointIe->Value();
-        while (row >= grid->RowCount() - 1) {
+        const int row = std::min(next_row, std::max(grid->RowCount() - 1, 1));
+        if (row >= grid->RowCount() - 1) {
             grow_datasheet_rows(*grid);
             status_done();
         }

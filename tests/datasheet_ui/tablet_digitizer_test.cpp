@@ -300,6 +300,12 @@ TEST_F(TabletDigitizer, PointModeAddsOneHundredNumberedRowsAtTheEnd)
     EXPECT_EQ(small.Cell(3, 5), fixed("12.3"));
     EXPECT_EQ(small.Cell(1, 5), fixed("56.8"));
     EXPECT_EQ(small.Col, 2);
+
+    // A next row typed far beyond the sheet writes the first row after it.
+    w->NextPointIe->setText("5000000");
+    click(1, 1);
+    EXPECT_EQ(small.RowCount(), 205);
+    EXPECT_EQ(small.Cell(3, 105), fixed("1.0"));
 }
 
 TEST_F(TabletDigitizer, LineModeWritesBothEndsIntoOneRow)
