@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -22,9 +23,12 @@
 #include "core/number_text.h"
 #include "core/settings_store.h"
 #include "core/status.h"
+#include "core/ui/main_menu.h"
 #include "core/ui/main_window.h"
+#include "core/ui/ui_services.h"
 #include "core/ui/widget_helpers.h"
 #include "datasheet/datasheet_file.h"
+#include "datasheet/column_computations.h"
 #include "datasheet/datasheet_filter.h"
 #include "datasheet/grid_dialog_forms.h"
 #include "datasheet/grid_operations.h"
@@ -34,7 +38,10 @@
 #include "datasheet/ui/description_builder.h"
 #include "datasheet/ui/grid_view_binding.h"
 #include "datasheet/ui/sheet_print_dialog.h"
+#include "datasheet/ui/tablet_digitizer.h"
+#include "datasheet/ui/utilities_actions.h"
 #include "datasheet/utilities_datasheet.h"
+#include "plotwindow/routine_ids.h"
 #include "widgets/editor_platform.h"
 
 // Shows the data cells of a datasheet grid; row 0 and column 0 of the
@@ -278,26 +285,8 @@ TQU::TQU(QWidget* parent) : QWidget(parent)
         repaint_sheet();
     });
 
-    // The File and Edit actions this frame gives the main window.
-    auto add = [this](QMenu* menu, const char* name, const char* caption, auto handler) {
-        auto* a = menu->addAction(QString::fromUtf8(caption));
-        a->setObjectName(name);
-        connect(a, &QAction::triggered, this, handler);
-        return a;
-    };
-    file_menu_ = new QMenu("File", this);
-    file_menu_->setObjectName("file_");
-    add(file_menu_, "new_", "&New ...", [this] { new_with_layout(); });
-    add(file_menu_, "open_", "&Open ...", [this] { open_datasheet(); });
-    add(file_menu_, "recent_", "&Recent", [this] {
-        if (auto* main = qobject_cast<TOV*>(window()); main && main->recent_menu()) rebuild_recent_menu(main->recent_menu());
-    });
-    add(file_menu_, "save_", "&Save", [this] { save_Execute(); });
-    add(file_menu_, "save_as_", "Save &As ...", [this] { save_datasheet_as(); });
-    add(file_menu_, "print_", "&Print ...", [this] { print_Execute(); });
-    edit_menu_ = new QMenu("Edit", this);
-    edit_menu_->setObjectName("edit_");
-    add(edit_menu_, "filter_", "&Filter ...", [this] { filter_Execute(); });
+    build_actions();
+    build_popup();
 
     // The commands reach this frame's sheet while it lives.
     attach_utilities_datasheet(&Grid, &column_kinds, [this] { repaint_sheet(); });
@@ -313,7 +302,270 @@ TQU::~TQU()
     delete model_;
 }
 
-QList<QMenu*> TQU::main_menus() { return {file_menu_, edit_menu_}; }
+QList<QMenu*> TQU::main_menus() { return menus_; }
+
+QAction* TQU::action(std::string_view name) const
+{
+    const auto it = actions_.find(name);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+namespace {
+// The picture of a tool-bar action, from the style's standard set.
+QIcon qu_tool_icon(QStyle* style, std::string_view name)
+{
+    static const std::pair<std::string_view, QStyle::StandardPixmap> icons[] = {
+        {"new_", QStyle::SP_FileIcon},
+        {"open_", QStyle::SP_DialogOpenButton},
+        {"save_", QStyle::SP_DialogSaveButton},
+        {"save_as_", QStyle::SP_DriveFDIcon},
+        {"print_", QStyle::SP_FileDialogDetailedView},
+        {"cut_", QStyle::SP_DialogDiscardButton},
+        {"copy_", QStyle::SP_FileDialogNewFolder},
+        {"paste_", QStyle::SP_DialogApplyButton},
+        {"delete_", QStyle::SP_TrashIcon},
+        {"cut_all_", QStyle::SP_DialogResetButton},
+        {"copy_all_", QStyle::SP_FileDialogListView},
+        {"view_columns_", QStyle::SP_FileDialogInfoView},
+        {"view_find_", QStyle::SP_FileDialogContentsView},
+    };
+    for (const auto& [action, pixmap] : icons)
+        if (action == name) return style->standardIcon(pixmap);
+    return {};
+}
+} // namespace
+
+void TQU::build_actions()
+{
+    // Each action stands in the submenu of the nearest earlier action one
+    // level up; parents[d] is the menu that takes the items of depth d + 1.
+    std::vector<QMenu*> parents;
+    for (const utilities_action_def& def : utilities_actions()) {
+        const QString caption = QString::fromUtf8(def.caption.data(), qsizetype(def.caption.size()));
+        const QString name = QString::fromUtf8(def.name.data(), qsizetype(def.name.size()));
+        const QString hint = QString::fromUtf8(def.hint.data(), qsizetype(def.hint.size()));
+        parents.resize(std::size_t(def.depth));
+        QMenu* parent = def.depth > 0 ? parents.back() : nullptr;
+        QAction* a = nullptr;
+        if (def.run == utilities_action_run::heading) {
+            auto* menu = parent ? parent->addMenu(caption) : new QMenu(caption, this);
+            menu->setObjectName(name);
+            if (!parent) menus_.append(menu);
+            parents.push_back(menu);
+            a = menu->menuAction();
+        } else {
+            a = parent->addAction(caption);
+            // The Recent item is the main window's submenu of recent files.
+            if (def.name == "recent_") {
+                connect(a, &QAction::triggered, this, [this] {
+                    if (auto* main = qobject_cast<TOV*>(window()); main && main->recent_menu())
+                        rebuild_recent_menu(main->recent_menu());
+                });
+            } else {
+                connect(a, &QAction::triggered, this, [this, &def] { run_action(def); });
+            }
+        }
+        a->setObjectName(name);
+        a->setToolTip(hint);
+        a->setStatusTip(hint);
+        if (QIcon icon = qu_tool_icon(style(), def.name); !icon.isNull()) a->setIcon(icon);
+        actions_.emplace(std::string(def.name), a);
+    }
+}
+
+void TQU::build_popup()
+{
+    Popup = new QMenu(this);
+    Popup->setObjectName("Popup");
+    const auto item = [this](QMenu* menu, std::string_view name, const char* caption = nullptr) {
+        QAction* target = action(name);
+        if (!target) return;
+        if (!caption) {
+            menu->addAction(target);
+            return;
+        }
+        // An item with its own caption that runs the action.
+        QAction* own = menu->addAction(QString::fromUtf8(caption));
+        own->setObjectName(target->objectName());
+        own->setToolTip(target->toolTip());
+        connect(own, &QAction::triggered, target, &QAction::trigger);
+    };
+    const auto submenu = [this](QMenu* menu, std::string_view name) {
+        QAction* heading = action(name);
+        QMenu* sub = menu->addMenu(heading ? heading->text() : QString());
+        sub->setObjectName(QString::fromUtf8(name.data(), qsizetype(name.size())));
+        return sub;
+    };
+    for (const char* n : {"cut_", "copy_", "paste_", "delete_"}) item(Popup, n);
+    Popup->addSeparator();
+    item(Popup, "cut_all_");
+    item(Popup, "copy_all_");
+    Popup->addSeparator();
+    QMenu* columns = submenu(Popup, "columns_");
+    item(columns, "column_insert_");
+    item(columns, "column_delete_");
+    QMenu* math = submenu(columns, "column_math_");
+    for (const char* n : {"column_absolute_", "column_column_math_", "column_constant_math_"}) item(math, n);
+    item(columns, "column_merge_");
+    item(columns, "column_increment_");
+    columns->addSeparator();
+    QMenu* combine = submenu(columns, "column_combine_");
+    item(combine, "combine_symbols_colors_");
+    item(combine, "combine_lines_colors_");
+    for (const char* n : {"column_statistics_", "column_filter_", "column_fix_"}) item(columns, n);
+    QMenu* rows = submenu(Popup, "rows_");
+    item(rows, "row_insert_");
+    item(rows, "row_delete_");
+    rows->addSeparator();
+    QMenu* go = submenu(rows, "goto_");
+    for (const char* n : {"goto_first_", "goto_last_", "goto_specific_"}) item(go, n);
+    item(rows, "row_sort_");
+    Popup->addSeparator();
+    QMenu* digitize = submenu(Popup, "digitize_");
+    item(digitize, "digitize_points_");
+    item(digitize, "digitize_lines_");
+    item(Popup, "filter_");
+    QMenu* random = submenu(Popup, "random_");
+    item(random, "random_complete_", "&Completely Random ...");
+    item(random, "random_normal_", "&Normal Disctibution ...");
+    Popup->addSeparator();
+    item(Popup, "refresh_");
+
+    // The table view reports the point in its viewport's coordinates.
+    const std::pair<QWidget*, QWidget*> owners[] = {{view_, view_->viewport()}, {OVEdit, OVEdit}};
+    for (const auto& [w, origin] : owners) {
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(w, &QWidget::customContextMenuRequested, this,
+                [this, origin](const QPoint& at) { Popup->popup(origin->mapToGlobal(at)); });
+    }
+}
+
+void TQU::run_command_with_options(const std::string& menu, const std::string& command)
+{
+    const main_window_command_services& hooks = core_ui_hooks().main_menu;
+    if (!hooks.show_menu_options || !hooks.execute_subroutine) return report_not_available(command);
+    // A command whose options are not in the menu-definition file is not
+    // built yet: it says so, as the dispatcher does for a command without
+    // its routine, instead of opening an empty dialog.
+    if (hooks.menu_defined && !hooks.menu_defined(menu)) return report_not_available(command);
+    if (hooks.show_menu_options(menu)) hooks.execute_subroutine(command);
+}
+
+void TQU::run_action(const utilities_action_def& def)
+{
+    const main_window_command_services& hooks = core_ui_hooks().main_menu;
+    const std::string menu(def.menu), command(def.command);
+    switch (def.run) {
+    case utilities_action_run::heading: return;
+    case utilities_action_run::options_run: return run_command_with_options(menu, command);
+    case utilities_action_run::run:
+        if (!hooks.execute_subroutine) return report_not_available(command);
+        return hooks.execute_subroutine(command);
+    case utilities_action_run::preset_then_options: {
+        // The options open with the current column chosen; a cancelled
+        // dialog leaves the setting as it was.
+        const std::string section(def.preset_section), key(def.preset_key);
+        const bool existed = settings_store->value_exists(section, key);
+        const std::string before = settings_store->read_string(section, key, "");
+        settings_store->write_integer(section, key, Grid.Col);
+        if (!hooks.show_menu_options || !hooks.execute_subroutine || (hooks.menu_defined && !hooks.menu_defined(menu))) {
+            report_not_available(command);
+        } else if (hooks.show_menu_options(menu)) {
+            return hooks.execute_subroutine(command);
+        }
+        if (existed)
+            settings_store->write_string(section, key, before);
+        else
+            settings_store->delete_key(section, key);
+        return;
+    }
+    case utilities_action_run::operation: return run_operation(def.command);
+    }
+}
+
+std::span<const std::pair<std::string_view, void (*)(TQU&)>> TQU::operations()
+{
+    using op = void (*)(TQU&);
+    static const std::pair<std::string_view, op> table[] = {
+        {"TQU.new_with_layout", [](TQU& f) { f.new_with_layout(); }},
+        {"TQU.open_datasheet", [](TQU& f) { f.open_datasheet(); }},
+        {"TQU.rebuild_recent_menu",
+         [](TQU& f) {
+             if (auto* main = qobject_cast<TOV*>(f.window()); main && main->recent_menu())
+                 f.rebuild_recent_menu(main->recent_menu());
+         }},
+        {"TQU.save_datasheet", [](TQU& f) { f.save_Execute(); }},
+        {"TQU.save_datasheet_as", [](TQU& f) { f.save_datasheet_as(); }},
+        {"print_datasheet", [](TQU& f) { f.print_Execute(); }},
+        {"cut_grid_block", [](TQU& f) { cut_grid_block(f.Grid); }},
+        {"copy_grid_block", [](TQU& f) { copy_grid_block(f.Grid); }},
+        {"paste_clipboard_into_grid", [](TQU& f) { paste_clipboard_into_grid(f.Grid); }},
+        {"delete_grid_block", [](TQU& f) { delete_grid_block(f.Grid); }},
+        {"cut_all_grid_cells", [](TQU& f) { cut_all_grid_cells(f.Grid); }},
+        {"copy_all_grid_cells", [](TQU& f) { copy_all_grid_cells(f.Grid); }},
+        // Columns move with their type letters; the kinds follow them.
+        {"insert_grid_column",
+         [](TQU& f) {
+             insert_grid_column(f.Grid);
+             decode_column_types(f.column_kinds);
+             f.repaint_sheet();
+         }},
+        {"delete_grid_columns",
+         [](TQU& f) {
+             delete_grid_columns(f.Grid);
+             decode_column_types(f.column_kinds);
+             f.repaint_sheet();
+         }},
+        {"grid_column_absolute", [](TQU& f) { grid_column_absolute(f.Grid); }},
+        {"grid_column_math", [](TQU& f) { grid_column_math(f.Grid); }},
+        {"grid_column_constant_math", [](TQU& f) { grid_column_constant_math(f.Grid); }},
+        {"merge_grid_columns", [](TQU& f) { merge_grid_columns(f.Grid); }},
+        {"increment_grid_column", [](TQU& f) { increment_grid_column(f.Grid); }},
+        {"combine_line_colour_columns", [](TQU& f) { combine_line_colour_columns(f.Grid); }},
+        {"combine_symbol_colour_columns", [](TQU& f) { combine_symbol_colour_columns(f.Grid); }},
+        {"grid_column_statistics", [](TQU& f) { grid_column_statistics(f.Grid); }},
+        {"grid_column_filter", [](TQU& f) { grid_column_filter(f.Grid); }},
+        {"grid_column_fix", [](TQU& f) { grid_column_fix(f.Grid); }},
+        {"insert_grid_rows", [](TQU& f) { insert_grid_rows(f.Grid); }},
+        {"delete_grid_rows", [](TQU& f) { delete_grid_rows(f.Grid); }},
+        {"goto_first_grid_row", [](TQU& f) { goto_first_grid_row(f.Grid); }},
+        {"goto_last_grid_row", [](TQU& f) { goto_last_grid_row(f.Grid); }},
+        {"goto_grid_row", [](TQU& f) { goto_grid_row(f.Grid); }},
+        {"sort_grid_rows", [](TQU& f) { sort_grid_rows(f.Grid); }},
+        {"digitize_points", [](TQU& f) { digitize_points(&f.Grid); }},
+        {"digitize_lines", [](TQU& f) { digitize_lines(&f.Grid); }},
+        {"run_filter_command", [](TQU& f) { f.filter_Execute(); }},
+        {"refresh_grid", [](TQU& f) { refresh_grid(&f.Grid); }},
+        {"show_column_settings",
+         [](TQU& f) {
+             show_column_settings(f.Grid, 1);
+             decode_column_types(f.column_kinds);
+             f.repaint_sheet();
+         }},
+        {"show_raster_viewer",
+         [](TQU&) {
+             if (const auto* show = find_routine(routine::show_raster_viewer))
+                 (*show)();
+             else
+                 report_not_available("Raster Conversions");
+         }},
+    };
+    return table;
+}
+
+bool TQU::knows_operation(std::string_view operation)
+{
+    for (const auto& entry : operations())
+        if (entry.first == operation) return true;
+    return false;
+}
+
+void TQU::run_operation(std::string_view operation)
+{
+    for (const auto& [name, run] : operations())
+        if (name == operation) return run(*this);
+    report_not_available(std::string(operation));
+}
 
 std::vector<std::string> TQU::title_row() const { return grid_title_row(Grid); }
 

@@ -7,6 +7,9 @@
 #include <QLineEdit>
 #include <QWidget>
 #include <array>
+#include <map>
+#include <span>
+#include <string_view>
 
 #include "core/ui/hosted_frames.h"
 #include "commands/program_routines.h"
@@ -18,6 +21,7 @@ class QMenu;
 class QStatusBar;
 class QTableView;
 class datasheet_model;
+struct utilities_action_def;
 
 // The in-cell editor: a borderless line edit that keeps the Tab key (the
 // frame moves between cells on its release) and reports released keys.
@@ -67,6 +71,14 @@ public:
     void print_Execute();
     void filter_Execute();
 
+    // The actions of the utilities mode (datasheet/ui/utilities_actions.h)
+    // by name; null for an unknown name. A submenu's action is its menu's.
+    QAction* action(std::string_view name) const;
+    // Runs an action as its row says, and an operation by its name.
+    void run_action(const utilities_action_def& def);
+    void run_operation(std::string_view operation);
+    static bool knows_operation(std::string_view operation);
+
     // The current cell's picker or the editor, by the column's kind.
     void double_click();
     void show_editor(bool show, bool select_all);
@@ -82,6 +94,8 @@ public:
     datasheet_column_kinds column_kinds{};
     TGridEdit* OVEdit = nullptr;
     QStatusBar* Status = nullptr;
+    // The menu of the grid and its in-cell editor (right click).
+    QMenu* Popup = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -104,8 +118,14 @@ private:
     QTableView* view_ = nullptr;
     datasheet_model* model_ = nullptr;
     std::array<QLabel*, 4> panels_{};
-    QMenu* file_menu_ = nullptr;
-    QMenu* edit_menu_ = nullptr;
+    static std::span<const std::pair<std::string_view, void (*)(TQU&)>> operations();
+    void build_actions();
+    void build_popup();
+    void run_command_with_options(const std::string& menu, const std::string& command);
+
+    // The sixteen menus of the utilities mode and every action by name.
+    QList<QMenu*> menus_;
+    std::map<std::string, QAction*, std::less<>> actions_;
     // The cell the editor was opened on.
     int edit_col_ = 1, edit_row_ = 1;
     // The Enter that opened the editor on the grid is not the editor's.
