@@ -37,7 +37,7 @@ struct conversion_busy {
     conversion_busy& operator=(const conversion_busy&) = delete;
 };
 
-std::string trimmed(const std::string& text)
+std::string conversion_trimmed(const std::string& text)
 {
     std::string t = text;
     trim_text(t);
@@ -50,7 +50,7 @@ struct plane_record {
     double dip = 0;
 };
 
-void write_line(datasheet_grid& grid, int row, int direction_column, int dip_column, double azimuth, double plunge,
+void write_plane_line(datasheet_grid& grid, int row, int direction_column, int dip_column, double azimuth, double plunge,
                 bool right_handed)
 {
     double dip = plunge;
@@ -85,7 +85,7 @@ void write_line(datasheet_grid& grid, int row, int direction_column, int dip_col
     grid.SetCell(dip_column, row, format_real(2, dip));
 }
 
-xyz_point line_vector(double azimuth, double plunge)
+xyz_point plane_line_vector(double azimuth, double plunge)
 {
     const double a = azimuth * conv_degree;
     const double p = plunge * conv_degree;
@@ -185,7 +185,7 @@ void TConvert::quadrant_to_azimuth()
     status_message("Converting quadrant format bearings to azimuth format ...");
     conversion_busy busy;
     for (int r = 1; r < rows(); ++r) {
-        const std::string t = trimmed(cell(input, r));
+        const std::string t = conversion_trimmed(cell(input, r));
         if (t.empty()) continue;
         double a = 0;
         parse_azimuth(t, a);
@@ -201,7 +201,7 @@ void TConvert::strike_to_dip_direction()
     const int output = read_setting_integer(s, "DIP_DIRECTION_COLUMN");
     status_message("Converting strikes to dip-direction ...");
     for (int r = 1; r < rows(); ++r) {
-        const std::string t = trimmed(cell(input, r));
+        const std::string t = conversion_trimmed(cell(input, r));
         if (t.empty()) continue;
         double a = 0;
         parse_azimuth(t, a);
@@ -326,7 +326,7 @@ void TConvert::xyz_to_polar()
     constexpr int below_column = 9, above_column = 10;
     bool kept[2] = {false, false};
     auto band = [&](int col, int r, double v, bool& kept_flag) {
-        if (col == distance_column || col == bearing_column || col == inclination_column || trimmed(cell(col, r)).empty())
+        if (col == distance_column || col == bearing_column || col == inclination_column || conversion_trimmed(cell(col, r)).empty())
             put(col, r, distance_decimals, v);
         else
             kept_flag = true;
@@ -556,11 +556,11 @@ void TConvert::stardate()
     conversion_busy busy;
     for (int r = 1; r < rows(); ++r) {
         const std::string& t = cell(input, r);
-        if (trimmed(t).empty()) continue;
+        if (conversion_trimmed(t).empty()) continue;
         double v = 0;
         if (!decimal_year_of_text(t, format, previous, v)) {
             // The rows done so far stay converted.
-            message_box(dialog_kind::error, "Row " + int_to_text(r) + ": '" + trimmed(t) + "' is not a valid date.");
+            message_box(dialog_kind::error, "Row " + int_to_text(r) + ": '" + conversion_trimmed(t) + "' is not a valid date.");
             return;
         }
         put(output, r, decimals, v);
@@ -572,8 +572,8 @@ void TConvert::stardate()
 
 bool TConvert::read_plane(int row, int direction_column, int dip_column, bool right_hand, plane_record& plane) const
 {
-    const std::string direction_text = trimmed(cell(direction_column, row));
-    const std::string dip_text = trimmed(cell(dip_column, row));
+    const std::string direction_text = conversion_trimmed(cell(direction_column, row));
+    const std::string dip_text = conversion_trimmed(cell(dip_column, row));
     if (direction_text.empty() || dip_text.empty()) return false;
     double direction = 0;
     if (upper_case(direction_text).find_first_of("NESW") != std::string::npos)
@@ -611,7 +611,7 @@ void TConvert::beta_pairs()
         if (!read_plane(r, dir1, dip1, right_hand, a) || !read_plane(r, dir2, dip2, right_hand, b)) continue;
         double trend = 0, plunge = 0;
         if (beta_line(a.direction, a.dip, b.direction, b.dip, trend, plunge)) {
-            write_line(grid_, r, bearing_column, plunge_column, trend, plunge, false);
+            write_plane_line(grid_, r, bearing_column, plunge_column, trend, plunge, false);
         } else {
             grid_.SetCell(bearing_column, r, "");
             grid_.SetCell(plunge_column, r, "");
@@ -676,7 +676,7 @@ void TConvert::rotate_planes()
     status_message("Rotating planes ...");
     conversion_busy busy;
     // The rotation matrix of the axis and the angle, from the quaternion.
-    const xyz_point u = line_vector(axis_bearing, axis_plunge);
+    const xyz_point u = plane_line_vector(axis_bearing, axis_plunge);
     const double theta = -amount * conv_degree;
     const double w = std::cos(theta / 2), k = std::sin(theta / 2);
     const double qx = k * u.x, qy = k * u.y, qz = k * u.z;
@@ -688,7 +688,7 @@ void TConvert::rotate_planes()
     for (int r = 1; r < rows(); ++r) {
         plane_record p;
         if (!read_plane(r, in_dir, in_dip, right_in, p)) continue;
-        const xyz_point v = line_vector(p.direction, p.dip);
+        const xyz_point v = plane_line_vector(p.direction, p.dip);
         const double vx = m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z;
         const double vy = m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z;
         const double vz = m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z;
@@ -700,7 +700,7 @@ void TConvert::rotate_planes()
         else if (vx < 0 && vz >= 0) a = 360 - a;
         else if (vx < 0 && vz < 0) a = 180 + a;
         const double plunge = std::asin(std::clamp(-vy, -1.0, 1.0)) / conv_degree;
-        write_line(grid_, r, out_dir, out_dip, a, plunge, right_out);
+        write_plane_line(grid_, r, out_dir, out_dip, a, plunge, right_out);
         changed();
     }
 }
@@ -733,13 +733,13 @@ void TConvert::dxf_to_text()
 }
 
 // The fields of a date text, split at the separator.
-bool date_fields(const std::string& text, char separator, int fields[3])
+bool stardate_fields(const std::string& text, char separator, int fields[3])
 {
     int n = 0;
     size_t start = 0;
     while (true) {
         const size_t end = text.find(separator, start);
-        const std::string part = trimmed(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        const std::string part = conversion_trimmed(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
         if (n == 3 || part.empty() || part.size() > 9 || part.find_first_not_of("0123456789") != std::string::npos)
             return false;
         fields[n++] = std::stoi(part);
@@ -751,7 +751,7 @@ bool date_fields(const std::string& text, char separator, int fields[3])
 
 // The order of day, month and year in the locale's short date: the
 // positions of d, M and y in its pattern.
-void locale_date_order(int& day, int& month, int& year)
+void stardate_field_order(int& day, int& month, int& year)
 {
     const QString pattern = QLocale().dateFormat(QLocale::ShortFormat);
     const qsizetype d = pattern.indexOf('d'), m = pattern.indexOf('M'), y = pattern.indexOf('y');
@@ -764,14 +764,14 @@ void locale_date_order(int& day, int& month, int& year)
     year = static_cast<int>((y > d) + (y > m));
 }
 
-int full_year(int year)
+int stardate_full_year(int year)
 {
     // Two-digit years fall in the present century.
     if (year < 100) year += QDate::currentDate().year() / 100 * 100;
     return year;
 }
 
-double year_value(int year, int month, int day, bool previous_century)
+double stardate_value(int year, int month, int day, bool previous_century)
 {
     if (previous_century && year > 2050) year -= 100;
     double v = year + (month - 1) / 12.0 + day / 365.0;
@@ -783,7 +783,7 @@ double year_value(int year, int month, int day, bool previous_century)
 
 bool decimal_year_of_text(const std::string& original, int input_format, bool previous_century, double& value)
 {
-    const std::string text = upper_case(trimmed(original));
+    const std::string text = upper_case(conversion_trimmed(original));
     auto separator_of = [&](char fallback) {
         if (text.find('-') != std::string::npos) return '-';
         if (text.find('\\') != std::string::npos) return '\\';
@@ -795,7 +795,7 @@ bool decimal_year_of_text(const std::string& original, int input_format, bool pr
         const size_t at = text.find(separator);
         const std::string month_part = text.substr(0, at);
         int year = 0;
-        if (at != std::string::npos) year = str_to_int_def(trimmed(text.substr(at + 1)), 0);
+        if (at != std::string::npos) year = str_to_int_def(conversion_trimmed(text.substr(at + 1)), 0);
         static const char* const names[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                             "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
         int month = 0;
@@ -803,9 +803,9 @@ bool decimal_year_of_text(const std::string& original, int input_format, bool pr
             if (month_part.find(names[i]) != std::string::npos) month = i + 1;
         // The middle of the month: the 15th, whatever the locale's order.
         if (month == 0 || year < 0) return false;
-        year = full_year(year);
+        year = stardate_full_year(year);
         if (!QDate(year, month, 15).isValid()) return false;
-        value = year_value(year, month, 15, previous_century);
+        value = stardate_value(year, month, 15, previous_century);
         return true;
     }
     if (input_format == 2) {
@@ -817,13 +817,13 @@ bool decimal_year_of_text(const std::string& original, int input_format, bool pr
                 break;
             }
         int fields[3];
-        if (!date_fields(text, separator_of(own_separator), fields)) return false;
+        if (!stardate_fields(text, separator_of(own_separator), fields)) return false;
         int d = 0, m = 0, y = 0;
-        locale_date_order(d, m, y);
-        const int year = full_year(fields[y]);
+        stardate_field_order(d, m, y);
+        const int year = stardate_full_year(fields[y]);
         const QDate date(year, fields[m], fields[d]);
         if (!date.isValid()) return false;
-        value = year_value(date.year(), date.month(), date.day(), previous_century);
+        value = stardate_value(date.year(), date.month(), date.day(), previous_century);
         return true;
     }
     return false;

@@ -75,7 +75,7 @@ bool dxf_number(const std::string& text, double& value)
 }
 
 // A group code or value of an entity: every blank removed.
-std::string without_blanks(const std::string& line)
+std::string dxf_without_blanks(const std::string& line)
 {
     std::string out;
     out.reserve(line.size());
@@ -104,9 +104,9 @@ private:
     {
         std::string line;
         if (!in.next(line)) return false;
-        code = without_blanks(line);
+        code = dxf_without_blanks(line);
         if (!in.next(line)) return false;
-        value = without_blanks(line);
+        value = dxf_without_blanks(line);
         return true;
     }
     void emit_point(const std::string& x, const std::string& y, const std::string& z);
@@ -162,7 +162,7 @@ void dxf_scan::run(dxf_line_reader& in)
             int n = 0;
             while (n < 6 && in.next(v[n])) ++n;
             if (n < 6) return;
-            emit_point(without_blanks(v[1]), without_blanks(v[3]), without_blanks(v[5]));
+            emit_point(dxf_without_blanks(v[1]), dxf_without_blanks(v[3]), dxf_without_blanks(v[5]));
         } else if (line == "LINE") {
             std::string x, y, z, x2, y2, z2;
             while (pair(in, code, value)) {

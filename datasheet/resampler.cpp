@@ -15,12 +15,12 @@
 namespace {
 
 constexpr double resample_missing = undefined_value;
-const char* const order_message = "The ending depth must be greater than the starting depth.";
+const char* const resample_order_message = "The ending depth must be greater than the starting depth.";
 
-bool is_missing(double v) { return v == resample_missing; }
+bool resample_is_missing(double v) { return v == resample_missing; }
 
 // "%.*f" with the locale's decimal separator and no grouping.
-std::string fixed_text(int decimals, double value)
+std::string resample_text(int decimals, double value)
 {
     if (decimals < 0) decimals = 0;
     if (decimals > 30) decimals = 30;
@@ -33,12 +33,12 @@ std::string fixed_text(int decimals, double value)
     return text;
 }
 
-double cell_value(const datasheet_grid& grid, int col, int row)
+double resample_cell(const datasheet_grid& grid, int col, int row)
 {
     return str_to_real_def(grid.Cell(col, row), resample_missing);
 }
 
-bool blank(const std::string& text)
+bool resample_blank(const std::string& text)
 {
     return text.find_first_not_of(" \t") == std::string::npos;
 }
@@ -55,7 +55,7 @@ TResampler::TResampler(datasheet_grid& grid, bool intervals, bool linear, double
 bool TResampler::run()
 {
     if (start_ >= end_) {
-        message_box(dialog_kind::error, order_message);
+        message_box(dialog_kind::error, resample_order_message);
         return false;
     }
     const int D = depth_columns_;
@@ -64,11 +64,11 @@ bool TResampler::run()
     int C = D;
     for (int r = 1; r < grid_.RowCount(); ++r) {
         bool has_depth = false;
-        for (int c = 1; c <= D; ++c) has_depth = has_depth || !blank(grid_.Cell(c, r));
+        for (int c = 1; c <= D; ++c) has_depth = has_depth || !resample_blank(grid_.Cell(c, r));
         if (!has_depth) continue;
         depth_rows.push_back(r);
         for (int c = grid_.ColCount() - 1; c > C; --c)
-            if (!blank(grid_.Cell(c, r))) {
+            if (!resample_blank(grid_.Cell(c, r))) {
                 C = c;
                 break;
             }
@@ -79,13 +79,13 @@ bool TResampler::run()
     samples_.clear();
     for (int r : depth_rows) {
         std::vector<double> s(static_cast<size_t>(C));
-        for (int c = 1; c <= C; ++c) s[static_cast<size_t>(c - 1)] = cell_value(grid_, c, r);
-        if (D == 2 && is_missing(s[0]) && is_missing(s[1])) continue;
+        for (int c = 1; c <= C; ++c) s[static_cast<size_t>(c - 1)] = resample_cell(grid_, c, r);
+        if (D == 2 && resample_is_missing(s[0]) && resample_is_missing(s[1])) continue;
         // An interval without a top is placed at its bottom.
-        if (D == 2 && is_missing(s[0])) s[0] = s[1];
-        if (is_missing(s[0])) continue;
+        if (D == 2 && resample_is_missing(s[0])) s[0] = s[1];
+        if (resample_is_missing(s[0])) continue;
         bool any_value = false;
-        for (int j = D; j < C; ++j) any_value = any_value || !is_missing(s[static_cast<size_t>(j)]);
+        for (int j = D; j < C; ++j) any_value = any_value || !resample_is_missing(s[static_cast<size_t>(j)]);
         if (any_value) samples_.push_back(std::move(s));
     }
     if (samples_.empty()) return false;
@@ -117,23 +117,23 @@ bool TResampler::run()
             const double at = depths[i];
             double result = resample_missing;
             if (linear_) {
-                if (!is_missing(v(pos))) last = v(pos);
-                while (pos < K && (z(pos) < at || is_missing(v(pos)))) ++pos;
+                if (!resample_is_missing(v(pos))) last = v(pos);
+                while (pos < K && (z(pos) < at || resample_is_missing(v(pos)))) ++pos;
                 size_t lo = pos;
-                while (lo > 0 && (z(lo) > at || is_missing(v(lo)))) --lo;
+                while (lo > 0 && (z(lo) > at || resample_is_missing(v(lo)))) --lo;
                 if (lo != pos && at != z(pos)) {
-                    if (!is_missing(v(lo)) && !is_missing(v(pos)) && z(pos) != z(lo))
+                    if (!resample_is_missing(v(lo)) && !resample_is_missing(v(pos)) && z(pos) != z(lo))
                         result = v(lo) + (v(pos) - v(lo)) * (at - z(lo)) / (z(pos) - z(lo));
-                    else if (!is_missing(v(pos)))
+                    else if (!resample_is_missing(v(pos)))
                         result = v(pos);
                     else
                         result = v(lo);
                 } else {
-                    result = !is_missing(v(pos)) ? v(pos) : last;
+                    result = !resample_is_missing(v(pos)) ? v(pos) : last;
                 }
             } else {
                 while (z(pos) < at && pos < K) ++pos;
-                if (!is_missing(v(pos))) {
+                if (!resample_is_missing(v(pos))) {
                     size_t lo = pos;
                     while (lo > 0 && z(lo) > at) --lo;
                     if (lo != pos && at != z(pos))
@@ -142,20 +142,20 @@ bool TResampler::run()
                         result = v(pos);
                 }
             }
-            if (!is_missing(result)) column[i] = fixed_text(value_decimals_, result);
+            if (!resample_is_missing(result)) column[i] = resample_text(value_decimals_, result);
         }
     }
 
     grid_.SetRowCount(n + 2);
     for (int i = 0; i < n; ++i) {
-        grid_.SetCell(1, i + 1, fixed_text(depth_decimals_, depths[static_cast<size_t>(i)]));
+        grid_.SetCell(1, i + 1, resample_text(depth_decimals_, depths[static_cast<size_t>(i)]));
         if (D == 2)
             grid_.SetCell(2, i + 1,
-                          fixed_text(depth_decimals_, i + 1 < n ? depths[static_cast<size_t>(i + 1)] : beyond));
+                          resample_text(depth_decimals_, i + 1 < n ? depths[static_cast<size_t>(i + 1)] : beyond));
         for (int j = D; j < C; ++j) grid_.SetCell(j + 1, i + 1, out[static_cast<size_t>(j - D)][static_cast<size_t>(i)]);
         grid_.SetCell(0, i + 1, int_to_text_grouped(i + 1));
     }
-    // The blank row at the end.
+    // The resample_blank row at the end.
     for (int c = 0; c <= C; ++c) grid_.SetCell(c, n + 1, "");
     grid_.SetCell(0, n + 1, int_to_text_grouped(n + 1));
     return true;
@@ -180,10 +180,10 @@ void resample_grid_rows(datasheet_grid& grid, bool intervals)
         }
     }
     if (start >= end) {
-        message_box(dialog_kind::error, order_message);
+        message_box(dialog_kind::error, resample_order_message);
         return;
     }
-    if (is_missing(start) || is_missing(end)) {
+    if (resample_is_missing(start) || resample_is_missing(end)) {
         message_box(dialog_kind::error, "No valid depth data has been found in this table.");
         return;
     }

@@ -212,6 +212,7 @@ TWex::TWex(QWidget* parent) : QWidget(parent), model_(new wex_grid_model(sheet_)
     connect(view_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { popup_->popup(view_->viewport()->mapToGlobal(at)); });
     apply_default_width();
+    show_position();
 }
 
 namespace {
@@ -309,6 +310,8 @@ void TWex::build_actions()
     for (const auto& [name, caption, wider] : {std::tuple{"EnlargeColumnsAction", "Increase Default Column Width", true},
                                                std::tuple{"ShrinkColumnsAction", "Decrease Default Column Width", false}}) {
         auto* a = new QAction(caption, this);
+        // The tool bar's buttons are short; the menus and hints say it all.
+        a->setIconText(wider ? "Wider" : "Narrower");
         a->setObjectName(name);
         a->setToolTip(caption);
         a->setStatusTip(caption);
@@ -457,7 +460,11 @@ TWex::~TWex()
 
 QTableView* TWex::Grid() const { return view_; }
 
-void TWex::refresh() { model_->reset(); }
+void TWex::refresh()
+{
+    model_->reset();
+    show_position();
+}
 
 void TWex::SetRowCount(int rows)
 {
