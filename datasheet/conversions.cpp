@@ -44,6 +44,18 @@ std::string conversion_trimmed(const std::string& text)
     return t;
 }
 
+// An azimuth cell: a quadrant bearing when it holds N, E, S or W, else a
+// number; false for text that is neither.
+bool read_azimuth_text(const std::string& text, double& azimuth)
+{
+    azimuth = 0;
+    if (upper_case(text).find_first_of("NESW") != std::string::npos) {
+        parse_azimuth(text, azimuth);
+        return true;
+    }
+    return parse_coordinate_text(text, azimuth);
+}
+
 // A plane of a row, degrees: direction in 0..360 and dip.
 struct plane_record {
     double direction = 0;
@@ -186,9 +198,8 @@ void TConvert::quadrant_to_azimuth()
     conversion_busy busy;
     for (int r = 1; r < rows(); ++r) {
         const std::string t = conversion_trimmed(cell(input, r));
-        if (t.empty()) continue;
         double a = 0;
-        parse_azimuth(t, a);
+        if (t.empty() || !read_azimuth_text(t, a)) continue;
         put(output, r, decimals, a);
         changed();
     }
@@ -202,9 +213,8 @@ void TConvert::strike_to_dip_direction()
     status_message("Converting strikes to dip-direction ...");
     for (int r = 1; r < rows(); ++r) {
         const std::string t = conversion_trimmed(cell(input, r));
-        if (t.empty()) continue;
         double a = 0;
-        parse_azimuth(t, a);
+        if (t.empty() || !read_azimuth_text(t, a)) continue;
         a += 90;
         normalize_azimuth(a);
         put(output, r, 2, a);
@@ -326,7 +336,7 @@ void TConvert::xyz_to_polar()
     constexpr int below_column = 9, above_column = 10;
     bool kept[2] = {false, false};
     auto band = [&](int col, int r, double v, bool& kept_flag) {
-        if (col == distance_column || col == bearing_column || col == inclination_column || conversion_trimmed(cell(col, r)).empty())
+        if (conversion_trimmed(cell(col, r)).empty())
             put(col, r, distance_decimals, v);
         else
             kept_flag = true;
@@ -576,10 +586,7 @@ bool TConvert::read_plane(int row, int direction_column, int dip_column, bool ri
     const std::string dip_text = conversion_trimmed(cell(dip_column, row));
     if (direction_text.empty() || dip_text.empty()) return false;
     double direction = 0;
-    if (upper_case(direction_text).find_first_of("NESW") != std::string::npos)
-        parse_azimuth(direction_text, direction);
-    else if (!parse_coordinate_text(direction_text, direction))
-        return false;
+    if (!read_azimuth_text(direction_text, direction)) return false;
     double dip = 0;
     // A dip that does not read would give a plane of no meaning: the row
     // is passed over as the rows of the other conversions are.

@@ -217,8 +217,7 @@ dxf_extraction_result extract_dxf_vertices(datasheet_grid* grid, const std::stri
                                            int x_column, char delimiter, const std::string& output_file)
 {
     dxf_extraction_result result;
-    status_message("Extracting lineation endpoints from " + std::filesystem::path(input_file).filename().string() +
-                   " file ...");
+    status_message("Extracting lineation endpoints from " + input_file + " file ...");
     std::error_code ec;
     std::FILE* f = std::filesystem::is_directory(input_file, ec) ? nullptr : std::fopen(input_file.c_str(), "rb");
     if (!f) {

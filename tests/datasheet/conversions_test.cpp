@@ -82,11 +82,11 @@ TEST_F(Conversions, BearingsAndDegreesConvertRowByRowAndKeepRowsThatDoNotRead)
          {{2, {"S45W", "N30E", "keep", "keep", "N60W", "S45E"}}}},
         {"quadrant to azimuth", 13, "QUADRANT_TO_AZIMUTH",
          {{"QUADRANT_COLUMN", "1"}, {"AZIMUTH_COLUMN", "2"}, {"DECIMALS", "1"}},
-         {{1, {"S45W", "n30e", "  ", "123.5", "N60W", "S45E"}}, {2, {"", "", "keep", "", "", ""}}},
-         {{2, {"225.0", "30.0", "keep", "123.5", "300.0", "135.0"}}}},
+         {{1, {"S45W", "n30e", "  ", "123.5", "abc", "S45E"}}, {2, {"", "", "keep", "", "keep", ""}}},
+         {{2, {"225.0", "30.0", "keep", "123.5", "keep", "135.0"}}}},
         {"strike to dip direction", 18, "STRIKE_TO_DIP_DIRECTION",
          {{"STRIKE_COLUMN", "1"}, {"DIP_DIRECTION_COLUMN", "2"}},
-         {{1, {"300", "N10E", "", "270", "0", "359.5"}}, {2, {"", "", "keep", "", "", ""}}},
+         {{1, {"300", "N10E", "x", "270", "0", "359.5"}}, {2, {"", "", "keep", "", "", ""}}},
          // 360 stays 360 in the azimuths' normal form.
          {{2, {"30.0", "100.0", "keep", "360.0", "90.0", "89.5"}}}},
         {"decimal to dms", 6, "DECIMAL_TO_DMS",
@@ -185,6 +185,16 @@ TEST_F(Conversions, AnXyzPathGetsRunningDistancesAndKeepsDataInTheSideColumns)
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].first, dialog_kind::warning);
     EXPECT_NE(messages.messages[0].second.find("Column 10"), std::string::npos) << messages.messages[0].second;
+
+    // Distances asked for in column 9 stay there.
+    messages.messages.clear();
+    set("XYZ_TO_POLAR", {{"DISTANCE_COLUMN", "9"}});
+    for (int r = 1; r < grid.RowCount(); ++r) grid.SetCell(10, r, "");
+    run_datasheet_conversion(22, grid);
+    EXPECT_EQ(cells(9, 5), (cells_t{"0.0", "5.0", "", "17.0", "17.0"}));
+    EXPECT_EQ(cells(10, 5), (cells_t{"3.0", "8.0", "", "20.0", "20.0"}));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_NE(messages.messages[0].second.find("Column 9"), std::string::npos) << messages.messages[0].second;
 }
 
 TEST_F(Conversions, AnEmptySheetWritesNothingAndEndsTheStatus)

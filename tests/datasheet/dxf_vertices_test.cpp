@@ -152,7 +152,7 @@ TEST_F(DxfVertices, TheGridGrowsByAHundredRowsWithItsMessage)
     EXPECT_EQ(grid.Cell(0, 6), "");
     EXPECT_NE(std::find(status.lines.begin(), status.lines.end(), "Number of rows increased to 104."),
               status.lines.end());
-    EXPECT_EQ(status.lines.front(), "Extracting lineation endpoints from grow.dxf file ...");
+    EXPECT_EQ(status.lines.front(), "Extracting lineation endpoints from " + in + " file ...");
 }
 
 TEST_F(DxfVertices, TheTextFileKeepsItsPointAndDelimiterInACommaLocale)
