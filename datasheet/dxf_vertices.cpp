@@ -2,6 +2,7 @@
 #include "datasheet/dxf_vertices.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <system_error>
 #include <cstring>
@@ -70,8 +71,9 @@ bool dxf_number(const std::string& text, double& value)
     const char* last = first + text.size();
     if (first != last && *first == '+') ++first;
     if (first == last) return false;
+    // Infinities and NaNs are no coordinates.
     const auto r = std::from_chars(first, last, value);
-    return r.ec == std::errc() && r.ptr == last;
+    return r.ec == std::errc() && r.ptr == last && std::isfinite(value);
 }
 
 // A group code or value of an entity: every blank removed.

@@ -126,10 +126,10 @@ TEST_F(DxfVertices, VerticesThatDoNotReadAreSkippedAndCounted)
 {
     test_env::status_capture status;
     EXPECT_EQ(points(drawing(entity("LWPOLYLINE", {{10, "1"}, {20, "abc"}, {10, "2"}, {20, "2"}, {10, "1e400"},
-                                                   {20, "0"}}))),
+                                                   {20, "0"}, {10, "inf"}, {20, "1"}, {10, "3"}, {20, "nan"}}))),
               (rows_t{"2.0 2.0 0.0"}));
     EXPECT_NE(std::find(status.lines.begin(), status.lines.end(),
-                        "2 vertices whose coordinates do not read were skipped."),
+                        "4 vertices whose coordinates do not read were skipped."),
               status.lines.end());
 }
 
