@@ -230,6 +230,17 @@ xyz_point direction_vector_from_angles(double azimuth, double inclination)
     return v;
 }
 
+xyz_point plane_beta_vector(double direction, double dip)
+{
+    // A dip converted from -90 or 0 degrees may be off by the rounding of
+    // the conversion; such dips count as the exact ones.
+    constexpr double exact = 1e-12;
+    if (std::fabs(dip + half_pi) < exact) return {0, 0, -1};
+    xyz_point v{std::sin(direction), std::cos(direction), std::tan(dip)};
+    if (std::fabs(dip) < exact) v.z = 0;
+    return v;
+}
+
 void translate_point_3d(double& x, double& y, double& z, double dx, double dy, double dz)
 {
     x += dx;

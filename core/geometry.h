@@ -74,6 +74,11 @@ void points_to_azimuth_inclination(const xyz_point& p1, const xyz_point& p2, dou
 // Both angles in radians; the result has a horizontal part of length 1
 // (or is (0, 0, -1) straight down).
 xyz_point direction_vector_from_angles(double azimuth, double inclination);
+// The beta vector of a plane (or pole) of direction A and dip B, both in
+// radians: (sin A, cos A, tan B); (0, 0, -1) for a dip of -90 degrees
+// and a third component of 0 for a dip of 0. The cross product of two
+// such vectors gives the line common to both.
+xyz_point plane_beta_vector(double direction, double dip);
 void translate_point_3d(double& x, double& y, double& z, double dx, double dy, double dz);
 // (x, y) counter-clockwise by angle1 about the vertical, then (y, z) by
 // angle2 about the x axis; both in degrees.

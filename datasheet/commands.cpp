@@ -10,6 +10,7 @@
 #include "core/project_dimensions.h"
 #include "datasheet/cluster_analysis.h"
 #include "datasheet/column_computations.h"
+#include "datasheet/conversions.h"
 #include "datasheet/expense_report.h"
 #include "datasheet/routine_ids.h"
 #include "datasheet/synthetic_boreholes.h"
@@ -270,6 +271,7 @@ void register_datasheet_commands()
     register_synthetic_borehole_routine();
     register_tobin_wcs_routines();
     register_tobin_to_database();
+    register_conversion_routines();
     register_command_routines({
         {"ARROW_MAP", grid_command(R::e3_object::arrow_map)},
         {"ASCII2ATD", grid_command(R::import_ascii_to_datasheet)},

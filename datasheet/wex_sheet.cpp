@@ -26,3 +26,20 @@ void wex_sheet::edit_cell(int col, int row, const std::string& text)
     Grid.SetCell(col, row, text);
     Grid.Tag = 1;
 }
+
+void wex_sheet::cell_after_tab(int& col, int& row, bool backward) const
+{
+    const int last_col = Grid.ColCount() - 1, last_row = Grid.RowCount() - 1;
+    if (last_col < 1 || last_row < 1) return;
+    if (!backward) {
+        if (++col > last_col) {
+            col = 1;
+            row = row >= last_row ? 1 : row + 1;
+        }
+    } else if (--col < 1) {
+        col = last_col;
+        row = row_above(row);
+    }
+}
+
+int wex_sheet::row_after_enter(int row) const { return row >= Grid.RowCount() - 1 ? 1 : row + 1; }

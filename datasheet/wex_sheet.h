@@ -22,7 +22,25 @@ public:
     // The text of a data cell after an edit; marks the sheet modified.
     void edit_cell(int col, int row, const std::string& text);
 
+    // Where the in-cell editor's keys move the current cell. Tab: the next
+    // column, after the last one column 1 of the next row, after the last
+    // row row 1; Shift+Tab back again (before column 1 the last column of
+    // the row above, row 1 staying at row 1). Enter and Down: the next row,
+    // after the last row row 1. Up: the row above, never above row 1.
+    void cell_after_tab(int& col, int& row, bool backward) const;
+    int row_after_enter(int row) const;
+    static int row_above(int row) { return row > 1 ? row - 1 : 1; }
+
+    // The width of every column, widened or narrowed by 10 pixels;
+    // narrowing stops at 10 pixels.
+    int default_width() const { return default_width_; }
+    void widen_columns() { default_width_ += 10; }
+    void narrow_columns() { default_width_ = default_width_ - 10 < 10 ? 10 : default_width_ - 10; }
+
     datasheet_grid Grid;
     // When set, selecting a cell of the last row appends nothing.
     bool fixed_rows = false;
+
+private:
+    int default_width_ = datasheet_grid::DefaultColWidth;
 };

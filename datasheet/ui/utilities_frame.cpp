@@ -427,7 +427,7 @@ void TQU::build_popup()
     item(Popup, "filter_");
     QMenu* random = submenu(Popup, "random_");
     item(random, "random_complete_", "&Completely Random ...");
-    item(random, "random_normal_", "&Normal Disctibution ...");
+    item(random, "random_normal_", "&Normal Distribution ...");
     Popup->addSeparator();
     item(Popup, "refresh_");
 

@@ -551,7 +551,7 @@ TEST_F(DispatcherDimensions, GuardedCommandsAskFirstAndCancelRunsNothing)
     // after them read.
     for (const char* routine_name : {"normalize_columns", "standardize_columns", "random_column", "random_n_column",
                                      "run_line_statistics", "univariate_statistics", "locate_point", "run_histogram",
-                                     "run_multi_histogram"})
+                                     "run_multi_histogram", "run_datasheet_conversion"})
         unregister_routine(routine_name);
     // These write report files in the current folder.
     for (const char* routine_name : {"cluster_analysis", "expenses_report", "idata_histogram", "idata_statistics",

@@ -65,3 +65,44 @@ TEST(WexSheet, EditingADataCellMarksTheSheetModified)
     EXPECT_EQ(sheet.Grid.Cell(2, 3), "basalt");
     EXPECT_EQ(sheet.Grid.Tag, 1);
 }
+
+TEST(WexSheet, TheEditorsMovesWrapToRowOne)
+{
+    // Columns 1..3 and rows 1..4 of data.
+    wex_sheet sheet;
+    sheet.Grid.SetColCount(4);
+    sheet.Grid.SetRowCount(5);
+    struct move_case {
+        int col, row;
+        bool backward;
+        int want_col, want_row;
+    };
+    const move_case tabs[] = {
+        {1, 1, false, 2, 1}, {3, 1, false, 1, 2}, {3, 4, false, 1, 1},
+        {2, 3, true, 1, 3},  {1, 3, true, 3, 2},  {1, 1, true, 3, 1},
+    };
+    for (const move_case& m : tabs) {
+        int col = m.col, row = m.row;
+        sheet.cell_after_tab(col, row, m.backward);
+        EXPECT_EQ(col, m.want_col) << m.col << "," << m.row << (m.backward ? " back" : "");
+        EXPECT_EQ(row, m.want_row) << m.col << "," << m.row << (m.backward ? " back" : "");
+    }
+    EXPECT_EQ(sheet.row_after_enter(2), 3);
+    EXPECT_EQ(sheet.row_after_enter(4), 1);
+    EXPECT_EQ(wex_sheet::row_above(3), 2);
+    EXPECT_EQ(wex_sheet::row_above(1), 1);
+}
+
+TEST(WexSheet, NarrowingStopsAtTenPixels)
+{
+    wex_sheet sheet;
+    EXPECT_EQ(sheet.default_width(), 64);
+    sheet.widen_columns();
+    EXPECT_EQ(sheet.default_width(), 74);
+    for (int i = 0; i < 6; ++i) sheet.narrow_columns();
+    EXPECT_EQ(sheet.default_width(), 14);
+    sheet.narrow_columns();
+    EXPECT_EQ(sheet.default_width(), 10);
+    sheet.narrow_columns();
+    EXPECT_EQ(sheet.default_width(), 10);
+}

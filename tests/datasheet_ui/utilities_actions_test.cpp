@@ -460,7 +460,7 @@ TEST_F(UtilitiesActions, PopupItemsRunTheirActionsAndTheToolBarShowsTheFileAndEd
     };
     walk(qu->Popup);
     EXPECT_EQ(captions["random_complete_"], "&Completely Random ...");
-    EXPECT_EQ(captions["random_normal_"], "&Normal Disctibution ...");
+    EXPECT_EQ(captions["random_normal_"], "&Normal Distribution ...");
     EXPECT_EQ(captions["cut_"], "Cu&t");
     EXPECT_EQ(captions["refresh_"], "&Refresh");
     for (const char* n : {"copy_", "paste_", "delete_", "cut_all_", "copy_all_", "column_insert_", "column_fix_",
@@ -476,7 +476,7 @@ TEST_F(UtilitiesActions, PopupItemsRunTheirActionsAndTheToolBarShowsTheFileAndEd
     hooks.execute_subroutine = [&](const std::string& c) { log.push_back(c); };
     qu->select_cell(9, 1);
     for (QAction* a : qu->Popup->findChildren<QAction*>())
-        if (a->objectName() == "random_normal_" && a->text() == "&Normal Disctibution ...") a->trigger();
+        if (a->objectName() == "random_normal_" && a->text() == "&Normal Distribution ...") a->trigger();
     EXPECT_EQ(log, (std::vector<std::string>{"RANDOM_NORMAL_COLUMN 9", "RANDOM_N_COL"}));
 
     // A right click on the grid or in its cell editor opens it.
