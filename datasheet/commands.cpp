@@ -11,6 +11,7 @@
 #include "datasheet/cluster_analysis.h"
 #include "datasheet/column_computations.h"
 #include "datasheet/expense_report.h"
+#include "datasheet/field_imports.h"
 #include "datasheet/routine_ids.h"
 #include "datasheet/utilities_datasheet.h"
 #include "diagramprograms/routine_ids.h"
@@ -264,6 +265,7 @@ void register_datasheet_commands()
     register_column_routines();
     register_cluster_routine();
     register_expense_routine();
+    register_field_import_routines();
     register_command_routines({
         {"ARROW_MAP", grid_command(R::e3_object::arrow_map)},
         {"ASCII2ATD", grid_command(R::import_ascii_to_datasheet)},
