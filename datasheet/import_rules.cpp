@@ -1,5 +1,6 @@
 #include "datasheet/import_rules.h"
 
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 
@@ -86,4 +87,73 @@ void import_busy_scope::progress(double fraction)
     if (percent == last_percent_) return;
     last_percent_ = percent;
     status_progress(fraction);
+}
+
+namespace {
+std::string_view number_without_blanks(std::string_view text)
+{
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+    if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
+    return text;
+}
+} // namespace
+
+bool parse_file_real(std::string_view text, double& value)
+{
+    text = number_without_blanks(text);
+    if (text.empty()) return false;
+    double v = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v)) return false;
+    value = v;
+    return true;
+}
+
+bool parse_file_integer(std::string_view text, int64_t& value)
+{
+    text = number_without_blanks(text);
+    if (text.empty()) return false;
+    int64_t v = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return false;
+    value = v;
+    return true;
+}
+
+double import_file_real(std::string_view text)
+{
+    double v = undefined_value;
+    return parse_file_real(text, v) ? v : undefined_value;
+}
+
+bool import_token_reader::at_end()
+{
+    while (line_ < lines_.size()) {
+        const std::string& l = lines_[line_];
+        while (pos_ < l.size() && static_cast<unsigned char>(l[pos_]) <= ' ') ++pos_;
+        if (pos_ < l.size()) return false;
+        ++line_;
+        pos_ = 0;
+    }
+    return true;
+}
+
+bool import_token_reader::next(std::string_view& token)
+{
+    if (at_end()) return false;
+    const std::string& l = lines_[line_];
+    const std::size_t start = pos_;
+    while (pos_ < l.size() && static_cast<unsigned char>(l[pos_]) > ' ') ++pos_;
+    token = std::string_view(l).substr(start, pos_ - start);
+    token_line_ = line_;
+    return true;
+}
+
+void import_token_reader::skip_rest_of_line()
+{
+    if (line_ < lines_.size() && line_ == token_line_) {
+        ++line_;
+        pos_ = 0;
+    }
 }

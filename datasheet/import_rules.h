@@ -65,3 +65,35 @@ public:
 private:
     int last_percent_ = -1;
 };
+
+// Numbers in instrument files are written with "." and without grouping,
+// whatever the locale: the text (blanks around it allowed, a leading "+"
+// too) read as a real or as an integer; false when it is not one.
+bool parse_file_real(std::string_view text, double& value);
+bool parse_file_integer(std::string_view text, int64_t& value);
+// A real of an instrument file, -1.7e308 when it cannot be read.
+double import_file_real(std::string_view text);
+
+// Blank-separated numbers read one after another across the lines of a
+// file, the way a record that may run over several lines is read; after a
+// record the rest of its last line can be dropped.
+class import_token_reader {
+public:
+    // Reads lines[first_line] on; line numbers count from 1.
+    import_token_reader(const std::vector<std::string>& lines, std::size_t first_line)
+        : lines_(lines), line_(first_line) {}
+    // The next token, or false at the end of the lines.
+    bool next(std::string_view& token);
+    // The rest of the current line is not read.
+    void skip_rest_of_line();
+    // Whether only blanks are left.
+    bool at_end();
+    // The number (from 1) of the line the last token came from.
+    int64_t line_number() const { return static_cast<int64_t>(token_line_) + 1; }
+
+private:
+    const std::vector<std::string>& lines_;
+    std::size_t line_ = 0;
+    std::size_t pos_ = 0;
+    std::size_t token_line_ = 0;
+};
