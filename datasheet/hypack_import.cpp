@@ -134,7 +134,8 @@ void run_hypack_import(datasheet_grid& grid)
     const bool remove_anomalies = read_setting_boolean(s, "REMOVE_ANOMALIES");
     const double threshold = read_setting_real(s, "THRESHOLD");
 
-    import_busy_scope busy("Importing data ...");
+    // Each raw file shows its own status line.
+    import_busy_scope busy("");
     std::vector<hypack_point> store;
     if (multifile) {
         io_result<std::vector<std::string>> table = read_import_lines(file_table);

@@ -70,7 +70,7 @@ double import_real_field(const std::string& text) { return str_to_real_def(text,
 import_busy_scope::import_busy_scope(const std::string& status_text)
 {
     begin_busy();
-    status_message(status_text);
+    if (!status_text.empty()) status_message(status_text);
 }
 
 import_busy_scope::~import_busy_scope()

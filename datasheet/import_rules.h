@@ -49,8 +49,8 @@ void set_import_titles(datasheet_grid& grid, int first_column, std::initializer_
 // it cannot be read.
 double import_real_field(const std::string& text);
 
-// The busy state of one import: begin_busy and the status line on
-// construction; status_done and end_busy when it ends, also when the
+// The busy state of one import: begin_busy and the status line (none for
+// an empty text) on construction; status_done and end_busy when it ends, also when the
 // import ends early or throws.
 class import_busy_scope {
 public:

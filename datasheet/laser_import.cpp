@@ -8,6 +8,7 @@
 #include "core/error_object.h"
 #include "core/geometry.h"
 #include "core/global_obj.h"
+#include "core/globals.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
@@ -74,8 +75,10 @@ TAtlanta::TAtlanta(datasheet_grid& g) : grid(g)
     decimals = read_setting_integer(s, "DECIMALS");
     show_errors = read_setting_boolean(s, "SHOW_ERRORS");
     la_format = read_setting_boolean(s, "LA_FORMAT");
+    // Without a project the log goes to the user folder, never to whatever
+    // folder the program was started in.
     const std::string folder = project_folder();
-    log_file = folder.empty() ? std::string("Untitled.Txt") : folder + "/Untitled.Txt";
+    log_file = folder.empty() ? user_folder + "Untitled.Txt" : folder + "/Untitled.Txt";
 }
 
 void TAtlanta::import_records()

@@ -8,6 +8,7 @@
 
 #include "commands/program_routines.h"
 #include "core/global_obj.h"
+#include "core/globals.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/services.h"
@@ -189,7 +190,13 @@ TEST_F(SurveyImport, LaserRefusesMissingFilesAndOtherFormats)
 
 TEST_F(SurveyImport, LaserSettingsAreReadAndTheLogLiesInTheProjectFolder)
 {
-    use_folder_as_project();
+    {
+        // Without a project the log goes to the user folder.
+        write_laser_settings("");
+        message_scope quiet;
+        EXPECT_EQ(TAtlanta(grid).log_file, user_folder + "Untitled.Txt");
+    }
+    ASSERT_NO_FATAL_FAILURE(use_folder_as_project());
     write_laser_settings(file("$LA1KA,2,F,270,X,Y,90,\n", "s.txt"));
     message_scope scope;
     run_laser_atlanta_import(grid);
@@ -421,7 +428,7 @@ TEST_F(SurveyImport, HypackSpikesAndWholeUnits)
 
 TEST_F(SurveyImport, HypackCommandReadsTheFileTableInsideTheProjectOnly)
 {
-    use_folder_as_project();
+    ASSERT_NO_FATAL_FAILURE(use_folder_as_project());
     file(pos("100", "200") + ec1("5") + ec1("5"), "one.raw");
     file(pos("300", "400") + ec1("7"), "two.raw");
     const std::string table = file("one.raw\n\nmissing.raw\n../outside.raw\n/etc/passwd\ntwo.raw\n", "files.txt");

@@ -155,11 +155,58 @@ class FieldImports(unittest.TestCase):
                                                                   ("W2", "Ridge", -33.25, -70.75, 1000)]):
             self.assertEqual(row[:2], [ident, desc])
             e, n = cs2cs_utm(lon, lat, 19)
-            self.assertAlmostEqual(num(row[2]), e, delta=0.051)
-            self.assertAlmostEqual(num(row[3]), n, delta=0.0051)
+            self.assertAlmostEqual(num(row[2]), e, delta=0.051)  # half the last digit + 1 mm
+            self.assertAlmostEqual(num(row[3]), n, delta=0.006)
             self.assertEqual(num(row[4]), alt)
             self.assertAlmostEqual(num(row[5]), lon, delta=5e-7)
             self.assertAlmostEqual(num(row[6]), lat, delta=5e-7)
+
+    def test_garmin_track_points_and_their_times(self):
+        text = ("Trackpoint\tN40.5 W71.9\t6/1/2006 3:45:07 PM\t120.4 m\t10 m\t\n"
+                "Trackpoint\tN40.5\t6/1/2006 3:45:08 PM\t1 m\tx\n"
+                "Trackpoint\tN40.6 W72.1\t6/1/2006 12:10:00 AM\t5 m\tx\n"
+                "Trackpoint\tN40.7 W72.2\t6/1/2006 12:10:00 PM\t5 m\tx\n")
+        path = self.write("track.txt", text)
+        rows, _ = self.import_and_export(
+            ["GARMIN_TXT INPUT_FILE " + path, "GARMIN_TXT IMPORT_WAYPOINTS no", "GENERAL UTM_DATUM 23",
+             "GENERAL UTM_AUTOZONE yes", "GENERAL UTM_ZONE 1", "GENERAL UTM_METRIC no"], "GARMIN_TXT")
+        self.assertEqual(rows[0][:6], ["Time", "Easting", "Northing", "Elevation", "Longitude", "Latitude"])
+        self.assertEqual([r[0] for r in rows[1:]], ["15:45:7", "0:10:0", "12:10:0"])
+        feet = 3.2808333333333333
+        for row, (lat, lon, alt) in zip(rows[1:], [(40.5, -71.9, 120.4), (40.6, -72.1, 5), (40.7, -72.2, 5)]):
+            e, n = cs2cs_utm(lon, lat, 19)  # zone 19 of the first point, in US survey feet
+            # Half the last written digit, plus 1 mm.
+            self.assertAlmostEqual(num(row[1]), e * feet, delta=0.05 + 0.001 * feet)
+            self.assertAlmostEqual(num(row[2]), n * feet, delta=0.005 + 0.001 * feet)
+            self.assertEqual(num(row[3]), round(alt * feet))
+
+    def test_geonics_dump_columns(self):
+        lines = ["header %d" % i for i in range(3)]
+        values = [("12.345678", "13:45:07.25"), ("-0.5", "13:45:08.00")]
+        for magnitude, time in values:
+            lines.append(" " * 18 + magnitude.ljust(11) + time)
+        path = self.write("dump.txt", "\n".join(lines) + "\n")
+        rows, _ = self.import_and_export(["GEONICS_EM38 INPUT_FILE " + path], "GEONICS_EM38")
+        self.assertEqual(rows[0][:2], ["Time", "Magnitude"])
+        self.assertEqual([r[:2] for r in rows[1:]],
+                         [[l[29:40].strip(), l[18:28].strip()] for l in lines[3:]])
+
+    def test_magnetometer_dumps(self):
+        gsm = "GSM-19 v7\n100N  250E\n120000  55123.4  55120.1\n\n120010  55124.0\n200N 250E\n120020 55125 55126\n"
+        path = self.write("gsm.txt", gsm)
+        rows, _ = self.import_and_export(
+            ["GSM_IMPORT INPUT_FILE " + path, "GSM_IMPORT INCLUDE_IDS yes", "GSM_IMPORT ID_COLUMN 4",
+             "GSM_IMPORT INCLUDE_TIME yes", "GSM_IMPORT TIME_COLUMN 1", "GSM_IMPORT INCLUDE_MAG1 yes",
+             "GSM_IMPORT MAG1_COLUMN 2", "GSM_IMPORT INCLUDE_MAG2 yes", "GSM_IMPORT MAG2_COLUMN 3"], "GSM19_IMP")
+        self.assertEqual([r[:4] for r in rows[1:]], [["120000", "55123.4", "55120.1", "100N 250E "],
+                                                     ["120010", "55124.0", "55120.1", "100N 250E "],
+                                                     ["120020", "55125", "55126", "200N 250E "]])
+        os.remove(os.path.join(self.folder, "out.txt"))
+        scintrex = "Scintrex\n10:00:01 55000.1 0.02 1.5\n   \n10:00:02  55000.3 0.01 1.6\n"
+        path = self.write("sc.txt", scintrex)
+        rows, _ = self.import_and_export(["SCINTREX_IMPORT INPUT_FILE " + path], "SCINTREX")
+        self.assertEqual(rows[0][:4], ["Time", "Total", "Noise", "Gradient"])
+        self.assertEqual([r[:4] for r in rows[1:]], [l.split() for l in scintrex.splitlines()[1:] if l.strip()])
 
     def test_em38_line_survey(self):
         lines = self.write("lines.txt", "1 0 0 0 100\n2 500 500 530 540\n")
