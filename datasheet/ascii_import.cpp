@@ -9,7 +9,7 @@
 
 namespace {
 
-bool is_blank_or_control(char c) { return static_cast<unsigned char>(c) <= ' '; }
+bool comma_text_blank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
 // split_comma_text into a vector that is reused from line to line.
 void split_comma_into(std::string_view text, std::vector<std::string>& fields)
@@ -17,7 +17,7 @@ void split_comma_into(std::string_view text, std::vector<std::string>& fields)
     fields.clear();
     std::size_t p = 0;
     const std::size_t n = text.size();
-    while (p < n && is_blank_or_control(text[p])) ++p;
+    while (p < n && comma_text_blank(text[p])) ++p;
     while (p < n) {
         std::string field;
         if (text[p] == '"') {
@@ -39,15 +39,15 @@ void split_comma_into(std::string_view text, std::vector<std::string>& fields)
             }
         } else {
             const std::size_t start = p;
-            while (p < n && !is_blank_or_control(text[p]) && text[p] != ',') ++p;
+            while (p < n && !comma_text_blank(text[p]) && text[p] != ',') ++p;
             field.assign(text.substr(start, p - start));
         }
         fields.push_back(std::move(field));
-        while (p < n && is_blank_or_control(text[p])) ++p;
+        while (p < n && comma_text_blank(text[p])) ++p;
         if (p < n && text[p] == ',') {
             if (p + 1 == n) fields.emplace_back();
             do ++p;
-            while (p < n && is_blank_or_control(text[p]));
+            while (p < n && comma_text_blank(text[p]));
         }
     }
 }

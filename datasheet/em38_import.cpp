@@ -37,7 +37,7 @@ std::vector<std::string_view> em38_tokens(std::string_view line)
 }
 
 // The characters first..last (from 1, inclusive) trimmed of blanks.
-std::string character_columns(const std::string& line, int first, int last)
+std::string em38_character_columns(const std::string& line, int first, int last)
 {
     const QString text = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
     if (text.size() < first) return {};
@@ -45,9 +45,9 @@ std::string character_columns(const std::string& line, int first, int last)
 }
 
 // Removes the scratch file of the readings when the import ends.
-struct scratch_file {
+struct em38_scratch_file {
     std::string name = make_temp_file_name("em38");
-    ~scratch_file()
+    ~em38_scratch_file()
     {
         std::error_code ec;
         std::filesystem::remove(name, ec);
@@ -90,7 +90,7 @@ io_error em38_object::import_lines(const std::string& data_file, const std::stri
         lines[number] = {true, v[0], v[1], v[2], v[3]};
     }
 
-    scratch_file scratch;
+    em38_scratch_file scratch;
     std::ofstream readings;
     int row = 0, count = 0, line_number = 0;
     bool line_open = false, any_line = false, told_before_first = false;
@@ -178,8 +178,8 @@ io_error import_em38_time_magnitude(const std::string& file, datasheet_grid& gri
     for (std::size_t i = 3; i < lines.size(); ++i) {
         const int row = static_cast<int>(i) - 2;
         ensure_import_row(grid, row);
-        grid.SetCell(1, row, character_columns(lines[i], 30, 40));
-        grid.SetCell(2, row, character_columns(lines[i], 19, 28));
+        grid.SetCell(1, row, em38_character_columns(lines[i], 30, 40));
+        grid.SetCell(2, row, em38_character_columns(lines[i], 19, 28));
         busy.progress(static_cast<double>(i) / static_cast<double>(lines.size()));
     }
     return {};

@@ -20,7 +20,7 @@
 
 namespace {
 
-double le_double(const unsigned char* p)
+double delorme_le_double(const unsigned char* p)
 {
     uint64_t bits = 0;
     for (int i = 7; i >= 0; --i) bits = (bits << 8) | p[i];
@@ -29,13 +29,13 @@ double le_double(const unsigned char* p)
     return v;
 }
 
-uint32_t le_uint32(const unsigned char* p)
+uint32_t delorme_le_uint32(const unsigned char* p)
 {
     return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
 
 // The zone of a whole file: from the first point converted when automatic.
-struct utm_converter {
+struct gps_utm_converter {
     int ellipsoid;
     bool automatic;
     int zone;
@@ -56,7 +56,7 @@ struct utm_converter {
 };
 
 // Fields that a tab follows, counted from 1 (element 0 unused).
-std::vector<std::string_view> tab_terminated_fields(std::string_view line)
+std::vector<std::string_view> garmin_tab_fields(std::string_view line)
 {
     std::vector<std::string_view> fields{std::string_view()};
     std::size_t start = 0;
@@ -67,7 +67,7 @@ std::vector<std::string_view> tab_terminated_fields(std::string_view line)
     return fields;
 }
 
-std::vector<std::string_view> blank_tokens(std::string_view text)
+std::vector<std::string_view> garmin_blank_tokens(std::string_view text)
 {
     std::vector<std::string_view> tokens;
     std::size_t i = 0;
@@ -89,8 +89,8 @@ std::string garmin_trimmed(std::string_view text)
 
 // A converted position: easting and northing, or the undefined value for
 // both when a coordinate could not be read or converted.
-void write_position(datasheet_grid& grid, int row, int easting_column, double longitude, double latitude,
-                    utm_converter& utm)
+void garmin_write_position(datasheet_grid& grid, int row, int easting_column, double longitude, double latitude,
+                    gps_utm_converter& utm)
 {
     double e = undefined_value, n = undefined_value;
     if (longitude == undefined_value || latitude == undefined_value || !utm.convert(longitude, latitude, e, n))
@@ -124,11 +124,11 @@ bool TDelormeReader::read_record(unsigned char* buffer)
 delorme_record decode_delorme_record(const unsigned char* b)
 {
     delorme_record r;
-    r.latitude = le_double(b + 8);
-    r.longitude = le_double(b + 16);
-    r.elevation = le_double(b + 24);
-    r.heading = le_double(b + 32);
-    r.time = le_uint32(b + 48);
+    r.latitude = delorme_le_double(b + 8);
+    r.longitude = delorme_le_double(b + 16);
+    r.elevation = delorme_le_double(b + 24);
+    r.heading = delorme_le_double(b + 32);
+    r.time = delorme_le_uint32(b + 48);
     return r;
 }
 
@@ -173,7 +173,7 @@ io_error import_delorme_log(const std::string& file, bool include_time, const st
     if (elev_col) grid.SetCell(elev_col, 0, "Elevation");
     if (head_col) grid.SetCell(head_col, 0, "Heading");
 
-    utm_converter utm{ellipsoid, automatic_zone, zone, metric};
+    gps_utm_converter utm{ellipsoid, automatic_zone, zone, metric};
     unsigned char buffer[TDelormeReader::record_size];
     int row = 0;
     for (int64_t i = 1; i <= count; ++i) {
@@ -221,7 +221,7 @@ bool garmin_coordinate(std::string_view token, double& degrees)
 
 std::string garmin_time_text(const std::string& field)
 {
-    const std::vector<std::string_view> tokens = blank_tokens(field);
+    const std::vector<std::string_view> tokens = garmin_blank_tokens(field);
     if (tokens.size() < 2) return {};
     int64_t parts[3] = {0, 0, 0};
     std::string_view clock = tokens[1];
@@ -255,9 +255,9 @@ io_error import_garmin_text(const std::string& file, bool import_waypoints, int 
     else
         set_import_titles(grid, 1, {"Time", "Easting", "Northing", "Elevation", "Longitude", "Latitude"});
 
-    utm_converter utm{ellipsoid, automatic_zone, zone, metric};
+    gps_utm_converter utm{ellipsoid, automatic_zone, zone, metric};
     auto altitude_of = [metric](std::string_view field) {
-        const std::vector<std::string_view> tokens = blank_tokens(field);
+        const std::vector<std::string_view> tokens = garmin_blank_tokens(field);
         double metres = undefined_value;
         if (tokens.empty() || !parse_file_real(tokens[0], metres)) return undefined_value;
         return metric ? metres : metres * us_survey_feet_per_metre;
@@ -266,11 +266,11 @@ io_error import_garmin_text(const std::string& file, bool import_waypoints, int 
     for (std::size_t i = 0; i < lines.size(); ++i) {
         busy.progress(static_cast<double>(i) / static_cast<double>(lines.size()));
         const std::string line = garmin_trimmed(lines[i]);
-        const std::vector<std::string_view> f = tab_terminated_fields(line);
+        const std::vector<std::string_view> f = garmin_tab_fields(line);
         auto field = [&f](std::size_t k) { return k < f.size() ? f[k] : std::string_view(); };
         if (import_waypoints) {
             if (line.compare(0, 8, "Waypoint") != 0) continue;
-            const std::vector<std::string_view> pos = blank_tokens(field(5));
+            const std::vector<std::string_view> pos = garmin_blank_tokens(field(5));
             double latitude = 0, longitude = 0;
             if (pos.size() > 0 && !garmin_coordinate(pos[0], latitude)) latitude = undefined_value;
             if (pos.size() > 1 && !garmin_coordinate(pos[1], longitude)) longitude = undefined_value;
@@ -278,7 +278,7 @@ io_error import_garmin_text(const std::string& file, bool import_waypoints, int 
             ensure_import_row(grid, row);
             grid.SetCell(1, row, std::string(field(2)));
             grid.SetCell(2, row, std::string(field(3)));
-            write_position(grid, row, 3, longitude, latitude, utm);
+            garmin_write_position(grid, row, 3, longitude, latitude, utm);
             if (f.size() > 6)
                 set_import_real(grid, 5, row, altitude_of(field(6)), 0);
             else
@@ -287,7 +287,7 @@ io_error import_garmin_text(const std::string& file, bool import_waypoints, int 
             set_import_real(grid, 7, row, latitude, 6);
         } else {
             if (line.find("Trackpoint") == std::string::npos) continue;
-            const std::vector<std::string_view> pos = blank_tokens(field(2));
+            const std::vector<std::string_view> pos = garmin_blank_tokens(field(2));
             if (pos.size() < 2) continue;
             double latitude = 0, longitude = 0;
             if (!garmin_coordinate(pos[0], latitude)) latitude = undefined_value;
@@ -295,7 +295,7 @@ io_error import_garmin_text(const std::string& file, bool import_waypoints, int 
             ++row;
             ensure_import_row(grid, row);
             grid.SetCell(1, row, garmin_time_text(std::string(field(3))));
-            write_position(grid, row, 2, longitude, latitude, utm);
+            garmin_write_position(grid, row, 2, longitude, latitude, utm);
             set_import_real(grid, 4, row, f.size() > 4 ? altitude_of(field(4)) : 0.0, 0);
             set_import_real(grid, 5, row, longitude, 6);
             set_import_real(grid, 6, row, latitude, 6);

@@ -27,7 +27,7 @@ std::string_view hypack_columns(std::string_view line, std::size_t first, std::s
 
 // A name of the file table resolved in the project folder; empty when it
 // leads out of the folder.
-std::string inside_project(const std::string& folder, const std::string& name)
+std::string hypack_inside_project(const std::string& folder, const std::string& name)
 {
     namespace fs = std::filesystem;
     const fs::path relative = fs::path(name).lexically_normal();
@@ -148,7 +148,7 @@ void run_hypack_import(datasheet_grid& grid)
             std::string name = table.value[i];
             trim_text(name);
             if (name.empty()) continue;
-            const std::string path = inside_project(folder, name);
+            const std::string path = hypack_inside_project(folder, name);
             if (path.empty()) {
                 message_box(dialog_kind::error, "Error: " + import_place(file_table, static_cast<int64_t>(i) + 1) +
                                                     ": \"" + name + "\" is not a file of the project folder; it is skipped.");

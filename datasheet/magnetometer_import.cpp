@@ -31,7 +31,7 @@ void dump_tokens::take(const std::string& line)
 
 namespace {
 
-bool is_id_line(const std::string& line) { return line.find_first_of("NEWS") != std::string::npos; }
+bool gsm19_is_id_line(const std::string& line) { return line.find_first_of("NEWS") != std::string::npos; }
 
 void put_dump_cell(datasheet_grid& grid, bool include, int column, int row, const std::string& text)
 {
@@ -55,7 +55,7 @@ io_error import_gsm19_dump(const gsm19_options& o, datasheet_grid& grid)
         const std::string line = normalise_dump_line(lines[i]);
         if (line.empty()) continue;
         status_message(line);
-        if (is_id_line(line)) {
+        if (gsm19_is_id_line(line)) {
             id = line;
             continue;
         }
