@@ -119,6 +119,7 @@ io_error em38_object::import_lines(const std::string& data_file, const std::stri
                 if (!readings) return {io_error_code::cannot_write, "Unable to write the scratch file \"" + scratch.name + "\"."};
             }
         } else if (t[0] == "T") {
+            // Time marks take no place on the line.
         } else if (!line_open) {
             if (!any_line && !told_before_first) {
                 message_box(dialog_kind::error, "Error: " + import_place(data_file, static_cast<int64_t>(i) + 1) +
