@@ -12,6 +12,7 @@
 #include "datasheet/column_computations.h"
 #include "datasheet/conversions.h"
 #include "datasheet/expense_report.h"
+#include "datasheet/field_imports.h"
 #include "datasheet/routine_ids.h"
 #include "datasheet/synthetic_boreholes.h"
 #include "datasheet/tobin_to_database.h"
@@ -272,6 +273,7 @@ void register_datasheet_commands()
     register_tobin_wcs_routines();
     register_tobin_to_database();
     register_conversion_routines();
+    register_field_import_routines();
     register_command_routines({
         {"ARROW_MAP", grid_command(R::e3_object::arrow_map)},
         {"ASCII2ATD", grid_command(R::import_ascii_to_datasheet)},

@@ -553,6 +553,11 @@ TEST_F(DispatcherDimensions, GuardedCommandsAskFirstAndCancelRunsNothing)
                                      "run_line_statistics", "univariate_statistics", "locate_point", "run_histogram",
                                      "run_multi_histogram", "run_datasheet_conversion"})
         unregister_routine(routine_name);
+    // The datasheet imports, which offer the dimension update after them.
+    for (const char* routine_name : {"import_ascii_to_datasheet", "e1_object.delorme_import", "import_em38_lines",
+                                     "e1_object.garmin_text_import", "import_gsm19", "import_laser_survey",
+                                     "import_modpath", "import_scintrex"})
+        unregister_routine(routine_name);
     // These write report files in the current folder.
     for (const char* routine_name : {"cluster_analysis", "expenses_report", "idata_histogram", "idata_statistics",
                                      "pdata_histogram", "pdata_statistics"})

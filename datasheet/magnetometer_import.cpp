@@ -1,0 +1,119 @@
+#include "datasheet/magnetometer_import.h"
+
+#include "core/error_object.h"
+#include "core/settings_store.h"
+#include "core/status.h"
+#include "datasheet/datasheet_grid.h"
+#include "datasheet/import_rules.h"
+
+std::string normalise_dump_line(const std::string& line)
+{
+    std::string out;
+    out.reserve(line.size() + 1);
+    for (char c : line) {
+        if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+        out += c;
+    }
+    if (!out.empty() && out.back() != ' ') out += ' ';
+    return out;
+}
+
+void dump_tokens::take(const std::string& line)
+{
+    std::size_t pos = 0;
+    for (std::string& value : values_) {
+        const std::size_t blank = line.find(' ', pos);
+        if (blank == std::string::npos) break;
+        value = line.substr(pos, blank - pos);
+        pos = blank + 1;
+    }
+}
+
+namespace {
+
+bool gsm19_is_id_line(const std::string& line) { return line.find_first_of("NEWS") != std::string::npos; }
+
+void put_dump_cell(datasheet_grid& grid, bool include, int column, int row, const std::string& text)
+{
+    // Column 0 holds the row numbers.
+    if (include && column >= 1) grid.SetCell(column, row, text);
+}
+
+} // namespace
+
+io_error import_gsm19_dump(const gsm19_options& o, datasheet_grid& grid)
+{
+    import_busy_scope busy("Reading data from " + o.input_file + " ...");
+    io_result<std::vector<std::string>> read = read_import_lines(o.input_file);
+    if (!read) return read.error;
+    const std::vector<std::string>& lines = read.value;
+    std::string id;
+    dump_tokens tokens(3);
+    int row = 1;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (lines[i].empty()) continue;
+        const std::string line = normalise_dump_line(lines[i]);
+        if (line.empty()) continue;
+        status_message(line);
+        if (gsm19_is_id_line(line)) {
+            id = line;
+            continue;
+        }
+        tokens.take(line);
+        ensure_import_row(grid, row);
+        put_dump_cell(grid, o.include_ids, o.id_column, row, id);
+        put_dump_cell(grid, o.include_time, o.time_column, row, tokens[0]);
+        put_dump_cell(grid, o.include_mag1, o.mag1_column, row, tokens[1]);
+        put_dump_cell(grid, o.include_mag2, o.mag2_column, row, tokens[2]);
+        ++row;
+    }
+    return {};
+}
+
+io_error import_scintrex_dump(const std::string& file, datasheet_grid& grid)
+{
+    import_busy_scope busy("Reading data from " + file + " ...");
+    io_result<std::vector<std::string>> read = read_import_lines(file);
+    if (!read) return read.error;
+    const std::vector<std::string>& lines = read.value;
+    set_import_titles(grid, 1, {"Time", "Total", "Noise", "Gradient"});
+    dump_tokens tokens(4);
+    int row = 1;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (lines[i].empty()) continue;
+        const std::string line = normalise_dump_line(lines[i]);
+        if (line.empty()) continue;
+        status_message(line);
+        tokens.take(line);
+        ensure_import_row(grid, row);
+        for (int k = 0; k < 4; ++k) grid.SetCell(k + 1, row, tokens[k]);
+        ++row;
+    }
+    return {};
+}
+
+void run_gsm19_import(datasheet_grid& grid)
+{
+    const std::string s = "GSM_IMPORT";
+    gsm19_options o;
+    o.input_file = read_setting_string(s, "INPUT_FILE");
+    o.include_ids = read_setting_boolean(s, "INCLUDE_IDS");
+    o.id_column = read_setting_integer(s, "ID_COLUMN");
+    o.include_time = read_setting_boolean(s, "INCLUDE_TIME");
+    o.time_column = read_setting_integer(s, "TIME_COLUMN");
+    o.include_mag1 = read_setting_boolean(s, "INCLUDE_MAG1");
+    o.mag1_column = read_setting_integer(s, "MAG1_COLUMN");
+    o.include_mag2 = read_setting_boolean(s, "INCLUDE_MAG2");
+    o.mag2_column = read_setting_integer(s, "MAG2_COLUMN");
+    show_io_error(import_gsm19_dump(o, grid));
+}
+
+void run_scintrex_import(datasheet_grid& grid)
+{
+    const io_error e = import_scintrex_dump(read_setting_string("SCINTREX_IMPORT", "INPUT_FILE"), grid);
+    if (e) {
+        show_io_error(e);
+        return;
+    }
+    grid.Tag = 1;
+}
