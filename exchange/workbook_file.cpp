@@ -135,6 +135,8 @@ void build_range(std::vector<cell_entry>& cells, workbook_range& range)
         max_column = std::max(max_column, c.column);
     }
     range.columns = max_column - min_column + 1;
+    range.first_row = min_row;
+    range.first_column = min_column;
     range.rows.resize(static_cast<size_t>(max_row - min_row + 1));
     for (cell_entry& c : cells) {
         auto& row = range.rows[static_cast<size_t>(c.row - min_row)];

@@ -44,6 +44,7 @@
 #include "datasheet/datasheet_grid.h"
 #include "datasheet/routine_ids.h"
 #include "datasheet/ui/column_computation_forms.h"
+#include "datasheet/ui/dbf_exchange_forms.h"
 #include "datasheet/ui/template_import_form.h"
 #include "datasheet/ui/grid_dialogs.h"
 #include "datasheet/ui/setup_template_form.h"
@@ -643,6 +644,7 @@ program_services::program_services()
                                  &scan_datasheet_dimensions});
     register_program_commands();
     register_template_import_form();
+    register_dbf_exchange_forms();
     install_grid_operation_hooks();
     register_setup_template_form();
     // The histogram range form and the column computations' dialogs.
