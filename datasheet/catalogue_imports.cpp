@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <vector>
 
 #include "core/error_object.h"
@@ -14,31 +14,13 @@
 #include "core/number_text.h"
 #include "core/settings_store.h"
 #include "core/status.h"
+#include "datasheet/import_rules.h"
 #include "datasheet/routine_ids.h"
 #include "datasheet/utilities_datasheet.h"
-#include "platform/safe_file_write.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The lines of a text file, LF or CR LF ends alike.
-bool catalogue_text_lines(const std::string& file, std::vector<std::string>& lines)
-{
-    std::string bytes;
-    if (!read_whole_file(file, bytes)) return false;
-    lines.clear();
-    size_t start = 0;
-    while (start < bytes.size()) {
-        size_t end = bytes.find('\n', start);
-        if (end == std::string::npos) end = bytes.size();
-        std::string line = bytes.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-        start = end + 1;
-    }
-    return true;
-}
 
 // Characters first to first + length - 1 (from 1) of the line, or fewer
 // where the line ends.
@@ -116,13 +98,15 @@ bool neic_object::import_catalogue(datasheet_grid& grid)
         catalogue_missing_file("\"" + file + "\"");
         return false;
     }
-    std::vector<std::string> lines;
-    if (!catalogue_text_lines(file, lines)) {
-        show_io_error({io_error_code::cannot_read, "Unable to read \"" + file + "\"."});
+    const io_result<std::vector<std::string>> read = read_import_lines(file);
+    if (!read) {
+        show_io_error(read.error);
         return false;
     }
-    status_message("Reading data from \"" + file + "\" file ...");
+    const std::vector<std::string>& lines = read.value;
     std::vector<std::string> problems;
+    std::optional<import_busy_scope> busy;
+    busy.emplace("Reading data from \"" + file + "\" file ...");
     int row = 0;
     bool zone_fixed = !auto_zone;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -133,8 +117,8 @@ bool neic_object::import_catalogue(datasheet_grid& grid)
             double v = 0;
             if (text.empty()) return 0.0;
             if (catalogue_file_number(text, v)) return v;
-            problems.push_back(file + ", line " + int_to_text(static_cast<int64_t>(i) + 1) + ": the " + f.name +
-                               " field \"" + text + "\" is not a number; it reads as 0.");
+            problems.push_back(import_place(file, static_cast<int64_t>(i) + 1) + ": the " + f.name + " field \"" +
+                               text + "\" is not a number; it reads as 0.");
             return 0.0;
         };
         const double latitude = value(lat), longitude = value(lon), depth_field = value(depth);
@@ -155,19 +139,20 @@ bool neic_object::import_catalogue(datasheet_grid& grid)
         // The catalogue grows the sheet 10 rows at a time; the new rows are
         // not numbered.
         if (row >= grid.RowCount()) grid.SetRowCount(grid.RowCount() + 10);
-        grid.SetCell(1, row, format_real(6, longitude));
-        grid.SetCell(2, row, format_real(6, latitude));
-        grid.SetCell(3, row, int_to_text(colour));
+        set_import_real(grid, 1, row, longitude, 6);
+        set_import_real(grid, 2, row, latitude, 6);
+        set_import_integer(grid, 3, row, colour);
         grid.SetCell(4, row, ints_to_slash_text(symbol.number, colour));
-        grid.SetCell(5, row, format_real(6, d));
-        grid.SetCell(6, row, format_real(6, magnitude));
+        set_import_real(grid, 5, row, d, 6);
+        set_import_real(grid, 6, row, magnitude, 6);
+        // A position the ellipsoid code cannot convert leaves the cells empty.
         grid.SetCell(7, row, projected ? format_real(0, easting) : std::string());
         grid.SetCell(8, row, projected ? format_real(0, northing) : std::string());
-        grid.SetCell(9, row, format_real(0, d * 1000.0));
-        grid.SetCell(10, row, format_real(0, neic_symbol_size(magnitude1)));
-        if (i % 64 == 0) status_progress(static_cast<double>(i + 1) / lines.size());
+        set_import_real(grid, 9, row, d * 1000.0, 0);
+        set_import_real(grid, 10, row, neic_symbol_size(magnitude1), 0);
+        busy->progress(static_cast<double>(i + 1) / lines.size());
     }
-    status_done();
+    busy.reset();
     if (!problems.empty()) {
         std::string text = "Fields that are not numbers were read as 0:";
         for (size_t k = 0; k < problems.size() && k < 20; ++k) text += "\r" + problems[k];
@@ -200,12 +185,13 @@ void TSegP1ImportObject::import_file(const std::string& file, datasheet_grid& gr
         message_box(dialog_kind::error, "Error: Unable to find " + file + " file.");
         return;
     }
-    std::vector<std::string> lines;
-    if (!catalogue_text_lines(file, lines)) {
-        show_io_error({io_error_code::cannot_read, "Unable to read \"" + file + "\"."});
+    const io_result<std::vector<std::string>> read = read_import_lines(file);
+    if (!read) {
+        show_io_error(read.error);
         return;
     }
-    status_message("Reading data from " + file + " ...");
+    const std::vector<std::string>& lines = read.value;
+    import_busy_scope busy("Reading data from " + file + " ...");
     int row = std::max(1, grid.Row);
     std::string current_line;
     bool has_line = false;
@@ -222,7 +208,7 @@ void TSegP1ImportObject::import_file(const std::string& file, datasheet_grid& gr
             i += 19;  // the header block's other lines
             continue;
         }
-        while (row >= grid.RowCount()) grow_datasheet_rows(grid);
+        ensure_import_row(grid, row);
         const std::string name = catalogue_trimmed(catalogue_columns_from_to(line, 2, 17));
         const std::string point = catalogue_trimmed(catalogue_columns_from_to(line, 18, 25));
         const std::string latitude = segp1_angle_text(catalogue_columns_from_to(line, 27, 35), 2);
@@ -257,10 +243,9 @@ void TSegP1ImportObject::import_file(const std::string& file, datasheet_grid& gr
         grid.SetCell(7, row, easting);
         grid.SetCell(8, row, northing);
         ++row;
-        if (i % 64 == 0) status_progress(static_cast<double>(i + 1) / lines.size());
+        busy.progress(static_cast<double>(i + 1) / lines.size());
     }
     if (has_line) mark_end(row - 1);
-    status_done();
 }
 
 // ---- Drillnest exports ----
@@ -337,15 +322,13 @@ struct drillnest_column {
 
 bool drillnest_object::import_file(datasheet_grid& grid)
 {
-    status_message("Reading data from " + file_name + " ...");
-    struct done_at_end {
-        ~done_at_end() { status_done(); }
-    } done;
-    std::vector<std::string> lines;
-    if (!catalogue_text_lines(file_name, lines)) {
-        show_io_error({io_error_code::cannot_read, "Unable to read \"" + file_name + "\"."});
+    import_busy_scope busy("Reading data from " + file_name + " ...");
+    const io_result<std::vector<std::string>> read = read_import_lines(file_name);
+    if (!read) {
+        show_io_error(read.error);
         return false;
     }
+    const std::vector<std::string>& lines = read.value;
     size_t key = 0;
     while (key < lines.size() && lines[key].find("KEY:") == std::string::npos) ++key;
     if (key >= lines.size()) {
@@ -398,13 +381,13 @@ bool drillnest_object::import_file(datasheet_grid& grid)
     for (size_t i = data; i < lines.size(); ++i) {
         const std::string& line = lines[i];
         if (line.empty() || line[0] == ':') continue;
-        while (row >= grid.RowCount()) grow_datasheet_rows(grid);
+        ensure_import_row(grid, row);
         for (int k = 0; k < 3; ++k) grid.SetCell(k + 1, row, drillnest_slice(line, items[k].first, items[k].last));
         for (size_t k = 0; k < fields.size(); ++k)
             grid.SetCell(4 + static_cast<int>(k), row, drillnest_slice(line, fields[k].first, fields[k].last));
         grid.Tag = 1;
         ++row;
-        if (i % 64 == 0) status_progress(static_cast<double>(i + 1) / lines.size());
+        busy.progress(static_cast<double>(i + 1) / lines.size());
     }
     set_datasheet_column(grid, 1, "Easting", 60, 'T');
     set_datasheet_column(grid, 2, "Northing", 60, 'T');

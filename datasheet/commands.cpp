@@ -12,6 +12,7 @@
 #include "datasheet/cluster_analysis.h"
 #include "datasheet/column_computations.h"
 #include "datasheet/expense_report.h"
+#include "datasheet/field_imports.h"
 #include "datasheet/routine_ids.h"
 #include "datasheet/utilities_datasheet.h"
 #include "datasheet/xls_exchange.h"
@@ -268,6 +269,7 @@ void register_datasheet_commands()
     register_expense_routine();
     register_xls_exchange_routines();
     register_catalogue_import_routines();
+    register_field_import_routines();
     register_command_routines({
         {"ARROW_MAP", grid_command(R::e3_object::arrow_map)},
         {"ASCII2ATD", grid_command(R::import_ascii_to_datasheet)},

@@ -15,6 +15,7 @@
 #include "core/number_text.h"
 #include "core/status.h"
 #include "datasheet/datasheet_file.h"
+#include "datasheet/import_rules.h"
 #include "datasheet/utilities_datasheet.h"
 #include "platform/dbase_table.h"
 
@@ -209,7 +210,7 @@ dbf_import_state::outcome dbf_import_state::ok()
     const uint32_t count = table_->record_count();
     for (uint32_t r = 1; r <= count; ++r) {
         status_progress(static_cast<double>(r) / count);
-        if (static_cast<int64_t>(r) >= grid_.RowCount()) grow_datasheet_rows(grid_);
+        ensure_import_row(grid_, static_cast<int>(r));
         for (size_t k = 0; k < fields.size(); ++k)
             grid_.SetCell(static_cast<int>(k) + 1, static_cast<int>(r), table_->text(r - 1, fields[k]));
     }

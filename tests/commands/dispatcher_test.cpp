@@ -552,7 +552,7 @@ TEST_F(DispatcherDimensions, GuardedCommandsAskFirstAndCancelRunsNothing)
     for (const char* routine_name : {"normalize_columns", "standardize_columns", "random_column", "random_n_column",
                                      "run_line_statistics", "univariate_statistics", "locate_point", "run_histogram",
                                      "run_multi_histogram", "import_neic", "import_segp1", "run_dnest_import",
-                                     "run_xls_to_datasheet"})
+                                     "run_xls_to_datasheet", "import_ascii_to_datasheet"})
         unregister_routine(routine_name);
     // These write report files in the current folder.
     for (const char* routine_name : {"cluster_analysis", "expenses_report", "idata_histogram", "idata_statistics",

@@ -137,7 +137,7 @@ TEST_F(NeicImport, GrowthTextFieldsAndMissingFile)
     EXPECT_EQ(grid.Cell(1, 11), "-97.0");
     EXPECT_EQ(grid.Cell(0, 11), "");  // the added rows are not numbered
     ASSERT_EQ(scope.texts().size(), 1u);
-    EXPECT_NE(scope.texts()[0].find("events.txt, line 5: the MB field \"abc\" is not a number"), std::string::npos)
+    EXPECT_NE(scope.texts()[0].find("events.txt\", line 5: the MB field \"abc\" is not a number"), std::string::npos)
         << scope.texts()[0];
 
     set("NEIC", "INPUT_FILE", folder + "/none.txt");
