@@ -146,8 +146,11 @@ bool xls_object::read_worksheet()
     }
     const int count = static_cast<int>(book.sheet_names().size());
     if (datasheet_number > count || datasheet_number < 1) {
-        message_dialog(dialog_kind::error, sheet_count_message(datasheet_number, count), dialog_button::ok,
-                       dialog_result::ok);
+        // Worksheets are counted from 1; a number below names none.
+        const std::string text = datasheet_number < 1 ? "The DataSheet index (" + int_to_text(datasheet_number) +
+                                                            ") must be 1 or more."
+                                                      : sheet_count_message(datasheet_number, count);
+        message_dialog(dialog_kind::error, text, dialog_button::ok, dialog_result::ok);
         return false;
     }
     workbook_range range;

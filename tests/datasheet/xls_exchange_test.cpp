@@ -59,6 +59,17 @@ TEST_F(XlsExchange, TheBlockEndsAtTheLastUsedRow)
         EXPECT_EQ(block[0][0], header ? "T1" : "a");
         EXPECT_EQ(block.back()[3], "last");
     }
+    // Rows beyond 65536 are not copied; their rows of the block stay empty.
+    datasheet_grid tall = numbered_sheet(2, 70001);
+    for (const int r : {65536, 65537, 70000}) tall.SetCell(1, r, "r" + int_to_text(r));
+    xls_object capped;
+    capped.set_grid(tall);
+    const auto rows = capped.datasheet_block();
+    ASSERT_EQ(rows.size(), 70000u);
+    EXPECT_EQ(rows[65535][0], "r65536");
+    EXPECT_EQ(rows[65536][0], "");
+    EXPECT_EQ(rows[69999][0], "");
+
     datasheet_grid empty = numbered_sheet(5, 10);
     xls_object xls;
     xls.set_grid(empty);
@@ -97,6 +108,15 @@ TEST_F(XlsExchange, WrittenWorkbookReadsBackInOpenpyxl)
               "['12.5', 'New York', None]\n"
               "[None, None, None]\n"
               "[None, None, '0012']\n");
+    // A folder that does not exist is reported and nothing is left.
+    {
+        xls_object failing;
+        failing.set_grid(grid);
+        message_scope scope;
+        EXPECT_FALSE(failing.write_datasheet([&](const std::string&) { return folder + "/none/x.xlsx"; }));
+        ASSERT_EQ(scope.texts().size(), 1u);
+        EXPECT_NE(scope.texts()[0].find(folder + "/none/x.xlsx"), std::string::npos) << scope.texts()[0];
+    }
     // Cancel in the save dialog writes nothing.
     xls_object cancelled;
     cancelled.set_grid(grid);
@@ -218,8 +238,8 @@ TEST_F(XlsExchange, MissingWorkbookAndSheetBeyondTheCount)
         message_scope scope;
         EXPECT_FALSE(xls.read_worksheet());
         ASSERT_EQ(scope.questions.size(), 1u);
-        EXPECT_EQ(scope.questions[0].text,
-                  "The DataSheet index (" + int_to_text(index) + ") exceeds the DataSheet count (1).");
+        EXPECT_EQ(scope.questions[0].text, index == 2 ? "The DataSheet index (2) exceeds the DataSheet count (1)."
+                                                      : "The DataSheet index (0) must be 1 or more.");
     }
     EXPECT_EQ(grid.Cell(1, 1), "");
     EXPECT_EQ(grid.Tag, 0);
