@@ -45,7 +45,8 @@ bool catalogue_file_number(const std::string& text, double& value)
     const char* end = begin + text.size();
     if (begin != end && *begin == '+') ++begin;
     const auto r = std::from_chars(begin, end, value);
-    return r.ec == std::errc() && r.ptr == end && begin != end;
+    // "nan" and "inf" are not numbers of a catalogue.
+    return r.ec == std::errc() && r.ptr == end && begin != end && std::isfinite(value);
 }
 
 std::string catalogue_symbol_text(const symbol_value& s) { return ints_to_slash_text(s.number, s.colour); }
@@ -127,7 +128,9 @@ bool neic_object::import_catalogue(datasheet_grid& grid)
         const double d = -depth_field;
         const int32_t colour = spectrum_colour(d, -max_depth, max_depth);
         if (!zone_fixed) {
-            zone = static_cast<int>(std::floor((longitude + 180.0) / 6.0)) + 1;
+            const double z = std::floor((longitude + 180.0) / 6.0) + 1;
+            // A longitude far outside -180..180 gives no zone the conversion knows.
+            zone = std::fabs(z) < 1000 ? static_cast<int>(z) : 0;
             zone_fixed = true;
         }
         double easting = 0, northing = 0;

@@ -129,6 +129,7 @@ TEST_F(NeicImport, GrowthTextFieldsAndMissingFile)
     std::vector<std::string> lines;
     for (int k = 0; k < 11; ++k) lines.push_back(event("30", "-97", "10", "", "", "1", ""));
     lines[4] = event("30", "-97", "10", "abc", "", "1", "");
+    lines[6] = event("30", "-97", "10", "nan", "", "1", "");
     catalogue(lines);
     datasheet_grid grid = empty_sheet(11);
     message_scope scope;
@@ -139,6 +140,8 @@ TEST_F(NeicImport, GrowthTextFieldsAndMissingFile)
     ASSERT_EQ(scope.texts().size(), 1u);
     EXPECT_NE(scope.texts()[0].find("events.txt\", line 5: the MB field \"abc\" is not a number"), std::string::npos)
         << scope.texts()[0];
+    EXPECT_NE(scope.texts()[0].find("line 7: the MB field \"nan\""), std::string::npos) << scope.texts()[0];
+    EXPECT_EQ(grid.Cell(6, 7), "1.0");  // the largest magnitude is MAG1 then
 
     set("NEIC", "INPUT_FILE", folder + "/none.txt");
     message_scope missing;
