@@ -167,7 +167,12 @@ bool xls_object::read_worksheet()
         const int rr = r - (range.first_row - 1), cc = c - (range.first_column - 1);
         if (rr < 0 || cc < 0 || rr >= static_cast<int>(range.rows.size())) return {};
         const auto& row = range.rows[static_cast<size_t>(rr)];
-        return cc < static_cast<int>(row.size()) ? xls_trimmed(row[static_cast<size_t>(cc)]) : std::string();
+        if (cc >= static_cast<int>(row.size())) return {};
+        const auto& numbers = range.numbers[static_cast<size_t>(rr)];
+        // A number goes into the sheet in the locale's form, as a user types it.
+        const bool number = static_cast<size_t>(cc) < numbers.size() && numbers[static_cast<size_t>(cc)];
+        const std::string& text = row[static_cast<size_t>(cc)];
+        return xls_trimmed(number ? localize_separators(text) : text);
     };
     datasheet_grid& g = *grid_;
     if (rows == 1 && columns == 1) {

@@ -13,6 +13,11 @@
 namespace {
 
 struct XlsExchange : sheet_fixture {
+    void TearDown() override
+    {
+        set_locale_separators({});
+        sheet_fixture::TearDown();
+    }
     // Runs a Python script with the folder as its argument; false (and the
     // test skipped) when the module it needs is missing.
     bool python(const std::string& script, std::string* output = nullptr)
@@ -212,10 +217,19 @@ TEST_F(XlsExchange, XlsWorksheetsAsXlrdReadsThem)
     ASSERT_TRUE(xls.read_worksheet());
     EXPECT_EQ(grid.Cell(1, 0), "T1");
     EXPECT_EQ(grid.Cell(1, 1) + "|" + grid.Cell(2, 1), "Title A|Title B");
-    EXPECT_EQ(str_to_real_def(grid.Cell(1, 2), 0), 1.5);
+    EXPECT_EQ(grid.Cell(1, 2), "1.5");
     EXPECT_EQ(grid.Cell(2, 2), "text");
     EXPECT_EQ(str_to_real_def(grid.Cell(1, 3), 0), -2);
     EXPECT_EQ(grid.Cell(2, 3), "padded");
+
+    // Numbers come in the locale's form; texts stay as they are.
+    set_locale_separators({",", "."});
+    datasheet_grid german = numbered_sheet(10, 10);
+    xls_object de;
+    de.set_grid(german);
+    ASSERT_TRUE(de.read_worksheet());
+    EXPECT_EQ(german.Cell(1, 2), "1,5");
+    EXPECT_EQ(german.Cell(1, 3), "-2");
 }
 
 TEST_F(XlsExchange, MissingWorkbookAndSheetBeyondTheCount)

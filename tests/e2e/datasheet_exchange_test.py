@@ -151,7 +151,7 @@ class DatasheetExchange(unittest.TestCase):
         self.assertEqual(block[0], ["", "", ""])
         rows = self.rows(out_a)
         # QU2TXT leaves out the empty first row.
-        self.assertEqual([r[:3] for r in rows[1:]], block[1:])
+        self.assertEqual([r[:3] for r in rows[1:]], [[self.num(v) for v in r] for r in block[1:]])
 
         # The .xls with its header row as the titles, as xlrd reads it.
         import xlrd
@@ -167,8 +167,8 @@ class DatasheetExchange(unittest.TestCase):
         self.assertEqual(cells[0][:3], ["Title A", "Title B", "3"])
         self.assertEqual(cells[1][:3], ["r1", "v1", None])
         self.assertEqual(cells[2][:3], [None, "Name", "Depth"])
-        # Numbers of a workbook are read with "." whatever the locale.
-        self.assertEqual(cells[3][:3], [None, "well A", "12.5"])
+        # A number of a workbook comes into the sheet in the locale's form.
+        self.assertEqual(cells[3][:3], [None, "well A", self.num("12.5")])
         self.assertEqual(len(cells), 4)
         if shutil.which("ogrinfo"):
             info = subprocess.run(["ogrinfo", "-ro", "-al", written], capture_output=True, text=True).stdout
