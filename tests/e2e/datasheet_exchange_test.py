@@ -4,6 +4,7 @@ files; the sheet is read back through QU2TXT, the workbook written by
 openpyxl and ogrinfo, and the workbooks read are made by openpyxl and xlwt
 and compared with what openpyxl and xlrd read of them."""
 import csv
+import json
 import os
 import shutil
 import subprocess
@@ -49,6 +50,14 @@ class DatasheetExchange(unittest.TestCase):
         return ["DEFINE: QU2TXT OUTPUT_FILE %s" % out, "DEFINE: QU2TXT DELIMITER 3",
                 "DEFINE: QU2TXT EXPORT_TITLES yes", "DEFINE: QU2TXT REMOVE_COMMAS no",
                 "DEFINE: QU2TXT EDIT_FILE no", "EXECUTE: QU2TXT"]
+
+    @staticmethod
+    def outside(script, path):
+        """What Debian's python3 with openpyxl and xlrd makes of the file:
+        the script's value out, through JSON."""
+        text = "import json, sys, openpyxl, xlrd\n" + script + "print(json.dumps(out))\n"
+        done = subprocess.run(["/usr/bin/python3", "-c", text, path], capture_output=True, text=True, check=True)
+        return json.loads(done.stdout)
 
     @staticmethod
     def rows(path):
@@ -144,26 +153,28 @@ class DatasheetExchange(unittest.TestCase):
         self.assertIn("The DataSheet index (3) exceeds the DataSheet count (2).", log)
 
         # B2:C3 is read from A1: what openpyxl reads of the sheet from A1.
-        import openpyxl
-        sheet = openpyxl.load_workbook(xlsx).active
-        block = [["" if v is None else str(v) for v in row]
-                 for row in sheet.iter_rows(min_row=1, min_col=1, values_only=True)]
+        block = self.outside(
+            "wb = openpyxl.load_workbook(sys.argv[1])\n"
+            "out = [['' if v is None else str(v) for v in row]"
+            " for row in wb.active.iter_rows(min_row=1, min_col=1, values_only=True)]\n", xlsx)
         self.assertEqual(block[0], ["", "", ""])
         rows = self.rows(out_a)
         # QU2TXT leaves out the empty first row.
         self.assertEqual([r[:3] for r in rows[1:]], [[self.num(v) for v in r] for r in block[1:]])
 
         # The .xls with its header row as the titles, as xlrd reads it.
-        import xlrd
-        first = xlrd.open_workbook(xls).sheet_by_index(0)
+        first = self.outside(
+            "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+            "out = [s.row_values(r) for r in range(s.nrows)]\n", xls)
         rows = self.rows(out_b)
-        self.assertEqual(rows[0][:2], first.row_values(0))
-        self.assertEqual(rows[1][:2], first.row_values(1))
+        self.assertEqual(rows[0][:2], first[0])
+        self.assertEqual(rows[1][:2], first[1])
 
         # The workbook written: one worksheet "Orvane Data", the titles first.
-        book = openpyxl.load_workbook(written)
-        self.assertEqual(book.sheetnames, ["Orvane Data"])
-        cells = [list(r) for r in book.active.iter_rows(values_only=True)]
+        names, cells = self.outside(
+            "wb = openpyxl.load_workbook(sys.argv[1])\n"
+            "out = [wb.sheetnames, [list(r) for r in wb.active.iter_rows(values_only=True)]]\n", written)
+        self.assertEqual(names, ["Orvane Data"])
         self.assertEqual(cells[0][:3], ["Title A", "Title B", "3"])
         self.assertEqual(cells[1][:3], ["r1", "v1", None])
         self.assertEqual(cells[2][:3], [None, "Name", "Depth"])
