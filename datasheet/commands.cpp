@@ -8,6 +8,7 @@
 #include "commands/command_table.h"
 #include "commands/dispatcher.h"
 #include "core/project_dimensions.h"
+#include "datasheet/catalogue_imports.h"
 #include "datasheet/cluster_analysis.h"
 #include "datasheet/column_computations.h"
 #include "datasheet/conversions.h"
@@ -18,6 +19,7 @@
 #include "datasheet/tobin_to_database.h"
 #include "datasheet/tobin_wcs.h"
 #include "datasheet/utilities_datasheet.h"
+#include "datasheet/xls_exchange.h"
 #include "diagramprograms/routine_ids.h"
 #include "diagrams/routine_ids.h"
 #include "gridtools/routine_ids.h"
@@ -273,6 +275,8 @@ void register_datasheet_commands()
     register_tobin_wcs_routines();
     register_tobin_to_database();
     register_conversion_routines();
+    register_xls_exchange_routines();
+    register_catalogue_import_routines();
     register_field_import_routines();
     register_command_routines({
         {"ARROW_MAP", grid_command(R::e3_object::arrow_map)},

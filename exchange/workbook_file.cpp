@@ -120,6 +120,7 @@ std::string number_text(const std::string& stored)
 struct cell_entry {
     int row, column;
     std::string text;
+    bool number = false;
 };
 
 // Builds the used range from the cells that the sheet names.
@@ -135,12 +136,18 @@ void build_range(std::vector<cell_entry>& cells, workbook_range& range)
         max_column = std::max(max_column, c.column);
     }
     range.columns = max_column - min_column + 1;
+    range.first_row = min_row;
+    range.first_column = min_column;
     range.rows.resize(static_cast<size_t>(max_row - min_row + 1));
+    range.numbers.resize(range.rows.size());
     for (cell_entry& c : cells) {
         auto& row = range.rows[static_cast<size_t>(c.row - min_row)];
+        auto& numbers = range.numbers[static_cast<size_t>(c.row - min_row)];
         const size_t at = static_cast<size_t>(c.column - min_column);
         if (row.size() <= at) row.resize(at + 1);
+        if (numbers.size() <= at) numbers.resize(at + 1);
         row[at] = std::move(c.text);
+        numbers[at] = c.number;
     }
 }
 
@@ -401,6 +408,7 @@ io_error workbook_file::read_xlsx_sheet(size_t index, workbook_range& range)
                     cell.text = value;
                 } else {
                     cell.text = number_text(value);
+                    cell.number = true;
                 }
             }
         }
@@ -427,13 +435,14 @@ io_error workbook_file::read_xls_sheet(size_t index, workbook_range& range)
             FreeXL_CellValue value;
             if (freexl_get_cell_value(xls_->handle, r, c, &value) != FREEXL_OK) continue;
             std::string text;
+            bool number = false;
             switch (value.type) {
             case FREEXL_CELL_NULL: continue;
-            case FREEXL_CELL_INT: text = std::to_string(value.value.int_value); break;
-            case FREEXL_CELL_DOUBLE: text = bh_real_text(value.value.double_value); break;
+            case FREEXL_CELL_INT: text = std::to_string(value.value.int_value); number = true; break;
+            case FREEXL_CELL_DOUBLE: text = bh_real_text(value.value.double_value); number = true; break;
             default: text = value.value.text_value ? value.value.text_value : ""; break;
             }
-            cells.push_back({static_cast<int>(r) + 1, c + 1, std::move(text)});
+            cells.push_back({static_cast<int>(r) + 1, c + 1, std::move(text), number});
         }
     build_range(cells, range);
     return {};

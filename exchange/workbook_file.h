@@ -23,6 +23,12 @@ inline constexpr int workbook_max_columns = 16384;
 struct workbook_range {
     std::vector<std::vector<std::string>> rows;
     int columns = 0;
+    // Per cell of rows, true where the cell held a number (its text then
+    // has "." as its decimal point whatever the locale).
+    std::vector<std::vector<bool>> numbers;
+    // The sheet's row and column (from 1) of the range's first cell.
+    int first_row = 1;
+    int first_column = 1;
 };
 
 class workbook_file {

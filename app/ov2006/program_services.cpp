@@ -47,6 +47,7 @@
 #include "plotwindow/plot_window_tools.h"
 #include "datasheet/routine_ids.h"
 #include "datasheet/ui/column_computation_forms.h"
+#include "datasheet/ui/dbf_exchange_forms.h"
 #include "datasheet/ui/template_import_form.h"
 #include "datasheet/ui/grid_dialogs.h"
 #include "datasheet/ui/map_digitizer_window.h"
@@ -649,6 +650,7 @@ program_services::program_services()
                                  &scan_datasheet_dimensions});
     register_program_commands();
     register_template_import_form();
+    register_dbf_exchange_forms();
     install_grid_operation_hooks();
     register_setup_template_form();
     // The histogram range form and the column computations' dialogs.

@@ -551,7 +551,8 @@ TEST_F(DispatcherDimensions, GuardedCommandsAskFirstAndCancelRunsNothing)
     // after them read.
     for (const char* routine_name : {"normalize_columns", "standardize_columns", "random_column", "random_n_column",
                                      "run_line_statistics", "univariate_statistics", "locate_point", "run_histogram",
-                                     "run_multi_histogram", "run_datasheet_conversion"})
+                                     "run_multi_histogram", "run_datasheet_conversion", "import_neic", "import_segp1",
+                                     "run_dnest_import", "run_xls_to_datasheet"})
         unregister_routine(routine_name);
     // The datasheet imports, which offer the dimension update after them.
     for (const char* routine_name : {"import_ascii_to_datasheet", "e1_object.delorme_import", "import_em38_lines",
@@ -560,7 +561,7 @@ TEST_F(DispatcherDimensions, GuardedCommandsAskFirstAndCancelRunsNothing)
         unregister_routine(routine_name);
     // These write report files in the current folder.
     for (const char* routine_name : {"cluster_analysis", "expenses_report", "idata_histogram", "idata_statistics",
-                                     "pdata_histogram", "pdata_statistics"})
+                                     "pdata_histogram", "pdata_statistics", "run_datasheet_to_xls"})
         unregister_routine(routine_name);
     for (const char* name : all_command_names) {
         const std::string command = name;

@@ -1,0 +1,225 @@
+#include "datasheet/dbase_exchange.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/error_report.h"
+#include "core/general_routines.h"
+#include "core/message_box.h"
+#include "core/number_text.h"
+#include "core/status.h"
+#include "datasheet/datasheet_file.h"
+#include "datasheet/import_rules.h"
+#include "datasheet/utilities_datasheet.h"
+#include "platform/dbase_table.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int dbf_export_columns = 99;
+
+bool is_dbf_field_letter(char c) { return c >= 'A' && c <= 'Z'; }
+
+// An empty file beside target under a name of its own, or "" when the
+// folder cannot take one (no such folder, no right to write, no name).
+std::string make_dbf_sibling_file(const std::string& target)
+{
+    if (target.empty()) return {};
+    const fs::path path(target);
+    if (!path.has_filename()) return {};
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return {};
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    std::string name = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) return {};
+    // A new table gets the usual permissions, an old one keeps its own.
+    struct stat st{};
+    if (::stat(target.c_str(), &st) == 0) {
+        ::fchmod(fd, st.st_mode & 07777);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
+    ::close(fd);
+    return name;
+}
+
+struct dbf_busy_scope {
+    dbf_busy_scope() { begin_busy(); }
+    ~dbf_busy_scope() { end_busy(); }
+};
+
+} // namespace
+
+std::string dbf_field_name_from_title(const std::string& title, int& untitled_counter)
+{
+    if (title.empty()) return "UNTITLED" + int_to_text(untitled_counter++);
+    const std::string upper = upper_case(title);
+    std::string name;
+    for (size_t i = 0; i < upper.size() && name.size() < 10; ++i) {
+        const char c = upper[i];
+        const bool keep = i == 0 ? is_dbf_field_letter(c)
+                                 : is_dbf_field_letter(c) || (c >= '0' && c <= '9') || c == '-' || c == '/' || c == '_';
+        if (keep) name += c;
+    }
+    return name;
+}
+
+void dbf_export_state::fill()
+{
+    status_message("Creating field definitions...");
+    entries.clear();
+    last_titled_column = 0;
+    const int last = std::min(dbf_export_columns, grid_.ColCount() - 1);
+    for (int c = 1; c <= last; ++c) {
+        const std::string& title = grid_.Cell(c, 0);
+        entries.push_back({dbf_field_name_from_title(title, untitled_counter), true});
+        if (!title.empty()) last_titled_column = c;
+    }
+    status_done();
+}
+
+bool dbf_export_state::ok()
+{
+    const std::string scratch = make_dbf_sibling_file(file_name);
+    if (scratch.empty()) {
+        show_error_screen(0, "The DBF output path is not valid.");
+        return false;
+    }
+    dbf_busy_scope busy;
+    status_message("   Adding fields to header...");
+    std::vector<dbase_field> fields;
+    const int columns = std::min<int>(last_titled_column, static_cast<int>(entries.size()));
+    for (int k = 0; k < columns; ++k) {
+        const dbf_export_entry& e = entries[static_cast<size_t>(k)];
+        fields.push_back(e.numeric ? dbase_field{e.name, 'N', 19, 6} : dbase_field{e.name, 'C', 80, 0});
+    }
+    dbase_writer table;
+    std::string failure = table.create(scratch, fields);
+    if (failure.empty()) {
+        status_message("   Writing records...");
+        const int rows = grid_.RowCount();
+        for (int r = 1; r < rows; ++r) {
+            status_progress(static_cast<double>(r) / rows);
+            bool any = false;
+            for (int c = 1; c <= columns && !any; ++c) any = !grid_.Cell(c, r).empty();
+            if (!any) continue;
+            table.append_record();
+            bool unreadable = false;
+            std::string bad_text;
+            for (int c = 1; c <= columns; ++c) {
+                const std::string& cell = grid_.Cell(c, r);
+                const size_t field = static_cast<size_t>(c - 1);
+                if (fields[field].type == 'C') {
+                    table.set_text(field, cell);
+                    continue;
+                }
+                // Commas group the digits where the point is the decimal
+                // separator; where the comma is, the locale's own grouping
+                // (which the reading drops) is all that goes.
+                std::string plain = cell;
+                if (current_locale_separators().decimal != ",") remove_chars(plain, ",");
+                double value = 0;
+                if (try_str_to_real(plain, value)) {
+                    table.set_number(field, value);
+                } else {
+                    unreadable = true;
+                    bad_text = cell;
+                }
+            }
+            if (unreadable && message_dialog(dialog_kind::confirmation,
+                                             "Unable to save \"" + bad_text + "\" as  number. Abort?",
+                                             dialog_button::yes | dialog_button::no,
+                                             dialog_result::no) == dialog_result::yes)
+                break;
+        }
+        failure = table.close();
+    }
+    if (failure.empty() && ::rename(scratch.c_str(), file_name.c_str()) != 0)
+        failure = "Cannot replace \"" + file_name + "\". " + std::strerror(errno);
+    if (!failure.empty()) {
+        ::unlink(scratch.c_str());
+        show_error_screen(0, failure);
+    }
+    status_done();
+    return true;
+}
+
+dbf_import_state::dbf_import_state(datasheet_grid& grid, text_width width) : grid_(grid), width_(std::move(width)) {}
+
+dbf_import_state::~dbf_import_state() = default;
+
+bool dbf_import_state::scan()
+{
+    entries.clear();
+    table_ = std::make_unique<dbase_reader>();
+    const std::string failure = table_->open(file_name);
+    if (!failure.empty()) {
+        table_.reset();
+        show_error_screen(0, failure);
+        return false;
+    }
+    for (const dbase_field& f : table_->fields())
+        entries.push_back({f.name, f.type, f.width, f.decimals, f.type == 'C' || f.type == 'N'});
+    return true;
+}
+
+void dbf_import_state::check_all(bool checked)
+{
+    for (dbf_import_entry& e : entries) e.checked = checked;
+}
+
+void dbf_import_state::close() { table_.reset(); }
+
+dbf_import_state::outcome dbf_import_state::ok()
+{
+    focus_list = false;
+    std::error_code ec;
+    if (file_name.empty() || !fs::is_regular_file(file_name, ec)) {
+        show_error_screen(0, "The selected DBF file doesn't exist.");
+        return outcome::stay_open;
+    }
+    const int checked = static_cast<int>(std::count_if(entries.begin(), entries.end(),
+                                                       [](const dbf_import_entry& e) { return e.checked; }));
+    const int limit = grid_.ColCount() - 1;
+    if (!table_ || checked <= 0 || checked >= limit) {
+        message_box(dialog_kind::warning,
+                    "The number of fields selected must be greater than 0 and less than " + int_to_text(limit));
+        focus_list = true;
+        return outcome::stay_open;
+    }
+    if (!datasheet_save_question(grid_)) return outcome::closed;
+    grid_.Tag = 0;
+    reset_datasheet_file_name();
+    dbf_busy_scope busy;
+    std::vector<size_t> fields;
+    for (size_t k = 0; k < entries.size(); ++k)
+        if (entries[k].checked) fields.push_back(k);
+    for (size_t k = 0; k < fields.size(); ++k)
+        grid_.SetCell(static_cast<int>(k) + 1, 0, entries[fields[k]].name.substr(0, 20));
+    status_message("Importing data to spreadsheet...");
+    const uint32_t count = table_->record_count();
+    for (uint32_t r = 1; r <= count; ++r) {
+        status_progress(static_cast<double>(r) / count);
+        ensure_import_row(grid_, static_cast<int>(r));
+        for (size_t k = 0; k < fields.size(); ++k)
+            grid_.SetCell(static_cast<int>(k) + 1, static_cast<int>(r), table_->text(r - 1, fields[k]));
+    }
+    if (width_)
+        for (int c = 1; c < grid_.ColCount(); ++c) {
+            const int wanted = static_cast<int>(std::nearbyint(width_(grid_.Cell(c, 1)) * 6.0 / 5.0));
+            grid_.SetColWidth(c, std::max(grid_.ColWidth(c), wanted));
+        }
+    grid_.Tag = 1;
+    status_done();
+    return outcome::closed;
+}

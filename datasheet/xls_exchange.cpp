@@ -1,0 +1,225 @@
+#include "datasheet/xls_exchange.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include <xlsxwriter.h>
+
+#include "commands/program_routines.h"
+#include "core/error_object.h"
+#include "core/error_report.h"
+#include "core/global_obj.h"
+#include "core/message_box.h"
+#include "core/number_text.h"
+#include "core/settings_store.h"
+#include "core/status.h"
+#include "datasheet/routine_ids.h"
+#include "exchange/workbook_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string xls_trimmed(std::string text)
+{
+    trim_text(text);
+    return text;
+}
+
+// "%d" of the message filled in order with the numbers.
+std::string sheet_count_message(int index, int count)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "The DataSheet index (%d) exceeds the DataSheet count (%d).", index, count);
+    return text;
+}
+
+} // namespace
+
+xls_object::xls_object()
+{
+    input_file = read_setting_string("XLS2DATAGRID", "INPUT_FILE");
+    includes_header = read_setting_boolean("XLS2DATAGRID", "INCLUDES_HEADER");
+    process_header = read_setting_boolean("XLS2DATAGRID", "PROCESS_HEADER");
+    datasheet_number = read_setting_integer("XLS2DATAGRID", "DATASHEET");
+    write_header = read_setting_boolean("DATAGRID2XLS", "HEADER");
+}
+
+int xls_object::last_used_row() const
+{
+    const datasheet_grid& g = *grid_;
+    int last = 0;
+    for (int r = 1; r < g.RowCount(); ++r) {
+        if (r % 256 == 0) status_progress(static_cast<double>(r) / g.RowCount());
+        for (int c = 1; c < g.ColCount(); ++c)
+            if (!g.Cell(c, r).empty()) {
+                last = r;
+                break;
+            }
+    }
+    return last;
+}
+
+std::vector<std::vector<std::string>> xls_object::datasheet_block() const
+{
+    const datasheet_grid& g = *grid_;
+    status_message("Counting used rows ...");
+    const int used = last_used_row();
+    status_message("Used Rows = " + int_to_text_grouped(used));
+    const int columns = std::max(0, g.ColCount() - 1);
+    const int offset = write_header ? 1 : 0;
+    std::vector<std::vector<std::string>> block(static_cast<size_t>(used + offset),
+                                                std::vector<std::string>(static_cast<size_t>(columns)));
+    if (write_header)
+        for (int c = 1; c <= columns; ++c) block[0][static_cast<size_t>(c - 1)] = g.Cell(c, 0);
+    status_message("Copying data ...");
+    for (int r = 1; r <= std::min(used, xls_row_limit); ++r) {
+        if (r % 256 == 0) status_progress(static_cast<double>(r) / used);
+        auto& row = block[static_cast<size_t>(r - 1 + offset)];
+        for (int c = 1; c <= columns; ++c) row[static_cast<size_t>(c - 1)] = g.Cell(c, r);
+    }
+    return block;
+}
+
+std::string xls_object::write_workbook(const std::string& file, const std::vector<std::vector<std::string>>& block)
+{
+    const fs::path target(file);
+    const std::string partial = (target.parent_path() / ("." + target.filename().string() + ".partial")).string();
+    lxw_workbook* book = workbook_new(partial.c_str());
+    if (!book) return "The workbook " + file + " could not be created.";
+    lxw_worksheet* sheet = workbook_add_worksheet(book, "Orvane Data");
+    for (size_t r = 0; sheet && r < block.size(); ++r)
+        for (size_t c = 0; c < block[r].size(); ++c)
+            if (!block[r][c].empty())
+                worksheet_write_string(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
+                                       block[r][c].c_str(), nullptr);
+    const lxw_error result = workbook_close(book);
+    std::error_code ec;
+    if (!sheet || result != LXW_NO_ERROR) {
+        fs::remove(partial, ec);
+        return "The workbook " + file + " could not be written: " +
+               (sheet ? std::string(lxw_strerror(result)) : std::string("no worksheet."));
+    }
+    fs::rename(partial, target, ec);
+    if (ec) {
+        fs::remove(partial, ec);
+        return "The workbook " + file + " could not be written: " + ec.message();
+    }
+    return {};
+}
+
+bool xls_object::write_datasheet(const save_chooser& choose)
+{
+    const auto block = datasheet_block();
+    const std::string proposed = default_xls_output_file();
+    const std::string file = choose ? choose(proposed) : proposed;
+    if (file.empty()) {
+        status_done();
+        return false;
+    }
+    status_message("Writing " + file + " ...");
+    const std::string failure = write_workbook(file, block);
+    status_done();
+    if (!failure.empty()) {
+        show_error_screen(0, failure);
+        return false;
+    }
+    return true;
+}
+
+bool xls_object::read_worksheet()
+{
+    std::error_code ec;
+    if (input_file.empty() || !fs::is_regular_file(input_file, ec)) {
+        show_error_screen(0, "Error: Unable to find " + input_file + " file.");
+        return false;
+    }
+    struct done_at_end {
+        ~done_at_end() { status_done(); }
+    } done;
+    status_message("Opening " + input_file + " ...");
+    workbook_file book;
+    if (io_error e = book.open(input_file)) {
+        show_io_error(e);
+        return false;
+    }
+    const int count = static_cast<int>(book.sheet_names().size());
+    if (datasheet_number > count || datasheet_number < 1) {
+        // Worksheets are counted from 1; a number below names none.
+        const std::string text = datasheet_number < 1 ? "The DataSheet index (" + int_to_text(datasheet_number) +
+                                                            ") must be 1 or more."
+                                                      : sheet_count_message(datasheet_number, count);
+        message_dialog(dialog_kind::error, text, dialog_button::ok, dialog_result::ok);
+        return false;
+    }
+    workbook_range range;
+    if (io_error e = book.read_sheet(static_cast<size_t>(datasheet_number - 1), range)) {
+        show_io_error(e);
+        return false;
+    }
+    status_message("Copying to memory ...");
+    // The block runs from the first cell of the worksheet to the last of
+    // its used range, so a range that starts further in loses nothing.
+    const int rows = range.rows.empty() ? 1 : range.first_row - 1 + static_cast<int>(range.rows.size());
+    const int columns = range.columns == 0 ? 1 : range.first_column - 1 + range.columns;
+    const auto cell = [&](int r, int c) -> std::string {
+        const int rr = r - (range.first_row - 1), cc = c - (range.first_column - 1);
+        if (rr < 0 || cc < 0 || rr >= static_cast<int>(range.rows.size())) return {};
+        const auto& row = range.rows[static_cast<size_t>(rr)];
+        if (cc >= static_cast<int>(row.size())) return {};
+        const auto& numbers = range.numbers[static_cast<size_t>(rr)];
+        // A number goes into the sheet in the locale's form, as a user types it.
+        const bool number = static_cast<size_t>(cc) < numbers.size() && numbers[static_cast<size_t>(cc)];
+        const std::string& text = row[static_cast<size_t>(cc)];
+        return xls_trimmed(number ? localize_separators(text) : text);
+    };
+    datasheet_grid& g = *grid_;
+    if (rows == 1 && columns == 1) {
+        g.SetCell(1, 1, cell(0, 0));
+        g.Tag = 1;
+        return true;
+    }
+    int first = 0;
+    if (includes_header && process_header) {
+        for (int c = 0; c < columns && c + 1 < g.ColCount(); ++c) g.SetCell(c + 1, 0, cell(0, c));
+        first = 1;
+    }
+    status_message("Copying data ...");
+    int row = std::max(1, g.Row);
+    for (int r = first; r < rows; ++r) {
+        // The sheet grows by 10 rows at a time; the new rows are not numbered.
+        if (row >= g.RowCount()) g.SetRowCount(g.RowCount() + 10);
+        for (int c = 0; c < columns && c + 1 < g.ColCount(); ++c) g.SetCell(c + 1, row, cell(r, c));
+        status_progress(static_cast<double>(r + 1) / rows);
+        ++row;
+    }
+    g.Tag = 1;
+    return true;
+}
+
+xls_object::save_chooser& xls_save_chooser()
+{
+    static xls_object::save_chooser chooser;
+    return chooser;
+}
+
+std::string default_xls_output_file()
+{
+    const std::string folder = project_folder();
+    return (folder.empty() ? fs::path("Orvane Data.xlsx") : fs::path(folder) / "Orvane Data.xlsx").string();
+}
+
+void register_xls_exchange_routines()
+{
+    register_routine(routine::run_datasheet_to_xls, [](datasheet_grid& grid) {
+        xls_object xls;
+        xls.set_grid(grid);
+        xls.write_datasheet(xls_save_chooser());
+    });
+    register_routine(routine::run_xls_to_datasheet, [](datasheet_grid& grid) {
+        xls_object xls;
+        xls.set_grid(grid);
+        xls.read_worksheet();
+    });
+}
