@@ -1,4 +1,5 @@
 #include "widgets/ui_platform.h"
+#include "widgets/program_application.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -137,8 +138,29 @@ void default_cursor()
 // Status lines come thousands a second from a command file; events are
 // let through at most every few milliseconds, which keeps the windows
 // responsive and a Cancel prompt at a fraction of the cost.
+int g_geometry_event_depth = 0;
+
+bool is_geometry_event(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::LayoutRequest:
+    case QEvent::Polish:
+    case QEvent::PolishRequest:
+    case QEvent::Paint:
+    case QEvent::UpdateRequest: return true;
+    default: return false;
+    }
+}
+
 void pump()
 {
+    if (g_geometry_event_depth > 0) return;
     static QElapsedTimer since_last;
     if (since_last.isValid() && since_last.nsecsElapsed() < 4'000'000) return;
     QCoreApplication::processEvents();
@@ -240,3 +262,13 @@ void set_application_hint(const std::string& text)
 
 const std::string& application_hint() { return g_application_hint; }
 
+
+bool program_application::notify(QObject* receiver, QEvent* event)
+{
+    if (!is_geometry_event(event->type())) return QApplication::notify(receiver, event);
+    ++g_geometry_event_depth;
+    struct leave {
+        ~leave() { --g_geometry_event_depth; }
+    } on_exit;
+    return QApplication::notify(receiver, event);
+}

@@ -1,5 +1,4 @@
 // OV2006: the main program.
-#include <QApplication>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -10,6 +9,7 @@
 #include "app/ov2006/batch_platform.h"
 #include "app/ov2006/program_body.h"
 #include "core/number_text.h"
+#include "widgets/program_application.h"
 #include "core/startup.h"
 #include "core/status.h"
 #include "core/ui/system_copy_form.h"
@@ -50,7 +50,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", platform.message.c_str());
         return 1;
     }
-    QApplication app(argc, argv);
+    program_application app(argc, argv);
     // Qt has set the C library's locale from the environment. The user's
     // separators are read from that locale into our own record, the one
     // source of the numbers shown; the C library then goes back to "C" for
