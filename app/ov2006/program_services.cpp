@@ -16,6 +16,7 @@
 #include "exchange/las_bulk_import.h"
 #include "exchange/import_block_mapper_dialog.h"
 #include "exchange/las_import_dialog.h"
+#include "exchange/xls_locations_form.h"
 #include "commands/dispatcher.h"
 #include "commands/kcl_processor.h"
 #include "commands/program_routines.h"
@@ -636,6 +637,7 @@ program_services::program_services()
     // The LAS import dialog of one file.
     install_las_import_dialog();
     install_exchange_forms();
+    install_xls_locations_form();
     // A new project folder that holds borehole text files offers their import.
     core_hooks().project_database.import_bh_files = import_bh_files;
     register_available_commands({&open_with_shell, &show_topic_browser, &edit_reference_table, &show_project_dimensions,
