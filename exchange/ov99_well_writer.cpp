@@ -10,6 +10,7 @@
 #include "boreholemanager/project_maintenance.h"
 #include "core/globals.h"
 #include "core/message_box.h"
+#include "core/services.h"
 #include "core/number_text.h"
 #include "core/status.h"
 #include "platform/text_encoding.h"
@@ -126,8 +127,11 @@ std::string exchange_choose_open_file(const std::string& title, const std::strin
         const std::vector<std::string> chosen = choose(title, filter, folder, false, file);
         return chosen.empty() ? std::string() : chosen.front();
     }
+    if (const auto& choose = exchange_dialog_hooks().choose_open_file) return choose(title, filter, folder, file);
     return {};
 }
+
+exchange_dialog_services& exchange_dialog_hooks() { return layer_services<exchange_dialog_services>(); }
 
 // ---- The table writers ----
 

@@ -159,8 +159,16 @@ private:
 
 // The open dialog of the exchange imports (title, filter as
 // "description|pattern|...", folder, file name): the chosen file, empty
-// when cancelled. Tests and the forms library provide it through
-// boreholemanager_hooks().choose_open_files; in batch mode nothing is
+// when cancelled. Tests give it as boreholemanager_hooks().
+// choose_open_files; the forms library installs the file dialog as
+// exchange_dialog_hooks().choose_open_file; without either nothing is
 // chosen.
+#include <functional>
+struct exchange_dialog_services {
+    std::function<std::string(const std::string& title, const std::string& filter, const std::string& folder,
+                              const std::string& file)>
+        choose_open_file;
+};
+exchange_dialog_services& exchange_dialog_hooks();
 std::string exchange_choose_open_file(const std::string& title, const std::string& filter,
                                       const std::string& folder, const std::string& file);

@@ -1,6 +1,8 @@
 #include "exchange/xls_locations_form.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -12,7 +14,9 @@
 #include <QVBoxLayout>
 
 #include "commands/program_routines.h"
+#include "core/globals.h"
 #include "core/settings_store.h"
+#include "exchange/ov99_well_writer.h"
 #include "exchange/routine_ids.h"
 #include "widgets/editor_platform.h"
 
@@ -112,4 +116,21 @@ void install_xls_locations_form()
         form.xls_file->setText(QString::fromStdString(read_setting_string("XLS2BHXYZ", "XLS_FILE_NAME")));
         run_modal_form(form);
     });
+}
+
+void install_exchange_open_dialog()
+{
+    exchange_dialog_hooks().choose_open_file = [](const std::string& title, const std::string& filter,
+                                                  const std::string& folder, const std::string& file) {
+        if (batch_mode) return std::string();
+        QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(title), QString::fromStdString(folder));
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        QStringList filters;
+        const QStringList parts = QString::fromStdString(filter).split('|');
+        for (int i = 0; i + 1 < parts.size(); i += 2) filters << parts[i] + " (" + parts[i + 1] + ")";
+        dialog.setNameFilters(filters);
+        if (!file.empty()) dialog.selectFile(QString::fromStdString(file));
+        if (run_modal_form(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::string();
+        return dialog.selectedFiles().front().toStdString();
+    };
 }

@@ -55,3 +55,8 @@ protected:
 // Registers run_xls_locations_import: the form with the workbook of
 // setting XLS2BHXYZ XLS_FILE_NAME, shown modally.
 void install_xls_locations_form();
+
+// Installs the file dialog of the exchange imports
+// (exchange_dialog_hooks().choose_open_file); in batch runs it chooses
+// nothing.
+void install_exchange_open_dialog();

@@ -17,6 +17,7 @@
 #include "exchange/import_block_mapper_dialog.h"
 #include "exchange/las_import_dialog.h"
 #include "exchange/xls_locations_form.h"
+#include "datasheet/ui/ov99_import_form.h"
 #include "commands/dispatcher.h"
 #include "commands/kcl_processor.h"
 #include "commands/program_routines.h"
@@ -638,6 +639,7 @@ program_services::program_services()
     install_las_import_dialog();
     install_exchange_forms();
     install_xls_locations_form();
+    install_exchange_open_dialog();
     // A new project folder that holds borehole text files offers their import.
     core_hooks().project_database.import_bh_files = import_bh_files;
     register_available_commands({&open_with_shell, &show_topic_browser, &edit_reference_table, &show_project_dimensions,
@@ -645,6 +647,7 @@ program_services::program_services()
                                  &scan_datasheet_dimensions});
     register_program_commands();
     register_template_import_form();
+    register_ov99_import_form();
     install_grid_operation_hooks();
     register_setup_template_form();
     // The histogram range form and the column computations' dialogs.
