@@ -303,4 +303,84 @@ TEST_F(Ov99Import, TypedNamesAreCleanedAndAskedAgainWhenTooShort)
               (lines{"BH-1|1", "Well9|5", "BH-1_a|0", "bh-1_a_a|0"}));
 }
 
+TEST_F(Ov99Import, AnElevationOfZeroIsAskedForOrSkipsTheRow)
+{
+    datasheet_grid grid(4, 4);
+    set_datasheet_column(grid, 1, "Name", 64, 'T');
+    set_datasheet_column(grid, 2, "Elev", 64, 'T');
+    set_datasheet_column(grid, 3, "A", 64, 'T');
+    grid.SetCell(1, 1, "Asked");
+    grid.SetCell(2, 1, "0");
+    grid.SetCell(3, 1, "200");
+    grid.SetCell(1, 2, "Skipped");
+    grid.SetCell(2, 2, "x");
+    grid.SetCell(3, 2, "200");
+    ov99_import_state state(grid, data);
+    state.FormShow({});
+    ov99_selection s;
+    s.name = "Name";
+    s.elevation = "Elev";
+    s.strat_units = {"A"};
+    ASSERT_EQ(state.btnOKClick(s), "");
+    sql("Insert into StratType (Name) Values ('A')");
+    lines asked;
+    lines typed{"abc", "250"};
+    ov99_import_hooks().input_query = [&](const std::string& caption, const std::string& prompt, std::string& text) {
+        asked.push_back(caption + "|" + prompt + "|" + text);
+        if (typed.empty()) return false;  // the second row's entry is cancelled
+        text = typed.front();
+        typed.erase(typed.begin());
+        return true;
+    };
+    message_scope messages;
+    messages.answer = dialog_result::ok;
+    state.ImportRows(load, s, {});
+    ov99_import_hooks() = {};
+    EXPECT_EQ(asked, (lines{"Enter Elevation|Elevation|0", "Enter Elevation|Elevation|abc", "Enter Elevation|Elevation|0"}));
+    ASSERT_GE(messages.questions.size(), 1u);
+    EXPECT_EQ(messages.questions[0].text,
+              "The Elevation(KB) for row 1 is invalid and\r\nis needed to convert elevations to depth.\r\n\r\n"
+              "Press OK to enter an elevation or Ignore to skip this row.");
+    bool told = false;
+    for (const std::string& t : messages.texts()) told = told || t == "abc is not a valid elevation.";
+    EXPECT_TRUE(told);
+    load.close_connection();
+    // The stratigraphy top is the elevation entered minus the unit's value.
+    EXPECT_EQ(py("SELECT l.Name, l.Elevation, s.Depth1 FROM Location l LEFT JOIN Stratigraphy s USING (BhId) "
+                 "ORDER BY l.BhId"),
+              (lines{"BH-1|1|", "Asked|250|50"}));
+}
+
+TEST_F(Ov99Import, OnlyTheFirst49ColumnsAreOffered)
+{
+    datasheet_grid grid(60, 2);
+    for (int c = 1; c <= 55; ++c) set_datasheet_column(grid, c, "C" + std::to_string(c), 64, 'T');
+    ov99_import_state state(grid, data);
+    const ov99_lists lists = state.FormShow({});
+    ASSERT_EQ(lists.text_columns.size(), 50u);
+    EXPECT_EQ(lists.text_columns[48], "C49");
+    ov99_selection s;
+    s.name = "C50";
+    EXPECT_EQ(state.btnOKClick(s), "No columns have been selected for import.");
+}
+
+TEST_F(Ov99Import, CancelAtTheSaveQuestionKeepsTheModifiedSheet)
+{
+    utilities_datasheet().Tag = 1;
+    message_scope messages;
+    messages.answer = dialog_result::cancel;
+    bool shown = false;
+    ov99_run_steps s = steps(true);
+    s.show_dialog = [&](ov99_import_state&, TdmLoad&, const ov99_lists&, ov99_selection&) { return shown = true; };
+    run_ov99_import(s);
+    EXPECT_FALSE(shown);
+    ASSERT_EQ(messages.questions.size(), 1u);
+    EXPECT_EQ(messages.questions[0].text, "Do you want to save the modified data?");
+    // The sheet's own file name stays, so a later save does not write over
+    // the chosen file.
+    EXPECT_EQ(settings_store->read_string("GENERAL", "ATD_FILE_NAME", ""), folder + "/current.atd");
+    EXPECT_EQ(utilities_datasheet().Tag, 1);
+    utilities_datasheet().Tag = 0;
+}
+
 } // namespace

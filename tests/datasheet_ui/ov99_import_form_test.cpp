@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "boreholemanager/project_maintenance.h"
+#include "core/global_obj.h"
 #include "core/message_box.h"
 #include "datasheet/datasheet_grid.h"
 #include "datasheet/ui/ov99_import_form.h"
@@ -108,6 +110,25 @@ TEST_F(Ov99Form, OkWarnsUntilANameColumnIsChosen)
     EXPECT_EQ(s.geochem_mode, 2);
     EXPECT_FALSE(s.include_blank);
     EXPECT_TRUE(s.strat_units.empty());
+}
+
+TEST_F(Ov99Form, TheLithologyFileEntriesAskForTheirFiles)
+{
+    TOV99ImportFrm form(state, module, lists);
+    lines asked;
+    boreholemanager_hooks().choose_open_files = [&](const std::string& title, const std::string& filter,
+                                                    const std::string& folder, bool, const std::string& file) {
+        asked.push_back(title + "|" + filter + "|" + file + "|" + (folder == project_folder() ? "project" : folder));
+        return std::vector<std::string>{};
+    };
+    form.ImportFromTab();
+    form.ImportFromKeyFile();
+    boreholemanager_hooks().choose_open_files = nullptr;
+    EXPECT_EQ(asked,
+              (lines{"Choose Lithology File|OV Tables (*.tab)|*.tab|Text Files (*.txt)|*.txt|All Files (*.*)|*.*|"
+                     "Keywords.tab|project",
+                     "Choose Lithology File|Strivex Key Word (*.key)|*.key|*.txt|All Files (*.*)|*.*|Lithology.key|"
+                     "project"}));
 }
 
 } // namespace
