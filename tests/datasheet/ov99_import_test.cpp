@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -43,6 +44,11 @@ const std::vector<std::pair<std::string, char>> fixture_columns = {
 struct Ov99Import : ::testing::Test {
     void SetUp() override
     {
+        // The run's own utilities datasheet is shared by the tests of the
+        // program: it is put back as it was afterwards.
+        saved_sheet = utilities_datasheet();
+        saved_letters = datasheet_column_type_letters;
+        saved_kinds = utilities_column_kinds();
         project_test::prepare_user_folder();
         folder = project_test::new_project_folder("Project");
         project_test::start_data_module(folder);
@@ -86,6 +92,9 @@ struct Ov99Import : ::testing::Test {
         unregister_routine(routine::Tdm::ConnectionString.name);
         load.close_connection();
         project_test::end_data_module();
+        utilities_datasheet() = saved_sheet;
+        datasheet_column_type_letters = saved_letters;
+        utilities_column_kinds() = saved_kinds;
     }
     void sql(const std::string& text) { ASSERT_TRUE(load.connection().execute(text)) << load.connection().last_error(); }
     // The query's rows as python prints them, one line each.
@@ -162,6 +171,9 @@ struct Ov99Import : ::testing::Test {
 
     std::string folder, data, atd, database, chosen_from;
     TdmLoad load;
+    datasheet_grid saved_sheet;
+    std::array<char, datasheet_letter_count> saved_letters{};
+    datasheet_column_kinds saved_kinds{};
 };
 
 TEST_F(Ov99Import, RowsBecomeBoreholesWithTheirFiles)

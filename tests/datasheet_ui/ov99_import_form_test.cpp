@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,7 @@ lines items(const QComboBox* combo)
 // Columns: Well, East, North, Top (text), Sym (S), Litho, Chem (R, I),
 // Other (F), Base (text).
 struct Ov99Form : ::testing::Test {
-    Ov99Form() : grid(10, 3), state(grid, "/data")
+    Ov99Form() : saved_letters(datasheet_column_type_letters), grid(10, 3), state(grid, "/data")
     {
         const std::pair<const char*, char> columns[] = {{"Well", 'T'}, {"East", 'T'}, {"North", 'T'},
                                                         {"Top", 'T'},  {"Sym", 'S'},  {"Litho", 'R'},
@@ -43,6 +44,9 @@ struct Ov99Form : ::testing::Test {
         for (const auto& [title, letter] : columns) set_datasheet_column(grid, ++c, title, 64, letter);
         lists = state.FormShow({"Top", "Middle", "Base"});
     }
+    // The type letters are the program's: they are put back.
+    ~Ov99Form() override { datasheet_column_type_letters = saved_letters; }
+    std::array<char, datasheet_letter_count> saved_letters;
     datasheet_grid grid;
     ov99_import_state state;
     ov99_lists lists;
