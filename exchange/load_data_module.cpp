@@ -982,7 +982,6 @@ void TdmLoad::FilterBlockMap(std::vector<std::string>& block_map, const std::vec
 
 // ---- The drivers of the import and export runs ----
 
-void TdmLoad::ImportGint() { report_not_available("ImportGint"); }
 
 void register_exchange_data_module()
 {

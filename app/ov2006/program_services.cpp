@@ -18,6 +18,8 @@
 #include "exchange/las_import_dialog.h"
 #include "exchange/ui/sx_export_dialog.h"
 #include "exchange/ui/sx_import_wizard.h"
+#include "exchange/xls_locations_form.h"
+#include "datasheet/ui/ov99_import_form.h"
 #include "commands/dispatcher.h"
 #include "commands/kcl_processor.h"
 #include "commands/program_routines.h"
@@ -643,6 +645,8 @@ program_services::program_services()
     install_sx_export_dialog();
     install_sx_import_wizard();
     install_exchange_forms();
+    install_xls_locations_form();
+    install_exchange_open_dialog();
     // A new project folder that holds borehole text files offers their import.
     core_hooks().project_database.import_bh_files = import_bh_files;
     register_available_commands({&open_with_shell, &show_topic_browser, &edit_reference_table, &show_project_dimensions,
@@ -651,6 +655,7 @@ program_services::program_services()
     register_program_commands();
     register_template_import_form();
     register_dbf_exchange_forms();
+    register_ov99_import_form();
     install_grid_operation_hooks();
     register_setup_template_form();
     // The histogram range form and the column computations' dialogs.
