@@ -29,6 +29,7 @@
 #include "datasheet/grid_operations.h"
 #include "datasheet/resampler.h"
 #include "datasheet/ui/grid_view_binding.h"
+#include "datasheet/ui/tablet_digitizer.h"
 #include "plotfile/ui/table_dialogs.h"
 #include "plotfile/ui/ui_services.h"
 
@@ -241,6 +242,8 @@ void wex_insert_column(datasheet_grid& grid) { insert_grid_column(grid); }
 void wex_delete_rows(datasheet_grid& grid) { delete_grid_rows(grid); }
 void wex_insert_rows(datasheet_grid& grid) { insert_grid_rows(grid); }
 void wex_goto_row(datasheet_grid& grid) { goto_grid_row(grid); }
+void wex_digitize_points(datasheet_grid& grid) { digitize_points(&grid); }
+void wex_digitize_lines(datasheet_grid& grid) { digitize_lines(&grid); }
 
 const wex_action_row wex_action_rows[] = {
     {"column_absolute", "Absolute", "Compute absolute value of column items.", grid_column_absolute},
@@ -262,9 +265,8 @@ const wex_action_row wex_action_rows[] = {
     {"cut", "Cu&t", "Cut", cut_grid_block, QKeySequence::Cut},
     {"cut_all", "Cut All", "Cut All", cut_all_grid_cells},
     {"delete", "&Delete", "Delete", delete_grid_block, QKeySequence::Delete},
-    // The tablet digitizer is not part of this build.
-    {"digitize_lines", "Lines ...", "Digitize lines.", nullptr},
-    {"digitize_points", "&Points ...", "Digitize points.", nullptr},
+    {"digitize_lines", "Lines ...", "Digitize lines.", wex_digitize_lines},
+    {"digitize_points", "&Points ...", "Digitize points.", wex_digitize_points},
     {"filter", "&Filter ...", "Filter", wex_filter},
     {"goto_first", "&First", "Goto First", goto_first_grid_row},
     {"goto_last", "&Last", "Goto Last", goto_last_grid_row},
@@ -451,6 +453,9 @@ bool TWex::eventFilter(QObject* watched, QEvent* event)
 
 TWex::~TWex()
 {
+    // The tablet digitizer must not go on writing into a freed sheet.
+    if (const TPtDigFrm* digitizer = digitizer_window(); digitizer && digitizer->grid == &sheet_.Grid)
+        close_digitizer();
     // The view and its model go first: while the view is taken down its
     // headers still read the sheet, which the members' end would free.
     view_->viewport()->removeEventFilter(this);

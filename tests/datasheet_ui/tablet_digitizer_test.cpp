@@ -22,6 +22,7 @@
 #include "datasheet/tablet_calibration.h"
 #include "datasheet/ui/tablet_digitizer.h"
 #include "datasheet/ui/tablet_source.h"
+#include "datasheet/ui/wex_frame.h"
 #include "tests/support/test_env.h"
 #include "tests/widgets/editor_test_support.h"
 #include "widgets/editor_platform.h"
@@ -389,4 +390,22 @@ TEST_F(TabletDigitizer, MissingUnusableVanishingAndOffScreenTabletsAreReported)
     EXPECT_FALSE(w->OnBtn->isChecked());
     click(1, 1);
     EXPECT_TRUE(grid.Cell(1, 1).empty());
+}
+
+TEST_F(TabletDigitizer, TheEmbeddedFrameDigitizesIntoItsOwnGridAndStopsItWhenItGoes)
+{
+    auto wex = std::make_unique<TWex>();
+    wex->SetColCount(4);
+    wex->SetRowCount(10);
+    wex->action("digitize_points")->trigger();
+    TPtDigFrm* w = digitizer_window();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->grid, &wex->sheet().Grid);
+    w->OnBtn->click();
+    click(12.5, 7.25);
+    EXPECT_EQ(wex->Cell(1, 1), fixed("12.50"));
+    EXPECT_EQ(wex->Cell(2, 1), fixed("7.25"));
+    // The frame's grid goes with the frame: the window does not outlive it.
+    wex.reset();
+    EXPECT_EQ(digitizer_window(), nullptr);
 }
