@@ -446,6 +446,22 @@ TEST_F(ReferenceTableEditor, WindowEditsThroughTheCellEditor)
     EXPECT_EQ(test_env::read_file(file), "Black\t25\t\r\n");
 }
 
+TEST_F(ReferenceTableEditor, TheDatasheetColumnOperationsWorkOnTheTable)
+{
+    const std::string file = folder_ + "values.tab";
+    test_env::write_file(file, "Black\t-3\r\nWhite\t4.5\r\n");
+    settings_store->write_integer("COLUMN_ABSOLUTE", "INPUT_COLUMN", 2);
+    settings_store->write_integer("COLUMN_ABSOLUTE", "OUTPUT_COLUMN", 2);
+    settings_store->write_integer("COLUMN_ABSOLUTE", "DECIMALS", 1);
+    TDataEditorForm form(5, file);
+    QAction* absolute = form.findChild<QAction*>("AbsoluteColumn");
+    ASSERT_NE(absolute, nullptr);
+    absolute->trigger();
+    EXPECT_EQ(form.grid()->item(0, 1)->text(), "3.0");
+    EXPECT_EQ(form.grid()->item(1, 1)->text(), "4.5");
+    EXPECT_TRUE(form.editor().modified());
+}
+
 TEST_F(ReferenceTableEditor, WindowShowsTheDatasheetFontAndDrawsThePickerColumn)
 {
     const std::string system = test_env::data_folder() + "/../../System/";

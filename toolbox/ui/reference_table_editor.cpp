@@ -25,6 +25,7 @@
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
+#include "datasheet/column_computations.h"
 #include "datasheet/grid_operations.h"
 #include "datasheet/ui/cell_pickers.h"
 #include "hydrosurvey/land_grid.h"
@@ -210,15 +211,25 @@ TDataEditorForm::TDataEditorForm(int table_type, const std::string& table_file, 
         after_block_operation();
     });
     edit->addSeparator();
-    for (const auto& [name, caption] : {std::pair{"SortRows", "&Sort Rows ..."}, {"ColumnMath", "Column &Math ..."},
-                                        {"ConstantMath", "C&onstant Math ..."}, {"IncrementOption", "&Increment ..."},
-                                        {"MergeColumns", "M&erge Columns ..."}, {"AbsoluteColumn", "&Absolute Value ..."},
-                                        {"DigitizePoints1", "Di&gitize Points ..."}}) {
-        const std::string text = QString(caption).remove('&').remove(" ...").toStdString();
-        add(edit, name, caption, [text] {
-            message_box(dialog_kind::information, text + " is not available in this build.");
+    // The datasheet's own column and row operations, on the table's grid.
+    for (const auto& [name, caption, run] :
+         {std::tuple{"SortRows", "&Sort Rows ...", &sort_grid_rows},
+          std::tuple{"ColumnMath", "Column &Math ...", &grid_column_math},
+          std::tuple{"ConstantMath", "C&onstant Math ...", &grid_column_constant_math},
+          std::tuple{"IncrementOption", "&Increment ...", &increment_grid_column},
+          std::tuple{"MergeColumns", "M&erge Columns ...", &merge_grid_columns},
+          std::tuple{"AbsoluteColumn", "&Absolute Value ...", &grid_column_absolute}}) {
+        add(edit, name, caption, [this, run = run] {
+            datasheet_grid& grid = editor_.grid();
+            grid.Tag = 0;
+            run(grid);
+            if (grid.Tag) editor_.set_modified();
+            after_block_operation();
         });
     }
+    add(edit, "DigitizePoints1", "Di&gitize Points ...", [] {
+        message_box(dialog_kind::information, "Digitize Points is not available in this build.");
+    });
     connect(edit, &QMenu::aboutToShow, this,
             [paste] { paste->setEnabled(!QApplication::clipboard()->text().isEmpty()); });
     tools->addSeparator();
