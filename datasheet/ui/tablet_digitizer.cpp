@@ -333,6 +333,7 @@ void TPtDigFrm::record_point(double x, double y)
     // A digitized sheet is never closed without the save question.
     grid->Tag = 1;
     refresh_grid(grid);
+    if (recorded) recorded();
 }
 
 TCalibMsgs::TCalibMsgs(QWidget* parent) : QDialog(parent)

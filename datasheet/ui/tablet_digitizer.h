@@ -27,6 +27,9 @@ public:
     ~TPtDigFrm() override;
 
     datasheet_grid* grid = nullptr;
+    // Called after every point written, for a window that shows the grid
+    // without the datasheet views' repaint.
+    std::function<void()> recorded;
     int mode = 0;     // 0 points, 1 line end points
     int line_end = 1; // the end of the line that comes next
     int context = -1;

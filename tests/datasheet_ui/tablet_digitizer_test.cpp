@@ -401,8 +401,12 @@ TEST_F(TabletDigitizer, TheEmbeddedFrameDigitizesIntoItsOwnGridAndStopsItWhenItG
     TPtDigFrm* w = digitizer_window();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->grid, &wex->sheet().Grid);
+    // A window that shows the grid its own way hears of every point.
+    int recorded = 0;
+    w->recorded = [&recorded] { ++recorded; };
     w->OnBtn->click();
     click(12.5, 7.25);
+    EXPECT_EQ(recorded, 1);
     EXPECT_EQ(wex->Cell(1, 1), fixed("12.50"));
     EXPECT_EQ(wex->Cell(2, 1), fixed("7.25"));
     // The frame's grid goes with the frame: the window does not outlive it.

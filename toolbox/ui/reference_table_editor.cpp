@@ -28,6 +28,7 @@
 #include "datasheet/column_computations.h"
 #include "datasheet/grid_operations.h"
 #include "datasheet/ui/cell_pickers.h"
+#include "datasheet/ui/tablet_digitizer.h"
 #include "hydrosurvey/land_grid.h"
 #include "plotwindow/ui/library_editors.h"
 #include "toolbox/polygon_plot.h"
@@ -227,8 +228,14 @@ TDataEditorForm::TDataEditorForm(int table_type, const std::string& table_file, 
             after_block_operation();
         });
     }
-    add(edit, "DigitizePoints1", "Di&gitize Points ...", [] {
-        message_box(dialog_kind::information, "Digitize Points is not available in this build.");
+    add(edit, "DigitizePoints1", "Di&gitize Points ...", [this] {
+        datasheet_grid& grid = editor_.grid();
+        digitize_points(&grid);
+        if (TPtDigFrm* digitizer = digitizer_window(); digitizer && digitizer->grid == &grid)
+            digitizer->recorded = [this] {
+                editor_.set_modified();
+                after_block_operation();
+            };
     });
     connect(edit, &QMenu::aboutToShow, this,
             [paste] { paste->setEnabled(!QApplication::clipboard()->text().isEmpty()); });
@@ -307,6 +314,12 @@ void TDataEditorForm::show_grid()
 void TDataEditorForm::update_location()
 {
     if (status_->isVisibleTo(this)) status_->setText(editor_text(editor_.status_text()));
+}
+
+TDataEditorForm::~TDataEditorForm()
+{
+    if (const TPtDigFrm* digitizer = digitizer_window(); digitizer && digitizer->grid == &editor_.grid())
+        close_digitizer();
 }
 
 void TDataEditorForm::after_block_operation()

@@ -32,6 +32,8 @@ class TDataEditorForm : public QDialog {
     Q_OBJECT
 public:
     TDataEditorForm(int table_type, const std::string& table_file, QWidget* parent = nullptr);
+    // A tablet digitizer still writing into the table's grid is closed.
+    ~TDataEditorForm() override;
 
     data_editor& editor() { return editor_; }
     QTableWidget* grid() const { return grid_; }
