@@ -6,6 +6,9 @@
 
 #include "diagramprograms/e1_object.h"
 #include "diagramprograms/e2_object.h"
+#include "diagramprograms/section_locator.h"
+#include "core/globals.h"
+#include "core/variable_table.h"
 #include "platform/record_set.h"
 #include "tests/diagramprograms/e2_test_support.h"
 
@@ -105,6 +108,26 @@ TEST_F(E2Object, AMissingSettingIsReportedAndReadsEmpty)
     e2_object e2;
     EXPECT_EQ(e2.title, "");
     EXPECT_EQ(messages->texts(), std::vector<std::string>{"Error: PROFILE_OPTIONS:TITLE string setting is undefined."});
+}
+
+TEST_F(E2Object, TheInstalledMenusDeclareEveryOptionItReads)
+{
+    // The defaults built from Tables/menus.txt hold every key the object
+    // and the profile frame read, so a new user sees no message.
+    const std::string installed = program_folder;
+    program_folder = std::string(OV_SOURCE_DIR) + "/";
+    settings_store->clear();
+    const io_error built = create_default_settings();
+    program_folder = installed;
+    ASSERT_FALSE(built) << built.text;
+    e2_object e2;
+    read_profile_line();
+    for (const char* key : {"INCLUDE", "SMOOTHING", "LINE_STYLE", "GRID_NAME"})
+        EXPECT_TRUE(settings_store->value_exists("SURFACE_PROFILE", key)) << key;
+    for (const char* key : {"DIMENSION_METHOD", "MINIMUM_ELEVATION", "MAXIMUM_ELEVATION"})
+        EXPECT_TRUE(settings_store->value_exists("PROFILE_BORDER", key)) << key;
+    EXPECT_EQ(messages->texts(), std::vector<std::string>{});
+    EXPECT_EQ(e2.traverse_line_type.width, 3);
 }
 
 TEST_F(E2Object, StratigraphyTypesAreOpenedInGValueOrder)
