@@ -16,6 +16,7 @@
 // the surface profile sampled from a grid, the annotation above a panel,
 // the title and the location maps.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,23 @@ class wellmap_object;
 // The cutoff that lets every defined value through (the missing value
 // -1e27 lies below it).
 inline constexpr double e2_no_cutoff = -9.99999e26;
+
+// What a profile program adds to the shared order of run_profile.
+struct profile_program {
+    // The plot's name ("LithProfile", "SolidProfile", ...).
+    std::string plot_name;
+    // The node extent of the model or grid being cut; the traverse is
+    // clipped to it.
+    double data_x_min = 0, data_x_max = 0, data_y_min = 0, data_y_max = 0;
+    // Draws the cells of the traverse into the diagram and advances the
+    // x offset by the traverse length; false ends the program without
+    // finishing the plot.
+    std::function<bool(double x1, double y1, double x2, double y2, double& x_offset)> draw_cells;
+    // The 2D logs along the traverse (may be empty).
+    std::function<void(double x1, double y1, double x2, double y2)> add_logs;
+    // The program's legend, after the model is freed (may be empty).
+    std::function<void()> draw_legend;
+};
 
 class e2_object {
 public:
@@ -116,6 +134,14 @@ public:
     void draw_title(double x);
     // The plot "IndexMap" with the red traverse and its end labels.
     void plot_profile_location_map(double x1, double y1, double x2, double y2);
+    // The order every profile program shares, once the section locator
+    // has placed the line: the PROFILE line clipped to the data, a new
+    // diagram, the cells, the logs, the border over the elevation range
+    // of PROFILE_BORDER DIMENSION_METHOD, the panel frame, the title
+    // over the middle, the model freed, the legend, the plot finished and
+    // shown at the vertical exaggeration, then the location map when it
+    // is included. False when the cells could not be drawn.
+    bool run_profile(const profile_program& program);
     // Open and close a location map: the plot "IndexMap" with the borehole
     // layer when the map includes it; its map border, saved and shown at
     // scale 1.

@@ -18,6 +18,8 @@
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "diagramprograms/e2_object.h"
+#include "diagramprograms/section_locator.h"
+#include "gridding/solid_model.h"
 #include "gridding/grid_object.h"
 #include "gridtools/location_map.h"
 #include "plotfile/diagram_writer.h"
@@ -303,4 +305,33 @@ void e2_object::plot_profile_location_map(double x1, double y1, double x2, doubl
         write_frame_text(*diagram, x2 + dx, y2 + dy, map_label_size, map_label_v_align, right_label);
     }
     end_location_map();
+}
+
+bool e2_object::run_profile(const profile_program& program)
+{
+    profile_line line = read_profile_line();
+    clip_traverse(line.x1, line.y1, line.x2, line.y2, program.data_x_min, program.data_x_max, program.data_y_min,
+                  program.data_y_max);
+    diagram = std::make_unique<diagram_object>(1, program.plot_name);
+    double x_offset = 0;
+    if (!program.draw_cells || !program.draw_cells(line.x1, line.y1, line.x2, line.y2, x_offset)) {
+        // Not finished: nothing is shown.
+        diagram.reset();
+        model.reset();
+        return false;
+    }
+    if (program.add_logs) program.add_logs(line.x1, line.y1, line.x2, line.y2);
+    double z_min = 0, z_max = 0;
+    profile_vertical_range(*diagram, z_min, z_max);
+    diagram->write_profile_border(true, distance_2d(line.x1, line.y1, line.x2, line.y2), line.x1, line.y1, line.x2,
+                                  line.y2);
+    draw_profile_frame(true, true, 0, z_min, x_offset, z_max, line.x1, line.y1, line.x2, line.y2,
+                       read_setting_boolean("SURFACE_PROFILE", "INCLUDE"));
+    draw_title(x_offset / 2);
+    model.reset();
+    if (program.draw_legend) program.draw_legend();
+    diagram->finish(true, true, vertical_exaggeration);
+    diagram.reset();
+    if (include_location_map) plot_profile_location_map(line.x1, line.y1, line.x2, line.y2);
+    return true;
 }

@@ -450,3 +450,102 @@ TEST_F(ProfileFrame, LocationMapDrawsTheBoreholeLayerWhenAsked)
 }
 
 } // namespace
+
+namespace {
+
+void write_profile(double x1, double y1, double x2, double y2)
+{
+    settings_store->write_float("PROFILE", "X1", x1);
+    settings_store->write_float("PROFILE", "Y1", y1);
+    settings_store->write_float("PROFILE", "X2", x2);
+    settings_store->write_float("PROFILE", "Y2", y2);
+}
+
+void write_border_off()
+{
+    settings_store->write_bool("PROFILE_BORDER", "INCLUDE_BORDER", false);
+    for (const char* key : {"FONT_SIZE", "HORIZONTAL_TICK_SIZE", "VERTICAL_TICK_SIZE", "X_TICK_INTERVAL",
+                            "X_LABEL_INTERVAL", "Y_TICK_INTERVAL", "Y_LABEL_INTERVAL"})
+        settings_store->write_float("PROFILE_BORDER", key, 1);
+    for (const char* key : {"HORIZONTAL_AXIS", "MANUAL_X_INTERVALS", "MANUAL_Y_INTERVALS"})
+        settings_store->write_bool("PROFILE_BORDER", key, false);
+}
+
+TEST_F(ProfileFrame, ProfileProgramRunsTheSharedOrder)
+{
+    write_border_off();
+    write_profile(-10, 5, 20, 5);
+    settings_store->write_integer("PROFILE_BORDER", "DIMENSION_METHOD", 1);
+    settings_store->write_bool("PROFILE_OPTIONS", "PLOT_PANEL_EDGES", true);
+    settings_store->write_bool("PROFILE_OPTIONS", "PLOT_TITLE", true);
+    settings_store->write_float("PROFILE_OPTIONS", "VERTICAL_EXAGGERATION", 4);
+    e2_object e2;
+    std::vector<std::string> order;
+    profile_program p;
+    p.plot_name = "LithProfile";
+    p.data_x_min = 0;
+    p.data_x_max = 10;
+    p.data_y_min = 0;
+    p.data_y_max = 10;
+    p.draw_cells = [&](double x1, double y1, double x2, double y2, double& x_offset) {
+        // The clipped traverse.
+        EXPECT_EQ((std::vector<double>{x1, y1, x2, y2}), (std::vector<double>{0, 5, 10, 5}));
+        order.push_back("cells");
+        e2.diagram->write_line(0, default_line_type, 0, 20, 10, 30, true);
+        x_offset += 10;
+        return true;
+    };
+    p.add_logs = [&](double, double, double, double) {
+        order.push_back("logs");
+        e2.diagram->write_line(0, default_line_type, 3, -5, 3, 40, true);
+    };
+    p.draw_legend = [&] {
+        order.push_back("legend");
+        EXPECT_NE(e2.diagram, nullptr);
+    };
+    ASSERT_TRUE(e2.run_profile(p));
+    EXPECT_EQ(order, (std::vector<std::string>{"cells", "logs", "legend"}));
+    EXPECT_EQ(e2.diagram, nullptr);
+
+    // The profile at the exaggeration, then its location map at 1.
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_DOUBLE_EQ(shown[0].scale, 4);
+    EXPECT_DOUBLE_EQ(shown[1].scale, 1);
+    EXPECT_EQ(std::filesystem::path(shown[0].file).filename().string().rfind("Lith", 0), 0u);
+
+    const std::vector<event> all = replay_plot(shown[0].file);
+    // The panel edges span everything drawn before them, logs included.
+    std::vector<std::vector<double>> edges;
+    for (const event& l : events_of(all, "line"))
+        if (l.pts[0].x == l.pts[1].x && l.pts[0].x != 3) edges.push_back({l.pts[0].x, l.pts[0].y, l.pts[1].y});
+    EXPECT_EQ(edges, (std::vector<std::vector<double>>{{0, -5, 40}, {10, -5, 40}}));
+    const std::vector<event> texts = events_of(all, "text");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].text, "Profile");
+    EXPECT_DOUBLE_EQ(texts[0].pts[0].x, 5);
+
+    // The location map shows the clipped traverse.
+    const std::vector<event> map_lines = events_of(replay_plot(shown[1].file), "line");
+    ASSERT_EQ(map_lines.size(), 1u);
+    EXPECT_EQ(map_lines[0].line, "line L0 solid/3/#FF0000 (0, 5) (10, 5)");
+}
+
+TEST_F(ProfileFrame, APointTraverseEndsTheProfileWithoutAPlot)
+{
+    write_border_off();
+    write_profile(4, 4, 4, 4);
+    e2_object e2;
+    profile_program p;
+    p.plot_name = "LithProfile";
+    p.data_x_max = 10;
+    p.data_y_max = 10;
+    p.draw_cells = [&](double x1, double y1, double x2, double y2, double&) {
+        double length = 0, step = 0, sx = 0, sy = 0;
+        return e2.plan_slice(length, step, 1, 1, x1, y1, x2, y2, sx, sy);
+    };
+    EXPECT_FALSE(e2.run_profile(p));
+    EXPECT_TRUE(shown.empty()) << "neither the profile nor its location map";
+    EXPECT_EQ(e2.diagram, nullptr);
+}
+
+} // namespace
