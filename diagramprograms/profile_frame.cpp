@@ -72,6 +72,10 @@ std::vector<profile_sample> read_profile_samples(const std::string& file)
     return samples;
 }
 
+// Heights stacked above a panel are divided by the vertical exaggeration;
+// one that is not positive counts as 1, as in the profile border.
+double exaggeration_divisor_of(double exaggeration) { return exaggeration > 0 ? exaggeration : 1.0; }
+
 void write_frame_text(g_object& plot, double x, double y, double height, int32_t v_align, const std::string& text)
 {
     plot.write_label(0, frame_text_h_align, x, y, 90, height, v_align, 0, false, frame_text_background, text);
@@ -223,7 +227,8 @@ bool e2_object::draw_profile_frame(bool left_side, bool right_side, double x_lef
 {
     if (!diagram) return false;
     g_object& plot = *diagram;
-    const double tick = tick_size / vertical_exaggeration;
+    const double ve = exaggeration_divisor_of(vertical_exaggeration);
+    const double tick = tick_size / ve;
     if (include_surface_profile) {
         const int smoothing = read_setting_integer("SURFACE_PROFILE", "SMOOTHING");
         TLineTypeRec line_style;
@@ -234,11 +239,11 @@ bool e2_object::draw_profile_frame(bool left_side, bool right_side, double x_lef
 
     double y = plot_ticks ? z_max + 1.1 * tick : z_max + 0.01 * diagram_size;
     const double coordinate_row_1 = y;
-    if (plot_coordinates) y += 1.1 * coordinate_size / vertical_exaggeration;
+    if (plot_coordinates) y += 1.1 * coordinate_size / ve;
     const double coordinate_row_2 = y;
-    if (plot_coordinates) y += 1.1 * coordinate_size / vertical_exaggeration;
+    if (plot_coordinates) y += 1.1 * coordinate_size / ve;
     const double label_row = y;
-    if (plot_labels) y += 1.1 * label_size / vertical_exaggeration;
+    if (plot_labels) y += 1.1 * label_size / ve;
     if (plot_title) title_y = y;
 
     if (plot_top_line) plot.write_line(0, default_line_type, x_left, z_max, x_right, z_max, true);
@@ -330,7 +335,7 @@ bool e2_object::run_profile(const profile_program& program)
     draw_title(x_offset / 2);
     model.reset();
     if (program.draw_legend) program.draw_legend();
-    diagram->finish(true, true, vertical_exaggeration);
+    diagram->finish(true, true, exaggeration_divisor_of(vertical_exaggeration));
     diagram.reset();
     if (include_location_map) plot_profile_location_map(line.x1, line.y1, line.x2, line.y2);
     return true;

@@ -232,16 +232,19 @@ struct frame_case {
     bool ticks;
     double exaggeration;
     double first_row;  // where the first annotation row stands
+    double divisor;    // what the stacked heights are divided by
 };
 
 TEST_F(ProfileFrame, AnnotationRowsStackUpwardFromTheTop)
 {
     const frame_case cases[] = {
         // Tick 2% = 20, over the exaggeration 2: 10; the row 1.1 ticks up.
-        {"ticks", true, 2, 111},
+        {"ticks", true, 2, 111, 2},
         // Without ticks 1% of the diagram size, whatever the exaggeration.
-        {"no ticks", false, 2, 110},
-        {"no ticks, flat", false, 1, 110},
+        {"no ticks", false, 2, 110, 2},
+        {"no ticks, flat", false, 1, 110, 1},
+        // An exaggeration of 0 counts as 1, as in the profile border.
+        {"ticks, no exaggeration", true, 0, 122, 1},
     };
     for (const frame_case& c : cases) {
         settings_store->write_float("PROFILE_OPTIONS", "VERTICAL_EXAGGERATION", c.exaggeration);
@@ -260,7 +263,7 @@ TEST_F(ProfileFrame, AnnotationRowsStackUpwardFromTheTop)
         const std::string file = e2.diagram->file_name;
         e2.diagram->finish(true, false, 1);
         e2.diagram.reset();
-        const double ve = c.exaggeration;
+        const double ve = c.divisor;
         const double row1 = c.first_row;
         const double row2 = row1 + 11 / ve;
         const double labels = row2 + 11 / ve;
