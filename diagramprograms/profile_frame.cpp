@@ -7,7 +7,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <vector>
 
 #include "boreholedb/project_dimensions.h"
 #include "core/general_routines.h"
@@ -43,33 +42,50 @@ struct profile_sample {
 };
 constexpr std::size_t profile_sample_bytes = 24;
 
-bool write_profile_samples(const std::string& file, const std::vector<profile_sample>& samples)
+void write_profile_sample(std::ofstream& out, const profile_sample& s)
 {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    for (const profile_sample& s : samples) {
-        char record[profile_sample_bytes];
-        std::memcpy(record, &s.x, 8);
-        std::memcpy(record + 8, &s.y, 8);
-        std::memcpy(record + 16, &s.z, 8);
-        out.write(record, sizeof record);
-    }
-    return static_cast<bool>(out.flush());
+    char record[profile_sample_bytes];
+    std::memcpy(record, &s.x, 8);
+    std::memcpy(record + 8, &s.y, 8);
+    std::memcpy(record + 16, &s.z, 8);
+    out.write(record, sizeof record);
 }
 
-std::vector<profile_sample> read_profile_samples(const std::string& file)
+bool read_profile_sample(std::ifstream& in, profile_sample& s)
 {
-    std::vector<profile_sample> samples;
-    std::ifstream in(file, std::ios::binary);
     char record[profile_sample_bytes];
-    while (in.read(record, sizeof record)) {
-        profile_sample s;
-        std::memcpy(&s.x, record, 8);
-        std::memcpy(&s.y, record + 8, 8);
-        std::memcpy(&s.z, record + 16, 8);
-        samples.push_back(s);
+    if (!in.read(record, sizeof record)) return false;
+    std::memcpy(&s.x, record, 8);
+    std::memcpy(&s.y, record + 8, 8);
+    std::memcpy(&s.z, record + 16, 8);
+    return true;
+}
+
+// One smoothing pass from the file into the pass file: the first and the
+// last record copied, every interior z the mean of its own and its two
+// neighbours' z values. Records are streamed, so that a long traverse
+// over a fine grid needs no memory for its samples.
+bool smooth_profile_pass(const std::string& from, const std::string& to)
+{
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream out(to, std::ios::binary | std::ios::trunc);
+    if (!in || !out) return false;
+    profile_sample previous, current, next;
+    if (read_profile_sample(in, current)) {
+        write_profile_sample(out, current);
+        previous = current;
+        if (read_profile_sample(in, current)) {
+            while (read_profile_sample(in, next)) {
+                profile_sample smoothed = current;
+                smoothed.z = (previous.z + current.z + next.z) / 3;
+                write_profile_sample(out, smoothed);
+                previous = current;
+                current = next;
+            }
+            write_profile_sample(out, current);
+        }
     }
-    return samples;
+    return static_cast<bool>(out.flush());
 }
 
 // Heights stacked above a panel are divided by the vertical exaggeration;
@@ -163,31 +179,41 @@ bool e2_object::sample_grid_profile(const std::string& grid_file, const std::str
     double length = 0, step = 0, step_x = 0, step_y = 0;
     if (!plan_slice(length, step, grid.xspacing, grid.yspacing, x1, y1, x2, y2, step_x, step_y)) return false;
 
-    std::vector<profile_sample> samples;
-    double x = x1, y = y1, d = 0;
-    while (d - length <= 0.0001) {
-        const int32_t column = std::clamp(grid.column_of_x(x), 0, std::max(grid.ncols - 1, 0));
-        const int32_t row = std::clamp(grid.row_of_y(y), 0, std::max(grid.nrows - 1, 0));
-        samples.push_back({x, y, grid.get_node(column, row)});
-        x += step_x;
-        y += step_y;
-        d += step;
-        status_progress(d / length);
-    }
-    // Each pass averages every interior value with its two neighbours of
-    // the pass before; the two ends keep their values.
-    std::vector<double> previous;
-    for (int pass = 0; pass < smoothing_passes && samples.size() > 2; ++pass) {
-        previous.resize(samples.size());
-        for (std::size_t i = 0; i < samples.size(); ++i) previous[i] = samples[i].z;
-        for (std::size_t i = 1; i + 1 < samples.size(); ++i)
-            samples[i].z = (previous[i - 1] + previous[i] + previous[i + 1]) / 3;
-    }
-    if (!write_profile_samples(temp_file, samples)) {
-        show_io_error({io_error_code::cannot_write, "Unable to write the surface profile file \"" + temp_file + "\"."});
+    const auto write_failed = [&](const std::string& file) {
+        show_io_error({io_error_code::cannot_write, "Unable to write the surface profile file \"" + file + "\"."});
         return false;
+    };
+    int32_t count = 0;
+    {
+        std::ofstream out(temp_file, std::ios::binary | std::ios::trunc);
+        double x = x1, y = y1, d = 0;
+        while (out && d - length <= 0.0001) {
+            const int32_t column = std::clamp(grid.column_of_x(x), 0, std::max(grid.ncols - 1, 0));
+            const int32_t row = std::clamp(grid.row_of_y(y), 0, std::max(grid.nrows - 1, 0));
+            write_profile_sample(out, {x, y, grid.get_node(column, row)});
+            ++count;
+            x += step_x;
+            y += step_y;
+            d += step;
+            status_progress(d / length);
+        }
+        if (!out.flush()) return write_failed(temp_file);
     }
-    record_count = static_cast<int32_t>(samples.size());
+    if (smoothing_passes > 0) {
+        const std::string pass_file = make_temp_file_name("SurfProfileTemp");
+        for (int pass = 0; pass < smoothing_passes; ++pass) {
+            if (!smooth_profile_pass(temp_file, pass_file)) {
+                std::filesystem::remove(pass_file, ec);
+                return write_failed(pass_file);
+            }
+            std::filesystem::rename(pass_file, temp_file, ec);
+            if (ec) {
+                std::filesystem::remove(pass_file, ec);
+                return write_failed(temp_file);
+            }
+        }
+    }
+    record_count = count;
     return true;
 }
 
@@ -207,7 +233,9 @@ bool e2_object::draw_grid_profile_line(const std::string& grid_file, const TLine
             if (diagram->points.Count() >= 2) diagram->write_polyline(0, line_type, bare_polyline_fields(), true);
             diagram->points.Clear();
         };
-        for (const profile_sample& s : read_profile_samples(temp_file)) {
+        std::ifstream in(temp_file, std::ios::binary);
+        profile_sample s;
+        while (read_profile_sample(in, s)) {
             if (is_null_value(s.z)) {
                 flush();
                 continue;

@@ -143,6 +143,11 @@ TEST_F(ProfileFrame, SurfaceSamplesRunEndToEndAndSmoothingKeepsTheEnds)
             EXPECT_DOUBLE_EQ(s[i].y, 0);
             EXPECT_NEAR(s[i].z, (*r.z)[i], 1e-9) << "passes " << r.passes << " sample " << i;
         }
+        // The smoothing passes leave no file of their own behind.
+        int surf_files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(user_folder))
+            surf_files += entry.path().filename().string().rfind("Surf", 0) == 0;
+        EXPECT_EQ(surf_files, 1) << "passes " << r.passes;
         std::filesystem::remove(temp);
     }
 }
