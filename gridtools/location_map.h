@@ -48,12 +48,15 @@ public:
     // clock-seeded).
     uniform_random random;
 
+    // The collar symbols, titles and traces of the enabled boreholes (the
+    // layer that the profile location maps draw too).
+    void draw_boreholes(g_object& plot);
+
 private:
     // Draws the layers in their order; raises std::runtime_error with the
     // failure's text, or returns false when a dialog was cancelled.
     bool draw_layers(g_object& plot);
     bool draw_surface(g_object& plot);
-    void draw_boreholes(g_object& plot);
 };
 
 // BOREHOLE_MAP: creates the map object, makes the map, frees it.
