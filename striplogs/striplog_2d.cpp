@@ -573,12 +573,13 @@ void borehole_object_2d::outline_log_band(double d1, double d2, double o1, doubl
     const double increment = path_->increment();
     const double n = increment > 0 ? std::trunc((d2 - d1) / increment) + 1 : 1;
     const double step = (d2 - d1) / n;
+    // The steps are counted rather than summed, so that rounding never
+    // adds a point beside an end.
+    const int steps = step > 0 ? static_cast<int>(n) : 0;
     add_log_point(d1, o1);
-    if (step > 0)
-        for (double t = d1; t < d2; t += step) add_log_point(t, o2);
+    for (int k = 0; k < steps; ++k) add_log_point(d1 + k * step, o2);
     add_log_point(d2, o2);
-    if (step > 0)
-        for (double t = d2; t > d1; t -= step) add_log_point(t, o1);
+    for (int k = 0; k < steps; ++k) add_log_point(d2 - k * step, o1);
     add_log_point(d1, o1);
 }
 
@@ -592,8 +593,10 @@ void borehole_object_2d::draw_path_line(const TLineTypeRec& line_type, double fr
 {
     writer_->points.Clear();
     const double increment = path_->increment();
-    if (increment > 0)
-        for (double t = from; t <= to; t += increment) add_log_point(t, offset);
+    if (increment > 0) {
+        const double count = std::floor((to - from) / increment + 1e-9);
+        for (double k = 0; k <= count; ++k) add_log_point(from + k * increment, offset);
+    }
     add_log_point(to, offset);
     write_point_list(line_type);
 }
