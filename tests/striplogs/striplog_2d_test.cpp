@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@
 #include "boreholedb/project_dimensions.h"
 #include "boreholedb/well_picks.h"
 #include "core/geometry.h"
+#include "core/globals.h"
+#include "core/ini_store.h"
+#include "core/variable_table.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
@@ -375,6 +379,30 @@ TEST_F(Striplog2D, MissingKeysAreReportedAndTakeEmptyValues)
     for (const std::string& t : messages->texts())
         if (t.find("LOG2D") != std::string::npos && t.find("PLOT_LITH") != std::string::npos) reported = true;
     EXPECT_TRUE(reported);
+}
+
+TEST_F(Striplog2D, TheInstalledMenusDeclareEveryOptionTheRendererReads)
+{
+    // The default settings built from Tables/menus.txt: constructing the
+    // renderer over them reports no undefined setting. (The clip distance
+    // belongs to the options of the logs on profiles.)
+    const std::string saved_program_folder = program_folder;
+    program_folder = std::string(OV_SOURCE_DIR) + "/";
+    std::filesystem::copy_file(system_folder_2d + "color_names.tab", user_folder + "color_names.tab",
+                               std::filesystem::copy_options::overwrite_existing);
+    settings_store = std::make_unique<ini_store>();
+    ASSERT_TRUE(create_default_settings().text.empty());
+    settings_store->write_float("LOG_PROFILE", "CLIP_DISTANCE", 5);
+    messages.reset();
+    messages = std::make_unique<message_scope>();
+    borehole_object_2d o;
+    program_folder = saved_program_folder;
+    EXPECT_TRUE(messages->messages.empty()) << messages->texts().front();
+    EXPECT_TRUE(o.columns[slot_depthbar].enabled);
+    EXPECT_TRUE(o.columns[slot_axis].enabled);
+    EXPECT_NEAR(o.columns[slot_axis].centre, 0, 1e-12);
+    EXPECT_LE(o.columns[slot_depthbar].right, 0) << "the depth bar left of the path";
+    EXPECT_GT(o.columns[slot_lith].left, 0);
 }
 
 TEST_F(Striplog2D, ManualTrackRangesAreReplacedByTheirFilters)
