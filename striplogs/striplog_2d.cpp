@@ -374,24 +374,10 @@ void borehole_object_2d::create_log_diagram(diagram_object& diagram, int mode, c
         while (picks.Next()) {
             if (!location.locate("BhId", int64_t{picks.GetBhId(picks.Cursor())})) continue;
             draw_log(mode, x1, y1, x2, y2, clip_to_profile);
-            // The collar's plot position goes back into the row for the
-            // caller. A list that keeps no edits (one whose rows cannot be
-            // posted) is left as it was.
-            x1_ = x1, y1_ = y1, x2_ = x2, y2_ = y2;
-            TPathStation collar;
-            collar.X = location.field("Easting").as_real();
-            collar.Y = location.field("Northing").as_real();
-            collar.Z = location.field("Elevation").as_real();
-            bool accepted = false;
-            const log_point p = project_on_section(collar, accepted);
-            try {
-                location.edit();
-                location.field("Easting").set(p.x);
-                location.field("Northing").set(p.y);
-                if (!location.post()) location.cancel();
-            } catch (const std::exception&) {
-                if (location.editing()) location.cancel();
-            }
+            // The collar's plot position belongs in the row's Easting and
+            // Northing for the caller. The record sets of this build post
+            // only to their database table, and this list has none now:
+            // the row is left as it is (and the database untouched).
         }
     }
 }
@@ -399,6 +385,9 @@ void borehole_object_2d::create_log_diagram(diagram_object& diagram, int mode, c
 void borehole_object_2d::draw_log(int mode, double x1, double y1, double x2, double y2, bool clip_to_profile)
 {
     db_record_set& location = location_data_set ? *location_data_set : dm->qLocation;
+    // A borehole without its collar or depth has no path to draw along.
+    for (const char* f : {"Easting", "Northing", "Elevation", "TotalDepth"})
+        if (location.field(f).is_null()) return;
     log_borehole b;
     b.BhId = location.field("BhId").as_integer();
     b.Name = location.field("Name").as_text();

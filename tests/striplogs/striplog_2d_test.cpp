@@ -563,6 +563,45 @@ TEST_F(Striplog2D, ElevationWindow)
     EXPECT_FALSE(o.window_start(start));
 }
 
+TEST_F(Striplog2D, AHoleWhollyAboveTheWindowWritesNothingAlongItsPath)
+{
+    settings_store->write_bool("LOG_CLIP", "ACTIVE", true);
+    settings_store->write_float("LOG_CLIP", "TOP_ELEVATION", 10);
+    settings_store->write_float("LOG_CLIP", "BASE_ELEVATION", 0);
+    settings_store->write_bool("LOG2D", "PLOT_TITLE", true);
+    column("AXIS", true, 1, 0, 0);
+    column("LITH_TEXT", true, 2, 1, 10);
+    settings_store->write_bool("LOG2D", "LITH_TEXT_COLUMN_PERIMETER", true);
+    settings_store->write_string("LOG2D", "LITH_TEXT_COLUMN_TITLE", "Text");
+    column("DEPTHBAR", true, 0, 0, 5);
+    for (double elevation : {100.0, 25.0}) {
+        writer->begin_plot(plot);
+        borehole_object_2d o;
+        begin(o, hole(0, 0, elevation, 30, 3), vertical_path(0, 0, elevation, 30));
+        o.draw_axis();
+        o.draw_column_frame(slot_lith_text);
+        o.draw_depth_bar();
+        o.draw_log_title();
+        auto r = replay();
+        if (elevation == 100) {
+            EXPECT_TRUE(r->items.empty()) << r->items.front().kind;
+            continue;
+        }
+        // Collar at 25, window 0..10: the path is drawn from 10 down to 0
+        // and the titles stand above the window's top.
+        ASSERT_FALSE(r->of("polyline").empty());
+        for (const plot_item& l : r->of("polyline"))
+            for (const xy_point& p : l.pts) {
+                EXPECT_LE(p.y, 10 + 1e-9);
+                EXPECT_GE(p.y, -1e-9);
+            }
+        const auto texts = r->of("text");
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts.back().text, "BH-1");
+        EXPECT_NEAR(texts.back().pts[0].y, 11 + o.title_offset, 1e-9) << "the window's start raised by the increment";
+    }
+}
+
 // ---- Primitives ----
 
 TEST_F(Striplog2D, BandsAreSampledAlongThePathAndZeroThicknessGivesThreePoints)
@@ -772,6 +811,19 @@ TEST_F(Striplog2D, PathDepthLabelsShowAtLeastOneDecimal)
         }
         EXPECT_EQ(got, c.labels);
     }
+    // Under a decimal comma the decimals are still counted after the
+    // separator.
+    set_locale_separators({",", "."});
+    settings_store->write_float("LOG2D", "DEPTHBAR_INTERVAL", 2.5);
+    writer->begin_plot(plot);
+    borehole_object_2d o;
+    begin(o, hole(0, 0, 0, 5, 2), vertical_path(0, 0, 0, 5));
+    o.draw_depth_bar();
+    auto r = replay();
+    set_locale_separators({".", ","});
+    std::vector<std::string> got;
+    for (const plot_item& t : r->of("text")) got.push_back(t.text);
+    EXPECT_EQ(got, (std::vector<std::string>{"0,0", "2,5", "5,0"}));
 }
 
 TEST_F(Striplog2D, AxisIsThePathItselfUnlessItsLineIsWhite)
@@ -806,7 +858,7 @@ struct Striplog2DProject : Striplog2D {
         Striplog2D::SetUp();
         sql("INSERT INTO Location (BhId, Name, Easting, Northing, Elevation, TotalDepth, Enabled, Orientation) VALUES "
             "(1, 'BH-1', 100, 200, 50, 30, 1, 1), (2, 'bh-2', 400, 200, 60, 20, 0, 1),"
-            "(3, 'BH-3', 150, 205, 40, 10, 1, 1);"
+            "(3, 'BH-3', 150, 205, 40, 10, 1, 1), (4, 'NoCollar', NULL, NULL, NULL, NULL, 1, 1);"
             "UPDATE Location SET NeedXYZCalc = 0;"
             "INSERT INTO LithType (LithTypeId, Name, FillPercent, Background, Foreground, PatternTypeId, "
             "PatternThick, PatternSize) VALUES (1, 'Sand', 50, 65535, 255, 7, 2, 4.5), (2, 'Clay', 100, 0, 0, 3, 1, 2);"
