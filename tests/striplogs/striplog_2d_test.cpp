@@ -1082,6 +1082,42 @@ TEST_F(Striplog2DProject, WellConstructionWallsLabelsAndLeaders)
 
 // ---- Placing the boreholes ----
 
+TEST_F(Striplog2DProject, SurveyedHolesFollowTheirPathUnlessStraightAndVertical)
+{
+    // BH-1 dips east at 30 degrees below the horizontal: its bottom lies
+    // 30 cos 30 east and 30 sin 30 below the collar.
+    sql("UPDATE Location SET Orientation = 2 WHERE BhId = 1;"
+        "INSERT INTO Orientation (BhId, Depth, Azimuth, Inclination) VALUES (1, 0, 90, -30);"
+        "UPDATE Location SET NeedXYZCalc = 0;");
+    column("LITH", false, 1, 0, 10);
+    column("AXIS", true, 1, 0, 0);
+    dm->qLocation.close();
+    ASSERT_TRUE(dm->qLocation.open());
+    for (bool straight : {false, true}) {
+        const std::string file = folder + (straight ? "/straight.vs6" : "/surveyed.vs6");
+        {
+            diagram_object d(1, file);
+            borehole_object_2d o;
+            o.straight_and_vertical = straight;
+            o.create_log_diagram(d, 1, "BH-1", 0, 0, 1, 0, false);
+            d.finish(true, false, 1);
+        }
+        plot_recorder r;
+        r.file_name = file;
+        r.replay();
+        const auto lines = r.of("polyline");
+        ASSERT_EQ(lines.size(), 1u) << straight;
+        const xy_point bottom = lines[0].pts.back();
+        if (straight) {
+            EXPECT_NEAR(bottom.x, collar_x, 1e-6);
+            EXPECT_NEAR(bottom.y, 20, 1e-6);
+        } else {
+            EXPECT_NEAR(bottom.x, collar_x + 30 * std::cos(M_PI / 6), 1e-6);
+            EXPECT_NEAR(bottom.y, 50 - 15, 1e-6);
+        }
+    }
+}
+
 TEST_F(Striplog2DProject, OneBoreholeByNameAllEnabledOnesAndThePickedOnes)
 {
     column("AXIS", true, 1, 0, 0);
