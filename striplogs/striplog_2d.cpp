@@ -18,14 +18,14 @@
 
 namespace {
 
-const char* const log2d = "LOG2D";
+const char* const log2d_section = "LOG2D";
 
 // The value mark of a datasheet or database number that could not be read.
-constexpr double unreadable_number = -1.7e308;
+constexpr double log2d_unreadable_number = -1.7e308;
 
 // Texts of a column title and construction labels keep at most 80
 // characters (whole UTF-8 sequences).
-std::string first_80(const std::string& text)
+std::string log2d_first_80(const std::string& text)
 {
     std::size_t at = 0;
     int count = 0;
@@ -38,7 +38,7 @@ std::string first_80(const std::string& text)
     return text.substr(0, at);
 }
 
-TFont2DRec read_scaled_font(const std::string& section, const std::string& key, double scale)
+TFont2DRec log2d_scaled_font(const std::string& section, const std::string& key, double scale)
 {
     TFont2DRec font;
     read_setting_font_2d(section, key, font);
@@ -46,43 +46,43 @@ TFont2DRec read_scaled_font(const std::string& section, const std::string& key, 
     return font;
 }
 
-TLineTypeRec read_line(const std::string& key)
+TLineTypeRec log2d_line_type(const std::string& key)
 {
     TLineTypeRec line;
-    read_setting_line_type(log2d, key, line);
+    read_setting_line_type(log2d_section, key, line);
     return line;
 }
 
-bool slot_reads_grid(int slot)
+bool log2d_slot_reads_grid(int slot)
 {
     return (slot >= slot_idata_1 && slot <= slot_idata_1 + 6 && (slot - slot_idata_1) % 2 == 0) ||
            (slot >= slot_pdata_1 && slot < slot_pdata_1 + 4) || slot == slot_fractures || slot == slot_vectors;
 }
 
-void read_text_options(const std::string& stem, text_column_options& text, double scale)
+void log2d_text_options(const std::string& stem, text_column_options& text, double scale)
 {
-    text.plot_depths = read_setting_boolean(log2d, stem + "_TEXT_PLOT_DEPTHS");
-    text.plot_thicknesses = read_setting_boolean(log2d, stem + "_TEXT_PLOT_THICKNESSES");
-    text.plot_keywords = read_setting_boolean(log2d, stem + "_TEXT_PLOT_KEYWORDS");
-    text.font = read_scaled_font(log2d, stem + "_TEXT_FONT", scale);
-    text.plot_borders = read_setting_boolean(log2d, stem + "_TEXT_PLOT_BORDERS");
+    text.plot_depths = read_setting_boolean(log2d_section, stem + "_TEXT_PLOT_DEPTHS");
+    text.plot_thicknesses = read_setting_boolean(log2d_section, stem + "_TEXT_PLOT_THICKNESSES");
+    text.plot_keywords = read_setting_boolean(log2d_section, stem + "_TEXT_PLOT_KEYWORDS");
+    text.font = log2d_scaled_font(log2d_section, stem + "_TEXT_FONT", scale);
+    text.plot_borders = read_setting_boolean(log2d_section, stem + "_TEXT_PLOT_BORDERS");
 }
 
-void read_tadpoles(const std::string& tadpole_stem, const std::string& text_stem, tadpole_options& tadpoles,
+void log2d_tadpoles(const std::string& tadpole_stem, const std::string& text_stem, tadpole_options& tadpoles,
                    orientation_label_options& labels, double scale)
 {
-    tadpoles.radius = read_setting_real(log2d, tadpole_stem + "_TADPOLE_RADIUS") * scale;
-    tadpoles.fill_colour = read_setting_integer(log2d, tadpole_stem + "_TADPOLE_FILL_COLOR");
-    tadpoles.border_line_type = read_line(tadpole_stem + "_TADPOLE_BORDER_LTYPE");
-    tadpoles.tail_line_type = read_line(tadpole_stem + "_TADPOLE_TAIL_LTYPE");
-    labels.font = read_scaled_font(log2d, text_stem + "_FONT", scale);
-    labels.azimuth_prefix = read_setting_string(log2d, text_stem + "_AZIMUTH_PREFIX");
-    labels.inclination_prefix = read_setting_string(log2d, text_stem + "_INCLINATION_PREFIX");
-    labels.separator = read_setting_string(log2d, text_stem + "_SEPARATOR");
+    tadpoles.radius = read_setting_real(log2d_section, tadpole_stem + "_TADPOLE_RADIUS") * scale;
+    tadpoles.fill_colour = read_setting_integer(log2d_section, tadpole_stem + "_TADPOLE_FILL_COLOR");
+    tadpoles.border_line_type = log2d_line_type(tadpole_stem + "_TADPOLE_BORDER_LTYPE");
+    tadpoles.tail_line_type = log2d_line_type(tadpole_stem + "_TADPOLE_TAIL_LTYPE");
+    labels.font = log2d_scaled_font(log2d_section, text_stem + "_FONT", scale);
+    labels.azimuth_prefix = read_setting_string(log2d_section, text_stem + "_AZIMUTH_PREFIX");
+    labels.inclination_prefix = read_setting_string(log2d_section, text_stem + "_INCLINATION_PREFIX");
+    labels.separator = read_setting_string(log2d_section, text_stem + "_SEPARATOR");
 }
 
 // A depth of a down-hole row, or nothing when the field is empty.
-bool depth_of(db_record_set& rows, const char* field, double& depth)
+bool log2d_depth_of(db_record_set& rows, const char* field, double& depth)
 {
     db_field f = rows.field(field);
     if (f.is_null()) return false;
@@ -90,31 +90,31 @@ bool depth_of(db_record_set& rows, const char* field, double& depth)
     return true;
 }
 
-bool same_borehole(db_record_set& rows, int64_t borehole)
+bool log2d_same_borehole(db_record_set& rows, int64_t borehole)
 {
     return !rows.eof() && rows.field("BhId").as_integer() == borehole;
 }
 
 // A data set opened for one create_log_diagram call and freed on its
 // every exit.
-struct owned_data_set {
+struct log2d_owned_data_set {
     db_record_set*& field;
     std::unique_ptr<db_record_set> owned;
-    owned_data_set(db_record_set*& f, std::unique_ptr<db_record_set> (*open)()) : field(f)
+    log2d_owned_data_set(db_record_set*& f, std::unique_ptr<db_record_set> (*open)()) : field(f)
     {
         if (!field && open) {
             owned = open();
             field = owned.get();
         }
     }
-    ~owned_data_set()
+    ~log2d_owned_data_set()
     {
         if (owned) field = nullptr;
     }
 };
 
-std::unique_ptr<db_record_set> open_all_stratigraphy() { return dm->OpenAllStratigraphy(); }
-std::unique_ptr<db_record_set> open_all_construction() { return dm->OpenWellConstruction(-1); }
+std::unique_ptr<db_record_set> log2d_open_all_stratigraphy() { return dm->OpenAllStratigraphy(); }
+std::unique_ptr<db_record_set> log2d_open_all_construction() { return dm->OpenWellConstruction(-1); }
 
 } // namespace
 
@@ -145,112 +145,112 @@ void borehole_object_2d::read_options()
         if (slot == slot_hydrostrat || slot == slot_hydrostrat_text) continue;
         const std::string s = striplog_slot_stem(slot);
         log_column& c = columns[size_t(slot)];
-        c.enabled = read_setting_boolean(log2d, "PLOT_" + s);
-        c.position = read_setting_integer(log2d, s + "_COLUMN_POSITION");
-        c.margin = read_setting_real(log2d, s + "_COLUMN_MARGIN") * scale;
-        c.width = read_setting_real(log2d, s + "_COLUMN_WIDTH") * scale;
+        c.enabled = read_setting_boolean(log2d_section, "PLOT_" + s);
+        c.position = read_setting_integer(log2d_section, s + "_COLUMN_POSITION");
+        c.margin = read_setting_real(log2d_section, s + "_COLUMN_MARGIN") * scale;
+        c.width = read_setting_real(log2d_section, s + "_COLUMN_WIDTH") * scale;
         if (slot != slot_axis) {
-            c.title = first_80(read_setting_string(log2d, s + "_COLUMN_TITLE"));
-            c.title_font = read_scaled_font(log2d, s + "_COLUMN_TITLE_FONT", scale);
-            c.title_offset = read_setting_real(log2d, s + "_COLUMN_TITLE_OFFSET") * scale;
-            c.perimeter = read_setting_boolean(log2d, s + "_COLUMN_PERIMETER");
-            c.perimeter_line_type = read_line(s + "_COLUMN_PERIMETER_LTYPE");
+            c.title = log2d_first_80(read_setting_string(log2d_section, s + "_COLUMN_TITLE"));
+            c.title_font = log2d_scaled_font(log2d_section, s + "_COLUMN_TITLE_FONT", scale);
+            c.title_offset = read_setting_real(log2d_section, s + "_COLUMN_TITLE_OFFSET") * scale;
+            c.perimeter = read_setting_boolean(log2d_section, s + "_COLUMN_PERIMETER");
+            c.perimeter_line_type = log2d_line_type(s + "_COLUMN_PERIMETER_LTYPE");
         }
-        if (slot_reads_grid(slot)) {
-            c.grid = read_setting_boolean(log2d, s + "_GRID");
-            c.grid_intervals = read_setting_integer(log2d, s + "_GRID_INTERVALS");
-            c.grid_line_type = read_line(s + "_GRID_LTYPE");
-            c.grid_foreground = read_setting_boolean(log2d, s + "_GRID_FOREGROUND");
+        if (log2d_slot_reads_grid(slot)) {
+            c.grid = read_setting_boolean(log2d_section, s + "_GRID");
+            c.grid_intervals = read_setting_integer(log2d_section, s + "_GRID_INTERVALS");
+            c.grid_line_type = log2d_line_type(s + "_GRID_LTYPE");
+            c.grid_foreground = read_setting_boolean(log2d_section, s + "_GRID_FOREGROUND");
         }
     }
     layout_columns();
 
-    plot_title = read_setting_boolean(log2d, "PLOT_TITLE");
-    title_font = read_scaled_font(log2d, "TITLE_FONT", scale);
-    title_offset = read_setting_real(log2d, "TITLE_OFFSET") * scale;
-    axis_line_type = read_line("AXIS_LTYPE");
-    automatic_depth_bar = read_setting_boolean(log2d, "AUTOMATIC_DEPTHBAR");
-    depth_bar_interval = read_setting_real(log2d, "DEPTHBAR_INTERVAL");
-    depth_bar_font = read_scaled_font(log2d, "DEPTHBAR_FONT", scale);
+    plot_title = read_setting_boolean(log2d_section, "PLOT_TITLE");
+    title_font = log2d_scaled_font(log2d_section, "TITLE_FONT", scale);
+    title_offset = read_setting_real(log2d_section, "TITLE_OFFSET") * scale;
+    axis_line_type = log2d_line_type("AXIS_LTYPE");
+    automatic_depth_bar = read_setting_boolean(log2d_section, "AUTOMATIC_DEPTHBAR");
+    depth_bar_interval = read_setting_real(log2d_section, "DEPTHBAR_INTERVAL");
+    depth_bar_font = log2d_scaled_font(log2d_section, "DEPTHBAR_FONT", scale);
 
-    read_text_options("LITH", lithology_text, scale);
-    lithology_text_plot_comments = read_setting_boolean(log2d, "LITH_TEXT_PLOT_COMMENTS");
-    read_text_options("STRAT", stratigraphy_text, scale);
-    read_text_options("HYDROSTRAT", hydro_stratigraphy_text, scale);
-    read_text_options("CONSTRUCTION", construction_text, scale);
+    log2d_text_options("LITH", lithology_text, scale);
+    lithology_text_plot_comments = read_setting_boolean(log2d_section, "LITH_TEXT_PLOT_COMMENTS");
+    log2d_text_options("STRAT", stratigraphy_text, scale);
+    log2d_text_options("HYDROSTRAT", hydro_stratigraphy_text, scale);
+    log2d_text_options("CONSTRUCTION", construction_text, scale);
 
     for (int i = 0; i < 4; ++i) {
         const std::string s = "IDATA_" + std::to_string(i + 1);
         idata_track_options& t = idata_tracks[size_t(i)];
-        t.text_decimals = read_setting_integer(log2d, s + "_TEXT_DECIMALS");
-        t.track = read_setting_integer(log2d, s + "_TRACK");
-        t.filter_data = read_setting_boolean(log2d, s + "_FILTER_DATA");
-        t.remove_lows = read_setting_boolean(log2d, s + "_REMOVE_LOWS");
-        t.low_cutoff = read_setting_real(log2d, s + "_LOW_CUTOFF");
-        t.low_replacement = read_setting_real(log2d, s + "_LOW_REPLACEMENT");
-        t.remove_highs = read_setting_boolean(log2d, s + "_REMOVE_HIGHS");
-        t.high_cutoff = read_setting_real(log2d, s + "_HIGH_CUTOFF");
-        t.high_replacement = read_setting_real(log2d, s + "_HIGH_REPLACEMENT");
-        t.scale_type = read_setting_integer(log2d, s + "_SCALE_TYPE");
+        t.text_decimals = read_setting_integer(log2d_section, s + "_TEXT_DECIMALS");
+        t.track = read_setting_integer(log2d_section, s + "_TRACK");
+        t.filter_data = read_setting_boolean(log2d_section, s + "_FILTER_DATA");
+        t.remove_lows = read_setting_boolean(log2d_section, s + "_REMOVE_LOWS");
+        t.low_cutoff = read_setting_real(log2d_section, s + "_LOW_CUTOFF");
+        t.low_replacement = read_setting_real(log2d_section, s + "_LOW_REPLACEMENT");
+        t.remove_highs = read_setting_boolean(log2d_section, s + "_REMOVE_HIGHS");
+        t.high_cutoff = read_setting_real(log2d_section, s + "_HIGH_CUTOFF");
+        t.high_replacement = read_setting_real(log2d_section, s + "_HIGH_REPLACEMENT");
+        t.scale_type = read_setting_integer(log2d_section, s + "_SCALE_TYPE");
         t.scale_table = read_setting_string("TABLES", s + "_SCALE_TABLE");
-        t.minimum = read_setting_real(log2d, s + "_MIN");
-        t.maximum = read_setting_real(log2d, s + "_MAX");
-        t.clip = read_setting_boolean(log2d, s + "_CLIP");
-        t.resample = read_setting_boolean(log2d, s + "_RESAMPLE");
-        t.resample_interval = read_setting_real(log2d, s + "_RESAMPLE_INTERVAL");
-        t.weighted_average = read_setting_boolean(log2d, s + "_WEIGHTED_AVERAGE");
-        t.fill_style = read_setting_integer(log2d, s + "_FILL_STYLE");
-        t.fill_colour = read_setting_integer(log2d, s + "_FILL_COLOR");
-        read_setting_pattern(log2d, s + "_PATTERN", t.pattern);
-        t.white_background = read_setting_boolean(log2d, s + "_WHITE_BACKGROUND");
-        t.border = read_setting_boolean(log2d, s + "_BORDER");
-        t.border_style = read_line(s + "_BORDER_STYLE");
-        t.left_to_right = read_setting_boolean(log2d, s + "_LEFT_TO_RIGHT");
-        read_text_options(s, t.text, scale);
+        t.minimum = read_setting_real(log2d_section, s + "_MIN");
+        t.maximum = read_setting_real(log2d_section, s + "_MAX");
+        t.clip = read_setting_boolean(log2d_section, s + "_CLIP");
+        t.resample = read_setting_boolean(log2d_section, s + "_RESAMPLE");
+        t.resample_interval = read_setting_real(log2d_section, s + "_RESAMPLE_INTERVAL");
+        t.weighted_average = read_setting_boolean(log2d_section, s + "_WEIGHTED_AVERAGE");
+        t.fill_style = read_setting_integer(log2d_section, s + "_FILL_STYLE");
+        t.fill_colour = read_setting_integer(log2d_section, s + "_FILL_COLOR");
+        read_setting_pattern(log2d_section, s + "_PATTERN", t.pattern);
+        t.white_background = read_setting_boolean(log2d_section, s + "_WHITE_BACKGROUND");
+        t.border = read_setting_boolean(log2d_section, s + "_BORDER");
+        t.border_style = log2d_line_type(s + "_BORDER_STYLE");
+        t.left_to_right = read_setting_boolean(log2d_section, s + "_LEFT_TO_RIGHT");
+        log2d_text_options(s, t.text, scale);
     }
     for (int i = 0; i < 4; ++i) {
         const std::string s = "PDATA_" + std::to_string(i + 1);
         pdata_track_options& t = pdata_tracks[size_t(i)];
-        t.track = read_setting_integer(log2d, s + "_TRACK");
-        t.filter_data = read_setting_boolean(log2d, s + "_FILTER_DATA");
-        t.remove_lows = read_setting_boolean(log2d, s + "_REMOVE_LOWS");
-        t.low_cutoff = read_setting_real(log2d, s + "_LOW_CUTOFF");
-        t.low_replacement = read_setting_real(log2d, s + "_LOW_REPLACEMENT");
-        t.remove_highs = read_setting_boolean(log2d, s + "_REMOVE_HIGHS");
-        t.high_cutoff = read_setting_real(log2d, s + "_HIGH_CUTOFF");
-        t.high_replacement = read_setting_real(log2d, s + "_HIGH_REPLACEMENT");
-        t.resample = read_setting_boolean(log2d, s + "_RESAMPLE");
-        t.resample_interval = read_setting_real(log2d, s + "_RESAMPLE_INTERVAL");
-        t.weighted_average = read_setting_boolean(log2d, s + "_WEIGHTED_AVERAGE");
-        t.autoscale = read_setting_boolean(log2d, s + "_AUTOSCALE");
-        t.minimum = read_setting_real(log2d, s + "_MIN");
-        t.maximum = read_setting_real(log2d, s + "_MAX");
-        t.line_type = read_line(s + "_LTYPE");
-        t.fill = read_setting_boolean(log2d, s + "_FILL");
-        t.fill_colour = read_setting_integer(log2d, s + "_FILL_COLOR");
-        t.line = read_setting_boolean(log2d, s + "_LINE");
-        t.left_to_right = read_setting_boolean(log2d, s + "_LEFT_TO_RIGHT");
+        t.track = read_setting_integer(log2d_section, s + "_TRACK");
+        t.filter_data = read_setting_boolean(log2d_section, s + "_FILTER_DATA");
+        t.remove_lows = read_setting_boolean(log2d_section, s + "_REMOVE_LOWS");
+        t.low_cutoff = read_setting_real(log2d_section, s + "_LOW_CUTOFF");
+        t.low_replacement = read_setting_real(log2d_section, s + "_LOW_REPLACEMENT");
+        t.remove_highs = read_setting_boolean(log2d_section, s + "_REMOVE_HIGHS");
+        t.high_cutoff = read_setting_real(log2d_section, s + "_HIGH_CUTOFF");
+        t.high_replacement = read_setting_real(log2d_section, s + "_HIGH_REPLACEMENT");
+        t.resample = read_setting_boolean(log2d_section, s + "_RESAMPLE");
+        t.resample_interval = read_setting_real(log2d_section, s + "_RESAMPLE_INTERVAL");
+        t.weighted_average = read_setting_boolean(log2d_section, s + "_WEIGHTED_AVERAGE");
+        t.autoscale = read_setting_boolean(log2d_section, s + "_AUTOSCALE");
+        t.minimum = read_setting_real(log2d_section, s + "_MIN");
+        t.maximum = read_setting_real(log2d_section, s + "_MAX");
+        t.line_type = log2d_line_type(s + "_LTYPE");
+        t.fill = read_setting_boolean(log2d_section, s + "_FILL");
+        t.fill_colour = read_setting_integer(log2d_section, s + "_FILL_COLOR");
+        t.line = read_setting_boolean(log2d_section, s + "_LINE");
+        t.left_to_right = read_setting_boolean(log2d_section, s + "_LEFT_TO_RIGHT");
     }
 
-    read_tadpoles("FRACTURES", "FRACTURE_TEXT", fracture_tadpoles, fracture_labels, scale);
+    log2d_tadpoles("FRACTURES", "FRACTURE_TEXT", fracture_tadpoles, fracture_labels, scale);
 
-    aquifer_colour = read_setting_integer(log2d, "AQUIFERS_COLOR");
-    aquifer_rectangles = read_setting_boolean(log2d, "PLOT_AQUIFER_RECTANGLES");
-    clip_aquifers = read_setting_boolean(log2d, "CLIP_AQUIFERS");
-    aquifer_leader_lines = read_setting_boolean(log2d, "PLOT_AQUIFER_LEADER_LINES");
-    aquifer_font = read_scaled_font(log2d, "AQUIFER_FONT", scale);
-    centre_aquifer_labels = read_setting_boolean(log2d, "CENTER_AQUIFER_LABELS");
+    aquifer_colour = read_setting_integer(log2d_section, "AQUIFERS_COLOR");
+    aquifer_rectangles = read_setting_boolean(log2d_section, "PLOT_AQUIFER_RECTANGLES");
+    clip_aquifers = read_setting_boolean(log2d_section, "CLIP_AQUIFERS");
+    aquifer_leader_lines = read_setting_boolean(log2d_section, "PLOT_AQUIFER_LEADER_LINES");
+    aquifer_font = log2d_scaled_font(log2d_section, "AQUIFER_FONT", scale);
+    centre_aquifer_labels = read_setting_boolean(log2d_section, "CENTER_AQUIFER_LABELS");
 
-    read_tadpoles("VECTORS", "VECTOR_TEXT", vector_tadpoles, vector_labels, scale);
+    log2d_tadpoles("VECTORS", "VECTOR_TEXT", vector_tadpoles, vector_labels, scale);
 
-    pattern_borders = read_setting_boolean(log2d, "PLOT_PATTERN_BORDERS");
-    pattern_font = read_scaled_font(log2d, "PATTERN_FONT", scale);
-    symbol_text_font = read_scaled_font(log2d, "SYMBOL_TEXT_FONT", scale);
-    symbol_leaders = read_setting_boolean(log2d, "SYMBOL_TEXT_PLOT_LEADERS");
-    symbol_leader_colour = read_setting_integer(log2d, "SYMBOL_TEXT_LEADER_COLOR");
+    pattern_borders = read_setting_boolean(log2d_section, "PLOT_PATTERN_BORDERS");
+    pattern_font = log2d_scaled_font(log2d_section, "PATTERN_FONT", scale);
+    symbol_text_font = log2d_scaled_font(log2d_section, "SYMBOL_TEXT_FONT", scale);
+    symbol_leaders = read_setting_boolean(log2d_section, "SYMBOL_TEXT_PLOT_LEADERS");
+    symbol_leader_colour = read_setting_integer(log2d_section, "SYMBOL_TEXT_LEADER_COLOR");
 
     clip_distance = read_setting_real("LOG_PROFILE", "CLIP_DISTANCE");
-    view_direction = read_setting_integer(log2d, "VIEW_DIRECTION");
+    view_direction = read_setting_integer(log2d_section, "VIEW_DIRECTION");
     clip_window_active = read_setting_boolean("LOG_CLIP", "ACTIVE");
     top_elevation = read_setting_real("LOG_CLIP", "TOP_ELEVATION");
     base_elevation = read_setting_real("LOG_CLIP", "BASE_ELEVATION");
@@ -328,8 +328,8 @@ void borehole_object_2d::create_log_diagram(diagram_object& diagram, int mode, c
     writer_ = &diagram;
     db_record_set& location = location_data_set ? *location_data_set : dm->qLocation;
     const bool is_module_list = &location == &dm->qLocation;
-    owned_data_set strat(stratigraphy_data_set, &open_all_stratigraphy);
-    owned_data_set construction(construction_data_set, &open_all_construction);
+    log2d_owned_data_set strat(stratigraphy_data_set, &log2d_open_all_stratigraphy);
+    log2d_owned_data_set construction(construction_data_set, &log2d_open_all_construction);
 
     // Mode 3 edits the rows it draws: a list with a connection is taken
     // off it first so that the edits never reach the database.
@@ -836,13 +836,13 @@ void borehole_object_2d::write_patterned_band(int32_t background, int32_t foregr
 }
 
 namespace {
-struct band_type {
+struct log2d_band_type {
     int32_t fill_percent = 0, background = 0, foreground = 0, pattern = 0, thickness = 0;
     double size = 0;
 };
-band_type read_band_type(db_record_set& type)
+log2d_band_type log2d_read_band_type(db_record_set& type)
 {
-    band_type t;
+    log2d_band_type t;
     t.fill_percent = static_cast<int32_t>(type.field("FillPercent").as_integer());
     t.background = static_cast<int32_t>(type.field("Background").as_integer());
     t.foreground = static_cast<int32_t>(type.field("Foreground").as_integer());
@@ -862,7 +862,7 @@ void borehole_object_2d::draw_lithology()
     for (rows.first(); !rows.eof(); rows.next()) {
         const double d1 = rows.field("Depth1").as_real(), d2 = rows.field("Depth2").as_real();
         if (dm->LocateLithType(rows.field("LithTypeId").as_integer()) && !is_negligible(d1 - d2)) {
-            const band_type t = read_band_type(dm->qLithTypeValues);
+            const log2d_band_type t = log2d_read_band_type(dm->qLithTypeValues);
             outline_log_band(d1, d2, c.left, c.left + t.fill_percent / 100.0 * c.width);
             write_patterned_band(t.background, t.foreground, t.pattern, t.thickness, t.size);
         }
@@ -880,7 +880,7 @@ void borehole_object_2d::draw_lithology_text()
     const text_column_options& o = lithology_text;
     for (rows.first(); !rows.eof(); rows.next()) {
         const double d1 = rows.field("Depth1").as_real(), d2 = rows.field("Depth2").as_real();
-        if (d1 == unreadable_number || d2 == unreadable_number) continue;
+        if (d1 == log2d_unreadable_number || d2 == log2d_unreadable_number) continue;
         std::string text;
         if (o.plot_depths) text += format_real(3, d1) + "-" + format_real(3, d2) + ": ";
         if (o.plot_thicknesses) text += format_real(3, std::fabs(d1 - d2)) + ": ";
@@ -912,17 +912,17 @@ void borehole_object_2d::draw_stratigraphy()
 
     db_record_set& rows = *stratigraphy_data_set;
     if (!rows.locate("BhId", borehole_.BhId)) return;
-    for (; same_borehole(rows, borehole_.BhId); rows.next()) {
+    for (; log2d_same_borehole(rows, borehole_.BhId); rows.next()) {
         const int64_t unit = rows.field("StratTypeId").as_integer();
         double top = 0, bottom = 0;
-        const bool has1 = depth_of(rows, "Depth1", top), has2 = depth_of(rows, "Depth2", bottom);
+        const bool has1 = log2d_depth_of(rows, "Depth1", top), has2 = log2d_depth_of(rows, "Depth2", bottom);
         if (has1 && !has2 && unit == deepest_unit) bottom = borehole_.TotalDepth;
         else if (!has1 && has2) top = 0;
         else if (!(has1 && has2)) continue;
         if (is_negligible(top - bottom)) continue;
         if (bottom > borehole_.TotalDepth) bottom = borehole_.TotalDepth;
         if (!dm->LocateStratType(unit)) continue;
-        const band_type t = read_band_type(dm->qStratTypeValues);
+        const log2d_band_type t = log2d_read_band_type(dm->qStratTypeValues);
         outline_log_band(top, bottom, c.left, c.left + t.fill_percent / 100.0 * c.width);
         write_patterned_band(t.background, t.foreground, t.pattern, t.thickness, t.size);
         dm->qStratTypeValues.close();
@@ -937,14 +937,14 @@ void borehole_object_2d::draw_stratigraphy_text()
     db_record_set& rows = *stratigraphy_data_set;
     if (!rows.locate("BhId", borehole_.BhId)) return;
     const text_column_options& o = stratigraphy_text;
-    for (; same_borehole(rows, borehole_.BhId); rows.next()) {
+    for (; log2d_same_borehole(rows, borehole_.BhId); rows.next()) {
         double d1 = 0, d2 = 0;
-        const bool has1 = depth_of(rows, "Depth1", d1), has2 = depth_of(rows, "Depth2", d2);
+        const bool has1 = log2d_depth_of(rows, "Depth1", d1), has2 = log2d_depth_of(rows, "Depth2", d2);
         double top = d1, bottom = d2;
         if (has1 && !has2) bottom = borehole_.TotalDepth;
         else if (!has1 && has2) top = 0;
         else if (!(has1 && has2)) continue;
-        if (top == unreadable_number || bottom == unreadable_number || top == bottom) continue;
+        if (top == log2d_unreadable_number || bottom == log2d_unreadable_number || top == bottom) continue;
         std::string text;
         if (o.plot_depths)
             text += (has1 ? format_real(3, d1) : std::string()) + "-" + (has2 ? format_real(3, d2) : std::string()) +
@@ -961,7 +961,7 @@ void borehole_object_2d::draw_stratigraphy_text()
 // ---- Well construction ----
 
 namespace {
-struct construction_element {
+struct log2d_construction_element {
     double top = 0, bottom = 0, middle = 0, label_depth = 0;
     double left = 0, right = 0, centre = 0;
     int32_t background = 0, foreground = 0, pattern_number = 0, pattern_line_width = 0;
@@ -973,7 +973,7 @@ struct construction_element {
 
 void borehole_object_2d::draw_construction()
 {
-    std::vector<construction_element> elements;
+    std::vector<log2d_construction_element> elements;
     const log_column& col = columns[slot_construction];
     const double W = col.width, C = col.centre;
     const double total = borehole_.TotalDepth;
@@ -982,7 +982,7 @@ void borehole_object_2d::draw_construction()
         double max_d = 0;
         int n = 0;
         if (rows.locate("BhId", borehole_.BhId)) {
-            for (; same_borehole(rows, borehole_.BhId); rows.next(), ++n) {
+            for (; log2d_same_borehole(rows, borehole_.BhId); rows.next(), ++n) {
                 max_d = std::max(max_d, rows.field("Diameter1").as_real());
                 max_d = std::max(max_d, rows.field("Diameter2").as_real());
             }
@@ -991,9 +991,9 @@ void borehole_object_2d::draw_construction()
         // are drawn as single lines at the column's centre.
         const double per_diameter = max_d > 0 ? W / max_d : 0.0;
         if (n > 0 && rows.locate("BhId", borehole_.BhId)) {
-            for (int i = 0; i < n && same_borehole(rows, borehole_.BhId); ++i, rows.next()) {
+            for (int i = 0; i < n && log2d_same_borehole(rows, borehole_.BhId); ++i, rows.next()) {
                 double d1 = 0, d2 = 0;
-                const bool has1 = depth_of(rows, "Depth1", d1), has2 = depth_of(rows, "Depth2", d2);
+                const bool has1 = log2d_depth_of(rows, "Depth1", d1), has2 = log2d_depth_of(rows, "Depth2", d2);
                 double top = d1, bottom = d2;
                 if (has1 && !has2 && i == n - 1) bottom = total;
                 else if (!has1 && has2) top = 0;
@@ -1001,7 +1001,7 @@ void borehole_object_2d::draw_construction()
                 if (bottom > total) bottom = total;
                 if (!dm->LocateWellConstType(rows.field("WellConstTypeId").as_integer())) continue;
                 db_record_set& type = dm->qWellConstTypeValues;
-                construction_element base;
+                log2d_construction_element base;
                 base.top = top;
                 base.bottom = bottom;
                 base.middle = base.label_depth = (top + bottom) / 2;
@@ -1021,10 +1021,10 @@ void borehole_object_2d::draw_construction()
                     if (construction_text.plot_depths) label += format_real(3, d1) + "-" + format_real(3, shown2) + ": ";
                     if (construction_text.plot_thicknesses) label += format_real(3, std::fabs(d1 - shown2)) + ": ";
                     if (construction_text.plot_keywords) label += rows.field("Comment").as_text();
-                    label = first_80(label);
+                    label = log2d_first_80(label);
                 }
                 auto add = [&](double left, double right, bool labelled) {
-                    construction_element e = base;
+                    log2d_construction_element e = base;
                     e.left = left;
                     e.right = right;
                     e.centre = (left + right) / 2;
@@ -1046,10 +1046,10 @@ void borehole_object_2d::draw_construction()
     if (columns[slot_construction].enabled) {
         draw_column_frame(slot_construction);
         std::stable_sort(elements.begin(), elements.end(),
-                         [](const construction_element& a, const construction_element& b) {
+                         [](const log2d_construction_element& a, const log2d_construction_element& b) {
                              return a.bottom < b.bottom;
                          });
-        for (const construction_element& e : elements) {
+        for (const log2d_construction_element& e : elements) {
             if (is_negligible(e.top - e.bottom)) {
                 draw_log_line(default_line_type, e.top, e.left, e.bottom, e.right);
             } else {
@@ -1063,12 +1063,12 @@ void borehole_object_2d::draw_construction()
         draw_column_frame(slot_construction_text);
         const double text_x = columns[slot_construction_text].left + 0.5 * construction_text.font.height;
         std::stable_sort(elements.begin(), elements.end(),
-                         [](const construction_element& a, const construction_element& b) {
+                         [](const log2d_construction_element& a, const log2d_construction_element& b) {
                              return a.middle < b.middle;
                          });
         const double h = construction_text.font.height;
         double previous = -1e27;
-        for (construction_element& e : elements) {
+        for (log2d_construction_element& e : elements) {
             if (!e.labelled) continue;
             if (e.label_depth - h / 2 < previous + h / 2) {
                 e.middle += 0.1 * h;
@@ -1076,7 +1076,7 @@ void borehole_object_2d::draw_construction()
             }
             previous = e.label_depth;
         }
-        for (const construction_element& e : elements) {
+        for (const log2d_construction_element& e : elements) {
             if (!e.labelled || e.label.empty()) continue;
             TPathStation s;
             path_->PositionAtDepth(s, e.label_depth);
