@@ -8,11 +8,9 @@
 #include <string>
 #include <vector>
 
-// An index, count or capacity outside the list.
-class EListError : public std::out_of_range {
-public:
-    using std::out_of_range::out_of_range;
-};
+// An index, count or capacity outside the list raises EListError, the
+// list-index error that the borehole paths raise too.
+#include "boreholedb/borehole_path.h"
 
 class TWellPick {
 public:

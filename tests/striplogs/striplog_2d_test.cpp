@@ -1,0 +1,1177 @@
+// The 2D striplog renderer: the column layout read from LOG2D, the
+// mapping of depths and offsets into section coordinates (checked against
+// hand-worked values for vertical and inclined holes), the profile clip
+// and elevation window, the primitives, the depth bar and axis, and the
+// lithology, stratigraphy and well-construction columns read from a
+// project database, each checked on the records of the written plot.
+#include "striplogs/striplog_2d.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "boreholedb/data_module.h"
+#include "boreholedb/project_dimensions.h"
+#include "boreholedb/well_picks.h"
+#include "core/geometry.h"
+#include "core/globals.h"
+#include "core/ini_store.h"
+#include "core/variable_table.h"
+#include "core/message_box.h"
+#include "core/number_text.h"
+#include "core/settings_store.h"
+#include "platform/database.h"
+#include "platform/record_set.h"
+#include "plotfile/diagram_writer.h"
+#include "tests/boreholedb/project_test_support.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+const std::string system_folder_2d = std::string(OV_SOURCE_DIR) + "/System/";
+
+// One record of the written plot as the replay hands it over.
+struct plot_item {
+    std::string kind;  // polyline, polyfill, line, text, scalebar
+    std::vector<xy_point> pts;
+    TLineTypeRec line;
+    polyfill_fields fill;
+    scalebar_fields bar;
+    std::string text;
+    double height = 0, angle = 0;
+    int h_align = 0, v_align = 0, colour = 0, layer = -1;
+};
+
+class plot_recorder : public g_primal_object {
+public:
+    plot_recorder() : g_primal_object(system_folder_2d + "ov_pat.pat", system_folder_2d + "ov_sym.sym") {}
+    std::vector<plot_item> items;
+
+    std::vector<plot_item> of(const std::string& kind) const
+    {
+        std::vector<plot_item> out;
+        for (const plot_item& i : items)
+            if (i.kind == kind) out.push_back(i);
+        return out;
+    }
+    std::vector<xy_point> point_list()
+    {
+        std::vector<xy_point> p;
+        for (int64_t i = 0; i < points.Count(); ++i) p.push_back(points.Get(i));
+        return p;
+    }
+    void draw_polyline(int32_t layer, const TLineTypeRec& line_type, const polyline_fields&) override
+    {
+        plot_item i;
+        i.kind = "polyline";
+        i.layer = layer;
+        i.line = line_type;
+        i.pts = point_list();
+        items.push_back(i);
+    }
+    void draw_polyfill(int32_t layer, const TLineTypeRec& outline, const polyfill_fields& fill) override
+    {
+        plot_item i;
+        i.kind = "polyfill";
+        i.layer = layer;
+        i.line = outline;
+        i.fill = fill;
+        i.pts = point_list();
+        items.push_back(i);
+    }
+    void draw_line(int32_t layer, const TLineTypeRec& line_type, double x1, double y1, double x2, double y2) override
+    {
+        plot_item i;
+        i.kind = "line";
+        i.layer = layer;
+        i.line = line_type;
+        i.pts = {{x1, y1}, {x2, y2}};
+        items.push_back(i);
+    }
+    void draw_text(int32_t layer, int32_t h_align, double x, double y, double height, double angle, int32_t v_align,
+                   int32_t colour, bool, int32_t, const std::string& text) override
+    {
+        plot_item i;
+        i.kind = "text";
+        i.layer = layer;
+        i.pts = {{x, y}};
+        i.height = height;
+        i.angle = angle;
+        i.h_align = h_align;
+        i.v_align = v_align;
+        i.colour = colour;
+        i.text = text;
+        items.push_back(i);
+    }
+    void draw_scalebar(int32_t layer, const xy_point& start, const xy_point& end, const scalebar_fields& bar) override
+    {
+        plot_item i;
+        i.kind = "scalebar";
+        i.layer = layer;
+        i.pts = {start, end};
+        i.bar = bar;
+        items.push_back(i);
+    }
+};
+
+// Every LOG2D key the renderer reads, with every column off and plain
+// styles, so that a test sets only what it looks at.
+void write_log2d_defaults()
+{
+    ini_store& s = *settings_store;
+    const std::string l = "LOG2D";
+    for (int slot = 0; slot < striplog_slot_count; ++slot) {
+        const std::string st = striplog_slot_stem(slot);
+        if (st.empty()) continue;
+        s.write_bool(l, "PLOT_" + st, false);
+        s.write_integer(l, st + "_COLUMN_POSITION", slot);
+        s.write_float(l, st + "_COLUMN_MARGIN", 0);
+        s.write_float(l, st + "_COLUMN_WIDTH", 10);
+        s.write_string(l, st + "_COLUMN_TITLE", "");
+        s.write_string(l, st + "_COLUMN_TITLE_FONT", "Arial/2/0/90");
+        s.write_float(l, st + "_COLUMN_TITLE_OFFSET", 1);
+        s.write_bool(l, st + "_COLUMN_PERIMETER", false);
+        s.write_string(l, st + "_COLUMN_PERIMETER_LTYPE", "SOLID/1/0");
+        s.write_bool(l, st + "_GRID", false);
+        s.write_integer(l, st + "_GRID_INTERVALS", 2);
+        s.write_string(l, st + "_GRID_LTYPE", "DOT/1/0");
+        s.write_bool(l, st + "_GRID_FOREGROUND", false);
+    }
+    s.write_bool(l, "PLOT_TITLE", false);
+    s.write_string(l, "TITLE_FONT", "Arial/3/0/90");
+    s.write_float(l, "TITLE_OFFSET", 2);
+    s.write_string(l, "AXIS_LTYPE", "SOLID/2/255");
+    s.write_bool(l, "AUTOMATIC_DEPTHBAR", false);
+    s.write_float(l, "DEPTHBAR_INTERVAL", 10);
+    s.write_string(l, "DEPTHBAR_FONT", "Arial/2/0/90");
+    for (const char* stem : {"LITH", "STRAT", "HYDROSTRAT", "CONSTRUCTION", "IDATA_1", "IDATA_2", "IDATA_3", "IDATA_4"}) {
+        const std::string st = stem;
+        for (const char* k : {"_TEXT_PLOT_DEPTHS", "_TEXT_PLOT_THICKNESSES", "_TEXT_PLOT_KEYWORDS", "_TEXT_PLOT_BORDERS"})
+            s.write_bool(l, st + k, false);
+        s.write_string(l, st + "_TEXT_FONT", "Arial/2/0/90");
+    }
+    s.write_bool(l, "LITH_TEXT_PLOT_COMMENTS", false);
+    for (int i = 1; i <= 4; ++i) {
+        for (const char* kind : {"IDATA_", "PDATA_"}) {
+            const std::string st = kind + std::to_string(i);
+            for (const char* k : {"_TRACK", "_TEXT_DECIMALS", "_SCALE_TYPE", "_FILL_STYLE", "_FILL_COLOR"})
+                s.write_integer(l, st + k, 0);
+            for (const char* k : {"_FILTER_DATA", "_REMOVE_LOWS", "_REMOVE_HIGHS", "_CLIP", "_RESAMPLE",
+                                  "_WEIGHTED_AVERAGE", "_WHITE_BACKGROUND", "_BORDER", "_LEFT_TO_RIGHT", "_AUTOSCALE",
+                                  "_FILL", "_LINE"})
+                s.write_bool(l, st + k, false);
+            for (const char* k : {"_LOW_CUTOFF", "_LOW_REPLACEMENT", "_HIGH_CUTOFF", "_HIGH_REPLACEMENT", "_MIN",
+                                  "_MAX", "_RESAMPLE_INTERVAL"})
+                s.write_float(l, st + k, 0);
+            s.write_string(l, st + "_PATTERN", "1/3/16777215/0/1");
+            s.write_string(l, st + "_BORDER_STYLE", "SOLID/1/0");
+            s.write_string(l, st + "_LTYPE", "SOLID/1/0");
+            s.write_string("TABLES", st + "_SCALE_TABLE", "");
+        }
+    }
+    for (const char* stem : {"FRACTURES", "VECTORS"}) {
+        const std::string st = stem;
+        s.write_float(l, st + "_TADPOLE_RADIUS", 1);
+        s.write_integer(l, st + "_TADPOLE_FILL_COLOR", 0);
+        s.write_string(l, st + "_TADPOLE_BORDER_LTYPE", "SOLID/1/0");
+        s.write_string(l, st + "_TADPOLE_TAIL_LTYPE", "SOLID/1/0");
+    }
+    for (const char* stem : {"FRACTURE_TEXT", "VECTOR_TEXT"}) {
+        const std::string st = stem;
+        s.write_string(l, st + "_FONT", "Arial/2/0/90");
+        s.write_string(l, st + "_AZIMUTH_PREFIX", "Az ");
+        s.write_string(l, st + "_INCLINATION_PREFIX", "In ");
+        s.write_string(l, st + "_SEPARATOR", "/");
+    }
+    s.write_integer(l, "AQUIFERS_COLOR", 0);
+    for (const char* k : {"PLOT_AQUIFER_RECTANGLES", "CLIP_AQUIFERS", "PLOT_AQUIFER_LEADER_LINES",
+                          "CENTER_AQUIFER_LABELS", "PLOT_PATTERN_BORDERS", "SYMBOL_TEXT_PLOT_LEADERS"})
+        s.write_bool(l, k, false);
+    for (const char* k : {"AQUIFER_FONT", "PATTERN_FONT", "SYMBOL_TEXT_FONT"}) s.write_string(l, k, "Arial/2/0/90");
+    s.write_integer(l, "SYMBOL_TEXT_LEADER_COLOR", 0);
+    s.write_integer(l, "VIEW_DIRECTION", 0);
+    s.write_float("LOG_PROFILE", "CLIP_DISTANCE", 5);
+    s.write_bool("LOG_CLIP", "ACTIVE", false);
+    s.write_float("LOG_CLIP", "TOP_ELEVATION", 0);
+    s.write_float("LOG_CLIP", "BASE_ELEVATION", 0);
+    s.write_string("TABLES", "PATTERN_TABLE", system_folder_2d + "ov_pat.pat");
+    s.write_string("TABLES", "SYMBOL_TABLE", system_folder_2d + "ov_sym.sym");
+    s.write_bool("LOG_OPS", "AUTOMATIC_RESOLUTION", false);
+    s.write_float("LOG_OPS", "RESOLUTION", 1);
+    s.write_string("TABLES", "COLOR_NAME_TABLE", system_folder_2d + "color_names.tab");
+}
+
+void column(const std::string& stem, bool on, int position, double margin, double width)
+{
+    settings_store->write_bool("LOG2D", "PLOT_" + stem, on);
+    settings_store->write_integer("LOG2D", stem + "_COLUMN_POSITION", position);
+    settings_store->write_float("LOG2D", stem + "_COLUMN_MARGIN", margin);
+    settings_store->write_float("LOG2D", stem + "_COLUMN_WIDTH", width);
+}
+
+std::unique_ptr<TWorm> vertical_path(double e, double n, double elevation, double total, double increment = 1)
+{
+    auto w = std::make_unique<TWorm>(increment, e, n, elevation, total);
+    w->Resample();
+    return w;
+}
+
+// A straight hole from the collar along the azimuth at the inclination.
+std::unique_ptr<TWorm> straight_path(double e, double n, double elevation, double total, double azimuth,
+                                     double inclination, double increment = 1)
+{
+    auto w = std::make_unique<TWorm>(increment, e, n, elevation, total);
+    w->AddSurvey(0, azimuth, inclination);
+    w->Resample();
+    return w;
+}
+
+log_borehole hole(double e, double n, double elevation, double total, int orientation = 1, int64_t id = 1,
+                  const std::string& name = "BH-1")
+{
+    log_borehole b;
+    b.BhId = id;
+    b.Name = name;
+    b.Easting = e;
+    b.Northing = n;
+    b.Elevation = elevation;
+    b.TotalDepth = total;
+    b.Orientation = orientation;
+    return b;
+}
+
+struct Striplog2D : ::testing::Test {
+    std::string folder;
+    std::unique_ptr<message_scope> messages;
+    std::unique_ptr<g_object> writer;
+    std::string plot;
+    void SetUp() override
+    {
+        project_test::prepare_user_folder();
+        folder = project_test::new_project_folder("Striplog2D");
+        project_test::start_data_module(folder);
+        write_log2d_defaults();
+        messages = std::make_unique<message_scope>();
+        plot = folder + "/log.vs6";
+        writer = std::make_unique<g_object>(system_folder_2d + "ov_pat.pat", system_folder_2d + "ov_sym.sym");
+        writer->begin_plot(plot);
+    }
+    void TearDown() override
+    {
+        writer.reset();
+        messages.reset();
+        project_test::end_data_module();
+    }
+    double s() const { return project_diagram_size() * 0.01; }
+    void sql(const std::string& text)
+    {
+        ASSERT_TRUE(dm->connection().execute(text)) << dm->connection().last_error();
+        ASSERT_EQ(dm->RefreshDatabase(), 1);
+    }
+    // The plot's records as written.
+    std::unique_ptr<plot_recorder> replay()
+    {
+        writer->finish();
+        auto r = std::make_unique<plot_recorder>();
+        r->file_name = plot;
+        EXPECT_TRUE(r->replay().text.empty());
+        return r;
+    }
+    // Mode 1 with view direction 0 for a hole begun directly: the section
+    // line runs west to east through the collar, which lies at plot x
+    // 1,500,000.
+    void begin(borehole_object_2d& o, const log_borehole& b, std::unique_ptr<TWorm> path)
+    {
+        o.begin_borehole(*writer, b, std::move(path), 1, b.Easting - 1500000, b.Northing, b.Easting + 1500000,
+                         b.Northing, false);
+    }
+};
+
+constexpr double collar_x = 1500000;
+
+// ---- The option set and the column layout ----
+
+TEST_F(Striplog2D, ColumnsAreLaidOutInPositionOrderAroundTheAxis)
+{
+    struct layout_case {
+        bool axis_on;
+        // DEPTHBAR, AXIS, LITH expected left edges and right edges in
+        // units of the scale.
+        double bar_left, bar_right, axis_centre, lith_left, lith_right;
+    };
+    // DEPTHBAR (position 1, margin 0, width 10), AXIS (2, margin 1,
+    // width 0), LITH (3, margin 2, width 20): running x 0..10, axis at 11,
+    // lithology 13..33; everything then shifted by the axis centre.
+    const layout_case cases[] = {
+        {true, -11, -1, 0, 2, 22},
+        {false, 0, 10, 0, 12, 32},  // offsets measured from the left end
+    };
+    for (const layout_case& c : cases) {
+        column("DEPTHBAR", true, 1, 0, 10);
+        column("AXIS", c.axis_on, 2, 1, 0);
+        column("LITH", true, 3, 2, 20);
+        borehole_object_2d o;
+        const double k = s();
+        EXPECT_NEAR(o.columns[slot_depthbar].left, c.bar_left * k, 1e-9) << c.axis_on;
+        EXPECT_NEAR(o.columns[slot_depthbar].right, c.bar_right * k, 1e-9);
+        EXPECT_NEAR(o.columns[slot_depthbar].centre, (c.bar_left + c.bar_right) / 2 * k, 1e-9);
+        if (c.axis_on) EXPECT_NEAR(o.columns[slot_axis].centre, c.axis_centre, 1e-9);
+        EXPECT_NEAR(o.columns[slot_lith].left, c.lith_left * k, 1e-9);
+        EXPECT_NEAR(o.columns[slot_lith].right, c.lith_right * k, 1e-9);
+    }
+    // Reversed positions put the lithology first.
+    column("DEPTHBAR", true, 5, 0, 10);
+    column("AXIS", false, 2, 1, 0);
+    column("LITH", true, 1, 2, 20);
+    borehole_object_2d o;
+    EXPECT_NEAR(o.columns[slot_lith].left, 2 * s(), 1e-9);
+    EXPECT_NEAR(o.columns[slot_depthbar].left, 22 * s(), 1e-9);
+    EXPECT_NEAR(o.columns[slot_depthbar].right, 32 * s(), 1e-9);
+}
+
+TEST_F(Striplog2D, EqualPositionsAreBothPlacedAndDisabledColumnsTakeNoRoom)
+{
+    column("LITH", true, 4, 0, 10);
+    column("STRAT", true, 4, 0, 10);
+    column("LITH_TEXT", false, 1, 5, 50);
+    borehole_object_2d o;
+    const log_column& a = o.columns[slot_lith];
+    const log_column& b = o.columns[slot_strat];
+    EXPECT_NEAR(std::min(a.left, b.left), 0, 1e-9);
+    EXPECT_NEAR(std::fabs(a.left - b.left), 10 * s(), 1e-9) << "one after the other, no overlap";
+    EXPECT_FALSE(o.columns[slot_hydrostrat].enabled);
+    EXPECT_FALSE(o.columns[slot_hydrostrat_text].enabled);
+}
+
+TEST_F(Striplog2D, SizesAreScaledPercentagesAndDepthIntervalsFollowTheBar)
+{
+    settings_store->write_string("LOG2D", "TITLE_FONT", "Arial/1/255/45");
+    settings_store->write_float("LOG2D", "TITLE_OFFSET", 3);
+    settings_store->write_string("LOG2D", "LITH_COLUMN_TITLE", std::string(100, 'x'));
+    settings_store->write_float("LOG2D", "DEPTHBAR_INTERVAL", 10);
+    {
+        borehole_object_2d o;
+        EXPECT_NEAR(o.title_font.height, 0.01 * project_diagram_size(), 1e-12) << "1% of the diagram size";
+        EXPECT_EQ(o.title_font.colour, 255) << "the colour is not scaled";
+        EXPECT_EQ(o.title_font.angle, 45) << "nor the angle";
+        EXPECT_NEAR(o.title_offset, 3 * s(), 1e-12);
+        EXPECT_EQ(o.columns[slot_lith].title.size(), 80u);
+        EXPECT_EQ(o.major_depth_interval, 10);
+        EXPECT_EQ(o.minor_depth_interval, 2);
+        EXPECT_FALSE(o.straight_and_vertical);
+    }
+    settings_store->write_float("LOG2D", "DEPTHBAR_INTERVAL", 0);
+    borehole_object_2d o;
+    EXPECT_EQ(o.major_depth_interval, 0);
+    EXPECT_EQ(o.minor_depth_interval, 0);
+}
+
+TEST_F(Striplog2D, MissingKeysAreReportedAndTakeEmptyValues)
+{
+    settings_store->delete_key("LOG2D", "PLOT_LITH");
+    borehole_object_2d o;
+    EXPECT_FALSE(o.columns[slot_lith].enabled);
+    bool reported = false;
+    for (const std::string& t : messages->texts())
+        if (t.find("LOG2D") != std::string::npos && t.find("PLOT_LITH") != std::string::npos) reported = true;
+    EXPECT_TRUE(reported);
+}
+
+TEST_F(Striplog2D, TheInstalledMenusDeclareEveryOptionTheRendererReads)
+{
+    // The default settings built from Tables/menus.txt: constructing the
+    // renderer over them reports no undefined setting. (The clip distance
+    // belongs to the options of the logs on profiles.)
+    const std::string saved_program_folder = program_folder;
+    program_folder = std::string(OV_SOURCE_DIR) + "/";
+    std::filesystem::copy_file(system_folder_2d + "color_names.tab", user_folder + "color_names.tab",
+                               std::filesystem::copy_options::overwrite_existing);
+    settings_store = std::make_unique<ini_store>();
+    ASSERT_TRUE(create_default_settings().text.empty());
+    settings_store->write_float("LOG_PROFILE", "CLIP_DISTANCE", 5);
+    messages.reset();
+    messages = std::make_unique<message_scope>();
+    borehole_object_2d o;
+    program_folder = saved_program_folder;
+    EXPECT_TRUE(messages->messages.empty()) << messages->texts().front();
+    EXPECT_TRUE(o.columns[slot_depthbar].enabled);
+    EXPECT_TRUE(o.columns[slot_axis].enabled);
+    EXPECT_NEAR(o.columns[slot_axis].centre, 0, 1e-12);
+    EXPECT_LE(o.columns[slot_depthbar].right, 0) << "the depth bar left of the path";
+    EXPECT_GT(o.columns[slot_lith].left, 0);
+}
+
+TEST_F(Striplog2D, ManualTrackRangesAreReplacedByTheirFilters)
+{
+    column("IDATA_1", true, 1, 0, 10);
+    column("IDATA_2", false, 2, 0, 10);
+    for (const char* st : {"IDATA_1", "IDATA_2"}) {
+        const std::string k = st;
+        settings_store->write_integer("LOG2D", k + "_SCALE_TYPE", 1);
+        settings_store->write_float("LOG2D", k + "_MIN", -5);
+        settings_store->write_float("LOG2D", k + "_MAX", 500);
+        settings_store->write_bool("LOG2D", k + "_FILTER_DATA", true);
+        settings_store->write_bool("LOG2D", k + "_REMOVE_LOWS", true);
+        settings_store->write_float("LOG2D", k + "_LOW_CUTOFF", 0);
+        settings_store->write_float("LOG2D", k + "_LOW_REPLACEMENT", 1);
+        settings_store->write_bool("LOG2D", k + "_REMOVE_HIGHS", true);
+        settings_store->write_float("LOG2D", k + "_HIGH_CUTOFF", 100);
+        settings_store->write_float("LOG2D", k + "_HIGH_REPLACEMENT", 99);
+    }
+    borehole_object_2d o;
+    EXPECT_EQ(o.idata_tracks[0].minimum, 1);
+    EXPECT_EQ(o.idata_tracks[0].maximum, 99);
+    EXPECT_EQ(o.idata_tracks[1].minimum, -5) << "a disabled track keeps its range";
+    EXPECT_EQ(o.idata_tracks[1].maximum, 500);
+}
+
+// ---- Mapping depths and offsets ----
+
+TEST_F(Striplog2D, VerticalHoleLooksTheSameFromEveryViewDirection)
+{
+    for (int view : {0, 45, 90, 200, 315}) {
+        // The section line through the collar perpendicular to the view,
+        // as create_log_diagram makes it for one borehole.
+        double x1, y1, x2, y2, left = view - 90.0, right = view + 90.0;
+        normalize_azimuth(left);
+        normalize_azimuth(right);
+        point_at_azimuth(x1, y1, 100, 200, left, 1500000.0);
+        point_at_azimuth(x2, y2, 100, 200, right, 1500000.0);
+        borehole_object_2d o;
+        o.begin_borehole(*writer, hole(100, 200, 50, 30), vertical_path(100, 200, 50, 30), 1, x1, y1, x2, y2, false);
+        const log_point p = o.map_log_point(10, 5);
+        EXPECT_NEAR(p.x, collar_x + 5, 1e-6) << view;
+        EXPECT_NEAR(p.y, 40, 1e-9) << view;
+        EXPECT_TRUE(p.visible);
+        EXPECT_NEAR(o.log_text_angle(10), 90, 1e-9) << "horizontal labels";
+    }
+}
+
+TEST_F(Striplog2D, InclinedHoleColumnsStayPerpendicularToThePath)
+{
+    // East-dipping at 45 degrees, seen from the south: each metre down the
+    // hole moves sqrt(0.5) right and down; an offset is taken at right
+    // angles to the path, up and to the right.
+    borehole_object_2d o;
+    begin(o, hole(0, 0, 100, 40, 2), straight_path(0, 0, 100, 40, 90, -45));
+    const double r = std::sqrt(0.5);
+    struct mapping_case {
+        double depth, offset, x, y;
+    };
+    const mapping_case cases[] = {
+        {0, 0, collar_x, 100},
+        {20, 0, collar_x + 20 * r, 100 - 20 * r},
+        {20, 4, collar_x + 24 * r, 100 - 16 * r},
+        {20, -4, collar_x + 16 * r, 100 - 24 * r},
+        {-2, 0, collar_x - 2 * r, 100 + 2 * r},  // above the collar, back along the path
+    };
+    for (const mapping_case& c : cases) {
+        const log_point p = o.map_log_point(c.depth, c.offset);
+        EXPECT_NEAR(p.x, c.x, 1e-6) << c.depth << " " << c.offset;
+        EXPECT_NEAR(p.y, c.y, 1e-6) << c.depth << " " << c.offset;
+    }
+    EXPECT_NEAR(o.log_text_angle(20), 45, 1e-6) << "labels follow the path";
+    EXPECT_NEAR(o.log_text_angle(-5), 45, 1e-6);
+}
+
+TEST_F(Striplog2D, ProjectionOntoTheSectionAndTheProfileClip)
+{
+    borehole_object_2d o;  // CLIP_DISTANCE 5
+    struct clip_case {
+        double px, py;
+        double x;       // plot x of the projection
+        bool accepted;  // in mode 2
+        bool clipped;   // with clip_to_profile
+    };
+    const clip_case cases[] = {
+        {50, 3, 50, true, false},      // on the segment, within the clip distance
+        {50, -10, 50, true, true},     // 10 off the line
+        {-10, 1, -10, false, true},    // beyond the first end
+        {112, 0, 112, false, true},    // beyond the second end
+        {100.5, 0, 100.5, true, true}, // within 1% of the length: on the segment, but outside the box
+    };
+    for (bool clip : {true, false}) {
+        o.begin_borehole(*writer, hole(0, 0, 0, 10), vertical_path(0, 0, 0, 10), 2, 0, 0, 100, 0, clip);
+        for (const clip_case& c : cases) {
+            TPathStation st;
+            st.X = c.px;
+            st.Y = c.py;
+            st.Z = 7;
+            bool accepted = false;
+            const log_point p = o.project_on_section(st, accepted);
+            EXPECT_NEAR(p.x, c.x, 1e-9) << c.px << "," << c.py;
+            EXPECT_EQ(p.y, 7);
+            EXPECT_EQ(accepted, c.accepted) << c.px << "," << c.py;
+            EXPECT_EQ(o.is_clipped_by_profile(c.px, c.py), clip && c.clipped) << c.px << "," << c.py;
+        }
+    }
+    // A north-south line: its x range is a single value, and a foot on it
+    // is inside.
+    o.begin_borehole(*writer, hole(0, 0, 0, 10), vertical_path(0, 0, 0, 10), 3, 20, 0, 20, 100, true);
+    EXPECT_FALSE(o.is_clipped_by_profile(22, 50));
+    EXPECT_TRUE(o.is_clipped_by_profile(22, 120));
+    TPathStation st;
+    st.X = 20;
+    st.Y = -30;
+    bool accepted = false;
+    EXPECT_NEAR(o.project_on_section(st, accepted).x, -30, 1e-9);
+    EXPECT_TRUE(accepted) << "mode 3 accepts every point";
+}
+
+TEST_F(Striplog2D, ElevationWindow)
+{
+    settings_store->write_bool("LOG_CLIP", "ACTIVE", true);
+    settings_store->write_float("LOG_CLIP", "TOP_ELEVATION", 40);
+    settings_store->write_float("LOG_CLIP", "BASE_ELEVATION", 20);
+    borehole_object_2d o;
+    EXPECT_TRUE(o.in_elevation_window(20));
+    EXPECT_TRUE(o.in_elevation_window(40));
+    EXPECT_FALSE(o.in_elevation_window(40.5));
+    struct window_case {
+        double za, zb;
+        bool kept;
+        double a, b;
+    };
+    const window_case cases[] = {
+        {30, 25, true, 25, 30},  // swapped
+        {10, 50, true, 20, 40},  // cut at both ends
+        {40, 45, false, 0, 0},   // at or above the top
+        {10, 20, false, 0, 0},   // at or below the base
+    };
+    for (const window_case& c : cases) {
+        TPathStation a, b;
+        a.Z = c.za;
+        b.Z = c.zb;
+        EXPECT_EQ(o.clip_interval_to_window(a, b), c.kept) << c.za << " " << c.zb;
+        if (c.kept) {
+            EXPECT_EQ(a.Z, c.a);
+            EXPECT_EQ(b.Z, c.b);
+        }
+    }
+    // The walk from the collar at 50 with increment 1: depth 10 is the
+    // first station at or below the top, returned raised by the increment.
+    begin(o, hole(0, 0, 50, 60), vertical_path(0, 0, 50, 60));
+    TPathStation start;
+    ASSERT_TRUE(o.window_start(start));
+    EXPECT_NEAR(start.Z, 41, 1e-9);
+    // A hole wholly above the window never reaches it.
+    begin(o, hole(0, 0, 100, 30), vertical_path(0, 0, 100, 30));
+    EXPECT_FALSE(o.window_start(start));
+}
+
+TEST_F(Striplog2D, AHoleWhollyAboveTheWindowWritesNothingAlongItsPath)
+{
+    settings_store->write_bool("LOG_CLIP", "ACTIVE", true);
+    settings_store->write_float("LOG_CLIP", "TOP_ELEVATION", 10);
+    settings_store->write_float("LOG_CLIP", "BASE_ELEVATION", 0);
+    settings_store->write_bool("LOG2D", "PLOT_TITLE", true);
+    column("AXIS", true, 1, 0, 0);
+    column("LITH_TEXT", true, 2, 1, 10);
+    settings_store->write_bool("LOG2D", "LITH_TEXT_COLUMN_PERIMETER", true);
+    settings_store->write_string("LOG2D", "LITH_TEXT_COLUMN_TITLE", "Text");
+    column("DEPTHBAR", true, 0, 0, 5);
+    for (double elevation : {100.0, 25.0}) {
+        writer->begin_plot(plot);
+        borehole_object_2d o;
+        begin(o, hole(0, 0, elevation, 30, 3), vertical_path(0, 0, elevation, 30));
+        o.draw_axis();
+        o.draw_column_frame(slot_lith_text);
+        o.draw_depth_bar();
+        o.draw_log_title();
+        auto r = replay();
+        if (elevation == 100) {
+            EXPECT_TRUE(r->items.empty()) << r->items.front().kind;
+            continue;
+        }
+        // Collar at 25, window 0..10: the path is drawn from 10 down to 0
+        // and the titles stand above the window's top.
+        ASSERT_FALSE(r->of("polyline").empty());
+        for (const plot_item& l : r->of("polyline"))
+            for (const xy_point& p : l.pts) {
+                EXPECT_LE(p.y, 10 + 1e-9);
+                EXPECT_GE(p.y, -1e-9);
+            }
+        const auto texts = r->of("text");
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts.back().text, "BH-1");
+        EXPECT_NEAR(texts.back().pts[0].y, 11 + o.title_offset, 1e-9) << "the window's start raised by the increment";
+    }
+}
+
+// ---- Primitives ----
+
+TEST_F(Striplog2D, BandsAreSampledAlongThePathAndZeroThicknessGivesThreePoints)
+{
+    borehole_object_2d o;
+    begin(o, hole(0, 0, 10, 10), vertical_path(0, 0, 10, 10, 2));
+    o.outline_log_band(5, 1, 0, 3);  // swapped to 1..5; n = 3, step 4/3
+    std::vector<xy_point> p;
+    for (int64_t i = 0; i < writer->points.Count(); ++i) p.push_back(writer->points.Get(i));
+    const double st = 4.0 / 3.0;
+    const std::vector<xy_point> want = {
+        {collar_x, 9},          {collar_x + 3, 9},          {collar_x + 3, 9 - st}, {collar_x + 3, 9 - 2 * st},
+        {collar_x + 3, 5},      {collar_x, 5},              {collar_x, 5 + st},     {collar_x, 5 + 2 * st},
+        {collar_x, 9},
+    };
+    ASSERT_EQ(p.size(), want.size());
+    for (size_t i = 0; i < p.size(); ++i) {
+        EXPECT_NEAR(p[i].x, want[i].x, 1e-6) << i;
+        EXPECT_NEAR(p[i].y, want[i].y, 1e-6) << i;
+    }
+    o.outline_log_band(4, 4, 0, 3);
+    ASSERT_EQ(writer->points.Count(), 3);
+    EXPECT_NEAR(writer->points.Get(1).x, collar_x + 3, 1e-6);
+    EXPECT_NEAR(writer->points.Get(2).x, collar_x, 1e-6);
+}
+
+TEST_F(Striplog2D, LabelsFollowThePathAndTitlesKeepTheirFontAngle)
+{
+    settings_store->write_string("LOG2D", "LITH_COLUMN_TITLE", "Lithology");
+    settings_store->write_string("LOG2D", "LITH_COLUMN_TITLE_FONT", "Arial/2/255/30");
+    column("LITH", true, 1, 0, 10);
+    borehole_object_2d o;
+    begin(o, hole(0, 0, 10, 20), vertical_path(0, 0, 10, 20));
+    TFont2DRec font;
+    font.height = 4;
+    font.angle = 0;  // ignored: labels follow the path
+    o.draw_log_label("centred", font, 1, 5, 2, 1);
+    o.draw_log_label("left", font, 0, 5, 2, 1);
+    o.draw_log_label("right", font, 2, 5, 2, 1);
+    o.draw_column_frame(slot_lith);
+    auto r = replay();
+    const auto texts = r->of("text");
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_NEAR(texts[0].pts[0].x, collar_x + 2, 1e-6) << "centred at the offset itself";
+    EXPECT_NEAR(texts[1].pts[0].x, collar_x + 3, 1e-6) << "a quarter of the height to the right";
+    EXPECT_NEAR(texts[2].pts[0].x, collar_x + 3, 1e-6);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(texts[i].angle, 90, 1e-9);
+        EXPECT_NEAR(texts[i].pts[0].y, 5, 1e-9);
+    }
+    const plot_item& title = texts[3];
+    EXPECT_EQ(title.text, "Lithology");
+    EXPECT_NEAR(title.angle, 30, 1e-9) << "the font's angle on a vertical hole";
+    EXPECT_EQ(title.h_align, 0);
+    EXPECT_EQ(title.v_align, 2);
+    EXPECT_EQ(title.colour, 255);
+    EXPECT_NEAR(title.pts[0].x, collar_x + o.columns[slot_lith].centre, 1e-6);
+    EXPECT_NEAR(title.pts[0].y, 10 + o.columns[slot_lith].title_offset, 1e-6) << "the offset above the top";
+}
+
+TEST_F(Striplog2D, ClippedBandsKeepOnlyTheirVisiblePoints)
+{
+    // A hole 3 off a profile line, leaning away from it: with CLIP_DISTANCE 5
+    // the part deeper than about 4.24 (3 + d sqrt(0.5) > 5 after 2.83) is
+    // hidden.
+    borehole_object_2d o;
+    o.begin_borehole(*writer, hole(50, 3, 10, 10, 2), straight_path(50, 3, 10, 10, 0, -45), 2, 0, 0, 100, 0, true);
+    o.draw_path_line(default_line_type, 0, 10, 0);
+    auto r = replay();
+    const auto lines = r->of("polyline");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].pts.size(), 3u) << "depths 0, 1 and 2 only";
+}
+
+TEST_F(Striplog2D, GridTicksAndVerticalsAndZeroStepsEnd)
+{
+    column("IDATA_1", true, 1, 0, 10);
+    settings_store->write_integer("LOG2D", "IDATA_1_GRID_INTERVALS", 2);
+    borehole_object_2d o;  // major interval 10
+    begin(o, hole(0, 0, 0, 25), vertical_path(0, 0, 0, 25));
+    o.draw_column_grid(slot_idata_1);
+    o.draw_depth_ticks(default_line_type, 25, 0, 0, 1);      // no ticks, and it ends
+    o.draw_column_verticals(default_line_type, 25, 0, 1, 0); // only the left line
+    auto r = replay();
+    const auto ticks = r->of("line");
+    ASSERT_EQ(ticks.size(), 3u) << "ticks at 0, 10 and 20";
+    EXPECT_NEAR(ticks[2].pts[0].y, -20, 1e-9);
+    EXPECT_NEAR(ticks[2].pts[1].x - ticks[2].pts[0].x, 10 * s(), 1e-6);
+    EXPECT_EQ(r->of("polyline").size(), 4u) << "three verticals across the column, one for the zero step";
+}
+
+// ---- Depth bar and axis ----
+
+TEST_F(Striplog2D, DepthBarKindFollowsTheOrientation)
+{
+    column("DEPTHBAR", true, 1, 0, 10);
+    column("AXIS", true, 2, 0, 0);
+    settings_store->write_bool("LOG2D", "DEPTHBAR_COLUMN_PERIMETER", true);
+    struct kind_case {
+        int orientation;
+        bool straight_flag;
+        size_t scalebars, polylines, labels;
+    };
+    const kind_case cases[] = {
+        {1, false, 1, 1, 0},  // the frame and one scale bar
+        {2, false, 0, 2, 3},  // the frame, the spine and labels 0, 10, 20
+        {3, false, 0, 2, 3},
+        {3, true, 1, 1, 0},   // straight and vertical makes it a bar
+        {0, false, 0, 1, 0},  // only the frame
+        {4, false, 0, 1, 0},
+    };
+    for (const kind_case& c : cases) {
+        writer->begin_plot(plot);
+        borehole_object_2d o;
+        o.straight_and_vertical = c.straight_flag;
+        begin(o, hole(0, 0, 0, 25, c.orientation), vertical_path(0, 0, 0, 25));
+        o.draw_depth_bar();
+        auto r = replay();
+        EXPECT_EQ(r->of("scalebar").size(), c.scalebars) << c.orientation;
+        EXPECT_EQ(r->of("polyline").size(), c.polylines) << c.orientation;
+        EXPECT_EQ(r->of("text").size(), c.labels) << c.orientation;
+    }
+}
+
+TEST_F(Striplog2D, StraightDepthBarRecordAndItsElevationWindow)
+{
+    column("DEPTHBAR", true, 1, 0, 10);
+    settings_store->write_string("LOG2D", "DEPTHBAR_FONT", "Arial/2/255/90");
+    settings_store->write_float("LOG2D", "DEPTHBAR_INTERVAL", 5);
+    {
+        borehole_object_2d o;
+        begin(o, hole(0, 0, 100, 30), vertical_path(0, 0, 100, 30));
+        o.draw_depth_bar();
+        auto r = replay();
+        const auto bars = r->of("scalebar");
+        ASSERT_EQ(bars.size(), 1u);
+        const double h = 2 * s();
+        const double c = o.columns[slot_depthbar].centre;
+        EXPECT_NEAR(bars[0].pts[0].x, collar_x + c, 1e-6);
+        EXPECT_NEAR(bars[0].pts[0].y, 100, 1e-9);
+        EXPECT_NEAR(bars[0].pts[1].y, 70, 1e-9);
+        const scalebar_fields& b = bars[0].bar;
+        EXPECT_EQ(b.Value1, 0);
+        EXPECT_EQ(b.Value2, 30);
+        EXPECT_NEAR(b.ReferenceLength, project_diagram_size(), 1e-9);
+        EXPECT_EQ(b.TitleFG, 255);
+        EXPECT_NEAR(b.CharSize, h, 1e-12);
+        EXPECT_NEAR(b.TickSize, 0.1 * h, 1e-12);
+        EXPECT_TRUE(b.ManualIntervals);
+        EXPECT_EQ(b.TickInterval, 0.5);
+        EXPECT_EQ(b.LabelInterval, 5);
+        EXPECT_EQ(b.Title, "");
+        EXPECT_EQ(b.EndCaption, "");
+    }
+    // With the window 80..90 only the part of the hole inside it: depths
+    // 10 to 20.
+    settings_store->write_bool("LOG_CLIP", "ACTIVE", true);
+    settings_store->write_float("LOG_CLIP", "TOP_ELEVATION", 90);
+    settings_store->write_float("LOG_CLIP", "BASE_ELEVATION", 80);
+    struct window_case {
+        double elevation;
+        size_t bars;
+        double v1, v2;
+    };
+    for (const window_case& c : {window_case{100, 1, 10, 20}, window_case{200, 0, 0, 0}, window_case{50, 0, 0, 0}}) {
+        writer->begin_plot(plot);
+        borehole_object_2d o;
+        begin(o, hole(0, 0, c.elevation, 30), vertical_path(0, 0, c.elevation, 30));
+        o.draw_depth_bar();
+        auto r = replay();
+        const auto bars = r->of("scalebar");
+        ASSERT_EQ(bars.size(), c.bars) << c.elevation;
+        if (c.bars) {
+            EXPECT_EQ(bars[0].bar.Value1, c.v1);
+            EXPECT_EQ(bars[0].bar.Value2, c.v2);
+            EXPECT_NEAR(bars[0].pts[0].y, 90, 1e-9);
+            EXPECT_NEAR(bars[0].pts[1].y, 80, 1e-9);
+        }
+    }
+}
+
+TEST_F(Striplog2D, PathDepthLabelsShowAtLeastOneDecimal)
+{
+    column("DEPTHBAR", true, 1, 0, 10);
+    struct label_case {
+        double interval;
+        std::vector<std::string> labels;
+    };
+    const label_case cases[] = {
+        {10, {"0.0", "10.0", "20.0"}},
+        {2.5, {"0.0", "2.5", "5.0", "7.5", "10.0"}},
+    };
+    for (const label_case& c : cases) {
+        settings_store->write_float("LOG2D", "DEPTHBAR_INTERVAL", c.interval);
+        writer->begin_plot(plot);
+        borehole_object_2d o;
+        begin(o, hole(0, 0, 0, c.interval == 10 ? 25 : 10, 3), vertical_path(0, 0, 0, c.interval == 10 ? 25 : 10));
+        o.draw_depth_bar();
+        auto r = replay();
+        std::vector<std::string> got;
+        for (const plot_item& t : r->of("text")) {
+            got.push_back(t.text);
+            EXPECT_EQ(t.h_align, 2);
+            // Right end 0.75 h left of the bar's right edge.
+            const double h = o.depth_bar_font.height;
+            EXPECT_NEAR(t.pts[0].x, collar_x + o.columns[slot_depthbar].right - 0.75 * h, 1e-6);
+        }
+        EXPECT_EQ(got, c.labels);
+    }
+    // Under a decimal comma the decimals are still counted after the
+    // separator.
+    set_locale_separators({",", "."});
+    settings_store->write_float("LOG2D", "DEPTHBAR_INTERVAL", 2.5);
+    writer->begin_plot(plot);
+    borehole_object_2d o;
+    begin(o, hole(0, 0, 0, 5, 2), vertical_path(0, 0, 0, 5));
+    o.draw_depth_bar();
+    auto r = replay();
+    set_locale_separators({".", ","});
+    std::vector<std::string> got;
+    for (const plot_item& t : r->of("text")) got.push_back(t.text);
+    EXPECT_EQ(got, (std::vector<std::string>{"0,0", "2,5", "5,0"}));
+}
+
+TEST_F(Striplog2D, AxisIsThePathItselfUnlessItsLineIsWhite)
+{
+    column("AXIS", true, 1, 0, 0);
+    for (int colour : {255, 16777215}) {
+        settings_store->write_string("LOG2D", "AXIS_LTYPE", "SOLID/2/" + std::to_string(colour));
+        writer->begin_plot(plot);
+        borehole_object_2d o;
+        begin(o, hole(0, 0, 0, 3), vertical_path(0, 0, 0, 3));
+        o.draw_axis();
+        auto r = replay();
+        const auto lines = r->of("polyline");
+        if (colour == 16777215) {
+            EXPECT_TRUE(lines.empty());
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].line.width, 2);
+        EXPECT_EQ(lines[0].line.colour, 255);
+        ASSERT_EQ(lines[0].pts.size(), 5u) << "0, 1, 2, 3 and the end again";
+        EXPECT_NEAR(lines[0].pts[0].x, collar_x, 1e-6);
+        EXPECT_NEAR(lines[0].pts[3].y, -3, 1e-9);
+    }
+}
+
+// ---- Columns from the database ----
+
+struct Striplog2DProject : Striplog2D {
+    void SetUp() override
+    {
+        Striplog2D::SetUp();
+        sql("INSERT INTO Location (BhId, Name, Easting, Northing, Elevation, TotalDepth, Enabled, Orientation) VALUES "
+            "(1, 'BH-1', 100, 200, 50, 30, 1, 1), (2, 'bh-2', 400, 200, 60, 20, 0, 1),"
+            "(3, 'BH-3', 150, 205, 40, 10, 1, 1), (4, 'NoCollar', NULL, NULL, NULL, NULL, 1, 1);"
+            "UPDATE Location SET NeedXYZCalc = 0;"
+            "INSERT INTO LithType (LithTypeId, Name, FillPercent, Background, Foreground, PatternTypeId, "
+            "PatternThick, PatternSize) VALUES (1, 'Sand', 50, 65535, 255, 7, 2, 4.5), (2, 'Clay', 100, 0, 0, 3, 1, 2);"
+            "INSERT INTO Lithology (BhId, Depth1, Depth2, LithTypeId, Comment) VALUES "
+            "(1, 0, 10, 1, 'loose'), (1, 10, 10, 2, ''), (1, 10, 30, 2, 'stiff');"
+            "INSERT INTO StratType (StratTypeId, Name, [G-Value], FillPercent, Background, Foreground, "
+            "PatternTypeId, PatternThick, PatternSize) VALUES (1, 'Upper', 1, 50, 1, 2, 3, 1, 1),"
+            "(2, 'Middle', 2, 50, 1, 2, 3, 1, 1), (3, 'Lower', 3, 100, 1, 2, 3, 1, 1);"
+            "INSERT INTO Stratigraphy (BhId, Depth1, Depth2, StratTypeId) VALUES "
+            "(1, 0, 5, 1), (1, 5, -1, 2), (1, 20, 40, 3), (2, 0, 5, 1), (3, 3, -1, 1);");
+        column("LITH", true, 1, 0, 10);
+    }
+    // The project's tables hold every depth; a caller's data set may lack
+    // some. These read a stored -1 as an empty depth.
+    std::unique_ptr<db_record_set> stratigraphy_with_gaps()
+    {
+        auto set = std::make_unique<db_record_set>(
+            "qGaps", "SELECT BhId, NULLIF(Depth1, -1) AS Depth1, NULLIF(Depth2, -1) AS Depth2, S.StratTypeId "
+                     "FROM Stratigraphy S INNER JOIN StratType ST ON S.StratTypeId = ST.StratTypeId "
+                     "ORDER BY BhId, [G-Value]");
+        set->set_connection(&dm->connection());
+        EXPECT_TRUE(set->open()) << set->last_error();
+        return set;
+    }
+    std::unique_ptr<db_record_set> construction_with_gaps()
+    {
+        auto set = std::make_unique<db_record_set>(
+            "qConstructionGaps", "SELECT BhId, NULLIF(Depth1, -1) AS Depth1, NULLIF(Depth2, -1) AS Depth2, "
+                                 "Diameter1, Diameter2, Offset, WellConstTypeId, Comment FROM WellConstruction");
+        set->set_connection(&dm->connection());
+        EXPECT_TRUE(set->open()) << set->last_error();
+        return set;
+    }
+};
+
+TEST_F(Striplog2DProject, LithologyBandsFillTheirTypesShareOfTheColumn)
+{
+    borehole_object_2d o;
+    begin(o, hole(100, 200, 50, 30), vertical_path(100, 200, 50, 30, 5));
+    o.draw_lithology();
+    auto r = replay();
+    const auto bands = r->of("polyfill");
+    ASSERT_EQ(bands.size(), 2u) << "the zero-thickness row is skipped";
+    const double w = 10 * s();
+    double max_x = -1e300;
+    for (const xy_point& p : bands[0].pts) max_x = std::max(max_x, p.x);
+    EXPECT_NEAR(max_x, collar_x + 0.5 * w, 1e-6) << "50% of the width";
+    EXPECT_TRUE(bands[0].fill.FillBackground);
+    EXPECT_EQ(bands[0].fill.BackgroundColour, 65535);
+    EXPECT_TRUE(bands[0].fill.PatternFill);
+    EXPECT_EQ(bands[0].fill.PatternNumber, 7);
+    EXPECT_EQ(bands[0].fill.PatternLineType.colour, 255);
+    EXPECT_EQ(bands[0].fill.PatternLineType.width, 2);
+    EXPECT_EQ(bands[0].fill.PatternSize, 4.5);
+    EXPECT_EQ(bands[0].line.colour, 0);
+    max_x = -1e300;
+    for (const xy_point& p : bands[1].pts) max_x = std::max(max_x, p.x);
+    EXPECT_NEAR(max_x, collar_x + w, 1e-6);
+}
+
+TEST_F(Striplog2DProject, LithologyLabelsAreBuiltFromTheFlags)
+{
+    column("LITH_TEXT", true, 2, 0, 40);
+    struct text_case {
+        bool depths, thicknesses, keywords, comments, borders;
+        std::string first;
+        size_t outlines;
+    };
+    const text_case cases[] = {
+        {true, true, true, true, false, "0.0-10.0: 10.0: Sand: loose", 0},
+        {false, false, true, false, true, "Sand", 3},
+        {false, false, false, true, false, "loose", 0},
+        {false, false, false, false, true, "", 3},  // outlines only, no text
+    };
+    for (const text_case& c : cases) {
+        settings_store->write_bool("LOG2D", "LITH_TEXT_PLOT_DEPTHS", c.depths);
+        settings_store->write_bool("LOG2D", "LITH_TEXT_PLOT_THICKNESSES", c.thicknesses);
+        settings_store->write_bool("LOG2D", "LITH_TEXT_PLOT_KEYWORDS", c.keywords);
+        settings_store->write_bool("LOG2D", "LITH_TEXT_PLOT_COMMENTS", c.comments);
+        settings_store->write_bool("LOG2D", "LITH_TEXT_PLOT_BORDERS", c.borders);
+        writer->begin_plot(plot);
+        borehole_object_2d o;
+        begin(o, hole(100, 200, 50, 30), vertical_path(100, 200, 50, 30, 5));
+        o.draw_lithology_text();
+        auto r = replay();
+        const auto texts = r->of("text");
+        EXPECT_EQ(r->of("polyline").size(), c.outlines);
+        if (c.first.empty()) {
+            EXPECT_TRUE(texts.empty() || texts[0].text != "");
+            continue;
+        }
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts[0].text, c.first);
+        EXPECT_NEAR(texts[0].pts[0].y, 45, 1e-9) << "at the middle of 0..10";
+    }
+}
+
+TEST_F(Striplog2DProject, StratigraphyIntervalsWithMissingDepths)
+{
+    column("LITH", false, 1, 0, 10);
+    column("STRAT", true, 1, 0, 10);
+    column("STRAT_TEXT", true, 2, 0, 40);
+    settings_store->write_bool("LOG2D", "STRAT_TEXT_PLOT_DEPTHS", true);
+    settings_store->write_bool("LOG2D", "STRAT_TEXT_PLOT_KEYWORDS", true);
+    auto strat = stratigraphy_with_gaps();
+    borehole_object_2d o;
+    o.stratigraphy_data_set = strat.get();
+    begin(o, hole(100, 200, 50, 30), vertical_path(100, 200, 50, 30, 5));
+    o.draw_stratigraphy();
+    o.draw_stratigraphy_text();
+    auto r = replay();
+    auto span = [](const plot_item& i) {
+        double lo = 1e300, hi = -1e300, right = -1e300;
+        for (const xy_point& p : i.pts) {
+            lo = std::min(lo, p.y);
+            hi = std::max(hi, p.y);
+            right = std::max(right, p.x);
+        }
+        return std::vector<double>{hi, lo, right};
+    };
+    const auto bands = r->of("polyfill");
+    // Upper: 0..5. Middle: no base and not the deepest unit:
+    // skipped. Lower: 20..40, cut at the total depth 30.
+    ASSERT_EQ(bands.size(), 2u);
+    EXPECT_EQ(span(bands[0]), (std::vector<double>{50, 45, collar_x + 5 * s()}));
+    EXPECT_NEAR(span(bands[1])[0], 30, 1e-9);
+    EXPECT_NEAR(span(bands[1])[1], 20, 1e-9);
+    std::vector<std::string> labels;
+    std::vector<double> ys;
+    for (const plot_item& t : r->of("text")) {
+        labels.push_back(t.text);
+        ys.push_back(t.pts[0].y);
+    }
+    // The labels reach the total depth whatever the unit, and are not cut.
+    EXPECT_EQ(labels, (std::vector<std::string>{"0.0-5.0: Upper", "5.0-: Middle", "20.0-40.0: Lower"}));
+    ASSERT_EQ(ys.size(), 3u);
+    EXPECT_NEAR(ys[0], 47.5, 1e-9);
+    EXPECT_NEAR(ys[1], 32.5, 1e-9);
+    EXPECT_NEAR(ys[2], 20, 1e-9);
+}
+
+TEST_F(Striplog2DProject, TheDeepestUnitWithoutABaseReachesTheTotalDepth)
+{
+    column("LITH", false, 1, 0, 10);
+    column("STRAT", true, 1, 0, 10);
+    auto strat = stratigraphy_with_gaps();
+    borehole_object_2d o;
+    o.stratigraphy_data_set = strat.get();
+    o.begin_borehole(*writer, hole(150, 205, 40, 10, 1, 3, "BH-3"), vertical_path(150, 205, 40, 10), 1,
+                     150 - 1500000, 205, 150 + 1500000, 205, false);
+    o.draw_stratigraphy();
+    auto r = replay();
+    const auto bands = r->of("polyfill");
+    ASSERT_EQ(bands.size(), 1u);
+    double lo = 1e300;
+    for (const xy_point& p : bands[0].pts) lo = std::min(lo, p.y);
+    EXPECT_NEAR(lo, 30, 1e-9) << "3 down to the total depth 10";
+}
+
+TEST_F(Striplog2DProject, WellConstructionWallsLabelsAndLeaders)
+{
+    column("LITH", false, 1, 0, 10);
+    column("CONSTRUCTION", true, 1, 0, 20);
+    column("CONSTRUCTION_TEXT", true, 2, 0, 40);
+    settings_store->write_bool("LOG2D", "CONSTRUCTION_TEXT_PLOT_KEYWORDS", true);
+    settings_store->write_string("LOG2D", "CONSTRUCTION_TEXT_FONT", "Arial/10/0/90");
+    sql("INSERT INTO WellConstructionType (WellConstTypeId, Name, Background, Foreground, PatternTypeId, "
+        "PatternThick, PatternSize) VALUES (1, 'Casing', 5, 6, 7, 1, 2);"
+        "INSERT INTO WellConstruction (BhId, Depth1, Depth2, Diameter1, Diameter2, Offset, WellConstTypeId, "
+        "Comment) VALUES (1, 0, 10, 4, 6, 0, 1, 'casing'), (1, 10, 10.2, 0, 8, 0, 1, 'seal'),"
+        "(1, 10.2, 10.4, 0, 8, 1, 1, 'plug'), (1, 12, -1, 0, 2, 0, 1, 'tail');");
+    auto construction = construction_with_gaps();
+    borehole_object_2d o;
+    o.construction_data_set = construction.get();
+    begin(o, hole(100, 200, 50, 30), vertical_path(100, 200, 50, 30));
+    o.draw_construction();
+    auto r = replay();
+    const double w = 20 * s();
+    const double c = collar_x + o.columns[slot_construction].centre;
+    const auto bands = r->of("polyfill");
+    ASSERT_EQ(bands.size(), 5u) << "two casing walls, the seal, the plug and the tail";
+    auto x_range = [](const plot_item& i) {
+        double lo = 1e300, hi = -1e300;
+        for (const xy_point& p : i.pts) {
+            lo = std::min(lo, p.x);
+            hi = std::max(hi, p.x);
+        }
+        return std::pair<double, double>{lo, hi};
+    };
+    // Sorted by bottom: the two walls (bottom 10) come first.
+    EXPECT_NEAR(x_range(bands[0]).first, c - 0.375 * w, 1e-6);
+    EXPECT_NEAR(x_range(bands[0]).second, c - 0.25 * w, 1e-6);
+    EXPECT_NEAR(x_range(bands[1]).first, c + 0.25 * w, 1e-6);
+    EXPECT_NEAR(x_range(bands[1]).second, c + 0.375 * w, 1e-6);
+    EXPECT_NEAR(x_range(bands[2]).first, c - 0.5 * w, 1e-6) << "the seal fills the whole width";
+    EXPECT_NEAR(x_range(bands[3]).first, c - 0.5 * w + w / 8, 1e-6) << "the plug moved by W x 1 / 8";
+    EXPECT_EQ(bands[0].fill.BackgroundColour, 5);
+    EXPECT_EQ(bands[0].fill.PatternNumber, 7);
+    double lo = 1e300;
+    for (const xy_point& p : bands[4].pts) lo = std::min(lo, p.y);
+    EXPECT_NEAR(lo, 20, 1e-9) << "the last row without a base reaches the total depth";
+
+    // Labels: casing at 5, seal at 10.1, plug at 10.3 (0.2 apart, within
+    // the height 10 x scale): the plug's label is pushed one height below
+    // the seal's, and its leader starts 0.1 h below its middle.
+    const double h = 10 * s();
+    std::vector<std::string> labels;
+    for (const plot_item& t : r->of("text")) labels.push_back(t.text);
+    EXPECT_EQ(labels, (std::vector<std::string>{"casing", "seal", "plug", "tail"}));
+    const auto texts = r->of("text");
+    const auto leaders = r->of("line");
+    ASSERT_EQ(leaders.size(), 4u);
+    const double seal_depth = 5 + h > 10.1 ? 5 + h : 10.1;
+    EXPECT_NEAR(texts[1].pts[0].y, 50 - seal_depth, 1e-6);
+    EXPECT_NEAR(texts[2].pts[0].y, 50 - seal_depth - h, 1e-6);
+    EXPECT_NEAR(leaders[0].pts[0].x, c + 0.3125 * w, 1e-6) << "from the labelled right wall's centre";
+    EXPECT_NEAR(leaders[0].pts[0].y, 45, 1e-9);
+    EXPECT_NEAR(leaders[2].pts[0].y, 50 - (10.3 + 0.1 * h), 1e-6);
+    EXPECT_NEAR(leaders[0].pts[1].x, collar_x + o.columns[slot_construction_text].left + 0.5 * h, 1e-6);
+}
+
+// ---- Placing the boreholes ----
+
+TEST_F(Striplog2DProject, SurveyedHolesFollowTheirPathUnlessStraightAndVertical)
+{
+    // BH-1 dips east at 30 degrees below the horizontal: its bottom lies
+    // 30 cos 30 east and 30 sin 30 below the collar.
+    sql("UPDATE Location SET Orientation = 2 WHERE BhId = 1;"
+        "INSERT INTO Orientation (BhId, Depth, Azimuth, Inclination) VALUES (1, 0, 90, -30);"
+        "UPDATE Location SET NeedXYZCalc = 0;");
+    column("LITH", false, 1, 0, 10);
+    column("AXIS", true, 1, 0, 0);
+    dm->qLocation.close();
+    ASSERT_TRUE(dm->qLocation.open());
+    for (bool straight : {false, true}) {
+        const std::string file = folder + (straight ? "/straight.vs6" : "/surveyed.vs6");
+        {
+            diagram_object d(1, file);
+            borehole_object_2d o;
+            o.straight_and_vertical = straight;
+            o.create_log_diagram(d, 1, "BH-1", 0, 0, 1, 0, false);
+            d.finish(true, false, 1);
+        }
+        plot_recorder r;
+        r.file_name = file;
+        r.replay();
+        const auto lines = r.of("polyline");
+        ASSERT_EQ(lines.size(), 1u) << straight;
+        const xy_point bottom = lines[0].pts.back();
+        if (straight) {
+            EXPECT_NEAR(bottom.x, collar_x, 1e-6);
+            EXPECT_NEAR(bottom.y, 20, 1e-6);
+        } else {
+            EXPECT_NEAR(bottom.x, collar_x + 30 * std::cos(M_PI / 6), 1e-6);
+            EXPECT_NEAR(bottom.y, 50 - 15, 1e-6);
+        }
+    }
+}
+
+TEST_F(Striplog2DProject, OneBoreholeByNameAllEnabledOnesAndThePickedOnes)
+{
+    column("AXIS", true, 1, 0, 0);
+    column("LITH", false, 1, 0, 10);
+    settings_store->write_bool("LOG2D", "PLOT_TITLE", true);
+    dm->qLocation.close();
+    ASSERT_TRUE(dm->qLocation.open());
+    auto titles = [&](int mode, const std::string& name, bool clip) {
+        writer->begin_plot(plot);
+        diagram_object d(1, folder + "/logs.vs6");
+        borehole_object_2d o;
+        o.create_log_diagram(d, mode, name, 0, 200, 1000, 200, clip);
+        d.finish(true, false, 1);
+        plot_recorder r;
+        r.file_name = folder + "/logs.vs6";
+        r.replay();
+        std::vector<std::string> got;
+        for (const plot_item& t : r.of("text")) got.push_back(t.text + "@" + format_real(1, t.pts[0].x));
+        return got;
+    };
+    // Mode 1 matches without regard to case and puts the collar at
+    // 1,500,000 whatever the passed line.
+    EXPECT_EQ(titles(1, "BH-2", false), (std::vector<std::string>{"bh-2@1,500,000.0"}));
+    EXPECT_EQ(titles(1, "none", false), std::vector<std::string>{});
+    // Mode 2: the enabled boreholes at their distance along the line.
+    EXPECT_EQ(titles(2, "", false), (std::vector<std::string>{"BH-1@100.0", "BH-3@150.0"}));
+    // With the profile clip (5) the borehole 5.0 off the line is still
+    // drawn; moving the line away hides it.
+    EXPECT_EQ(titles(2, "", true), (std::vector<std::string>{"BH-1@100.0", "BH-3@150.0"}));
+    {
+        writer->begin_plot(plot);
+        diagram_object d(1, folder + "/far.vs6");
+        borehole_object_2d o;
+        o.create_log_diagram(d, 2, "", 0, 190, 1000, 190, true);
+        d.finish(true, false, 1);
+        plot_recorder r;
+        r.file_name = folder + "/far.vs6";
+        r.replay();
+        EXPECT_TRUE(r.of("text").empty()) << "10 off the line";
+        EXPECT_TRUE(r.of("polyline").empty());
+    }
+    // Mode 3: the picks in pick order; a pick that is not a borehole is
+    // skipped; the database keeps its coordinates.
+    TWellPick& picks = WellPicks();
+    picks.Clear();
+    picks.Add(3);
+    picks.Add(99);
+    picks.Add(2);
+    EXPECT_EQ(titles(3, "", false), (std::vector<std::string>{"BH-3@150.0", "bh-2@400.0"}));
+    EXPECT_TRUE(dm->qLocation.active()) << "the borehole list is open again";
+    ASSERT_TRUE(dm->qLocation.locate("BhId", int64_t{3}));
+    EXPECT_EQ(dm->qLocation.field("Easting").as_real(), 150);
+    EXPECT_EQ(dm->qLocation.field("Northing").as_real(), 205);
+    EXPECT_EQ(dm->qLocation.connection(), &dm->connection());
+}
+
+} // namespace
