@@ -123,17 +123,18 @@ bool inside_candidate(const plan_record& a, const plan_record& b, const plan_rec
 
 // Each corner of the candidate, moved a tenth of the way towards its
 // centroid, lies inside the cleaned outline: the candidate lies on the
-// polygon's side of its corners.
+// polygon's side of its corners. The point is interpolated directly, so
+// that a corner moving along an axis-parallel side stays exactly on it
+// (going round through an azimuth would push it a rounding error to
+// either side, and the even-odd rule would then decide by that error).
 bool corners_inside(const std::vector<plan_record>& outline, const plan_record& a, const plan_record& b,
                     const plan_record& c)
 {
     const double gx = (a.x + b.x + c.x) / 3.0;
     const double gy = (a.y + b.y + c.y) / 3.0;
     for (const plan_record* p : {&a, &b, &c}) {
-        double azimuth = 0, distance = 0;
-        azimuth_distance(azimuth, distance, p->x, p->y, gx, gy);
-        double x = 0, y = 0;
-        point_at_azimuth(x, y, p->x, p->y, azimuth, 0.1 * distance);
+        const double x = p->x + 0.1 * (gx - p->x);
+        const double y = p->y + 0.1 * (gy - p->y);
         if (!inside_ring(outline, x, y)) return false;
     }
     return true;
