@@ -160,9 +160,27 @@ public:
             reader_.read_line();
             pump_events();
         }
+        // Groups the file left open are closed, innermost first, so that
+        // the scene stays a complete document.
+        while (!open_groups_.empty()) end_group(open_groups_.back());
     }
 
 private:
+    void begin_group(const std::string& name)
+    {
+        scene_.begin_group(name);
+        open_groups_.push_back(name);
+    }
+
+    // Closes the innermost group, under the name given; with none open
+    // there is nothing to close.
+    void end_group(const std::string& name)
+    {
+        if (open_groups_.empty()) return;
+        scene_.end_group(name);
+        open_groups_.pop_back();
+    }
+
     std::string rest_of_line() const { return std::string(reader_.current_line()); }
 
     int32_t read_colour()
@@ -212,8 +230,8 @@ private:
         else if (k == "CYLINDER:") cylinder();
         else if (k == "OBLATE:") oblate();
         else if (k == "LABEL:") label();
-        else if (k == "GROUP_START:") scene_.begin_group(rest_of_line());
-        else if (k == "GROUP_END:") scene_.end_group(rest_of_line());
+        else if (k == "GROUP_START:") begin_group(rest_of_line());
+        else if (k == "GROUP_END:") end_group(rest_of_line());
     }
 
     // The ground under (x, y): the nearest node of the surface grid, or
@@ -429,6 +447,7 @@ private:
     bool surface_loaded_ = false;
     surface_object_options options_;
     std::string polygon_file_, triangle_file_;
+    std::vector<std::string> open_groups_;
 };
 
 } // namespace
