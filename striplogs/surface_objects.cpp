@@ -59,6 +59,9 @@ struct surface_object_options {
     double wall_height = 1.0;
 };
 
+// The most pieces one pair of road points is cut into over a surface.
+constexpr double max_road_pieces = 100000;
+
 // LABEL texts stand this far east and north of their anchor.
 constexpr double label_offset = 10.0;
 
@@ -368,6 +371,12 @@ private:
             while (step > surface_.xspacing) step *= 0.5;
             if (step == 0) continue;
             const double pieces = std::nearbyint(d / step);
+            // A pair far longer than the grid could make millions of pieces
+            // (a mistyped coordinate); it is drawn as one segment.
+            if (pieces > max_road_pieces) {
+                road_segment(p, q, a, previous);
+                continue;
+            }
             xy_point s = p;
             for (double k = 0; k < pieces; ++k) {
                 xy_point t;

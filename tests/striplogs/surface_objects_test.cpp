@@ -227,6 +227,27 @@ TEST_F(SurfaceObjects, AStraightRoadOverASurfaceIsCutIntoEqualPiecesWithoutConne
     // x 125 is half way between columns 2 and 3 and goes to the even one,
     // the last column; the road ends on it.
     EXPECT_DOUBLE_EQ(segments[3].vertices[1].z, 16);
+
+    // A pair that would take over 100,000 pieces is drawn whole.
+    viewer_calls.clear();
+    const auto far = named(items_of(build("ROAD: R\n100 200\n10000100 200\nEND:\n", true, grid, -7)), "Segment");
+    ASSERT_EQ(far.size(), 1u);
+    expect_vertices(far[0], quad({100, 201, 10}, {10000100, 201, -7}, {10000100, 199, -7}, {100, 199, 10}));
+}
+
+TEST_F(SurfaceObjects, ANodeWithoutAValueCountsAsOffTheGrid)
+{
+    grid_dimensions d;
+    d.xmin = 0, d.xspacing = 10, d.ncols = 2;
+    d.ymin = 0, d.yspacing = 10, d.nrows = 1;
+    grid_object g;
+    g.set_dimensions(d);
+    g.set_node(0, 0, 3);
+    g.set_node(1, 0, NULL_NODE);
+    ASSERT_FALSE(g.save_to_file(project + "/holes.grd"));
+    const auto items = items_of(build("CONE: 1 1 a\nCONE: 9 1 b\n", true, project + "/holes.grd", 2));
+    EXPECT_DOUBLE_EQ(named(items, " a").at(0).vertices[0].z, 3);
+    EXPECT_DOUBLE_EQ(named(items, " b").at(0).vertices[0].z, 2);
 }
 
 TEST_F(SurfaceObjects, ARoadOverAGridThatDoesNotLoadIsOneSegmentAPairOnTheElevation)
