@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "core/global_obj.h"
 #include "core/globals.h"
@@ -20,25 +21,25 @@
 #include "striplogs/surface_objects.h"
 
 namespace {
-std::string project_folder, command_file, grid_file;
+std::string fuzz_project, fuzz_objects_file, fuzz_grid_file;
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     const std::string stem = fuzz_scratch_path("surface_objects");
     std::remove(stem.c_str());
-    project_folder = stem + "_project";
-    std::filesystem::create_directories(project_folder);
-    user_folder = project_folder + "/";
+    fuzz_project = stem + "_project";
+    std::filesystem::create_directories(fuzz_project);
+    user_folder = fuzz_project + "/";
     batch_mode = true;
     settings_store = std::make_unique<ini_store>();
     settings_store->write_string("TABLES", "COLOR_NAME_TABLE", OV_SOURCE_DIR "/System/color_names.tab");
     settings_store->write_bool("GENERAL", "3D_DISPLAY", false);
     settings_store->write_bool("CAGE", "PLOT_CAGE", false);
     global_obj = std::make_unique<TGlobalObj>();
-    global_obj->SetProjectFolder(project_folder);
-    command_file = project_folder + "/objects.txt";
-    grid_file = project_folder + "/ground.grd";
+    global_obj->SetProjectFolder(fuzz_project);
+    fuzz_objects_file = fuzz_project + "/objects.txt";
+    fuzz_grid_file = fuzz_project + "/ground.grd";
     grid_dimensions d;
     d.xmin = 0, d.xspacing = 10, d.ncols = 3, d.xmax = 20;
     d.ymin = 0, d.yspacing = 10, d.nrows = 3, d.ymax = 20;
@@ -46,14 +47,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     g.set_dimensions(d);
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) g.set_node(i, j, i + j);
-    if (g.save_to_file(grid_file)) std::abort();
+    if (g.save_to_file(fuzz_grid_file)) std::abort();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 2000) return 0;
-    if (std::FILE* f = std::fopen(command_file.c_str(), "wb")) {
+    if (std::FILE* f = std::fopen(fuzz_objects_file.c_str(), "wb")) {
         if (size) std::fwrite(data, 1, size, f);
         std::fclose(f);
     } else {
@@ -61,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const bool warp = size > 0 && (data[0] & 1);
     try {
-        build_surface_objects(command_file, warp, grid_file, 1.5);
+        build_surface_objects(fuzz_objects_file, warp, fuzz_grid_file, 1.5);
     } catch (const std::system_error&) {
         // A working file that cannot be written ends the command.
     }

@@ -79,13 +79,13 @@ void write_plan_records(const std::string& file, const std::vector<plan_record>&
 }
 
 // The smaller angle between two azimuths, in degrees.
-double azimuth_gap(double a, double b)
+double polygon_azimuth_gap(double a, double b)
 {
     const double d = std::fabs(a - b);
     return d > 180.0 ? 360.0 - d : d;
 }
 
-double edge_azimuth(const plan_record& from, const plan_record& to)
+double polygon_edge_azimuth(const plan_record& from, const plan_record& to)
 {
     return azimuth_from_deltas(to.x - from.x, to.y - from.y);
 }
@@ -93,7 +93,7 @@ double edge_azimuth(const plan_record& from, const plan_record& to)
 // Even-odd rule against the ring of records: an edge toggles when exactly
 // one of its ends lies strictly above p and its x at p's height lies
 // strictly to the right of p.
-bool inside_ring(const std::vector<plan_record>& ring, double px, double py)
+bool polygon_inside_ring(const std::vector<plan_record>& ring, double px, double py)
 {
     const std::size_t m = ring.size();
     if (m == 0) return false;
@@ -111,7 +111,7 @@ bool inside_ring(const std::vector<plan_record>& ring, double px, double py)
 // q lies inside the triangle when the three triangles it makes with the
 // sides add up to the triangle's area within a thousandth of it; a
 // triangle without area holds no point.
-bool inside_candidate(const plan_record& a, const plan_record& b, const plan_record& c, const plan_record& q)
+bool polygon_inside_ear(const plan_record& a, const plan_record& b, const plan_record& c, const plan_record& q)
 {
     const double area = triangle_area_heron(a.x, a.y, b.x, b.y, c.x, c.y);
     if (area == 0) return false;
@@ -127,7 +127,7 @@ bool inside_candidate(const plan_record& a, const plan_record& b, const plan_rec
 // that a corner moving along an axis-parallel side stays exactly on it
 // (going round through an azimuth would push it a rounding error to
 // either side, and the even-odd rule would then decide by that error).
-bool corners_inside(const std::vector<plan_record>& outline, const plan_record& a, const plan_record& b,
+bool polygon_ear_corners_inside(const std::vector<plan_record>& outline, const plan_record& a, const plan_record& b,
                     const plan_record& c)
 {
     const double gx = (a.x + b.x + c.x) / 3.0;
@@ -135,7 +135,7 @@ bool corners_inside(const std::vector<plan_record>& outline, const plan_record& 
     for (const plan_record* p : {&a, &b, &c}) {
         const double x = p->x + 0.1 * (gx - p->x);
         const double y = p->y + 0.1 * (gy - p->y);
-        if (!inside_ring(outline, x, y)) return false;
+        if (!polygon_inside_ring(outline, x, y)) return false;
     }
     return true;
 }
@@ -178,9 +178,9 @@ void triangulate_polygon_file(const std::string& polygon_file, const std::string
     std::vector<bool> drop(n, false);
     std::size_t dropped = 0;
     for (std::size_t j = 2; j + 2 <= n; ++j) {
-        const double ahead = edge_azimuth(ring[j - 1], ring[j]);
-        const double behind = edge_azimuth(ring[j - 2], ring[j - 1]);
-        if (azimuth_gap(ahead, behind) <= 0.01) {
+        const double ahead = polygon_edge_azimuth(ring[j - 1], ring[j]);
+        const double behind = polygon_edge_azimuth(ring[j - 2], ring[j - 1]);
+        if (polygon_azimuth_gap(ahead, behind) <= 0.01) {
             drop[j - 1] = true;
             ++dropped;
         }
@@ -216,10 +216,10 @@ void triangulate_polygon_file(const std::string& polygon_file, const std::string
             const plan_record corner_a = ring[j];
             const plan_record corner_b = ring[jb];
             const plan_record corner_c = ring[jc];
-            if (!corners_inside(outline, corner_a, corner_b, corner_c)) continue;
+            if (!polygon_ear_corners_inside(outline, corner_a, corner_b, corner_c)) continue;
             bool holds_vertex = false;
             for (std::size_t k = 0; k < m && !holds_vertex; ++k)
-                if (k != j && k != jb && k != jc) holds_vertex = inside_candidate(corner_a, corner_b, corner_c, ring[k]);
+                if (k != j && k != jb && k != jc) holds_vertex = polygon_inside_ear(corner_a, corner_b, corner_c, ring[k]);
             if (holds_vertex) continue;
             add_triangle(corner_a, corner_b, corner_c);
             ring.erase(ring.begin() + std::ptrdiff_t(jb));

@@ -1,11 +1,14 @@
 #include "striplogs/surface_objects.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -63,7 +66,7 @@ struct surface_object_options {
 constexpr double max_road_pieces = 100000;
 
 // LABEL texts stand this far east and north of their anchor.
-constexpr double label_offset = 10.0;
+constexpr double marker_label_offset = 10.0;
 
 TFont3DRec surface_label_font(const std::string& name, int32_t size, int32_t colour)
 {
@@ -444,7 +447,7 @@ private:
         const double y = reader_.read_real();
         const std::string text = rest_of_line();
         const double g = ground(x, y);
-        scene_.write_label_at({x, y, g}, {x + label_offset, y + label_offset, g + o.label_height}, text,
+        scene_.write_label_at({x, y, g}, {x + marker_label_offset, y + marker_label_offset, g + o.label_height}, text,
                               surface_label_font(o.label_font, o.label_size, o.label_colour), o.label_leader);
     }
 
