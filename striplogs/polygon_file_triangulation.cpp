@@ -108,6 +108,13 @@ bool polygon_inside_ring(const std::vector<plan_record>& ring, double px, double
     return inside;
 }
 
+// Twice the signed area of the triangle: positive when it turns
+// counter-clockwise.
+double polygon_ear_turn(const plan_record& a, const plan_record& b, const plan_record& c)
+{
+    return (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+}
+
 // q lies inside the triangle when the three triangles it makes with the
 // sides add up to the triangle's area within a thousandth of it; a
 // triangle without area holds no point.
@@ -120,6 +127,8 @@ bool polygon_inside_ear(const plan_record& a, const plan_record& b, const plan_r
                          triangle_area_heron(a.x, a.y, b.x, b.y, q.x, q.y);
     return std::fabs(area - parts) / area < 0.001;
 }
+
+bool polygon_same_point(const plan_record& p, const plan_record& q) { return p.x == q.x && p.y == q.y; }
 
 // Each corner of the candidate, moved a tenth of the way towards its
 // centroid, lies inside the cleaned outline: the candidate lies on the
@@ -200,6 +209,9 @@ void triangulate_polygon_file(const std::string& polygon_file, const std::string
     const std::vector<plan_record> outline = ring;
     status_message("Final Vertex Count = " + std::to_string(outline.size()));
 
+    // Rounding leaves collinear corners a turn of either sign, tiny
+    // against the extent.
+    const double turn_tolerance = 1e-6 * resolution * resolution;
     polygon_file_handle triangles = create_plan_file(triangle_file);
     auto add_triangle = [&](const plan_record& a, const plan_record& b, const plan_record& c) {
         for (const plan_record* p : {&a, &b, &c}) write_plan_record(triangles.get(), *p, triangle_file);
@@ -217,9 +229,20 @@ void triangulate_polygon_file(const std::string& polygon_file, const std::string
             const plan_record corner_b = ring[jb];
             const plan_record corner_c = ring[jc];
             if (!polygon_ear_corners_inside(outline, corner_a, corner_b, corner_c)) continue;
+            // The ring is counter-clockwise, so an ear turns that way too
+            // (or has no area, as one made with the closing vertex may). A
+            // clockwise candidate lies outside the outline however its
+            // corner points happen to fall.
+            if (polygon_ear_turn(corner_a, corner_b, corner_c) < -turn_tolerance) continue;
             bool holds_vertex = false;
-            for (std::size_t k = 0; k < m && !holds_vertex; ++k)
-                if (k != j && k != jb && k != jc) holds_vertex = polygon_inside_ear(corner_a, corner_b, corner_c, ring[k]);
+            for (std::size_t k = 0; k < m && !holds_vertex; ++k) {
+                if (k == j || k == jb || k == jc) continue;
+                // A vertex on a corner (the closing copy of the first) is
+                // that corner, not a vertex inside the ear.
+                if (polygon_same_point(ring[k], corner_a) || polygon_same_point(ring[k], corner_b) || polygon_same_point(ring[k], corner_c))
+                    continue;
+                holds_vertex = polygon_inside_ear(corner_a, corner_b, corner_c, ring[k]);
+            }
             if (holds_vertex) continue;
             add_triangle(corner_a, corner_b, corner_c);
             ring.erase(ring.begin() + std::ptrdiff_t(jb));

@@ -15,8 +15,12 @@
 // farther than 0.001 of the extent's diagonal from it), turned counter-
 // clockwise, and cleared of vertices on straight runs; the cleaned ring
 // is written back to polygon_file, whose contents are scratch afterwards.
-// Ears are clipped while one can be found: an outline that crosses itself
-// keeps the triangles found so far and the rest stays uncovered. Fewer
+// Ears are clipped while one can be found. An ear turns counter-clockwise
+// (or has no area), its corners moved a tenth of the way to its centroid
+// lie inside the cleaned outline, and no other vertex lies inside it (a
+// vertex on one of its corners, like the closing copy of the first, does
+// not count). An outline that crosses itself keeps the triangles found so
+// far and the rest stays uncovered. Fewer
 // than three vertices give an empty triangle file.
 //
 // A polygon file that cannot be read, or a file that cannot be written,

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <system_error>
@@ -224,6 +226,66 @@ TEST_F(Triangulation, ConcaveOutlinesAreCoveredWithoutTheirNotches)
         // Triangles inside the outline that add up to its area cover it once.
         EXPECT_NEAR(covered, c.area, 1e-9);
         if (c.positive) EXPECT_EQ(positive, c.positive);
+    }
+}
+
+// A ring of n points about the origin at radii given by radius(i).
+template <class Radius>
+pts ring_of(int n, Radius radius)
+{
+    pts out;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * M_PI * i / n, r = radius(i);
+        out.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    return out;
+}
+
+double shoelace(const pts& p)
+{
+    double s = 0;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const pt& a = p[i];
+        const pt& b = p[(i + 1) % p.size()];
+        s += a.x * b.y - b.x * a.y;
+    }
+    return 0.5 * s;
+}
+
+TEST_F(Triangulation, SpikyAndJaggedOutlinesAreCoveredCompletelyByCounterClockwiseTriangles)
+{
+    // The closing copy of the first point does not block the ears at that
+    // point, and no clockwise triangle (outside the outline) is taken
+    // however the corner points fall among dense spikes.
+    uint32_t seed = 12345;
+    // Spikes of random depth: every vertex turns, so none is dropped as
+    // lying on a straight run.
+    auto jitter = [&seed](int i) {
+        seed = seed * 1664525u + 1013904223u;
+        return (i % 2 ? 50.0 : 65.0) + 10.0 * double(seed >> 8) / double(1u << 24);
+    };
+    const struct {
+        const char* what;
+        pts outline;
+    } cases[] = {
+        {"star of six spikes", ring_of(12, [](int i) { return i % 2 ? 3.0 : 10.0; })},
+        {"fine star", ring_of(200, [](int i) { return i % 2 ? 2.0 : 10.0; })},
+        {"jagged ring of 600 points", ring_of(600, jitter)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        double area = 0;
+        const auto tris = run(c.outline, area);
+        EXPECT_NEAR(area, shoelace(c.outline), 1e-9 * area);
+        double covered = 0;
+        for (const auto& t : tris) {
+            const double a = signed_area(t[0], t[1], t[2]);
+            EXPECT_GE(a, -1e-9);
+            covered += a;
+        }
+        EXPECT_NEAR(covered, area, 1e-9 * area);
+        // A full cover of a ring of n vertices and its closing copy.
+        EXPECT_EQ(tris.size(), c.outline.size() - 1);
     }
 }
 
