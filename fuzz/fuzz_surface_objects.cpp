@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -30,6 +31,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     std::remove(stem.c_str());
     fuzz_project = stem + "_project";
     std::filesystem::create_directories(fuzz_project);
+    // The scene, its backup and the work files go with the folder.
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(fuzz_project, ec);
+    });
     user_folder = fuzz_project + "/";
     batch_mode = true;
     settings_store = std::make_unique<ini_store>();
