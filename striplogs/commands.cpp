@@ -8,6 +8,7 @@
 #include "diagramprograms/routine_ids.h"
 #include "striplogs/routine_ids.h"
 #include "striplogs/scene_writer.h"
+#include "striplogs/surface_objects.h"
 
 namespace R = routine;
 
@@ -159,6 +160,10 @@ void register_striplogs_commands()
         if (!scene->writer().is_open()) throw std::runtime_error(scene->writer().finish().text);
         return scene;
     });
+    register_routine(R::build_surface_objects,
+                     [](const std::string& input, bool warp, const std::string& surface, double elevation) {
+                         build_surface_objects(input, warp, surface, elevation);
+                     });
     register_command_routines({
         {"GRIDS_2_FENCE", branch_grids_2_fence},
         {"GRIDS_2_STACK", branch_grids_2_stack},

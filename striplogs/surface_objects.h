@@ -1,0 +1,14 @@
+#pragma once
+// The surface-object builder: a text command file of buildings, roads,
+// walls, cones, cylinders, oblates, labels and groups, written as a new 3D
+// scene with every object standing on a surface grid or on a fixed
+// elevation.
+#include <string>
+
+// Reads the command file and writes its objects into a new scene, which
+// is handed to the 3D viewer when the file is done. With warp on, ground
+// heights are the nearest node of the surface grid (the elevation where
+// the grid has none); otherwise the elevation. False, after an error box,
+// when the input file does not exist or the scene cannot be created.
+bool build_surface_objects(const std::string& input_file, bool warp, const std::string& surface_grid_file,
+                           double elevation);
