@@ -58,6 +58,7 @@
 #include "datasheet/ui/wex_frame.h"
 #include "diagrams/fracture_rose.h"
 #include "diagrams/histogram.h"
+#include "diagrams/lineation_grid.h"
 #include "diagrams/lineation_map.h"
 #include "diagrams/point_map.h"
 #include "diagrams/routine_ids.h"
@@ -402,6 +403,8 @@ void wire_diagrams()
     register_routine(routine::run_stereonet, [](datasheet_grid& sheet) { run_stereonet(cells_of_sheet(sheet)); });
     register_routine(routine::run_lineation_map,
                      [](datasheet_grid& sheet) { run_lineation_map(cells_of_sheet(sheet)); });
+    register_routine(routine::run_lineation_grid,
+                     [](datasheet_grid& sheet) { run_lineation_grids(cells_of_sheet(sheet), &sheet); });
     register_routine(routine::run_three_point, [](datasheet_grid& sheet) {
         threepoint_object solver;
         const int rows = solver.compute(cells_of_sheet(sheet), three_point_options::from_settings(),

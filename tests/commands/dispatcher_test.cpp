@@ -527,6 +527,7 @@ TEST_F(DispatcherDimensions, GuardedCommandsAskFirstAndCancelRunsNothing)
     unregister_routine("ez_volume");
     unregister_routine("run_borehole_map");
     unregister_routine("run_lineation_map");
+    unregister_routine("run_lineation_grid");
     unregister_routine("run_downhill_map");
     unregister_routine("run_drainage_grid");
     unregister_routine("run_flow_diagram");
