@@ -27,7 +27,7 @@ struct polypro_options {
     int polyfit_color = 16711680;
     double polyfit_distance = 1000;
     bool polyfit_save = false;
-    std::string output_folder; // the user folder when the key is missing
+    std::string output_folder; // empty: the project folder, else the user folder
     std::string polyfit_prefix = "A_";
     bool dip_direction = true;
     int xy_decimals = 6;

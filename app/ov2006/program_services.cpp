@@ -60,6 +60,7 @@
 #include "diagrams/histogram.h"
 #include "diagrams/lineation_grid.h"
 #include "diagrams/lineation_map.h"
+#include "diagrams/polylines_to_planes.h"
 #include "diagrams/point_map.h"
 #include "diagrams/routine_ids.h"
 #include "diagrams/polynomial_regression.h"
@@ -405,6 +406,16 @@ void wire_diagrams()
                      [](datasheet_grid& sheet) { run_lineation_map(cells_of_sheet(sheet)); });
     register_routine(routine::run_lineation_grid,
                      [](datasheet_grid& sheet) { run_lineation_grids(cells_of_sheet(sheet), &sheet); });
+    register_routine(routine::planes_from_polylines, [](datasheet_grid& sheet) {
+        polypro_sheet rows;
+        rows.row_count = [&sheet] { return sheet.RowCount(); };
+        rows.set_row_count = [&sheet](int count) { sheet.SetRowCount(count); };
+        rows.set_cell = [&sheet](int column, int row, const std::string& text) { sheet.SetCell(column, row, text); };
+        if (make_polypro(rows) > 0) {
+            sheet.Tag = 1;
+            repaint_utilities_datasheet();
+        }
+    });
     register_routine(routine::run_three_point, [](datasheet_grid& sheet) {
         threepoint_object solver;
         const int rows = solver.compute(cells_of_sheet(sheet), three_point_options::from_settings(),

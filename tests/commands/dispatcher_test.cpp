@@ -528,6 +528,7 @@ TEST_F(DispatcherDimensions, GuardedCommandsAskFirstAndCancelRunsNothing)
     unregister_routine("run_borehole_map");
     unregister_routine("run_lineation_map");
     unregister_routine("run_lineation_grid");
+    unregister_routine("planes_from_polylines");
     unregister_routine("run_downhill_map");
     unregister_routine("run_drainage_grid");
     unregister_routine("run_flow_diagram");
