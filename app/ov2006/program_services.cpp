@@ -61,6 +61,7 @@
 #include "diagrams/lineation_grid.h"
 #include "diagrams/lineation_map.h"
 #include "diagrams/polylines_to_planes.h"
+#include "diagrams/sphere_plot.h"
 #include "diagrams/ternary.h"
 #include "diagrams/point_map.h"
 #include "diagrams/routine_ids.h"
@@ -417,6 +418,8 @@ void wire_diagrams()
             repaint_utilities_datasheet();
         }
     });
+    register_routine(routine::run_sphere_2d, [](datasheet_grid& sheet) { run_sphere_2d(cells_of_sheet(sheet)); });
+    register_routine(routine::run_sphere_3d, [](datasheet_grid& sheet) { run_sphere_3d(cells_of_sheet(sheet)); });
     register_routine(routine::run_ternary, [](datasheet_grid& sheet) { run_ternary(cells_of_sheet(sheet)); });
     register_routine(routine::run_three_point, [](datasheet_grid& sheet) {
         threepoint_object solver;
