@@ -11,12 +11,18 @@
 #include <utility>
 #include <vector>
 
+#include "core/global_obj.h"
 #include "core/globals.h"
+#include "core/services.h"
 #include "core/settings_store.h"
+#include "core/variable_table.h"
 #include "diagrams/sphere_plot.h"
 #include "plotfile/diagram_writer.h"
 #include "plotfile/plot_format.h"
+#include "plotfile/plot_services.h"
+#include "striplogs/scene_writer.h"
 #include "tests/diagrams/diagrams_test_support.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -249,6 +255,112 @@ TEST(SpherePoint, PointsOnASphereRoundTheCentroid)
         EXPECT_NEAR(p.y, k.expected.y, 1e-9) << k.lon << " " << k.lat;
         EXPECT_NEAR(p.z, k.expected.z, 1e-9) << k.lon << " " << k.lat;
     }
+}
+
+} // namespace
+
+// ---- The scene ----
+
+namespace {
+
+struct sphere_scene_fixture : sphere_fixture {
+    std::string project;
+    std::vector<std::string> viewer_calls;
+
+    void SetUp() override
+    {
+        sphere_fixture::SetUp();
+        {
+            message_scope defaults;
+            program_folder = diagrams_test::source_root().string() + "/";
+            ASSERT_FALSE(create_default_settings());
+            program_folder = folder;
+        }
+        diagrams_test::write_diagram_settings(*settings_store);
+        settings_store->write_bool("GENERAL", "3D_DISPLAY", false);
+        project = test_env::make_folder("Project");
+        project.pop_back();
+        test_env::write_file(database_file_of(project), "");
+        core_hooks().project_database.open_database = [](const std::string&) { return true; };
+        global_obj = std::make_unique<TGlobalObj>();
+        global_obj->SetProjectFolder(project);
+        plot_hooks().project.diagram_size = [] { return 1000.0; };
+        scene_hooks().start_viewer = [this](const std::string& file) { viewer_calls.push_back(file); };
+    }
+    void TearDown() override
+    {
+        global_obj.reset();
+        sphere_fixture::TearDown();
+    }
+    // The scene's text.
+    std::string scene(const sphere_3d_options& o)
+    {
+        std::string file;
+        {
+            v3d_object writer;
+            EXPECT_FALSE(write_sphere_scene(writer, sheet.cells(), o));
+            EXPECT_FALSE(writer.finish());
+            file = writer.scene_file();
+        }
+        return test_env::read_file(file);
+    }
+    static size_t count(const std::string& text, const std::string& part)
+    {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+        return n;
+    }
+};
+
+TEST_F(sphere_scene_fixture, ShellsGraticuleOutlinesPolylinesPointsAndLabels)
+{
+    write_outline(folder + "Tables/earth_01.dat", {{0, 0}, {600, 0}, {M, 0}, {1200, 0}, {M, 0}, {M, 0}});
+    sphere_3d_options o;
+    o.plot_shell[6] = true, o.shell_radius[6] = 1000; // the crust
+    o.plot_shell[8] = true, o.shell_radius[8] = 300;  // the inner core
+    o.resolution = 45;
+    o.plot_longitude_lines = true, o.longitude_line_spacing = 180; // -180, 0 and 180
+    o.plot_latitude_lines = true, o.latitude_line_spacing = 60;    // -30, 30 and 90
+    o.plot_outline[0] = true;
+    o.plot_polylines = true, o.polyline_x_column = 1, o.polyline_y_column = 2;
+    o.plot_points = true, o.point_x_column = 1, o.point_y_column = 2;
+    o.plot_labels = true, o.label_column = 3;
+    sheet.rows.push_back({"0", "0", " Origin "});
+    sheet.rows.push_back({"90", "0", ""});
+    sheet.rows.push_back({"x", "0", "none"}); // ends the polyline, no point or label
+    sheet.rows.push_back({"0", "90", "Pole"});
+    const std::string text = scene(o);
+    for (const char* name : {"Sphere", "Crust", "Inner Core", "Longitude Lines", "Latitude Lines", "Coastlines",
+                             "Longitude = -180.0", "Longitude = 0.0", "Longitude = 180.0", "Latitude = -30.0",
+                             "Latitude = 90.0", "Points", "Labels", "Origin", "Pole"})
+        EXPECT_NE(text.find(name), std::string::npos) << name;
+    EXPECT_EQ(text.find("Ionosphere"), std::string::npos);
+    EXPECT_EQ(text.find("none"), std::string::npos);
+    EXPECT_EQ(text.find(" Origin "), std::string::npos) << "labels are trimmed";
+    // The coastline's one run of two records (the single record makes no
+    // line) and the datasheet's polylines of two rows and of one row.
+    EXPECT_EQ(count(text, "<NAME>Polyline</NAME>"), 3u);
+    EXPECT_EQ(count(text, "<NAME>Longitude = "), 3u);
+    EXPECT_EQ(count(text, "<NAME>Latitude = "), 3u);
+    // Longitude lines of five vertices (-90 to 90 by 45) and latitude
+    // lines of nine (-180 to 180), the outline's two, the polylines'
+    // three; then the centres of the two shells and the three points and
+    // the anchor and place of the three labels.
+    EXPECT_EQ(count(text, "<VERTEX_3D>"), 3u * 5 + 3 * 9 + 2 + 3 + 2 + 3 + 3 * 2);
+    // 90 degrees east on the polyline sphere (6400) lies towards -x.
+    EXPECT_NE(text.find("<VERTEX_3D><X>-6400.000000</X><Y>0.000000</Y><Z>0.000000</Z></VERTEX_3D>"),
+              std::string::npos);
+    EXPECT_EQ(viewer_calls.size(), 1u);
+}
+
+TEST_F(sphere_scene_fixture, AMissingOutlineFileStillClosesTheScene)
+{
+    sphere_3d_options o;
+    o.plot_outline[4] = true;
+    v3d_object writer;
+    const io_error e = write_sphere_scene(writer, sheet.cells(), o);
+    EXPECT_EQ(e.code, io_error_code::not_found);
+    EXPECT_FALSE(writer.finish());
 }
 
 } // namespace
