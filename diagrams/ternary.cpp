@@ -25,6 +25,7 @@
 #include "gridtools/contour_grid.h"
 #include "gridtools/contour_intervals.h"
 #include "plotfile/diagram_writer.h"
+#include "plotwindow/convert/plot_clipper.h"
 
 namespace {
 
@@ -271,6 +272,16 @@ bool ternary_object::write_density_surface()
         }
         if (!drawn.value) return false;
     }
+    // A copy of the plot so far clipped to the triangle, as its own plot
+    // "Clipped"; the writer then takes up its own file again at its end.
+    writer.update_extents_record();
+    writer.save();
+    clip_plot_to_triangle(writer.file_name, 1000, 0, 0, 0, 500, 866);
+    if (const io_error reopened = writer.open_plot(writer.file_name)) {
+        show_io_error(reopened);
+        return false;
+    }
+    writer.seek(writer.size());
     // White masks over what lies outside the triangle inside the grid's
     // frame.
     const std::vector<std::vector<xy_point>> masks = {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -273,6 +274,25 @@ TEST_F(ternary_fixture, DensitySurfaceIsMaskedToTheTriangle)
         if (type == plot_polyfill_type && ++masks_seen == fills.size() - 5) first_mask_at = k;
     }
     EXPECT_LT(fill_at, first_mask_at) << "no colour fill under the masks";
+    // The clipped copy of the plot before the masks, a plot of its own
+    // (a temporary file named from "Clipped").
+    int clipped = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(user_folder))
+        if (entry.path().filename().string().rfind("Clip", 0) == 0) {
+            ++clipped;
+            // The colour fill comes out as triangles cut to the triangle.
+            EXPECT_FALSE(of_type(read_plot(entry.path().string()), plot_triangle_fill_type).empty());
+            EXPECT_TRUE(of_type(read_plot(entry.path().string()), plot_polyfill_type).empty());
+        }
+    EXPECT_EQ(clipped, 1);
+    // The plot goes on after the masks: the frame drawn later is kept.
+    o.plot_perimeter = true;
+    const plot_contents framed = draw([](ternary_object& t) {
+        ASSERT_TRUE(t.write_density_surface());
+        t.write_frame();
+    });
+    EXPECT_EQ(of_type(framed, plot_line_type).size(), 5u);
+    EXPECT_EQ(of_type(framed, plot_polyfill_type).size(), fills.size());
 }
 
 TEST_F(ternary_fixture, WithoutReadableDataThereIsNoDiagram)
