@@ -309,3 +309,33 @@ TEST_F(ternary_fixture, WithoutReadableDataThereIsNoDiagram)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ternary_fixture, ContoursFillAndLegendOfASmoothedDensity)
+{
+    frame_only();
+    o.plot_symbols = o.plot_point_labels = false;
+    o.include_colorfill = o.include_contours = o.color_legend = true;
+    o.grid_density = 10;
+    o.smooth_grid = true, o.smoothing_passes = 1, o.smoothing_filter_size = 3;
+    settings_store->write_bool("COLORFILL", "CONFIRM_INTERVAL", false);
+    settings_store->write_bool("CONTOURS", "CONFIRM", false);
+    for (const auto& row : std::vector<std::vector<std::string>>{
+             {"1", "1", "1"}, {"1", "1", "1"}, {"1", "1", "1"}, {"1", "1", "1"}, {"2", "1", "1"}, {"1", "2", "1"},
+             {"1", "1", "2"}, {"5", "1", "1"}, {"1", "5", "1"}, {"1", "1", "5"}})
+        sheet.rows.push_back(row);
+    const plot_contents p = draw([](ternary_object& t) { t.run(); });
+    EXPECT_FALSE(of_type(p, plot_color_fill_type).empty());
+    EXPECT_EQ(of_type(p, plot_color_legend_type).size(), 1u);
+    // Contour lines between the fill and the masks.
+    size_t fill_at = 0, lines_after_fill = 0;
+    for (size_t k = 0; k < p.records.size(); ++k) {
+        if (p.records[k].type == plot_color_fill_type) fill_at = k;
+        if (fill_at && k > fill_at && (p.records[k].type == plot_polyline_type || p.records[k].type == plot_line_type))
+            ++lines_after_fill;
+    }
+    EXPECT_GT(lines_after_fill, 0u);
+}
+
+} // namespace
