@@ -1,5 +1,6 @@
 #include "diagrams/lineation_grid.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
