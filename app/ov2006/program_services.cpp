@@ -58,7 +58,11 @@
 #include "datasheet/ui/wex_frame.h"
 #include "diagrams/fracture_rose.h"
 #include "diagrams/histogram.h"
+#include "diagrams/lineation_grid.h"
 #include "diagrams/lineation_map.h"
+#include "diagrams/polylines_to_planes.h"
+#include "diagrams/sphere_plot.h"
+#include "diagrams/ternary.h"
 #include "diagrams/point_map.h"
 #include "diagrams/routine_ids.h"
 #include "diagrams/polynomial_regression.h"
@@ -402,6 +406,21 @@ void wire_diagrams()
     register_routine(routine::run_stereonet, [](datasheet_grid& sheet) { run_stereonet(cells_of_sheet(sheet)); });
     register_routine(routine::run_lineation_map,
                      [](datasheet_grid& sheet) { run_lineation_map(cells_of_sheet(sheet)); });
+    register_routine(routine::run_lineation_grid,
+                     [](datasheet_grid& sheet) { run_lineation_grids(cells_of_sheet(sheet), &sheet); });
+    register_routine(routine::planes_from_polylines, [](datasheet_grid& sheet) {
+        polypro_sheet rows;
+        rows.row_count = [&sheet] { return sheet.RowCount(); };
+        rows.set_row_count = [&sheet](int count) { sheet.SetRowCount(count); };
+        rows.set_cell = [&sheet](int column, int row, const std::string& text) { sheet.SetCell(column, row, text); };
+        if (make_polypro(rows) > 0) {
+            sheet.Tag = 1;
+            repaint_utilities_datasheet();
+        }
+    });
+    register_routine(routine::run_sphere_2d, [](datasheet_grid& sheet) { run_sphere_2d(cells_of_sheet(sheet)); });
+    register_routine(routine::run_sphere_3d, [](datasheet_grid& sheet) { run_sphere_3d(cells_of_sheet(sheet)); });
+    register_routine(routine::run_ternary, [](datasheet_grid& sheet) { run_ternary(cells_of_sheet(sheet)); });
     register_routine(routine::run_three_point, [](datasheet_grid& sheet) {
         threepoint_object solver;
         const int rows = solver.compute(cells_of_sheet(sheet), three_point_options::from_settings(),

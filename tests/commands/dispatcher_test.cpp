@@ -527,6 +527,11 @@ TEST_F(DispatcherDimensions, GuardedCommandsAskFirstAndCancelRunsNothing)
     unregister_routine("ez_volume");
     unregister_routine("run_borehole_map");
     unregister_routine("run_lineation_map");
+    unregister_routine("run_lineation_grid");
+    unregister_routine("planes_from_polylines");
+    unregister_routine("run_ternary");
+    unregister_routine("run_sphere_2d");
+    unregister_routine("run_sphere_3d");
     unregister_routine("run_downhill_map");
     unregister_routine("run_drainage_grid");
     unregister_routine("run_flow_diagram");
