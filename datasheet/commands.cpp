@@ -16,6 +16,7 @@
 #include "datasheet/dxf_lines.h"
 #include "datasheet/expense_report.h"
 #include "datasheet/field_imports.h"
+#include "datasheet/point_symbol_maps.h"
 #include "datasheet/routine_ids.h"
 #include "datasheet/synthetic_boreholes.h"
 #include "datasheet/tobin_to_database.h"
@@ -282,6 +283,7 @@ void register_datasheet_commands()
     register_field_import_routines();
     register_dxf_lines_routine();
     register_borehole_survey_routine();
+    register_point_symbol_map_routines();
     register_command_routines({
         {"ARROW_MAP", grid_command(R::e3_object::arrow_map)},
         {"ASCII2ATD", grid_command(R::import_ascii_to_datasheet)},

@@ -28,15 +28,15 @@ TEST_F(Scene, TheSurveyTubeJoinsTheStations)
     expect_valid(file);
     const std::vector<std::string> lines = raw_lines(file);
     const double d = 5 * std::sqrt(0.5);
-    expect_block(lines, {"         <CYLINDERS Enabled=\"y\">", "            <NAME>Borehole Survey</NAME>",
-                         "            <TRANSPARENCY>1.0</TRANSPARENCY>", "            <CAPPED Enabled=\"y\"/>"});
-    EXPECT_EQ(count_lines(lines, "            <CYLINDER>"), 2u);
-    const std::string red = "               <COLOR Red=\"255\" Green=\"0\" Blue=\"0\"/>";
+    expect_block(lines, {"      <CYLINDERS Enabled=\"y\">", "         <NAME>Borehole Survey</NAME>",
+                         "         <TRANSPARENCY>1.0</TRANSPARENCY>", "         <CAPPED Enabled=\"y\"/>"});
+    EXPECT_EQ(count_lines(lines, "         <CYLINDER>"), 2u);
+    const std::string red = "            <COLOR Red=\"255\" Green=\"0\" Blue=\"0\"/>";
     // The width is the tube's diameter.
-    expect_block(lines, {red, "               " + vertex(100, 200, 50), "               " + vertex(100 + d, 200, 50 - d),
-                         "               <RADIUS>1.500000</RADIUS>"});
-    expect_block(lines, {red, "               " + vertex(100 + d, 200, 50 - d),
-                         "               " + vertex(100 + 2 * d, 200, 50 - 2 * d)});
+    expect_block(lines, {red, "            " + vertex(100, 200, 50), "            " + vertex(100 + d, 200, 50 - d),
+                         "            <RADIUS>1.500000</RADIUS>"});
+    expect_block(lines, {red, "            " + vertex(100 + d, 200, 50 - d),
+                         "            " + vertex(100 + 2 * d, 200, 50 - 2 * d)});
     EXPECT_DOUBLE_EQ(scene.extents().max.x, 100 + 2 * d);
     EXPECT_DOUBLE_EQ(scene.extents().min.z, 50 - 2 * d);
 }
@@ -53,7 +53,7 @@ TEST_F(Scene, ASurveyTubeThatCannotBeBuiltWritesNothing)
     EXPECT_NE(messages.messages[0].second.find("absent.tab"), std::string::npos);
     EXPECT_EQ(messages.messages[1].second, "The value of the increment is too small");
     const std::vector<std::string> lines = raw_lines(finished(scene));
-    EXPECT_EQ(count_lines(lines, "            <NAME>Borehole Survey</NAME>"), 0u);
+    EXPECT_EQ(count_lines(lines, "         <NAME>Borehole Survey</NAME>"), 0u);
 }
 
 } // namespace
