@@ -18,6 +18,7 @@
 #include "datasheet/field_imports.h"
 #include "datasheet/point_symbol_maps.h"
 #include "datasheet/routine_ids.h"
+#include "datasheet/solid_filters.h"
 #include "datasheet/synthetic_boreholes.h"
 #include "datasheet/tobin_to_database.h"
 #include "datasheet/tobin_wcs.h"
@@ -284,6 +285,7 @@ void register_datasheet_commands()
     register_dxf_lines_routine();
     register_borehole_survey_routine();
     register_point_symbol_map_routines();
+    register_solid_filter_routines();
     register_command_routines({
         {"ARROW_MAP", grid_command(R::e3_object::arrow_map)},
         {"ASCII2ATD", grid_command(R::import_ascii_to_datasheet)},

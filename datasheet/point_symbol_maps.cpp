@@ -378,7 +378,8 @@ std::string run_piemap(const datasheet_grid& grid)
 
 std::string run_barmap(const datasheet_grid& grid)
 {
-    const std::string s = "BARMAP";
+    // The section its options dialog edits.
+    const std::string s = "BARCHART_MAP";
     const int x_column = read_setting_integer(s, "X_COLUMN");
     const int y_column = read_setting_integer(s, "Y_COLUMN");
     auto slots = read_symbol_map_slots(s, slot_extra::colour_scaler);

@@ -4,7 +4,8 @@
 // arrows between two points, BARMAP groups of bars, BURSTMAP star-bursts
 // of sectors, PIEMAP pie charts, SPIDERMAP spider polygons and SD_MAP
 // strike-and-dip symbols. Each reads its own section (the command's
-// name) when it runs.
+// name; BARMAP the section BARCHART_MAP that its options dialog edits)
+// when it runs.
 #include <string>
 
 class datasheet_grid;

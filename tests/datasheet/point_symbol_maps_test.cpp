@@ -195,11 +195,11 @@ TEST_F(PointSymbolMaps, PieSpansFollowTheValuesAndAnExplodedSectorMoves)
 
 TEST_F(PointSymbolMaps, BarsCloseUpOverMissingValues)
 {
-    plot_slots("BARMAP", {1, 3});
-    set("BARMAP", "WIDTH", "10");  // 5 of the diagonal 50: bars 2.5 wide
-    set("BARMAP", "PLOT_LABELS", "1");
-    set("BARMAP", "LABEL_SIZE", "2");  // 1
-    set("BARMAP", "C3_SCALER", "2");
+    plot_slots("BARCHART_MAP", {1, 3});
+    set("BARCHART_MAP", "WIDTH", "10");  // 5 of the diagonal 50: bars 2.5 wide
+    set("BARCHART_MAP", "PLOT_LABELS", "1");
+    set("BARCHART_MAP", "LABEL_SIZE", "2");  // 1
+    set("BARCHART_MAP", "C3_SCALER", "2");
     const datasheet_grid g = sheet({{"0", "0"}, {"30", "40", "", "", "-3"}});
     const std::string file = run_barmap(g);
     const std::vector<record> bars = of(file, plot_polyfill_type);
@@ -307,7 +307,7 @@ TEST_F(PointSymbolMaps, StrikeAndDipSymbolsScaleByTheXRange)
 TEST_F(PointSymbolMaps, MapsWithoutPlottedSlotsOrWithAZeroMaximumAreRefused)
 {
     const datasheet_grid g = sheet({{"0", "0", "1"}, {"30", "40", "2"}});
-    for (const char* map : {"BARMAP", "BURSTMAP", "SPIDERMAP"}) plot_slots(map, {});
+    for (const char* map : {"BARCHART_MAP", "BURSTMAP", "SPIDERMAP"}) plot_slots(map, {});
     EXPECT_EQ(run_barmap(g), "");
     EXPECT_EQ(run_burstmap(g), "");
     EXPECT_EQ(run_spidermap(g), "");
