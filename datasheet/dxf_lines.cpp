@@ -16,7 +16,6 @@
 #include "core/status.h"
 #include "datasheet/datasheet_grid.h"
 #include "datasheet/routine_ids.h"
-#include "datasheet/tab_text.h"
 
 namespace {
 
@@ -71,8 +70,11 @@ public:
     {
         ++rows_;
         if (rows_ >= grid_.RowCount()) {
-            grid_.SetRowCount(grid_.RowCount() + 100);
-            renumber_grid_rows(grid_);
+            const int first_new = grid_.RowCount();
+            grid_.SetRowCount(first_new + 100);
+            // Only the new rows get their numbers: renumbering the whole
+            // sheet at every growth would cost a pass per 100 segments.
+            for (int r = first_new; r < grid_.RowCount(); ++r) grid_.SetCell(0, r, int_to_text_grouped(r));
             status_message("Number of rows increased to " + int_to_text(grid_.RowCount()) + ".");
         }
         const int row = static_cast<int>(rows_);

@@ -138,6 +138,38 @@ TEST_F(PointSymbolMaps, BurstSectorsScaleBetweenTheSlotMinimumAndMaximum)
     EXPECT_EQ(texts[4].as<plot_text_payload>().Text, "E");
 }
 
+TEST_F(PointSymbolMaps, TheBurstKeySitsBeyondThePlotsCorner)
+{
+    plot_slots("BURSTMAP", {1, 2, 3});
+    set("BURSTMAP", "AUTOSCALE", "1");
+    set("BURSTMAP", "INNER_RADIUS", "10");  // 5
+    set("BURSTMAP", "MAX_RADIUS", "20");    // 10
+    set("BURSTMAP", "LABEL_OFFSET", "4");   // 2
+    set("BURSTMAP", "PLOT_LABELS", "0");
+    set("BURSTMAP", "SYMBOL_INDEX", "1");
+    set("BURSTMAP", "INDEX_X_OFFSET", "10");
+    set("BURSTMAP", "INDEX_Y_OFFSET", "-10");
+    // Slot 3 holds no number in any row: its key sector is drawn all the same.
+    const datasheet_grid g = sheet({{"0", "0", "1", "1"}, {"30", "40", "2", "4"}});
+    const std::string file = run_burstmap(g);
+    const std::vector<record> sectors = of(file, plot_polyfill_type);
+    ASSERT_EQ(sectors.size(), 4u + 3u);
+    // Two sectors a row, from bearing 0 to 240: the map reaches from
+    // (5 sin 240, -5) on the first row's arcs of radius 5 to (45, 55) on
+    // the second's of radius 15. The key's centre lies 10 % of that box's
+    // diagonal right of and below its top right corner.
+    const double d = 0.1 * std::hypot(45 - 5 * std::sin(240 * M_PI / 180), 60);
+    for (int k = 0; k < 3; ++k) {
+        const sector_shape key = measure(sectors[4 + k], 45 + d, 55 - d);
+        EXPECT_NEAR(key.r_min, 5, 1e-9) << k;
+        EXPECT_NEAR(key.r_max, 15, 1e-9) << k;
+        EXPECT_NEAR(key.from, 120 * k, 1e-6) << k;
+    }
+    const std::vector<record> texts = of(file, plot_text_type);
+    ASSERT_EQ(texts.size(), 3u) << "the key's titles only";
+    EXPECT_EQ(texts[2].as<plot_text_payload>().Text, "C");
+}
+
 TEST_F(PointSymbolMaps, BurstWithoutAutoscaleTakesSignedSpokesAndTicksEndOnOneCircle)
 {
     plot_slots("BURSTMAP", {2, 4});

@@ -13,6 +13,7 @@
 #include "core/project_dimensions.h"
 #include "core/random_generator.h"
 #include "core/services.h"
+#include "core/status.h"
 #include "core/settings_store.h"
 #include "datasheet/datasheet_grid.h"
 #include "datasheet/solid_filters.h"
@@ -213,6 +214,56 @@ TEST_F(SolidFilters, InitializeFillsTheProjectLatticeWithOneOrRandomValues)
     EXPECT_LT(std::fabs(mean), 0.5);
     EXPECT_GT(sd, 0.6);
     EXPECT_LT(sd, 1.4);
+}
+
+// A gauge for the progress steps; the user's abort comes through the
+// event pump that every step runs.
+struct quiet_gauge : status_gauge {
+    int position_ = 0;
+    int position() const override { return position_; }
+    void set_position(int percent) override { position_ = percent; }
+    void repaint_now() override {}
+};
+
+TEST_F(SolidFilters, AnAbortedRandomFillLeavesTheInitialValues)
+{
+    project_dimension_values dims;
+    dims.Xmin = 0, dims.Xmax = 1, dims.Xspacing = 1, dims.Xnodes = 2;
+    dims.Ymin = 0, dims.Ymax = 1, dims.Yspacing = 1, dims.Ynodes = 2;
+    dims.Zmin = 0, dims.Zmax = 2, dims.Zspacing = 1, dims.Znodes = 3;
+    core_hooks().project_dimensions.current = [&dims] { return &dims; };
+    settings_store->write_bool("PROJECT", "HARDWIRE_DIMENSIONS", true);
+    settings_store->write_bool("PROJECT", "CONFIRM_DIMENSIONS", false);
+    const std::string s = "SOLID_INITIALIZE", file = folder + "init.mod";
+    settings_store->write_string(s, "FILE_NAME", file);
+    settings_store->write_bool(s, "UNIFORM", false);
+    settings_store->write_float(s, "DEFAULT_G", -3);
+    settings_store->write_bool(s, "NORMAL", false);
+    for (const char* key : {"MIN_VALUE", "MEAN", "DEVIATION"}) settings_store->write_float(s, key, 0);
+    settings_store->write_float(s, "MAX_VALUE", 1);
+    TStatusMonitor monitor;
+    quiet_gauge gauge;
+    monitor.SetGauge(&gauge);
+    static TStatusMonitor* aborted_monitor;
+    static bool inside;
+    aborted_monitor = &monitor;
+    inside = false;
+    core_hooks().event_pump = [] {
+        if (inside || aborted_monitor->GetState() != TStatusState::running) return;
+        inside = true;
+        aborted_monitor->SetState(TStatusState::aborted);
+        inside = false;
+    };
+    TStatusMonitor* const previous = current_status_monitor;
+    current_status_monitor = &monitor;
+    const bool saved = run_solid_init();
+    current_status_monitor = previous;
+    EXPECT_FALSE(saved);
+    const solid_model_object m = load(file);
+    for (int i = 0; i < m.nx; ++i)
+        for (int j = 0; j < m.ny; ++j)
+            for (int k = 0; k < m.nz; ++k) EXPECT_EQ(m.get_node(i, j, k), -3.0f);
+    EXPECT_EQ(monitor.GetState(), TStatusState::done);
 }
 
 TEST_F(SolidFilters, NormalDeviatesHaveTheirMeanAndDeviation)
