@@ -8,13 +8,17 @@
 #include "commands/command_table.h"
 #include "commands/dispatcher.h"
 #include "core/project_dimensions.h"
+#include "datasheet/borehole_survey.h"
 #include "datasheet/catalogue_imports.h"
 #include "datasheet/cluster_analysis.h"
 #include "datasheet/column_computations.h"
 #include "datasheet/conversions.h"
+#include "datasheet/dxf_lines.h"
 #include "datasheet/expense_report.h"
 #include "datasheet/field_imports.h"
+#include "datasheet/point_symbol_maps.h"
 #include "datasheet/routine_ids.h"
+#include "datasheet/solid_filters.h"
 #include "datasheet/synthetic_boreholes.h"
 #include "datasheet/tobin_to_database.h"
 #include "datasheet/tobin_wcs.h"
@@ -278,6 +282,10 @@ void register_datasheet_commands()
     register_xls_exchange_routines();
     register_catalogue_import_routines();
     register_field_import_routines();
+    register_dxf_lines_routine();
+    register_borehole_survey_routine();
+    register_point_symbol_map_routines();
+    register_solid_filter_routines();
     register_command_routines({
         {"ARROW_MAP", grid_command(R::e3_object::arrow_map)},
         {"ASCII2ATD", grid_command(R::import_ascii_to_datasheet)},

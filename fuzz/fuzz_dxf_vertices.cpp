@@ -1,6 +1,7 @@
-// Fuzz target of the DXF vertex scanner: any bytes give points whose
-// cells read back as numbers, as many grid rows as points written, and
-// a text file of one line per point.
+// Fuzz target of the DXF vertex scanner and the DXF line import: any
+// bytes give points whose cells read back as numbers, as many grid rows
+// as points written, and a text file of one line per point; and segments
+// whose four cells read back as numbers, in rows the grid holds.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +11,7 @@
 
 #include "core/number_text.h"
 #include "datasheet/datasheet_grid.h"
+#include "datasheet/dxf_lines.h"
 #include "datasheet/dxf_vertices.h"
 #include "fuzz/fuzz_scratch.h"
 
@@ -36,5 +38,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int64_t lines = 0;
     for (std::string line; std::getline(in, line);) ++lines;
     if (lines != to_file.written) std::abort();
+
+    datasheet_grid segments(5, 2);
+    dxf_lines_options o;
+    o.x1_column = 1, o.y1_column = 2, o.x2_column = 3, o.y2_column = 4;
+    o.file_name = input;
+    const int64_t rows = import_dxf_lines(segments, o);
+    if (rows < 0 || rows > segments.RowCount() - 1) std::abort();
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= 4; ++c) {
+            double v = 0;
+            if (!try_str_to_real(segments.Cell(c, r), v)) std::abort();
+        }
     return 0;
 }

@@ -552,6 +552,9 @@ TEST_F(DispatcherDimensions, GuardedCommandsAskFirstAndCancelRunsNothing)
     unregister_routine("run_extract_solid");
     unregister_routine("run_reserves_2d");
     unregister_routine("run_idata_volume");
+    for (const char* routine_name : {"e3_object.arrow_map", "e3_object.bar_map", "e3_object.burst_map",
+                                     "e3_object.pie_map", "e3_object.spider_map", "e3_object.strike_dip_map"})
+        unregister_routine(routine_name);
     // These write into the shared utilities datasheet, which the commands
     // after them read.
     for (const char* routine_name : {"normalize_columns", "standardize_columns", "random_column", "random_n_column",

@@ -1,0 +1,152 @@
+// The deviated borehole survey (see borehole_survey.h).
+#include "datasheet/borehole_survey.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+#include "commands/program_routines.h"
+#include "core/message_box.h"
+#include "core/number_text.h"
+#include "core/settings_store.h"
+#include "core/status.h"
+#include "datasheet/datasheet_grid.h"
+#include "datasheet/routine_ids.h"
+#include "datasheet/tab_text.h"
+#include "plotfile/diagram_writer.h"
+#include "core/geometry.h"
+#include "plotfile/plot_format.h"
+#include "striplogs/scene_writer.h"
+#include "striplogs/survey_stations.h"
+
+dh_deviated_survey_object::dh_deviated_survey_object()
+{
+    const std::string s = "BOREHOLE_SURVEY";
+    collar[0] = read_setting_real(s, "COLLAR_X");
+    collar[1] = read_setting_real(s, "COLLAR_Y");
+    collar[2] = read_setting_real(s, "COLLAR_Z");
+    total_depth = read_setting_real(s, "TOTAL_DEPTH");
+    increment = read_setting_real(s, "INCREMENT");
+    survey_file = read_setting_string("TABLES", "BOREHOLE_SURVEY_TABLE");
+    save_data = read_setting_boolean(s, "SAVE_DATA");
+    decimals = read_setting_integer(s, "DECIMALS");
+    create_diagram = read_setting_boolean(s, "CREATE_DIAGRAM");
+    orientation = read_setting_integer(s, "ORIENTATION");
+    tube_width = read_setting_real(s, "WIDTH");
+}
+
+void dh_deviated_survey_object::write_stations()
+{
+    static const char* const titles[8] = {"Depth", "X", "Y", "Z", "H-Distance", "True Depth", "Bearing", "Inclination"};
+    datasheet_grid& g = *grid;
+    for (int i = 0; i < 8; ++i) g.SetCell(output_columns[static_cast<size_t>(i)], 0, titles[i]);
+    const int count = static_cast<int>(survey_stations.size());
+    if (count >= g.RowCount()) {
+        g.SetRowCount(count + 1);
+        renumber_grid_rows(g);
+    }
+    for (int k = 0; k < count; ++k) {
+        const TPathStation& s = survey_stations[static_cast<size_t>(k)];
+        const double values[8] = {s.Depth,
+                                  s.X,
+                                  s.Y,
+                                  s.Z,
+                                  std::hypot(s.X - collar[0], s.Y - collar[1]),
+                                  collar[2] - s.Z,
+                                  s.Azimuth,
+                                  s.Inclination};
+        for (int i = 0; i < 8; ++i) g.SetCell(output_columns[static_cast<size_t>(i)], k + 1, format_real(decimals, values[i]));
+    }
+    g.Tag = 1;
+}
+
+void dh_deviated_survey_object::draw_diagram()
+{
+    double min_x = survey_stations[0].X, max_x = min_x, min_y = survey_stations[0].Y, max_y = min_y,
+           min_z = survey_stations[0].Z, max_z = min_z;
+    for (const TPathStation& s : survey_stations) {
+        min_x = std::min(min_x, s.X), max_x = std::max(max_x, s.X);
+        min_y = std::min(min_y, s.Y), max_y = std::max(max_y, s.Y);
+        min_z = std::min(min_z, s.Z), max_z = std::max(max_z, s.Z);
+    }
+    double reference = 0;
+    switch (orientation) {
+    case 1: reference = std::hypot(max_x - min_x, max_y - min_y); break;
+    case 2: reference = std::hypot(max_x - min_x, max_z - min_z); break;
+    case 3: reference = std::hypot(max_y - min_y, max_z - min_z); break;
+    default: break;
+    }
+    const double collar_width = collar_size / 100 * reference;
+    const double station_width = station_size / 100 * reference;
+    auto plot_point = [this](const TPathStation& s) -> xy_point {
+        if (orientation == 2) return {s.X, s.Z};
+        if (orientation == 3) return {s.Y, s.Z};
+        return {s.X, s.Y};
+    };
+    diagram_object plot(1, "DHsurvey");
+    xy_point previous{};
+    for (size_t k = 0; k < survey_stations.size(); ++k) {
+        const xy_point p = plot_point(survey_stations[k]);
+        symbol_fields symbol;
+        if (k == 0) {
+            symbol.Index = static_cast<uint16_t>(collar_symbol);
+            symbol.Line.colour = collar_colour;
+            symbol.Width = symbol.Height = collar_width;
+        } else {
+            symbol.Index = static_cast<uint16_t>(station_symbol);
+            symbol.Line.colour = station_colour;
+            symbol.Width = symbol.Height = station_width;
+            plot.write_line(0, path_line_type, previous.x, previous.y, p.x, p.y, true);
+        }
+        plot.write_symbol(0, p, symbol, true);
+        previous = p;
+    }
+    plot.write_map_border();
+    plot_file = plot.file_name;
+    plot.finish(true, true, 1.0);
+}
+
+bool dh_deviated_survey_object::run()
+{
+    std::vector<survey_record> records;
+    std::string failure;
+    if (!read_survey_file(survey_file, records, failure)) {
+        message_box(dialog_kind::error, failure);
+        status_done();
+        return false;
+    }
+    try {
+        build_survey_stations(records, collar[0], collar[1], collar[2], total_depth, increment);
+    } catch (const std::runtime_error& e) {
+        message_box(dialog_kind::error, e.what());
+        status_done();
+        return false;
+    }
+    if (save_data && grid) write_stations();
+    if (create_diagram && orientation != 4) {
+        try {
+            draw_diagram();
+        } catch (const std::runtime_error& e) {
+            message_box(dialog_kind::error, e.what());
+        }
+    }
+    if (create_diagram && orientation == 4) {
+        v3d_object scene;
+        plot_survey_tube(scene, {collar[0], collar[1], collar[2]}, survey_file, total_depth, increment, tube_width);
+    }
+    status_done();
+    return true;
+}
+
+void run_borehole_survey(datasheet_grid& grid)
+{
+    dh_deviated_survey_object survey;
+    survey.grid = &grid;
+    survey.run();
+}
+
+void register_borehole_survey_routine()
+{
+    register_routine(routine::run_borehole_survey, [](datasheet_grid& grid) { run_borehole_survey(grid); });
+}
