@@ -81,3 +81,23 @@ private:
 // ...", xyzg_points empty and false.
 bool extract_idata_points(int64_t track, int32_t& count, bool resample, double resample_interval,
                           xyzg_ranges& ranges);
+
+struct point_extents;
+
+// One stratigraphic unit's contacts of the enabled boreholes, in name
+// order, into control_points: mode 1 the measured depth of the top, 2 the
+// elevation of the top, 3 the elevation of the base, 4 the thickness
+// (both elevations apart) at the top's plan position. One point for each
+// occurrence of the unit whose needed depths are present. True with at
+// least one point, and then the extents are set; none: the error box
+// "No points located for <unit> stratigraphy.", control_points empty and
+// false.
+bool extract_strat_points(int64_t unit, int mode, point_extents& extents);
+
+// The lithology G-Values of the enabled boreholes, in name order, into
+// xyzg_points through the filters of data_to_xyzg_object: one point at
+// the mid-depth of each interval, or with resampling one at every
+// multiple of the interval from 0 to the deepest interval end, from the
+// first interval holding that depth (both ends included). True with at
+// least one point; none: "No points located for lith data ...".
+bool extract_lith_points(bool resample, double resample_interval, int32_t& count, xyzg_ranges& ranges);
