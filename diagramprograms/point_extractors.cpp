@@ -98,7 +98,7 @@ bool extract_xyzg_datasheet_points(const datasheet_cells& sheet, int x_column, i
 }
 
 bool extract_xyzg_ascii_points(const std::string& file, int x_column, int y_column, int z_column, int g_column,
-                               int delimiter_kind, xyzg_ranges& ranges)
+                               int delimiter_kind, xyzg_ranges& ranges, int row_step)
 {
     status_message("Loading " + file + " file into memory ...");
     ranges = {};
@@ -119,7 +119,8 @@ bool extract_xyzg_ascii_points(const std::string& file, int x_column, int y_colu
     status_message("Extracting XYZG data ...");
     const int last_field = std::max({x_column, y_column, z_column, g_column});
     const char separator = delimiter_kind == 2 ? ' ' : '\t';
-    for (size_t n = 0; n < lines.size(); ++n) {
+    const size_t step = size_t(std::max(1, row_step));
+    for (size_t n = 0; n < lines.size(); n += step) {
         std::string text = lines[n];
         trim_text(text);
         if (delimiter_kind == 2) {

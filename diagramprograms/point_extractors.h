@@ -32,10 +32,11 @@ struct xyzg_range_filter {
 bool extract_xyzg_datasheet_points(const datasheet_cells& sheet, int x_column, int y_column, int z_column,
                                    int g_column, int sampling_interval, xyzg_ranges& ranges);
 // The same from the lines of a text file; columns are fields counted from
-// 1; delimiter kind 2: runs of blanks, any other kind TAB. A file that
-// cannot be read gives the error and false.
+// 1; delimiter kind 2: runs of blanks, any other kind TAB; the first and
+// then every row_step-th line (below 1 counts as 1). A file that cannot
+// be read gives the error and false.
 bool extract_xyzg_ascii_points(const std::string& file, int x_column, int y_column, int z_column, int g_column,
-                               int delimiter_kind, xyzg_ranges& ranges);
+                               int delimiter_kind, xyzg_ranges& ranges, int row_step = 1);
 
 // ---- Control points from the borehole database ----
 

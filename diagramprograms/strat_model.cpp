@@ -1,7 +1,6 @@
 #include "diagramprograms/strat_model.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -26,13 +25,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-bool same_text_ignoring_case(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 bool file_present(const std::string& file)
 {
@@ -96,13 +88,7 @@ std::string unit_grid_file(const std::string& unit_name, const std::string& word
 {
     const std::string folder = project_folder();
     const std::string made = make_file_name(folder, unit_name, word, "grd");
-    if (file_present(made)) return made;
-    const std::string leaf = fs::path(made).filename().string();
-    std::error_code ec;
-    for (fs::directory_iterator it(fs::path(made).parent_path(), ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec) && same_text_ignoring_case(it->path().filename().string(), leaf))
-            return it->path().string();
-    return made;
+    return find_file_ignoring_case(fs::path(made).parent_path().string(), fs::path(made).filename().string());
 }
 
 bool prepare_borehole_gridding()
