@@ -159,7 +159,7 @@ std::vector<listed_hole> listed_enabled_holes()
     return list;
 }
 
-bool node_inside(const grid_object& g, int32_t i, int32_t j) { return i >= 0 && i < g.ncols && j >= 0 && j < g.nrows; }
+bool node_on_grid(const grid_object& g, int32_t i, int32_t j) { return i >= 0 && i < g.ncols && j >= 0 && j < g.nrows; }
 
 } // namespace
 
@@ -200,8 +200,8 @@ bool extract_to_sheet(int64_t track, const std::string& upper_surface_grid, data
                 const double x = (top.X + bottom.X) / 2, y = (top.Y + bottom.Y) / 2, z = (top.Z + bottom.Z) / 2;
                 const int32_t ui = upper.column_of_x(x), uj = upper.row_of_y(y);
                 const int32_t li = lower.column_of_x(x), lj = lower.row_of_y(y);
-                if (!node_inside(upper, ui, uj) || !(upper.get_node(ui, uj) >= z)) continue;
-                if (!node_inside(lower, li, lj) || !(z >= lower.get_node(li, lj))) continue;
+                if (!node_on_grid(upper, ui, uj) || !(upper.get_node(ui, uj) >= z)) continue;
+                if (!node_on_grid(lower, li, lj) || !(z >= lower.get_node(li, lj))) continue;
                 const double values[] = {x, y, z, value.as_real()};
                 for (int c = 0; c < 4; ++c) sheet.set_cell(grid, c + 1, row, format_real(decimals, values[c]));
                 ++row;

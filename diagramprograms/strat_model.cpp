@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool file_present(const std::string& file)
+bool unit_file_present(const std::string& file)
 {
     std::error_code ec;
     return fs::is_regular_file(file, ec);
@@ -40,7 +40,7 @@ std::string base_file_of(db_record_set& units) { return e1_object::unit_grid_fil
 bool locate_unit(db_record_set& units, int64_t type) { return units.locate("StratTypeId", db_value(type)); }
 
 // Fewer than three points cannot make a surface.
-bool enough_points(const std::string& name, const char* face, const char* after)
+bool enough_unit_points(const std::string& name, const char* face, const char* after)
 {
     const auto n = int64_t(control_points.size());
     if (n >= 3) return true;
@@ -51,18 +51,18 @@ bool enough_points(const std::string& name, const char* face, const char* after)
 
 // The contacts of one face of the unit on the current row, declustered
 // and gridded into the file.
-bool grid_face(db_record_set& units, int64_t type, int mode, const char* face, const std::string& file)
+bool grid_unit_face(db_record_set& units, int64_t type, int mode, const char* face, const std::string& file)
 {
     point_extents extents;
     if (!extract_strat_points(type, mode, extents)) control_points.clear();
     const std::string name = unit_name(units);
-    if (!enough_points(name, face, "")) return false;
+    if (!enough_unit_points(name, face, "")) return false;
     decluster_points();
-    if (!enough_points(name, face, " after declustering")) return false;
+    if (!enough_unit_points(name, face, " after declustering")) return false;
     return make_grid(file);
 }
 
-bool load_grid(grid_object& grid, const std::string& file)
+bool load_unit_grid(grid_object& grid, const std::string& file)
 {
     if (io_error e = grid.load_from_file(file)) {
         show_io_error(e);
@@ -71,7 +71,7 @@ bool load_grid(grid_object& grid, const std::string& file)
     return true;
 }
 
-bool save_grid(grid_object& grid, const std::string& file)
+bool save_unit_grid(grid_object& grid, const std::string& file)
 {
     if (io_error e = grid.save_to_file(file)) {
         show_io_error(e);
@@ -116,30 +116,30 @@ bool grid_unit_surfaces(int64_t upper_type, int64_t lower_type, db_record_set& u
 
     if (!locate_unit(units, upper_type)) return false;
     const std::string top_file = top_file_of(units);
-    if (!grid_face(units, upper_type, 2, "superface", top_file)) return false;
+    if (!grid_unit_face(units, upper_type, 2, "superface", top_file)) return false;
 
     if (!locate_unit(units, lower_type)) return false;
     const std::string base_file = base_file_of(units);
-    if (file_present(base_file)) delete_file(base_file);
+    if (unit_file_present(base_file)) delete_file(base_file);
 
     if (baseplate_allowed && baseplate && lower_type == baseplate_unit) {
         // A flat base on the lattice of the top just written; the unit's
         // base contacts play no part.
         grid_object plate;
-        if (!load_grid(plate, top_file)) return false;
+        if (!load_unit_grid(plate, top_file)) return false;
         plate.initialize(baseplate_elevation);
-        return save_grid(plate, base_file);
+        return save_unit_grid(plate, base_file);
     }
-    return grid_face(units, lower_type, 3, "subface", base_file);
+    return grid_unit_face(units, lower_type, 3, "subface", base_file);
 }
 
 bool truncate_unit(int64_t type, db_record_set& units)
 {
     if (!locate_unit(units, type)) return false;
     const std::string top_file = top_file_of(units), base_file = base_file_of(units);
-    if (!file_present(top_file) || !file_present(base_file)) return false;
+    if (!unit_file_present(top_file) || !unit_file_present(base_file)) return false;
     grid_object top, base;
-    if (!load_grid(top, top_file) || !load_grid(base, base_file)) return false;
+    if (!load_unit_grid(top, top_file) || !load_unit_grid(base, base_file)) return false;
     status_message("Truncating " + unit_name(units) + " ...");
     // Only the nodes both grids hold are compared: a base on another
     // lattice is not written past its own nodes.
@@ -149,7 +149,7 @@ bool truncate_unit(int64_t type, db_record_set& units)
             const double t = top.get_node(i, j);
             if (t < base.get_node(i, j)) base.set_node(i, j, t);
         }
-    return save_grid(base, base_file);
+    return save_unit_grid(base, base_file);
 }
 
 bool onlap_unit(int64_t type, db_record_set& units)
@@ -159,9 +159,9 @@ bool onlap_unit(int64_t type, db_record_set& units)
     units.next();
     if (units.eof()) return false;
     const std::string b_top_file = top_file_of(units);
-    if (!file_present(a_top_file) || !file_present(a_base_file) || !file_present(b_top_file)) return false;
+    if (!unit_file_present(a_top_file) || !unit_file_present(a_base_file) || !unit_file_present(b_top_file)) return false;
     grid_object a_top, a_base, b_top;
-    if (!load_grid(a_top, a_top_file) || !load_grid(a_base, a_base_file) || !load_grid(b_top, b_top_file))
+    if (!load_unit_grid(a_top, a_top_file) || !load_unit_grid(a_base, a_base_file) || !load_unit_grid(b_top, b_top_file))
         return false;
     if (!grids_match(a_top, a_base)) {
         message_box(dialog_kind::error, "Onlap Error: Upper grid and lower grid have different dimensions.");
@@ -175,8 +175,8 @@ bool onlap_unit(int64_t type, db_record_set& units)
                 if (c > a_top.get_node(i, j)) a_top.set_node(i, j, c);
                 a_base.set_node(i, j, c);
             }
-        save_grid(a_top, a_top_file);
-        save_grid(a_base, a_base_file);
+        save_unit_grid(a_top, a_top_file);
+        save_unit_grid(a_base, a_base_file);
     }
     status_message("Done with onlapping.");
     return true;
@@ -245,12 +245,12 @@ bool build_strat_model(bool fill_solid, const std::string& model_file_name)
         // (the lower G-Value) is written last.
         for (auto u = rows.rbegin(); u != rows.rend(); ++u) {
             const std::string top_file = unit_grid_file(u->name, "Top"), base_file = unit_grid_file(u->name, "Base");
-            if (!file_present(top_file) || !file_present(base_file)) {
+            if (!unit_file_present(top_file) || !unit_file_present(base_file)) {
                 status_message(u->name + " does not exist in this project.");
                 continue;
             }
             grid_object top, base;
-            if (!load_grid(top, top_file) || !load_grid(base, base_file)) continue;
+            if (!load_unit_grid(top, top_file) || !load_unit_grid(base, base_file)) continue;
             if (top.ncols != model.nx) message_box(dialog_kind::error, "node failure 1");
             if (top.nrows != model.ny) message_box(dialog_kind::error, "node failure 2");
             // Model columns and rows past either grid's nodes are left as
