@@ -375,6 +375,8 @@ TEST_F(StratModel, BuildExtentsComeFromTheTopContacts)
     // units that have them, also of those with too few for a surface:
     // x and y 0 to 100, z 0 (Gravel in A and B) to 100.
     settings_store->write_bool("PROJECT", "HARDWIRE_DIMENSIONS", false);
+    // A unit without any contact stops nothing.
+    sql("INSERT INTO StratType (StratTypeId, Name, [G-Value], ShowInLegend) VALUES (9, 'Void', 5, 1);");
     // A model file in a folder that does not exist goes to the project.
     ASSERT_TRUE(e1_object::build_strat_model(false, folder + "/missing/strat.mod"));
     solid_model_object m;
@@ -384,6 +386,8 @@ TEST_F(StratModel, BuildExtentsComeFromTheTopContacts)
     EXPECT_DOUBLE_EQ(m.z_min, 0);
     EXPECT_GE(m.x_max, 100);
     EXPECT_GE(m.z_max, 100);
+    EXPECT_TRUE(box_said("No points located for Void stratigraphy."));
+    EXPECT_TRUE(fs::exists(grid_file("Rock", "Base")));
 }
 
 } // namespace
