@@ -21,7 +21,7 @@
 #include "gridtools/sheet_access.h"
 #include "platform/record_set.h"
 
-std::string export_real_text(double value, int decimals)
+std::string point_export_real_text(double value, int decimals)
 {
     if (decimals < 0) decimals = 0;
     if (decimals > 30) decimals = 30;
@@ -76,8 +76,8 @@ bool lith_to_text(bool resample, int decimals, double interval, const std::strin
     status_message("Creating " + output_file);
     std::string text;
     for (const xyzg_point& p : xyzg_points)
-        text += export_real_text(p.x, decimals) + "\t" + export_real_text(p.y, decimals) + "\t" +
-                export_real_text(p.z, decimals) + "\t" + export_real_text(p.g, decimals) + "\r\n";
+        text += point_export_real_text(p.x, decimals) + "\t" + point_export_real_text(p.y, decimals) + "\t" +
+                point_export_real_text(p.z, decimals) + "\t" + point_export_real_text(p.g, decimals) + "\r\n";
     xyzg_points.clear();
     const bool written = write_export_file(output_file, text);
     if (written && edit_file) open_export(output_file);
@@ -92,8 +92,8 @@ bool strat_to_text(int64_t unit, int data_type, bool view, const std::string& ou
     status_message("Creating " + output_file);
     std::string text;
     for (const xyz_point& p : control_points)
-        text += export_real_text(p.x, decimals) + "\t" + export_real_text(p.y, decimals) + "\t" +
-                export_real_text(p.z, decimals) + "\r\n";
+        text += point_export_real_text(p.x, decimals) + "\t" + point_export_real_text(p.y, decimals) + "\t" +
+                point_export_real_text(p.z, decimals) + "\r\n";
     const bool written = write_export_file(output_file, text);
     if (written && view) open_export(output_file);
     status_done();

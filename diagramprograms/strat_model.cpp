@@ -34,8 +34,8 @@ bool unit_file_present(const std::string& file)
 
 // The current row's Name and file names.
 std::string unit_name(db_record_set& units) { return units.field("Name").as_text(); }
-std::string top_file_of(db_record_set& units) { return e1_object::unit_grid_file(unit_name(units), "Top"); }
-std::string base_file_of(db_record_set& units) { return e1_object::unit_grid_file(unit_name(units), "Base"); }
+std::string top_file_of(db_record_set& units) { return strat_model_builder::unit_grid_file(unit_name(units), "Top"); }
+std::string base_file_of(db_record_set& units) { return strat_model_builder::unit_grid_file(unit_name(units), "Base"); }
 
 bool locate_unit(db_record_set& units, int64_t type) { return units.locate("StratTypeId", db_value(type)); }
 
@@ -82,7 +82,7 @@ bool save_unit_grid(grid_object& grid, const std::string& file)
 
 } // namespace
 
-namespace e1_object {
+namespace strat_model_builder {
 
 std::string unit_grid_file(const std::string& unit_name, const std::string& word)
 {
@@ -275,4 +275,4 @@ bool build_strat_model(bool fill_solid, const std::string& model_file_name)
     return true;
 }
 
-} // namespace e1_object
+} // namespace strat_model_builder

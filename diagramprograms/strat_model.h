@@ -13,7 +13,7 @@
 
 class db_record_set;
 
-namespace e1_object {
+namespace strat_model_builder {
 
 // The grid file of a unit's surface in the project folder: its name, an
 // underscore, the word ("Top" or "Base") and ".grd", less the characters
@@ -56,4 +56,4 @@ bool apply_strat_modeling(bool baseplate_allowed, db_record_set& units);
 // the model file could not be made (a cancelled dimensions dialog).
 bool build_strat_model(bool fill_solid, const std::string& model_file);
 
-} // namespace e1_object
+} // namespace strat_model_builder

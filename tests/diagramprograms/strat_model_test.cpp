@@ -187,7 +187,7 @@ TEST_F(StratModel, ContactsOfOneUnitInEveryMode)
 
 TEST_F(StratModel, SurfacesTruncationAndTooFewContacts)
 {
-    ASSERT_TRUE(e1_object::prepare_borehole_gridding());
+    ASSERT_TRUE(strat_model_builder::prepare_borehole_gridding());
     EXPECT_EQ(gridding_dimensions.ncols, 2);
     EXPECT_EQ(gridding_dimensions.nrows, 2);
     // The collars of the enabled holes are the control points.
@@ -196,7 +196,7 @@ TEST_F(StratModel, SurfacesTruncationAndTooFewContacts)
     // top cannot be made.
     write_grid(grid_file("Gravel", "Base"), 1);
     const auto list = units();
-    ASSERT_TRUE(e1_object::apply_strat_modeling(true, *list));
+    ASSERT_TRUE(strat_model_builder::apply_strat_modeling(true, *list));
     EXPECT_EQ(nodes("Sand", "Top"), (V{100, 100, 100, 100}));
     EXPECT_EQ(nodes("Sand", "Base"), (V{90, 90, 90, 90}));
     EXPECT_EQ(nodes("Clay", "Top"), (V{90, 90, 90, 70}));
@@ -225,19 +225,19 @@ TEST_F(StratModel, TruncationMakesAMissingTopMissingBelow)
     base.set_node(1, 0, -1e27);  // a missing base stays missing
     ASSERT_FALSE(base.save_to_file(grid_file("Sand", "Base")));
     const auto list = units();
-    ASSERT_TRUE(e1_object::truncate_unit(3, *list));
+    ASSERT_TRUE(strat_model_builder::truncate_unit(3, *list));
     EXPECT_EQ(nodes("Sand", "Base"), (V{20, -1e27, 10, -1e27}));
     // A unit without its grid files, or absent from the list.
-    EXPECT_FALSE(e1_object::truncate_unit(2, *list));
-    EXPECT_FALSE(e1_object::truncate_unit(77, *list));
+    EXPECT_FALSE(strat_model_builder::truncate_unit(2, *list));
+    EXPECT_FALSE(strat_model_builder::truncate_unit(77, *list));
 }
 
 TEST_F(StratModel, OnlapLaysEveryUnitOntoTheOneBelow)
 {
     settings_store->write_bool("STRAT_MODELING", "ONLAP", true);
-    ASSERT_TRUE(e1_object::prepare_borehole_gridding());
+    ASSERT_TRUE(strat_model_builder::prepare_borehole_gridding());
     const auto list = units();
-    ASSERT_TRUE(e1_object::apply_strat_modeling(true, *list));
+    ASSERT_TRUE(strat_model_builder::apply_strat_modeling(true, *list));
     // Rock is onlapped first onto nothing below it that has a top
     // (Gravel has none); then Clay onto Rock's top, and Sand onto Clay's.
     EXPECT_EQ(nodes("Clay", "Top"), (V{90, 90, 90, 70}));
@@ -256,11 +256,11 @@ TEST_F(StratModel, OnlapLaysEveryUnitOntoTheOneBelow)
     clay.set_node(0, 0, 120);
     clay.set_node(1, 0, -1e27);
     ASSERT_FALSE(clay.save_to_file(grid_file("Clay", "Top")));
-    ASSERT_TRUE(e1_object::onlap_unit(3, *list));
+    ASSERT_TRUE(strat_model_builder::onlap_unit(3, *list));
     EXPECT_EQ(nodes("Sand", "Top"), (V{120, 100, 100, 100}));
     EXPECT_EQ(nodes("Sand", "Base"), (V{120, -1e27, 90, 70}));
     // The last unit has nothing to lie on.
-    EXPECT_FALSE(e1_object::onlap_unit(4, *list));
+    EXPECT_FALSE(strat_model_builder::onlap_unit(4, *list));
 }
 
 TEST_F(StratModel, OnlapRefusesGridsOnAnotherLattice)
@@ -279,13 +279,13 @@ TEST_F(StratModel, OnlapRefusesGridsOnAnotherLattice)
         write_grid(grid_file("Sand", "Base"), 90, c.sand_base_columns);
         write_grid(grid_file("Clay", "Top"), 95, c.clay_top_columns);
         messages->messages.clear();
-        EXPECT_TRUE(e1_object::onlap_unit(3, *list)) << c.what;
+        EXPECT_TRUE(strat_model_builder::onlap_unit(3, *list)) << c.what;
         EXPECT_TRUE(box_said(c.box)) << c.what;
         EXPECT_EQ(nodes("Sand", "Top"), (V{100, 100, 100, 100})) << c.what;
     }
     // A missing file: nothing happens.
     fs::remove(grid_file("Clay", "Top"));
-    EXPECT_FALSE(e1_object::onlap_unit(3, *list));
+    EXPECT_FALSE(strat_model_builder::onlap_unit(3, *list));
 }
 
 TEST_F(StratModel, BaseplateGivesTheChosenUnitAFlatBase)
@@ -294,19 +294,19 @@ TEST_F(StratModel, BaseplateGivesTheChosenUnitAFlatBase)
     s.write_bool("BASEPLATE", "ACTIVE", true);
     s.write_integer("BASEPLATE", "STRAT_UNIT", 2);
     s.write_float("BASEPLATE", "ELEVATION", 5);
-    ASSERT_TRUE(e1_object::prepare_borehole_gridding());
+    ASSERT_TRUE(strat_model_builder::prepare_borehole_gridding());
     const auto list = units();
-    ASSERT_TRUE(e1_object::grid_unit_surfaces(2, 2, *list, true));
+    ASSERT_TRUE(strat_model_builder::grid_unit_surfaces(2, 2, *list, true));
     EXPECT_EQ(nodes("Rock", "Base"), (V{5, 5, 5, 5}));
     // Not allowed by the caller: the base contacts are gridded.
-    ASSERT_TRUE(e1_object::grid_unit_surfaces(2, 2, *list, false));
+    ASSERT_TRUE(strat_model_builder::grid_unit_surfaces(2, 2, *list, false));
     EXPECT_EQ(nodes("Rock", "Base"), (V{0, 0, 0, 0}));
     // Upper and lower units differ: the top of the one, the base of the
     // other.
-    ASSERT_TRUE(e1_object::grid_unit_surfaces(3, 1, *list, true));
+    ASSERT_TRUE(strat_model_builder::grid_unit_surfaces(3, 1, *list, true));
     EXPECT_EQ(nodes("Sand", "Top"), (V{100, 100, 100, 100}));
     EXPECT_EQ(nodes("Clay", "Base"), (V{60, 60, 60, 75}));
-    EXPECT_FALSE(e1_object::grid_unit_surfaces(77, 77, *list, true));
+    EXPECT_FALSE(strat_model_builder::grid_unit_surfaces(77, 77, *list, true));
 }
 
 TEST_F(StratModel, SubfaceWithTooFewContacts)
@@ -315,9 +315,9 @@ TEST_F(StratModel, SubfaceWithTooFewContacts)
     // base (the old one deleted).
     write_grid(grid_file("Gravel", "Base"), 1);
     write_grid(grid_file("Sand", "Top"), 1);
-    ASSERT_TRUE(e1_object::prepare_borehole_gridding());
+    ASSERT_TRUE(strat_model_builder::prepare_borehole_gridding());
     const auto list = units();
-    EXPECT_FALSE(e1_object::grid_unit_surfaces(3, 4, *list, true));
+    EXPECT_FALSE(strat_model_builder::grid_unit_surfaces(3, 4, *list, true));
     EXPECT_TRUE(status->has("Unable to generate surface for Gravel subface.  Only 2 point(s)."));
     EXPECT_EQ(nodes("Sand", "Top"), (V{100, 100, 100, 100}));
     EXPECT_FALSE(fs::exists(grid_file("Gravel", "Base")));
@@ -325,11 +325,11 @@ TEST_F(StratModel, SubfaceWithTooFewContacts)
 
 TEST_F(StratModel, UnitGridFilesAreFoundWhateverTheirCase)
 {
-    EXPECT_EQ(e1_object::unit_grid_file("Sand", "Top"), grid_file("Sand", "Top"));
+    EXPECT_EQ(strat_model_builder::unit_grid_file("Sand", "Top"), grid_file("Sand", "Top"));
     // Characters a file name cannot hold are dropped.
-    EXPECT_EQ(e1_object::unit_grid_file("Sa/nd:", "Base"), grid_file("Sand", "Base"));
+    EXPECT_EQ(strat_model_builder::unit_grid_file("Sa/nd:", "Base"), grid_file("Sand", "Base"));
     write_grid(folder + "/sand_top.grd", 1);
-    EXPECT_EQ(e1_object::unit_grid_file("Sand", "Top"), folder + "/sand_top.grd");
+    EXPECT_EQ(strat_model_builder::unit_grid_file("Sand", "Top"), folder + "/sand_top.grd");
 }
 
 TEST_F(StratModel, BuildFillsTheSolidModelWithTheUnits)
@@ -340,7 +340,7 @@ TEST_F(StratModel, BuildFillsTheSolidModelWithTheUnits)
     } cases[] = {{"filled", true}, {"empty", false}};
     for (const row& c : cases) {
         const std::string model_file = folder + "/strat.mod";
-        ASSERT_TRUE(e1_object::build_strat_model(c.fill, model_file)) << c.what;
+        ASSERT_TRUE(strat_model_builder::build_strat_model(c.fill, model_file)) << c.what;
         solid_model_object m;
         ASSERT_FALSE(m.load_from_file(model_file)) << c.what;
         // The lattice is the project box's.
@@ -378,7 +378,7 @@ TEST_F(StratModel, BuildExtentsComeFromTheTopContacts)
     // A unit without any contact stops nothing.
     sql("INSERT INTO StratType (StratTypeId, Name, [G-Value], ShowInLegend) VALUES (9, 'Void', 5, 1);");
     // A model file in a folder that does not exist goes to the project.
-    ASSERT_TRUE(e1_object::build_strat_model(false, folder + "/missing/strat.mod"));
+    ASSERT_TRUE(strat_model_builder::build_strat_model(false, folder + "/missing/strat.mod"));
     solid_model_object m;
     ASSERT_FALSE(m.load_from_file(folder + "/strat.mod"));
     EXPECT_DOUBLE_EQ(m.x_min, 0);
