@@ -1,7 +1,9 @@
 #include "diagramprograms/point_extractors.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -96,7 +98,7 @@ bool extract_xyzg_datasheet_points(const datasheet_cells& sheet, int x_column, i
 }
 
 bool extract_xyzg_ascii_points(const std::string& file, int x_column, int y_column, int z_column, int g_column,
-                               int delimiter_kind, xyzg_ranges& ranges)
+                               int delimiter_kind, xyzg_ranges& ranges, int row_step)
 {
     status_message("Loading " + file + " file into memory ...");
     ranges = {};
@@ -117,7 +119,8 @@ bool extract_xyzg_ascii_points(const std::string& file, int x_column, int y_colu
     status_message("Extracting XYZG data ...");
     const int last_field = std::max({x_column, y_column, z_column, g_column});
     const char separator = delimiter_kind == 2 ? ' ' : '\t';
-    for (size_t n = 0; n < lines.size(); ++n) {
+    const size_t step = size_t(std::max(1, row_step));
+    for (size_t n = 0; n < lines.size(); n += step) {
         std::string text = lines[n];
         trim_text(text);
         if (delimiter_kind == 2) {
@@ -298,6 +301,152 @@ bool extract_idata_points(int64_t track, int32_t& count, bool resample, double r
     status_done();
     if (xyzg_points.empty()) {
         show_error_screen(0, "No points located for i-data ...");
+        return false;
+    }
+    xyzg_points.shrink_to_fit();
+    count = int32_t(xyzg_points.size());
+    ranges_out = points.ranges;
+    return true;
+}
+
+bool extract_strat_points(int64_t unit, int mode, point_extents& extents_out)
+{
+    control_points.clear();
+    const char* words[] = {"??", "depth", "top", "base", "thickness"};
+    const char* word = mode >= 1 && mode <= 4 ? words[mode] : words[0];
+    status_message("Saving xyz points for Stratigraphy target = " + std::to_string(unit) + ", extracting " + word +
+                   ". ");
+    point_extents e;
+    const auto add = [&](double x, double y, double z) {
+        update_min_max(e.xmin, e.xmax, x);
+        update_min_max(e.ymin, e.ymax, y);
+        update_min_max(e.zmin, e.zmax, z);
+        control_points.push_back({x, y, z});
+    };
+    if (dm) {
+        db_record_set& q = dm->qStratValues;
+        try {
+            for (const enabled_borehole& b : enabled_boreholes()) {
+                std::unique_ptr<TWorm> path;
+                try {
+                    path = CreateBoreholePath(*dm, b.id);
+                } catch (const std::runtime_error& err) {
+                    status_message(std::string("Warning: ") + err.what());
+                    continue;
+                }
+                if (!dm->OpenForBorehole(q, b.id)) continue;
+                for (q.first(); !q.eof(); q.next()) {
+                    if (q.field("StratTypeId").as_integer() != unit) continue;
+                    const db_field d1 = q.field("Depth1"), d2 = q.field("Depth2");
+                    TPathStation top, base;
+                    if (!d1.is_null()) path->PositionAtDepth(top, d1.as_real());
+                    if (!d2.is_null()) path->PositionAtDepth(base, d2.as_real());
+                    switch (mode) {
+                    case 1:
+                        if (!d1.is_null()) add(top.X, top.Y, d1.as_real());
+                        break;
+                    case 2:
+                        if (!d1.is_null()) add(top.X, top.Y, top.Z);
+                        break;
+                    case 3:
+                        if (!d2.is_null()) add(base.X, base.Y, base.Z);
+                        break;
+                    case 4:
+                        if (!d1.is_null() && !d2.is_null()) add(top.X, top.Y, std::abs(top.Z - base.Z));
+                        break;
+                    default: break;
+                    }
+                }
+            }
+            // The stratigraphy query shows the current borehole again.
+            dm->OpenForBorehole(q, -1);
+        } catch (const std::runtime_error& err) {
+            show_error_screen(0, err.what());
+            control_points.clear();
+            return false;
+        }
+    }
+    if (control_points.empty()) {
+        std::string name;
+        if (dm && dm->LocateStratType(unit)) name = dm->qStratTypeValues.field("Name").as_text();
+        show_error_screen(0, "No points located for " + name + " stratigraphy.");
+        return false;
+    }
+    control_points.shrink_to_fit();
+    extents_out = e;
+    return true;
+}
+
+bool extract_lith_points(bool resample, double resample_interval, int32_t& count, xyzg_ranges& ranges_out)
+{
+    data_to_xyzg_object points;
+    status_message("Loading lithology data into memory ...");
+    if (resample && !(resample_interval > 0)) {
+        show_error_screen(0, "The resampling interval must be greater than zero.");
+        xyzg_points.clear();
+        return false;
+    }
+    struct lith_row {
+        double depth1, depth2, g;
+    };
+    try {
+        // Every lithology row of the project with its type's G-Value,
+        // grouped by borehole.
+        std::map<int64_t, std::vector<lith_row>> by_borehole;
+        if (dm) {
+            const std::unique_ptr<db_record_set> rows = dm->OpenLithologyIntervals(-1);
+            if (rows)
+                for (rows->first(); !rows->eof(); rows->next())
+                    by_borehole[rows->field("BhId").as_integer()].push_back(
+                        {rows->field("Depth1").as_real(), rows->field("Depth2").as_real(),
+                         rows->field("G-Value").as_real()});
+        }
+        const std::vector<enabled_borehole> list = enabled_boreholes();
+        const int listed = dm && dm->qLocation.active() ? dm->qLocation.record_count() : 0;
+        int visited = 0;
+        for (const enabled_borehole& b : list) {
+            ++visited;
+            if (listed > 0) status_progress(double(visited) / double(listed));
+            std::unique_ptr<TWorm> path;
+            try {
+                path = CreateBoreholePath(*dm, b.id);
+            } catch (const std::runtime_error& e) {
+                status_message(std::string("Warning: ") + e.what());
+                continue;
+            }
+            const auto found = by_borehole.find(b.id);
+            if (found == by_borehole.end()) continue;
+            const std::vector<lith_row>& rows = found->second;
+            if (!resample) {
+                for (const lith_row& r : rows) {
+                    TPathStation at;
+                    path->PositionAtDepth(at, (r.depth1 + r.depth2) / 2);
+                    points.add_point(at.X, at.Y, at.Z, r.g, b.name);
+                }
+                continue;
+            }
+            double bottom = 0;
+            for (const lith_row& r : rows) bottom = std::max(bottom, r.depth2);
+            // Multiples of the interval, counted so that they do not drift.
+            for (int64_t n = 0;; ++n) {
+                const double d = double(n) * resample_interval;
+                if (d > bottom) break;
+                const auto r = std::find_if(rows.begin(), rows.end(),
+                                            [d](const lith_row& x) { return x.depth1 <= d && d <= x.depth2; });
+                if (r == rows.end()) continue;
+                TPathStation at;
+                path->PositionAtDepth(at, d);
+                points.add_point(at.X, at.Y, at.Z, r->g, b.name);
+            }
+        }
+    } catch (const std::runtime_error& e) {
+        show_error_screen(0, e.what());
+        xyzg_points.clear();
+        return false;
+    }
+    status_done();
+    if (xyzg_points.empty()) {
+        show_error_screen(0, "No points located for lith data ...");
         return false;
     }
     xyzg_points.shrink_to_fit();

@@ -32,10 +32,11 @@ struct xyzg_range_filter {
 bool extract_xyzg_datasheet_points(const datasheet_cells& sheet, int x_column, int y_column, int z_column,
                                    int g_column, int sampling_interval, xyzg_ranges& ranges);
 // The same from the lines of a text file; columns are fields counted from
-// 1; delimiter kind 2: runs of blanks, any other kind TAB. A file that
-// cannot be read gives the error and false.
+// 1; delimiter kind 2: runs of blanks, any other kind TAB; the first and
+// then every row_step-th line (below 1 counts as 1). A file that cannot
+// be read gives the error and false.
 bool extract_xyzg_ascii_points(const std::string& file, int x_column, int y_column, int z_column, int g_column,
-                               int delimiter_kind, xyzg_ranges& ranges);
+                               int delimiter_kind, xyzg_ranges& ranges, int row_step = 1);
 
 // ---- Control points from the borehole database ----
 
@@ -81,3 +82,23 @@ private:
 // ...", xyzg_points empty and false.
 bool extract_idata_points(int64_t track, int32_t& count, bool resample, double resample_interval,
                           xyzg_ranges& ranges);
+
+struct point_extents;
+
+// One stratigraphic unit's contacts of the enabled boreholes, in name
+// order, into control_points: mode 1 the measured depth of the top, 2 the
+// elevation of the top, 3 the elevation of the base, 4 the thickness
+// (both elevations apart) at the top's plan position. One point for each
+// occurrence of the unit whose needed depths are present. True with at
+// least one point, and then the extents are set; none: the error box
+// "No points located for <unit> stratigraphy.", control_points empty and
+// false.
+bool extract_strat_points(int64_t unit, int mode, point_extents& extents);
+
+// The lithology G-Values of the enabled boreholes, in name order, into
+// xyzg_points through the filters of data_to_xyzg_object: one point at
+// the mid-depth of each interval, or with resampling one at every
+// multiple of the interval from 0 to the deepest interval end, from the
+// first interval holding that depth (both ends included). True with at
+// least one point; none: "No points located for lith data ...".
+bool extract_lith_points(bool resample, double resample_interval, int32_t& count, xyzg_ranges& ranges);

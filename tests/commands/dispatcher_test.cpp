@@ -522,6 +522,9 @@ TEST_F(DispatcherDimensions, GuardedCommandsAskFirstAndCancelRunsNothing)
     // aside, so that every guarded command ends as an unbuilt one does.
     unregister_routine("run_grid_map");
     unregister_routine("e1_object.cage");
+    unregister_routine("lith_to_text");
+    unregister_routine("strat_to_text");
+    unregister_routine("extract_idata_object.run");
     unregister_routine("extract_solid_slice_to_grid");
     unregister_routine("run_anomaly_map");
     unregister_routine("ez_volume");

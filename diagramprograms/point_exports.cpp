@@ -1,0 +1,227 @@
+#include "diagramprograms/point_exports.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "boreholedb/borehole_path.h"
+#include "boreholedb/data_module.h"
+#include "commands/program_routines.h"
+#include "core/error_report.h"
+#include "core/message_box.h"
+#include "core/number_text.h"
+#include "core/settings_store.h"
+#include "core/status.h"
+#include "diagramprograms/routine_ids.h"
+#include "gridding/control_points.h"
+#include "gridding/grid_dimensions.h"
+#include "gridding/grid_object.h"
+#include "gridtools/sheet_access.h"
+#include "platform/record_set.h"
+
+std::string point_export_real_text(double value, int decimals)
+{
+    if (decimals < 0) decimals = 0;
+    if (decimals > 30) decimals = 30;
+    char text[400];
+    const auto r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    if (r.ec != std::errc()) return "0";
+    std::string s(text, r.ptr);
+    // A value that rounds to zero is written without a sign.
+    if (s.starts_with('-') && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+    return s;
+}
+
+namespace {
+
+// Writes the lines (each ended by CR LF) to a temporary name beside the
+// file and renames it over the file, so that a failure keeps the old one.
+bool write_export_file(const std::string& file, const std::string& text)
+{
+    const std::string temporary = file + ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out || !out.write(text.data(), std::streamsize(text.size())) || !out.flush()) {
+            out.close();
+            std::remove(temporary.c_str());
+            show_error_screen(0, "Unable to create " + file + ".");
+            return false;
+        }
+    }
+    if (std::rename(temporary.c_str(), file.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        show_error_screen(0, "Unable to create " + file + ".");
+        return false;
+    }
+    return true;
+}
+
+void open_export(const std::string& file)
+{
+    if (gridding_hooks().open_document) gridding_hooks().open_document(file);
+}
+
+} // namespace
+
+namespace binary_to_ascii_object {
+
+bool lith_to_text(bool resample, int decimals, double interval, const std::string& output_file, bool edit_file)
+{
+    int32_t count = 0;
+    xyzg_ranges ranges;
+    // A failure has shown its message; the file is written empty.
+    extract_lith_points(resample, interval, count, ranges);
+    status_message("Creating " + output_file);
+    std::string text;
+    for (const xyzg_point& p : xyzg_points)
+        text += point_export_real_text(p.x, decimals) + "\t" + point_export_real_text(p.y, decimals) + "\t" +
+                point_export_real_text(p.z, decimals) + "\t" + point_export_real_text(p.g, decimals) + "\r\n";
+    xyzg_points.clear();
+    const bool written = write_export_file(output_file, text);
+    if (written && edit_file) open_export(output_file);
+    status_done();
+    return written;
+}
+
+bool strat_to_text(int64_t unit, int data_type, bool view, const std::string& output_file, int decimals)
+{
+    point_extents extents;
+    extract_strat_points(unit, data_type, extents);
+    status_message("Creating " + output_file);
+    std::string text;
+    for (const xyz_point& p : control_points)
+        text += point_export_real_text(p.x, decimals) + "\t" + point_export_real_text(p.y, decimals) + "\t" +
+                point_export_real_text(p.z, decimals) + "\r\n";
+    const bool written = write_export_file(output_file, text);
+    if (written && view) open_export(output_file);
+    status_done();
+    return written;
+}
+
+} // namespace binary_to_ascii_object
+
+void lith_2_text()
+{
+    const std::string s = "LITH_EXPORT";
+    const bool resample = read_setting_boolean(s, "REGULAR_INTERVALS");
+    const double interval = read_setting_real(s, "SAMPLE_INTERVAL");
+    const int decimals = read_setting_integer(s, "DECIMALS");
+    const std::string file = read_setting_string(s, "OUTPUT_FILE");
+    const bool edit = read_setting_boolean(s, "EDIT_FILE");
+    binary_to_ascii_object::lith_to_text(resample, decimals, interval, file, edit);
+}
+
+void strat_2_text()
+{
+    const std::string s = "STRAT2ASCII";
+    const int unit = read_setting_integer(s, "TARGET");
+    const int data_type = read_setting_integer(s, "DATA_TYPE");
+    const int decimals = read_setting_integer(s, "DECIMALS");
+    const std::string file = read_setting_string(s, "REPORT_NAME");
+    const bool view = read_setting_boolean(s, "VIEW_IN_EDITOR");
+    binary_to_ascii_object::strat_to_text(unit, data_type, view, file, decimals);
+}
+
+bool load_xyzg_from_grid(const datasheet_cells& grid, int x_column, int y_column, int z_column, int g_column,
+                         int row_step, int32_t& count, xyzg_ranges& ranges)
+{
+    const bool ok = extract_xyzg_datasheet_points(grid, x_column, y_column, z_column, g_column, row_step, ranges);
+    count = int32_t(xyzg_points.size());
+    return ok;
+}
+
+bool load_xyzg_from_file(const std::string& file, int x_column, int y_column, int z_column, int g_column,
+                         int delimiter_kind, int row_step, int32_t& count, xyzg_ranges& ranges)
+{
+    const bool ok =
+        extract_xyzg_ascii_points(file, x_column, y_column, z_column, g_column, delimiter_kind, ranges, row_step);
+    count = int32_t(xyzg_points.size());
+    return ok;
+}
+
+namespace {
+
+struct listed_hole {
+    int64_t id;
+    std::string name;
+};
+
+// The enabled holes in the order of the borehole list (by name).
+std::vector<listed_hole> listed_enabled_holes()
+{
+    std::vector<listed_hole> list;
+    if (!dm || !dm->qLocation.active()) return list;
+    db_record_set& q = dm->qLocation;
+    for (q.first(); !q.eof(); q.next())
+        if (q.field("Enabled").as_boolean()) list.push_back({q.field("BhId").as_integer(), q.field("Name").as_text()});
+    return list;
+}
+
+bool node_on_grid(const grid_object& g, int32_t i, int32_t j) { return i >= 0 && i < g.ncols && j >= 0 && j < g.nrows; }
+
+} // namespace
+
+namespace extract_idata_object {
+
+bool extract_to_sheet(int64_t track, const std::string& upper_surface_grid, datasheet_grid& grid, int decimals,
+                      const std::string& lower_surface_grid)
+{
+    grid_object upper, lower;
+    for (auto [g, file] : {std::pair{&upper, &upper_surface_grid}, std::pair{&lower, &lower_surface_grid}})
+        if (io_error e = g->load_from_file(*file)) {
+            show_io_error(e);
+            return false;
+        }
+    if (!sheet_access_ready("EXTRACT_IDATA")) return false;
+    sheet_access_services& sheet = sheet_access_hooks();
+    const char* titles[] = {"X", "Y", "Z", "G"};
+    for (int c = 0; c < 4; ++c) sheet.set_cell(grid, c + 1, 0, titles[c]);
+    int row = 1;
+    try {
+        for (const listed_hole& b : listed_enabled_holes()) {
+            status_message("Processing " + b.name + " ...");
+            std::unique_ptr<TWorm> path;
+            try {
+                path = CreateBoreholePath(*dm, b.id);
+            } catch (const std::runtime_error& e) {
+                status_message(std::string("Warning: ") + e.what());
+                continue;
+            }
+            const std::unique_ptr<db_record_set> rows = dm->OpenIntervalValues(b.id, track);
+            if (!rows) continue;
+            for (rows->first(); !rows->eof(); rows->next()) {
+                const db_field value = rows->field("Value");
+                if (value.is_null()) continue;
+                TPathStation top, bottom;
+                path->PositionAtDepth(top, rows->field("Depth1").as_real());
+                path->PositionAtDepth(bottom, rows->field("Depth2").as_real());
+                const double x = (top.X + bottom.X) / 2, y = (top.Y + bottom.Y) / 2, z = (top.Z + bottom.Z) / 2;
+                const int32_t ui = upper.column_of_x(x), uj = upper.row_of_y(y);
+                const int32_t li = lower.column_of_x(x), lj = lower.row_of_y(y);
+                if (!node_on_grid(upper, ui, uj) || !(upper.get_node(ui, uj) >= z)) continue;
+                if (!node_on_grid(lower, li, lj) || !(z >= lower.get_node(li, lj))) continue;
+                const double values[] = {x, y, z, value.as_real()};
+                for (int c = 0; c < 4; ++c) sheet.set_cell(grid, c + 1, row, format_real(decimals, values[c]));
+                ++row;
+            }
+        }
+    } catch (const std::runtime_error& e) {
+        show_error_screen(0, e.what());
+    }
+    if (sheet.mark_changed) sheet.mark_changed(grid);
+    status_done();
+    return true;
+}
+
+} // namespace extract_idata_object
+
+void register_point_exports()
+{
+    register_routine(routine::lith_to_text, [] { lith_2_text(); });
+    register_routine(routine::strat_to_text, [] { strat_2_text(); });
+    register_routine(routine::extract_idata_object::run,
+                     [](int track, const std::string& upper, const std::string& lower, int decimals,
+                        datasheet_grid& grid) { extract_idata_object::extract_to_sheet(track, upper, grid, decimals, lower); });
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Control points between the database, text files and the datasheet:
+// the lithology G-Value points and one stratigraphic unit's contacts as
+// plain text files (one point a line, TAB between the values, fixed-point
+// reals with "." and CR LF, no header), the XYZG loaders of the solid
+// modelling, and the I-Data intervals between two grid surfaces into the
+// utilities datasheet.
+#include <cstdint>
+#include <string>
+
+#include "diagramprograms/point_extractors.h"
+
+class datasheet_grid;
+
+// A real as the text exports write it: fixed-point with the decimals
+// (0 when fewer), "." whatever the locale, no grouping and no padding.
+std::string point_export_real_text(double value, int decimals);
+
+namespace binary_to_ascii_object {
+// The lithology points (x, y, elevation, G-Value) of the enabled holes,
+// resampled at the interval when asked, into the file; the file is empty
+// when there is none. xyzg_points is emptied afterwards. With edit_file
+// the file is opened with the shell's program.
+bool lith_to_text(bool resample, int decimals, double interval, const std::string& output_file, bool edit_file);
+// One unit's contacts (x, y, z as data_type: 1 depth, 2 top, 3 base, 4
+// thickness) into the file; control_points keeps them.
+bool strat_to_text(int64_t unit, int data_type, bool view, const std::string& output_file, int decimals);
+} // namespace binary_to_ascii_object
+
+// LITH_2_TEXT and STRAT_2_TEXT (STRAT2ASCII): their settings read and the
+// export run.
+void lith_2_text();
+void strat_2_text();
+
+// The XYZG loaders: every row_step-th data row (row 1 first) or line
+// (the file's first line first) whose four values read as numbers and
+// pass the XYZG_FILTER range filter. True with more than one point; the
+// count and ranges are given back in any case.
+bool load_xyzg_from_grid(const datasheet_cells& grid, int x_column, int y_column, int z_column, int g_column,
+                         int row_step, int32_t& count, xyzg_ranges& ranges);
+bool load_xyzg_from_file(const std::string& file, int x_column, int y_column, int z_column, int g_column,
+                         int delimiter_kind, int row_step, int32_t& count, xyzg_ranges& ranges);
+
+namespace extract_idata_object {
+// The I-Data intervals of the track (one point at the mean of the path
+// positions at their two depths) that lie inside both grids' node ranges,
+// at or below the upper surface and at or above the lower one, as rows
+// X, Y, Z, G of the datasheet from row 1 (titles in row 0). False, and
+// the sheet untouched, when a grid does not load.
+bool extract_to_sheet(int64_t track, const std::string& upper_surface_grid, datasheet_grid& grid, int decimals,
+                      const std::string& lower_surface_grid);
+} // namespace extract_idata_object
+
+// Registers LITH_2_TEXT, STRAT_2_TEXT and EXTRACT_IDATA's routines.
+void register_point_exports();

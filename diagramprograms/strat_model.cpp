@@ -1,0 +1,278 @@
+#include "diagramprograms/strat_model.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "boreholedb/data_module.h"
+#include "core/file_routines.h"
+#include "core/global_obj.h"
+#include "core/message_box.h"
+#include "core/number_text.h"
+#include "core/project_dimensions.h"
+#include "core/settings_store.h"
+#include "core/status.h"
+#include "diagramprograms/point_extractors.h"
+#include "gridding/control_points.h"
+#include "gridding/grid_dimensions.h"
+#include "gridding/grid_object.h"
+#include "gridding/make_grid.h"
+#include "gridding/solid_model.h"
+#include "gridding/solid_slices.h"
+#include "platform/record_set.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool unit_file_present(const std::string& file)
+{
+    std::error_code ec;
+    return fs::is_regular_file(file, ec);
+}
+
+// The current row's Name and file names.
+std::string unit_name(db_record_set& units) { return units.field("Name").as_text(); }
+std::string top_file_of(db_record_set& units) { return strat_model_builder::unit_grid_file(unit_name(units), "Top"); }
+std::string base_file_of(db_record_set& units) { return strat_model_builder::unit_grid_file(unit_name(units), "Base"); }
+
+bool locate_unit(db_record_set& units, int64_t type) { return units.locate("StratTypeId", db_value(type)); }
+
+// Fewer than three points cannot make a surface.
+bool enough_unit_points(const std::string& name, const char* face, const char* after)
+{
+    const auto n = int64_t(control_points.size());
+    if (n >= 3) return true;
+    status_message("Unable to generate surface for " + name + " " + face + ".  Only " + int_to_text_grouped(n) +
+                   " point(s)" + after + ".");
+    return false;
+}
+
+// The contacts of one face of the unit on the current row, declustered
+// and gridded into the file.
+bool grid_unit_face(db_record_set& units, int64_t type, int mode, const char* face, const std::string& file)
+{
+    point_extents extents;
+    if (!extract_strat_points(type, mode, extents)) control_points.clear();
+    const std::string name = unit_name(units);
+    if (!enough_unit_points(name, face, "")) return false;
+    decluster_points();
+    if (!enough_unit_points(name, face, " after declustering")) return false;
+    return make_grid(file);
+}
+
+bool load_unit_grid(grid_object& grid, const std::string& file)
+{
+    if (io_error e = grid.load_from_file(file)) {
+        show_io_error(e);
+        return false;
+    }
+    return true;
+}
+
+bool save_unit_grid(grid_object& grid, const std::string& file)
+{
+    if (io_error e = grid.save_to_file(file)) {
+        show_io_error(e);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+namespace strat_model_builder {
+
+std::string unit_grid_file(const std::string& unit_name, const std::string& word)
+{
+    const std::string folder = project_folder();
+    const std::string made = make_file_name(folder, unit_name, word, "grd");
+    return find_file_ignoring_case(fs::path(made).parent_path().string(), fs::path(made).filename().string());
+}
+
+bool prepare_borehole_gridding()
+{
+    control_points.clear();
+    if (dm && dm->qLocation.active()) {
+        control_points.reserve(std::size_t(std::max(0, dm->EnabledBoreholeCount())));
+        db_record_set& q = dm->qLocation;
+        for (q.first(); !q.eof(); q.next())
+            if (q.field("Enabled").as_boolean())
+                control_points.push_back(
+                    {q.field("Easting").as_real(), q.field("Northing").as_real(), q.field("Elevation").as_real()});
+    }
+    project_dimension_values box;
+    if (const project_dimension_values* p = current_project_dimensions()) box = *p;
+    double xmin = box.Xmin, xmax = box.Xmax, ymin = box.Ymin, ymax = box.Ymax;
+    return set_grid_dimensions(xmin, xmax, ymin, ymax);
+}
+
+bool grid_unit_surfaces(int64_t upper_type, int64_t lower_type, db_record_set& units, bool baseplate_allowed)
+{
+    const bool baseplate = read_setting_boolean("BASEPLATE", "ACTIVE");
+    const int64_t baseplate_unit = read_setting_integer("BASEPLATE", "STRAT_UNIT");
+    const double baseplate_elevation = read_setting_real("BASEPLATE", "ELEVATION");
+
+    if (!locate_unit(units, upper_type)) return false;
+    const std::string top_file = top_file_of(units);
+    if (!grid_unit_face(units, upper_type, 2, "superface", top_file)) return false;
+
+    if (!locate_unit(units, lower_type)) return false;
+    const std::string base_file = base_file_of(units);
+    if (unit_file_present(base_file)) delete_file(base_file);
+
+    if (baseplate_allowed && baseplate && lower_type == baseplate_unit) {
+        // A flat base on the lattice of the top just written; the unit's
+        // base contacts play no part.
+        grid_object plate;
+        if (!load_unit_grid(plate, top_file)) return false;
+        plate.initialize(baseplate_elevation);
+        return save_unit_grid(plate, base_file);
+    }
+    return grid_unit_face(units, lower_type, 3, "subface", base_file);
+}
+
+bool truncate_unit(int64_t type, db_record_set& units)
+{
+    if (!locate_unit(units, type)) return false;
+    const std::string top_file = top_file_of(units), base_file = base_file_of(units);
+    if (!unit_file_present(top_file) || !unit_file_present(base_file)) return false;
+    grid_object top, base;
+    if (!load_unit_grid(top, top_file) || !load_unit_grid(base, base_file)) return false;
+    status_message("Truncating " + unit_name(units) + " ...");
+    // Only the nodes both grids hold are compared: a base on another
+    // lattice is not written past its own nodes.
+    const int32_t columns = std::min(top.ncols, base.ncols), rows = std::min(top.nrows, base.nrows);
+    for (int32_t i = 0; i < columns; ++i)
+        for (int32_t j = 0; j < rows; ++j) {
+            const double t = top.get_node(i, j);
+            if (t < base.get_node(i, j)) base.set_node(i, j, t);
+        }
+    return save_unit_grid(base, base_file);
+}
+
+bool onlap_unit(int64_t type, db_record_set& units)
+{
+    if (!locate_unit(units, type)) return false;
+    const std::string a_top_file = top_file_of(units), a_base_file = base_file_of(units);
+    units.next();
+    if (units.eof()) return false;
+    const std::string b_top_file = top_file_of(units);
+    if (!unit_file_present(a_top_file) || !unit_file_present(a_base_file) || !unit_file_present(b_top_file)) return false;
+    grid_object a_top, a_base, b_top;
+    if (!load_unit_grid(a_top, a_top_file) || !load_unit_grid(a_base, a_base_file) || !load_unit_grid(b_top, b_top_file))
+        return false;
+    if (!grids_match(a_top, a_base)) {
+        message_box(dialog_kind::error, "Onlap Error: Upper grid and lower grid have different dimensions.");
+    } else if (!grids_match(a_top, b_top)) {
+        message_box(dialog_kind::error, "Onlap Error: Upper grid and constraining grid have different dimensions.");
+    } else {
+        status_message("Onlapping " + a_top_file + " & " + a_base_file + " onto " + b_top_file + " ...");
+        for (int32_t i = 0; i < a_top.ncols; ++i)
+            for (int32_t j = 0; j < a_top.nrows; ++j) {
+                const double c = b_top.get_node(i, j);
+                if (c > a_top.get_node(i, j)) a_top.set_node(i, j, c);
+                a_base.set_node(i, j, c);
+            }
+        save_unit_grid(a_top, a_top_file);
+        save_unit_grid(a_base, a_base_file);
+    }
+    status_message("Done with onlapping.");
+    return true;
+}
+
+bool apply_strat_modeling(bool baseplate_allowed, db_record_set& units)
+{
+    const bool onlap = read_setting_boolean("STRAT_MODELING", "ONLAP");
+    std::vector<int64_t> ids;
+    for (units.first(); !units.eof(); units.next()) ids.push_back(units.field("StratTypeId").as_integer());
+    // Every pass moves the list's cursor; each unit is found again by id.
+    for (const int64_t id : ids) grid_unit_surfaces(id, id, units, baseplate_allowed);
+    for (const int64_t id : ids) truncate_unit(id, units);
+    if (onlap)
+        for (auto it = ids.rbegin(); it != ids.rend(); ++it) onlap_unit(*it, units);
+    return true;
+}
+
+bool build_strat_model(bool fill_solid, const std::string& model_file_name)
+{
+    if (!dm) return false;
+    point_extents range;
+    const std::unique_ptr<db_record_set> units = dm->OpenStratTypes(1, "G-Value");
+    if (!units) return false;
+    struct unit_row {
+        int64_t id;
+        std::string name;
+        double g;
+    };
+    std::vector<unit_row> rows;
+    for (units->first(); !units->eof(); units->next())
+        rows.push_back({units->field("StratTypeId").as_integer(), units->field("Name").as_text(),
+                        units->field("G-Value").as_real()});
+    for (const unit_row& u : rows) {
+        point_extents e;
+        if (!extract_strat_points(u.id, 2, e)) continue;
+        if (!(e.xmin < 1e27 && e.ymin < 1e27 && e.zmin < 1e27 && e.xmax > -1e27 && e.ymax > -1e27 &&
+              e.zmax > -1e27))
+            continue;
+        range.xmin = std::min(range.xmin, e.xmin), range.xmax = std::max(range.xmax, e.xmax);
+        range.ymin = std::min(range.ymin, e.ymin), range.ymax = std::max(range.ymax, e.ymax);
+        range.zmin = std::min(range.zmin, e.zmin), range.zmax = std::max(range.zmax, e.zmax);
+    }
+
+    std::string model_file = model_file_name;
+    {
+        std::error_code ec;
+        const fs::path folder = fs::path(model_file).parent_path();
+        if (folder.empty() || !fs::is_directory(folder, ec))
+            model_file = (fs::path(project_folder()) / fs::path(model_file).filename()).string();
+    }
+    if (!init_solid_model_file(model_file, range.xmin, range.xmax, range.ymin, range.ymax, range.zmin, range.zmax,
+                               0.0))
+        return false;
+
+    apply_strat_modeling(true, *units);
+
+    if (fill_solid) {
+        solid_model_object model;
+        if (io_error e = model.load_from_file(model_file)) {
+            show_io_error(e);
+            return true;
+        }
+        status_message("Creating stratigraphic model ...");
+        // Deepest unit first, so that where two units meet the upper one
+        // (the lower G-Value) is written last.
+        for (auto u = rows.rbegin(); u != rows.rend(); ++u) {
+            const std::string top_file = unit_grid_file(u->name, "Top"), base_file = unit_grid_file(u->name, "Base");
+            if (!unit_file_present(top_file) || !unit_file_present(base_file)) {
+                status_message(u->name + " does not exist in this project.");
+                continue;
+            }
+            grid_object top, base;
+            if (!load_unit_grid(top, top_file) || !load_unit_grid(base, base_file)) continue;
+            if (top.ncols != model.nx) message_box(dialog_kind::error, "node failure 1");
+            if (top.nrows != model.ny) message_box(dialog_kind::error, "node failure 2");
+            // Model columns and rows past either grid's nodes are left as
+            // they are.
+            const int32_t columns = std::min({model.nx, top.ncols, base.ncols});
+            const int32_t grid_rows = std::min({model.ny, top.nrows, base.nrows});
+            const float g = float(u->g);
+            for (int32_t i = 0; i < model.nx; ++i) {
+                if (i < columns)
+                    for (int32_t j = 0; j < grid_rows; ++j) {
+                        const double t = top.get_node(i, j), b = base.get_node(i, j);
+                        for (int32_t k = 0; k < model.nz; ++k) {
+                            const double z = model.z_of_layer(k);
+                            if (t >= z && !(b > z)) model.set_node(i, j, k, g);
+                        }
+                    }
+                status_progress(double(i) / double(model.nx));
+            }
+        }
+        if (io_error e = model.save_to_file(model_file)) show_io_error(e);
+    }
+    return true;
+}
+
+} // namespace strat_model_builder

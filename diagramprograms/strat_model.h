@@ -1,0 +1,59 @@
+#pragma once
+// The stratigraphic model builder: two grid surfaces per stratigraphic
+// unit (its top, the superface, and its base, the subface) gridded from
+// the contacts of the enabled boreholes, the modelling rules over them (a
+// flat baseplate under one unit, truncation, onlap) and, on request, a
+// solid model filled with each unit's G-Value.
+//
+// The unit list is the StratType table with every type, ordered by
+// G-Value: each unit lies above the next one. The unit grid files live in
+// the project folder and are the input of every stratigraphic diagram.
+#include <cstdint>
+#include <string>
+
+class db_record_set;
+
+namespace strat_model_builder {
+
+// The grid file of a unit's surface in the project folder: its name, an
+// underscore, the word ("Top" or "Base") and ".grd", less the characters
+// a file name cannot hold. When a file of that name in another case is
+// already there (readers write "top" and "base"), that file is the one.
+std::string unit_grid_file(const std::string& unit_name, const std::string& word);
+
+// The collars of the enabled boreholes, in the order of the borehole list,
+// as the control points, then the gridding dimensions over the project's
+// x and y extents. False when the grid-dimensions dialog was cancelled.
+bool prepare_borehole_gridding();
+
+// Grids the top of the upper unit and the base of the lower unit (a single
+// unit passes its own id twice). With baseplate allowed, BASEPLATE ACTIVE
+// and the lower unit being BASEPLATE STRAT_UNIT, the base is the top
+// grid's lattice flat at BASEPLATE ELEVATION. Fewer than 3 contacts,
+// before or after declustering, is posted on the status line. True when
+// both grids were written.
+bool grid_unit_surfaces(int64_t upper_type, int64_t lower_type, db_record_set& units, bool baseplate_allowed);
+
+// Where the unit's top lies below its base, the base rises to the top
+// (a missing top makes the base missing). False when the unit or one of
+// its grid files is missing.
+bool truncate_unit(int64_t type, db_record_set& units);
+
+// Lays the unit onto the top of the unit below: its base becomes that top
+// everywhere, and its top rises to it where it lies higher. False for the
+// last unit or when a grid file is missing; grids on different lattices
+// are reported and left alone.
+bool onlap_unit(int64_t type, db_record_set& units);
+
+// Grids every unit, truncates every unit and, with STRAT_MODELING ONLAP,
+// onlaps from the deepest unit up. Always true.
+bool apply_strat_modeling(bool baseplate_allowed, db_record_set& units);
+
+// The whole build: the model file over the extents of every unit's top
+// contacts (in the project folder when its own folder does not exist),
+// the modelling rules, and with fill_solid each voxel given the G-Value
+// of the unit that holds it (the upper unit where two meet). False when
+// the model file could not be made (a cancelled dimensions dialog).
+bool build_strat_model(bool fill_solid, const std::string& model_file);
+
+} // namespace strat_model_builder
