@@ -471,7 +471,7 @@ TEST_F(MainWindowForms, EveryMenuItemRunsItsCommandOrSaysOnceThatItIsNotBuilt)
     // Both outcomes occur; the items of the report's list are among the
     // commands not built yet, each with its one message.
     EXPECT_GT(ran, 0);
-    for (const char* item : {"I-Data > Surface Map ...", "I-Data > Extract ...", "P-Data > Surface Map ...",
+    for (const char* item : {"I-Data > Surface Map ...", "P-Data > Surface Map ...",
                              "Tools > Import Menu Settings ...", "Tools > Export Menu Settings  ..."})
         EXPECT_EQ(not_built.count(item), 1u) << item;
     window.close();
