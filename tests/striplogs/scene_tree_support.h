@@ -2,6 +2,7 @@
 // A finished scene read back through Python's XML parser (scene_dump.py)
 // as a flat list of elements with their depths, so that tests can pick an
 // element, its subtree and the points it holds.
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -76,9 +77,16 @@ struct tree {
     {
         std::vector<xyz_point> points;
         for (std::size_t k : all("VERTEX_3D", i, end_of(i)))
-            points.push_back({std::stod(child_text(k, "X")), std::stod(child_text(k, "Y")),
-                              std::stod(child_text(k, "Z"))});
+            points.push_back({number(child_text(k, "X")), number(child_text(k, "Y")), number(child_text(k, "Z"))});
         return points;
+    }
+    // The document's numbers use "." whatever the locale.
+    static double number(const std::string& text)
+    {
+        double value = 0;
+        const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+        EXPECT_EQ(r.ptr, text.data() + text.size()) << "not a number: " << text;
+        return value;
     }
     static constexpr std::size_t npos = std::size_t(-1);
 };
