@@ -57,7 +57,8 @@ std::string sheet_text(const datasheet_cells& sheet, int column, int row)
     return text;
 }
 
-// A bare file name lies in the project folder.
+// A bare file name lies in the project folder (the scene names it
+// relative to its own folder or by its full path).
 std::string object_file_in_project(const std::string& path)
 {
     if (path.empty() || std::filesystem::path(path).is_absolute()) return path;
@@ -97,6 +98,7 @@ void v3d_object::plot_horizontal_panels(const datasheet_cells& sheet, const pane
         b.picture_file = sheet_cell(sheet, o.picture_column, row);
         double v[12];
         if (b.picture_file.empty() || !sheet_numbers(sheet, row, columns, v)) continue;
+        b.picture_file = object_file_in_project(b.picture_file);
         b.name = sheet_cell(sheet, o.name_column, row);
         b.mask_enabled = o.mask;
         b.mask_colour = mask_colour;
@@ -121,6 +123,7 @@ void v3d_object::plot_vertical_panels(const datasheet_cells& sheet, const panel_
         b.picture_file = sheet_cell(sheet, o.picture_column, row);
         double v[6];
         if (b.picture_file.empty() || !sheet_numbers(sheet, row, columns, v)) continue;
+        b.picture_file = object_file_in_project(b.picture_file);
         b.name = sheet_cell(sheet, o.name_column, row);
         b.mask_enabled = o.mask;
         b.mask_colour = mask_colour;
@@ -227,6 +230,7 @@ void v3d_object::plot_picture_cubes(const datasheet_cells& sheet)
             bitmap_element b;
             b.picture_file = sheet_cell(sheet, face_columns[f], row);
             if (b.picture_file.empty()) continue;
+            b.picture_file = object_file_in_project(b.picture_file);
             b.name = faces[f];
             b.mask_enabled = mask;
             b.mask_colour = mask_colour;
@@ -283,10 +287,11 @@ void v3d_object::plot_triangles(const datasheet_cells& sheet)
 
 bool v3d_object::write_floating_bitmap(const floating_bitmap_options& o)
 {
-    if (!check_picture_file(o.picture_file)) return false;
+    const std::string picture = object_file_in_project(o.picture_file);
+    if (!check_picture_file(picture)) return false;
     bitmap_element b;
     b.name = o.layer_name;
-    b.picture_file = o.picture_file;
+    b.picture_file = picture;
     b.mask_enabled = o.mask;
     b.mask_colour = o.mask_colour;
     const int order[] = {2, 1, 0, 3};

@@ -207,7 +207,7 @@ TEST_F(SceneObjects, PictureCubeFacesLieInTheirPlanes)
     const datasheet_cells sheet = sheet_of({
         {"Name", "X", "Y", "Z", "W", "D", "H", "Top", "Base", "West", "East", "South", "North"},
         {"Box", "100", "200", "50", "10", "4", "6", p, p, p, p, p, p},
-        {"Lid", "0", "0", "0", "1", "1", "1", p, "", "", "", "", ""},
+        {"Lid", "0", "0", "0", "1", "1", "1", "lid.png", "", "", "", "", ""},
         {"Sizeless", "0", "0", "0", "", "1", "1", p, p, p, p, p, p},
     });
     bool cage = true;
@@ -222,6 +222,8 @@ TEST_F(SceneObjects, PictureCubeFacesLieInTheirPlanes)
     const std::vector<std::size_t> lid_faces = t.all("BITMAP", lid, t.end_of(lid));
     ASSERT_EQ(lid_faces.size(), 1u);
     EXPECT_EQ(t.child_text(lid_faces[0], "NAME"), "Top");
+    // A bare picture name lies in the project folder, beside the scene.
+    EXPECT_EQ(t.child_text(lid_faces[0], "BITMAP_NAME"), "lid.png");
 
     const std::size_t box = t.groups("Box").at(0);
     const std::vector<std::size_t> faces = t.all("BITMAP", box, t.end_of(box));
