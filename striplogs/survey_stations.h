@@ -38,7 +38,7 @@ struct survey_station {
 // Posts "Total Interpolated Points = " with the station count.
 void build_survey_stations(const std::vector<survey_record>& records, const xyz_point& collar, double total_depth,
                            double step);
-inline constexpr long max_survey_stations = 10'000'000;
+inline constexpr long max_survey_stations = 1'000'000;
 
 // The orientation the build gives at a depth (records in ascending depth).
 void survey_orientation_at_depth(const std::vector<survey_record>& records, double depth, double& bearing,

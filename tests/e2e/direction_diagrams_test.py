@@ -44,7 +44,9 @@ class DirectionDiagrams(unittest.TestCase):
         scene = self.path(command.lower() + ".xml")
         lines = ["PROJECT: " + self.folder, "DEFINE: GENERAL 3D_DISPLAY F", "DEFINE: GENERAL 3D_OUTPUT " + scene,
                  "DEFINE: CAGE PLOT_CAGE F", "DATASHEET: " + self.path("sheet.atd")]
-        lines += ["DEFINE: %s %s %s" % (command, key, self.number(value)) for key, value in settings.items()]
+        # Command files write reals with "." whatever the locale; the
+        # datasheet's cells follow the locale.
+        lines += ["DEFINE: %s %s %s" % (command, key, value) for key, value in settings.items()]
         lines += ["EXECUTE: " + command, "EXIT:", ""]
         log = os.path.join(self.run_.user_folder, "OV2006_Log.txt")
         if os.path.exists(log):
@@ -82,6 +84,8 @@ class DirectionDiagrams(unittest.TestCase):
         tubes, cones = list(row.iter("CYLINDERS")), list(row.iter("CONES"))
         self.assert_points(points(tubes[0]), [(0, 0, 0), along(200, -30, 20)])
         self.assert_points(points(cones[0]), [along(200, -30, 20), along(200, -30, 23)])
+        self.assertEqual(tubes[0].find("CYLINDER").findtext("RADIUS"), "0.100000")
+        self.assertEqual(cones[0].findtext("RADIUS"), "0.400000")
         # The opposite arrow: direction 20, inclination 30.
         self.assert_points(points(tubes[1]), [(0, 0, 0), along(20, 30, 20)])
         colour = tubes[0].find("CYLINDER").find("COLOR")

@@ -60,10 +60,12 @@ TEST(SurveyStations, TheCountReachesTheLastStepNotBeyondTheTotalDepth)
         double total_depth, step;
         std::size_t count;
     };
-    // Steps that are not positive, and a total depth above the collar,
-    // give no stations.
+    // Steps that are not positive, a total depth above the collar, and a
+    // table beyond the largest one give no stations.
     for (const row& r : {row{10, 1, 11}, row{10.5, 1, 11}, row{0.5, 1, 1}, row{0, 1, 1}, row{-1, 1, 0},
-                         row{10, 0, 0}, row{10, -2, 0}, row{10, NAN, 0}}) {
+                         row{10, 0, 0}, row{10, -2, 0}, row{10, NAN, 0},
+                         row{double(max_survey_stations) - 1, 1, std::size_t(max_survey_stations)},
+                         row{double(max_survey_stations), 1, 0}}) {
         build_survey_stations({}, {0, 0, 0}, r.total_depth, r.step);
         EXPECT_EQ(survey_stations().size(), r.count) << r.total_depth << " by " << r.step;
     }
