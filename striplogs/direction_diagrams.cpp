@@ -50,7 +50,7 @@ struct direction_colouring {
 };
 
 // The azimuth turned half a circle.
-double opposite_azimuth(double azimuth) { return azimuth >= 180 ? azimuth - 180 : azimuth + 180; }
+double direction_opposite_azimuth(double azimuth) { return azimuth >= 180 ? azimuth - 180 : azimuth + 180; }
 
 // A tube from the base and a cone on its end: the tube runs length -
 // cone height from the base, the cone the cone height on from there.
@@ -130,7 +130,7 @@ void v3d_object::plot_urchingram(const datasheet_cells& sheet, const urchingram_
         write_direction_arrow(*this, origin, v[0], v[1], length + o.cone_height, o.cone_height, o.tube_radius,
                               o.cone_radius, colour);
         if (o.bidirectional)
-            write_direction_arrow(*this, origin, opposite_azimuth(v[0]), -v[1], length + o.cone_height,
+            write_direction_arrow(*this, origin, direction_opposite_azimuth(v[0]), -v[1], length + o.cone_height,
                                   o.cone_height, o.tube_radius, o.cone_radius, colour);
         end_group(name);
     }
@@ -141,8 +141,8 @@ namespace {
 
 // The four sides from the origin and the top, flat or bevelled to an apex
 // along the mean direction.
-void write_prism(v3d_object& scene, double min_azimuth, double max_azimuth, double min_inclination,
-                 double max_inclination, double length, int32_t colour, bool bevel_top, double bevel_factor)
+void write_direction_prism(v3d_object& scene, double min_azimuth, double max_azimuth, double min_inclination,
+                           double max_inclination, double length, int32_t colour, bool bevel_top, double bevel_factor)
 {
     const xyz_point o{0, 0, 0};
     const xyz_point p1 = offset_point_3d(o, min_azimuth, min_inclination, length);
@@ -188,13 +188,13 @@ void v3d_object::plot_prismgram(const datasheet_cells& sheet, const prismgram_op
         const std::string name = "Inc=" + format_real(1, min_inclination) + " to " + format_real(1, max_inclination) +
                                  " Azi=" + format_real(1, min_azimuth) + " to " + format_real(1, max_azimuth);
         begin_group(name);
-        write_prism(*this, min_azimuth, max_azimuth, min_inclination, max_inclination, length, colour, o.bevel_top,
-                    o.bevel_factor);
+        write_direction_prism(*this, min_azimuth, max_azimuth, min_inclination, max_inclination, length, colour,
+                              o.bevel_top, o.bevel_factor);
         if (o.bidirectional) {
             // Both azimuths turn together, by the side their mean lies on.
             const double turn = (min_azimuth + max_azimuth) / 2 >= 180 ? -180 : 180;
-            write_prism(*this, min_azimuth + turn, max_azimuth + turn, -min_inclination, -max_inclination, length,
-                        colour, o.bevel_top, o.bevel_factor);
+            write_direction_prism(*this, min_azimuth + turn, max_azimuth + turn, -min_inclination, -max_inclination,
+                                  length, colour, o.bevel_top, o.bevel_factor);
         }
         end_group(name);
     }

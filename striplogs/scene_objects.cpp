@@ -22,38 +22,38 @@
 
 namespace {
 
-std::string sheet_cell(const datasheet_cells& sheet, int column, int row)
+std::string object_cell(const datasheet_cells& sheet, int column, int row)
 {
     return sheet.cell ? sheet.cell(column, row) : std::string();
 }
 
 // A coordinate cell: false when it is empty or not a number.
-bool sheet_number(const datasheet_cells& sheet, int column, int row, double& value)
+bool object_number(const datasheet_cells& sheet, int column, int row, double& value)
 {
-    return parse_coordinate_text(sheet_cell(sheet, column, row), value);
+    return parse_coordinate_text(object_cell(sheet, column, row), value);
 }
 
 // Every listed coordinate cell of the row is a number.
 template <std::size_t N>
-bool sheet_numbers(const datasheet_cells& sheet, int row, const int (&columns)[N], double (&values)[N])
+bool object_numbers(const datasheet_cells& sheet, int row, const int (&columns)[N], double (&values)[N])
 {
     for (std::size_t k = 0; k < N; ++k)
-        if (!sheet_number(sheet, columns[k], row, values[k])) return false;
+        if (!object_number(sheet, columns[k], row, values[k])) return false;
     return true;
 }
 
 // A colour cell: 0 when it is empty.
-int32_t sheet_colour(const datasheet_cells& sheet, int column, int row)
+int32_t object_colour(const datasheet_cells& sheet, int column, int row)
 {
     int32_t colour = 0;
-    parse_integer_field(sheet_cell(sheet, column, row), colour);
+    parse_integer_field(object_cell(sheet, column, row), colour);
     return colour;
 }
 
-std::string sheet_text(const datasheet_cells& sheet, int column, int row)
+std::string object_text(const datasheet_cells& sheet, int column, int row)
 {
     std::string text;
-    parse_text_field(sheet_cell(sheet, column, row), text);
+    parse_text_field(object_cell(sheet, column, row), text);
     return text;
 }
 
@@ -65,7 +65,7 @@ std::string object_file_in_project(const std::string& path)
     return project_folder() + "/" + path;
 }
 
-xyz_point at(double x, double y, double z) { return {x, y, z}; }
+xyz_point object_point(double x, double y, double z) { return {x, y, z}; }
 
 } // namespace
 
@@ -75,10 +75,11 @@ void v3d_object::plot_tubes(const datasheet_cells& sheet, const tube_options& o)
     const int columns[] = {o.x1_column, o.y1_column, o.z1_column, o.x2_column, o.y2_column, o.z2_column};
     for (int row = 1; row < sheet.row_count; ++row) {
         double v[6];
-        const std::string title = sheet_cell(sheet, o.title_column, row);
-        const int32_t colour = sheet_colour(sheet, o.colour_column, row);
-        if (!sheet_numbers(sheet, row, columns, v)) continue;
-        write_single_cylinder(title, true, colour, at(v[0], v[1], v[2]), at(v[3], v[4], v[5]), o.radius);
+        const std::string title = object_cell(sheet, o.title_column, row);
+        const int32_t colour = object_colour(sheet, o.colour_column, row);
+        if (!object_numbers(sheet, row, columns, v)) continue;
+        write_single_cylinder(title, true, colour, object_point(v[0], v[1], v[2]), object_point(v[3], v[4], v[5]),
+                              o.radius);
     }
     end_group(o.group_name);
 }
@@ -95,14 +96,14 @@ void v3d_object::plot_horizontal_panels(const datasheet_cells& sheet, const pane
     begin_group(o.group_name);
     for (int row = 1; row < sheet.row_count; ++row) {
         bitmap_element b;
-        b.picture_file = sheet_cell(sheet, o.picture_column, row);
+        b.picture_file = object_cell(sheet, o.picture_column, row);
         double v[12];
-        if (b.picture_file.empty() || !sheet_numbers(sheet, row, columns, v)) continue;
+        if (b.picture_file.empty() || !object_numbers(sheet, row, columns, v)) continue;
         b.picture_file = object_file_in_project(b.picture_file);
-        b.name = sheet_cell(sheet, o.name_column, row);
+        b.name = object_cell(sheet, o.name_column, row);
         b.mask_enabled = o.mask;
         b.mask_colour = mask_colour;
-        const auto corner = [&v](int k) { return at(v[3 * k], v[3 * k + 1], v[3 * k + 2]); };
+        const auto corner = [&v](int k) { return object_point(v[3 * k], v[3 * k + 1], v[3 * k + 2]); };
         b.corners[0] = corner(2);
         b.corners[1] = corner(1);
         b.corners[2] = corner(0);
@@ -120,18 +121,18 @@ void v3d_object::plot_vertical_panels(const datasheet_cells& sheet, const panel_
     begin_group(o.group_name);
     for (int row = 1; row < sheet.row_count; ++row) {
         bitmap_element b;
-        b.picture_file = sheet_cell(sheet, o.picture_column, row);
+        b.picture_file = object_cell(sheet, o.picture_column, row);
         double v[6];
-        if (b.picture_file.empty() || !sheet_numbers(sheet, row, columns, v)) continue;
+        if (b.picture_file.empty() || !object_numbers(sheet, row, columns, v)) continue;
         b.picture_file = object_file_in_project(b.picture_file);
-        b.name = sheet_cell(sheet, o.name_column, row);
+        b.name = object_cell(sheet, o.name_column, row);
         b.mask_enabled = o.mask;
         b.mask_colour = mask_colour;
         // Upright from point 1 to point 2, Z1 the lower edge and Z2 the upper.
-        b.corners[0] = at(v[3], v[4], v[5]);
-        b.corners[1] = at(v[0], v[1], v[5]);
-        b.corners[2] = at(v[0], v[1], v[2]);
-        b.corners[3] = at(v[3], v[4], v[2]);
+        b.corners[0] = object_point(v[3], v[4], v[5]);
+        b.corners[1] = object_point(v[0], v[1], v[5]);
+        b.corners[2] = object_point(v[0], v[1], v[2]);
+        b.corners[3] = object_point(v[3], v[4], v[2]);
         write_bitmap(b);
         for (const xyz_point& c : b.corners) widen_extents(c);
     }
@@ -145,15 +146,16 @@ bool v3d_object::plot_horizontal_tanks(const datasheet_cells& sheet, const horiz
     begin_group(o.group_name);
     for (int row = 1; row < sheet.row_count; ++row) {
         double v[6];
-        if (!sheet_numbers(sheet, row, columns, v)) continue;
-        const int32_t colour = sheet_colour(sheet, o.colour_column, row);
-        const std::string title = sheet_cell(sheet, o.title_column, row);
+        if (!object_numbers(sheet, row, columns, v)) continue;
+        const int32_t colour = object_colour(sheet, o.colour_column, row);
+        const std::string title = object_cell(sheet, o.title_column, row);
         const double radius = v[5];
         begin_group(title);
-        write_horizontal_tank("Horizontal Tank", colour, 100.0, radius, at(v[0], v[1], v[4]), at(v[2], v[3], v[4]));
+        write_horizontal_tank("Horizontal Tank", colour, 100.0, radius, object_point(v[0], v[1], v[4]),
+                              object_point(v[2], v[3], v[4]));
         if (o.labels) {
-            const xyz_point anchor = at((v[0] + v[2]) / 2, (v[1] + v[3]) / 2, v[4]);
-            write_label_at(anchor, at(anchor.x, anchor.y, anchor.z + 2.05 * radius), title, o.font, true);
+            const xyz_point anchor = object_point((v[0] + v[2]) / 2, (v[1] + v[3]) / 2, v[4]);
+            write_label_at(anchor, object_point(anchor.x, anchor.y, anchor.z + 2.05 * radius), title, o.font, true);
         }
         end_group(title);
     }
@@ -168,12 +170,12 @@ bool v3d_object::plot_vertical_tanks(const datasheet_cells& sheet, const vertica
     begin_group(o.group_name);
     for (int row = 1; row < sheet.row_count; ++row) {
         double v[5];
-        if (!sheet_numbers(sheet, row, columns, v)) continue;
+        if (!object_numbers(sheet, row, columns, v)) continue;
         vertical_tank_element t;
-        t.name = sheet_cell(sheet, o.title_column, row);
-        t.colour = sheet_colour(sheet, o.colour_column, row);
+        t.name = object_cell(sheet, o.title_column, row);
+        t.colour = object_colour(sheet, o.colour_column, row);
         t.transparency = 100.0;
-        t.base = at(v[0], v[1], v[2]);
+        t.base = object_point(v[0], v[1], v[2]);
         t.radius = v[3];
         t.height = v[4];
         t.label = o.labels;
@@ -206,16 +208,17 @@ void v3d_object::plot_picture_cubes(const datasheet_cells& sheet)
     begin_group(group);
     for (int row = 1; row < sheet.row_count; ++row) {
         double c[3];
-        if (!sheet_numbers(sheet, row, centre_columns, c)) continue;
+        if (!object_numbers(sheet, row, centre_columns, c)) continue;
         double size[3];
         if (fixed) {
             for (int k = 0; k < 3; ++k) size[k] = fixed_size[k];
-        } else if (!sheet_numbers(sheet, row, size_columns, size)) {
+        } else if (!object_numbers(sheet, row, size_columns, size)) {
             // A cube without its three sizes has no shape to draw.
             continue;
         }
         const double x = c[0], y = c[1], z = c[2];
         const double w = size[0] / 2, d = size[1] / 2, h = size[2] / 2;
+        const auto at = object_point;
         const xyz_point corners[6][4] = {
             {at(x + w, y + d, z + h), at(x - w, y + d, z + h), at(x - w, y - d, z + h), at(x + w, y - d, z + h)},
             {at(x + w, y + d, z - h), at(x - w, y + d, z - h), at(x - w, y - d, z - h), at(x + w, y - d, z - h)},
@@ -224,11 +227,11 @@ void v3d_object::plot_picture_cubes(const datasheet_cells& sheet)
             {at(x + w, y - d, z + h), at(x - w, y - d, z + h), at(x - w, y - d, z - h), at(x + w, y - d, z - h)},
             {at(x - w, y + d, z + h), at(x + w, y + d, z + h), at(x + w, y + d, z - h), at(x - w, y + d, z - h)},
         };
-        const std::string title = sheet_cell(sheet, title_column, row);
+        const std::string title = object_cell(sheet, title_column, row);
         begin_group(title);
         for (int f = 0; f < 6; ++f) {
             bitmap_element b;
-            b.picture_file = sheet_cell(sheet, face_columns[f], row);
+            b.picture_file = object_cell(sheet, face_columns[f], row);
             if (b.picture_file.empty()) continue;
             b.picture_file = object_file_in_project(b.picture_file);
             b.name = faces[f];
@@ -249,17 +252,17 @@ void v3d_object::plot_spheres(const datasheet_cells& sheet, const sphere_options
     begin_oblates(o.group_name);
     for (int row = 1; row < sheet.row_count; ++row) {
         double c[3];
-        if (!sheet_numbers(sheet, row, centre_columns, c)) continue;
+        if (!object_numbers(sheet, row, centre_columns, c)) continue;
         double horizontal = o.radius, vertical = o.radius;
         if (!o.uniform_radius) {
             double r[2];
-            if (!sheet_numbers(sheet, row, radius_columns, r)) continue;
+            if (!object_numbers(sheet, row, radius_columns, r)) continue;
             horizontal = o.horizontal_scaler * r[0];
             vertical = o.vertical_scaler * r[1];
         }
         int32_t colour = o.colour;
-        if (o.variable_colours && !parse_integer_field(sheet_cell(sheet, o.colour_column, row), colour)) continue;
-        write_oblate(at(c[0], c[1], c[2]), colour, horizontal, vertical);
+        if (o.variable_colours && !parse_integer_field(object_cell(sheet, o.colour_column, row), colour)) continue;
+        write_oblate(object_point(c[0], c[1], c[2]), colour, horizontal, vertical);
     }
     end_oblates(o.group_name);
 }
@@ -276,11 +279,11 @@ void v3d_object::plot_triangles(const datasheet_cells& sheet)
     begin_group("Triangles");
     for (int row = 1; row < sheet.row_count; ++row) {
         // The title is read but every triangle is named "Triangle".
-        (void)sheet_text(sheet, title_column, row);
+        (void)object_text(sheet, title_column, row);
         double v[9];
-        if (!sheet_numbers(sheet, row, columns, v)) continue;
-        write_triangle(sheet_colour(sheet, colour_column, row), thickness, true, at(v[0], v[1], v[2]),
-                       at(v[3], v[4], v[5]), at(v[6], v[7], v[8]));
+        if (!object_numbers(sheet, row, columns, v)) continue;
+        write_triangle(object_colour(sheet, colour_column, row), thickness, true, object_point(v[0], v[1], v[2]),
+                       object_point(v[3], v[4], v[5]), object_point(v[6], v[7], v[8]));
     }
     end_group("Triangles");
 }
@@ -295,7 +298,7 @@ bool v3d_object::write_floating_bitmap(const floating_bitmap_options& o)
     b.mask_enabled = o.mask;
     b.mask_colour = o.mask_colour;
     const int order[] = {2, 1, 0, 3};
-    for (int k = 0; k < 4; ++k) b.corners[k] = at(o.corners[order[k]].x, o.corners[order[k]].y, o.elevation);
+    for (int k = 0; k < 4; ++k) b.corners[k] = object_point(o.corners[order[k]].x, o.corners[order[k]].y, o.elevation);
     write_bitmap(b);
     for (const xyz_point& c : b.corners) widen_extents(c);
     return true;
@@ -388,7 +391,8 @@ io_error v3d_object::plot_survey_tube(const xyz_point& collar, const std::string
         survey_station here;
         survey_station_at_depth(depth, here);
         write_single_cylinder(format_real(2, previous.depth) + " - " + format_real(2, depth), false, colour(engine),
-                              at(previous.x, previous.y, previous.z), at(here.x, here.y, here.z), radius);
+                              object_point(previous.x, previous.y, previous.z), object_point(here.x, here.y, here.z),
+                              radius);
         previous = here;
     }
     return {};

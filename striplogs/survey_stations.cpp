@@ -13,7 +13,7 @@ struct survey_table {
     double step = 0;
 };
 
-survey_table& station_table()
+survey_table& survey_station_table()
 {
     static survey_table table;
     return table;
@@ -78,7 +78,7 @@ void survey_orientation_at_depth(const std::vector<survey_record>& records, doub
 void build_survey_stations(const std::vector<survey_record>& records, const xyz_point& collar, double total_depth,
                            double step)
 {
-    survey_table& table = station_table();
+    survey_table& table = survey_station_table();
     table.stations.clear();
     table.step = step;
     const long count = step > 0 && std::isfinite(step) && std::isfinite(total_depth)
@@ -105,7 +105,7 @@ void build_survey_stations(const std::vector<survey_record>& records, const xyz_
 
 bool survey_station_at_depth(double depth, survey_station& station)
 {
-    const survey_table& table = station_table();
+    const survey_table& table = survey_station_table();
     const std::vector<survey_station>& s = table.stations;
     station = {};
     station.depth = depth;
@@ -153,6 +153,6 @@ bool survey_station_at_depth(double depth, survey_station& station)
     return true;
 }
 
-const std::vector<survey_station>& survey_stations() { return station_table().stations; }
+const std::vector<survey_station>& survey_stations() { return survey_station_table().stations; }
 
-double survey_station_step() { return station_table().step; }
+double survey_station_step() { return survey_station_table().step; }
