@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/program_routines.h"
+#include "core/error_object.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
@@ -41,21 +42,22 @@ void dh_deviated_survey_object::write_stations()
     static const char* const titles[8] = {"Depth", "X", "Y", "Z", "H-Distance", "True Depth", "Bearing", "Inclination"};
     datasheet_grid& g = *grid;
     for (int i = 0; i < 8; ++i) g.SetCell(output_columns[static_cast<size_t>(i)], 0, titles[i]);
-    const int count = static_cast<int>(survey_stations.size());
+    const std::vector<survey_station>& stations = survey_stations();
+    const int count = static_cast<int>(stations.size());
     if (count >= g.RowCount()) {
         g.SetRowCount(count + 1);
         renumber_grid_rows(g);
     }
     for (int k = 0; k < count; ++k) {
-        const TPathStation& s = survey_stations[static_cast<size_t>(k)];
-        const double values[8] = {s.Depth,
-                                  s.X,
-                                  s.Y,
-                                  s.Z,
-                                  std::hypot(s.X - collar[0], s.Y - collar[1]),
-                                  collar[2] - s.Z,
-                                  s.Azimuth,
-                                  s.Inclination};
+        const survey_station& s = stations[static_cast<size_t>(k)];
+        const double values[8] = {s.depth,
+                                  s.x,
+                                  s.y,
+                                  s.z,
+                                  std::hypot(s.x - collar[0], s.y - collar[1]),
+                                  collar[2] - s.z,
+                                  s.bearing,
+                                  s.inclination};
         for (int i = 0; i < 8; ++i) g.SetCell(output_columns[static_cast<size_t>(i)], k + 1, format_real(decimals, values[i]));
     }
     g.Tag = 1;
@@ -63,12 +65,13 @@ void dh_deviated_survey_object::write_stations()
 
 void dh_deviated_survey_object::draw_diagram()
 {
-    double min_x = survey_stations[0].X, max_x = min_x, min_y = survey_stations[0].Y, max_y = min_y,
-           min_z = survey_stations[0].Z, max_z = min_z;
-    for (const TPathStation& s : survey_stations) {
-        min_x = std::min(min_x, s.X), max_x = std::max(max_x, s.X);
-        min_y = std::min(min_y, s.Y), max_y = std::max(max_y, s.Y);
-        min_z = std::min(min_z, s.Z), max_z = std::max(max_z, s.Z);
+    const std::vector<survey_station>& stations = survey_stations();
+    double min_x = stations[0].x, max_x = min_x, min_y = stations[0].y, max_y = min_y, min_z = stations[0].z,
+           max_z = min_z;
+    for (const survey_station& s : stations) {
+        min_x = std::min(min_x, s.x), max_x = std::max(max_x, s.x);
+        min_y = std::min(min_y, s.y), max_y = std::max(max_y, s.y);
+        min_z = std::min(min_z, s.z), max_z = std::max(max_z, s.z);
     }
     double reference = 0;
     switch (orientation) {
@@ -79,15 +82,15 @@ void dh_deviated_survey_object::draw_diagram()
     }
     const double collar_width = collar_size / 100 * reference;
     const double station_width = station_size / 100 * reference;
-    auto plot_point = [this](const TPathStation& s) -> xy_point {
-        if (orientation == 2) return {s.X, s.Z};
-        if (orientation == 3) return {s.Y, s.Z};
-        return {s.X, s.Y};
+    auto plot_point = [this](const survey_station& s) -> xy_point {
+        if (orientation == 2) return {s.x, s.z};
+        if (orientation == 3) return {s.y, s.z};
+        return {s.x, s.y};
     };
     diagram_object plot(1, "DHsurvey");
     xy_point previous{};
-    for (size_t k = 0; k < survey_stations.size(); ++k) {
-        const xy_point p = plot_point(survey_stations[k]);
+    for (size_t k = 0; k < stations.size(); ++k) {
+        const xy_point p = plot_point(stations[k]);
         symbol_fields symbol;
         if (k == 0) {
             symbol.Index = static_cast<uint16_t>(collar_symbol);
@@ -110,16 +113,16 @@ void dh_deviated_survey_object::draw_diagram()
 bool dh_deviated_survey_object::run()
 {
     std::vector<survey_record> records;
-    std::string failure;
-    if (!read_survey_file(survey_file, records, failure)) {
-        message_box(dialog_kind::error, failure);
+    if (const io_error e = read_survey_file(survey_file, records)) {
+        show_io_error(e);
         status_done();
         return false;
     }
-    try {
-        build_survey_stations(records, collar[0], collar[1], collar[2], total_depth, increment);
-    } catch (const std::runtime_error& e) {
-        message_box(dialog_kind::error, e.what());
+    build_survey_stations(records, {collar[0], collar[1], collar[2]}, total_depth, increment);
+    // The table stays empty for a step that is not above 0 or too small
+    // for the depth.
+    if (survey_stations().empty()) {
+        message_box(dialog_kind::error, "The value of the increment is too small");
         status_done();
         return false;
     }
@@ -133,7 +136,8 @@ bool dh_deviated_survey_object::run()
     }
     if (create_diagram && orientation == 4) {
         v3d_object scene;
-        plot_survey_tube(scene, {collar[0], collar[1], collar[2]}, survey_file, total_depth, increment, tube_width);
+        show_io_error(scene.plot_survey_tube({collar[0], collar[1], collar[2]}, survey_file, tube_width, increment,
+                                             total_depth));
     }
     status_done();
     return true;

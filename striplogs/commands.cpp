@@ -5,7 +5,10 @@
 #include <string>
 
 #include "commands/command_table.h"
+#include "core/project_dimensions.h"
+#include "core/services.h"
 #include "diagramprograms/routine_ids.h"
+#include "gridding/grid_map.h"
 #include "striplogs/routine_ids.h"
 #include "striplogs/scene_writer.h"
 #include "striplogs/surface_objects.h"
@@ -14,16 +17,27 @@ namespace R = routine;
 
 namespace {
 
+// The cells of a datasheet grid, through the hook the program hands in;
+// without it the utilities datasheet through the core's services.
+datasheet_cells scene_sheet_cells(datasheet_grid& grid)
+{
+    const auto& cells_of = grid_map_hooks().sheet_cells;
+    const auto& utilities = core_hooks().project_dimensions.datasheet;
+    return cells_of ? cells_of(grid) : utilities ? utilities() : datasheet_cells{};
+}
+
 // The scene writer as the commands of every subsystem reach it.
 class scene_writer_output final : public scene_output {
 public:
     void begin_group(const std::string& name) override { writer_.begin_group(name); }
     void end_group(const std::string& name) override { writer_.end_group(name); }
-    // The direction diagrams are not built yet.
-    void plot_prismgram(datasheet_grid&, const prismgram_options&) override { report_not_available("PRISMGRAM"); }
-    void plot_urchingram(datasheet_grid&, const urchingram_options&) override
+    void plot_prismgram(datasheet_grid& grid, const prismgram_options& options) override
     {
-        report_not_available("URCHINGRAM");
+        writer_.plot_prismgram(scene_sheet_cells(grid), options);
+    }
+    void plot_urchingram(datasheet_grid& grid, const urchingram_options& options) override
+    {
+        writer_.plot_urchingram(scene_sheet_cells(grid), options);
     }
     void write_stratigraphy_legend() override { writer_.write_stratigraphy_legend(); }
     void set_cage_dimension_method(int method) override { writer_.cage().dimension_method = method; }

@@ -181,6 +181,16 @@ struct cage_settings {
 
 class grid_object;
 class solid_model_object;
+struct datasheet_cells;
+struct tube_options;
+struct panel_options;
+struct horizontal_tank_options;
+struct vertical_tank_options;
+struct sphere_options;
+struct floating_bitmap_options;
+struct pointer_options;
+struct prismgram_options;
+struct urchingram_options;
 
 // The volume of the voxels of each G-Value (within 0.0001; NaN matches
 // nothing), in one pass over the model: the voxel volume added once per
@@ -378,6 +388,55 @@ public:
     io_error write_grid_surface(const grid_surface_element& surface);
     // A model that cannot be loaded is returned; the element is written.
     io_error write_solid_model(const solid_model_element& model);
+
+    // ---- Objects from datasheet rows (scene_objects.h) ----
+    //
+    // Each draws one object per data row inside a group. Numeric cells
+    // are read as coordinates (a trailing S or W negative); a row is drawn
+    // only when every number it needs is there, others are skipped. A
+    // colour cell that is empty reads as 0.
+
+    // A capped tube per row from point 1 to point 2.
+    void plot_tubes(const datasheet_cells& sheet, const tube_options& options);
+    // A picture per row with a picture file, on the four corners
+    // (horizontal) or on the upright rectangle from point 1 to point 2
+    // between the two elevations (vertical).
+    void plot_horizontal_panels(const datasheet_cells& sheet, const panel_options& options);
+    void plot_vertical_panels(const datasheet_cells& sheet, const panel_options& options);
+    bool plot_horizontal_tanks(const datasheet_cells& sheet, const horizontal_tank_options& options);
+    bool plot_vertical_tanks(const datasheet_cells& sheet, const vertical_tank_options& options);
+    // Boxes of up to six pictures, from the settings of section PICCUBE.
+    // No perimeter cage is drawn for the scene afterwards.
+    void plot_picture_cubes(const datasheet_cells& sheet);
+    void plot_spheres(const datasheet_cells& sheet, const sphere_options& options);
+    // Filled triangles, from the settings of section 3D_TRIANGLES.
+    void plot_triangles(const datasheet_cells& sheet);
+    // False, having said why, when the picture is not one the program
+    // reads; nothing is written then.
+    bool write_floating_bitmap(const floating_bitmap_options& options);
+    // The picture of section DRAPE over its grid, raised by the vertical
+    // offset through a copy of the grid beside the picture. False when the
+    // picture cannot be read (having said why) or the grid cannot be read
+    // or its raised copy written (the failure shown).
+    bool write_image_drape();
+    // A deviated hole as a chain of uncapped tubes in random colours, one
+    // per depth step, along the stations built from the survey file (lines
+    // of depth, bearing and inclination separated by tabs; lines that do
+    // not hold three numbers are skipped). A survey file that cannot be
+    // read is returned and nothing is written.
+    io_error plot_survey_tube(const xyz_point& collar, const std::string& survey_file, double radius,
+                              double step, double total_depth);
+
+    // ---- Direction diagrams from datasheet rows ----
+
+    // An arrow at each row's point along its direction and inclination.
+    void plot_pointers(const datasheet_cells& sheet, const pointer_options& options);
+    // Arrows from the origin, one per row (and its opposite when
+    // bidirectional).
+    void plot_urchingram(const datasheet_cells& sheet, const urchingram_options& options);
+    // A wedge from the origin per row over its range of azimuths and
+    // inclinations.
+    void plot_prismgram(const datasheet_cells& sheet, const prismgram_options& options);
 
 private:
     struct legend_place {

@@ -1,47 +1,65 @@
 #pragma once
-// The stations of a deviated hole computed from its collar and its
-// down-hole survey records, resampled at a fixed depth increment. The
-// table is program-wide: every call replaces it.
+// The program-wide table of down-hole survey stations: built from a
+// survey (depth, bearing, inclination records in ascending depth) and the
+// collar at a fixed depth step down to a total depth, then queried for the
+// position and orientation at any depth along the hole. A build replaces
+// the table, so a caller builds and then reads before anything else
+// builds again.
+//
+// Bearings are degrees clockwise from north; inclinations degrees from the
+// horizontal, positive upward (-90 is straight down).
 #include <string>
 #include <vector>
 
-#include "boreholedb/borehole_path.h"
+#include "core/geometry.h"
+#include "core/io_error.h"
 
-class v3d_object;
-struct xyz_point;
-
-// One survey record: depth, bearing (degrees clockwise from north) and
-// inclination (degrees from the horizontal, -90 straight down).
 struct survey_record {
     double depth = 0;
     double bearing = 0;
     double inclination = 0;
 };
 
-// The survey file: one record a line, TAB-separated depth, bearing and
-// inclination read in the locale's number form. Lines whose three fields
-// do not all read are no records (skipped). False with the reason in
-// failure when the file does not open.
-bool read_survey_file(const std::string& file_name, std::vector<survey_record>& records, std::string& failure);
+// A survey file: lines of depth, bearing and inclination separated by
+// tabs; lines that do not hold three numbers (titles, blank lines) are no
+// records. The failure names the file when it cannot be read.
+io_error read_survey_file(const std::string& file_name, std::vector<survey_record>& records);
 
-// Stations beyond this many are refused as an increment too small.
-inline constexpr double survey_station_limit = 1e7;
+// The fields in this order; callers read them in it.
+struct survey_station {
+    double depth = 0;
+    double bearing = 0;
+    double inclination = 0;
+    double x = 0;
+    double y = 0;
+    double z = 0;
+};
 
-// The station table: Depth, Azimuth (the bearing), Inclination, X, Y, Z.
-extern std::vector<TPathStation> survey_stations;
+// Replaces the station table: stations at depths 0, step, 2 step, ... up
+// to the last multiple not beyond the total depth, starting at the collar
+// and each moved one step along the previous station's orientation. No
+// record: straight down; one record: its orientation throughout; more:
+// the orientation interpolated between the records around each depth.
+// A step that is not a positive number, a total depth below 0, or a
+// table of more than max_survey_stations stations leaves the table empty.
+// Posts "Total Interpolated Points = " with the station count.
+void build_survey_stations(const std::vector<survey_record>& records, const xyz_point& collar, double total_depth,
+                           double step);
+inline constexpr long max_survey_stations = 1'000'000;
 
-// Fills survey_stations from the collar down: a station every increment
-// and one at the total depth when it falls between two. No records give
-// a vertical hole; one record a straight one. Records by ascending depth.
-// The status line shows "Total Interpolated Points = " and the count.
-// Raises std::runtime_error "The value of the increment is too small"
-// for an increment that is not above 0.
-void build_survey_stations(const std::vector<survey_record>& records, double collar_x, double collar_y,
-                           double collar_z, double total_depth, double increment);
+// The orientation the build gives at a depth (records in ascending depth).
+void survey_orientation_at_depth(const std::vector<survey_record>& records, double depth, double& bearing,
+                                 double& inclination);
 
-// The 3D tube of a deviated hole: the stations built from the survey file
-// as one capped CYLINDERS element "Borehole Survey", a red cylinder of the
-// tube width across from each station to the next. False after the
-// message when the file does not open or the increment is too small.
-bool plot_survey_tube(v3d_object& scene, const xyz_point& collar, const std::string& survey_file, double total_depth,
-                      double increment, double tube_width);
+// Position and orientation at a depth along the current table, depth
+// holding the depth asked for: interpolated between the stations around
+// it, extrapolated along the first step above the collar and along the
+// last step below the last station. A vertical station takes the bearing
+// of the next station that is not vertical. Coordinates within 1e-6 of 0
+// are returned as 0. False (and a zero station) when the table is empty;
+// a table of one station answers that station for every depth.
+bool survey_station_at_depth(double depth, survey_station& station);
+
+// The current table in depth order and the step it was built with.
+const std::vector<survey_station>& survey_stations();
+double survey_station_step();

@@ -1,7 +1,7 @@
-// The deviated borehole survey: stations worked out by hand for
-// vertical, straight and bending holes, the datasheet columns and its
-// growth, the plan and section plots read back from the plot file, and
-// the failures of the survey file and the increment.
+// The deviated borehole survey: the stations in the datasheet columns
+// and the sheet's growth, the plan and section plots read back from the
+// plot file, and the failures of the survey file and the increment. The
+// stations themselves are the survey station table's (its own tests).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -56,38 +56,6 @@ struct BoreholeSurvey : sheet_fixture {
 };
 
 using cells = std::vector<std::string>;
-
-TEST_F(BoreholeSurvey, StationsOfVerticalStraightAndBendingHoles)
-{
-    struct {
-        const char* name;
-        std::vector<survey_record> records;
-        double total_depth, increment;
-        // depth, x, y, z of the stations
-        std::vector<std::array<double, 4>> stations;
-    } cases[] = {
-        {"no records: vertical", {}, 10, 5, {{0, 0, 0, 0}, {5, 0, 0, -5}, {10, 0, 0, -10}}},
-        // East at 45 degrees down: the hole moves r2 east and r2 down a metre.
-        {"one record: straight", {{0, 90, -45}}, 10, 5, {{0, 0, 0, 0}, {5, 5 * r2, 0, -5 * r2}, {10, 10 * r2, 0, -10 * r2}}},
-        // A total depth between increments ends with a station at the total depth.
-        {"last station at the total depth", {}, 7, 5, {{0, 0, 0, 0}, {5, 0, 0, -5}, {7, 0, 0, -7}}},
-        // Two records of the same direction: the resampled path is the straight one.
-        {"two records north", {{0, 0, -45}, {100, 0, -45}}, 10, 5,
-         {{0, 0, 0, 0}, {5, 0, 5 * r2, -5 * r2}, {10, 0, 10 * r2, -10 * r2}}},
-    };
-    for (const auto& c : cases) {
-        build_survey_stations(c.records, 0, 0, 0, c.total_depth, c.increment);
-        ASSERT_EQ(survey_stations.size(), c.stations.size()) << c.name;
-        for (size_t k = 0; k < c.stations.size(); ++k) {
-            EXPECT_NEAR(survey_stations[k].Depth, c.stations[k][0], 1e-9) << c.name << " " << k;
-            EXPECT_NEAR(survey_stations[k].X, c.stations[k][1], 1e-6) << c.name << " " << k;
-            EXPECT_NEAR(survey_stations[k].Y, c.stations[k][2], 1e-6) << c.name << " " << k;
-            EXPECT_NEAR(survey_stations[k].Z, c.stations[k][3], 1e-6) << c.name << " " << k;
-        }
-    }
-    EXPECT_THROW(build_survey_stations({}, 0, 0, 0, 10, 0), std::runtime_error);
-    EXPECT_THROW(build_survey_stations({}, 0, 0, 0, 1e9, 1e-3), std::runtime_error);
-}
 
 TEST_F(BoreholeSurvey, StationsGoIntoTheEightColumns)
 {

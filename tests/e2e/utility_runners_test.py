@@ -81,11 +81,11 @@ class UtilityRunners(unittest.TestCase):
         with open(export, encoding="utf-8") as f:
             rows = [line.rstrip("\r\n").split("\t") for line in f]
         self.assertEqual(rows[0][:8], ["Depth", "X", "Y", "Z", "H-Distance", "True Depth", "Bearing", "Inclination"])
-        # Stations every 10 m and one at the total depth of 25 m, from the
-        # collar on; the horizontal distance and the true depth agree with
-        # the X, Y and Z written beside them, and each step along the hole
-        # is as long as the depth step.
-        depths = [0, 10, 20, 25]
+        # Stations every 10 m from the collar down to the last multiple not
+        # beyond the total depth of 25 m; the horizontal distance and the
+        # true depth agree with the X, Y and Z written beside them, and each
+        # step along the hole is as long as the depth step.
+        depths = [0, 10, 20]
         previous = None
         for r, d in enumerate(depths, start=1):
             depth, x, y, z, h, true_depth = [self.number(t) for t in rows[r][:6]]

@@ -1,0 +1,86 @@
+#pragma once
+// The options of the scene objects drawn from rows of the utilities
+// datasheet (v3d_object.plot_tubes and its kin, scene_writer.h). Column
+// fields are datasheet column indices; data rows run from 1 to the last.
+#include <cstdint>
+#include <string>
+
+#include "core/geometry.h"
+#include "core/style_records.h"
+
+struct tube_options {
+    int title_column = 0, colour_column = 0;
+    int x1_column = 0, y1_column = 0, z1_column = 0, x2_column = 0, y2_column = 0, z2_column = 0;
+    std::string group_name;
+    double radius = 0;
+};
+
+// Horizontal panels use the four corners, vertical panels the first two.
+struct panel_options {
+    int picture_column = 0, name_column = 0;
+    int x_columns[4] = {0, 0, 0, 0};
+    int y_columns[4] = {0, 0, 0, 0};
+    int z_columns[4] = {0, 0, 0, 0};
+    std::string group_name;
+    bool mask = false;
+    int32_t mask_colour = 0;
+};
+
+struct horizontal_tank_options {
+    int title_column = 0;
+    TFont3DRec font;
+    bool labels = false;
+    std::string group_name;
+    int x1_column = 0, y1_column = 0, x2_column = 0, y2_column = 0, z_column = 0;
+    int radius_column = 0, colour_column = 0;
+};
+
+struct vertical_tank_options {
+    int title_column = 0;
+    TFont3DRec font;
+    bool labels = false;
+    std::string group_name;
+    int x_column = 0, y_column = 0, z_column = 0, radius_column = 0, height_column = 0, colour_column = 0;
+};
+
+struct sphere_options {
+    int x_column = 0, y_column = 0, z_column = 0, colour_column = 0;
+    bool uniform_radius = false;
+    double radius = 0;
+    int horizontal_radius_column = 0;
+    double horizontal_scaler = 1;
+    int vertical_radius_column = 0;
+    double vertical_scaler = 1;
+    std::string group_name;
+    bool variable_colours = false;
+    int32_t colour = 0;
+};
+
+// A picture laid flat at an elevation on four corners.
+struct floating_bitmap_options {
+    std::string layer_name;
+    std::string picture_file;
+    bool mask = false;
+    int32_t mask_colour = 0;
+    double elevation = 0;
+    xy_point corners[4];
+};
+
+// Sizes in per cent of the project's diagram size; the label offsets are
+// too.
+struct pointer_options {
+    int title_column = 0, colour_column = 0;
+    int x_column = 0, y_column = 0, z_column = 0;
+    int direction_column = 0, inclination_column = 0, length_column = 0;
+    std::string group_name;
+    bool fixed_length = false;
+    double length = 0;
+    double multiplier = 1;
+    bool fixed_colour = false;
+    int32_t colour = 0;
+    bool automatic_colour = false;
+    double tube_radius = 0, cone_radius = 0, cone_height = 0;
+    bool labels = false;
+    TFont3DRec font;
+    xyz_point label_offset;
+};
