@@ -7,15 +7,13 @@
 #include <new>
 #include <utility>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "commands/program_routines.h"
 #include "core/general_routines.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/status.h"
 #include "datasheet/datasheet_grid.h"
+#include "datasheet/result_file.h"
 #include "datasheet/routine_ids.h"
 
 namespace {
@@ -48,55 +46,6 @@ void normalise_cluster_column(std::vector<double>& values)
     const double range = high - low;
     for (double& v : values) v = range == 0 ? 0.0 : (v - low) / range;
 }
-
-// A result file written beside its final name and renamed over it once
-// complete, so a failed run leaves an older file as it was.
-class cluster_result_file {
-public:
-    explicit cluster_result_file(const std::string& name) : name_(name)
-    {
-        // A name of its own beside the target (never one that exists).
-        const std::filesystem::path target(name);
-        const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-        std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-        const int fd = ::mkstemp(pattern.data());
-        if (fd < 0) return;
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
-        ::close(fd);
-        temporary_ = pattern;
-        out_.open(temporary_, std::ios::binary | std::ios::trunc);
-    }
-    ~cluster_result_file()
-    {
-        if (!committed_ && !temporary_.empty()) {
-            out_.close();
-            std::error_code ec;
-            std::filesystem::remove(temporary_, ec);
-        }
-    }
-    bool is_open() const { return out_.is_open(); }
-    std::ofstream& stream() { return out_; }
-    // Empty on success, otherwise the reason.
-    std::string commit()
-    {
-        out_.flush();
-        const bool written = static_cast<bool>(out_);
-        out_.close();
-        if (!written) return "The file " + name_ + " could not be written.";
-        std::error_code ec;
-        std::filesystem::rename(temporary_, name_, ec);
-        if (ec) return "The file " + name_ + " could not be written: " + ec.message();
-        committed_ = true;
-        return {};
-    }
-
-private:
-    std::string name_, temporary_;
-    std::ofstream out_;
-    bool committed_ = false;
-};
 
 } // namespace
 
@@ -224,7 +173,7 @@ void cluster_analysis(datasheet_grid& grid, int id_column, int start_column, int
     status_message("Sorting pairs ...");
     sort_cluster_pairs(pairs);
 
-    cluster_result_file file(output_file);
+    replacing_text_file file(output_file);
     if (!file.is_open()) {
         message_box(dialog_kind::error, "The file " + output_file + " could not be created.");
         status_done();
