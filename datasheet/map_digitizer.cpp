@@ -278,19 +278,24 @@ bool is_double_click(int px, int py, int prev_px, int prev_py)
 }
 } // namespace
 
+void map_digitizer::start_figure()
+{
+    first_px_ = px_;
+    first_py_ = py_;
+    first_x_ = x_;
+    first_y_ = y_;
+    canvas_.triangle(px_, py_, options.symbol_size);
+    under_way_ = true;
+}
+
 void map_digitizer::polygon_click(bool closes, const TLineTypeRec& pen, const std::string& prefix,
                                   const std::string& suffix)
 {
     canvas_.set_pen(pen);
     if (!under_way_) {
-        first_px_ = px_;
-        first_py_ = py_;
-        first_x_ = x_;
-        first_y_ = y_;
-        canvas_.triangle(px_, py_, options.symbol_size);
+        start_figure();
         row({prefix});
         row({fmt(x_), fmt(y_), options.elevation});
-        under_way_ = true;
         return;
     }
     if (is_double_click(px_, py_, prev_px_, prev_py_)) {
@@ -313,14 +318,9 @@ void map_digitizer::measure_click()
                                                        : options.distance_ltype;
     canvas_.set_pen(pen);
     if (!under_way_) {
-        first_px_ = px_;
-        first_py_ = py_;
-        first_x_ = x_;
-        first_y_ = y_;
-        canvas_.triangle(px_, py_, options.symbol_size);
+        start_figure();
         area_sum_ = 0;
         length_sum_ = 0;
-        under_way_ = true;
         return;
     }
     if (is_double_click(px_, py_, prev_px_, prev_py_)) {

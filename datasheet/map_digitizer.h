@@ -125,6 +125,8 @@ private:
     void row(std::initializer_list<std::string> cells);
     void calibration_click();
     void two_click_figure();
+    // The first click of a polygon, polyline or measure: its point and mark.
+    void start_figure();
     void polygon_click(bool closes, const TLineTypeRec& pen, const std::string& prefix, const std::string& suffix);
     void measure_click();
 
