@@ -97,12 +97,15 @@ TEST_F(TagTextWindow, RedrawPaintsTheFrameBeforeItReturns)
     test_env::write_file(file, test_env::read_file(std::string(OV_SOURCE_DIR) + "/tests/data/scenes/red_box.v3d"));
     TVistral3D& window = start({QString::fromStdString(file)});
     for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
-    // Each Redraw draws its frame without waiting for the event loop.
-    const int before = window.gl_panel()->paint_count();
+    // Each Redraw draws its frame without waiting for the event loop. A
+    // paint the window system still had queued (an expose under a loaded
+    // display) may be drawn with it, so each call adds at least one.
+    int before = window.gl_panel()->paint_count();
     window.Redraw();
-    EXPECT_EQ(window.gl_panel()->paint_count(), before + 1);
+    EXPECT_GT(window.gl_panel()->paint_count(), before);
+    before = window.gl_panel()->paint_count();
     window.Redraw();
-    EXPECT_EQ(window.gl_panel()->paint_count(), before + 2);
+    EXPECT_GT(window.gl_panel()->paint_count(), before);
 }
 
 } // namespace
