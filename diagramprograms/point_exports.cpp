@@ -14,6 +14,7 @@
 #include "core/number_text.h"
 #include "core/settings_store.h"
 #include "core/status.h"
+#include "diagramprograms/point_extractors.h"
 #include "diagramprograms/routine_ids.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
@@ -143,22 +144,6 @@ bool load_xyzg_from_file(const std::string& file, int x_column, int y_column, in
 
 namespace {
 
-struct listed_hole {
-    int64_t id;
-    std::string name;
-};
-
-// The enabled holes in the order of the borehole list (by name).
-std::vector<listed_hole> listed_enabled_holes()
-{
-    std::vector<listed_hole> list;
-    if (!dm || !dm->qLocation.active()) return list;
-    db_record_set& q = dm->qLocation;
-    for (q.first(); !q.eof(); q.next())
-        if (q.field("Enabled").as_boolean()) list.push_back({q.field("BhId").as_integer(), q.field("Name").as_text()});
-    return list;
-}
-
 bool node_on_grid(const grid_object& g, int32_t i, int32_t j) { return i >= 0 && i < g.ncols && j >= 0 && j < g.nrows; }
 
 } // namespace
@@ -180,7 +165,7 @@ bool extract_to_sheet(int64_t track, const std::string& upper_surface_grid, data
     for (int c = 0; c < 4; ++c) sheet.set_cell(grid, c + 1, 0, titles[c]);
     int row = 1;
     try {
-        for (const listed_hole& b : listed_enabled_holes()) {
+        for (const enabled_borehole& b : enabled_boreholes()) {
             status_message("Processing " + b.name + " ...");
             std::unique_ptr<TWorm> path;
             try {

@@ -224,15 +224,6 @@ std::string data_to_xyzg_object::filter_summary() const
     return t;
 }
 
-namespace {
-
-struct enabled_borehole {
-    int64_t id = 0;
-    std::string name;
-    double total_depth = 0;
-};
-
-// The enabled boreholes in the order of the borehole list (by name).
 std::vector<enabled_borehole> enabled_boreholes()
 {
     std::vector<enabled_borehole> list;
@@ -243,8 +234,6 @@ std::vector<enabled_borehole> enabled_boreholes()
             list.push_back({q.field("BhId").as_integer(), q.field("Name").as_text(), q.field("TotalDepth").as_real()});
     return list;
 }
-
-} // namespace
 
 bool extract_idata_points(int64_t track, int32_t& count, bool resample, double resample_interval,
                           xyzg_ranges& ranges_out)

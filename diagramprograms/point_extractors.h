@@ -6,8 +6,18 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct datasheet_cells;
+
+struct enabled_borehole {
+    int64_t id = 0;
+    std::string name;
+    double total_depth = 0;
+};
+// The enabled boreholes of the project's borehole list, in its order (by
+// name); empty without an open project.
+std::vector<enabled_borehole> enabled_boreholes();
 
 // The x, y, z and g ranges of the points loaded (empty: 1e27 and -1e27).
 struct xyzg_ranges {
