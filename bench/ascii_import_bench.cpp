@@ -11,7 +11,7 @@
 #include <string>
 
 #include "datasheet/ascii_import.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "core/number_text.h"
 #include "datasheet/cluster_analysis.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 
 namespace {
 

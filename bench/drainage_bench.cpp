@@ -6,7 +6,7 @@
 #include <cmath>
 #include <random>
 
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "gridtools/drainage.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "core/settings_store.h"
 #include "core/variable_table.h"
 #include "gridding/grid_dimensions.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "hydrosurvey/drawdown.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "gridtools/grid_export.h"
 #include "gridtools/surfer7_grid.h"
 

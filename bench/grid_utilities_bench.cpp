@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/globals.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "gridtools/grid_utilities.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "gridding/control_points.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "gridding/node_interpolators.h"
 #include "gridding/triangulation.h"
 

@@ -15,7 +15,7 @@
 #include "core/message_box.h"
 #include "core/settings_store.h"
 #include "core/variable_table.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "hydrosurvey/hydrograph.h"
 
 namespace {

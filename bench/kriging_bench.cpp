@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "gridding/control_points.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "gridding/kriging.h"
 #include "gridding/node_interpolators.h"
 

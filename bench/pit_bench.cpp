@@ -9,8 +9,8 @@
 
 #include <filesystem>
 
-#include "gridding/grid_object.h"
-#include "gridding/solid_model.h"
+#include "core/grid_object.h"
+#include "core/solid_model.h"
 #include "gridtools/pit_extraction.h"
 
 namespace {

@@ -19,8 +19,8 @@
 #include "core/ini_store.h"
 #include "core/settings_store.h"
 #include "plotfile/diagram_writer.h"
-#include "plotwindow/convert/plot_clipper.h"
-#include "plotwindow/convert/plot_transforms.h"
+#include "plotfile/plot_clipper.h"
+#include "plotfile/plot_transforms.h"
 #include "plotwindow/formats/dxf_reader.h"
 #include "plotwindow/formats/dxf_writer.h"
 

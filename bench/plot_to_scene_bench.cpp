@@ -13,10 +13,10 @@
 #include "core/ini_store.h"
 #include "core/services.h"
 #include "core/settings_store.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "plotfile/diagram_writer.h"
 #include "plotwindow/convert/plot_to_scene.h"
-#include "striplogs/scene_writer.h"
+#include "scene/scene_writer.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "core/ini_store.h"
 #include "core/settings_store.h"
 #include "plotwindow/shapefile_reader.h"
-#include "plotwindow/shapefile_writer.h"
+#include "core/shapefile_writer.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "gridding/solid_model.h"
+#include "core/solid_model.h"
 #include "gridtools/solid_operations.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "core/ini_store.h"
 #include "core/message_box.h"
 #include "core/settings_store.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "hydrosurvey/survey.h"
 #include "hydrosurvey/survey_setup.h"
 

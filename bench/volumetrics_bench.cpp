@@ -18,8 +18,8 @@
 #include "core/globals.h"
 #include "core/ini_store.h"
 #include "core/settings_store.h"
-#include "gridding/solid_model.h"
-#include "striplogs/scene_writer.h"
+#include "core/solid_model.h"
+#include "scene/scene_writer.h"
 
 namespace {
 

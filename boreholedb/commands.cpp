@@ -1,17 +1,30 @@
 #include "boreholedb/commands.h"
 
+#include <algorithm>
+#include <exception>
 #include <string>
 #include <vector>
 
+#include "boreholedb/borehole_queries.h"
 #include "boreholedb/computed_coordinates.h"
 #include "boreholedb/database_reports.h"
+#include "boreholedb/data_dictionary.h"
 #include "boreholedb/data_module.h"
+#include "boreholedb/edit_grid.h"
+#include "boreholedb/project_dimensions.h"
 #include "boreholedb/routine_ids.h"
+#include "commands/command_services.h"
 #include "commands/command_table.h"
+#include "commands/kcl_processor.h"
+#include "core/datasheet_grid.h"
+#include "core/error_object.h"
 #include "core/global_obj.h"
 #include "core/globals.h"
 #include "core/message_box.h"
+#include "core/project_dimensions.h"
+#include "core/services.h"
 #include "platform/safe_file_write.h"
+#include "plotfile/plot_services.h"
 
 namespace R = routine;
 
@@ -64,6 +77,42 @@ bool branch_strat_fill(const command_call& c)
     return true;
 }
 
+// What the command files, the project dimensions and the plot writers
+// read of the project database.
+void register_project_database_services()
+{
+    kcl_services& kcl = command_hooks().kcl;
+    kcl.execute_sql = [](const std::string& sql, std::string& message) {
+        if (dm) return dm->ExecuteSql(sql, message);
+        message = "no project database is open";
+        return false;
+    };
+    kcl.backup_database = [] {
+        if (dm) report_io_error(dm->BackupDatabase(""), TErrorSeverity::error);
+    };
+    project_dimensions_services& dimensions = core_hooks().project_dimensions;
+    dimensions.borehole_extents = [](bool all, xyz_point& min, xyz_point& max) {
+        if (!dm) return;
+        try {
+            xyz_point low, high;
+            dm->GetProjectExtents(high, low, all ? 1 : 0);
+            min = low;
+            max = high;
+        } catch (const std::exception& e) {
+            show_io_error({io_error_code::cannot_read, e.what()});
+        }
+    };
+    dimensions.borehole_locations = [] {
+        try {
+            return dm ? borehole_location_rows(*dm) : std::vector<borehole_location>{};
+        } catch (const std::exception& e) {
+            show_io_error({io_error_code::cannot_read, e.what()});
+            return std::vector<borehole_location>{};
+        }
+    };
+    plot_hooks().project.diagram_size = [] { return project_diagram_size(); };
+}
+
 } // namespace
 
 void register_boreholedb_commands()
@@ -72,6 +121,22 @@ void register_boreholedb_commands()
         {"LOCATE_HOLE", branch_locate_hole},
         {"STRAT_FILL", branch_strat_fill},
     });
+    register_project_database_services();
+    data_module_hooks().structure_faults = [](db_connection& db) { return TdmDict::StructureFaults(db); };
+    // BM_LOC_2_GU: the borehole locations copied into the utilities datasheet.
+    register_routine(R::TfrmEditGrid::load_locations,
+                     [](datasheet_grid& grid, datasheet_column_kinds& kinds, int max_columns) {
+                         const location_cells cells = copy_locations_to_datasheet(max_columns);
+                         const int columns = cells.rows.empty() ? 1 : static_cast<int>(cells.rows[0].size());
+                         if (grid.ColCount() < columns) grid.SetColCount(columns);
+                         grid.SetRowCount(std::max(2, static_cast<int>(cells.rows.size())));
+                         for (size_t r = 0; r < cells.rows.size(); ++r)
+                             for (size_t c = 0; c < cells.rows[r].size(); ++c)
+                                 grid.SetCell(static_cast<int>(c), static_cast<int>(r), cells.rows[r][c]);
+                         for (int c : cells.symbol_columns)
+                             if (c < static_cast<int>(kinds.size())) kinds[static_cast<size_t>(c)] = 5;
+                         grid.Tag = 1;
+                     });
 }
 
 void register_data_module_routines(Tdm& module)

@@ -239,6 +239,7 @@ Tdm::~Tdm()
     global_obj.reset();
     free_project_dimensions();
     CloseDatabase();
+    forget_project_connection(&ADOConnection1);
 }
 
 io_error Tdm::OpenDatabase(const std::string& file)
@@ -262,6 +263,7 @@ io_error Tdm::open_and_refresh()
         if (connection_string_.empty()) return {io_error_code::cannot_open, "no database is named"};
         if (!ADOConnection1.open(connection_string_, db_connection::open_mode::existing))
             return {io_error_code::cannot_open, ADOConnection1.last_error()};
+        set_project_connection(&ADOConnection1);
         // The module's queries need every table, column, index and key of
         // the dictionary.
         if (const auto& check = data_module_hooks().structure_faults) {

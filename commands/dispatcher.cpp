@@ -197,19 +197,3 @@ void offer_dimensions_update()
                        dialog_button::yes | dialog_button::no, dialog_result::no) == dialog_result::yes)
         show_project_dimensions_form();
 }
-
-void register_available_commands(const shell_command_routines& shell)
-{
-    register_routine(R::open_with_shell, shell.open_with_shell);
-    register_routine(R::show_topic_browser, shell.show_topic_browser);
-    register_routine(R::edit_reference_table, shell.edit_reference_table);
-    register_routine(R::show_project_dimensions, shell.show_project_dimensions);
-    register_routine(R::scan_enabled_boreholes_dimensions, shell.scan_enabled_boreholes_dimensions);
-    register_routine(R::scan_all_boreholes_dimensions, shell.scan_all_boreholes_dimensions);
-    register_routine(R::scan_datasheet_dimensions, shell.scan_datasheet_dimensions);
-    // HISTORY shows the execution log with the desktop's viewer.
-    if (shell.open_with_shell)
-        register_routine(R::e1_object::show_history, [open = shell.open_with_shell] {
-            if (!batch_mode && !execution_log_path().empty()) open(execution_log_path());
-        });
-}

@@ -20,18 +20,3 @@ bool confirm_project_dimensions();
 // batch mode).
 void offer_dimensions_update();
 
-// The routines of the shell's windows that commands run today; the
-// program hands them over at start-up.
-struct shell_command_routines {
-    std::function<void(const std::string& file)> open_with_shell{};
-    std::function<bool(const std::string& topic_list_path)> show_topic_browser{};
-    std::function<void(const std::string& tables_key, int flag)> edit_reference_table{};
-    std::function<void()> show_project_dimensions{};
-    std::function<void()> scan_enabled_boreholes_dimensions{};
-    std::function<void()> scan_all_boreholes_dimensions{};
-    std::function<void()> scan_datasheet_dimensions{};
-};
-// Registers the routines that exist in this build and are not registered
-// by their own subsystems: the shell's, and the execution-log viewer of
-// HISTORY.
-void register_available_commands(const shell_command_routines& shell);

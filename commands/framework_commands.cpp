@@ -2,10 +2,15 @@
 
 #include <string>
 
+#include "commands/command_services.h"
 #include "commands/command_table.h"
+#include "commands/kcl_processor.h"
+#include "core/datasheet_grid.h"
 #include "core/error_object.h"
 #include "core/file_routines.h"
 #include "core/globals.h"
+#include "core/services.h"
+#include "core/startup.h"
 #include "core/variable_table.h"
 
 namespace R = routine;
@@ -63,4 +68,18 @@ void register_framework_commands()
         {"SCAN_ALL", plain_command(R::scan_all_boreholes_dimensions)},
         {"SCAN_DATA", plain_command(R::scan_datasheet_dimensions)},
     });
+    // A new settings file gets its defaults and the variable table of the
+    // command files from the same menu definitions; the command files'
+    // global variables are the datasheet's column type letters.
+    core_services& core = core_hooks();
+    core.global_variables = &datasheet_column_type_record;
+    core.write_global_variables = [] { save_global_variables(); };
+    core.create_default_settings = [] {
+        show_io_error(create_default_settings());
+        show_io_error(build_variable_lookup_table());
+    };
+    // The command-file processor: run by the KCL command and, with a
+    // command file on the command line, by the main window.
+    register_routine(R::run_kcl_command_file,
+                     [](const std::string& file, bool ignore_prompts) { run_kcl_command_file(file, ignore_prompts); });
 }

@@ -28,7 +28,8 @@
 #include <string_view>
 #include <type_traits>
 
-class datasheet_grid;   // the utilities datasheet's string grid
+#include "core/datasheet_grid.h"
+
 class db_connection;    // the project database connection
 class TAbstractDbWex;   // the database sheet of a Borehole Manager page
 class TStatusMonitor;
@@ -101,10 +102,12 @@ void report_not_available(const std::string& name);
 // A row of the borehole list, to come back to after a command.
 using borehole_bookmark = int64_t;
 
-// The per-column kind codes of the utilities datasheet, columns 0 to 250.
-using datasheet_column_kinds = std::array<int32_t, 251>;
 
 namespace routine {
+
+// plotwindow/: the slide show of the pictures a datasheet grid names,
+// which the grid tools open.
+inline constexpr grid_routine show_picture_slide_show{"show_picture_slide_show"};
 
 // striplogs/: a new scene writer, made the current one.
 namespace v3d_object {
@@ -158,7 +161,7 @@ inline constexpr routine_id<void(const std::string& file, double width_fraction,
 inline constexpr routine_id<void(g_object& diagram)> add_legend_to_diagram{"add_legend_to_diagram"};
 
 // toolbox/ and diagramprograms/: routines that the shell builds today
-// and registers with its own (register_available_commands).
+// and registers with its own (commands/ui and toolbox/ui).
 inline constexpr routine_id<void(const std::string& tables_key, int flag)> edit_reference_table{
     "edit_reference_table"};
 namespace e1_object {

@@ -9,12 +9,15 @@
 #include "core/globals.h"
 #include "core/services.h"
 #include "core/settings_store.h"
+#include "platform/database.h"
 
 namespace fs = std::filesystem;
 
 std::unique_ptr<TGlobalObj> global_obj;
 
 namespace {
+
+db_connection* project_connection_ = nullptr;
 
 const project_database_services& database_services() { return core_hooks().project_database; }
 
@@ -129,4 +132,16 @@ void TGlobalObj::SetProjectFolder(const std::string& folder)
         throw;
     }
     settings_store->write_string("GENERAL", "PROJECT_FOLDER", project_folder_);
+}
+
+db_connection* project_connection()
+{
+    return project_connection_ && project_connection_->is_open() ? project_connection_ : nullptr;
+}
+
+void set_project_connection(db_connection* connection) { project_connection_ = connection; }
+
+void forget_project_connection(const db_connection* connection)
+{
+    if (project_connection_ == connection) project_connection_ = nullptr;
 }

@@ -54,6 +54,15 @@ private:
 
 extern std::unique_ptr<TGlobalObj> global_obj;
 
+// The connection of the project database, null while none is open. The
+// data module hands in its connection when it opens a database; the plot
+// and scene writers read the project's type tables through it.
+class db_connection;
+db_connection* project_connection();
+void set_project_connection(db_connection* connection);
+// Clears it when it is this connection (a data module at its end).
+void forget_project_connection(const db_connection* connection);
+
 // The project database file of a project folder.
 std::string database_file_of(const std::string& project_folder);
 // The current project folder, empty when there is no project object.

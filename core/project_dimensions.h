@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/datasheet_grid.h"
 #include "core/geometry.h"
 
 // The twelve values, with the defaults of a project that has none stored.
@@ -36,15 +37,6 @@ struct borehole_location {
     bool enabled = true;
     double easting = 0;
     double northing = 0;
-};
-
-// Read access to a datasheet grid: row 0 holds the titles, rows 1 to
-// row_count - 1 the data; cell(column, row) gives a cell's text. Columns
-// 1 to column_count - 1 hold data (0 when the source does not say).
-struct datasheet_cells {
-    int row_count = 0;
-    std::function<std::string(int column, int row)> cell;
-    int column_count = 0;
 };
 
 // What the scans need of layers above the core; each layer fills in its

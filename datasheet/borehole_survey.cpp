@@ -12,14 +12,14 @@
 #include "core/number_text.h"
 #include "core/settings_store.h"
 #include "core/status.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "datasheet/routine_ids.h"
 #include "datasheet/tab_text.h"
 #include "plotfile/diagram_writer.h"
 #include "core/geometry.h"
 #include "plotfile/plot_format.h"
-#include "striplogs/scene_writer.h"
-#include "striplogs/survey_stations.h"
+#include "scene/scene_writer.h"
+#include "scene/survey_stations.h"
 
 dh_deviated_survey_object::dh_deviated_survey_object()
 {

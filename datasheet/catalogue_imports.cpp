@@ -16,7 +16,7 @@
 #include "core/status.h"
 #include "datasheet/import_rules.h"
 #include "datasheet/routine_ids.h"
-#include "datasheet/utilities_datasheet.h"
+#include "core/utilities_datasheet.h"
 
 namespace fs = std::filesystem;
 

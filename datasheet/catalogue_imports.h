@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/style_records.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 
 // The NEIC catalogue: one event a line, fields at the columns the
 // settings give.

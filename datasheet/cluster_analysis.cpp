@@ -12,7 +12,7 @@
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/status.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "datasheet/result_file.h"
 #include "datasheet/routine_ids.h"
 

@@ -19,10 +19,10 @@
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "datasheet/column_statistics.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "datasheet/grid_operations.h"
 #include "datasheet/routine_ids.h"
-#include "datasheet/utilities_datasheet.h"
+#include "core/utilities_datasheet.h"
 #include "diagrams/histogram.h"
 #include "diagrams/routine_ids.h"
 

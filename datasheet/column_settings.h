@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 
 // The name the dialog shows for a type letter ("Text" for unknown ones).
 std::string column_type_name(char letter);

@@ -15,7 +15,7 @@
 #include "core/project_dimensions.h"
 #include "core/settings_store.h"
 #include "core/status.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "datasheet/grid_operations.h"
 #include "diagrams/univariate_statistics.h"
 #include "plotfile/stream_lists.h"

@@ -5,7 +5,10 @@
 
 #include "boreholedb/routine_ids.h"
 #include "boreholemanager/routine_ids.h"
+#include "commands/command_services.h"
 #include "commands/command_table.h"
+#include "datasheet/layouts.h"
+#include "gridtools/sheet_access.h"
 #include "commands/dispatcher.h"
 #include "core/project_dimensions.h"
 #include "datasheet/borehole_survey.h"
@@ -22,6 +25,7 @@
 #include "datasheet/synthetic_boreholes.h"
 #include "datasheet/tobin_to_database.h"
 #include "datasheet/tobin_wcs.h"
+#include "core/utilities_datasheet.h"
 #include "datasheet/utilities_datasheet.h"
 #include "datasheet/xls_exchange.h"
 #include "diagramprograms/routine_ids.h"
@@ -272,6 +276,13 @@ bool branch_tobin2gu(const command_call& c)
 void register_datasheet_commands()
 {
     register_utilities_datasheet_routines();
+    command_hooks().kcl.load_datasheet = [] {
+        const auto* load = find_routine(R::TQU::load_datasheet);
+        return load && (*load)();
+    };
+    sheet_access_hooks().setup_layout = [](datasheet_grid& sheet, const std::string& layout) {
+        return setup_datasheet_layout(sheet, layout);
+    };
     register_column_routines();
     register_cluster_routine();
     register_expense_routine();

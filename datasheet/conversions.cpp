@@ -19,7 +19,7 @@
 #include "core/number_text.h"
 #include "core/settings_store.h"
 #include "core/status.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "datasheet/dxf_vertices.h"
 #include "datasheet/grid_operations.h"
 #include "datasheet/result_file.h"

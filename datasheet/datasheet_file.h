@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/io_error.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 
 // Data columns a file's rows carry: the reader takes 101 fields a line.
 inline constexpr int datasheet_file_columns = 101;

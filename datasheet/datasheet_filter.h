@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 
 // One of the five filters (settings section FILTER: FILTER_A, COLUMN_A,
 // A_MIN, A_MAX, ... E).

@@ -16,7 +16,7 @@
 #include "core/status.h"
 #include "datasheet/datasheet_file.h"
 #include "datasheet/import_rules.h"
-#include "datasheet/utilities_datasheet.h"
+#include "core/utilities_datasheet.h"
 #include "platform/dbase_table.h"
 
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/status.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "datasheet/routine_ids.h"
 #include "platform/safe_file_write.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 
 // Row 0 of the grid, column 0 first: what a column combo box lists.
 std::vector<std::string> grid_title_row(const datasheet_grid& grid);

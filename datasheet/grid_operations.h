@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 
 // The edit box laid over a grid's current cell while the user types.
 class grid_cell_editor {

@@ -8,8 +8,8 @@
 #include "core/general_routines.h"
 #include "core/number_text.h"
 #include "core/status.h"
-#include "datasheet/datasheet_grid.h"
-#include "datasheet/utilities_datasheet.h"
+#include "core/datasheet_grid.h"
+#include "core/utilities_datasheet.h"
 #include "platform/safe_file_write.h"
 #include "platform/text_encoding.h"
 

@@ -13,7 +13,7 @@
 #include "core/number_text.h"
 #include "core/settings_store.h"
 #include "core/style_records.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "datasheet/import_rules.h"
 
 namespace {

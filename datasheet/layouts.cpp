@@ -11,7 +11,7 @@
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "datasheet/datasheet_file.h"
-#include "datasheet/utilities_datasheet.h"
+#include "core/utilities_datasheet.h"
 #include "platform/safe_file_write.h"
 
 datasheet_layout_services& datasheet_layout_hooks() { return layer_services<datasheet_layout_services>(); }

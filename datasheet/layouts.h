@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/io_error.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 
 struct column_template_field {
     std::string name;

@@ -3,7 +3,7 @@
 #include "core/error_object.h"
 #include "core/settings_store.h"
 #include "core/status.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "datasheet/import_rules.h"
 
 std::string normalise_dump_line(const std::string& line)

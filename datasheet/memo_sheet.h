@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/io_error.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 
 class memo_sheet {
 public:

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/io_error.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 
 // What applying a template wrote besides the columns.
 struct old_template_result {

@@ -15,11 +15,11 @@
 #include "core/settings_store.h"
 #include "core/ini_store.h"
 #include "datasheet/datasheet_file.h"
-#include "datasheet/utilities_datasheet.h"
+#include "core/utilities_datasheet.h"
 #include "core/number_text.h"
 #include "core/services.h"
 #include "core/status.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "exchange/load_data_module.h"
 #include "exchange/ov99_well_writer.h"
 

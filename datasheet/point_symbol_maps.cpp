@@ -13,7 +13,7 @@
 #include "core/number_text.h"
 #include "core/settings_store.h"
 #include "core/status.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "datasheet/routine_ids.h"
 #include "plotfile/diagram_writer.h"
 #include "plotfile/plot_format.h"

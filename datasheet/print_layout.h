@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 
 // Columns 1..99 of a sheet can be printed.
 inline constexpr int datasheet_print_columns = 99;

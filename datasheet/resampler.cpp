@@ -9,7 +9,7 @@
 #include "core/settings_store.h"
 #include "datasheet/column_computations.h"
 #include "datasheet/datasheet_file.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "datasheet/grid_operations.h"
 
 namespace {

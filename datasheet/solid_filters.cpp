@@ -13,12 +13,12 @@
 #include "core/random_generator.h"
 #include "core/settings_store.h"
 #include "core/status.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "datasheet/routine_ids.h"
-#include "gridding/grid_object.h"
-#include "gridding/solid_model.h"
+#include "core/grid_object.h"
+#include "core/solid_model.h"
 #include "gridding/solid_slices.h"
-#include "striplogs/scene_writer.h"
+#include "scene/scene_writer.h"
 
 namespace {
 

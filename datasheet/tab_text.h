@@ -8,7 +8,7 @@
 
 #include "core/io_error.h"
 #include "datasheet/datasheet_file.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 
 // Fills the grid from the table's bytes: every field to its cell, the
 // grid widened and lengthened as needed, then one more row. Cells the

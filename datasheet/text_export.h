@@ -6,7 +6,7 @@
 
 #include "core/io_error.h"
 #include "datasheet/datasheet_file.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 
 inline constexpr int export_field_count = 99;
 

@@ -14,9 +14,9 @@
 #include "core/number_text.h"
 #include "core/settings_store.h"
 #include "core/status.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "datasheet/routine_ids.h"
-#include "datasheet/utilities_datasheet.h"
+#include "core/utilities_datasheet.h"
 #include "platform/text_encoding.h"
 
 namespace {

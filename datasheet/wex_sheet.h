@@ -2,7 +2,7 @@
 // The state of the small embedded datasheet: its grid, the flag that
 // stops the automatic row append, and the rules for numbering rows and
 // selecting cells. The frame that shows it lives in datasheet/ui.
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 
 class wex_sheet {
 public:

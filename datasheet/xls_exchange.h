@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 
 // Rows beyond this one are not written to a workbook.
 inline constexpr int xls_row_limit = 65536;

@@ -8,6 +8,8 @@
 #include "diagramprograms/point_exports.h"
 #include "diagramprograms/routine_ids.h"
 #include "diagramprograms/scene_files.h"
+#include "striplogs/commands.h"
+#include "striplogs/routine_ids.h"
 
 namespace R = routine;
 
@@ -86,6 +88,55 @@ bool branch_isopach_3d(const command_call& c)
     return true;
 }
 
+bool branch_grids_2_fence(const command_call& c)
+{
+    if (!c.require(R::v3d_object::create, R::e1_object::grids_to_fence, R::TQU::Grid)) return false;
+    const int title = c.i("GRIDS_TO_STRAT", "TITLE_COLUMN");
+    const int superface = c.i("GRIDS_TO_STRAT", "SUPERFACE_COLUMN");
+    const int subface = c.i("GRIDS_TO_STRAT", "SUBFACE_COLUMN");
+    const int colour = c.i("GRIDS_TO_STRAT", "COLOR_COLUMN");
+    const int smoothing = c.i("GRIDS_TO_FENCE", "SMOOTHING");
+    in_new_scene(c, [&](scene_output& scene) {
+        c(R::e1_object::grids_to_fence, c.grid(), title, superface, subface, colour, smoothing);
+        scene.write_stratigraphy_legend();
+    });
+    return true;
+}
+
+bool branch_grids_2_stack(const command_call& c)
+{
+    if (!c.require(R::v3d_object::create, R::e1_object::grids_to_stack, R::TQU::Grid)) return false;
+    const int grid_column = c.i("GRIDS_TO_STACK", "GRID_COLUMN");
+    const double top = c.r("GRIDS_TO_STACK", "TOP_ELEVATION");
+    const double spacing = c.r("GRIDS_TO_STACK", "SPACING");
+    in_new_scene(c, [&](scene_output& scene) {
+        scene.begin_group("Stack");
+        c(R::e1_object::grids_to_stack, c.grid(), grid_column, top, spacing);
+        scene.end_group("Stack");
+    });
+    return true;
+}
+
+bool branch_grids_2_strat(const command_call& c)
+{
+    if (!c.require(R::v3d_object::create, R::e1_object::grids_to_strat_model, R::TQU::Grid)) return false;
+    const int title = c.i("GRIDS_TO_STRAT", "TITLE_COLUMN");
+    const int superface = c.i("GRIDS_TO_STRAT", "SUPERFACE_COLUMN");
+    const int subface = c.i("GRIDS_TO_STRAT", "SUBFACE_COLUMN");
+    const int colour = c.i("GRIDS_TO_STRAT", "COLOR_COLUMN");
+    const int cutoff = c.i("GRIDS_TO_STRAT", "CUTOFF_COLUMN");
+    const int offset = c.i("GRIDS_TO_STRAT", "OFFSET_COLUMN");
+    const bool explode = c.b("GRIDS_TO_STRAT", "EXPLODE");
+    const bool uniform = c.b("GRIDS_TO_STRAT", "UNIFORM_SPACING");
+    const double separation = c.r("GRIDS_TO_STRAT", "SEPARATION_DISTANCE");
+    in_new_scene(c, [&](scene_output& scene) {
+        c(R::e1_object::grids_to_strat_model, c.grid(), title, superface, subface, colour, cutoff, offset,
+          explode, uniform, separation);
+        scene.write_stratigraphy_legend();
+    });
+    return true;
+}
+
 } // namespace
 
 void register_diagramprograms_commands()
@@ -119,7 +170,10 @@ void register_diagramprograms_commands()
         {"GEONICS_EM38", import_command(R::e1_object::em38_import)},
         {"GRID_FENCE", plain_command(R::e2_object::grid_fence)},
         {"GRID_PROFILE", plain_command(R::e2_object::grid_profile)},
+        {"GRIDS_2_FENCE", branch_grids_2_fence},
         {"GRIDS_2_LOGS", grid_command(R::e1_object::grids_to_logs)},
+        {"GRIDS_2_STACK", branch_grids_2_stack},
+        {"GRIDS_2_STRAT", branch_grids_2_strat},
         {"GU_2_BM", branch_gu_2_bm},
         {"GU_LOC_2_BM", branch_gu_loc_2_bm},
         {"IDATA_FENCE", plain_command(R::e2_object::idata_fence)},

@@ -6,7 +6,7 @@
 #include "core/geometry.h"
 #include "core/settings_store.h"
 #include "diagramprograms/e1_object.h"
-#include "gridding/solid_model.h"
+#include "core/solid_model.h"
 #include "gridtools/location_map.h"
 #include "platform/record_set.h"
 #include "plotfile/diagram_writer.h"

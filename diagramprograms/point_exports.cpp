@@ -14,11 +14,11 @@
 #include "core/number_text.h"
 #include "core/settings_store.h"
 #include "core/status.h"
-#include "diagramprograms/point_extractors.h"
+#include "striplogs/point_extractors.h"
 #include "diagramprograms/routine_ids.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "gridtools/sheet_access.h"
 #include "platform/record_set.h"
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "diagramprograms/point_extractors.h"
+#include "striplogs/point_extractors.h"
 
 class datasheet_grid;
 

@@ -18,8 +18,8 @@
 #include "core/status.h"
 #include "diagramprograms/e2_object.h"
 #include "diagramprograms/section_locator.h"
-#include "gridding/solid_model.h"
-#include "gridding/grid_object.h"
+#include "core/solid_model.h"
+#include "core/grid_object.h"
 #include "gridtools/location_map.h"
 #include "plotfile/diagram_writer.h"
 

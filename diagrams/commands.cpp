@@ -1,16 +1,163 @@
 #include "diagrams/commands.h"
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "commands/command_table.h"
+#include "core/utilities_datasheet.h"
 #include "diagrams/borehole_track_statistics.h"
+#include "diagrams/fracture_rose.h"
+#include "diagrams/histogram.h"
 #include "diagrams/legend_block.h"
+#include "diagrams/lineation_grid.h"
+#include "diagrams/lineation_map.h"
+#include "diagrams/point_map.h"
+#include "diagrams/polylines_to_planes.h"
+#include "diagrams/polynomial_regression.h"
+#include "diagrams/rose_diagram.h"
 #include "diagrams/routine_ids.h"
+#include "diagrams/scattergram.h"
+#include "diagrams/sphere_plot.h"
+#include "diagrams/stereonet.h"
+#include "diagrams/ternary.h"
+#include "diagrams/three_point.h"
+#include "diagrams/univariate_statistics.h"
+#include "gridding/grid_map.h"
+#include "gridding/grid_statistics.h"
+#include "gridding/variogram_statistics.h"
+#include "gridtools/trimap.h"
+#include "plotfile/diagram_writer.h"
+#include "plotfile/plot_format.h"
+#include "plotfile/stream_lists.h"
 
 namespace R = routine;
+
+namespace {
+
+// The diagram commands that run over the utilities datasheet.
+void register_sheet_diagrams()
+{
+    register_routine(R::make_scattergram, [](datasheet_grid& sheet) { make_scattergram(cells_of_sheet(sheet)); });
+    register_routine(R::run_rose_diagram, [](datasheet_grid& sheet) { run_rose(cells_of_sheet(sheet)); });
+    register_routine(R::run_stereonet, [](datasheet_grid& sheet) { run_stereonet(cells_of_sheet(sheet)); });
+    register_routine(R::run_lineation_map,
+                     [](datasheet_grid& sheet) { run_lineation_map(cells_of_sheet(sheet)); });
+    register_routine(R::run_lineation_grid,
+                     [](datasheet_grid& sheet) { run_lineation_grids(cells_of_sheet(sheet), &sheet); });
+    register_routine(R::planes_from_polylines, [](datasheet_grid& sheet) {
+        polypro_sheet rows;
+        rows.row_count = [&sheet] { return sheet.RowCount(); };
+        rows.set_row_count = [&sheet](int count) { sheet.SetRowCount(count); };
+        rows.set_cell = [&sheet](int column, int row, const std::string& text) { sheet.SetCell(column, row, text); };
+        if (make_polypro(rows) > 0) {
+            sheet.Tag = 1;
+            repaint_utilities_datasheet();
+        }
+    });
+    register_routine(R::run_sphere_2d, [](datasheet_grid& sheet) { run_sphere_2d(cells_of_sheet(sheet)); });
+    register_routine(R::run_sphere_3d, [](datasheet_grid& sheet) { run_sphere_3d(cells_of_sheet(sheet)); });
+    register_routine(R::run_ternary, [](datasheet_grid& sheet) { run_ternary(cells_of_sheet(sheet)); });
+    register_routine(R::run_three_point, [](datasheet_grid& sheet) {
+        threepoint_object solver;
+        const int rows = solver.compute(cells_of_sheet(sheet), three_point_options::from_settings(),
+                                        [&sheet](int column, int row, const std::string& text) {
+                                            sheet.SetCell(column, row, text);
+                                        });
+        if (rows > 0) {
+            sheet.Tag = 1;
+            repaint_utilities_datasheet();
+        }
+    });
+    register_routine(R::run_three_point_contour, [] { run_three_point_contour(); });
+    register_routine(R::logs_to_rose, [] { run_fracture_rose(); });
+    register_routine(R::run_rose_map, [] { run_rose_map(); });
+}
+
+// The statistics, histogram, cross-plot, polynomial fit and point layers
+// that the grid statistics, variograms and grid maps below draw with.
+void register_grid_diagrams()
+{
+    grid_statistics_services& hooks = grid_statistics_hooks();
+    const auto real_list = [](const std::vector<double>& values) {
+        auto list = std::make_unique<TRealList>();
+        for (double v : values) list->Add(v);
+        return list;
+    };
+    hooks.univariate = [real_list](const std::vector<double>& values, univariate_summary& result) {
+        const std::unique_ptr<TRealList> list = real_list(values);
+        univar_object u;
+        u.values = list.get();
+        if (!u.compute()) return false;
+        result = {u.minimum, u.maximum, u.mean, u.std_dev, u.median, u.skewness, u.kurtosis};
+        return true;
+    };
+    hooks.histogram = [real_list](const std::vector<double>& values, diagram_object& plot) {
+        const std::unique_ptr<TRealList> list = real_list(values);
+        histogram_object h;
+        h.values = list.get();
+        h.diagram = &plot;
+        return h.plot();
+    };
+    hooks.scattergram = [](const datasheet_cells& table, diagram_object& plot, const kgram_symbol& symbol,
+                           const std::string& subtitle) {
+        scattergram_object s;
+        s.grid = &table;
+        s.diagram = &plot;
+        s.x_column = 1;
+        s.y_column = 2;
+        s.log_x = s.log_y = false;
+        s.fixed_symbols = true;
+        s.plot_symbols = true;
+        s.plot_labels = false;
+        s.symbol_number = symbol.number;
+        s.symbol_color = symbol.colour;
+        s.symbol_size = symbol.size;
+        s.plot_connectors = s.plot_smoothie = s.plot_polynomial = false;
+        if (!s.plot()) return false;
+        const plot_extents_payload e = plot.extents;
+        const double height = 0.03 * s.diagram_width;
+        plot.write_label(0, 1, (e.x_min + e.x_max) / 2, e.y_max + height, 0, height, 0, 0, false, 16777215,
+                         subtitle);
+        return true;
+    };
+    variogram_hooks().fit_polynomial = [](TxyList& points, TxyList& curve, int order, double x_min, double x_max,
+                                          double y_min, double y_max) {
+        double standard_error = 0;
+        std::string equation;
+        return fit_polynomial_curve(points, curve, order, x_min, x_max, y_min, y_max, standard_error, equation);
+    };
+    grid_map_hooks().point_layer = [](datasheet_grid& sheet, g_object& plot, int x_column, int y_column) {
+        const datasheet_cells cells = cells_of_sheet(sheet);
+        pointmap_object points;
+        points.grid = &cells;
+        points.writer = &plot;
+        points.x_column = x_column;
+        points.y_column = y_column;
+        return points.plot_points();
+    };
+    // EZMAP's points, sized from the extent its BORDER DIMENSIONING picks.
+    trimap_hooks().point_layer = [](const datasheet_cells& cells, g_object& plot, int x_column, int y_column,
+                                    double diagonal) {
+        pointmap_object points;
+        points.grid = &cells;
+        points.writer = &plot;
+        points.x_column = x_column;
+        points.y_column = y_column;
+        points.size_reference_set = true;
+        points.diagonal = diagonal;
+        return points.plot_points();
+    };
+}
+
+} // namespace
 
 void register_diagrams_commands()
 {
     register_borehole_track_routines();
     register_routine(R::add_legend_to_diagram, [](g_object& diagram) { append_legend(diagram); });
+    register_sheet_diagrams();
+    register_grid_diagrams();
     register_command_routines({
         {"3POINT", grid_command(R::run_three_point)},
         {"3POINT_CONTOUR", plain_command(R::run_three_point_contour)},

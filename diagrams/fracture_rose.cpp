@@ -11,7 +11,7 @@
 #include "core/message_box.h"
 #include "core/settings_store.h"
 #include "plotfile/diagram_writer.h"
-#include "plotwindow/convert/plot_transforms.h"
+#include "plotfile/plot_transforms.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "core/general_routines.h"
 #include "core/message_box.h"
 #include "core/project_dimensions.h"
-#include "plotwindow/convert/plot_transforms.h"
+#include "plotfile/plot_transforms.h"
 #include "core/geometry.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"

@@ -17,7 +17,7 @@
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
 #include "gridding/grid_map.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "gridding/grid_operations.h"
 #include "plotfile/diagram_writer.h"
 

@@ -16,7 +16,7 @@
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "plotfile/diagram_writer.h"
-#include "striplogs/scene_writer.h"
+#include "scene/scene_writer.h"
 
 namespace {
 

@@ -18,14 +18,14 @@
 #include "core/status.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_map.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "gridding/grid_operations.h"
 #include "gridding/node_interpolators.h"
 #include "gridtools/colour_fill_layer.h"
 #include "gridtools/contour_grid.h"
 #include "gridtools/contour_intervals.h"
 #include "plotfile/diagram_writer.h"
-#include "plotwindow/convert/plot_clipper.h"
+#include "plotfile/plot_clipper.h"
 
 namespace {
 

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "boreholedb/data_module.h"
+#include "boreholedb/lookup_sheets.h"
 #include "boreholedb/routine_ids.h"
 #include "boreholemanager/routine_ids.h"
 #include "commands/command_table.h"
@@ -14,6 +17,7 @@
 #include "exchange/fugro_import.h"
 #include "exchange/load_data_module.h"
 #include "exchange/las_bulk_import.h"
+#include "exchange/manager_runs.h"
 #include "commands/dispatcher.h"
 #include "core/globals.h"
 #include "core/message_box.h"
@@ -236,6 +240,48 @@ bool branch_xls_2_bm(const command_call& c)
     return true;
 }
 
+// The lookup editor's imports and exports of type tables, run through the
+// exchange data module on the project database.
+void register_lookup_transfers()
+{
+    // The type table of a lookup editor in the exchange module's terms.
+    static const auto type_table = [](const std::string& table, load_type_table& kind) {
+        for (load_type_table t : {load_type_table::lith, load_type_table::strat, load_type_table::hydro_strat,
+                                  load_type_table::well_const, load_type_table::interval, load_type_table::point})
+            if (same_text_ci(load_type_table_name(t), table)) {
+                kind = t;
+                return true;
+            }
+        message_box(dialog_kind::error, "The table " + table + " is not a type table of the exchange module.");
+        return false;
+    };
+    static const auto with_module = [](const std::string& table,
+                                       const std::function<void(TdmLoad&, load_type_table)>& run) {
+        load_type_table kind;
+        if (!dm || !type_table(table, kind)) return;
+        TdmLoad module;
+        module.set_connection_string(dm->ConnectionString());
+        try {
+            run(module, kind);
+        } catch (const std::exception& e) {
+            message_box(dialog_kind::error, e.what());
+        }
+    };
+    lookup_editor_services& lookups = lookup_editor_hooks();
+    lookups.import_from_database = [](const std::string& table) {
+        with_module(table, [&table](TdmLoad& m, load_type_table kind) { m.ImportTypesFromDatabase(table, kind); });
+    };
+    lookups.import_from_tab = [](const std::string& file, const std::string& table) {
+        with_module(table, [&file](TdmLoad& m, load_type_table kind) { m.ImportTypesFromTab(file, kind, true); });
+    };
+    lookups.import_from_key_file = [](const std::string& file, const std::string& table) {
+        with_module(table, [&file](TdmLoad& m, load_type_table kind) { m.ImportTypesFromKeyFile(file, kind); });
+    };
+    lookups.export_to_tab = [](const std::string& file, const std::string& table) {
+        with_module(table, [&file](TdmLoad& m, load_type_table kind) { m.ExportTypesToTab(file, kind); });
+    };
+}
+
 } // namespace
 
 void register_exchange_commands()
@@ -245,6 +291,9 @@ void register_exchange_commands()
     register_colog_import();
     register_fugro_imports();
     register_sx_dat_writer();
+    install_manager_exchange_runs();
+    install_las_manager_runs();
+    register_lookup_transfers();
     register_command_routines({
         {"BH_2_BM", branch_bh_2_bm},
         {"BM_2_SX", branch_bm_2_sx},

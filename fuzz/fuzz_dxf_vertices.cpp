@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/number_text.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "datasheet/dxf_lines.h"
 #include "datasheet/dxf_vertices.h"
 #include "fuzz/fuzz_scratch.h"

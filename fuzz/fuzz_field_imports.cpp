@@ -15,7 +15,7 @@
 
 #include "core/globals.h"
 #include "datasheet/ascii_import.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "datasheet/em38_import.h"
 #include "datasheet/gps_import.h"
 #include "datasheet/hypack_import.h"

@@ -15,8 +15,8 @@
 #include "core/ini_store.h"
 #include "core/settings_store.h"
 #include "fuzz/fuzz_scratch.h"
-#include "gridding/grid_object.h"
-#include "gridding/solid_model.h"
+#include "core/grid_object.h"
+#include "core/solid_model.h"
 
 namespace {
 

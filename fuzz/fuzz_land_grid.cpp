@@ -12,7 +12,7 @@
 
 #include "core/globals.h"
 #include "core/message_box.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "fuzz/fuzz_scratch.h"
 #include "hydrosurvey/land_grid.h"
 

@@ -16,7 +16,7 @@
 #include "core/ini_store.h"
 #include "core/settings_store.h"
 #include "fuzz/fuzz_scratch.h"
-#include "gridding/solid_model.h"
+#include "core/solid_model.h"
 #include "gridding/solid_modelling.h"
 
 namespace {

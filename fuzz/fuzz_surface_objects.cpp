@@ -17,8 +17,8 @@
 #include "core/ini_store.h"
 #include "core/settings_store.h"
 #include "fuzz/fuzz_scratch.h"
-#include "gridding/grid_object.h"
-#include "striplogs/scene_writer.h"
+#include "core/grid_object.h"
+#include "scene/scene_writer.h"
 #include "striplogs/surface_objects.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "gridding/grid_dimensions.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "platform/text_encoding.h"
 
 std::vector<xyz_point> control_points;

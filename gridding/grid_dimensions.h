@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 
 // The current gridding dimensions of the run.
 extern grid_dimensions gridding_dimensions;

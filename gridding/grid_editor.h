@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 
 struct datasheet_cells;
 

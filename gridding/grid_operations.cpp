@@ -14,7 +14,7 @@
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
 #include "core/status.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "gridding/node_interpolators.h"
 #include "plotfile/xy_readers.h"
 

@@ -14,10 +14,10 @@
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "gridding/grid_dimensions.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "plotfile/diagram_writer.h"
 #include "platform/safe_file_write.h"
-#include "toolbox/structural_trig.h"
+#include "core/structural_trig.h"
 
 grid_statistics_services& grid_statistics_hooks()
 {

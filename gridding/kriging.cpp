@@ -23,7 +23,7 @@
 #include "core/status.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "gridding/node_interpolators.h"
 #include "platform/safe_file_write.h"
 

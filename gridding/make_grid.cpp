@@ -17,7 +17,7 @@
 #include "core/status.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "gridding/grid_operations.h"
 #include "gridding/mlr_gridding.h"
 #include "gridding/node_interpolators.h"

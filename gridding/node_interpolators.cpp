@@ -19,7 +19,7 @@
 #include "core/status.h"
 #include "core/text_file_reader.h"
 #include "gridding/control_points.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "gridding/triangulation.h"
 
 namespace {

@@ -18,10 +18,10 @@
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "gridding/control_points.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "gridding/grid_operations.h"
 #include "gridding/routine_ids.h"
-#include "gridding/solid_model.h"
+#include "core/solid_model.h"
 #include "plotfile/compound_writer.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "gridding/grid_dimensions.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "gridding/routine_ids.h"
-#include "gridding/solid_model.h"
+#include "core/solid_model.h"
 
 namespace {
 

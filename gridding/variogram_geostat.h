@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/geometry.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 
 class datasheet_grid;
 

@@ -12,7 +12,7 @@
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
 #include "gridding/grid_map.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "gridding/grid_operations.h"
 #include "gridding/routine_ids.h"
 #include "gridding/variogram_files.h"
@@ -20,8 +20,60 @@
 #include "gridding/variogram_lags.h"
 #include "gridding/variogram_statistics.h"
 #include "plotfile/diagram_writer.h"
+#include "scene/scene_writer.h"
 
-variogram_scene_services& variogram_scene_hooks() { return layer_services<variogram_scene_services>(); }
+namespace {
+
+// The variogram scene of GEOSTAT_2D written through the 3D scene writer.
+class variogram_scene_writer : public variogram_scene_sink {
+public:
+    variogram_scene_writer() { g_scene_writer = &scene_; }
+    void begin_group(const std::string& name) override { scene_.begin_group(name); }
+    void end_group(const std::string& name) override { scene_.end_group(name); }
+    void begin_text(const std::string& name, const TFont3DRec& font) override { scene_.begin_text(name, font, false); }
+    void write_text_item(const std::string& caption, const xyz_point& position, const xyz_point& anchor) override
+    {
+        scene_.write_text_item(caption, position, anchor);
+    }
+    void end_text(const std::string& name) override { scene_.end_text(name); }
+    void write_sphere(const xyz_point& centre, int32_t colour, double radius, const std::string& name) override
+    {
+        scene_.write_oblate_object(centre, colour, radius, radius, name);
+    }
+    void write_line(const std::string& name, int32_t colour, int32_t width, const xyz_point& a,
+                    const xyz_point& b) override
+    {
+        scene_.write_line(name, colour, width, a, b);
+    }
+    void begin_polyline(const std::string& name, const TLineTypeRec& line) override
+    {
+        scene_.begin_polyline(name, line);
+    }
+    void write_vertex(const xyz_point& p) override { scene_.write_vertex(p); }
+    void end_polyline(const std::string& name) override { scene_.end_polyline(name); }
+    void write_surface(const std::string& name, const std::string& grid_file, bool flat, double minimum,
+                       double maximum) override
+    {
+        grid_surface_element e;
+        e.name = name;
+        e.grid_file = grid_file;
+        e.flat = flat;
+        e.minimum = minimum;
+        e.maximum = maximum;
+        if (const io_error failed = scene_.write_grid_surface(e); failed && failure_.empty()) failure_ = failed.text;
+    }
+    std::string finish() override
+    {
+        const io_error finished = scene_.finish();
+        return failure_.empty() ? finished.text : failure_;
+    }
+
+private:
+    v3d_object scene_;
+    std::string failure_;
+};
+
+} // namespace
 
 namespace {
 
@@ -360,14 +412,9 @@ bool write_variogram_scene(const geostat_2d_options& o)
 {
     lag_classes classes;
     if (shown(load_lag_file(o.variolag_file_name, false, classes))) return false;
-    const auto& open = variogram_scene_hooks().open_scene;
-    std::unique_ptr<variogram_scene_sink> scene = open ? open() : nullptr;
-    if (!scene) {
-        message_box(dialog_kind::error, "The 3D scene is not available in this build.");
-        return false;
-    }
-    write_variogram_scene(*scene, classes, o, o.max_distance);
-    const std::string failure = scene->finish();
+    variogram_scene_writer scene;
+    write_variogram_scene(scene, classes, o, o.max_distance);
+    const std::string failure = scene.finish();
     if (!failure.empty()) {
         message_box(dialog_kind::error, failure);
         return false;

@@ -43,8 +43,8 @@ bool plot_variograms_2d(const geostat_2d_options& o);
 // becomes the options' maximum distance for the later steps.
 bool build_variogram_model(geostat_2d_options& o);
 
-// The scene elements the 2D scene step writes; the program hands it a
-// scene writer of the 3D output layer.
+// The scene elements the 2D scene step writes: write_variogram_scene(o)
+// writes them through the 3D scene writer.
 class variogram_scene_sink {
 public:
     virtual ~variogram_scene_sink() = default;
@@ -64,10 +64,6 @@ public:
     // Completes the scene (and starts the viewer); its failure text.
     virtual std::string finish() = 0;
 };
-struct variogram_scene_services {
-    std::function<std::unique_ptr<variogram_scene_sink>()> open_scene;
-};
-variogram_scene_services& variogram_scene_hooks();
 bool write_variogram_scene(const geostat_2d_options& o);
 // Writes the scene of the loaded classes into the sink.
 void write_variogram_scene(variogram_scene_sink& scene, const lag_classes& classes, const geostat_2d_options& o,

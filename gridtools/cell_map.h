@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 
 class g_object;
 

@@ -26,7 +26,7 @@
 // cell. One, three or four crossed sides leave the cell uncut.
 #include <string>
 
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 
 class g_object;
 

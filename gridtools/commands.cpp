@@ -67,6 +67,7 @@ void register_solid_statistics_routines()
 
 void register_gridtools_commands()
 {
+    register_gridtools_outputs();
     register_grid_utility_routines();
     register_routine(R::run_borehole_map, [] { run_borehole_map(); });
     register_point_volume_routines();

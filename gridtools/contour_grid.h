@@ -22,7 +22,7 @@
 #include "core/geometry.h"
 #include "core/io_error.h"
 #include "core/style_records.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "gridtools/contour_polystream.h"
 #include "gridtools/contour_table.h"
 

@@ -17,7 +17,7 @@
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "gridding/control_points.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "gridding/trend_surface.h"
 #include "gridtools/routine_ids.h"
 #include "gridtools/sheet_access.h"

@@ -9,7 +9,7 @@
 #include "core/services.h"
 #include "core/settings_store.h"
 #include "core/status.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "gridtools/grid_utilities.h"
 #include "gridtools/routine_ids.h"
 #include "gridtools/slope_maps.h"

@@ -3,7 +3,7 @@
 #include "core/error_object.h"
 #include "core/settings_store.h"
 #include "core/status.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "plotfile/compound_writer.h"
 
 fault_map_object::fault_map_object()

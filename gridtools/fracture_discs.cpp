@@ -12,7 +12,7 @@
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "gridding/control_points.h"
-#include "gridding/solid_model.h"
+#include "core/solid_model.h"
 #include "gridding/solid_slices.h"
 #include "gridtools/solid_operations.h"
 

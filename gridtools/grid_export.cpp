@@ -13,7 +13,7 @@
 #include "core/number_text.h"
 #include "core/settings_store.h"
 #include "core/status.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "gridtools/export_file.h"
 #include "gridtools/routine_ids.h"
 #include "gridtools/surfer7_grid.h"

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "core/io_error.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 
 class datasheet_grid;
 

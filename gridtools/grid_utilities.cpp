@@ -12,7 +12,7 @@
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "gridding/grid_map.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "gridding/grid_operations.h"
 #include "gridtools/routine_ids.h"
 

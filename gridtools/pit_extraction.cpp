@@ -15,8 +15,8 @@
 #include "core/status.h"
 #include "gridding/grid_dimensions.h"
 #include "gridding/grid_map.h"
-#include "gridding/grid_object.h"
-#include "gridding/solid_model.h"
+#include "core/grid_object.h"
+#include "core/solid_model.h"
 #include "platform/safe_file_write.h"
 
 pit_scene_services& pit_scene_hooks() { return layer_services<pit_scene_services>(); }

@@ -19,7 +19,7 @@
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
 #include "gridding/grid_map.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "gridding/grid_operations.h"
 #include "gridding/trend_surface.h"
 #include "gridtools/grid_utilities.h"

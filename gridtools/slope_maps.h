@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/io_error.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 
 class g_object;
 

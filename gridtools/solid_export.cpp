@@ -13,7 +13,7 @@
 #include "core/services.h"
 #include "core/settings_store.h"
 #include "core/status.h"
-#include "gridding/solid_model.h"
+#include "core/solid_model.h"
 #include "gridtools/export_file.h"
 #include "gridtools/routine_ids.h"
 

@@ -20,7 +20,7 @@
 #include "core/services.h"
 #include "core/settings_store.h"
 #include "core/status.h"
-#include "gridding/solid_model.h"
+#include "core/solid_model.h"
 #include "gridding/solid_modelling.h"
 #include "gridtools/grid_morph.h"
 #include "gridtools/routine_ids.h"

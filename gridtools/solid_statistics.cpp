@@ -15,7 +15,7 @@
 #include "core/status.h"
 #include "core/style_records.h"
 #include "gridding/grid_statistics.h"
-#include "gridding/solid_model.h"
+#include "core/solid_model.h"
 #include "platform/text_encoding.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "core/number_text.h"
 #include "core/settings_store.h"
 #include "core/status.h"
-#include "gridding/solid_model.h"
+#include "core/solid_model.h"
 #include "gridtools/routine_ids.h"
 #include "gridtools/sheet_access.h"
 #include "platform/record_set.h"

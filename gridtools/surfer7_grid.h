@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "core/io_error.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 
 // The blank value that the writer stores for a null node.
 inline constexpr double SURFER_BLANK = 1.70141e38;

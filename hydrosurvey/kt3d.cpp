@@ -20,19 +20,19 @@
 #include "core/services.h"
 #include "core/settings_store.h"
 #include "core/status.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
 #include "gridding/grid_map.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "gridtools/colour_fill_layer.h"
 #include "gridtools/contour_grid.h"
 #include "gridtools/contour_intervals.h"
-#include "hydrosurvey/colour_ramp.h"
+#include "core/colour_ramp.h"
 #include "hydrosurvey/routine_ids.h"
 #include "platform/safe_file_write.h"
 #include "plotfile/diagram_writer.h"
-#include "striplogs/scene_writer.h"
+#include "scene/scene_writer.h"
 
 namespace fs = std::filesystem;
 

@@ -11,8 +11,8 @@
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "core/text_file_reader.h"
-#include "datasheet/datasheet_grid.h"
-#include "datasheet/utilities_datasheet.h"
+#include "core/datasheet_grid.h"
+#include "core/utilities_datasheet.h"
 
 namespace {
 

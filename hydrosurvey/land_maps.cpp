@@ -12,7 +12,7 @@
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "core/style_records.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "datasheet/tab_text.h"
 #include "hydrosurvey/land_grid.h"
 #include "hydrosurvey/routine_ids.h"

@@ -7,7 +7,7 @@
 
 #include "core/io_error.h"
 #include "core/style_records.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "hydrosurvey/land_grid.h"
 
 class diagram_object;

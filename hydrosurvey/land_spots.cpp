@@ -14,7 +14,7 @@
 #include "core/number_text.h"
 #include "core/settings_store.h"
 #include "core/status.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "hydrosurvey/land_grid.h"
 #include "hydrosurvey/routine_ids.h"
 

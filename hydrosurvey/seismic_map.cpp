@@ -6,7 +6,7 @@
 #include "core/project_dimensions.h"
 #include "core/settings_store.h"
 #include "core/status.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "diagrams/point_map.h"
 #include "hydrosurvey/routine_ids.h"
 #include "plotfile/diagram_writer.h"

@@ -13,11 +13,11 @@
 #include "core/number_text.h"
 #include "core/settings_store.h"
 #include "core/status.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "datasheet/layouts.h"
 #include "hydrosurvey/routine_ids.h"
 #include "plotfile/diagram_writer.h"
-#include "striplogs/scene_writer.h"
+#include "scene/scene_writer.h"
 
 namespace {
 

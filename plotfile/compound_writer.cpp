@@ -13,6 +13,7 @@
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "platform/database.h"
+#include "core/global_obj.h"
 #include "plotfile/plot_services.h"
 
 namespace {
@@ -106,9 +107,8 @@ bool strike_dip_label_offset(int bearing, double& turn, double& factor)
 std::vector<legend_type_row> read_legend_types(project_legend which)
 {
     std::vector<legend_type_row> rows;
-    const auto& database = plot_hooks().project.database;
-    db_connection* db = database ? database() : nullptr;
-    if (db == nullptr || !db->is_open() || !db->has_table(legend_table(which))) return rows;
+    db_connection* db = project_connection();
+    if (db == nullptr || !db->has_table(legend_table(which))) return rows;
     db_statement q = db->prepare(std::string("SELECT Background, Foreground, PatternTypeId, PatternSize, "
                                              "PatternThick, Name FROM ") +
                                  legend_table(which) + " WHERE ShowInLegend <> 0 ORDER BY " + legend_order(which));

@@ -34,10 +34,6 @@ class list_stream;
 // lives in a layer above them; that layer fills these in at start-up as
 // plot_hooks().project (plotfile/plot_services.h).
 struct plot_project_services {
-    // The open project database, or null when there is none. Without it
-    // the legends have no entries and the Section and Fence tables are
-    // empty.
-    std::function<db_connection*()> database;
     // The project's reference length for sizing diagram elements. Without
     // it the length is worked out from the project dimensions and the
     // GENERAL settings DIAGRAM_UNIT_SCHEME and CUSTOM_DIAGRAM_SIZE.

@@ -11,6 +11,7 @@
 #include "core/status.h"
 #include "platform/database.h"
 #include "plotfile/compound_writer.h"
+#include "core/global_obj.h"
 #include "plotfile/plot_services.h"
 
 namespace fs = std::filesystem;
@@ -86,12 +87,7 @@ bool field_present(const std::vector<std::string>& fields, size_t i) { return i 
 
 bool valid(double v) { return !std::isnan(v) && !is_null_value(v); }
 
-db_connection* project_database()
-{
-    const auto& hooks = plot_hooks().project;
-    db_connection* db = hooks.database ? hooks.database() : nullptr;
-    return db != nullptr && db->is_open() ? db : nullptr;
-}
+db_connection* project_database() { return project_connection(); }
 
 // Runs the rows of a table in table order; false when there is no table
 // or it cannot be read.

@@ -18,8 +18,8 @@
 #include "gridding/grid_map.h"
 #include "plotfile/diagram_writer.h"
 #include "plotfile/plot_services.h"
-#include "plotwindow/convert/plot_transforms.h"
-#include "striplogs/scene_writer.h"
+#include "plotfile/plot_transforms.h"
+#include "scene/scene_writer.h"
 
 namespace fs = std::filesystem;
 

@@ -34,7 +34,6 @@ inline constexpr routine_id<void(const std::string& input_file, const std::strin
 inline constexpr routine_id<bool(const std::string& input_file, const std::string& output_file)> compile_kgl_file{
     "compile_kgl_file"};
 inline constexpr plain_routine plot_file_to_dxf{"plot_file_to_dxf"};
-inline constexpr grid_routine show_picture_slide_show{"show_picture_slide_show"};
 // The raster image viewer, non-modal.
 inline constexpr plain_routine show_raster_viewer{"show_raster_viewer"};
 // True on success.

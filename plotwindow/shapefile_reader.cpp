@@ -13,7 +13,7 @@
 #include "platform/dbase_table.h"
 #include "platform/safe_file_write.h"
 #include "plotfile/diagram_writer.h"
-#include "plotwindow/shapefile_writer.h"
+#include "core/shapefile_writer.h"
 
 namespace fs = std::filesystem;
 

@@ -1,5 +1,6 @@
 #include "striplogs/commands.h"
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -7,10 +8,12 @@
 #include "commands/command_table.h"
 #include "core/project_dimensions.h"
 #include "core/services.h"
-#include "diagramprograms/routine_ids.h"
 #include "gridding/grid_map.h"
+#include "gridding/variogram_statistics.h"
+#include "gridtools/reserves.h"
+#include "striplogs/point_extractors.h"
 #include "striplogs/routine_ids.h"
-#include "striplogs/scene_writer.h"
+#include "scene/scene_writer.h"
 #include "striplogs/surface_objects.h"
 
 namespace R = routine;
@@ -48,65 +51,6 @@ public:
 private:
     v3d_object writer_;
 };
-
-// Runs the steps that fill a new 3D scene; the scene is finished (and
-// handed to the viewer) when they are done.
-template <class Steps>
-void in_new_scene(const command_call& c, Steps steps)
-{
-    const std::unique_ptr<scene_output> scene = c(R::v3d_object::create);
-    if (!scene) throw std::runtime_error("The 3D scene could not be created.");
-    steps(*scene);
-}
-
-bool branch_grids_2_fence(const command_call& c)
-{
-    if (!c.require(R::v3d_object::create, R::e1_object::grids_to_fence, R::TQU::Grid)) return false;
-    const int title = c.i("GRIDS_TO_STRAT", "TITLE_COLUMN");
-    const int superface = c.i("GRIDS_TO_STRAT", "SUPERFACE_COLUMN");
-    const int subface = c.i("GRIDS_TO_STRAT", "SUBFACE_COLUMN");
-    const int colour = c.i("GRIDS_TO_STRAT", "COLOR_COLUMN");
-    const int smoothing = c.i("GRIDS_TO_FENCE", "SMOOTHING");
-    in_new_scene(c, [&](scene_output& scene) {
-        c(R::e1_object::grids_to_fence, c.grid(), title, superface, subface, colour, smoothing);
-        scene.write_stratigraphy_legend();
-    });
-    return true;
-}
-
-bool branch_grids_2_stack(const command_call& c)
-{
-    if (!c.require(R::v3d_object::create, R::e1_object::grids_to_stack, R::TQU::Grid)) return false;
-    const int grid_column = c.i("GRIDS_TO_STACK", "GRID_COLUMN");
-    const double top = c.r("GRIDS_TO_STACK", "TOP_ELEVATION");
-    const double spacing = c.r("GRIDS_TO_STACK", "SPACING");
-    in_new_scene(c, [&](scene_output& scene) {
-        scene.begin_group("Stack");
-        c(R::e1_object::grids_to_stack, c.grid(), grid_column, top, spacing);
-        scene.end_group("Stack");
-    });
-    return true;
-}
-
-bool branch_grids_2_strat(const command_call& c)
-{
-    if (!c.require(R::v3d_object::create, R::e1_object::grids_to_strat_model, R::TQU::Grid)) return false;
-    const int title = c.i("GRIDS_TO_STRAT", "TITLE_COLUMN");
-    const int superface = c.i("GRIDS_TO_STRAT", "SUPERFACE_COLUMN");
-    const int subface = c.i("GRIDS_TO_STRAT", "SUBFACE_COLUMN");
-    const int colour = c.i("GRIDS_TO_STRAT", "COLOR_COLUMN");
-    const int cutoff = c.i("GRIDS_TO_STRAT", "CUTOFF_COLUMN");
-    const int offset = c.i("GRIDS_TO_STRAT", "OFFSET_COLUMN");
-    const bool explode = c.b("GRIDS_TO_STRAT", "EXPLODE");
-    const bool uniform = c.b("GRIDS_TO_STRAT", "UNIFORM_SPACING");
-    const double separation = c.r("GRIDS_TO_STRAT", "SEPARATION_DISTANCE");
-    in_new_scene(c, [&](scene_output& scene) {
-        c(R::e1_object::grids_to_strat_model, c.grid(), title, superface, subface, colour, cutoff, offset,
-          explode, uniform, separation);
-        scene.write_stratigraphy_legend();
-    });
-    return true;
-}
 
 bool branch_prismgram(const command_call& c)
 {
@@ -166,8 +110,29 @@ bool branch_urchingram(const command_call& c)
 
 } // namespace
 
+void in_new_scene(const command_call& c, const std::function<void(scene_output& scene)>& steps)
+{
+    const std::unique_ptr<scene_output> scene = c(R::v3d_object::create);
+    if (!scene) throw std::runtime_error("The 3D scene could not be created.");
+    steps(*scene);
+}
+
 void register_striplogs_commands()
 {
+    // The control points that the variograms and reserves below read.
+    variogram_hooks().extract_xyzg_points = [](const xyzg_source& source) {
+        xyzg_ranges ranges;
+        if (!source.datasheet)
+            return extract_xyzg_ascii_points(source.file, source.x_column, source.y_column, source.z_column,
+                                             source.g_column, source.delimiter_kind, ranges);
+        const auto& sheet = core_hooks().project_dimensions.datasheet;
+        return extract_xyzg_datasheet_points(sheet ? sheet() : datasheet_cells{}, source.x_column, source.y_column,
+                                             source.z_column, source.g_column, source.sampling_interval, ranges);
+    };
+    reserves_hooks().extract_idata_points = [](int64_t track, int32_t& count, bool resample, double interval) {
+        xyzg_ranges ranges;
+        return extract_idata_points(track, count, resample, interval, ranges);
+    };
     // A scene file that cannot be created ends the command with the reason.
     register_routine(R::v3d_object::create, []() -> std::unique_ptr<scene_output> {
         auto scene = std::make_unique<scene_writer_output>();
@@ -179,9 +144,6 @@ void register_striplogs_commands()
                          build_surface_objects(input, warp, surface, elevation);
                      });
     register_command_routines({
-        {"GRIDS_2_FENCE", branch_grids_2_fence},
-        {"GRIDS_2_STACK", branch_grids_2_stack},
-        {"GRIDS_2_STRAT", branch_grids_2_strat},
         {"PRISMGRAM", branch_prismgram},
         {"SURFACEOBJ", branch_surfaceobj},
         {"URCHINGRAM", branch_urchingram},

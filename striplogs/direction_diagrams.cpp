@@ -11,8 +11,8 @@
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
 #include "striplogs/routine_ids.h"
-#include "striplogs/scene_objects.h"
-#include "striplogs/scene_writer.h"
+#include "scene/scene_objects.h"
+#include "scene/scene_writer.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include "core/status.h"
 #include "core/style_records.h"
 #include "core/text_file_reader.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "striplogs/polygon_file_triangulation.h"
-#include "striplogs/scene_writer.h"
+#include "scene/scene_writer.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "core/map_projections.h"
 #include "core/number_text.h"
-#include "toolbox/structural_trig.h"
+#include "core/structural_trig.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "core/message_box.h"
 #include "core/number_text.h"
-#include "toolbox/structural_trig.h"
+#include "core/structural_trig.h"
 
 namespace {
 // A direction read as an azimuth or a quadrant bearing (N45E); a text that

@@ -5,7 +5,7 @@
 #include "core/geometry.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
-#include "toolbox/structural_trig.h"
+#include "core/structural_trig.h"
 
 namespace {
 const char* const two_point_inputs[] = {"TwoPointX1", "TwoPointY1", "TwoPointZ1",

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 
 enum class table_picker { none, colour, line_type, pattern, symbol };
 enum class table_folder { none, user, project_setting, project, descriptors };

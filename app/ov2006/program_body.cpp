@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "app/ov2006/program_services.h"
+#include "app/ov2006/program_wiring.h"
 #include "boreholedb/data_dictionary.h"
 #include "boreholedb/data_module.h"
 #include "boreholedb/edit_rules.h"
@@ -16,7 +16,8 @@
 int program_body(int argc, char** argv)
 {
     install_zoom_cursor();
-    program_services services;
+    register_program_commands();
+    register_program_ui();
 
     auto* splash = new TSplashScreen;
     if (display_is_visible()) splash->show();
@@ -35,7 +36,6 @@ int program_body(int argc, char** argv)
     {
         auto main_window = std::make_unique<TOV>(dm.get());
         plot_defaults_store = std::make_unique<TIniDefaults>();
-        services.set_main_window(main_window.get());
         splash->hide();
         delete splash;
         // The program ends with its main window, whatever other window
@@ -44,7 +44,6 @@ int program_body(int argc, char** argv)
         main_window->show();
         set_termination_target(main_window.get());
         rc = QApplication::exec();
-        services.set_main_window(nullptr);
         plot_defaults_store.reset();
     }
     dm.reset();

@@ -66,11 +66,14 @@ const char* const mode_captions[] = {
     " B o r e h o l e   M a n a g e r  ", " Q u e n m a r k   U t i l i t i e s ", "G e o T o o l s ",
     "T a b l e s", "M y  O r v a n e",
 };
+TOV* the_main_window = nullptr;
 } // namespace
 
+TOV* main_window() { return the_main_window; }
 
 TOV::TOV(ISubject* subject) : subject_(subject)
 {
+    the_main_window = this;
     build_layout();
     set_busy_window(this);
     FormCreate();
@@ -569,7 +572,6 @@ void TOV::FormCreate()
     restore_pending = false;
     if (read_setting_boolean("GENERAL", "SHOW_HELP")) show_help_contents();
     reset_datasheet_file_name();
-    core_hooks().application_hint = [this](const std::string& hint) { ShowHint(hint); };
     set_application_hint(":Intro");
     if (qu_) qu_->set_modified_flag(0);
 
@@ -579,8 +581,6 @@ void TOV::FormCreate()
 
     display_dimensions_->setChecked(read_setting_boolean("GENERAL", "DISPLAY_PROJECT_SETTINGS"));
     advanced_options_->setChecked(read_setting_boolean("GENERAL", "ADVANCED_SIZE_OPS"));
-    core_ui_hooks().project_dimensions_window.borehole_page_active = [this] { return current_page() == bm_page; };
-    core_ui_hooks().project_dimensions_window.refresh_dimensions = [this] { RefreshDimensions(); };
     dim_frame_->load_from_settings();
     refresh_dimensions_frame();
     status_done();
@@ -905,7 +905,7 @@ void TOV::FormClose()
 
 void TOV::FormDestroy()
 {
-    core_ui_hooks().project_dimensions_window = {};
+    if (the_main_window == this) the_main_window = nullptr;
     // The data module outlives the window: leave no dangling observer.
     if (subject_) subject_->Detach(this);
     set_termination_target(nullptr);

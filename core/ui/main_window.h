@@ -42,6 +42,10 @@ struct window_action_def;
 // The command line's file is run through core_ui_hooks().run_command_file
 // (core/ui/ui_services.h), which the command-file processor installs.
 
+// The program's main window while there is one, else null.
+class TOV;
+TOV* main_window();
+
 class TOV : public QMainWindow, public IObserver {
     Q_OBJECT
 public:

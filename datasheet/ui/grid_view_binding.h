@@ -5,7 +5,7 @@
 // editor and focused control (datasheet_grid_hooks()) find the view again.
 #include <functional>
 
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 
 class QTableView;
 

@@ -18,7 +18,7 @@
 #include "core/message_box.h"
 #include "datasheet/grid_operations.h"
 #include "datasheet/ui/grid_view_binding.h"
-#include "datasheet/utilities_datasheet.h"
+#include "core/utilities_datasheet.h"
 
 // The data cells of the sheet; row 0 and column 0 are the headers. A cell
 // whose text holds no letter is drawn right-aligned.

@@ -7,7 +7,7 @@
 #include <QFont>
 #include <memory>
 
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 
 class QPrinter;
 class QPushButton;

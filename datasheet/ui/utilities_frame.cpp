@@ -40,7 +40,7 @@
 #include "datasheet/ui/sheet_print_dialog.h"
 #include "datasheet/ui/tablet_digitizer.h"
 #include "datasheet/ui/utilities_actions.h"
-#include "datasheet/utilities_datasheet.h"
+#include "core/utilities_datasheet.h"
 #include "plotwindow/routine_ids.h"
 #include "widgets/editor_platform.h"
 

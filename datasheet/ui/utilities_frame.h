@@ -13,7 +13,7 @@
 
 #include "core/ui/hosted_frames.h"
 #include "commands/program_routines.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 
 class QAction;
 class QLabel;

@@ -4,8 +4,8 @@
 
 #include "core/settings_store.h"
 #include "diagramprograms/routine_ids.h"
-#include "plotwindow/convert/plot_clipper.h"
-#include "plotwindow/convert/plot_transforms.h"
+#include "plotfile/plot_clipper.h"
+#include "plotfile/plot_transforms.h"
 #include "plotwindow/formats/dxf_reader.h"
 #include "plotwindow/formats/dxf_writer.h"
 #include "plotwindow/routine_ids.h"

@@ -13,9 +13,9 @@
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "diagramprograms/routine_ids.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "plotfile/symbol_library.h"
-#include "striplogs/scene_writer.h"
+#include "scene/scene_writer.h"
 
 namespace {
 

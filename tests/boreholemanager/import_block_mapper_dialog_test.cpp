@@ -18,7 +18,7 @@
 
 #include "commands/program_routines.h"
 #include "exchange/import_block_mapper.h"
-#include "exchange/import_block_mapper_dialog.h"
+#include "exchange/ui/import_block_mapper_dialog.h"
 #include "exchange/routine_ids.h"
 #include "widgets/editor_platform.h"
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "core/message_box.h"
-#include "exchange/las_import_dialog.h"
+#include "exchange/ui/las_import_dialog.h"
 #include "exchange/las_import_dialog_state.h"
 #include "tests/exchange/exchange_project.h"
 #include "tests/support/test_env.h"

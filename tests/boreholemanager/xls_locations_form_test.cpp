@@ -18,7 +18,7 @@
 #include "core/message_box.h"
 #include "core/settings_store.h"
 #include "exchange/routine_ids.h"
-#include "exchange/xls_locations_form.h"
+#include "exchange/ui/xls_locations_form.h"
 #include "tests/widgets/editor_test_support.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "app/ov2006/command_registrations.h"
+#include "app/ov2006/program_wiring.h"
 #include "boreholedb/routine_ids.h"
 #include "boreholemanager/routine_ids.h"
 #include "commands/command_table.h"
@@ -16,7 +16,7 @@
 #include "core/services.h"
 #include "core/settings_store.h"
 #include "core/status.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "datasheet/routine_ids.h"
 #include "diagramprograms/routine_ids.h"
 #include "diagrams/routine_ids.h"
@@ -334,20 +334,20 @@ TEST_F(DispatcherFrame, NamesMatchExactlyWithRegardToCase)
 
 TEST_F(DispatcherFrame, AnUnbuiltRoutineEndsItsCommandWithTheBuildMessage)
 {
-    execute_subroutine("ROSE");
+    execute_subroutine("PICK_STRAT");
     ASSERT_EQ(recorder.messages.size(), 1u);
     EXPECT_EQ(recorder.messages[0].first, dialog_kind::information);
-    EXPECT_EQ(recorder.messages[0].second, "ROSE is not available in this build.");
-    EXPECT_NE(log().find("ROSE is not available in this build."), std::string::npos);
+    EXPECT_EQ(recorder.messages[0].second, "PICK_STRAT is not available in this build.");
+    EXPECT_NE(log().find("PICK_STRAT is not available in this build."), std::string::npos);
     EXPECT_EQ(monitor.GetState(), TStatusState::done);
 
     // Unattended the message goes to the log once, and the run goes on.
     batch_mode = true;
-    execute_subroutine("STEREO");
+    execute_subroutine("STRAT_PLAN");
     batch_mode = false;
     const std::string text = log();
-    EXPECT_NE(text.find("INFORMATION: STEREO is not available in this build."), std::string::npos);
-    EXPECT_EQ(text.find("STEREO is not available"), text.rfind("STEREO is not available"));
+    EXPECT_NE(text.find("INFORMATION: STRAT_PLAN is not available in this build."), std::string::npos);
+    EXPECT_EQ(text.find("STRAT_PLAN is not available"), text.rfind("STRAT_PLAN is not available"));
 }
 
 TEST_F(DispatcherFrame, ClosingStepsRunAfterAnExceptionWhichIsReportedNotRaised)
@@ -563,7 +563,8 @@ TEST_F(DispatcherDimensions, GuardedCommandsAskFirstAndCancelRunsNothing)
     for (const char* routine_name : {"normalize_columns", "standardize_columns", "random_column", "random_n_column",
                                      "run_line_statistics", "univariate_statistics", "locate_point", "run_histogram",
                                      "run_multi_histogram", "run_datasheet_conversion", "import_neic", "import_segp1",
-                                     "run_dnest_import", "run_xls_to_datasheet"})
+                                     "run_dnest_import", "run_xls_to_datasheet", "run_trend_report",
+                                     "trend_residuals"})
         unregister_routine(routine_name);
     // The datasheet imports, which offer the dimension update after them.
     for (const char* routine_name : {"import_ascii_to_datasheet", "e1_object.delorme_import", "import_em38_lines",

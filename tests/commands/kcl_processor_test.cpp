@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/ov2006/command_registrations.h"
+#include "app/ov2006/program_wiring.h"
 #include "commands/command_services.h"
 #include "commands/kcl_processor.h"
 #include "commands/options_model.h"
@@ -480,7 +480,8 @@ TEST_F(KclProcessor, FileNamesAreTakenFromTheBaseFolder)
     EXPECT_TRUE(fs::exists(database_file_of(other + "sub")));
     EXPECT_EQ(setting("GENERAL", "ATD_FILE_NAME"), other + "sub/c.atd");
     EXPECT_TRUE(shown("Loading \"" + other + "sub/c.atd\" file."));
-    EXPECT_TRUE(shown("INFORMATION: Loading a datasheet is not available in this build."));
+    // The datasheet's own loader reads the file the line named.
+    EXPECT_TRUE(shown("Reading data from " + other + "sub/c.atd ..."));
     // RESTORE: writes the defaults again and goes back to the file's folder.
     for (const std::string& before : {"PROJECT: " + other + "\n", std::string()}) {
         run(before + "DEFINE: TEST NODES 3\nRESTORE:\nDEFINE: KCL FILE_NAME d.kcl\n");

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <set>
 
-#include "app/ov2006/command_registrations.h"
+#include "app/ov2006/program_wiring.h"
 #include "commands/command_table.h"
 #include "commands/program_routines.h"
 #include "commands/ui/main_window_commands.h"

@@ -26,19 +26,21 @@
 #include <filesystem>
 #include <set>
 
-#include "app/ov2006/command_registrations.h"
+#include "app/ov2006/program_wiring.h"
 #include "commands/dispatcher.h"
 #include "commands/menu_definition.h"
 #include "commands/program_routines.h"
 #include "commands/ui/main_window_commands.h"
 #include "commands/ui/tree_form.h"
 #include "core/global_obj.h"
+#include "core/grid_object.h"
 #include "core/globals.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
 #include "core/services.h"
 #include "core/settings_store.h"
+#include "core/startup.h"
 #include "core/ui/about_box.h"
 #include "core/ui/main_menu.h"
 #include "core/ui/main_window.h"
@@ -397,6 +399,16 @@ TEST_F(MainWindowForms, EveryMenuItemRunsItsCommandOrSaysOnceThatItIsNotBuilt)
         in_folder() { std::filesystem::current_path(test_env::make_folder("menu_items")); }
         ~in_folder() { std::filesystem::current_path(kept); }
     } scratch;
+    // The grid model that the drainage and flow diagrams read by default:
+    // a plane falling to the east.
+    {
+        grid_object slope;
+        slope.set_dimensions({0, 40, 10, 5, 0, 40, 10, 5});
+        for (int i = 0; i < 5; ++i)
+            for (int j = 0; j < 5; ++j) slope.set_node(i, j, 100 - 5.0 * i);
+        std::filesystem::create_directories(samples_folder());
+        ASSERT_FALSE(slope.save_to_file(samples_folder() + "/Untitled.grd").failed());
+    }
     TOV window;
     window.switch_to_borehole_manager();
     window.resize(1024, 720);

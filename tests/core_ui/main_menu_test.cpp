@@ -17,6 +17,7 @@
 #include "core/ui/hosted_frames.h"
 #include "core/ui/main_menu.h"
 #include "core/ui/main_window.h"
+#include "core/ui/ui_registration.h"
 #include "core/ui/ui_services.h"
 #include "core/ui/version_check.h"
 #include "tests/support/test_env.h"
@@ -26,6 +27,8 @@ namespace {
 void start_with(std::initializer_list<std::pair<const char*, const char*>> general = {})
 {
     test_env::fresh_user_folder();
+    // The main window's hint line, as the program registers it.
+    register_core_ui();
     product_code = "OV2006";
     batch_mode = false;
     experimental_mode = false;

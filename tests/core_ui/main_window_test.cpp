@@ -16,6 +16,7 @@
 #include "core/settings_store.h"
 #include "core/ui/help_viewer.h"
 #include "core/ui/main_window.h"
+#include "core/ui/ui_registration.h"
 #include "tests/support/test_env.h"
 
 QCoreApplication* make_test_application(int& argc, char** argv) { return new QApplication(argc, argv); }
@@ -26,6 +27,8 @@ namespace {
 void start_with(std::initializer_list<std::pair<const char*, const char*>> general)
 {
     test_env::fresh_user_folder();
+    // The main window's hint line, as the program registers it.
+    register_core_ui();
     product_code = "OV2006";
     batch_mode = false;
     open_settings();

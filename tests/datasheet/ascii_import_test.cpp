@@ -8,7 +8,7 @@
 #include "core/number_text.h"
 #include "core/settings_store.h"
 #include "datasheet/ascii_import.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "datasheet/import_rules.h"
 #include "tests/datasheet/sheet_fixture.h"
 #include "tests/support/test_env.h"

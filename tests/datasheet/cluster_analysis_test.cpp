@@ -20,7 +20,7 @@
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "datasheet/cluster_analysis.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "platform/safe_file_write.h"
 #include "tests/datasheet/sheet_fixture.h"
 

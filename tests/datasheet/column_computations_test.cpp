@@ -18,7 +18,7 @@
 #include "core/number_text.h"
 #include "core/random_generator.h"
 #include "datasheet/column_computations.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "tests/datasheet/sheet_fixture.h"
 
 namespace {

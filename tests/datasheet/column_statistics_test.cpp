@@ -12,7 +12,7 @@
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "datasheet/column_statistics.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "tests/datasheet/sheet_fixture.h"
 
 namespace {

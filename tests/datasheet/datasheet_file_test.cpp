@@ -9,7 +9,7 @@
 #include "core/number_text.h"
 #include "core/settings_store.h"
 #include "datasheet/datasheet_file.h"
-#include "datasheet/utilities_datasheet.h"
+#include "core/utilities_datasheet.h"
 #include "tests/datasheet/sheet_fixture.h"
 #include "tests/support/test_env.h"
 

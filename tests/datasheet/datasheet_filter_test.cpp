@@ -10,7 +10,7 @@
 #include "core/services.h"
 #include "datasheet/datasheet_file.h"
 #include "datasheet/datasheet_filter.h"
-#include "datasheet/utilities_datasheet.h"
+#include "core/utilities_datasheet.h"
 #include "tests/datasheet/sheet_fixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 
 TEST(DatasheetGrid, CellsSurviveResizingAndOutOfRangeIsHarmless)
 {

@@ -12,7 +12,7 @@
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "datasheet/dxf_lines.h"
 #include "tests/datasheet/sheet_fixture.h"
 #include "tests/support/test_env.h"

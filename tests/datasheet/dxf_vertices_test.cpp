@@ -14,7 +14,7 @@
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "datasheet/conversions.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "datasheet/dxf_vertices.h"
 #include "tests/datasheet/sheet_fixture.h"
 #include "tests/support/test_env.h"

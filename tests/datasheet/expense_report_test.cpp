@@ -9,7 +9,7 @@
 #include "commands/program_routines.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "datasheet/expense_report.h"
 #include "platform/safe_file_write.h"
 #include "tests/datasheet/sheet_fixture.h"

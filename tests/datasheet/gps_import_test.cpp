@@ -10,7 +10,7 @@
 
 #include "core/message_box.h"
 #include "core/number_text.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "datasheet/gps_import.h"
 #include "tests/datasheet/sheet_fixture.h"
 #include "tests/support/test_env.h"

@@ -7,7 +7,7 @@
 #include "core/message_box.h"
 #include "core/settings_store.h"
 #include "datasheet/layouts.h"
-#include "datasheet/utilities_datasheet.h"
+#include "core/utilities_datasheet.h"
 #include "platform/safe_file_write.h"
 #include "tests/datasheet/sheet_fixture.h"
 

@@ -10,7 +10,7 @@
 
 #include "core/message_box.h"
 #include "core/settings_store.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "datasheet/point_symbol_maps.h"
 #include "plotfile/plot_format.h"
 #include "tests/datasheet/sheet_fixture.h"

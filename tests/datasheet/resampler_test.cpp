@@ -14,7 +14,7 @@
 #include "core/number_text.h"
 #include "core/settings_store.h"
 #include "datasheet/column_computations.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "datasheet/resampler.h"
 #include "tests/datasheet/sheet_fixture.h"
 

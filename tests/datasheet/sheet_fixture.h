@@ -11,7 +11,7 @@
 
 #include "core/ini_store.h"
 #include "core/settings_store.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "tests/support/test_env.h"
 
 struct sheet_fixture : ::testing::Test {

@@ -13,7 +13,7 @@
 #include "core/number_text.h"
 #include "core/services.h"
 #include "core/settings_store.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "datasheet/em38_import.h"
 #include "datasheet/hypack_import.h"
 #include "datasheet/laser_import.h"

@@ -12,6 +12,7 @@
 #include "datasheet/grid_dialog_forms.h"
 #include "datasheet/grid_operations.h"
 #include "datasheet/layouts.h"
+#include "core/utilities_datasheet.h"
 #include "datasheet/utilities_datasheet.h"
 #include "tests/support/test_env.h"
 

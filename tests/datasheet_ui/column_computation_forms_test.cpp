@@ -7,7 +7,7 @@
 
 #include "core/message_box.h"
 #include "core/number_text.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "datasheet/ui/column_computation_forms.h"
 #include "tests/support/test_env.h"
 #include "tests/widgets/editor_test_support.h"

@@ -23,7 +23,7 @@
 #include "datasheet/ui/grid_dialogs.h"
 #include "datasheet/ui/map_digitizer_window.h"
 #include "datasheet/ui/memo_frame.h"
-#include "datasheet/utilities_datasheet.h"
+#include "core/utilities_datasheet.h"
 #include "tests/support/test_env.h"
 
 namespace {

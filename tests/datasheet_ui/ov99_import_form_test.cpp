@@ -17,7 +17,7 @@
 #include "boreholemanager/project_maintenance.h"
 #include "core/global_obj.h"
 #include "core/message_box.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "datasheet/ui/ov99_import_form.h"
 #include "exchange/load_data_module.h"
 

@@ -18,7 +18,7 @@
 #include "core/settings_store.h"
 #include "core/startup.h"
 #include "core/variable_table.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "datasheet/tablet_calibration.h"
 #include "datasheet/ui/tablet_digitizer.h"
 #include "datasheet/ui/tablet_source.h"

@@ -33,7 +33,7 @@
 #include "datasheet/ui/grid_dialogs.h"
 #include "datasheet/ui/setup_template_form.h"
 #include "datasheet/ui/utilities_frame.h"
-#include "datasheet/utilities_datasheet.h"
+#include "core/utilities_datasheet.h"
 #include "tests/support/test_env.h"
 #include "tests/widgets/editor_test_support.h"
 

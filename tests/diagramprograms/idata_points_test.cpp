@@ -13,9 +13,9 @@
 #include "boreholedb/data_module.h"
 #include "core/message_box.h"
 #include "core/settings_store.h"
-#include "diagramprograms/point_extractors.h"
+#include "striplogs/point_extractors.h"
 #include "gridding/control_points.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "tests/boreholedb/project_test_support.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "diagramprograms/point_exports.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "gridtools/sheet_access.h"
 #include "tests/boreholedb/project_test_support.h"
 

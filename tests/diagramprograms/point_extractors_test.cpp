@@ -1,7 +1,7 @@
 // The XYZG extractors: datasheet rows with coordinate suffixes, the row
 // step, the inclusive range filter, text files with both delimiters and
 // field orders, and the refusal of fewer than two points.
-#include "diagramprograms/point_extractors.h"
+#include "striplogs/point_extractors.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include "core/globals.h"
 #include "diagramprograms/e2_object.h"
 #include "diagramprograms/section_locator.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "plotfile/diagram_writer.h"
 #include "tests/diagramprograms/e2_test_support.h"
 

@@ -13,7 +13,7 @@
 #include "diagrams/lineation_grid.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "tests/diagrams/diagrams_test_support.h"
 
 namespace {

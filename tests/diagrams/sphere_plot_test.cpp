@@ -20,7 +20,7 @@
 #include "plotfile/diagram_writer.h"
 #include "plotfile/plot_format.h"
 #include "plotfile/plot_services.h"
-#include "striplogs/scene_writer.h"
+#include "scene/scene_writer.h"
 #include "tests/diagrams/diagrams_test_support.h"
 #include "tests/support/test_env.h"
 

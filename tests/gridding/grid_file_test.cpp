@@ -11,7 +11,7 @@
 
 #include "core/ini_store.h"
 #include "core/settings_store.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "tests/support/test_env.h"
 
 namespace {

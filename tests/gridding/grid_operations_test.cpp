@@ -17,7 +17,7 @@
 
 #include "core/project_dimensions.h"
 #include "core/services.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "gridding/node_interpolators.h"
 #include "tests/support/test_env.h"
 

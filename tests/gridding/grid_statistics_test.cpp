@@ -20,7 +20,7 @@
 #include "core/settings_store.h"
 #include "gridding/commands.h"
 #include "gridding/grid_dimensions.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "gridding/routine_ids.h"
 #include "tests/support/test_env.h"
 

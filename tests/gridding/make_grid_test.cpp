@@ -27,7 +27,7 @@
 #include "core/variable_table.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "plotfile/plot_services.h"
 #include "tests/support/test_env.h"
 

@@ -20,7 +20,7 @@
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "gridding/control_points.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "gridding/triangulation.h"
 #include "tests/support/test_env.h"
 

@@ -10,7 +10,7 @@
 #include "core/settings_store.h"
 #include "gridding/control_points.h"
 #include "gridding/node_interpolators.h"
-#include "gridding/solid_model.h"
+#include "core/solid_model.h"
 #include "tests/support/test_env.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "core/geometry.h"
 #include "core/ini_store.h"
 #include "core/settings_store.h"
-#include "gridding/grid_object.h"
-#include "gridding/solid_model.h"
+#include "core/grid_object.h"
+#include "core/solid_model.h"
 #include "tests/support/test_env.h"
 
 namespace {

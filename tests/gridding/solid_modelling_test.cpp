@@ -21,10 +21,10 @@
 #include "core/status.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "gridding/node_interpolators.h"
 #include "gridding/routine_ids.h"
-#include "gridding/solid_model.h"
+#include "core/solid_model.h"
 #include "plotfile/plot_services.h"
 #include "tests/support/test_env.h"
 

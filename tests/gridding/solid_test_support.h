@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/ini_store.h"
-#include "gridding/solid_model.h"
+#include "core/solid_model.h"
 
 namespace solid_test {
 

@@ -28,7 +28,7 @@
 #include "core/services.h"
 #include "core/settings_store.h"
 #include "gridding/control_points.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "gridding/node_interpolators.h"
 #include "tests/support/test_env.h"
 

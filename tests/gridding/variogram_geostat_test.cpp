@@ -16,7 +16,7 @@
 #include "core/number_text.h"
 #include "core/settings_store.h"
 #include "gridding/control_points.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "plotfile/plot_services.h"
 #include "tests/gridding/variogram_test_support.h"
 #include "tests/support/test_env.h"

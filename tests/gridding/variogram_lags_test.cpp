@@ -20,7 +20,7 @@
 #include "core/settings_store.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "gridding/routine_ids.h"
 #include "gridding/variogram_files.h"
 #include "gridding/variogram_statistics.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/number_text.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "gridding/routine_ids.h"
 #include "gridding/variogram_geostat.h"
 #include "gridding/variogram_lags.h"

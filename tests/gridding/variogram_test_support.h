@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/ini_store.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 
 inline void write_variogram_test_settings(ini_store& st, const std::string& source_dir)
 {

@@ -11,8 +11,8 @@
 
 #include "core/ini_store.h"
 #include "core/settings_store.h"
-#include "gridding/grid_object.h"
-#include "gridding/solid_model.h"
+#include "core/grid_object.h"
+#include "core/solid_model.h"
 #include "gridding/solid_slices.h"
 #include "gridding/ui/solid_slice_dialogs.h"
 #include "tests/gridding/solid_test_support.h"

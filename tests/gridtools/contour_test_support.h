@@ -18,7 +18,7 @@
 #include "core/ini_store.h"
 #include "core/message_box.h"
 #include "core/settings_store.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "gridtools/contour_grid.h"
 #include "plotfile/plot_writer.h"
 #include "tests/gridtools/contour_options.h"

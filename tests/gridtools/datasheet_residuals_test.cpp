@@ -18,7 +18,7 @@
 
 #include "commands/program_routines.h"
 #include "core/number_text.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "gridtools/routine_ids.h"
 #include "tests/gridtools/sheet_fixture.h"
 #include "tests/support/test_env.h"

@@ -21,7 +21,7 @@
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "gridtools/routine_ids.h"
 #include "tests/gridtools/export_test_support.h"
 #include "tests/support/test_env.h"

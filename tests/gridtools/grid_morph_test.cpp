@@ -15,7 +15,7 @@
 
 #include "commands/program_routines.h"
 #include "gridding/grid_map.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "gridtools/routine_ids.h"
 #include "tests/gridtools/sheet_fixture.h"
 #include "tests/support/test_env.h"

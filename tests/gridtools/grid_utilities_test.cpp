@@ -20,8 +20,8 @@
 #include "commands/program_routines.h"
 #include "core/ini_store.h"
 #include "core/settings_store.h"
-#include "datasheet/datasheet_grid.h"
-#include "gridding/grid_object.h"
+#include "core/datasheet_grid.h"
+#include "core/grid_object.h"
 #include "gridtools/routine_ids.h"
 #include "tests/support/test_env.h"
 

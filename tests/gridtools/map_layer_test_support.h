@@ -21,7 +21,7 @@
 #include "core/services.h"
 #include "core/settings_store.h"
 #include "core/status.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "plotfile/compound_writer.h"
 #include "plotfile/text_metrics.h"
 #include "tests/support/test_env.h"

@@ -19,8 +19,8 @@
 #include "core/message_box.h"
 #include "core/settings_store.h"
 #include "gridding/grid_dimensions.h"
-#include "gridding/grid_object.h"
-#include "gridding/solid_model.h"
+#include "core/grid_object.h"
+#include "core/solid_model.h"
 #include "tests/gridding/solid_test_support.h"
 #include "tests/support/test_env.h"
 

@@ -8,7 +8,7 @@
 
 #include "core/ini_store.h"
 #include "core/settings_store.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "gridtools/sheet_access.h"
 
 inline void hand_in_sheet_access()

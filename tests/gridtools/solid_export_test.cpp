@@ -18,7 +18,7 @@
 #include "core/ini_store.h"
 #include "core/message_box.h"
 #include "core/settings_store.h"
-#include "gridding/solid_model.h"
+#include "core/solid_model.h"
 #include "gridtools/routine_ids.h"
 #include "tests/gridtools/export_test_support.h"
 #include "tests/support/test_env.h"

@@ -18,7 +18,7 @@
 #include "core/services.h"
 #include "core/settings_store.h"
 #include "gridding/control_points.h"
-#include "gridding/solid_model.h"
+#include "core/solid_model.h"
 #include "tests/gridding/solid_test_support.h"
 #include "tests/support/test_env.h"
 

@@ -21,7 +21,7 @@
 #include "core/message_box.h"
 #include "core/project_dimensions.h"
 #include "core/settings_store.h"
-#include "gridding/solid_model.h"
+#include "core/solid_model.h"
 #include "gridtools/grid_morph.h"
 #include "tests/gridding/solid_test_support.h"
 #include "tests/gridtools/sheet_fixture.h"

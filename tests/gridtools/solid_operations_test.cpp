@@ -20,8 +20,8 @@
 #include "core/settings_store.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
-#include "gridding/grid_object.h"
-#include "gridding/solid_model.h"
+#include "core/grid_object.h"
+#include "core/solid_model.h"
 #include "tests/gridding/solid_test_support.h"
 #include "tests/support/test_env.h"
 

@@ -12,9 +12,9 @@
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
 #include "core/settings_store.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "gridding/grid_statistics.h"
-#include "gridding/solid_model.h"
+#include "core/solid_model.h"
 #include "tests/gridding/solid_test_support.h"
 #include "tests/support/test_env.h"
 

@@ -2,7 +2,7 @@
 // ColorOf, against hand-worked values.
 #include <gtest/gtest.h>
 
-#include "hydrosurvey/colour_ramp.h"
+#include "core/colour_ramp.h"
 
 namespace {
 

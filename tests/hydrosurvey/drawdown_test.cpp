@@ -10,9 +10,9 @@
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "gridding/grid_dimensions.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "hydrosurvey/drawdown.h"
 #include "tests/hydrosurvey/hydrosurvey_test_support.h"
 

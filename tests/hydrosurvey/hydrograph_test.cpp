@@ -16,7 +16,7 @@
 #include "core/message_box.h"
 #include "core/settings_store.h"
 #include "core/variable_table.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "hydrosurvey/hydrograph.h"
 #include "tests/hydrosurvey/hydrosurvey_test_support.h"
 #include "tests/support/test_env.h"

@@ -9,7 +9,7 @@
 
 #include "core/map_projections.h"
 #include "core/number_text.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "hydrosurvey/land_grid.h"
 #include "hydrosurvey/land_grid_files.h"
 #include "hydrosurvey/land_maps.h"

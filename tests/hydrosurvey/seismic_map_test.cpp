@@ -4,7 +4,7 @@
 
 #include <QListWidget>
 
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "hydrosurvey/seismic_map.h"
 #include "hydrosurvey/ui/get_lines_form.h"
 #include "tests/hydrosurvey/hydrosurvey_test_support.h"

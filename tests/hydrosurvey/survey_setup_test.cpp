@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "core/number_text.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "hydrosurvey/survey_setup.h"
 #include "tests/hydrosurvey/hydrosurvey_test_support.h"
 

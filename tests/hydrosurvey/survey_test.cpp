@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "core/number_text.h"
-#include "datasheet/datasheet_grid.h"
+#include "core/datasheet_grid.h"
 #include "hydrosurvey/survey.h"
 #include "tests/hydrosurvey/hydrosurvey_test_support.h"
 

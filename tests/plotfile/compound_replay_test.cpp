@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/global_obj.h"
 #include "core/globals.h"
 #include "core/settings_store.h"
 #include "core/variable_table.h"
@@ -77,7 +78,7 @@ struct CompoundReplay : ::testing::Test {
                                "Foreground, ShowInLegend) VALUES "
                                "('Sand', 5, 2, 1, 65535, 0, 1), ('clay', 9, 1, 2, 8421504, 255, 1), "
                                "('Hidden', 3, 1, 1, 0, 0, 0)"));
-        plot_hooks().project.database = [this] { return &db; };
+        set_project_connection(&db);
     }
     void TearDown() override
     {

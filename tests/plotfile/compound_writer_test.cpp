@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "core/global_obj.h"
 #include "core/globals.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
@@ -1022,7 +1023,7 @@ struct legend_fixture : compound_fixture {
         add("StratType", "Upper", 1, 1, 1, 255, 0, 30, 1);
         add("StratType", "Lower", 2, 1, 1, 65280, 0, 10, 1);
         add("StratType", "Middle", 3, 1, 1, 16711680, 0, 20, 1);
-        plot_hooks().project.database = [this] { return &db; };
+        set_project_connection(&db);
         for (const char* s : {"2D_LEGEND_LITHOLOGY", "2D_LEGEND_STRATIGRAPHY", "2D_LEGEND_CONSTRUCTION"}) {
             set_bool(s, "ACTIVE", false);
             set_real(s, "HEIGHT", 80);
@@ -1130,7 +1131,7 @@ TEST_F(legend_fixture, StratigraphyByGValueAndAMissingTableWritesNothing)
 {
     w->write_stratigraphy_legend({1100, 50, 1300, 450});
     w->write_construction_legend({1100, 50, 1300, 450});  // no such table
-    plot_hooks().project.database = nullptr;              // an empty project
+    set_project_connection(nullptr);  // an empty project
     w->write_lithology_legend({1100, 50, 1300, 450});
     const auto records = finish_and_read().drawings();
     ASSERT_EQ(records.size(), 2u);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/error_object.h"
+#include "core/global_obj.h"
 #include "core/globals.h"
 #include "core/status.h"
 #include "platform/database.h"
@@ -214,7 +215,7 @@ struct table_fixture : reader_fixture {
     {
         reader_fixture::SetUp();
         ASSERT_TRUE(db.open(folder + "project.sqlite", db_connection::open_mode::create));
-        plot_hooks().project.database = [this] { return &db; };
+        set_project_connection(&db);
     }
 };
 
@@ -275,7 +276,7 @@ TEST_F(table_fixture, AProjectWithoutTheTablesReadsAndSavesNothing)
     EXPECT_FALSE(pairs.save_to_fence_table());
     EXPECT_EQ(db.table_names().size(), 0u);
 
-    plot_hooks().project.database = nullptr;  // no project database at all
+    set_project_connection(nullptr);  // no project database at all
     EXPECT_FALSE(xy.load_from_section_table());
     EXPECT_FALSE(xy.save_to_section_table());
 }

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "plotwindow/convert/plot_clipper.h"
+#include "plotfile/plot_clipper.h"
 #include "tests/plotwindow/conversion_test_support.h"
 
 using namespace conversion_test;

@@ -12,7 +12,7 @@
 #include "core/services.h"
 #include "plotfile/plot_services.h"
 #include "plotwindow/plot_montage.h"
-#include "striplogs/scene_writer.h"
+#include "scene/scene_writer.h"
 #include "tests/plotwindow/conversion_test_support.h"
 
 using namespace conversion_test;

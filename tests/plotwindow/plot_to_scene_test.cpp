@@ -13,10 +13,10 @@
 #include "core/global_obj.h"
 #include "core/services.h"
 #include "diagramprograms/routine_ids.h"
-#include "gridding/grid_object.h"
+#include "core/grid_object.h"
 #include "plotfile/symbol_library.h"
 #include "plotwindow/convert/plot_to_scene.h"
-#include "striplogs/scene_writer.h"
+#include "scene/scene_writer.h"
 #include "tests/plotwindow/conversion_test_support.h"
 
 using namespace conversion_test;

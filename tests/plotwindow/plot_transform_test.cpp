@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "plotwindow/convert/plot_transforms.h"
+#include "plotfile/plot_transforms.h"
 #include "tests/plotfile/plotfile_test_support.h"
 #include "tests/plotwindow/plot_window_fixture.h"
 

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "core/settings_store.h"
-#include "plotwindow/convert/plot_transforms.h"
+#include "plotfile/plot_transforms.h"
 #include "tests/plotwindow/conversion_test_support.h"
 
 using namespace conversion_test;

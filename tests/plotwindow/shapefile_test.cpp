@@ -22,7 +22,7 @@
 #include "core/settings_store.h"
 #include "platform/dbase_table.h"
 #include "plotwindow/shapefile_reader.h"
-#include "plotwindow/shapefile_writer.h"
+#include "core/shapefile_writer.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;

@@ -45,7 +45,7 @@
 #include "plotwindow/ui/kgl_forms.h"
 #include "plotwindow/ui/plot_tool_dialogs.h"
 #include "plotwindow/ui/plot_window.h"
-#include "striplogs/scene_writer.h"
+#include "scene/scene_writer.h"
 #include "tests/plotwindow/plot_window_fixture.h"
 #include "tests/widgets/editor_test_support.h"
 

@@ -7,7 +7,7 @@
 
 #include "boreholedb/project_dimensions.h"
 #include "striplogs/routine_ids.h"
-#include "striplogs/scene_objects.h"
+#include "scene/scene_objects.h"
 #include "tests/striplogs/scene_tree_support.h"
 
 using namespace scene_test;

@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "core/status.h"
-#include "striplogs/scene_objects.h"
-#include "striplogs/survey_stations.h"
+#include "scene/scene_objects.h"
+#include "scene/survey_stations.h"
 #include "tests/striplogs/scene_tree_support.h"
 
 using namespace scene_test;

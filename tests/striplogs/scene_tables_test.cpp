@@ -5,7 +5,7 @@
 // validated against the viewer's DTD and read back by Python.
 #include "boreholedb/data_module.h"
 #include "core/number_text.h"
-#include "gridding/solid_model.h"
+#include "core/solid_model.h"
 #include "tests/boreholedb/project_test_support.h"
 #include "tests/striplogs/scene_test_support.h"
 

@@ -18,10 +18,10 @@
 #include "core/number_text.h"
 #include "core/services.h"
 #include "core/settings_store.h"
-#include "gridding/grid_object.h"
-#include "gridding/solid_model.h"
+#include "core/grid_object.h"
+#include "core/solid_model.h"
 #include "plotfile/plot_services.h"
-#include "striplogs/scene_writer.h"
+#include "scene/scene_writer.h"
 #include "tests/striplogs/scene_validation.h"
 #include "tests/support/test_env.h"
 

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "core/status.h"
-#include "striplogs/survey_stations.h"
+#include "scene/survey_stations.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "toolbox/structural_trig.h"
+#include "core/structural_trig.h"
 
 namespace {
 

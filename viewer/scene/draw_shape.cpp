@@ -2,7 +2,7 @@
 #include "viewer/scene/draw_shape.h"
 
 #include "core/geometry.h"
-#include "plotwindow/shapefile_writer.h"
+#include "core/shapefile_writer.h"
 #include "viewer/scene/grid_objects.h"
 #include "viewer/scene/scene_enums.h"
 #include "viewer/scene/scene_object.h"

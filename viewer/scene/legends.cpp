@@ -13,7 +13,7 @@
 
 #include "core/message_box.h"
 #include "core/number_text.h"
-#include "hydrosurvey/colour_ramp.h"
+#include "core/colour_ramp.h"
 #include "viewer/scene/pattern_list.h"
 #include "viewer/scene/scene_enums.h"
 #include "viewer/scene/scene_services.h"

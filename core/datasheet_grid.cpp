@@ -1,0 +1,91 @@
+#include "core/datasheet_grid.h"
+
+#include <algorithm>
+
+std::array<char, datasheet_letter_count> datasheet_column_type_letters = [] {
+    std::array<char, datasheet_letter_count> letters{};
+    letters.fill('T');
+    return letters;
+}();
+
+char datasheet_column_letter(int column)
+{
+    return column >= 1 && column <= datasheet_letter_count ? datasheet_column_type_letters[column - 1] : 'T';
+}
+
+void set_datasheet_column_letter(int column, char letter)
+{
+    if (column >= 1 && column <= datasheet_letter_count) datasheet_column_type_letters[column - 1] = letter;
+}
+
+std::string datasheet_column_type_record()
+{
+    return std::string(datasheet_column_type_letters.begin(), datasheet_column_type_letters.end());
+}
+
+datasheet_grid::datasheet_grid(int col_count, int row_count)
+{
+    SetColCount(col_count);
+    SetRowCount(row_count);
+}
+
+void datasheet_grid::SetColCount(int count)
+{
+    count = std::max(count, 0);
+    std::vector<std::string> cells(static_cast<size_t>(count) * row_count_);
+    for (int r = 0; r < row_count_; ++r)
+        for (int c = 0; c < std::min(count, col_count_); ++c)
+            cells[static_cast<size_t>(r) * count + c] = std::move(cells_[static_cast<size_t>(r) * col_count_ + c]);
+    cells_ = std::move(cells);
+    col_count_ = count;
+    widths_.resize(count, DefaultColWidth);
+}
+
+void datasheet_grid::SetRowCount(int count)
+{
+    count = std::max(count, 0);
+    cells_.resize(static_cast<size_t>(count) * col_count_);
+    row_count_ = count;
+}
+
+const std::string& datasheet_grid::Cell(int col, int row) const
+{
+    static const std::string empty;
+    if (col < 0 || row < 0 || col >= col_count_ || row >= row_count_) return empty;
+    return cells_[static_cast<size_t>(row) * col_count_ + col];
+}
+
+void datasheet_grid::SetCell(int col, int row, const std::string& text)
+{
+    if (col < 0 || row < 0 || col >= col_count_ || row >= row_count_) return;
+    cells_[static_cast<size_t>(row) * col_count_ + col] = text;
+}
+
+void datasheet_grid::SetCell(int col, int row, std::string&& text)
+{
+    if (col < 0 || row < 0 || col >= col_count_ || row >= row_count_) return;
+    cells_[static_cast<size_t>(row) * col_count_ + col] = std::move(text);
+}
+
+int datasheet_grid::ColWidth(int col) const { return col >= 0 && col < col_count_ ? widths_[col] : 0; }
+
+void datasheet_grid::SetColWidth(int col, int width)
+{
+    if (col >= 0 && col < col_count_) widths_[col] = width;
+}
+
+void set_datasheet_column(datasheet_grid& grid, int column, const std::string& title, int width, char kind_letter)
+{
+    grid.SetCell(column, 0, title);
+    grid.SetColWidth(column, width);
+    set_datasheet_column_letter(column, kind_letter);
+}
+
+datasheet_cells cells_of_sheet(const datasheet_grid& sheet)
+{
+    datasheet_cells cells;
+    cells.row_count = sheet.RowCount();
+    cells.column_count = sheet.ColCount();
+    cells.cell = [&sheet](int column, int row) { return sheet.Cell(column, row); };
+    return cells;
+}

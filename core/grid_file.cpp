@@ -1,0 +1,312 @@
+// The grid file (".grd"): text, CR LF line ends, one value per line.
+//   1 xmin          2 ymin          3 ncols - 1      4 nrows - 1
+//   5 xspacing      6 yspacing
+//   then the nodes column by column: node (i, j) on line 7 + i * nrows + j
+//   then, when the grid has faults, "<FAULTS>", four lines x1 y1 x2 y2 per
+//   segment, and "</FAULTS>".
+// Reals are in the 23-character long real form, integers plain digits;
+// both are read with "." whatever the locale.
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <new>
+#include <sstream>
+
+#include "core/error_object.h"
+#include "core/message_box.h"
+#include "core/number_text.h"
+#include "core/settings_store.h"
+#include "core/status.h"
+#include "core/text_file_reader.h"
+#include "core/grid_object.h"
+#include "platform/safe_file_write.h"
+#include "platform/text_encoding.h"
+
+namespace {
+
+constexpr std::string_view faults_begin = "<FAULTS>";
+constexpr std::string_view faults_end = "</FAULTS>";
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trim_blanks(std::string_view text)
+{
+    while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// A real in "." notation, blanks around it allowed.
+bool parse_grid_real(std::string_view text, double& value)
+{
+    text = trim_blanks(text);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return false;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    return r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
+bool parse_grid_integer(std::string_view text, int64_t& value)
+{
+    text = trim_blanks(text);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return false;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+    return r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
+// The lines of the file without their line ends (LF, CR LF or CR).
+std::vector<std::string_view> file_lines(std::string_view bytes)
+{
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const std::size_t end = find_line_end(bytes, start);
+        lines.push_back(bytes.substr(start, end - start));
+        start = end + line_end_length(bytes, end);
+    }
+    return lines;
+}
+
+std::string shown_line(std::string_view line)
+{
+    constexpr std::size_t limit = 60;
+    std::string text(line.substr(0, limit));
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 32) c = ' ';
+    if (line.size() > limit) text += "...";
+    return text;
+}
+
+io_error bad_line(const std::string& file_name, std::size_t index, std::string_view line, const char* what)
+{
+    return {io_error_code::bad_format, "Line " + int_to_text_grouped(int64_t(index) + 1) + " of grid file \"" +
+                                           file_name + "\" is not " + what + ": \"" + shown_line(line) + "\"."};
+}
+
+} // namespace
+
+io_error grid_object::save_to_file(const std::string& file_name)
+{
+    status_message("Saving grid within " + file_name + " file ...");
+    std::string text;
+    try {
+        text.reserve((std::size_t(std::max(ncols, 0)) * std::max(nrows, 0) + 6) * 25);
+        const auto line = [&text](const std::string& s) {
+            text += s;
+            text += "\r\n";
+        };
+        line(format_long_real(xmin));
+        line(format_long_real(ymin));
+        line(std::to_string(int64_t(ncols) - 1));
+        line(std::to_string(int64_t(nrows) - 1));
+        line(format_long_real(xspacing));
+        line(format_long_real(yspacing));
+        for (int32_t i = 0; i < ncols; ++i)
+            for (int32_t j = 0; j < nrows; ++j) line(format_long_real(get_node(i, j)));
+        if (has_faults) {
+            line(std::string(faults_begin));
+            for (const fault_segment& f : faults) {
+                line(format_long_real(f.x1));
+                line(format_long_real(f.y1));
+                line(format_long_real(f.x2));
+                line(format_long_real(f.y2));
+            }
+            line(std::string(faults_end));
+        }
+    } catch (const std::bad_alloc& e) {
+        return {io_error_code::out_of_memory,
+                std::string(e.what()) + " - Unable to save grid file \"" + file_name + "\""};
+    }
+    const std::string failure = write_file_safely(file_name, text);
+    if (!failure.empty())
+        return {io_error_code::cannot_write, failure + " - Unable to save grid file \"" + file_name + "\""};
+    return {};
+}
+
+io_error grid_object::load_from_file(const std::string& file_name)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file_name, ec))
+        return {io_error_code::not_found, "Unable to locate grid file (" + file_name + ")."};
+    std::ifstream in(file_name, std::ios::binary);
+    if (!in) return {io_error_code::cannot_open, "Unable to open grid file (" + file_name + ")."};
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad()) return {io_error_code::cannot_read, "Unable to read grid file (" + file_name + ")."};
+    return load_from_text(bytes.view(), file_name);
+}
+
+io_error grid_object::load_from_text(std::string_view bytes, const std::string& file_name)
+{
+    status_message("Loading grid from " + file_name + " file ...");
+    nodes.clear();
+    faults.clear();
+    fault_count = 0;
+    has_faults = false;
+    has_null_nodes = false;
+    const std::vector<std::string_view> lines = file_lines(bytes);
+    if (lines.size() < 6)
+        return {io_error_code::bad_format, "Grid file \"" + file_name + "\" ends at line " +
+                                               int_to_text_grouped(int64_t(lines.size())) +
+                                               "; its header needs 6 lines."};
+
+    double header[4];
+    const std::size_t real_lines[4] = {0, 1, 4, 5};
+    for (int k = 0; k < 4; ++k) {
+        const std::size_t n = real_lines[k];
+        if (!parse_grid_real(lines[n], header[k]) || !std::isfinite(header[k]))
+            return bad_line(file_name, n, lines[n], "a number");
+    }
+    int64_t counts[2];
+    for (int k = 0; k < 2; ++k) {
+        const std::size_t n = 2 + k;
+        if (!parse_grid_integer(lines[n], counts[k])) return bad_line(file_name, n, lines[n], "an integer");
+        if (counts[k] < 0 || counts[k] >= std::numeric_limits<int32_t>::max())
+            return {io_error_code::bad_format,
+                    "Line " + int_to_text(int64_t(n) + 1) + " of grid file \"" + file_name + "\" gives " +
+                        (k == 0 ? "a column" : "a row") + " count of " + int_to_text(counts[k] + 1) +
+                        "; a grid has at least one and fewer than 2,147,483,647."};
+    }
+    // The node lines must be there before the nodes are allocated.
+    const int64_t cols = counts[0] + 1, rows = counts[1] + 1;
+    const int64_t available = int64_t(lines.size()) - 6;
+    if (cols > available / rows)
+        return {io_error_code::bad_format, "Grid file \"" + file_name + "\" is short: its header asks for " +
+                                               int_to_text_grouped(cols) + " x " + int_to_text_grouped(rows) +
+                                               " nodes, and " + int_to_text_grouped(available) +
+                                               " lines follow it."};
+
+    xmin = header[0];
+    ymin = header[1];
+    xspacing = header[2];
+    yspacing = header[3];
+    ncols = static_cast<int32_t>(cols);
+    nrows = static_cast<int32_t>(rows);
+    status_message("Required Memory = " + int_to_text_grouped(cols * rows * 8));
+    try {
+        allocate_nodes();
+    } catch (const std::bad_alloc& e) {
+        nodes.clear();
+        return {io_error_code::out_of_memory, std::string(e.what()) + " - loading grid file \"" + file_name + "\""};
+    }
+    zmin = 1e27;
+    zmax = -1e27;
+
+    std::size_t n = 6;
+    for (int32_t i = 0; i < ncols; ++i) {
+        for (int32_t j = 0; j < nrows; ++j, ++n) {
+            double value = 0;
+            if (!parse_grid_real(lines[n], value)) {
+                nodes.clear();
+                return bad_line(file_name, n, lines[n], "a number");
+            }
+            if (value <= -9.99999e26) has_null_nodes = true;
+            set_node(i, j, value);
+        }
+    }
+    xmax = xmin + (ncols - 1) * xspacing;
+    ymax = ymin + (nrows - 1) * yspacing;
+
+    // The fault block begins after the last "<FAULTS>" line.
+    std::size_t cursor = lines.size();
+    for (std::size_t k = lines.size(); k-- > 0;) {
+        if (lines[k] == faults_begin) {
+            cursor = k + 1;
+            has_faults = true;
+            break;
+        }
+    }
+    if (has_faults) {
+        while (cursor + 1 < lines.size() && lines[cursor] != faults_end) {
+            if (cursor + 4 > lines.size()) {
+                nodes.clear();
+                return {io_error_code::bad_format, "The fault segment on line " + int_to_text_grouped(int64_t(cursor) + 1) +
+                                                       " of grid file \"" + file_name +
+                                                       "\" is cut short: it needs four lines."};
+            }
+            double v[4];
+            for (int k = 0; k < 4; ++k) {
+                if (!parse_grid_real(lines[cursor + k], v[k])) {
+                    nodes.clear();
+                    faults.clear();
+                    return bad_line(file_name, cursor + k, lines[cursor + k], "a number");
+                }
+            }
+            faults.push_back({v[0], v[1], v[2], v[3]});
+            cursor += 4;
+        }
+        fault_count = static_cast<int32_t>(faults.size());
+    }
+    status_message("Done loading grid.");
+    return {};
+}
+
+io_error read_fault_polylines(const std::string& file_name, std::vector<fault_segment>& segments)
+{
+    bool aborted = false;
+    askii_object reader([&aborted](const std::string& message) {
+        aborted = ask_to_abort(message);
+        return aborted;
+    });
+    if (io_error e = reader.open_file(file_name)) return e;
+    try {
+        status_message("Reading commands ...");
+        reader.read_line();
+        std::string field;
+        while (!reader.end_of_file() && !aborted) {
+            reader.read_field_upper(field);
+            status_message("Processing " + field);
+            if (field == "POLYLINE:") {
+                bool first = true;
+                double px = 0, py = 0;
+                for (;;) {
+                    reader.read_line();
+                    if (reader.end_of_file()) break;
+                    if (upper_case(std::string(reader.current_line())).find("END-POLYLINE:") != std::string::npos)
+                        break;
+                    const double x = reader.read_real();
+                    const double y = reader.read_real();
+                    if (aborted) break;
+                    if (!first) segments.push_back({px, py, x, y});
+                    first = false;
+                    px = x;
+                    py = y;
+                    pump_events();
+                }
+            }
+            if (!aborted && !reader.end_of_file()) reader.read_line();
+            pump_events();
+        }
+    } catch (const std::exception& e) {
+        return {io_error_code::cannot_read, e.what()};
+    }
+    if (aborted)
+        return {io_error_code::bad_format, "Reading the fault file [" + file_name + "] was stopped at line " +
+                                               int_to_text_grouped(reader.line_number()) + "."};
+    reader.close_file();
+    return {};
+}
+
+io_error grid_object::load_fault_file(bool mlr_section)
+{
+    fault_count = 0;
+    const std::string file_name = read_setting_string(mlr_section ? "MLR" : "IDW", "FAULT_FILE");
+    std::error_code ec;
+    if (file_name.empty() || !std::filesystem::is_regular_file(file_name, ec))
+        return {io_error_code::not_found, "The fault file [" + file_name + "] does not exist."};
+    if (settings_store) settings_store->write_string("GENERAL", "FAULT_FILE", "");
+    idw_fault_multiplier = read_setting_real("GRIDDING", "IDW_FAULT_MULTIPLIER");
+    status_message("Opening input file [" + file_name + "]...");
+    faults.clear();
+    if (io_error e = read_fault_polylines(file_name, faults)) return e;
+    fault_count = static_cast<int32_t>(faults.size());
+    if (faults.empty()) {
+        message_box(dialog_kind::error, "Fault file does not contain any data.");
+        return {};
+    }
+    status_message("Done loading fault segments.");
+    return {};
+}

@@ -1,0 +1,445 @@
+#include "striplogs/point_extractors.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "boreholedb/borehole_path.h"
+#include "boreholedb/data_module.h"
+#include "core/error_object.h"
+#include "core/error_report.h"
+#include "core/geometry.h"
+#include "core/message_box.h"
+#include "core/number_text.h"
+#include "core/project_dimensions.h"
+#include "core/settings_store.h"
+#include "core/status.h"
+#include "gridding/control_points.h"
+#include "core/grid_object.h"
+#include "platform/record_set.h"
+
+xyzg_range_filter xyzg_range_filter::from_settings()
+{
+    const std::string s = "XYZG_FILTER";
+    xyzg_range_filter f;
+    f.filter = read_setting_boolean(s, "FILTER");
+    if (!f.filter) return f;
+    f.x_filter = read_setting_boolean(s, "X_FILTER");
+    f.y_filter = read_setting_boolean(s, "Y_FILTER");
+    f.z_filter = read_setting_boolean(s, "Z_FILTER");
+    f.g_filter = read_setting_boolean(s, "G_FILTER");
+    f.x_min = read_setting_real(s, "X_MIN");
+    f.x_max = read_setting_real(s, "X_MAX");
+    f.y_min = read_setting_real(s, "Y_MIN");
+    f.y_max = read_setting_real(s, "Y_MAX");
+    f.z_min = read_setting_real(s, "Z_MIN");
+    f.z_max = read_setting_real(s, "Z_MAX");
+    f.g_min = read_setting_real(s, "G_MIN");
+    f.g_max = read_setting_real(s, "G_MAX");
+    return f;
+}
+
+bool xyzg_range_filter::rejects(double x, double y, double z, double g) const
+{
+    if (!filter) return false;
+    auto outside = [](bool on, double v, double lo, double hi) { return on && (v < lo || v > hi); };
+    return outside(x_filter, x, x_min, x_max) || outside(y_filter, y, y_min, y_max) ||
+           outside(z_filter, z, z_min, z_max) || outside(g_filter, g, g_min, g_max);
+}
+
+namespace {
+
+void add_point(const xyzg_point& p, xyzg_ranges& r)
+{
+    update_min_max(r.xmin, r.xmax, p.x);
+    update_min_max(r.ymin, r.ymax, p.y);
+    update_min_max(r.zmin, r.zmax, p.z);
+    update_min_max(r.gmin, r.gmax, p.g);
+    xyzg_points.push_back(p);
+}
+
+bool finish(bool from_sheet)
+{
+    xyzg_points.shrink_to_fit();
+    status_message(int_to_text_grouped(int64_t(xyzg_points.size())) + " points loaded into memory.");
+    if (xyzg_points.size() > 1) {
+        if (from_sheet) status_message("XYZG data has been extracted from spreadsheet.");
+        return true;
+    }
+    show_error_screen(1060, "");
+    status_message("");
+    return false;
+}
+
+} // namespace
+
+bool extract_xyzg_datasheet_points(const datasheet_cells& sheet, int x_column, int y_column, int z_column,
+                                   int g_column, int sampling_interval, xyzg_ranges& ranges)
+{
+    status_message("Scanning data grid to determine range of xyz data ...");
+    const xyzg_range_filter filter = xyzg_range_filter::from_settings();
+    ranges = {};
+    xyzg_points.clear();
+    const int step = std::max(1, sampling_interval);
+    for (int row = 1; row < sheet.row_count && sheet.cell; row += step) {
+        xyzg_point p{};
+        if (!parse_coordinate_text(sheet.cell(x_column, row), p.x) ||
+            !parse_coordinate_text(sheet.cell(y_column, row), p.y) ||
+            !parse_coordinate_text(sheet.cell(z_column, row), p.z) ||
+            !parse_coordinate_text(sheet.cell(g_column, row), p.g))
+            continue;
+        if (filter.rejects(p.x, p.y, p.z, p.g)) continue;
+        add_point(p, ranges);
+    }
+    return finish(true);
+}
+
+bool extract_xyzg_ascii_points(const std::string& file, int x_column, int y_column, int z_column, int g_column,
+                               int delimiter_kind, xyzg_ranges& ranges, int row_step)
+{
+    status_message("Loading " + file + " file into memory ...");
+    ranges = {};
+    xyzg_points.clear();
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        show_error_screen(1060, "");
+        status_message("");
+        return false;
+    }
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+    }
+    status_message("Parsing " + int_to_text(int64_t(lines.size())) + " lines of text ...");
+    const xyzg_range_filter filter = xyzg_range_filter::from_settings();
+    status_message("Extracting XYZG data ...");
+    const int last_field = std::max({x_column, y_column, z_column, g_column});
+    const char separator = delimiter_kind == 2 ? ' ' : '\t';
+    const size_t step = size_t(std::max(1, row_step));
+    for (size_t n = 0; n < lines.size(); n += step) {
+        std::string text = lines[n];
+        trim_text(text);
+        if (delimiter_kind == 2) {
+            std::string reduced;
+            for (const char c : text)
+                if (c != ' ' || reduced.empty() || reduced.back() != ' ') reduced += c;
+            text = reduced;
+        }
+        double v[4] = {};
+        bool read[4] = {};
+        for (int field = 1; field <= last_field && !text.empty(); ++field) {
+            std::string token;
+            take_token(text, separator, token);
+            const int columns[4] = {x_column, y_column, z_column, g_column};
+            for (int k = 0; k < 4; ++k) {
+                if (field != columns[k]) continue;
+                int status = 0;
+                parse_coordinate(token, v[k], status);
+                read[k] = status == 0;
+                break;
+            }
+        }
+        if (read[0] && read[1] && read[2] && read[3] && !filter.rejects(v[0], v[1], v[2], v[3]))
+            add_point({v[0], v[1], v[2], v[3]}, ranges);
+        if (!lines.empty()) status_progress(double(n) / double(lines.size()));
+    }
+    return finish(false);
+}
+
+// ---- Control points from the borehole database ----
+
+data_to_xyzg_object::data_to_xyzg_object()
+{
+    xyzg_points.clear();
+    range_filter = xyzg_range_filter::from_settings();
+    duplicate_check = read_setting_boolean("DUPECHECK", "ACTIVE");
+    show_filter = read_setting_boolean("SHOWFILTER", "ACTIVE");
+    const bool ignore_points = read_setting_boolean("STRATABOUND", "IGNORE_POINTS");
+    upper_filter = ignore_points && read_setting_boolean("STRATABOUND", "UPPER_FILTER");
+    lower_filter = ignore_points && read_setting_boolean("STRATABOUND", "LOWER_FILTER");
+    // A strata grid that does not load leaves its filter without nodes:
+    // every lookup then reads 0.
+    const auto load = [](const std::string& file) {
+        auto g = std::make_unique<grid_object>();
+        if (io_error e = g->load_from_file(file)) show_io_error(e);
+        return g;
+    };
+    if (upper_filter) upper_ = load(superface_grid = read_setting_string("STRATABOUND", "SUPERFACE_GRID"));
+    if (lower_filter) lower_ = load(subface_grid = read_setting_string("STRATABOUND", "SUBFACE_GRID"));
+}
+
+data_to_xyzg_object::~data_to_xyzg_object()
+{
+    if (show_filter) message_box(dialog_kind::information, filter_summary());
+}
+
+namespace {
+
+double strata_node(grid_object& g, double x, double y)
+{
+    return g.get_node(g.column_of_x(x), g.row_of_y(y));
+}
+
+} // namespace
+
+void data_to_xyzg_object::add_point(double x, double y, double z, double g, const std::string& borehole)
+{
+    if (upper_ && !(strata_node(*upper_, x, y) >= z)) {
+        ++strata_rejected;
+        return;
+    }
+    if (lower_ && z < strata_node(*lower_, x, y)) {
+        ++strata_rejected;
+        return;
+    }
+    if (range_filter.rejects(x, y, z, g)) {
+        ++range_rejected;
+        return;
+    }
+    if (duplicate_check)
+        for (const xyzg_point& p : xyzg_points)
+            if (distance_3d({p.x, p.y, p.z}, {x, y, z}) < 1e-6) {
+                ++duplicates;
+                status_message("Duplicate Point Removed: Borehole ID = " + borehole);
+                return;
+            }
+    ::add_point({x, y, z, g}, ranges);
+    ++accepted;
+}
+
+std::string data_to_xyzg_object::filter_summary() const
+{
+    std::string t = "Filter Results:\r\r   " + int_to_text_grouped(accepted) +
+                    " points will be included in the subsequent computation.\r";
+    if (range_filter.filter)
+        t += "   " + int_to_text_grouped(range_rejected) + " points have been removed by the range filter.\r";
+    if (upper_filter || lower_filter)
+        t += "   " + int_to_text_grouped(strata_rejected) + " points have been removed by the strata filter.\r";
+    if (duplicate_check)
+        t += "   " + int_to_text_grouped(duplicates) + " points have been removed by the duplicate point filter.";
+    return t;
+}
+
+std::vector<enabled_borehole> enabled_boreholes()
+{
+    std::vector<enabled_borehole> list;
+    if (!dm || !dm->qLocation.active()) return list;
+    db_record_set& q = dm->qLocation;
+    for (q.first(); !q.eof(); q.next())
+        if (q.field("Enabled").as_boolean())
+            list.push_back({q.field("BhId").as_integer(), q.field("Name").as_text(), q.field("TotalDepth").as_real()});
+    return list;
+}
+
+bool extract_idata_points(int64_t track, int32_t& count, bool resample, double resample_interval,
+                          xyzg_ranges& ranges_out)
+{
+    data_to_xyzg_object points;
+    status_message("Loading geochem data into memory ...");
+    // Resampling needs a step that moves on.
+    if (resample && !(resample_interval > 0)) {
+        show_error_screen(0, "The resampling interval must be greater than zero.");
+        xyzg_points.clear();
+        return false;
+    }
+    try {
+        for (const enabled_borehole& b : enabled_boreholes()) {
+            status_message("Processing " + b.name + " ...");
+            std::unique_ptr<TWorm> path;
+            try {
+                path = CreateBoreholePath(*dm, b.id);
+            } catch (const std::runtime_error& e) {
+                status_message(std::string("Warning: ") + e.what());
+                continue;
+            }
+            const std::unique_ptr<db_record_set> rows = dm->OpenIntervalValues(b.id, track);
+            if (!rows) continue;
+            for (rows->first(); !rows->eof(); rows->next()) {
+                const db_field value = rows->field("Value");
+                if (value.is_null()) continue;
+                const double g = value.as_real();
+                const double depth1 = rows->field("Depth1").as_real(), depth2 = rows->field("Depth2").as_real();
+                if (!resample) {
+                    TPathStation top, bottom;
+                    path->PositionAtDepth(top, depth1);
+                    path->PositionAtDepth(bottom, depth2);
+                    points.add_point((top.X + bottom.X) / 2, (top.Y + bottom.Y) / 2, (top.Z + bottom.Z) / 2, g, b.name);
+                    continue;
+                }
+                // The depths are multiples of the interval counted from the
+                // collar (not summed, so that they do not drift).
+                for (int64_t n = 0;; ++n) {
+                    const double d = double(n) * resample_interval;
+                    if (d > b.total_depth) break;
+                    if (d < depth1 || d >= depth2) continue;
+                    TPathStation at;
+                    path->PositionAtDepth(at, d);
+                    points.add_point(at.X, at.Y, at.Z, g, b.name);
+                }
+            }
+        }
+    } catch (const std::runtime_error& e) {
+        show_error_screen(0, e.what());
+        xyzg_points.clear();
+        return false;
+    }
+    status_done();
+    if (xyzg_points.empty()) {
+        show_error_screen(0, "No points located for i-data ...");
+        return false;
+    }
+    xyzg_points.shrink_to_fit();
+    count = int32_t(xyzg_points.size());
+    ranges_out = points.ranges;
+    return true;
+}
+
+bool extract_strat_points(int64_t unit, int mode, point_extents& extents_out)
+{
+    control_points.clear();
+    const char* words[] = {"??", "depth", "top", "base", "thickness"};
+    const char* word = mode >= 1 && mode <= 4 ? words[mode] : words[0];
+    status_message("Saving xyz points for Stratigraphy target = " + std::to_string(unit) + ", extracting " + word +
+                   ". ");
+    point_extents e;
+    const auto add = [&](double x, double y, double z) {
+        update_min_max(e.xmin, e.xmax, x);
+        update_min_max(e.ymin, e.ymax, y);
+        update_min_max(e.zmin, e.zmax, z);
+        control_points.push_back({x, y, z});
+    };
+    if (dm) {
+        db_record_set& q = dm->qStratValues;
+        try {
+            for (const enabled_borehole& b : enabled_boreholes()) {
+                std::unique_ptr<TWorm> path;
+                try {
+                    path = CreateBoreholePath(*dm, b.id);
+                } catch (const std::runtime_error& err) {
+                    status_message(std::string("Warning: ") + err.what());
+                    continue;
+                }
+                if (!dm->OpenForBorehole(q, b.id)) continue;
+                for (q.first(); !q.eof(); q.next()) {
+                    if (q.field("StratTypeId").as_integer() != unit) continue;
+                    const db_field d1 = q.field("Depth1"), d2 = q.field("Depth2");
+                    TPathStation top, base;
+                    if (!d1.is_null()) path->PositionAtDepth(top, d1.as_real());
+                    if (!d2.is_null()) path->PositionAtDepth(base, d2.as_real());
+                    switch (mode) {
+                    case 1:
+                        if (!d1.is_null()) add(top.X, top.Y, d1.as_real());
+                        break;
+                    case 2:
+                        if (!d1.is_null()) add(top.X, top.Y, top.Z);
+                        break;
+                    case 3:
+                        if (!d2.is_null()) add(base.X, base.Y, base.Z);
+                        break;
+                    case 4:
+                        if (!d1.is_null() && !d2.is_null()) add(top.X, top.Y, std::abs(top.Z - base.Z));
+                        break;
+                    default: break;
+                    }
+                }
+            }
+            // The stratigraphy query shows the current borehole again.
+            dm->OpenForBorehole(q, -1);
+        } catch (const std::runtime_error& err) {
+            show_error_screen(0, err.what());
+            control_points.clear();
+            return false;
+        }
+    }
+    if (control_points.empty()) {
+        std::string name;
+        if (dm && dm->LocateStratType(unit)) name = dm->qStratTypeValues.field("Name").as_text();
+        show_error_screen(0, "No points located for " + name + " stratigraphy.");
+        return false;
+    }
+    control_points.shrink_to_fit();
+    extents_out = e;
+    return true;
+}
+
+bool extract_lith_points(bool resample, double resample_interval, int32_t& count, xyzg_ranges& ranges_out)
+{
+    data_to_xyzg_object points;
+    status_message("Loading lithology data into memory ...");
+    if (resample && !(resample_interval > 0)) {
+        show_error_screen(0, "The resampling interval must be greater than zero.");
+        xyzg_points.clear();
+        return false;
+    }
+    struct lith_row {
+        double depth1, depth2, g;
+    };
+    try {
+        // Every lithology row of the project with its type's G-Value,
+        // grouped by borehole.
+        std::map<int64_t, std::vector<lith_row>> by_borehole;
+        if (dm) {
+            const std::unique_ptr<db_record_set> rows = dm->OpenLithologyIntervals(-1);
+            if (rows)
+                for (rows->first(); !rows->eof(); rows->next())
+                    by_borehole[rows->field("BhId").as_integer()].push_back(
+                        {rows->field("Depth1").as_real(), rows->field("Depth2").as_real(),
+                         rows->field("G-Value").as_real()});
+        }
+        const std::vector<enabled_borehole> list = enabled_boreholes();
+        const int listed = dm && dm->qLocation.active() ? dm->qLocation.record_count() : 0;
+        int visited = 0;
+        for (const enabled_borehole& b : list) {
+            ++visited;
+            if (listed > 0) status_progress(double(visited) / double(listed));
+            std::unique_ptr<TWorm> path;
+            try {
+                path = CreateBoreholePath(*dm, b.id);
+            } catch (const std::runtime_error& e) {
+                status_message(std::string("Warning: ") + e.what());
+                continue;
+            }
+            const auto found = by_borehole.find(b.id);
+            if (found == by_borehole.end()) continue;
+            const std::vector<lith_row>& rows = found->second;
+            if (!resample) {
+                for (const lith_row& r : rows) {
+                    TPathStation at;
+                    path->PositionAtDepth(at, (r.depth1 + r.depth2) / 2);
+                    points.add_point(at.X, at.Y, at.Z, r.g, b.name);
+                }
+                continue;
+            }
+            double bottom = 0;
+            for (const lith_row& r : rows) bottom = std::max(bottom, r.depth2);
+            // Multiples of the interval, counted so that they do not drift.
+            for (int64_t n = 0;; ++n) {
+                const double d = double(n) * resample_interval;
+                if (d > bottom) break;
+                const auto r = std::find_if(rows.begin(), rows.end(),
+                                            [d](const lith_row& x) { return x.depth1 <= d && d <= x.depth2; });
+                if (r == rows.end()) continue;
+                TPathStation at;
+                path->PositionAtDepth(at, d);
+                points.add_point(at.X, at.Y, at.Z, r->g, b.name);
+            }
+        }
+    } catch (const std::runtime_error& e) {
+        show_error_screen(0, e.what());
+        xyzg_points.clear();
+        return false;
+    }
+    status_done();
+    if (xyzg_points.empty()) {
+        show_error_screen(0, "No points located for lith data ...");
+        return false;
+    }
+    xyzg_points.shrink_to_fit();
+    count = int32_t(xyzg_points.size());
+    ranges_out = points.ranges;
+    return true;
+}
