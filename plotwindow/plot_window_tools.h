@@ -34,19 +34,14 @@ struct point_ops_columns {
 point_ops_columns point_ops_column_items(int column_count, const std::function<std::string(int column)>& title,
                                          int x_column_setting, int y_column_setting);
 
-// The services of the datasheet and the main window that the find
-// commands use; empty until the program hands them in.
+// The main window's modes that the find commands bring forward (the
+// main window's forms fill them in); the datasheet they search is the
+// utilities datasheet (core/utilities_datasheet.h).
 struct plot_data_services {
     // Brings the main window forward in the utilities mode.
     std::function<void()> show_utilities;
     // Brings the main window forward in the Borehole Manager mode.
     std::function<void()> show_borehole_manager;
-    // The utilities datasheet: column and row counts (titles included),
-    // a cell, and making a row current and selected whole.
-    std::function<int()> column_count;
-    std::function<int()> row_count;
-    std::function<std::string(int column, int row)> cell;
-    std::function<void(int row)> select_row;
 };
 plot_data_services& plot_data_hooks();
 

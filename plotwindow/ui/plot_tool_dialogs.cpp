@@ -18,6 +18,7 @@
 #include <filesystem>
 
 #include "commands/ui/option_item_editors.h"
+#include "core/utilities_datasheet.h"
 #include "core/file_routines.h"
 #include "core/globals.h"
 #include "core/error_object.h"
@@ -133,10 +134,9 @@ TPointOpsForm::TPointOpsForm(QWidget* parent) : QDialog(parent)
 
 void TPointOpsForm::FormCreate()
 {
-    const plot_data_services& data = plot_data_hooks();
-    const int columns = data.column_count ? data.column_count() - 1 : 0;
+    const datasheet_grid& sheet = utilities_datasheet();
     const point_ops_columns c = point_ops_column_items(
-        columns, [&data](int column) { return data.cell ? data.cell(column, 0) : std::string(); },
+        sheet.ColCount() - 1, [&sheet](int column) { return sheet.Cell(column, 0); },
         read_setting_integer("LOCATE", "X_COLUMN"), read_setting_integer("LOCATE", "Y_COLUMN"));
     for (const std::string& item : c.items) {
         XColumn->addItem(QString::fromStdString(item));

@@ -4,6 +4,7 @@
 // file to the export, conversion, print, annotation, legend, append or
 // clip, show the result in a new plot window (or load it here when this
 // window's plot is empty) and delete the temporary again.
+#include <algorithm>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPrintDialog>
@@ -17,6 +18,7 @@
 #include "commands/program_routines.h"
 #include "commands/ui/option_item_editors.h"
 #include "commands/ui/tree_form.h"
+#include "core/utilities_datasheet.h"
 #include "core/error_object.h"
 #include "core/error_report.h"
 #include "core/file_routines.h"
@@ -718,17 +720,19 @@ void TVS2DFrm::FindBoreholeOptionClick()
 
 void find_nearest_datasheet_row(double x, double y)
 {
-    const plot_data_services& data = plot_data_hooks();
-    if (!data.cell || !data.row_count || !data.column_count) {
-        report_not_available("Find Closest Point");
-        return;
-    }
-    if (data.show_utilities) data.show_utilities();
+    if (const plot_data_services& data = plot_data_hooks(); data.show_utilities) data.show_utilities();
     TPointOpsForm form(QApplication::activeWindow());
     if (run_modal_form(form) != QDialog::Accepted) return;
-    const int row = nearest_datasheet_row(data.row_count() - 1, form.x_column, form.y_column, data.cell, x, y);
+    datasheet_grid& sheet = utilities_datasheet();
+    const int row = nearest_datasheet_row(
+        sheet.RowCount() - 1, form.x_column, form.y_column,
+        [&sheet](int column, int r) { return sheet.Cell(column, r); }, x, y);
     if (row > 0) {
-        if (data.select_row) data.select_row(row);
+        // The row becomes current and is selected across every data column.
+        sheet.Row = row;
+        sheet.Col = 1;
+        sheet.Selection = {1, row, std::max(1, sheet.ColCount() - 1), row};
+        repaint_utilities_datasheet();
     } else {
         message_box(dialog_kind::information, "No row holds both an X and a Y value.");
     }

@@ -1,7 +1,6 @@
 #include "plotwindow/ui/ui_registration.h"
 
 #include <QPainter>
-#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -11,7 +10,6 @@
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "core/ui/main_window.h"
-#include "core/utilities_datasheet.h"
 #include "plotfile/pattern_library.h"
 #include "plotfile/plot_services.h"
 #include "plotfile/symbol_library.h"
@@ -64,7 +62,7 @@ void register_style_pickers()
 }
 
 // The plot window's Find Closest Point and Borehole: the main window comes
-// forward in the mode, and the utilities datasheet's cells.
+// forward in the mode.
 void register_plot_data()
 {
     plot_data_services& plot_data = plot_data_hooks();
@@ -82,17 +80,6 @@ void register_plot_data()
     plot_data.show_borehole_manager = [] {
         bring_forward();
         if (TOV* window = main_window()) window->switch_to_borehole_manager();
-    };
-    plot_data.column_count = [] { return utilities_datasheet().ColCount(); };
-    plot_data.row_count = [] { return utilities_datasheet().RowCount(); };
-    plot_data.cell = [](int column, int row) { return utilities_datasheet().Cell(column, row); };
-    plot_data.select_row = [](int row) {
-        datasheet_grid& grid = utilities_datasheet();
-        // The row becomes current and is selected across every data column.
-        grid.Row = row;
-        grid.Col = 1;
-        grid.Selection = {1, row, std::max(1, grid.ColCount() - 1), row};
-        repaint_utilities_datasheet();
     };
 }
 

@@ -28,6 +28,7 @@
 #include "commands/program_routines.h"
 #include "commands/ui/option_item_editors.h"
 #include "commands/ui/ui_services.h"
+#include "core/utilities_datasheet.h"
 #include "core/global_obj.h"
 #include "core/message_box.h"
 #include "core/services.h"
@@ -423,13 +424,16 @@ TEST_F(PlotWindowTools, FindClosestPointSelectsTheNearestRowOfTheChosenColumns)
                                                       {"2", "empty", "10", ""},
                                                       {"3", "upper", "13", "14"},
                                                       {"4", "lower", "7", "6"}};
-    int selected = -1, utilities = 0;
-    plot_data_services& data = plot_data_hooks();
-    data.column_count = [&] { return static_cast<int>(cells[0].size()); };
-    data.row_count = [&] { return static_cast<int>(cells.size()); };
-    data.cell = [&](int c, int r) { return cells[static_cast<size_t>(r)][static_cast<size_t>(c)]; };
-    data.select_row = [&](int r) { selected = r; };
-    data.show_utilities = [&] { ++utilities; };
+    int utilities = 0;
+    datasheet_grid sheet(static_cast<int>(cells[0].size()), static_cast<int>(cells.size()));
+    for (size_t r = 0; r < cells.size(); ++r)
+        for (size_t c = 0; c < cells[r].size(); ++c) sheet.SetCell(static_cast<int>(c), static_cast<int>(r), cells[r][c]);
+    datasheet_column_kinds kinds{};
+    attach_utilities_datasheet(&sheet, &kinds);
+    struct detach {
+        ~detach() { attach_utilities_datasheet(nullptr, nullptr); }
+    } detached_at_end;
+    plot_data_hooks().show_utilities = [&] { ++utilities; };
     settings_store->write_integer("LOCATE", "X_COLUMN", 2);
     settings_store->write_integer("LOCATE", "Y_COLUMN", 9);  // beyond the list: item 1
     std::vector<std::string> items;
@@ -448,7 +452,8 @@ TEST_F(PlotWindowTools, FindClosestPointSelectsTheNearestRowOfTheChosenColumns)
     EXPECT_EQ(x_item, 1);
     EXPECT_EQ(y_item, 1);
     EXPECT_EQ(utilities, 1);
-    EXPECT_EQ(selected, 3);
+    EXPECT_EQ(sheet.Row, 3);
+    EXPECT_EQ(sheet.Selection, (grid_selection{1, 3, 3, 3})) << "the row selected across its data columns";
     EXPECT_EQ(read_setting_integer("LOCATE", "X_COLUMN"), 2);
     EXPECT_EQ(read_setting_integer("LOCATE", "Y_COLUMN"), 3);
 }
