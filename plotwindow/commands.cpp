@@ -1,10 +1,7 @@
 #include "plotwindow/commands.h"
 
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "boreholedb/data_module.h"
 #include "commands/command_table.h"
 #include "core/error_object.h"
 #include "core/status.h"
@@ -12,8 +9,6 @@
 #include "plotwindow/convert/conversion_routines.h"
 #include "plotwindow/convert/older_plot_converters.h"
 #include "plotwindow/convert/plot_to_scene.h"
-#include "plotwindow/plot_drawing.h"
-#include "plotwindow/plot_editing.h"
 #include "plotwindow/plot_montage.h"
 #include "plotwindow/kgl_compiler.h"
 #include "plotwindow/routine_ids.h"
@@ -133,35 +128,10 @@ bool branch_update_vs2d(const command_call& c)
     return true;
 }
 
-// The lookup rows marked ShowInLegend of the project database, which the
-// legends a plot window draws show.
-std::vector<legend_row> project_legend_rows(uint8_t kind)
-{
-    std::vector<legend_row> rows;
-    if (!dm) return rows;
-    std::unique_ptr<db_record_set> list;
-    switch (kind) {
-    case kind_lithology_legend: list = dm->OpenLithTypes(0, "Name"); break;
-    case kind_stratigraphy_legend: list = dm->OpenStratTypes(0, "G-Value"); break;
-    case kind_well_legend: list = dm->OpenWellConstructionTypes(0, "Name"); break;
-    case kind_hydro_strat_legend: list = dm->OpenHydroStratTypes(0, "G-Value"); break;
-    default: return rows;
-    }
-    if (!list) return rows;
-    for (list->first(); !list->eof(); list->next())
-        rows.push_back({static_cast<int32_t>(list->field("PatternTypeId").as_integer()),
-                        list->field("PatternSize").as_real(),
-                        static_cast<int32_t>(list->field("PatternThick").as_integer()), list->field("Name").as_text(),
-                        static_cast<int32_t>(list->field("Foreground").as_integer()),
-                        static_cast<int32_t>(list->field("Background").as_integer())});
-    return rows;
-}
-
 } // namespace
 
 void register_plotwindow_commands()
 {
-    drawing_hooks().legend_rows = &project_legend_rows;
     register_routine(R::update_plot_file, [](const std::string& input, const std::string& output) {
         if (io_error e = update_plot_file(input, output)) show_io_error(e);
     });

@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include "core/global_obj.h"
 #include "core/message_box.h"
+#include "core/status.h"
+#include "platform/database.h"
 #include "plotfile/line_objects.h"
 #include "plotfile/plot_canvas.h"
 #include "plotfile/shape_objects.h"
@@ -57,10 +60,31 @@ std::string legend_title(uint8_t kind)
     }
 }
 
-plot_drawing_hooks& drawing_hooks()
+std::vector<legend_row> project_legend_rows(uint8_t kind)
 {
-    static plot_drawing_hooks hooks;
-    return hooks;
+    std::vector<legend_row> rows;
+    // The lookup table of each legend kind and its legend order.
+    std::string table, order = "[Name]";
+    switch (kind) {
+    case kind_lithology_legend: table = "LithType"; break;
+    case kind_stratigraphy_legend: table = "StratType"; break;
+    case kind_well_legend: table = "WellConstructionType"; break;
+    case kind_hydro_strat_legend: table = "HydroStratType"; break;
+    default: return rows;
+    }
+    if (kind == kind_stratigraphy_legend || kind == kind_hydro_strat_legend) order = "[G-Value]";
+    db_connection* db = project_connection();
+    if (!db || !db->has_table(table)) return rows;
+    db_statement q = db->prepare("SELECT PatternTypeId, PatternSize, PatternThick, Name, Foreground, Background FROM [" +
+                                 table + "] WHERE ShowInLegend = 1 ORDER BY " + order);
+    if (!q.valid()) {
+        status_message("The legend types of the table " + table + " cannot be read: " + db->last_error());
+        return rows;
+    }
+    while (q.next_row())
+        rows.push_back({static_cast<int32_t>(q.integer(0)), q.real(1), static_cast<int32_t>(q.integer(2)), q.text(3),
+                        static_cast<int32_t>(q.integer(4)), static_cast<int32_t>(q.integer(5))});
+    return rows;
 }
 
 namespace {
@@ -210,10 +234,9 @@ void plot_editor::complete_geometry(TVSBase& o, const xy_point& p1, xy_point p2,
     case kind_hydro_strat_legend: {
         order_corners(o, p1, p2);
         auto& legend = static_cast<TVSPatternLegend&>(o);
-        if (drawing_hooks().legend_rows)
-            if (auto* rows = dynamic_cast<TPatLegendList*>(legend.Rows.get()))
-                for (const legend_row& r : drawing_hooks().legend_rows(model_.kind))
-                    rows->AddEntry(r.background, r.foreground, r.pattern, r.size, r.thickness, r.name);
+        if (auto* rows = dynamic_cast<TPatLegendList*>(legend.Rows.get()))
+            for (const legend_row& r : project_legend_rows(model_.kind))
+                rows->AddEntry(r.background, r.foreground, r.pattern, r.size, r.thickness, r.name);
         legend.Title = legend_title(model_.kind);
         break;
     }

@@ -37,11 +37,9 @@ struct legend_row {
 // The title a legend kind gets ("Lithology", ...); "" for other kinds.
 std::string legend_title(uint8_t kind);
 
-// What the drawing needs of the layers above: the rows of the project's
-// lookup table of a legend kind (9, 10, 15, 16) marked ShowInLegend, in
-// the table's legend order. The program fills it at start-up; without
-// it a legend gets no rows and keeps its title.
-struct plot_drawing_hooks {
-    std::function<std::vector<legend_row>(uint8_t kind)> legend_rows;
-};
-plot_drawing_hooks& drawing_hooks();
+// The rows of the project's lookup table of a legend kind (9, 10, 15, 16)
+// marked ShowInLegend, in the table's legend order (lithology and well
+// construction by name, stratigraphy and hydro-stratigraphy by G-Value).
+// Without a project database, or without the table, there are none and a
+// legend keeps only its title.
+std::vector<legend_row> project_legend_rows(uint8_t kind);

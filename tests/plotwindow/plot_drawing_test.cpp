@@ -13,6 +13,9 @@
 
 #include <cmath>
 
+#include "core/global_obj.h"
+#include "platform/database.h"
+#include "tests/support/test_env.h"
 #include "core/message_box.h"
 #include "plotfile/table_objects.h"
 #include "plotfile/text_object.h"
@@ -243,16 +246,20 @@ TEST_F(PlotDrawing, StyleDefaultsWithNoFileAndAfterADialog)
 
 TEST_F(PlotDrawing, LegendsFromTheLookupRows)
 {
-    std::vector<uint8_t> asked;
-    drawing_hooks().legend_rows = [&](uint8_t kind) {
-        asked.push_back(kind);
-        std::vector<legend_row> rows;
-        if (kind == kind_lithology_legend) {
-            rows.push_back({12, 1.5, 2, "Clay", 255, 16777215});
-            rows.push_back({3, 2.0, 1, "Sand", 0, 65535});
-        }
-        return rows;
-    };
+    // The project's lookup tables: lithology rows out of name order with
+    // one not shown in legends, stratigraphy out of G-Value order, an
+    // empty hydro-stratigraphy table and no well construction table.
+    db_connection db;
+    ASSERT_TRUE(db.open(test_env::make_folder("legend_project") + "project.sqlite", db_connection::open_mode::create));
+    for (const char* table : {"LithType", "StratType", "HydroStratType"})
+        ASSERT_TRUE(db.execute(std::string("CREATE TABLE ") + table +
+                               " (Name TEXT, [G-Value] REAL, PatternTypeId INTEGER, PatternSize REAL, "
+                               "PatternThick INTEGER, Foreground INTEGER, Background INTEGER, ShowInLegend INTEGER)"));
+    ASSERT_TRUE(db.execute("INSERT INTO LithType VALUES ('Sand', 2, 3, 2.0, 1, 0, 65535, 1), "
+                           "('Hidden', 3, 5, 1, 1, 0, 0, 0), ('Clay', 1, 12, 1.5, 2, 255, 16777215, 1)"));
+    ASSERT_TRUE(db.execute("INSERT INTO StratType VALUES ('Upper', 20, 1, 1, 1, 0, 255, 1), "
+                           "('Lower', 10, 2, 1, 1, 0, 65280, 1)"));
+    set_project_connection(&db);
     // Stored pattern-legend defaults do not change the title.
     plot_defaults_store->WriteString("TVSPatternLegend", "Title", "Stored");
     struct legend_case {
@@ -261,7 +268,7 @@ TEST_F(PlotDrawing, LegendsFromTheLookupRows)
         int rows;
     };
     const legend_case cases[] = {{kind_lithology_legend, "Lithology", 2},
-                                 {kind_stratigraphy_legend, "Stratigraphy", 0},
+                                 {kind_stratigraphy_legend, "Stratigraphy", 2},
                                  {kind_well_legend, "Well Construction", 0},
                                  {kind_hydro_strat_legend, "Hydro-Stratigraphy", 0}};
     editor_rig rig;
@@ -272,14 +279,20 @@ TEST_F(PlotDrawing, LegendsFromTheLookupRows)
         auto* rows = dynamic_cast<TPatLegendList*>(legend->Rows.get());
         ASSERT_NE(rows, nullptr);
         EXPECT_EQ(rows->Count(), c.rows) << c.title;
-        if (c.rows == 2) {
+        if (c.kind == kind_lithology_legend && c.rows == rows->Count()) {
+            EXPECT_EQ(rows->Get(0).name.str(), "Clay") << "by name";
             EXPECT_EQ(rows->Get(0).pattern, 12);
             EXPECT_EQ(rows->Get(0).foreground, 255);
+            EXPECT_EQ(rows->Get(1).name.str(), "Sand");
             EXPECT_EQ(rows->Get(1).background, 65535);
             EXPECT_DOUBLE_EQ(rows->Get(1).density, 2.0);
         }
+        if (c.kind == kind_stratigraphy_legend && c.rows == rows->Count()) {
+            EXPECT_EQ(rows->Get(0).name.str(), "Lower") << "by G-Value";
+            EXPECT_EQ(rows->Get(1).name.str(), "Upper");
+        }
     }
-    EXPECT_EQ(asked, (std::vector<uint8_t>{9, 10, 15, 16}));
+    set_project_connection(nullptr);
 }
 
 TEST_F(PlotDrawing, DrawingOnAHiddenLayerAsks)

@@ -170,7 +170,6 @@ struct editor_fixture : plot_window_test::plot_window_fixture {
     void TearDown() override
     {
         plot_defaults_store.reset();
-        drawing_hooks() = {};
         plot_window_fixture::TearDown();
     }
 };

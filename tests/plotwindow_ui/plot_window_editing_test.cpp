@@ -27,6 +27,8 @@
 
 #include <map>
 
+#include "core/global_obj.h"
+#include "platform/database.h"
 #include "plotfile/line_objects.h"
 #include "plotfile/shape_objects.h"
 #include "plotfile/table_objects.h"
@@ -53,6 +55,7 @@ QJsonObject run_python(const QStringList& arguments)
 }
 
 struct PlotWindowEditing : plot_window_fixture {
+    db_connection legend_db;
     TVS2DFrm* w = nullptr;
     int64_t clock = 100000;
     std::vector<std::string> dialogs;
@@ -81,9 +84,23 @@ struct PlotWindowEditing : plot_window_fixture {
                 return true;
             });
         settings_store->write_string("TABLES", "COLOR_NAME_TABLE", source_root() + "System/color_names.tab");
-        drawing_hooks().legend_rows = [](uint8_t kind) {
-            return std::vector<legend_row>{{4, 1.0, 1, "Row of " + legend_title(kind), 0, 16777215}};
-        };
+        // One row in each lookup table of the legends, named after it.
+        ASSERT_TRUE(legend_db.open(test_env::make_folder("legend_project") + "project.sqlite",
+                                   db_connection::open_mode::create));
+        for (const uint8_t kind : {kind_lithology_legend, kind_stratigraphy_legend, kind_well_legend,
+                                   kind_hydro_strat_legend}) {
+            const std::string table = kind == kind_lithology_legend      ? "LithType"
+                                      : kind == kind_stratigraphy_legend ? "StratType"
+                                      : kind == kind_well_legend         ? "WellConstructionType"
+                                                                         : "HydroStratType";
+            ASSERT_TRUE(legend_db.execute("CREATE TABLE " + table +
+                                          " (Name TEXT, [G-Value] REAL, PatternTypeId INTEGER, PatternSize REAL, "
+                                          "PatternThick INTEGER, Foreground INTEGER, Background INTEGER, "
+                                          "ShowInLegend INTEGER)"));
+            ASSERT_TRUE(legend_db.execute("INSERT INTO " + table + " VALUES ('Row of " + legend_title(kind) +
+                                          "', 1, 4, 1.0, 1, 0, 16777215, 1)"));
+        }
+        set_project_connection(&legend_db);
         w = show_plot_window("", 0.9, 0.9, 1.0, false);
         settle();
         w->activateWindow();
@@ -95,7 +112,7 @@ struct PlotWindowEditing : plot_window_fixture {
         delete w;
         for (const char* name : {"TVsText", "TVSTextTable", "TVSColorLegend", "TVSRaster"})
             register_property_editor(name, nullptr);
-        drawing_hooks() = {};
+        set_project_connection(nullptr);
         plot_defaults_store.reset();
         plot_window_fixture::TearDown();
     }
