@@ -261,13 +261,13 @@ bool branch_strat_volume(const command_call& c)
 bool branch_tobin2gu(const command_call& c)
 {
     if (!c.require(R::tobin_wcs_to_datasheet, R::TQU::Grid, R::TQU::set_modified_flag,
-                   R::TQU::decode_column_types, R::TOV::switch_to_quenmark_utilities, R::refresh_grid))
+                   R::TQU::decode_column_types, R::TOV::switch_to_quenmark_utilities))
         return false;
     c(R::tobin_wcs_to_datasheet, c.s("INPUT_FILE"), c.grid());
     c(R::TQU::set_modified_flag, 1);
     c(R::TQU::decode_column_types);
     c(R::TOV::switch_to_quenmark_utilities);
-    c(R::refresh_grid, c.grid());
+    refresh_datasheet_view(c.grid());
     return true;
 }
 

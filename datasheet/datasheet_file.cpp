@@ -13,7 +13,7 @@
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "datasheet/old_template.h"
-#include "datasheet/routine_ids.h"
+#include "datasheet/utilities_datasheet.h"
 #include "platform/safe_file_write.h"
 #include "platform/text_encoding.h"
 
@@ -287,7 +287,7 @@ bool load_datasheet_file(datasheet_grid& grid, bool strat_flag)
     grid.SetRowCount(2);
     auto finish = [&](bool loaded) {
         grid.Visible = true;
-        if (const auto* refresh = find_routine(routine::refresh_grid)) (*refresh)(grid);
+        refresh_datasheet_view(grid);
         end_busy();
         return loaded;
     };

@@ -103,7 +103,6 @@ inline constexpr routine_id<void(datasheet_grid& grid, int x_column, int y_colum
 inline constexpr grid_routine normalize_columns{"normalize_columns"};
 inline constexpr grid_routine random_column{"random_column"};
 inline constexpr grid_routine random_n_column{"random_n_column"};
-inline constexpr grid_routine refresh_grid{"refresh_grid"};
 inline constexpr grid_routine run_borehole_survey{"run_borehole_survey"};
 inline constexpr routine_id<void(int code, datasheet_grid& grid)> run_datasheet_conversion{
     "run_datasheet_conversion"};

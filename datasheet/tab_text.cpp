@@ -7,7 +7,7 @@
 #include "commands/program_routines.h"
 #include "core/number_text.h"
 #include "core/status.h"
-#include "datasheet/routine_ids.h"
+#include "datasheet/utilities_datasheet.h"
 #include "platform/safe_file_write.h"
 #include "platform/text_encoding.h"
 
@@ -16,7 +16,7 @@ namespace {
 void refresh_if_visible(datasheet_grid& grid)
 {
     if (!grid.Visible) return;
-    if (const auto* refresh = find_routine(routine::refresh_grid)) (*refresh)(grid);
+    refresh_datasheet_view(grid);
 }
 
 } // namespace

@@ -8,6 +8,12 @@
 #include "datasheet/routine_ids.h"
 #include "datasheet/text_export.h"
 
+void refresh_datasheet_view(datasheet_grid& grid)
+{
+    if (&grid == &utilities_datasheet()) repaint_utilities_datasheet();
+    status_done();
+}
+
 void register_utilities_datasheet_routines()
 {
     register_routine(routine::TQU::Grid, [] () -> datasheet_grid& { return utilities_datasheet(); });
@@ -30,10 +36,6 @@ void register_utilities_datasheet_routines()
         decode_column_types(utilities_column_kinds());
         repaint_utilities_datasheet();
         return loaded;
-    });
-    register_routine(routine::refresh_grid, [](datasheet_grid& grid) {
-        if (&grid == &utilities_datasheet()) repaint_utilities_datasheet();
-        status_done();
     });
     register_routine(routine::datasheet_to_text, [](datasheet_grid& grid, const std::string& output_file, int delimiter,
                                                     bool export_titles, bool remove_commas, bool edit_file) {

@@ -115,7 +115,10 @@ TEST_F(DatasheetFile, RowNumbersAreGroupedAndTheTotalIsRowCount)
     test_env::status_capture status;
     ASSERT_TRUE(load(bytes, grid, scope));
     EXPECT_EQ(grid.Cell(0, 1200), int_to_text_grouped(1200));
-    EXPECT_EQ(status.lines.back(), "Total Rows = " + int_to_text_grouped(1201));
+    // The total is the last line before the view's refresh ends the status.
+    ASSERT_GE(status.lines.size(), 2u);
+    EXPECT_EQ(status.lines[status.lines.size() - 2], "Total Rows = " + int_to_text_grouped(1201));
+    EXPECT_EQ(status.lines.back(), "");
 }
 
 TEST_F(DatasheetFile, HeaderValuesAndWhatIsIgnored)
