@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "boreholedb/commands.h"
 #include "boreholedb/computed_coordinates.h"
 #include "boreholedb/data_dictionary.h"
 #include "boreholedb/data_module.h"
@@ -102,6 +103,7 @@ void make_project()
     seed.write_integer("LOG_OPS", "AUTORES_SUBDIVISIONS", 100);
     seed.write_float("LOG_OPS", "RESOLUTION", 1.0);
     if (!seed.save()) throw std::runtime_error("the settings were not written");
+    register_data_module_services();
     dm = std::make_unique<Tdm>();
     if (!dm->connection().is_open()) throw std::runtime_error("the project did not open");
 }

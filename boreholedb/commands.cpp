@@ -122,7 +122,7 @@ void register_boreholedb_commands()
         {"STRAT_FILL", branch_strat_fill},
     });
     register_project_database_services();
-    data_module_hooks().structure_faults = [](db_connection& db) { return TdmDict::StructureFaults(db); };
+    register_data_module_services();
     // BM_LOC_2_GU: the borehole locations copied into the utilities datasheet.
     register_routine(R::TfrmEditGrid::load_locations,
                      [](datasheet_grid& grid, datasheet_column_kinds& kinds, int max_columns) {
@@ -139,39 +139,92 @@ void register_boreholedb_commands()
                      });
 }
 
-void register_data_module_routines(Tdm& module)
+void register_data_module_services()
 {
-    Tdm* m = &module;
-    register_routine(R::Tdm::PostAllEdits, [m] { m->PostAllEdits(); });
-    register_routine(R::Tdm::RefreshDatabase, [m] { return m->RefreshDatabase(); });
-    register_routine(R::Tdm::CloseDatabase, [m] { m->CloseDatabase(); });
-    register_routine(R::Tdm::ConnectionString, [m] { return m->ConnectionString(); });
-    register_routine(R::Tdm::ADOConnection1, [m]() -> db_connection& { return m->ADOConnection1; });
-    register_routine(R::Tdm::FindNearestBorehole, [m](bool enabled_only, std::string& name, double e, double n) {
+    // Each service acts on the module in use; while there is none it does
+    // what an empty service did: nothing opens, is made, saved or found.
+    project_database_services& hooks = core_hooks().project_database;
+    // The project object asks for a database by name and is told only
+    // whether it opened: a failure is reported here, on its behalf.
+    hooks.open_database = [](const std::string& file) {
+        Tdm* m = current_data_module();
+        if (!m) return false;
+        const io_error failure = m->OpenDatabase(file);
+        report_io_error(failure, TErrorSeverity::error);
+        return !failure;
+    };
+    hooks.create_database = [](const std::string& file) {
+        return current_data_module() ? TdmDict::CreateDatabase(file) : std::string{};
+    };
+    hooks.check_database_structure = [](const std::string& file) {
+        db_connection repair;
+        if (!current_data_module() || !repair.open(file, db_connection::open_mode::existing))
+            return std::vector<std::string>{};
+        return TdmDict::CheckDatabaseStructure(repair);
+    };
+    hooks.save_project_dimensions = [] {
+        if (current_data_module()) save_project_dimensions();
+    };
+    core_hooks().project_dimensions.current = []() -> project_dimension_values* {
+        return current_data_module() ? project_data.get() : nullptr;
+    };
+
+    // The program routines of the module and its borehole list. Without a
+    // module there is nothing to post, close or refresh, no database is
+    // named and the borehole list is closed.
+    register_routine(R::Tdm::PostAllEdits, [] {
+        if (Tdm* m = current_data_module()) m->PostAllEdits();
+    });
+    register_routine(R::Tdm::RefreshDatabase, [] {
+        Tdm* m = current_data_module();
+        return m ? m->RefreshDatabase() : 0;
+    });
+    register_routine(R::Tdm::CloseDatabase, [] {
+        if (Tdm* m = current_data_module()) m->CloseDatabase();
+    });
+    register_routine(R::Tdm::ConnectionString, [] {
+        Tdm* m = current_data_module();
+        return m ? m->ConnectionString() : std::string{};
+    });
+    register_routine(R::Tdm::ADOConnection1, []() -> db_connection& {
+        // A connection never opened: every statement on it fails.
+        static db_connection none;
+        Tdm* m = current_data_module();
+        return m ? m->ADOConnection1 : none;
+    });
+    register_routine(R::Tdm::FindNearestBorehole, [](bool enabled_only, std::string& name, double e, double n) {
+        Tdm* m = current_data_module();
+        if (!m) return 0;
         const int64_t borehole = m->FindNearestBorehole(enabled_only, name, e, n);
         return borehole < 0 ? 0 : static_cast<int>(borehole);
     });
-    register_routine(R::Tdm::CalculateXYZ, [m](bool only_flagged_rows) { CalculateXYZ(*m, only_flagged_rows); });
-    register_report_routines(module);
-    db_record_set* list = &module.qLocation;
-    register_routine(R::qLocation::Active, [list] { return list->active(); });
-    register_routine(R::qLocation::GetBookmark, [list]() -> borehole_bookmark { return list->bookmark(); });
-    register_routine(R::qLocation::GotoBookmark, [list](borehole_bookmark b) { return list->goto_bookmark(b); });
-    register_routine(R::qLocation::First, [list] { list->first(); });
-    register_routine(R::qLocation::DisableControls, [list] { list->disable_controls(); });
-    register_routine(R::qLocation::EnableControls, [list] { list->enable_controls(); });
-    register_routine(R::qLocation::Locate,
-                     [list](const std::string& field, int value) { return list->locate(field, int64_t{value}); });
-}
-
-void unregister_data_module_routines()
-{
-    unregister_report_routines();
-    for (const std::string_view name :
-         {R::Tdm::PostAllEdits.name, R::Tdm::RefreshDatabase.name, R::Tdm::CloseDatabase.name,
-          R::Tdm::ConnectionString.name, R::Tdm::ADOConnection1.name, R::Tdm::FindNearestBorehole.name,
-          R::Tdm::CalculateXYZ.name, R::qLocation::Active.name,
-          R::qLocation::GetBookmark.name, R::qLocation::GotoBookmark.name, R::qLocation::First.name,
-          R::qLocation::DisableControls.name, R::qLocation::EnableControls.name, R::qLocation::Locate.name})
-        unregister_routine(name);
+    register_routine(R::Tdm::CalculateXYZ, [](bool only_flagged_rows) {
+        if (Tdm* m = current_data_module()) CalculateXYZ(*m, only_flagged_rows);
+    });
+    register_report_routines();
+    register_routine(R::qLocation::Active, [] {
+        Tdm* m = current_data_module();
+        return m && m->qLocation.active();
+    });
+    register_routine(R::qLocation::GetBookmark, []() -> borehole_bookmark {
+        Tdm* m = current_data_module();
+        return m ? m->qLocation.bookmark() : -1;
+    });
+    register_routine(R::qLocation::GotoBookmark, [](borehole_bookmark b) {
+        Tdm* m = current_data_module();
+        return m && m->qLocation.goto_bookmark(b);
+    });
+    register_routine(R::qLocation::First, [] {
+        if (Tdm* m = current_data_module()) m->qLocation.first();
+    });
+    register_routine(R::qLocation::DisableControls, [] {
+        if (Tdm* m = current_data_module()) m->qLocation.disable_controls();
+    });
+    register_routine(R::qLocation::EnableControls, [] {
+        if (Tdm* m = current_data_module()) m->qLocation.enable_controls();
+    });
+    register_routine(R::qLocation::Locate, [](const std::string& field, int value) {
+        Tdm* m = current_data_module();
+        return m && m->qLocation.locate(field, int64_t{value});
+    });
 }

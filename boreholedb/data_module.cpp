@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "boreholedb/commands.h"
 #include "boreholedb/data_dictionary.h"
 #include "boreholedb/project_dimensions.h"
 #include "boreholedb/well_picks.h"
@@ -27,6 +26,8 @@ std::unique_ptr<Tdm> dm;
 namespace fs = std::filesystem;
 
 namespace {
+Tdm* current_module = nullptr;
+
 // The base address of the maker's online help pages.
 constexpr const char* online_help_address = "https://help.quenmark.example/orvane2006/";
 
@@ -48,6 +49,8 @@ void define_persistent_fields(db_record_set& set)
 } // namespace
 
 data_module_services& data_module_hooks() { return layer_services<data_module_services>(); }
+
+Tdm* current_data_module() { return current_module; }
 
 // ---- The two text routines ----
 
@@ -166,6 +169,18 @@ Tdm::Tdm()
       qDeletePColumn("qDeletePColumn", "Delete from [Point] Where PointTypeId = :PointTypeId and BhId=:BhId"),
       qDeleteIColumn("qDeleteIColumn", "Delete from [Interval] Where IntervalTypeId = :IntervalTypeId and BhId=:BhId")
 {
+    // The services reach the module through current_data_module() from
+    // here on: the project switch below already opens the database. A
+    // construction that fails leaves no module behind.
+    current_module = this;
+    struct forget_on_failure {
+        Tdm* module;
+        bool done = false;
+        ~forget_on_failure()
+        {
+            if (!done && current_module == module) current_module = nullptr;
+        }
+    } unmade{this};
     data_sets_ = {&qLocation,      &qIntervalNames,   &qGetIntervalDepths, &qGetIValues,          &qPointNames,
                   &qGetPointDepths, &qGetPValues,     &qProjectInfoVal,    &qAquiferValues,       &qBitmapValues,
                   &qFractureValues, &qLithValues,     &qStratValues,       &qPatternValues,       &qSymbolValues,
@@ -201,40 +216,18 @@ Tdm::Tdm()
     ADOConnection1.close();
     show_io_error(open_settings());
 
-    project_database_services& hooks = core_hooks().project_database;
-    // The project object asks for a database by name and is told only
-    // whether it opened: a failure is reported here, on its behalf.
-    hooks.open_database = [this](const std::string& file) {
-        const io_error failure = OpenDatabase(file);
-        report_io_error(failure, TErrorSeverity::error);
-        return !failure;
-    };
-    hooks.create_database = [](const std::string& file) { return TdmDict::CreateDatabase(file); };
-    hooks.check_database_structure = [](const std::string& file) {
-        db_connection repair;
-        if (!repair.open(file, db_connection::open_mode::existing)) return std::vector<std::string>{};
-        return TdmDict::CheckDatabaseStructure(repair);
-    };
-    hooks.save_project_dimensions = [] { save_project_dimensions(); };
-    core_hooks().project_dimensions.current = []() -> project_dimension_values* { return project_data.get(); };
-    register_data_module_routines(*this);
-
     global_obj = std::make_unique<TGlobalObj>();
     global_obj->help_folder_text = help_folder();
     global_obj->online_help_base = online_help_address;
     global_obj->SetProjectFolder(read_setting_string("GENERAL", "PROJECT_FOLDER"));
     if (batch_mode) error_obj().SetMode(TErrorMode::log_file);
+    unmade.done = true;
 }
 
 Tdm::~Tdm()
 {
-    unregister_data_module_routines();
-    project_database_services& hooks = core_hooks().project_database;
-    hooks.open_database = nullptr;
-    hooks.create_database = nullptr;
-    hooks.check_database_structure = nullptr;
-    hooks.save_project_dimensions = nullptr;
-    core_hooks().project_dimensions.current = nullptr;
+    // What follows runs with no module in use, as the services find it.
+    if (current_module == this) current_module = nullptr;
     close_well_picks();
     global_obj.reset();
     free_project_dimensions();
@@ -265,13 +258,12 @@ io_error Tdm::open_and_refresh()
             return {io_error_code::cannot_open, ADOConnection1.last_error()};
         set_project_connection(&ADOConnection1);
         // The module's queries need every table, column, index and key of
-        // the dictionary.
-        if (const auto& check = data_module_hooks().structure_faults) {
-            const std::vector<std::string> faults = check(ADOConnection1);
-            if (!faults.empty()) {
-                ADOConnection1.close();
-                return {io_error_code::cannot_open, faults.front()};
-            }
+        // the dictionary: opening fails with the first one lacking (and the
+        // project switch repairs the file).
+        const std::vector<std::string> faults = TdmDict::StructureFaults(ADOConnection1);
+        if (!faults.empty()) {
+            ADOConnection1.close();
+            return {io_error_code::cannot_open, faults.front()};
         }
     }
     return refresh();

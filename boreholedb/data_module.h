@@ -30,11 +30,6 @@ struct database_file_dialog {
 
 // What the layers above hand the data module.
 struct data_module_services {
-    // The structure check of a database being opened: one text for each
-    // table, column, index or key it lacks (opening then fails with the
-    // first, and the project switch repairs it). Without one there is
-    // nothing to check.
-    std::function<std::vector<std::string>(db_connection& connection)> structure_faults;
     // Runs the file dialog; true with the chosen file on OK. Without one
     // the dialog counts as cancelled.
     std::function<bool(const database_file_dialog& dialog, std::string& chosen)> choose_file;
@@ -186,3 +181,9 @@ private:
 };
 
 extern std::unique_ptr<Tdm> dm;
+
+// The data module being made or in use, null while there is none. A
+// module sets itself here first thing in its constructor (its creation
+// already opens the project through the services, before dm holds it)
+// and takes itself out first thing in its destructor.
+Tdm* current_data_module();

@@ -654,11 +654,10 @@ void BoreholeReport(Tdm& data, const std::vector<std::pair<std::string, std::str
     lines.push_back(pad_with_dots("", label_width));
 }
 
-void register_report_routines(Tdm& data)
+void register_report_routines()
 {
-    Tdm* m = &data;
-    register_routine(routine::Tdm::FillStratigraphy,
-                     [m](bool all_types, std::vector<std::string>& lines) { FillStratigraphy(*m, all_types, lines); });
+    // Without a data module there is nothing to fill and nothing to report.
+    register_routine(routine::Tdm::FillStratigraphy, [](bool all_types, std::vector<std::string>& lines) {
+        if (Tdm* m = current_data_module()) FillStratigraphy(*m, all_types, lines);
+    });
 }
-
-void unregister_report_routines() { unregister_routine(routine::Tdm::FillStratigraphy.name); }

@@ -41,7 +41,6 @@ void PointTableSummary(Tdm& data, const std::string& table, int64_t borehole, do
 void IntervalTableSummary(Tdm& data, const std::string& table, int64_t borehole, double& maximum_depth,
                           double& minimum_depth, int& count);
 
-// The program routines of this file (Tdm.FillStratigraphy), registered
-// while the data module lives.
-void register_report_routines(Tdm& data);
-void unregister_report_routines();
+// The program routines of this file (Tdm.FillStratigraphy), acting on
+// the data module in use (current_data_module()).
+void register_report_routines();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "boreholedb/borehole_path.h"
+#include "boreholedb/commands.h"
 #include "boreholedb/computed_coordinates.h"
 #include "boreholedb/data_module.h"
 #include "boreholedb/routine_ids.h"
@@ -194,6 +195,7 @@ struct ComputedCoordinates : ::testing::Test {
         seed.write_integer("LOG_OPS", "AUTORES_SUBDIVISIONS", 100);
         seed.write_float("LOG_OPS", "RESOLUTION", resolution);
         ASSERT_TRUE(seed.save());
+        register_data_module_services();
         dm = std::make_unique<Tdm>();
         ASSERT_TRUE(dm->connection().is_open());
         ASSERT_TRUE(dm->qLocation.active());

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "boreholedb/data_dictionary.h"
 #include "boreholedb/data_module.h"
 #include "boreholedb/routine_ids.h"
 #include "commands/command_services.h"
@@ -103,6 +104,7 @@ struct DataModule : ::testing::Test {
     {
         dm.reset();
         settings_store.reset();
+        free_data_dictionary();
         error_obj().Init();
         set_locale_separators({".", ","});
         test_env::reset_services();
@@ -159,21 +161,39 @@ TEST_F(DataModule, ADamagedDatabaseIsNamedAndThePreviousOneStaysOpen)
     dm->Detach(&observer);
 }
 
-TEST_F(DataModule, AMissingTableFailsTheOpenThroughTheStructureHook)
+TEST_F(DataModule, ADatabaseLackingPartOfTheDictionaryIsRefusedWithItsFirstFault)
 {
-    const std::string wells = make_project("Wells");
+    project_test::prepare_user_folder();  // the shipped dictionary
+    const std::string wells = project_test::new_project_folder("Wells");
     start(wells);
-    const std::string other = make_project("Other");
-    // The other database lacks a table that the first one has.
-    const std::string lacking = database_of(other);
-    data_module_hooks().structure_faults = [lacking](db_connection& db) {
-        return db.file() != lacking ? std::vector<std::string>{} : std::vector<std::string>{"no such table: Ouroboros"};
+    // Each database is made from the dictionary and then loses one thing;
+    // the fault names it as the structure check does.
+    const struct {
+        std::string folder;
+        std::string damage;
+        std::string fault;
+    } cases[] = {
+        {"NoTable", "DROP TABLE Fracture", "no such table: Fracture"},
+        {"NoColumn", "ALTER TABLE Lithology DROP COLUMN Comment", "no such column: Lithology.Comment"},
+        {"NoIndex", "DROP INDEX \"Interval.BhDepth\"", "no such index: Interval.BhDepth"},
     };
-    const io_error failure = dm->OpenDatabase(database_of(other));
-    EXPECT_EQ(failure.text, "Could not open database : " + database_of(other) + "\rno such table: Ouroboros");
-    EXPECT_EQ(dm->connection().file(), database_of(wells));
-    data_module_hooks().structure_faults = nullptr;
-    EXPECT_FALSE(dm->OpenDatabase(database_of(other)).failed()) << "without a check every database opens";
+    for (const auto& c : cases) {
+        const std::string file = database_of(project_test::new_project_folder(c.folder));
+        ASSERT_EQ(TdmDict::CreateDatabase(file), file);
+        {
+            db_connection db;
+            ASSERT_TRUE(db.open(file, db_connection::open_mode::existing));
+            ASSERT_TRUE(db.execute(c.damage)) << db.last_error();
+        }
+        const io_error failure = dm->OpenDatabase(file);
+        EXPECT_EQ(failure.text, "Could not open database : " + file + "\r" + c.fault) << c.damage;
+        EXPECT_EQ(dm->connection().file(), database_of(wells)) << "the previous database stays open";
+        EXPECT_TRUE(dm->qLocation.active()) << c.damage;
+    }
+    const std::string whole = database_of(project_test::new_project_folder("Whole"));
+    ASSERT_EQ(TdmDict::CreateDatabase(whole), whole);
+    EXPECT_FALSE(dm->OpenDatabase(whole).failed()) << "a database with all of the dictionary opens";
+    EXPECT_EQ(dm->connection().file(), whole);
 }
 
 TEST_F(DataModule, TheCompactionOfferNamesTheReclaimableKilobytes)
@@ -437,7 +457,7 @@ TEST_F(DataModule, ReopenDataSetByNameReadsTheTableAgain)
     EXPECT_FALSE(dm->ReopenDataSetByName("qDeleteFence")) << "a command is no data set";
 }
 
-TEST_F(DataModule, TheRoutinesOfTheBoreholeListLiveWithTheModule)
+TEST_F(DataModule, TheRoutinesActOnTheModuleInUseAndOnNothingWithoutOne)
 {
     start(make_project("Routines"));
     ASSERT_TRUE(find_routine(R::qLocation::Locate));
@@ -456,8 +476,27 @@ TEST_F(DataModule, TheRoutinesOfTheBoreholeListLiveWithTheModule)
     EXPECT_EQ((*find_routine(R::Tdm::RefreshDatabase))(), 1);
     EXPECT_TRUE((*find_routine(R::qLocation::Active))());
     dm.reset();
-    EXPECT_FALSE(find_routine(R::qLocation::Active));
-    EXPECT_FALSE(find_routine(R::Tdm::PostAllEdits));
+    ASSERT_EQ(current_data_module(), nullptr);
+    // They stay registered and find no module: the borehole list is
+    // closed, no database is named or open and nothing is found.
+    EXPECT_FALSE((*find_routine(R::qLocation::Active))());
+    EXPECT_FALSE((*find_routine(R::qLocation::Locate))("BhId", 3));
+    EXPECT_FALSE((*find_routine(R::qLocation::GotoBookmark))(mark));
+    EXPECT_EQ((*find_routine(R::qLocation::GetBookmark))(), -1);
+    EXPECT_EQ((*find_routine(R::Tdm::ConnectionString))(), "");
+    EXPECT_FALSE((*find_routine(R::Tdm::ADOConnection1))().is_open());
+    EXPECT_EQ((*find_routine(R::Tdm::RefreshDatabase))(), 0);
+    std::string name = "kept";
+    EXPECT_EQ((*find_routine(R::Tdm::FindNearestBorehole))(false, name, 20, 0), 0);
+    EXPECT_EQ(name, "kept");
+    std::vector<std::string> report;
+    (*find_routine(R::Tdm::FillStratigraphy))(true, report);
+    EXPECT_TRUE(report.empty());
+    for (const auto* plain : {find_routine(R::Tdm::PostAllEdits), find_routine(R::Tdm::CloseDatabase),
+                              find_routine(R::qLocation::First), find_routine(R::qLocation::DisableControls),
+                              find_routine(R::qLocation::EnableControls)})
+        (*plain)();
+    (*find_routine(R::Tdm::CalculateXYZ))(false);
 }
 
 TEST_F(DataModule, TheDatabaseFileDialogStartsInTheProject)

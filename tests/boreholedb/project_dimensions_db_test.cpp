@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "boreholedb/commands.h"
 #include "boreholedb/data_dictionary.h"
 #include "boreholedb/data_module.h"
 #include "core/global_obj.h"
@@ -132,6 +133,7 @@ struct ProjectDimensionsDataModule : ::testing::Test {
         ini_store seed(user_folder + "MenuSettings.ini");
         seed.write_string("GENERAL", "PROJECT_FOLDER", folder);
         ASSERT_TRUE(seed.save());
+        register_data_module_services();
         dm = std::make_unique<Tdm>();
     }
     void TearDown() override
@@ -139,6 +141,7 @@ struct ProjectDimensionsDataModule : ::testing::Test {
         dm.reset();
         settings_store.reset();
         free_data_dictionary();
+        test_env::reset_services();
     }
     std::string folder;
 };

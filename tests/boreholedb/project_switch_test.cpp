@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "boreholedb/commands.h"
 #include "boreholedb/data_dictionary.h"
 #include "boreholedb/data_module.h"
 #include "core/error_object.h"
@@ -38,8 +39,7 @@ struct project_fixture : ::testing::Test {
         ini_store seed(user_folder + "MenuSettings.ini");
         seed.write_string("GENERAL", "PROJECT_FOLDER", start_folder());
         ASSERT_TRUE(seed.save());
-        // The structure check of the dictionary's one table.
-        data_module_hooks().structure_faults = [](db_connection& db) { return TdmDict::StructureFaults(db); };
+        register_data_module_services();
         dm = std::make_unique<Tdm>();
     }
     void TearDown() override

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "boreholedb/commands.h"
 #include "boreholedb/data_dictionary.h"
 #include "boreholedb/data_module.h"
 #include "core/error_object.h"
@@ -33,6 +34,7 @@ void start_data_module(const std::string& folder)
     ini_store seed(user_folder + "MenuSettings.ini");
     seed.write_string("GENERAL", "PROJECT_FOLDER", folder);
     ASSERT_TRUE(seed.save());
+    register_data_module_services();
     dm = std::make_unique<Tdm>();
     ASSERT_TRUE(dm->connection().is_open());
 }

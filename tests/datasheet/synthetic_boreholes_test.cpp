@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "boreholedb/commands.h"
 #include "boreholedb/data_dictionary.h"
 #include "boreholedb/data_module.h"
 #include "commands/program_routines.h"
@@ -175,6 +176,7 @@ struct SyntheticBoreholeRun : ::testing::Test {
             seed.write_string("GENERAL", "PROJECT_FOLDER", project);
             ASSERT_TRUE(seed.save());
         }
+        register_data_module_services();
         dm = std::make_unique<Tdm>();
         ASSERT_TRUE(dm->connection().is_open());
         settings_store->write_bool("LOG_OPS", "AUTOMATIC_RESOLUTION", false);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "boreholedb/commands.h"
 #include "boreholedb/data_dictionary.h"
 #include "boreholedb/data_module.h"
 #include "commands/program_routines.h"
@@ -54,6 +55,7 @@ struct BoreholeTrackStatistics : ::testing::Test {
             seed.write_string("GENERAL", "PROJECT_FOLDER", project);
             ASSERT_TRUE(seed.save());
         }
+        register_data_module_services();
         dm = std::make_unique<Tdm>();
         ASSERT_TRUE(dm->connection().is_open());
         diagrams_test::write_diagram_settings(*settings_store);
