@@ -521,6 +521,9 @@ TEST_F(DispatcherDimensions, GuardedCommandsAskFirstAndCancelRunsNothing)
     // The guard is what is checked here: routines that are built stand
     // aside, so that every guarded command ends as an unbuilt one does.
     unregister_routine("run_grid_map");
+    // The imports into the project database: there is no data module
+    // here, so they would run on an empty connection.
+    unregister_routine("TdmLoad");
     unregister_routine("e1_object.cage");
     unregister_routine("lith_to_text");
     unregister_routine("strat_to_text");
