@@ -159,10 +159,8 @@ bool extract_to_sheet(int64_t track, const std::string& upper_surface_grid, data
             show_io_error(e);
             return false;
         }
-    if (!sheet_access_ready("EXTRACT_IDATA")) return false;
-    sheet_access_services& sheet = sheet_access_hooks();
     const char* titles[] = {"X", "Y", "Z", "G"};
-    for (int c = 0; c < 4; ++c) sheet.set_cell(grid, c + 1, 0, titles[c]);
+    for (int c = 0; c < 4; ++c) write_sheet_cell(grid, c + 1, 0, titles[c]);
     int row = 1;
     try {
         for (const enabled_borehole& b : enabled_boreholes()) {
@@ -188,14 +186,14 @@ bool extract_to_sheet(int64_t track, const std::string& upper_surface_grid, data
                 if (!node_on_grid(upper, ui, uj) || !(upper.get_node(ui, uj) >= z)) continue;
                 if (!node_on_grid(lower, li, lj) || !(z >= lower.get_node(li, lj))) continue;
                 const double values[] = {x, y, z, value.as_real()};
-                for (int c = 0; c < 4; ++c) sheet.set_cell(grid, c + 1, row, format_real(decimals, values[c]));
+                for (int c = 0; c < 4; ++c) write_sheet_cell(grid, c + 1, row, format_real(decimals, values[c]));
                 ++row;
             }
         }
     } catch (const std::runtime_error& e) {
         show_error_screen(0, e.what());
     }
-    if (sheet.mark_changed) sheet.mark_changed(grid);
+    mark_sheet_changed(grid);
     status_done();
     return true;
 }

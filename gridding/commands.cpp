@@ -4,10 +4,9 @@
 #include <vector>
 
 #include "commands/command_table.h"
+#include "core/datasheet_grid.h"
 #include "core/error_object.h"
 #include "core/project_dimensions.h"
-#include "core/services.h"
-#include "core/utilities_datasheet.h"
 #include "gridding/grid_map.h"
 #include "gridding/grid_statistics.h"
 #include "gridding/routine_ids.h"
@@ -16,7 +15,6 @@
 #include "gridding/variogram_geostat.h"
 #include "gridding/variogram_lags.h"
 #include "gridding/variogram_statistics.h"
-#include "scene/scene_writer.h"
 
 namespace R = routine;
 
@@ -236,50 +234,10 @@ bool branch_geostat_3d(const command_call& c)
     return true;
 }
 
-// The grid map maker's cells and scene surface, and the grid statistics'
-// fabric table in the datasheet.
-void register_sheet_and_scene_outputs()
-{
-    grid_map_services& hooks = grid_map_hooks();
-    hooks.sheet_cells = [](datasheet_grid& sheet) { return cells_of_sheet(sheet); };
-    hooks.write_surface = [](const grid_map_surface& s) {
-        v3d_object scene;
-        g_scene_writer = &scene;
-        grid_surface_element e;
-        e.name = s.name;
-        e.grid_file = s.grid_file;
-        e.flat = s.flat;
-        e.elevation = s.flat_elevation;
-        e.boolean_colours = s.boolean_colours;
-        e.false_colour = s.false_colour;
-        e.true_colour = s.true_colour;
-        e.fill_code = s.fill_code;
-        e.scheme_code = s.scheme_code;
-        e.colour_table_file = s.colour_table_file;
-        e.colour1 = s.colour;
-        e.minimum = s.z_min;
-        e.maximum = s.z_max;
-        e.skirt = s.skirt;
-        e.perimeter = s.perimeter;
-        const io_error written = scene.write_grid_surface(e);
-        const io_error finished = scene.finish();
-        return written ? written : finished;
-    };
-    grid_statistics_hooks().fill_sheet = [](datasheet_grid& sheet, const std::vector<std::vector<std::string>>& rows) {
-        while (sheet.RowCount() < static_cast<int>(rows.size())) grow_datasheet_rows(sheet);
-        for (size_t r = 0; r < rows.size(); ++r)
-            for (size_t c = 0; c < rows[r].size(); ++c)
-                sheet.SetCell(static_cast<int>(c) + 1, static_cast<int>(r), rows[r][c]);
-        sheet.Tag = 1;
-        repaint_utilities_datasheet();
-    };
-}
-
 } // namespace
 
 void register_gridding_commands()
 {
-    register_sheet_and_scene_outputs();
     register_routine(R::run_grid_map, [](datasheet_grid& grid) { run_grid_map(&grid); });
     register_routine(R::show_grid_map, [](datasheet_grid& grid, bool two_d, const std::string& grid_file) {
         show_grid_map(&grid, two_d, grid_file);
@@ -302,9 +260,7 @@ void register_gridding_commands()
                      });
     register_routine(R::run_grid_histogram, [] { run_grid_histogram(); });
     register_routine(R::run_grid_kgram, [](datasheet_grid& grid) {
-        const auto& cells = grid_map_hooks().sheet_cells;
-        const auto& utilities = core_hooks().project_dimensions.datasheet;
-        run_grid_kgram(cells ? cells(grid) : utilities ? utilities() : datasheet_cells{});
+        run_grid_kgram(cells_of_sheet(grid));
     });
     register_routine(R::grid_fabric_analysis,
                      [](const std::string& input_grid, datasheet_grid& grid) { grid_fabric_analysis(input_grid, grid); });

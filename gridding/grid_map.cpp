@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/datasheet_grid.h"
 #include "core/error_object.h"
 #include "core/message_box.h"
 #include "core/project_dimensions.h"
@@ -16,8 +17,34 @@
 #include "gridding/grid_operations.h"
 #include "gridding/make_grid.h"
 #include "plotfile/diagram_writer.h"
+#include "scene/scene_writer.h"
 
 grid_map_services& grid_map_hooks() { return layer_services<grid_map_services>(); }
+
+io_error write_grid_map_surface(const grid_map_surface& s)
+{
+    v3d_object scene;
+    g_scene_writer = &scene;
+    grid_surface_element e;
+    e.name = s.name;
+    e.grid_file = s.grid_file;
+    e.flat = s.flat;
+    e.elevation = s.flat_elevation;
+    e.boolean_colours = s.boolean_colours;
+    e.false_colour = s.false_colour;
+    e.true_colour = s.true_colour;
+    e.fill_code = s.fill_code;
+    e.scheme_code = s.scheme_code;
+    e.colour_table_file = s.colour_table_file;
+    e.colour1 = s.colour;
+    e.minimum = s.z_min;
+    e.maximum = s.z_max;
+    e.skirt = s.skirt;
+    e.perimeter = s.perimeter;
+    const io_error written = scene.write_grid_surface(e);
+    const io_error finished = scene.finish();
+    return written ? written : finished;
+}
 
 namespace {
 
@@ -66,13 +93,12 @@ grid_map_options read_map_options(bool two_d, const std::string& grid_file)
 
 namespace {
 
-// The points of the datasheet grid (or the utilities datasheet) into
-// control_points.
+// The points of the datasheet grid (without one, the utilities datasheet)
+// into control_points.
 io_error extract_sheet_points(datasheet_grid* sheet, int x_column, int y_column, int z_column,
                               point_extents& extents)
 {
-    const auto& cells_of = grid_map_hooks().sheet_cells;
-    if (sheet && cells_of) return extract_datasheet_points(cells_of(*sheet), x_column, y_column, z_column, extents);
+    if (sheet) return extract_datasheet_points(cells_of_sheet(*sheet), x_column, y_column, z_column, extents);
     return extract_datasheet_points(x_column, y_column, z_column, extents);
 }
 
@@ -200,11 +226,6 @@ bool grid_based_map_object::make_map(datasheet_grid* sheet, const grid_map_optio
             plot->finish(false, false, 1.0);
         return drawn;
     }
-    const auto& write_surface = grid_map_hooks().write_surface;
-    if (!write_surface) {
-        layer_not_available("The 3D grid surface", true);
-        return false;
-    }
     grid_map_surface s;
     s.name = "Surface";
     s.grid_file = o.grid_file;
@@ -216,7 +237,7 @@ bool grid_based_map_object::make_map(datasheet_grid* sheet, const grid_map_optio
     s.boolean_colours = o.boolean_colors;
     s.false_colour = o.boolean_false_color;
     s.true_colour = o.boolean_true_color;
-    const io_error written = write_surface(s);
+    const io_error written = write_grid_map_surface(s);
     if (written) {
         show_io_error(written);
         return false;

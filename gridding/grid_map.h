@@ -6,11 +6,11 @@
 // may grid datasheet columns or a point file first; show_grid_map is how
 // every grid-producing command shows its result.
 //
-// The map layers, the point layer and the scene writer live in layers
-// above this one; they are reached through grid_map_hooks(), which the
-// map layers (gridtools) and the program (app/) fill at start-up. A layer
-// whose hook is empty is left out with a message saying that it is not
-// available in this build.
+// The map layers and the point layer live in layers above this one; they
+// are reached through grid_map_hooks(), which the map layers (gridtools)
+// and the point layer (diagrams) fill at start-up. A layer whose hook is
+// empty is left out with a message saying that it is not available in
+// this build. The 3D surface goes straight to the scene writer.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -19,7 +19,6 @@
 
 class datasheet_grid;
 class g_object;
-struct datasheet_cells;
 
 // A grid surface for the 3D scene: the group name, the grid, its z range
 // and how it is drawn (the scene writer's grid surface element).
@@ -62,14 +61,12 @@ struct grid_map_services {
     // The datasheet's points as symbols and labels over the X and Y
     // columns; false on failure.
     std::function<bool(datasheet_grid& sheet, g_object& plot, int x_column, int y_column)> point_layer;
-    // The cells of a datasheet grid, for the point extraction. Empty: the
-    // utilities datasheet through the core's services.
-    std::function<datasheet_cells(datasheet_grid& sheet)> sheet_cells;
-    // Writes the surface into a new current scene and finishes the scene
-    // (which starts the viewer); the scene's failure is returned.
-    std::function<io_error(const grid_map_surface& surface)> write_surface;
 };
 grid_map_services& grid_map_hooks();
+
+// Writes the surface into a new current scene and finishes the scene
+// (which starts the viewer); the scene's failure is returned.
+io_error write_grid_map_surface(const grid_map_surface& surface);
 
 // The options of one map.
 struct grid_map_options {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <exception>
 
+#include "core/datasheet_grid.h"
 #include "core/error_object.h"
 #include "core/geometry.h"
 #include "core/global_obj.h"
@@ -13,6 +14,7 @@
 #include "core/services.h"
 #include "core/settings_store.h"
 #include "core/status.h"
+#include "core/utilities_datasheet.h"
 #include "gridding/grid_dimensions.h"
 #include "core/grid_object.h"
 #include "plotfile/diagram_writer.h"
@@ -104,6 +106,18 @@ void make_plot(const std::string& name, Draw draw)
     } catch (const std::exception& e) {
         message_box(dialog_kind::error, e.what());
     }
+}
+
+// The rows (row 0 the titles) into columns 1 onward of the sheet, which
+// grows while it is shorter; the sheet is marked as changed.
+void fill_sheet(datasheet_grid& sheet, const std::vector<std::vector<std::string>>& rows)
+{
+    while (sheet.RowCount() < static_cast<int>(rows.size())) grow_datasheet_rows(sheet);
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t c = 0; c < rows[r].size(); ++c)
+            sheet.SetCell(static_cast<int>(c) + 1, static_cast<int>(r), rows[r][c]);
+    sheet.Tag = 1;
+    repaint_utilities_datasheet();
 }
 
 } // namespace
@@ -409,7 +423,7 @@ void grid_fabric_analysis(const std::string& grid_file, datasheet_grid& sheet)
     rows.push_back({"Strike", "Weight"});
     for (size_t k = 0; k < 180; ++k)
         rows.push_back({int_to_text(static_cast<int64_t>(k)), format_real(2, fabric.weights[k])});
-    if (grid_statistics_hooks().fill_sheet) grid_statistics_hooks().fill_sheet(sheet, rows);
+    fill_sheet(sheet, rows);
 
     status_message("Creating diagram ...");
     make_plot("FabricMap", [&grid, &fabric](diagram_object& plot) {

@@ -5,12 +5,11 @@
 // GRID_INIT).
 //
 // The univariate statistics, the histogram and the scattergram are
-// drawn by the diagrams layer and the fabric table lands in the
-// utilities datasheet, both above this one: they are reached through
-// grid_statistics_hooks(), which app/ fills at start-up. Without a hook
-// the directional blocks of the report are left out, the plots get a
-// message that the diagram is not available in this build, and the
-// fabric table is not written.
+// drawn by the diagrams layer above this one: they are reached through
+// grid_statistics_hooks(), which that layer fills at start-up. Without a
+// hook the directional blocks of the report are left out and the plots
+// get a message that the diagram is not available in this build. The
+// fabric table is written straight into the datasheet grid.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -49,9 +48,6 @@ struct grid_statistics_services {
     std::function<bool(const datasheet_cells& table, diagram_object& plot, const kgram_symbol& symbol,
                        const std::string& subtitle)>
         scattergram;
-    // Writes the rows (row 0 the titles) into columns 1 onward of the
-    // sheet, growing it when it is shorter.
-    std::function<void(datasheet_grid& sheet, const std::vector<std::vector<std::string>>& rows)> fill_sheet;
 };
 grid_statistics_services& grid_statistics_hooks();
 

@@ -14,15 +14,14 @@
 #include "gridtools/solid_statistics.h"
 #include "gridtools/fracture_discs.h"
 #include "gridtools/grid_import.h"
+#include "gridtools/grid_map_layers.h"
 #include "gridtools/pit_extraction.h"
 #include "gridtools/reserves.h"
 #include "gridtools/solid_morph.h"
 #include "gridtools/solid_volumes.h"
 #include "gridtools/grid_export.h"
 #include "gridtools/solid_export.h"
-#include "gridding/grid_map.h"
-#include "core/project_dimensions.h"
-#include "core/services.h"
+#include "core/datasheet_grid.h"
 
 namespace R = routine;
 
@@ -46,28 +45,20 @@ bool branch_idata_volume(const command_call& c)
     return true;
 }
 
-// The utilities datasheet's cells, through the grid map's hook.
-datasheet_cells solid_sheet_cells(datasheet_grid& grid)
-{
-    const auto& cells_of = grid_map_hooks().sheet_cells;
-    const auto& utilities = core_hooks().project_dimensions.datasheet;
-    return cells_of ? cells_of(grid) : utilities ? utilities() : datasheet_cells{};
-}
-
 void register_solid_statistics_routines()
 {
-    register_routine(R::run_solid_kgram, [](datasheet_grid& grid) { run_solid_kgram(solid_sheet_cells(grid)); });
+    register_routine(R::run_solid_kgram, [](datasheet_grid& grid) { run_solid_kgram(cells_of_sheet(grid)); });
     register_routine(R::solid_residuals,
-                     [](datasheet_grid& grid) { run_solid_residuals(grid, solid_sheet_cells(grid)); });
+                     [](datasheet_grid& grid) { run_solid_residuals(grid, cells_of_sheet(grid)); });
     register_routine(R::run_solid_histogram, [] { run_solid_histogram(); });
-    register_routine(R::disc_model, [](datasheet_grid& grid) { run_disc_model(solid_sheet_cells(grid)); });
+    register_routine(R::disc_model, [](datasheet_grid& grid) { run_disc_model(cells_of_sheet(grid)); });
 }
 
 } // namespace
 
 void register_gridtools_commands()
 {
-    register_gridtools_outputs();
+    register_grid_map_layers();
     register_grid_utility_routines();
     register_routine(R::run_borehole_map, [] { run_borehole_map(); });
     register_point_volume_routines();
@@ -82,7 +73,7 @@ void register_gridtools_commands()
     register_routine(R::run_idata_volume,
                      [](datasheet_grid& grid, int track, const std::string& model) { run_idata_volume(grid, track, model); });
     register_unit_volume_routines();
-    register_solid_morph_routines(solid_sheet_cells);
+    register_solid_morph_routines();
     register_grid_export_routine();
     register_solid_export_routine();
     register_command_routines({

@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "core/datasheet_grid.h"
 #include "core/error_object.h"
 #include "core/general_routines.h"
 #include "core/geometry.h"
@@ -24,23 +25,14 @@
 
 namespace {
 
-bool cell_number(datasheet_grid& sheet, int column, int row, double& value)
+bool cell_number(const datasheet_grid& sheet, int column, int row, double& value)
 {
-    return parse_coordinate_text(sheet_access_hooks().cell(sheet, column, row), value);
+    return parse_coordinate_text(sheet.Cell(column, row), value);
 }
 
 void put_cell(datasheet_grid& sheet, int column, int row, int decimals, double value)
 {
-    sheet_access_hooks().set_cell(sheet, column, row, format_real(decimals, value));
-}
-
-// The sheet's cells for the point extraction.
-datasheet_cells cells_of(datasheet_grid& sheet)
-{
-    datasheet_cells cells;
-    cells.row_count = sheet_access_hooks().row_count(sheet);
-    cells.cell = [&sheet](int column, int row) { return sheet_access_hooks().cell(sheet, column, row); };
-    return cells;
+    write_sheet_cell(sheet, column, row, format_real(decimals, value));
 }
 
 // Days from a date and the seconds into it.
@@ -60,7 +52,7 @@ void grid_residuals_object::run(datasheet_grid& sheet) const
         show_io_error(e);
         return;
     }
-    const int rows = sheet_access_hooks().row_count(sheet);
+    const int rows = sheet.RowCount();
     for (int row = 1; row < rows; ++row) {
         double x = 0, y = 0, z = 0;
         if (!cell_number(sheet, x_column, row, x) || !cell_number(sheet, y_column, row, y) ||
@@ -80,7 +72,7 @@ void grid_residuals_object::run(datasheet_grid& sheet) const
 
 void trend_residuals_object::run(datasheet_grid& sheet) const
 {
-    const datasheet_cells cells = cells_of(sheet);
+    const datasheet_cells cells = cells_of_sheet(sheet);
     point_extents extents;
     if (io_error e = extract_datasheet_points(cells, x_column, y_column, z_column, extents)) {
         show_io_error(e);
@@ -151,8 +143,7 @@ void analyse_movement(datasheet_grid& sheet, const movement_options& o)
 {
     status_message("Processing movement data ...");
     begin_busy();
-    const sheet_access_services& h = sheet_access_hooks();
-    const int rows = h.row_count(sheet);
+    const int rows = sheet.RowCount();
     for (int row = 1; row < rows; ++row) {
         double x1 = 0, y1 = 0, x2 = 0, y2 = 0, z1 = 0, z2 = 0, day1 = 0, day2 = 0;
         if (!cell_number(sheet, o.x1_column, row, x1) || !cell_number(sheet, o.x2_column, row, x2) ||
@@ -160,8 +151,8 @@ void analyse_movement(datasheet_grid& sheet, const movement_options& o)
             continue;
         if (o.include_z && (!cell_number(sheet, o.z1_column, row, z1) || !cell_number(sheet, o.z2_column, row, z2)))
             continue;
-        if (o.include_date && (!sheet_date_days(h.cell(sheet, o.date_1_column, row), day1) ||
-                               !sheet_date_days(h.cell(sheet, o.date_2_column, row), day2)))
+        if (o.include_date && (!sheet_date_days(sheet.Cell(o.date_1_column, row), day1) ||
+                               !sheet_date_days(sheet.Cell(o.date_2_column, row), day2)))
             continue;
         const movement_result m = movement_between(x1, y1, z1, x2, y2, z2, o.include_z);
         if (o.include_direction) put_cell(sheet, o.direction_column, row, o.direction_decimals, m.direction);
@@ -179,7 +170,6 @@ void analyse_movement(datasheet_grid& sheet, const movement_options& o)
 
 void run_grid_residuals(datasheet_grid& sheet)
 {
-    if (!sheet_access_ready("GRID_RESID")) return;
     const std::string s = "GRID_RESIDUALS";
     grid_residuals_object o;
     o.x_column = read_setting_integer(s, "X_COLUMN");
@@ -189,12 +179,11 @@ void run_grid_residuals(datasheet_grid& sheet)
     o.residuals_column = read_setting_integer(s, "RESIDUALS_COLUMN");
     o.grid_name = read_setting_string(s, "GRID_NAME");
     o.run(sheet);
-    if (sheet_access_hooks().mark_changed) sheet_access_hooks().mark_changed(sheet);
+    mark_sheet_changed(sheet);
 }
 
 void run_trend_residuals(datasheet_grid& sheet)
 {
-    if (!sheet_access_ready("TREND_RESID")) return;
     const std::string s = "TREND_RESIDUALS";
     trend_residuals_object o;
     o.x_column = read_setting_integer(s, "X_COLUMN");
@@ -203,12 +192,11 @@ void run_trend_residuals(datasheet_grid& sheet)
     o.residuals_column = read_setting_integer(s, "RESIDUALS_COLUMN");
     o.order = read_setting_integer(s, "ORDER");
     o.run(sheet);
-    if (sheet_access_hooks().mark_changed) sheet_access_hooks().mark_changed(sheet);
+    mark_sheet_changed(sheet);
 }
 
 void run_movement_analysis(datasheet_grid& sheet)
 {
-    if (!sheet_access_ready("MOVEMENT_ANALYSIS")) return;
     const std::string s = "MOVEMENT";
     const auto i = [&s](const char* key) { return read_setting_integer(s, key); };
     const auto b = [&s](const char* key) { return read_setting_boolean(s, key); };
@@ -236,7 +224,7 @@ void run_movement_analysis(datasheet_grid& sheet)
     o.velocity_column = i("VELOCITY_COLUMN");
     o.velocity_decimals = i("VELOCITY_DECIMALS");
     analyse_movement(sheet, o);
-    if (sheet_access_hooks().mark_changed) sheet_access_hooks().mark_changed(sheet);
+    mark_sheet_changed(sheet);
 }
 
 void register_datasheet_residual_routines()

@@ -5,8 +5,8 @@
 // direction, inclination, distance and velocity between two positions of
 // a row (MOVEMENT_ANALYSIS). Column settings are datasheet column
 // numbers; a cell reads as a number when parse_coordinate_text accepts
-// it, and rows with a cell that does not read are skipped. The cells are
-// reached through sheet_access_hooks().
+// it, and rows with a cell that does not read are skipped. Results are
+// written into the sheet, which grows when a row lies beyond it.
 #include <cstdint>
 #include <string>
 
@@ -72,7 +72,7 @@ bool sheet_date_days(const std::string& text, double& days);
 // equal dates get no velocity. The inclination needs z.
 void analyse_movement(datasheet_grid& sheet, const movement_options& options);
 
-// The command routines.
+// The command routines; each marks the sheet as changed afterwards.
 void run_grid_residuals(datasheet_grid& sheet);
 void run_trend_residuals(datasheet_grid& sheet);
 void run_movement_analysis(datasheet_grid& sheet);

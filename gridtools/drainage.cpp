@@ -6,13 +6,13 @@
 #include "core/error_object.h"
 #include "core/general_routines.h"
 #include "core/message_box.h"
-#include "core/services.h"
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "core/grid_object.h"
 #include "gridtools/grid_utilities.h"
 #include "gridtools/routine_ids.h"
 #include "gridtools/slope_maps.h"
+#include "scene/scene_writer.h"
 
 namespace {
 
@@ -207,7 +207,19 @@ io_result<std::vector<drainage_path>> flow_diagram_paths(const flow_diagram_opti
     return paths;
 }
 
-drainage_services& drainage_hooks() { return layer_services<drainage_services>(); }
+io_error write_drainage_scene(const std::vector<drainage_path>& paths)
+{
+    v3d_object scene;
+    g_scene_writer = &scene;
+    scene.begin_group("Drainage");
+    for (const drainage_path& path : paths) {
+        scene.begin_polyline("Path", make_line_type(path.colour, path.width, 0));
+        for (const xyz_point& p : path.vertices) scene.write_vertex(p);
+        scene.end_polyline("Path");
+    }
+    scene.end_group("Drainage");
+    return scene.finish();
+}
 
 // ---- The command routines ----
 
@@ -233,10 +245,6 @@ void run_drainage_grid()
 
 void run_flow_diagram()
 {
-    if (!drainage_hooks().write_scene) {
-        report_not_available("FLOW_DIAGRAM");
-        return;
-    }
     const std::string s = "DRAINMOD";
     flow_diagram_options o;
     o.grid_file = read_setting_string(s, "GRID_FILE");
@@ -251,7 +259,7 @@ void run_flow_diagram()
     begin_busy();
     const io_result<std::vector<drainage_path>> paths = flow_diagram_paths(o);
     io_error e = paths.error;
-    if (paths.ok()) e = drainage_hooks().write_scene(paths.value);
+    if (paths.ok()) e = write_drainage_scene(paths.value);
     end_busy();
     status_done();
     show_failure(e);

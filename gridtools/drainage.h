@@ -97,13 +97,10 @@ struct drainage_path {
 io_result<std::vector<drainage_path>> flow_diagram_paths(const flow_diagram_options& options,
                                                          const std::function<int32_t()>& random_path_colour = {});
 
-// The scene writer of the 3D diagram lives in a higher layer: the program
-// hands in the routine that writes the group "Drainage" of 3D polylines
-// "Path" into a new scene and finishes it (starting the viewer).
-struct drainage_services {
-    std::function<io_error(const std::vector<drainage_path>& paths)> write_scene;
-};
-drainage_services& drainage_hooks();
+// The 3D diagram: the group "Drainage" of one 3D polyline "Path" per path
+// (its colour and width) into a new scene, which is finished (starting
+// the viewer); the scene's failure is returned.
+io_error write_drainage_scene(const std::vector<drainage_path>& paths);
 
 // The command routines.
 void run_drainage_grid();

@@ -8,15 +8,13 @@
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
-#include "core/services.h"
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "gridding/control_points.h"
 #include "core/solid_model.h"
 #include "gridding/solid_slices.h"
 #include "gridtools/solid_operations.h"
-
-disc_model_services& disc_model_hooks() { return layer_services<disc_model_services>(); }
+#include "scene/scene_writer.h"
 
 std::vector<fracture_point> extract_disc_rows(const datasheet_cells& sheet, const disc_columns& c)
 {
@@ -72,6 +70,27 @@ io_error interpolate_disc_model(const std::string& model_file)
     return m.save_to_file(model_file);
 }
 
+io_error show_disc_scene(const disc_scene_request& r)
+{
+    v3d_object scene;
+    if (scene.error().failed()) return scene.error();
+    solid_model_element model;
+    model.model_file = r.model_file;
+    model.name = r.title;
+    model.isosurface = r.isosurface;
+    model.model_type = r.voxel_style;
+    model.scheme_code = 2;
+    model.minimum = r.minimum;
+    model.maximum = r.maximum;
+    model.filter = false;
+    model.filter_minimum = r.minimum;
+    model.filter_maximum = r.maximum;
+    const io_error written = scene.write_solid_model(model);
+    if (r.include_legend) scene.write_model_legend(r.legend_title, 2, "", r.minimum, r.maximum, 33);
+    const io_error finished = scene.finish();
+    return written.failed() ? written : finished;
+}
+
 void run_disc_model(const datasheet_cells& sheet)
 {
     const std::string s = "DISCMOD";
@@ -121,9 +140,7 @@ void run_disc_model(const datasheet_cells& sheet)
         m.scan_g_range(request.minimum, request.maximum);
         request.include_legend = read_setting_boolean(s, "INCLUDE_LEGEND");
         request.legend_title = read_setting_string(s, "LEGEND_TITLE");
-        const auto& show = disc_model_hooks().show_scene;
-        if (!show) message_box(dialog_kind::error, "The 3D scene of the disc model is not available in this build.");
-        else if (io_error e = show(request)) show_io_error(e);
+        if (io_error e = show_disc_scene(request)) show_io_error(e);
     }
     status_done();
 }

@@ -3,7 +3,6 @@
 // datasheet, every voxel holding its distance to the nearest disc
 // (optionally negated, so that the voxels next to a fracture hold the
 // highest values), shown in the 3D viewer when asked.
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,9 +26,7 @@ std::vector<fracture_point> extract_disc_rows(const datasheet_cells& sheet, cons
 // under the same name; fracture_points is emptied.
 io_error interpolate_disc_model(const std::string& model_file);
 
-// What DISCMOD's diagram needs of the scene writer (striplogs/), handed
-// over at start-up; reset_services() empties it. Without it the diagram
-// is reported as not available.
+// What DISCMOD's diagram shows of the model.
 struct disc_scene_request {
     std::string model_file, title;
     bool isosurface = false;
@@ -38,10 +35,10 @@ struct disc_scene_request {
     bool include_legend = false;
     std::string legend_title;
 };
-struct disc_model_services {
-    std::function<io_error(const disc_scene_request& request)> show_scene;
-};
-disc_model_services& disc_model_hooks();
+// The model as the solid "title" in a new scene (cold-to-hot over the
+// value range, no display filter) with its legend when asked, finished
+// (which starts the viewer); the scene's first failure is returned.
+io_error show_disc_scene(const disc_scene_request& request);
 
 // DISCMOD with the utilities datasheet's cells.
 void run_disc_model(const datasheet_cells& sheet);

@@ -160,8 +160,8 @@ void morph_grids(datasheet_grid& sheet, const grid_morph_options& o)
 
 void list_morph_frames(datasheet_grid& sheet, const std::string& list_file, int32_t delay_ms)
 {
-    sheet_access_services& h = sheet_access_hooks();
-    if (h.setup_layout && !h.setup_layout(sheet, "MOVIE")) return;
+    const auto& setup_layout = sheet_access_hooks().setup_layout;
+    if (setup_layout && !setup_layout(sheet, "MOVIE")) return;
     const io_result<std::vector<std::string>> pictures = read_morph_frame_records(list_file);
     if (!pictures.ok()) {
         show_io_error(pictures.error);
@@ -169,22 +169,21 @@ void list_morph_frames(datasheet_grid& sheet, const std::string& list_file, int3
     }
     const std::string delay = int_to_text_grouped(delay_ms);
     for (size_t r = 0; r < pictures.value.size(); ++r) {
-        h.set_cell(sheet, 1, static_cast<int>(r) + 1, pictures.value[r]);
-        h.set_cell(sheet, 2, static_cast<int>(r) + 1, delay);
+        write_sheet_cell(sheet, 1, static_cast<int>(r) + 1, pictures.value[r]);
+        write_sheet_cell(sheet, 2, static_cast<int>(r) + 1, delay);
     }
-    if (h.mark_changed) h.mark_changed(sheet);
+    mark_sheet_changed(sheet);
     status_done();
     settings_store->write_integer("PICSHOW", "FILE_COLUMN", 1);
     settings_store->write_integer("PICSHOW", "DELAY_COLUMN", 2);
-    if (h.slide_show)
-        h.slide_show(sheet);
+    if (const auto* show = find_routine(routine::show_picture_slide_show))
+        (*show)(sheet);
     else
         report_not_available("The slide show");
 }
 
 void make_grid_morph(datasheet_grid& sheet)
 {
-    if (!sheet_access_ready("GRID_MORPH")) return;
     const std::string s = "GRID_MORPH";
     grid_morph_options o;
     o.initial_grid = read_setting_string(s, "INITIAL_GRID");

@@ -18,8 +18,7 @@
 #include "core/grid_object.h"
 #include "core/solid_model.h"
 #include "platform/safe_file_write.h"
-
-pit_scene_services& pit_scene_hooks() { return layer_services<pit_scene_services>(); }
+#include "scene/scene_writer.h"
 
 double pit_inclination(double dx, double dy, double dz)
 {
@@ -443,6 +442,65 @@ extraction_object::extraction_object()
     settings.depth_increment = read_setting_real(e, "DEPTH_INCREMENT");
 }
 
+namespace {
+
+// The solid "Solid" of the pit and ore scenes.
+solid_model_element scene_solid(const std::string& file, bool isosurface, int style, int scheme, double minimum,
+                                double maximum)
+{
+    solid_model_element model;
+    model.model_file = file;
+    model.name = "Solid";
+    model.isosurface = isosurface;
+    model.model_type = style;
+    model.scheme_code = scheme;
+    model.minimum = minimum;
+    model.maximum = maximum;
+    return model;
+}
+
+} // namespace
+
+io_error show_pit_scene(const pit_scene_request& r)
+{
+    v3d_object scene;
+    g_scene_writer = &scene;
+    if (scene.error().failed()) return scene.error();
+    solid_model_element model =
+        scene_solid(r.model_file, r.isosurface, r.voxel_style, 2, r.threshold_min, r.threshold_max);
+    model.filter = !r.isosurface;
+    model.filter_minimum = 0.1;
+    model.filter_maximum = 1.0;
+    const io_error written = scene.write_solid_model(model);
+    io_error surface_written;
+    if (!r.excavation_grid.empty()) {
+        scene.begin_group("Excavation");
+        grid_surface_element e;
+        e.name = "Excavation";
+        e.grid_file = r.excavation_grid;
+        e.perimeter = false;
+        e.skirt = r.skirt;
+        e.scheme_code = 1;
+        e.colour1 = 8421376;
+        e.minimum = 0;
+        e.maximum = 0;
+        surface_written = scene.write_grid_surface(e);
+        scene.end_group("Excavation");
+    }
+    const io_error finished = scene.finish();
+    return written.failed() ? written : surface_written.failed() ? surface_written : finished;
+}
+
+io_error show_ore_scene(const ore_scene_request& r)
+{
+    v3d_object scene;
+    g_scene_writer = &scene;
+    if (scene.error().failed()) return scene.error();
+    const io_error written = scene.write_solid_model(scene_solid(r.model_file, true, r.voxel_style, 1, 0.5, 1));
+    const io_error finished = scene.finish();
+    return written.failed() ? written : finished;
+}
+
 std::string extraction_object::Run()
 {
     result = extract_pit(input_grid, input_model, output_grid, output_model, settings);
@@ -462,9 +520,7 @@ std::string extraction_object::Run()
             request.threshold_max = settings.threshold_max;
             request.excavation_grid = output_grid;
             request.skirt = read_setting_boolean("GRIDMAP", "SKIRT");
-            const auto& show = pit_scene_hooks().show_pit;
-            if (!show) message_box(dialog_kind::error, "The 3D scene of the pit is not available in this build.");
-            else if (io_error e = show(request)) show_io_error(e);
+            if (io_error e = show_pit_scene(request)) show_io_error(e);
         }
         if (read_setting_boolean("GRIDMAP", "CREATE_DIAGRAM"))
             show_grid_map(nullptr, read_setting_boolean("GRIDMAP", "2D"), output_grid);

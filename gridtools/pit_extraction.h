@@ -106,9 +106,7 @@ struct pit_report_settings {
 std::string pit_report_text(const pit_results& results, const pit_settings& settings,
                             const pit_report_settings& report);
 
-// What the pit's 3D diagram needs of the scene writer (striplogs/), handed
-// over at start-up; reset_services() empties it. Without it the diagram
-// is reported as not available.
+// What the pit's 3D diagram shows.
 struct pit_scene_request {
     std::string model_file;
     bool isosurface = false;
@@ -123,11 +121,13 @@ struct ore_scene_request {
     std::string model_file;
     int voxel_style = 1;
 };
-struct pit_scene_services {
-    std::function<io_error(const pit_scene_request& request)> show_pit;
-    std::function<io_error(const ore_scene_request& request)> show_ore;
-};
-pit_scene_services& pit_scene_hooks();
+// The pit's and the ore's 3D diagrams, each in a new scene that is
+// finished (starting the viewer); the first failure is returned. The pit:
+// the model as the solid "Solid" over the threshold range (as voxels,
+// filtered to 0.1 .. 1), and the excavation grid, when there is one, as
+// the surface "Excavation". The ore: the model as the isosurface "Solid".
+io_error show_pit_scene(const pit_scene_request& request);
+io_error show_ore_scene(const ore_scene_request& request);
 
 // EXTRACT_SOLID: the settings of section EXTRACT.
 class extraction_object {

@@ -611,9 +611,7 @@ bool solid_reserves_object::run()
         ore_scene_request request;
         request.model_file = boolean_model;
         request.voxel_style = voxel_style;
-        const auto& show = pit_scene_hooks().show_ore;
-        if (!show) message_box(dialog_kind::error, "The 3D scene of the ore model is not available in this build.");
-        else if (io_error e = show(request)) show_io_error(e);
+        if (io_error e = show_ore_scene(request)) show_io_error(e);
     }
     finish();
     return true;

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "commands/program_routines.h"
+#include "core/datasheet_grid.h"
 #include "core/error_object.h"
 #include "core/geometry.h"
 #include "core/global_obj.h"
@@ -17,15 +18,14 @@
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
 #include "core/raster/raster.h"
-#include "core/services.h"
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "core/solid_model.h"
 #include "gridding/solid_modelling.h"
 #include "gridtools/grid_morph.h"
 #include "gridtools/routine_ids.h"
-#include "gridtools/sheet_access.h"
 #include "gridtools/solid_operations.h"
+#include "scene/scene_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -96,7 +96,18 @@ void remove_quietly(const std::string& file)
 
 } // namespace
 
-solid_morph_services& solid_morph_hooks() { return layer_services<solid_morph_services>(); }
+// MORPH_SOLIDS: the element's fixed lines between the writer's own
+// elements, the model names through its escaping.
+io_error write_morph_model_scene(const morph_model_scene& s)
+{
+    v3d_object scene;
+    if (scene.error().failed()) return scene.error();
+    scene.open_element("MORPH_MODEL", "Enabled=\"y\"");
+    scene.write_text_element("NAME", s.group_name);
+    for (const std::string& line : morph_model_lines(s, &v3d_object::escape_xml)) scene.write_raw_line(line);
+    scene.close_element("MORPH_MODEL");
+    return scene.finish();
+}
 
 std::vector<std::string> morph_model_lines(const morph_model_scene& s,
                                            const std::function<std::string(const std::string&)>& escape)
@@ -177,11 +188,7 @@ int e4_object::morph_solids(const datasheet_cells& sheet)
         show_io_error(scene.error);
         return 1;
     }
-    const auto& write = solid_morph_hooks().write_scene;
-    if (!write)
-        report_not_available("The morphing-model scene");
-    else if (io_error e = write(scene.value))
-        show_io_error(e);
+    if (io_error e = write_morph_model_scene(scene.value)) show_io_error(e);
     status_done();
     return 1;
 }
@@ -278,7 +285,6 @@ void solid_morph_movie(datasheet_grid& grid, const solid_morph_options& o)
 
 void run_solid_morph(datasheet_grid& grid)
 {
-    if (!sheet_access_ready("SOLID_MORPH")) return;
     const std::string s = "SOLID_MORPH";
     solid_morph_options o;
     o.initial_model = read_setting_string(s, "INITIAL_MODEL");
@@ -291,11 +297,11 @@ void run_solid_morph(datasheet_grid& grid)
     solid_morph_movie(grid, o);
 }
 
-void register_solid_morph_routines(datasheet_cells (*cells_of)(datasheet_grid& grid))
+void register_solid_morph_routines()
 {
-    register_routine(routine::e4_object::morph_solids, [cells_of](datasheet_grid& grid) {
+    register_routine(routine::e4_object::morph_solids, [](datasheet_grid& grid) {
         e4_object e4;
-        e4.morph_solids(cells_of(grid));
+        e4.morph_solids(cells_of_sheet(grid));
     });
     register_routine(routine::solid_morph, [](datasheet_grid& grid) { run_solid_morph(grid); });
 }

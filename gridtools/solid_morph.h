@@ -51,13 +51,10 @@ struct morph_solids_options {
 // left out with a status warning. No model that loads: an error.
 io_result<morph_model_scene> morph_solids_scene(const datasheet_cells& sheet, const morph_solids_options& options);
 
-// The scene writer (striplogs/) that writes the element, handed in at
-// start-up; reset_services() empties it. Without it the scene is reported
-// as not available.
-struct solid_morph_services {
-    std::function<io_error(const morph_model_scene& scene)> write_scene;
-};
-solid_morph_services& solid_morph_hooks();
+// The element (its NAME the group name, then morph_model_lines) into a
+// new scene, which is finished (starting the viewer); the scene's first
+// failure is returned.
+io_error write_morph_model_scene(const morph_model_scene& scene);
 
 class e4_object {
 public:
@@ -100,6 +97,6 @@ void solid_morph_movie(datasheet_grid& grid, const solid_morph_options& options)
 // Reads SOLID_MORPH and runs solid_morph_movie.
 void run_solid_morph(datasheet_grid& grid);
 
-// Registers MORPH_SOLIDS and SOLID_MORPH under their ids; cells_of gives
-// a datasheet grid's cells.
-void register_solid_morph_routines(datasheet_cells (*cells_of)(datasheet_grid& grid));
+// Registers MORPH_SOLIDS (over the cells of the grid it is handed) and
+// SOLID_MORPH under their ids.
+void register_solid_morph_routines();

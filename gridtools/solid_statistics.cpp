@@ -5,17 +5,18 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/datasheet_grid.h"
 #include "core/error_object.h"
 #include "core/geometry.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
-#include "core/services.h"
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "core/style_records.h"
 #include "gridding/grid_statistics.h"
 #include "core/solid_model.h"
+#include "gridtools/sheet_access.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -35,11 +36,7 @@ float nearest_voxel(const solid_model_object& m, double x, double y, double z)
     return m.get_node(m.column_of_x(x), m.row_of_y(y), m.layer_of_z(z));
 }
 
-std::string not_built(const std::string& what) { return what + " is not available in this build."; }
-
 } // namespace
-
-solid_tool_services& solid_tool_hooks() { return layer_services<solid_tool_services>(); }
 
 solid_kgram_pairs solid_kgram_values(const solid_model_object& m, const datasheet_cells& sheet, int32_t x_column,
                                      int32_t y_column, int32_t z_column, int32_t g_column)
@@ -117,12 +114,8 @@ void run_solid_residuals(datasheet_grid& grid, const datasheet_cells& sheet)
         m, sheet, read_setting_integer(s, "X_COLUMN"), read_setting_integer(s, "Y_COLUMN"),
         read_setting_integer(s, "Z_COLUMN"), read_setting_integer(s, "G_OBSERVED_COLUMN"),
         read_setting_integer(s, "G_PREDICTED_COLUMN"), read_setting_integer(s, "RESIDUALS_COLUMN"));
-    const auto& set = solid_tool_hooks().set_cell;
-    if (!set) {
-        message_box(dialog_kind::error, not_built("Writing into the datasheet"));
-        return;
-    }
-    for (const sheet_cell_edit& e : edits) set(grid, e.column, e.row, e.text);
+    for (const sheet_cell_edit& e : edits) grid.SetCell(e.column, e.row, e.text);
+    if (!edits.empty()) mark_sheet_changed(grid);
 }
 
 std::vector<double> solid_histogram_values(std::string_view file_text)

@@ -8,7 +8,6 @@
 // and histogram of the diagrams layer).
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,8 +43,9 @@ std::vector<sheet_cell_edit> solid_residual_edits(const solid_model_object& mode
                                                   int32_t x_column, int32_t y_column, int32_t z_column,
                                                   int32_t g_observed_column, int32_t g_predicted_column,
                                                   int32_t residuals_column);
-// SOLID_RESID: section SOLID_RESIDUALS; the sheet is changed in place
-// through solid_tool_hooks().set_cell.
+// SOLID_RESID: section SOLID_RESIDUALS; the cells are written into the
+// grid in place (cells beyond it are dropped) and the grid, when a cell
+// was written, marked as changed.
 void run_solid_residuals(datasheet_grid& grid, const datasheet_cells& sheet);
 
 // The voxel values of a model file read as text lines: the 12 header
@@ -53,10 +53,3 @@ void run_solid_residuals(datasheet_grid& grid, const datasheet_cells& sheet);
 std::vector<double> solid_histogram_values(std::string_view file_text);
 // SOLID_HIST: SOLID_HISTOGRAM INPUT_FILE; the plot "Histogram".
 void run_solid_histogram();
-
-// What the solid tools are handed at start-up: writing one cell of the
-// utilities datasheet (the datasheet layer); reset_services() empties it.
-struct solid_tool_services {
-    std::function<void(datasheet_grid& grid, int column, int row, const std::string& text)> set_cell;
-};
-solid_tool_services& solid_tool_hooks();

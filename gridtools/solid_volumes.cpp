@@ -225,7 +225,6 @@ solid_volumetrics_object::solid_volumetrics_object(const std::string& settings_s
 
 void solid_volumetrics_object::Run(datasheet_grid& grid)
 {
-    if (!sheet_access_ready(section == "STRATVOL" ? "STRAT_VOLUME" : "LITH_VOLUME")) return;
     solid_model_object model;
     if (io_error e = model.load_from_file(options.input_file)) {
         show_io_error(e);
@@ -238,11 +237,10 @@ void solid_volumetrics_object::Run(datasheet_grid& grid)
     const std::vector<volume_interval> intervals = volume_intervals(model, options);
     const volume_table cells = unit_volume_cells(model, units, intervals);
     const auto rows = unit_volume_rows(units, intervals, cells, options);
-    sheet_access_services& h = sheet_access_hooks();
     for (size_t r = 0; r < rows.size(); ++r)
         for (size_t c = 0; c < rows[r].size(); ++c)
-            if (!rows[r][c].empty() || r == 0) h.set_cell(grid, int(c) + 1, int(r), rows[r][c]);
-    if (h.mark_changed) h.mark_changed(grid);
+            if (!rows[r][c].empty() || r == 0) write_sheet_cell(grid, int(c) + 1, int(r), rows[r][c]);
+    mark_sheet_changed(grid);
     status_done();
 }
 

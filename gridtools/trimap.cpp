@@ -416,8 +416,7 @@ trimap_services& trimap_hooks() { return layer_services<trimap_services>(); }
 
 datasheet_cells sheet_cells_of(datasheet_grid* sheet)
 {
-    const auto& convert = grid_map_hooks().sheet_cells;
-    if (sheet && convert) return convert(*sheet);
+    if (sheet) return cells_of_sheet(*sheet);
     const auto& utilities = core_hooks().project_dimensions.datasheet;
     return utilities ? utilities() : datasheet_cells{};
 }

@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "core/datasheet_grid.h"
 #include "core/error_object.h"
 #include "core/file_routines.h"
 #include "core/general_routines.h"
@@ -15,7 +16,6 @@
 #include "core/project_dimensions.h"
 #include "core/settings_store.h"
 #include "core/status.h"
-#include "gridding/grid_map.h"
 #include "plotfile/diagram_writer.h"
 #include "plotfile/plot_services.h"
 #include "plotfile/plot_transforms.h"
@@ -371,29 +371,19 @@ std::string raster_to_plot(const datasheet_cells& sheet)
 
 // ---- Registration ----
 
-namespace {
-
-datasheet_cells cells_of(datasheet_grid& grid)
-{
-    const auto& convert = grid_map_hooks().sheet_cells;
-    return convert ? convert(grid) : datasheet_cells{};
-}
-
-} // namespace
-
 void register_plot_montage_routines()
 {
     namespace R = routine;
     register_routine(R::VSK_montage_object::run, [](datasheet_grid& grid, const montage_fields& fields) {
-        run_plot_montage(cells_of(grid), fields);
+        run_plot_montage(cells_of_sheet(grid), fields);
     });
     register_routine(R::VSK_montage_3D_object::run, [](datasheet_grid& grid, const montage_3d_fields& fields) {
-        run_scene_montage(cells_of(grid), fields);
+        run_scene_montage(cells_of_sheet(grid), fields);
     });
     register_routine(R::append_raster_object::run,
                      [](const std::string& host, const std::string& parasite, const std::string& output,
                         bool raster_first, double x_min, double y_min, double x_max, double y_max) {
                          append_raster(host, parasite, output, raster_first, x_min, y_min, x_max, y_max);
                      });
-    register_routine(R::bitmap_to_plot_file, [](datasheet_grid& grid) { raster_to_plot(cells_of(grid)); });
+    register_routine(R::bitmap_to_plot_file, [](datasheet_grid& grid) { raster_to_plot(cells_of_sheet(grid)); });
 }

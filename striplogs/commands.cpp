@@ -6,9 +6,9 @@
 #include <string>
 
 #include "commands/command_table.h"
+#include "core/datasheet_grid.h"
 #include "core/project_dimensions.h"
 #include "core/services.h"
-#include "gridding/grid_map.h"
 #include "gridding/variogram_statistics.h"
 #include "gridtools/reserves.h"
 #include "striplogs/point_extractors.h"
@@ -20,15 +20,6 @@ namespace R = routine;
 
 namespace {
 
-// The cells of a datasheet grid, through the hook the program hands in;
-// without it the utilities datasheet through the core's services.
-datasheet_cells scene_sheet_cells(datasheet_grid& grid)
-{
-    const auto& cells_of = grid_map_hooks().sheet_cells;
-    const auto& utilities = core_hooks().project_dimensions.datasheet;
-    return cells_of ? cells_of(grid) : utilities ? utilities() : datasheet_cells{};
-}
-
 // The scene writer as the commands of every subsystem reach it.
 class scene_writer_output final : public scene_output {
 public:
@@ -36,11 +27,11 @@ public:
     void end_group(const std::string& name) override { writer_.end_group(name); }
     void plot_prismgram(datasheet_grid& grid, const prismgram_options& options) override
     {
-        writer_.plot_prismgram(scene_sheet_cells(grid), options);
+        writer_.plot_prismgram(cells_of_sheet(grid), options);
     }
     void plot_urchingram(datasheet_grid& grid, const urchingram_options& options) override
     {
-        writer_.plot_urchingram(scene_sheet_cells(grid), options);
+        writer_.plot_urchingram(cells_of_sheet(grid), options);
     }
     void write_stratigraphy_legend() override { writer_.write_stratigraphy_legend(); }
     void set_cage_dimension_method(int method) override { writer_.cage().dimension_method = method; }

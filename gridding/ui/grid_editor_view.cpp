@@ -18,10 +18,9 @@
 #include <QVBoxLayout>
 
 #include "commands/program_routines.h"
+#include "core/datasheet_grid.h"
 #include "core/number_text.h"
-#include "core/services.h"
 #include "core/ui/help_viewer.h"
-#include "gridding/grid_map.h"
 #include "gridding/routine_ids.h"
 #include "widgets/colour_picker.h"
 #include "widgets/editor_platform.h"
@@ -545,9 +544,6 @@ void show_grid_editor(const datasheet_cells& sheet, int mode)
 void register_grid_editor()
 {
     register_routine(routine::show_grid_editor, [](datasheet_grid& grid, int mode) {
-        const auto& cells_of = grid_map_hooks().sheet_cells;
-        const auto& utilities = core_hooks().project_dimensions.datasheet;
-        const datasheet_cells sheet = cells_of ? cells_of(grid) : utilities ? utilities() : datasheet_cells{};
-        show_grid_editor(sheet, mode);
+        show_grid_editor(cells_of_sheet(grid), mode);
     });
 }

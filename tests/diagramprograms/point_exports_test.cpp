@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -23,7 +22,7 @@
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
 #include "core/grid_object.h"
-#include "gridtools/sheet_access.h"
+#include "core/datasheet_grid.h"
 #include "tests/boreholedb/project_test_support.h"
 
 namespace {
@@ -209,12 +208,6 @@ TEST_F(PointExports, XyzgGridRowStepSharesColumns)
     EXPECT_DOUBLE_EQ(xyzg_points[2].y, 7);
 }
 
-// The cells written through the sheet access, by (column, row).
-struct sheet_cells_written {
-    std::map<std::pair<int, int>, std::string> cells;
-    int max_row = -1;
-};
-
 TEST_F(PointExports, IDataBetweenTwoSurfacesIntoTheSheet)
 {
     // Intervals of track 1 in A (vertical at x 100, y 200, collar 50):
@@ -235,49 +228,53 @@ TEST_F(PointExports, IDataBetweenTwoSurfacesIntoTheSheet)
     lower.set_node(3, 1, 0);
     ASSERT_FALSE(lower.save_to_file(folder + "/lower.grd"));
 
-    sheet_cells_written written;
-    sheet_access_services& h = sheet_access_hooks();
-    const sheet_access_services saved = h;
-    h.row_count = [&](datasheet_grid&) { return written.max_row + 1; };
-    h.cell = [&](datasheet_grid&, int c, int r) { return written.cells[{c, r}]; };
-    h.set_cell = [&](datasheet_grid&, int c, int r, const std::string& t) {
-        written.cells[{c, r}] = t;
-        written.max_row = std::max(written.max_row, r);
+    // The rows written into a one-row datasheet grid, which grows by the
+    // datasheet's step: the rows up to the last one that holds a cell.
+    const auto extract = [&](datasheet_grid& grid) {
+        return extract_idata_object::extract_to_sheet(1, folder + "/upper.grd", grid, 1, folder + "/lower.grd");
     };
-    h.mark_changed = [](datasheet_grid&) {};
-    // The engine never looks inside the grid; the hooks above stand for it.
-    alignas(64) char storage[64] = {};
-    datasheet_grid& grid = *reinterpret_cast<datasheet_grid*>(storage);
+    const auto last_row = [](const datasheet_grid& grid) {
+        int last = -1;
+        for (int r = 0; r < grid.RowCount(); ++r)
+            for (int c = 1; c < grid.ColCount(); ++c)
+                if (!grid.Cell(c, r).empty()) last = r;
+        return last;
+    };
 
     // A surface that does not load: nothing written.
-    EXPECT_FALSE(extract_idata_object::extract_to_sheet(1, folder + "/none.grd", grid, 1, folder + "/lower.grd"));
-    EXPECT_TRUE(written.cells.empty());
+    datasheet_grid untouched(6, 1);
+    EXPECT_FALSE(extract_idata_object::extract_to_sheet(1, folder + "/none.grd", untouched, 1, folder + "/lower.grd"));
+    EXPECT_EQ(last_row(untouched), -1);
+    EXPECT_EQ(untouched.Tag, 0);
 
-    ASSERT_TRUE(extract_idata_object::extract_to_sheet(1, folder + "/upper.grd", grid, 1, folder + "/lower.grd"));
+    datasheet_grid grid(6, 1);
+    ASSERT_TRUE(extract(grid));
     // 48 lies above the upper surface, 30 below the lower, the null value
     // gives nothing and B is outside the upper grid. The cells are shown
     // numbers: the locale's separators.
     const auto t = [](double v) { return format_real(1, v); };
     const std::vector<std::vector<std::string>> want = {
         {"X", "Y", "Z", "G"}, {t(100), t(200), t(43), t(2)}, {t(100), t(200), t(40), t(2.5)}};
-    EXPECT_EQ(written.max_row, 2);
+    EXPECT_EQ(last_row(grid), 2);
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 4; ++c) EXPECT_EQ((written.cells[{c + 1, r}]), want[std::size_t(r)][std::size_t(c)]) << r << c;
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(grid.Cell(c + 1, r), want[std::size_t(r)][std::size_t(c)]) << r << c;
+    EXPECT_EQ(grid.RowCount(), 1001);
+    EXPECT_EQ(grid.Tag, 1);
 
     // A null node of the lower grid keeps everything above it; a null
     // node of the upper grid removes everything below it.
     lower.set_node(1, 2, -1e27);
     ASSERT_FALSE(lower.save_to_file(folder + "/lower.grd"));
-    written = {};
-    ASSERT_TRUE(extract_idata_object::extract_to_sheet(1, folder + "/upper.grd", grid, 1, folder + "/lower.grd"));
-    EXPECT_EQ(written.max_row, 3);
-    EXPECT_EQ((written.cells[{3, 3}]), t(30));
+    datasheet_grid below(6, 1);
+    ASSERT_TRUE(extract(below));
+    EXPECT_EQ(last_row(below), 3);
+    EXPECT_EQ(below.Cell(3, 3), t(30));
     upper.set_node(1, 2, -1e27);
     ASSERT_FALSE(upper.save_to_file(folder + "/upper.grd"));
-    written = {};
-    ASSERT_TRUE(extract_idata_object::extract_to_sheet(1, folder + "/upper.grd", grid, 1, folder + "/lower.grd"));
-    EXPECT_EQ(written.max_row, 0);
-    h = saved;
+    datasheet_grid titles_only(6, 1);
+    ASSERT_TRUE(extract(titles_only));
+    EXPECT_EQ(last_row(titles_only), 0);
+    EXPECT_EQ(titles_only.Tag, 1);
 }
 
 } // namespace

@@ -2,8 +2,9 @@
 // in their order with their messages, the z range each source gives the
 // interval confirmation, the eight 2D layers in their order (read back
 // from the plot file by the outside decoder), the failures that stop a
-// map, the flat-grid "MAP" plot of show_grid_map, the 3D surface, and
-// layers that this build lacks.
+// map, the flat-grid "MAP" plot of show_grid_map, the 3D surface (read
+// back from the scene by Python's XML parser), and layers that this build
+// lacks.
 #include "gridding/grid_map.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@
 #include "core/grid_object.h"
 #include "plotfile/compound_writer.h"
 #include "plotfile/plot_services.h"
+#include "tests/gridding/scene_capture.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -52,8 +54,9 @@ struct GridMap : ::testing::Test {
     std::vector<std::string> calls;
     std::vector<std::string> shown;
     std::optional<std::pair<double, double>> confirmed_range;
-    std::optional<grid_map_surface> surface;
-    // The sheet handed to the command; only the stand-ins see it.
+    // The scenes of the 3D maps; each viewer start is noted as "surface".
+    std::unique_ptr<scene_capture_test::scene_capture> scenes;
+    // The sheet handed to the command.
     datasheet_grid sheet;
     // What the stand-ins give back.
     bool confirm_result = true;
@@ -74,9 +77,12 @@ struct GridMap : ::testing::Test {
             shown.push_back(file);
         };
         install_layers();
+        scenes = std::make_unique<scene_capture_test::scene_capture>();
+        scenes->on_view = [this](const std::string&) { calls.push_back("surface"); };
     }
     void TearDown() override
     {
+        scenes.reset();
         messages.reset();
         test_env::reset_services();
         settings_store = std::move(saved_store);
@@ -200,11 +206,6 @@ struct GridMap : ::testing::Test {
             calls.push_back("points " + std::to_string(x_column) + " " + std::to_string(y_column));
             mark(plot, 6);
             return points_result;
-        };
-        h.write_surface = [this](const grid_map_surface& s) {
-            calls.push_back("surface");
-            surface = s;
-            return io_error{};
         };
     }
 
@@ -359,19 +360,11 @@ TEST_F(GridMap, TheMapsZRangeComesFromItsSource)
          [](GridMap& t) {
              // Rows 1 and 2 hold X, Y and Z in columns 1 to 3; row 3 has
              // no number in Z and is left out.
-             grid_map_hooks().sheet_cells = [](datasheet_grid&) {
-                 datasheet_cells cells;
-                 cells.row_count = 4;
-                 cells.cell = [](int column, int row) -> std::string {
-                     static const char* rows[4][4] = {{"", "X", "Y", "Z"},
-                                                      {"1", "5", "5", "12"},
-                                                      {"2", "9", "1", "-4"},
-                                                      {"3", "7", "7", "deep"}};
-                     return rows[row][column];
-                 };
-                 return cells;
-             };
-             (void)t;
+             static const char* rows[4][4] = {
+                 {"", "X", "Y", "Z"}, {"1", "5", "5", "12"}, {"2", "9", "1", "-4"}, {"3", "7", "7", "deep"}};
+             t.sheet = datasheet_grid(4, 4);
+             for (int row = 0; row < 4; ++row)
+                 for (int column = 0; column < 4; ++column) t.sheet.SetCell(column, row, rows[row][column]);
          },
          {-4, 12}},
     };
@@ -383,7 +376,7 @@ TEST_F(GridMap, TheMapsZRangeComesFromItsSource)
         confirm_result = false;
         confirmed_range.reset();
         messages = std::make_unique<message_scope>();
-        grid_map_hooks().sheet_cells = nullptr;
+        sheet = datasheet_grid();
         c.settings(*this);
         run_grid_map(&sheet);
         ASSERT_TRUE(confirmed_range);
@@ -552,44 +545,55 @@ TEST_F(GridMap, ANewGridWithoutADiagramConfirmsNoIntervalsAndMakesNoMap)
 
 TEST_F(GridMap, TheSurfaceCarriesTheGridsRangeAndTheSurfaceSettings)
 {
+    using scene_capture_test::element_of;
+    using scene_capture_test::text_of;
     const std::string grid = write_grid("old.grd", {-2, 2, 3, 4, 5, 9});
     set_bool("GRIDMAP", "2D", false);
-    set_bool("GRIDMAP", "SKIRT", true);
-    set_bool("GRIDMAP", "FLAT_SURFACE", true);
-    set_real("GRIDMAP", "FLAT_SURFACE_ELEVATION", 12.5);
-    set_bool("GRIDMAP", "BOOLEAN_COLORS", true);
     set_bool("SYMAP", "PLOT_SYMBOLS", true);
     run_grid_map(nullptr);
     EXPECT_TRUE(texts().empty()) << texts().front();
     EXPECT_EQ(calls, std::vector<std::string>{"surface"});
-    ASSERT_TRUE(surface);
-    EXPECT_EQ(surface->name, "Surface");
-    EXPECT_EQ(surface->grid_file, grid);
-    EXPECT_EQ(surface->z_min, -2);
-    EXPECT_EQ(surface->z_max, 9);
-    EXPECT_TRUE(surface->skirt);
-    EXPECT_TRUE(surface->flat);
-    EXPECT_EQ(surface->flat_elevation, 12.5);
-    EXPECT_TRUE(surface->boolean_colours);
-    EXPECT_EQ(surface->false_colour, 16777215);
-    EXPECT_EQ(surface->true_colour, 255);
-    EXPECT_EQ(surface->fill_code, 0);
-    EXPECT_EQ(surface->colour, 255);
-    EXPECT_EQ(surface->colour_table_file, "");
-    EXPECT_EQ(surface->scheme_code, 2);
-    EXPECT_FALSE(surface->perimeter);
     EXPECT_TRUE(shown.empty());
+    // A plain surface: the grid's z range in the cold-to-hot scheme from
+    // red, solid, without a skirt or perimeter.
+    const std::vector<std::string> plain = element_of(scenes->last(), "GROUP Name=\"Surface\" Enabled=\"y\"");
+    ASSERT_FALSE(plain.empty()) << "no group Surface";
+    EXPECT_EQ(text_of(plain, "GRID_NAME"), grid);
+    EXPECT_EQ(scene_capture_test::count_of(plain, "ELEVGRID Enabled=\"y\""), 1u);
+    EXPECT_EQ(scene_capture_test::count_of(plain, "FILL_TYPE Fill_Type=\"ftSolid\""), 1u);
+    EXPECT_EQ(scene_capture_test::count_of(plain, "COLOR_SCHEME Scheme=\"gcCold2Hot\""), 1u);
+    EXPECT_EQ(scene_capture_test::count_of(plain, "COLOR Red=\"255\" Green=\"0\" Blue=\"0\""), 2u);
+    EXPECT_EQ(text_of(plain, "FILENAME"), "<none>");
+    EXPECT_EQ(text_of(plain, "MINIMUM_VALUE"), "-2.000000");
+    EXPECT_EQ(text_of(plain, "MAXIMUM_VALUE"), "9.000000");
+    EXPECT_TRUE(element_of(plain, "GROUP Name=\"Skirt\" Enabled=\"y\"").empty());
+    EXPECT_EQ(scene_capture_test::count_of(plain, "NAME = Perimeter"), 0u);
+
+    // Flat at its elevation, in the Boolean colours (a table of the false
+    // and the true colour in the project), with a skirt.
+    set_bool("GRIDMAP", "SKIRT", true);
+    set_bool("GRIDMAP", "FLAT_SURFACE", true);
+    set_real("GRIDMAP", "FLAT_SURFACE_ELEVATION", 12.5);
+    set_bool("GRIDMAP", "BOOLEAN_COLORS", true);
+    run_grid_map(nullptr);
+    EXPECT_TRUE(texts().empty()) << texts().front();
+    ASSERT_EQ(scenes->count(), 2u);
+    const std::vector<std::string> flat = element_of(scenes->last(), "GROUP Name=\"Surface\" Enabled=\"y\"");
+    EXPECT_EQ(scene_capture_test::count_of(flat, "FLATGRID Enabled=\"y\""), 1u);
+    EXPECT_EQ(text_of(flat, "ELEVATION"), "12.500000");
+    EXPECT_EQ(text_of(flat, "FILENAME"), "BCOLORS.TAB");
+    EXPECT_EQ(test_env::read_file(scenes->project + "/BCOLORS.TAB"), "-0.5 0.5 16777215\r\n0.5 1.5 255\r\n");
+    EXPECT_FALSE(element_of(flat, "GROUP Name=\"Skirt\" Enabled=\"y\"").empty());
 }
 
 TEST_F(GridMap, ASceneThatFailsIsReported)
 {
     write_grid("old.grd", {1, 2, 3, 4, 5, 6});
     set_bool("GRIDMAP", "2D", false);
-    grid_map_hooks().write_surface = [](const grid_map_surface&) {
-        return io_error{io_error_code::cannot_write, "Unable to write the scene file \"x.xml\"."};
-    };
+    std::filesystem::remove_all(scenes->project);
     run_grid_map(nullptr);
-    EXPECT_EQ(texts(), std::vector<std::string>{"Unable to write the scene file \"x.xml\"."});
+    EXPECT_EQ(texts(), std::vector<std::string>{"Error: Project directory (" + scenes->project + ") does not exist."});
+    EXPECT_TRUE(calls.empty());
 }
 
 // ---- show_grid_map ----
@@ -624,9 +628,8 @@ TEST_F(GridMap, AFlatGridIsMappedInBooleanColoursAndIn3D)
     calls.clear();
     show_grid_map(nullptr, false, grid);
     EXPECT_EQ(calls, std::vector<std::string>{"surface"});
-    ASSERT_TRUE(surface);
-    EXPECT_EQ(surface->z_min, 1);
-    EXPECT_EQ(surface->z_max, 1);
+    EXPECT_EQ(scene_capture_test::text_of(scenes->last(), "MINIMUM_VALUE"), "1.000000");
+    EXPECT_EQ(scene_capture_test::text_of(scenes->last(), "MAXIMUM_VALUE"), "1.000000");
 }
 
 TEST_F(GridMap, ShowGridMapDrawsNoPointsAndConfirmsOnlyRegularIntervals)
@@ -677,11 +680,13 @@ TEST_F(GridMap, LayersThisBuildLacksAreNamedAndTheMapGoesOn)
                   status.lines.end())
             << layer;
 
+    // The 3D surface needs no layer.
     messages = std::make_unique<message_scope>();
     set_bool("GRIDMAP", "2D", false);
     run_grid_map(nullptr);
-    EXPECT_EQ(texts(), std::vector<std::string>{"The 3D grid surface is not available in this build."});
-    (void)grid;
+    EXPECT_TRUE(texts().empty()) << texts().front();
+    ASSERT_EQ(scenes->count(), 1u);
+    EXPECT_EQ(scene_capture_test::text_of(scenes->last(), "GRID_NAME"), grid);
 }
 
 } // namespace

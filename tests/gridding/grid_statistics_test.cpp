@@ -1,8 +1,8 @@
 // Grid initialisation (plane, reference point, refusals, the registry's
 // argument order), the statistics report on small grids with hand-worked
 // values and its "n/a" cases, node attitudes at the borders and beside
-// nulls, the histogram lists, the cross-plot pairs and correlation, and
-// the fabric classes and weights.
+// nulls, the histogram lists, the cross-plot pairs and correlation, the
+// fabric classes and weights, and the fabric table in a datasheet.
 #include "gridding/grid_statistics.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +18,9 @@
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
 #include "core/settings_store.h"
+#include "core/datasheet_grid.h"
+#include "core/message_box.h"
+#include "plotfile/plot_services.h"
 #include "gridding/commands.h"
 #include "gridding/grid_dimensions.h"
 #include "core/grid_object.h"
@@ -383,6 +386,41 @@ TEST_F(GridStatistics, FabricWeights)
     // Flat everywhere: every counter 0, every weight 0.
     grid_object flat = make_grid(2, 2, {1, 1, 1, 1});
     for (double w : grid_fabric_counts(flat).weights) EXPECT_EQ(w, 0);
+}
+
+TEST_F(GridStatistics, TheFabricTableGoesIntoTheSheet)
+{
+    // The two cells of z = x from above: class 0 weighs 179 / sqrt(180),
+    // every other class mean / sd of the counts (8 / 180 over 0.5963).
+    grid_object g = make_grid(3, 2, {0, 0, 1, 1, 2, 2}, 10, 10);
+    ASSERT_FALSE(g.save_to_file(folder + "fabric.grd"));
+    const std::string source = OV_SOURCE_DIR;
+    settings_store->write_string("TABLES", "PATTERN_TABLE", source + "/System/ov_pat.pat");
+    settings_store->write_string("TABLES", "SYMBOL_TABLE", source + "/System/ov_sym.sym");
+    settings_store->write_string("TABLES", "COLOR_NAME_TABLE", source + "/System/color_names.tab");
+    std::vector<std::string> shown;
+    plot_hooks().show_plot_window = [&shown](const std::string& file, double, double, double) {
+        shown.push_back(file);
+    };
+    // A sheet shorter than the table's 181 rows grows by the datasheet's
+    // step; the cells beside the table are left alone.
+    datasheet_grid sheet(4, 3);
+    sheet.SetCell(3, 1, "keep");
+    message_scope messages;
+    grid_fabric_analysis(folder + "fabric.grd", sheet);
+    EXPECT_TRUE(messages.texts().empty()) << messages.texts().front();
+    EXPECT_EQ(sheet.RowCount(), 1003);
+    EXPECT_EQ(sheet.Cell(1, 0), "Strike");
+    EXPECT_EQ(sheet.Cell(2, 0), "Weight");
+    EXPECT_EQ(sheet.Cell(1, 1), "0");
+    EXPECT_EQ(sheet.Cell(2, 1), format_real(2, 13.34));
+    EXPECT_EQ(sheet.Cell(1, 2), "1");
+    EXPECT_EQ(sheet.Cell(2, 2), format_real(2, 0.07));
+    EXPECT_EQ(sheet.Cell(1, 180), "179");
+    EXPECT_EQ(sheet.Cell(1, 181), "");
+    EXPECT_EQ(sheet.Cell(3, 1), "keep");
+    EXPECT_EQ(sheet.Tag, 1);
+    EXPECT_EQ(shown.size(), 1u) << "the plot FabricMap";
 }
 
 } // namespace

@@ -23,7 +23,7 @@
 #include "core/ini_store.h"
 #include "core/project_dimensions.h"
 #include "core/settings_store.h"
-#include "gridding/grid_map.h"
+#include "core/datasheet_grid.h"
 #include "gridding/routine_ids.h"
 #include "gridding/ui/grid_editor_view.h"
 #include "tests/support/test_env.h"
@@ -194,7 +194,6 @@ TEST_F(GridEditorForm, TheGridEditRoutineRunsTheFormOverTheSheetsCells)
 {
     register_grid_editor();
     int shown = 0;
-    grid_map_hooks().sheet_cells = [this](datasheet_grid&) { return sheet(); };
     widgets_hooks().run_modal_form = [&shown](QDialog& d) {
         ++shown;
         auto& form = dynamic_cast<TGridEditorForm&>(d);
@@ -205,10 +204,13 @@ TEST_F(GridEditorForm, TheGridEditRoutineRunsTheFormOverTheSheetsCells)
     };
     const auto* routine = find_routine(routine::show_grid_editor);
     ASSERT_NE(routine, nullptr);
-    // The sheet's cells come from the hook above, which never looks at the
-    // grid it is handed.
-    alignas(std::max_align_t) unsigned char no_grid[64] = {};
-    (*routine)(*reinterpret_cast<datasheet_grid*>(no_grid), 0);
+    // The form reads the cells of the grid it is handed: three data
+    // columns to choose X from.
+    datasheet_grid grid(4, static_cast<int>(cells.size()));
+    for (size_t r = 0; r < cells.size(); ++r)
+        for (size_t c = 0; c < cells[r].size(); ++c)
+            grid.SetCell(static_cast<int>(c), static_cast<int>(r), cells[r][c]);
+    (*routine)(grid, 0);
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(settings_store->value_exists("GRIDEDIT", "CELL_SIZE"));
 }

@@ -13,7 +13,6 @@
 #include "core/settings_store.h"
 #include "core/datasheet_grid.h"
 #include "gridding/commands.h"
-#include "gridding/grid_map.h"
 #include "gridding/routine_ids.h"
 #include "core/solid_model.h"
 #include "gridding/ui/grid_editor_view.h"
@@ -39,7 +38,6 @@ TEST(SolidEditForms, PickerAndEditorFormsEditOneVoxelOfTheModel)
     register_grid_editor();
     register_gridding_commands();
     datasheet_grid sheet;
-    grid_map_hooks().sheet_cells = [](datasheet_grid&) { return datasheet_cells{}; };
     std::vector<std::string> shown;
     {
         form_driver driver([&shown](QDialog& d) {

@@ -35,7 +35,6 @@ protected:
         saved = std::move(settings_store);
         settings_store = std::make_unique<ini_store>();
         settings_store->write_bool("DECLUSTER", "DECLUSTER", false);
-        hand_in_sheet_access();
     }
     void TearDown() override
     {
@@ -240,13 +239,6 @@ TEST_F(DatasheetResiduals, CommandsThroughTheirSettings)
     EXPECT_EQ(sheet.Cell(11, 1), "5.0");
     EXPECT_EQ(sheet.Cell(12, 1), "2.5");
     EXPECT_EQ(sheet.Tag, 1);
-
-    // Without the cell access the command is not available.
-    sheet_access_hooks() = {};
-    message_scope messages;
-    (*find_routine(routine::grid_residuals))(sheet);
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_NE(messages.messages[0].second.find("not available"), std::string::npos);
 }
 
 } // namespace

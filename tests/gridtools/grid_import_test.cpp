@@ -23,6 +23,7 @@
 #include "core/message_box.h"
 #include "core/settings_store.h"
 #include "gridding/grid_map.h"
+#include "tests/gridding/scene_capture.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -568,7 +569,7 @@ TEST_F(GridImport, SetNodeTrackedBoundsAndRange)
 class GridImportRun : public GridImport {
 protected:
     std::unique_ptr<ini_store> saved;
-    std::vector<grid_map_surface> mapped;
+    std::unique_ptr<scene_capture_test::scene_capture> scenes;
 
     void SetUp() override
     {
@@ -603,13 +604,11 @@ protected:
         s.write_integer(g, "DEM_DEFAULT_METHOD", 1);
         s.write_float(g, "DEFAULT_Z", -5);
         grid_map_hooks().confirm_intervals = [](double, double) { return true; };
-        grid_map_hooks().write_surface = [this](const grid_map_surface& m) {
-            mapped.push_back(m);
-            return io_error{};
-        };
+        scenes = std::make_unique<scene_capture_test::scene_capture>();
     }
     void TearDown() override
     {
+        scenes.reset();
         settings_store = std::move(saved);
         GridImport::TearDown();
     }
@@ -627,10 +626,12 @@ TEST_F(GridImportRun, SavesTheGridAndMapsIt)
     EXPECT_EQ(g.ncols, 2);
     EXPECT_EQ(g.nodes[0][0], 3);
     EXPECT_EQ(g.nodes[1][0], -5);
-    ASSERT_EQ(mapped.size(), 1u);
-    EXPECT_EQ(mapped[0].grid_file, folder + "out.grd");
-    EXPECT_EQ(mapped[0].z_min, -5);
-    EXPECT_EQ(mapped[0].z_max, 3);
+    // The 3D map of the saved grid over its z range.
+    ASSERT_EQ(scenes->count(), 1u);
+    EXPECT_EQ(std::filesystem::path(scene_capture_test::text_of(scenes->last(), "GRID_NAME")),
+              std::filesystem::path(folder + "out.grd").lexically_normal());
+    EXPECT_EQ(scene_capture_test::text_of(scenes->last(), "MINIMUM_VALUE"), "-5.000000");
+    EXPECT_EQ(scene_capture_test::text_of(scenes->last(), "MAXIMUM_VALUE"), "3.000000");
 }
 
 TEST_F(GridImportRun, RefusalsWriteNothingAndMapNothing)
@@ -654,7 +655,7 @@ TEST_F(GridImportRun, RefusalsWriteNothingAndMapNothing)
         ASSERT_EQ(messages.messages.size(), 1u) << c.what;
         EXPECT_NE(messages.texts()[0].find(c.message), std::string::npos) << c.what << ": " << messages.texts()[0];
         EXPECT_FALSE(std::filesystem::exists(folder + "out.grd")) << c.what;
-        EXPECT_TRUE(mapped.empty()) << c.what;
+        EXPECT_EQ(scenes->count(), 0u) << c.what;
     }
 }
 

@@ -1,9 +1,10 @@
-// The grid morph on small grids, its maps taken by a stand-in 3D surface
-// writer that reads each frame's grid as it is mapped: the blends of
-// five frames (fractions 0.2, 0.4, 0.6; nulls stay null), two frames,
-// the frame and picture names, the datasheet list with its delays, a
-// frame whose map fails, the refusals (flat grids, frame totals, grids
-// that do not match) and a declined interval confirmation.
+// The grid morph on small grids, each frame mapped as a 3D surface whose
+// scene a stand-in viewer reads, loading the grid the scene names as it
+// is shown: the blends of five frames (fractions 0.2, 0.4, 0.6; nulls
+// stay null), two frames, the frame and picture names, the datasheet list
+// with its delays, a frame whose scene fails, the refusals (flat grids,
+// frame totals, grids that do not match), a declined interval
+// confirmation and a build without the slide show.
 #include "gridtools/grid_morph.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "gridding/grid_map.h"
 #include "core/grid_object.h"
 #include "gridtools/routine_ids.h"
+#include "tests/gridding/scene_capture.h"
 #include "tests/gridtools/sheet_fixture.h"
 #include "tests/support/test_env.h"
 
@@ -35,7 +37,8 @@ protected:
     std::vector<mapped_frame> mapped;
     std::vector<std::string> layouts;
     int slide_shows = 0;
-    int failing_map = 0;   // the 1-based map call that fails, 0 none
+    int failing_map = 0;   // the 1-based map whose scene fails, 0 none
+    std::unique_ptr<scene_capture_test::scene_capture> scenes;
 
     void SetUp() override
     {
@@ -59,29 +62,46 @@ protected:
         settings_store->write_bool("FAULTMAP", "INCLUDE", true);
         settings_store->write_bool("SYMAP", "PLOT_SYMBOLS", false);
         settings_store->write_bool("RADLAB", "PLOT_LABELS", false);
-        hand_in_sheet_access();
         sheet_access_hooks().setup_layout = [this](datasheet_grid&, const std::string& layout) {
             layouts.push_back(layout);
             return true;
         };
-        sheet_access_hooks().slide_show = [this](datasheet_grid&) { ++slide_shows; };
+        register_routine(routine::show_picture_slide_show, [this](datasheet_grid&) { ++slide_shows; });
         grid_map_hooks().confirm_intervals = [](double, double) { return true; };
-        grid_map_hooks().write_surface = [this](const grid_map_surface& s) {
-            mapped_frame f{s.grid_file, s.z_min, s.z_max, {}};
-            grid_object g;
-            if (g.load_from_file(s.grid_file)) return io_error{io_error_code::cannot_read, "frame gone"};
-            for (const auto& column : g.nodes) f.nodes.insert(f.nodes.end(), column.begin(), column.end());
-            mapped.push_back(f);
-            if (static_cast<int>(mapped.size()) == failing_map)
-                return io_error{io_error_code::cannot_write, "The scene could not be written."};
-            return io_error{};
-        };
+        scenes = std::make_unique<scene_capture_test::scene_capture>();
+        scenes->on_view = [this](const std::string& scene_file) { view_frame(scene_file); };
     }
     void TearDown() override
     {
+        scenes.reset();
         settings_store = std::move(saved);
         clear_registered_routines();
         test_env::reset_services();
+    }
+    // The scene of a frame as it is shown: the grid it names, loaded now
+    // (before the next frame's grid replaces it), and the z range of its
+    // colours. A directory in the way of the scene's backup copy makes the
+    // failing frame's scene fail after it is shown; it goes again once the
+    // failed scene is shown.
+    void view_frame(const std::string& scene_file)
+    {
+        const std::vector<std::string>& listing = scenes->last();
+        mapped_frame f{scene_capture_test::text_of(listing, "GRID_NAME"),
+                       std::stod(scene_capture_test::text_of(listing, "MINIMUM_VALUE")),
+                       std::stod(scene_capture_test::text_of(listing, "MAXIMUM_VALUE")),
+                       {}};
+        grid_object g;
+        EXPECT_FALSE(g.load_from_file(f.grid_file)) << f.grid_file;
+        for (const auto& column : g.nodes) f.nodes.insert(f.nodes.end(), column.begin(), column.end());
+        mapped.push_back(f);
+        const std::string backup = std::filesystem::path(scene_file).parent_path().string() + "/vs3d_backup.xml";
+        const int next = static_cast<int>(mapped.size()) + 1;
+        if (next == failing_map) {
+            std::filesystem::remove(backup);
+            std::filesystem::create_directories(backup + "/in_the_way");
+        } else if (next == failing_map + 1) {
+            std::filesystem::remove_all(backup);
+        }
     }
     // A 2 x 2 grid of the four nodes (column 0 rows 0 and 1, column 1 ...).
     std::string grid(const std::string& name, std::vector<double> nodes, int32_t ncols = 2)
@@ -165,13 +185,15 @@ TEST_F(GridMorph, TwoFramesAndKeptGrids)
     EXPECT_FALSE(std::filesystem::exists(frames + "/m_004.grd"));
 }
 
-TEST_F(GridMorph, AFrameWhoseMapFailsIsNotListed)
+TEST_F(GridMorph, AFrameWhoseSceneFailsIsNotListed)
 {
     failing_map = 3;
     datasheet_grid sheet = sheet_of({});
     message_scope messages;
     morph_grids(sheet, options(5));
     EXPECT_EQ(mapped.size(), 5u);
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_NE(messages.texts()[0].find("vs3d_backup.xml"), std::string::npos) << messages.texts()[0];
     const std::vector<std::string> listed = {sheet.Cell(1, 1), sheet.Cell(1, 2), sheet.Cell(1, 3), sheet.Cell(1, 4),
                                              sheet.Cell(1, 5)};
     EXPECT_EQ(listed, (std::vector<std::string>{frames + "/m_001.jpg", frames + "/m_002.jpg", frames + "/m_004.jpg",
@@ -238,6 +260,17 @@ TEST_F(GridMorph, NamesAndTheFrameList)
     const std::string bytes = test_env::read_file(list);
     EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 9);
     EXPECT_EQ(static_cast<unsigned char>(bytes[256]), 255);
+}
+
+TEST_F(GridMorph, ABuildWithoutTheSlideShowSaysSoAndStillListsTheFrames)
+{
+    clear_registered_routines();
+    datasheet_grid sheet = sheet_of({});
+    message_scope messages;
+    morph_grids(sheet, options(2));
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"The slide show is not available in this build."});
+    EXPECT_EQ(sheet.Cell(1, 2), frames + "/m_002.jpg");
+    EXPECT_EQ(slide_shows, 0);
 }
 
 TEST_F(GridMorph, CommandThroughItsSettings)

@@ -2,7 +2,8 @@
 // scan of every voxel, one pass against a python3 brute force written from
 // the description (every apex against every voxel), hand-worked cones for
 // the slopes -90, -40 and 0, benches, the optimiser's passes and its
-// messages, a grid that does not lie on the model, and the report.
+// messages, a grid that does not lie on the model, the report and the 3D
+// scene (read back by Python's XML parser).
 #include "gridtools/pit_extraction.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include "gridding/grid_dimensions.h"
 #include "core/grid_object.h"
 #include "core/solid_model.h"
+#include "tests/gridding/scene_capture.h"
 #include "tests/gridding/solid_test_support.h"
 #include "tests/support/test_env.h"
 
@@ -482,7 +484,7 @@ TEST(PitReport, LinesInOrder)
     EXPECT_NE(text.find("      - Maximum User-Defined Depth: 30.0 Feet\n"), std::string::npos);
 }
 
-TEST_F(PitExtraction, RunWritesTheReportInTheUserFolderAndAsksForTheScene)
+TEST_F(PitExtraction, RunWritesTheReportInTheUserFolderAndTheScene)
 {
     section_model();
     section_ground();
@@ -509,19 +511,24 @@ TEST_F(PitExtraction, RunWritesTheReportInTheUserFolderAndAsksForTheScene)
     st.write_integer("GENERIC_BLOCK_DIAGRAM", "VOXEL_STYLE", 1);
     st.write_bool("GRIDMAP", "SKIRT", true);
     st.write_bool("GRIDMAP", "CREATE_DIAGRAM", false);
-    std::vector<pit_scene_request> scenes;
-    pit_scene_hooks().show_pit = [&scenes](const pit_scene_request& r) {
-        scenes.push_back(r);
-        return io_error{};
-    };
+    scene_capture_test::scene_capture scenes;
     extraction_object extraction;
     EXPECT_EQ(extraction.Run(), folder + "Untitled.Txt");
-    ASSERT_EQ(scenes.size(), 1u);
-    EXPECT_EQ(scenes[0].model_file, folder + "out.mod");
-    EXPECT_EQ(scenes[0].excavation_grid, folder + "pit.grd");
-    EXPECT_TRUE(scenes[0].isosurface);
-    EXPECT_TRUE(scenes[0].skirt);
-    EXPECT_EQ(scenes[0].threshold_min, 4);
+    // The scene: the output model as the isosurface "Solid" at the lower
+    // threshold, and the excavation grid as the surface "Excavation" with
+    // its skirt.
+    ASSERT_EQ(scenes.count(), 1u);
+    using scene_capture_test::element_of;
+    using scene_capture_test::text_of;
+    const std::vector<std::string> solid = element_of(scenes.last(), "ISOSURFACE Enabled=\"y\"");
+    EXPECT_EQ(text_of(solid, "NAME"), "Solid");
+    EXPECT_EQ(text_of(solid, "MODEL_NAME"), folder + "out.mod");
+    EXPECT_EQ(text_of(solid, "ISOLEVEL"), "4.000000");
+    EXPECT_EQ(text_of(solid, "MAXIMUM_VALUE"), "6.000000");
+    const std::vector<std::string> pit = element_of(scenes.last(), "GROUP Name=\"Excavation\" Enabled=\"y\"");
+    EXPECT_EQ(text_of(pit, "GRID_NAME"), folder + "pit.grd");
+    EXPECT_FALSE(element_of(pit, "GROUP Name=\"Skirt\" Enabled=\"y\"").empty());
+    scene_test::expect_valid(scenes.files[0]);
     const std::string report = test_env::read_file(folder + "Untitled.Txt");
     EXPECT_NE(report.find("      Volume ... 6 Cubic Meters\n      Mass ..... 12.0 Tonnes\n"), std::string::npos)
         << report;

@@ -22,7 +22,7 @@
 #include "core/grid_object.h"
 #include "gridding/grid_operations.h"
 #include "core/solid_model.h"
-#include "gridtools/pit_extraction.h"
+#include "tests/gridding/scene_capture.h"
 #include "tests/gridding/solid_test_support.h"
 #include "tests/support/test_env.h"
 
@@ -340,11 +340,7 @@ TEST_F(SolidReserves, StepsWithTheirTitlesAndDistanceClasses)
     s.write_float("RESERVES", "PROBABLE_DISTANCE", 8);
     s.write_float("RESERVES", "INFERRED_DISTANCE", 20);
     s.write_bool("GENERIC_BLOCK_DIAGRAM", "INCLUDE_BLOCK_DIAGRAM", true);
-    std::vector<std::string> scenes;
-    pit_scene_hooks().show_ore = [&scenes](const ore_scene_request& r) {
-        scenes.push_back(r.model_file);
-        return io_error{};
-    };
+    scene_capture_test::scene_capture scenes;
     solid_reserves_object r = reserves();
     ASSERT_TRUE(r.run());
     EXPECT_EQ(asked_track, 7);
@@ -372,7 +368,12 @@ TEST_F(SolidReserves, StepsWithTheirTitlesAndDistanceClasses)
     ASSERT_FALSE(g.load_from_file(folder + "ore.grd"));
     EXPECT_DOUBLE_EQ(g.nodes[0][0], 15);
     EXPECT_DOUBLE_EQ(g.nodes[1][0], 0);
-    EXPECT_EQ(scenes, std::vector<std::string>{folder + "ore.mod"});
+    // The Boolean ore model as the isosurface "Solid" at 0.5.
+    ASSERT_EQ(scenes.count(), 1u);
+    const std::vector<std::string> ore = scene_capture_test::element_of(scenes.last(), "ISOSURFACE Enabled=\"y\"");
+    EXPECT_EQ(scene_capture_test::text_of(ore, "NAME"), "Solid");
+    EXPECT_EQ(scene_capture_test::text_of(ore, "MODEL_NAME"), folder + "ore.mod");
+    EXPECT_EQ(scene_capture_test::text_of(ore, "ISOLEVEL"), "0.500000");
     EXPECT_EQ(opened, std::vector<std::string>{folder + "Untitled.Txt"});
 }
 

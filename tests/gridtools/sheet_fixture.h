@@ -1,7 +1,6 @@
 #pragma once
-// A datasheet grid for the grid utilities' datasheet commands: the cell
-// access they are handed at start-up, over a real datasheet grid, and
-// rows given as lists of cell texts (column 1 on).
+// A datasheet grid for the grid utilities' datasheet commands: rows given
+// as lists of cell texts (column 1 on).
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,18 +9,6 @@
 #include "core/settings_store.h"
 #include "core/datasheet_grid.h"
 #include "gridtools/sheet_access.h"
-
-inline void hand_in_sheet_access()
-{
-    sheet_access_services& h = sheet_access_hooks();
-    h.row_count = [](datasheet_grid& s) { return s.RowCount(); };
-    h.cell = [](datasheet_grid& s, int c, int r) { return s.Cell(c, r); };
-    h.set_cell = [](datasheet_grid& s, int c, int r, const std::string& t) {
-        if (s.RowCount() <= r) s.SetRowCount(r + 1);
-        s.SetCell(c, r, t);
-    };
-    h.mark_changed = [](datasheet_grid& s) { s.Tag = 1; };
-}
 
 // Rows 1 on from the lists; 16 columns.
 inline datasheet_grid sheet_of(const std::vector<std::vector<std::string>>& rows)

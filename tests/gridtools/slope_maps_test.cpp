@@ -4,7 +4,8 @@
 // refused, reversal, dip window, 100 steps, no memory between seeds),
 // path smoothing, pit removal (single pit, column 1, nulls, a flat floor
 // that stops at the pass limit), the drainage count grid of a plane, the
-// 3D diagram's paths and the commands through their settings.
+// 3D diagram's paths, read back from its scene by Python's XML parser, and
+// the commands through their settings.
 #include "gridtools/slope_maps.h"
 
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "commands/program_routines.h"
 #include "gridtools/drainage.h"
 #include "gridtools/routine_ids.h"
+#include "tests/gridding/scene_capture.h"
 #include "tests/gridtools/map_layer_test_support.h"
 
 namespace {
@@ -413,18 +415,11 @@ TEST_F(SlopeMaps, FlowMapPolylineSlots)
     EXPECT_NEAR(points[2].toArray()[0].toDouble(), 40, 1e-9);
 }
 
-TEST_F(SlopeMaps, FlowDiagramNeedsItsSceneWriter)
+TEST_F(SlopeMaps, FlowDiagramWritesItsPathsIntoAScene)
 {
+    using scene_capture_test::count_of;
     register_drainage_routines();
-    (*find_routine(routine::run_flow_diagram))();
-    ASSERT_EQ(message_texts().size(), 1u);
-    EXPECT_NE(message_texts()[0].find("not available"), std::string::npos);
-
-    std::vector<drainage_path> written;
-    drainage_hooks().write_scene = [&written](const std::vector<drainage_path>& p) {
-        written = p;
-        return io_error{};
-    };
+    scene_capture_test::scene_capture scenes;
     set_string("DRAINMOD", "GRID_FILE", write_grid("plane.grd", plane(6, 4, 10), 0, 0, 10, 10));
     set_bool("DRAINMOD", "MONOCHROME", true);
     set_bool("DRAINMOD", "REMOVE_PITS", false);
@@ -435,8 +430,30 @@ TEST_F(SlopeMaps, FlowDiagramNeedsItsSceneWriter)
     set_real("DRAINMOD", "MIN_DIP", 0);
     set_real("DRAINMOD", "MAX_DIP", 90);
     (*find_routine(routine::run_flow_diagram))();
+    EXPECT_TRUE(message_texts().empty()) << message_texts()[0];
+    ASSERT_EQ(scenes.count(), 1u);
     // Seeds (1, 1) and (1, 3): 4 steps each; (3, r) and (5, r) too few.
-    EXPECT_EQ(written.size(), 2u);
+    const std::vector<std::string> group =
+        scene_capture_test::element_of(scenes.last(), "GROUP Name=\"Drainage\" Enabled=\"y\"");
+    EXPECT_EQ(count_of(group, "POLYLINE Enabled=\"y\""), 2u);
+    EXPECT_EQ(count_of(group, "NAME = Path"), 2u);
+    EXPECT_EQ(count_of(group, "COLOR Red=\"5\" Green=\"0\" Blue=\"0\""), 2u);
+    EXPECT_EQ(count_of(group, "LINE_WIDTH = 2"), 2u);
+    // The first path's smoothed points down the plane, east along row 1.
+    const std::vector<std::string> first = scene_capture_test::element_of(group, "POLYLINE Enabled=\"y\"");
+    std::vector<double> x, y, z;
+    for (const std::string& line : first) {
+        const std::string element = scene_capture_test::unindented(line);
+        for (auto [axis, values] : {std::pair{"X = ", &x}, std::pair{"Y = ", &y}, std::pair{"Z = ", &z}})
+            if (element.rfind(axis, 0) == 0) values->push_back(std::stod(element.substr(4)));
+    }
+    ASSERT_EQ(x.size(), 3u);
+    ASSERT_EQ(z.size(), 3u);
+    for (size_t k = 0; k < 3; ++k) {
+        EXPECT_NEAR(x[k], 20 + 10.0 * k, 1e-3);
+        EXPECT_NEAR(y[k], 10, 1e-3);
+        EXPECT_NEAR(z[k], 1000 - tan30 * (20 + 10.0 * k), 1e-5);
+    }
 }
 
 } // namespace

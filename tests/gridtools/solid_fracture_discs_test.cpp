@@ -1,6 +1,7 @@
 // DISCMOD: the disc rows of the datasheet, every voxel's distance to the
 // nearest disc checked by python3 against the geometry worked out there,
-// the negated model, the scene request and the refusals.
+// the negated model, its scene (read back by Python's XML parser) and the
+// refusals.
 #include "gridtools/fracture_discs.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "core/settings_store.h"
 #include "gridding/control_points.h"
 #include "core/solid_model.h"
+#include "tests/gridding/scene_capture.h"
 #include "tests/gridding/solid_test_support.h"
 #include "tests/support/test_env.h"
 
@@ -140,7 +142,7 @@ TEST_F(FractureDiscs, EveryVoxelHoldsItsDistanceToTheDisc)
     for (const float v : back.voxels) ASSERT_TRUE(is_null_value(v));
 }
 
-TEST_F(FractureDiscs, TheCommandNegatesAndAsksForTheScene)
+TEST_F(FractureDiscs, TheCommandNegatesAndShowsTheScene)
 {
     // Two discs: the nearer one answers at each voxel.
     const std::vector<std::vector<std::string>> rows = {
@@ -155,11 +157,7 @@ TEST_F(FractureDiscs, TheCommandNegatesAndAsksForTheScene)
     settings_store->write_bool("DISCMOD", "INCLUDE_LEGEND", true);
     settings_store->write_string("DISCMOD", "LEGEND_TITLE", "Distance");
     settings_store->write_integer("DISCMOD", "VOXEL_STYLE", 2);
-    std::vector<disc_scene_request> asked;
-    disc_model_hooks().show_scene = [&asked](const disc_scene_request& r) {
-        asked.push_back(r);
-        return io_error{};
-    };
+    scene_capture_test::scene_capture scenes;
     run_disc_model(cells_of(rows));
     solid_model_object m;
     ASSERT_FALSE(m.load_from_file(folder + "discs.mod"));
@@ -169,15 +167,22 @@ TEST_F(FractureDiscs, TheCommandNegatesAndAsksForTheScene)
     EXPECT_EQ(m.get_node(5, 5, 8), -10.0f);
     EXPECT_EQ(m.get_node(5, 5, 5), 0.0f);
     EXPECT_EQ(m.get_node(5, 5, 3), -20.0f);
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].model_file, folder + "discs.mod");
-    EXPECT_EQ(asked[0].title, "Discs");
-    EXPECT_FALSE(asked[0].isosurface);
-    EXPECT_EQ(asked[0].voxel_style, 2);
-    EXPECT_TRUE(asked[0].include_legend);
-    EXPECT_EQ(asked[0].legend_title, "Distance");
-    EXPECT_EQ(asked[0].maximum, 0);
-    EXPECT_LT(asked[0].minimum, -50);
+    // The scene: the model as points over its value range, unfiltered,
+    // and its legend.
+    ASSERT_EQ(scenes.count(), 1u);
+    using scene_capture_test::element_of;
+    using scene_capture_test::text_of;
+    const std::vector<std::string> model = element_of(scenes.last(), "MODEL3D Enabled=\"y\"");
+    ASSERT_FALSE(model.empty());
+    EXPECT_EQ(text_of(model, "NAME"), "Discs");
+    EXPECT_EQ(text_of(model, "MODEL_NAME"), folder + "discs.mod");
+    EXPECT_EQ(scene_capture_test::count_of(model, "MODEL_TYPE Model_Type=\"mtPoints\""), 1u);
+    EXPECT_EQ(scene_capture_test::count_of(model, "FILTER Enabled=\"n\""), 1u);
+    EXPECT_EQ(std::stod(text_of(model, "MAXIMUM_VALUE")), 0);
+    EXPECT_LT(std::stod(text_of(model, "MINIMUM_VALUE")), -50);
+    const std::vector<std::string> legends = element_of(scenes.last(), "LEGENDS");
+    EXPECT_EQ(text_of(element_of(legends, "LEGEND Enabled=\"y\""), "NAME"), "Distance");
+    scene_test::expect_valid(scenes.files[0]);
 
     // With one disc the negated model is checked by python3 too.
     const std::vector<std::vector<std::string>> one = {{"", "X", "Y", "Z", "Dir", "Dip", "R"},

@@ -1,8 +1,9 @@
-// The solid morphs on small models: MORPH_SOLIDS' element lines and the
+// The solid morphs on small models: MORPH_SOLIDS' element lines, the
 // steps of the listed models (a model that does not load, names leading
-// outside the folder, nothing to list); SOLID_MORPH's blends of five and
-// two frames read back from the frame models, the frame pictures, the
-// datasheet list and the refusals.
+// outside the folder, nothing to list) and the scene it writes, read back
+// by Python's XML parser; SOLID_MORPH's blends of five and two frames
+// read back from the frame models, the frame pictures, the datasheet list
+// and the refusals.
 #include "gridtools/solid_morph.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/program_routines.h"
 #include "core/geometry.h"
 #include "core/globals.h"
 #include "core/ini_store.h"
@@ -23,6 +25,7 @@
 #include "core/settings_store.h"
 #include "core/solid_model.h"
 #include "gridtools/grid_morph.h"
+#include "tests/gridding/scene_capture.h"
 #include "tests/gridding/solid_test_support.h"
 #include "tests/gridtools/sheet_fixture.h"
 #include "tests/support/test_env.h"
@@ -167,31 +170,36 @@ TEST_F(SolidMorphs, ListedModelsAndTheirSteps)
     EXPECT_FALSE(morph_solids_scene(cells_of({{"", "gone.mod"}}), o).ok()) << "no model loads";
 }
 
-TEST_F(SolidMorphs, TheCommandHandsTheSceneToTheWriter)
+TEST_F(SolidMorphs, TheCommandWritesTheMorphingModelScene)
 {
+    // The models lie in the project folder, as the command looks for them.
+    scene_capture_test::scene_capture scenes;
+    folder = scenes.project + "/";
     model("a.mod", {0, 1, 2, 3});
-    model("b.mod", {4, 5, 6, 7});
+    model("b&c.mod", {4, 5, 6, 7});
     ini_store& s = *settings_store;
     s.write_integer("MORPH_SOLIDS", "FILE_COLUMN", 1);
     s.write_string("MORPH_SOLIDS", "GROUP_NAME", "Steps");
     s.write_integer("MORPH_SOLIDS", "INCREMENTS", 4);
     e4_object e4;
-    EXPECT_EQ(e4.morph_solids(cells_of({{"a.mod"}, {"b.mod"}})), 1);
-    ASSERT_EQ(messages->texts().size(), 1u) << "no writer: not available";
-    EXPECT_NE(messages->texts()[0].find("not available"), std::string::npos) << messages->texts()[0];
+    EXPECT_EQ(e4.morph_solids(cells_of({{"a.mod"}, {"b&c.mod"}})), 1);
+    EXPECT_TRUE(messages->texts().empty()) << messages->texts()[0];
+    ASSERT_EQ(scenes.count(), 1u);
+    // Python's parser reads the element (the name's "&" escaped by the
+    // writer); the range 0 to 7 puts the isolevel at 0.7.
+    const strings element = scene_capture_test::element_of(scenes.last(), "MORPH_MODEL Enabled=\"y\"");
+    ASSERT_FALSE(element.empty());
+    EXPECT_EQ(scene_capture_test::text_of(element, "NAME"), "Steps");
+    EXPECT_EQ(scene_capture_test::count_of(element, "MODEL_STEP MNAME=\"a.mod\" STEPS=\"4\""), 1u);
+    EXPECT_EQ(scene_capture_test::count_of(element, "MODEL_STEP MNAME=\"b&c.mod\" STEPS=\"0\""), 1u);
+    EXPECT_EQ(scene_capture_test::text_of(element, "ISOLEVEL"), "0.700000");
+    EXPECT_NE(scenes.texts[0].find("MNAME=\"b&amp;c.mod\""), std::string::npos);
+    scene_test::expect_valid(scenes.files[0]);
 
-    std::vector<morph_model_scene> written;
-    solid_morph_hooks().write_scene = [&written](const morph_model_scene& scene) {
-        written.push_back(scene);
-        return io_error{};
-    };
-    EXPECT_EQ(e4.morph_solids(cells_of({{"a.mod"}, {"b.mod"}})), 1);
-    ASSERT_EQ(written.size(), 1u);
-    EXPECT_EQ(written[0].group_name, "Steps");
-    EXPECT_EQ(written[0].steps, (std::vector<morph_model_step>{{"a.mod", 4}, {"b.mod", 0}}));
-    EXPECT_DOUBLE_EQ(written[0].isolevel, 0.7);
     EXPECT_EQ(e4.morph_solids(cells_of({})), 1);
-    EXPECT_EQ(written.size(), 1u) << "an empty list writes no scene";
+    EXPECT_EQ(scenes.count(), 1u) << "an empty list writes no scene";
+    ASSERT_EQ(messages->texts().size(), 1u);
+    EXPECT_NE(messages->texts()[0].find("names no solid model"), std::string::npos) << messages->texts()[0];
 }
 
 class SolidMorphMovie : public SolidMorphs {
@@ -204,19 +212,22 @@ protected:
     void SetUp() override
     {
         SolidMorphs::SetUp();
-        hand_in_sheet_access();
-        sheet_access_services& h = sheet_access_hooks();
-        h.setup_layout = [this](datasheet_grid&, const std::string& layout) {
+        sheet_access_hooks().setup_layout = [this](datasheet_grid&, const std::string& layout) {
             layouts.push_back(layout);
             return true;
         };
-        h.slide_show = [this](datasheet_grid&) { ++slide_shows; };
+        register_routine(routine::show_picture_slide_show, [this](datasheet_grid&) { ++slide_shows; });
         o.initial_model = model("first.mod", {0, 0, N, 0});
         o.final_model = model("last.mod", {10, 20, 30, 40});
         o.output_folder = folder + "frames";
         o.root_name = "m";
         o.delay = 1500;
         o.save_models = true;
+    }
+    void TearDown() override
+    {
+        clear_registered_routines();
+        SolidMorphs::TearDown();
     }
     std::string listed(int row) { return sheet.Cell(1, row); }
 };
@@ -247,7 +258,8 @@ TEST_F(SolidMorphMovie, FiveFramesBlendByTheFrameFraction)
         EXPECT_EQ(sheet.Cell(2, r), "1,500") << r;
         EXPECT_FALSE(QImage(QString::fromStdString(listed(r))).isNull()) << listed(r);
     }
-    EXPECT_EQ(sheet.RowCount(), 6);
+    EXPECT_EQ(listed(6), "");
+    EXPECT_EQ(sheet.RowCount(), 1002) << "grown once, by the datasheet's step";
     EXPECT_EQ(sheet.Tag, 1);
     EXPECT_EQ(settings_store->read_integer("PICSHOW", "FILE_COLUMN", 0), 1);
     EXPECT_EQ(settings_store->read_integer("PICSHOW", "DELAY_COLUMN", 0), 2);

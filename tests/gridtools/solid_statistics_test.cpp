@@ -1,6 +1,7 @@
 // A solid model against the datasheet: the cross-plot pairs and their
 // correlation (hand-worked), the residual cells, and the histogram values
-// of a model file; the three commands through their hooks.
+// of a model file; the three commands, the plots through their hooks and
+// the residuals into a datasheet grid.
 #include "gridtools/solid_statistics.h"
 
 #include <gtest/gtest.h>
@@ -110,7 +111,8 @@ TEST_F(SolidStatistics, ResidualCellsAndNanOnANullVoxel)
     // A model that did not load predicts nothing.
     EXPECT_TRUE(solid_residual_edits(solid_model_object(), cells_of(rows), 1, 2, 3, 4, 5, 6).empty());
 
-    // The command writes them through the datasheet hook.
+    // The command writes them into the datasheet grid it reads, which is
+    // then marked as changed; the cells it does not predict stay.
     ASSERT_FALSE(m.save_to_file(folder + "m.mod"));
     const std::string s = "SOLID_RESIDUALS";
     settings_store->write_string(s, "SOLID_NAME", folder + "m.mod");
@@ -118,13 +120,22 @@ TEST_F(SolidStatistics, ResidualCellsAndNanOnANullVoxel)
     const char* keys[] = {"X_COLUMN", "Y_COLUMN", "Z_COLUMN", "G_OBSERVED_COLUMN", "G_PREDICTED_COLUMN",
                           "RESIDUALS_COLUMN"};
     for (int n = 0; n < 6; ++n) settings_store->write_integer(s, keys[n], columns[n]);
-    std::vector<sheet_cell_edit> written;
-    solid_tool_hooks().set_cell = [&written](datasheet_grid&, int column, int row, const std::string& text) {
-        written.push_back({column, row, text});
-    };
-    datasheet_grid grid;
-    run_solid_residuals(grid, cells_of(rows));
-    EXPECT_EQ(written, expected);
+    datasheet_grid grid(7, 4);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 7; ++c) grid.SetCell(c, r, rows[size_t(r)][size_t(c)]);
+    run_solid_residuals(grid, cells_of_sheet(grid));
+    for (const sheet_cell_edit& e : expected) EXPECT_EQ(grid.Cell(e.column, e.row), e.text) << e.column << "," << e.row;
+    EXPECT_EQ(grid.Cell(5, 3), "keep");
+    EXPECT_EQ(grid.Cell(6, 3), "keep");
+    EXPECT_EQ(grid.Tag, 1);
+
+    // A model that does not load: its message, and the sheet unchanged.
+    settings_store->write_string(s, "SOLID_NAME", folder + "gone.mod");
+    datasheet_grid untouched(7, 4);
+    message_scope messages;
+    run_solid_residuals(untouched, cells_of(rows));
+    EXPECT_EQ(messages.texts().size(), 1u);
+    EXPECT_EQ(untouched.Tag, 0);
 }
 
 TEST_F(SolidStatistics, HistogramValuesSkipTheHeaderAndTheNulls)

@@ -221,7 +221,6 @@ protected:
         project_test::start_data_module(folder);
         messages = std::make_unique<message_scope>();
         solid_test::write_creation_options(*settings_store);
-        hand_in_sheet_access();
         // Sand from the top level down to 80, clay at the bottom.
         solid_model_object m = column_model(1, 4, 70, 10, {2, 1, 1, 1});
         ASSERT_FALSE(m.save_to_file(folder + "/lith.mod"));
