@@ -180,7 +180,7 @@ private:
 io_error read_fault_polylines(const std::string& file_name, std::vector<fault_segment>& segments);
 
 // Geometry comparisons: reals equal within 1e-7 (is_negligible), counts
-// exactly. Those with a solid model are in gridding/solid_model.h.
+// exactly. Those with a solid model are in core/solid_model.h.
 bool grids_match(const grid_object& a, const grid_object& b);
 // Both files exist and load, and their grids match.
 bool grid_files_match(const std::string& file_a, const std::string& file_b);

@@ -4,8 +4,8 @@
 // lists as polygons with attribute fields; the 3D viewer writes its
 // isosurfaces with the viewer variant of the same class.
 //
-// A library of its own (ov_shapefile, over core and platform only), so
-// that both programs link it.
+// Part of core, over platform's dBase table only, so that both programs
+// link it.
 #include <cstdint>
 #include <cstdio>
 #include <memory>
