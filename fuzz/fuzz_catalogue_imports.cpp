@@ -30,7 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (!settings_store) settings_store = std::make_unique<ini_store>();
     message_scope quiet;
-    const int lines = 1 + static_cast<int>(std::count(bytes.begin(), bytes.end(), '\n'));
+    // Lines end at LF, CR LF or a lone CR, as the readers split them.
+    int lines = 1;
+    for (size_t i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'))) ++lines;
     datasheet_grid grid(20, 12);
     grid.Row = 1 + data[0] / 3 % 5;
     switch (data[0] % 3) {
