@@ -6,17 +6,15 @@
 #include <string>
 
 #include "commands/command_services.h"
-#include "commands/dispatcher.h"
 #include "commands/kcl_processor.h"
 #include "commands/program_routines.h"
 #include "commands/ui/main_window_commands.h"
 #include "commands/ui/tree_form.h"
 #include "commands/ui/ui_services.h"
-#include "core/file_routines.h"
 #include "core/globals.h"
-#include "core/startup.h"
 #include "core/message_box.h"
 #include "core/services.h"
+#include "core/startup.h"
 #include "core/status.h"
 #include "core/ui/hosted_frames.h"
 #include "core/ui/main_window.h"
