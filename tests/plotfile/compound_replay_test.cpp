@@ -38,7 +38,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string source_root = fs::path(__FILE__).parent_path().parent_path().parent_path().string() + "/";
+const std::string source_root = test_env::source_folder();
 
 constexpr int32_t red = windows_rgb(255, 0, 0);
 constexpr int32_t blue = windows_rgb(0, 0, 255);

@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path test_folder = fs::path(__FILE__).parent_path();
+const fs::path test_folder = fs::path(test_env::source_folder() + "tests/plotfile");
 const std::string source_root = test_folder.parent_path().parent_path().string() + "/";
 constexpr double pi = 3.14159265358979323846;
 constexpr int32_t white = 16777215;

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string source_root = fs::path(__FILE__).parent_path().parent_path().parent_path().string() + "/";
+const std::string source_root = test_env::source_folder();
 
 using plotfile_test::record;
 using plotfile_test::plot_contents;

@@ -35,7 +35,7 @@ namespace {
 
 using polyline = std::vector<xy_point>;
 
-const std::string source_root = fs::path(__FILE__).parent_path().parent_path().parent_path().string() + "/";
+const std::string source_root = test_env::source_folder();
 
 std::string fixture(const std::string& name)
 {

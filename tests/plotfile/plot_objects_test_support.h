@@ -24,7 +24,7 @@ namespace plot_objects_test {
 
 inline std::string source_root()
 {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().string() + "/";
+    return test_env::source_folder();
 }
 inline std::string pattern_file() { return plotfile_test::system_folder() + "ov_pat.pat"; }
 inline std::string symbol_file() { return plotfile_test::system_folder() + "ov_sym.sym"; }

@@ -4,6 +4,7 @@
 // the tests that look at values), golden files of those lines, and small
 // helpers for writing plots.
 #include <gtest/gtest.h>
+#include "tests/support/test_env.h"
 
 #include <cmath>
 #include <cstdio>
@@ -276,7 +277,7 @@ inline double area_of(const event& e)
 // the file is written from the lines and the check passes.
 inline std::filesystem::path golden_folder()
 {
-    return std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / "plot_replay";
+    return std::filesystem::path(test_env::data_folder()) / "plot_replay";
 }
 
 inline void expect_golden(const std::vector<std::string>& lines, const std::string& name)

@@ -31,7 +31,7 @@ using namespace replay_test;
 namespace {
 
 const std::string source_root =
-    std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().string() + "/";
+    test_env::source_folder();
 
 const TLineTypeRec thin = lt(0, 1, 0);
 constexpr int32_t red = windows_rgb(255, 0, 0);

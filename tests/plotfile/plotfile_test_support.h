@@ -3,6 +3,7 @@
 // source tree, pixel inspection, the status line captured, and plot files
 // read back record by record.
 #include <gtest/gtest.h>
+#include "tests/support/test_env.h"
 
 #include <QColor>
 #include <QImage>
@@ -27,7 +28,7 @@ namespace plotfile_test {
 // that the test program runs from any folder.
 inline std::string system_folder()
 {
-    return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "System").string() + "/";
+    return test_env::source_folder() + "System/";
 }
 
 using pixel = std::pair<int, int>;  // x, y

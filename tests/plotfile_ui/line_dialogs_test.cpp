@@ -33,7 +33,7 @@ namespace {
 
 std::string system_file(const char* name)
 {
-    return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "System" / name).string();
+    return test_env::source_folder() + "System/" + name;
 }
 
 // A plot with the layers "Default" (0) and "Geology" (5).

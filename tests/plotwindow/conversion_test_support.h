@@ -23,7 +23,7 @@ namespace conversion_test {
 
 inline std::string source_root()
 {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().string() + "/";
+    return test_env::source_folder();
 }
 
 // One record of a plot: its kind, layer, points and the values that the

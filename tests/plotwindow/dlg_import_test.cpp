@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path test_folder = fs::path(__FILE__).parent_path();
+const fs::path test_folder = fs::path(test_env::source_folder() + "tests/plotwindow");
 const std::string source_root = test_folder.parent_path().parent_path().string() + "/";
 
 std::vector<QJsonObject> polylines(const std::string& plot)

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kgl_test_folder = fs::path(__FILE__).parent_path();
+const fs::path kgl_test_folder = fs::path(test_env::source_folder() + "tests/plotwindow");
 const std::string kgl_source_root = kgl_test_folder.parent_path().parent_path().string() + "/";
 
 struct decoded_plot {

@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path tools_test_folder = fs::path(__FILE__).parent_path();
+const fs::path tools_test_folder = fs::path(test_env::source_folder() + "tests/plotwindow");
 
 // Record n of the fixtures is told apart by its first segment (n mod 128,
 // n div 128) and its count 1 + n mod 7; slot 49 holds (1, 2, 3, 4) beyond

@@ -21,7 +21,7 @@ namespace plot_window_test {
 
 inline std::string source_root()
 {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().string() + "/";
+    return test_env::source_folder();
 }
 
 inline constexpr int32_t green = 65280;  // Windows colour values: red in the lowest byte

@@ -89,6 +89,8 @@ std::string data_folder()
     return std::string(d ? d : OV_TEST_DATA_DIR) + "/";
 }
 
+std::string source_folder() { return OV_SOURCE_DIR "/"; }
+
 void keep_start_state() { g_start_state = program_globals(); }
 
 void reset_services()

@@ -22,6 +22,12 @@ std::string command_output(const std::string& command, int* status = nullptr);
 void write_file(const std::string& path, const std::string& bytes);
 // The folder of the checked-in fixtures (tests/data).
 std::string data_folder();
+// The root of the source tree, ending with "/": the installed data
+// folders (Tables, System, Help) and the tests' own files below it. It is
+// compiled in as an absolute path, so it does not depend on how the
+// compiler was given a test's file name (__FILE__ is relative when a
+// compiler cache rewrites the paths).
+std::string source_folder();
 
 // What every fixture calls when it ends: every layer's services back to
 // their empty state (reset_services, core/services.h), and the program
