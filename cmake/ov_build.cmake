@@ -44,20 +44,55 @@ set(OV_PCH_WIDGETS ${OV_PCH_ENGINE}
   <QLabel> <QLineEdit> <QPainter> <QPushButton> <QVBoxLayout> <QWidget>)
 set(OV_PCH_TESTS ${OV_PCH_ENGINE} <gtest/gtest.h>)
 
-# ov_precompile(target ENGINE|WIDGETS|TESTS|TESTS_WIDGETS)
-# A header set costs about as much as compiling two files that include
-# it, so a target of fewer than three files gets none.
-function(ov_precompile target kind)
-  get_target_property(sources ${target} SOURCES)
-  list(LENGTH sources count)
-  if(count LESS 3)
+# ov_precompile(target ENGINE|ENGINE_OPENMP|WIDGETS|TESTS|TESTS_WIDGETS)
+# Each header set is compiled once, by a small host target of its own
+# (ov_pch_<kind>, one empty source), and every target of that kind reuses
+# it: 30 test programs and 30 libraries parsed the same headers into 60
+# precompiled headers of their own before, about 10 s each. The host has
+# the flags of its kind (the libraries' optimisation for ENGINE and
+# WIDGETS, the test code's -O0 for the test kinds; the Qt modules and
+# GoogleTest), so that the compiler accepts the header for every user;
+# -Winvalid-pch names a user for which it would not (ENGINE_OPENMP: the
+# engine headers for the libraries compiled with OpenMP, whose _OPENMP
+# macro the compiler checks).
+function(ov_pch_host kind)
+  set(host ov_pch_${kind})
+  if(TARGET ${host})
     return()
   endif()
-  if(kind STREQUAL "TESTS_WIDGETS")
-    target_precompile_headers(${target} PRIVATE ${OV_PCH_TESTS} ${OV_PCH_WIDGETS})
-  else()
-    target_precompile_headers(${target} PRIVATE ${OV_PCH_${kind}})
+  set(source "${CMAKE_BINARY_DIR}/pch_host.cpp")
+  if(NOT EXISTS "${source}")
+    file(WRITE "${source}" "// The host of a shared precompiled header.\n")
   endif()
+  add_library(${host} OBJECT "${source}")
+  if(kind MATCHES "WIDGETS")
+    target_link_libraries(${host} PRIVATE Qt6::Widgets)
+  else()
+    target_link_libraries(${host} PRIVATE Qt6::Core)
+  endif()
+  if(kind STREQUAL "TESTS_WIDGETS")
+    target_precompile_headers(${host} PRIVATE ${OV_PCH_TESTS} ${OV_PCH_WIDGETS})
+  elseif(kind STREQUAL "ENGINE_OPENMP")
+    find_package(OpenMP REQUIRED COMPONENTS CXX)
+    target_link_libraries(${host} PRIVATE OpenMP::OpenMP_CXX)
+    target_precompile_headers(${host} PRIVATE ${OV_PCH_ENGINE})
+  else()
+    target_precompile_headers(${host} PRIVATE ${OV_PCH_${kind}})
+  endif()
+  if(kind MATCHES "^TESTS")
+    target_link_libraries(${host} PRIVATE GTest::gtest)
+    ov_test_code(${host})
+  endif()
+endfunction()
+
+function(ov_precompile target kind)
+  ov_pch_host(${kind})
+  # The header set includes QtCore, whose users compile position
+  # independent (-fPIC); a user that does not link Qt itself gets it so
+  # that its flags match the host's.
+  target_link_libraries(${target} PRIVATE Qt6::Core)
+  target_precompile_headers(${target} REUSE_FROM ov_pch_${kind})
+  target_compile_options(${target} PRIVATE -Winvalid-pch)
 endfunction()
 
 # A forms library: widgets headers precompiled, and moc run when some of
