@@ -34,10 +34,13 @@ std::string fence_panel_group_name(double x1, double y1, double x2, double y2)
 std::string next_fence_panel_file(int32_t& panel_counter)
 {
     std::error_code ec;
+    // Without a project the files stay beside the program's other
+    // relative names, never at the root of the file system.
+    const std::string folder = project_folder();
     std::string file;
     do {
         ++panel_counter;
-        file = project_folder() + "/Fence_" + int_to_text(panel_counter) + ".grd";
+        file = (folder.empty() ? std::string() : folder + "/") + "Fence_" + int_to_text(panel_counter) + ".grd";
     } while (std::filesystem::exists(file, ec));
     return file;
 }

@@ -16,7 +16,7 @@ namespace {
 // A point table named without a folder lies in the project folder.
 std::string point_table_path(const std::string& name)
 {
-    if (name.empty() || std::filesystem::path(name).has_parent_path()) return name;
+    if (name.empty() || project_folder().empty() || std::filesystem::path(name).has_parent_path()) return name;
     return project_folder() + "/" + name;
 }
 
