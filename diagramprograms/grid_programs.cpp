@@ -51,7 +51,7 @@ bool e2_object::grid_profile()
     const std::string grid_file = read_setting_string("GRID_PROFILE", "GRID_NAME");
     grid_extent g;
     if (!grid_extent_of(grid_file, g)) return false;
-    if (!locate_section_lines(1, false, false, false, g.x_min, g.y_min, g.x_max, g.y_max)) return false;
+    if (!locate_lines_for("GRID_PROFILE", g.x_min, g.y_min, g.x_max, g.y_max)) return false;
     profile_line line = read_profile_line();
     clip_traverse(line.x1, line.y1, line.x2, line.y2, g.x_min, g.x_max, g.y_min, g.y_max);
     const double length = distance_2d(line.x1, line.y1, line.x2, line.y2);
@@ -77,7 +77,7 @@ bool e2_object::grid_fence()
     const std::string grid_file = read_setting_string("SURFACE_FENCE", "GRID_NAME");
     grid_extent g;
     if (!grid_extent_of(grid_file, g)) return false;
-    if (!locate_section_lines(3, false, false, false, g.x_min, g.y_min, g.x_max, g.y_max)) return false;
+    if (!locate_lines_for("GRID_FENCE", g.x_min, g.y_min, g.x_max, g.y_max)) return false;
 
     xy_pair_object fences;
     fences.load_from_fence_table();

@@ -1,8 +1,10 @@
 #include "diagramprograms/section_locator.h"
 
 #include <filesystem>
+#include <iterator>
 #include <stdexcept>
 
+#include "boreholedb/project_dimensions.h"
 #include "core/global_obj.h"
 #include "core/globals.h"
 #include "core/message_box.h"
@@ -56,6 +58,49 @@ bool store_point_table(int mode)
     return false;
 }
 
+using locator_flag = section_locator_call::flag;
+
+const section_locator_call locator_calls[] = {
+    {"AQ_PROFILE", 1, false, locator_flag::plot_logs, locator_flag::on, true},
+    {"FRAC_PROFILE", 1, false, locator_flag::plot_logs, locator_flag::on, true},
+    {"IDATA_PROFILE", 1, false, locator_flag::plot_logs, locator_flag::on, true},
+    {"LITH_PROFILE", 1, false, locator_flag::plot_logs, locator_flag::on, true},
+    {"PDATA_PROFILE", 1, false, locator_flag::plot_logs, locator_flag::on, true},
+    {"STRAT_PROFILE", 1, false, locator_flag::plot_logs, locator_flag::on, true},
+    {"LOG_PROFILE", 1, false, locator_flag::on, locator_flag::on, true},
+    {"SOLID_PROFILE", 1, false, locator_flag::plot_logs, locator_flag::plot_logs, false},
+    {"GRID_PROFILE", 1, false, locator_flag::off, locator_flag::off, false},
+    {"FRAC_SECTION", 2, false, locator_flag::off, locator_flag::on, true},
+    {"IDATA_SECTION", 2, false, locator_flag::off, locator_flag::on, true},
+    {"LITH_SECTION", 2, false, locator_flag::off, locator_flag::on, true},
+    {"PDATA_SECTION", 2, false, locator_flag::off, locator_flag::on, true},
+    {"STRAT_SECTION", 2, false, locator_flag::off, locator_flag::on, true},
+    // Lines that must run from borehole to borehole snap.
+    {"AQ_SECTION", 2, true, locator_flag::off, locator_flag::on, true},
+    {"LOG_SECTION", 2, true, locator_flag::off, locator_flag::on, true},
+    {"STRAT_XSECT", 2, true, locator_flag::off, locator_flag::on, true},
+    {"PICK_STRAT", 2, true, locator_flag::off, locator_flag::on, true},
+    {"SOLID_SECTION", 2, false, locator_flag::off, locator_flag::off, false},
+    {"AQ_FENCE", 3, false, locator_flag::off, locator_flag::on, true},
+    {"FRAC_FENCE", 3, false, locator_flag::off, locator_flag::on, true},
+    {"IDATA_FENCE", 3, false, locator_flag::off, locator_flag::on, true},
+    {"LITH_FENCE", 3, false, locator_flag::off, locator_flag::on, true},
+    {"PDATA_FENCE", 3, false, locator_flag::off, locator_flag::on, true},
+    {"STRAT_FENCE", 3, false, locator_flag::off, locator_flag::on, true},
+    {"STRAT_EFENCE", 3, false, locator_flag::off, locator_flag::on, true},
+    {"STRAT_XFENCE", 3, true, locator_flag::off, locator_flag::on, true},
+    {"STRAT_EXFENCE", 3, true, locator_flag::off, locator_flag::on, true},
+    {"GRID_FENCE", 3, false, locator_flag::off, locator_flag::off, false},
+    {"SOLID_FENCE", 3, false, locator_flag::off, locator_flag::off, false},
+    {"GRIDS_2_FENCE", 3, false, locator_flag::off, locator_flag::off, false},
+};
+
+bool locator_flag_value(locator_flag flag)
+{
+    if (flag == locator_flag::plot_logs) return read_setting_boolean("PLOT_LOGS", "ADD_2D_LOGS");
+    return flag == locator_flag::on;
+}
+
 } // namespace
 
 section_locator_services& section_locator_hooks() { return layer_services<section_locator_services>(); }
@@ -102,4 +147,33 @@ bool locate_section_lines(int mode, bool force_snap, bool show_swath, bool show_
     request.x_max = x_max;
     request.y_max = y_max;
     return finish(show(request));
+}
+
+const section_locator_call* find_section_locator_call(const std::string& command)
+{
+    for (const section_locator_call& call : locator_calls)
+        if (command == call.command) return &call;
+    return nullptr;
+}
+
+bool locate_lines_for(const std::string& command, double data_x_min, double data_y_min, double data_x_max,
+                      double data_y_max)
+{
+    const section_locator_call* call = find_section_locator_call(command);
+    if (!call) {
+        message_box(dialog_kind::error, "Error: " + command + " locates no section lines.");
+        return false;
+    }
+    double x_min = data_x_min, y_min = data_y_min, x_max = data_x_max, y_max = data_y_max;
+    if (call->project_area) {
+        const project_dimension_values dims = project_data
+                                                  ? static_cast<const project_dimension_values&>(*project_data)
+                                                  : project_dimension_values{};
+        x_min = dims.Xmin;
+        y_min = dims.Ymin;
+        x_max = dims.Xmax;
+        y_max = dims.Ymax;
+    }
+    return locate_section_lines(call->mode, call->force_snap, locator_flag_value(call->show_swath),
+                                locator_flag_value(call->show_boreholes), x_min, y_min, x_max, y_max);
 }

@@ -52,3 +52,25 @@ section_locator_services& section_locator_hooks();
 // message names it); the program then ends without output.
 bool locate_section_lines(int mode, bool force_snap, bool show_swath, bool show_boreholes, double x_min,
                           double y_min, double x_max, double y_max);
+
+// How each program calls the section locator: its mode, whether picked
+// points always snap to boreholes, whether the map shows the log swath and
+// the boreholes (the last two fixed, or PLOT_LOGS ADD_2D_LOGS), and
+// whether the map shows the project's extents or the program's grid or
+// model.
+struct section_locator_call {
+    enum class flag { off, on, plot_logs };
+    const char* command;
+    int mode;
+    bool force_snap;
+    flag show_swath;
+    flag show_boreholes;
+    bool project_area;
+};
+// The row of a command, null for one that locates no lines.
+const section_locator_call* find_section_locator_call(const std::string& command);
+// locate_section_lines as the command's row says: over the project's X
+// and Y extents, or over the given ones for a program on a grid or model.
+// A command without a row is an error (a message) and false.
+bool locate_lines_for(const std::string& command, double data_x_min = 0, double data_y_min = 0,
+                      double data_x_max = 0, double data_y_max = 0);

@@ -15,6 +15,7 @@
 #include "core/grid_object.h"
 #include "core/solid_model.h"
 #include "diagramprograms/e2_object.h"
+#include "diagramprograms/section_locator.h"
 #include "scene/scene_writer.h"
 #include "tests/diagramprograms/e2_test_support.h"
 #include "tests/striplogs/scene_test_support.h"
@@ -325,8 +326,18 @@ TEST_F(GridPrograms, GridProfileIsClippedToTheGridAndDrawnAtScaleOne)
     settings_store->write_float("PROFILE", "Y1", 0);
     settings_store->write_float("PROFILE", "X2", 60);
     settings_store->write_float("PROFILE", "Y2", 0);
+    // The map shows the grid's extents, without swath or boreholes.
+    std::vector<section_map_request> maps;
+    section_locator_hooks().show_map = [&](section_map_request& r) {
+        maps.push_back(r);
+        return true;
+    };
     e2_object e2;
     ASSERT_TRUE(e2.grid_profile());
+    ASSERT_EQ(maps.size(), 1u);
+    EXPECT_EQ((std::vector<double>{maps[0].x_min, maps[0].y_min, maps[0].x_max, maps[0].y_max}),
+              (std::vector<double>{0, 0, 40, 10}));
+    EXPECT_FALSE(maps[0].show_swath || maps[0].show_boreholes);
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_DOUBLE_EQ(shown[0].scale, 1.0) << "no exaggeration";
     const std::vector<event> all = replay_plot(shown[0].file);

@@ -194,4 +194,57 @@ TEST_F(SectionLocator, APointTableThatCannotBeReadEndsTheProgramNamingIt)
     }
 }
 
+TEST_F(SectionLocator, EachProgramCallsTheLocatorWithItsModeFlagsAndArea)
+{
+    project_data->Xmin = 10;
+    project_data->Ymin = 20;
+    project_data->Xmax = 110;
+    project_data->Ymax = 220;
+    struct row {
+        const char* command;
+        bool plot_logs;
+        int mode;
+        bool force_snap, show_swath, show_boreholes;
+        std::vector<double> area;
+    };
+    const std::vector<double> project{10, 20, 110, 220}, data{-1, -2, 3, 4};
+    const row cases[] = {
+        // The profile programs show the swath with their 2D logs.
+        {"LITH_PROFILE", true, 1, false, true, true, project},
+        {"STRAT_PROFILE", false, 1, false, false, true, project},
+        {"LOG_PROFILE", false, 1, false, true, true, project},
+        // SOLID_PROFILE shows the boreholes only with its logs, over the model.
+        {"SOLID_PROFILE", true, 1, false, true, true, data},
+        {"SOLID_PROFILE", false, 1, false, false, false, data},
+        {"GRID_PROFILE", true, 1, false, false, false, data},
+        {"LITH_SECTION", true, 2, false, false, true, project},
+        {"PICK_STRAT", false, 2, true, false, true, project},
+        {"SOLID_SECTION", false, 2, false, false, false, data},
+        {"STRAT_EFENCE", false, 3, false, false, true, project},
+        {"STRAT_XFENCE", false, 3, true, false, true, project},
+        {"GRID_FENCE", false, 3, false, false, false, data},
+        {"GRIDS_2_FENCE", false, 3, false, false, false, data},
+    };
+    for (const row& c : cases) {
+        std::vector<section_map_request> calls;
+        section_locator_hooks().show_map = [&](section_map_request& r) {
+            calls.push_back(r);
+            return true;
+        };
+        settings_store->write_bool("PLOT_LOGS", "ADD_2D_LOGS", c.plot_logs);
+        EXPECT_TRUE(locate_lines_for(c.command, -1, -2, 3, 4)) << c.command;
+        ASSERT_EQ(calls.size(), 1u) << c.command;
+        const section_map_request& r = calls[0];
+        EXPECT_EQ(r.mode, c.mode) << c.command;
+        EXPECT_EQ(r.force_snap, c.force_snap) << c.command;
+        EXPECT_EQ(r.show_swath, c.show_swath) << c.command;
+        EXPECT_EQ(r.show_boreholes, c.show_boreholes) << c.command;
+        EXPECT_EQ((std::vector<double>{r.x_min, r.y_min, r.x_max, r.y_max}), c.area) << c.command;
+    }
+    // A command that locates nothing is refused.
+    messages->messages.clear();
+    EXPECT_FALSE(locate_lines_for("GRIDMAP"));
+    EXPECT_EQ(messages->texts(), (std::vector<std::string>{"Error: GRIDMAP locates no section lines."}));
+}
+
 } // namespace
