@@ -101,20 +101,27 @@ struct FenceFrame : e2_test::E2Fixture {
 
 TEST_F(FenceFrame, PanelFilesAreNumberedWithoutOverwritingEarlierRuns)
 {
-    // Two runs of three panels in a fresh project folder.
-    std::vector<std::string> names;
+    // Two fence runs of three panels in a fresh project folder; each
+    // run's counter starts at 0.
+    std::vector<std::string> made;
     for (int run = 0; run < 2; ++run) {
+        e2_object e2;
+        e2.model = model_of_11_layers();
+        v3d_object scene;
         int32_t counter = 0;
         for (int panel = 0; panel < 3; ++panel) {
-            const std::string file = next_fence_panel_file(counter);
-            names.push_back(std::filesystem::path(file).filename().string());
-            EXPECT_EQ(std::filesystem::path(file).parent_path(), std::filesystem::path(project_folder()));
-            test_env::write_file(file, "");
-            ++counter;
+            ASSERT_TRUE(e2.model_fence_panel(0, 10 * panel, 300, 10 * panel, counter, false));
+            std::vector<std::string> files;
+            for (const auto& entry : std::filesystem::directory_iterator(project_folder()))
+                if (entry.path().extension() == ".grd" && entry.path().filename().string().rfind("Fence_", 0) == 0)
+                    files.push_back(entry.path().filename().string());
+            for (const std::string& f : files)
+                if (std::find(made.begin(), made.end(), f) == made.end()) made.push_back(f);
         }
+        finished(scene);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"Fence_1.grd", "Fence_3.grd", "Fence_5.grd", "Fence_2.grd",
-                                               "Fence_4.grd", "Fence_6.grd"}));
+    EXPECT_EQ(made, (std::vector<std::string>{"Fence_1.grd", "Fence_3.grd", "Fence_5.grd", "Fence_2.grd",
+                                              "Fence_4.grd", "Fence_6.grd"}));
 }
 
 TEST_F(FenceFrame, ModelPanelGridHasARowPerLayerAndItsLastColumnAtThePanelEnd)
