@@ -361,6 +361,26 @@ TEST_F(GridPrograms, GridProfileIsClippedToTheGridAndDrawnAtScaleOne)
     EXPECT_EQ(map_lines[0].line, "line L0 solid/3/#FF0000 (0, 0) (40, 0)");
 }
 
+TEST_F(GridPrograms, AGridProfileBesideTheGridOrOfNoLengthMakesNoPlot)
+{
+    settings_store->write_integer("FENCELOC", "STYLE", 1);
+    settings_store->write_bool("FENCELOC", "SHOW_MAP", false);
+    settings_store->write_bool("FENCELOC", "SNAP", false);
+    settings_store->write_string("GRID_PROFILE", "GRID_NAME", project_folder() + "/surface.grd");
+    settings_store->write_integer("GRID_PROFILE", "SMOOTHING_PASSES", 0);
+    settings_store->write_string("GRID_PROFILE", "LINE_TYPE", "SOLID/2/255");
+    for (const std::vector<double>& line : {std::vector<double>{100, 100, 200, 150}, std::vector<double>{5, 5, 5, 5}}) {
+        settings_store->write_float("PROFILE", "X1", line[0]);
+        settings_store->write_float("PROFILE", "Y1", line[1]);
+        settings_store->write_float("PROFILE", "X2", line[2]);
+        settings_store->write_float("PROFILE", "Y2", line[3]);
+        e2_object e2;
+        EXPECT_FALSE(e2.grid_profile()) << line[0];
+        EXPECT_EQ(e2.diagram, nullptr);
+        EXPECT_TRUE(shown.empty()) << line[0];
+    }
+}
+
 TEST_F(GridPrograms, GridFenceStopsAtThePanelOffTheGridAndHandsOverTheRest)
 {
     settings_store->write_integer("FENCELOC", "STYLE", 1);
