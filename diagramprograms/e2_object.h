@@ -71,8 +71,8 @@ struct section_program {
     std::function<void()> draw_legend;
 };
 
-// One record of a surface profile file: a point of the traverse and the
-// grid value there.
+// The records of a surface profile file that sample_grid_profile wrote:
+// each a point of the traverse (x, y) and the grid value there (z).
 std::vector<xyz_point> read_grid_profile_samples(const std::string& file);
 
 // The project folder's "Fence_" n ".grd" for the next panel of a fence
