@@ -14,12 +14,18 @@
 //
 // The profile frame (profile_frame.cpp): a traverse cut into equal steps,
 // the surface profile sampled from a grid, the annotation above a panel,
-// the title and the location maps.
+// the title and the location maps. The section frame (section_frame.cpp):
+// the panels along the section line side by side, the picked boreholes of
+// the line and its location map. The fence frame (fence_frame.cpp): the
+// panel grids of a model fence, the surface fence panel and the fence
+// location map. GRID_PROFILE and GRID_FENCE (grid_programs.cpp).
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "core/geometry.h"
 #include "core/style_records.h"
 
 class db_record_set;
@@ -48,6 +54,31 @@ struct profile_program {
     // The program's legend, after the model is freed (may be empty).
     std::function<void()> draw_legend;
 };
+
+// What a section program adds to the shared order of run_section.
+struct section_program {
+    // The plot's name ("Section", "LithSection", ...).
+    std::string plot_name;
+    // The elevations of every panel's frame and of the section border.
+    double z_bottom = 0, z_top = 0;
+    // Draws the cells of one panel, from the previous vertex to this one,
+    // and advances the x offset by their distance; false abandons the
+    // section.
+    std::function<bool(double xp, double yp, double x, double y, double& x_offset)> draw_cells;
+    // The 2D logs along the section (may be empty).
+    std::function<void()> add_logs;
+    // The program's legend, after the model is freed (may be empty).
+    std::function<void()> draw_legend;
+};
+
+// The records of a surface profile file that sample_grid_profile wrote:
+// each a point of the traverse (x, y) and the grid value there (z).
+std::vector<xyz_point> read_grid_profile_samples(const std::string& file);
+
+// The project folder's "Fence_" n ".grd" for the next panel of a fence
+// run: the counter goes up by one, and again while that file exists, so
+// files of earlier runs are never overwritten.
+std::string next_fence_panel_file(int32_t& panel_counter);
 
 class e2_object {
 public:
@@ -148,7 +179,62 @@ public:
     void begin_location_map();
     void end_location_map();
 
+    // Section frame.
+
+    // The picked-borehole list filled from the section line: for every
+    // vertex in order the nearest enabled borehole (-1 when there is
+    // none), then saved to the table WellPick. False, with a message,
+    // when the database refuses.
+    bool pick_section_boreholes();
+    // Easting and Northing of the first and the last picked borehole; an
+    // output whose borehole is not found is left as it was.
+    void picked_end_points(double& x1, double& y1, double& x2, double& y2);
+    // The plot "IndexMap" with the section line in the traverse line type
+    // and the end labels at right angles to the first and last segments.
+    void plot_section_location_map();
+    // The order every section program shares, once the section locator
+    // has placed the line and the model is loaded: the location map
+    // first, a new diagram, one panel per pair of consecutive vertices of
+    // the Section table (cells, then the panel frame), the logs, the
+    // border, the title over the middle, the model freed, the legend, the
+    // plot finished and shown at the vertical exaggeration. Cells that
+    // fail abandon the section: the plot is saved without its extents and
+    // not shown, and the result is false.
+    bool run_section(const section_program& program);
+
+    // Fence frame.
+
+    // One panel of a model fence from the loaded model into the current
+    // scene: the panel grid file (numbered by next_fence_panel_file), and
+    // a group named by the panel's end points holding its outline, its
+    // vertical grid and, with SURFACE_FENCE INCLUDE, its surface profile.
+    // The grid has a row per model layer and a column per slice step plus
+    // one, the last at the panel's end. A lithology model names the grid
+    // by its full path and colours it by lithology; a solid model names it
+    // by file name, cold to hot. The counter goes up once more after the
+    // panel. False, writing nothing, for a panel of no length.
+    bool model_fence_panel(double x1, double y1, double x2, double y2, int32_t& panel_counter, bool lithology);
+    // The profile of SURFACE_FENCE GRID_NAME along the panel as a chain of
+    // cylinders in the current scene, with the optional sides and base.
+    // False when the grid is missing or the panel misses it.
+    bool plot_surface_fence_panel(double x1, double y1, double x2, double y2);
+    // The plot "IndexMap" with every Fence row as a red line 3 wide.
+    void plot_fence_location_map();
+
+    // Grid programs.
+
+    // GRID_PROFILE: the grid along the profile line, clipped to the grid,
+    // as one line in a profile plot at scale 1.
+    bool grid_profile();
+    // GRID_FENCE: the grid along every fence panel as surface fence
+    // panels in a new scene; the first panel off the grid ends the fence
+    // and the scene so far is handed over.
+    bool grid_fence();
+
 private:
+    // A location map label centred on its point.
+    void write_map_label(double x, double y, const std::string& text);
+
     std::unique_ptr<e1_object> e1_instance_;
     std::unique_ptr<wellmap_object> wellmap_;
 };

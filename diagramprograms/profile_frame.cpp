@@ -10,6 +10,7 @@
 
 #include "boreholedb/project_dimensions.h"
 #include "core/general_routines.h"
+#include "core/globals.h"
 #include "core/geometry.h"
 #include "core/error_object.h"
 #include "core/io_error.h"
@@ -97,7 +98,26 @@ void write_frame_text(g_object& plot, double x, double y, double height, int32_t
     plot.write_label(0, frame_text_h_align, x, y, 90, height, v_align, 0, false, frame_text_background, text);
 }
 
+// The plot file of a location map in batch mode: beside GENERAL
+// 2D_OUTPUT, named after it with "_IndexMap" before its extension, so that
+// the map does not overwrite the diagram just written there.
+std::string batch_index_map_file(const std::string& output)
+{
+    const std::filesystem::path path(output);
+    const std::string extension = path.has_extension() ? path.extension().string() : std::string(".vs6");
+    return (path.parent_path() / (path.stem().string() + "_IndexMap" + extension)).string();
+}
+
 } // namespace
+
+std::vector<xyz_point> read_grid_profile_samples(const std::string& file)
+{
+    std::vector<xyz_point> samples;
+    std::ifstream in(file, std::ios::binary);
+    profile_sample s;
+    while (read_profile_sample(in, s)) samples.push_back({s.x, s.y, s.z});
+    return samples;
+}
 
 void clip_traverse(double& x1, double& y1, double& x2, double& y2, double rect_x_min, double rect_x_max,
                    double rect_y_min, double rect_y_max)
@@ -308,7 +328,8 @@ void e2_object::draw_title(double x)
 void e2_object::begin_location_map()
 {
     wellmap_.reset();
-    diagram = std::make_unique<diagram_object>(1, "IndexMap");
+    const std::string output = batch_mode ? read_setting_string("GENERAL", "2D_OUTPUT") : std::string();
+    diagram = std::make_unique<diagram_object>(1, output.empty() ? std::string("IndexMap") : batch_index_map_file(output));
     if (include_map_boreholes) {
         wellmap_ = std::make_unique<wellmap_object>();
         wellmap_->draw_boreholes(*diagram);
@@ -334,10 +355,15 @@ void e2_object::plot_profile_location_map(double x1, double y1, double x2, doubl
     // the borehole layer.
     diagram->write_line(0, make_line_type(255, 3, 0), x1, y1, x2, y2, true);
     if (label_endpoints) {
-        write_frame_text(*diagram, x1 + dx, y1 + dy, map_label_size, map_label_v_align, left_label);
-        write_frame_text(*diagram, x2 + dx, y2 + dy, map_label_size, map_label_v_align, right_label);
+        write_map_label(x1 + dx, y1 + dy, left_label);
+        write_map_label(x2 + dx, y2 + dy, right_label);
     }
     end_location_map();
+}
+
+void e2_object::write_map_label(double x, double y, const std::string& text)
+{
+    if (diagram) write_frame_text(*diagram, x, y, map_label_size, map_label_v_align, text);
 }
 
 bool e2_object::run_profile(const profile_program& program)

@@ -1,5 +1,6 @@
 // The scene elements that name grid and solid model files: grid surfaces
-// with their 3D faults, perimeter tubes and skirt, and solid models. The
+// with their 3D faults, perimeter tubes and skirt, vertical grids, solid
+// models and stratigraphic units. The
 // viewer reads the files itself; the writer loads each once to widen the
 // scene extents and to draw what hangs from a grid.
 #include <algorithm>
@@ -266,4 +267,44 @@ io_error v3d_object::write_solid_model(const solid_model_element& m)
         close_element("MODEL3D");
     }
     return widen_extents_by_model(in_project_folder(m.model_file));
+}
+
+void v3d_object::write_vertical_grid(const std::string& name, const std::string& grid_file,
+                                     const std::string& colour_table_file, int scheme_code, const xyz_point& corner1,
+                                     const xyz_point& corner2, double minimum, double maximum)
+{
+    open_element("VERTGRID", "Enabled=\"y\"");
+    write_text_element("NAME", name);
+    write_text_element("GRID_NAME", linked_file_name(in_project_folder(grid_file)));
+    write_fill_type(0, 1, 1);
+    write_color_scheme(scheme_code, linked_file_name(in_project_folder(colour_table_file)), red, minimum, maximum,
+                       navy, red);
+    write_flag_element("SMOOTH_FILL", true);
+    write_transparency(1.0);
+    write_corners(corner1, corner2);
+    close_element("VERTGRID");
+}
+
+io_error v3d_object::write_strat_unit(const std::string& name, const std::string& top_grid_file,
+                                      const std::string& base_grid_file, bool sides, int32_t colour,
+                                      bool smooth_fill, double transparency, double minimum_thickness,
+                                      double minimum_thickness_transparency)
+{
+    open_element("STRATUNIT", "Enabled=\"y\"");
+    write_text_element("NAME", name);
+    write_text_element("TOP_GRID", linked_file_name(in_project_folder(top_grid_file)));
+    write_text_element("BASE_GRID", linked_file_name(in_project_folder(base_grid_file)));
+    write_flag_element("SIDES", sides);
+    write_color(colour);
+    write_fill_type(0, 1, 1);
+    write_flag_element("SMOOTH_FILL", smooth_fill);
+    write_transparency(transparency);
+    open_element("MIN_THICK");
+    write_real_element("HEIGHT", minimum_thickness);
+    write_transparency(minimum_thickness_transparency);
+    close_element("MIN_THICK");
+    close_element("STRATUNIT");
+    const io_error top = widen_extents_by_grid(in_project_folder(top_grid_file), false);
+    const io_error base = widen_extents_by_grid(in_project_folder(base_grid_file), false);
+    return top ? top : base;
 }

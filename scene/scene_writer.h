@@ -388,6 +388,22 @@ public:
     io_error write_grid_surface(const grid_surface_element& surface);
     // A model that cannot be loaded is returned; the element is written.
     io_error write_solid_model(const solid_model_element& model);
+    // An upright grid (distance along against elevation) stood between
+    // corner 1 (its first column and last row) and corner 2 (its last
+    // column and first row): the viewer puts the grid's first and last
+    // nodes on the corners. Scheme codes as in write_color_scheme (red,
+    // navy, red). The corners widen the extents.
+    void write_vertical_grid(const std::string& name, const std::string& grid_file,
+                             const std::string& colour_table_file, int scheme_code, const xyz_point& corner1,
+                             const xyz_point& corner2, double minimum, double maximum);
+    // A stratigraphic unit between a top and a base grid; where the unit is
+    // thinner than the minimum thickness it is drawn with the second
+    // transparency. The extents are widened by both grids (x, y and z); a
+    // grid that cannot be loaded is returned, the element written all the
+    // same.
+    io_error write_strat_unit(const std::string& name, const std::string& top_grid_file,
+                              const std::string& base_grid_file, bool sides, int32_t colour, bool smooth_fill,
+                              double transparency, double minimum_thickness, double minimum_thickness_transparency);
 
     // ---- Objects from datasheet rows (scene_objects.h) ----
     //

@@ -101,6 +101,17 @@ struct E2Fixture : ::testing::Test {
         s.write_bool("MAP_BORDER", "PLOT_BORDER", false);
     }
 
+    // The profile border left out, its other options as a user leaves them.
+    static void write_border_off()
+    {
+        settings_store->write_bool("PROFILE_BORDER", "INCLUDE_BORDER", false);
+        for (const char* key : {"FONT_SIZE", "HORIZONTAL_TICK_SIZE", "VERTICAL_TICK_SIZE", "X_TICK_INTERVAL",
+                                "X_LABEL_INTERVAL", "Y_TICK_INTERVAL", "Y_LABEL_INTERVAL"})
+            settings_store->write_float("PROFILE_BORDER", key, 1);
+        for (const char* key : {"HORIZONTAL_AXIS", "MANUAL_X_INTERVALS", "MANUAL_Y_INTERVALS"})
+            settings_store->write_bool("PROFILE_BORDER", key, false);
+    }
+
     void sql(const std::string& text)
     {
         ASSERT_TRUE(dm->connection().execute(text)) << dm->connection().last_error();

@@ -469,16 +469,6 @@ void write_profile(double x1, double y1, double x2, double y2)
     settings_store->write_float("PROFILE", "Y2", y2);
 }
 
-void write_border_off()
-{
-    settings_store->write_bool("PROFILE_BORDER", "INCLUDE_BORDER", false);
-    for (const char* key : {"FONT_SIZE", "HORIZONTAL_TICK_SIZE", "VERTICAL_TICK_SIZE", "X_TICK_INTERVAL",
-                            "X_LABEL_INTERVAL", "Y_TICK_INTERVAL", "Y_LABEL_INTERVAL"})
-        settings_store->write_float("PROFILE_BORDER", key, 1);
-    for (const char* key : {"HORIZONTAL_AXIS", "MANUAL_X_INTERVALS", "MANUAL_Y_INTERVALS"})
-        settings_store->write_bool("PROFILE_BORDER", key, false);
-}
-
 TEST_F(ProfileFrame, ProfileProgramRunsTheSharedOrder)
 {
     write_border_off();

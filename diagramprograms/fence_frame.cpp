@@ -1,0 +1,160 @@
+// The fence frame of e2_object: the panel grids of a model fence with
+// their scene objects, the surface fence panel and the fence location map.
+#include <cmath>
+#include <filesystem>
+
+#include "boreholedb/project_dimensions.h"
+#include "core/general_routines.h"
+#include "core/global_obj.h"
+#include "core/grid_object.h"
+#include "core/io_error.h"
+#include "core/number_text.h"
+#include "core/settings_store.h"
+#include "core/solid_model.h"
+#include "core/status.h"
+#include "diagramprograms/e2_object.h"
+#include "plotfile/diagram_writer.h"
+#include "plotfile/xy_readers.h"
+#include "scene/scene_writer.h"
+
+namespace {
+
+// The colour schemes of the panel grids (write_color_scheme's codes).
+constexpr int solid_panel_scheme = 2;      // cold to hot
+constexpr int lithology_panel_scheme = 4;  // lithology
+
+// The group of a panel, named by its end points as the locale writes them.
+std::string fence_panel_group_name(double x1, double y1, double x2, double y2)
+{
+    return format_real(3, x1) + "," + format_real(3, y1) + "," + format_real(3, x2) + "," + format_real(3, y2);
+}
+
+} // namespace
+
+std::string next_fence_panel_file(int32_t& panel_counter)
+{
+    std::error_code ec;
+    // Without a project the files stay beside the program's other
+    // relative names, never at the root of the file system.
+    const std::string folder = project_folder();
+    std::string file;
+    do {
+        ++panel_counter;
+        file = (folder.empty() ? std::string() : folder + "/") + "Fence_" + int_to_text(panel_counter) + ".grd";
+    } while (std::filesystem::exists(file, ec));
+    return file;
+}
+
+bool e2_object::model_fence_panel(double x1, double y1, double x2, double y2, int32_t& panel_counter,
+                                  bool lithology)
+{
+    const std::string file = next_fence_panel_file(panel_counter);
+    ++panel_counter;
+    if (lithology)
+        status_message("Extracting " + file + " grid model from " + model_file + " solid model ...");
+    else
+        status_message("Extracting " + file + " for fence panel ...");
+    if (!model) return false;
+    double length = 0, step = 0, step_x = 0, step_y = 0;
+    if (!plan_slice(length, step, model->x_spacing, model->y_spacing, x1, y1, x2, y2, step_x, step_y)) return false;
+
+    // A column per slice step plus one and a row per layer: the grid's
+    // first and last nodes stand on the panel's corners, where the viewer
+    // puts them.
+    const solid_model_object& m = *model;
+    grid_dimensions d;
+    d.ncols = static_cast<int32_t>(std::nearbyint(length / step)) + 1;
+    d.xmin = 0;
+    d.xspacing = step;
+    d.xmax = (d.ncols - 1) * step;
+    d.nrows = m.nz;
+    d.ymin = m.z_min;
+    d.yspacing = m.z_spacing;
+    d.ymax = m.z_of_layer(m.nz - 1);
+    grid_object panel;
+    panel.set_dimensions(d);
+    panel.initialize(0.0);
+    for (int32_t c = 0; c < d.ncols; ++c) {
+        const double x = x1 + c * step_x, y = y1 + c * step_y;
+        const int32_t column = m.column_of_x(x), row = m.row_of_y(y);
+        for (int32_t r = 0; r < d.nrows; ++r)
+            panel.set_node(c, r, m.get_node(column, row, m.layer_of_z(m.z_of_layer(r))));
+    }
+    show_io_error(panel.save_to_file(file));
+
+    v3d_object* scene = g_scene_writer;
+    if (!scene) return true;
+    const double z_bottom = d.ymin, z_top = d.ymax;
+    const std::string group = fence_panel_group_name(x1, y1, x2, y2);
+    scene->begin_group(group);
+    scene->begin_polyline("Outline", default_line_type);
+    for (const xyz_point& p : {xyz_point{x1, y1, z_bottom}, xyz_point{x1, y1, z_top}, xyz_point{x2, y2, z_top},
+                               xyz_point{x2, y2, z_bottom}, xyz_point{x1, y1, z_bottom}})
+        scene->write_vertex(p);
+    scene->end_polyline("Outline");
+    const std::string name = lithology ? file : std::filesystem::path(file).filename().string();
+    scene->write_vertical_grid(name, name, "", lithology ? lithology_panel_scheme : solid_panel_scheme,
+                               {x1, y1, z_top}, {x2, y2, z_bottom}, g_min, g_max);
+    if (read_setting_boolean("SURFACE_FENCE", "INCLUDE")) plot_surface_fence_panel(x1, y1, x2, y2);
+    scene->end_group(group);
+    return true;
+}
+
+bool e2_object::plot_surface_fence_panel(double x1, double y1, double x2, double y2)
+{
+    const std::string s = "SURFACE_FENCE";
+    const std::string grid_name = read_setting_string(s, "GRID_NAME");
+    const int32_t colour = read_setting_integer(s, "COLOR");
+    const double radius = read_setting_real(s, "RADIUS") * 0.01 * diagram_size;
+    const int smoothing = read_setting_integer(s, "SMOOTHING");
+    const bool plot_sides = read_setting_boolean(s, "PLOT_SIDES");
+    const int32_t side_colour = read_setting_integer(s, "SIDE_COLOR");
+    const double side_radius = read_setting_real(s, "SIDE_RADIUS") * 0.01 * diagram_size;
+    const bool plot_base = read_setting_boolean(s, "PLOT_BASE");
+    const int32_t base_colour = read_setting_integer(s, "BASE_COLOR");
+    const double base_radius = read_setting_real(s, "BASE_RADIUS") * 0.01 * diagram_size;
+    const bool base_automatic = read_setting_boolean(s, "BASE_AUTOMATIC");
+    const double base_elevation = read_setting_real(s, "BASE_ELEVATION");
+
+    v3d_object* scene = g_scene_writer;
+    if (!scene) return false;
+    const std::string temp_file = make_temp_file_name("SurfProfile");
+    int32_t count = 0;
+    std::error_code ec;
+    if (!sample_grid_profile(grid_name, temp_file, x1, y1, x2, y2, smoothing, count)) {
+        std::filesystem::remove(temp_file, ec);
+        return false;
+    }
+    const std::vector<xyz_point> samples = read_grid_profile_samples(temp_file);
+    std::filesystem::remove(temp_file, ec);
+    if (samples.empty()) return false;
+
+    scene->begin_cylinders("Surface Profile", true);
+    for (std::size_t i = 1; i < samples.size(); ++i) scene->write_cylinder(colour, samples[i - 1], samples[i], radius);
+    scene->end_cylinders("Surface Profile");
+
+    // The project's Z minimum as it is now: a routine may have changed the
+    // dimensions since the program object was made.
+    const double z_base = base_automatic ? (project_data ? project_data->Zmin : project_dimension_values{}.Zmin)
+                                         : base_elevation;
+    if (plot_sides) {
+        scene->write_single_cylinder("Side 1", true, side_colour, {x1, y1, z_base}, {x1, y1, samples.front().z},
+                                     side_radius);
+        scene->write_single_cylinder("Side 2", true, side_colour, {x2, y2, z_base}, {x2, y2, samples.back().z},
+                                     side_radius);
+    }
+    if (plot_base)
+        scene->write_single_cylinder("Base", true, base_colour, {x1, y1, z_base}, {x2, y2, z_base}, base_radius);
+    return true;
+}
+
+void e2_object::plot_fence_location_map()
+{
+    xy_pair_object fences;
+    fences.load_from_fence_table();
+    fences.rewind();
+    begin_location_map();
+    xy_pair p;
+    while (fences.next_pair(p)) diagram->write_line(0, make_line_type(255, 3, 0), p.x1, p.y1, p.x2, p.y2, true);
+    end_location_map();
+}

@@ -1,0 +1,218 @@
+"""End-to-end runs of GRID_PROFILE and GRID_FENCE on the shared fixture
+project (tests/data/projects/fixture_project.kcl) over a 5 x 5 grid
+written here. GRID_PROFILE takes a traverse partly off the grid as the one
+fence panel (FENCELOC STYLE 2): the outside plot decoder reads a polyline
+equal to the profile worked out here (the traverse clipped to the grid,
+its equal steps, the nearest nodes, the smoothing passes) and the border
+over the clipped part; the location map is a plot file of its own; sqlite3
+shows the one Fence row. GRID_FENCE loads three panels from a point-pair
+table with a title line (FENCELOC STYLE 3), the second off the grid:
+sqlite3 shows the rows in file order, xmllint validates the scene against
+the installed DTD, the scene holds the first panel's cylinders only, and
+configparser reads FENCELOC SNAP back from the settings file."""
+import configparser
+import json
+import math
+import os
+import subprocess
+import unittest
+import xml.etree.ElementTree as ET
+
+from grid_map_test import write_grid
+from ov_run import CommandFileLog, ProgramRun
+
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+FIXTURE = os.path.join(SOURCE, "tests", "data", "projects", "fixture_project.kcl")
+DECODER = os.path.join(SOURCE, "tests", "plotfile", "decode_plot.py")
+
+SPACING = 10.0
+NODES = [[100 + 7 * i + 3 * j * j for j in range(5)] for i in range(5)]  # x and y 0 .. 40
+PASSES = 2
+
+
+def nearest(v):
+    """The nearest node index, halves to the even neighbour, clamped."""
+    return min(max(int(round(v / SPACING)), 0), 4)
+
+
+def expected_profile(x1, y1, x2, y2):
+    """The profile along the traverse already clipped to the grid: the
+    fewest m >= 2 equal steps no longer than half a cell diagonal, the
+    nearest node at each of the m + 1 points, then the smoothing passes
+    (each interior value the mean of itself and its two neighbours)."""
+    length = math.hypot(x2 - x1, y2 - y1)
+    half = 0.5 * math.hypot(SPACING, SPACING)
+    m = 2
+    while length / m > half:
+        m += 1
+    xs = [length * k / m for k in range(m + 1)]
+    zs = [NODES[nearest(x1 + (x2 - x1) * k / m)][nearest(y1 + (y2 - y1) * k / m)] for k in range(m + 1)]
+    for _ in range(PASSES):
+        zs = [zs[0]] + [(zs[k - 1] + zs[k] + zs[k + 1]) / 3 for k in range(1, m)] + [zs[m]]
+    return list(zip(xs, zs))
+
+
+def clipped(x1, y1, x2, y2, low, high):
+    """The traverse clipped to the square low .. high (Liang-Barsky)."""
+    t0, t1 = 0.0, 1.0
+    dx, dy = x2 - x1, y2 - y1
+    for p, q in ((-dx, x1 - low), (dx, high - x1), (-dy, y1 - low), (dy, high - y1)):
+        if p == 0:
+            continue
+        t = q / p
+        if p < 0:
+            t0 = max(t0, t)
+        else:
+            t1 = min(t1, t)
+    return x1 + t0 * dx, y1 + t0 * dy, x1 + t1 * dx, y1 + t1 * dy
+
+
+class GridPrograms(CommandFileLog, unittest.TestCase):
+    def setUp(self):
+        self.run_ = ProgramRun(os.environ["OV2006"])
+        self.addCleanup(self.run_.cleanup)
+        self.log = os.path.join(self.run_.user_folder, "OV2006_Log.txt")
+        self.runs = os.path.join(self.run_.home, "runs")
+        self.project = os.path.join(self.runs, "fixture")
+        os.makedirs(self.project)
+        self.grid = os.path.join(self.runs, "surface.grd")
+        write_grid(self.grid, 0.0, 0.0, SPACING, NODES)
+
+    def run_commands(self, lines, make_project=True):
+        """Runs the lines after the fixture's (or, once the project is made,
+        after opening it)."""
+        if os.path.exists(self.log):
+            os.remove(self.log)
+        if make_project:
+            with open(FIXTURE, newline="") as f:
+                fixture = f.read().replace("\r\n", "\n").rstrip("\n").split("\n")
+        else:
+            fixture = ["PROJECT: fixture"]
+        path = os.path.join(self.runs, "run.kcl")
+        with open(path, "w", newline="") as f:
+            f.write("\r\n".join(fixture + ["DEFINE: GENERAL 2D_DISPLAY no", "DEFINE: GENERAL 3D_DISPLAY no"] +
+                                lines + ["EXIT:", ""]))
+        self.run_.start(path, "/HIDE")
+        self.wait_for_end_of_run()
+        rc, out = self.run_.terminate()
+        self.assertEqual(rc, 0, out)
+        return self.log_lines()
+
+    def decode(self, plot):
+        done = subprocess.run(["/usr/bin/python3", DECODER, plot], capture_output=True, text=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        decoded = json.loads(done.stdout)
+        self.assertIsNone(decoded["error"])
+        return decoded["records"]
+
+    def fence_rows(self):
+        done = subprocess.run(["sqlite3", os.path.join(self.project, "fixture.sqlite"),
+                               "SELECT X1, Y1, X2, Y2 FROM Fence ORDER BY FenceId;"],
+                              capture_output=True, text=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        return [tuple(float(v) for v in line.split("|")) for line in done.stdout.split()]
+
+    def test_grid_profile_draws_the_clipped_traverse_as_one_line(self):
+        plot = os.path.join(self.runs, "profile.vs6")
+        traverse = (-15.0, 4.0, 55.0, 32.0)
+        log = self.run_commands([
+            "DEFINE: GENERAL 2D_OUTPUT " + plot,
+            "DEFINE: FENCELOC STYLE 2", "DEFINE: FENCELOC SHOW_MAP no",
+            "DEFINE: PROFILE X1 %g" % traverse[0], "DEFINE: PROFILE Y1 %g" % traverse[1],
+            "DEFINE: PROFILE X2 %g" % traverse[2], "DEFINE: PROFILE Y2 %g" % traverse[3],
+            "DEFINE: GRID_PROFILE GRID_NAME " + self.grid,
+            "DEFINE: GRID_PROFILE SMOOTHING_PASSES %d" % PASSES,
+            "DEFINE: GRID_PROFILE LINE_TYPE Solid/2/Blue",
+            "DEFINE: PROFILE_BORDER INCLUDE_BORDER yes", "DEFINE: PROFILE_BORDER HORIZONTAL_AXIS yes",
+            "DEFINE: PROFILE_OPTIONS VERTICAL_EXAGGERATION 5", "DEFINE: PROFILE_OPTIONS PLOT_TITLE yes",
+            "DEFINE: PROFILE_MAP INCLUDE yes", "DEFINE: PROFILE_MAP INCLUDE_BOREHOLES no",
+            "EXECUTE: GRID_PROFILE"])
+        self.assertTrue(os.path.exists(plot), log)
+        # The traverse is the one fence panel, as read.
+        self.assertEqual(self.fence_rows(), [traverse])
+
+        records = self.decode(plot)
+        x1, y1, x2, y2 = clipped(*traverse, 0.0, 40.0)
+        lines = [r for r in records if r.get("kind") == "polyline"]
+        self.assertEqual(len(lines), 1)
+        points = lines[0]["blob"]
+        expected = expected_profile(x1, y1, x2, y2)
+        self.assertEqual(len(points), len(expected))
+        for (x, z), (ex, ez) in zip(points, expected):
+            self.assertAlmostEqual(x, ex, places=6)
+            self.assertAlmostEqual(z, ez, places=6)
+        # No annotation or title; the border's axes run over the clipped
+        # part only, labelled with its coordinates.
+        self.assertFalse([r for r in records if r.get("kind") == "text"])
+        bars = [r["fields"] for r in records if r.get("kind") == "scalebar"]
+        horizontal = [b for b in bars if b["start_y"] == b["end_y"]]
+        self.assertEqual(len(horizontal), 2)
+        length = math.hypot(x2 - x1, y2 - y1)
+        for bar, (v1, v2) in zip(horizontal, ((x1, x2), (y1, y2))):
+            self.assertAlmostEqual(bar["start_x"], 0.0, places=6)
+            self.assertAlmostEqual(bar["end_x"], length, places=6)
+            self.assertAlmostEqual(bar["start_value"], v1, places=6)
+            self.assertAlmostEqual(bar["end_value"], v2, places=6)
+
+        # The location map goes beside the profile, not over it.
+        index_map = os.path.join(self.runs, "profile_IndexMap.vs6")
+        self.assertTrue(os.path.exists(index_map), log)
+        traverse_lines = [r["fields"] for r in self.decode(index_map)
+                          if r.get("kind") == "line" and r["fields"].get("line_type.colour") == 255]
+        self.assertEqual(len(traverse_lines), 1)
+        for key, value in zip(("x1", "y1", "x2", "y2"), (x1, y1, x2, y2)):
+            self.assertAlmostEqual(traverse_lines[0][key], value, places=6)
+
+    def test_grid_fence_stops_at_the_panel_off_the_grid(self):
+        scene = os.path.join(self.runs, "fence.xml")
+        pairs = os.path.join(self.runs, "x1y1x2y2.tab")
+        panels = [(0.0, 4.0, 40.0, 4.0), (500.0, 500.0, 600.0, 500.0), (0.0, 36.0, 40.0, 36.0)]
+        with open(pairs, "w", newline="") as f:
+            f.write("X1\tY1\tX2\tY2\r\n" + "".join("%g\t%g\t%g\t%g\r\n" % p for p in panels))
+        # The point tables are chosen on the Tables tab, not by command
+        # files: the settings file of a first run is given this one.
+        self.run_commands([])
+        ini = os.path.join(self.run_.user_folder, "MenuSettings.ini")
+        with open(ini, encoding="utf-8", newline="") as f:
+            text = f.read()
+        start = text.index("XY_PAIR_TABLE=")
+        end = text.index("\n", start)
+        if text[end - 1] == "\r":
+            end -= 1
+        with open(ini, "w", encoding="utf-8", newline="") as f:
+            f.write(text[:start] + "XY_PAIR_TABLE=" + pairs + text[end:])
+        log = self.run_commands([
+            "DEFINE: GENERAL 3D_OUTPUT " + scene,
+            "DEFINE: GENERAL 2D_OUTPUT " + os.path.join(self.runs, "fence.vs6"),
+            "DEFINE: FENCELOC STYLE 3", "DEFINE: FENCELOC SHOW_MAP no", "DEFINE: FENCELOC SNAP yes",
+            "DEFINE: SURFACE_FENCE GRID_NAME " + self.grid, "DEFINE: SURFACE_FENCE SMOOTHING 0",
+            "DEFINE: SURFACE_FENCE PLOT_SIDES yes", "DEFINE: SURFACE_FENCE PLOT_BASE no",
+            "DEFINE: PROFILE_MAP INCLUDE yes",
+            "EXECUTE: GRID_FENCE"], make_project=False)
+        self.assertEqual(self.fence_rows(), panels)
+        self.assertTrue(os.path.exists(scene), log)
+        dtd = os.path.join(os.path.dirname(os.path.abspath(os.environ["OV2006"])), "Vistrex3D2006.dtd")
+        done = subprocess.run(["xmllint", "--noout", "--nonet", "--dtdvalid", dtd, scene],
+                              capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, done.stderr)
+
+        group = [g for g in ET.parse(scene).getroot().iter("GROUP") if g.get("Name") == "Surface Profiles"]
+        self.assertEqual(len(group), 1)
+        names = [c.findtext("NAME") for c in group[0].findall("CYLINDERS")]
+        self.assertEqual(names, ["Surface Profile", "Side 1", "Side 2"])
+        # Along the first panel only (y = 4, nearest row 0).
+        ys = {round(float(v.findtext("Y")), 6) for v in group[0].iter("VERTEX_3D")}
+        self.assertEqual(ys, {4.0})
+        ends = [float(v.findtext("Z")) for v in group[0].find("CYLINDERS").iter("VERTEX_3D")]
+        self.assertEqual((ends[0], ends[-1]), (NODES[0][0], NODES[4][0]))
+        # The fence ended early: no location map.
+        self.assertFalse(os.path.exists(os.path.join(self.runs, "fence_IndexMap.vs6")))
+
+        settings = configparser.ConfigParser(strict=False, interpolation=None)
+        settings.optionxform = str
+        settings.read(os.path.join(self.run_.user_folder, "MenuSettings.ini"), encoding="utf-8")
+        self.assertEqual(settings["FENCELOC"]["SNAP"], "1")
+
+
+if __name__ == "__main__":
+    unittest.main()
