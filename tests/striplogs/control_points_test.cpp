@@ -20,6 +20,7 @@
 #include "gridding/control_points.h"
 #include "striplogs/point_extractors.h"
 #include "tests/boreholedb/project_test_support.h"
+#include "tests/striplogs/extractor_test_support.h"
 
 namespace {
 
@@ -52,13 +53,7 @@ struct ControlPoints : ::testing::Test {
         monitor.SetPanel(&status);
         current_status_monitor = &monitor;
         ini_store& s = *settings_store;
-        s.write_bool("LOG_OPS", "AUTOMATIC_RESOLUTION", false);
-        s.write_float("LOG_OPS", "RESOLUTION", 1);
-        for (const char* key : {"FILTER", "X_FILTER", "Y_FILTER", "Z_FILTER", "G_FILTER"})
-            s.write_bool("XYZG_FILTER", key, false);
-        s.write_bool("DUPECHECK", "ACTIVE", false);
-        s.write_bool("SHOWFILTER", "ACTIVE", false);
-        for (const char* key : {"UPPER_FILTER", "LOWER_FILTER", "IGNORE_POINTS"}) s.write_bool("STRATABOUND", key, false);
+        extractor_test::let_every_point_through(s);
         // Inserted B first, listed A first (by name); C is disabled.
         sql("INSERT INTO Location (BhId, Name, Easting, Northing, Elevation, TotalDepth, Enabled, Orientation) VALUES "
             "(1, 'B', 300, 100, 30, 40, 1, 2), (2, 'A', 100, 200, 50, 30, 1, 1), (3, 'C', 0, 0, 0, 10, 0, 1);"
@@ -73,11 +68,7 @@ struct ControlPoints : ::testing::Test {
         fracture_points.clear();
         project_test::end_data_module();
     }
-    void sql(const std::string& text)
-    {
-        ASSERT_TRUE(dm->connection().execute(text)) << dm->connection().last_error();
-        ASSERT_EQ(dm->RefreshDatabase(), 1);
-    }
+    void sql(const std::string& text) { extractor_test::run_sql(text); }
     std::string last_message() const { return messages->texts().empty() ? "" : messages->texts().back(); }
 };
 
