@@ -276,7 +276,7 @@ std::string data_to_xyzg_object::filter_summary() const
     return t;
 }
 
-std::vector<enabled_borehole> enabled_boreholes()
+std::vector<enabled_borehole> listed_boreholes()
 {
     std::vector<enabled_borehole> list;
     if (!dm || !dm->qLocation.active()) return list;
@@ -284,9 +284,16 @@ std::vector<enabled_borehole> enabled_boreholes()
     const bool positioned = q.row_index() >= 0;
     const int64_t current = positioned ? q.bookmark() : 0;
     for (q.first(); !q.eof(); q.next())
-        if (q.field("Enabled").as_boolean())
-            list.push_back({q.field("BhId").as_integer(), q.field("Name").as_text(), q.field("TotalDepth").as_real()});
+        list.push_back({q.field("BhId").as_integer(), q.field("Name").as_text(), q.field("TotalDepth").as_real(),
+                        q.field("Enabled").as_boolean()});
     if (positioned) q.goto_bookmark(current);
+    return list;
+}
+
+std::vector<enabled_borehole> enabled_boreholes()
+{
+    std::vector<enabled_borehole> list = listed_boreholes();
+    std::erase_if(list, [](const enabled_borehole& b) { return !b.enabled; });
     return list;
 }
 

@@ -16,9 +16,13 @@ struct enabled_borehole {
     int64_t id = 0;
     std::string name;
     double total_depth = 0;
+    bool enabled = true;
 };
-// The enabled boreholes of the project's borehole list, in its order (by
-// name); empty without an open project. The list's current row is kept.
+// Every borehole of the project's borehole list, in its order (by name),
+// with its Enabled flag; empty without an open project. The list's
+// current row is kept.
+std::vector<enabled_borehole> listed_boreholes();
+// The enabled ones among them.
 std::vector<enabled_borehole> enabled_boreholes();
 
 class TWorm;
