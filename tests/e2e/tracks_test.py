@@ -6,13 +6,12 @@ once under de_DE.UTF-8. Python's csv module reads every file, and the
 values are worked out again here from the rows of the project database
 read with sqlite3."""
 import csv
-import locale
 import math
 import os
 import sqlite3
 import unittest
 
-from ov_run import CommandFileLog, ProgramRun
+from ov_run import CommandFileLog, ProgramRun, require_locale
 
 SOURCE = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
 FIXTURE = os.path.join(SOURCE, "tests", "data", "projects", "fixture_project.kcl")
@@ -292,12 +291,7 @@ class Tracks(CommandFileLog, unittest.TestCase):
         plain = self.check_run(".", ",")
         # Under German settings the reports are the same bytes; the
         # datasheet cells take the German separators.
-        try:
-            saved = locale.setlocale(locale.LC_NUMERIC)
-            locale.setlocale(locale.LC_NUMERIC, "de_DE.UTF-8")
-            locale.setlocale(locale.LC_NUMERIC, saved)
-        except locale.Error:
-            self.fail("the locale de_DE.UTF-8 is missing (scripts/install-deps generates it)")
+        require_locale(self, "de_DE.UTF-8")
         self.fresh_run(LANG="de_DE.UTF-8", LC_ALL="de_DE.UTF-8")
         german = self.check_run(",", ".")
         self.assertEqual(plain, german)

@@ -297,3 +297,31 @@ TEST_F(ControlPoints, DuplicateFilterAgreesWithEveryPairCompared)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ControlPoints, ResampledDepthsOfIntervalsAndLithology)
+{
+    // A (collar at 50, vertical) holds one interval 10..20 of each kind.
+    extractor_test::run_sql(
+        "INSERT INTO IntervalType (IntervalTypeId, Name, RangeChecking) VALUES (1, 'Cu', 0);"
+        "INSERT INTO Interval (BhId, IntervalTypeId, Depth1, Depth2, Value) VALUES (2, 1, 10, 20, 1.0);"
+        "INSERT INTO LithType (LithTypeId, Name, \"G-Value\") VALUES (1, 'Clay', 3);"
+        "INSERT INTO Lithology (BhId, LithTypeId, Depth1, Depth2) VALUES (2, 1, 10, 20);");
+    const auto depths = [] {
+        std::vector<double> d;
+        for (const xyzg_point& p : xyzg_points) d.push_back(50 - p.z);
+        return d;
+    };
+    int32_t count = 0;
+    xyzg_ranges r;
+    // I-Data: the interval's end is not sampled; lithology: both ends are.
+    ASSERT_TRUE(extract_idata_points(1, count, true, 5, r));
+    EXPECT_EQ(depths(), (std::vector<double>{10, 15}));
+    ASSERT_TRUE(extract_lith_points(true, 5, count, r));
+    EXPECT_EQ(depths(), (std::vector<double>{10, 15, 20}));
+    EXPECT_EQ(xyzg_points.capacity(), xyzg_points.size());
+    EXPECT_EQ(r.gmin, 3);
+}
+
+} // namespace
