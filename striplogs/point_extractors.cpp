@@ -219,13 +219,18 @@ void data_to_xyzg_object::add_point(double x, double y, double z, double g, cons
 
 namespace {
 
-// Points closer than this are duplicates; it is also the cell size of
-// the lookup.
+// Points closer than this are duplicates.
 constexpr double duplicate_distance = 1e-6;
+// The lookup's cells are four distances wide, so that the neighbourhood
+// of a point (a little more than the distance either way, which no
+// rounding can miss) touches one or two cells along each axis: on
+// average 3.4 cells to look at rather than 27.
+constexpr double duplicate_cell_size = 4 * duplicate_distance;
+constexpr double duplicate_reach = 1.01 * duplicate_distance;
 
 int64_t duplicate_cell(double v)
 {
-    const double c = std::floor(v / duplicate_distance);
+    const double c = std::floor(v / duplicate_cell_size);
     if (!(c > -9e18)) return std::numeric_limits<int64_t>::min();
     if (c > 9e18) return std::numeric_limits<int64_t>::max();
     return int64_t(c);
@@ -233,24 +238,36 @@ int64_t duplicate_cell(double v)
 
 } // namespace
 
+namespace {
+
+// The finaliser of splitmix64: every input bit moves every output bit.
+uint64_t mix_bits(uint64_t h)
+{
+    h ^= h >> 30;
+    h *= 0xBF58476D1CE4E5B9ULL;
+    h ^= h >> 27;
+    h *= 0x94D049BB133111EBULL;
+    return h ^ (h >> 31);
+}
+
+} // namespace
+
 size_t data_to_xyzg_object::cell_hash::operator()(const cell_key& c) const
 {
-    uint64_t h = uint64_t(c.i) * 0x9E3779B97F4A7C15ULL;
-    h ^= uint64_t(c.j) + 0x7F4A7C159E3779B9ULL + (h << 6) + (h >> 2);
-    h ^= uint64_t(c.k) + 0x94D049BB133111EBULL + (h << 6) + (h >> 2);
-    return size_t(h);
+    return size_t(mix_bits(mix_bits(mix_bits(uint64_t(c.i)) ^ uint64_t(c.j)) ^ uint64_t(c.k)));
 }
 
 bool data_to_xyzg_object::is_duplicate(double x, double y, double z) const
 {
-    const int64_t ci = duplicate_cell(x), cj = duplicate_cell(y), ck = duplicate_cell(z);
-    // Within the distance along each axis means within one cell.
-    for (int64_t di = -1; di <= 1; ++di)
-        for (int64_t dj = -1; dj <= 1; ++dj)
-            for (int64_t dk = -1; dk <= 1; ++dk) {
-                const auto found = cells_.find({ci + di, cj + dj, ck + dk});
+    const int64_t i0 = duplicate_cell(x - duplicate_reach), i1 = duplicate_cell(x + duplicate_reach);
+    const int64_t j0 = duplicate_cell(y - duplicate_reach), j1 = duplicate_cell(y + duplicate_reach);
+    const int64_t k0 = duplicate_cell(z - duplicate_reach), k1 = duplicate_cell(z + duplicate_reach);
+    for (int64_t i = i0; i <= i1; ++i)
+        for (int64_t j = j0; j <= j1; ++j)
+            for (int64_t k = k0; k <= k1; ++k) {
+                const auto found = cells_.find({i, j, k});
                 if (found == cells_.end()) continue;
-                for (const size_t n : found->second) {
+                for (size_t n = found->second; n != no_point; n = next_in_cell_[n]) {
                     const xyzg_point& p = xyzg_points[n];
                     if (distance_3d({p.x, p.y, p.z}, {x, y, z}) < duplicate_distance) return true;
                 }
@@ -260,7 +277,12 @@ bool data_to_xyzg_object::is_duplicate(double x, double y, double z) const
 
 void data_to_xyzg_object::remember(double x, double y, double z, size_t index)
 {
-    cells_[{duplicate_cell(x), duplicate_cell(y), duplicate_cell(z)}].push_back(index);
+    if (next_in_cell_.size() <= index) next_in_cell_.resize(index + 1, no_point);
+    const auto [slot, fresh] = cells_.try_emplace({duplicate_cell(x), duplicate_cell(y), duplicate_cell(z)}, index);
+    if (!fresh) {
+        next_in_cell_[index] = slot->second;
+        slot->second = index;
+    }
 }
 
 std::string data_to_xyzg_object::filter_summary() const

@@ -97,9 +97,10 @@ private:
     void remember(double x, double y, double z, size_t index);
 
     std::unique_ptr<grid_object> upper_, lower_;
-    // The accepted points by cells of the duplicate distance, so that a
-    // new point is compared only with those of its own and the
-    // neighbouring cells.
+    // The accepted points by cells a few duplicate distances wide, so that
+    // a new point is compared only with those of the cells its
+    // neighbourhood touches: each cell holds the index of its last point,
+    // next_in_cell_ the point before it in the same cell.
     struct cell_key {
         int64_t i, j, k;
         bool operator==(const cell_key&) const = default;
@@ -107,7 +108,9 @@ private:
     struct cell_hash {
         size_t operator()(const cell_key& c) const;
     };
-    std::unordered_map<cell_key, std::vector<size_t>, cell_hash> cells_;
+    static constexpr size_t no_point = size_t(-1);
+    std::unordered_map<cell_key, size_t, cell_hash> cells_;
+    std::vector<size_t> next_in_cell_;
 };
 
 // The I-Data intervals of one track (IntervalType id) of the enabled

@@ -214,10 +214,10 @@ bool inverse_square_mean(const std::vector<double>& depths, const std::vector<do
     if (depths.empty()) return false;
     double weighted = 0, weights = 0;
     for (size_t k = 0; k < depths.size(); ++k) {
-        double d2 = (at - depths[k]) * (at - depths[k]);
-        if (d2 == 0) d2 = 1e-6;
-        weighted += values[k] / d2;
-        weights += 1 / d2;
+        const double d2 = (at - depths[k]) * (at - depths[k]);
+        const double w = 1 / (d2 == 0 ? 1e-6 : d2);
+        weighted += values[k] * w;
+        weights += w;
     }
     mean = weighted / weights;
     return true;
