@@ -48,6 +48,7 @@ void write_handler_settings(ini_store& s, const std::string& section, const std:
 struct TrackExtraction : ::testing::Test {
     std::unique_ptr<message_scope> messages;
     std::string folder;
+    locale_separators separators = current_locale_separators();
 
     void SetUp() override
     {
@@ -76,7 +77,7 @@ struct TrackExtraction : ::testing::Test {
     }
     void TearDown() override
     {
-        set_locale_separators({});
+        set_locale_separators(separators);
         messages.reset();
         project_test::end_data_module();
     }
