@@ -163,33 +163,27 @@ bool extract_to_sheet(int64_t track, const std::string& upper_surface_grid, data
     for (int c = 0; c < 4; ++c) write_sheet_cell(grid, c + 1, 0, titles[c]);
     int row = 1;
     try {
-        for (const enabled_borehole& b : enabled_boreholes()) {
-            status_message("Processing " + b.name + " ...");
-            std::unique_ptr<TWorm> path;
-            try {
-                path = CreateBoreholePath(*dm, b.id);
-            } catch (const std::runtime_error& e) {
-                status_message(std::string("Warning: ") + e.what());
-                continue;
-            }
-            const std::unique_ptr<db_record_set> rows = dm->OpenIntervalValues(b.id, track);
-            if (!rows) continue;
-            for (rows->first(); !rows->eof(); rows->next()) {
-                const db_field value = rows->field("Value");
-                if (value.is_null()) continue;
-                TPathStation top, bottom;
-                path->PositionAtDepth(top, rows->field("Depth1").as_real());
-                path->PositionAtDepth(bottom, rows->field("Depth2").as_real());
-                const double x = (top.X + bottom.X) / 2, y = (top.Y + bottom.Y) / 2, z = (top.Z + bottom.Z) / 2;
-                const int32_t ui = upper.column_of_x(x), uj = upper.row_of_y(y);
-                const int32_t li = lower.column_of_x(x), lj = lower.row_of_y(y);
-                if (!node_on_grid(upper, ui, uj) || !(upper.get_node(ui, uj) >= z)) continue;
-                if (!node_on_grid(lower, li, lj) || !(z >= lower.get_node(li, lj))) continue;
-                const double values[] = {x, y, z, value.as_real()};
-                for (int c = 0; c < 4; ++c) write_sheet_cell(grid, c + 1, row, format_real(decimals, values[c]));
-                ++row;
-            }
-        }
+        for_each_enabled_path(
+            [&](const enabled_borehole& b, TWorm& path) {
+                const std::unique_ptr<db_record_set> rows = dm->OpenIntervalValues(b.id, track);
+                if (!rows) return;
+                for (rows->first(); !rows->eof(); rows->next()) {
+                    const db_field value = rows->field("Value");
+                    if (value.is_null()) continue;
+                    TPathStation top, bottom;
+                    path.PositionAtDepth(top, rows->field("Depth1").as_real());
+                    path.PositionAtDepth(bottom, rows->field("Depth2").as_real());
+                    const double x = (top.X + bottom.X) / 2, y = (top.Y + bottom.Y) / 2, z = (top.Z + bottom.Z) / 2;
+                    const int32_t ui = upper.column_of_x(x), uj = upper.row_of_y(y);
+                    const int32_t li = lower.column_of_x(x), lj = lower.row_of_y(y);
+                    if (!node_on_grid(upper, ui, uj) || !(upper.get_node(ui, uj) >= z)) continue;
+                    if (!node_on_grid(lower, li, lj) || !(z >= lower.get_node(li, lj))) continue;
+                    const double values[] = {x, y, z, value.as_real()};
+                    for (int c = 0; c < 4; ++c) write_sheet_cell(grid, c + 1, row, format_real(decimals, values[c]));
+                    ++row;
+                }
+            },
+            true);
     } catch (const std::runtime_error& e) {
         show_error_screen(0, e.what());
     }

@@ -15,6 +15,7 @@
 #include "striplogs/routine_ids.h"
 #include "scene/scene_writer.h"
 #include "striplogs/surface_objects.h"
+#include "striplogs/track_extraction.h"
 
 namespace R = routine;
 
@@ -134,6 +135,11 @@ void register_striplogs_commands()
                      [](const std::string& input, bool warp, const std::string& surface, double elevation) {
                          build_surface_objects(input, warp, surface, elevation);
                      });
+    // IDATA_EXPORT and PDATA_EXPORT (their branches start the datasheet).
+    register_routine(R::idata_handler_object::write_report, [] { idata_handler_object().write_report(); });
+    register_routine(R::idata_handler_object::write_datasheet, [] { idata_handler_object().write_datasheet(); });
+    register_routine(R::pdata_handler_object::write_report, [] { pdata_handler_object().write_report(); });
+    register_routine(R::pdata_handler_object::write_datasheet, [] { pdata_handler_object().write_datasheet(); });
     register_command_routines({
         {"PRISMGRAM", branch_prismgram},
         {"SURFACEOBJ", branch_surfaceobj},

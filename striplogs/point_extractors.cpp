@@ -2,13 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <fstream>
+#include <limits>
 #include <map>
+#include <tuple>
+#include <stdexcept>
 #include <sstream>
 #include <vector>
 
+#include <QDateTime>
+
 #include "boreholedb/borehole_path.h"
 #include "boreholedb/data_module.h"
+#include "core/date_text.h"
 #include "core/error_object.h"
 #include "core/error_report.h"
 #include "core/geometry.h"
@@ -200,15 +207,82 @@ void data_to_xyzg_object::add_point(double x, double y, double z, double g, cons
         ++range_rejected;
         return;
     }
-    if (duplicate_check)
-        for (const xyzg_point& p : xyzg_points)
-            if (distance_3d({p.x, p.y, p.z}, {x, y, z}) < 1e-6) {
-                ++duplicates;
-                status_message("Duplicate Point Removed: Borehole ID = " + borehole);
-                return;
-            }
+    if (duplicate_check && is_duplicate(x, y, z)) {
+        ++duplicates;
+        status_message("Duplicate Point Removed: Borehole ID = " + borehole);
+        return;
+    }
     ::add_point({x, y, z, g}, ranges);
+    if (duplicate_check) remember(x, y, z, xyzg_points.size() - 1);
     ++accepted;
+}
+
+namespace {
+
+// Points closer than this are duplicates.
+constexpr double duplicate_distance = 1e-6;
+// The lookup's cells are four distances wide, so that the neighbourhood
+// of a point (a little more than the distance either way, which no
+// rounding can miss) touches one or two cells along each axis: on
+// average 3.4 cells to look at rather than 27.
+constexpr double duplicate_cell_size = 4 * duplicate_distance;
+constexpr double duplicate_reach = 1.01 * duplicate_distance;
+
+int64_t duplicate_cell(double v)
+{
+    const double c = std::floor(v / duplicate_cell_size);
+    if (!(c > -9e18)) return std::numeric_limits<int64_t>::min();
+    if (c > 9e18) return std::numeric_limits<int64_t>::max();
+    return int64_t(c);
+}
+
+} // namespace
+
+namespace {
+
+// The finaliser of splitmix64: every input bit moves every output bit.
+uint64_t mix_bits(uint64_t h)
+{
+    h ^= h >> 30;
+    h *= 0xBF58476D1CE4E5B9ULL;
+    h ^= h >> 27;
+    h *= 0x94D049BB133111EBULL;
+    return h ^ (h >> 31);
+}
+
+} // namespace
+
+size_t data_to_xyzg_object::cell_hash::operator()(const cell_key& c) const
+{
+    return size_t(mix_bits(mix_bits(mix_bits(uint64_t(c.i)) ^ uint64_t(c.j)) ^ uint64_t(c.k)));
+}
+
+bool data_to_xyzg_object::is_duplicate(double x, double y, double z) const
+{
+    const int64_t i0 = duplicate_cell(x - duplicate_reach), i1 = duplicate_cell(x + duplicate_reach);
+    const int64_t j0 = duplicate_cell(y - duplicate_reach), j1 = duplicate_cell(y + duplicate_reach);
+    const int64_t k0 = duplicate_cell(z - duplicate_reach), k1 = duplicate_cell(z + duplicate_reach);
+    for (int64_t i = i0; i <= i1; ++i)
+        for (int64_t j = j0; j <= j1; ++j)
+            for (int64_t k = k0; k <= k1; ++k) {
+                const auto found = cells_.find({i, j, k});
+                if (found == cells_.end()) continue;
+                for (size_t n = found->second; n != no_point; n = next_in_cell_[n]) {
+                    const xyzg_point& p = xyzg_points[n];
+                    if (distance_3d({p.x, p.y, p.z}, {x, y, z}) < duplicate_distance) return true;
+                }
+            }
+    return false;
+}
+
+void data_to_xyzg_object::remember(double x, double y, double z, size_t index)
+{
+    if (next_in_cell_.size() <= index) next_in_cell_.resize(index + 1, no_point);
+    const auto [slot, fresh] = cells_.try_emplace({duplicate_cell(x), duplicate_cell(y), duplicate_cell(z)}, index);
+    if (!fresh) {
+        next_in_cell_[index] = slot->second;
+        slot->second = index;
+    }
 }
 
 std::string data_to_xyzg_object::filter_summary() const
@@ -224,16 +298,116 @@ std::string data_to_xyzg_object::filter_summary() const
     return t;
 }
 
-std::vector<enabled_borehole> enabled_boreholes()
+std::vector<enabled_borehole> listed_boreholes()
 {
     std::vector<enabled_borehole> list;
     if (!dm || !dm->qLocation.active()) return list;
     db_record_set& q = dm->qLocation;
+    const bool positioned = q.row_index() >= 0;
+    const int64_t current = positioned ? q.bookmark() : 0;
     for (q.first(); !q.eof(); q.next())
-        if (q.field("Enabled").as_boolean())
-            list.push_back({q.field("BhId").as_integer(), q.field("Name").as_text(), q.field("TotalDepth").as_real()});
+        list.push_back({q.field("BhId").as_integer(), q.field("Name").as_text(), q.field("TotalDepth").as_real(),
+                        q.field("Enabled").as_boolean()});
+    if (positioned) q.goto_bookmark(current);
     return list;
 }
+
+std::vector<enabled_borehole> enabled_boreholes()
+{
+    std::vector<enabled_borehole> list = listed_boreholes();
+    std::erase_if(list, [](const enabled_borehole& b) { return !b.enabled; });
+    return list;
+}
+
+void for_each_enabled_path(const std::function<void(const enabled_borehole& borehole, TWorm& path)>& visit,
+                           bool announce)
+{
+    for (const enabled_borehole& b : enabled_boreholes()) {
+        if (announce) status_message("Processing " + b.name + " ...");
+        std::unique_ptr<TWorm> path;
+        try {
+            path = CreateBoreholePath(*dm, b.id);
+        } catch (const std::runtime_error& e) {
+            status_message(std::string("Warning: ") + e.what());
+            continue;
+        }
+        visit(b, *path);
+    }
+}
+
+namespace {
+
+// Runs an extraction over the database: a database error is shown and
+// empties the points. True when the walk ended normally.
+bool walk_guarded(const std::function<void()>& walk, const std::function<void()>& empty_points)
+{
+    try {
+        walk();
+        return true;
+    } catch (const std::runtime_error& e) {
+        show_error_screen(0, e.what());
+        empty_points();
+        return false;
+    }
+}
+
+// The end of an XYZG extraction: none found gives the message and false;
+// otherwise the array is cut to its points and the count and ranges go
+// out.
+bool finish_xyzg_extraction(const data_to_xyzg_object& points, const std::string& none, int32_t& count,
+                            xyzg_ranges& ranges_out)
+{
+    status_done();
+    if (xyzg_points.empty()) {
+        show_error_screen(0, none);
+        return false;
+    }
+    xyzg_points.shrink_to_fit();
+    count = int32_t(xyzg_points.size());
+    ranges_out = points.ranges;
+    return true;
+}
+
+// The same for the XYZ arrays, which hand out no count.
+template <class Point>
+bool finish_xyz_extraction(std::vector<Point>& array, const point_extents& extents, const std::string& none,
+                           point_extents& extents_out)
+{
+    if (array.empty()) {
+        show_error_screen(0, none);
+        return false;
+    }
+    array.shrink_to_fit();
+    extents_out = extents;
+    return true;
+}
+
+void widen(point_extents& e, double x, double y, double z)
+{
+    update_min_max(e.xmin, e.xmax, x);
+    update_min_max(e.ymin, e.ymax, y);
+    update_min_max(e.zmin, e.zmax, z);
+}
+
+// Opens the module's query for each enabled borehole and hands its rows
+// over one by one; afterwards the query shows the current borehole again.
+// A database error is shown and empties the points.
+bool walk_borehole_rows(db_record_set& q, const std::function<void(const enabled_borehole&, TWorm&)>& row,
+                        const std::function<void()>& empty_points)
+{
+    const auto walk = [&] {
+        for_each_enabled_path(
+            [&](const enabled_borehole& b, TWorm& path) {
+                if (!dm->OpenForBorehole(q, b.id)) return;
+                for (q.first(); !q.eof(); q.next()) row(b, path);
+            },
+            false);
+        dm->OpenForBorehole(q, -1);
+    };
+    return walk_guarded(walk, empty_points);
+}
+
+} // namespace
 
 bool extract_idata_points(int64_t track, int32_t& count, bool resample, double resample_interval,
                           xyzg_ranges& ranges_out)
@@ -246,57 +420,80 @@ bool extract_idata_points(int64_t track, int32_t& count, bool resample, double r
         xyzg_points.clear();
         return false;
     }
-    try {
-        for (const enabled_borehole& b : enabled_boreholes()) {
-            status_message("Processing " + b.name + " ...");
-            std::unique_ptr<TWorm> path;
-            try {
-                path = CreateBoreholePath(*dm, b.id);
-            } catch (const std::runtime_error& e) {
-                status_message(std::string("Warning: ") + e.what());
+    const auto visit = [&](const enabled_borehole& b, TWorm& path) {
+        const std::unique_ptr<db_record_set> rows = dm->OpenIntervalValues(b.id, track);
+        if (!rows) return;
+        for (rows->first(); !rows->eof(); rows->next()) {
+            const db_field value = rows->field("Value");
+            if (value.is_null()) continue;
+            const double g = value.as_real();
+            const double depth1 = rows->field("Depth1").as_real(), depth2 = rows->field("Depth2").as_real();
+            if (!resample) {
+                TPathStation top, bottom;
+                path.PositionAtDepth(top, depth1);
+                path.PositionAtDepth(bottom, depth2);
+                points.add_point((top.X + bottom.X) / 2, (top.Y + bottom.Y) / 2, (top.Z + bottom.Z) / 2, g, b.name);
                 continue;
             }
-            const std::unique_ptr<db_record_set> rows = dm->OpenIntervalValues(b.id, track);
-            if (!rows) continue;
-            for (rows->first(); !rows->eof(); rows->next()) {
-                const db_field value = rows->field("Value");
-                if (value.is_null()) continue;
-                const double g = value.as_real();
-                const double depth1 = rows->field("Depth1").as_real(), depth2 = rows->field("Depth2").as_real();
-                if (!resample) {
-                    TPathStation top, bottom;
-                    path->PositionAtDepth(top, depth1);
-                    path->PositionAtDepth(bottom, depth2);
-                    points.add_point((top.X + bottom.X) / 2, (top.Y + bottom.Y) / 2, (top.Z + bottom.Z) / 2, g, b.name);
-                    continue;
-                }
-                // The depths are multiples of the interval counted from the
-                // collar (not summed, so that they do not drift).
-                for (int64_t n = 0;; ++n) {
-                    const double d = double(n) * resample_interval;
-                    if (d > b.total_depth) break;
-                    if (d < depth1 || d >= depth2) continue;
-                    TPathStation at;
-                    path->PositionAtDepth(at, d);
-                    points.add_point(at.X, at.Y, at.Z, g, b.name);
-                }
+            // The depths are multiples of the interval counted from the
+            // collar (not summed, so that they do not drift).
+            for (int64_t n = 0;; ++n) {
+                const double d = double(n) * resample_interval;
+                if (d > b.total_depth) break;
+                if (d < depth1 || d >= depth2) continue;
+                TPathStation at;
+                path.PositionAtDepth(at, d);
+                points.add_point(at.X, at.Y, at.Z, g, b.name);
             }
         }
-    } catch (const std::runtime_error& e) {
-        show_error_screen(0, e.what());
-        xyzg_points.clear();
-        return false;
-    }
-    status_done();
-    if (xyzg_points.empty()) {
-        show_error_screen(0, "No points located for i-data ...");
-        return false;
-    }
-    xyzg_points.shrink_to_fit();
-    count = int32_t(xyzg_points.size());
-    ranges_out = points.ranges;
-    return true;
+    };
+    if (!walk_guarded([&] { for_each_enabled_path(visit, true); }, [] { xyzg_points.clear(); })) return false;
+    return finish_xyzg_extraction(points, "No points located for i-data ...", count, ranges_out);
 }
+
+namespace {
+
+// The top and base stations of a stratigraphy or aquifer row as the
+// point of a mode: 1 the depth of the top, 2 the elevation of the top, 3
+// the elevation of the base, 4 the thickness at the top station. False
+// when the mode needs a depth that is missing, or for another mode.
+bool contact_point(TWorm& path, const db_field& depth1, const db_field& depth2, int mode, xyz_point& out)
+{
+    TPathStation top, base;
+    if (!depth1.is_null()) path.PositionAtDepth(top, depth1.as_real());
+    if (!depth2.is_null()) path.PositionAtDepth(base, depth2.as_real());
+    switch (mode) {
+    case 1:
+        if (depth1.is_null()) return false;
+        out = {top.X, top.Y, depth1.as_real()};
+        return true;
+    case 2:
+        if (depth1.is_null()) return false;
+        out = {top.X, top.Y, top.Z};
+        return true;
+    case 3:
+        if (depth2.is_null()) return false;
+        out = {base.X, base.Y, base.Z};
+        return true;
+    case 4:
+        if (depth1.is_null() || depth2.is_null()) return false;
+        out = {top.X, top.Y, std::abs(top.Z - base.Z)};
+        return true;
+    default: return false;
+    }
+}
+
+// The point of the query's current row in the mode, when it has one,
+// into control_points.
+void add_contact_point(TWorm& path, db_record_set& q, int mode, point_extents& e)
+{
+    xyz_point p;
+    if (!contact_point(path, q.field("Depth1"), q.field("Depth2"), mode, p)) return;
+    widen(e, p.x, p.y, p.z);
+    control_points.push_back(p);
+}
+
+} // namespace
 
 bool extract_strat_points(int64_t unit, int mode, point_extents& extents_out)
 {
@@ -306,64 +503,16 @@ bool extract_strat_points(int64_t unit, int mode, point_extents& extents_out)
     status_message("Saving xyz points for Stratigraphy target = " + std::to_string(unit) + ", extracting " + word +
                    ". ");
     point_extents e;
-    const auto add = [&](double x, double y, double z) {
-        update_min_max(e.xmin, e.xmax, x);
-        update_min_max(e.ymin, e.ymax, y);
-        update_min_max(e.zmin, e.zmax, z);
-        control_points.push_back({x, y, z});
-    };
     if (dm) {
         db_record_set& q = dm->qStratValues;
-        try {
-            for (const enabled_borehole& b : enabled_boreholes()) {
-                std::unique_ptr<TWorm> path;
-                try {
-                    path = CreateBoreholePath(*dm, b.id);
-                } catch (const std::runtime_error& err) {
-                    status_message(std::string("Warning: ") + err.what());
-                    continue;
-                }
-                if (!dm->OpenForBorehole(q, b.id)) continue;
-                for (q.first(); !q.eof(); q.next()) {
-                    if (q.field("StratTypeId").as_integer() != unit) continue;
-                    const db_field d1 = q.field("Depth1"), d2 = q.field("Depth2");
-                    TPathStation top, base;
-                    if (!d1.is_null()) path->PositionAtDepth(top, d1.as_real());
-                    if (!d2.is_null()) path->PositionAtDepth(base, d2.as_real());
-                    switch (mode) {
-                    case 1:
-                        if (!d1.is_null()) add(top.X, top.Y, d1.as_real());
-                        break;
-                    case 2:
-                        if (!d1.is_null()) add(top.X, top.Y, top.Z);
-                        break;
-                    case 3:
-                        if (!d2.is_null()) add(base.X, base.Y, base.Z);
-                        break;
-                    case 4:
-                        if (!d1.is_null() && !d2.is_null()) add(top.X, top.Y, std::abs(top.Z - base.Z));
-                        break;
-                    default: break;
-                    }
-                }
-            }
-            // The stratigraphy query shows the current borehole again.
-            dm->OpenForBorehole(q, -1);
-        } catch (const std::runtime_error& err) {
-            show_error_screen(0, err.what());
-            control_points.clear();
-            return false;
-        }
+        const auto row = [&](const enabled_borehole&, TWorm& path) {
+            if (q.field("StratTypeId").as_integer() == unit) add_contact_point(path, q, mode, e);
+        };
+        if (!walk_borehole_rows(q, row, [] { control_points.clear(); })) return false;
     }
-    if (control_points.empty()) {
-        std::string name;
-        if (dm && dm->LocateStratType(unit)) name = dm->qStratTypeValues.field("Name").as_text();
-        show_error_screen(0, "No points located for " + name + " stratigraphy.");
-        return false;
-    }
-    control_points.shrink_to_fit();
-    extents_out = e;
-    return true;
+    std::string name;
+    if (control_points.empty() && dm && dm->LocateStratType(unit)) name = dm->qStratTypeValues.field("Name").as_text();
+    return finish_xyz_extraction(control_points, e, "No points located for " + name + " stratigraphy.", extents_out);
 }
 
 bool extract_lith_points(bool resample, double resample_interval, int32_t& count, xyzg_ranges& ranges_out)
@@ -390,56 +539,142 @@ bool extract_lith_points(bool resample, double resample_interval, int32_t& count
                         {rows->field("Depth1").as_real(), rows->field("Depth2").as_real(),
                          rows->field("G-Value").as_real()});
         }
-        const std::vector<enabled_borehole> list = enabled_boreholes();
         const int listed = dm && dm->qLocation.active() ? dm->qLocation.record_count() : 0;
         int visited = 0;
-        for (const enabled_borehole& b : list) {
-            ++visited;
-            if (listed > 0) status_progress(double(visited) / double(listed));
-            std::unique_ptr<TWorm> path;
-            try {
-                path = CreateBoreholePath(*dm, b.id);
-            } catch (const std::runtime_error& e) {
-                status_message(std::string("Warning: ") + e.what());
-                continue;
-            }
-            const auto found = by_borehole.find(b.id);
-            if (found == by_borehole.end()) continue;
-            const std::vector<lith_row>& rows = found->second;
-            if (!resample) {
-                for (const lith_row& r : rows) {
-                    TPathStation at;
-                    path->PositionAtDepth(at, (r.depth1 + r.depth2) / 2);
-                    points.add_point(at.X, at.Y, at.Z, r.g, b.name);
+        for_each_enabled_path(
+            [&](const enabled_borehole& b, TWorm& path) {
+                ++visited;
+                if (listed > 0) status_progress(double(visited) / double(listed));
+                const auto found = by_borehole.find(b.id);
+                if (found == by_borehole.end()) return;
+                const std::vector<lith_row>& rows = found->second;
+                if (!resample) {
+                    for (const lith_row& r : rows) {
+                        TPathStation at;
+                        path.PositionAtDepth(at, (r.depth1 + r.depth2) / 2);
+                        points.add_point(at.X, at.Y, at.Z, r.g, b.name);
+                    }
+                    return;
                 }
-                continue;
-            }
-            double bottom = 0;
-            for (const lith_row& r : rows) bottom = std::max(bottom, r.depth2);
-            // Multiples of the interval, counted so that they do not drift.
-            for (int64_t n = 0;; ++n) {
-                const double d = double(n) * resample_interval;
-                if (d > bottom) break;
-                const auto r = std::find_if(rows.begin(), rows.end(),
-                                            [d](const lith_row& x) { return x.depth1 <= d && d <= x.depth2; });
-                if (r == rows.end()) continue;
-                TPathStation at;
-                path->PositionAtDepth(at, d);
-                points.add_point(at.X, at.Y, at.Z, r->g, b.name);
-            }
-        }
+                double bottom = 0;
+                for (const lith_row& r : rows) bottom = std::max(bottom, r.depth2);
+                // Multiples of the interval, counted so that they do not drift.
+                for (int64_t n = 0;; ++n) {
+                    const double d = double(n) * resample_interval;
+                    if (d > bottom) break;
+                    const auto r = std::find_if(rows.begin(), rows.end(),
+                                                [d](const lith_row& x) { return x.depth1 <= d && d <= x.depth2; });
+                    if (r == rows.end()) continue;
+                    TPathStation at;
+                    path.PositionAtDepth(at, d);
+                    points.add_point(at.X, at.Y, at.Z, r->g, b.name);
+                }
+            },
+            false);
     } catch (const std::runtime_error& e) {
         show_error_screen(0, e.what());
         xyzg_points.clear();
         return false;
     }
-    status_done();
-    if (xyzg_points.empty()) {
-        show_error_screen(0, "No points located for lith data ...");
-        return false;
+    return finish_xyzg_extraction(points, "No points located for lith data ...", count, ranges_out);
+}
+
+bool extract_pdata_points(int64_t track, int32_t& count, xyzg_ranges& ranges_out)
+{
+    data_to_xyzg_object points;
+    status_message("Loading elog data into memory ...");
+    const auto visit = [&](const enabled_borehole& b, TWorm& path) {
+        const std::unique_ptr<db_record_set> rows = dm->OpenPointValues(b.id, track);
+        if (!rows) return;
+        for (rows->first(); !rows->eof(); rows->next()) {
+            const db_field value = rows->field("Value"), depth = rows->field("Depth");
+            if (value.is_null() || depth.is_null()) continue;
+            TPathStation at;
+            path.PositionAtDepth(at, depth.as_real());
+            points.add_point(at.X, at.Y, at.Z, value.as_real(), b.name);
+        }
+    };
+    if (!walk_guarded([&] { for_each_enabled_path(visit, true); }, [] { xyzg_points.clear(); })) return false;
+    return finish_xyzg_extraction(points, "No points located for p-data ...", count, ranges_out);
+}
+
+namespace {
+
+// The moment a date text denotes, as a day number (calendar arithmetic,
+// so an ISO text and a locale text of the same day and time agree).
+double moment_of_date_text(const std::string& text)
+{
+    QDateTime when;
+    if (!read_date_time_text(text, when)) throw std::invalid_argument("\"" + text + "\" is not a date.");
+    return date_time_to_days(when);
+}
+
+} // namespace
+
+int compare_date_texts(const std::string& a, const std::string& b)
+{
+    const double ta = moment_of_date_text(a), tb = moment_of_date_text(b);
+    return ta == tb ? 0 : ta > tb ? 1 : -1;
+}
+
+bool date_text_in_range(const std::string& first, const std::string& second, const std::string& date)
+{
+    const double a = moment_of_date_text(first), b = moment_of_date_text(second), t = moment_of_date_text(date);
+    return std::min(a, b) <= t && t <= std::max(a, b);
+}
+
+bool extract_water_points(int mode, point_extents& extents_out)
+{
+    const std::string s = "AQ_DATES";
+    const bool exact = read_setting_boolean(s, "EXACT_DATE");
+    const std::string target = read_setting_string(s, "TARGET");
+    const std::string min_date = read_setting_string(s, "MIN_DATE");
+    const std::string max_date = read_setting_string(s, "MAX_DATE");
+    control_points.clear();
+    // A date in use that is no date stops here.
+    for (const auto& [key, text] : {std::pair{"TARGET", &target}, std::pair{"MIN_DATE", &min_date},
+                                    std::pair{"MAX_DATE", &max_date}}) {
+        if (exact != (std::string(key) == "TARGET")) continue;
+        QDateTime when;
+        if (!read_date_time_text(*text, when)) {
+            show_error_screen(0, "The AQ_DATES " + std::string(key) + " value \"" + *text + "\" is not a date.");
+            return false;
+        }
     }
-    xyzg_points.shrink_to_fit();
-    count = int32_t(xyzg_points.size());
-    ranges_out = points.ranges;
-    return true;
+    point_extents e;
+    if (dm) {
+        db_record_set& q = dm->qAquiferValues;
+        const auto row = [&](const enabled_borehole& b, TWorm& path) {
+            const std::string date = q.field("Date").as_text();
+            QDateTime when;
+            if (!read_date_time_text(date, when)) {
+                status_message("Aquifer row of " + b.name + " without a readable date passed over.");
+                return;
+            }
+            if (exact ? compare_date_texts(date, target) == 0 : date_text_in_range(min_date, max_date, date))
+                add_contact_point(path, q, mode, e);
+        };
+        if (!walk_borehole_rows(q, row, [] { control_points.clear(); })) return false;
+    }
+    return finish_xyz_extraction(control_points, e, "No points located for \"" + target + "\" date.", extents_out);
+}
+
+bool extract_fracture_points(point_extents& extents_out)
+{
+    fracture_points.clear();
+    point_extents e;
+    if (dm) {
+        db_record_set& q = dm->qFractureValues;
+        const auto row = [&](const enabled_borehole&, TWorm& path) {
+            const db_field depth = q.field("Depth");
+            if (depth.is_null()) return;
+            TPathStation at;
+            path.PositionAtDepth(at, depth.as_real());
+            widen(e, at.X, at.Y, at.Z);
+            fracture_points.push_back({at.X, at.Y, at.Z, q.field("Azimuth").as_real(), q.field("Inclination").as_real(),
+                                       q.field("Radius").as_real(), q.field("Aperture").as_real()});
+        };
+        if (!walk_borehole_rows(q, row, [] { fracture_points.clear(); })) return false;
+    }
+    return finish_xyz_extraction(fracture_points, e, "No fractures in drill hole files.", extents_out);
 }

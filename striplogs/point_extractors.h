@@ -4,8 +4,10 @@
 // intervals of the borehole database, into the program-wide xyzg_points
 // array, through the XYZG_FILTER range filter.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct datasheet_cells;
@@ -14,10 +16,21 @@ struct enabled_borehole {
     int64_t id = 0;
     std::string name;
     double total_depth = 0;
+    bool enabled = true;
 };
-// The enabled boreholes of the project's borehole list, in its order (by
-// name); empty without an open project.
+// Every borehole of the project's borehole list, in its order (by name),
+// with its Enabled flag; empty without an open project. The list's
+// current row is kept.
+std::vector<enabled_borehole> listed_boreholes();
+// The enabled ones among them.
 std::vector<enabled_borehole> enabled_boreholes();
+
+class TWorm;
+// Runs visit for each enabled borehole in list order with its path (with
+// announce, after the status "Processing " + Name + " ..."); a borehole
+// whose path cannot be built is passed over with a status warning.
+void for_each_enabled_path(const std::function<void(const enabled_borehole& borehole, TWorm& path)>& visit,
+                           bool announce);
 
 // The x, y, z and g ranges of the points loaded (empty: 1e27 and -1e27).
 struct xyzg_ranges {
@@ -80,7 +93,24 @@ public:
     std::string superface_grid, subface_grid;
 
 private:
+    bool is_duplicate(double x, double y, double z) const;
+    void remember(double x, double y, double z, size_t index);
+
     std::unique_ptr<grid_object> upper_, lower_;
+    // The accepted points by cells a few duplicate distances wide, so that
+    // a new point is compared only with those of the cells its
+    // neighbourhood touches: each cell holds the index of its last point,
+    // next_in_cell_ the point before it in the same cell.
+    struct cell_key {
+        int64_t i, j, k;
+        bool operator==(const cell_key&) const = default;
+    };
+    struct cell_hash {
+        size_t operator()(const cell_key& c) const;
+    };
+    static constexpr size_t no_point = size_t(-1);
+    std::unordered_map<cell_key, size_t, cell_hash> cells_;
+    std::vector<size_t> next_in_cell_;
 };
 
 // The I-Data intervals of one track (IntervalType id) of the enabled
@@ -112,3 +142,34 @@ bool extract_strat_points(int64_t unit, int mode, point_extents& extents);
 // first interval holding that depth (both ends included). True with at
 // least one point; none: "No points located for lith data ...".
 bool extract_lith_points(bool resample, double resample_interval, int32_t& count, xyzg_ranges& ranges);
+
+// The P-Data samples of one track (PointType id) of the enabled
+// boreholes, in name order: one point a sample with a value (and a
+// depth), at the path position at its depth, g the value, through the
+// filters of data_to_xyzg_object. True with at least one point; none:
+// "No points located for p-data ...", xyzg_points empty and false.
+bool extract_pdata_points(int64_t track, int32_t& count, xyzg_ranges& ranges);
+
+// 0 when the two date-time texts (ISO 8601 or the locale's short date,
+// optionally with a time) denote the same moment, 1 when a is later, -1
+// when it is earlier. A text that is no date raises
+// std::invalid_argument naming it.
+int compare_date_texts(const std::string& a, const std::string& b);
+// True when date lies between the earlier and the later of the two
+// bounds, both included; raises as compare_date_texts.
+bool date_text_in_range(const std::string& first, const std::string& second, const std::string& date);
+
+// The aquifer rows of the enabled boreholes, in name order, into
+// control_points: with AQ_DATES EXACT_DATE the rows dated TARGET,
+// otherwise those dated from MIN_DATE to MAX_DATE; mode 1 the depth to
+// water, 2 the elevation of the top, 3 of the base, 4 the thickness, as
+// extract_strat_points. A row without a readable date is passed over
+// with a status line; an AQ_DATES value in use that is no date stops
+// with a message naming it. None: "No points located for "TARGET"
+// date.", control_points empty and false.
+bool extract_water_points(int mode, point_extents& extents);
+
+// The fractures of the enabled boreholes, in name order and by depth,
+// into fracture_points at the path position of their depth. None: "No
+// fractures in drill hole files.", fracture_points empty and false.
+bool extract_fracture_points(point_extents& extents);

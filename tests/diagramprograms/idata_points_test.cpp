@@ -17,6 +17,7 @@
 #include "gridding/control_points.h"
 #include "core/grid_object.h"
 #include "tests/boreholedb/project_test_support.h"
+#include "tests/striplogs/extractor_test_support.h"
 
 namespace {
 
@@ -33,13 +34,7 @@ struct IDataPoints : ::testing::Test {
         project_test::start_data_module(folder);
         messages = std::make_unique<message_scope>();
         ini_store& s = *settings_store;
-        s.write_bool("LOG_OPS", "AUTOMATIC_RESOLUTION", false);
-        s.write_float("LOG_OPS", "RESOLUTION", 1);
-        for (const char* key : {"FILTER", "X_FILTER", "Y_FILTER", "Z_FILTER", "G_FILTER"})
-            s.write_bool("XYZG_FILTER", key, false);
-        s.write_bool("DUPECHECK", "ACTIVE", false);
-        s.write_bool("SHOWFILTER", "ACTIVE", false);
-        for (const char* key : {"UPPER_FILTER", "LOWER_FILTER", "IGNORE_POINTS"}) s.write_bool("STRATABOUND", key, false);
+        extractor_test::let_every_point_through(s);
         // Inserted B first, listed A first (by name); C is disabled and
         // alone holds track 2.
         sql("INSERT INTO Location (BhId, Name, Easting, Northing, Elevation, TotalDepth, Enabled, Orientation) VALUES "
@@ -56,11 +51,7 @@ struct IDataPoints : ::testing::Test {
         xyzg_points.clear();
         project_test::end_data_module();
     }
-    void sql(const std::string& text)
-    {
-        ASSERT_TRUE(dm->connection().execute(text)) << dm->connection().last_error();
-        ASSERT_EQ(dm->RefreshDatabase(), 1);
-    }
+    void sql(const std::string& text) { extractor_test::run_sql(text); }
 };
 
 void expect_point(const xyzg_point& p, double x, double y, double z, double g)

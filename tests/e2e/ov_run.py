@@ -20,6 +20,17 @@ def decimal_point():
         locale.setlocale(locale.LC_NUMERIC, saved)
 
 
+def require_locale(test, name):
+    """Fails the test when the machine lacks the locale (scripts/install-deps
+    generates de_DE.UTF-8)."""
+    try:
+        saved = locale.setlocale(locale.LC_NUMERIC)
+        locale.setlocale(locale.LC_NUMERIC, name)
+        locale.setlocale(locale.LC_NUMERIC, saved)
+    except locale.Error:
+        test.fail("the locale %s is missing (scripts/install-deps generates it)" % name)
+
+
 class ProgramRun:
     def __init__(self, executable, name=None):
         self.home = tempfile.mkdtemp(prefix="ov_e2e_")

@@ -1,12 +1,11 @@
 """OV2006 running command files unattended, with no display."""
 import configparser
-import locale
 import os
 import shutil
 import sqlite3
 import unittest
 
-from ov_run import CommandFileLog, ProgramRun, decimal_point
+from ov_run import CommandFileLog, ProgramRun, decimal_point, require_locale
 
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "kcl")
 
@@ -137,12 +136,7 @@ class CommandFiles(CommandFileLog, unittest.TestCase):
         self.assertEqual(ini["GENERAL"]["PROJECT_FOLDER"], project)
 
     def test_a_german_machine_sees_commas_and_the_log_keeps_points(self):
-        try:
-            saved = locale.setlocale(locale.LC_NUMERIC)
-            locale.setlocale(locale.LC_NUMERIC, "de_DE.UTF-8")
-            locale.setlocale(locale.LC_NUMERIC, saved)
-        except locale.Error:
-            self.fail("the locale de_DE.UTF-8 is missing (scripts/install-deps generates it)")
+        require_locale(self, "de_DE.UTF-8")
         self.run_.extra_env.update(LANG="de_DE.UTF-8", LC_ALL="de_DE.UTF-8")
         command_file = os.path.join(self.folder, "german.kcl")
         with open(command_file, "w") as f:
