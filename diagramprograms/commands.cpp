@@ -4,6 +4,7 @@
 
 #include "boreholedb/routine_ids.h"
 #include "commands/command_table.h"
+#include "diagramprograms/log_programs.h"
 #include "diagramprograms/plot_conversions.h"
 #include "diagramprograms/point_exports.h"
 #include "diagramprograms/routine_ids.h"
@@ -144,6 +145,7 @@ void register_diagramprograms_commands()
     plot_conversions::register_plot_conversions();
     scene_files::register_scene_file_utilities();
     register_point_exports();
+    register_log_programs();
     register_command_routines({
         {"2D_STRUCTURE", branch_2d_structure},
         {"3D_CONTACTS", branch_3d_contacts},

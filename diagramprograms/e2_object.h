@@ -148,6 +148,15 @@ public:
     void begin_location_map();
     void end_location_map();
 
+    // Log programs (log_programs.cpp). LOG_FENCE: the 3D logs of every
+    // enabled borehole in a new scene, in the group 3D_LOGS GROUP_TITLE,
+    // with the lithology and stratigraphy legends of the columns drawn.
+    // STRIPLOG_3D: the 3D log of the borehole of that name (GENERAL
+    // BOREHOLE_NAME as the command starts) with the three pattern legends.
+    // Both always true.
+    bool log_fence();
+    bool striplog_3d(const std::string& borehole_name);
+
 private:
     std::unique_ptr<e1_object> e1_instance_;
     std::unique_ptr<wellmap_object> wellmap_;
