@@ -1032,6 +1032,24 @@ TEST_F(Striplog3DWalk, NoEnabledBoreholeGivesAnEmptyGroupAndOtherModesNothing)
     EXPECT_TRUE(t.groups("Twin").empty());
 }
 
+TEST_F(Striplog3DWalk, BoreholesWhosePathCannotBeBuiltArePassedOver)
+{
+    // Automatic resolution with no subdivisions gives no path increment.
+    set("LOG_OPS", "AUTOMATIC_RESOLUTION", true);
+    settings_store->write_integer("LOG_OPS", "AUTORES_SUBDIVISIONS", 0);
+    borehole_object_3d o;
+    messages->messages.clear();
+    const tree t = scene_of([&](v3d_object&) { o.plot_logs(2, "Logs"); });
+    const auto logs = t.groups("Logs");
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(t.end_of(logs[0]), logs[0] + 1) << "the walk went on and wrote none";
+    // The reason is told (by the recomputation of the flagged coordinates).
+    bool told = false;
+    for (const std::string& text : messages->texts())
+        if (text.find("AUTORES_SUBDIVISIONS") != std::string::npos) told = true;
+    EXPECT_TRUE(told);
+}
+
 TEST_F(Striplog3DWalk, TheLogOfOneBoreholeHoldsItsPartsInOrder)
 {
     column("DEPTHBAR", 270, 2, 1);
