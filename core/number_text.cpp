@@ -480,7 +480,11 @@ std::string format_long_real(long double value)
     return text;
 }
 
-std::string format_real(int decimals, double value)
+namespace {
+
+// format_real's text with the given decimal separator and, unless empty,
+// thousand separator.
+std::string format_real_with(int decimals, double value, const std::string& decimal, bool grouped)
 {
     if (decimals < 0) decimals = 0;
     if (decimals > 100) decimals = 100;
@@ -498,16 +502,25 @@ std::string format_real(int decimals, double value)
     // A value that rounds to zero is shown without a sign.
     const bool negative = value < 0 && digits.find_first_not_of("0.") != std::string::npos;
     std::string text = negative ? "-" : "";
-    text += group_digits(int_part);
+    text += grouped ? group_digits(int_part) : int_part;
     if (decimals > 0) {
         std::string frac = frac_part;
         while (!frac.empty() && frac.back() == '0') frac.pop_back();
         if (frac.empty()) frac = "0";
-        text += separators_record().decimal;
+        text += decimal;
         text += frac;
     }
     return text;
 }
+
+} // namespace
+
+std::string format_real(int decimals, double value)
+{
+    return format_real_with(decimals, value, separators_record().decimal, true);
+}
+
+std::string format_file_real(int decimals, double value) { return format_real_with(decimals, value, ".", false); }
 
 std::string int_to_text(int64_t value) { return std::to_string(value); }
 

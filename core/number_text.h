@@ -46,6 +46,9 @@ int32_t real_to_int_checked(double value);
 
 // Formatting
 std::string format_real(int decimals, double value);
+// The same digits as the text of numbers in files: "." as the decimal
+// point and no grouping, whatever the locale.
+std::string format_file_real(int decimals, double value);
 // The long real form of the model files, 23 characters whatever the
 // locale: a blank or "-", one digit, ".", fourteen digits, "E", the
 // exponent's sign and four exponent digits (" 1.00000000000000E+0002"),

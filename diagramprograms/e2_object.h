@@ -230,6 +230,14 @@ public:
     // panels in a new scene; the first panel off the grid ends the fence
     // and the scene so far is handed over.
     bool grid_fence();
+    // Log programs (log_programs.cpp). LOG_FENCE: the 3D logs of every
+    // enabled borehole in a new scene, in the group 3D_LOGS GROUP_TITLE,
+    // with the lithology and stratigraphy legends of the columns drawn.
+    // STRIPLOG_3D: the 3D log of the borehole of that name (GENERAL
+    // BOREHOLE_NAME as the command starts) with the three pattern legends.
+    // Both always true.
+    bool log_fence();
+    bool striplog_3d(const std::string& borehole_name);
 
 private:
     // A location map label centred on its point.

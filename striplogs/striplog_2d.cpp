@@ -15,6 +15,7 @@
 #include "core/status.h"
 #include "platform/record_set.h"
 #include "plotfile/diagram_writer.h"
+#include "striplogs/log_clip_window.h"
 
 namespace {
 
@@ -515,36 +516,18 @@ double borehole_object_2d::log_text_angle(double depth) const
 
 bool borehole_object_2d::in_elevation_window(double z) const
 {
-    return !clip_window_active || (base_elevation <= z && z <= top_elevation);
+    return log_clip_window{clip_window_active, base_elevation, top_elevation}.contains(z);
 }
 
 bool borehole_object_2d::clip_interval_to_window(TPathStation& a, TPathStation& b) const
 {
-    if (a.Z > b.Z) std::swap(a, b);
-    if (!clip_window_active) return true;
-    if (a.Z >= top_elevation || b.Z <= base_elevation) return false;
-    if (a.Z < base_elevation) a.Z = base_elevation;
-    if (b.Z > top_elevation) b.Z = top_elevation;
-    return true;
+    return log_clip_window{clip_window_active, base_elevation, top_elevation}.clip(a, b);
 }
 
 bool borehole_object_2d::window_start(TPathStation& station) const
 {
-    if (!clip_window_active) {
-        path_->PositionAtDepth(station, 0);
-        return true;
-    }
-    const double increment = path_->increment();
-    if (!(increment > 0)) return false;
-    for (double d = 0;;) {
-        path_->PositionAtDepth(station, d);
-        if (station.Z < base_elevation) return false;
-        d += increment;
-        if (d > borehole_.TotalDepth) return false;
-        if (station.Z > top_elevation) continue;
-        station.Z += increment;
-        return true;
-    }
+    return log_clip_window{clip_window_active, base_elevation, top_elevation}.first_station(*path_, borehole_.TotalDepth,
+                                                                                         station);
 }
 
 // ---- Primitives ----

@@ -314,6 +314,27 @@ TEST_P(NumberTextLocaleTest, FormatsRealsWithGroupingAndTrimmedZeros)
     }
 }
 
+TEST_P(NumberTextLocaleTest, FileRealsKeepThePointAndNoGroupingInEveryLocale)
+{
+    struct row {
+        int decimals;
+        double value;
+        const char* text;
+    };
+    const row rows[] = {
+        {6, 10, "10.0"},
+        {6, 25.5, "25.5"},
+        {0, 1234567.4, "1234567"},
+        {2, -1234.567, "-1234.57"},
+        {1, -0.01, "0.0"},
+        {0, 0.5, "0"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.text);
+        EXPECT_EQ(format_file_real(r.decimals, r.value), r.text);
+    }
+}
+
 TEST_P(NumberTextLocaleTest, GroupsIntegersOfThreeDigits)
 {
     struct row {

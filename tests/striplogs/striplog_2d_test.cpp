@@ -28,9 +28,13 @@
 #include "platform/record_set.h"
 #include "plotfile/diagram_writer.h"
 #include "tests/boreholedb/project_test_support.h"
+#include "tests/striplogs/log_paths_support.h"
 #include "tests/support/test_env.h"
 
 namespace {
+
+using log_paths::straight_path;
+using log_paths::vertical_path;
 
 const std::string system_folder_2d = std::string(OV_SOURCE_DIR) + "/System/";
 
@@ -211,23 +215,6 @@ void column(const std::string& stem, bool on, int position, double margin, doubl
     settings_store->write_integer("LOG2D", stem + "_COLUMN_POSITION", position);
     settings_store->write_float("LOG2D", stem + "_COLUMN_MARGIN", margin);
     settings_store->write_float("LOG2D", stem + "_COLUMN_WIDTH", width);
-}
-
-std::unique_ptr<TWorm> vertical_path(double e, double n, double elevation, double total, double increment = 1)
-{
-    auto w = std::make_unique<TWorm>(increment, e, n, elevation, total);
-    w->Resample();
-    return w;
-}
-
-// A straight hole from the collar along the azimuth at the inclination.
-std::unique_ptr<TWorm> straight_path(double e, double n, double elevation, double total, double azimuth,
-                                     double inclination, double increment = 1)
-{
-    auto w = std::make_unique<TWorm>(increment, e, n, elevation, total);
-    w->AddSurvey(0, azimuth, inclination);
-    w->Resample();
-    return w;
 }
 
 log_borehole hole(double e, double n, double elevation, double total, int orientation = 1, int64_t id = 1,
