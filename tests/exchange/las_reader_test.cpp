@@ -426,11 +426,11 @@ TEST(LasReader, field_files_read_as_their_text_says)
          {100, 45.5, 2.65, 100.5, -999.25, 2.70, 101, 47.25, 2.71}, {}},
         {"after_data.las", "AFTER-1", gr_only, {100, 45.5, 101, 46.5},
          {"Line 16 of \"after_data.las\": \"~OTHER\" after the data section begins no new log"}},
-        {"utf8_bom.las", "Bohrung Öd-1", gr_only, unicode_rows, {}},
-        {"utf16le_bom.las", "Bohrung Öd-1", gr_only, unicode_rows, {}},
-        {"utf16be_bom.las", "Bohrung Öd-1", gr_only, unicode_rows, {}},
-        {"utf16le.las", "Bohrung Öd-1", gr_only, unicode_rows, {}},
-        {"utf16be.las", "Bohrung Öd-1", gr_only, unicode_rows, {}},
+        {"utf8_bom.las", "Öd UTF-8 mark", gr_only, unicode_rows, {}},
+        {"utf16le_bom.las", "Öd 16LE mark", gr_only, unicode_rows, {}},
+        {"utf16be_bom.las", "Öd 16BE mark", gr_only, unicode_rows, {}},
+        {"utf16le.las", "Öd 16LE", gr_only, unicode_rows, {}},
+        {"utf16be.las", "Öd 16BE", gr_only, unicode_rows, {}},
         {"cp1252.las", "Müller 3", gr_only, unicode_rows, {}},
     };
     for (const row& r : rows_) {
