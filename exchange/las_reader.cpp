@@ -167,7 +167,9 @@ void TLASReader::Clear()
     DataMessages.clear();
     memory_text_.clear();
     from_memory_ = false;
-    log_start_line_ = 1;
+    log_start_ = {};
+    next_log_offset_ = 0;
+    bytes_read_ = line_start_ = 0;
     error_line_ = first_section_line_ = curve_section_line_ = 0;
     data_end_known_ = false;
     next_log_line_ = 0;
@@ -247,9 +249,11 @@ void TLASReader::open_source()
             throw las_file_error("Cannot read the LAS file \"" + LasFileName + "\".");
         }
         src_->in = std::make_unique<std::istringstream>(utf16_to_utf8(bytes, order == utf16_order::big));
+        bytes_read_ = 0;
         return;
     }
-    in->seekg(first.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0);
+    bytes_read_ = first.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    in->seekg(static_cast<std::streamoff>(bytes_read_));
     src_->in = std::move(in);
 }
 
@@ -262,16 +266,21 @@ void TLASReader::ReadLine()
     std::string line;
     std::istream& in = *src_->in;
     std::streambuf* buf = in.rdbuf();
+    line_start_ = bytes_read_;
     for (;;) {
         const int c = buf->sbumpc();
         if (c == std::char_traits<char>::eof()) {
             in.setstate(std::ios::eofbit);
             break;
         }
+        ++bytes_read_;
         if (c == '\n') break;
         if (c == '\r') {
             // CR LF, or a lone CR, ends the line.
-            if (buf->sgetc() == '\n') buf->sbumpc();
+            if (buf->sgetc() == '\n') {
+                buf->sbumpc();
+                ++bytes_read_;
+            }
             break;
         }
         if (line.size() >= las_max_line_length)
@@ -309,22 +318,45 @@ void TLASReader::fail(int32_t code, int32_t line)
 
 bool TLASReader::section_goes_on() const { return !CurrentLine.empty() && CurrentLine[0] != '~'; }
 
+TLASReader::log_start TLASReader::follow_on_start(const std::string& name, int32_t log_number, bool memory) const
+{
+    // The log after the loaded one, whose start a pass over the data has
+    // found: reading goes on there instead of from the file's start, so a
+    // file of many logs is read once over, not once per log.
+    if (name == LasFileName && memory == from_memory_ && log_number == LogNumber + 1 && data_end_known_ &&
+        next_log_line_ > 0)
+        return {next_log_line_, next_log_offset_};
+    return {};
+}
+
 void TLASReader::ReadHeader(const std::string& file_name, int32_t log_number)
 {
     if (file_name == LasFileName && log_number == LogNumber && !from_memory_) return;
+    const log_start start = follow_on_start(file_name, log_number, false);
     Clear();
     LasFileName = file_name;
-    read_header_lines(log_number);
+    read_header_lines(log_number, start);
 }
 
 void TLASReader::ReadHeaderFromText(const std::string& name, std::string text, int32_t log_number)
 {
     if (name == LasFileName && log_number == LogNumber && from_memory_) return;
+    const log_start start = follow_on_start(name, log_number, true);
     Clear();
     LasFileName = name;
     memory_text_ = std::move(text);
     from_memory_ = true;
-    read_header_lines(log_number);
+    read_header_lines(log_number, start);
+}
+
+void TLASReader::seek_to_line(const log_start& start)
+{
+    std::istream& in = *src_->in;
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(start.offset));
+    if (!in) throw las_file_error("Cannot read the LAS file \"" + LasFileName + "\".");
+    bytes_read_ = start.offset;
+    LineCount = start.line - 1;
 }
 
 void TLASReader::skip_to_log(int32_t log_number)
@@ -342,17 +374,20 @@ void TLASReader::skip_to_log(int32_t log_number)
     }
 }
 
-void TLASReader::read_header_lines(int32_t log_number)
+void TLASReader::read_header_lines(int32_t log_number, const log_start& start)
 {
     const closer close_at_end{this};
     LogNumber = log_number;
     open_source();
-    if (log_number > 1) {
+    if (start.line > 0) {
+        seek_to_line(start);
+        ReadLine();
+    } else if (log_number > 1) {
         skip_to_log(log_number);
-        log_start_line_ = LineCount;
     } else {
         NextLine();
     }
+    if (log_number > 1) log_start_ = {LineCount, line_start_};
     int32_t data_line = 0;
     while (ErrorCode < 100) {
         if (CurrentLine.size() <= 1 || CurrentLine[0] != '~') {
@@ -383,12 +418,15 @@ void TLASReader::read_header_lines(int32_t log_number)
             NextLine();
         }
     }
-    if (ErrorCode == 0) {
-        // A missing section is placed where it should have begun: the first
-        // section line of the log (or its first line), the curve section
-        // that held no curve, or the data section reached without one.
-        if (std::fabs(LasVersion) <= 1e-7)
-            fail(103, first_section_line_ ? first_section_line_ : log_start_line_);
+    if (ErrorCode < 100) {
+        // A missing section is fatal whatever warnings came before it (a
+        // file without a well name still needs its curves). It is placed
+        // where it should have begun: the first section line of the log
+        // (or its first line), the curve section that held no curve, or the
+        // data section reached without one.
+        // (An unreadable VERS keeps its own warning.)
+        if (std::fabs(LasVersion) <= 1e-7 && ErrorCode != 1)
+            fail(103, first_section_line_ ? first_section_line_ : std::max(log_start_.line, int32_t{1}));
         else if (CurveItems.empty())
             fail(104, curve_section_line_ ? curve_section_line_ : data_line ? data_line : LineCount);
     }
@@ -589,7 +627,7 @@ bool TLASReader::start_data_pass()
     data_stopped_ = false;
     open_source();
     // The loaded log's own data section.
-    while (LineCount + 1 < log_start_line_ && !at_end()) ReadLine();
+    if (LogNumber > 1) seek_to_line(log_start_);
     return skip_to_data_section();
 }
 
@@ -599,8 +637,10 @@ void TLASReader::end_of_data(int32_t line)
     // the file. A "~V" line begins the next log; anything else is not read.
     next_log_line_ = 0;
     if (line > 0) {
-        if (CurrentLine.size() >= 2 && las_upper(CurrentLine[1]) == 'V')
+        if (CurrentLine.size() >= 2 && las_upper(CurrentLine[1]) == 'V') {
             next_log_line_ = line;
+            next_log_offset_ = line_start_;
+        }
         else
             DataMessages.push_back("Line " + std::to_string(line) + " of \"" + short_file_name() + "\": \"" +
                                    CurrentLine.substr(0, 40) +

@@ -144,8 +144,18 @@ private:
     std::unique_ptr<source> src_;
     std::string memory_text_;
     bool from_memory_ = false;
-    // Line of the loaded log's first line (its "~V" line after the first).
-    int32_t log_start_line_ = 1;
+    // Where a log begins: its "~V" line and the offset of that line in the
+    // decoded text (line 0: the start of the file).
+    struct log_start {
+        int32_t line = 0;
+        int64_t offset = 0;
+    };
+    // The loaded log's start (after the first log).
+    log_start log_start_;
+    // Offsets in the text: after the last character read, and the start of
+    // the line last read.
+    int64_t bytes_read_ = 0;
+    int64_t line_start_ = 0;
     // Where the header's faults lie, for the fatal messages.
     int32_t error_line_ = 0;
     int32_t first_section_line_ = 0;
@@ -155,6 +165,7 @@ private:
     // line begins the next log.
     bool data_end_known_ = false;
     int32_t next_log_line_ = 0;
+    int64_t next_log_offset_ = 0;
     // A wrapped step met the end of the data section; CurrentLine holds
     // the line that ended it.
     bool data_stopped_ = false;
@@ -172,7 +183,9 @@ private:
     bool next_data_row(std::vector<double>& values, bool keep_nulls);
     void end_of_data(int32_t line);
     void skip_to_log(int32_t log_number);
-    void read_header_lines(int32_t log_number);
+    log_start follow_on_start(const std::string& name, int32_t log_number, bool memory) const;
+    void seek_to_line(const log_start& start);
+    void read_header_lines(int32_t log_number, const log_start& start);
     void fail(int32_t code, int32_t line);
     std::string short_file_name() const;
     void ReadVersionSection();

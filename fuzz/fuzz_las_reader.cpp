@@ -44,7 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     message_scope quiet;
     TLASReader reader;
     const std::string text(reinterpret_cast<const char*>(data), size);
-    // The logs of the file in turn, the first eight at most.
+    // The logs of the file in turn, the first eight at most; each begins
+    // after the one before.
+    int32_t last_start = 0;
     for (int32_t log = 1; log <= 8; ++log) {
         try {
             reader.ReadHeaderFromText("fuzz.las", text, log);
@@ -55,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzz_las_log(reader);
         const int32_t next = reader.NextLogLine();
         if (next == 0) break;
-        if (next <= 0 || next > reader.LineCount) __builtin_trap();
+        if (next <= last_start) __builtin_trap();
+        last_start = next;
     }
     return 0;
 }

@@ -216,3 +216,19 @@ TEST_F(LasBulkImport, the_scan_lists_every_file_with_its_borehole)
     EXPECT_TRUE(by_api[0].bh_id.empty());  // no API in that file
     EXPECT_FALSE(by_api[3].bh_id.empty());
 }
+
+TEST_F(LasBulkImport, the_scan_lists_each_log_and_why_a_file_is_refused)
+{
+    const std::string folder = test_env::make_folder("scan_logs");
+    for (const char* f : {"several_logs.las", "las30.las"})
+        std::filesystem::copy_file(test_env::data_folder() + "/las/" + f, folder + "/" + f);
+    std::vector<std::string> names;
+    const std::vector<las_scan_row> list = scan_las_folder(true, true, folder, nullptr, load.connection(), &names);
+    std::vector<std::string> seen;
+    for (const las_scan_row& r : list) seen.push_back(r.file_name + "|" + r.well_name + "|" + r.curves);
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "las30.las||Fatal Error: LAS 3.0 is not read (only LAS 1.2 and 2.0) on line 2 of import file "
+                        "\"las30.las\".",
+                        "several_logs.las|LOG-A|GR, RES", "several_logs.las|LOG-B|NPHI"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"GR", "RES", "NPHI"}));
+}

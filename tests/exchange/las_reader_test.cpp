@@ -3,6 +3,7 @@
 // values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -158,6 +159,8 @@ TEST(LasReader, header_errors_and_warnings)
         {"no version section", "~W\n" + well_lines + "~C\n" + three_curves + "~A\n", 103, true,
          "Fatal Error: Missing ~Version Section on line 1 of import file \"no version section\"."},
         {"no curve", las_text(well_lines, "", "1 2 3\n"), 104, true, "Missing ~Curve Section on line 10 "},
+        {"no section at all", "just words\nand more\n", 103, true, "Missing ~Version Section on line 1 "},
+        {"no curve and no well name", las_text(" STRT.M 1 : s\n", "", "1\n"), 104, true, "Missing ~Curve Section"},
         {"no curve section", "~V\n VERS. 2.0 : v\n~W\n" + well_lines + "~A\n1\n", 104, true,
          "Missing ~Curve Section on line 9 "},
         // The line of the item itself, not the one read after it.
@@ -504,6 +507,34 @@ TEST(LasReader, each_log_of_a_file_reads_on_its_own)
     ASSERT_EQ(r.ReadData(rows), 3);
     EXPECT_EQ(rows, (std::vector<double>{200, 0.25, 201, -9999, 202, 0.31}));
     EXPECT_EQ(r.NextLogLine(), 0);
+
+    // A reader that goes straight to the second log reads the same.
+    TLASReader direct;
+    direct.ReadHeader(las_file("several_logs.las"), 2);
+    EXPECT_EQ(direct.WellName, "LOG-B");
+    select_all(direct);
+    std::vector<double> direct_rows;
+    EXPECT_EQ(direct.ReadData(direct_rows), 3);
+    EXPECT_EQ(direct_rows, rows);
+
+    // Each next log is found where the last one's data ended, whatever the
+    // marks and line ends before it: here a UTF-8 mark, CR LF and lone CR.
+    const std::string one = las_text(" WELL. ONE : w\n", " DEPT.M : d\n GR.API : g\n", "1 10\n");
+    std::string crlf;
+    for (char ch : one) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    std::string cr = las_text(" WELL. THREE : w\n", " DEPT.M : d\n GR.API : g\n", "3 30\n");
+    std::replace(cr.begin(), cr.end(), '\n', '\r');
+    const std::string three_logs = "\xEF\xBB\xBF" + crlf + las_text(" WELL. TWO : w\n", " DEPT.M : d\n GR.API : g\n", "2 20\n") + cr;
+    TLASReader m;
+    std::vector<std::string> wells;
+    for (int32_t log = 1; log <= 3; ++log) {
+        m.ReadHeaderFromText("three", three_logs, log);
+        select_all(m);
+        ASSERT_EQ(m.ReadData(rows), 1) << log;
+        wells.push_back(m.WellName + "|" + std::to_string(static_cast<int>(rows[1])));
+        EXPECT_EQ(m.NextLogLine(), log < 3 ? 10 * log + 1 : 0);  // ten lines a log
+    }
+    EXPECT_EQ(wells, (std::vector<std::string>{"ONE|10", "TWO|20", "THREE|30"}));
 
     std::string message;
     try {
