@@ -331,6 +331,17 @@ TEST_F(LasImportDialog, an_invalid_file_is_named_and_next_stays_disabled)
     EXPECT_EQ(scope.messages[0].second.rfind("The file '" + bad + "' is not a valid LAS file.\n", 0), 0u)
         << scope.messages[0].second;
     EXPECT_FALSE(d.OKBtn->isEnabled());
+
+    // Refused after its well section was read: no well, no curves offered.
+    const std::string late = test_env::make_folder("las_late") + "/late.las";
+    test_env::write_file(late, "~V\n VERS. 2.0 : v\n~W\n WELL. LATE-1 : w\n~C\n DEPT.M : d\n GR GAPI\n~A\n1 2\n");
+    TLASOvImportDlg l(nullptr, *dm);
+    l.LASNameEd->setText(QString::fromStdString(late));
+    ASSERT_EQ(scope.messages.size(), 2u);
+    EXPECT_NE(scope.messages[1].second.find("on line 7 of import file \"late.las\"."), std::string::npos)
+        << scope.messages[1].second;
+    EXPECT_FALSE(l.OKBtn->isEnabled());
+    EXPECT_EQ(l.CurveGrd->rowCount(), 0);
 }
 
 TEST_F(LasImportDialog, the_report_lists_the_depth_and_every_curve_in_columns_of_18)
