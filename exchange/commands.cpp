@@ -168,10 +168,16 @@ bool branch_las_bulk_imp(const command_call& c)
     const bool add_wells = c.b("LAS_BIMPORT", "ADD_WELLS");
     const std::string folder = c.s("LAS_BIMPORT", "DATA_FOLDER");
     const std::vector<std::string> curves{c.s("LAS_BIMPORT", "CURVE")};
-    // The importer's messages are collected and dropped unshown.
+    // The end of the run lists what was not imported and why (in a batch
+    // run the message goes to the log).
     std::vector<std::string> messages;
     c(R::import_las_folder, link_name, add_wells, 1, folder, curves, messages, c(R::Tdm::ADOConnection1),
       nullptr);
+    if (!messages.empty()) {
+        std::string text = "Unprocessed LAS Files:";
+        for (const std::string& m : messages) text += "\n" + m;
+        message_box(dialog_kind::warning, text);
+    }
     return true;
 }
 

@@ -112,12 +112,20 @@ void insert_las_point(db_statement& s, db_connection& db, int64_t bh_id, int64_t
 struct las_requested_curve {
     std::string name;
     int64_t type_id = -1;
+    // Some file of the folder holds a curve of that name.
+    bool found = false;
+};
+
+// The P-Data types of the database, by number and name.
+struct las_type_row {
+    int64_t id;
+    std::string name;
 };
 
 // The requested names, one per line of the caller's texts, with the
-// P-Data type of the same name (added when allowed).
-std::vector<las_requested_curve> las_requested_curves(db_connection& db, const std::vector<std::string>& texts,
-                                              bool add_curves)
+// P-Data type of the same name where there is one. Missing types are made
+// only when a file holds the curve (las_type_for).
+std::vector<las_requested_curve> las_requested_curves(db_connection& db, const std::vector<std::string>& texts)
 {
     std::vector<las_requested_curve> out;
     for (const std::string& text : texts) {
@@ -127,30 +135,35 @@ std::vector<las_requested_curve> las_requested_curves(db_connection& db, const s
             if (!name.empty()) out.push_back({name, -1});
         }
     }
-    struct type_row {
-        int64_t id;
-        std::string name;
-    };
-    std::vector<type_row> types;
+    std::vector<las_type_row> types;
     db_statement q = las_prepared(db, "SELECT PointTypeId, [Name] FROM PointType ORDER BY PointTypeId");
     while (q.next_row()) types.push_back({q.integer(0), q.text(1)});
     if (q.failed()) las_raise_db(db);
     for (las_requested_curve& c : out) {
-        if (c.name.empty()) continue;
         const std::string key = las_point_type_name(c.name);
-        for (const type_row& t : types)
+        for (const las_type_row& t : types)
             if (las_same_name(las_point_type_name(t.name), key)) {
                 c.type_id = t.id;
                 break;
             }
-        if (c.type_id >= 0 || !add_curves) continue;
-        db_statement add = las_prepared(db, "INSERT INTO PointType ([Name], RangeChecking) VALUES (?1, 0)");
-        add.bind(1, key);
-        las_run(db, add);
-        c.type_id = db.last_insert_rowid();
-        types.push_back({c.type_id, key});
     }
     return out;
+}
+
+// The type of a requested curve that a file holds: made now when missing
+// and allowed. Names that differ only in case share one type.
+int64_t las_type_for(db_connection& db, std::vector<las_requested_curve>& requested, las_requested_curve& curve,
+                     bool add_curves)
+{
+    if (curve.type_id >= 0 || !add_curves) return curve.type_id;
+    const std::string key = las_point_type_name(curve.name);
+    db_statement add = las_prepared(db, "INSERT INTO PointType ([Name], RangeChecking) VALUES (?1, 0)");
+    add.bind(1, key);
+    las_run(db, add);
+    const int64_t id = db.last_insert_rowid();
+    for (las_requested_curve& r : requested)
+        if (las_same_name(las_point_type_name(r.name), key)) r.type_id = id;
+    return id;
 }
 
 // Rolls back the file's writes unless they were committed.
@@ -211,6 +224,70 @@ std::vector<std::string> las_file_names(const std::string& folder)
     return names;
 }
 
+namespace {
+
+// One log of a LAS file whose header the reader holds: its borehole, its
+// requested curves and its rows. The number of Point rows written.
+int64_t import_las_log(TLASReader& reader, const std::string& name, bool by_name, bool add_wells, bool add_curves,
+                       std::vector<las_requested_curve>& requested, std::vector<std::string>* messages,
+                       db_connection& db, TStatusMonitor* monitor, db_statement& delete_points,
+                       db_statement& insert_point)
+{
+    const std::string well = reader.WellName;
+    const std::string api = las_api_text(reader);
+    // The requested names this file holds count as found, whether or not
+    // its borehole is.
+    for (size_t i = 1; i < reader.CurveItems.size(); ++i)
+        for (las_requested_curve& r : requested)
+            if (las_same_name(reader.CurveItems[i]->Mnemonic, r.name)) r.found = true;
+    const int64_t bh_id = find_or_add_las_borehole(db, by_name, add_wells, well, api);
+    if (bh_id < 0) {
+        if (messages) messages->push_back(las_file_message(well, name, "borehole not found."));
+        return 0;
+    }
+    // The curves after the depth that match a requested name with a type.
+    std::vector<int64_t> types;
+    for (size_t i = 1; i < reader.CurveItems.size(); ++i) {
+        TLASColVar& curve = *reader.CurveItems[i];
+        curve.IsSelected = false;
+        curve.PointTypeId = -1;
+        for (las_requested_curve& r : requested)
+            if (las_same_name(curve.Mnemonic, r.name)) {
+                const int64_t type = las_type_for(db, requested, r, add_curves);
+                if (type < 0) break;
+                curve.IsSelected = true;
+                curve.PointTypeId = static_cast<int32_t>(type);
+                types.push_back(type);
+                break;
+            }
+    }
+    std::vector<double> rows;
+    const int64_t n = reader.ReadData(rows);
+    if (messages) messages->insert(messages->end(), reader.DataMessages.begin(), reader.DataMessages.end());
+    if (types.empty()) {
+        if (messages) messages->push_back(las_file_message(well, name, "no requested curve(s) found."));
+        return 0;
+    }
+    int64_t written = 0;
+    las_file_transaction work(db);
+    for (const int64_t type : types) delete_las_curve_points(delete_points, db, bh_id, type);
+    const size_t k = types.size() + 1;
+    for (int64_t d = 0; d < n; ++d) {
+        const double* row = rows.data() + static_cast<size_t>(d) * k;
+        for (size_t j = 0; j < types.size(); ++j)
+            if (row[j + 1] != reader.NullValue) {
+                insert_las_point(insert_point, db, bh_id, types[j], row[0], row[j + 1]);
+                ++written;
+            }
+        const int p = static_cast<int>(static_cast<double>(d + 1) / static_cast<double>(n) * 100);
+        if (monitor && p % 5 == 0) monitor->SetProgress(p);
+    }
+    work.commit();
+    return written;
+}
+
+} // namespace
+
 int64_t import_las_folder(bool by_name, bool add_wells, bool add_curves, const std::string& folder_in,
                        const std::vector<std::string>& curves, std::vector<std::string>* messages,
                        db_connection& db, TStatusMonitor* monitor)
@@ -218,7 +295,7 @@ int64_t import_las_folder(bool by_name, bool add_wells, bool add_curves, const s
     las_monitor_done done(monitor);
     if (monitor) monitor->SetText("Initializing...");
     const std::string folder = las_without_trailing_delimiter(folder_in);
-    const std::vector<las_requested_curve> requested = las_requested_curves(db, curves, add_curves);
+    std::vector<las_requested_curve> requested = las_requested_curves(db, curves);
     TLASReader reader;
     int64_t written = 0;
     db_statement delete_points =
@@ -226,55 +303,71 @@ int64_t import_las_folder(bool by_name, bool add_wells, bool add_curves, const s
     db_statement insert_point = las_prepared(
         db, "INSERT INTO Point ( [BhId], [PointTypeId], [Depth], [Value] ) VALUES ( ?1, ?2, ?3, ?4 )");
     for (const std::string& name : las_file_names(folder)) {
-        reader.ReadHeader(folder + "/" + name);
         if (monitor) {
             monitor->SetState(TStatusState::reset);
             monitor->SetText(" Working on file: " + name);
         }
-        const std::string well = reader.WellName;
-        const std::string api = las_api_text(reader);
-        const int64_t bh_id = find_or_add_las_borehole(db, by_name, add_wells, well, api);
-        if (bh_id < 0) {
-            if (messages) messages->push_back(las_file_message(well, name, "borehole not found."));
-            continue;
+        // Each log of the file in turn; a file that cannot be read is
+        // reported with the reader's text (file and line) and the run goes
+        // on with the next.
+        for (int32_t log = 1;; ++log) {
+            try {
+                reader.ReadHeader(folder + "/" + name, log);
+            } catch (const ELASException& e) {
+                if (messages) messages->push_back("[" + name + "] " + e.what());
+                break;
+            } catch (const las_file_error& e) {
+                if (messages) messages->push_back("[" + name + "] " + e.what());
+                break;
+            }
+            written += import_las_log(reader, name, by_name, add_wells, add_curves, requested, messages, db, monitor,
+                                      delete_points, insert_point);
+            if (reader.NextLogLine() == 0) break;
         }
-        // The curves after the depth that match a requested name with a type.
-        std::vector<int64_t> types;
-        for (size_t i = 1; i < reader.CurveItems.size(); ++i) {
-            TLASColVar& curve = *reader.CurveItems[i];
-            curve.IsSelected = false;
-            curve.PointTypeId = -1;
-            for (const las_requested_curve& r : requested)
-                if (r.type_id >= 0 && las_same_name(curve.Mnemonic, r.name)) {
-                    curve.IsSelected = true;
-                    curve.PointTypeId = static_cast<int32_t>(r.type_id);
-                    types.push_back(r.type_id);
-                    break;
-                }
-        }
-        std::vector<double> rows;
-        const int64_t n = reader.ReadData(rows);
-        if (types.empty()) {
-            if (messages) messages->push_back(las_file_message(well, name, "no requested curve(s) found."));
-            continue;
-        }
-        las_file_transaction work(db);
-        for (const int64_t type : types) delete_las_curve_points(delete_points, db, bh_id, type);
-        const size_t k = types.size() + 1;
-        for (int64_t d = 0; d < n; ++d) {
-            const double* row = rows.data() + static_cast<size_t>(d) * k;
-            for (size_t j = 0; j < types.size(); ++j)
-                if (row[j + 1] != reader.NullValue) {
-                    insert_las_point(insert_point, db, bh_id, types[j], row[0], row[j + 1]);
-                    ++written;
-                }
-            const int p = static_cast<int>(static_cast<double>(d + 1) / static_cast<double>(n) * 100);
-            if (monitor && p % 5 == 0) monitor->SetProgress(p);
-        }
-        work.commit();
     }
+    for (const las_requested_curve& r : requested)
+        if (!r.found && messages)
+            messages->push_back("Curve >" + r.name + "< is in no LAS file of the folder: no P-Data type made.");
     return written;
 }
+
+namespace {
+
+// The scan list's row of the log whose header the reader holds.
+las_scan_row las_scan_log(const TLASReader& reader, const std::string& name, bool by_name, bool list_curves,
+                          db_connection& db, std::vector<std::string>* curve_names)
+{
+    las_scan_row row;
+    row.file_name = name;
+    row.well_name = reader.WellName;
+    row.api = las_api_text(reader);
+    for (size_t i = 1; i < reader.CurveItems.size(); ++i) {
+        const std::string& mnemonic = reader.CurveItems[i]->Mnemonic;
+        row.curves += (i > 1 ? ", " : "") + mnemonic;
+        // add_scanned_curve_name
+        if (list_curves && curve_names &&
+            std::find(curve_names->begin(), curve_names->end(), mnemonic) == curve_names->end())
+            curve_names->push_back(mnemonic);
+    }
+    const std::string key = by_name ? row.well_name : row.api;
+    if (!key.empty()) {
+        db_statement s = las_prepared(db, by_name ? "SELECT [BhId], [Name], [API] FROM [Location] WHERE [Name] = ?1 "
+                                                "COLLATE NOCASE ORDER BY BhId"
+                                              : "SELECT [BhId], [Name], [API] FROM [Location] WHERE [API] = ?1 "
+                                                "COLLATE NOCASE ORDER BY BhId");
+        s.bind(1, key);
+        if (s.next_row()) {
+            row.bh_id = std::to_string(s.integer(0));
+            row.borehole = s.text(1);
+            row.borehole_api = s.text(2);
+        } else if (s.failed()) {
+            las_raise_db(db);
+        }
+    }
+    return row;
+}
+
+} // namespace
 
 std::vector<las_scan_row> scan_las_folder(bool by_name, bool list_curves, const std::string& folder_in,
                                           TStatusMonitor* monitor, db_connection& db,
@@ -287,35 +380,27 @@ std::vector<las_scan_row> scan_las_folder(bool by_name, bool list_curves, const 
     TLASReader reader;
     for (const std::string& name : las_file_names(folder)) {
         if (monitor) monitor->SetText(" Working on file: " + name);
-        reader.ReadHeader(folder + "/" + name);
-        las_scan_row row;
-        row.file_name = name;
-        row.well_name = reader.WellName;
-        row.api = las_api_text(reader);
-        for (size_t i = 1; i < reader.CurveItems.size(); ++i) {
-            const std::string& mnemonic = reader.CurveItems[i]->Mnemonic;
-            row.curves += (i > 1 ? ", " : "") + mnemonic;
-            // add_scanned_curve_name
-            if (list_curves && curve_names &&
-                std::find(curve_names->begin(), curve_names->end(), mnemonic) == curve_names->end())
-                curve_names->push_back(mnemonic);
-        }
-        const std::string key = by_name ? row.well_name : row.api;
-        if (!key.empty()) {
-            db_statement s = las_prepared(db, by_name ? "SELECT [BhId], [Name], [API] FROM [Location] WHERE [Name] = ?1 "
-                                                    "COLLATE NOCASE ORDER BY BhId"
-                                                  : "SELECT [BhId], [Name], [API] FROM [Location] WHERE [API] = ?1 "
-                                                    "COLLATE NOCASE ORDER BY BhId");
-            s.bind(1, key);
-            if (s.next_row()) {
-                row.bh_id = std::to_string(s.integer(0));
-                row.borehole = s.text(1);
-                row.borehole_api = s.text(2);
-            } else if (s.failed()) {
-                las_raise_db(db);
+        // One row per log; a file that cannot be read shows why in its
+        // row's curve column.
+        for (int32_t log = 1;; ++log) {
+            std::string refusal;
+            try {
+                reader.ReadHeader(folder + "/" + name, log);
+            } catch (const ELASException& e) {
+                refusal = e.what();
+            } catch (const las_file_error& e) {
+                refusal = e.what();
             }
+            if (!refusal.empty()) {
+                las_scan_row row;
+                row.file_name = name;
+                row.curves = refusal;
+                out.push_back(std::move(row));
+                break;
+            }
+            out.push_back(las_scan_log(reader, name, by_name, list_curves, db, curve_names));
+            if (reader.NextLogLine() == 0) break;
         }
-        out.push_back(std::move(row));
     }
     return out;
 }

@@ -10,14 +10,17 @@
 class db_connection;
 class TStatusMonitor;
 
-// Imports the folder's "*.LAS" files (any case). Requested names may hold
-// several names on lines of their own (the command's setting is one
-// text); each line is one requested curve. A file's Point rows of the
-// requested types are replaced in one transaction. Messages name the
-// files without a borehole or without a requested curve. A fatal header
-// error ends the run with the reader's ELASException; the files before it
-// stay imported. Database errors raise std::runtime_error. The number of
-// Point rows written.
+// Imports the folder's "*.LAS" files (any case), every log of a file
+// that holds several. Requested names may hold several names on lines of
+// their own (the command's setting is one text); each line is one
+// requested curve. A missing P-Data type is made (add_curves) only for a
+// curve that a file holds. A log's Point rows of the requested types are
+// replaced in one transaction. Messages name the files without a
+// borehole or without a requested curve, the files that cannot be read
+// (the reader's text: file and line; the run goes on with the next file),
+// the rows the reader left out, and the requested curves that no file
+// holds. Database errors raise std::runtime_error. The number of Point
+// rows written.
 int64_t import_las_folder(bool by_name, bool add_wells, bool add_curves, const std::string& folder,
                        const std::vector<std::string>& curves, std::vector<std::string>* messages,
                        db_connection& connection, TStatusMonitor* monitor);
@@ -33,8 +36,9 @@ struct las_scan_row {
     std::string bh_id;   // empty when no borehole matched
 };
 
-// The scan of a folder behind list_las_files: one row per "*.LAS" file;
-// with list_curves the mnemonics found are added to curve_names (when
+// The scan of a folder behind list_las_files: one row per log of each
+// "*.LAS" file (a file that cannot be read: its refusal in curves); with
+// list_curves the mnemonics found are added to curve_names (when
 // given) unless it holds them already.
 std::vector<las_scan_row> scan_las_folder(bool by_name, bool list_curves, const std::string& folder,
                                           TStatusMonitor* monitor, db_connection& connection,

@@ -95,6 +95,9 @@ std::string las_import_dialog_state::LASNameEdChange(const std::string& name)
     } catch (const std::exception& e) {
         error = "The file '" + name + "' is not a valid LAS file.\n" + e.what();
         message_box(dialog_kind::error, error);
+        // Nothing of a refused file is offered for import, also when the
+        // fault came after its well section.
+        reader.Clear();
     }
     insert_name_item(reader.WellName);
     FillCurveGrid();

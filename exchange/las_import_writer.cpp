@@ -301,4 +301,12 @@ void las_import_writer::ImportLAS()
         if (status_aborted()) break;
         status_progress(static_cast<double>(r + 1) / static_cast<double>(n));
     }
+    // What the reader left out, and a further log that this borehole did
+    // not take, are said once the rows are in.
+    std::string notes;
+    for (const std::string& m : reader_.DataMessages) notes += (notes.empty() ? "" : "\n") + m;
+    if (const int32_t next = reader_.NextLogLine(); next > 0)
+        notes += (notes.empty() ? "" : "\n") + std::string("The file holds a further log from line ") +
+                 std::to_string(next) + " on; only the first was imported (LAS Bulk Import reads every log).";
+    if (!notes.empty()) message_box(dialog_kind::warning, notes);
 }

@@ -4,11 +4,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
-#include <random>
+#include <iterator>
 #include <sstream>
 
 #include "core/message_box.h"
+#include "platform/text_encoding.h"
 
 namespace {
 
@@ -32,17 +34,33 @@ bool las_same_text(const std::string& a, const std::string& b)
     return true;
 }
 
-std::string las_fatal_text(const std::string& what, int32_t line)
+std::string las_fatal_text(const std::string& what, int32_t line, const std::string& file)
 {
-    return "Fatal Error: " + what + " on line " + std::to_string(line) + " of import file.";
+    return "Fatal Error: " + what + " on line " + std::to_string(line) + " of import file \"" + file + "\".";
 }
 
-std::string las_random_well_name()
+// A header line holds its mnemonic before a '.' and its description after
+// a ':'; a line with neither is no item at all.
+bool las_is_item_line(const std::string& line)
 {
-    static std::mt19937 generator{std::random_device{}()};
-    std::uniform_int_distribution<int32_t> pick(0, 2147483646);
-    return "W" + std::to_string(pick(generator));
+    return line.find('.') != std::string::npos || line.find(':') != std::string::npos;
 }
+
+// The number of blank-separated values on a data line.
+size_t las_token_count(const std::string& line)
+{
+    size_t n = 0;
+    for (size_t i = 0; i < line.size();) {
+        while (i < line.size() && line[i] == ' ') ++i;
+        if (i >= line.size()) break;
+        ++n;
+        while (i < line.size() && line[i] != ' ') ++i;
+    }
+    return n;
+}
+
+// Reports about the data kept per pass; the rest are only counted.
+constexpr size_t las_max_data_messages = 50;
 
 } // namespace
 
@@ -56,9 +74,20 @@ bool las_text_to_number(const std::string& text, double& value)
         if (b < e && (text[b] == '-' || text[b] == '+')) return false;
     }
     if (b >= e) return false;
+    std::string_view token(text.data() + b, e - b);
+    // A decimal comma: one comma and no point ("12,5"). Values are blank
+    // separated, so such a comma cannot part two values.
+    std::string with_point;
+    const size_t comma = token.find(',');
+    if (comma != std::string_view::npos && token.find(',', comma + 1) == std::string_view::npos &&
+        token.find('.') == std::string_view::npos) {
+        with_point.assign(token);
+        with_point[comma] = '.';
+        token = with_point;
+    }
     double v = 0;
-    const char* first = text.data() + b;
-    const char* last = text.data() + e;
+    const char* first = token.data();
+    const char* last = token.data() + token.size();
     auto [ptr, ec] = std::from_chars(first, last, v, std::chars_format::general);
     if (ec != std::errc() || ptr != last || !std::isfinite(v)) return false;
     value = v;
@@ -68,13 +97,24 @@ bool las_text_to_number(const std::string& text, double& value)
 TLASVar::TLASVar(const std::string& line)
 {
     std::string rest = line;
-    const size_t dot = rest.find('.');
+    // The '.' after the mnemonic. A mnemonic may begin with dots (".ILM"):
+    // when a further '.' stands before the first blank, that one ends it.
+    size_t dot = rest.find('.');
+    if (dot == 0) {
+        size_t lead = 0;
+        while (lead < rest.size() && rest[lead] == '.') ++lead;
+        const size_t next = rest.find('.', lead);
+        if (next != std::string::npos && next < rest.find(' ', lead)) dot = next;
+    }
     if (dot == std::string::npos) {
         Mnemonic = las_trimmed(rest);
         return;
     }
     Mnemonic = las_trimmed(rest.substr(0, dot));
-    rest.erase(0, dot + 1);
+    // A doubled dot ("ILD..OHMM") parts the mnemonic from its unit as one.
+    size_t unit_start = dot + 1;
+    if (unit_start < rest.size() && rest[unit_start] == '.') ++unit_start;
+    rest.erase(0, unit_start);
     const size_t blank = rest.find(' ');
     if (blank == std::string::npos) {
         UnitText = las_trimmed(rest);
@@ -105,6 +145,7 @@ void TLASReader::Clear()
 {
     close_source();
     LasFileName.clear();
+    LogNumber = 1;
     CurrentLine.clear();
     LineCount = 0;
     IsWrapped = false;
@@ -123,8 +164,17 @@ void TLASReader::Clear()
     OtherLines.clear();
     HeaderItems.clear();
     CurveItems.clear();
+    DataMessages.clear();
     memory_text_.clear();
     from_memory_ = false;
+    log_start_ = {};
+    next_log_offset_ = 0;
+    bytes_read_ = line_start_ = 0;
+    error_line_ = first_section_line_ = curve_section_line_ = 0;
+    data_end_known_ = false;
+    next_log_line_ = 0;
+    data_stopped_ = false;
+    rows_left_out_ = 0;
 }
 
 std::string TLASReader::ErrorText(int32_t code)
@@ -141,6 +191,7 @@ std::string TLASReader::ErrorText(int32_t code)
     case 103: return "Missing ~Version Section";
     case 104: return "Missing ~Curve Section";
     case 105: return "Invalid LAS file";
+    case 106: return "LAS 3.0 is not read (only LAS 1.2 and 2.0)";
     default: return "Unknown";
     }
 }
@@ -171,16 +222,39 @@ void TLASReader::open_source()
 {
     close_source();
     src_ = std::make_unique<source>();
+    std::unique_ptr<std::istream> in;
     if (from_memory_) {
-        src_->in = std::make_unique<std::istringstream>(memory_text_);
+        in = std::make_unique<std::istringstream>(memory_text_);
+    } else {
+        auto file = std::make_unique<std::ifstream>(LasFileName, std::ios::binary);
+        if (!*file) {
+            src_.reset();
+            throw las_file_error("Cannot open the LAS file \"" + LasFileName + "\".");
+        }
+        in = std::move(file);
+    }
+    // The first bytes tell the encoding: UTF-16 is decoded whole into
+    // UTF-8, a UTF-8 mark is skipped.
+    char head[32];
+    in->read(head, sizeof head);
+    const std::string_view first(head, static_cast<size_t>(in->gcount()));
+    in->clear();
+    size_t mark = 0;
+    const utf16_order order = utf16_byte_order(first, mark);
+    if (order != utf16_order::none) {
+        in->seekg(static_cast<std::streamoff>(mark));
+        const std::string bytes{std::istreambuf_iterator<char>(*in), std::istreambuf_iterator<char>()};
+        if (in->bad()) {
+            src_.reset();
+            throw las_file_error("Cannot read the LAS file \"" + LasFileName + "\".");
+        }
+        src_->in = std::make_unique<std::istringstream>(utf16_to_utf8(bytes, order == utf16_order::big));
+        bytes_read_ = 0;
         return;
     }
-    auto file = std::make_unique<std::ifstream>(LasFileName, std::ios::binary);
-    if (!*file) {
-        src_.reset();
-        throw las_file_error("Cannot open the LAS file \"" + LasFileName + "\".");
-    }
-    src_->in = std::move(file);
+    bytes_read_ = first.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    in->seekg(static_cast<std::streamoff>(bytes_read_));
+    src_->in = std::move(in);
 }
 
 void TLASReader::close_source() { src_.reset(); }
@@ -192,20 +266,30 @@ void TLASReader::ReadLine()
     std::string line;
     std::istream& in = *src_->in;
     std::streambuf* buf = in.rdbuf();
+    line_start_ = bytes_read_;
     for (;;) {
         const int c = buf->sbumpc();
         if (c == std::char_traits<char>::eof()) {
             in.setstate(std::ios::eofbit);
             break;
         }
+        ++bytes_read_;
         if (c == '\n') break;
-        if (c == '\r') continue;
+        if (c == '\r') {
+            // CR LF, or a lone CR, ends the line.
+            if (buf->sgetc() == '\n') {
+                buf->sbumpc();
+                ++bytes_read_;
+            }
+            break;
+        }
         if (line.size() >= las_max_line_length)
             throw ELASException(las_fatal_text("Line longer than " + std::to_string(las_max_line_length) + " characters",
-                                           LineCount + 1));
+                                           LineCount + 1, short_file_name()));
         line.push_back(c == '\t' ? ' ' : static_cast<char>(c));
     }
     if (in.bad()) throw las_file_error("Cannot read the LAS file \"" + LasFileName + "\".");
+    if (!is_valid_utf8(line)) line = cp1252_to_utf8(line);
     CurrentLine = las_trimmed(line);
     ++LineCount;
 }
@@ -224,44 +308,107 @@ void TLASReader::NextLine()
     }
 }
 
-bool TLASReader::section_goes_on() const { return !CurrentLine.empty() && CurrentLine[0] != '~'; }
+std::string TLASReader::short_file_name() const { return std::filesystem::path(LasFileName).filename().string(); }
 
-void TLASReader::ReadHeader(const std::string& file_name)
+void TLASReader::fail(int32_t code, int32_t line)
 {
-    if (file_name == LasFileName) return;
-    Clear();
-    LasFileName = file_name;
-    read_header_lines();
+    ErrorCode = code;
+    error_line_ = line;
 }
 
-void TLASReader::ReadHeaderFromText(const std::string& name, std::string text)
+bool TLASReader::section_goes_on() const { return !CurrentLine.empty() && CurrentLine[0] != '~'; }
+
+TLASReader::log_start TLASReader::follow_on_start(const std::string& name, int32_t log_number, bool memory) const
 {
-    if (name == LasFileName) return;
+    // The log after the loaded one, whose start a pass over the data has
+    // found: reading goes on there instead of from the file's start, so a
+    // file of many logs is read once over, not once per log.
+    if (name == LasFileName && memory == from_memory_ && log_number == LogNumber + 1 && data_end_known_ &&
+        next_log_line_ > 0)
+        return {next_log_line_, next_log_offset_};
+    return {};
+}
+
+void TLASReader::ReadHeader(const std::string& file_name, int32_t log_number)
+{
+    if (file_name == LasFileName && log_number == LogNumber && !from_memory_) return;
+    const log_start start = follow_on_start(file_name, log_number, false);
+    Clear();
+    LasFileName = file_name;
+    read_header_lines(log_number, start);
+}
+
+void TLASReader::ReadHeaderFromText(const std::string& name, std::string text, int32_t log_number)
+{
+    if (name == LasFileName && log_number == LogNumber && from_memory_) return;
+    const log_start start = follow_on_start(name, log_number, true);
     Clear();
     LasFileName = name;
     memory_text_ = std::move(text);
     from_memory_ = true;
-    read_header_lines();
+    read_header_lines(log_number, start);
 }
 
-void TLASReader::read_header_lines()
+void TLASReader::seek_to_line(const log_start& start)
+{
+    std::istream& in = *src_->in;
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(start.offset));
+    if (!in) throw las_file_error("Cannot read the LAS file \"" + LasFileName + "\".");
+    bytes_read_ = start.offset;
+    LineCount = start.line - 1;
+}
+
+void TLASReader::skip_to_log(int32_t log_number)
+{
+    // Each log before it: up to its "~A" line, then its data up to the next
+    // line that begins with '~', which must begin the next log.
+    for (int32_t log = 1; log < log_number; ++log) {
+        if (!skip_to_data_section())
+            throw ELASException(las_fatal_text("No log " + std::to_string(log_number), LineCount, short_file_name()));
+        do {
+            NextLine();
+        } while (!CurrentLine.empty() && CurrentLine[0] != '~');
+        if (CurrentLine.size() < 2 || las_upper(CurrentLine[1]) != 'V')
+            throw ELASException(las_fatal_text("No log " + std::to_string(log_number), LineCount, short_file_name()));
+    }
+}
+
+void TLASReader::read_header_lines(int32_t log_number, const log_start& start)
 {
     const closer close_at_end{this};
+    LogNumber = log_number;
     open_source();
-    NextLine();
+    if (start.line > 0) {
+        seek_to_line(start);
+        ReadLine();
+    } else if (log_number > 1) {
+        skip_to_log(log_number);
+    } else {
+        NextLine();
+    }
+    if (log_number > 1) log_start_ = {LineCount, line_start_};
+    int32_t data_line = 0;
     while (ErrorCode < 100) {
         if (CurrentLine.size() <= 1 || CurrentLine[0] != '~') {
             if (at_end()) break;
             NextLine();
             continue;
         }
+        if (first_section_line_ == 0) first_section_line_ = LineCount;
         const char section = las_upper(CurrentLine[1]);
-        if (section == 'A') break;
+        if (section == 'A') {
+            data_line = LineCount;
+            break;
+        }
         switch (section) {
         case 'V': ReadVersionSection(); break;
         case 'W': ReadWellSection(); break;
         case 'P': ReadParameterSection(); break;
-        case 'C': ReadCurveSection(); break;
+        case 'C':
+            curve_section_line_ = LineCount;
+            ReadCurveSection();
+            break;
         case 'O': ReadOtherSection(); break;
         default:
             if (at_end()) {
@@ -271,25 +418,44 @@ void TLASReader::read_header_lines()
             NextLine();
         }
     }
-    if (ErrorCode == 0) {
-        if (std::fabs(LasVersion) <= 1e-7)
-            ErrorCode = 103;
+    if (ErrorCode < 100) {
+        // A missing section is fatal whatever warnings came before it (a
+        // file without a well name still needs its curves). It is placed
+        // where it should have begun: the first section line of the log
+        // (or its first line), the curve section that held no curve, or the
+        // data section reached without one.
+        // (An unreadable VERS keeps its own warning.)
+        if (std::fabs(LasVersion) <= 1e-7 && ErrorCode != 1)
+            fail(103, first_section_line_ ? first_section_line_ : std::max(log_start_.line, int32_t{1}));
         else if (CurveItems.empty())
-            ErrorCode = 104;
+            fail(104, curve_section_line_ ? curve_section_line_ : data_line ? data_line : LineCount);
     }
-    if (ErrorCode > 100) throw ELASException(las_fatal_text(ErrorText(ErrorCode), LineCount));
+    if (ErrorCode > 100) {
+        std::string what = ErrorText(ErrorCode);
+        if (ErrorCode == 105) what += " (a header line without '.' and ':')";
+        throw ELASException(las_fatal_text(what, error_line_, short_file_name()));
+    }
 }
 
 void TLASReader::ReadVersionSection()
 {
     NextLine();
     while (section_goes_on() && ErrorCode == 0) {
+        if (!las_is_item_line(CurrentLine)) {
+            fail(105, LineCount);
+            return;
+        }
         const TLASVar item(CurrentLine);
         if (las_same_text(item.Mnemonic, "VERS")) {
             double v = 0;
             if (las_text_to_number(item.DataText, v)) {
                 LasVersion = v;
-                if (v > 2.0) ErrorCode = 1;
+                // LAS 3.0 is another format (typed sections, delimiters):
+                // it is refused, not read as if it were 2.0.
+                if (v > 2.0 + 1e-7) {
+                    fail(106, LineCount);
+                    return;
+                }
             } else {
                 ErrorCode = 1;
             }
@@ -310,17 +476,21 @@ void TLASReader::ReadWellSection()
     };
     NextLine();
     while (section_goes_on() && ErrorCode < 100) {
+        if (!las_is_item_line(CurrentLine)) {
+            fail(105, LineCount);
+            return;
+        }
         auto item = std::make_unique<TLASVar>(CurrentLine);
         item->SectionName = "Well";
         double v = 0;
         if (las_same_text(item->Mnemonic, "STRT")) {
             note_units(*item, start_units);
             if (item->DescText.empty()) item->DescText = "Starting Depth";
-            if (las_text_to_number(item->DataText, v)) StartDepth = v; else ErrorCode = 101;
+            if (las_text_to_number(item->DataText, v)) StartDepth = v; else fail(101, LineCount);
         } else if (las_same_text(item->Mnemonic, "STOP")) {
             note_units(*item, stop_units);
             if (item->DescText.empty()) item->DescText = "Ending Depth";
-            if (las_text_to_number(item->DataText, v)) StopDepth = v; else ErrorCode = 102;
+            if (las_text_to_number(item->DataText, v)) StopDepth = v; else fail(102, LineCount);
             item->ImportTarget = "TotalDepth";
             item->IsSelected = true;
         } else if (las_same_text(item->Mnemonic, "STEP")) {
@@ -350,8 +520,11 @@ void TLASReader::ReadWellSection()
         }
     }
     if (WellName.empty()) {
+        // Named after the file, so that every read of it finds the same
+        // borehole.
         ErrorCode = 6;
-        WellName = las_random_well_name();
+        WellName = std::filesystem::path(LasFileName).stem().string();
+        if (WellName.empty()) WellName = short_file_name();
     }
 }
 
@@ -359,6 +532,10 @@ void TLASReader::ReadParameterSection()
 {
     NextLine();
     while (section_goes_on() && ErrorCode < 100) {
+        if (!las_is_item_line(CurrentLine)) {
+            fail(105, LineCount);
+            return;
+        }
         auto item = std::make_unique<TLASVar>(CurrentLine);
         item->SectionName = "Params";
         HeaderItems.push_back(std::move(item));
@@ -370,11 +547,25 @@ void TLASReader::ReadCurveSection()
 {
     NextLine();
     while (section_goes_on() && ErrorCode < 100) {
+        if (!las_is_item_line(CurrentLine)) {
+            fail(105, LineCount);
+            return;
+        }
         auto item = std::make_unique<TLASColVar>(CurrentLine);
         item->SectionName = "Curves";
         if (CurveItems.empty()) {
             item->IsSelected = true;
             item->ImportTarget = "Depth";
+        }
+        // A mnemonic met before (any case) takes the first free ":n".
+        auto taken = [this](const std::string& name) {
+            return std::any_of(CurveItems.begin(), CurveItems.end(),
+                               [&](const auto& c) { return las_same_text(c->Mnemonic, name); });
+        };
+        if (taken(item->Mnemonic)) {
+            int n = 2;
+            while (taken(item->Mnemonic + ":" + std::to_string(n))) ++n;
+            item->Mnemonic += ":" + std::to_string(n);
         }
         CurveItems.push_back(std::move(item));
         NextLine();
@@ -393,13 +584,15 @@ void TLASReader::ReadOtherSection()
 double TLASReader::ReadValue(size_t& pos, bool keep_nulls)
 {
     double value = NullValue;
-    if (!CurrentLine.empty()) {
+    if (!CurrentLine.empty() && !data_stopped_) {
         if (IsWrapped && pos >= CurrentLine.size()) {
             NextLine();
             pos = 0;
+            // A step cut off by the end of the data section.
+            if (CurrentLine.empty() || CurrentLine[0] == '~') data_stopped_ = true;
         }
-        while (pos < CurrentLine.size() && CurrentLine[pos] == ' ') ++pos;
-        if (pos < CurrentLine.size()) {
+        while (!data_stopped_ && pos < CurrentLine.size() && CurrentLine[pos] == ' ') ++pos;
+        if (!data_stopped_ && pos < CurrentLine.size()) {
             size_t end = CurrentLine.find(' ', pos);
             if (end == std::string::npos) end = CurrentLine.size();
             double v = 0;
@@ -426,21 +619,89 @@ bool TLASReader::skip_to_data_section()
     return false;
 }
 
+bool TLASReader::start_data_pass()
+{
+    LineCount = 0;
+    DataMessages.clear();
+    rows_left_out_ = 0;
+    data_stopped_ = false;
+    open_source();
+    // The loaded log's own data section.
+    if (LogNumber > 1) seek_to_line(log_start_);
+    return skip_to_data_section();
+}
+
+void TLASReader::end_of_data(int32_t line)
+{
+    // line: the line that begins with '~' after the data, 0 at the end of
+    // the file. A "~V" line begins the next log; anything else is not read.
+    next_log_line_ = 0;
+    if (line > 0) {
+        if (CurrentLine.size() >= 2 && las_upper(CurrentLine[1]) == 'V') {
+            next_log_line_ = line;
+            next_log_offset_ = line_start_;
+        }
+        else
+            DataMessages.push_back("Line " + std::to_string(line) + " of \"" + short_file_name() + "\": \"" +
+                                   CurrentLine.substr(0, 40) +
+                                   "\" after the data section begins no new log; the rest of the file is not read.");
+    }
+    if (rows_left_out_ > static_cast<int32_t>(las_max_data_messages))
+        DataMessages.push_back("... and " + std::to_string(rows_left_out_ - las_max_data_messages) +
+                               " more rows of \"" + short_file_name() + "\" left out.");
+    data_end_known_ = true;
+}
+
+bool TLASReader::next_data_row(std::vector<double>& values, bool keep_nulls)
+{
+    for (;;) {
+        if (!data_stopped_) NextLine();
+        if (CurrentLine.empty() || CurrentLine[0] == '~') {
+            end_of_data(CurrentLine.empty() ? 0 : LineCount);
+            return false;
+        }
+        if (!IsWrapped) {
+            // A row with another count of values than curves would put its
+            // values under the wrong curves: it is reported and left out.
+            const size_t n = las_token_count(CurrentLine);
+            if (n != values.size()) {
+                if (++rows_left_out_ <= static_cast<int32_t>(las_max_data_messages))
+                    DataMessages.push_back("Line " + std::to_string(LineCount) + " of \"" + short_file_name() +
+                                           "\": " + std::to_string(n) + " values for " +
+                                           std::to_string(values.size()) + " curves; the row is left out.");
+                continue;
+            }
+        }
+        ReadValues(values, keep_nulls);
+        return true;
+    }
+}
+
+int32_t TLASReader::NextLogLine()
+{
+    if (!data_end_known_) {
+        const closer close_at_end{this};
+        try {
+            if (!start_data_pass()) return 0;
+            std::vector<double> values(CurveItems.size());
+            while (next_data_row(values, true)) {}
+        } catch (const std::exception&) {
+            return 0;
+        }
+    }
+    return next_log_line_;
+}
+
 bool TLASReader::ScanMinMax(bool ignore_nulls)
 {
     const closer close_at_end{this};
-    LineCount = 0;
-    open_source();
-    if (!skip_to_data_section()) return false;
+    if (!start_data_pass()) return false;
     for (auto& c : CurveItems) {
         c->CurveMin = 1e300;
         c->CurveMax = -1e300;
     }
     std::vector<double> values(CurveItems.size());
-    while (!at_end()) {
-        NextLine();
-        if (CurrentLine.empty()) break;
-        ReadValues(values, true);
+    while (next_data_row(values, true)) {
         for (size_t i = 0; i < CurveItems.size(); ++i) {
             const double v = values[i];
             if (ignore_nulls && v == NullValue) continue;
@@ -462,13 +723,9 @@ int64_t TLASReader::ReadData(std::vector<double>& rows)
     int64_t count = 0;
     try {
         rows.reserve(static_cast<size_t>(32768 / (8 * k)) * static_cast<size_t>(k));
-        open_source();
-        if (!skip_to_data_section()) return 0;
+        if (!start_data_pass()) return 0;
         std::vector<double> values(CurveItems.size());
-        while (!at_end()) {
-            NextLine();
-            if (CurrentLine.empty()) break;
-            ReadValues(values, false);
+        while (next_data_row(values, false)) {
             if (ConvertDepth && !values.empty()) values[0] *= DepthFactor;
             if (FilterDepth && !values.empty() && (values[0] > DepthMax || values[0] < DepthMin)) continue;
             for (size_t i = 0; i < CurveItems.size(); ++i) {

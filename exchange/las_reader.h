@@ -5,9 +5,20 @@
 // the data section (~A) as rows of doubles. It knows nothing of the
 // database: callers mark the items and curves and decide where they go.
 //
-// Values are read with "." as the decimal separator whatever the locale.
+// Values are read with "." as the decimal separator whatever the locale;
+// a value written with a decimal comma ("12,5", no point) reads as well.
 // A physical line longer than las_max_line_length is refused with an
 // ELASException naming the line, so a damaged file cannot exhaust memory.
+//
+// Text: a UTF-8 byte-order mark is skipped, UTF-16 files (by their mark,
+// or without one by their zero bytes) are decoded, and a line that is not
+// UTF-8 is read as Windows-1252. LF, CR LF and a lone CR end a line.
+//
+// One file may hold several logs in sequence (~V ... ~A, then ~V ... ~A
+// again): the data section ends at the next line that begins with '~', a
+// reader loads one log at a time (ReadHeader's log number) and
+// NextLogLine tells where the next one begins. Curves that share a
+// mnemonic are told apart: the second and later take ":2", ":3".
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -64,6 +75,8 @@ public:
     TLASReader& operator=(const TLASReader&) = delete;
 
     std::string LasFileName;
+    // The log of the file whose header is loaded, 1 for the first.
+    int32_t LogNumber = 1;
     std::string CurrentLine;
     int32_t LineCount = 0;
     bool IsWrapped = false;
@@ -73,7 +86,7 @@ public:
     double NullValue = -999.25;
     // 0 feet, 1 metres, 2 unknown.
     uint8_t DepthUnits = 2;
-    // 0 none, 1-6 warnings, 101-105 fatal.
+    // 0 none, 1-6 warnings, 101-106 fatal.
     int32_t ErrorCode = 0;
     bool FilterDepth = false;
     double DepthMax = 0, DepthMin = 0;
@@ -86,15 +99,25 @@ public:
     std::vector<std::unique_ptr<TLASVar>> HeaderItems;
     // ~C items in file order; the first curve is the depth.
     std::vector<std::unique_ptr<TLASColVar>> CurveItems;
+    // What the last pass over the data (ScanMinMax, ReadData) left out,
+    // each naming the file and the line: rows whose count of values is not
+    // the count of curves, and a section after the data that begins no
+    // new log.
+    std::vector<std::string> DataMessages;
 
     void Clear();
-    // Loads the header of the file unless it is the one already loaded.
-    // Throws ELASException on a fatal header error and las_file_error when
-    // the file cannot be read.
-    void ReadHeader(const std::string& file_name);
+    // Loads the header of one log of the file (1 the first) unless it is
+    // the one already loaded. Throws ELASException on a fatal header error
+    // (its text names the file and the line of the fault) and
+    // las_file_error when the file cannot be read.
+    void ReadHeader(const std::string& file_name, int32_t log_number = 1);
     // The same on text held in memory under a name (no file is opened;
     // ScanMinMax and ReadData read the same text).
-    void ReadHeaderFromText(const std::string& name, std::string text);
+    void ReadHeaderFromText(const std::string& name, std::string text, int32_t log_number = 1);
+    // The line at which the next log of the file begins (its "~V" line),
+    // 0 when the loaded log is the last. Reads the data section unless a
+    // pass over it has already found its end.
+    int32_t NextLogLine();
     // Fills CurveMin and CurveMax of every curve; false when the file has
     // no data section.
     bool ScanMinMax(bool ignore_nulls);
@@ -121,6 +144,32 @@ private:
     std::unique_ptr<source> src_;
     std::string memory_text_;
     bool from_memory_ = false;
+    // Where a log begins: its "~V" line and the offset of that line in the
+    // decoded text (line 0: the start of the file).
+    struct log_start {
+        int32_t line = 0;
+        int64_t offset = 0;
+    };
+    // The loaded log's start (after the first log).
+    log_start log_start_;
+    // Offsets in the text: after the last character read, and the start of
+    // the line last read.
+    int64_t bytes_read_ = 0;
+    int64_t line_start_ = 0;
+    // Where the header's faults lie, for the fatal messages.
+    int32_t error_line_ = 0;
+    int32_t first_section_line_ = 0;
+    int32_t curve_section_line_ = 0;
+    // The end of the data section once a pass has reached it: the line that
+    // begins with '~' after it (0 at the end of the file), and whether that
+    // line begins the next log.
+    bool data_end_known_ = false;
+    int32_t next_log_line_ = 0;
+    int64_t next_log_offset_ = 0;
+    // A wrapped step met the end of the data section; CurrentLine holds
+    // the line that ended it.
+    bool data_stopped_ = false;
+    int32_t rows_left_out_ = 0;
 
     void open_source();
     void close_source();
@@ -130,7 +179,15 @@ private:
     double ReadValue(size_t& pos, bool keep_nulls);
     void ReadValues(std::vector<double>& values, bool keep_nulls);
     bool skip_to_data_section();
-    void read_header_lines();
+    bool start_data_pass();
+    bool next_data_row(std::vector<double>& values, bool keep_nulls);
+    void end_of_data(int32_t line);
+    void skip_to_log(int32_t log_number);
+    log_start follow_on_start(const std::string& name, int32_t log_number, bool memory) const;
+    void seek_to_line(const log_start& start);
+    void read_header_lines(int32_t log_number, const log_start& start);
+    void fail(int32_t code, int32_t line);
+    std::string short_file_name() const;
     void ReadVersionSection();
     void ReadWellSection();
     void ReadParameterSection();

@@ -1,5 +1,6 @@
 #include "platform/text_encoding.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <istream>
 
@@ -47,8 +48,13 @@ void append_utf8(std::string& out, uint32_t cp)
     } else if (cp < 0x800) {
         out += static_cast<char>(0xC0 | (cp >> 6));
         out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
+    } else if (cp < 0x10000) {
         out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
@@ -146,4 +152,56 @@ bool read_text_line(std::istream& in, std::string& line)
         }
         line += traits::to_char_type(c);
     }
+}
+
+utf16_order utf16_byte_order(std::string_view head, std::size_t& mark_length)
+{
+    mark_length = 0;
+    if (head.size() >= 2) {
+        const auto b0 = static_cast<unsigned char>(head[0]), b1 = static_cast<unsigned char>(head[1]);
+        if (b0 == 0xFF && b1 == 0xFE) {
+            mark_length = 2;
+            return utf16_order::little;
+        }
+        if (b0 == 0xFE && b1 == 0xFF) {
+            mark_length = 2;
+            return utf16_order::big;
+        }
+    }
+    // Without a mark: text of the first characters that all have a zero
+    // high byte (ASCII) shows its byte order by where the zeros stand.
+    const std::size_t pairs = std::min<std::size_t>(head.size() / 2, 16);
+    if (pairs < 2) return utf16_order::none;
+    bool little = true, big = true;
+    for (std::size_t i = 0; i < pairs; ++i) {
+        const char a = head[2 * i], b = head[2 * i + 1];
+        little = little && a != 0 && b == 0;
+        big = big && a == 0 && b != 0;
+    }
+    return little ? utf16_order::little : big ? utf16_order::big : utf16_order::none;
+}
+
+std::string utf16_to_utf8(std::string_view bytes, bool big_endian)
+{
+    std::string out;
+    out.reserve(bytes.size() / 2 + bytes.size() / 8);
+    auto unit_at = [&](std::size_t i) -> uint32_t {
+        const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+        return big_endian ? (uint32_t{a} << 8 | b) : (uint32_t{b} << 8 | a);
+    };
+    const std::size_t n = bytes.size() / 2 * 2;
+    for (std::size_t i = 0; i < n; i += 2) {
+        uint32_t cp = unit_at(i);
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 2 < n) {
+            const uint32_t low = unit_at(i + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
+        }
+        // A surrogate without its partner becomes the replacement character.
+        if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;
+        append_utf8(out, cp);
+    }
+    return out;
 }

@@ -19,6 +19,15 @@ std::string cp1252_to_utf8(std::string_view bytes);
 // the start is kept and does not count as part of the first line.
 std::string decode_file_text(std::string_view bytes);
 
+// UTF-16 text files: the byte order shown by a byte-order mark at the
+// start of a file (mark_length 2) or, without one, by the zero high bytes
+// of its first characters (mark_length 0); none for 8-bit text.
+enum class utf16_order { none, little, big };
+utf16_order utf16_byte_order(std::string_view head, std::size_t& mark_length);
+// UTF-16 code units (without the mark) as UTF-8; an unpaired surrogate
+// becomes U+FFFD and an odd last byte is dropped.
+std::string utf16_to_utf8(std::string_view bytes, bool big_endian);
+
 // The index of the first CR or LF at or after from; text.size() when
 // there is none.
 std::size_t find_line_end(std::string_view text, std::size_t from);

@@ -331,6 +331,17 @@ TEST_F(LasImportDialog, an_invalid_file_is_named_and_next_stays_disabled)
     EXPECT_EQ(scope.messages[0].second.rfind("The file '" + bad + "' is not a valid LAS file.\n", 0), 0u)
         << scope.messages[0].second;
     EXPECT_FALSE(d.OKBtn->isEnabled());
+
+    // Refused after its well section was read: no well, no curves offered.
+    const std::string late = test_env::make_folder("las_late") + "/late.las";
+    test_env::write_file(late, "~V\n VERS. 2.0 : v\n~W\n WELL. LATE-1 : w\n~C\n DEPT.M : d\n GR GAPI\n~A\n1 2\n");
+    TLASOvImportDlg l(nullptr, *dm);
+    l.LASNameEd->setText(QString::fromStdString(late));
+    ASSERT_EQ(scope.messages.size(), 2u);
+    EXPECT_NE(scope.messages[1].second.find("on line 7 of import file \"late.las\"."), std::string::npos)
+        << scope.messages[1].second;
+    EXPECT_FALSE(l.OKBtn->isEnabled());
+    EXPECT_EQ(l.CurveGrd->rowCount(), 0);
 }
 
 TEST_F(LasImportDialog, the_report_lists_the_depth_and_every_curve_in_columns_of_18)
@@ -405,4 +416,54 @@ TEST_F(LasImportDialog, grid_edits_reach_the_report_and_survive_marks_but_not_th
     EXPECT_EQ(lines[5].substr(38, 2), "50") << lines[5];
     // The reader keeps the file's own units.
     EXPECT_EQ(d.state().reader.CurveItems[1]->UnitText, "GAPI");
+}
+
+TEST_F(LasImportDialog, two_curves_of_one_mnemonic_are_shown_and_written_apart)
+{
+    TLASOvImportDlg d(nullptr, *dm);
+    d.LASNameEd->setText(QString::fromStdString(test_env::data_folder() + "/las/two_sflu.las"));
+    ASSERT_EQ(d.CurveGrd->rowCount(), 3);
+    EXPECT_EQ(d.CurveGrd->item(1, 1)->text(), "SFLU");
+    EXPECT_EQ(d.CurveGrd->item(2, 1)->text(), "SFLU:2");
+    emit d.CurveGrd->cellClicked(1, 0);
+    emit d.CurveGrd->cellClicked(2, 0);
+    to_options(d);
+    message_scope scope;
+    d.OKBtnClick();
+    ASSERT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_TRUE(scope.messages.empty()) << scope.texts().front();
+    // One value per type and depth, the repeat run under its own type.
+    EXPECT_EQ(rows("SELECT printf('%s|%g|%g', t.Name, p.Depth, p.Value) FROM Point p JOIN PointType t "
+                   "USING (PointTypeId) ORDER BY t.Name, p.Depth"),
+              (strings{"SFLU|100|10.5", "SFLU|101|20.5", "SFLU|102|30.5", "SFLU:2|100|11.5", "SFLU:2|101|21.5"}));
+}
+
+TEST_F(LasImportDialog, rows_left_out_and_a_further_log_are_said_after_the_import)
+{
+    struct row {
+        const char* file;
+        strings points;
+        const char* message;
+    };
+    const row rows_[] = {
+        {"short_row.las", {"100|45.5", "102|47"},
+         "Line 16 of \"short_row.las\": 2 values for 3 curves; the row is left out."},
+        {"several_logs.las", {"100|45.5", "102|47"},
+         "The file holds a further log from line 19 on; only the first was imported (LAS Bulk Import reads every "
+         "log)."},
+    };
+    for (const row& r : rows_) {
+        SCOPED_TRACE(r.file);
+        ASSERT_TRUE(load.connection().execute("DELETE FROM Point"));
+        TLASOvImportDlg d(nullptr, *dm);
+        d.LASNameEd->setText(QString::fromStdString(test_env::data_folder() + "/las/" + r.file));
+        emit d.CurveGrd->cellClicked(1, 0);  // GR
+        to_options(d);
+        message_scope scope;
+        d.OKBtnClick();
+        ASSERT_EQ(d.result(), QDialog::Accepted);
+        EXPECT_EQ(rows("SELECT printf('%g|%g', Depth, Value) FROM Point ORDER BY Depth"), r.points);
+        ASSERT_EQ(scope.messages.size(), 1u);
+        EXPECT_EQ(scope.messages[0], std::make_pair(dialog_kind::warning, std::string(r.message)));
+    }
 }

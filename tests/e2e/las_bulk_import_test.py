@@ -3,11 +3,17 @@ files: Python's sqlite3 reads the Point rows back and compares them with
 the non-null values that the npm reader las-js finds in the same files.
 A second run leaves one set of rows; a file without its borehole and one
 without the requested curves write nothing; with LINK_NAME off the
-boreholes are found by their API number, APIN before API."""
+boreholes are found by their API number, APIN before API. The field files
+of tests/data/las (several logs in one file, rows of the wrong length,
+repeated and dotted mnemonics, no well name, other encodings, decimal
+commas, LAS 3.0, a broken header line) are compared the same way, each
+through a plain copy that las-js reads right."""
 import os
+import re
 import shutil
 import sqlite3
 import subprocess
+import tempfile
 import unittest
 
 from ov_run import ProgramRun
@@ -40,6 +46,112 @@ def las_js_values(path):
     with open(path, encoding="utf-8") as f:
         null = next(float(l.split(".", 1)[1].split(":")[0]) for l in f if l.strip().upper().startswith("NULL"))
     return {name.upper(): [(r[0], r[i]) for r in rows if r[i] != null] for i, name in enumerate(curves) if i > 0}
+
+
+def las_js_reading(text):
+    """(well, [curve names], [rows]) that las-js reads from a LAS text."""
+    with tempfile.NamedTemporaryFile("w", suffix=".las", encoding="utf-8", delete=False) as f:
+        f.write(text)
+    try:
+        out = subprocess.run(["node", os.path.join(LAS_JS, "read_las.js"), f.name], capture_output=True,
+                             text=True, check=True).stdout
+    finally:
+        os.remove(f.name)
+    well, curves, rows = None, [], []
+    for line in out.splitlines():
+        cells = line.split("\t")
+        if cells[0] == "WELL":
+            well = cells[1]
+        elif cells[0] == "CURVE":
+            curves.append(cells[1])
+        elif cells[0] == "ROW":
+            rows.append([float(c) for c in cells[1:]])
+    return well, curves, rows
+
+
+def decoded(path):
+    """The text of a fixture, decoded by Python's own codecs."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:2] in (b"\xff\xfe", b"\xfe\xff"):
+        return data.decode("utf-16")
+    if data[1:2] == b"\0":
+        return data.decode("utf-16-le")
+    if data[:1] == b"\0":
+        return data.decode("utf-16-be")
+    try:
+        return data.decode("utf-8")
+    except UnicodeDecodeError:
+        return data.decode("cp1252")
+
+
+def without_line(number):
+    return lambda text: "".join(l for i, l in enumerate(text.splitlines(True), 1) if i != number)
+
+
+# How each field file is made plain for las-js, which reads only one log,
+# shifts the values of rows of the wrong length into other curves, reads no
+# decimal comma and reads the data on past a later section. What our reader
+# does in its place is what it should: leave the row out, read the comma,
+# stop at the section. Refused files (LAS 3.0, a header line without dot
+# and colon) have no plain copy: they must give no borehole.
+FIELD_FILES = {
+    "several_logs.las": lambda t: t,
+    "short_row.las": without_line(16),
+    "run_on_row.las": without_line(16),
+    "two_sflu.las": lambda t: t,
+    "dot_mnemonics.las": lambda t: t,
+    "no_well_name.las": lambda t: t,
+    "comma_decimals.las": lambda t: t.replace(",", "."),
+    "after_data.las": lambda t: t[:t.index("~OTHER")],
+    "utf8_bom.las": lambda t: t,
+    "utf16le_bom.las": lambda t: t,
+    "utf16be_bom.las": lambda t: t,
+    "utf16le.las": lambda t: t,
+    "utf16be.las": lambda t: t,
+    "cp1252.las": lambda t: t,
+}
+REFUSED = {"las30.las": 2, "no_dot_colon.las": 7}
+# las-js names ".ILM" with an empty name: these are the names the file gives.
+CURVE_NAMES = {"dot_mnemonics.las": ["DEPT", ".ILM", "ILD"]}
+REQUESTED = ["GR", "RES", "NPHI", "SFLU", "SFLU:2", ".ILM", "ILD", "RHOB"]
+
+
+def logs_of(text):
+    """The logs of a LAS text: a "~V" line after a data section begins the next."""
+    logs, current, in_data = [], [], False
+    for line in text.splitlines(True):
+        head = line.strip().upper()
+        if head.startswith("~V") and in_data:
+            logs.append("".join(current))
+            current, in_data = [], False
+        if head.startswith("~A"):
+            in_data = True
+        current.append(line)
+    logs.append("".join(current))
+    return logs
+
+
+def field_points(name):
+    """(well, type, depth, value) of the non-null values las-js reads from
+    the plain copy of a field file, named as our import names them."""
+    out = []
+    for log in logs_of(FIELD_FILES[name](decoded(os.path.join(DATA, name)))):
+        well, curves, rows = las_js_reading(log)
+        if name in CURVE_NAMES:
+            curves = CURVE_NAMES[name]
+        # Repeated mnemonics: the second and later take ":2", ":3".
+        seen = {}
+        for i, c in enumerate(curves):
+            seen[c.upper()] = seen.get(c.upper(), 0) + 1
+            if seen[c.upper()] > 1:
+                curves[i] = "%s:%d" % (c, seen[c.upper()])
+        well = well or os.path.splitext(name)[0]
+        null = float(re.search(r"^\s*NULL\s*\.\S*\s+(\S+)\s*:", log, re.M | re.I).group(1))
+        for i, curve in enumerate(curves[1:], 1):
+            if curve in REQUESTED:
+                out += [(well, curve, r[0], r[i]) for r in rows if r[i] != null]
+    return out
 
 
 def points(database):
@@ -130,6 +242,61 @@ class LasBulkImport(unittest.TestCase):
                                       "SQL-END"] + self.import_lines(False, ["GR"]))
         self.assertEqual(points(os.path.join(self.project, "Logs.sqlite")),
                          [("By API", "GR", 1.0, 10.5), ("By API", "GR", 3.0, 12.0)])
+
+
+    def test_field_files_import_what_las_js_reads_from_their_plain_copies(self):
+        if not (shutil.which("node") and os.path.exists(os.path.join(LAS_JS, "node_modules", "las-js"))):
+            self.skipTest("las-js is not installed in tests/las_js (scripts/install-deps)")
+        for name in list(FIELD_FILES) + list(REFUSED):
+            shutil.copy(os.path.join(DATA, name), self.las)
+        lines = ["PROJECT: " + self.project,
+                 "DEFINE: LAS_BIMPORT DATA_FOLDER " + self.las,
+                 "DEFINE: LAS_BIMPORT LINK_NAME T",
+                 "DEFINE: LAS_BIMPORT ADD_WELLS T"]
+        for curve in REQUESTED + ["GR,RES,NPHI"]:
+            lines += ["DEFINE: LAS_BIMPORT CURVE " + curve, "EXECUTE: LAS_BULK_IMP"]
+        log = self.run_commands("field.kcl", lines)
+        database = os.path.join(self.project, "Logs.sqlite")
+        expected = []
+        for name in FIELD_FILES:
+            expected += field_points(name)
+        found = points(database)
+        self.assertEqual(sorted(found), sorted(expected))
+        # Every field file gave its rows: a file read as nothing would hide
+        # behind the others.
+        wells = {w for w, _, _, _ in expected}
+        self.assertEqual(len(wells), 15)
+        self.assertEqual({w for w, _, _, _ in found}, wells)
+
+        # The refused files are named with the line of their fault, made no
+        # borehole, and the run went on past them; so are the short rows.
+        for name, line in REFUSED.items():
+            self.assertIn('[%s] Fatal Error: ' % name, log)
+            self.assertIn('on line %d of import file "%s".' % (line, name), log)
+        self.assertIn("LAS 3.0 is not read", log)
+        self.assertIn('Line 16 of "short_row.las": 2 values for 3 curves; the row is left out.', log)
+        self.assertIn('Line 16 of "run_on_row.las": 4 values for 3 curves; the row is left out.', log)
+        self.assertIn("Curve >GR,RES,NPHI< is in no LAS file of the folder: no P-Data type made.", log)
+        db = sqlite3.connect(database)
+        try:
+            self.assertEqual(db.execute("SELECT COUNT(*) FROM Location WHERE Name IN ('THREE-1', 'BROKEN-1')")
+                             .fetchone()[0], 0)
+            self.assertEqual(db.execute("SELECT COUNT(*) FROM PointType WHERE Name = 'GR,RES,NPHI'").fetchone()[0], 0)
+            boreholes = db.execute("SELECT COUNT(*) FROM Location").fetchone()[0]
+        finally:
+            db.close()
+        self.assertEqual(boreholes, 15)
+
+        # The same folder again: the file without a well name finds its
+        # borehole of the first run, and every set of rows is there once.
+        self.run_commands("again.kcl", lines)
+        self.assertEqual(sorted(points(database)), sorted(expected))
+        db = sqlite3.connect(database)
+        try:
+            self.assertEqual(db.execute("SELECT COUNT(*) FROM Location").fetchone()[0], boreholes)
+            self.assertEqual(db.execute("SELECT COUNT(*) FROM Location WHERE Name = 'no_well_name'").fetchone()[0], 1)
+        finally:
+            db.close()
 
 
 if __name__ == "__main__":

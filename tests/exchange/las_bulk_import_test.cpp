@@ -128,16 +128,73 @@ TEST_F(LasBulkImport, matching_cases)
     }
 }
 
-TEST_F(LasBulkImport, a_fatal_header_stops_the_run_after_the_files_before_it)
+TEST_F(LasBulkImport, a_file_that_cannot_be_read_is_reported_and_the_run_goes_on)
 {
-    const std::string folder = las_folder("bulk3", {{"zz_bad.las", "~W\n WELL. BAD : w\n~C\n DEPT.M : d\n~A\n1\n"}});
+    // One refused file sorts before the others and one after them.
+    const std::string folder =
+        las_folder("bulk3", {{"aa_bad.las", "~W\n WELL. BAD : w\n~C\n DEPT.M : d\n~A\n1\n"},
+                             {"zz_three.las", "~V\n VERS. 3.0 : v\n~W\n WELL. THREE : w\n"}});
     std::vector<std::string> messages;
     test_env::status_capture status;
-    EXPECT_THROW(import_las_folder(true, true, true, folder, {"GR"}, &messages, load.connection(),
-                                   current_status_monitor),
-                 ELASException);
+    import_las_folder(true, true, true, folder, {"GR"}, &messages, load.connection(), current_status_monitor);
     EXPECT_EQ(points("OLD HOLE 12").size(), 2u);
+    EXPECT_EQ(points("BH-NULLS 01").size(), 3u);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM Location WHERE Name IN ('BAD', 'THREE')"), std::vector<std::string>{"0"});
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{
+                  "[aa_bad.las] Fatal Error: Missing ~Version Section on line 1 of import file \"aa_bad.las\".",
+                  "API: >AAAAA_2< [plain20.las] no requested curve(s) found.",
+                  "API: >WRAP-7< [wrapped20.las] no requested curve(s) found.",
+                  "[zz_three.las] Fatal Error: LAS 3.0 is not read (only LAS 1.2 and 2.0) on line 2 of import file "
+                  "\"zz_three.las\"."}));
     EXPECT_EQ(current_status_monitor->GetState(), TStatusState::done);
+}
+
+TEST_F(LasBulkImport, a_requested_curve_that_no_file_holds_is_named_and_gets_no_type)
+{
+    const std::string folder = las_folder("bulk4");
+    std::vector<std::string> messages;
+    import_las_folder(true, true, true, folder, {"GR,RES,NPHI\nSP\nnone_here"}, &messages, load.connection(), nullptr);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM PointType WHERE Name IN ('GR,RES,NPHI', 'none_here')"),
+              std::vector<std::string>{"0"});
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM PointType WHERE Name = 'SP'"), std::vector<std::string>{"1"});
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(messages.end() - 2, messages.end()),
+              (std::vector<std::string>{
+                  "Curve >GR,RES,NPHI< is in no LAS file of the folder: no P-Data type made.",
+                  "Curve >none_here< is in no LAS file of the folder: no P-Data type made."}));
+    // A curve that a file holds keeps its type even when that file's
+    // borehole is not found, and is not named as missing.
+    const std::string orphan = test_env::make_folder("bulk4b");
+    test_env::write_file(orphan + "/orphan.las",
+                         "~V\n VERS. 2.0 : v\n~W\n WELL. NOBODY : w\n~C\n DEPT.M : d\n CALI.MM : c\n~A\n1 2\n");
+    messages.clear();
+    import_las_folder(true, false, true, orphan, {"CALI"}, &messages, load.connection(), nullptr);
+    EXPECT_EQ(messages, (std::vector<std::string>{"API: >NOBODY< [orphan.las] borehole not found."}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM PointType WHERE Name = 'CALI'"), std::vector<std::string>{"0"});
+}
+
+TEST_F(LasBulkImport, field_files_give_one_borehole_per_log_and_their_rows_only)
+{
+    const std::string folder = test_env::make_folder("field");
+    for (const char* f : {"several_logs.las", "short_row.las", "two_sflu.las", "no_well_name.las"})
+        std::filesystem::copy_file(test_env::data_folder() + "/las/" + f, folder + "/" + f);
+    std::vector<std::string> messages;
+    for (int run = 0; run < 2; ++run)
+        import_las_folder(true, true, true, folder, {"GR\nRES\nNPHI\nSFLU\nSFLU:2"}, &messages, load.connection(),
+                          nullptr);
+    EXPECT_EQ(rows("SELECT Name FROM Location ORDER BY Name"),
+              (std::vector<std::string>{"LOG-A", "LOG-B", "SFLU-2", "SHORT-1", "no_well_name"}));
+    EXPECT_EQ(points("LOG-A"), (std::vector<std::string>{"GR|100|45.5", "GR|102|47", "RES|100|12", "RES|101|13.5",
+                                                          "RES|102|14"}));
+    EXPECT_EQ(points("LOG-B"), (std::vector<std::string>{"NPHI|200|0.25", "NPHI|202|0.31"}));
+    EXPECT_EQ(points("SHORT-1"), (std::vector<std::string>{"GR|100|45.5", "GR|102|47", "RES|100|12", "RES|102|14"}));
+    EXPECT_EQ(points("SFLU-2"), (std::vector<std::string>{"SFLU|100|10.5", "SFLU|101|20.5", "SFLU|102|30.5",
+                                                           "SFLU:2|100|11.5", "SFLU:2|101|21.5"}));
+    EXPECT_EQ(points("no_well_name"), (std::vector<std::string>{"GR|100|61", "GR|101|62", "GR|102|63"}));
+    // The short row is reported at each run; nothing else.
+    const std::string short_row = "Line 16 of \"short_row.las\": 2 values for 3 curves; the row is left out.";
+    EXPECT_EQ(messages, (std::vector<std::string>{short_row, short_row}));
 }
 
 TEST_F(LasBulkImport, the_scan_lists_every_file_with_its_borehole)
@@ -158,4 +215,20 @@ TEST_F(LasBulkImport, the_scan_lists_every_file_with_its_borehole)
     const std::vector<las_scan_row> by_api = scan_las_folder(false, false, folder, nullptr, load.connection(), nullptr);
     EXPECT_TRUE(by_api[0].bh_id.empty());  // no API in that file
     EXPECT_FALSE(by_api[3].bh_id.empty());
+}
+
+TEST_F(LasBulkImport, the_scan_lists_each_log_and_why_a_file_is_refused)
+{
+    const std::string folder = test_env::make_folder("scan_logs");
+    for (const char* f : {"several_logs.las", "las30.las"})
+        std::filesystem::copy_file(test_env::data_folder() + "/las/" + f, folder + "/" + f);
+    std::vector<std::string> names;
+    const std::vector<las_scan_row> list = scan_las_folder(true, true, folder, nullptr, load.connection(), &names);
+    std::vector<std::string> seen;
+    for (const las_scan_row& r : list) seen.push_back(r.file_name + "|" + r.well_name + "|" + r.curves);
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "las30.las||Fatal Error: LAS 3.0 is not read (only LAS 1.2 and 2.0) on line 2 of import file "
+                        "\"las30.las\".",
+                        "several_logs.las|LOG-A|GR, RES", "several_logs.las|LOG-B|NPHI"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"GR", "RES", "NPHI"}));
 }

@@ -3,8 +3,8 @@
 // values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -76,7 +76,8 @@ TEST(LasReader, numbers_use_a_point_whatever_the_locale)
         double value;
     };
     const row rows[] = {{"1670.5", true, 1670.5}, {" -0.5e-1 ", true, -0.05}, {"+3", true, 3},   {".5", true, 0.5},
-                        {"1,5", false, 0},        {"abc", false, 0},         {"", false, 0},   {"1e400", false, 0},
+                        {"1,5", true, 1.5},       {"-999,25", true, -999.25}, {"1,5,0", false, 0},
+                        {"1.5,0", false, 0},      {"1,5 2", false, 0},       {"abc", false, 0},         {"", false, 0},   {"1e400", false, 0},
                         {"nan", false, 0},        {"inf", false, 0},         {"+-1", false, 0}, {"12x", false, 0}};
     for (const row& r : rows) {
         double v = -1;
@@ -151,16 +152,29 @@ TEST(LasReader, header_errors_and_warnings)
     };
     const std::string well_lines = basic_well;
     const row rows[] = {
-        {"version 3.0 warns and stops ~V", las_text(well_lines, three_curves, "", " VERS. 3.0 : v\n WRAP. YES : w\n"), 1,
-         false, ""},
+        {"version 3.0 is refused at its VERS line", las_text(well_lines, three_curves, "", " VERS. 3.0 : v\n WRAP. YES : w\n"),
+         106, true, "Fatal Error: LAS 3.0 is not read (only LAS 1.2 and 2.0) on line 2 of import file \"version 3.0"},
         {"version not a number", las_text(well_lines, three_curves, "", " VERS. two : v\n"), 1, false, ""},
+        // A missing section is placed where it should have begun.
         {"no version section", "~W\n" + well_lines + "~C\n" + three_curves + "~A\n", 103, true,
-         "Fatal Error: Missing ~Version Section on line 11 of import file."},
-        {"no curve", las_text(well_lines, "", "1 2 3\n"), 104, true, "Missing ~Curve Section"},
+         "Fatal Error: Missing ~Version Section on line 1 of import file \"no version section\"."},
+        {"no curve", las_text(well_lines, "", "1 2 3\n"), 104, true, "Missing ~Curve Section on line 10 "},
+        {"no section at all", "just words\nand more\n", 103, true, "Missing ~Version Section on line 1 "},
+        {"no curve and no well name", las_text(" STRT.M 1 : s\n", "", "1\n"), 104, true, "Missing ~Curve Section"},
+        {"no curve section", "~V\n VERS. 2.0 : v\n~W\n" + well_lines + "~A\n1\n", 104, true,
+         "Missing ~Curve Section on line 9 "},
+        // The line of the item itself, not the one read after it.
         {"bad start", las_text(" STRT.M x : s\n STOP.M 1 : e\n STEP.M 1 : s\n WELL. A : w\n", three_curves, ""), 101,
-         true, "Missing or Invalid Start"},
+         true, "Missing or Invalid Start on line 5 "},
         {"bad stop", las_text(" STRT.M 1 : s\n STOP.M : e\n STEP.M 1 : s\n WELL. A : w\n", three_curves, ""), 102, true,
-         "Missing or Invalid Stop"},
+         "Missing or Invalid Stop on line 6 "},
+        {"well line without dot and colon",
+         las_text(" STRT.M 1 : s\n STOP.M 2 : e\n WELL   A-1\n", three_curves, "1 2 3\n"), 105, true,
+         "Invalid LAS file (a header line without '.' and ':') on line 7 "},
+        {"curve line without dot and colon", las_text(basic_well, " DEPT.M : d\n GR API\n", "1 2\n"), 105, true,
+         "on line 12 "},
+        {"version line without dot and colon", las_text(basic_well, three_curves, "", " VERSION TWO\n"), 105, true,
+         "on line 2 "},
         {"bad step", las_text(" STRT.M 1 : s\n STOP.M 2 : e\n STEP.M ? : s\n WELL. A : w\n", three_curves, ""), 3,
          false, ""},
         {"bad null", las_text(" STRT.M 1 : s\n STOP.M 2 : e\n STEP.M 1 : s\n NULL. none : n\n WELL. A : w\n",
@@ -172,6 +186,8 @@ TEST(LasReader, header_errors_and_warnings)
          ""},
         {"no well name", las_text(" STRT.M 1 : s\n STOP.M 2 : e\n STEP.M 1 : s\n WELL. : w\n", three_curves, ""), 6,
          false, ""},
+        // Other information is free text: no dot or colon needed.
+        {"free other lines", las_text(basic_well, three_curves, "") + "~O\n just words\n", 0, false, ""},
     };
     for (const row& r : rows) {
         TLASReader reader;
@@ -185,16 +201,6 @@ TEST(LasReader, header_errors_and_warnings)
         EXPECT_EQ(!message.empty(), r.fatal) << r.what << ": " << message;
         EXPECT_NE(message.find(r.message), std::string::npos) << r.what << ": " << message;
     }
-}
-
-TEST(LasReader, version_3_still_reads_the_rest_of_the_header)
-{
-    TLASReader r;
-    r.ReadHeaderFromText("v3", las_text(basic_well, three_curves, "10 1 2\n", " VERS. 3.0 : v\n WRAP. YES : w\n"));
-    EXPECT_EQ(r.ErrorCode, 1);
-    EXPECT_FALSE(r.IsWrapped);  // ~V ended at VERS
-    EXPECT_EQ(r.WellName, "BASIC");
-    EXPECT_EQ(r.CurveItems.size(), 3u);
 }
 
 TEST(LasReader, the_well_name_comes_from_well_uwi_or_api)
@@ -213,11 +219,14 @@ TEST(LasReader, the_well_name_comes_from_well_uwi_or_api)
         EXPECT_EQ(reader.WellName, r.name) << r.items;
         EXPECT_EQ(reader.ErrorCode, 5) << r.items;  // STOP and STEP are missing
     }
-    TLASReader reader;
-    reader.ReadHeaderFromText("none", las_text(" STRT.M 1 : s\n STOP.M 2 : e\n STEP.M 1 : s\n", three_curves, ""));
-    EXPECT_EQ(reader.ErrorCode, 6);
-    EXPECT_TRUE(std::regex_match(reader.WellName, std::regex("W[0-9]{1,10}"))) << reader.WellName;
-    EXPECT_LE(std::stoll(reader.WellName.substr(1)), 2147483646LL);
+    // Without any of them the well is named after the file, the same at
+    // every read.
+    for (int read = 0; read < 2; ++read) {
+        TLASReader reader;
+        reader.ReadHeader(las_file("no_well_name.las"));
+        EXPECT_EQ(reader.ErrorCode, 6);
+        EXPECT_EQ(reader.WellName, "no_well_name");
+    }
 }
 
 TEST(LasReader, a_fatal_code_is_not_hidden_by_the_later_warnings)
@@ -276,11 +285,20 @@ TEST(LasReader, short_rows_bad_tokens_comments_and_trailing_blank_lines)
 {
     TLASReader r;
     r.ReadHeaderFromText("short", las_text(basic_well, three_curves,
-                                           "10\t1.5 2.5\n#  skipped\n\n11 3,5\n12 x 4\n  \n\n# end\n"));
+                                           "10\t1.5 2.5\n#  skipped\n\n11 3,5\n12 x 4\n13 5 6 7\n  \n\n# end\n"));
     select_all(r);
     std::vector<double> rows;
-    ASSERT_EQ(r.ReadData(rows), 3);
-    EXPECT_EQ(rows, (std::vector<double>{10, 1.5, 2.5, 11, -999.25, -999.25, 12, -999.25, 4}));
+    // The rows of two and four values are left out, each named by its line;
+    // a token that is no number is a null in its own column.
+    ASSERT_EQ(r.ReadData(rows), 2);
+    EXPECT_EQ(rows, (std::vector<double>{10, 1.5, 2.5, 12, -999.25, 4}));
+    EXPECT_EQ(r.DataMessages, (std::vector<std::string>{
+                                  "Line 18 of \"short\": 2 values for 3 curves; the row is left out.",
+                                  "Line 20 of \"short\": 4 values for 3 curves; the row is left out."}));
+    // The scan leaves them out too: the 6 of line 20 is no RES value.
+    ASSERT_TRUE(r.ScanMinMax(true));
+    EXPECT_EQ(r.CurveItems[2]->CurveMax, 4);
+    EXPECT_EQ(r.DataMessages.size(), 2u);
 }
 
 TEST(LasReader, the_filter_applies_to_the_converted_depth)
@@ -356,7 +374,7 @@ TEST(LasReader, an_overlong_line_is_refused_with_its_line_number)
     } catch (const ELASException& e) {
         message = e.what();
     }
-    EXPECT_NE(message.find("on line 3 of import file."), std::string::npos) << message;
+    EXPECT_NE(message.find("on line 3 of import file \"long\"."), std::string::npos) << message;
 
     // In the data the rows before the line are kept and the reason is shown.
     TLASReader r;
@@ -376,9 +394,197 @@ TEST(LasReader, error_texts)
 {
     EXPECT_EQ(TLASReader::ErrorText(5), "Mismatched Units");
     EXPECT_EQ(TLASReader::ErrorText(105), "Invalid LAS file");
+    EXPECT_EQ(TLASReader::ErrorText(106), "LAS 3.0 is not read (only LAS 1.2 and 2.0)");
     EXPECT_EQ(TLASReader::ErrorText(7), "Unknown");
     EXPECT_EQ(TLASReader::DepthUnitCode("ft"), 0);
     EXPECT_EQ(TLASReader::DepthUnitCode("M"), 1);
     EXPECT_EQ(TLASReader::DepthUnitCode("S"), 2);
     EXPECT_EQ(TLASReader::DepthUnitCode(""), 2);
+}
+
+// The field files of tests/data/las: what each one reads as, worked by
+// hand from the file's text. Every curve is selected.
+TEST(LasReader, field_files_read_as_their_text_says)
+{
+    struct row {
+        const char* file;
+        const char* well;
+        std::vector<std::string> curves;  // "mnemonic unit"
+        std::vector<double> rows;
+        std::vector<std::string> messages;  // parts of the data messages
+    };
+    const std::vector<std::string> gr_only{"DEPT M", "GR GAPI"};
+    const std::vector<double> unicode_rows{100, 51.5, 101, 52.5, 102, 53.5};
+    const row rows_[] = {
+        {"short_row.las", "SHORT-1", {"DEPT M", "GR GAPI", "RES OHMM"}, {100, 45.5, 12, 102, 47, 14},
+         {"Line 16 of \"short_row.las\": 2 values for 3 curves; the row is left out."}},
+        {"run_on_row.las", "RUNON-1", {"DEPT M", "GR GAPI", "RES OHMM"}, {100, 45.5, 12, 102, 47, 14},
+         {"Line 16 of \"run_on_row.las\": 4 values for 3 curves; the row is left out."}},
+        {"two_sflu.las", "SFLU-2", {"DEPT M", "SFLU OHMM", "SFLU:2 OHMM"},
+         {100, 10.5, 11.5, 101, 20.5, 21.5, 102, 30.5, -999.25}, {}},
+        {"dot_mnemonics.las", "DOTS-1", {"DEPT M", ".ILM OHMM", "ILD OHMM"}, {100, 5.25, 6.25, 101, 5.5, 6.5, 102, 5.75, 6.75},
+         {}},
+        {"no_well_name.las", "no_well_name", gr_only, {100, 61, 101, 62, 102, 63}, {}},
+        {"comma_decimals.las", "KOMMA-1", {"DEPT M", "GR GAPI", "RHOB G/C3"},
+         {100, 45.5, 2.65, 100.5, -999.25, 2.70, 101, 47.25, 2.71}, {}},
+        {"after_data.las", "AFTER-1", gr_only, {100, 45.5, 101, 46.5},
+         {"Line 16 of \"after_data.las\": \"~OTHER\" after the data section begins no new log"}},
+        {"utf8_bom.las", "Öd UTF-8 mark", gr_only, unicode_rows, {}},
+        {"utf16le_bom.las", "Öd 16LE mark", gr_only, unicode_rows, {}},
+        {"utf16be_bom.las", "Öd 16BE mark", gr_only, unicode_rows, {}},
+        {"utf16le.las", "Öd 16LE", gr_only, unicode_rows, {}},
+        {"utf16be.las", "Öd 16BE", gr_only, unicode_rows, {}},
+        {"cp1252.las", "Müller 3", gr_only, unicode_rows, {}},
+    };
+    for (const row& r : rows_) {
+        SCOPED_TRACE(r.file);
+        TLASReader reader;
+        ASSERT_NO_THROW(reader.ReadHeader(las_file(r.file)));
+        EXPECT_EQ(reader.WellName, r.well);
+        EXPECT_DOUBLE_EQ(reader.LasVersion, 2.0);
+        std::vector<std::string> curves;
+        for (const auto& c : reader.CurveItems) curves.push_back(c->Mnemonic + " " + c->UnitText);
+        EXPECT_EQ(curves, r.curves);
+        select_all(reader);
+        std::vector<double> values;
+        reader.ReadData(values);
+        EXPECT_EQ(values, r.rows);
+        ASSERT_EQ(reader.DataMessages.size(), r.messages.size());
+        for (size_t i = 0; i < r.messages.size(); ++i)
+            EXPECT_NE(reader.DataMessages[i].find(r.messages[i]), std::string::npos) << reader.DataMessages[i];
+        EXPECT_EQ(reader.NextLogLine(), 0);
+    }
+}
+
+TEST(LasReader, field_files_that_are_refused_name_the_line_of_the_fault)
+{
+    struct row {
+        const char* file;
+        const char* message;
+    };
+    const row rows_[] = {
+        {"las30.las", "Fatal Error: LAS 3.0 is not read (only LAS 1.2 and 2.0) on line 2 of import file \"las30.las\"."},
+        {"no_dot_colon.las", "Fatal Error: Invalid LAS file (a header line without '.' and ':') on line 7 of import file "
+                             "\"no_dot_colon.las\"."},
+    };
+    for (const row& r : rows_) {
+        TLASReader reader;
+        std::string message;
+        try {
+            reader.ReadHeader(las_file(r.file));
+        } catch (const ELASException& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message, r.message);
+    }
+}
+
+TEST(LasReader, each_log_of_a_file_reads_on_its_own)
+{
+    TLASReader r;
+    r.ReadHeader(las_file("several_logs.las"));
+    EXPECT_EQ(r.WellName, "LOG-A");
+    select_all(r);
+    std::vector<double> rows;
+    ASSERT_EQ(r.ReadData(rows), 3);
+    // No value of the second log comes into the first one's curves.
+    EXPECT_EQ(rows, (std::vector<double>{100, 45.5, 12, 101, -999.25, 13.5, 102, 47, 14}));
+    EXPECT_TRUE(r.DataMessages.empty());
+    EXPECT_EQ(r.NextLogLine(), 19);
+
+    r.ReadHeader(las_file("several_logs.las"), 2);
+    EXPECT_EQ(r.LogNumber, 2);
+    EXPECT_EQ(r.WellName, "LOG-B");
+    EXPECT_EQ(r.NullValue, -9999);
+    ASSERT_EQ(r.CurveItems.size(), 2u);
+    EXPECT_EQ(r.CurveItems[1]->Mnemonic, "NPHI");
+    // Its scan and its rows are its own; the line count goes on from the
+    // file's start.
+    ASSERT_TRUE(r.ScanMinMax(true));
+    EXPECT_EQ(r.CurveItems[0]->CurveMin, 200);
+    EXPECT_EQ(r.CurveItems[1]->CurveMax, 0.31);
+    select_all(r);
+    ASSERT_EQ(r.ReadData(rows), 3);
+    EXPECT_EQ(rows, (std::vector<double>{200, 0.25, 201, -9999, 202, 0.31}));
+    EXPECT_EQ(r.NextLogLine(), 0);
+
+    // A reader that goes straight to the second log reads the same.
+    TLASReader direct;
+    direct.ReadHeader(las_file("several_logs.las"), 2);
+    EXPECT_EQ(direct.WellName, "LOG-B");
+    select_all(direct);
+    std::vector<double> direct_rows;
+    EXPECT_EQ(direct.ReadData(direct_rows), 3);
+    EXPECT_EQ(direct_rows, rows);
+
+    // Each next log is found where the last one's data ended, whatever the
+    // marks and line ends before it: here a UTF-8 mark, CR LF and lone CR.
+    const std::string one = las_text(" WELL. ONE : w\n", " DEPT.M : d\n GR.API : g\n", "1 10\n");
+    std::string crlf;
+    for (char ch : one) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    std::string cr = las_text(" WELL. THREE : w\n", " DEPT.M : d\n GR.API : g\n", "3 30\n");
+    std::replace(cr.begin(), cr.end(), '\n', '\r');
+    const std::string three_logs = "\xEF\xBB\xBF" + crlf + las_text(" WELL. TWO : w\n", " DEPT.M : d\n GR.API : g\n", "2 20\n") + cr;
+    TLASReader m;
+    std::vector<std::string> wells;
+    for (int32_t log = 1; log <= 3; ++log) {
+        m.ReadHeaderFromText("three", three_logs, log);
+        select_all(m);
+        ASSERT_EQ(m.ReadData(rows), 1) << log;
+        wells.push_back(m.WellName + "|" + std::to_string(static_cast<int>(rows[1])));
+        EXPECT_EQ(m.NextLogLine(), log < 3 ? 10 * log + 1 : 0);  // ten lines a log
+    }
+    EXPECT_EQ(wells, (std::vector<std::string>{"ONE|10", "TWO|20", "THREE|30"}));
+
+    std::string message;
+    try {
+        r.ReadHeader(las_file("several_logs.las"), 3);
+    } catch (const ELASException& e) {
+        message = e.what();
+    }
+    EXPECT_NE(message.find("No log 3"), std::string::npos) << message;
+
+    // A wrapped step cut off by the next log is filled with nulls; the next
+    // log still begins where it does.
+    TLASReader w;
+    w.ReadHeaderFromText("wrapped logs", las_text(basic_well, three_curves, "10\n 1 2\n11\n 3\n",
+                                                  " VERS. 2.0 : v\n WRAP. YES : w\n") +
+                                             las_text(basic_well, three_curves, "20 5 6\n"));
+    select_all(w);
+    ASSERT_EQ(w.ReadData(rows), 2);
+    EXPECT_EQ(rows, (std::vector<double>{10, 1, 2, 11, 3, -999.25}));
+    EXPECT_EQ(w.NextLogLine(), 19);
+}
+
+TEST(LasReader, line_ends_and_dotted_mnemonics)
+{
+    // A lone CR ends a line as LF and CR LF do.
+    TLASReader r;
+    r.ReadHeaderFromText("cr", "~V\r VERS. 2.0 : v\r~W\r WELL. CR-1 : w\r~C\r DEPT.M : d\r GR.API : g\r~A\r1 2\r3 4\r");
+    EXPECT_EQ(r.WellName, "CR-1");
+    select_all(r);
+    std::vector<double> rows;
+    ASSERT_EQ(r.ReadData(rows), 2);
+    EXPECT_EQ(rows, (std::vector<double>{1, 2, 3, 4}));
+
+    struct row {
+        const char* line;
+        const char* mnemonic;
+        const char* unit;
+        const char* data;
+    };
+    const row rows_[] = {
+        {".ILM.OHMM   : medium", ".ILM", "OHMM", ""},
+        {"..X.M 5 : two dots", "..X", "M", "5"},
+        {"ILD..OHMM : deep", "ILD", "OHMM", ""},
+        // A first dot followed by a blank stays the separator.
+        {". 12.5 : no mnemonic", "", "", "12.5"},
+        {".M 3 : unit only", "", "M", "3"},
+    };
+    for (const row& x : rows_) {
+        const TLASVar v(x.line);
+        EXPECT_EQ(v.Mnemonic, x.mnemonic) << x.line;
+        EXPECT_EQ(v.UnitText, x.unit) << x.line;
+        EXPECT_EQ(v.DataText, x.data) << x.line;
+    }
 }

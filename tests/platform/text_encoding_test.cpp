@@ -97,3 +97,35 @@ TEST(TextLines, ReadTextLineFromAStream)
         EXPECT_FALSE(read_text_line(in, line)) << c.name;
     }
 }
+
+TEST(TextEncoding, Utf16ByteOrderAndDecoding)
+{
+    using namespace std::string_literals;
+    struct order_case {
+        const char* name;
+        std::string head;
+        utf16_order order;
+        std::size_t mark;
+    };
+    const order_case orders[] = {
+        {"LE mark", "\xFF\xFE~\0V\0"s, utf16_order::little, 2},
+        {"BE mark", "\xFE\xFF\0~\0V"s, utf16_order::big, 2},
+        {"LE zeros", "~\0V\0\r\0\n\0"s, utf16_order::little, 0},
+        {"BE zeros", "\0~\0V\0\r\0\n"s, utf16_order::big, 0},
+        {"8-bit text", "~VERSION"s, utf16_order::none, 0},
+        {"UTF-8 mark", "\xEF\xBB\xBF~V"s, utf16_order::none, 0},
+        {"one character only", "~\0"s, utf16_order::none, 0},
+    };
+    for (const order_case& c : orders) {
+        std::size_t mark = 99;
+        EXPECT_EQ(utf16_byte_order(c.head, mark), c.order) << c.name;
+        EXPECT_EQ(mark, c.mark) << c.name;
+    }
+    // "Ö" U+00D6, "€" U+20AC, a surrogate pair for U+1F600, then an unpaired
+    // low surrogate and an odd last byte.
+    const std::string le = "\xD6\x00\xAC\x20\x3D\xD8\x00\xDE\x00\xDC\x41"s;
+    EXPECT_EQ(utf16_to_utf8(le, false), "\xC3\x96\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBF\xBD");
+    std::string be;
+    for (std::size_t i = 0; i + 1 < le.size(); i += 2) be += std::string{le[i + 1], le[i]};
+    EXPECT_EQ(utf16_to_utf8(be, true), utf16_to_utf8(le, false));
+}

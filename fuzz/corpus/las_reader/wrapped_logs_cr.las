@@ -1,0 +1,1 @@
+~V VERS. 2.0 : v WRAP. YES : w~W WELL. W : w~C DEPT.M : d GR.API : g RES.OHMM : r~A10 1 211 3~V VERS. 2.0 : v~W~C DEPT.M : d~A5
