@@ -21,6 +21,14 @@ NULL = -1e27
 NX, NY, X0, Y0, STEP = 21, 19, 125.0, 125.0, 250.0
 
 
+def sample_polygon(home):
+    """The installation's sample polygon table (TABLES POLYGON_TABLE), as
+    the first start copied it into the home folder, read by shapely."""
+    table = os.path.join(home, "Documents", "Orvane2006", "Samples", "polygon.tab")
+    with open(table) as f:
+        return Polygon([tuple(float(v) for v in line.split("\t")[:2]) for line in f if line.strip()])
+
+
 def grid_a():
     i, j = np.meshgrid(np.arange(NX), np.arange(NY), indexing="ij")
     a = 3.0 * i - 2.0 * j + 0.37 * ((7 * i + 3 * j) % 5) + 0.125
@@ -138,14 +146,8 @@ class GridRunners(unittest.TestCase):
         filtered = np.where(filtered < 0, -1.0, filtered)
         self.assert_nodes(self.output("range.grd"), np.where(d, filtered, NULL))
 
-    def polygon(self):
-        # The installation's sample polygon table, copied at the first start.
-        table = os.path.join(self.run_.home, "Documents", "Orvane2006", "Samples", "polygon.tab")
-        with open(table) as f:
-            return Polygon([tuple(float(v) for v in line.split("\t")[:2]) for line in f if line.strip()])
-
     def test_polygon_clip_against_shapely(self):
-        polygon = self.polygon()
+        polygon = sample_polygon(self.run_.home)
         inside = np.array([[polygon.contains(Point(X0 + i * STEP, Y0 + j * STEP)) for j in range(NY)]
                            for i in range(NX)])
         self.assertTrue(inside.any() and not inside.all())
