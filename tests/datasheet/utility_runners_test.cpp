@@ -361,4 +361,31 @@ TEST_F(UtilitySolidRunners, RoundingSavesAndShowsOnlyALoadedModel)
     EXPECT_NE(messages.texts().back().find("missing.mod"), std::string::npos);
 }
 
+TEST_F(UtilitySolidRunners, APolygonTableThatCannotBeReadIsNamedAndNothingIsWritten)
+{
+    const std::string missing = folder + "no_such_polygon.tab";
+    settings_store->write_string("TABLES", "POLYGON_TABLE", missing);
+    set("SOLID_POLYGON_FILTER", "INPUT_FILE", model("in.mod", std::vector<float>(8, 1.0f)));
+    set("SOLID_POLYGON_FILTER", "OUTPUT_FILE", folder + "clipped.mod");
+    settings_store->write_bool("SOLID_POLYGON_FILTER", "ZERO_INTERIOR", false);
+    (*find_routine(E::solid_polygon_filter))();
+
+    grid("in.grd", 0);
+    set("GRID_POLYFILTER", "INPUT_FILE", folder + "in.grd");
+    set("GRID_POLYFILTER", "OUTPUT_FILE", folder + "clipped.grd");
+    for (const char* key : {"OPERATION", "INNER_REPLACEMENT", "OUTER_REPLACEMENT"}) set("GRID_POLYFILTER", key, "1");
+    set("GRID_POLYFILTER", "INNER_GRID", folder + "in.grd");
+    set("GRID_POLYFILTER", "OUTER_GRID", folder + "in.grd");
+    settings_store->write_bool("GRIDMAP", "CREATE_DIAGRAM", false);
+    datasheet_grid sheet(2, 2);
+    (*find_routine(E::grid_polygon_filter))(sheet);
+
+    const std::vector<std::string> texts = messages.texts();
+    ASSERT_EQ(texts.size(), 2u);
+    for (const std::string& t : texts) EXPECT_NE(t.find(missing), std::string::npos) << t;
+    EXPECT_FALSE(std::filesystem::exists(folder + "clipped.mod"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "clipped.grd"));
+    EXPECT_TRUE(scene_files.empty());
+}
+
 } // namespace

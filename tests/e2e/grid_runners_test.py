@@ -6,8 +6,10 @@ tests/gridding/read_grd.py and compared node for node with numpy doing
 the same operation; the polygon clip's inside test is shapely's, on the
 installation's sample polygon table. Grids that do not match, and a flat
 grid to normalise, give their message and no output."""
+import json
 import math
 import os
+import subprocess
 import unittest
 
 import numpy as np
@@ -17,6 +19,7 @@ from grid_map_test import write_grid
 from grid_utilities_test import read_grid
 from ov_run import ProgramRun
 
+DECODER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "plotfile", "decode_plot.py")
 NULL = -1e27
 NX, NY, X0, Y0, STEP = 21, 19, 125.0, 125.0, 250.0
 
@@ -90,6 +93,12 @@ class GridRunners(unittest.TestCase):
                      INPUT_FILE=p("a.grd"), FILTER_SIZE=1)
         lines += run("GRID_RESAMPLE", "GRID_RESAMPLE", INPUT_FILE=p("a.grd"), OUTPUT_FILE=p("resample.grd"),
                      SECTORS=4)
+        # With the map step on: a grid written is mapped, a refused one is not.
+        lines += ["DEFINE: GRIDMAP CREATE_DIAGRAM T", "DEFINE: GRIDMAP 2D T", "DEFINE: CONTOURS CONFIRM F",
+                  "DEFINE: COLORFILL CONFIRM_INTERVAL F", "DEFINE: GENERAL 2D_OUTPUT " + p("mapped.vs6")]
+        lines += run("GRID_BOOL", "GRID_TO_BOOLEAN", OUTPUT_FILE=p("bool_mapped.grd"))
+        lines += ["DEFINE: GENERAL 2D_OUTPUT " + p("not_mapped.vs6")]
+        lines += run("GRID_NORM", "GRID_NORMALIZE", OUTPUT_FILE=p("flatnorm.grd"), INPUT_FILE=p("flat.grd"))
         rc, out, cls.log = cls.run_.run_command_file(p("grids.kcl"), "\n".join(lines + ["EXIT:", ""]), timeout=110)
         assert rc == 0, out
 
@@ -137,6 +146,15 @@ class GridRunners(unittest.TestCase):
         # A flat grid cannot be normalised: nothing is written.
         self.assertFalse(os.path.exists(self.path("flatnorm.grd")))
         self.assertIn("flat.grd", self.log)
+
+    def test_the_output_is_mapped_only_when_it_was_written(self):
+        self.assertTrue(os.path.exists(self.path("bool_mapped.grd")))
+        plot = self.path("mapped.vs6")
+        self.assertTrue(os.path.exists(plot), self.log[-3000:])
+        done = subprocess.run(["/usr/bin/python3", DECODER, plot], capture_output=True, text=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertIsNone(json.loads(done.stdout)["error"])
+        self.assertFalse(os.path.exists(self.path("not_mapped.vs6")))
 
     def test_boolean_and_range_filters(self):
         a = self.a
