@@ -5,7 +5,9 @@ written here. Every output is read back by the outside grid reader
 tests/gridding/read_grd.py and compared node for node with numpy doing
 the same operation; the polygon clip's inside test is shapely's, on the
 installation's sample polygon table. Grids that do not match, and a flat
-grid to normalise, give their message and no output."""
+grid to normalise, give their message and no output; with the map step
+on, a written grid is mapped (the plot read by the outside plot decoder)
+and a refused one is not."""
 import json
 import math
 import os
