@@ -388,4 +388,20 @@ TEST_F(UtilitySolidRunners, APolygonTableThatCannotBeReadIsNamedAndNothingIsWrit
     EXPECT_TRUE(scene_files.empty());
 }
 
+TEST_F(UtilitySolidRunners, WithoutTheBlockDiagramTheModelIsWrittenAndNothingIsShown)
+{
+    settings_store->write_bool("GENERIC_BLOCK_DIAGRAM", "INCLUDE_BLOCK_DIAGRAM", false);
+    set("SOLID_CONSTANT_MATH", "INPUT_FILE", model("in.mod", {1, 2, 3, 4, 5, 6, -1e27f, 8}));
+    set("SOLID_CONSTANT_MATH", "CONSTANT", "2");
+    set("SOLID_CONSTANT_MATH", "OUTPUT_FILE", folder + "times.mod");
+    set("SOLID_CONSTANT_MATH", "OPERATION", "3");
+    (*find_routine(E::solid_constant_math))();
+    solid_model_object out;
+    ASSERT_FALSE(out.load_from_file(folder + "times.mod"));
+    EXPECT_EQ(out.get_node(0, 0, 1), 4.0f);
+    EXPECT_EQ(out.get_node(1, 1, 0), -1e27f) << "a null voxel stays null";
+    EXPECT_TRUE(scene_files.empty());
+    EXPECT_TRUE(messages.messages.empty());
+}
+
 } // namespace
