@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -402,6 +403,120 @@ TEST_F(UtilitySolidRunners, WithoutTheBlockDiagramTheModelIsWrittenAndNothingIsS
     EXPECT_EQ(out.get_node(1, 1, 0), -1e27f) << "a null voxel stays null";
     EXPECT_TRUE(scene_files.empty());
     EXPECT_TRUE(messages.messages.empty());
+}
+
+// ---- Options ----
+
+// With none of its section's keys stored, each runner names every key it
+// reads, in its order and with its kind ("Error: SECTION:KEY integer
+// setting is undefined."): the order and kinds of the command tables.
+TEST_F(UtilityRunners, EachRunnerReadsItsKeysInOrderAndOfTheirKinds)
+{
+    datasheet_grid sheet(3, 2);
+    const auto grid_call = [&sheet](const grid_routine& id) {
+        return std::function<void()>([&sheet, id] { (*find_routine(id))(sheet); });
+    };
+    const auto plain_call = [](const plain_routine& id) {
+        return std::function<void()>([id] { (*find_routine(id))(); });
+    };
+    struct order_case {
+        const char* section;
+        std::function<void()> run;
+        std::string keys;
+    };
+    const std::vector<order_case> cases = {
+        {"DISC_PLOT", grid_call(E::disc_plot),
+         "TITLE_COLUMN i,X_COLUMN i,Y_COLUMN i,Z_COLUMN i,DIRECTION_COLUMN i,DIP_COLUMN i,RADIUS_COLUMN i,"
+         "APERTURE_COLUMN i,COLOR_COLUMN i,GROUP_NAME s,FIXED_RADII b,RADIUS r,RADIUS_MULTIPLIER r,FIXED_APERTURE b,"
+         "APERTURE r,FIXED_COLOR b,COLOR i"},
+        {"FLOAT", plain_call(E::float_image),
+         "TRANSPARENT b,TRANSPARENT_COLOR i,ELEVATION r,X1 r,Y1 r,X2 r,Y2 r,X3 r,Y3 r,X4 r,Y4 r,FILE_NAME s,"
+         "LAYER_NAME s"},
+        {"FLOWLINE", grid_call(E::flowlines), "PATH_COLUMN i,X_COLUMN i,Y_COLUMN i,Z_COLUMN i,COLOR_COLUMN i,RADIUS r"},
+        {"H_PANELS", grid_call(E::h_panels),
+         "NAME_COLUMN i,X1_COLUMN i,Y1_COLUMN i,Z1_COLUMN i,X2_COLUMN i,Y2_COLUMN i,Z2_COLUMN i,X3_COLUMN i,"
+         "Y3_COLUMN i,Z3_COLUMN i,X4_COLUMN i,Y4_COLUMN i,Z4_COLUMN i,GROUP_NAME s,TRANSPARENT b,"
+         "TRANSPARENT_COLOR i,FILE_COLUMN i"},
+        {"H_TANKS", grid_call(E::h_tanks),
+         "X1_COLUMN i,Y1_COLUMN i,X2_COLUMN i,Y2_COLUMN i,Z_COLUMN i,RADIUS_COLUMN i,COLOR_COLUMN i,GROUP_NAME s,"
+         "PLOT_LABELS b,FONT f,ID_COLUMN i"},
+        {"PERIMETER_3D", grid_call(E::perimeter_3d), "X_COLUMN i,Y_COLUMN i,Z_MIN r,Z_MAX r,COLOR i"},
+        {"POINTERS", grid_call(E::pointers),
+         "COLOR_COLUMN i,X_COLUMN i,Y_COLUMN i,Z_COLUMN i,DIRECTION_COLUMN i,INCLINATION_COLUMN i,LENGTH_COLUMN i,"
+         "GROUP_NAME s,FIXED_LENGTH b,LENGTH r,MULTIPLIER r,FIXED_COLOR b,COLOR i,AUTOMATIC_COLOR b,TUBE_RADIUS r,"
+         "CONE_RADIUS r,CONE_HEIGHT r,PLOT_LABELS b,FONT f,X_OFFSET r,Y_OFFSET r,Z_OFFSET r,ID_COLUMN i"},
+        {"SPHERES", grid_call(E::spheres),
+         "Y_COLUMN i,Z_COLUMN i,COLOR_COLUMN i,UNIFORM_RADIUS b,RADIUS r,HRADIUS_COLUMN i,HSCALER r,"
+         "VRADIUS_COLUMN i,VSCACLER r,GROUP_NAME s,VARIABLE_COLORS b,COLOR i,X_COLUMN i"},
+        {"TUBES", grid_call(E::tubes),
+         "COLOR_COLUMN i,X1_COLUMN i,Y1_COLUMN i,Z1_COLUMN i,X2_COLUMN i,Y2_COLUMN i,Z2_COLUMN i,GROUP_NAME s,"
+         "RADIUS r,ID_COLUMN i"},
+        {"V_PANELS", grid_call(E::v_panels),
+         "NAME_COLUMN i,X1_COLUMN i,Y1_COLUMN i,Z1_COLUMN i,X2_COLUMN i,Y2_COLUMN i,Z2_COLUMN i,GROUP_NAME s,"
+         "TRANSPARENT b,TRANSPARENT_COLOR i,FILE_COLUMN i"},
+        {"V_TANKS", grid_call(E::v_tanks),
+         "X_COLUMN i,Y_COLUMN i,Z_COLUMN i,RADIUS_COLUMN i,HEIGHT_COLUMN i,COLOR_COLUMN i,GROUP_NAME s,"
+         "PLOT_LABELS b,FONT f,ID_COLUMN i"},
+        {"GRIDCMATH", grid_call(E::grid_constant_math), "CONSTANT r,OUTPUT_FILE s,INPUT_FILE s,OPERATION i"},
+        {"GRID_GRID_MATH", grid_call(E::grid_grid_math), "MODEL_C s,MODEL_B s,MODEL_A s,OPERATION i"},
+        {"GRID_NORMALIZE", grid_call(E::grid_normalize), "MIN r,MAX r,OUTPUT_FILE s,INPUT_FILE s"},
+        {"GRID_TO_BOOLEAN", grid_call(E::grid_to_boolean), "MIN_VALUE r,MAX_VALUE r,OUTPUT_FILE s,INPUT_FILE s"},
+        {"GRID_RANGE_FILTER", grid_call(E::grid_range_filter),
+         "LOW_PASS_THRESHOLD r,LOW_PASS_REPLACEMENT r,HIGH_PASS_FILTER b,HIGH_PASS_THRESHOLD r,"
+         "HIGH_PASS_REPLACEMENT r,OUTPUT_FILE s,INPUT_FILE s,LOW_PASS_FILTER b"},
+        {"GRID_POLYFILTER", grid_call(E::grid_polygon_filter),
+         "OPERATION i,INNER_REPLACEMENT r,OUTER_REPLACEMENT r,INNER_GRID s,OUTER_GRID s,OUTPUT_FILE s,INPUT_FILE s"},
+        {"GRID_RESAMPLE", grid_call(E::grid_resample), "INPUT_FILE s,OUTPUT_FILE s,SECTORS i"},
+        {"GRID_ROUNDING", grid_call(E::grid_rounding), "INTERVAL r,OUTPUT_FILE s,INPUT_FILE s"},
+        {"GRID_SMOOTHING", grid_call(E::grid_smoothing), "ITERATIONS i,OUTPUT_FILE s,INPUT_FILE s,FILTER_SIZE i"},
+        {"GRID_STANDARDIZE", grid_call(E::grid_standardize),
+         "ABSOLUTES b,BACKGROUND_TO_ZERO b,BACKGROUND_THRESHOLD r,OUTPUT_FILE s,INPUT_FILE s"},
+        {"SOLID_BOOLEAN_FILTER", plain_call(E::solid_boolean_filter),
+         "INPUT_FILE s,OUTPUT_FILE s,LOWER_THRESHOLD r,UPPER_THRESHOLD r"},
+        {"SOLID_CONSTANT_MATH", plain_call(E::solid_constant_math),
+         "INPUT_FILE s,CONSTANT r,OUTPUT_FILE s,OPERATION i"},
+        {"SOLID_DENSITY", plain_call(E::solid_density), "INPUT_FILE s,OUTPUT_FILE s,DENSITY_FACTOR r"},
+        {"SOLID_DISTANCE_FILTER", grid_call(E::solid_distance_filter),
+         "X_COLUMN i,Y_COLUMN i,INPUT_FILE s,OUTPUT_FILE s,CUTOFF r"},
+        // The grid filters read the rest only after the lattice check.
+        {"SOLID_G_FILTER_1", plain_call(E::solid_g_filter_1), "INPUT_SOLID s,INPUT_GRID s"},
+        {"SOLID_G_FILTER_2", plain_call(E::solid_g_filter_2), "INPUT_SOLID s,UPPER_INPUT_GRID s,LOWER_INPUT_GRID s"},
+        {"SOLID_MIN_ORE_FILTER", plain_call(E::solid_min_ore_filter),
+         "INPUT_MODEL s,OUTPUT_MODEL s,THICKNESS_CUTOFF r,USE_SURFACE_GRID b,SURFACE_GRID s"},
+        {"SOLID_MIN_TOTAL_ORE", plain_call(E::solid_min_total_ore),
+         "INPUT_MODEL s,OUTPUT_MODEL s,THICKNESS_CUTOFF r,USE_SURFACE_GRID b,SURFACE_GRID s"},
+        {"SOLID_MAX_WASTE_FILTER", plain_call(E::solid_max_waste_filter),
+         "INPUT_MODEL s,OUTPUT_MODEL s,THICKNESS_CUTOFF r,USE_SURFACE_GRID b,SURFACE_GRID s"},
+        {"SOLID_STRIPPING_RATIO", plain_call(E::solid_stripping_ratio),
+         "INPUT_FILE s,OUTPUT_FILE s,METHOD i,MAX_STRIPPING_RATIO r,USE_SURFACE_GRID b,SURFACE_GRID s"},
+        {"SOLID_ORE_TO_GRID", grid_call(E::solid_ore_to_grid), "INPUT_FILE s,OUTPUT_FILE s"},
+        {"SOLID_WASTE_TO_GRID", grid_call(E::solid_waste_to_grid), "INPUT_GRID s,INPUT_MODEL s,OUTPUT_FILE s"},
+        {"SOLID_POLYGON_FILTER", plain_call(E::solid_polygon_filter), "ZERO_INTERIOR b,OUTPUT_FILE s,INPUT_FILE s"},
+        {"SOLID_RANGE_FILTER", plain_call(E::solid_range_filter),
+         "INPUT_FILE s,OUTPUT_FILE s,LO_PASS_FILTER b,LO_PASS_THRESHOLD r,LO_PASS_REPLACEMENT r,HI_PASS_FILTER b,"
+         "HI_PASS_THRESHOLD r,HI_PASS_REPLACEMENT r"},
+        {"SOLID_ROUNDING_FILTER", plain_call(E::solid_rounding_filter), "INPUT_FILE s,OUTPUT_FILE s,INTERVAL r"},
+        {"SOLID_SMOOTH", plain_call(E::solid_smooth),
+         "INPUT_MODEL s,OUTPUT_MODEL s,HORIZONTAL_SIZE i,VERTICAL_SIZE i,ITERATIONS i"},
+        {"SOLID_SOLID_MATH", plain_call(E::solid_solid_math), "INPUT_FILE_A s,INPUT_FILE_B s,OUTPUT_FILE s,OPERATION i"},
+    };
+    settings_store->write_bool("GRIDMAP", "CREATE_DIAGRAM", false);
+    for (const order_case& c : cases) {
+        SCOPED_TRACE(c.section);
+        messages.messages.clear();
+        c.run();
+        const std::string prefix = std::string("Error: ") + c.section + ":";
+        std::string read;
+        for (const std::string& t : messages.texts()) {
+            if (t.rfind(prefix, 0) != 0) continue;
+            const std::string rest = t.substr(prefix.size());
+            const std::size_t blank = rest.find(' ');
+            const std::string kind = rest.substr(blank + 1, rest.find(" setting") - blank - 1);
+            const char letter = kind == "3D font" ? 'f' : kind[0];
+            read += (read.empty() ? "" : ",") + rest.substr(0, blank) + " " + letter;
+        }
+        EXPECT_EQ(read, c.keys);
+    }
 }
 
 } // namespace
