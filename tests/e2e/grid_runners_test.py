@@ -54,6 +54,8 @@ class GridRunners(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.run_ = ProgramRun(os.environ["OV2006"])
+        # Runs even when the set-up fails, so nothing is left behind.
+        cls.addClassCleanup(cls.run_.cleanup)
         cls.folder = os.path.join(cls.run_.home, "Grids")
         os.makedirs(cls.folder)
         p = cls.path
@@ -103,10 +105,6 @@ class GridRunners(unittest.TestCase):
         lines += run("GRID_NORM", "GRID_NORMALIZE", OUTPUT_FILE=p("flatnorm.grd"), INPUT_FILE=p("flat.grd"))
         rc, out, cls.log = cls.run_.run_command_file(p("grids.kcl"), "\n".join(lines + ["EXIT:", ""]), timeout=110)
         assert rc == 0, out
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.run_.cleanup()
 
     @classmethod
     def path(cls, name):

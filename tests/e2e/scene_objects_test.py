@@ -131,6 +131,8 @@ class SceneObjects(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.run_ = ProgramRun(os.environ["OV2006"])
+        # Runs even when the set-up fails, so nothing is left behind.
+        cls.addClassCleanup(cls.run_.cleanup)
         cls.folder = os.path.join(cls.run_.home, "Objects")
         os.makedirs(cls.folder)
         cls.point = decimal_point()
@@ -170,10 +172,6 @@ class SceneObjects(unittest.TestCase):
                                                      timeout=110)
         assert rc == 0, out
         assert os.path.exists(log)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.run_.cleanup()
 
     @classmethod
     def path(cls, name):

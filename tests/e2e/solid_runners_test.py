@@ -60,6 +60,8 @@ class SolidRunners(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.run_ = ProgramRun(os.environ["OV2006"])
+        # Runs even when the set-up fails, so nothing is left behind.
+        cls.addClassCleanup(cls.run_.cleanup)
         cls.folder = os.path.join(cls.run_.home, "Solids")
         os.makedirs(cls.folder)
         p = cls.path
@@ -134,10 +136,6 @@ class SolidRunners(unittest.TestCase):
                      INPUT_MODEL=p("ore.mod"), OUTPUT_FILE=p("waste.grd"))
         rc, out, cls.log = cls.run_.run_command_file(p("solids.kcl"), "\n".join(lines + ["EXIT:", ""]), timeout=110)
         assert rc == 0, out
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.run_.cleanup()
 
     @classmethod
     def path(cls, name):
