@@ -543,6 +543,17 @@ void runner_solid_double_grid_filter()
         output, "Grid-Filtered Solid", 33);
 }
 
+// An ore filter of the Boolean model and its display; a surface grid off
+// the model's lattice is said and the filter runs without it.
+void runner_ore_filter(const std::string& input, const std::string& output, int mode, double cutoff,
+                       bool use_surface, const std::string& surface)
+{
+    bool mismatch = false;
+    const io_error e = solid_ore_filter(input, output, mode, cutoff, use_surface, surface, &mismatch);
+    if (mismatch) message_box(dialog_kind::warning, "Solid and grid have different dimensions.");
+    runner_show_solid(e, output, "Boolean Solid", 31);
+}
+
 // The ore and waste thickness filters: SOLID_MINORE (mode 4),
 // SOLID_MINTORE (5) and SOLID_MAXWSTE (6), each from its own section.
 void runner_solid_ore_filter(const char* section, int mode)
@@ -553,10 +564,7 @@ void runner_solid_ore_filter(const char* section, int mode)
     const double cutoff = s.r("THICKNESS_CUTOFF");
     const bool use_surface = s.b("USE_SURFACE_GRID");
     const std::string surface = s.s("SURFACE_GRID");
-    bool mismatch = false;
-    const io_error e = solid_ore_filter(input, output, mode, cutoff, use_surface, surface, &mismatch);
-    if (mismatch) message_box(dialog_kind::warning, "Solid and grid have different dimensions.");
-    runner_show_solid(e, output, "Boolean Solid", 31);
+    runner_ore_filter(input, output, mode, cutoff, use_surface, surface);
 }
 
 void runner_solid_stripping_ratio()
@@ -568,10 +576,7 @@ void runner_solid_stripping_ratio()
     const double ratio = s.r("MAX_STRIPPING_RATIO");
     const bool use_surface = s.b("USE_SURFACE_GRID");
     const std::string surface = s.s("SURFACE_GRID");
-    bool mismatch = false;
-    const io_error e = solid_ore_filter(input, output, method, ratio, use_surface, surface, &mismatch);
-    if (mismatch) message_box(dialog_kind::warning, "Solid and grid have different dimensions.");
-    runner_show_solid(e, output, "Boolean Solid", 31);
+    runner_ore_filter(input, output, method, ratio, use_surface, surface);
 }
 
 void runner_solid_ore_to_grid(datasheet_grid& sheet)
