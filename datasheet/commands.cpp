@@ -25,6 +25,7 @@
 #include "datasheet/synthetic_boreholes.h"
 #include "datasheet/tobin_to_database.h"
 #include "datasheet/tobin_wcs.h"
+#include "datasheet/utility_runners.h"
 #include "core/utilities_datasheet.h"
 #include "datasheet/utilities_datasheet.h"
 #include "datasheet/xls_exchange.h"
@@ -297,6 +298,7 @@ void register_datasheet_commands()
     register_borehole_survey_routine();
     register_point_symbol_map_routines();
     register_solid_filter_routines();
+    register_utility_runner_routines();
     register_command_routines({
         {"ARROW_MAP", grid_command(R::e3_object::arrow_map)},
         {"ASCII2ATD", grid_command(R::import_ascii_to_datasheet)},

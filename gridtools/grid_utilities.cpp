@@ -26,15 +26,6 @@ bool succeeded(const io_error& e)
     return false;
 }
 
-// The end of GRID_ABSOLUTE, GRID_MIN_AREA and GRID_LIMIT: the failure
-// shown, or the map step of the output grid.
-void finish_and_map(const io_error& e, datasheet_grid& sheet, const std::string& grid_file)
-{
-    status_done();
-    if (succeeded(e) && read_setting_boolean("GRIDMAP", "CREATE_DIAGRAM"))
-        show_grid_map(&sheet, read_setting_boolean("GRIDMAP", "2D"), grid_file);
-}
-
 std::string file_name_only(const std::string& file) { return std::filesystem::path(file).filename().string(); }
 
 void erase_file(const std::string& file)
@@ -238,6 +229,13 @@ io_error compute_slope_aspect_grids(const std::string& input_file, bool calc_slo
 }
 
 // ---- The command routines ----
+
+void finish_and_map(const io_error& e, datasheet_grid& sheet, const std::string& grid_file)
+{
+    status_done();
+    if (succeeded(e) && read_setting_boolean("GRIDMAP", "CREATE_DIAGRAM"))
+        show_grid_map(&sheet, read_setting_boolean("GRIDMAP", "2D"), grid_file);
+}
 
 void run_grid_absolute(datasheet_grid& sheet)
 {

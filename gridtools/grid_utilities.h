@@ -63,6 +63,10 @@ io_error compute_slope_aspect_grids(const std::string& input_file, bool calc_slo
                                     bool calc_aspect, const std::string& aspect_grid, bool calc_derivative,
                                     const std::string& derivative_grid, int32_t units);
 
+// The end of a grid utility: the failure shown, or, when GRIDMAP
+// CREATE_DIAGRAM is set, the output grid mapped with show_grid_map.
+void finish_and_map(const io_error& e, datasheet_grid& sheet, const std::string& grid_file);
+
 // The command routines.
 void run_grid_absolute(datasheet_grid& sheet);
 void run_grid_density();

@@ -98,6 +98,11 @@ void register_shell_routines()
     register_routine(R::TOV::switch_to_borehole_manager, [] {
         if (TOV* window = main_window()) window->switch_to_borehole_manager();
     });
+    // The folder dialog of the project folder (nothing without a window or
+    // in a command-file run).
+    register_routine(R::TOV::define_project_folder, [] {
+        if (TOV* window = main_window()) window->define_project_folder();
+    });
 }
 
 } // namespace

@@ -561,6 +561,15 @@ TEST_F(DispatcherDimensions, GuardedCommandsAskFirstAndCancelRunsNothing)
     for (const char* routine_name : {"e3_object.arrow_map", "e3_object.bar_map", "e3_object.burst_map",
                                      "e3_object.pie_map", "e3_object.spider_map", "e3_object.strike_dip_map"})
         unregister_routine(routine_name);
+    // The utility runners: scenes, grids and models written from the
+    // settings and the datasheet.
+    for (const char* routine_name :
+         {"e3_object.disc_plot", "e3_object.drape", "e3_object.ez_map", "e3_object.float_image",
+          "e3_object.flowlines", "e3_object.h_panels", "e3_object.v_panels", "e3_object.h_tanks",
+          "e3_object.v_tanks", "e3_object.perimeter_3d", "e3_object.picture_cube", "e3_object.pointers",
+          "e3_object.spheres", "e3_object.triangles_3d", "e3_object.tubes", "e3_object.solid_ore_to_grid",
+          "e3_object.solid_polygon_filter"})
+        unregister_routine(routine_name);
     // These write into the shared utilities datasheet, which the commands
     // after them read.
     for (const char* routine_name : {"normalize_columns", "standardize_columns", "random_column", "random_n_column",

@@ -73,17 +73,12 @@ TEST(MainWindowCommands, EveryCommandOfTheMenusAndToolBarIsInTheCommandTable)
             items.push_back({"tool bar / " + a->text().toStdString(), "",
                              a->property("ov_command").toString().toStdString()});
 
-    // The Experimental Piper item names a command that the dispatcher
-    // does not know; the dispatcher reports it when the item runs.
-    const std::set<std::string> unknown_to_the_dispatcher = {"LOGS2PIPER"};
     std::set<std::string> commands_seen;
     for (const named_item& item : items) {
         ASSERT_FALSE(item.command.empty()) << item.where << " shows options but runs no command";
-        if (!unknown_to_the_dispatcher.count(item.command))
-            EXPECT_NE(find_command(item.command), nullptr) << item.where << ": " << item.command;
+        EXPECT_NE(find_command(item.command), nullptr) << item.where << ": " << item.command;
         commands_seen.insert(item.command);
     }
-    for (const std::string& name : unknown_to_the_dispatcher) EXPECT_EQ(find_command(name), nullptr) << name;
     // Nothing of the tables is lost on the way into the menus: every
     // command that an action or Experimental item names is reachable.
     std::set<std::string> commands_named;
@@ -92,7 +87,7 @@ TEST(MainWindowCommands, EveryCommandOfTheMenusAndToolBarIsInTheCommandTable)
     for (const experimental_item_def& e : experimental_items())
         if (!e.command.empty()) commands_named.insert(std::string(e.command));
     EXPECT_EQ(commands_seen, commands_named);
-    EXPECT_EQ(commands_named.size(), 31u) << "13 of the window's actions, 18 Experimental items";
+    EXPECT_EQ(commands_named.size(), 30u) << "12 of the window's actions, 18 Experimental items";
     close_window(window);
 }
 
@@ -129,15 +124,13 @@ TEST(MainWindowCommands, ItemsReachTheOptionsDialogAndTheDispatcher)
         window.window_action("execution_history_")->trigger();
         EXPECT_EQ(histories, 1);
 
-        // A command whose routine is not built says so; a name that the
-        // dispatcher does not know is reported by the dispatcher.
+        // A command whose routine is not built says so.
         message_scope messages;
         core_ui_hooks().main_menu.show_menu_options = [](const std::string&) { return true; };
         core_ui_hooks().main_menu.menu_defined = [](const std::string&) { return true; };
         for (QAction* a : experimental->actions())
-            if (a->text() == "InfoBase" || a->text() == "&Piper Diagram ...") a->trigger();
-        EXPECT_EQ(messages.texts(), (std::vector<std::string>{"INFOBASE is not available in this build.",
-                                                              "Unrecognized Primary Command: LOGS2PIPER"}));
+            if (a->text() == "InfoBase") a->trigger();
+        EXPECT_EQ(messages.texts(), (std::vector<std::string>{"INFOBASE is not available in this build."}));
         close_window(window);
     }
     core_ui_hooks().main_menu = {};

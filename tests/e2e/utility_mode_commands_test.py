@@ -1,0 +1,65 @@
+"""OV2006 running every command of the utilities mode once from one
+command file (/HIDE), with the installed default settings: the commands
+are those the utilities frame's actions name (datasheet/ui/
+utilities_actions.cpp). The run ends normally; the 3D object, EZMAP,
+grid and solid utility commands are all built, and what still answers
+"is not available in this build" belongs to the diagram programs, the
+Borehole Manager transfers and the plot tools that are not built yet.
+STRIVEX_2_BM of the Borehole Manager reaches its import too."""
+import os
+import re
+import unittest
+
+from ov_run import ProgramRun
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ACTIONS = os.path.join(HERE, "..", "..", "datasheet", "ui", "utilities_actions.cpp")
+
+BUILT_HERE = {
+    "DISC_PLOT", "DRAPE", "EZMAP", "FLOAT", "FLOWLINES", "PERIMETER_3D", "H_PANELS", "V_PANELS", "H_TANKS",
+    "V_TANKS", "PIC_CUBE", "POINTERS", "SPHERES", "TRIANGLES_3D", "TUBES", "GRID_BOOL", "GRID_CMATH", "GRID_GMATH",
+    "GRID_NORM", "GRID_POLYFILT", "GRID_RESAMPLE", "GRID_RNGFILT", "GRID_ROUND", "GRID_SMOOTH", "GRID_STAN",
+    "SOLID_BOOLFLT", "SOLID_CMATH", "SOLID_DENSITY", "SOLID_DISTFLT", "SOLID_GFILT1", "SOLID_GFILT2",
+    "SOLID_MAXWSTE", "SOLID_MINORE", "SOLID_MINTORE", "SOLID_OREGRID", "SOLID_POLYFLT", "SOLID_RESAMPLE",
+    "SOLID_RNGFILT", "SOLID_ROUND", "SOLID_SMATH", "SOLID_SMOOTH", "SOLID_STRPRAT", "SOLID_WSTGRID",
+}
+# Commands of other subsystems whose routines are not built yet.
+NOT_BUILT_ELSEWHERE = {
+    "APPEND_2D", "GRIDS_2_FENCE", "GRIDS_2_LOGS", "GRIDS_2_STACK", "GRIDS_2_STRAT", "GRID_FENCE", "GRID_PROFILE",
+    "GU_2_BM", "GU_LOC_2_BM", "SOLID_FENCE", "SOLID_MODEL", "SOLID_PROFILE", "SOLID_SECTION",
+}
+
+
+def utilities_commands():
+    """The command of every action of the utilities frame that runs one."""
+    with open(ACTIONS, encoding="utf-8") as f:
+        text = f.read()
+    return sorted(set(re.findall(r'R::(?:options_run|run|preset_then_options), "[A-Z0-9_]*", "([A-Z0-9_]+)"', text)))
+
+
+class UtilityModeCommands(unittest.TestCase):
+    def setUp(self):
+        self.run_ = ProgramRun(os.environ["OV2006"])
+        self.addCleanup(self.run_.cleanup)
+        self.folder = os.path.join(self.run_.home, "Everything")
+        os.makedirs(self.folder)
+
+    def test_every_command_of_the_utilities_mode_runs(self):
+        commands = utilities_commands()
+        self.assertTrue(BUILT_HERE <= set(commands), BUILT_HERE - set(commands))
+        lines = ["PROJECT: " + self.folder, "DEFINE: GENERAL 2D_DISPLAY F", "DEFINE: GENERAL 3D_DISPLAY F"]
+        lines += ["EXECUTE: " + c for c in commands + ["STRIVEX_2_BM"]]
+        rc, out, log = self.run_.run_command_file(os.path.join(self.folder, "all.kcl"),
+                                                  "\n".join(lines + ["EXIT:", ""]), timeout=110)
+        self.assertEqual(rc, 0, out)
+        executed = set(re.findall(r"Executing Subroutine: (\S+) MemLoad", log))
+        self.assertEqual(set(commands) - executed, set())
+        self.assertIn('Primary Command = "EXIT:"', log)
+        self.assertNotIn("Unrecognized Primary Command", log)
+        unavailable = set(re.findall(r"(\S+) is not available in this build\.", log))
+        self.assertFalse(unavailable & (BUILT_HERE | {"STRIVEX_2_BM"}), unavailable)
+        self.assertLessEqual(unavailable, NOT_BUILT_ELSEWHERE)
+
+
+if __name__ == "__main__":
+    unittest.main()
