@@ -8,6 +8,7 @@
 #include "diagramprograms/point_exports.h"
 #include "diagramprograms/routine_ids.h"
 #include "diagramprograms/scene_files.h"
+#include "diagramprograms/sheet_transfers.h"
 #include "striplogs/commands.h"
 #include "striplogs/routine_ids.h"
 
@@ -143,6 +144,7 @@ void register_diagramprograms_commands()
 {
     plot_conversions::register_plot_conversions();
     scene_files::register_scene_file_utilities();
+    sheet_transfers::register_sheet_transfers();
     register_point_exports();
     register_command_routines({
         {"2D_STRUCTURE", branch_2d_structure},
