@@ -353,19 +353,19 @@ public:
             const std::string& top = grid.Cell(column, row);
             const std::string& base = grid.Cell(column + 1, row);
             if (!(top.empty() && base.empty())) {
-                const db_value depth1 = depth_of(top, elevation, row, column, "Top:" + type.name, problems);
-                const db_value depth2 = depth_of(base, elevation, row, column + 1, "Base:" + type.name, problems);
-                if (reused < old_rows.size()) {
-                    update_.bind(1, type.id);
-                    bind_db_value(update_, 2, depth1);
-                    bind_db_value(update_, 3, depth2);
-                    update_.bind(4, old_rows[reused++]);
-                    run_statement(db_, update_);
-                } else {
-                    insert_.bind(1, borehole).bind(2, type.id);
-                    bind_db_value(insert_, 3, depth1);
-                    bind_db_value(insert_, 4, depth2);
-                    run_statement(db_, insert_);
+                // A stratigraphy row holds both depths: a unit that lacks
+                // one is not stored.
+                const std::optional<double> depth1 = depth_of(top, elevation, row, column, "Top:" + type.name, problems);
+                const std::optional<double> depth2 =
+                    depth1 ? depth_of(base, elevation, row, column + 1, "Base:" + type.name, problems) : std::nullopt;
+                if (depth1 && depth2) {
+                    if (reused < old_rows.size()) {
+                        update_.bind(1, type.id).bind(2, *depth1).bind(3, *depth2).bind(4, old_rows[reused++]);
+                        run_statement(db_, update_);
+                    } else {
+                        insert_.bind(1, borehole).bind(2, type.id).bind(3, *depth1).bind(4, *depth2);
+                        run_statement(db_, insert_);
+                    }
                 }
             }
             column += 2;
@@ -377,23 +377,23 @@ public:
     }
 
 private:
-    // Depth below the collar of an elevation cell: null for an empty
-    // cell, and for one that is no number or a row without a collar
-    // elevation (listed in problems).
-    static db_value depth_of(const std::string& text, const db_value& elevation, int row, int column,
-                             const std::string& title, std::vector<std::string>& problems)
+    // The depth below the collar of an elevation cell; nothing (listed in
+    // problems) for an empty cell, one that is no number, or a row
+    // without a collar elevation.
+    static std::optional<double> depth_of(const std::string& text, const db_value& elevation, int row, int column,
+                                          const std::string& title, std::vector<std::string>& problems)
     {
-        if (text.empty()) return {};
+        const std::string place = cell_place(row, column, title);
         const std::optional<db_value> v = sheet_real(text);
         if (!v || std::holds_alternative<std::monostate>(*v)) {
-            problems.push_back(cell_place(row, column, title) + ": \"" + text + "\" is not a number; no depth stored.");
-            return {};
+            problems.push_back(place + (text.empty() ? std::string(": empty") : ": \"" + text + "\" is not a number") +
+                               "; the unit was not stored.");
+            return std::nullopt;
         }
         const double* collar = std::get_if<double>(&elevation);
         if (!collar) {
-            problems.push_back(cell_place(row, column, title) +
-                               ": the row has no collar elevation to measure from; no depth stored.");
-            return {};
+            problems.push_back(place + ": the row has no collar elevation to measure from; the unit was not stored.");
+            return std::nullopt;
         }
         return *collar - std::get<double>(*v);
     }
