@@ -145,6 +145,8 @@ bool run_transfer(bool writes, const std::function<void(Tdm&, std::vector<std::s
             body(*data, problems);
         } catch (const std::exception& e) {
             failure = e.what();
+            // A borehole whose post was refused is not left half edited.
+            if (data->qLocation.editing()) data->qLocation.cancel();
         }
         if (transaction) {
             const std::string kept = transaction->release();

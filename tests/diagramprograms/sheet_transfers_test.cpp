@@ -24,6 +24,7 @@
 #include "diagramprograms/e1_object.h"
 #include "diagramprograms/sheet_transfers.h"
 #include "platform/database.h"
+#include "platform/memory_data_set.h"
 #include "tests/boreholedb/project_test_support.h"
 #include "tests/diagramprograms/e2_test_support.h"
 #include "tests/support/test_env.h"
@@ -209,8 +210,10 @@ TEST_F(SheetTransfers, AnErrorEndsTheCommandAndKeepsTheRowsWrittenBeforeIt)
     ASSERT_EQ(messages->messages.size(), 1u);
     EXPECT_EQ(messages->messages[0].first, dialog_kind::error);
     EXPECT_NE(messages->messages[0].second.find("refused by the test"), std::string::npos);
-    // The savepoint is released: the connection is out of any transaction.
+    // The savepoint is released: the connection is out of any transaction;
+    // the refused borehole is not left pending in the list.
     EXPECT_TRUE(dm->connection().execute("BEGIN; COMMIT;"));
+    EXPECT_FALSE(dm->qLocation.editing());
 }
 
 // ---- GU_LOC_2_BM ----
@@ -384,6 +387,41 @@ TEST_F(TableToSheet, AnEmptyTableGivesOneNumberedEmptyRow)
     EXPECT_EQ(grid.Cell(1, 1), "");
     EXPECT_EQ(grid.Cell(2, 0), "Symbol");
     EXPECT_FALSE(query->query.controls_disabled());
+}
+
+TEST_F(TableToSheet, AValueSheetIsCopiedFromItsRowsInMemory)
+{
+    // The I-Data and P-Data pages show an in-memory set: every row, the
+    // kinds left alone.
+    memory_data_set values("cdsInterval");
+    for (const auto& [name, kind] : std::vector<std::pair<std::string, ds_field_kind>>{
+             {"Depth1", ds_field_kind::real}, {"Gamma", ds_field_kind::real}, {"Note", ds_field_kind::text}}) {
+        ds_field f;
+        f.name = name;
+        f.kind = kind;
+        f.size = 20;
+        values.add_field(f);
+    }
+    values.set_in_memory();
+    values.open();
+    for (const auto& [depth, gamma] : std::vector<std::pair<double, ds_value>>{{0.5, 12.25}, {1.5, std::monostate{}}}) {
+        values.append();
+        values.set_value("Depth1", depth);
+        values.set_value("Gamma", gamma);
+        values.set_value("Note", std::string("n"));
+        ASSERT_TRUE(values.post());
+    }
+    TAbstractDbWex value_sheet("Interval");
+    value_sheet.MemorySet = &values;
+    value_sheet.Columns = {{"Depth1", "Depth", 50}, {"Note", "Note", 40, false}, {"Gamma", "Gamma", 60}};
+    EXPECT_TRUE(e1_object().table_to_sheet(grid, kinds, value_sheet));
+    EXPECT_EQ(grid.ColCount(), 3);
+    EXPECT_EQ(grid.RowCount(), 3);
+    const std::vector<std::vector<std::string>> expected = {
+        {"Row#", "Depth", "Gamma"}, {"1", "0.5", "12.25"}, {"2", "1.5", ""}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(grid.Cell(c, r), expected[r][c]) << "cell " << c << ", " << r;
+    EXPECT_EQ((std::vector<int>{kinds[1], kinds[2]}), (std::vector<int>{3, 3}));
 }
 
 // ---- LITH_2_IDATA ----
