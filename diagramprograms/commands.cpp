@@ -10,6 +10,7 @@
 #include "diagramprograms/point_exports.h"
 #include "diagramprograms/routine_ids.h"
 #include "diagramprograms/scene_files.h"
+#include "diagramprograms/sheet_transfers.h"
 #include "striplogs/commands.h"
 #include "striplogs/routine_ids.h"
 
@@ -145,6 +146,7 @@ void register_diagramprograms_commands()
 {
     plot_conversions::register_plot_conversions();
     scene_files::register_scene_file_utilities();
+    sheet_transfers::register_sheet_transfers();
     register_point_exports();
     register_grid_programs();
     register_log_programs();

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <string>
 
+#include "core/datasheet_grid.h"
+
+class TAbstractDbWex;
+
 class e1_object {
 public:
     e1_object() = default;
@@ -35,6 +39,19 @@ public:
     // The same for a P-Data track, without resampling; the value range of
     // the samples goes out.
     bool build_pdata_model(int64_t track, const std::string& model_file, double& value_low, double& value_high);
+
+    // Transfers between the datasheet and the borehole database
+    // (sheet_transfers.cpp). Each command's writes are one transaction,
+    // kept also when an error ends the command; errors are shown and
+    // give false.
+    bool sheet_to_boreholes(datasheet_grid& grid);
+    bool sheet_to_locations(datasheet_grid& grid);
+    bool strat_to_sheet(datasheet_grid& grid);
+    bool table_to_sheet(datasheet_grid& grid, datasheet_column_kinds& kinds, TAbstractDbWex& sheet);
+    bool lith_to_idata();
+
+    // Joins two plot files (plot_conversions.cpp).
+    bool append_2d(const std::string& host, const std::string& parasite, const std::string& output);
 };
 
 // Null unless an e2_object lives.

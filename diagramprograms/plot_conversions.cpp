@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "commands/program_routines.h"
 #include "core/error_object.h"
+#include "core/file_routines.h"
 #include "core/raster/raster.h"
 #include "core/settings_store.h"
+#include "diagramprograms/e1_object.h"
 #include "diagramprograms/routine_ids.h"
+#include "plotfile/diagram_writer.h"
 #include "plotfile/plot_export.h"
 
 namespace plot_conversions {
@@ -133,6 +138,31 @@ io_result<plot_image_request> image_request_from_settings(int format)
     return r;
 }
 
+// Whether two paths name one file: the same text, or one existing file.
+bool same_plot_file(const std::string& a, const std::string& b)
+{
+    if (a == b) return true;
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+bool append_2d(const std::string& host, const std::string& parasite, const std::string& output)
+{
+    // The output starts as a copy of the host unless it is the host.
+    if (!same_plot_file(host, output)) {
+        if (io_error failure = copy_file(host, output)) {
+            show_io_error(failure);
+            return false;
+        }
+    }
+    if (io_error failure = append_plot_file(output, parasite)) {
+        show_io_error(failure);
+        return false;
+    }
+    if (const auto* show = find_routine(routine::show_plot_window)) (*show)(output, 0.9, 0.9, 1.0);
+    return true;
+}
+
 bool plot_to_wmf() { return metafile_conversion("VS2D_WMF", false); }
 bool plot_to_emf() { return metafile_conversion("VS2D_EMF", true); }
 bool plot_to_bmp() { return raster_conversion(image_bmp); }
@@ -143,6 +173,9 @@ bool plot_to_png() { return raster_conversion(image_png); }
 void register_plot_conversions()
 {
     namespace E = routine::e1_object;
+    register_routine(E::append_2d, [](const std::string& host, const std::string& parasite, const std::string& output) {
+        e1_object().append_2d(host, parasite, output);
+    });
     register_routine(E::plot_to_wmf, [] { plot_to_wmf(); });
     register_routine(E::plot_to_emf, [] { plot_to_emf(); });
     register_routine(E::plot_to_bmp, [] { plot_to_bmp(); });
@@ -152,3 +185,8 @@ void register_plot_conversions()
 }
 
 } // namespace plot_conversions
+
+bool e1_object::append_2d(const std::string& host, const std::string& parasite, const std::string& output)
+{
+    return plot_conversions::append_2d(host, parasite, output);
+}

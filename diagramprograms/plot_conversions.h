@@ -13,6 +13,11 @@ struct plot_image_request;
 
 namespace plot_conversions {
 
+// APPEND_2D: the host copied to the output (unless the output is the
+// host), the parasite's records appended to the output, which is then
+// shown at zoom 1 on 0.9 of the work area. A failure is shown and gives
+// false.
+bool append_2d(const std::string& host, const std::string& parasite, const std::string& output);
 bool plot_to_wmf();
 bool plot_to_emf();
 bool plot_to_bmp();
@@ -27,7 +32,7 @@ bool plot_to_tiff();
 // up; bad settings give their error.
 io_result<plot_image_request> image_request_from_settings(int format);
 
-// Registers the six conversions under their e1_object routine ids.
+// Registers APPEND_2D and the six conversions under their e1_object routine ids.
 void register_plot_conversions();
 
 } // namespace plot_conversions

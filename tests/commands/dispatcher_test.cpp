@@ -578,10 +578,12 @@ TEST_F(DispatcherDimensions, GuardedCommandsAskFirstAndCancelRunsNothing)
                                      "run_dnest_import", "run_xls_to_datasheet", "run_trend_report",
                                      "trend_residuals"})
         unregister_routine(routine_name);
-    // The datasheet imports, which offer the dimension update after them.
+    // The datasheet imports and transfers, which offer the dimension update
+    // after them.
     for (const char* routine_name : {"import_ascii_to_datasheet", "e1_object.delorme_import", "import_em38_lines",
                                      "e1_object.garmin_text_import", "import_gsm19", "import_laser_survey",
-                                     "import_modpath", "import_scintrex"})
+                                     "import_modpath", "import_scintrex", "e1_object.sheet_to_boreholes",
+                                     "e1_object.sheet_to_locations"})
         unregister_routine(routine_name);
     // These write report files in the current folder.
     for (const char* routine_name : {"cluster_analysis", "expenses_report", "idata_histogram", "idata_statistics",
@@ -662,7 +664,7 @@ TEST_F(DispatcherBranch, TableToSheetOnTheLocationPageIsTheLocationCommand)
 
     // On another page the current page's sheet is copied.
     location_page = false;
-    EXPECT_EQ(steps_of("BM_TAB_2_GU").size(), 0u) << "table_to_sheet is not built";
+    EXPECT_EQ(steps_of("BM_TAB_2_GU").size(), 0u) << "no Borehole Manager gives its sheet here";
     EXPECT_EQ(recorder.messages.back().second, "BM_TAB_2_GU is not available in this build.");
 }
 

@@ -1,10 +1,12 @@
 """OV2006 converting 2D plots from a command file: VSK2DXF read back by
 GDAL's ogrinfo and audited by python3-ezdxf, RESCALE_2D, CLIP compared
-with ogr2ogr -clipsrc, and DXFIMPORT of ezdxf drawings and of our own
-export."""
+with ogr2ogr -clipsrc, DXFIMPORT of ezdxf drawings and of our own
+export, and APPEND_2D of two rescaled plots into a third file and into
+the host, read back by decode_plot.py."""
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import unittest
@@ -191,6 +193,34 @@ class PlotConversions(unittest.TestCase):
         self.assertEqual([r["blob"] for r in records(self.path("again.vs6"), 44)],
                          [r["blob"] for r in records(self.path("zigzag.vs6"), 44)])
 
+    def test_append_puts_the_parasite_after_the_host(self):
+        host, parasite, joined = self.path("host.vs6"), self.path("parasite.vs6"), self.path("joined.vs6")
+        lines = ["DEFINE: GENERAL 2D_DISPLAY no"]
+        for out, scaler in ((host, 1), (parasite, 3)):
+            lines += ["DEFINE: RESCALE_2D INPUT_FILE " + FIXTURE, "DEFINE: RESCALE_2D OUTPUT_FILE " + out,
+                      "DEFINE: RESCALE_2D SCALE_BASED 1", "DEFINE: RESCALE_2D X_ORIGIN 0",
+                      "DEFINE: RESCALE_2D X_SCALER %d" % scaler, "DEFINE: RESCALE_2D Y_ORIGIN 0",
+                      "DEFINE: RESCALE_2D Y_SCALER 1", "EXECUTE: RESCALE_2D"]
+        self.run_commands(lines)
+
+        # The drawing records, without signature, extents and end.
+        def drawing(plot):
+            return [(r["type"], r["fields"]) for r in decode(plot)["records"] if r["type"] not in (0, 11, 999)]
+
+        host_records, parasite_records = drawing(host), drawing(parasite)
+        self.assertTrue(host_records)
+        self.assertNotEqual(host_records, parasite_records)
+        # An older output, which the copy of the host replaces.
+        shutil.copyfile(parasite, joined)
+        for output in (joined, host):
+            log = self.run_commands(["DEFINE: GENERAL 2D_DISPLAY no", "DEFINE: APPEND_2D HOST " + host,
+                                     "DEFINE: APPEND_2D PARASITE " + parasite, "DEFINE: APPEND_2D OUTPUT " + output,
+                                     "EXECUTE: APPEND_2D"])
+            self.assertNotIn("ERROR", log)
+            self.assertEqual(drawing(output), host_records + parasite_records)
+            if output == joined:
+                self.assertEqual(drawing(host), host_records, "the host is left alone")
+        self.assertEqual(drawing(parasite), parasite_records)
 
 if __name__ == "__main__":
     unittest.main()
