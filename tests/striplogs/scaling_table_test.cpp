@@ -1,0 +1,71 @@
+// The bargraph scaling table: entries read field by field across short
+// lines, the rest of a long line skipped, fields that are not numbers,
+// and the last entry whose range holds a value deciding its percent.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/number_text.h"
+#include "striplogs/scaling_table.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+struct scaling_case {
+    const char* name;
+    std::string text;
+    std::vector<scaling_entry> entries;
+};
+
+TEST(BargraphScalingTable, EntriesAsTheFileHoldsThem)
+{
+    const double u = undefined_value;
+    const std::vector<scaling_case> cases = {
+        {"two lines", "0\t10\t20\n10\t20\t60\n", {{0, 10, 20}, {10, 20, 60}}},
+        {"CR LF and no end of line at the end", "0\t10\t20\r\n10\t20\t60", {{0, 10, 20}, {10, 20, 60}}},
+        {"a short line lends its fields to the next", "0\t10\n20\n5\t6\t7\n", {{0, 10, 20}, {5, 6, 7}}},
+        {"the rest of a long line is skipped", "0\t10\t20\t99\t98\n1\t2\t3\n", {{0, 10, 20}, {1, 2, 3}}},
+        {"a field that is no number", "a\t10\t\n", {{u, 10, u}}},
+        {"an empty file", "", {}},
+    };
+    const std::string path = test_env::make_folder("scaling") + "/table.txt";
+    for (const scaling_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_env::write_file(path, c.text);
+        bargraph_scaling_table table;
+        ASSERT_TRUE(table.load(path));
+        ASSERT_EQ(table.entries().size(), c.entries.size());
+        for (size_t i = 0; i < c.entries.size(); ++i) {
+            EXPECT_EQ(table.entries()[i].from, c.entries[i].from) << i;
+            EXPECT_EQ(table.entries()[i].to, c.entries[i].to) << i;
+            EXPECT_EQ(table.entries()[i].percent, c.entries[i].percent) << i;
+        }
+    }
+}
+
+TEST(BargraphScalingTable, TheLastEntryHoldingTheValueDecides)
+{
+    const std::string path = test_env::make_folder("scaling_lookup") + "/table.txt";
+    test_env::write_file(path, "0\t10\t20\n10\t20\t60\n");
+    bargraph_scaling_table table;
+    ASSERT_TRUE(table.load(path));
+    double percent = -1;
+    ASSERT_TRUE(table.percent_for(10, percent));
+    EXPECT_EQ(percent, 60);
+    ASSERT_TRUE(table.percent_for(0, percent));
+    EXPECT_EQ(percent, 20);
+    ASSERT_TRUE(table.percent_for(20, percent));
+    EXPECT_EQ(percent, 60);
+    EXPECT_FALSE(table.percent_for(20.5, percent));
+    EXPECT_FALSE(table.percent_for(-0.1, percent));
+}
+
+TEST(BargraphScalingTable, AMissingFileHasNoEntries)
+{
+    bargraph_scaling_table table;
+    EXPECT_FALSE(table.load(test_env::home() + "/no_such_table.txt"));
+    EXPECT_TRUE(table.entries().empty());
+}
+
+} // namespace
