@@ -589,6 +589,27 @@ TEST_F(DispatcherDimensions, GuardedCommandsAskFirstAndCancelRunsNothing)
     for (const char* routine_name : {"cluster_analysis", "expenses_report", "idata_histogram", "idata_statistics",
                                      "pdata_histogram", "pdata_statistics", "run_datasheet_to_xls"})
         unregister_routine(routine_name);
+    // The borehole diagram programs, which write plots and scenes from the
+    // settings and the project.
+    for (const char* routine_name :
+        {"e1_object.aquifer_export", "e1_object.aquifer_plan", "e1_object.contacts_3d", "e1_object.grids_to_fence",
+         "e1_object.grids_to_logs", "e1_object.grids_to_stack", "e1_object.grids_to_strat_model",
+         "e1_object.idata_plan", "e1_object.isopach", "e1_object.isopach_3d", "e1_object.lith_plan",
+         "e1_object.lith_surface", "e1_object.pdata_plan", "e1_object.strat_plan", "e1_object.strat_surface",
+         "e1_object.structure_map", "e2_object.aquifer_fence", "e2_object.aquifer_model",
+         "e2_object.aquifer_profile", "e2_object.aquifer_section", "e2_object.fracture_fence",
+         "e2_object.fracture_model", "e2_object.fracture_plan", "e2_object.fracture_profile",
+         "e2_object.fracture_section", "e2_object.fracture_surface", "e2_object.fractures_to_sheet",
+         "e2_object.fractures_to_text", "e2_object.grid_fence", "e2_object.grid_profile", "e2_object.idata_fence",
+         "e2_object.idata_model", "e2_object.idata_profile", "e2_object.idata_section", "e2_object.idata_surface",
+         "e2_object.lith_fence", "e2_object.lith_model", "e2_object.lith_profile", "e2_object.lith_section",
+         "e2_object.log_fence", "e2_object.log_profile", "e2_object.log_section", "e2_object.pdata_fence",
+         "e2_object.pdata_model", "e2_object.pdata_profile", "e2_object.pdata_section", "e2_object.pdata_surface",
+         "e2_object.pick_strat", "e2_object.solid_fence", "e2_object.solid_model", "e2_object.solid_profile",
+         "e2_object.solid_section", "e2_object.strat_efence", "e2_object.strat_exfence", "e2_object.strat_fence",
+         "e2_object.strat_model", "e2_object.strat_profile", "e2_object.strat_section", "e2_object.strat_xfence",
+         "e2_object.strat_xsect", "e2_object.striplog_2d", "e2_object.striplog_3d"})
+        unregister_routine(routine_name);
     for (const char* name : all_command_names) {
         const std::string command = name;
         // These two run the settings export and import of the real store.

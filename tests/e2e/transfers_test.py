@@ -87,10 +87,10 @@ class Transfers(CommandFileLog, unittest.TestCase):
         self.assertEqual(by_name["BH-4"][7:9], ["", ""], "no Silt in BH-4")
 
         # The edits: BH-1's Sand top from 230 to 228.5, BH-6's elevation
-        # unreadable, a new BH-7 with Topsoil and Bedrock.
+        # unreadable, a new BH-9 with Topsoil and Bedrock.
         by_name["BH-1"][9] = shown(228.5)
         by_name["BH-6"][3] = "23x8"
-        new = ["BH-7", "900", "100", "230", "3/255"] + [""] * 8
+        new = ["BH-9", "900", "100", "230", "3/255"] + [""] * 8
         new[5:7] = ["230", "228"]
         new[11:13] = ["210", "200"]
         edited = os.path.join(self.runs, "edited.txt")
@@ -129,11 +129,11 @@ class Transfers(CommandFileLog, unittest.TestCase):
         self.assertEqual(self.sqlite("SELECT COUNT(*) FROM Stratigraphy WHERE BhId = 6"), [["4"]])
         # The new borehole and its stratigraphy.
         self.assertEqual(self.sqlite("SELECT Easting, Northing, Elevation, TotalDepth, SymbolTypeId, Color, "
-                                     "NeedXYZCalc FROM Location WHERE Name = 'BH-7'"),
+                                     "NeedXYZCalc FROM Location WHERE Name = 'BH-9'"),
                          [["900.0", "100.0", "230.0", "0.0", "3", "255", "0"]])
         self.assertEqual(self.sqlite("SELECT T.Name, Depth1, Depth2, Z1, Z2 FROM Stratigraphy S JOIN StratType T ON "
                                      "S.StratTypeId = T.StratTypeId JOIN Location L ON S.BhId = L.BhId "
-                                     "WHERE L.Name = 'BH-7' ORDER BY Depth1"),
+                                     "WHERE L.Name = 'BH-9' ORDER BY Depth1"),
                          [["Topsoil", "0.0", "2.0", "230.0", "228.0"], ["Bedrock", "20.0", "30.0", "210.0", "200.0"]])
         # The track: Clay 1.5 and Sand & gravel 2.5, no Limestone; BH-6's
         # old value gone; the boreholes with lithology flagged.
@@ -150,7 +150,7 @@ class Transfers(CommandFileLog, unittest.TestCase):
                                      "Location WHERE Name = 'BH-8'"),
                          [["600.0", "700.0", "241.0", "55.0", "NULL", "45.5", "R1", "T2", "NULL", "L8", "API-8",
                            "5", "65280"]])
-        self.assertEqual(self.sqlite("SELECT COUNT(*) FROM Location"), [["8"]])
+        self.assertEqual(self.sqlite("SELECT COUNT(*) FROM Location"), [["9"]])
 
 
 if __name__ == "__main__":
