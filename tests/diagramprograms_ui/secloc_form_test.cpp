@@ -8,7 +8,9 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
 #include <cstdlib>
@@ -67,6 +69,16 @@ struct SecLocForm : secloc_test::MapFixture {
         return nullptr;
     }
     static void press(TSecLocForm& f, const char* name) { f.findChild<QAbstractButton*>(name)->click(); }
+    // The rows as the sqlite3 program reads them from the project's file.
+    static std::string outside_rows(const std::string& query)
+    {
+        QProcess sqlite;
+        sqlite.start(QStandardPaths::findExecutable("sqlite3"),
+                     {QString::fromStdString(dm->ConnectionString()), QString::fromStdString(query)});
+        if (!sqlite.waitForFinished(60000) || sqlite.exitCode() != 0)
+            return "sqlite3 failed: " + sqlite.readAllStandardError().toStdString();
+        return sqlite.readAllStandardOutput().toStdString();
+    }
 };
 
 TEST_F(SecLocForm, AFencePlacedByClicksAndAPresetIsWrittenOnOk)
@@ -92,6 +104,10 @@ TEST_F(SecLocForm, AFencePlacedByClicksAndAPresetIsWrittenOnOk)
     EXPECT_TRUE(f->state().result);
     EXPECT_FALSE(f->isVisible());
     EXPECT_EQ(fences(), (rows{{first.x1, first.y1, first.x2, first.y2}, {0, 100, 100, 100}, {0, 0, 100, 0}}));
+    // Committed: another program reads the same rows from the file.
+    EXPECT_EQ(outside_rows("SELECT count(*), sum(X1 = 0 AND Y1 = 100 AND X2 = 100 AND Y2 = 100), "
+                           "max(FenceId) - min(FenceId) FROM Fence;"),
+              "3|1|2\n");
     EXPECT_DOUBLE_EQ(read_setting_real("LOG_PROFILE", "CLIP_DISTANCE"), 12.5);
 }
 
