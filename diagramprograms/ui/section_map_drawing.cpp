@@ -93,8 +93,8 @@ void section_map_state::draw_base_map(QImage& base) const
             }
         }
         list.goto_bookmark(current);
-        status_message("");
     }
+    status_message("");
 }
 
 void section_map_state::draw_lines(const QImage& base, QImage& picture) const

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
 #include <utility>
 
 #include "boreholedb/data_module.h"
@@ -50,6 +51,17 @@ bool clip_to_project(map_segment& s, const map_window& r)
     return clipped;
 }
 
+// The number of enabled boreholes; none when the project cannot say.
+int enabled_boreholes()
+{
+    if (!dm) return 0;
+    try {
+        return dm->EnabledBoreholeCount();
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
 map_window project_rectangle(const map_window& fallback)
 {
     if (!project_data) return fallback;
@@ -68,7 +80,7 @@ std::string map_borehole_label(const std::string& name)
 void section_map_state::initialize()
 {
     swath = read_setting_real("LOG_PROFILE", "CLIP_DISTANCE");
-    if (show_boreholes && (!dm || dm->EnabledBoreholeCount() == 0)) show_boreholes = false;
+    if (show_boreholes && enabled_boreholes() == 0) show_boreholes = false;
     points.clear();
     panels.clear();
     if (mode == 2) {
@@ -139,7 +151,12 @@ void section_map_state::snap_point(map_point& p) const
 {
     if (!(force_snap || snap_checked) || !dm || dm->qLocation.record_count() == 0) return;
     std::string name;
-    const int64_t id = dm->FindNearestBorehole(true, name, p.x, p.y);
+    int64_t id = -1;
+    try {
+        id = dm->FindNearestBorehole(true, name, p.x, p.y);
+    } catch (const std::exception&) {
+        return;  // a search the database refuses leaves the point
+    }
     // With no enabled borehole the point stays where it was clicked.
     if (id < 0 || !dm->qLocation.locate("BhId", db_value{id})) return;
     p = {dm->qLocation.field("Easting").as_real(), dm->qLocation.field("Northing").as_real()};
