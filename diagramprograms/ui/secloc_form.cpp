@@ -376,6 +376,17 @@ void TSecLocForm::SpinButtonDownClick()
     if (state_.auto_redraw) redraw_lines();
 }
 
+bool show_secloc_map(section_map_request& request)
+{
+    TSecLocForm form(QApplication::activeWindow());
+    form.set_request(request);
+    form.setWindowState(Qt::WindowMaximized);
+    form.initialize();
+    form.exec();
+    request.snap = form.snap_checked();
+    return form.state().result;
+}
+
 void register_secloc_form()
 {
     section_locator_hooks().show_map = [](section_map_request& request) {
@@ -384,12 +395,6 @@ void register_secloc_form()
             status_message("The section locator map cannot be shown where nobody sees it: the stored lines are used.");
             return true;
         }
-        TSecLocForm form(QApplication::activeWindow());
-        form.set_request(request);
-        form.setWindowState(Qt::WindowMaximized);
-        form.initialize();
-        form.exec();
-        request.snap = form.snap_checked();
-        return form.state().result;
+        return show_secloc_map(request);
     };
 }

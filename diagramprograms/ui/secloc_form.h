@@ -76,5 +76,9 @@ private:
     friend class secloc_map_view;
 };
 
-// Fills the locator's map hook with this form.
+// Shows the map modally for the locator's call, maximised; true only
+// after Ok. The request's Snap state is left as the user left it.
+bool show_secloc_map(section_map_request& request);
+// Fills the locator's map hook with this form (where a display can be
+// seen; elsewhere the stored lines are used).
 void register_secloc_form();

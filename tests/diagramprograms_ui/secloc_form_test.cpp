@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <cstdlib>
 
@@ -178,6 +179,35 @@ TEST_F(SecLocForm, TheZoomButtonAndAClickDoubleTheMagnification)
     if (const char* picture = std::getenv("OV_SECLOC_PICTURE")) {
         swath->setText("6");
         f2->grab().save(picture);
+    }
+}
+
+TEST_F(SecLocForm, TheModalMapAnswersTheLocatorsCallAndKeepsTheSnapState)
+{
+    for (bool confirm : {true, false}) {
+        sql("DELETE FROM Fence; INSERT INTO Fence (X1, Y1, X2, Y2) VALUES (1, 2, 3, 4);");
+        section_map_request r;
+        r.mode = 3;
+        r.x_max = 100;
+        r.y_max = 100;
+        r.snap = true;
+        bool driven = false;
+        QTimer::singleShot(0, [&] {
+            auto* f = dynamic_cast<TSecLocForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(f, nullptr);
+            driven = true;
+            EXPECT_TRUE(f->windowState() & Qt::WindowMaximized);
+            f->findChild<QCheckBox*>("Snap")->setChecked(false);
+            action(*f, "&Cross")->trigger();
+            press(*f, confirm ? "OkButton" : "CancelButton");
+        });
+        EXPECT_EQ(show_secloc_map(r), confirm);
+        EXPECT_TRUE(driven);
+        EXPECT_FALSE(r.snap);
+        // The stored panel was loaded first, snapped to A while Snap was
+        // still checked; Cancel keeps the table.
+        EXPECT_EQ(fences(), confirm ? (rows{{10, 10, 10, 10}, {0, 50, 100, 50}, {50, 0, 50, 100}}) : (rows{{1, 2, 3, 4}}))
+            << confirm;
     }
 }
 
