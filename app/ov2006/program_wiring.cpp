@@ -10,6 +10,7 @@
 #include "datasheet/commands.h"
 #include "datasheet/ui/ui_registration.h"
 #include "diagramprograms/commands.h"
+#include "diagramprograms/ui/ui_registration.h"
 #include "diagrams/commands.h"
 #include "exchange/commands.h"
 #include "exchange/ui/ui_registration.h"
@@ -49,6 +50,7 @@ void register_program_ui()
     register_boreholedb_ui();
     register_gridding_ui();
     register_gridtools_ui();
+    register_diagramprograms_ui();
     register_plotwindow_ui();
     register_boreholemanager_ui();
     register_exchange_ui();

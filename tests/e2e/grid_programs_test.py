@@ -9,7 +9,10 @@ shows the one Fence row. GRID_FENCE loads three panels from a point-pair
 table with a title line (FENCELOC STYLE 3), the second off the grid:
 sqlite3 shows the rows in file order, xmllint validates the scene against
 the installed DTD, the scene holds the first panel's cylinders only, and
-configparser reads FENCELOC SNAP back from the settings file."""
+configparser reads FENCELOC SNAP back from the settings file. GRID_FENCE
+with the map style (FENCELOC STYLE 1) in a batch run shows no map: the
+run ends, the log says the stored lines were used and sqlite3 reads the
+Fence row the command file stored unchanged."""
 import configparser
 import json
 import math
@@ -212,6 +215,22 @@ class GridPrograms(CommandFileLog, unittest.TestCase):
         settings.optionxform = str
         settings.read(os.path.join(self.run_.user_folder, "MenuSettings.ini"), encoding="utf-8")
         self.assertEqual(settings["FENCELOC"]["SNAP"], "1")
+
+    def test_grid_fence_on_the_map_style_uses_the_stored_lines_unattended(self):
+        log = self.run_commands([
+            "DEFINE: GENERAL 3D_OUTPUT " + os.path.join(self.runs, "fence.xml"),
+            "DEFINE: FENCELOC STYLE 1", "DEFINE: FENCELOC SHOW_MAP no", "DEFINE: FENCELOC SNAP yes",
+            "DEFINE: SURFACE_FENCE GRID_NAME " + self.grid, "DEFINE: PROFILE_MAP INCLUDE no",
+            "SQL:", "DELETE FROM Fence;", "INSERT INTO Fence (X1, Y1, X2, Y2) VALUES (0, 5, 40, 5);", "SQL-END",
+            "EXECUTE: GRID_FENCE"])
+        self.assertTrue(any("the stored lines are used" in line for line in log), log)
+        self.assertEqual(self.fence_rows(), [(0.0, 5.0, 40.0, 5.0)])
+        settings = configparser.ConfigParser(strict=False, interpolation=None)
+        settings.optionxform = str
+        settings.read(os.path.join(self.run_.user_folder, "MenuSettings.ini"), encoding="utf-8")
+        self.assertEqual(settings["FENCELOC"]["SNAP"], "1")
+        # The swath keeps its default: no map was confirmed.
+        self.assertEqual(float(settings["LOG_PROFILE"]["CLIP_DISTANCE"]), 10.0)
 
 
 if __name__ == "__main__":

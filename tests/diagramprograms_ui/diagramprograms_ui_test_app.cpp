@@ -1,0 +1,4 @@
+// The map form of these tests needs a QApplication.
+#include <QApplication>
+
+QCoreApplication* make_test_application(int& argc, char** argv) { return new QApplication(argc, argv); }
