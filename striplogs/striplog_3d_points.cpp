@@ -6,7 +6,9 @@
 
 #include "boreholedb/borehole_path.h"
 #include "boreholedb/data_module.h"
+#include "boreholedb/edit_rules.h"
 #include "core/geometry.h"
+#include "core/global_obj.h"
 #include "core/number_text.h"
 #include "core/raster/raster.h"
 #include "core/status.h"
@@ -135,10 +137,13 @@ void borehole_object_3d::write_images()
     const double d = image.offset_direction, D = image.offset_distance, r = image.radius;
     for (lpoint_rows rows(dm->qBitmapValues, borehole_.BhId); rows.more(); rows.rows.next()) {
         if (!rows.rows.field("DataOk").as_boolean()) continue;
+        // The name is kept as stored; the picture is the file of that name
+        // in the project folder (a name leading out of it reads nothing).
         const std::string file = rows.rows.field("Filename").as_text();
+        const std::string picture = bitmap_file_in_project(project_folder(), file);
         status_message("Plotting " + file + " (bitmap)...");
         int picture_width = 0, picture_height = 0;
-        if (!get_picture_size(file, picture_width, picture_height)) {
+        if (picture.empty() || !get_picture_size(picture, picture_width, picture_height)) {
             status_message("Warning: the picture \"" + file + "\" cannot be read; it is left out.");
             continue;
         }
@@ -169,7 +174,7 @@ void borehole_object_3d::write_images()
         out.begin_group("Bitmap");
         bitmap_element bitmap;
         bitmap.name = file;
-        bitmap.picture_file = file;
+        bitmap.picture_file = picture;
         bitmap.mask_enabled = false;
         bitmap.mask_colour = 16777215;
         bitmap.corners[0] = upper_outer;

@@ -1474,16 +1474,17 @@ TEST_F(Striplog3DColumns, SymbolsInGroupsOfTheirCommentWithCaptions)
 
 TEST_F(Striplog3DColumns, ImagesCutToTheWindowWithTheirBorders)
 {
-    const std::string folder = test_env::make_folder("striplog3d_images");
-    const std::string picture = folder + "/scan.png";
+    // The rows name their pictures inside the project folder.
+    const std::string picture = "scan.png";
     {
         QImage image(40, 100, QImage::Format_RGB32);
         image.fill(0xFFFFFFFF);
-        ASSERT_TRUE(image.save(QString::fromStdString(picture), "PNG"));
+        ASSERT_TRUE(image.save(QString::fromStdString(project + "/" + picture), "PNG"));
     }
     sql("INSERT INTO Bitmap (BhId, Depth1, Depth2, Filename, Depth1Adj, Depth2Adj, BitmapWidth, BitmapHeight, DataOk) "
         "VALUES (1, 0, 20, '" + picture + "', 0, 20, 40, 100, 1), (1, 20, 30, '" + picture +
-        "', 20, 30, 40, 100, 0), (1, 30, 40, '" + folder + "/gone.png', 30, 40, 40, 100, 1);");
+        "', 20, 30, 40, 100, 0), (1, 30, 40, 'gone.png', 30, 40, 40, 100, 1), "
+        "(1, 40, 50, '../" + picture + "', 40, 50, 40, 100, 1);");
     column("BITMAP", 90, 10, 2);
     set("LOG3D", "BITMAP_BORDER", true);
     set("LOG3D", "BITMAP_BORDER_RADIUS", 0.05);
@@ -1507,7 +1508,10 @@ TEST_F(Striplog3DColumns, ImagesCutToTheWindowWithTheirBorders)
         expect_point(corners[3], {160, 0, 80});
         EXPECT_EQ(cylinder_names(t), (std::vector<std::string>{"Left", "Top", "Right", "Base"}));
         EXPECT_TRUE(status.shown("Plotting " + picture + " (bitmap)..."));
-        EXPECT_TRUE(status.shown(folder + "/gone.png"));
+        EXPECT_TRUE(status.shown("\"gone.png\" cannot be read"));
+        EXPECT_TRUE(status.shown("\"../scan.png\" cannot be read")) << "a name leading out of the project";
+        EXPECT_EQ(t.child_text(clipped[0], "NAME"), picture);
+        EXPECT_EQ(t.child_text(clipped[0], "BITMAP_NAME"), picture) << "beside the scene in the project folder";
     }
     {
         // A window below the base of the picture.
