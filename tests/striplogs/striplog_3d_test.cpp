@@ -39,6 +39,7 @@ namespace {
 using log_paths::straight_path;
 using log_paths::vertical_path;
 
+using scene_tree::colour_of;
 using scene_tree::expect_point;
 using scene_tree::tree;
 
@@ -1134,13 +1135,6 @@ struct Striplog3DColumns : Striplog3D {
         return log_of_v(o, [&] { o.write_idata_column("I-Data #1", o.idata[0]); });
     }
 };
-
-// The colour of the element at k (its first COLOR inside).
-std::string colour_of(const tree& t, std::size_t k)
-{
-    const auto c = t.all("COLOR", k, t.end_of(k));
-    return c.empty() ? std::string() : t.elements[c[0]].attributes;
-}
 
 // The status lines shown while a scene is written.
 struct status_lines : status_panel {
