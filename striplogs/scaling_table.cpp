@@ -25,9 +25,12 @@ bool bargraph_scaling_table::load(const std::string& path, scaling_line_rule rul
         return false;
     }
     // The whole text, read no further than the limit, is checked first.
-    std::string text(static_cast<size_t>(largest_file) + 1, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(file.gcount()));
+    std::string text;
+    char chunk[1 << 16];
+    while (file && static_cast<int64_t>(text.size()) <= largest_file) {
+        file.read(chunk, sizeof chunk);
+        text.append(chunk, static_cast<size_t>(file.gcount()));
+    }
     const auto line_at = [&text](size_t offset) {
         return 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n');
     };

@@ -1207,6 +1207,21 @@ TEST_F(Striplog3DColumns, TubesRunFromTheirEdgeByTwiceTheBarLength)
     }
 }
 
+TEST_F(Striplog3DColumns, AColumnOfMinEqualToMaxIsDrawnFromZero)
+{
+    // 5..5 becomes 0..5: with clip, 10 and 20 count as 5 and reach across
+    // the column, 5 does too and -5 reaches as far the other way.
+    const tree t = idata_of([&] {
+        set("LOG3D", "IDATA_1_MIN", 5.0);
+        set("LOG3D", "IDATA_1_MAX", 5.0);
+        set("LOG3D", "IDATA_1_CLIP", true);
+    });
+    const auto ends = cylinder_ends(t);
+    ASSERT_EQ(ends.size(), 4u);
+    const double want[] = {240, 240, 240, 80};
+    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(ends[i].second.x, want[i], 1e-6) << i;
+}
+
 TEST_F(Striplog3DColumns, SpheresOblatesAndCylindersAlongTheHole)
 {
     {
