@@ -88,8 +88,8 @@ bool collar_changed(db_record_set& location)
     return false;
 }
 
-// The raster file of a Bitmap row, or empty when the name leads out of
-// the project folder.
+} // namespace
+
 std::string bitmap_file_in_project(const std::string& folder, const std::string& name)
 {
     std::string relative = trimmed(name);
@@ -104,8 +104,6 @@ std::string bitmap_file_in_project(const std::string& folder, const std::string&
     if (inside.empty() || *inside.begin() == "..") return {};
     return whole.string();
 }
-
-} // namespace
 
 field_formats formats_of_field(const db_record_set& records, const std::string& field)
 {

@@ -66,6 +66,9 @@ bool IsBlankRow(db_record_set& records);
 // shows what it found in one warning. A Filename that leads out of the
 // project folder counts as a bad file.
 void CheckBitmapRow(db_record_set& records);
+// The raster file of a Bitmap row's Filename inside the project folder,
+// or empty when the name leads out of it.
+std::string bitmap_file_in_project(const std::string& folder, const std::string& name);
 // The text of a field's default expression as a field would hold it:
 // "True" / "False", a number, or a quoted text without its quotes.
 std::string default_expression_text(const std::string& expression);

@@ -380,10 +380,16 @@ void borehole_object_3d::write_borehole_log()
     if (lithology.plot) write_lithology();
     if (stratigraphy.plot) write_stratigraphy();
     if (construction.plot) write_well_construction();
-    // The data, fracture, vector, image and symbol columns are not drawn
-    // in this build.
+    for (size_t i = 0; i < idata.size(); ++i)
+        if (idata[i].column.plot) write_idata_column("I-Data #" + std::to_string(i + 1), idata[i]);
+    for (size_t i = 0; i < pdata.size(); ++i)
+        if (pdata[i].column.plot) write_pdata_column("P-Data #" + std::to_string(i + 1), pdata[i]);
+    if (fracture.plot) write_fractures();
     if (aquifer.plot) write_aquifers();
+    if (vector.plot) write_vectors();
+    if (image.plot) write_images();
     if (pattern.plot) write_patterns();
+    if (symbol.plot) write_symbols();
     out.end_group(borehole_.Name);
 }
 

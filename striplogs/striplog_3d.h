@@ -24,6 +24,7 @@
 
 #include "boreholedb/borehole_path.h"
 #include "core/style_records.h"
+#include "striplogs/scaling_table.h"
 
 class Tdm;
 class db_record_set;
@@ -101,6 +102,13 @@ struct idata_column {
 struct pdata_column {
     log_type column;
     pdata_type data;
+};
+
+// The value range a data column is drawn over for one borehole.
+struct data_range {
+    double min = 0;
+    double max = 0;
+    double range = 0;
 };
 
 // The Location row of the borehole being written.
@@ -197,6 +205,35 @@ public:
     void write_aquifers();
     void write_patterns();
 
+    // ---- Data columns ----
+
+    // One I-Data track as tubes, cylinders, spheres or oblates in the
+    // group, with the column's frame and the optional interval labels.
+    // Scale type 2 without its scaling table tells so and writes nothing.
+    void write_idata_column(const std::string& group, const idata_column& c);
+    // One P-Data track as a filled curve, a trace and discs in the group;
+    // nothing when the borehole has no record of the track.
+    void write_pdata_column(const std::string& group, const pdata_column& c);
+    // The column's range: min and max of (almost) equal value are widened
+    // to reach 0 (to 1 from 0 itself).
+    static data_range column_range(double min, double max);
+    // Scale type 2: loads the column's scaling table; false, after the
+    // message, when it cannot be found or read.
+    bool load_scale_table(const idata_column& c);
+    // The half length of an I-Data bar: the scaled share of the column
+    // radius (scale types 0 and 1), or the scaling table's percent of it.
+    double idata_bar_length(const idata_column& c, const data_range& range, double g) const;
+    int32_t idata_colour(const idata_column& c, const data_range& range, double g) const;
+    // The share of the column radius a P-Data value reaches, never cut.
+    static double pdata_scaled(const data_range& range, double radius, double g);
+
+    // ---- Point and image columns ----
+
+    void write_fractures();
+    void write_vectors();
+    void write_symbols();
+    void write_images();
+
     // ---- Options (read by the constructor) ----
 
     bool plot_title = false;
@@ -289,6 +326,13 @@ private:
                                    const char* caption_field, bool captions, const char* colour_field,
                                    int32_t colour);
 
+    // The parts of a P-Data column.
+    struct pdata_track;
+    void write_filled_curve(const pdata_column& c, const pdata_track& track);
+    void write_log_trace(const pdata_column& c, const pdata_track& track);
+    void write_discs(const pdata_column& c, const pdata_track& track);
+
     log_borehole_3d borehole_;
     std::unique_ptr<TWorm> path_;
+    bargraph_scaling_table scale_table_;
 };

@@ -24,11 +24,6 @@ xyz_point along(double azimuth, double inclination, double length)
 xyz_point plus(const xyz_point& p, const xyz_point& q) { return {p.x + q.x, p.y + q.y, p.z + q.z}; }
 xyz_point negated(const xyz_point& p) { return {-p.x, -p.y, -p.z}; }
 
-std::string colour_of(const tree& t, std::size_t element)
-{
-    return t.elements[t.all("COLOR", element, t.end_of(element)).at(0)].attributes;
-}
-
 struct Directions : Scene {
     template <class Steps>
     tree scene_of(Steps steps)

@@ -68,4 +68,59 @@ TEST(BargraphScalingTable, AMissingFileHasNoEntries)
     EXPECT_TRUE(table.entries().empty());
 }
 
+TEST(BargraphScalingTable, ThreeFieldsOnEachLine)
+{
+    const double u = undefined_value;
+    const std::vector<scaling_case> cases = {
+        {"a short line is one entry", "0\t10\n20\n5\t6\t7\n", {{0, 10, u}, {20, u, u}, {5, 6, 7}}},
+        {"an empty line matches nothing", "0\t10\t20\n\n10\t20\t60\n", {{0, 10, 20}, {u, u, u}, {10, 20, 60}}},
+        {"the rest of a long line is skipped", "0\t10\t20\t99\r\n1\t2\t3", {{0, 10, 20}, {1, 2, 3}}},
+    };
+    const std::string path = test_env::make_folder("scaling_lines") + "/table.txt";
+    for (const scaling_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_env::write_file(path, c.text);
+        bargraph_scaling_table table;
+        ASSERT_TRUE(table.load(path, scaling_line_rule::three_on_each_line));
+        ASSERT_EQ(table.entries().size(), c.entries.size());
+        for (size_t i = 0; i < c.entries.size(); ++i) {
+            EXPECT_EQ(table.entries()[i].from, c.entries[i].from) << i;
+            EXPECT_EQ(table.entries()[i].to, c.entries[i].to) << i;
+            EXPECT_EQ(table.entries()[i].percent, c.entries[i].percent) << i;
+        }
+        double percent = 0;
+        EXPECT_FALSE(table.percent_for(-1e300, percent)) << "an unreadable bound holds no value";
+    }
+}
+
+TEST(BargraphScalingTable, FilesThatAreNoTableAreRefusedNamingTheLine)
+{
+    struct bad_case {
+        const char* name;
+        std::string text;
+        bool loads;
+        std::string where;
+    };
+    const std::vector<bad_case> cases = {
+        {"a NUL byte on the third line", std::string("0\t1\t2\n3\t4\t5\n6\0\t7\t8\n", 18), false, "line 3"},
+        {"longer than the limit", std::string(size_t(bargraph_scaling_table::largest_file) + 10, '7'), false, "line 1"},
+        {"empty: it loads, without entries", "", true, "line 1"},
+    };
+    const std::string path = test_env::make_folder("scaling_bad") + "/table.txt";
+    for (const bad_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_env::write_file(path, c.text);
+        for (const scaling_line_rule rule : {scaling_line_rule::fields_across_lines, scaling_line_rule::three_on_each_line}) {
+            bargraph_scaling_table table;
+            EXPECT_EQ(table.load(path, rule), c.loads);
+            EXPECT_TRUE(table.entries().empty());
+            EXPECT_NE(table.problem().find(path + "), " + c.where), std::string::npos) << table.problem();
+        }
+    }
+    bargraph_scaling_table table;
+    test_env::write_file(path, "0\t1\t2\n");
+    ASSERT_TRUE(table.load(path));
+    EXPECT_TRUE(table.problem().empty());
+}
+
 } // namespace

@@ -111,4 +111,10 @@ inline void expect_point(const xyz_point& actual, const xyz_point& expected, dou
     EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
+// The colour attributes of the first COLOR inside the element.
+inline std::string colour_of(const tree& t, std::size_t element)
+{
+    return t.elements[t.all("COLOR", element, t.end_of(element)).at(0)].attributes;
+}
+
 } // namespace scene_tree

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -22,6 +24,7 @@
 #include "core/ini_store.h"
 #include "core/message_box.h"
 #include "core/settings_store.h"
+#include "core/status.h"
 #include "core/variable_table.h"
 #include "platform/record_set.h"
 #include "scene/scene_writer.h"
@@ -29,12 +32,14 @@
 #include "tests/striplogs/log_paths_support.h"
 #include "tests/striplogs/scene_test_support.h"
 #include "tests/striplogs/scene_tree_support.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
 using log_paths::straight_path;
 using log_paths::vertical_path;
 
+using scene_tree::colour_of;
 using scene_tree::expect_point;
 using scene_tree::tree;
 
@@ -1076,6 +1081,475 @@ TEST_F(Striplog3DWalk, TheLogOfOneBoreholeHoldsItsPartsInOrder)
     // the aquifers and special patterns.
     EXPECT_EQ(parts, (std::vector<std::string>{"BMPTEXT Alpha", "GROUP Depth Bar", "CYLINDERS Axis", "GROUP Aquifers",
                                                "GROUP Special Patterns"}));
+}
+
+// ---- Data, point and image columns ----
+
+struct Striplog3DColumns : Striplog3D {
+    void SetUp() override
+    {
+        Striplog3D::SetUp();
+        sql("INSERT INTO Location (BhId, Name, Easting, Northing, Elevation, TotalDepth, Enabled, Orientation) VALUES "
+            "(1, 'V', 0, 0, 100, 60, 1, 1), (2, 'W', 500, 0, 100, 60, 1, 1);"
+            "INSERT INTO IntervalType (IntervalTypeId, Name, RangeChecking) VALUES (1, 'Cu', 0), (2, 'Zn', 0);"
+            "INSERT INTO Interval (BhId, IntervalTypeId, Depth1, Depth2, Value) VALUES "
+            "(1, 1, 0, 10, 10), (1, 1, 10, 20, 20), (1, 1, 20, 30, 5), (1, 1, 30, 40, -5), (2, 1, 0, 10, 99);"
+            "INSERT INTO PointType (PointTypeId, Name) VALUES (1, 'Gamma'), (2, 'Res');"
+            "INSERT INTO Point (BhId, PointTypeId, Depth, Value) VALUES "
+            "(1, 1, 10, 0), (1, 1, 20, 5), (1, 1, 30, 10), (1, 1, 40, -5), (2, 2, 10, 1);");
+        // Every column below lies east of the hole (offset direction 90),
+        // 200 from it, with a radius of 40: edges at 160 and 240.
+        column("IDATA_1", 90, 10, 2);
+        set("LOG3D", "IDATA_1_TRACK", 1.0);
+        set("LOG3D", "IDATA_1_SCALE_TYPE", 1.0);
+        set("LOG3D", "IDATA_1_MIN", 0.0);
+        set("LOG3D", "IDATA_1_MAX", 10.0);
+        set("LOG3D", "IDATA_1_CLIP", false);
+        set("LOG3D", "IDATA_1_FILTER_DATA", false);
+        set("LOG3D", "IDATA_1_RESAMPLE", false);
+        set("LOG3D", "IDATA_1_FILL_STYLE", 2.0);
+        set("LOG3D", "IDATA_1_FILL_COLOR", 255.0);
+        set("LOG3D", "IDATA_1_SHAPE", 1.0);
+        set("LOG3D", "IDATA_1_TUBE_LEFT_TO_RIGHT", true);
+        set("LOG3D", "IDATA_1_LABEL_INTERVALS", false);
+        column("PDATA_1", 90, 10, 2);
+        set("LOG3D", "PDATA_1_TRACK", 1.0);
+        set("LOG3D", "PDATA_1_AUTOSCALE", false);
+        set("LOG3D", "PDATA_1_MIN", 0.0);
+        set("LOG3D", "PDATA_1_MAX", 10.0);
+        set("LOG3D", "PDATA_1_FILTER_DATA", false);
+        set("LOG3D", "PDATA_1_RESAMPLE", false);
+        for (const char* k : {"PDATA_1_FILL", "PDATA_1_LINE", "PDATA_1_DISCS", "PDATA_1_DISC_MONOCHROME"})
+            set("LOG3D", k, true);
+        set("LOG3D", "PDATA_1_DISC_COLOR", 65280.0);
+        for (const char* c : {"IDATA_1", "PDATA_1"}) set("LOG3D", std::string(c) + "_PLOT", false);
+    }
+    tree log_of_v(borehole_object_3d& o, const std::function<void()>& steps)
+    {
+        return log_of(o, hole("V", 100, 60), vertical_path(0, 0, 100, 60), steps);
+    }
+    tree idata_of(const std::function<void()>& settings = {})
+    {
+        if (settings) settings();
+        borehole_object_3d o;
+        return log_of_v(o, [&] { o.write_idata_column("I-Data #1", o.idata[0]); });
+    }
+};
+
+// The status lines shown while a scene is written.
+struct status_lines : status_panel {
+    std::vector<std::string> lines;
+    TStatusMonitor monitor;
+    TStatusMonitor* saved = current_status_monitor;
+    status_lines()
+    {
+        monitor.SetPanel(this);
+        current_status_monitor = &monitor;
+    }
+    ~status_lines() override { current_status_monitor = saved; }
+    void set_caption(const std::string& text) override { lines.push_back(text); }
+    std::string caption() const override { return lines.empty() ? std::string() : lines.back(); }
+    void repaint_now() override {}
+    bool shown(const std::string& part) const
+    {
+        for (const std::string& l : lines)
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    }
+};
+
+TEST(Striplog3DRanges, ARangeOfNoWidthIsWidenedToReachZero)
+{
+    struct row {
+        double min, max, want_min, want_max;
+    };
+    const row rows[] = {{5, 5, 0, 5}, {0, 0, 0, 1}, {-3, -3, -3, 0}, {2, 8, 2, 8}, {4, 4 + 5e-8, 0, 4 + 5e-8}};
+    for (const row& r : rows) {
+        const data_range d = borehole_object_3d::column_range(r.min, r.max);
+        EXPECT_EQ(d.min, r.want_min) << r.min;
+        EXPECT_EQ(d.max, r.want_max) << r.min;
+        EXPECT_EQ(d.range, r.want_max - r.want_min) << r.min;
+    }
+}
+
+TEST_F(Striplog3DColumns, TubesRunFromTheirEdgeByTwiceTheBarLength)
+{
+    // Values 10, 20, 5 and -5 over min 0 and max 10: bar lengths 40, 80
+    // (40 with clip), 20 and -20 of the radius 40.
+    struct row {
+        const char* name;
+        bool left_to_right, clip;
+        std::vector<std::pair<double, double>> x;
+    };
+    const row rows[] = {
+        {"inner edge outward", true, false, {{160, 240}, {160, 320}, {160, 200}, {160, 120}}},
+        {"inner edge outward, clipped at max", true, true, {{160, 240}, {160, 240}, {160, 200}, {160, 120}}},
+        {"outer edge inward", false, false, {{240, 160}, {240, 80}, {240, 200}, {240, 280}}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const tree t = idata_of([&] {
+            set("LOG3D", "IDATA_1_TUBE_LEFT_TO_RIGHT", r.left_to_right);
+            set("LOG3D", "IDATA_1_CLIP", r.clip);
+        });
+        ASSERT_EQ(t.groups("I-Data #1").size(), 1u);
+        EXPECT_EQ(cylinder_names(t), std::vector<std::string>{"Tubes"});
+        const auto ends = cylinder_ends(t);
+        ASSERT_EQ(ends.size(), r.x.size());
+        for (size_t i = 0; i < ends.size(); ++i) {
+            const double z = 100 - (10.0 * double(i) + 5);
+            expect_point(ends[i].first, {r.x[i].first, 0, z});
+            expect_point(ends[i].second, {r.x[i].second, 0, z});
+        }
+        for (std::size_t k : t.all("CYLINDER")) {
+            EXPECT_EQ(t.child_text(k, "RADIUS"), "5.000000") << "half the interval";
+        }
+    }
+}
+
+TEST_F(Striplog3DColumns, AColumnOfMinEqualToMaxIsDrawnFromZero)
+{
+    // 5..5 becomes 0..5: with clip, 10 and 20 count as 5 and reach across
+    // the column, 5 does too and -5 reaches as far the other way.
+    const tree t = idata_of([&] {
+        set("LOG3D", "IDATA_1_MIN", 5.0);
+        set("LOG3D", "IDATA_1_MAX", 5.0);
+        set("LOG3D", "IDATA_1_CLIP", true);
+    });
+    const auto ends = cylinder_ends(t);
+    ASSERT_EQ(ends.size(), 4u);
+    const double want[] = {240, 240, 240, 80};
+    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(ends[i].second.x, want[i], 1e-6) << i;
+}
+
+TEST_F(Striplog3DColumns, SpheresOblatesAndCylindersAlongTheHole)
+{
+    {
+        const tree t = idata_of([&] { set("LOG3D", "IDATA_1_SHAPE", 3.0); });
+        const auto spheres = t.all("SPHERE");
+        ASSERT_EQ(spheres.size(), 4u);
+        expect_point(t.vertices(spheres[0])[0], {200, 0, 95});
+        std::vector<std::string> radii;
+        for (std::size_t k : t.all("RADIUS", spheres[1], t.end_of(spheres[1]))) radii.push_back(t.elements[k].text);
+        EXPECT_EQ(radii, (std::vector<std::string>{"80.000000", "80.000000"}));
+    }
+    {
+        // The vertical radius is the straight distance between the ends.
+        const tree t = idata_of([&] { set("LOG3D", "IDATA_1_SHAPE", 4.0); });
+        const auto oblates = t.all("SPHERE");
+        ASSERT_EQ(oblates.size(), 4u);
+        std::vector<std::string> radii;
+        for (std::size_t k : t.all("RADIUS", oblates[2], t.end_of(oblates[2]))) radii.push_back(t.elements[k].text);
+        EXPECT_EQ(radii, (std::vector<std::string>{"20.000000", "10.000000"}));
+    }
+    {
+        const tree t = idata_of([&] { set("LOG3D", "IDATA_1_SHAPE", 2.0); });
+        EXPECT_EQ(cylinder_names(t), std::vector<std::string>{"Cylinders"});
+        const auto ends = cylinder_ends(t);
+        ASSERT_EQ(ends.size(), 4u);
+        expect_point(ends[0].first, {200, 0, 100});
+        expect_point(ends[0].second, {200, 0, 90});
+        EXPECT_EQ(t.child_text(t.all("CYLINDER")[0], "RADIUS"), "40.000000");
+    }
+    {
+        // Neither shape: the group keeps its frame and holds no items.
+        const tree t = idata_of([&] { set("LOG3D", "IDATA_1_SHAPE", 7.0); });
+        EXPECT_EQ(t.groups("I-Data #1").size(), 1u);
+        EXPECT_TRUE(t.all("CYLINDER").empty());
+        EXPECT_TRUE(t.all("SPHERE").empty());
+    }
+}
+
+TEST_F(Striplog3DColumns, ColoursLabelsAndTheClipWindow)
+{
+    {
+        // Colour by value: the spectrum's ends at min and at max and above.
+        const tree t = idata_of([&] {
+            set("LOG3D", "IDATA_1_FILL_STYLE", 3.0);
+            set("LOG3D", "IDATA_1_LABEL_INTERVALS", true);
+            set("LOG3D", "IDATA_1_DECIMALS", 1.0);
+        });
+        const auto cylinders = t.all("CYLINDER");
+        ASSERT_EQ(cylinders.size(), 4u);
+        EXPECT_EQ(colour_of(t, cylinders[0]), colour_of(t, cylinders[1])) << "20 counts as max";
+        EXPECT_NE(colour_of(t, cylinders[0]), colour_of(t, cylinders[2]));
+        EXPECT_EQ(captions(t), (std::vector<std::string>{"10.0", "20.0", "5.0", "-5.0"}));
+        ASSERT_EQ(t.groups("Interval Labels").size(), 1u);
+        // The label of 0-10 stands at its top depth (elevation 100).
+        const auto labels = t.groups("Interval Labels");
+        const auto first = t.vertices(labels[0]);
+        ASSERT_FALSE(first.empty());
+        EXPECT_NEAR(first[0].z, 100, 1e-6);
+    }
+    {
+        // One colour: the fill colour for every value.
+        const tree t = idata_of([&] { set("LOG3D", "IDATA_1_FILL_STYLE", 2.0); });
+        for (std::size_t k : t.all("CYLINDER")) EXPECT_EQ(colour_of(t, k), "Red=\"255\" Green=\"0\" Blue=\"0\"");
+    }
+    {
+        // The window keeps intervals by their mid elevation: 95, 85 and 75
+        // of 95, 85, 75 and 65.
+        clip(75, 100);
+        const tree t = idata_of();
+        EXPECT_EQ(cylinder_ends(t).size(), 3u);
+    }
+}
+
+TEST_F(Striplog3DColumns, TheScalingTableGivesTheBarLength)
+{
+    const std::string folder = test_env::make_folder("striplog3d_table");
+    const std::string table = folder + "/scale.tab";
+    // Overlapping rows: 10 and 5 lie in both, the later row decides; 20
+    // and -5 match none; the empty line matches nothing.
+    test_env::write_file(table, "0\t10\t20\n\n5\t15\t60\n");
+    const tree t = idata_of([&] {
+        set("LOG3D", "IDATA_1_SCALE_TYPE", 2.0);
+        set("TABLES", "IDATA_1_SCALE_TABLE", table.c_str());
+    });
+    const auto ends = cylinder_ends(t);
+    ASSERT_EQ(ends.size(), 4u);
+    const double want[] = {160 + 2 * 24, 160, 160 + 2 * 24, 160};
+    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(ends[i].second.x, want[i], 1e-6) << i;
+
+    // A table that is not there: the message, and no group at all.
+    messages->messages.clear();
+    const tree missing = idata_of([&] { set("TABLES", "IDATA_1_SCALE_TABLE", (folder + "/none.tab").c_str()); });
+    EXPECT_TRUE(missing.groups("I-Data #1").empty());
+    EXPECT_EQ(messages->texts(),
+              std::vector<std::string>{"Error: Unable to locate bargraph scaling table (" + folder + "/none.tab)."});
+
+    // A table that is not text: its message names the file and line.
+    test_env::write_file(table, std::string("0\t10\t20\n1\t2\0\t3\n", 16));
+    messages->messages.clear();
+    const tree binary = idata_of([&] { set("TABLES", "IDATA_1_SCALE_TABLE", table.c_str()); });
+    EXPECT_TRUE(binary.groups("I-Data #1").empty());
+    ASSERT_EQ(messages->texts().size(), 1u);
+    EXPECT_NE(messages->texts()[0].find(table + "), line 2"), std::string::npos) << messages->texts()[0];
+}
+
+TEST_F(Striplog3DColumns, PDataCurveTraceAndDiscs)
+{
+    borehole_object_3d o;
+    const tree t = log_of_v(o, [&] { o.write_pdata_column("P-Data #1", o.pdata[0]); });
+    ASSERT_EQ(t.groups("P-Data #1").size(), 1u);
+    // Values 0, 5, 10 and -5: curve points at 160 + 2 s, s = value / 10 * 40.
+    const double curve[] = {160, 200, 240, 120};
+    const auto fill = t.all("TRI_LIST");
+    ASSERT_EQ(fill.size(), 1u);
+    const auto strip = t.vertices(fill[0]);
+    ASSERT_EQ(strip.size(), 8u);
+    for (size_t i = 0; i < 4; ++i) {
+        const double z = 100 - 10.0 * double(i + 1);
+        expect_point(strip[2 * i], {160, 0, z});
+        expect_point(strip[2 * i + 1], {curve[i], 0, z});
+    }
+    const auto trace = t.all("POLYLINE");
+    ASSERT_EQ(trace.size(), 1u);
+    EXPECT_EQ(t.child_text(trace[0], "NAME"), "Log Trace");
+    const auto line = t.vertices(trace[0]);
+    ASSERT_EQ(line.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) expect_point(line[i], {curve[i], 0, 100 - 10.0 * double(i + 1)});
+
+    // The first point gives no disc; each later one a disc from the point
+    // above down to itself, in the one colour.
+    EXPECT_EQ(cylinder_names(t), std::vector<std::string>{"Discs"});
+    const auto discs = t.all("CYLINDER");
+    ASSERT_EQ(discs.size(), 3u);
+    const auto ends = cylinder_ends(t);
+    expect_point(ends[0].first, {200, 0, 90});
+    expect_point(ends[0].second, {200, 0, 80});
+    EXPECT_EQ(t.child_text(discs[0], "RADIUS"), "20.000000");
+    EXPECT_EQ(t.child_text(discs[1], "RADIUS"), "40.000000");
+    for (std::size_t k : discs) EXPECT_EQ(colour_of(t, k), colour_of(t, discs[0]));
+
+    // By value: 5 and 10 differ.
+    set("LOG3D", "PDATA_1_DISC_MONOCHROME", false);
+    borehole_object_3d by_value;
+    const tree v = log_of_v(by_value, [&] { by_value.write_pdata_column("P-Data #1", by_value.pdata[0]); });
+    const auto coloured = v.all("CYLINDER");
+    ASSERT_EQ(coloured.size(), 3u);
+    EXPECT_NE(colour_of(v, coloured[0]), colour_of(v, coloured[1]));
+
+    // A track without points in the borehole writes nothing.
+    set("LOG3D", "PDATA_1_TRACK", 2.0);
+    borehole_object_3d none;
+    const tree n = log_of_v(none, [&] { none.write_pdata_column("P-Data #1", none.pdata[0]); });
+    EXPECT_TRUE(n.groups("P-Data #1").empty());
+}
+
+TEST_F(Striplog3DColumns, FractureDiscsAtTheColumnPoint)
+{
+    sql("INSERT INTO Fracture (BhId, Depth, Azimuth, Inclination, Radius, Aperture, Color) VALUES "
+        "(1, 12.34, 30, 45, 3, 0.5, 255), (1, 55, 0, 0, 1, 1, 0);");
+    column("FRACTURE", 90, 10, 2);
+    set("LOG3D", "FRACTURE_THICKNESS", 0.25);
+    clip(50, 100);
+    for (const bool fixed : {false, true}) {
+        SCOPED_TRACE(fixed);
+        set("LOG3D", "FIXED_FRACTURE_DIMENSIONS", fixed);
+        borehole_object_3d o;
+        const tree t = log_of_v(o, [&] { o.write_fractures(); });
+        ASSERT_EQ(t.groups("Fractures").size(), 1u);
+        const auto disks = t.all("DISKS");
+        ASSERT_EQ(disks.size(), 1u) << "depth 55 lies below the window";
+        EXPECT_EQ(t.child_text(disks[0], "NAME"), "12.3");
+        const auto disk = t.all("DISK");
+        expect_point(t.vertices(disk[0])[0], {200, 0, 100 - 12.34});
+        EXPECT_EQ(t.child_text(disk[0], "AZIMUTH"), "30.000000");
+        EXPECT_EQ(t.child_text(disk[0], "RADIUS"), fixed ? "40.000000" : "3.000000");
+        EXPECT_EQ(t.child_text(disk[0], "THICKNESS"), fixed ? "0.250000" : "0.500000");
+    }
+}
+
+TEST_F(Striplog3DColumns, VectorLengthsShaftsConesAndColours)
+{
+    sql("INSERT INTO Vector (BhId, Depth, Azimuth, Inclination, Color, Value) VALUES "
+        "(1, 10, 90, 0, 255, 50), (1, 20, 0, -90, 65280, 100), (2, 10, 0, 0, 0, 1000);");
+    column("VECTOR", 90, 10, 1);  // radius 20
+    set("LOG3D", "VECTOR_TUBE_RADIUS", 0.1);
+    set("LOG3D", "VECTOR_CONE_RADIUS", 0.2);
+    set("LOG3D", "VECTOR_CONE_HEIGHT", 0.2);  // 4
+    set("LOG3D", "VECTOR_FIXED_COLOR", false);
+    set("LOG3D", "VECTOR_AUTOMATIC_COLOR", false);
+    struct row {
+        const char* name;
+        bool fixed, percentage;
+        double length;
+    };
+    const row rows[] = {{"fixed", true, false, 20}, {"percentage", false, true, 10}, {"the value", false, false, 50}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        set("LOG3D", "VECTOR_FIXED_LENGTH", r.fixed);
+        set("LOG3D", "VECTOR_PERCENTAGE_BASED", r.percentage);
+        set("LOG3D", "VECTOR_VARIABLE_INCLINATION", false);
+        borehole_object_3d o;
+        const tree t = log_of_v(o, [&] { o.write_vectors(); });
+        const auto arrows = t.all("ARROW");
+        ASSERT_EQ(arrows.size(), 2u);
+        EXPECT_EQ(t.child_text(arrows[0], "NAME"), "10.0");
+        EXPECT_NEAR(tree::number(t.child_text(arrows[0], "LENGTH")), r.length, 1e-6);
+        EXPECT_EQ(t.child_text(arrows[0], "AZIMUTH"), "90.000000");
+        EXPECT_EQ(t.child_text(arrows[0], "RADIUS"), "2.000000");
+        expect_point(t.vertices(arrows[0])[0], {200, 0, 90});
+    }
+
+    // Value 50 at 50 % of 20 is 10 long: a shaft of 6 and a cone of 4.
+    set("LOG3D", "VECTOR_FIXED_LENGTH", false);
+    set("LOG3D", "VECTOR_PERCENTAGE_BASED", true);
+    set("LOG3D", "VECTOR_VARIABLE_INCLINATION", true);
+    set("LOG3D", "VECTOR_AUTOMATIC_COLOR", true);
+    borehole_object_3d o;
+    const tree t = log_of_v(o, [&] { o.write_vectors(); });
+    const auto shafts = cylinder_ends(t);
+    ASSERT_EQ(shafts.size(), 2u);
+    expect_point(shafts[0].first, {200, 0, 90});
+    expect_point(shafts[0].second, {206, 0, 90});
+    expect_point(shafts[1].second, {200, 0, 64});  // straight down, 20 long
+    const auto cones = t.all("CONE");
+    ASSERT_EQ(cones.size(), 2u);
+    const auto cone = t.vertices(cones[0]);
+    expect_point(cone[0], {206, 0, 90});
+    expect_point(cone[1], {210, 0, 90});
+    EXPECT_EQ(t.child_text(t.all("CONES")[0], "RADIUS"), "2.000000");
+    EXPECT_EQ(t.child_text(t.all("CYLINDERS")[0], "NAME"), "10.0");
+    // The colours span this borehole's values 50 to 100, not the 1000 of W:
+    // the spectrum's magenta at 50 and red at 100.
+    EXPECT_EQ(colour_of(t, cones[0]), colour_of(t, t.all("CYLINDER")[0]));
+    EXPECT_EQ(colour_of(t, cones[0]), "Red=\"255\" Green=\"0\" Blue=\"255\"");
+    EXPECT_EQ(colour_of(t, cones[1]), "Red=\"255\" Green=\"0\" Blue=\"0\"");
+    set("LOG3D", "VECTOR_FIXED_COLOR", true);
+    set("LOG3D", "VECTOR_COLOR", 123.0);
+    borehole_object_3d fixed_colour;
+    const tree f = log_of_v(fixed_colour, [&] { fixed_colour.write_vectors(); });
+    for (std::size_t k : f.all("CONE")) EXPECT_EQ(colour_of(f, k), "Red=\"123\" Green=\"0\" Blue=\"0\"");
+}
+
+TEST_F(Striplog3DColumns, SymbolsInGroupsOfTheirCommentWithCaptions)
+{
+    sql("INSERT INTO Symbol (BhId, Depth, Comment, SymbolTypeId, Color) VALUES "
+        "(1, 5, 'Spring', 1, 255), (1, 15, '', 2, 0), (1, 58, 'Deep', 1, 0);");
+    column("SYMBOL", 90, 10, 2);
+    set("LOG3D", "PLOT_SYMBOL_CAPTIONS", true);
+    clip(45, 100);
+    borehole_object_3d o;
+    const tree t = log_of_v(o, [&] { o.write_symbols(); });
+    const auto all = t.groups("Special Symbols");
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(t.groups("Spring").size(), 1u);
+    EXPECT_EQ(t.groups("").size(), 1u) << "an empty comment still has its group";
+    EXPECT_TRUE(t.groups("Deep").empty()) << "below the window";
+    EXPECT_EQ(captions(t), std::vector<std::string>{"Spring"});
+}
+
+TEST_F(Striplog3DColumns, ImagesCutToTheWindowWithTheirBorders)
+{
+    // The rows name their pictures inside the project folder.
+    const std::string picture = "scan.png";
+    {
+        QImage image(40, 100, QImage::Format_RGB32);
+        image.fill(0xFFFFFFFF);
+        ASSERT_TRUE(image.save(QString::fromStdString(project + "/" + picture), "PNG"));
+    }
+    sql("INSERT INTO Bitmap (BhId, Depth1, Depth2, Filename, Depth1Adj, Depth2Adj, BitmapWidth, BitmapHeight, DataOk) "
+        "VALUES (1, 0, 20, '" + picture + "', 0, 20, 40, 100, 1), (1, 20, 30, '" + picture +
+        "', 20, 30, 40, 100, 0), (1, 30, 40, 'gone.png', 30, 40, 40, 100, 1), "
+        "(1, 40, 50, '../" + picture + "', 40, 50, 40, 100, 1);");
+    column("BITMAP", 90, 10, 2);
+    set("LOG3D", "BITMAP_BORDER", true);
+    set("LOG3D", "BITMAP_BORDER_RADIUS", 0.05);
+    {
+        // Half the picture lies above the window's top at 90: its pixels
+        // start at half its height and its upper corners sit at 90.
+        clip(60, 90);
+        status_lines status;
+        borehole_object_3d o;
+        const tree t = log_of_v(o, [&] { o.write_images(); });
+        const auto clipped = t.all("CLIP_BITMAP");
+        ASSERT_EQ(clipped.size(), 1u) << "DataOk false and the missing picture write nothing";
+        const auto pixels = t.all("PIXELS", clipped[0], t.end_of(clipped[0]));
+        ASSERT_EQ(pixels.size(), 1u);
+        EXPECT_EQ(t.elements[pixels[0]].attributes, "LEFT=\"0\" TOP=\"50\" RIGHT=\"40\" BOTTOM=\"100\"");
+        const auto corners = t.vertices(clipped[0]);
+        ASSERT_EQ(corners.size(), 4u);
+        expect_point(corners[0], {240, 0, 90});
+        expect_point(corners[1], {160, 0, 90});
+        expect_point(corners[2], {240, 0, 80});
+        expect_point(corners[3], {160, 0, 80});
+        EXPECT_EQ(cylinder_names(t), (std::vector<std::string>{"Left", "Top", "Right", "Base"}));
+        EXPECT_TRUE(status.shown("Plotting " + picture + " (bitmap)..."));
+        EXPECT_TRUE(status.shown("\"gone.png\" cannot be read"));
+        EXPECT_TRUE(status.shown("\"../scan.png\" cannot be read")) << "a name leading out of the project";
+        EXPECT_EQ(t.child_text(clipped[0], "NAME"), picture);
+        EXPECT_EQ(t.child_text(clipped[0], "BITMAP_NAME"), picture) << "beside the scene in the project folder";
+    }
+    {
+        // A window below the base of the picture.
+        clip(60, 78);
+        borehole_object_3d o;
+        const tree t = log_of_v(o, [&] { o.write_images(); });
+        EXPECT_TRUE(t.all("CLIP_BITMAP").empty());
+    }
+    {
+        set("LOG_CLIP", "ACTIVE", false);
+        set("LOG3D", "BITMAP_BORDER", false);
+        borehole_object_3d o;
+        const tree t = log_of_v(o, [&] { o.write_images(); });
+        const auto whole = t.all("BITMAP");
+        ASSERT_EQ(whole.size(), 1u);
+        expect_point(t.vertices(whole[0])[0], {240, 0, 100});
+        EXPECT_TRUE(t.all("PIXELS").empty());
+        EXPECT_TRUE(t.all("CYLINDER").empty());
+    }
+    {
+        // Both ends at one elevation cannot be cut: left out with a line.
+        sql("UPDATE Bitmap SET Depth1Adj = 10, Depth2Adj = 10;");
+        clip(0, 100);
+        status_lines status;
+        borehole_object_3d o;
+        const tree t = log_of_v(o, [&] { o.write_images(); });
+        EXPECT_TRUE(t.all("CLIP_BITMAP").empty());
+        EXPECT_TRUE(status.shown("spans no elevation"));
+    }
 }
 
 } // namespace
