@@ -68,6 +68,40 @@ TEST_F(OptionsConfirm, FileChecksWalkOnlyCheckedBranches)
     }
 }
 
+TEST_F(OptionsConfirm, GridMapChecksTheGridFileOfTheBranchTaken)
+{
+    // The installed Grid Map dialog: a new grid needs no existing one, and
+    // an existing grid is checked only when no new one is made.
+    const std::string root = fs::weakly_canonical(fs::path(test_env::data_folder()) / ".." / "..").string() + "/";
+    const std::string old_grid = folder + "old.grd";
+    settings_store->write_string("GRIDMAP", "NEW_GRID_NAME", folder + "new.grd");
+    settings_store->write_string("GRIDMAP", "OLD_GRID_NAME", old_grid);
+    struct { bool create_new; bool old_exists; std::string message; } cases[] = {
+        {true, false, ""},
+        {false, false, "The file Existing Grid Model: " + old_grid + " does not exist."},
+        {false, true, ""},
+    };
+    for (const auto& c : cases) {
+        settings_store->write_bool("GRIDMAP", "CREATE_NEW_GRID", c.create_new);
+        if (c.old_exists) test_env::write_file(old_grid, "DSAA");
+        options_model m;
+        m.load(load_menu_definition("GRIDMAP", root + "Tables/menus.txt"), {"Row#", "X", "Y", "Z"});
+        int failing = -1;
+        std::string message;
+        const bool ok = m.check_file_items(failing, message);
+        // Other items of the dialog may name files of their own; the grid
+        // files are what this case is about.
+        if (c.message.empty())
+            EXPECT_EQ(message.find("Grid Model"), std::string::npos) << message;
+        else
+            EXPECT_FALSE(ok);
+        if (!c.message.empty()) EXPECT_EQ(message, c.message);
+        // The dialog writes the branch back as the command reads it.
+        m.write_values();
+        EXPECT_EQ(settings_store->read_bool("GRIDMAP", "CREATE_NEW_GRID", !c.create_new), c.create_new);
+    }
+}
+
 TEST_F(OptionsConfirm, AnOutputFolderWhoseParentExistsIsMade)
 {
     options_model m = load("[T] Test\nOUTPUT,0,F,Plot,T,OUT," + folder + "made/plot.vs6\nEND\n");
