@@ -123,14 +123,14 @@ void run_command(const command_entry& entry, std::optional<borehole_bookmark>& b
         return;
     const command_routine* branch = find_command_routine(entry.routine);
     if (!branch) {
-        report_not_available(std::string(entry.name));
+        report_command_not_available(entry.name);
         return;
     }
     const command_call call(entry.name, bookmark);
     try {
         if (!(*branch)(call)) return;
     } catch (const routine_not_available&) {
-        report_not_available(std::string(entry.name));
+        report_command_not_available(entry.name);
         return;
     }
     if (entry.checks & check_in_branch || skipped_in_batch(entry)) return;
