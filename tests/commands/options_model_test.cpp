@@ -102,6 +102,28 @@ TEST_F(OptionsConfirm, GridMapChecksTheGridFileOfTheBranchTaken)
     }
 }
 
+TEST_F(OptionsConfirm, AColumnNeverChosenIsProposedByItsTitle)
+{
+    const std::string block = "[T] Test\n"
+                              "COLUMN,0,F,Strike or Trend Column,T,STRIKE,1\n"
+                              "COLUMN,0,F,Dip or Plunge Column,T,DIP,2\n"
+                              "COLUMN,0,F,X Column,T,X,1\n"
+                              "COLUMN,0,F,Rake Column,T,RAKE,3\n"
+                              "END\n";
+    const std::vector<std::string> titles = {"Row#", "Station", "dip (deg)", " STRIKE ", "Easting"};
+    {
+        options_model m = load(block, titles);
+        EXPECT_EQ(m.items()[find(m, "Strike or Trend Column")].integer_value, 3);
+        EXPECT_EQ(m.items()[find(m, "Dip or Plunge Column")].integer_value, 2);
+        EXPECT_EQ(m.items()[find(m, "X Column")].integer_value, 4) << "X is the easting";
+        EXPECT_EQ(m.items()[find(m, "Rake Column")].integer_value, 3) << "no title names it: its position stays";
+    }
+    // A column the user chose stays chosen, whatever the titles say.
+    settings_store->write_integer("T", "STRIKE", 1);
+    options_model m = load(block, titles);
+    EXPECT_EQ(m.items()[find(m, "Strike or Trend Column")].integer_value, 1);
+}
+
 TEST_F(OptionsConfirm, AnOutputFolderWhoseParentExistsIsMade)
 {
     options_model m = load("[T] Test\nOUTPUT,0,F,Plot,T,OUT," + folder + "made/plot.vs6\nEND\n");
