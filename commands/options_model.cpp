@@ -1,6 +1,8 @@
 #include "commands/options_model.h"
 
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 #include "commands/command_services.h"
@@ -56,6 +58,21 @@ int column_named_by(const std::vector<std::string>& titles, const std::vector<st
                 return static_cast<int>(column);
     }
     return 0;
+}
+// A real of the dialog's tree: six decimals, but a magnitude of 1e15 and
+// more (the null value -1e27) in exponent form, "-1E27", rather than 40
+// digits; the locale's decimal separator either way.
+std::string option_real_text(double value)
+{
+    if (!std::isfinite(value) || std::fabs(value) < 1e15) return format_real(6, value);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6G", value);
+    std::string out;
+    for (const char* p = text; *p; ++p) {
+        if (*p == '.') out += current_locale_separators().decimal;
+        else if (*p != '+') out += *p;
+    }
+    return out;
 }
 } // namespace
 
@@ -218,7 +235,7 @@ std::string options_model::node_text(int i) const
     switch (item.kind) {
     case MenuItemKind::ANGLE: return c + ": " + format_real(2, item.real_value);
     case MenuItemKind::REAL:
-    case MenuItemKind::UREAL: return c + ": " + format_real(6, item.real_value);
+    case MenuItemKind::UREAL: return c + ": " + option_real_text(item.real_value);
     case MenuItemKind::CM: return c + ": " + int_to_text(item.integer_value);
     case MenuItemKind::INTEGER:
     case MenuItemKind::UINT: return c + ": " + int_to_text_grouped(item.integer_value);

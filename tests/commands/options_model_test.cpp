@@ -124,6 +124,21 @@ TEST_F(OptionsConfirm, AColumnNeverChosenIsProposedByItsTitle)
     EXPECT_EQ(m.items()[find(m, "Strike or Trend Column")].integer_value, 1);
 }
 
+TEST_F(OptionsConfirm, AHugeRealIsShownInExponentForm)
+{
+    struct { double stored; std::string shown; } cases[] = {
+        {-1e27, "Null: -1E27"},
+        {1.5e20, "Null: 1,5E20"},
+        {2.5, "Null: 2,5"},  // as every other real of the tree
+    };
+    set_locale_separators({",", "."});
+    for (const auto& c : cases) {
+        write_setting_real("T", "NULL", c.stored);
+        options_model m = load("[T] Test\nREAL,0,F,Null,T,NULL,0,-1e30,1e30\nEND\n");
+        EXPECT_EQ(m.node_text(find(m, "Null")), c.shown) << c.stored;
+    }
+}
+
 TEST_F(OptionsConfirm, AnOutputFolderWhoseParentExistsIsMade)
 {
     options_model m = load("[T] Test\nOUTPUT,0,F,Plot,T,OUT," + folder + "made/plot.vs6\nEND\n");
