@@ -8,6 +8,10 @@
 // 8000 x 6000 pixels (its own off-screen context, the scene drawn, the
 // picture assembled in memory) beside VTK rendering the same triangles off
 // screen at that size and reading them back (viewer_export_bench_vtk.py).
+// And the window opening a scene of 100,000 TRIANGLE objects (a draped map
+// as the main program writes it: read, checked, the scene tree and its
+// view built) beside VTK reading the same triangles from an XML PolyData
+// file (viewer_open_bench_vtk.py).
 #include <GL/gl.h>
 
 #include <QApplication>
@@ -250,6 +254,81 @@ void BM_vtk_elevation_grid_8000_by_6000(benchmark::State& state)
 }
 BENCHMARK(BM_vtk_elevation_grid_8000_by_6000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
+// The scene of many triangles: 250 x 200 cells of two triangles each.
+constexpr int open_columns = 250, open_rows = 200, open_triangles = 2 * open_columns * open_rows;
+
+void write_triangle_scene()
+{
+    std::ofstream xml(export_scratch("triangles.xml"));
+    xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE V3D SYSTEM \"Vistrex3D2006.dtd\">\n"
+           "<V3D>\n<TABLES/>\n<LEGENDS/>\n<GROUP>\n<GROUP Name=\"Drape\" Enabled=\"y\">\n";
+    std::ofstream vtp(export_scratch("triangles.vtp"));
+    const int points = (open_columns + 1) * (open_rows + 1);
+    vtp << "<VTKFile type=\"PolyData\" version=\"0.1\">\n<PolyData>\n<Piece NumberOfPoints=\"" << points
+        << "\" NumberOfPolys=\"" << open_triangles << "\">\n<Points>\n"
+        << "<DataArray type=\"Float64\" NumberOfComponents=\"3\" format=\"ascii\">\n";
+    const auto z = [](int i, int j) { return 100 + 20 * std::sin(i / 17.0) * std::cos(j / 13.0); };
+    for (int j = 0; j <= open_rows; ++j)
+        for (int i = 0; i <= open_columns; ++i) vtp << 10.0 * i << " " << 10.0 * j << " " << z(i, j) << "\n";
+    vtp << "</DataArray>\n</Points>\n<Polys>\n<DataArray type=\"Int64\" Name=\"connectivity\" format=\"ascii\">\n";
+    const auto id = [](int i, int j) { return j * (open_columns + 1) + i; };
+    const auto vertex = [&](int i, int j) {
+        xml << "<VERTEX_3D><X>" << 10.0 * i << "</X><Y>" << 10.0 * j << "</Y><Z>" << z(i, j) << "</Z></VERTEX_3D>";
+    };
+    for (int j = 0; j < open_rows; ++j)
+        for (int i = 0; i < open_columns; ++i) {
+            const int corners[2][3][2] = {{{i, j}, {i + 1, j}, {i, j + 1}}, {{i + 1, j}, {i + 1, j + 1}, {i, j + 1}}};
+            for (const auto& triangle : corners) {
+                xml << "<TRIANGLE Enabled=\"y\"><NAME>Triangle</NAME><COLOR Red=\"40\" Green=\"160\" Blue=\"60\"/>";
+                for (const auto& c : triangle) {
+                    vertex(c[0], c[1]);
+                    vtp << id(c[0], c[1]) << " ";
+                }
+                xml << "</TRIANGLE>\n";
+                vtp << "\n";
+            }
+        }
+    xml << "</GROUP>\n</GROUP>\n</V3D>\n";
+    vtp << "</DataArray>\n<DataArray type=\"Int64\" Name=\"offsets\" format=\"ascii\">\n";
+    for (int t = 1; t <= open_triangles; ++t) vtp << 3 * t << "\n";
+    vtp << "</DataArray>\n</Polys>\n</Piece>\n</PolyData>\n</VTKFile>\n";
+}
+
+void BM_open_scene_of_100000_triangles(benchmark::State& state)
+{
+    write_triangle_scene();
+    program_folder = std::string(OV_SOURCE_DIR) + "/";
+    scene_hooks().dtd_file = std::string(OV_SOURCE_DIR) + "/app/vistrex3d2006/Vistrex3D2006.dtd";
+    g_demo_mode = true;
+    message_scope quiet;
+    for (auto _ : state) {
+        TVistral3D window;
+        window.show();
+        if (!window.OpenScene(export_scratch("triangles.xml"), 1, false)) {
+            state.SkipWithError("the scene did not open (run under xvfb-run)");
+            return;
+        }
+    }
+    state.counters["triangles"] = open_triangles;
+}
+BENCHMARK(BM_open_scene_of_100000_triangles)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_vtk_read_100000_triangles(benchmark::State& state)
+{
+    const QString script = QString::fromStdString(std::string(OV_SOURCE_DIR) + "/bench/viewer_open_bench_vtk.py");
+    for (auto _ : state) {
+        QProcess vtk;
+        vtk.start("/usr/bin/python3", {script, QString::fromStdString(export_scratch("triangles.vtp")),
+                                       QString::number(open_triangles)});
+        if (!vtk.waitForFinished(600000) || vtk.exitCode() != 0) {
+            state.SkipWithError(("VTK (python3-vtk9) did not run: " + vtk.readAllStandardError().toStdString()).c_str());
+            return;
+        }
+        state.SetIterationTime(vtk.readAllStandardOutput().trimmed().toDouble());
+    }
+}
+BENCHMARK(BM_vtk_read_100000_triangles)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -259,6 +338,6 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     g_target.reset();
-    for (const char* name : {"surface.grd", "scene.xml"}) std::filesystem::remove(export_scratch(name));
+    for (const char* name : {"surface.grd", "scene.xml", "triangles.xml", "triangles.vtp"}) std::filesystem::remove(export_scratch(name));
     return 0;
 }

@@ -179,6 +179,14 @@ void register_data_module_services()
         Tdm* m = current_data_module();
         return m ? m->RefreshDatabase() : 0;
     });
+    register_routine(R::Tdm::ChangeCounter, [] {
+        const Tdm* m = current_data_module();
+        return m ? m->ChangeCounter() : int64_t{-1};
+    });
+    register_routine(R::Tdm::RefreshAfterWrites, [](int64_t counter_before) {
+        Tdm* m = current_data_module();
+        return m ? m->RefreshAfterWrites(counter_before) : 0;
+    });
     register_routine(R::Tdm::CloseDatabase, [] {
         if (Tdm* m = current_data_module()) m->CloseDatabase();
     });

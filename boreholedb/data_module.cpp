@@ -281,7 +281,20 @@ io_error Tdm::refresh()
     rebuild_project_dimensions(ADOConnection1);
     offer_compacting_backup();
     Notify();
+    refreshed_change_counter_ = ChangeCounter();
     return {};
+}
+
+int64_t Tdm::ChangeCounter() const
+{
+    return connection_string_.empty() ? -1 : database_change_counter(connection_string_);
+}
+
+int Tdm::RefreshAfterWrites(int64_t counter_before)
+{
+    const int64_t now = ChangeCounter();
+    if (now == counter_before || now == refreshed_change_counter_) return 0;
+    return RefreshDatabase();
 }
 
 int Tdm::RefreshDatabase()

@@ -70,6 +70,14 @@ public:
     // when more than 10,000,000 bytes could be reclaimed, and tells the
     // observers. 1; 0 when the database could not be opened (reported).
     int RefreshDatabase();
+    // The change counter of the database file (database_change_counter):
+    // it moves with every write, also one made on another connection.
+    int64_t ChangeCounter() const;
+    // After a command: refreshes as RefreshDatabase does when the file was
+    // written since the counter read before the command and the module has
+    // not refreshed since, so that the borehole list, its observers and
+    // the dimensions show what the command wrote. 1 when it refreshed.
+    int RefreshAfterWrites(int64_t counter_before);
 
     // A compacted copy of the open database: with an empty target the
     // next numbered backup in the project's Backup folder, otherwise the
@@ -174,6 +182,8 @@ private:
 
     TSubject subject_{this};
     std::string connection_string_;
+    // The file's change counter when the module last refreshed.
+    int64_t refreshed_change_counter_ = -1;
     std::function<void()> change_callback_;
     // Every record set in the module's order, and every command.
     std::vector<db_record_set*> data_sets_;

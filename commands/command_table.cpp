@@ -3,6 +3,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "commands/menu_definition.h"
 #include "core/settings_store.h"
 
 namespace R = routine;
@@ -462,4 +463,17 @@ command_routine import_command(const grid_routine& id)
         c(R::TQU::set_modified_flag, 1);
         return true;
     };
+}
+
+void report_command_not_available(std::string_view command)
+{
+    std::string shown(command);
+    try {
+        const std::string caption =
+            menu_block_caption(menu_definition_file::read(menu_definition_file_name()), shown);
+        if (!caption.empty()) shown = caption;
+    } catch (const std::exception&) {
+        // Without the menu file the command keeps its name.
+    }
+    report_not_available(shown);
 }

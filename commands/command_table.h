@@ -34,6 +34,11 @@ enum command_check : uint8_t {
     check_in_branch = 1u << 4,
 };
 
+// "<caption> is not available in this build." for a command: the caption
+// of its options dialog (the block of its name in Tables/menus.txt) when
+// it has one, else the command's name.
+void report_command_not_available(std::string_view command);
+
 // Raised when a branch calls a routine that is not registered.
 class routine_not_available : public std::runtime_error {
 public:
@@ -79,7 +84,7 @@ public:
     bool require(const Ids&... ids) const
     {
         if ((routine_registered(ids.name) && ...)) return true;
-        report_not_available(name_);
+        report_command_not_available(name_);
         return false;
     }
 

@@ -58,6 +58,7 @@ class borehole_list_frame {
 public:
     borehole_list_frame()
     {
+        change_counter_ = result_if_registered(R::Tdm::ChangeCounter, int64_t{-1});
         const auto* get_bookmark = find_routine(R::qLocation::GetBookmark);
         if (get_bookmark && result_if_registered(R::qLocation::Active, false)) bookmark = (*get_bookmark)();
         if (const auto* disable = find_routine(R::qLocation::DisableControls)) {
@@ -77,8 +78,14 @@ public:
                 if (!failure) failure = std::current_exception();
             }
         };
-        step([] {
-            if (!result_if_registered(R::qLocation::Active, true)) call_if_registered(R::Tdm::RefreshDatabase);
+        // A closed list is opened again; a command that wrote the database
+        // (on any connection) has the module, the list and the dimensions
+        // refreshed before the next command.
+        step([this] {
+            if (!result_if_registered(R::qLocation::Active, true))
+                call_if_registered(R::Tdm::RefreshDatabase);
+            else
+                call_if_registered(R::Tdm::RefreshAfterWrites, change_counter_);
         });
         // Back to the saved row, or to the first when it is gone; a
         // failure to move is no error of the command.
@@ -100,6 +107,7 @@ public:
 
 private:
     bool disabled_ = false;
+    int64_t change_counter_ = -1;
 };
 
 bool skipped_in_batch(const command_entry& entry) { return (entry.checks & check_not_in_batch) && batch_mode; }
@@ -115,14 +123,14 @@ void run_command(const command_entry& entry, std::optional<borehole_bookmark>& b
         return;
     const command_routine* branch = find_command_routine(entry.routine);
     if (!branch) {
-        report_not_available(std::string(entry.name));
+        report_command_not_available(entry.name);
         return;
     }
     const command_call call(entry.name, bookmark);
     try {
         if (!(*branch)(call)) return;
     } catch (const routine_not_available&) {
-        report_not_available(std::string(entry.name));
+        report_command_not_available(entry.name);
         return;
     }
     if (entry.checks & check_in_branch || skipped_in_batch(entry)) return;

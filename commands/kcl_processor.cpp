@@ -171,6 +171,10 @@ public:
         end_of_run();
     }
 
+    // The run stopped before its end on a line that failed (a project that
+    // could not be opened, a MENU: cancelled or refused).
+    bool ended_on_error() const { return ended_on_error_; }
+
 private:
     void kcl_log(const std::string& text)
     {
@@ -273,10 +277,13 @@ private:
             // dialog's check, whose message is logged before this line.
             kcl_log("MENU: " + menu + " in line " + line_number() +
                     " was cancelled or its options were refused: the command file stops here.");
+            ended_on_error_ = true;
             return false;
         } else if (primary == "PROJECT:") {
             kcl_trim_leading_blanks(text);
-            return set_project(text);
+            if (set_project(text)) return true;
+            ended_on_error_ = true;
+            return false;
         } else if (primary == "PROMPT:") {
             if (ignore_prompts_) return true;
             return message_dialog(dialog_kind::confirmation, text, dialog_button::ok | dialog_button::cancel,
@@ -497,6 +504,7 @@ private:
 
     std::string file_;
     bool ignore_prompts_;
+    bool ended_on_error_ = false;
     kcl_status_window window_;
     std::vector<std::string> lines_;
     size_t next_ = 0;
@@ -539,7 +547,7 @@ bool run_kcl_command_file(const std::string& file, bool ignore_prompts)
     } on_leave{outermost};
     kcl_run run(file, ignore_prompts);
     run.run();
-    return true;
+    return !run.ended_on_error();
 }
 
 void kcl_trim_leading_blanks(std::string& text)

@@ -50,7 +50,9 @@ public:
 };
 
 // Runs the command file. With ignore_prompts, MENU: and PROMPT: lines do
-// nothing. True when it returns; a file that cannot be read raises
+// nothing. True when it returns, false when the run stopped early on a
+// line that failed (a PROJECT: whose project could not be opened, a MENU:
+// cancelled or refused); a file that cannot be read raises
 // kcl_file_error, and an error raised by a line ends the run after its
 // closing steps (the settings are saved) and passes on. HALT: ends the
 // process. A file that is already running (one that runs itself through

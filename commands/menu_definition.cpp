@@ -482,6 +482,16 @@ bool menu_block_present(const menu_definition_file& file, const std::string& men
     return header_line(file.lines(), "[" + upper_case(menu_name) + "]") < file.lines().size();
 }
 
+std::string menu_block_caption(const menu_definition_file& file, const std::string& menu_name)
+{
+    const std::string header = "[" + upper_case(menu_name) + "]";
+    const size_t at = header_line(file.lines(), header);
+    if (at >= file.lines().size()) return {};
+    const std::string& line = file.lines()[at];
+    std::string rest = line.substr(line.find(']') + 1);
+    return next_field(rest);
+}
+
 menu_definition load_menu_definition(const std::string& menu_name)
 {
     return load_menu_definition(menu_name, menu_definition_file_name());

@@ -150,6 +150,9 @@ std::string menu_definition_file_name();
 menu_definition read_menu_block(const menu_definition_file& file, const std::string& menu_name);
 // Whether a line of the file holds the menu's header "[NAME]".
 bool menu_block_present(const menu_definition_file& file, const std::string& menu_name);
+// The caption of the menu's header line alone (no items read), empty when
+// the file has no such block.
+std::string menu_block_caption(const menu_definition_file& file, const std::string& menu_name);
 // The same on the installed file, or on file_name.
 menu_definition load_menu_definition(const std::string& menu_name);
 menu_definition load_menu_definition(const std::string& menu_name, const std::string& file_name);

@@ -1,5 +1,8 @@
 #include "commands/options_model.h"
 
+#include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 #include "commands/command_services.h"
@@ -16,6 +19,60 @@ std::string read_text(const MenuItemRecord& item, const std::string& default_tex
 int read_int(const std::string& section, const std::string& key, int default_value)
 {
     return settings_store ? settings_store->read_integer(section, key, default_value) : default_value;
+}
+
+// The words of a column item's caption that a title may name ("Strike or
+// Trend Column": strike, trend), with the usual other names of the map
+// axes, lower case.
+std::vector<std::string> column_caption_words(const std::string& caption)
+{
+    std::vector<std::string> words;
+    std::string word;
+    const auto take = [&words, &word] {
+        if (!word.empty() && word != "column" && word != "or" && word != "and" && word != "of" && word != "the")
+            words.push_back(word);
+        word.clear();
+    };
+    for (char c : caption) {
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        else
+            take();
+    }
+    take();
+    if (words.size() == 1 && words[0] == "x") words.insert(words.end(), {"easting", "east"});
+    if (words.size() == 1 && words[0] == "y") words.insert(words.end(), {"northing", "north"});
+    return words;
+}
+
+// The first column (1 on) whose title, lower case, is one of the words or
+// begins with one followed by a blank or "(" ("Dip (deg)"); 0 for none.
+int column_named_by(const std::vector<std::string>& titles, const std::vector<std::string>& words)
+{
+    for (size_t column = 1; column < titles.size(); ++column) {
+        std::string title;
+        for (char c : titles[column]) title += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        trim_text(title);
+        for (const std::string& w : words)
+            if (title == w || (title.rfind(w, 0) == 0 && (title[w.size()] == ' ' || title[w.size()] == '(')))
+                return static_cast<int>(column);
+    }
+    return 0;
+}
+// A real of the dialog's tree: six decimals, but a magnitude of 1e15 and
+// more (the null value -1e27) in exponent form, "-1E27", rather than 40
+// digits; the locale's decimal separator either way.
+std::string option_real_text(double value)
+{
+    if (!std::isfinite(value) || std::fabs(value) < 1e15) return format_real(6, value);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6G", value);
+    std::string out;
+    for (const char* p = text; *p; ++p) {
+        if (*p == '.') out += current_locale_separators().decimal;
+        else if (*p != '+') out += *p;
+    }
+    return out;
 }
 } // namespace
 
@@ -65,6 +122,12 @@ bool options_model::load(const menu_definition& definition, std::vector<std::str
     if (name.size() >= 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
     menu_header_ = "[" + upper_case(name) + "]";
     read_values();
+    // A column that was never chosen is proposed by its title where a
+    // title names what the item asks for, rather than by position.
+    for (MenuItemRecord& item : definition_.items)
+        if (item.kind == MenuItemKind::COLUMN && !(settings_store && settings_store->value_exists(item.section, item.key)))
+            if (const int named = column_named_by(title_row_, column_caption_words(item.caption)))
+                item.integer_value = named;
     input_boxes_.clear();
     output_boxes_.clear();
     for (const auto& box : definition_.input_columns)
@@ -172,7 +235,7 @@ std::string options_model::node_text(int i) const
     switch (item.kind) {
     case MenuItemKind::ANGLE: return c + ": " + format_real(2, item.real_value);
     case MenuItemKind::REAL:
-    case MenuItemKind::UREAL: return c + ": " + format_real(6, item.real_value);
+    case MenuItemKind::UREAL: return c + ": " + option_real_text(item.real_value);
     case MenuItemKind::CM: return c + ": " + int_to_text(item.integer_value);
     case MenuItemKind::INTEGER:
     case MenuItemKind::UINT: return c + ": " + int_to_text_grouped(item.integer_value);

@@ -134,6 +134,10 @@ inline constexpr plain_routine switch_to_borehole_manager{"TOV.switch_to_borehol
 namespace Tdm {
 inline constexpr plain_routine PostAllEdits{"Tdm.PostAllEdits"};
 inline constexpr routine_id<int()> RefreshDatabase{"Tdm.RefreshDatabase"};
+// The database file's change counter, and the refresh after a command
+// that wrote the file (Tdm::ChangeCounter, Tdm::RefreshAfterWrites).
+inline constexpr routine_id<int64_t()> ChangeCounter{"Tdm.ChangeCounter"};
+inline constexpr routine_id<int(int64_t counter_before)> RefreshAfterWrites{"Tdm.RefreshAfterWrites"};
 }
 namespace qLocation {
 inline constexpr routine_id<bool()> Active{"qLocation.Active"};

@@ -1,6 +1,9 @@
 #include "core/datasheet_grid.h"
 
 #include <algorithm>
+#include <cctype>
+
+#include "core/number_text.h"
 
 std::array<char, datasheet_letter_count> datasheet_column_type_letters = [] {
     std::array<char, datasheet_letter_count> letters{};
@@ -88,4 +91,37 @@ datasheet_cells cells_of_sheet(const datasheet_grid& sheet)
     cells.column_count = sheet.ColCount();
     cells.cell = [&sheet](int column, int row) { return sheet.Cell(column, row); };
     return cells;
+}
+
+namespace {
+
+// "N30E", "s 45 w": N or S, a number, E or W.
+bool is_quadrant_bearing(const std::string& text)
+{
+    std::string t;
+    for (char c : text)
+        if (c != ' ') t += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (t.size() < 3 || (t.front() != 'N' && t.front() != 'S') || (t.back() != 'E' && t.back() != 'W')) return false;
+    double value = 0;
+    return try_str_to_real(t.substr(1, t.size() - 2), value);
+}
+
+} // namespace
+
+bool column_holds_number(const datasheet_cells& sheet, int column, bool bearings)
+{
+    if (!sheet.cell) return false;
+    for (int row = 1; row < sheet.row_count; ++row) {
+        const std::string text = sheet.cell(column, row);
+        double value = 0;
+        if (try_str_to_real(text, value) || parse_coordinate_text(text, value)) return true;
+        if (bearings && is_quadrant_bearing(text)) return true;
+    }
+    return false;
+}
+
+std::string no_number_column_text(const datasheet_cells& sheet, int column, const std::string& what)
+{
+    const std::string title = sheet.cell ? sheet.cell(column, 0) : std::string();
+    return "The " + what + " (column #" + int_to_text(column) + ", \"" + title + "\") holds no number in any row.";
 }

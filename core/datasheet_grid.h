@@ -77,3 +77,11 @@ struct datasheet_cells {
 
 // The cells of a datasheet grid, read while the grid lives.
 datasheet_cells cells_of_sheet(const datasheet_grid& sheet);
+
+// True when some data row (1 on) of the column holds a number; with
+// bearings a quadrant bearing ("N30E", "S 45 W") counts as one too.
+bool column_holds_number(const datasheet_cells& sheet, int column, bool bearings = false);
+// The refusal of a command whose column holds no number: "The <what>
+// (column #N, "<title>") holds no number in any row." and the command's
+// own ending.
+std::string no_number_column_text(const datasheet_cells& sheet, int column, const std::string& what);

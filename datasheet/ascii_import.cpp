@@ -1,10 +1,13 @@
 #include "datasheet/ascii_import.h"
 
+#include <algorithm>
+
 #include "core/error_object.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
 #include "core/datasheet_grid.h"
+#include "datasheet/datasheet_file.h"
 #include "datasheet/import_rules.h"
 
 namespace {
@@ -129,6 +132,10 @@ io_error AsciiImportObject::import_file(datasheet_grid& grid, const std::string&
     const std::vector<std::string>& lines = read.value;
 
     const char separator = format == 2 ? ' ' : format == 3 ? '\t' : delimiter.empty() ? ',' : delimiter[0];
+    // The file replaces the sheet's data whole: no row or cell of a longer
+    // or wider sheet stays behind the new rows. Row 0 (the titles) keeps
+    // what the header line does not replace.
+    grid.SetRowCount(1);
     grid.SetRowCount(static_cast<int>(lines.size()) + 1);
 
     std::vector<std::string> fields;
@@ -155,11 +162,15 @@ io_error AsciiImportObject::import_file(datasheet_grid& grid, const std::string&
         }
         busy.progress(static_cast<double>(i) / count);
     }
+    // The rows read and no more (a sheet keeps at least one data row).
+    grid.SetRowCount(std::max(row, 1) + 1);
     return {};
 }
 
 void run_ascii_import(datasheet_grid& grid)
 {
+    // The import replaces the sheet: unsaved changes are offered a save.
+    if (!datasheet_save_question(grid)) return;
     const std::string section = "ASCII2ATD";
     const std::string file = read_setting_string(section, "INPUT_FILE");
     const int format = read_setting_integer(section, "INPUT_FORMAT");

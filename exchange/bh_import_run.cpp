@@ -10,6 +10,7 @@
 #include "core/error_object.h"
 #include "core/file_routines.h"
 #include "core/general_routines.h"
+#include "core/message_box.h"
 #include "core/globals.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
@@ -97,6 +98,21 @@ void TdmLoad::import_project_dimension_file(TBhImportRun& run)
     project_data->Save();
 }
 
+std::string bh_import_summary(std::size_t files, const TBhImportRun& run)
+{
+    const int boreholes = run.saved_enabled + run.saved_disabled;
+    std::string text = "Borehole files read: " + int_to_text_grouped(static_cast<int64_t>(files)) +
+                       "\rBoreholes imported: " + int_to_text_grouped(boreholes) + " (" +
+                       int_to_text_grouped(run.saved_enabled) + " enabled, " + int_to_text_grouped(run.saved_disabled) +
+                       " disabled)\rData rows imported: " + int_to_text_grouped(run.row_count) +
+                       "\rErrors and warnings: " + int_to_text_grouped(run.problem_count);
+    if (!run.first_problems.empty()) {
+        text += run.problem_count > static_cast<int>(run.first_problems.size()) ? "\rThe first of them:" : "\rThey are:";
+        for (const std::string& p : run.first_problems) text += "\r   " + p;
+    }
+    return text;
+}
+
 void TdmLoad::ImportBhFiles(const std::vector<std::string>& file_names)
 {
     TBhImportRun run;
@@ -150,10 +166,17 @@ void TdmLoad::ImportBhFiles(const std::vector<std::string>& file_names)
     UpdateTypeRanges();
 
     TErrorObj& errors = error_obj();
+    // What came in, shown (and logged in batch runs) at the end of every
+    // import; the errors' question below keeps its own sentence.
+    std::string summary = bh_import_summary(file_names.size(), run);
+    if (run.error_log_open) summary += "\rAll errors and warnings are in the file \"" + errors.LogFileName() + "\".";
+    // Unattended, the question below goes to the error file: the summary
+    // goes to the execution log as well.
+    if (!run.error_log_open || batch_mode) message_box(dialog_kind::information, summary);
     if (run.error_log_open) {
         char count[32];
         std::snprintf(count, sizeof count, "%d", errors.ErrorCount());
-        std::string text = std::string("There were ") + count + " import errors recorded in the file \"" +
+        std::string text = summary + "\r\r" + "There were " + count + " import errors recorded in the file \"" +
                            errors.LogFileName() + "\".";
         if (!batch_mode) {
             errors.SetMode(TErrorMode::dialogs);

@@ -344,6 +344,12 @@ void TdmLoad::LogImportError(TBhFileState& file, int line_index, bool is_error, 
                        std::to_string(line_index) + crlf + "   Line Contents = \"" + line + "\"";
     if (!message.empty()) text += crlf + message;
     errors.Report(is_error ? TErrorSeverity::error : TErrorSeverity::warning, text);
+    // The import's summary shows the first few.
+    ++file.run.problem_count;
+    if (file.run.first_problems.size() < 3)
+        file.run.first_problems.push_back(std::filesystem::path(file.path).filename().string() + ", line " +
+                                          std::to_string(line_index) + ": " +
+                                          (message.empty() ? "\"" + line + "\"" : message));
 }
 
 bool TdmLoad::ValidatePointDepth(double depth, std::string& message, double td)
@@ -748,6 +754,7 @@ void TdmLoad::CompileBhFile(const std::string& file, TBhImportRun& run)
         bool proceed = false;
         const int bh_id = SaveBhLocation(header, proceed);
         if (!proceed) return;
+        ++(header.Enabled ? run.saved_enabled : run.saved_disabled);
 
         std::string comments;
         for (int i = first_row[bComments]; i <= last_row[bComments]; ++i) {
@@ -769,24 +776,36 @@ void TdmLoad::CompileBhFile(const std::string& file, TBhImportRun& run)
         ClearBoreholeRows("Orientation", bh_id);
         rows(bSurvey, [&](int i, const std::string& line) {
             TSurveyRowRec row;
-            if (ParseSurveyLine(line, row, message)) InsertSurveyRow(bh_id, row);
-            else LogImportError(state, i, true, "Orientation: Invalid survey point, could not add it.");
+            if (ParseSurveyLine(line, row, message)) {
+                InsertSurveyRow(bh_id, row);
+                ++run.row_count;
+            } else {
+                LogImportError(state, i, true, "Orientation: Invalid survey point, could not add it.");
+            }
             return true;
         });
         ClearBoreholeRows("Lithology", bh_id);
         rows(bLithology, [&](int i, const std::string& line) {
             TLithRowRec row;
             int type_id = -1;
-            if (ParseLithLine(line, td, run.lith_index, row, type_id, message)) InsertLithRow(bh_id, type_id, row);
-            else LogImportError(state, i, true, "Lithology:" + message);
+            if (ParseLithLine(line, td, run.lith_index, row, type_id, message)) {
+                InsertLithRow(bh_id, type_id, row);
+                ++run.row_count;
+            } else {
+                LogImportError(state, i, true, "Lithology:" + message);
+            }
             return true;
         });
         ClearBoreholeRows("Stratigraphy", bh_id);
         rows(bStratigraphy, [&](int i, const std::string& line) {
             TStratRowRec row;
             int type_id = -1;
-            if (ParseStratLine(line, td, run.strat_index, row, type_id, message)) InsertStratRow(bh_id, type_id, row);
-            else LogImportError(state, i, true, "Stratigraphy: " + message);
+            if (ParseStratLine(line, td, run.strat_index, row, type_id, message)) {
+                InsertStratRow(bh_id, type_id, row);
+                ++run.row_count;
+            } else {
+                LogImportError(state, i, true, "Stratigraphy: " + message);
+            }
             return true;
         });
 
@@ -825,6 +844,7 @@ void TdmLoad::CompileBhFile(const std::string& file, TBhImportRun& run)
                 }
                 if (interval) InsertIntervalRow(bh_id, titles.id(c), TIntervalRowRec{d1, d2, value});
                 else InsertPointRow(bh_id, titles.id(c), TPointRowRec{d1, value});
+                ++run.row_count;
             }
         };
 
@@ -850,29 +870,45 @@ void TdmLoad::CompileBhFile(const std::string& file, TBhImportRun& run)
         ClearBoreholeRows("Fracture", bh_id);
         rows(bFractures, [&](int i, const std::string& line) {
             TFractureRowRec row;
-            if (ParseFractureLine(line, td, row, message)) InsertFractureRow(bh_id, row);
-            else LogImportError(state, i, true, "Fracture: " + message);
+            if (ParseFractureLine(line, td, row, message)) {
+                InsertFractureRow(bh_id, row);
+                ++run.row_count;
+            } else {
+                LogImportError(state, i, true, "Fracture: " + message);
+            }
             return true;
         });
         ClearBoreholeRows("Aquifer", bh_id);
         rows(bWater, [&](int i, const std::string& line) {
             TAquiferRowRec row;
-            if (ParseAquiferLine(line, td, row, message)) InsertAquiferRow(bh_id, row);
-            else LogImportError(state, i, true, "Aquifer: " + message);
+            if (ParseAquiferLine(line, td, row, message)) {
+                InsertAquiferRow(bh_id, row);
+                ++run.row_count;
+            } else {
+                LogImportError(state, i, true, "Aquifer: " + message);
+            }
             return true;
         });
         ClearBoreholeRows("Symbol", bh_id);
         rows(bSymbols, [&](int i, const std::string& line) {
             TSymbolRowRec row;
-            if (ParseSymbolLine(line, td, row, message)) InsertSymbolRow(bh_id, row);
-            else LogImportError(state, i, true, "Symbol: " + message);
+            if (ParseSymbolLine(line, td, row, message)) {
+                InsertSymbolRow(bh_id, row);
+                ++run.row_count;
+            } else {
+                LogImportError(state, i, true, "Symbol: " + message);
+            }
             return true;
         });
         ClearBoreholeRows("Pattern", bh_id);
         rows(bPatterns, [&](int i, const std::string& line) {
             TPatternRowRec row;
-            if (ParsePatternLine(line, td, row, message)) InsertPatternRow(bh_id, row);
-            else LogImportError(state, i, true, "Pattern: " + message);
+            if (ParsePatternLine(line, td, row, message)) {
+                InsertPatternRow(bh_id, row);
+                ++run.row_count;
+            } else {
+                LogImportError(state, i, true, "Pattern: " + message);
+            }
             return true;
         });
         ClearBoreholeRows("Bitmap", bh_id);
@@ -881,13 +917,18 @@ void TdmLoad::CompileBhFile(const std::string& file, TBhImportRun& run)
             ParseBitmapLine(line, run.folder, row, message);
             if (!row.DataOk || !message.empty()) LogImportError(state, i, !row.DataOk, message);
             InsertBitmapRow(bh_id, row);
+            ++run.row_count;
             return true;
         });
         ClearBoreholeRows("Vector", bh_id);
         rows(bVectors, [&](int i, const std::string& line) {
             TVectorRowRec row;
-            if (ParseVectorLine(line, td, row, message)) InsertVectorRow(bh_id, row);
-            else LogImportError(state, i, true, "Vector: " + message);
+            if (ParseVectorLine(line, td, row, message)) {
+                InsertVectorRow(bh_id, row);
+                ++run.row_count;
+            } else {
+                LogImportError(state, i, true, "Vector: " + message);
+            }
             return true;
         });
     }();

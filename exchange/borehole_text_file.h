@@ -7,6 +7,7 @@
 // reads back to the same double, and read with "."; dates are written in
 // ISO 8601 and read in ISO form or the locale's short date.
 #include <map>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,10 +40,22 @@ struct TBhImportRun {
     int negative_behavior = 0;  // 0 keep, 1 discard, 2 replace
     double negative_replacement = 0;
     int enabled_count = 0, disabled_count = 0;
+    // The boreholes written, enabled or not after their header checks.
+    int saved_enabled = 0, saved_disabled = 0;
+    // The data rows written, the errors and warnings logged, and the first
+    // few of them as "file, line N: what".
+    int64_t row_count = 0;
+    int problem_count = 0;
+    std::vector<std::string> first_problems;
     bool error_log_open = false;
     // The error object's log name before the run's log took its place.
     std::string previous_log_file;
 };
+
+// The end of an import run: files read, boreholes (enabled, disabled),
+// data rows, errors and warnings with the first few of them, one item a
+// line ("\r" between them).
+std::string bh_import_summary(std::size_t files, const TBhImportRun& run);
 
 // The file being read: its upper-cased path and its lines.
 struct TBhFileState {

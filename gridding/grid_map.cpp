@@ -364,9 +364,15 @@ void run_grid_map(datasheet_grid* sheet)
     double z_min = 1e27, z_max = -1e27;
     if (!create_new_grid) {
         // A missing grid (a 2D map without fill or contours) keeps the
-        // empty range; the layers that load it say so.
-        const io_result<grid_z_range> range = scan_grid_z_range(grid_file);
-        if (range.ok()) {
+        // empty range; the layers that load it say so. A grid that is
+        // there but cannot be read (cut short, damaged) ends the command
+        // with the reader's message, which names the file.
+        if (std::filesystem::exists(grid_file, ec)) {
+            const io_result<grid_z_range> range = scan_grid_z_range(grid_file);
+            if (!range.ok()) {
+                show_io_error(range.error);
+                return;
+            }
             z_min = range.value.zmin;
             z_max = range.value.zmax;
         }

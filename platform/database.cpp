@@ -1,6 +1,8 @@
 #include "platform/database.h"
 
 #include <sqlite3.h>
+
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -208,6 +210,14 @@ std::vector<std::string> db_connection::column_names(const std::string& table)
     q.bind(1, table);
     while (q.next_row()) names.push_back(q.text(0));
     return names;
+}
+
+int64_t database_change_counter(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    unsigned char header[28];
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return -1;
+    return (int64_t{header[24]} << 24) | (int64_t{header[25]} << 16) | (int64_t{header[26]} << 8) | header[27];
 }
 
 int64_t db_connection::changes() const { return db_ ? sqlite3_changes64(db_) : 0; }

@@ -17,6 +17,12 @@ class db_statement;
 std::string sqlite_version_text();
 int sqlite_version_number();
 
+// The change counter in the header of an SQLite database file (bytes 24
+// to 27): every transaction that changes the file counts it up, whichever
+// connection or program made it (in the rollback-journal modes that our
+// databases use). -1 when the file cannot be read.
+int64_t database_change_counter(const std::string& file);
+
 class db_connection {
 public:
     enum class open_mode { existing, create };

@@ -167,10 +167,23 @@ void pump()
     since_last.start();
 }
 
+// Seconds that a SIGTERM waits for the event loop before it ends the
+// process; 0 waits for ever.
+unsigned g_unresponsive_seconds = 0;
+
 void on_signal(int)
 {
     const char byte = 1;
     [[maybe_unused]] const auto n = ::write(g_signal_fds[0], &byte, 1);
+    if (g_unresponsive_seconds > 0) ::alarm(g_unresponsive_seconds);
+}
+
+// The event loop did not take the request in time: the process ends as an
+// unhandled SIGTERM ends it.
+void on_unanswered_termination(int)
+{
+    ::signal(SIGTERM, SIG_DFL);
+    ::raise(SIGTERM);
 }
 } // namespace
 
@@ -220,12 +233,21 @@ const QCursor& screen_cursor(int number)
     return it == g_cursors.end() ? arrow : it->second;
 }
 
-void install_termination_handler()
+void install_termination_handler(unsigned unresponsive_seconds)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signal_fds) != 0)
         return;
+    g_unresponsive_seconds = unresponsive_seconds;
+    if (unresponsive_seconds > 0) {
+        struct sigaction alarm_action{};
+        alarm_action.sa_handler = on_unanswered_termination;
+        sigemptyset(&alarm_action.sa_mask);
+        ::sigaction(SIGALRM, &alarm_action, nullptr);
+    }
     auto* notifier = new QSocketNotifier(g_signal_fds[1], QSocketNotifier::Read, qApp);
     QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        // The event loop answers: the close query takes its time.
+        if (g_unresponsive_seconds > 0) ::alarm(0);
         char byte;
         [[maybe_unused]] const auto n = ::read(g_signal_fds[1], &byte, 1);
         // A command-file run under way ends at its next line.

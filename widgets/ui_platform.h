@@ -21,8 +21,10 @@ const QCursor& screen_cursor(int number);
 // A SIGTERM (session logout, kill) closes the main window the ordinary
 // way, through its close query, instead of killing the process. The
 // program names the window once it is shown; a request that came before
-// is carried out then.
-void install_termination_handler();
+// is carried out then. With unresponsive_seconds, a SIGTERM that the
+// event loop has not taken up within that time (the program busy without
+// letting events through) ends the process as an unhandled SIGTERM does.
+void install_termination_handler(unsigned unresponsive_seconds = 0);
 void set_termination_target(QWidget* window);
 
 // The application's hint line: the main window shows it and records a

@@ -36,6 +36,9 @@ public:
 
     QWidget* widget() override { return this; }
     void FormCloseQuery(bool& can_close) override { CloseQuery(can_close); }
+    // The action list as one menu: the main window finds every action of
+    // its Borehole Manager menus and tool buttons there by name.
+    QList<QMenu*> main_menus() override { return {ActionList}; }
     void dsBoreholeStateChange() override;
 
     // Asks to save every pending edit, the Location row first, then each
@@ -97,6 +100,8 @@ public:
     QLabel* SymbolImage = nullptr;
     QLabel* lblNeedsXYZCalc = nullptr;
     QToolBar* ToolBar1 = nullptr;
+    // Every action of the list, in the list's order (no control shows it).
+    QMenu* ActionList = nullptr;
     QMenu* pmLocationOptions = nullptr;
     QAction* pmiViewOptionalFields = nullptr;
     QAction* pmiChooseOptionalFields = nullptr;

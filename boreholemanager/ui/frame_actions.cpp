@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTabWidget>
 
 #include <functional>
@@ -70,6 +71,8 @@ private:
 
 void TBM::create_action_list()
 {
+    ActionList = new QMenu(this);
+    ActionList->setObjectName("ActionList");
     for (const bm_action_def& def : bm_actions()) {
         const QString name = QString::fromUtf8(def.name);
         QAction* action = findChild<QAction*>(name);
@@ -87,6 +90,7 @@ void TBM::create_action_list()
             action->setShortcut(QKeySequence(QString::fromUtf8(bm_action_shortcut(def.name))));
             action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         }
+        ActionList->addAction(action);
         if (existing) continue;
         const bm_action_def* entry = &def;
         connect(action, &QAction::triggered, this, [this, entry] { run_action(*entry); });

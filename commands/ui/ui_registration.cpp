@@ -61,11 +61,17 @@ void register_command_file_forms()
     kcl.show_menu_options = [](const std::string& menu) { return show_menu_options(menu); };
     // The main window has no caller to pass an error on to: it is shown here.
     // Started with /HIDE nobody would see the program that stays open
-    // after a file that could not be read: it ends with a failure status
-    // once its message loop starts.
+    // after a file that could not be read or a run that stopped on a
+    // failed line: it ends with a failure status once its message loop
+    // starts.
     core_ui_hooks().run_command_file = [](const std::string& file, bool ignore_prompts) {
         try {
-            run_kcl_command_file(file, ignore_prompts);
+            // A run that stopped on a failed line leaves nobody to see the
+            // program either.
+            if (!run_kcl_command_file(file, ignore_prompts) && !kcl_status_window_wanted()) {
+                status_message("The command file stopped on an error; the program ends.");
+                exit_with_failure_when_running();
+            }
         } catch (const kcl_file_error& e) {
             message_box(dialog_kind::error, e.what());
             if (!kcl_status_window_wanted()) {

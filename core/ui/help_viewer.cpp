@@ -1,6 +1,8 @@
 #include "core/ui/help_viewer.h"
 
+#include <QApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QUrl>
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include "core/general_routines.h"
 #include "core/message_box.h"
 #include "core/ui/shell_open.h"
+#include "core/ui/window_layout.h"
 #include "widgets/ui_platform.h"
 
 namespace {
@@ -30,7 +33,14 @@ void show_help_topic(const std::string& topic_file)
         g_window = new QTextBrowser;
         g_window->setAttribute(Qt::WA_DeleteOnClose);
         g_window->setWindowTitle("Orvane/2006 Help");
-        g_window->resize(800, 600);
+        // Over the window that asked, on its screen and wholly inside it.
+        QWidget* anchor = QApplication::activeWindow();
+        QScreen* screen = anchor ? anchor->screen() : QGuiApplication::primaryScreen();
+        const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+        const QRect over = anchor ? anchor->frameGeometry() : area;
+        const window_rect r = place_within(800, 600, {over.x(), over.y(), over.width(), over.height()},
+                                           {area.x(), area.y(), area.width(), area.height()});
+        g_window->setGeometry(r.left, r.top, r.width, r.height);
         // Pages of the Help folder show here; anything else goes to the
         // shell, which opens only documents and http(s) pages.
         g_window->setOpenLinks(false);
@@ -45,6 +55,7 @@ void show_help_topic(const std::string& topic_file)
     g_window->setSource(QUrl::fromLocalFile(QString::fromStdString(page)));
     g_window->show();
     g_window->raise();
+    g_window->activateWindow();
 }
 
 void show_help_contents() { show_help_topic("index.htm"); }

@@ -1,5 +1,7 @@
 #include "core/ui/window_layout.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 tile_grid tile_grid_for(int n)
@@ -40,4 +42,16 @@ std::vector<window_rect> cascade_windows(int n, const window_rect& area, int pix
     const int h = area.height * 4 / 5;
     for (int i = 0; i < n; ++i) out.push_back({area.left + i * step, area.top + i * step, w, h});
     return out;
+}
+
+window_rect place_within(int wanted_width, int wanted_height, const window_rect& anchor, const window_rect& work_area)
+{
+    window_rect r;
+    r.width = std::max(1, std::min(wanted_width, work_area.width));
+    r.height = std::max(1, std::min(wanted_height, work_area.height));
+    r.left = anchor.left + (anchor.width - r.width) / 2;
+    r.top = anchor.top + (anchor.height - r.height) / 2;
+    r.left = std::clamp(r.left, work_area.left, work_area.left + work_area.width - r.width);
+    r.top = std::clamp(r.top, work_area.top, work_area.top + work_area.height - r.height);
+    return r;
 }

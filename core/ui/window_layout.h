@@ -23,3 +23,8 @@ std::vector<window_rect> tile_windows(int n, const window_rect& work_area);
 // (pixels per inch div 4) further right and down; every window gets 4/5
 // of the work area's width and height.
 std::vector<window_rect> cascade_windows(int n, const window_rect& work_area, int pixels_per_inch);
+
+// A window of the wanted size placed over the anchor (the window it
+// belongs to), centred on it, no larger than the work area and wholly
+// inside it.
+window_rect place_within(int wanted_width, int wanted_height, const window_rect& anchor, const window_rect& work_area);

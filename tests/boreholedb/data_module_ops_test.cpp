@@ -133,6 +133,37 @@ TEST_F(DataModule, OpeningReadsTheBoreholeListInNameOrder)
     EXPECT_TRUE(list.field_def(list.field_index("BhId")).flags & db_field_flag::key);
 }
 
+TEST_F(DataModule, WritesOfAnotherProgramRefreshTheListOnceAfterTheCommand)
+{
+    start(make_project("Wells"));
+    recording_observer observer;
+    dm->Attach(&observer);
+    const std::string file = dm->ConnectionString();
+
+    // Nothing written: no refresh.
+    int64_t before = dm->ChangeCounter();
+    ASSERT_GE(before, 0);
+    EXPECT_EQ(dm->RefreshAfterWrites(before), 0);
+    EXPECT_EQ(observer.heard, 0);
+
+    // The sqlite3 tool adds a borehole while the list is open, as an
+    // import on a connection of its own does.
+    EXPECT_EQ(sqlite3_tool(file, "INSERT INTO Location (BhId, Name) VALUES (9, 'New-9')"), "");
+    EXPECT_NE(dm->ChangeCounter(), before);
+    EXPECT_EQ(borehole_names().size(), 3u) << "the open list does not see the write by itself";
+    EXPECT_EQ(dm->RefreshAfterWrites(before), 1);
+    EXPECT_EQ(borehole_names(), (std::vector<std::string>{"mw-1", "MW-2", "MW-3", "New-9"}));
+    EXPECT_EQ(observer.heard, 1);
+
+    // A command that refreshed after its own write is not refreshed again.
+    before = dm->ChangeCounter();
+    EXPECT_EQ(sqlite3_tool(file, "UPDATE Location SET Easting = 5 WHERE BhId = 9"), "");
+    EXPECT_EQ(dm->RefreshDatabase(), 1);
+    EXPECT_EQ(dm->RefreshAfterWrites(before), 0);
+    EXPECT_EQ(observer.heard, 2);
+    dm->Detach(&observer);
+}
+
 TEST_F(DataModule, ADamagedDatabaseIsNamedAndThePreviousOneStaysOpen)
 {
     const std::string wells = make_project("Wells");

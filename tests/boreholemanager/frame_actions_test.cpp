@@ -10,6 +10,10 @@
 
 #include "boreholemanager/frame_actions.h"
 #include "boreholemanager/project_maintenance.h"
+#include "commands/command_table.h"
+#include "commands/dispatcher.h"
+#include <QGroupBox>
+#include <QTableWidget>
 #include "core/message_box.h"
 #include "core/ui/main_menu.h"
 #include "tests/boreholemanager/manager_frame_fixture.h"
@@ -186,6 +190,30 @@ TEST_F(FrameActions, TheBhFileImportActionOpensItsDialog)
         for (const std::string& text : messages.texts()) EXPECT_EQ(text.find("not available"), std::string::npos) << text;
     }
     EXPECT_EQ(opened, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FrameActions, ACommandThatWritesTheDatabaseElsewhereRefreshesTheList)
+{
+    ASSERT_EQ(frame->dbgBoreList->rowCount(), 2);
+    // A command writing through a connection of its own (python3's
+    // sqlite3), as the importers do.
+    register_command_routine("BM_TAB_2_GU", [this](const command_call&) {
+        const std::string out = test_env::command_output(
+            "/usr/bin/python3 -c \"import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); "
+            "c.execute('INSERT INTO Location (BhId, Name, Enabled) VALUES (3, \\'Charlie\\', 1)'); c.commit()\" '" +
+            database() + "' 2>&1");
+        EXPECT_EQ(out, "");
+        return true;
+    });
+    execute_subroutine("BM_TAB_2_GU");
+    register_command_routine("BM_TAB_2_GU", nullptr);
+    EXPECT_EQ(frame->dbgBoreList->rowCount(), 3);
+    EXPECT_EQ(frame->DrillnestGroupBox->title().toStdString(), "Borehole Data Manager (3 boreholes)");
+    EXPECT_EQ(frame->dbgBoreList->item(0, 1)->text().toStdString(), "Alpha");
 }
 
 } // namespace

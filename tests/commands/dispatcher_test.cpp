@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <stdexcept>
 
@@ -28,6 +29,22 @@
 namespace R = routine;
 
 namespace {
+
+// The name a message gives a command: the caption of the header line
+// "[NAME] caption,topic" of the installed menus, read here line by line,
+// else the command's own name.
+std::string shown_command_name(const std::string& command)
+{
+    std::ifstream menus(program_folder + "Tables/menus.txt");
+    const std::string header = "[" + command + "]";
+    for (std::string line; std::getline(menus, line);)
+        if (line.rfind(header, 0) == 0) {
+            std::string caption = line.substr(header.size(), line.find(',') - header.size());
+            caption.erase(0, caption.find_first_not_of(' '));
+            return caption;
+        }
+    return command;
+}
 
 // Every command name of the command table, as the table lists them.
 const char* const all_command_names[] = {
@@ -625,7 +642,7 @@ TEST_F(DispatcherDimensions, GuardedCommandsAskFirstAndCancelRunsNothing)
             recorder.answer = dialog_result::no;
             execute_subroutine(command);
             ASSERT_EQ(recorder.messages.size(), 2u) << command;
-            EXPECT_EQ(recorder.messages[1].second, command + " is not available in this build.");
+            EXPECT_EQ(recorder.messages[1].second, shown_command_name(command) + " is not available in this build.");
         } else {
             EXPECT_TRUE(recorder.questions.empty()) << command << " asks " << recorder.questions[0].text;
         }
@@ -979,7 +996,8 @@ TEST_F(DispatcherRoutines, ARowRunsTheCommandRoutineRegisteredUnderItsId)
     EXPECT_FALSE(journal_has("branch ASCII2ATD wells.txt"));
     EXPECT_TRUE(recorder.questions.empty());
     ASSERT_EQ(recorder.messages.size(), 1u);
-    EXPECT_EQ(recorder.messages[0].second, "ASCII2ATD is not available in this build.");
+    // The message names the command by its dialog's caption.
+    EXPECT_EQ(recorder.messages[0].second, "Import Delimited Text into the Datasheet is not available in this build.");
     register_program_commands();
 }
 

@@ -68,10 +68,12 @@ struct KclProcessor : ::testing::Test {
         return folder + name;
     }
 
-    void run(const std::string& text, bool ignore_prompts = false)
+    // completes: whether the run should reach its end rather than stop on
+    // a failed line.
+    void run(const std::string& text, bool ignore_prompts = false, bool completes = true)
     {
         panel.lines.clear();
-        EXPECT_TRUE(run_kcl_command_file(write_command_file(text), ignore_prompts));
+        EXPECT_EQ(run_kcl_command_file(write_command_file(text), ignore_prompts), completes);
     }
 
     std::string setting(const std::string& section, const std::string& key) const
@@ -357,7 +359,7 @@ TEST_F(KclProcessor, AMenuThatIsNotConfirmedLogsWhyTheRunStops)
         message_box(dialog_kind::custom, "The file \"in.txt\" does not exist.");
         return false;
     };
-    run("DEFINE: TEST COUNT 3\nMENU: roundtrip\nDEFINE: TEST COUNT 4\nHALT:\n");
+    run("DEFINE: TEST COUNT 3\nMENU: roundtrip\nDEFINE: TEST COUNT 4\nHALT:\n", false, false);
     EXPECT_EQ(setting("TEST", "COUNT"), "3");
     const auto check = std::find(panel.lines.begin(), panel.lines.end(), "The file \"in.txt\" does not exist.");
     const auto stop = std::find(panel.lines.begin(), panel.lines.end(),
@@ -591,7 +593,7 @@ TEST_F(KclProcessor, CancelInAMenuEndsTheRunAndTheSettingsAreSaved)
         menus.push_back(menu);
         return false;
     };
-    run("DEFINE: TEST COUNT 3\nmenu:  roundtrip  extra\nDEFINE: TEST COUNT 4\n");
+    run("DEFINE: TEST COUNT 3\nmenu:  roundtrip  extra\nDEFINE: TEST COUNT 4\n", false, false);
     EXPECT_EQ(menus, std::vector<std::string>{"ROUNDTRIP"});
     EXPECT_EQ(setting("TEST", "COUNT"), "3");
     ini_store saved(user_folder + "MenuSettings.ini");
@@ -673,7 +675,8 @@ TEST_F(KclProcessor, AProjectThatCannotBeOpenedEndsTheRun)
             "SQL:\nCREATE TABLE before_switch (a);\nSQL-END\n"
             "PROJECT: " + c.folder + "\n"
             "SQL:\nCREATE TABLE after_switch (a);\nSQL-END\n"
-            "DEFINE: TEST COUNT 4\n");
+            "DEFINE: TEST COUNT 4\n",
+            false, false);
         const auto refusal = std::find(panel.lines.begin(), panel.lines.end(),
                                        "ERROR: KCL Error: line 5: the project \"" + c.folder +
                                            "\" could not be opened; the command file ends here.");

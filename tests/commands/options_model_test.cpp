@@ -68,6 +68,77 @@ TEST_F(OptionsConfirm, FileChecksWalkOnlyCheckedBranches)
     }
 }
 
+TEST_F(OptionsConfirm, GridMapChecksTheGridFileOfTheBranchTaken)
+{
+    // The installed Grid Map dialog: a new grid needs no existing one, and
+    // an existing grid is checked only when no new one is made.
+    const std::string root = fs::weakly_canonical(fs::path(test_env::data_folder()) / ".." / "..").string() + "/";
+    const std::string old_grid = folder + "old.grd";
+    settings_store->write_string("GRIDMAP", "NEW_GRID_NAME", folder + "new.grd");
+    settings_store->write_string("GRIDMAP", "OLD_GRID_NAME", old_grid);
+    struct { bool create_new; bool old_exists; std::string message; } cases[] = {
+        {true, false, ""},
+        {false, false, "The file Existing Grid Model: " + old_grid + " does not exist."},
+        {false, true, ""},
+    };
+    for (const auto& c : cases) {
+        settings_store->write_bool("GRIDMAP", "CREATE_NEW_GRID", c.create_new);
+        if (c.old_exists) test_env::write_file(old_grid, "DSAA");
+        options_model m;
+        m.load(load_menu_definition("GRIDMAP", root + "Tables/menus.txt"), {"Row#", "X", "Y", "Z"});
+        int failing = -1;
+        std::string message;
+        const bool ok = m.check_file_items(failing, message);
+        // Other items of the dialog may name files of their own; the grid
+        // files are what this case is about.
+        if (c.message.empty())
+            EXPECT_EQ(message.find("Grid Model"), std::string::npos) << message;
+        else
+            EXPECT_FALSE(ok);
+        if (!c.message.empty()) EXPECT_EQ(message, c.message);
+        // The dialog writes the branch back as the command reads it.
+        m.write_values();
+        EXPECT_EQ(settings_store->read_bool("GRIDMAP", "CREATE_NEW_GRID", !c.create_new), c.create_new);
+    }
+}
+
+TEST_F(OptionsConfirm, AColumnNeverChosenIsProposedByItsTitle)
+{
+    const std::string block = "[T] Test\n"
+                              "COLUMN,0,F,Strike or Trend Column,T,STRIKE,1\n"
+                              "COLUMN,0,F,Dip or Plunge Column,T,DIP,2\n"
+                              "COLUMN,0,F,X Column,T,X,1\n"
+                              "COLUMN,0,F,Rake Column,T,RAKE,3\n"
+                              "END\n";
+    const std::vector<std::string> titles = {"Row#", "Station", "dip (deg)", " STRIKE ", "Easting"};
+    {
+        options_model m = load(block, titles);
+        EXPECT_EQ(m.items()[find(m, "Strike or Trend Column")].integer_value, 3);
+        EXPECT_EQ(m.items()[find(m, "Dip or Plunge Column")].integer_value, 2);
+        EXPECT_EQ(m.items()[find(m, "X Column")].integer_value, 4) << "X is the easting";
+        EXPECT_EQ(m.items()[find(m, "Rake Column")].integer_value, 3) << "no title names it: its position stays";
+    }
+    // A column the user chose stays chosen, whatever the titles say.
+    settings_store->write_integer("T", "STRIKE", 1);
+    options_model m = load(block, titles);
+    EXPECT_EQ(m.items()[find(m, "Strike or Trend Column")].integer_value, 1);
+}
+
+TEST_F(OptionsConfirm, AHugeRealIsShownInExponentForm)
+{
+    struct { double stored; std::string shown; } cases[] = {
+        {-1e27, "Null: -1E27"},
+        {1.5e20, "Null: 1,5E20"},
+        {2.5, "Null: 2,5"},  // as every other real of the tree
+    };
+    set_locale_separators({",", "."});
+    for (const auto& c : cases) {
+        write_setting_real("T", "NULL", c.stored);
+        options_model m = load("[T] Test\nREAL,0,F,Null,T,NULL,0,-1e30,1e30\nEND\n");
+        EXPECT_EQ(m.node_text(find(m, "Null")), c.shown) << c.stored;
+    }
+}
+
 TEST_F(OptionsConfirm, AnOutputFolderWhoseParentExistsIsMade)
 {
     options_model m = load("[T] Test\nOUTPUT,0,F,Plot,T,OUT," + folder + "made/plot.vs6\nEND\n");

@@ -472,7 +472,11 @@ TEST_F(MainWindowForms, EveryMenuItemRunsItsCommandOrSaysOnceThatItIsNotBuilt)
         if (not_available > 0) {
             // The one message, alone: no error before it, no dialog.
             EXPECT_EQ(texts.size(), 1u) << e.where << ": " << ::testing::PrintToString(texts);
-            EXPECT_TRUE(opened.empty() || holds(texts[0], opened[0].c_str()))
+            // The message names the command by the caption of the options
+            // dialog that was shown, or by its name.
+            EXPECT_TRUE(opened.empty() || holds(texts[0], opened[0].c_str()) ||
+                        holds(texts[0], menu_block_caption(menu_definition_file::read(menu_definition_file_name()),
+                                                           opened[0]).c_str()))
                 << e.where << " showed options for a command that is not built";
             not_built.insert(e.where);
         } else {

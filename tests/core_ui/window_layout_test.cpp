@@ -31,3 +31,27 @@ TEST(WindowLayout, CascadeSteps)
               (std::vector<window_rect>{{0, 0, 800, 640}, {24, 24, 800, 640}, {48, 48, 800, 640}}));
     EXPECT_TRUE(cascade_windows(0, {0, 0, 10, 10}, 96).empty());
 }
+
+TEST(WindowLayout, AWindowPlacedOverAnotherStaysOnTheWorkArea)
+{
+    // A 1600 x 900 work area below a 40-pixel panel.
+    const window_rect area{0, 40, 1600, 900};
+    struct place_case {
+        window_rect anchor;
+        int width, height;
+        window_rect placed;
+    };
+    const place_case cases[] = {
+        // Centred over a window in the middle.
+        {{400, 240, 800, 500}, 800, 600, {400, 190, 800, 600}},
+        // A window low on the screen: moved up so that all of it shows.
+        {{600, 700, 800, 600}, 800, 600, {600, 340, 800, 600}},
+        // A window partly off the left edge: pulled in.
+        {{-300, 100, 400, 300}, 800, 600, {0, 40, 800, 600}},
+        // Larger than the work area: cut to it.
+        {{0, 40, 1600, 900}, 2000, 1200, {0, 40, 1600, 900}},
+    };
+    for (const place_case& c : cases)
+        EXPECT_EQ(place_within(c.width, c.height, c.anchor, area), c.placed)
+            << c.anchor.left << "," << c.anchor.top;
+}

@@ -102,16 +102,16 @@ TEST_F(AsciiImport, CommaLinesFillFromColumnOneAndClearTheRestOfTheRow)
     EXPECT_EQ(row_of(grid, 3, 5), (strings{"3", "7", " ", "9", ""}));
 }
 
-TEST_F(AsciiImport, SeparatedLinesKeepOldCellsPastTheirLastField)
+TEST_F(AsciiImport, SeparatedLinesLeaveNoOldCellPastTheirLastField)
 {
     const struct {
         int format;
         std::string delimiter, line;
         strings row;
     } cases[] = {
-        {2, "", "1  2", {"1", "1", "", "2", "o4", "o5"}},
-        {3, "", "a\tb\tc", {"1", "a", "b", "c", "o4", "o5"}},
-        {4, ";x", "a;b c;;", {"1", "a", "b c", "", "o4", "o5"}},
+        {2, "", "1  2", {"1", "1", "", "2", "", ""}},
+        {3, "", "a\tb\tc", {"1", "a", "b", "c", "", ""}},
+        {4, ";x", "a;b c;;", {"1", "a", "b c", "", "", ""}},
     };
     for (const auto& c : cases) {
         grid.SetRowCount(3);
@@ -120,6 +120,49 @@ TEST_F(AsciiImport, SeparatedLinesKeepOldCellsPastTheirLastField)
         EXPECT_EQ(row_of(grid, 1, 6), c.row) << c.format;
         EXPECT_EQ(grid.RowCount(), 2) << c.format;
     }
+}
+
+TEST_F(AsciiImport, AShorterFileReplacesALongerSheetWhole)
+{
+    // Five water samples, then a file of two: no third sample survives
+    // below the new rows, in any format.
+    for (int format : {1, 2, 3}) {
+        grid.SetRowCount(6);
+        for (int r = 1; r <= 5; ++r)
+            for (int c = 0; c < 6; ++c) grid.SetCell(c, r, "old" + std::to_string(r));
+        const std::string sep = format == 1 ? "," : format == 2 ? " " : "\t";
+        ASSERT_FALSE(run(file("A" + sep + "7\nB" + sep + "8\n"), format)) << format;
+        EXPECT_EQ(grid.RowCount(), 3) << format;
+        EXPECT_EQ(row_of(grid, 1, 4), (strings{"1", "A", "7", ""})) << format;
+        EXPECT_EQ(row_of(grid, 2, 4), (strings{"2", "B", "8", ""})) << format;
+        EXPECT_EQ(grid.Cell(1, 3), "") << format;
+    }
+}
+
+TEST_F(AsciiImport, UnsavedChangesAreOfferedASaveAndCancelKeepsTheSheet)
+{
+    settings_store->write_string("ASCII2ATD", "INPUT_FILE", file("a,b\n"));
+    settings_store->write_integer("ASCII2ATD", "INPUT_FORMAT", 1);
+    settings_store->write_integer("ASCII2ATD", "DECIMATION_INTERVAL", 1);
+    settings_store->write_bool("ASCII2ATD", "INCLUDES_HEADER", false);
+    grid.SetRowCount(3);
+    grid.SetCell(1, 2, "unsaved");
+    grid.Tag = 1;
+    {
+        message_scope scope;
+        scope.answer = dialog_result::cancel;
+        run_ascii_import(grid);
+        ASSERT_EQ(scope.questions.size(), 1u);
+        EXPECT_EQ(scope.questions[0].text, "Do you want to save the modified data?");
+    }
+    EXPECT_EQ(grid.Cell(1, 2), "unsaved");
+    {
+        message_scope scope;
+        scope.answer = dialog_result::no;
+        run_ascii_import(grid);
+    }
+    EXPECT_EQ(grid.RowCount(), 2);
+    EXPECT_EQ(grid.Cell(1, 1), "a");
 }
 
 TEST_F(AsciiImport, FieldsPastTheLastColumnAreDropped)
@@ -137,13 +180,12 @@ TEST_F(AsciiImport, DecimationTakesTheFirstLineThenEveryNth)
     std::string text;
     for (int i = 1; i <= 10; ++i) text += "v" + std::to_string(i) + "\n";
     ASSERT_FALSE(run(file(text), 2, false, false, 3));
-    EXPECT_EQ(grid.RowCount(), 11);
+    EXPECT_EQ(grid.RowCount(), 5) << "the rows taken and no more";
     const strings expected = {"v1", "v4", "v7", "v10"};
     for (int r = 1; r <= 4; ++r) {
         EXPECT_EQ(grid.Cell(0, r), std::to_string(r));
         EXPECT_EQ(grid.Cell(1, r), expected[r - 1]);
     }
-    for (int r = 5; r < 11; ++r) EXPECT_EQ(grid.Cell(1, r), "") << r;
 }
 
 TEST_F(AsciiImport, TheTitleLineIsSkippedOrBecomesRowZero)
@@ -153,7 +195,7 @@ TEST_F(AsciiImport, TheTitleLineIsSkippedOrBecomesRowZero)
     ASSERT_FALSE(run(path, 1, true, false));
     EXPECT_EQ(row_of(grid, 0, 4), (strings{"T0", "T1", "T2", "T3"}));
     EXPECT_EQ(row_of(grid, 1, 4), (strings{"1", "1", "2", "a"}));
-    EXPECT_EQ(grid.RowCount(), 3);
+    EXPECT_EQ(grid.RowCount(), 2) << "the skipped title line makes no row";
 
     ASSERT_FALSE(run(path, 1, true, true));
     EXPECT_EQ(row_of(grid, 0, 5), (strings{"row#", "X", "Y", "Name", ""}));

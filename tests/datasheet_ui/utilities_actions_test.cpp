@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QToolBar>
 #include <filesystem>
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -208,7 +209,10 @@ TEST_F(UtilitiesActions, EveryBuiltCommandNamesABlockOfTheMenuFile)
         message_scope messages(message_scope::batch_rule::collect_in_batch_mode);
         execute_subroutine(command);
         const std::vector<std::string> texts = messages.texts();
-        if (std::find(texts.begin(), texts.end(), command + " is not available in this build.") != texts.end()) continue;
+        // An unbuilt command says so under its dialog's caption or its name.
+        if (std::any_of(texts.begin(), texts.end(),
+                        [](const std::string& t) { return t.ends_with(" is not available in this build."); }))
+            continue;
         built.push_back(command);
         EXPECT_TRUE(menu_block_present(menus, std::string(a.menu))) << a.name << ": " << a.menu;
     }

@@ -97,6 +97,31 @@ class BatchRuns(CommandFileLog, unittest.TestCase):
                       'command file holds.' % path, lines)
         self.assertNotIn("DEFINE GENERAL V_RESOLUTION 44 (Integer)", lines)
 
+    def test_a_run_that_stops_on_a_failed_line_ends_the_program_with_a_failure(self):
+        # A file where a folder should be: no project can be made there.
+        blocker = os.path.join(self.folder, "blocker")
+        with open(blocker, "w") as f:
+            f.write("x")
+        cases = [
+            ("PROJECT: %s/Proj\nDEFINE: GENERAL V_RESOLUTION 45\n" % blocker,
+             'the project "%s/Proj" could not be opened; the command file ends here.' % blocker),
+            # Unattended, MENU: shows no dialog, but its check still refuses
+            # an existing grid that is not there.
+            ("DEFINE: GRIDMAP CREATE_NEW_GRID F\nDEFINE: GRIDMAP OLD_GRID_NAME %s/none.grd\nMENU: GRIDMAP\n"
+             "DEFINE: GENERAL V_RESOLUTION 45\n" % self.folder,
+             "MENU: GRIDMAP in line 3 was cancelled or its options were refused: the command file stops here."),
+        ]
+        for text, why in cases:
+            with self.subTest(text=text):
+                job = self.write_job(text)
+                self.run_.start(job, "/HIDE")
+                rc, out = self.wait(timeout=60)
+                self.assertEqual(rc, 1, out)
+                log = "\n".join(self.log_lines())
+                self.assertIn(why, log)
+                self.assertIn("The command file stopped on an error; the program ends.", log)
+                self.assertNotIn("DEFINE GENERAL V_RESOLUTION 45 (Integer)", log)
+
     def test_without_a_display_or_a_command_file_the_program_says_why_it_cannot_start(self):
         self.run_.start()
         rc, out = self.wait(timeout=30)

@@ -207,11 +207,18 @@ class BoreholeTextFiles(unittest.TestCase):
                 f.write(text.encode())
         with open(os.path.join(self.files, "Chem_Titles.txt"), "wb") as f:
             f.write(b"Cu\r\nZn\r\n")
-        self.run_commands("bad.kcl", [
+        log = self.run_commands("bad.kcl", [
             "PROJECT: " + self.target,
             "DEFINE: BM_EXCHANGE BH_IMPORT_FOLDER " + self.files,
             "DEFINE: GENERAL NEGATIVE_BEHAVIOR 1",
             "EXECUTE: BH_2_BM"])
+        # The execution log holds the import's summary: what came in, the
+        # first problems and the error file.
+        self.assertIn("Boreholes imported: 5 (1 enabled, 4 disabled)", log)
+        self.assertIn("Data rows imported: 2", log)
+        self.assertIn("Errors and warnings: 6", log)
+        self.assertIn('C.BH, line 16: "TD" (Total Depth) is zero.  Borehole will be disabled.', log)
+        self.assertIn(os.path.join(self.run_.user_folder, "BhImportErrors.txt"), log)
         expected = [
             ("Warning", "C.BH", 16, "0", '"TD" (Total Depth) is zero.  Borehole will be disabled.'),
             ("Error", "D.BH", 16, "-5", '"TD" (Total Depth) is less than zero.  Borehole will be disabled.'),

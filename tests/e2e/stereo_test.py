@@ -71,6 +71,23 @@ class StereoCommand(unittest.TestCase):
     def symbol_points(records):
         return [(r["fields"]["x"], r["fields"]["y"]) for r in records if r["kind"] == "symbol"]
 
+    def test_a_column_of_station_names_is_refused_by_name(self):
+        # The strike column holds station names: no plane is drawn at
+        # azimuth 0; the run names the column and writes no plot.
+        sheet = os.path.join(self.folder, "stations.atd")
+        with open(sheet, "w", newline="") as f:
+            f.write("".join("ST-%d\t%d\t%d\r\n" % (i, s, d) for i, (s, d) in enumerate(PLANES)))
+        plot = os.path.join(self.folder, "stations.vs6")
+        lines = ["DATASHEET: " + sheet, "DEFINE: GENERAL 2D_OUTPUT " + plot, "DEFINE: GENERAL 2D_DISPLAY F",
+                 "DEFINE: STEREO DATA_TYPE 1", "DEFINE: STEREO STRIKE_COLUMN 1", "DEFINE: STEREO DIP_COLUMN 3",
+                 "EXECUTE: STEREO", "EXIT:", ""]
+        rc, out, log = self.run_.run_command_file(os.path.join(self.folder, "stations.kcl"), "\n".join(lines),
+                                                  timeout=90)
+        self.assertEqual(rc, 0, out)
+        self.assertRegex(log, r'The Strike or Trend Column \(column #1, "[^"]*"\) holds no number in any row\. '
+                              r'The stereonet was not drawn\.')
+        self.assertFalse(os.path.exists(plot))
+
     def test_poles_on_both_nets(self):
         for equal_area, expected_x in (("T", 500 - 701.344 * math.sin(15 * RAD)),
                                        ("F", 500 - 500 * math.tan(15 * RAD))):

@@ -3,6 +3,7 @@ import configparser
 import os
 import shutil
 import sqlite3
+import subprocess
 import unittest
 
 from ov_run import CommandFileLog, ProgramRun, decimal_point, require_locale
@@ -117,8 +118,13 @@ class CommandFiles(CommandFileLog, unittest.TestCase):
                    % os.path.join(project, "blocked", "project"))
         self.run_.start(command_file, "/HIDE")
         self.wait_for_end_of_run(refusal)
-        rc, out = self.run_.terminate()
-        self.assertEqual(rc, 0, out)
+        # Nobody sees a /HIDE run: the program ends by itself with status 1.
+        try:
+            out, _ = self.run_.proc.communicate(timeout=60)
+        except subprocess.TimeoutExpired:
+            self.run_.proc.kill()
+            self.fail("the program did not end")
+        self.assertEqual(self.run_.proc.returncode, 1, out)
 
         lines = self.log_lines()
         self.assertNotIn('<<KCL>>Primary Command = "SQL:"', lines[lines.index(refusal):])

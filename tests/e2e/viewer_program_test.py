@@ -168,6 +168,28 @@ class ViewerProgramTest(unittest.TestCase):
         self.assertEqual(ini["OpenGL"]["Generic"], "true")
         self.assertEqual([ini["MRU"]["Item_%d" % i] for i in range(10)], [""] * 10)
 
+    def test_a_scene_of_many_triangles_opens_and_ends_on_sigterm(self):
+        # A draped map as the main program writes it: one TRIANGLE object
+        # for each of 14,000 triangles of a 70 x 100 cell grid.
+        run = self.run_
+        path = os.path.join(run.scenes, "drape.xml")
+        with open(path, "w") as f:
+            f.write('<?xml version="1.0" encoding="UTF-8"?>\n<!DOCTYPE V3D SYSTEM "Vistrex3D2006.dtd">\n'
+                    '<V3D>\n<TABLES/>\n<LEGENDS/>\n<GROUP>\n<GROUP Name="Drape" Enabled="y">\n')
+            for i in range(70):
+                for j in range(100):
+                    for corners in (((i, j), (i + 1, j), (i, j + 1)), ((i + 1, j), (i + 1, j + 1), (i, j + 1))):
+                        f.write('<TRIANGLE Enabled="y"><NAME>Triangle</NAME><COLOR Red="10" Green="200" Blue="30"/>')
+                        for x, y in corners:
+                            f.write("<VERTEX_3D><X>%d</X><Y>%d</Y><Z>%d</Z></VERTEX_3D>" % (10 * x, 10 * y, (x + y) % 5))
+                        f.write("</TRIANGLE>\n")
+            f.write("</GROUP>\n</GROUP>\n</V3D>\n")
+        run.start(path)
+        caption = '"Vistral3D2006 - "%s""' % path
+        self.assertTrue(poll(lambda: caption in (run.window_line() or ""), timeout=90), run.window_line())
+        status, output = run.terminate()
+        self.assertEqual(status, 0, output)
+
     def test_no_rendering_context_or_no_display_ends_cleanly(self):
         run = self.run_
         a = run.scene("a.xml", "a")

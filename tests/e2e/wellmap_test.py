@@ -132,6 +132,26 @@ class BoreholeMapCommand(unittest.TestCase):
             self.assertAlmostEqual(by, y, places=6)
         self.assertEqual(polylines[0]["fields"]["caption"], "")
 
+    def test_boreholes_imported_earlier_in_the_run_are_mapped(self):
+        # The import writes the database on a connection of its own; the
+        # map on the next line must see what it wrote.
+        titles = ["Bore", "File", "Enabled", "Range", "Township", "Section", "Legal", "Longitude", "Latitude",
+                  "Easting", "Northing", "Elevation", "TD", "Symbol", "Color"]
+        rows = [["Imp-A", "", "Y", "", "", "", "", "", "", "500", "700", "40", "25", "4/0", ""],
+                ["Imp-B", "", "Y", "", "", "", "", "", "", "900", "650", "45", "30", "4/0", ""]]
+        source = os.path.join(self.project, "collars.txt")
+        with open(source, "w", newline="") as f:
+            f.write("<LOCATIONS>\r\n" + "\r\n".join("\t".join(r) for r in [titles] + rows) + "\r\n</LOCATIONS>\r\n")
+        log = self.run_commands(["DEFINE: BM_EXCHANGE IMPORT_ONE_FILE T",
+                                 "DEFINE: BM_EXCHANGE ASCII_FILE_NAME " + source,
+                                 "DEFINE: BM_EXCHANGE INCLUDE_COLUMN_TITLES T",
+                                 "EXECUTE: TEXT_2_BM"]
+                                + self.settings(BOREHOLE_MAP__SURFACE_CONTOURS="F", BOREHOLE_MAP__INCLUDE_TRACES="F")
+                                + ["EXECUTE: BOREHOLE_MAP"])
+        self.assertNotIn("Unable to extract XYZ data", log)
+        symbols = sorted((r["fields"]["x"], r["fields"]["y"]) for r in self.decode() if r.get("kind") == "symbol")
+        self.assertEqual(symbols, [(500.0, 700.0), (900.0, 650.0)], log)
+
     def test_no_enabled_borehole_is_reported(self):
         log = self.run_commands(self.boreholes() + ["SQL:", "UPDATE Location SET Enabled = 0;", "SQL-END"]
                                 + self.settings() + ["EXECUTE: BOREHOLE_MAP"])

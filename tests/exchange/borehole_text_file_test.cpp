@@ -138,9 +138,17 @@ TEST_F(BhFiles, HeaderElementsAndValidity)
     std::string heading;
     EXPECT_EQ(read_log(log_path(), &heading), expected_log);
     EXPECT_NE(heading.find("Borehole File Compilation Errors & Warnings"), std::string::npos);
-    // The question names the count and the log; unattended its answer is No.
+    // The question names the count and the log after the summary of what
+    // came in (only b.bh stays enabled; the first three problems are
+    // listed); unattended its answer is No.
     ASSERT_FALSE(messages.questions.empty());
     EXPECT_EQ(messages.questions.back().text,
+              "Borehole files read: 8\rBoreholes imported: 8 (1 enabled, 7 disabled)\rData rows imported: 0"
+              "\rErrors and warnings: 4\rThe first of them:"
+              "\r   D.BH, line 21: \"TD\" (Total Depth) is zero.  Borehole will be disabled."
+              "\r   E.BH, line 21: \"TD\" (Total Depth) is less than zero.  Borehole will be disabled."
+              "\r   F.BH, line 27: \"Easting\" is bad.  Borehole will be disabled."
+              "\rAll errors and warnings are in the file \"" + log_path() + "\".\r\r"
               "There were 4 import errors recorded in the file \"" + log_path() + "\". Would you like to view the error report?");
     EXPECT_EQ(messages.questions.back().default_result, dialog_result::no);
     // The error object is back on its standard log.
@@ -237,8 +245,19 @@ TEST_F(BhFiles, BlocksRowsAndTheirLogEntries)
         "</SYMBOLS>\r\n"
         "<BITMAPS>\r\n1\t2\t0\t0\tmissing.png\r\n</BITMAPS>\r\n";
     write("rows.bh", header("YES", "Rows", "50") + body);
+    message_scope messages;
     load.ImportBhFiles({"rows.bh"});
     load.set_connection_string(dm->ConnectionString());
+    // The summary counts the rows the tables now hold and every log entry.
+    const std::vector<std::string> held = rows(
+        "SELECT (SELECT count(*) FROM Orientation) + (SELECT count(*) FROM Lithology) + (SELECT count(*) FROM "
+        "Stratigraphy) + (SELECT count(*) FROM [Interval]) + (SELECT count(*) FROM Point) + (SELECT count(*) FROM "
+        "Aquifer) + (SELECT count(*) FROM Fracture) + (SELECT count(*) FROM Bitmap)");
+    ASSERT_EQ(held, std::vector<std::string>{"10"});
+    ASSERT_FALSE(messages.questions.empty());
+    const std::string& summary = messages.questions.back().text;
+    EXPECT_EQ(summary.rfind("Borehole files read: 1\rBoreholes imported: 1 (1 enabled, 0 disabled)\r"
+                            "Data rows imported: 10\rErrors and warnings: 10\rThe first of them:\r", 0), 0u) << summary;
 
     EXPECT_EQ(rows("SELECT l.Depth1, l.Depth2, t.Name, l.Comment FROM Lithology l JOIN LithType t USING (LithTypeId) "
                    "ORDER BY l.rowid"),

@@ -396,6 +396,21 @@ TEST_F(GridMap, PointsThatCannotBeReadEndTheCommandWithTheReadersMessage)
     EXPECT_TRUE(calls.empty());
 }
 
+TEST_F(GridMap, AnExistingGridCutShortEndsTheCommandNamingIt)
+{
+    // The header asks for 3 x 3 nodes; only four follow, then the file ends.
+    const std::string grid = folder + "cut.grd";
+    test_env::write_file(grid, "0\r\n0\r\n2\r\n2\r\n10\r\n10\r\n1\r\n2\r\n3\r\n4\r\n");
+    set_bool("GRIDMAP", "CREATE_NEW_GRID", false);
+    set_string("GRIDMAP", "OLD_GRID_NAME", grid);
+    set_bool("CONTOURS", "INCLUDE_CONTOURS", true);
+    run_grid_map(nullptr);
+    ASSERT_EQ(texts().size(), 1u);
+    EXPECT_EQ(texts()[0], "Grid file \"" + grid + "\" is short: its header asks for 3 x 3 nodes, and 4 lines follow it.");
+    EXPECT_TRUE(calls.empty()) << "no intervals are proposed for a grid that was not read";
+    EXPECT_TRUE(shown.empty());
+}
+
 // ---- The 2D layers ----
 
 TEST_F(GridMap, EveryLayerIsDrawnInItsOrderAndTheLegendLast)

@@ -119,6 +119,25 @@ TEST_F(ToolboxFrame, ClickShowsThePageAndItsHelpTopic)
     EXPECT_EQ(frame.help_panel()->width(), 330);
 }
 
+TEST_F(ToolboxFrame, TheHelpPanelNeverWidensTheFrame)
+{
+    // The window gives the frame the least width it asks for, again and
+    // again: the help panel's share of it must not raise that least width.
+    TToolBoxFrame frame(nullptr);
+    frame.BuildTree();
+    frame.show();
+    std::vector<int> widths;
+    for (int i = 0; i < 6; ++i) {
+        frame.resize(frame.minimumSizeHint().width(), 600);
+        frame.FrameResize();
+        QCoreApplication::processEvents();
+        widths.push_back(frame.minimumSizeHint().width());
+    }
+    for (size_t i = 1; i < widths.size(); ++i)
+        EXPECT_LE(widths[i], widths[i - 1]) << ::testing::PrintToString(widths);
+    EXPECT_LT(widths.back(), 1600) << "the frame fits a 1,600-pixel screen";
+}
+
 TEST_F(ToolboxFrame, EveryTopicIsAnAnchorOfTheHelpPage)
 {
     const std::string page = test_env::read_file(program_folder + "Help/trevkit.htm");

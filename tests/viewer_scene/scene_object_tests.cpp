@@ -140,6 +140,18 @@ TEST_F(SceneObjects, FixedNodesByPosition)
     EXPECT_EQ(tree.node_at(4)->parent, &tree.fixed(scene_tree::world_outline));
     EXPECT_EQ(scene_tree::find_child_node(tree.fixed(scene_tree::reference), "world outline"),
               &tree.fixed(scene_tree::world_outline));
+    // Positions found by one walk agree with the positions counted down.
+    scene_node* group = tree.data_node().add_child("group");
+    scene_node* inner = group->add_child("inner");
+    scene_node* after = tree.data_node().add_child("after");
+    EXPECT_EQ(tree.position_of(&tree.data_node()), 18);
+    EXPECT_EQ(tree.position_of(group), 19);
+    EXPECT_EQ(tree.position_of(inner), 20);
+    EXPECT_EQ(tree.position_of(after), 21);
+    for (int i = 0; i < tree.node_count(); ++i) EXPECT_EQ(tree.position_of(tree.node_at(i)), i) << i;
+    scene_node stray;
+    EXPECT_EQ(tree.position_of(&stray), -1);
+    EXPECT_EQ(tree.position_of(nullptr), -1);
     tree.data_node().add_child("object");
     tree.clear_scene();
     EXPECT_TRUE(tree.legends_node().children.empty());

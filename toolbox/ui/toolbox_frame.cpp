@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QSplitter>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -116,6 +117,7 @@ TToolBoxFrame::TToolBoxFrame(QWidget* parent) : QWidget(parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* left_splitter = new QSplitter(Qt::Horizontal, this);
+    left_side_ = left_splitter;
     left_splitter->setObjectName("LeftSplitter");
 
     auto* left = new QWidget(left_splitter);
@@ -149,9 +151,17 @@ TToolBoxFrame::TToolBoxFrame(QWidget* parent) : QWidget(parent)
     center->setObjectName("CenterPanel");
     auto* center_layout = new QVBoxLayout(center);
     center_layout->setContentsMargins(0, 0, 0, 0);
-    pages_ = new QStackedWidget(center);
+    // The pages scroll rather than ask for the widest calculator's width:
+    // a stack is as wide as its widest page, and that width would widen
+    // the main window for every mode.
+    auto* page_scroll = new QScrollArea(center);
+    page_scroll->setObjectName("PageScroll");
+    page_scroll->setWidgetResizable(true);
+    page_scroll->setFrameShape(QFrame::NoFrame);
+    pages_ = new QStackedWidget(page_scroll);
     pages_->setObjectName("PageControl");
-    center_layout->addWidget(pages_);
+    page_scroll->setWidget(pages_);
+    center_layout->addWidget(page_scroll);
     left->setMinimumWidth(190);
     left_splitter->setStretchFactor(0, 1);
     left_splitter->setStretchFactor(1, 3);
@@ -242,7 +252,14 @@ void TToolBoxFrame::TreeClick()
 void TToolBoxFrame::ExpandButtonClick() { tree_->expandAll(); }
 void TToolBoxFrame::CollapseButtonClick() { tree_->collapseAll(); }
 
-void TToolBoxFrame::FrameResize() { help_panel_->setFixedWidth(static_cast<int>(std::lround(width() * 0.33))); }
+void TToolBoxFrame::FrameResize()
+{
+    // A third of the frame, but never so much that the frame's least width
+    // grows with it (each widening would widen the next third).
+    const int third = static_cast<int>(std::lround(width() * 0.33));
+    const int room = width() - (left_side_ ? left_side_->minimumSizeHint().width() : 0);
+    help_panel_->setFixedWidth(std::max(0, std::min(third, room)));
+}
 
 void TToolBoxFrame::resizeEvent(QResizeEvent* event)
 {

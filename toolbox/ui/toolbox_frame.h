@@ -45,6 +45,8 @@ private:
     QTreeWidget* tree_ = nullptr;
     QStackedWidget* pages_ = nullptr;
     QWidget* help_panel_ = nullptr;
+    // The tree and the pages, left of the help panel.
+    QWidget* left_side_ = nullptr;
     TAssistFrame* assist_ = nullptr;
     std::map<std::string, QWidget*> pages_by_name_;
 };

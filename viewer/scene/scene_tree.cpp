@@ -67,6 +67,18 @@ scene_node* find_at(const scene_node& node, int& position)
     return nullptr;
 }
 
+// Counts position up through the nodes below node in pre-order until it
+// meets the wanted one.
+bool walk_to(const scene_node& node, const scene_node* wanted, int& position)
+{
+    for (const auto& child : node.children) {
+        if (child.get() == wanted) return true;
+        ++position;
+        if (walk_to(*child, wanted, position)) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 scene_tree::scene_tree()
@@ -102,6 +114,12 @@ scene_node* scene_tree::node_at(int position) const
 {
     if (position < 0) return nullptr;
     return find_at(root_, position);
+}
+
+int scene_tree::position_of(const scene_node* node) const
+{
+    int position = 0;
+    return node != nullptr && walk_to(root_, node, position) ? position : -1;
 }
 
 int scene_tree::data_node_index() const { return legends + 1 + count_below(legends_node()); }

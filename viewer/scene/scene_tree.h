@@ -56,6 +56,9 @@ public:
     const std::vector<std::unique_ptr<scene_node>>& top_level() const { return root_.children; }
     // The node at the absolute (pre-order) position, or null.
     scene_node* node_at(int position) const;
+    // The absolute (pre-order) position of the node, -1 when it is not in
+    // the tree; one walk of the tree.
+    int position_of(const scene_node* node) const;
     // The fixed nodes below the Legends node move the Data node: its
     // absolute position (-1 when there is none).
     int data_node_index() const;

@@ -701,14 +701,17 @@ void TVistral3D::rebuild_tree_view()
 {
     syncing_tree_ = true;
     DataTV->clear();
+    // The walk is in pre-order, so it counts each node's absolute position.
+    const int data_index = scene_.tree.data_node_index();
+    int next_position = 0;
     std::function<void(const scene_node&, QTreeWidgetItem*)> add = [&](const scene_node& node, QTreeWidgetItem* parent) {
         auto* item = parent != nullptr ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(DataTV);
         item->setText(0, QString::fromStdString(node.text));
         item->setIcon(0, tree_icon(node.image_index));
         item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(const_cast<scene_node*>(&node))));
-        const int position = tree_position(scene_.tree, &node);
+        const int position = next_position++;
         if (tree_node_renamable(node, position)) item->setFlags(item->flags() | Qt::ItemIsEditable);
-        if (position <= scene_.tree.data_node_index()) item->setFlags(item->flags() & ~Qt::ItemIsDragEnabled);
+        if (position <= data_index) item->setFlags(item->flags() & ~Qt::ItemIsDragEnabled);
         if (node.show_check_box) {
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(0, node.checked ? Qt::Checked : Qt::Unchecked);

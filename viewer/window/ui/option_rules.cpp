@@ -706,12 +706,7 @@ void for_each_below(scene_node& node, const std::function<void(scene_node&)>& ea
     }
 }
 
-int tree_position(const scene_tree& tree, const scene_node* node)
-{
-    for (int i = 0; i < tree.node_count(); ++i)
-        if (tree.node_at(i) == node) return i;
-    return -1;
-}
+int tree_position(const scene_tree& tree, const scene_node* node) { return tree.position_of(node); }
 
 namespace {
 T3DObjectKind kind_of(const scene_node& node) { return node.object ? node.object->Kind : scene_kind::none; }

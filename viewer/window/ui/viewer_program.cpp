@@ -85,7 +85,8 @@ int run_viewer_program(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     program_folder = QCoreApplication::applicationDirPath().toStdString() + "/";
     install_ui_handlers();
-    install_termination_handler();
+    // A viewer busy with a scene still ends on SIGTERM.
+    install_termination_handler(5);
     const std::string failure = check_rendering_context();
     if (!failure.empty()) {
         // Also on the standard error: on a platform without windows the

@@ -1,0 +1,73 @@
+// SIGTERM: the event loop takes the request up and closes the window; a
+// program too busy to let events through is ended when it was asked to be.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QWidget>
+
+#include <csignal>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "widgets/ui_platform.h"
+
+namespace {
+
+// Each case runs in a fresh process of its own (the handler is process-wide).
+struct Termination : ::testing::Test {
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+// Lets events through for the given milliseconds.
+void pump_for(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+TEST_F(Termination, ABusyProgramEndsWhenTheLoopDoesNotAnswer)
+{
+    EXPECT_EXIT(
+        {
+            install_termination_handler(1);
+            ::raise(SIGTERM);
+            // Busy without an event loop, well past the second allowed.
+            ::sleep(4);
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
+}
+
+TEST_F(Termination, AnAnsweringLoopClosesTheWindowAndTheProcessGoesOn)
+{
+    EXPECT_EXIT(
+        {
+            install_termination_handler(1);
+            QWidget window;
+            window.show();
+            set_termination_target(&window);
+            ::raise(SIGTERM);
+            pump_for(200);
+            const bool closed = !window.isVisible();
+            // Beyond the allowed second: the request was taken up in time.
+            ::sleep(2);
+            std::exit(closed ? 3 : 4);
+        },
+        ::testing::ExitedWithCode(3), "");
+}
+
+TEST_F(Termination, WithoutALimitABusyProgramIsNotEnded)
+{
+    EXPECT_EXIT(
+        {
+            install_termination_handler();
+            ::raise(SIGTERM);
+            ::sleep(2);
+            std::exit(5);
+        },
+        ::testing::ExitedWithCode(5), "");
+}
+
+} // namespace
