@@ -989,6 +989,9 @@ TEST_F(DispatcherRoutines, ARowRunsTheCommandRoutineRegisteredUnderItsId)
 
     register_command_routine("ASCII2ATD", nullptr);
     EXPECT_EQ(find_command_routine("ASCII2ATD"), nullptr);
+    // The caption comes from the installed menus (the fixture's program
+    // state goes back at its end).
+    program_folder = test_env::source_folder();
     journal.clear();
     recorder.messages.clear();
     recorder.questions.clear();

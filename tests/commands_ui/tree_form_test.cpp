@@ -78,7 +78,8 @@ TEST_F(TreeForm, ShowsTheMenuWithItsDefaultsAndStoredValues)
     EXPECT_EQ(form.windowTitle(), "Sample Options ...");
     EXPECT_EQ(form.findChild<QPushButton*>("ExpandButton")->toolTip(), "Expand All: Show all (14) menu options.");
     auto text = [&](const char* key) { return form.node(index_of(form, key))->text(0).toStdString(); };
-    EXPECT_EQ(text("WIDTH"), "Width: " + format_real(6, -1.7e308)) << "a stored text that is no number";
+    EXPECT_EQ(text("WIDTH"), "Width: -1" + current_locale_separators().decimal + "7E308")
+        << "a stored text that is no number";
     EXPECT_EQ(text("XCOL"), "X Column: Easting");
     EXPECT_EQ(text("FARCOL"), "Far Column: ") << "a column past the grid's last shows no title";
     EXPECT_EQ(text("COUNT"), "Count: 12,345");

@@ -535,5 +535,6 @@ TEST_F(UtilitiesActions, TheRealDispatcherRunsUnivariateAndReportsAnUnbuiltComma
     // A command of a subsystem not in this build says so.
     message_scope messages;
     item("transfer_locations_")->trigger();
-    EXPECT_EQ(messages.texts(), std::vector<std::string>{"GU_LOC_2_BM is not available in this build."});
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{"Datasheet Locations to the Borehole Manager is not available in this build."});
 }
