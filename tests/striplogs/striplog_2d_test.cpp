@@ -417,15 +417,13 @@ TEST_F(Striplog2D, MissingKeysAreReportedAndTakeEmptyValues)
 TEST_F(Striplog2D, TheInstalledMenusDeclareEveryOptionTheRendererReads)
 {
     // The default settings built from Tables/menus.txt: constructing the
-    // renderer over them reports no undefined setting. (The clip distance
-    // belongs to the options of the logs on profiles.)
+    // renderer over them reports no undefined setting.
     const std::string saved_program_folder = program_folder;
     program_folder = std::string(OV_SOURCE_DIR) + "/";
     std::filesystem::copy_file(system_folder_2d + "color_names.tab", user_folder + "color_names.tab",
                                std::filesystem::copy_options::overwrite_existing);
     settings_store = std::make_unique<ini_store>();
     ASSERT_TRUE(create_default_settings().text.empty());
-    settings_store->write_float("LOG_PROFILE", "CLIP_DISTANCE", 5);
     messages.reset();
     messages = std::make_unique<message_scope>();
     borehole_object_2d o;
