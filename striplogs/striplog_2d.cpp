@@ -344,6 +344,7 @@ void borehole_object_2d::create_log_diagram(diagram_object& diagram, int mode, c
         ~restore_location()
         {
             if (!disconnect) return;
+            location.enable_controls();
             if (location.editing()) location.cancel();
             location.close();
             if (is_module_list) {
@@ -352,7 +353,12 @@ void borehole_object_2d::create_log_diagram(diagram_object& diagram, int mode, c
             }
         }
     } restore{location, connection, disconnect, is_module_list};
-    if (disconnect) location.set_connection(nullptr);
+    if (disconnect) {
+        // The edits are the caller's result, not a change of the borehole:
+        // the list's followers are not told of them.
+        location.disable_controls();
+        location.set_connection(nullptr);
+    }
 
     struct clear_writer {
         g_object*& writer;

@@ -30,6 +30,7 @@
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
+#include "core/status.h"
 #include "platform/database.h"
 #include "platform/record_set.h"
 #include "plotfile/diagram_writer.h"
@@ -1660,7 +1661,7 @@ TEST_F(Striplog2DColumns, PicturesAreStretchedOverTheirDepthsAndCroppedByTheWind
     // picture's own where the window crops; the second is not usable; the
     // fourth names no file; the last is placed highest.
     sql("INSERT INTO Bitmap (BhId, Depth1, Depth2, Filename, Depth1Adj, Depth2Adj, BitmapWidth, BitmapHeight, DataOk) "
-        "VALUES (1, 10, 20, 'core.png', 10, 20, 1, 1, 1), (1, 12, 14, 'core.png', 12, 14, 10, 100, 0),"
+        "VALUES (1, 10, 20, 'core.png', 10, 20, 1, 1, 1), (1, 12, 14, 'unused.png', 12, 14, 10, 100, 0),"
         "(1, 25, 29, 'core.png', 25, 29, 10, 100, 1), (1, 26, 27, 'gone.png', 26, 27, 10, 100, 1),"
         "(1, 27, 28, 'core.png', 2, 4, 10, 100, 1);");
     struct window_case {
@@ -1677,11 +1678,34 @@ TEST_F(Striplog2DColumns, PicturesAreStretchedOverTheirDepthsAndCroppedByTheWind
         // at the top. The rows after the missing picture are drawn.
         {true, 97, 71.5, {{80, 90, 0, 100}, {71.5, 75, 0, 88}, {96, 97, 50, 100}}},
     };
+    // The status lines name each usable picture as it is drawn.
+    struct caption_log : status_panel {
+        std::vector<std::string> lines;
+        void set_caption(const std::string& text) override { lines.push_back(text); }
+        std::string caption() const override { return lines.empty() ? "" : lines.back(); }
+        void repaint_now() override {}
+    } captions;
+    TStatusMonitor monitor;
+    monitor.SetPanel(&captions);
+    TStatusMonitor* const saved_monitor = current_status_monitor;
+    current_status_monitor = &monitor;
+    struct restore_monitor {
+        TStatusMonitor* saved;
+        ~restore_monitor() { current_status_monitor = saved; }
+    } restore{saved_monitor};
     for (const window_case& c : cases) {
         settings_store->write_bool("LOG_CLIP", "ACTIVE", c.active);
         settings_store->write_float("LOG_CLIP", "TOP_ELEVATION", c.top);
         settings_store->write_float("LOG_CLIP", "BASE_ELEVATION", c.base);
+        captions.lines.clear();
         auto r = draw([](borehole_object_2d& o) { o.draw_bitmaps(); }, nullptr, 1, false, 100);
+        std::vector<std::string> plotting;
+        for (const std::string& line : captions.lines)
+            if (line.starts_with("Plotting ") || line.starts_with("Unable to read ")) plotting.push_back(line);
+        const std::string core = "Plotting " + folder + "/core.png (bitmap)...";
+        EXPECT_EQ(plotting, (std::vector<std::string>{core, core, "Plotting " + folder + "/gone.png (bitmap)...",
+                                                      "Unable to read " + folder + "/gone.png (bitmap)", core}))
+            << "no line for the row that is not usable";
         const auto rasters = r->of("raster");
         ASSERT_EQ(rasters.size(), c.rasters.size()) << c.top;
         for (size_t k = 0; k < rasters.size(); ++k) {
@@ -1836,6 +1860,25 @@ TEST_F(Striplog2DColumns, ThePickedLocationsHoldTheirLogsPlotPositions)
     std::string stored;
     while (q.next_row()) stored += q.text(0) + ":" + q.text(1) + "," + q.text(2) + ";";
     EXPECT_EQ(stored, "1:100.0,200.0;3:150.0,205.0;");
+
+    // Over the data module's borehole list the edits stay in memory too,
+    // and the list's followers are not told of them.
+    int told = 0;
+    dm->SetChangeCallback([&told] { ++told; });
+    dm->qLocation.close();
+    ASSERT_TRUE(dm->qLocation.open());
+    {
+        diagram_object d(1, folder + "/section2.vs6");
+        borehole_object_2d o;
+        o.create_log_diagram(d, 3, "", 0, 190, 1000, 190, false);
+        d.finish(true, false, 1);
+    }
+    dm->SetChangeCallback(nullptr);
+    EXPECT_EQ(told, 0);
+    EXPECT_FALSE(dm->qLocation.controls_disabled());
+    ASSERT_TRUE(dm->qLocation.locate("BhId", int64_t{1}));
+    EXPECT_EQ(dm->qLocation.field("Easting").as_real(), 100);
+    EXPECT_EQ(dm->qLocation.field("Northing").as_real(), 200);
 }
 
 } // namespace
