@@ -40,6 +40,9 @@ STEMS = ["DEPTHBAR", "AXIS", "LITH", "LITH_TEXT", "STRAT", "STRAT_TEXT", "CONSTR
          "IDATA_1", "IDATA_1_TEXT", "IDATA_2", "IDATA_2_TEXT", "IDATA_3", "IDATA_3_TEXT", "IDATA_4", "IDATA_4_TEXT",
          "PDATA_1", "PDATA_2", "PDATA_3", "PDATA_4", "FRACTURES", "FRACTURE_TEXT", "AQUIFERS", "AQUIFER_TEXT",
          "VECTORS", "VECTOR_TEXT", "BITMAPS", "PATTERNS", "PATTERN_TEXT", "SYMBOLS", "SYMBOL_TEXT"]
+# The columns with a grid of their own.
+GRID_STEMS = ["IDATA_1", "IDATA_2", "IDATA_3", "IDATA_4", "PDATA_1", "PDATA_2", "PDATA_3", "PDATA_4", "FRACTURES",
+              "VECTORS"]
 # A diagram size of 1000: a width of 2 % is 20 plot units.
 SCALE = 10.0
 WIDTH = 2 * SCALE
@@ -69,8 +72,11 @@ def settings():
     for i, stem in enumerate(STEMS):
         axis = stem == "AXIS"
         lines += [("LOG2D", "PLOT_" + stem, "yes"), ("LOG2D", stem + "_COLUMN_POSITION", "-1" if axis else str(i)),
-                  ("LOG2D", stem + "_COLUMN_MARGIN", "0"), ("LOG2D", stem + "_COLUMN_WIDTH", "0" if axis else "2"),
-                  ("LOG2D", stem + "_COLUMN_PERIMETER", "no"), ("LOG2D", stem + "_GRID", "no")]
+                  ("LOG2D", stem + "_COLUMN_MARGIN", "0"), ("LOG2D", stem + "_COLUMN_WIDTH", "0" if axis else "2")]
+        if not axis:
+            lines.append(("LOG2D", stem + "_COLUMN_PERIMETER", "no"))
+        if stem in GRID_STEMS:
+            lines.append(("LOG2D", stem + "_GRID", "no"))
     for n in range(1, 5):
         lines += [("LOG2D", "IDATA_%d_TRACK" % n, "1" if n < 4 else "2"), ("LOG2D", "IDATA_%d_FILTER_DATA" % n, "no"),
                   ("LOG2D", "IDATA_%d_RESAMPLE" % n, "no"), ("LOG2D", "IDATA_%d_LEFT_TO_RIGHT" % n, "yes"),
@@ -135,6 +141,8 @@ class Logs2D(CommandFileLog, unittest.TestCase):
             lines += ["DEFINE: %s %s %s" % s for s in more]
             lines += ["DEFINE: GENERAL 2D_OUTPUT " + plot, "EXECUTE: " + command]
         self.run_lines(lines)
+        # Every option the logs read is defined; nothing went wrong.
+        self.assertEqual([line for line in self.log_lines() if "Error" in line], [])
         decoded = []
         for _, plot, _ in runs:
             self.assertTrue(os.path.exists(plot), "\n".join(self.log_lines()))
