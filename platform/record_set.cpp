@@ -468,7 +468,8 @@ void db_record_set::set_value(int index, db_value value)
     const db_field_def& f = field_def(index);
     // A detached set keeps its edits in its own rows, so every field of it
     // takes a value.
-    if (connection_ && (f.flags & db_field_flag::read_only)) throw std::logic_error(name_ + ": Field '" + f.name + "' cannot be modified");
+    if (connection_ && (f.flags & db_field_flag::read_only))
+        throw std::logic_error(name_ + ": Field '" + f.name + "' cannot be modified");
     buffer_[index] = normalised(std::move(value), f.kind);
     modified_[index] = true;
 }

@@ -1623,7 +1623,8 @@ TEST_F(Striplog2DColumns, AquiferLabelsRectanglesAndBrackets)
 {
     column("AQUIFER_TEXT", true, 1, 0, 40);
     settings_store->write_string("LOG2D", "AQUIFER_FONT", "Arial/2/0/90");
-    sql("INSERT INTO Aquifer (BhId, Depth1, Depth2, Date) VALUES (1, -5, 10, '2020-03-15'), (1, 12, 12, '2020-03-17');");
+    sql("INSERT INTO Aquifer (BhId, Depth1, Depth2, Date) VALUES "
+        "(1, -5, 10, '2020-03-15'), (1, 12, 12, '2020-03-17');");
     settings_store->write_bool("LOG2D", "CLIP_AQUIFERS", true);
     settings_store->write_bool("LOG2D", "PLOT_AQUIFER_RECTANGLES", true);
     settings_store->write_bool("LOG2D", "PLOT_AQUIFER_LEADER_LINES", true);
