@@ -238,6 +238,16 @@ public:
     // Both always true.
     bool log_fence();
     bool striplog_3d(const std::string& borehole_name);
+    // STRIPLOG_2D: the 2D log of the borehole of that name in the plot
+    // "StripLog", finished at scale 1; a name that matches no borehole
+    // gives an empty plot. Always true.
+    bool striplog_2d(const std::string& borehole_name);
+    // LOG_PROFILE: the 2D logs of the enabled boreholes within the clip
+    // distance of the profile line, projected onto it and hidden beyond
+    // it, in the plot "LogProfile" with the shared profile frame, title,
+    // border, the project's legends and the location map. False when the
+    // section locator was cancelled.
+    bool log_profile();
 
 private:
     // A location map label centred on its point.

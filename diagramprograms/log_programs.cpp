@@ -1,11 +1,17 @@
 #include "diagramprograms/log_programs.h"
 
+#include <algorithm>
+#include <memory>
 #include <string>
 
+#include "core/geometry.h"
 #include "core/settings_store.h"
 #include "diagramprograms/e2_object.h"
 #include "diagramprograms/routine_ids.h"
+#include "diagramprograms/section_locator.h"
+#include "plotfile/diagram_writer.h"
 #include "scene/scene_writer.h"
+#include "striplogs/striplog_2d.h"
 #include "striplogs/striplog_3d.h"
 
 bool e2_object::log_fence()
@@ -38,6 +44,43 @@ bool e2_object::striplog_3d(const std::string& borehole_name)
     return true;
 }
 
+bool e2_object::striplog_2d(const std::string& borehole_name)
+{
+    diagram = std::make_unique<diagram_object>(1, "StripLog");
+    {
+        borehole_object_2d logs;
+        logs.create_log_diagram(*diagram, 1, borehole_name, 0, 0, 1, 0, false);
+    }
+    diagram->finish(true, true, 1.0);
+    diagram.reset();
+    return true;
+}
+
+bool e2_object::log_profile()
+{
+    if (!locate_lines_for("LOG_PROFILE")) return false;
+    // The traverse is used as located: the data to cut is a box around
+    // the line with room on every side, so the shared clip leaves it whole.
+    const profile_line line = read_profile_line();
+    const double room = 1 + distance_2d(line.x1, line.y1, line.x2, line.y2);
+    profile_program program;
+    program.plot_name = "LogProfile";
+    program.data_x_min = std::min(line.x1, line.x2) - room;
+    program.data_x_max = std::max(line.x1, line.x2) + room;
+    program.data_y_min = std::min(line.y1, line.y2) - room;
+    program.data_y_max = std::max(line.y1, line.y2) + room;
+    program.draw_cells = [](double x1, double y1, double x2, double y2, double& x_offset) {
+        x_offset += distance_2d(x1, y1, x2, y2);
+        return true;
+    };
+    program.add_logs = [this](double x1, double y1, double x2, double y2) {
+        borehole_object_2d logs;
+        logs.create_log_diagram(*diagram, 2, "", x1, y1, x2, y2, true);
+    };
+    program.draw_legend = [this] { diagram->write_project_legends(vertical_exaggeration); };
+    return run_profile(program);
+}
+
 void register_log_programs()
 {
     register_routine(routine::e2_object::log_fence, [] {
@@ -51,5 +94,14 @@ void register_log_programs()
         const std::string name = read_setting_string("GENERAL", "BOREHOLE_NAME");
         e2_object program;
         program.striplog_3d(name);
+    });
+    register_routine(routine::e2_object::striplog_2d, [] {
+        const std::string name = read_setting_string("GENERAL", "BOREHOLE_NAME");
+        e2_object program;
+        program.striplog_2d(name);
+    });
+    register_routine(routine::e2_object::log_profile, [] {
+        e2_object program;
+        program.log_profile();
     });
 }

@@ -466,7 +466,10 @@ void db_record_set::set_value(int index, db_value value)
 {
     if (!editing()) throw std::logic_error(name_ + ": Dataset not in edit or insert mode");
     const db_field_def& f = field_def(index);
-    if (f.flags & db_field_flag::read_only) throw std::logic_error(name_ + ": Field '" + f.name + "' cannot be modified");
+    // A detached set keeps its edits in its own rows, so every field of it
+    // takes a value.
+    if (connection_ && (f.flags & db_field_flag::read_only))
+        throw std::logic_error(name_ + ": Field '" + f.name + "' cannot be modified");
     buffer_[index] = normalised(std::move(value), f.kind);
     modified_[index] = true;
 }
@@ -539,6 +542,8 @@ bool db_record_set::reread_row(int64_t key, row& into)
 bool db_record_set::write_buffer()
 {
     error_.clear();
+    // Without a connection the post goes into the set's own rows only.
+    if (!connection_) return true;
     const int key = key_index();
     if (table_.empty() || key < 0) {
         error_ = name_ + ": the record set cannot be changed";
@@ -635,7 +640,7 @@ bool db_record_set::delete_row()
         return false;
     }
     const int key = key_index();
-    if (table_.empty() || key < 0) {
+    if (connection_ && (table_.empty() || key < 0)) {
         error_ = name_ + ": the record set cannot be changed";
         return false;
     }
@@ -643,6 +648,13 @@ bool db_record_set::delete_row()
         if (before_delete) before_delete(*this);
     } catch (const db_silent_abort&) {
         return false;
+    }
+    if (!connection_) {
+        rows_.erase(rows_.begin() + current_);
+        if (current_ >= record_count()) current_ = record_count() - 1;
+        eof_ = bof_ = rows_.empty();
+        if (after_delete) after_delete(*this);
+        return true;
     }
     db_statement q = connection_->prepare("DELETE FROM " + quoted_name(table_) + " WHERE " + quoted_name(key_) + " = ?1");
     bind_db_value(q, 1, rows_[current_][key]);

@@ -344,6 +344,7 @@ void borehole_object_2d::create_log_diagram(diagram_object& diagram, int mode, c
         ~restore_location()
         {
             if (!disconnect) return;
+            location.enable_controls();
             if (location.editing()) location.cancel();
             location.close();
             if (is_module_list) {
@@ -352,7 +353,12 @@ void borehole_object_2d::create_log_diagram(diagram_object& diagram, int mode, c
             }
         }
     } restore{location, connection, disconnect, is_module_list};
-    if (disconnect) location.set_connection(nullptr);
+    if (disconnect) {
+        // The edits are the caller's result, not a change of the borehole:
+        // the list's followers are not told of them.
+        location.disable_controls();
+        location.set_connection(nullptr);
+    }
 
     struct clear_writer {
         g_object*& writer;
@@ -374,21 +380,30 @@ void borehole_object_2d::create_log_diagram(diagram_object& diagram, int mode, c
         picks.Reset();
         while (picks.Next()) {
             if (!location.locate("BhId", int64_t{picks.GetBhId(picks.Cursor())})) continue;
-            draw_log(mode, x1, y1, x2, y2, clip_to_profile);
-            // The collar's plot position belongs in the row's Easting and
-            // Northing for the caller. The record sets of this build post
-            // only to their database table, and this list has none now:
-            // the row is left as it is (and the database untouched).
+            if (!draw_log(mode, x1, y1, x2, y2, clip_to_profile)) continue;
+            // The caller reads each log's plot position from the row: the
+            // collar's distance along the section and its elevation. The
+            // list has no connection now, so the post stays in memory.
+            TPathStation collar;
+            collar.X = location.field("Easting").as_real();
+            collar.Y = location.field("Northing").as_real();
+            collar.Z = location.field("Elevation").as_real();
+            bool accepted = false;
+            const log_point at = project_on_section(collar, accepted);
+            location.edit();
+            location.field("Easting").set(at.x);
+            location.field("Northing").set(at.y);
+            location.post();
         }
     }
 }
 
-void borehole_object_2d::draw_log(int mode, double x1, double y1, double x2, double y2, bool clip_to_profile)
+bool borehole_object_2d::draw_log(int mode, double x1, double y1, double x2, double y2, bool clip_to_profile)
 {
     db_record_set& location = location_data_set ? *location_data_set : dm->qLocation;
     // A borehole without its collar or depth has no path to draw along.
     for (const char* f : {"Easting", "Northing", "Elevation", "TotalDepth"})
-        if (location.field(f).is_null()) return;
+        if (location.field(f).is_null()) return false;
     log_borehole b;
     b.BhId = location.field("BhId").as_integer();
     b.Name = location.field("Name").as_text();
@@ -415,6 +430,7 @@ void borehole_object_2d::draw_log(int mode, double x1, double y1, double x2, dou
     begin_borehole(*writer_, b, std::move(path), mode, x1, y1, x2, y2, clip_to_profile);
     draw_columns();
     status_message("Done creating \"" + b.Name + "\" log diagram ...");
+    return true;
 }
 
 void borehole_object_2d::begin_borehole(g_object& writer, const log_borehole& borehole, std::unique_ptr<TWorm> path,
@@ -442,11 +458,23 @@ void borehole_object_2d::draw_columns()
     if (on(slot_strat)) draw_stratigraphy();
     if (on(slot_strat_text)) draw_stratigraphy_text();
     if (on(slot_construction) || on(slot_construction_text)) draw_construction();
-    // The data tracks, fractures, aquifers, vectors, images, patterns and
-    // symbols have no drawers in this build; their frames are drawn so
-    // that the layout shows where they go.
-    for (int slot = slot_idata_1; slot <= slot_symbol_text; ++slot)
-        if (on(slot)) draw_column_frame(slot);
+    for (int n = 0; n < 4; ++n) {
+        if (on(slot_idata_1 + 2 * n)) draw_idata_track(n);
+        if (on(slot_idata_1 + 2 * n + 1)) draw_idata_text(n);
+    }
+    for (int n = 0; n < 4; ++n)
+        if (on(slot_pdata_1 + n)) draw_pdata_track(n);
+    if (on(slot_fractures)) draw_fractures();
+    if (on(slot_fracture_text)) draw_fracture_text();
+    if (on(slot_aquifers)) draw_aquifers();
+    if (on(slot_aquifer_text)) draw_aquifer_text();
+    if (on(slot_vectors)) draw_vectors();
+    if (on(slot_vector_text)) draw_vector_text();
+    if (on(slot_bitmaps)) draw_bitmaps();
+    if (on(slot_patterns)) draw_patterns();
+    if (on(slot_pattern_text)) draw_pattern_text();
+    if (on(slot_symbols)) draw_symbols();
+    if (on(slot_symbol_text)) draw_symbol_text();
     if (plot_title) draw_log_title();
 }
 

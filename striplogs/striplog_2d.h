@@ -17,6 +17,7 @@
 #include "boreholedb/borehole_path.h"
 #include "core/style_records.h"
 
+class bargraph_scaling_table;
 class db_record_set;
 class diagram_object;
 class g_object;
@@ -164,6 +165,20 @@ struct log_point {
     bool visible = true;
 };
 
+// A value range whose ends lie within 1e-7 of each other is widened to
+// reach 0 (or to 0..1 when both are 0), so that bars and curves still
+// have a width to scale to.
+void complete_degenerate_range(double& minimum, double& maximum);
+
+// The bar of an I-Data value across a column of the given width, for a
+// completed range: scale types 0 and 1 scale the value linearly (with
+// clip a value above the maximum counts as the maximum; a value below the
+// minimum gives a negative length), scale type 2 takes the percent of the
+// last table entry holding the value (0 when none does or there is no
+// table); other scale types give 0.
+double bar_length(int scale_type, bool clip, double minimum, double maximum, double width,
+                  const bargraph_scaling_table* table, double value);
+
 class borehole_object_2d {
 public:
     // Reads every option; missing keys are reported by the settings
@@ -284,6 +299,27 @@ public:
     void draw_stratigraphy();
     void draw_stratigraphy_text();
     void draw_construction();
+    // I-Data track n (0 to 3: slots 10, 12, 14, 16) and its text column
+    // (11, 13, 15, 17); P-Data track n (slots 18 to 21).
+    void draw_idata_track(int n);
+    void draw_idata_text(int n);
+    void draw_pdata_track(int n);
+    // A disc across the column by its inclination (0 at the left edge, 90
+    // at the right) with a tail of three radii in the azimuth's plot
+    // direction.
+    void draw_tadpole(const tadpole_options& options, double left, double width, double depth, double azimuth,
+                      double inclination);
+    void draw_fractures();
+    void draw_fracture_text();
+    void draw_vectors();
+    void draw_vector_text();
+    void draw_aquifers();
+    void draw_aquifer_text();
+    void draw_bitmaps();
+    void draw_patterns();
+    void draw_pattern_text();
+    void draw_symbols();
+    void draw_symbol_text();
 
     // The columns of the current borehole in their fixed order, then the
     // title.
@@ -296,7 +332,20 @@ private:
     void read_options();
     void layout_columns();
     void complete_ranges();
-    void draw_log(int mode, double x1, double y1, double x2, double y2, bool clip_to_profile);
+    // False when the row has no collar or depth to draw along.
+    bool draw_log(int mode, double x1, double y1, double x2, double y2, bool clip_to_profile);
+    // The current borehole's records of a track, extracted by its BhId.
+    template <class handler, class options>
+    void extract_track(handler& h, const options& track);
+    // Both orientation columns and their texts.
+    void draw_orientation_column(int slot, db_record_set& rows, const tadpole_options& tadpoles);
+    void draw_orientation_text(int slot, db_record_set& rows, const orientation_label_options& labels);
+    // The depths of an aquifer row after CLIP_AQUIFERS, and its stations
+    // after the window; false when the row is not drawn.
+    bool aquifer_interval(db_record_set& rows, double& top, double& bottom, TPathStation& s1, TPathStation& s2) const;
+    // The stations of an interval after the window; false when the window
+    // drops it or either end lies beyond the profile clip.
+    bool interval_stations(double top, double bottom, TPathStation& s1, TPathStation& s2) const;
     // Writes the current point list as a plain polyline.
     void write_point_list(const TLineTypeRec& line_type);
     void write_patterned_band(int32_t background, int32_t foreground, int32_t pattern_number,

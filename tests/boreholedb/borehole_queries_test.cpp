@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -217,6 +217,47 @@ TEST_F(BoreholeQueries, PickedAndWholeProjectSetsAreDetached)
     EXPECT_EQ(column(*wells, "Depth2"), strings{"3"});
     for (db_record_set* set : {locations.get(), picked.get(), strat.get(), wells.get()})
         EXPECT_EQ(set->connection(), nullptr) << set->name();
+}
+
+TEST_F(BoreholeQueries, DetachedSetsKeepTheirEditsInMemory)
+{
+    add_boreholes();
+    sql("INSERT INTO StratType (StratTypeId, Name, [G-Value]) VALUES (1, 'Top', 1), (2, 'Base', 2);"
+        "INSERT INTO Stratigraphy (BhId, StratTypeId, Depth1, Depth2) VALUES (2, 2, 3, 5), (1, 1, 0, 4);"
+        "INSERT INTO WellPick (BhId) VALUES (2), (1)");
+    struct detached_case {
+        std::function<std::unique_ptr<db_record_set>()> open;
+        const char* field;
+        db_value value;
+        const char* stored;  // what the database keeps
+    };
+    const detached_case cases[] = {
+        {[] { return dm->OpenPickedLocations(); }, "Easting", 123.5, "SELECT Easting FROM Location WHERE BhId = 1"},
+        {[] { return dm->OpenPickedStratigraphy(); }, "Depth1", 9.0,
+         "SELECT Depth1 FROM Stratigraphy WHERE BhId = 1"},
+        {[] { return dm->OpenAllStratigraphy(); }, "Depth1", 9.0, "SELECT Depth1 FROM Stratigraphy WHERE BhId = 1"},
+        {[] { return dm->OpenStratTypes(1, "G-Value"); }, "Name", std::string("Renamed"),
+         "SELECT Name FROM StratType WHERE StratTypeId = 1"},
+    };
+    for (const detached_case& c : cases) {
+        auto set = c.open();
+        ASSERT_TRUE(set);
+        auto stored = [&] {
+            db_record_set q("qStored", c.stored);
+            q.set_connection(&dm->connection());
+            EXPECT_TRUE(q.open());
+            return q.field(0).as_text();
+        };
+        const std::string before = stored();
+        set->first();
+        set->edit();
+        set->field(c.field).set(c.value);
+        ASSERT_TRUE(set->post()) << set->name() << ": " << set->last_error();
+        set->last();
+        set->first();
+        EXPECT_EQ(set->field(c.field).value(), c.value) << set->name();
+        EXPECT_EQ(stored(), before) << set->name();
+    }
 }
 
 // ---- One Location row, counts and searches ----

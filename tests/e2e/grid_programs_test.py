@@ -22,7 +22,7 @@ import unittest
 import xml.etree.ElementTree as ET
 
 from grid_map_test import write_grid
-from ov_run import CommandFileLog, ProgramRun
+from ov_run import CommandFileLog, ProgramRun, replace_setting
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 FIXTURE = os.path.join(SOURCE, "tests", "data", "projects", "fixture_project.kcl")
@@ -175,15 +175,7 @@ class GridPrograms(CommandFileLog, unittest.TestCase):
         # The point tables are chosen on the Tables tab, not by command
         # files: the settings file of a first run is given this one.
         self.run_commands([])
-        ini = os.path.join(self.run_.user_folder, "MenuSettings.ini")
-        with open(ini, encoding="utf-8", newline="") as f:
-            text = f.read()
-        start = text.index("XY_PAIR_TABLE=")
-        end = text.index("\n", start)
-        if text[end - 1] == "\r":
-            end -= 1
-        with open(ini, "w", encoding="utf-8", newline="") as f:
-            f.write(text[:start] + "XY_PAIR_TABLE=" + pairs + text[end:])
+        replace_setting(os.path.join(self.run_.user_folder, "MenuSettings.ini"), "XY_PAIR_TABLE", pairs)
         log = self.run_commands([
             "DEFINE: GENERAL 3D_OUTPUT " + scene,
             "DEFINE: GENERAL 2D_OUTPUT " + os.path.join(self.runs, "fence.vs6"),

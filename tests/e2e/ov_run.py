@@ -31,6 +31,19 @@ def require_locale(test, name):
         test.fail("the locale %s is missing (scripts/install-deps generates it)" % name)
 
 
+def replace_setting(ini, key, value):
+    """Gives the first line of the key in the settings file the value: for
+    the settings that command files cannot define (the Tables tab's)."""
+    with open(ini, encoding="utf-8", newline="") as f:
+        text = f.read()
+    start = text.index(key + "=")
+    end = text.index("\n", start)
+    if text[end - 1] == "\r":
+        end -= 1
+    with open(ini, "w", encoding="utf-8", newline="") as f:
+        f.write(text[:start] + key + "=" + value + text[end:])
+
+
 class ProgramRun:
     def __init__(self, executable, name=None):
         self.home = tempfile.mkdtemp(prefix="ov_e2e_")

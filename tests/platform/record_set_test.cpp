@@ -259,6 +259,53 @@ TEST_F(RecordSet, JoinedColumnsAreReadOnlyAndARecordSetWithoutTableOnlyReads)
     EXPECT_NE(plain.last_error().find("cannot be changed"), std::string::npos);
 }
 
+TEST_F(RecordSet, ADetachedSetKeepsItsEditsInItsOwnRows)
+{
+    // Taken off its connection after opening: posts, inserts and deletes
+    // change only the set, whatever the update table says; joined columns
+    // take values too.
+    db_record_set joined("qJoined",
+                         "Select L.BhId, Name, Easting, T.TypeName From Location L INNER JOIN LocType T "
+                         "ON L.TypeId=T.TypeId Order by BhId");
+    joined.set_connection(&db);
+    joined.set_update_table("Location", "BhId");
+    ASSERT_TRUE(joined.open()) << joined.last_error();
+    joined.set_connection(nullptr);
+    const std::string stored = read("SELECT BhId, Name, Easting FROM Location ORDER BY BhId");
+
+    ASSERT_TRUE(joined.locate("BhId", int64_t{20}));
+    joined.edit();
+    joined.field("Easting").set(1234.5);
+    joined.field("TypeName").set(std::string("Trench"));
+    ASSERT_TRUE(joined.post()) << joined.last_error();
+    joined.first();
+    ASSERT_TRUE(joined.locate("BhId", int64_t{20}));
+    EXPECT_EQ(joined.field("Easting").as_real(), 1234.5) << "the edit survives moving away and back";
+    EXPECT_EQ(joined.field("TypeName").as_text(), "Trench");
+
+    joined.append();
+    joined.field("Name").set(std::string("new"));
+    ASSERT_TRUE(joined.post());
+    EXPECT_EQ(joined.record_count(), 4);
+    ASSERT_TRUE(joined.locate("Name", std::string("MW-3")));
+    ASSERT_TRUE(joined.delete_row()) << joined.last_error();
+    EXPECT_EQ(joined.record_count(), 3);
+    EXPECT_FALSE(joined.locate("Name", std::string("MW-3")));
+
+    EXPECT_EQ(read("SELECT BhId, Name, Easting FROM Location ORDER BY BhId"), stored) << "the database is untouched";
+
+    // A set without an update table reads only while it has a connection.
+    db_record_set plain("qPlain", "Select BhId, Name From Location Order by BhId");
+    plain.set_connection(&db);
+    ASSERT_TRUE(plain.open());
+    plain.set_connection(nullptr);
+    plain.edit();
+    plain.field("Name").set(std::string("x"));
+    ASSERT_TRUE(plain.post());
+    EXPECT_EQ(plain.field("Name").as_text(), "x");
+    EXPECT_EQ(read("SELECT Name FROM Location WHERE BhId = 10"), "MW-3;");
+}
+
 TEST_F(RecordSet, AnEditOfARowThatIsGoneFails)
 {
     ASSERT_TRUE(rs.open());

@@ -28,4 +28,24 @@ inline void run_sql(const std::string& text)
     ASSERT_EQ(dm->RefreshDatabase(), 1);
 }
 
+// The keys of IDATA_EXPORT and PDATA_EXPORT, as the options dialog
+// leaves them.
+inline void write_track_handler_settings(ini_store& s, const std::string& section, const std::string& report)
+{
+    for (const char* key : {"SINGLE_LOG", "RESAMPLE", "WEIGHTED_AVERAGE", "FILTER_DATA", "FILTER_X", "FILTER_Y",
+                            "FILTER_Z", "FILTER_G", "TRUNCATE_DATA", "MINIMUM_FILTER", "MAXIMUM_FILTER", "VERBOSE",
+                            "INCLUDE_TITLES", "EDIT_FILE"})
+        s.write_bool(section, key, false);
+    for (const char* key : {"RESAMPLE_INTERVAL", "X_MIN_FILTER", "X_MAX_FILTER", "Y_MIN_FILTER", "Y_MAX_FILTER",
+                            "Z_MIN_FILTER", "Z_MAX_FILTER", "G_MIN_FILTER", "G_MAX_FILTER", "MINIMUM_CUTOFF",
+                            "MINIMUM_REPLACEMENT", "MAXIMUM_CUTOFF", "MAXIMUM_REPLACEMENT"})
+        s.write_float(section, key, 0);
+    s.write_string(section, "LOG_NAME", "");
+    s.write_integer(section, "TRACK", 1);
+    s.write_integer(section, "DECIMALS", 2);
+    s.write_integer(section, "OUTPUT_TYPE", 2);
+    s.write_string(section, "REPORT_NAME", report);
+    s.write_integer(section, "DELIMITER", 9);
+}
+
 } // namespace extractor_test

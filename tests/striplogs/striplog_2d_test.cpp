@@ -8,7 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
+#include <QImage>
+#include <QLocale>
+
 #include <cmath>
+#include <fstream>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -24,10 +30,13 @@
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
+#include "core/status.h"
 #include "platform/database.h"
 #include "platform/record_set.h"
 #include "plotfile/diagram_writer.h"
 #include "tests/boreholedb/project_test_support.h"
+#include "striplogs/scaling_table.h"
+#include "tests/striplogs/extractor_test_support.h"
 #include "tests/striplogs/log_paths_support.h"
 #include "tests/support/test_env.h"
 
@@ -48,6 +57,10 @@ struct plot_item {
     std::string text;
     double height = 0, angle = 0;
     int h_align = 0, v_align = 0, colour = 0, layer = -1;
+    circle_fields circle;
+    raster_fields raster;
+    int symbol = 0;
+    double width = 0;
 };
 
 class plot_recorder : public g_primal_object {
@@ -109,6 +122,40 @@ public:
         i.v_align = v_align;
         i.colour = colour;
         i.text = text;
+        items.push_back(i);
+    }
+    void draw_circle(int32_t layer, const xy_point& centre, const circle_fields& circle, int32_t fill_colour) override
+    {
+        plot_item i;
+        i.kind = "circle";
+        i.layer = layer;
+        i.pts = {centre};
+        i.circle = circle;
+        i.colour = fill_colour;
+        items.push_back(i);
+    }
+    void draw_symbol(int32_t layer, const TLineTypeRec& line_type, double x, double y, int32_t number, double width,
+                     double height, double rotation, bool) override
+    {
+        plot_item i;
+        i.kind = "symbol";
+        i.layer = layer;
+        i.line = line_type;
+        i.pts = {{x, y}};
+        i.symbol = number;
+        i.width = width;
+        i.height = height;
+        i.angle = rotation;
+        items.push_back(i);
+    }
+    void draw_raster(int32_t layer, double x_min, double y_min, double x_max, double y_max,
+                     const raster_fields& raster) override
+    {
+        plot_item i;
+        i.kind = "raster";
+        i.layer = layer;
+        i.pts = {{x_min, y_min}, {x_max, y_max}};
+        i.raster = raster;
         items.push_back(i);
     }
     void draw_scalebar(int32_t layer, const xy_point& start, const xy_point& end, const scalebar_fields& bar) override
@@ -371,15 +418,13 @@ TEST_F(Striplog2D, MissingKeysAreReportedAndTakeEmptyValues)
 TEST_F(Striplog2D, TheInstalledMenusDeclareEveryOptionTheRendererReads)
 {
     // The default settings built from Tables/menus.txt: constructing the
-    // renderer over them reports no undefined setting. (The clip distance
-    // belongs to the options of the logs on profiles.)
+    // renderer over them reports no undefined setting.
     const std::string saved_program_folder = program_folder;
     program_folder = std::string(OV_SOURCE_DIR) + "/";
     std::filesystem::copy_file(system_folder_2d + "color_names.tab", user_folder + "color_names.tab",
                                std::filesystem::copy_options::overwrite_existing);
     settings_store = std::make_unique<ini_store>();
     ASSERT_TRUE(create_default_settings().text.empty());
-    settings_store->write_float("LOG_PROFILE", "CLIP_DISTANCE", 5);
     messages.reset();
     messages = std::make_unique<message_scope>();
     borehole_object_2d o;
@@ -1159,6 +1204,682 @@ TEST_F(Striplog2DProject, OneBoreholeByNameAllEnabledOnesAndThePickedOnes)
     EXPECT_EQ(dm->qLocation.field("Easting").as_real(), 150);
     EXPECT_EQ(dm->qLocation.field("Northing").as_real(), 205);
     EXPECT_EQ(dm->qLocation.connection(), &dm->connection());
+}
+
+
+// ---- Data tracks ----
+
+TEST(Striplog2DScaling, BarLengthsOfTheThreeScaleTypesAndTheDegenerateRange)
+{
+    const std::string folder = test_env::make_folder("Striplog2DScaling");
+    const std::string table_file = folder + "scale.tab";
+    {
+        std::ofstream out(table_file);
+        out << "0\t10\t20\n10\t20\t60\n";
+    }
+    bargraph_scaling_table table;
+    ASSERT_TRUE(table.load(table_file));
+    struct bar_case {
+        int scale_type;
+        bool clip;
+        double minimum, maximum, width, value, length;
+    };
+    const bar_case cases[] = {
+        {1, false, 0, 100, 2, 50, 1},
+        {1, true, 0, 100, 2, 150, 2},    // cut at the column edge
+        {1, false, 0, 100, 2, 150, 3},   // 1.5 times the width
+        {0, false, 10, 20, 10, 5, -5},   // below the minimum: negative
+        {1, false, 5, 5, 10, 5, 0},      // a negligible range gives no bar
+        {2, false, 0, 1, 10, 10, 6},     // the last entry holding 10 wins: 60%
+        {2, false, 0, 1, 10, 5, 2},
+        {2, false, 0, 1, 10, 25, 0},     // no entry holds it
+        {3, false, 0, 100, 10, 50, 0},
+    };
+    for (const bar_case& c : cases)
+        EXPECT_NEAR(bar_length(c.scale_type, c.clip, c.minimum, c.maximum, c.width, &table, c.value), c.length, 1e-12)
+            << c.scale_type << " " << c.value;
+    EXPECT_EQ(bar_length(2, false, 0, 1, 10, nullptr, 10), 0);
+
+    struct range_case {
+        double minimum, maximum, completed_minimum, completed_maximum;
+    };
+    const range_case ranges[] = {{5, 5, 0, 5}, {-3, -3, -3, 0}, {0, 0, 0, 1}, {1, 2, 1, 2}, {4, 4 + 1e-8, 0, 4 + 1e-8}};
+    for (const range_case& r : ranges) {
+        double lo = r.minimum, hi = r.maximum;
+        complete_degenerate_range(lo, hi);
+        EXPECT_EQ(lo, r.completed_minimum) << r.minimum;
+        EXPECT_EQ(hi, r.completed_maximum) << r.maximum;
+    }
+    // A value of 5 over the completed 5..5 fills the column.
+    double lo = 5, hi = 5;
+    complete_degenerate_range(lo, hi);
+    EXPECT_EQ(bar_length(1, false, lo, hi, 10, nullptr, 5), 10);
+    std::filesystem::remove_all(folder);
+}
+
+// The x extent and y extent of a record's points.
+struct log2d_extent {
+    double x_min = 1e300, x_max = -1e300, y_min = 1e300, y_max = -1e300;
+};
+log2d_extent extent_of(const plot_item& i)
+{
+    log2d_extent e;
+    for (const xy_point& p : i.pts) {
+        e.x_min = std::min(e.x_min, p.x);
+        e.x_max = std::max(e.x_max, p.x);
+        e.y_min = std::min(e.y_min, p.y);
+        e.y_max = std::max(e.y_max, p.y);
+    }
+    return e;
+}
+
+// BH-1 (collar 100, 200 at elevation 50, total depth 30) with one I-Data
+// and one P-Data track, fractures, vectors, aquifers, pictures, patterns
+// and symbols.
+struct Striplog2DColumns : Striplog2DProject {
+    void SetUp() override
+    {
+        Striplog2DProject::SetUp();
+        column("LITH", false, 1, 0, 10);
+        settings_store->write_integer("GENERAL", "DIAGRAM_UNIT_SCHEME", 0);
+        extractor_test::write_track_handler_settings(*settings_store, "IDATA_EXPORT", folder + "/idata.txt");
+        extractor_test::write_track_handler_settings(*settings_store, "PDATA_EXPORT", folder + "/pdata.txt");
+        sql("INSERT INTO IntervalType (IntervalTypeId, Name, RangeChecking) VALUES (1, 'Cu', 0);"
+            "INSERT INTO Interval (BhId, IntervalTypeId, Depth1, Depth2, Value) VALUES "
+            "(1, 1, 0, 10, 50), (1, 1, 10, 20, 150), (1, 1, 20, 20, 70), (1, 1, 20, 30, 0), (3, 1, 0, 5, 99);"
+            "INSERT INTO PointType (PointTypeId, Name) VALUES (1, 'Gamma');"
+            "INSERT INTO Point (BhId, PointTypeId, Depth, Value) VALUES "
+            "(1, 1, 0, 0), (1, 1, 5, 50), (1, 1, 10, 100), (1, 1, 15, 150), (1, 1, 20, 20);");
+        for (const char* stem : {"IDATA_1", "PDATA_1"}) {
+            const std::string st = stem;
+            settings_store->write_integer("LOG2D", st + "_TRACK", 1);
+            settings_store->write_float("LOG2D", st + "_MIN", 0);
+            settings_store->write_float("LOG2D", st + "_MAX", 100);
+            settings_store->write_bool("LOG2D", st + "_LEFT_TO_RIGHT", true);
+        }
+        settings_store->write_integer("LOG2D", "IDATA_1_SCALE_TYPE", 1);
+    }
+    double w() const { return 10 * s(); }
+    std::unique_ptr<plot_recorder> draw(const std::function<void(borehole_object_2d&)>& columns,
+                                        std::unique_ptr<TWorm> path = nullptr, int mode = 1, bool clip = false,
+                                        double elevation = 50)
+    {
+        writer->begin_plot(plot);
+        borehole_object_2d o;
+        if (!path) path = vertical_path(100, 200, elevation, 30);
+        if (mode == 1) begin(o, hole(100, 200, elevation, 30), std::move(path));
+        else o.begin_borehole(*writer, hole(100, 200, elevation, 30), std::move(path), mode, 0, 200, 1000, 200, clip);
+        columns(o);
+        return replay();
+    }
+};
+
+TEST_F(Striplog2DColumns, IDataBarsByFillStyleAndDirection)
+{
+    column("IDATA_1", true, 1, 0, 10);
+    settings_store->write_bool("LOG2D", "IDATA_1_CLIP", true);
+    struct style_case {
+        int fill_style;
+        bool left_to_right;
+        size_t bars;
+    };
+    // Three intervals have a thickness (the 20..20 one has none); the one
+    // of 150 is cut at the maximum, the one of 0 has no length.
+    const style_case cases[] = {{2, true, 3}, {2, false, 3}, {3, true, 3}, {4, true, 3}, {1, true, 0}, {0, true, 0}};
+    for (const style_case& c : cases) {
+        settings_store->write_integer("LOG2D", "IDATA_1_FILL_STYLE", c.fill_style);
+        settings_store->write_integer("LOG2D", "IDATA_1_FILL_COLOR", 4321);
+        settings_store->write_bool("LOG2D", "IDATA_1_LEFT_TO_RIGHT", c.left_to_right);
+        settings_store->write_string("LOG2D", "IDATA_1_PATTERN", "7/2.5/255/65280/3");
+        settings_store->write_bool("LOG2D", "IDATA_1_WHITE_BACKGROUND", true);
+        auto r = draw([](borehole_object_2d& o) { o.draw_idata_track(0); });
+        const auto bars = r->of("polyfill");
+        ASSERT_EQ(bars.size(), c.bars) << c.fill_style;
+        if (c.bars == 0) continue;
+        const double edge = collar_x + (c.left_to_right ? 0 : w());
+        const double sign = c.left_to_right ? 1 : -1;
+        const double lengths[] = {0.5 * w(), w(), 0};
+        const double tops[] = {50, 40, 30};
+        for (size_t k = 0; k < 3; ++k) {
+            const log2d_extent e = extent_of(bars[k]);
+            EXPECT_NEAR(c.left_to_right ? e.x_max : e.x_min, edge + sign * lengths[k], 1e-6) << c.fill_style << k;
+            EXPECT_NEAR(c.left_to_right ? e.x_min : e.x_max, edge, 1e-6);
+            EXPECT_NEAR(e.y_max, tops[k], 1e-9);
+            EXPECT_NEAR(e.y_min, tops[k] - 10, 1e-9);
+            EXPECT_FALSE(bars[k].fill.Border) << "no border option";
+        }
+        if (c.fill_style == 2) {
+            EXPECT_TRUE(bars[0].fill.FillBackground);
+            EXPECT_EQ(bars[0].fill.BackgroundColour, 4321);
+            EXPECT_FALSE(bars[0].fill.PatternFill);
+        } else if (c.fill_style == 3) {
+            // Magenta at the minimum, red at the maximum; 150 counts as 100.
+            EXPECT_EQ(bars[1].fill.BackgroundColour, 255);
+            EXPECT_EQ(bars[2].fill.BackgroundColour, 255 + 255 * 65536);
+        } else if (c.fill_style == 4) {
+            EXPECT_TRUE(bars[0].fill.PatternFill);
+            EXPECT_FALSE(bars[0].fill.FillBackground) << "white background";
+            EXPECT_EQ(bars[0].fill.PatternNumber, 7);
+            EXPECT_EQ(bars[0].fill.PatternSize, 2.5);
+            EXPECT_EQ(bars[0].fill.PatternLineType.colour, 65280);
+            EXPECT_EQ(bars[0].fill.PatternLineType.width, 3);
+        }
+    }
+    // The border option outlines each bar with its style.
+    settings_store->write_integer("LOG2D", "IDATA_1_FILL_STYLE", 2);
+    settings_store->write_bool("LOG2D", "IDATA_1_BORDER", true);
+    settings_store->write_string("LOG2D", "IDATA_1_BORDER_STYLE", "DASH/2/255");
+    auto r = draw([](borehole_object_2d& o) { o.draw_idata_track(0); });
+    const auto bars = r->of("polyfill");
+    ASSERT_FALSE(bars.empty());
+    EXPECT_TRUE(bars[0].fill.Border);
+    EXPECT_EQ(bars[0].line.colour, 255);
+    EXPECT_EQ(bars[0].line.width, 2);
+}
+
+TEST_F(Striplog2DColumns, ScalingTableBarsAndTheMissingTableBox)
+{
+    column("IDATA_1", true, 1, 0, 10);
+    settings_store->write_integer("LOG2D", "IDATA_1_SCALE_TYPE", 2);
+    settings_store->write_integer("LOG2D", "IDATA_1_FILL_STYLE", 2);
+    settings_store->write_bool("LOG2D", "IDATA_1_GRID", true);
+    const std::string table_file = folder + "/bars.tab";
+    settings_store->write_string("TABLES", "IDATA_1_SCALE_TABLE", table_file);
+    // No table: the box, then only the frame and the background grid.
+    auto r = draw([](borehole_object_2d& o) { o.draw_idata_track(0); });
+    EXPECT_TRUE(r->of("polyfill").empty());
+    EXPECT_FALSE(r->of("polyline").empty()) << "the background grid";
+    ASSERT_EQ(messages->texts().size(), 1u);
+    EXPECT_EQ(messages->texts()[0], "Error: Unable to locate bargraph scaling table (" + table_file + ").");
+
+    {
+        std::ofstream out(table_file);
+        out << "0\t60\t20\n40\t200\t80\n";
+    }
+    r = draw([](borehole_object_2d& o) { o.draw_idata_track(0); });
+    const auto bars = r->of("polyfill");
+    ASSERT_EQ(bars.size(), 3u);
+    EXPECT_NEAR(extent_of(bars[0]).x_max, collar_x + 0.8 * w(), 1e-6) << "50: the last entry holding it";
+    EXPECT_NEAR(extent_of(bars[1]).x_max, collar_x + 0.8 * w(), 1e-6) << "150";
+    EXPECT_NEAR(extent_of(bars[2]).x_max, collar_x + 0.2 * w(), 1e-6) << "0";
+    EXPECT_EQ(messages->texts().size(), 1u);
+}
+
+TEST_F(Striplog2DColumns, IDataLabelsOnlyForValuesOfAtLeastAThousandth)
+{
+    column("IDATA_1_TEXT", true, 2, 0, 40);
+    settings_store->write_integer("LOG2D", "IDATA_1_TEXT_DECIMALS", 1);
+    struct label_case {
+        bool depths, thicknesses, keywords;
+        std::string first;
+    };
+    const label_case cases[] = {
+        {true, true, true, "0.0-10.0: 10.0: 50.0"},
+        {false, false, true, "50.0"},
+        {true, false, false, "0.0-10.0: "},
+    };
+    for (const label_case& c : cases) {
+        settings_store->write_bool("LOG2D", "IDATA_1_TEXT_PLOT_DEPTHS", c.depths);
+        settings_store->write_bool("LOG2D", "IDATA_1_TEXT_PLOT_THICKNESSES", c.thicknesses);
+        settings_store->write_bool("LOG2D", "IDATA_1_TEXT_PLOT_KEYWORDS", c.keywords);
+        auto r = draw([](borehole_object_2d& o) { o.draw_idata_text(0); });
+        const auto texts = r->of("text");
+        ASSERT_EQ(texts.size(), 3u) << "the value 0 gets no label";
+        EXPECT_EQ(texts[0].text, c.first);
+        EXPECT_NEAR(texts[0].pts[0].y, 45, 1e-9);
+        EXPECT_NEAR(texts[2].pts[0].y, 30, 1e-9) << "the 20..20 interval of 70";
+    }
+}
+
+TEST_F(Striplog2DColumns, IDataTracksReadTheirOwnBoreholeByIdentifier)
+{
+    // Two boreholes of one name: each log shows its own intervals, and the
+    // borehole list keeps its row.
+    sql("UPDATE Location SET Name = 'BH-1' WHERE BhId = 3;");
+    column("IDATA_1_TEXT", true, 2, 0, 40);
+    settings_store->write_bool("LOG2D", "IDATA_1_TEXT_PLOT_KEYWORDS", true);
+    dm->qLocation.close();
+    ASSERT_TRUE(dm->qLocation.open());
+    ASSERT_TRUE(dm->qLocation.locate("BhId", int64_t{3}));
+    const int row = dm->qLocation.row_index();
+    writer->begin_plot(plot);
+    borehole_object_2d o;
+    o.begin_borehole(*writer, hole(150, 205, 40, 10, 1, 3, "BH-1"), vertical_path(150, 205, 40, 10), 1,
+                     150 - 1500000, 205, 150 + 1500000, 205, false);
+    o.draw_idata_text(0);
+    EXPECT_EQ(dm->qLocation.row_index(), row);
+    auto r = replay();
+    const auto texts = r->of("text");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].text, "99");
+}
+
+TEST_F(Striplog2DColumns, PDataCurvesRibbonsAndABreakAtAClippedStation)
+{
+    column("PDATA_1", true, 1, 0, 10);
+    settings_store->write_bool("LOG2D", "PDATA_1_LINE", true);
+    settings_store->write_string("LOG2D", "PDATA_1_LTYPE", "SOLID/2/255");
+    // A path that leaves the band around the profile line at depth 10
+    // only (10 north of it with CLIP_DISTANCE 5).
+    auto dog_leg = [] {
+        auto w = std::make_unique<TWorm>(1, 100, 200, 50, 30);
+        for (int d = 0; d <= 30; ++d) {
+            TPathStation st;
+            st.X = 100;
+            st.Y = d == 10 ? 210 : 200;
+            st.Z = 50 - d;
+            st.Depth = d;
+            st.Inclination = -90;
+            w->AddStation(st);
+        }
+        return w;
+    };
+    struct curve_case {
+        bool fill, line;
+        size_t quads, lines;
+    };
+    // Points 0, 5, (10 clipped), 15, 20 with values 0, 50, 100, 150, 20.
+    const curve_case cases[] = {{false, true, 0, 2}, {true, false, 3, 0}, {true, true, 3, 2}};
+    for (const curve_case& c : cases) {
+        settings_store->write_bool("LOG2D", "PDATA_1_FILL", c.fill);
+        settings_store->write_bool("LOG2D", "PDATA_1_LINE", c.line);
+        settings_store->write_integer("LOG2D", "PDATA_1_FILL_COLOR", 777);
+        auto r = draw([](borehole_object_2d& o) { o.draw_pdata_track(0); }, dog_leg(), 2, true);
+        const auto quads = r->of("polyfill");
+        const auto lines = r->of("polyline");
+        ASSERT_EQ(quads.size(), c.quads);
+        ASSERT_EQ(lines.size(), c.lines);
+        if (c.fill && c.line) {
+            EXPECT_EQ(r->items.front().kind, "polyfill") << "the ribbon first, the curve over it";
+        }
+        if (c.line) {
+            ASSERT_EQ(lines[0].pts.size(), 2u);
+            ASSERT_EQ(lines[1].pts.size(), 2u);
+            EXPECT_NEAR(lines[0].pts[0].x, 100, 1e-6);
+            EXPECT_NEAR(lines[0].pts[1].x, 100 + 0.5 * w(), 1e-6);
+            EXPECT_NEAR(lines[0].pts[1].y, 45, 1e-9);
+            EXPECT_NEAR(lines[1].pts[0].x, 100 + 1.5 * w(), 1e-6) << "curves are not clipped";
+            EXPECT_NEAR(lines[1].pts[0].y, 35, 1e-9);
+            EXPECT_NEAR(lines[1].pts[1].x, 100 + 0.2 * w(), 1e-6);
+            EXPECT_EQ(lines[0].line.width, 2);
+        }
+        if (c.fill) {
+            // The middle quadrilateral joins the last used point (5) to 15.
+            const auto& q = quads[1].pts;
+            ASSERT_GE(q.size(), 4u);
+            EXPECT_NEAR(q[0].x, 100, 1e-6);
+            EXPECT_NEAR(q[0].y, 45, 1e-9);
+            EXPECT_NEAR(q[1].x, 100 + 0.5 * w(), 1e-6);
+            EXPECT_NEAR(q[2].x, 100 + 1.5 * w(), 1e-6);
+            EXPECT_NEAR(q[2].y, 35, 1e-9);
+            EXPECT_NEAR(q[3].x, 100, 1e-6);
+            EXPECT_TRUE(quads[1].fill.FillBackground);
+            EXPECT_EQ(quads[1].fill.BackgroundColour, 777);
+            EXPECT_FALSE(quads[1].fill.Border);
+            EXPECT_FALSE(quads[1].fill.PatternFill);
+        }
+    }
+    // Right to left: the curve grows from the right edge.
+    settings_store->write_bool("LOG2D", "PDATA_1_FILL", false);
+    settings_store->write_bool("LOG2D", "PDATA_1_LEFT_TO_RIGHT", false);
+    auto r = draw([](borehole_object_2d& o) { o.draw_pdata_track(0); });
+    const auto lines = r->of("polyline");
+    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines[0].pts.size(), 5u);
+    EXPECT_NEAR(lines[0].pts[1].x, collar_x + w() - 0.5 * w(), 1e-6);
+}
+
+// ---- Fractures, vectors and aquifers ----
+
+TEST_F(Striplog2DColumns, TadpolesSitAcrossTheColumnByInclination)
+{
+    column("FRACTURES", true, 1, 0, 10);
+    sql("INSERT INTO Fracture (BhId, Depth, Azimuth, Inclination) VALUES "
+        "(1, 5, 90, 45), (1, 10, 0, -45), (1, 15, 180, 90), (1, 20, 270, 0);");
+    auto r = draw([](borehole_object_2d& o) { o.draw_fractures(); });
+    const auto discs = r->of("circle");
+    const auto tails = r->of("line");
+    ASSERT_EQ(discs.size(), 4u);
+    ASSERT_EQ(tails.size(), 4u);
+    const double radius = 1 * s();
+    struct tadpole_case {
+        double x, y, tail_dx, tail_dy;
+    };
+    const tadpole_case cases[] = {
+        {0.5, 45, 3, 0},   // 45: the middle; azimuth 90: tail to the right
+        {0.5, 40, 0, 3},   // -45 sits there too; azimuth 0: up
+        {1, 35, 0, -3},    // 90: the right edge
+        {0, 30, -3, 0},
+    };
+    for (size_t k = 0; k < 4; ++k) {
+        const tadpole_case& c = cases[k];
+        EXPECT_NEAR(discs[k].pts[0].x, collar_x + c.x * w(), 1e-6) << k;
+        EXPECT_NEAR(discs[k].pts[0].y, c.y, 1e-9);
+        EXPECT_NEAR(discs[k].circle.Radius, radius, 1e-12);
+        EXPECT_NEAR(tails[k].pts[1].x - tails[k].pts[0].x, c.tail_dx * radius, 1e-6) << k;
+        EXPECT_NEAR(tails[k].pts[1].y - tails[k].pts[0].y, c.tail_dy * radius, 1e-6) << k;
+    }
+    // The disc is written after its tail.
+    EXPECT_EQ(r->items[0].kind, "line");
+    EXPECT_EQ(r->items[1].kind, "circle");
+    // On a hole dipping east the tail still points by the plot's azimuth.
+    auto inclined = draw([](borehole_object_2d& o) { o.draw_fractures(); }, straight_path(100, 200, 50, 30, 90, -30));
+    const auto tail = inclined->of("line").at(0);
+    EXPECT_NEAR(tail.pts[1].y - tail.pts[0].y, 0, 1e-6);
+    EXPECT_NEAR(tail.pts[1].x - tail.pts[0].x, 3 * radius, 1e-6);
+}
+
+TEST_F(Striplog2DColumns, OrientationLabelsRunTheirPiecesTogether)
+{
+    column("FRACTURE_TEXT", true, 1, 0, 40);
+    column("VECTOR_TEXT", true, 2, 0, 40);
+    sql("INSERT INTO Fracture (BhId, Depth, Azimuth, Inclination) VALUES (1, 5, 12.5, -45), (1, 8, 90, 45);"
+        "INSERT INTO Vector (BhId, Depth, Azimuth, Inclination) VALUES (1, 6, 300, 7.25);");
+    const locale_separators saved = current_locale_separators();
+    for (const char* decimal : {".", ","}) {
+        set_locale_separators({decimal, decimal == std::string(".") ? "," : "."});
+        auto r = draw([](borehole_object_2d& o) {
+            o.draw_fracture_text();
+            o.draw_vector_text();
+        });
+        std::vector<std::string> texts;
+        for (const plot_item& t : r->of("text")) texts.push_back(t.text);
+        const std::string d = decimal;
+        EXPECT_EQ(texts, (std::vector<std::string>{"Az 12" + d + "5/In -45", "Az 90/In 45", "Az 300/In 7" + d + "25"}));
+    }
+    set_locale_separators(saved);
+}
+
+TEST_F(Striplog2DColumns, AquiferIntervalsAndTheirClip)
+{
+    column("AQUIFERS", true, 1, 0, 10);
+    settings_store->write_integer("LOG2D", "AQUIFERS_COLOR", 16711680);
+    sql("INSERT INTO Aquifer (BhId, Depth1, Depth2, Date) VALUES "
+        "(1, -5, 10, '2020-03-15'), (1, -5, -1, '2020-03-16'), (1, 12, 12, '2020-03-17');");
+    struct aquifer_case {
+        bool clip;
+        std::vector<std::pair<double, double>> spans;  // top and bottom elevations
+    };
+    const aquifer_case cases[] = {
+        {true, {{50, 40}}},               // -5..10 from 0; -5..-1 skipped
+        {false, {{55, 51}, {55, 40}}},    // as stored, above the collar too
+    };
+    for (const aquifer_case& c : cases) {
+        settings_store->write_bool("LOG2D", "CLIP_AQUIFERS", c.clip);
+        auto r = draw([](borehole_object_2d& o) { o.draw_aquifers(); });
+        const auto bands = r->of("polyfill");
+        ASSERT_EQ(bands.size(), c.spans.size()) << "the zero thickness one is not drawn";
+        for (size_t k = 0; k < bands.size(); ++k) {
+            EXPECT_NEAR(extent_of(bands[k]).y_max, c.spans[k].first, 1e-9) << c.clip << k;
+            EXPECT_NEAR(extent_of(bands[k]).y_min, c.spans[k].second, 1e-9);
+            EXPECT_EQ(bands[k].fill.BackgroundColour, 16711680);
+            EXPECT_TRUE(bands[k].fill.Border);
+            EXPECT_EQ(bands[k].line.colour, 0);
+        }
+    }
+}
+
+TEST_F(Striplog2DColumns, AquiferLabelsRectanglesAndBrackets)
+{
+    column("AQUIFER_TEXT", true, 1, 0, 40);
+    settings_store->write_string("LOG2D", "AQUIFER_FONT", "Arial/2/0/90");
+    sql("INSERT INTO Aquifer (BhId, Depth1, Depth2, Date) VALUES "
+        "(1, -5, 10, '2020-03-15'), (1, 12, 12, '2020-03-17');");
+    settings_store->write_bool("LOG2D", "CLIP_AQUIFERS", true);
+    settings_store->write_bool("LOG2D", "PLOT_AQUIFER_RECTANGLES", true);
+    settings_store->write_bool("LOG2D", "PLOT_AQUIFER_LEADER_LINES", true);
+    settings_store->write_bool("LOG2D", "CENTER_AQUIFER_LABELS", true);
+    auto r = draw([](borehole_object_2d& o) { o.draw_aquifer_text(); });
+    const double h = 2 * s();
+    const auto texts = r->of("text");
+    ASSERT_EQ(texts.size(), 2u) << "a zero thickness aquifer is still labelled";
+    EXPECT_EQ(texts[0].text, QLocale().toString(QDate(2020, 3, 15), QLocale::ShortFormat).toStdString());
+    EXPECT_NEAR(texts[0].pts[0].y, 45, 1e-9) << "centred on 0..10";
+    EXPECT_NEAR(texts[0].pts[0].x, collar_x + 1.5 * h + 0.25 * h, 1e-6);
+    const auto rectangles = r->of("polyline");
+    ASSERT_EQ(rectangles.size(), 2u);
+    EXPECT_NEAR(extent_of(rectangles[0]).y_max, 55, 1e-9) << "the rectangle keeps the stored -5";
+    const auto leaders = r->of("line");
+    ASSERT_EQ(leaders.size(), 6u) << "three for each";
+    EXPECT_NEAR(leaders[0].pts[0].x, collar_x, 1e-6);
+    EXPECT_NEAR(leaders[0].pts[0].y, 50, 1e-9);
+    EXPECT_NEAR(leaders[0].pts[1].x, collar_x + h, 1e-6);
+    EXPECT_NEAR(leaders[0].pts[1].y, 45, 1e-9);
+    EXPECT_NEAR(leaders[1].pts[0].y, 40, 1e-9);
+    EXPECT_NEAR(leaders[2].pts[1].x, collar_x + 1.5 * h, 1e-6);
+}
+
+// ---- Pictures, patterns and symbols ----
+
+TEST_F(Striplog2DColumns, PicturesAreStretchedOverTheirDepthsAndCroppedByTheWindow)
+{
+    column("BITMAPS", true, 1, 0, 10);
+    QImage picture(10, 100, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(QString::fromStdString(folder + "/core.png")));
+    // Read in Depth1 order; placed by Depth1Adj and Depth2Adj on a collar
+    // at elevation 100. The first row's stored size is replaced by the
+    // picture's own where the window crops; the second is not usable; the
+    // fourth names no file; the last is placed highest.
+    sql("INSERT INTO Bitmap (BhId, Depth1, Depth2, Filename, Depth1Adj, Depth2Adj, BitmapWidth, BitmapHeight, DataOk) "
+        "VALUES (1, 10, 20, 'core.png', 10, 20, 1, 1, 1), (1, 12, 14, 'unused.png', 12, 14, 10, 100, 0),"
+        "(1, 25, 29, 'core.png', 25, 29, 10, 100, 1), (1, 26, 27, 'gone.png', 26, 27, 10, 100, 1),"
+        "(1, 27, 28, 'core.png', 2, 4, 10, 100, 1);");
+    struct window_case {
+        bool active;
+        double top, base;
+        std::vector<std::vector<double>> rasters;  // y min, y max, crop top, crop bottom
+    };
+    const window_case cases[] = {
+        {false, 0, 0, {{80, 90, 0, 100}, {71, 75, 0, 100}, {96, 98, 0, 100}}},
+        // 10 pixels a unit: 20 cut at each end; the image below the window,
+        // the missing picture and the one above it are skipped.
+        {true, 88, 82, {{82, 88, 20, 80}}},
+        // 25 pixels a unit: 12.5 rounds to the even 12; 50 pixels a unit
+        // at the top. The rows after the missing picture are drawn.
+        {true, 97, 71.5, {{80, 90, 0, 100}, {71.5, 75, 0, 88}, {96, 97, 50, 100}}},
+    };
+    // The status lines name each usable picture as it is drawn.
+    struct caption_log : status_panel {
+        std::vector<std::string> lines;
+        void set_caption(const std::string& text) override { lines.push_back(text); }
+        std::string caption() const override { return lines.empty() ? "" : lines.back(); }
+        void repaint_now() override {}
+    } captions;
+    TStatusMonitor monitor;
+    monitor.SetPanel(&captions);
+    TStatusMonitor* const saved_monitor = current_status_monitor;
+    current_status_monitor = &monitor;
+    struct restore_monitor {
+        TStatusMonitor* saved;
+        ~restore_monitor() { current_status_monitor = saved; }
+    } restore{saved_monitor};
+    for (const window_case& c : cases) {
+        settings_store->write_bool("LOG_CLIP", "ACTIVE", c.active);
+        settings_store->write_float("LOG_CLIP", "TOP_ELEVATION", c.top);
+        settings_store->write_float("LOG_CLIP", "BASE_ELEVATION", c.base);
+        captions.lines.clear();
+        auto r = draw([](borehole_object_2d& o) { o.draw_bitmaps(); }, nullptr, 1, false, 100);
+        std::vector<std::string> plotting;
+        for (const std::string& line : captions.lines)
+            if (line.starts_with("Plotting ") || line.starts_with("Unable to read ")) plotting.push_back(line);
+        const std::string core = "Plotting " + folder + "/core.png (bitmap)...";
+        EXPECT_EQ(plotting, (std::vector<std::string>{core, core, "Plotting " + folder + "/gone.png (bitmap)...",
+                                                      "Unable to read " + folder + "/gone.png (bitmap)", core}))
+            << "no line for the row that is not usable";
+        const auto rasters = r->of("raster");
+        ASSERT_EQ(rasters.size(), c.rasters.size()) << c.top;
+        for (size_t k = 0; k < rasters.size(); ++k) {
+            const auto& e = c.rasters[k];
+            EXPECT_NEAR(rasters[k].pts[0].y, e[0], 1e-9) << c.top << k;
+            EXPECT_NEAR(rasters[k].pts[1].y, e[1], 1e-9);
+            EXPECT_NEAR(rasters[k].pts[0].x, collar_x, 1e-6);
+            EXPECT_NEAR(rasters[k].pts[1].x, collar_x + w(), 1e-6);
+            EXPECT_EQ(rasters[k].raster.Clipped, c.active);
+            if (c.active) {
+                EXPECT_EQ(rasters[k].raster.ClippingRect.top, e[2]);
+                EXPECT_EQ(rasters[k].raster.ClippingRect.bottom, e[3]);
+                EXPECT_EQ(rasters[k].raster.ClippingRect.right, 10) << "the picture's own width";
+            }
+            EXPECT_FALSE(rasters[k].raster.Border);
+            EXPECT_TRUE(rasters[k].raster.Stretch);
+        }
+    }
+}
+
+
+TEST_F(Striplog2DColumns, PatternIntervalsAndTheirComments)
+{
+    column("PATTERNS", true, 1, 0, 10);
+    column("PATTERN_TEXT", true, 2, 0, 40);
+    settings_store->write_bool("LOG2D", "PLOT_PATTERN_BORDERS", true);
+    sql("INSERT INTO Pattern (BhId, Depth1, Depth2, Background, Foreground, PatternTypeId, PatternSize, PatternThick, "
+        "Comment) VALUES (1, 0, 10, 255, 65280, 5, 2.5, 2, 'sand'), (1, 15, 15, 0, 0, 1, 1, 1, 'marker'),"
+        "(1, 20, 30, 0, 0, 1, 1, 1, 'deep');");
+    struct window_case {
+        bool active;
+        double top, base;
+        size_t fills;
+        std::vector<std::string> comments;
+    };
+    const window_case cases[] = {
+        {false, 0, 0, 2, {"sand", "marker", "deep"}},  // zero thickness: no fill, but its comment
+        {true, 45, 25, 2, {"sand", "marker", "deep"}},  // the middles 45 and 25 lie in the window
+        {true, 44, 26, 2, {"marker"}},                   // ... now outside it; the bands are cut
+    };
+    for (const window_case& c : cases) {
+        settings_store->write_bool("LOG_CLIP", "ACTIVE", c.active);
+        settings_store->write_float("LOG_CLIP", "TOP_ELEVATION", c.top);
+        settings_store->write_float("LOG_CLIP", "BASE_ELEVATION", c.base);
+        auto r = draw([](borehole_object_2d& o) {
+            o.draw_patterns();
+            o.draw_pattern_text();
+        });
+        const auto fills = r->of("polyfill");
+        ASSERT_EQ(fills.size(), c.fills) << c.top;
+        std::vector<std::string> comments;
+        for (const plot_item& t : r->of("text")) comments.push_back(t.text);
+        EXPECT_EQ(comments, c.comments) << c.top;
+        EXPECT_EQ(r->of("polyline").size(), 3u) << "every row's border in the text column";
+    }
+    settings_store->write_bool("LOG_CLIP", "ACTIVE", false);
+    auto r = draw([](borehole_object_2d& o) { o.draw_patterns(); });
+    const auto fill = r->of("polyfill").at(0);
+    EXPECT_TRUE(fill.fill.FillBackground);
+    EXPECT_EQ(fill.fill.BackgroundColour, 255);
+    EXPECT_TRUE(fill.fill.PatternFill);
+    EXPECT_EQ(fill.fill.PatternNumber, 5);
+    EXPECT_EQ(fill.fill.PatternLineType.colour, 65280);
+    EXPECT_EQ(fill.fill.PatternLineType.width, 2);
+    EXPECT_EQ(fill.fill.PatternSize, 2.5);
+    EXPECT_EQ(extent_of(fill).y_max, 50);
+    EXPECT_EQ(extent_of(fill).x_max, collar_x + w());
+}
+
+TEST_F(Striplog2DColumns, SymbolsStandAlongThePathWithTheirComments)
+{
+    column("SYMBOLS", true, 1, 0, 10);
+    column("SYMBOL_TEXT", true, 2, 0, 40);
+    settings_store->write_integer("LOG2D", "SYMBOL_TEXT_LEADER_COLOR", 255);
+    sql("INSERT INTO Symbol (BhId, Depth, Comment, SymbolTypeId, Color) VALUES (1, 5, 'pump', 3, 65280);");
+    for (bool leaders : {false, true}) {
+        settings_store->write_bool("LOG2D", "SYMBOL_TEXT_PLOT_LEADERS", leaders);
+        auto r = draw([](borehole_object_2d& o) {
+            o.draw_symbols();
+            o.draw_symbol_text();
+        });
+        const auto symbols = r->of("symbol");
+        ASSERT_EQ(symbols.size(), 1u);
+        EXPECT_NEAR(symbols[0].pts[0].x, collar_x + 0.5 * w(), 1e-6) << "the column's centre";
+        EXPECT_NEAR(symbols[0].pts[0].y, 45, 1e-9);
+        EXPECT_NEAR(symbols[0].width, 0.5 * w(), 1e-9);
+        EXPECT_NEAR(symbols[0].height, 0.5 * w(), 1e-9);
+        EXPECT_NEAR(symbols[0].angle, 0, 1e-9) << "upright on a vertical hole";
+        EXPECT_EQ(symbols[0].symbol, 3);
+        EXPECT_EQ(symbols[0].line.colour, 65280);
+        const auto texts = r->of("text");
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].text, "pump");
+        const auto lines = r->of("line");
+        ASSERT_EQ(lines.size(), leaders ? 1u : 0u);
+        if (leaders) {
+            EXPECT_NEAR(lines[0].pts[0].x, collar_x + 0.5 * w(), 1e-6);
+            EXPECT_NEAR(lines[0].pts[1].x, collar_x + w(), 1e-6) << "to the text column's left edge";
+            EXPECT_EQ(lines[0].line.colour, 255);
+        }
+    }
+    // On a hole dipping east 30 below the horizontal the path runs at plot
+    // azimuth 120: the symbol turns to 180 - 120.
+    auto r = draw([](borehole_object_2d& o) { o.draw_symbols(); }, straight_path(100, 200, 50, 30, 90, -30));
+    EXPECT_NEAR(r->of("symbol").at(0).angle, 60, 1e-6);
+    // A symbol whose station lies outside the profile band gets neither
+    // symbol, leader nor comment.
+    r = draw(
+        [](borehole_object_2d& o) {
+            o.draw_symbols();
+            o.draw_symbol_text();
+        },
+        vertical_path(100, 190, 50, 30), 2, true);
+    EXPECT_TRUE(r->of("symbol").empty());
+    EXPECT_TRUE(r->of("text").empty());
+    EXPECT_TRUE(r->of("line").empty());
+}
+
+TEST_F(Striplog2DColumns, ThePickedLocationsHoldTheirLogsPlotPositions)
+{
+    column("AXIS", true, 1, 0, 0);
+    TWellPick& picks = WellPicks();
+    picks.Clear();
+    picks.Add(3);
+    picks.Add(1);
+    picks.Save();
+    std::unique_ptr<db_record_set> picked = dm->OpenPickedLocations();
+    ASSERT_TRUE(picked);
+    ASSERT_EQ(picked->record_count(), 2);
+    {
+        diagram_object d(1, folder + "/section.vs6");
+        borehole_object_2d o;
+        o.location_data_set = picked.get();
+        o.create_log_diagram(d, 3, "", 0, 190, 1000, 190, false);
+        d.finish(true, false, 1);
+    }
+    struct position_case {
+        int64_t bh;
+        double easting, northing;
+    };
+    // The distance along the line and the collar's elevation.
+    for (const position_case& c : {position_case{1, 100, 50}, position_case{3, 150, 40}}) {
+        ASSERT_TRUE(picked->locate("BhId", c.bh));
+        EXPECT_EQ(picked->field("Easting").as_real(), c.easting) << c.bh;
+        EXPECT_EQ(picked->field("Northing").as_real(), c.northing) << c.bh;
+    }
+    // The database keeps the stored coordinates, as another connection
+    // reads them.
+    db_connection reader;
+    ASSERT_TRUE(reader.open(dm->connection().file(), db_connection::open_mode::existing));
+    auto q = reader.prepare("SELECT BhId, Easting, Northing FROM Location WHERE BhId IN (1, 3) ORDER BY BhId");
+    std::string stored;
+    while (q.next_row()) stored += q.text(0) + ":" + q.text(1) + "," + q.text(2) + ";";
+    EXPECT_EQ(stored, "1:100.0,200.0;3:150.0,205.0;");
+
+    // Over the data module's borehole list the edits stay in memory too,
+    // and the list's followers are not told of them.
+    int told = 0;
+    dm->SetChangeCallback([&told] { ++told; });
+    dm->qLocation.close();
+    ASSERT_TRUE(dm->qLocation.open());
+    {
+        diagram_object d(1, folder + "/section2.vs6");
+        borehole_object_2d o;
+        o.create_log_diagram(d, 3, "", 0, 190, 1000, 190, false);
+        d.finish(true, false, 1);
+    }
+    dm->SetChangeCallback(nullptr);
+    EXPECT_EQ(told, 0);
+    EXPECT_FALSE(dm->qLocation.controls_disabled());
+    ASSERT_TRUE(dm->qLocation.locate("BhId", int64_t{1}));
+    EXPECT_EQ(dm->qLocation.field("Easting").as_real(), 100);
+    EXPECT_EQ(dm->qLocation.field("Northing").as_real(), 200);
 }
 
 } // namespace

@@ -26,25 +26,6 @@ namespace {
 
 const double cos30 = std::cos(30 * 3.14159265358979323846 / 180);
 
-// The keys both sections hold, as the options dialog leaves them.
-void write_handler_settings(ini_store& s, const std::string& section, const std::string& report)
-{
-    for (const char* key : {"SINGLE_LOG", "RESAMPLE", "WEIGHTED_AVERAGE", "FILTER_DATA", "FILTER_X", "FILTER_Y",
-                            "FILTER_Z", "FILTER_G", "TRUNCATE_DATA", "MINIMUM_FILTER", "MAXIMUM_FILTER", "VERBOSE",
-                            "INCLUDE_TITLES", "EDIT_FILE"})
-        s.write_bool(section, key, false);
-    for (const char* key : {"RESAMPLE_INTERVAL", "X_MIN_FILTER", "X_MAX_FILTER", "Y_MIN_FILTER", "Y_MAX_FILTER",
-                            "Z_MIN_FILTER", "Z_MAX_FILTER", "G_MIN_FILTER", "G_MAX_FILTER", "MINIMUM_CUTOFF",
-                            "MINIMUM_REPLACEMENT", "MAXIMUM_CUTOFF", "MAXIMUM_REPLACEMENT"})
-        s.write_float(section, key, 0);
-    s.write_string(section, "LOG_NAME", "");
-    s.write_integer(section, "TRACK", 1);
-    s.write_integer(section, "DECIMALS", 2);
-    s.write_integer(section, "OUTPUT_TYPE", 2);
-    s.write_string(section, "REPORT_NAME", report);
-    s.write_integer(section, "DELIMITER", 9);
-}
-
 struct TrackExtraction : ::testing::Test {
     std::unique_ptr<message_scope> messages;
     std::string folder;
@@ -57,8 +38,8 @@ struct TrackExtraction : ::testing::Test {
         project_test::start_data_module(folder);
         messages = std::make_unique<message_scope>();
         extractor_test::let_every_point_through(*settings_store);
-        write_handler_settings(*settings_store, "IDATA_EXPORT", folder + "/idata.txt");
-        write_handler_settings(*settings_store, "PDATA_EXPORT", folder + "/pdata.txt");
+        extractor_test::write_track_handler_settings(*settings_store, "IDATA_EXPORT", folder + "/idata.txt");
+        extractor_test::write_track_handler_settings(*settings_store, "PDATA_EXPORT", folder + "/pdata.txt");
         // Listed Alpha, Beta, Gamma, Twin, Twin. Alpha is vertical; Beta
         // runs east 30 degrees down; Gamma is disabled; the two Twins share
         // a name.
