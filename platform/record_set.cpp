@@ -466,7 +466,7 @@ void db_record_set::set_value(int index, db_value value)
 {
     if (!editing()) throw std::logic_error(name_ + ": Dataset not in edit or insert mode");
     const db_field_def& f = field_def(index);
-    if (f.flags & db_field_flag::read_only) throw std::logic_error(name_ + ": Field '" + f.name + "' cannot be modified");
+    if ((f.flags & db_field_flag::read_only) && !memory_posts_) throw std::logic_error(name_ + ": Field '" + f.name + "' cannot be modified");
     buffer_[index] = normalised(std::move(value), f.kind);
     modified_[index] = true;
 }
@@ -539,6 +539,7 @@ bool db_record_set::reread_row(int64_t key, row& into)
 bool db_record_set::write_buffer()
 {
     error_.clear();
+    if (memory_posts_) return true;
     const int key = key_index();
     if (table_.empty() || key < 0) {
         error_ = name_ + ": the record set cannot be changed";

@@ -111,6 +111,10 @@ public:
     // one the record set only reads.
     void set_update_table(std::string table, std::string key);
     const std::string& update_table() const { return table_; }
+    // Posts change the rows held here only, never a table: an in-memory
+    // copy whose fields (read-only ones too) a caller edits for the
+    // moment without touching the database.
+    void keep_posts_in_memory() { memory_posts_ = true; }
     // A field whose kind, flags or default the columns do not tell (a
     // boolean kept as an integer, a default for new rows). Given before
     // opening; the flags add to the ones the table gives.
@@ -198,6 +202,7 @@ private:
     db_connection* connection_ = nullptr;
     db_parameters params_;
     std::string table_, key_;
+    bool memory_posts_ = false;
     std::vector<db_field_def> defined_;
     std::vector<db_field_def> fields_;
     std::vector<row> rows_;

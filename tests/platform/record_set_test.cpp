@@ -259,6 +259,31 @@ TEST_F(RecordSet, JoinedColumnsAreReadOnlyAndARecordSetWithoutTableOnlyReads)
     EXPECT_NE(plain.last_error().find("cannot be changed"), std::string::npos);
 }
 
+TEST_F(RecordSet, ACopyKeepingItsPostsInMemoryNeverWritesTheTable)
+{
+    // A joined query taken off its connection, as a caller edits a copy
+    // of rows for the moment: every field can be set, posts keep the
+    // rows here, and the database is as it was.
+    db_record_set copy("qCopy",
+                       "Select L.BhId, Name, Easting, T.TypeName From Location L INNER JOIN LocType T "
+                       "ON L.TypeId=T.TypeId Order by BhId");
+    copy.set_connection(&db);
+    ASSERT_TRUE(copy.open()) << copy.last_error();
+    copy.set_connection(nullptr);
+    copy.keep_posts_in_memory();
+    ASSERT_TRUE(copy.locate("BhId", int64_t{20}));
+    copy.edit();
+    copy.field("Easting").set(1234.5);
+    copy.field("TypeName").set(std::string("Trench"));
+    ASSERT_TRUE(copy.post()) << copy.last_error();
+    copy.first();
+    ASSERT_TRUE(copy.locate("BhId", int64_t{20}));
+    EXPECT_DOUBLE_EQ(copy.field("Easting").as_real(), 1234.5);
+    EXPECT_EQ(copy.field("TypeName").as_text(), "Trench");
+    EXPECT_EQ(read("SELECT Easting FROM Location WHERE BhId = 20"), "200.0;");
+    EXPECT_EQ(read("SELECT TypeName FROM LocType WHERE TypeId = 2"), "Pit;");
+}
+
 TEST_F(RecordSet, AnEditOfARowThatIsGoneFails)
 {
     ASSERT_TRUE(rs.open());
