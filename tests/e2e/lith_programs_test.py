@@ -10,14 +10,18 @@ that sqlite3 reads, null voxels white and a value of no type as itself.
 LITH_SECTION cuts the same model along a section from an xy table
 (FENCELOC STYLE 3); sqlite3 shows the boreholes unchanged after its logs.
 LITH_FENCE writes lithology panels with 3D logs, LITH_MODEL the voxels:
-xmllint validates both scenes against the installed DTD, and every
-vertical grid names a panel file that exists. LITH_MODEL without a diagram
+xmllint validates both scenes against the installed DTD, every vertical
+grid names a panel file that exists, and the volumetrics notes equal
+numpy's voxel counts times the voxel volume. LITH_MODEL without a diagram
 but with a new model only builds the model file."""
 import math
 import os
+import re
 import subprocess
 import unittest
 import xml.etree.ElementTree as ET
+
+import numpy
 
 from grid_programs_test import clipped
 from ov_run import FixtureProjectRuns
@@ -247,6 +251,26 @@ class LithPrograms(FixtureProjectRuns, unittest.TestCase):
         for grid in grids:
             self.assertTrue(os.path.basename(grid).startswith("Fence_"), grid)
             self.assertTrue(os.path.exists(os.path.join(os.path.dirname(scene), grid)), grid)
+
+        # The volumetrics: each type's voxel count in the model file times
+        # the voxel volume (100 x 100 x 10), counted here with numpy.
+        axes, _ = read_solid_model(self.model)
+        with open(self.model) as f:
+            values = numpy.array([float(v) for v in f.read().split()[12:]])
+        voxel = axes[0][2] * axes[1][2] * axes[2][2]
+        group = [g for g in root.iter("GROUP") if g.get("Name") == "Lithology Volumetrics"]
+        self.assertEqual(len(group), 1)
+        notes = [e.text for e in group[0].iter("INFO")]
+        rows = self.sqlite('SELECT Name, "G-Value" FROM LithType ORDER BY Name;').split("\n")
+        expected = {}
+        for row in filter(None, rows):
+            name, g = row.rsplit("|", 1)
+            expected[name] = int(numpy.count_nonzero(numpy.abs(values - float(g)) <= 0.0001)) * voxel
+        self.assertEqual(len(notes), len(expected), notes)
+        for note in notes:
+            name = note.split(" (")[0]
+            volume = note.split("Volume = ")[1].rsplit(", Mass", 1)[0]
+            self.assertEqual(int(re.sub(r"[^0-9]", "", volume)), int(expected[name]), note)
 
         voxels = os.path.join(self.runs, "model.xml")
         log = self.run_commands([
