@@ -150,9 +150,8 @@ bool e2_object::load_lith_model(const std::string& status_caption)
 
 bool e2_object::lith_profile()
 {
-    if (!locate_section_lines(1, false, read_setting_boolean("PLOT_LOGS", "ADD_2D_LOGS"), true, project_x_min,
-                              project_y_min, project_x_max, project_y_max))
-        return false;
+    // Over the project extents, with the flags of the locator's table.
+    if (!locate_lines_for("LITH_PROFILE")) return false;
     if (!load_lith_model("Creating lithology profile from solid model")) return false;
     profile_program program = model_profile_program("LithProfile");
     program.draw_cells = [this](double x1, double y1, double x2, double y2, double& x_offset) {
@@ -165,8 +164,8 @@ bool e2_object::lith_profile()
 
 bool e2_object::lith_section()
 {
-    if (!locate_section_lines(2, false, false, true, project_x_min, project_y_min, project_x_max, project_y_max))
-        return false;
+    // Over the project extents, with the flags of the locator's table.
+    if (!locate_lines_for("LITH_SECTION")) return false;
     if (!load_lith_model("Creating lithology section from solid model")) return false;
     section_program program = model_section_program("LithSection");
     program.draw_cells = [this](double xp, double yp, double x, double y, double& x_offset) {
@@ -179,8 +178,8 @@ bool e2_object::lith_section()
 
 bool e2_object::lith_fence()
 {
-    if (!locate_section_lines(3, false, false, true, project_x_min, project_y_min, project_x_max, project_y_max))
-        return false;
+    // Over the project extents, with the flags of the locator's table.
+    if (!locate_lines_for("LITH_FENCE")) return false;
     std::string name;
     if (!g_e1_instance || !g_e1_instance->get_lith_model(name)) return false;
     model_file = name;
