@@ -9,7 +9,8 @@ model file (read back by the reader below) and the LithType Backgrounds
 that sqlite3 reads, null voxels white and a value of no type as itself.
 LITH_SECTION cuts the same model along a section from an xy table
 (FENCELOC STYLE 3); sqlite3 shows the boreholes unchanged after its logs.
-LITH_FENCE writes lithology panels with 3D logs, LITH_MODEL the voxels:
+LITH_FENCE writes lithology panels with their surface fences and 3D
+logs, LITH_MODEL the voxels:
 xmllint validates both scenes against the installed DTD, every vertical
 grid names a panel file that exists, and the volumetrics notes equal
 numpy's voxel counts times the voxel volume. LITH_MODEL without a diagram
@@ -23,6 +24,7 @@ import xml.etree.ElementTree as ET
 
 import numpy
 
+from grid_map_test import write_grid
 from grid_programs_test import clipped
 from ov_run import FixtureProjectRuns
 
@@ -233,8 +235,11 @@ class LithPrograms(FixtureProjectRuns, unittest.TestCase):
 
     def test_fence_and_model_scenes_validate_and_name_their_panel_files(self):
         scene = os.path.join(self.runs, "fence.xml")
+        surface = os.path.join(self.runs, "surface.grd")
+        write_grid(surface, 0.0, 0.0, 100.0, [[250.0 + i + j for j in range(11)] for i in range(11)])
         log = self.run_commands([
             "DEFINE: GENERAL 3D_OUTPUT " + scene,
+            "DEFINE: SURFACE_FENCE INCLUDE yes", "DEFINE: SURFACE_FENCE GRID_NAME " + surface,
             "DEFINE: FENCELOC STYLE 2", "DEFINE: FENCELOC SHOW_MAP no",
             "DEFINE: PROFILE X1 100", "DEFINE: PROFILE Y1 100", "DEFINE: PROFILE X2 700", "DEFINE: PROFILE Y2 120",
             "DEFINE: LITHOMOD CREATE_NEW_MODEL no", "DEFINE: LITHOMOD OLD_MODEL_NAME " + self.model,
@@ -246,6 +251,11 @@ class LithPrograms(FixtureProjectRuns, unittest.TestCase):
         names = [g.get("Name") for g in root.iter("GROUP")]
         self.assertIn("Lithology Fence", names)
         self.assertIn("Logs", names)
+        # The fence panel (the profile line) carries its surface profile.
+        fence = [g for g in root.iter("GROUP") if g.get("Name") == "Lithology Fence"][0]
+        panels = fence.findall("GROUP")
+        self.assertEqual(len(panels), 1)
+        self.assertIn("Surface Profile", [e.text for e in panels[0].iter("NAME")])
         grids = [e.text for e in root.iter("GRID_NAME")]
         self.assertTrue(grids)
         for grid in grids:
