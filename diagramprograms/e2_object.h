@@ -71,6 +71,10 @@ struct section_program {
     std::function<void()> draw_legend;
 };
 
+// The vertices of the section line, the rows of the Section table in
+// order.
+std::vector<xy_point> section_vertices();
+
 // The records of a surface profile file that sample_grid_profile wrote:
 // each a point of the traverse (x, y) and the grid value there (z).
 std::vector<xyz_point> read_grid_profile_samples(const std::string& file);
@@ -248,6 +252,63 @@ public:
     // border, the project's legends and the location map. False when the
     // section locator was cancelled.
     bool log_profile();
+
+    // Solid-model engines (model_slices.cpp).
+
+    // Loads model_file into model with g_min and g_max of its defined
+    // values. False, without a model, when it cannot be read (the error is
+    // shown) or all its values are equal (the error screen says so).
+    bool load_model();
+    // One straight cut through the loaded model into the diagram: the
+    // colour fill of the slice cells' triangles above the colour-fill
+    // cutoff, the contours of those above the contour cutoff; advances
+    // the x offset by the cut's length. False when the cut has no length.
+    bool draw_model_slice(double& x_offset, double x1, double y1, double x2, double y2);
+    // The programs over model_file: a profile along the PROFILE line
+    // clipped to the model, a section along the Section table, and a
+    // fence panel in the current scene for every Fence row.
+    bool model_profile();
+    bool model_section();
+    bool model_fence();
+    // A profile program of that plot name over the loaded model's node
+    // extent.
+    profile_program model_profile_program(const std::string& plot_name) const;
+    // A section program of that plot name from the loaded model's bottom
+    // to one Z spacing above its top layer.
+    section_program model_section_program(const std::string& plot_name) const;
+    // The colour legend of the cut's value range beside the plot.
+    void draw_model_color_legend();
+    // A model fence panel for every row of the Fence table, counted from 0;
+    // a panel of no length is skipped.
+    void run_model_fence_panels(bool lithology);
+
+    // Lithology programs (lith_programs.cpp): LITH_PROFILE, LITH_SECTION,
+    // LITH_FENCE and LITH_MODEL over the lithology model source.
+    bool lith_profile();
+    bool lith_section();
+    bool lith_fence();
+    bool lith_model();
+    // The cells of one straight cut through the loaded lithology model,
+    // each coloured by its corners' lithology types; advances the x offset
+    // by the distance between the ends.
+    bool draw_lithology_slice(double& x_offset, double x1, double y1, double x2, double y2);
+    // The lithology model source's file named, built when asked, and
+    // loaded after the status line caption + " (" file ") ...".
+    bool load_lith_model(const std::string& status_caption);
+
+    // Logs added to diagrams (diagram_logs.cpp), switched by PLOT_LOGS
+    // ADD_2D_LOGS and ADD_3D_LOGS.
+
+    // The 2D logs of the enabled boreholes projected onto the stored
+    // PROFILE line, lengthened by 0.1 % at each end, clipped to it. False
+    // when ADD_2D_LOGS is off.
+    bool add_profile_logs();
+    // The 2D logs of the boreholes picked for the section's vertices, each
+    // drawn straight down at its vertex's distance along the section.
+    void add_section_logs();
+    // The 3D logs of the enabled boreholes as the group "Logs" of the
+    // current scene.
+    void add_3d_logs();
 
 private:
     // A location map label centred on its point.

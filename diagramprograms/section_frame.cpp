@@ -16,9 +16,6 @@
 #include "plotfile/diagram_writer.h"
 #include "plotfile/xy_readers.h"
 
-namespace {
-
-// The vertices of the section line in table order.
 std::vector<xy_point> section_vertices()
 {
     xy_object table;
@@ -29,6 +26,8 @@ std::vector<xy_point> section_vertices()
     while (table.next_point(p)) vertices.push_back(p);
     return vertices;
 }
+
+namespace {
 
 // The Easting and Northing of a borehole's Location row; false when the
 // row is not there.

@@ -245,6 +245,19 @@ bool grid_based_map_object::make_map(datasheet_grid* sheet, const grid_map_optio
     return true;
 }
 
+colour_scale_fields colorfill_scale(double z_min, double z_max)
+{
+    colour_scale_fields scale;
+    scale.ColorScheme = read_setting_integer("COLORFILL", "COLOR_SCHEME");
+    scale.TableName = read_setting_string("TABLES", "COLORFILL_TABLE");
+    scale.TrueColor = read_setting_integer("COLORFILL", "TRUE_COLOR");
+    scale.FalseColor = read_setting_integer("COLORFILL", "FALSE_COLOR");
+    scale.ContourInterval = read_setting_real("COLORFILL", "CONTOUR_INTERVAL");
+    scale.ZMin = z_min;
+    scale.ZMax = z_max;
+    return scale;
+}
+
 void write_map_color_legend(g_object& plot, double z_min, double z_max)
 {
     const std::string s = "2D_COLOR_LEGEND";

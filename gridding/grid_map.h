@@ -16,6 +16,7 @@
 #include <string>
 
 #include "core/io_error.h"
+#include "plotfile/plot_format.h"
 
 class datasheet_grid;
 class g_object;
@@ -140,3 +141,7 @@ void show_map_error(const std::string& message);
 // plot extents), its look from the other 2D_COLOR_LEGEND keys, its colours
 // from COLORFILL and TABLES COLORFILL_TABLE over the z range.
 void write_map_color_legend(g_object& plot, double z_min, double z_max);
+// The colours of a colour fill over the z range: COLORFILL COLOR_SCHEME,
+// TRUE_COLOR, FALSE_COLOR and CONTOUR_INTERVAL, and TABLES
+// COLORFILL_TABLE.
+colour_scale_fields colorfill_scale(double z_min, double z_max);

@@ -439,15 +439,7 @@ void write_triangle_shading(const triangle_stream& stream, g_object& plot, doubl
     status_message("Color shading ...");
     plot.triangles.Clear();
     for (size_t i = 1; i < stream.size(); ++i) plot.triangles.AddTriangle(stream[i].p1, stream[i].p2, stream[i].p3);
-    colour_scale_fields scale;
-    scale.ColorScheme = read_setting_integer("COLORFILL", "COLOR_SCHEME");
-    scale.TableName = read_setting_string("TABLES", "COLORFILL_TABLE");
-    scale.TrueColor = read_setting_integer("COLORFILL", "TRUE_COLOR");
-    scale.FalseColor = read_setting_integer("COLORFILL", "FALSE_COLOR");
-    scale.ContourInterval = read_setting_real("COLORFILL", "CONTOUR_INTERVAL");
-    scale.ZMax = z_max;
-    scale.ZMin = z_min;
-    plot.write_color_fill(-1, scale, true);
+    plot.write_color_fill(-1, colorfill_scale(z_min, z_max), true);
     status_message("Triangles have been processed.");
 }
 

@@ -14,7 +14,6 @@ with the map style (FENCELOC STYLE 1) in a batch run shows no map: the
 run ends, the log says the stored lines were used and sqlite3 reads the
 Fence row the command file stored unchanged."""
 import configparser
-import json
 import math
 import os
 import subprocess
@@ -22,11 +21,8 @@ import unittest
 import xml.etree.ElementTree as ET
 
 from grid_map_test import write_grid
-from ov_run import CommandFileLog, ProgramRun, replace_setting
+from ov_run import FixtureProjectRuns
 
-SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-FIXTURE = os.path.join(SOURCE, "tests", "data", "projects", "fixture_project.kcl")
-DECODER = os.path.join(SOURCE, "tests", "plotfile", "decode_plot.py")
 
 SPACING = 10.0
 NODES = [[100 + 7 * i + 3 * j * j for j in range(5)] for i in range(5)]  # x and y 0 .. 40
@@ -70,43 +66,17 @@ def clipped(x1, y1, x2, y2, low, high):
     return x1 + t0 * dx, y1 + t0 * dy, x1 + t1 * dx, y1 + t1 * dy
 
 
-class GridPrograms(CommandFileLog, unittest.TestCase):
+class GridPrograms(FixtureProjectRuns, unittest.TestCase):
     def setUp(self):
-        self.run_ = ProgramRun(os.environ["OV2006"])
-        self.addCleanup(self.run_.cleanup)
-        self.log = os.path.join(self.run_.user_folder, "OV2006_Log.txt")
-        self.runs = os.path.join(self.run_.home, "runs")
-        self.project = os.path.join(self.runs, "fixture")
-        os.makedirs(self.project)
+        self.set_up_fixture_runs()
         self.grid = os.path.join(self.runs, "surface.grd")
         write_grid(self.grid, 0.0, 0.0, SPACING, NODES)
 
     def run_commands(self, lines, make_project=True):
-        """Runs the lines after the fixture's (or, once the project is made,
-        after opening it)."""
-        if os.path.exists(self.log):
-            os.remove(self.log)
-        if make_project:
-            with open(FIXTURE, newline="") as f:
-                fixture = f.read().replace("\r\n", "\n").rstrip("\n").split("\n")
-        else:
-            fixture = ["PROJECT: fixture"]
-        path = os.path.join(self.runs, "run.kcl")
-        with open(path, "w", newline="") as f:
-            f.write("\r\n".join(fixture + ["DEFINE: GENERAL 2D_DISPLAY no", "DEFINE: GENERAL 3D_DISPLAY no"] +
-                                lines + ["EXIT:", ""]))
-        self.run_.start(path, "/HIDE")
-        self.wait_for_end_of_run()
-        rc, out = self.run_.terminate()
-        self.assertEqual(rc, 0, out)
-        return self.log_lines()
+        return self.run_fixture_commands(lines, make_project)
 
     def decode(self, plot):
-        done = subprocess.run(["/usr/bin/python3", DECODER, plot], capture_output=True, text=True, timeout=60)
-        self.assertEqual(done.returncode, 0, done.stderr)
-        decoded = json.loads(done.stdout)
-        self.assertIsNone(decoded["error"])
-        return decoded["records"]
+        return self.decode_plot(plot)
 
     def fence_rows(self):
         done = subprocess.run(["sqlite3", os.path.join(self.project, "fixture.sqlite"),
@@ -175,7 +145,7 @@ class GridPrograms(CommandFileLog, unittest.TestCase):
         # The point tables are chosen on the Tables tab, not by command
         # files: the settings file of a first run is given this one.
         self.run_commands([])
-        replace_setting(os.path.join(self.run_.user_folder, "MenuSettings.ini"), "XY_PAIR_TABLE", pairs)
+        self.replace_settings_line("XY_PAIR_TABLE", pairs)
         log = self.run_commands([
             "DEFINE: GENERAL 3D_OUTPUT " + scene,
             "DEFINE: GENERAL 2D_OUTPUT " + os.path.join(self.runs, "fence.vs6"),

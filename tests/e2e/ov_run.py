@@ -3,6 +3,7 @@ import locale
 import os
 import re
 import shutil
+import json
 import signal
 import subprocess
 import tempfile
@@ -36,7 +37,7 @@ def replace_setting(ini, key, value):
     the settings that command files cannot define (the Tables tab's)."""
     with open(ini, encoding="utf-8", newline="") as f:
         text = f.read()
-    start = text.index(key + "=")
+    start = text.index("\n" + key + "=") + 1
     end = text.index("\n", start)
     if text[end - 1] == "\r":
         end -= 1
@@ -179,3 +180,55 @@ class CommandFileLog:
                 self.fail("program ended early: %r" % self.run_.proc.stdout.read())
             time.sleep(0.05)
         self.fail("the command file never ended")
+
+
+SOURCE_FOLDER = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+FIXTURE_PROJECT = os.path.join(SOURCE_FOLDER, "tests", "data", "projects", "fixture_project.kcl")
+PLOT_DECODER = os.path.join(SOURCE_FOLDER, "tests", "plotfile", "decode_plot.py")
+
+
+class FixtureProjectRuns(CommandFileLog):
+    """For test cases that run command files on the shared fixture project
+    in self.runs/fixture."""
+
+    def set_up_fixture_runs(self):
+        self.run_ = ProgramRun(os.environ["OV2006"])
+        self.addCleanup(self.run_.cleanup)
+        self.log = os.path.join(self.run_.user_folder, "OV2006_Log.txt")
+        self.runs = os.path.join(self.run_.home, "runs")
+        self.project = os.path.join(self.runs, "fixture")
+        os.makedirs(self.project)
+
+    def run_fixture_commands(self, lines, make_project=True, timeout=60):
+        """Runs the lines after the fixture's (or, once the project is made,
+        after opening it), with the plot window and the viewer off, and gives
+        the log's lines."""
+        if os.path.exists(self.log):
+            os.remove(self.log)
+        if make_project:
+            with open(FIXTURE_PROJECT, newline="") as f:
+                fixture = f.read().replace("\r\n", "\n").rstrip("\n").split("\n")
+        else:
+            fixture = ["PROJECT: fixture"]
+        path = os.path.join(self.runs, "run.kcl")
+        with open(path, "w", newline="") as f:
+            f.write("\r\n".join(fixture + ["DEFINE: GENERAL 2D_DISPLAY no", "DEFINE: GENERAL 3D_DISPLAY no"] +
+                                lines + ["EXIT:", ""]))
+        self.run_.start(path, "/HIDE")
+        self.wait_for_end_of_run(timeout=timeout)
+        rc, out = self.run_.terminate()
+        self.assertEqual(rc, 0, out)
+        return self.log_lines()
+
+    def replace_settings_line(self, key, value):
+        """Gives the line key= of the settings file that a first run has
+        left the value."""
+        replace_setting(os.path.join(self.run_.user_folder, "MenuSettings.ini"), key, value)
+
+    def decode_plot(self, plot):
+        """The records of a plot file as the outside decoder reads them."""
+        done = subprocess.run(["/usr/bin/python3", PLOT_DECODER, plot], capture_output=True, text=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        decoded = json.loads(done.stdout)
+        self.assertIsNone(decoded["error"])
+        return decoded["records"]
