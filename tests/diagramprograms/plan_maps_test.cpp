@@ -20,7 +20,10 @@
 #include "core/services.h"
 #include "core/solid_model.h"
 #include "core/status.h"
+#include "core/globals.h"
+#include "core/variable_table.h"
 #include "diagramprograms/e1_object.h"
+#include "diagramprograms/e2_object.h"
 #include "diagramprograms/plan_maps.h"
 #include "gridding/control_points.h"
 #include "gridding/solid_slices.h"
@@ -236,6 +239,36 @@ TEST_F(PlanMaps, CancelDuringTheMapEndsItWithFalse)
     const std::size_t drawn = e2_test::events_of(events, "polyfill").size();
     EXPECT_LT(drawn, 9u);
     EXPECT_EQ(drawn % 3, 0u);
+}
+
+TEST_F(PlanMaps, TheInstalledMenusDeclareEveryOptionTheMapsAndFillsRead)
+{
+    // The defaults built from Tables/menus.txt: the discrete map, the unit
+    // fill and the isopach programs' own options read without a message.
+    const std::string installed = program_folder;
+    program_folder = test_env::source_folder();
+    settings_store->clear();
+    const io_error built = create_default_settings();
+    program_folder = installed;
+    ASSERT_FALSE(built) << built.text;
+    // The libraries of the test's own system folder.
+    settings_store->write_string("TABLES", "PATTERN_TABLE", plotfile_test::system_folder() + "ov_pat.pat");
+    settings_store->write_string("TABLES", "SYMBOL_TABLE", plotfile_test::system_folder() + "ov_sym.sym");
+    messages->messages.clear();
+    map_of(cell(1, 1, 2, 2));
+    {
+        e2_object e2;
+        e2.diagram = std::make_unique<diagram_object>(1, project_folder() + "/fill.vsk");
+        const grid_object g = lattice(2, 2, 0, 0, 10, 10, [](int, int) { return 1.0; });
+        double offset = 0;
+        e2.fill_between_grids(offset, g, 0, 0, 10, 0, g, make_pattern(1, 0, 0, 1, 1), 0);
+    }
+    for (const auto& [section, key] : {std::pair{"LITH_PLAN", "GRID_NAME"}, {"LITH_SURFACE", "SURFACE_GRID"},
+                                       {"LITH_SURFACE", "GRID_NAME"}, {"ISOPACH", "SAVE_GRID"},
+                                       {"ISOPACH", "GRID_NAME"}, {"ISOPACH", "SUPERFACE"}, {"ISOPACH", "SUBFACE"},
+                                       {"PEEKABOO_MODE", "ACTIVE"}, {"PEEKABOO_MODE", "CUTOFF"}})
+        EXPECT_TRUE(settings_store->value_exists(section, key)) << section << " " << key;
+    EXPECT_EQ(messages->texts(), std::vector<std::string>{});
 }
 
 TEST_F(PlanMaps, SurfaceCutTakesTheHighestLayerWhoseBandHoldsTheSurface)
