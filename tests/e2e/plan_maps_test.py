@@ -5,7 +5,12 @@ the isopach grid, turned into "x y z" lines here and read by gdalinfo
 nearest hole's Silt base, both worked out here from the database and the
 survey; the 3D isopach scene passes xmllint against the viewer's DTD, its
 "Volume = " note is the sum of (top - base) x cell area over the unit
-grids, and the clipped grids are written beside them."""
+grids, and the clipped grids are written beside them. LITH_SURFACE cuts a
+model file written here with a surface grid written here: the plot
+decoder finds one polyfill in its type's Background colour at exactly the
+cells worked out here from the model's bands and the nearest surface
+node."""
+import json
 import math
 import os
 import re
@@ -13,12 +18,14 @@ import sqlite3
 import subprocess
 import unittest
 
+from grid_map_test import long_real, write_grid
+from grid_utilities_test import read_grid
 from ov_run import ProgramRun
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DTD = os.path.join(SOURCE, "app", "vistrex3d2006", "Vistrex3D2006.dtd")
 FIXTURE = os.path.join(SOURCE, "tests", "data", "projects", "fixture_project.kcl")
-GRID_READER = os.path.join(SOURCE, "tests", "gridding", "read_grd.py")
+DECODER = os.path.join(SOURCE, "tests", "plotfile", "decode_plot.py")
 
 SETTINGS = [
     ("GENERAL", "2D_DISPLAY", "F"), ("GENERAL", "3D_DISPLAY", "F"),
@@ -26,18 +33,6 @@ SETTINGS = [
     ("GRIDDING", "METHOD", "8"), ("DECLUSTER", "DECLUSTER", "F"),
     ("ISOPACH", "SUPERFACE", "1"), ("ISOPACH", "SUBFACE", "2"),
 ]
-
-
-def read_grid(path):
-    """(ncols, nrows, xmin, ymin, xspacing, yspacing, nodes[i][j]) by the outside reader."""
-    done = subprocess.run(["/usr/bin/python3", GRID_READER, path], capture_output=True, text=True, timeout=60)
-    if done.returncode != 0:
-        raise AssertionError(done.stderr)
-    out = done.stdout.split("\n")
-    ncols, nrows = (int(v) for v in out[0].split())
-    xmin, ymin, xs, ys = (float(v) for v in out[1:5])
-    values = [float(v) for v in out[5:5 + ncols * nrows]]
-    return ncols, nrows, xmin, ymin, xs, ys, [values[i * nrows:(i + 1) * nrows] for i in range(ncols)]
 
 
 def contacts(database, unit, top):
@@ -67,6 +62,22 @@ def nearest(points, x, y):
     """The nearest point's z, and whether it is nearer than the second by a margin."""
     d = sorted((math.hypot(px - x, py - y), pz) for px, py, pz in points)
     return d[0][1], len(d) < 2 or d[1][0] - d[0][0] > 1e-6
+
+
+def read_model(path):
+    """The lattice (x min, spacing, count for x, y and z) and voxels[k][j][i]."""
+    with open(path) as f:
+        lines = f.read().split()
+    header = [float(v) for v in lines[:12]]
+    axes = [(header[a], header[a + 2], int(header[a + 3]) + 1) for a in (0, 4, 8)]
+    (nx, ny, nz) = (axes[0][2], axes[1][2], axes[2][2])
+    values = [float(v) for v in lines[12:12 + nx * ny * nz]]
+    voxels = [[values[(k * ny + j) * nx:(k * ny + j + 1) * nx] for j in range(ny)] for k in range(nz)]
+    return axes, voxels
+
+
+def half_even(v):
+    return int(round(v))
 
 
 def find_file(folder, name):
@@ -161,6 +172,62 @@ class IsopachPrograms(unittest.TestCase):
         self.assertEqual(len(notes), 1, text[-2000:])
         self.assertEqual(int(re.sub(r"[^0-9-]", "", notes[0])), round(volume))
         self.assertIn('<GROUP Name="Topsoil"', text)
+
+    def test_lithology_surface_map_cells(self):
+        # A surface falling 1 a column from 250 over 21 x 21 nodes 50 apart.
+        surface = os.path.join(self.runs, "surface.grd")
+        write_grid(surface, 0, 0, 50, [[250.0 - i for j in range(21)] for i in range(21)])
+        # A lithology model of our own over the same lattice, layers 200 to
+        # 260 every 10: voxel (i, j, k) holds type 1 + (i + j + k) % 3.
+        model = os.path.join(self.runs, "lith.mod")
+        header = [0, 1000, 50, 20, 0, 1000, 50, 20, 200, 260, 10, 6]
+        with open(model, "w", newline="") as f:
+            lines = [long_real(v) if n % 4 != 3 else str(v) for n, v in enumerate(header)]
+            lines += [long_real(1 + (i + j + k) % 3) for k in range(7) for j in range(21) for i in range(21)]
+            f.write("\r\n".join(lines) + "\r\n")
+        cut = os.path.join(self.runs, "cut.grd")
+        plot = os.path.join(self.runs, "lithsurface.vs6")
+        log = self.run_fixture([
+            "DEFINE: LITHOMOD CREATE_NEW_MODEL F", "DEFINE: LITHOMOD OLD_MODEL_NAME " + model,
+            "DEFINE: LITH_SURFACE SURFACE_GRID " + surface, "DEFINE: LITH_SURFACE GRID_NAME " + cut,
+            "DEFINE: DISCRETE_MAP PLOT_BACKGROUND T", "DEFINE: DISCRETE_MAP PLOT_PATTERNS F",
+            "DEFINE: DISCRETE_MAP BEVEL_EDGES F", "DEFINE: DISCRETE_MAP PLOT_BORDERS F",
+            "DEFINE: MAP_BORDER PLOT_BORDER F", "DEFINE: 2D_LEGEND_LITHOLOGY ACTIVE F",
+            "DEFINE: GENERAL 2D_OUTPUT " + plot,
+            "EXECUTE: LITH_SURFACE"])
+        self.assertTrue(os.path.exists(plot), log)
+        (xa, ya, za), voxels = read_model(model)
+        db = sqlite3.connect(find_file(self.project, "fixture.sqlite"))
+        colours = dict(db.execute('SELECT "G-Value", Background FROM LithType').fetchall())
+        db.close()
+        expected = {}
+        for j in range(ya[2]):
+            for i in range(xa[2]):
+                x, y = xa[0] + i * xa[1], ya[0] + j * ya[1]
+                c, r = half_even(x / 50), half_even(y / 50)
+                value = 0.0
+                if 0 <= c <= 20 and 0 <= r <= 20:
+                    s = 250.0 - c
+                    for k in range(za[2]):
+                        z = za[0] + k * za[1]
+                        if z - za[1] / 2 <= s <= z + za[1]:
+                            value = voxels[k][j][i]
+                if value in colours:
+                    expected[(round(x, 6), round(y, 6))] = colours[value]
+        self.assertGreater(len(expected), 0)
+        done = subprocess.run(["/usr/bin/python3", DECODER, plot], capture_output=True, text=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        decoded = json.loads(done.stdout)
+        self.assertIsNone(decoded["error"])
+        drawn = {}
+        for record in decoded["records"]:
+            if record.get("kind") != "polyfill":
+                continue
+            points = record["blob"][:-1]
+            cx = sum(p[0] for p in points) / len(points)
+            cy = sum(p[1] for p in points) / len(points)
+            drawn[(round(cx, 6), round(cy, 6))] = record["fields"]["fill_colour"]
+        self.assertEqual(drawn, expected)
 
 
 if __name__ == "__main__":
