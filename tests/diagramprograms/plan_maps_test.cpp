@@ -103,7 +103,8 @@ struct PlanMaps : unit_grids_test::UnitGridsFixture {
     // One cell of 10 x 10 with these corner values.
     static grid_object cell(double sw, double nw, double ne, double se)
     {
-        return lattice(2, 2, 0, 0, 10, 10, [=](int i, int j) { return i == 0 ? (j == 0 ? sw : nw) : (j == 0 ? se : ne); });
+        return lattice(2, 2, 0, 0, 10, 10,
+                       [=](int i, int j) { return i == 0 ? (j == 0 ? sw : nw) : (j == 0 ? se : ne); });
     }
     // The area drawn in each G-Value's colour.
     static std::map<int, double> area_by_type(const std::vector<replay_test::event>& events)
@@ -192,7 +193,8 @@ TEST_F(PlanMaps, PatternsUnfilledTakeTheBackgroundAndDoubleRowsDrawTwice)
     sql("INSERT INTO LithType (LithTypeId, Name, [G-Value], Background, Foreground, PatternTypeId, PatternSize, "
         "PatternThick, ShowInLegend) VALUES (5, 'E', 2, 255, 65280, 6, 3, 2, 1);");
     types = dm->OpenLithTypes(1, "Name");
-    const auto fills = e2_test::events_of(map_of(lattice(1, 1, 0, 0, 10, 10, [](int, int) { return 2.0; })), "polyfill");
+    const grid_object one_node = lattice(1, 1, 0, 0, 10, 10, [](int, int) { return 2.0; });
+    const auto fills = e2_test::events_of(map_of(one_node), "polyfill");
     ASSERT_EQ(fills.size(), 2u);
     // Type B then E (by name), each unfilled with its pattern in its
     // Background.

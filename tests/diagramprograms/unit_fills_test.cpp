@@ -10,6 +10,7 @@
 
 #include "core/geometry.h"
 #include "core/grid_object.h"
+#include "diagramprograms/e1_object.h"
 #include "diagramprograms/e2_object.h"
 #include "diagramprograms/unit_solids.h"
 #include "plotfile/diagram_writer.h"
@@ -175,6 +176,45 @@ TEST_F(UnitFills, MissingNodesSplitFillsAndCurtains)
     const std::vector<std::string> lines = finished_lines(scene);
     EXPECT_EQ(triangle_list_sizes(lines), (std::vector<int>{8}));
     for (const double z : vertex_z(lines)) EXPECT_GT(z, -1e26);
+}
+
+TEST_F(UnitFills, OutsideReadersFindNoVertexAtTheMissingValue)
+{
+    // Holes in both grids, drawn as a fill, a curtain and a panel strip;
+    // the plot decoder and Python's own reading of the scene give the
+    // lowest vertex.
+    const grid_object holed_top = lattice(5, 3, 0, 0, 10, 10, [](int i, int j) {
+        return i == 2 || (i == 4 && j == 1) ? missing : 100.0 + i;
+    });
+    const grid_object holed_base = lattice(5, 3, 0, 0, 10, 10, [](int i, int) { return i == 1 ? missing : 40.0; });
+    set_fill_options(true, true, true, 1);
+    const std::string plot = project_folder() + "/fill.vsk";
+    double offset = 0;
+    fills_of([&](e2_object& e2) { e2.fill_between_grids(offset, holed_top, 0, 10, 40, 10, holed_base, pattern, 1); });
+    {
+        v3d_object scene;
+        e2_object e2;
+        e2.write_panel_between_grids("Curtain", holed_top, 0, 20, 40, 0, holed_base, 255, 1);
+        e1_object e1;
+        e1.write_panel_strip("Strip", holed_top, holed_base, 0, 10, 40, 10, pattern, 2);
+        finished_lines(scene);
+        int status = 0;
+        const std::string lowest_vertex = scene_test::run_command(
+            "/usr/bin/python3 -c \"import re, sys; print(min(float(z) for z in re.findall('<Z>([^<]*)</Z>', "
+            "open(sys.argv[1], encoding='iso-8859-1').read())))\" " + scene_test::quoted(scene.scene_file()),
+            status);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(std::stod(lowest_vertex), 40) << lowest_vertex;
+    }
+    int status = 0;
+    const std::string lowest_point = scene_test::run_command(
+        "/usr/bin/python3 " + scene_test::quoted(test_env::source_folder() + "tests/plotfile/decode_plot.py") + " " +
+            scene_test::quoted(plot) +
+            " | /usr/bin/python3 -c \"import json, sys; d = json.load(sys.stdin); "
+            "print(min(p[1] for r in d['records'] if r.get('kind') == 'polyfill' for p in r['blob']))\"",
+        status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(std::stod(lowest_point), 40) << lowest_point;
 }
 
 TEST_F(UnitFills, CurtainRecordsTheEndTwiceWhenTheStepsReachIt)

@@ -166,9 +166,9 @@ TEST_F(UnitSolids, PanelStripSamplesEveryStepAndTheEnd)
     EXPECT_TRUE(e1.write_panel_strip("Exact", top, base, 0, 0, 20, 0, fill, 0));
     const std::vector<std::string> lines = finished_lines(scene);
     EXPECT_EQ(triangle_list_sizes(lines), (std::vector<int>{4, 8}));
-    scene_test::expect_block(lines, {"         " + scene_test::vertex(0, 0, 100), "         " + scene_test::vertex(0, 0, 50),
-                                     "         " + scene_test::vertex(5, 0, 100.5),
-                                     "         " + scene_test::vertex(5, 0, 50)});
+    const std::string in_list = "         ";
+    scene_test::expect_block(lines, {in_list + scene_test::vertex(0, 0, 100), in_list + scene_test::vertex(0, 0, 50),
+                                     in_list + scene_test::vertex(5, 0, 100.5), in_list + scene_test::vertex(5, 0, 50)});
     EXPECT_TRUE(scene_test::contains_line(lines, "         <COLOR Red=\"255\" Green=\"0\" Blue=\"0\"/>"));
 }
 
