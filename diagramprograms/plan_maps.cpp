@@ -35,27 +35,30 @@
 
 namespace {
 
-enum bevel_vertex { SW, NW, NE, SE, W, N, E, S, M };
-
 // The cells of the fourteen cases, in the order their conditions are
 // tested (see bevel_cell_of).
-const bevel_cell bevel_cells[14] = {
-    {{{{SW, NW, NE, SE}, SW}}, {}},
-    {{{{SW, NW, NE, E, S}, NW}, {{S, E, SE}, SE}}, {{S, E}}},
-    {{{{SW, NW, N, S}, SW}, {{N, NE, SE, S}, SE}}, {{S, N}}},
-    {{{{SW, NW, N, E, SE}, SW}, {{N, NE, E}, NE}}, {{N, E}}},
-    {{{{SW, NW, N, E, S}, SW}, {{N, NE, E}, NE}, {{S, E, SE}, SE}}, {{N, E}, {S, E}}},
-    {{{{SW, W, S}, SW}, {{W, NW, NE, SE, S}, NE}}, {{W, S}}},
-    {{{{SW, W, E, SE}, SW}, {{W, NW, NE, E}, NE}}, {{W, E}}},
-    {{{{SW, W, S}, SW}, {{W, NW, NE, E, S}, NW}, {{S, E, SE}, SE}}, {{W, S}, {E, S}}},
-    {{{{SW, W, N, NE, SE}, SW}, {{W, NW, N}, NW}}, {{W, N}}},
-    {{{{SW, W, S}, SW}, {{W, NW, N}, NW}, {{W, N, NE, SE, S}, NE}}, {{W, N}, {W, S}}},
-    {{{{SW, W, N, E, SE}, SW}, {{W, NW, N}, NW}, {{N, NE, E}, NE}}, {{W, N}, {E, N}}},
-    {{{{SW, W, S}, SW}, {{N, NE, E}, NE}, {{S, W, NW, N, E, SE}, SE}}, {{W, S}, {E, N}}},
-    {{{{SW, W, N, NE, E, S}, SW}, {{W, NW, N}, NW}, {{S, E, SE}, SE}}, {{W, N}, {S, E}}},
-    {{{{SW, W, M, S}, SW}, {{W, NW, N, M}, NW}, {{M, N, NE, E}, NE}, {{S, M, E, SE}, SE}},
-     {{W, N}, {E, N}, {W, S}, {E, S}}},
-};
+const bevel_cell* bevel_cell_table()
+{
+    enum vertex { SW, NW, NE, SE, W, N, E, S, M };
+    static const bevel_cell cells[14] = {
+        {{{{SW, NW, NE, SE}, SW}}, {}},
+        {{{{SW, NW, NE, E, S}, NW}, {{S, E, SE}, SE}}, {{S, E}}},
+        {{{{SW, NW, N, S}, SW}, {{N, NE, SE, S}, SE}}, {{S, N}}},
+        {{{{SW, NW, N, E, SE}, SW}, {{N, NE, E}, NE}}, {{N, E}}},
+        {{{{SW, NW, N, E, S}, SW}, {{N, NE, E}, NE}, {{S, E, SE}, SE}}, {{N, E}, {S, E}}},
+        {{{{SW, W, S}, SW}, {{W, NW, NE, SE, S}, NE}}, {{W, S}}},
+        {{{{SW, W, E, SE}, SW}, {{W, NW, NE, E}, NE}}, {{W, E}}},
+        {{{{SW, W, S}, SW}, {{W, NW, NE, E, S}, NW}, {{S, E, SE}, SE}}, {{W, S}, {E, S}}},
+        {{{{SW, W, N, NE, SE}, SW}, {{W, NW, N}, NW}}, {{W, N}}},
+        {{{{SW, W, S}, SW}, {{W, NW, N}, NW}, {{W, N, NE, SE, S}, NE}}, {{W, N}, {W, S}}},
+        {{{{SW, W, N, E, SE}, SW}, {{W, NW, N}, NW}, {{N, NE, E}, NE}}, {{W, N}, {E, N}}},
+        {{{{SW, W, S}, SW}, {{N, NE, E}, NE}, {{S, W, NW, N, E, SE}, SE}}, {{W, S}, {E, N}}},
+        {{{{SW, W, N, NE, E, S}, SW}, {{W, NW, N}, NW}, {{S, E, SE}, SE}}, {{W, N}, {S, E}}},
+        {{{{SW, W, M, S}, SW}, {{W, NW, N, M}, NW}, {{M, N, NE, E}, NE}, {{S, M, E, SE}, SE}},
+         {{W, N}, {E, N}, {W, S}, {E, S}}},
+    };
+    return cells;
+}
 
 bool same_corner(double a, double b)
 {
@@ -190,7 +193,7 @@ const bevel_cell& bevel_cell_of(double sw, double nw, double ne, double se)
     else if (d) row = 10;
     else if (same_corner(se, nw)) row = 11;
     else if (same_corner(sw, ne)) row = 12;
-    return bevel_cells[row];
+    return bevel_cell_table()[row];
 }
 
 bool cut_model_at_surface(const solid_model_object& model, const grid_object& surface, grid_object& output)

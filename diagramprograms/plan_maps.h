@@ -3,6 +3,7 @@
 // ISOPACH_3D (e1_object routines, plan_maps.cpp), the discrete map of a
 // type-coded grid they share, and the cut of a solid model by a surface.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class grid_object;
