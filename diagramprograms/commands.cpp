@@ -7,6 +7,7 @@
 #include "diagramprograms/grid_programs.h"
 #include "diagramprograms/lith_programs.h"
 #include "diagramprograms/log_programs.h"
+#include "diagramprograms/plan_maps.h"
 #include "diagramprograms/plot_conversions.h"
 #include "diagramprograms/point_exports.h"
 #include "diagramprograms/routine_ids.h"
@@ -152,6 +153,7 @@ void register_diagramprograms_commands()
     register_grid_programs();
     register_log_programs();
     register_lith_programs();
+    register_plan_maps();
     register_command_routines({
         {"2D_STRUCTURE", branch_2d_structure},
         {"3D_CONTACTS", branch_3d_contacts},

@@ -8,8 +8,12 @@
 #include <string>
 
 #include "core/datasheet_grid.h"
+#include "core/style_records.h"
 
 class TAbstractDbWex;
+class db_record_set;
+class diagram_object;
+class grid_object;
 
 class e1_object {
 public:
@@ -49,6 +53,49 @@ public:
     bool strat_to_sheet(datasheet_grid& grid);
     bool table_to_sheet(datasheet_grid& grid, datasheet_column_kinds& kinds, TAbstractDbWex& sheet);
     bool lith_to_idata();
+
+    // ---- Unit solids (unit_solids.cpp) ----
+    // Written into the current scene writer; nothing is written without
+    // one. A vertical curtain between the two grids along the segment:
+    // samples (sample_grid_weighted) every smaller spacing of the top grid
+    // from the start while the distance travelled does not exceed the
+    // length, then at the end; smoothed; hung as triangle strips in the
+    // fill's background colour, split where a sample is missing. True.
+    bool write_panel_strip(const std::string& panel_name, const grid_object& top, const grid_object& base, double x1,
+                           double y1, double x2, double y2, const TPatternFillRec& fill, int smoothing_passes);
+    // The group of the upper unit: its top grid file and the lower unit's
+    // base grid file as surfaces "Top" and "Base" in the upper unit's
+    // Background, the side curtains "West", "North", "East" and "South" in
+    // "Sides", and the notes "Volume = " and "Mass   = " of the unclipped
+    // files. With clip, nodes thinner than the minimum thickness are
+    // removed and the grids saved as "_clipped" files, which the surfaces
+    // then show. False, writing nothing, when a type is not in the list or
+    // a grid file is missing.
+    bool write_unit_solid(int64_t upper_type, int64_t lower_type, db_record_set& units, bool clip,
+                          double minimum_thickness);
+    // The sum of (top - base) x cell area over the nodes both grids
+    // define, and that times the upper unit's density (-1.7e308 when it
+    // has none). False, the outputs untouched, when a type is absent or a
+    // grid cannot be read (posted as a warning).
+    bool compute_unit_volume(int64_t upper_type, int64_t lower_type, double& volume, double& mass,
+                             db_record_set& units);
+
+    // ---- Plan and surface maps (plan_maps.cpp) ----
+    // A grid of type G-values drawn into the diagram with DISCRETE_MAP's
+    // options: one rectangle per node, or with BEVEL_EDGES cells between
+    // nodes cut at the edge midpoints; each piece filled and patterned
+    // once per type row within 0.0001 of its value. False on abort.
+    bool draw_discrete_map(const std::string& grid_file, db_record_set& types, diagram_object& diagram);
+    // LITH_PLAN: a horizontal slice of the lithology model as a map.
+    bool lith_plan();
+    // LITH_SURFACE: the lithology model where a surface grid cuts it.
+    bool lith_surface();
+    // ISOPACH: the thickness from the upper unit's top to the lower
+    // unit's base, gridded and mapped.
+    bool isopach(int64_t superface_type, int64_t subface_type);
+    // ISOPACH_3D: the two surfaces gridded and the solid between them in
+    // a new scene.
+    bool isopach_3d(int64_t superface_type, int64_t subface_type, double cutoff, bool clip);
 
     // Joins two plot files (plot_conversions.cpp).
     bool append_2d(const std::string& host, const std::string& parasite, const std::string& output);

@@ -31,6 +31,7 @@
 class db_record_set;
 class diagram_object;
 class e1_object;
+class grid_object;
 class solid_model_object;
 class wellmap_object;
 
@@ -83,6 +84,10 @@ std::vector<xyz_point> read_grid_profile_samples(const std::string& file);
 // run: the counter goes up by one, and again while that file exists, so
 // files of earlier runs are never overwritten.
 std::string next_fence_panel_file(int32_t& panel_counter);
+
+// The plan of plan_slice without its status line.
+bool plan_traverse_steps(double& length, double& step, double cell_dx, double cell_dy, double x1, double y1,
+                         double x2, double y2, double& step_x, double& step_y);
 
 class e2_object {
 public:
@@ -234,6 +239,28 @@ public:
     // panels in a new scene; the first panel off the grid ends the fence
     // and the scene so far is handed over.
     bool grid_fence();
+    // Unit fills between grids (unit_fills.cpp).
+
+    // The area between the two grids along the traverse as patterned
+    // polygons in the current diagram, x measured from (X1, Y1) plus the
+    // x offset: the nearest nodes at the plan_slice steps (with the top
+    // grid's spacings) and at the end, smoothed, one polygon per run of
+    // samples both grids define. STRAT_PROFILE's FILL_BACKGROUND,
+    // PLOT_PATTERNS, PLOT_OUTLINES and OUTLINE_WIDTH style it. Advances
+    // the x offset by the traverse length; false for a traverse shorter
+    // than 1e-7 or no diagram.
+    bool fill_between_grids(double& x_offset, const grid_object& top, double x1, double y1, double x2, double y2,
+                            const grid_object& base, const TPatternFillRec& pattern, int smoothing_passes);
+    // The same with AQ_PROFILE PATTERN and one smoothing pass.
+    bool fill_aquifer_profile(double& x_offset, const grid_object& top, double x1, double y1, double x2, double y2,
+                              const grid_object& base);
+    // A curtain of triangle strips between the two grids along the panel
+    // into the current scene, from the weighted node values at the
+    // plan_slice steps, split where a sample is missing. Nothing for a
+    // panel shorter than 1e-7. Always 1.
+    int write_panel_between_grids(const std::string& name, const grid_object& top, double x1, double y1, double x2,
+                                  double y2, const grid_object& base, int32_t colour, int smoothing_passes);
+
     // Log programs (log_programs.cpp). LOG_FENCE: the 3D logs of every
     // enabled borehole in a new scene, in the group 3D_LOGS GROUP_TITLE,
     // with the lithology and stratigraphy legends of the columns drawn.

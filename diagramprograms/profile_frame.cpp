@@ -155,11 +155,9 @@ void profile_vertical_range(const diagram_object& diagram, double& z_min, double
     }
 }
 
-bool e2_object::plan_slice(double& length, double& step, double cell_dx, double cell_dy, double x1, double y1,
-                           double x2, double y2, double& step_x, double& step_y)
+bool plan_traverse_steps(double& length, double& step, double cell_dx, double cell_dy, double x1, double y1,
+                         double x2, double y2, double& step_x, double& step_y)
 {
-    status_message("Creating slice: X1=" + format_real(6, x1) + " Y1=" + format_real(6, y1) +
-                   " X2=" + format_real(6, x2) + " Y2=" + format_real(6, y2));
     const double azimuth = azimuth_from_deltas(x2 - x1, y2 - y1);
     const double traverse_length = distance_2d(x1, y1, x2, y2);
     if (!(traverse_length >= 1e-7)) return false;
@@ -175,6 +173,14 @@ bool e2_object::plan_slice(double& length, double& step, double cell_dx, double 
     step = traverse_length / m;
     point_at_azimuth(step_x, step_y, 0, 0, azimuth, step);
     return true;
+}
+
+bool e2_object::plan_slice(double& length, double& step, double cell_dx, double cell_dy, double x1, double y1,
+                           double x2, double y2, double& step_x, double& step_y)
+{
+    status_message("Creating slice: X1=" + format_real(6, x1) + " Y1=" + format_real(6, y1) +
+                   " X2=" + format_real(6, x2) + " Y2=" + format_real(6, y2));
+    return plan_traverse_steps(length, step, cell_dx, cell_dy, x1, y1, x2, y2, step_x, step_y);
 }
 
 bool e2_object::sample_grid_profile(const std::string& grid_file, const std::string& temp_file, double x1, double y1,

@@ -1,0 +1,376 @@
+// The plan and surface maps: the discrete map of a type-coded grid,
+// LITH_PLAN (a horizontal slice of the lithology model), LITH_SURFACE (the
+// model where a surface grid cuts it), ISOPACH (the thickness between two
+// units as a grid map) and ISOPACH_3D (the solid between them in a scene).
+#include "diagramprograms/plan_maps.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "boreholedb/data_module.h"
+#include "core/error_object.h"
+#include "core/general_routines.h"
+#include "core/geometry.h"
+#include "core/global_obj.h"
+#include "core/grid_object.h"
+#include "core/message_box.h"
+#include "core/number_text.h"
+#include "core/settings_store.h"
+#include "core/solid_model.h"
+#include "core/status.h"
+#include "diagramprograms/e1_object.h"
+#include "diagramprograms/routine_ids.h"
+#include "diagramprograms/strat_model.h"
+#include "gridding/control_points.h"
+#include "gridding/grid_dimensions.h"
+#include "gridding/grid_map.h"
+#include "gridding/grid_operations.h"
+#include "gridding/make_grid.h"
+#include "gridding/solid_slices.h"
+#include "platform/record_set.h"
+#include "plotfile/diagram_writer.h"
+#include "scene/scene_writer.h"
+#include "striplogs/point_extractors.h"
+
+namespace {
+
+// The cells of the fourteen cases, in the order their conditions are
+// tested (see bevel_cell_of).
+const bevel_cell* bevel_cell_table()
+{
+    enum vertex { SW, NW, NE, SE, W, N, E, S, M };
+    static const bevel_cell cells[14] = {
+        {{{{SW, NW, NE, SE}, SW}}, {}},
+        {{{{SW, NW, NE, E, S}, NW}, {{S, E, SE}, SE}}, {{S, E}}},
+        {{{{SW, NW, N, S}, SW}, {{N, NE, SE, S}, SE}}, {{S, N}}},
+        {{{{SW, NW, N, E, SE}, SW}, {{N, NE, E}, NE}}, {{N, E}}},
+        {{{{SW, NW, N, E, S}, SW}, {{N, NE, E}, NE}, {{S, E, SE}, SE}}, {{N, E}, {S, E}}},
+        {{{{SW, W, S}, SW}, {{W, NW, NE, SE, S}, NE}}, {{W, S}}},
+        {{{{SW, W, E, SE}, SW}, {{W, NW, NE, E}, NE}}, {{W, E}}},
+        {{{{SW, W, S}, SW}, {{W, NW, NE, E, S}, NW}, {{S, E, SE}, SE}}, {{W, S}, {E, S}}},
+        {{{{SW, W, N, NE, SE}, SW}, {{W, NW, N}, NW}}, {{W, N}}},
+        {{{{SW, W, S}, SW}, {{W, NW, N}, NW}, {{W, N, NE, SE, S}, NE}}, {{W, N}, {W, S}}},
+        {{{{SW, W, N, E, SE}, SW}, {{W, NW, N}, NW}, {{N, NE, E}, NE}}, {{W, N}, {E, N}}},
+        {{{{SW, W, S}, SW}, {{N, NE, E}, NE}, {{S, W, NW, N, E, SE}, SE}}, {{W, S}, {E, N}}},
+        {{{{SW, W, N, NE, E, S}, SW}, {{W, NW, N}, NW}, {{S, E, SE}, SE}}, {{W, N}, {S, E}}},
+        {{{{SW, W, M, S}, SW}, {{W, NW, N, M}, NW}, {{M, N, NE, E}, NE}, {{S, M, E, SE}, SE}},
+         {{W, N}, {E, N}, {W, S}, {E, S}}},
+    };
+    return cells;
+}
+
+bool same_corner(double a, double b)
+{
+    const bool missing_a = is_null_value(a), missing_b = is_null_value(b);
+    if (missing_a || missing_b) return missing_a && missing_b;
+    return a == b;
+}
+
+// One row of the type data set.
+struct map_type_row {
+    bool has_value = false;
+    double g_value = 0;
+    int32_t background = 0, foreground = 0, pattern = 1, thickness = 1;
+    double size = 0;
+};
+
+std::vector<map_type_row> read_map_types(db_record_set& types)
+{
+    std::vector<map_type_row> rows;
+    for (types.first(); !types.eof(); types.next()) {
+        map_type_row r;
+        const db_field g = types.field("G-Value");
+        r.has_value = !g.is_null();
+        r.g_value = g.as_real();
+        r.background = int32_t(types.field("Background").as_integer());
+        r.foreground = int32_t(types.field("Foreground").as_integer());
+        r.pattern = int32_t(types.field("PatternTypeId").as_integer());
+        r.thickness = int32_t(types.field("PatternThick").as_integer());
+        r.size = types.field("PatternSize").as_real();
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+struct discrete_map_options {
+    bool plot_background = false, plot_patterns = false, plot_borders = false, bevel_edges = false;
+    TLineTypeRec border_style;
+};
+
+// Writes the polygon in the diagram's point list once per type row whose
+// G-Value lies within 0.0001 of the value.
+void write_cell_piece(diagram_object& diagram, const std::vector<xy_point>& polygon, double value,
+                      const std::vector<map_type_row>& types, const discrete_map_options& o)
+{
+    if (is_null_value(value)) return;
+    for (const map_type_row& t : types) {
+        if (!t.has_value || !(std::fabs(t.g_value - value) < 0.0001)) continue;
+        diagram.points.Clear();
+        for (const xy_point& p : polygon) diagram.points.Add(p);
+        diagram.points.Add(polygon.front());
+        polyfill_fields fill;
+        fill.FillBackground = o.plot_background;
+        fill.BackgroundColour = t.background;
+        fill.Border = false;
+        fill.PatternFill = o.plot_patterns;
+        fill.PatternNumber = int16_t(t.pattern);
+        fill.PatternLineType = make_line_type(o.plot_background ? t.foreground : t.background, t.thickness, 0);
+        fill.PatternSize = t.size;
+        diagram.write_polyfill(0, default_line_type, fill, true);
+    }
+    diagram.points.Clear();
+}
+
+// A lithology map's end: the border, the legend block, finished at scale 1.
+void finish_lithology_map(diagram_object& diagram)
+{
+    diagram.write_map_border();
+    diagram.write_lithology_legend_block();
+    diagram.finish(true, true, 1.0);
+}
+
+bool draw_lithology_map(e1_object& e1, const std::string& grid_file, const std::string& diagram_name)
+{
+    if (!dm) return false;
+    std::unique_ptr<db_record_set> types = dm->OpenLithTypes(1, "Name");
+    if (!types) return false;
+    diagram_object diagram(1, diagram_name);
+    status_message("Generating lithology map ...");
+    if (!e1.draw_discrete_map(grid_file, *types, diagram)) return false;
+    types.reset();
+    finish_lithology_map(diagram);
+    return true;
+}
+
+// Too few contacts of a face for a surface.
+bool isopach_points_enough(const std::string& name, const char* face, int64_t n, const char* after)
+{
+    if (n >= 3) return true;
+    message_box(dialog_kind::information, "Unable to generate surface for " + name + " " + face + ".  Only " +
+                                              int_to_text_grouped(n) + " point(s)" + after + ".");
+    return false;
+}
+
+// The contacts of one face of the type (mode 2 tops, 3 bases) gridded into
+// the file; with set_dimensions the gridding dimensions first come from the
+// contacts' extents.
+bool grid_isopach_face(int64_t type, int mode, const char* face, const std::string& file, bool set_dimensions)
+{
+    std::string name;
+    if (dm && dm->LocateStratType(type)) name = dm->qStratTypeValues.field("Name").as_text();
+    status_message("Extracting xyz data for " + name + " " + face + " ...");
+    point_extents extents;
+    if (!extract_strat_points(type, mode, extents)) control_points.clear();
+    const auto n = int64_t(control_points.size());
+    status_message(name + " population = " + int_to_text_grouped(n));
+    if (!isopach_points_enough(name, face, n, "")) return false;
+    decluster_points();
+    if (!isopach_points_enough(name, face, int64_t(control_points.size()), " after declustering")) return false;
+    if (set_dimensions) {
+        double xmin = extents.xmin, xmax = extents.xmax, ymin = extents.ymin, ymax = extents.ymax;
+        if (!set_grid_dimensions(xmin, xmax, ymin, ymax)) return false;
+    }
+    return make_grid(file);
+}
+
+} // namespace
+
+const bevel_cell& bevel_cell_of(double sw, double nw, double ne, double se)
+{
+    const bool a = same_corner(sw, nw), b = same_corner(nw, ne), c = same_corner(ne, se), d = same_corner(se, sw);
+    int row = 13;
+    if (a && b && c) row = 0;
+    else if (a && b) row = 1;
+    else if (a && c) row = 2;
+    else if (a && d) row = 3;
+    else if (a) row = 4;
+    else if (b && c) row = 5;
+    else if (b && d) row = 6;
+    else if (b) row = 7;
+    else if (c && d) row = 8;
+    else if (c) row = 9;
+    else if (d) row = 10;
+    else if (same_corner(se, nw)) row = 11;
+    else if (same_corner(sw, ne)) row = 12;
+    return bevel_cell_table()[row];
+}
+
+bool cut_model_at_surface(const solid_model_object& model, const grid_object& surface, grid_object& output)
+{
+    // The surface node nearest each model column and row, found once.
+    const std::size_t columns = std::size_t(std::max(model.nx, 0)), rows = std::size_t(std::max(model.ny, 0));
+    std::vector<double> s(columns * rows, NULL_NODE);
+    std::vector<char> inside(columns * rows, 0);
+    for (std::size_t i = 0; i < columns; ++i) {
+        const int32_t c = surface.column_of_x(model.x_of_column(double(i)));
+        for (std::size_t j = 0; j < rows; ++j) {
+            const int32_t r = surface.row_of_y(model.y_of_row(double(j)));
+            if (c < 0 || r < 0 || c >= surface.ncols || r >= surface.nrows || std::size_t(c) >= surface.nodes.size() ||
+                std::size_t(r) >= surface.nodes[std::size_t(c)].size())
+                continue;
+            s[i * rows + j] = surface.nodes[std::size_t(c)][std::size_t(r)];
+            inside[i * rows + j] = 1;
+        }
+    }
+    for (int32_t k = 0; k < model.nz; ++k) {
+        const double z = model.z_of_layer(k);
+        const double low = z - model.z_spacing / 2, high = z + model.z_spacing;
+        for (std::size_t j = 0; j < rows; ++j)
+            for (std::size_t i = 0; i < columns; ++i) {
+                const double v = s[i * rows + j];
+                if (inside[i * rows + j] && v >= low && v <= high)
+                    output.set_node(int32_t(i), int32_t(j), model.get_node(int32_t(i), int32_t(j), k));
+            }
+        status_progress(double(k) / double(model.nz));
+        if (status_aborted()) return false;
+    }
+    return true;
+}
+
+bool e1_object::draw_discrete_map(const std::string& grid_file, db_record_set& types, diagram_object& diagram)
+{
+    const std::string s = "DISCRETE_MAP";
+    discrete_map_options o;
+    o.plot_background = read_setting_boolean(s, "PLOT_BACKGROUND");
+    o.plot_patterns = read_setting_boolean(s, "PLOT_PATTERNS");
+    o.plot_borders = read_setting_boolean(s, "PLOT_BORDERS");
+    o.bevel_edges = read_setting_boolean(s, "BEVEL_EDGES");
+    read_setting_line_type(s, "BORDER_STYLE", o.border_style);
+    const std::vector<map_type_row> rows = read_map_types(types);
+
+    grid_object grid;
+    if (io_error e = grid.load_from_file(grid_file)) show_io_error(e);
+    status_message("Creating discrete map ...");
+    const auto node = [&](int32_t i, int32_t j) {
+        return std::size_t(i) < grid.nodes.size() && std::size_t(j) < grid.nodes[std::size_t(i)].size()
+                   ? grid.nodes[std::size_t(i)][std::size_t(j)]
+                   : NULL_NODE;
+    };
+    if (grid.nodes.empty()) return true;
+
+    for (int32_t i = 0; i < grid.ncols; ++i) {
+        if (!o.bevel_edges) {
+            for (int32_t j = 0; j < grid.nrows; ++j) {
+                const double x0 = grid.x_of_column(i) - grid.xspacing / 2, x1 = x0 + grid.xspacing;
+                const double y0 = grid.y_of_row(j) - grid.yspacing / 2, y1 = y0 + grid.yspacing;
+                const std::vector<xy_point> rect = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};
+                write_cell_piece(diagram, rect, node(i, j), rows, o);
+                if (o.plot_borders) {
+                    diagram.points.Clear();
+                    for (const xy_point& p : rect) diagram.points.Add(p);
+                    diagram.points.Add(rect.front());
+                    diagram.write_polyline(0, o.border_style, bare_polyline_fields(), true);
+                    diagram.points.Clear();
+                }
+            }
+        } else if (i + 1 < grid.ncols) {
+            for (int32_t j = 0; j + 1 < grid.nrows; ++j) {
+                const double x0 = grid.x_of_column(i), x1 = grid.x_of_column(i + 1);
+                const double y0 = grid.y_of_row(j), y1 = grid.y_of_row(j + 1);
+                const double xm = (x0 + x1) / 2, ym = (y0 + y1) / 2;
+                const xy_point at[9] = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}, {x0, ym},
+                                        {xm, y1}, {x1, ym}, {xm, y0}, {xm, ym}};
+                // Whole type numbers, halves to even; a missing corner
+                // stays missing and matches no type.
+                const auto corner = [](double v) { return is_null_value(v) ? NULL_NODE : std::nearbyint(v); };
+                const double value[4] = {corner(node(i, j)), corner(node(i, j + 1)), corner(node(i + 1, j + 1)),
+                                         corner(node(i + 1, j))};
+                const bevel_cell& cell = bevel_cell_of(value[0], value[1], value[2], value[3]);
+                for (const bevel_piece& piece : cell.pieces) {
+                    std::vector<xy_point> polygon;
+                    for (const int v : piece.vertices) polygon.push_back(at[v]);
+                    write_cell_piece(diagram, polygon, value[piece.corner], rows, o);
+                }
+                if (o.plot_borders)
+                    for (const auto& [p, q] : cell.borders)
+                        diagram.write_line(0, o.border_style, at[p].x, at[p].y, at[q].x, at[q].y, true);
+            }
+        }
+        status_progress(double(i) / double(grid.ncols));
+        if (status_aborted()) return false;
+    }
+    return true;
+}
+
+bool e1_object::lith_plan()
+{
+    const std::string grid_name = read_setting_string("LITH_PLAN", "GRID_NAME");
+    std::string model_file;
+    if (!get_lith_model(model_file)) return false;
+    extract_solid_slice_to_grid(model_file, grid_name, 1);
+    return draw_lithology_map(*this, grid_name, "LithMap");
+}
+
+bool e1_object::lith_surface()
+{
+    const std::string surface_file = read_setting_string("LITH_SURFACE", "SURFACE_GRID");
+    const std::string grid_name = read_setting_string("LITH_SURFACE", "GRID_NAME");
+    std::string model_file;
+    if (!get_lith_model(model_file)) return false;
+    grid_object output;
+    {
+        solid_model_object model;
+        if (io_error e = model.load_from_file(model_file)) {
+            show_io_error(e);
+            return false;
+        }
+        grid_object surface;
+        if (io_error e = surface.load_from_file(surface_file)) {
+            show_io_error(e);
+            return false;
+        }
+        output.set_dimensions({model.x_min, model.x_min + (model.nx - 1) * model.x_spacing, model.x_spacing, model.nx,
+                               model.y_min, model.y_min + (model.ny - 1) * model.y_spacing, model.y_spacing,
+                               model.ny});
+        output.initialize(0.0);
+        status_message("Clipping model ...");
+        if (!cut_model_at_surface(model, surface, output)) return false;
+    }
+    if (io_error e = output.save_to_file(grid_name)) {
+        show_io_error(e);
+        return false;
+    }
+    return draw_lithology_map(*this, grid_name, "Map");
+}
+
+bool e1_object::isopach(int64_t superface_type, int64_t subface_type)
+{
+    const std::string output = read_setting_boolean("ISOPACH", "SAVE_GRID")
+                                   ? read_setting_string("ISOPACH", "GRID_NAME")
+                                   : project_folder() + "/isopach.grd";
+    const std::string top_file = make_temp_file_name("TOP"), base_file = make_temp_file_name("BASE");
+    if (!strat_model_builder::prepare_borehole_gridding()) return false;
+    if (!grid_isopach_face(superface_type, 2, "superface", top_file, true)) return false;
+    if (!grid_isopach_face(subface_type, 3, "subface", base_file, false)) return false;
+    if (io_error e = grid_grid_math(2, top_file, base_file, output)) {
+        show_io_error(e);
+        return false;
+    }
+    show_grid_map(nullptr, true, output);
+    return true;
+}
+
+bool e1_object::isopach_3d(int64_t superface_type, int64_t subface_type, double cutoff, bool clip)
+{
+    if (!strat_model_builder::prepare_borehole_gridding()) return false;
+    // Freeing the writer finishes the scene and hands it to the viewer.
+    v3d_object scene;
+    if (!scene.is_open() || !dm) return true;
+    std::unique_ptr<db_record_set> types = dm->OpenStratTypes(1, "Name");
+    if (!types) return true;
+    if (strat_model_builder::grid_unit_surfaces(superface_type, subface_type, *types, false))
+        write_unit_solid(superface_type, subface_type, *types, clip, cutoff);
+    return true;
+}
+
+void register_plan_maps()
+{
+    namespace E = routine::e1_object;
+    register_routine(E::lith_plan, [] { e1_object().lith_plan(); });
+    register_routine(E::lith_surface, [] { e1_object().lith_surface(); });
+    register_routine(E::isopach, [](int superface, int subface) { e1_object().isopach(superface, subface); });
+    register_routine(E::isopach_3d, [](int superface, int subface, bool active, double cutoff) {
+        e1_object().isopach_3d(superface, subface, cutoff, active);
+    });
+}
