@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QStandardPaths>
+
 #include "core/globals.h"
 #include "core/services.h"
 
@@ -88,6 +90,8 @@ std::string data_folder()
     const char* d = std::getenv("OV_TEST_DATA");
     return std::string(d ? d : OV_TEST_DATA_DIR) + "/";
 }
+
+bool have_gdal() { return !QStandardPaths::findExecutable("gdal_translate").isEmpty(); }
 
 void keep_start_state() { g_start_state = program_globals(); }
 

@@ -1,6 +1,7 @@
 #pragma once
 // What every test program shares: a temporary HOME and user folder, and
 // the message scope that tests collect messages with.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,15 @@ std::string command_output(const std::string& command, int* status = nullptr);
 void write_file(const std::string& path, const std::string& bytes);
 // The folder of the checked-in fixtures (tests/data).
 std::string data_folder();
+// The source tree (ending in "/"), found from this file's own path so that
+// a test program runs from any folder (and a tool that has no test main).
+inline std::string source_root()
+{
+    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().string() + "/";
+}
+// Whether GDAL's programs are installed, for the checks that read our
+// files with them.
+bool have_gdal();
 
 // What every fixture calls when it ends: every layer's services back to
 // their empty state (reset_services, core/services.h), and the program
@@ -29,19 +39,23 @@ std::string data_folder();
 // when the test program started.
 void reset_services();
 
+// A status panel that keeps every text it is given (lines), in order,
+// for a test that sets it on a status monitor of its own.
+struct recording_panel : status_panel {
+    std::vector<std::string> lines;
+    void set_caption(const std::string& text) override { lines.push_back(text); }
+    std::string caption() const override { return lines.empty() ? std::string() : lines.back(); }
+    void repaint_now() override {}
+};
+
 // Makes a status monitor of its own the current one while alive and
 // keeps every text the status line is given (lines), in order.
-class status_capture : public status_panel {
+class status_capture : public recording_panel {
 public:
     status_capture();
     ~status_capture() override;
     status_capture(const status_capture&) = delete;
     status_capture& operator=(const status_capture&) = delete;
-
-    std::vector<std::string> lines;
-    void set_caption(const std::string& text) override { lines.push_back(text); }
-    std::string caption() const override { return lines.empty() ? std::string() : lines.back(); }
-    void repaint_now() override {}
 
 private:
     TStatusMonitor monitor_;
