@@ -27,6 +27,7 @@
 #include "core/status.h"
 #include "platform/database.h"
 #include "platform/record_set.h"
+#include "tests/boreholedb/project_test_support.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -96,10 +97,7 @@ std::string four_boreholes_sql()
     return sql;
 }
 
-struct recording_observer : IObserver {
-    void Update(IInterface*) override { ++heard; }
-    int heard = 0;
-};
+using project_test::recording_observer;
 
 // A status line and gauge that keep what they are given, and can abort
 // the job when a caption or a gauge position comes: at once, or (for the
