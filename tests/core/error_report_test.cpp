@@ -43,13 +43,6 @@ const std::string missing_table_lookup_start =
     "solve the associated problem.  Unfortunately, the file that contains these error messages cannot be "
     "properly accessed. The error message file (";
 
-struct captured_panel : status_panel {
-    std::vector<std::string> lines;
-    void set_caption(const std::string& t) override { lines.push_back(t); }
-    std::string caption() const override { return lines.empty() ? "" : lines.back(); }
-    void repaint_now() override {}
-};
-
 struct error_table_fixture : ::testing::Test {
     std::string table;
     void SetUp() override
@@ -236,7 +229,7 @@ TEST_F(ErrorScreen, CodesPickTheBox)
 
 TEST_F(ErrorScreen, BatchModeLogsTheScreen)
 {
-    captured_panel panel;
+    test_env::recording_panel panel;
     TStatusMonitor monitor;
     monitor.SetPanel(&panel);
     panel.lines.clear();
@@ -288,7 +281,7 @@ TEST_F(ErrorQuestion, BatchModeLogsWithThePrefixAndTakesTheDefault)
     shown.answer = dialog_result::yes;
     batch_mode = true;
     for (const auto& c : cases) {
-        captured_panel panel;
+        test_env::recording_panel panel;
         TStatusMonitor monitor;
         monitor.SetPanel(&panel);
         panel.lines.clear();
