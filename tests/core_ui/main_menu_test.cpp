@@ -20,6 +20,7 @@
 #include "core/ui/ui_registration.h"
 #include "core/ui/ui_services.h"
 #include "core/ui/version_check.h"
+#include "tests/core_ui/main_window_test_support.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -43,11 +44,7 @@ void start_with(std::initializer_list<std::pair<const char*, const char*>> gener
     global_obj = std::make_unique<TGlobalObj>();
 }
 
-void close_window(TOV& window)
-{
-    window.close();
-    QCoreApplication::processEvents();
-}
+using main_window_test::close_window;
 
 // What the hooks were asked to do, in order: "options MENU" and "run
 // COMMAND", and the other services by name.
