@@ -52,14 +52,7 @@ inline std::string line_type_text(const TLineTypeRec& t)
 
 inline std::string point_text(const xy_point& p) { return "(" + num(p.x) + ", " + num(p.y) + ")"; }
 
-inline TLineTypeRec lt(int style, int width, int32_t colour)
-{
-    TLineTypeRec t;
-    t.style = static_cast<uint8_t>(style);
-    t.width = width;
-    t.colour = colour;
-    return t;
-}
+using plotfile_test::lt;
 
 // One primitive call.
 struct event {
