@@ -21,10 +21,7 @@
 
 namespace conversion_test {
 
-inline std::string source_root()
-{
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().string() + "/";
-}
+using test_env::source_root;
 
 // One record of a plot: its kind, layer, points and the values that the
 // tests look at, by name.
