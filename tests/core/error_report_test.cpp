@@ -248,7 +248,7 @@ TEST_F(ErrorScreen, BatchModeLogsTheScreen)
 TEST(ErrorTableInstalled, EveryCodeHasAnEntryThatFits)
 {
     // The source tree's table, found from this file's own path.
-    program_folder = fs::path(__FILE__).parent_path().parent_path().parent_path().string() + "/";
+    program_folder = test_env::source_root();
     ASSERT_TRUE(fs::exists(error_table_path())) << error_table_path();
     const std::string detail = "File Name = \"/home/geologist/Projects/North Ridge 2006/boreholes/collars.txt\"";
     for (int code : {1025, 1026, 1033, 1052}) {

@@ -182,7 +182,7 @@ struct installed_error_table {
     std::string saved = program_folder;
     installed_error_table()
     {
-        program_folder = fs::path(__FILE__).parent_path().parent_path().parent_path().string() + "/";
+        program_folder = test_env::source_root();
     }
     ~installed_error_table() { program_folder = saved; }
 };

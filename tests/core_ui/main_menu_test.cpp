@@ -390,7 +390,7 @@ TEST(MainMenu, ProgramsAndHelpPagesAreLookedForInTheProgramFolder)
     close_window(window);
     // The installed Help folder holds the tutorials page.
     const std::filesystem::path installed =
-        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "Help";
+        std::filesystem::path(test_env::source_root()) / "Help";
     EXPECT_TRUE(std::filesystem::is_regular_file(installed / "what_would_you_like_to_do.htm"));
 }
 

@@ -31,7 +31,7 @@ namespace map_layer_test {
 
 inline std::filesystem::path source_root()
 {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+    return std::filesystem::path(test_env::source_root()).parent_path();
 }
 
 // Nodes by column: nodes[i][j] is column i (x), row j (y).

@@ -269,7 +269,7 @@ inline double area_of(const event& e)
 // the file is written from the lines and the check passes.
 inline std::filesystem::path golden_folder()
 {
-    return std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / "plot_replay";
+    return std::filesystem::path(test_env::source_root()) / "tests" / "data" / "plot_replay";
 }
 
 inline void expect_golden(const std::vector<std::string>& lines, const std::string& name)

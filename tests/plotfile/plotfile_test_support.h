@@ -34,7 +34,7 @@ using test_env::source_root;
 inline std::string system_folder() { return source_root() + "System/"; }
 
 // The folder of the plot-file tests, which holds decode_plot.py.
-inline const std::filesystem::path test_folder = std::filesystem::path(__FILE__).parent_path();
+inline const std::filesystem::path test_folder = std::filesystem::path(test_env::source_root()) / "tests" / "plotfile";
 
 // Windows colour values (red in the lowest byte).
 inline constexpr int32_t red = windows_rgb(255, 0, 0);

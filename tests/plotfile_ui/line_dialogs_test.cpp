@@ -35,7 +35,7 @@ namespace {
 
 std::string system_file(const char* name)
 {
-    return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "System" / name).string();
+    return (std::filesystem::path(test_env::source_root()) / "System" / name).string();
 }
 
 // A plot with the layers "Default" (0) and "Geology" (5).

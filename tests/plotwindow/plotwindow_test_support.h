@@ -3,8 +3,10 @@
 // holds the Python tools that make and read their files.
 #include <filesystem>
 
+#include "tests/support/test_env.h"
+
 namespace plotwindow_test {
 
-inline const std::filesystem::path test_folder = std::filesystem::path(__FILE__).parent_path();
+inline const std::filesystem::path test_folder = std::filesystem::path(test_env::source_root()) / "tests" / "plotwindow";
 
 } // namespace plotwindow_test

@@ -91,6 +91,8 @@ std::string data_folder()
     return std::string(d ? d : OV_TEST_DATA_DIR) + "/";
 }
 
+std::string source_root() { return fs::path(OV_TEST_DATA_DIR).parent_path().parent_path().string() + "/"; }
+
 bool have_gdal() { return !QStandardPaths::findExecutable("gdal_translate").isEmpty(); }
 
 void keep_start_state() { g_start_state = program_globals(); }

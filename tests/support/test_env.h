@@ -1,7 +1,6 @@
 #pragma once
 // What every test program shares: a temporary HOME and user folder, and
 // the message scope that tests collect messages with.
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,12 +22,10 @@ std::string command_output(const std::string& command, int* status = nullptr);
 void write_file(const std::string& path, const std::string& bytes);
 // The folder of the checked-in fixtures (tests/data).
 std::string data_folder();
-// The source tree (ending in "/"), found from this file's own path so that
-// a test program runs from any folder (and a tool that has no test main).
-inline std::string source_root()
-{
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().string() + "/";
-}
+// The source tree (ending in "/"), as an absolute path whatever folder the
+// test program runs in (a file's own __FILE__ may be relative to the
+// build folder when the compiler cache rewrites paths).
+std::string source_root();
 // Whether GDAL's programs are installed, for the checks that read our
 // files with them.
 bool have_gdal();
