@@ -15,6 +15,7 @@
 #include "boreholedb/borehole_path.h"
 #include "boreholedb/commands.h"
 #include "boreholedb/computed_coordinates.h"
+#include "boreholedb/data_dictionary.h"
 #include "boreholedb/data_module.h"
 #include "boreholedb/routine_ids.h"
 #include "core/error_object.h"
@@ -168,6 +169,9 @@ struct ComputedCoordinates : ::testing::Test {
     {
         dm.reset();
         settings_store.reset();
+        // The data module loaded the dictionary of this test's own user
+        // folder; the next test loads the one of its own.
+        free_data_dictionary();
         error_obj().Init();
         test_env::reset_services();
     }
