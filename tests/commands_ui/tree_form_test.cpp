@@ -49,7 +49,14 @@ struct tree_form_fixture : ::testing::Test {
         test_env::write_file(file, sample_options);
         settings_store->write_string("TABLES", "COLOR_NAME_TABLE", user_folder + "color_names.tab");
     }
-    void TearDown() override { settings_store.reset(); }
+    void TearDown() override
+    {
+        settings_store.reset();
+        // The program folder and the other program state back as they
+        // were: a test that points the program folder at menus of its own
+        // must not give them to the next test's settings.
+        test_env::reset_services();
+    }
     menu_definition load() { return load_menu_definition("OPTS", file); }
     std::string file;
     const std::vector<std::string> titles{"Row#", "Name", "Easting", "Northing"};

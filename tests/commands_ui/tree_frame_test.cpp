@@ -51,7 +51,14 @@ struct tree_frame_fixture : ::testing::Test {
         // No colour-name table: colours in the file are plain numbers.
         settings_store->write_string("TABLES", "COLOR_NAME_TABLE", user_folder + "color_names.tab");
     }
-    void TearDown() override { settings_store.reset(); }
+    void TearDown() override
+    {
+        settings_store.reset();
+        // The program folder and the other program state back as they
+        // were: a test that points the program folder at menus of its own
+        // must not give them to the next test's settings.
+        test_env::reset_services();
+    }
     menu_definition_file file = menu_definition_file::from_text("menus.txt", axis_options);
 
     static int index_of(TTreeFrame& frame, const std::string& caption)
