@@ -23,12 +23,22 @@ if(NOT OV_FULL_DEBUG_INFO)
   string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_CXX_FLAGS_RELWITHDEBINFO "${CMAKE_CXX_FLAGS_RELWITHDEBINFO}")
 endif()
 
-# Test programs: their own code is compiled file by file (test files keep
-# their helpers in anonymous namespaces under common names) and without
-# optimisation, which compiles the assertion macros' code about a third
-# faster; the code under test keeps its libraries' optimisation.
+# Test programs: their own code is compiled in unity batches too, of
+# OV_TEST_UNITY_BATCH files (0: the whole program in one batch), so every
+# test file keeps its private helpers under names of its own and helpers
+# that several files share live in a test-support file. Their code is
+# compiled without optimisation, which compiles the assertion macros' code
+# about a third faster; the code under test keeps its libraries'
+# optimisation.
+set(OV_TEST_UNITY_BATCH 8 CACHE STRING "Test files per unity batch (0: one batch per test program)")
 function(ov_test_code target)
-  set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${OV_UNITY_BUILD}
+    UNITY_BUILD_BATCH_SIZE ${OV_TEST_UNITY_BATCH})
+  # A test fixture in an anonymous namespace is private to its file, as
+  # intended; in a unity batch GCC takes the file for a header and warns.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo" OR CMAKE_BUILD_TYPE STREQUAL "Release")
     target_compile_options(${target} PRIVATE -O0)
   endif()

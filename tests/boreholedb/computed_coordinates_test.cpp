@@ -15,6 +15,7 @@
 #include "boreholedb/borehole_path.h"
 #include "boreholedb/commands.h"
 #include "boreholedb/computed_coordinates.h"
+#include "boreholedb/data_dictionary.h"
 #include "boreholedb/data_module.h"
 #include "boreholedb/routine_ids.h"
 #include "core/error_object.h"
@@ -27,6 +28,7 @@
 #include "core/status.h"
 #include "platform/database.h"
 #include "platform/record_set.h"
+#include "tests/boreholedb/project_test_support.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -96,10 +98,7 @@ std::string four_boreholes_sql()
     return sql;
 }
 
-struct recording_observer : IObserver {
-    void Update(IInterface*) override { ++heard; }
-    int heard = 0;
-};
+using project_test::recording_observer;
 
 // A status line and gauge that keep what they are given, and can abort
 // the job when a caption or a gauge position comes: at once, or (for the
@@ -170,6 +169,9 @@ struct ComputedCoordinates : ::testing::Test {
     {
         dm.reset();
         settings_store.reset();
+        // The data module loaded the dictionary of this test's own user
+        // folder; the next test loads the one of its own.
+        free_data_dictionary();
         error_obj().Init();
         test_env::reset_services();
     }

@@ -37,10 +37,7 @@ std::string sqlite3_tool(const std::string& file, const std::string& sql)
     return out;
 }
 
-struct recording_observer : IObserver {
-    void Update(IInterface*) override { ++heard; }
-    int heard = 0;
-};
+using project_test::recording_observer;
 
 std::string database_of(const std::string& folder)
 {

@@ -19,8 +19,8 @@
 namespace fs = std::filesystem;
 
 namespace {
-struct recording_observer : IObserver {
-    recording_observer(std::vector<std::string>& log, std::string name) : log_(log), name_(std::move(name)) {}
+struct switch_observer : IObserver {
+    switch_observer(std::vector<std::string>& log, std::string name) : log_(log), name_(std::move(name)) {}
     void Update(IInterface* subject) override
     {
         if (dynamic_cast<ISubject*>(subject)) log_.push_back(name_ + " " + project_folder());
@@ -84,7 +84,7 @@ TEST_F(ProjectSwitch, StartOpensTheStoredProjectWithANewDatabase)
 TEST_F(ProjectSwitch, NewFolderGetsItsDatabaseAndObserversHearInAttachOrder)
 {
     std::vector<std::string> heard;
-    recording_observer first(heard, "first"), second(heard, "second");
+    switch_observer first(heard, "first"), second(heard, "second");
     dm->Attach(&first);
     dm->Attach(&second);
     std::string wells = test_env::make_folder("Wells");
@@ -102,7 +102,7 @@ TEST_F(ProjectSwitch, AFolderWhoseDatabaseCannotBeMadeKeepsTheOldProject)
 {
     const std::string old_folder = project_folder();
     std::vector<std::string> heard;
-    recording_observer watcher(heard, "w");
+    switch_observer watcher(heard, "w");
     dm->Attach(&watcher);
     error_obj().SetMode(TErrorMode::silent);  // reports are checked by their effect here
     // A folder below a plain file can never be made.

@@ -1,7 +1,10 @@
 #pragma once
 // What the tests of the borehole queries and the picked-borehole list
-// share: a data module over a project made from the shipped dictionary.
+// share: a data module over a project made from the shipped dictionary,
+// and an observer that counts what it hears.
 #include <string>
+
+#include "core/observer.h"
 
 namespace project_test {
 
@@ -14,5 +17,11 @@ void prepare_user_folder();
 void start_data_module(const std::string& folder);
 // Ends the data module and puts every service back.
 void end_data_module();
+
+// Counts the updates it hears (of the data module, say).
+struct recording_observer : IObserver {
+    void Update(IInterface*) override { ++heard; }
+    int heard = 0;
+};
 
 } // namespace project_test

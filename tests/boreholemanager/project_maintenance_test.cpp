@@ -123,7 +123,9 @@ TEST_F(Maintenance, NewProjectWithoutBoreholesTakesTheTypeTables)
     add_types();
     add_boreholes();
     make();
-    const std::string fresh = test_env::home() + "/Fresh";
+    // Under a folder of its own, so that a second run of the test starts
+    // without the first run's project.
+    const std::string fresh = test_env::make_folder("Fresh") + "Fresh";
     message_scope messages;
     new_project(fresh, [](TdlgNewDB& d) {
         EXPECT_FALSE(d.chkHydroStrat->isVisibleTo(&d));
@@ -166,7 +168,7 @@ TEST_F(Maintenance, NewProjectWithEnabledBoreholesKeepsOnlyThose)
         }
     };
     make();
-    const std::string fresh = test_env::home() + "/Enabled";
+    const std::string fresh = test_env::make_folder("Enabled") + "Enabled";
     message_scope messages;
     new_project(fresh, [](TdlgNewDB& d) {
         d.chkLith->setChecked(false);
@@ -337,7 +339,8 @@ TEST_F(Maintenance, SaveAsWritesACompactedCopy)
 {
     add_boreholes();
     make();
-    const std::string chosen = test_env::home() + "/copy.txt";
+    const std::string saves = test_env::make_folder("save_as");
+    const std::string chosen = saves + "copy.txt";
     boreholemanager_hooks().choose_save_file = [&](const std::string& title, const std::string&, const std::string& ext,
                                                    const std::string& start) {
         EXPECT_EQ(title, "Choose Database name to Save As");
@@ -347,7 +350,7 @@ TEST_F(Maintenance, SaveAsWritesACompactedCopy)
     };
     message_scope messages;
     frame->SaveAs_Execute();
-    const std::string copy = test_env::home() + "/copy.sqlite";
+    const std::string copy = saves + "copy.sqlite";
     EXPECT_EQ(integrity(copy), "ok");
     EXPECT_EQ(sqlite_rows(copy, "SELECT count(*) FROM Location"), strings{"2"});
     EXPECT_EQ(project_folder(), folder);

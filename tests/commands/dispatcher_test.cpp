@@ -991,7 +991,7 @@ TEST_F(DispatcherRoutines, ARowRunsTheCommandRoutineRegisteredUnderItsId)
     EXPECT_EQ(find_command_routine("ASCII2ATD"), nullptr);
     // The caption comes from the installed menus (the fixture's program
     // state goes back at its end).
-    program_folder = test_env::source_folder();
+    program_folder = test_env::source_root();
     journal.clear();
     recorder.messages.clear();
     recorder.questions.clear();

@@ -23,7 +23,7 @@
 using namespace editor_test;
 
 namespace {
-const char* const fixture =
+const char* const grid_map_options =
     "[GRIDMAP] Grid Map,gridmap.htm\n"
     "REAL,0,F,Grid Spacing,GRIDMAP,GRID_SPACING,10,0,100\n"
     "BLANK,0,T,Method\n"
@@ -67,7 +67,7 @@ struct option_editing : ::testing::Test {
         global_obj->SetProjectFolder(project);
         settings_store->write_string("TABLES", "COLOR_NAME_TABLE", std::string(OV_SOURCE_DIR) + "/System/color_names.tab");
         menus = user_folder + "menus_fixture.txt";
-        test_env::write_file(menus, fixture);
+        test_env::write_file(menus, grid_map_options);
     }
     void TearDown() override
     {

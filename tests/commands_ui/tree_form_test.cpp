@@ -20,7 +20,7 @@
 
 namespace {
 // A menu file with the kinds whose values the tree shows.
-const char* const fixture =
+const char* const sample_options =
     "[OPTS] Sample Options,opts.htm\n"
     "BLANK,0,T,Values\n"
     "REAL,0,F,_Width,OPTS,WIDTH,2.5,0,10\n"
@@ -46,10 +46,17 @@ struct tree_form_fixture : ::testing::Test {
         test_env::fresh_user_folder();
         open_settings();
         file = user_folder + "menus_fixture.txt";
-        test_env::write_file(file, fixture);
+        test_env::write_file(file, sample_options);
         settings_store->write_string("TABLES", "COLOR_NAME_TABLE", user_folder + "color_names.tab");
     }
-    void TearDown() override { settings_store.reset(); }
+    void TearDown() override
+    {
+        settings_store.reset();
+        // The program folder and the other program state back as they
+        // were: a test that points the program folder at menus of its own
+        // must not give them to the next test's settings.
+        test_env::reset_services();
+    }
     menu_definition load() { return load_menu_definition("OPTS", file); }
     std::string file;
     const std::vector<std::string> titles{"Row#", "Name", "Easting", "Northing"};
@@ -154,7 +161,7 @@ TEST_F(TreeForm, UnattendedTheOptionsAreConfirmedAsTheyStand)
 {
     program_folder = test_env::make_folder("prog");
     std::filesystem::create_directories(program_folder + "Tables");
-    test_env::write_file(program_folder + "Tables/menus.txt", fixture);
+    test_env::write_file(program_folder + "Tables/menus.txt", sample_options);
     {
         // The default data file does not exist: the check fails as OK would.
         message_scope messages;

@@ -16,7 +16,7 @@
 #include "tests/support/test_env.h"
 
 namespace {
-const char* const fixture =
+const char* const axis_options =
     "<AXIS> axis.htm\n"
     "BLANK,0,T,Axis\n"
     "REAL,0,F,_Tick_Size,AXIS,TICK_SIZE,0.5,0,5\n"
@@ -51,8 +51,15 @@ struct tree_frame_fixture : ::testing::Test {
         // No colour-name table: colours in the file are plain numbers.
         settings_store->write_string("TABLES", "COLOR_NAME_TABLE", user_folder + "color_names.tab");
     }
-    void TearDown() override { settings_store.reset(); }
-    menu_definition_file file = menu_definition_file::from_text("menus.txt", fixture);
+    void TearDown() override
+    {
+        settings_store.reset();
+        // The program folder and the other program state back as they
+        // were: a test that points the program folder at menus of its own
+        // must not give them to the next test's settings.
+        test_env::reset_services();
+    }
+    menu_definition_file file = menu_definition_file::from_text("menus.txt", axis_options);
 
     static int index_of(TTreeFrame& frame, const std::string& caption)
     {

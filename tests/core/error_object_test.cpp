@@ -16,12 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-struct captured_panel : status_panel {
-    std::vector<std::string> lines;
-    void set_caption(const std::string& t) override { lines.push_back(t); }
-    std::string caption() const override { return lines.empty() ? "" : lines.back(); }
-    void repaint_now() override {}
-};
 
 // The singleton with its log in a fresh folder, dialogs mode, no table
 // entries unless a test writes them, and a program end that only counts.
@@ -394,7 +388,7 @@ TEST_F(ErrorObject, InitStartsAfreshAndKeepsTheLogName)
 
 TEST_F(ErrorObject, DialogsInBatchModeGoToTheStatusLogWithTheDefault)
 {
-    captured_panel panel;
+    test_env::recording_panel panel;
     TStatusMonitor monitor;
     monitor.SetPanel(&panel);
     panel.lines.clear();

@@ -43,13 +43,6 @@ const std::string missing_table_lookup_start =
     "solve the associated problem.  Unfortunately, the file that contains these error messages cannot be "
     "properly accessed. The error message file (";
 
-struct captured_panel : status_panel {
-    std::vector<std::string> lines;
-    void set_caption(const std::string& t) override { lines.push_back(t); }
-    std::string caption() const override { return lines.empty() ? "" : lines.back(); }
-    void repaint_now() override {}
-};
-
 struct error_table_fixture : ::testing::Test {
     std::string table;
     void SetUp() override
@@ -236,7 +229,7 @@ TEST_F(ErrorScreen, CodesPickTheBox)
 
 TEST_F(ErrorScreen, BatchModeLogsTheScreen)
 {
-    captured_panel panel;
+    test_env::recording_panel panel;
     TStatusMonitor monitor;
     monitor.SetPanel(&panel);
     panel.lines.clear();
@@ -255,7 +248,7 @@ TEST_F(ErrorScreen, BatchModeLogsTheScreen)
 TEST(ErrorTableInstalled, EveryCodeHasAnEntryThatFits)
 {
     // The source tree's table, found from this file's own path.
-    program_folder = test_env::source_folder();
+    program_folder = test_env::source_root();
     ASSERT_TRUE(fs::exists(error_table_path())) << error_table_path();
     const std::string detail = "File Name = \"/home/geologist/Projects/North Ridge 2006/boreholes/collars.txt\"";
     for (int code : {1025, 1026, 1033, 1052}) {
@@ -288,7 +281,7 @@ TEST_F(ErrorQuestion, BatchModeLogsWithThePrefixAndTakesTheDefault)
     shown.answer = dialog_result::yes;
     batch_mode = true;
     for (const auto& c : cases) {
-        captured_panel panel;
+        test_env::recording_panel panel;
         TStatusMonitor monitor;
         monitor.SetPanel(&panel);
         panel.lines.clear();

@@ -100,7 +100,7 @@ QImage split_picture(int width, int height, int split, uint32_t left, uint32_t r
     return image;
 }
 
-std::string bytes_of(const std::string& file) { return test_env::read_file(file); }
+std::string file_bytes(const std::string& file) { return test_env::read_file(file); }
 
 uint16_t le16(const std::string& s, size_t at) { return uint16_t(uint8_t(s[at]) | uint8_t(s[at + 1]) << 8); }
 
@@ -203,9 +203,9 @@ TEST(RasterKinds, OurOwnFilesHaveTheirSignature)
     EXPECT_EQ(raster_kind_from_signature(encode_jpeg(picture, 80, if_true_colour)), raster_jpeg);
     EXPECT_EQ(raster_kind_from_signature(strip_jfif(encode_jpeg(picture, 80, if_true_colour))), raster_jpeg);
     EXPECT_EQ(raster_kind_from_signature(encode_png(picture, png_save_settings{})), raster_png);
-    EXPECT_EQ(raster_kind_from_signature(bytes_of(fixture("rgb.pcx"))), raster_pcx);
-    EXPECT_EQ(raster_kind_from_signature(bytes_of(fixture("rgb.tga"))), raster_tga);
-    EXPECT_EQ(raster_kind_from_signature(bytes_of(fixture("gif.gif"))), raster_gif);
+    EXPECT_EQ(raster_kind_from_signature(file_bytes(fixture("rgb.pcx"))), raster_pcx);
+    EXPECT_EQ(raster_kind_from_signature(file_bytes(fixture("rgb.tga"))), raster_tga);
+    EXPECT_EQ(raster_kind_from_signature(file_bytes(fixture("gif.gif"))), raster_gif);
 }
 
 TEST(RasterKinds, CompressionTablesPairNamesWithCodes)
@@ -234,7 +234,7 @@ TEST(RasterFixtures, PcxAndTgaDecodeAsTheSourceAndAsImageMagickReadsThem)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string path = fixture(c.file);
-        const std::string bytes = bytes_of(path);
+        const std::string bytes = file_bytes(path);
         const QImage image = raster_kind_from_extension(path) == raster_pcx ? load_pcx_bitmap(bytes)
                                                                              : load_tga_bitmap(bytes);
         ASSERT_FALSE(image.isNull());
@@ -257,7 +257,7 @@ TEST(RasterFixtures, BlackAndWhitePcxFollowsItsHeaderPalette)
     // ImageMagick set the bits of the black pixels of mono.pbm; read
     // through the palette they are white. (ImageMagick itself reads such
     // files with the palette ignored, 1 as black.)
-    std::string bytes = bytes_of(fixture("mono.pcx"));
+    std::string bytes = file_bytes(fixture("mono.pcx"));
     ASSERT_EQ(bytes[3], 1);
     ASSERT_EQ(bytes[65], 1);
     ASSERT_EQ(bytes.substr(16, 6), std::string("\0\0\0\xff\xff\xff", 6));
@@ -277,7 +277,7 @@ TEST(RasterFixtures, BlackAndWhitePcxFollowsItsHeaderPalette)
 TEST(RasterFixtures, TgaWithAlphaKeepsIt)
 {
     const std::string path = fixture("alpha.tga");
-    const QImage image = load_tga_bitmap(bytes_of(path));
+    const QImage image = load_tga_bitmap(file_bytes(path));
     ASSERT_EQ(image.size(), QSize(5, 3));
     EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
     EXPECT_EQ(qAlpha(image.pixel(1, 0)), 255);
@@ -287,7 +287,7 @@ TEST(RasterFixtures, TgaWithAlphaKeepsIt)
 TEST(RasterFixtures, GifLoadsFromAFileButNotFromAStream)
 {
     const std::string path = fixture("gif.gif");
-    EXPECT_TRUE(load_bitmap_from_stream(bytes_of(path)).isNull());
+    EXPECT_TRUE(load_bitmap_from_stream(file_bytes(path)).isNull());
     const QImage image = load_picture_file(path).value;
     ASSERT_EQ(image.size(), QSize(5, 3));
     EXPECT_EQ(pixels_of(image), source_colours);
@@ -296,7 +296,7 @@ TEST(RasterFixtures, GifLoadsFromAFileButNotFromAStream)
 TEST(RasterFixtures, BigEndianTiffLoads)
 {
     const std::string path = fixture("big_endian.tif");
-    const std::string bytes = bytes_of(path);
+    const std::string bytes = file_bytes(path);
     ASSERT_EQ(bytes.substr(0, 2), "MM");
     EXPECT_EQ(raster_kind_from_signature(bytes), raster_tiff);
     EXPECT_EQ(pixels_of(load_bitmap_from_stream(bytes)), source_colours);
@@ -325,7 +325,7 @@ TEST_F(RasterFiles, RasterBmpRoundTripInEveryPixelFormat)
         const QImage picture = c.black_and_white ? black_and_white_picture() : vga_picture();
         const std::string file = folder + "round_" + std::to_string(c.pixel_format) + ".bmp";
         ASSERT_TRUE(save_bitmap_file(file, picture, 80, if_true_colour, tc_none, if_true_colour, c.pixel_format));
-        const std::string bytes = bytes_of(file);
+        const std::string bytes = file_bytes(file);
         EXPECT_EQ(le16(bytes, 28), c.bits);
         EXPECT_EQ(run("identify -format '%m %w %h' " + quoted(file)),
                   "BMP3 " + std::to_string(picture.width()) + " " + std::to_string(picture.height()));
@@ -586,7 +586,7 @@ TEST_F(RasterFiles, RasterPngByExtensionTakesTheUsersExportSettings)
     settings_store->write_integer("VSK2PNG", "PNG_BG_COLOR", 0x00302010);
     const std::string file = folder + "by_extension.PNG";
     ASSERT_TRUE(save_bitmap_file(file, vga_picture(), 80, if_true_colour, tc_none, if_true_colour, pf_24bit));
-    EXPECT_EQ(raster_kind_from_signature(bytes_of(file)), raster_png);
+    EXPECT_EQ(raster_kind_from_signature(file_bytes(file)), raster_png);
     const std::string info = run("identify -verbose " + quoted(file));
     EXPECT_NE(info.find("interlace_method: 1"), std::string::npos) << info;
     EXPECT_NE(info.find("Background color: srgb(16,32,48)"), std::string::npos) << info;
@@ -598,7 +598,7 @@ TEST_F(RasterFiles, RasterSaveRefusesUnknownKindsAndKeepsTheOldFile)
     const std::string file = folder + "out.gif";
     test_env::write_file(file, "old contents");
     EXPECT_THROW(save_bitmap_file(file, vga_picture(), 80, 5, 0, 5, pf_24bit), std::runtime_error);
-    EXPECT_EQ(bytes_of(file), "old contents");
+    EXPECT_EQ(file_bytes(file), "old contents");
     for (const char* name : {"out.pcx", "out.tga", "out.wmf", "out.xyz", "no_extension"}) {
         try {
             save_bitmap_file(folder + name, vga_picture(), 80, 5, 0, 5, pf_24bit);
@@ -617,10 +617,10 @@ TEST_F(RasterFiles, RasterSaveRejectsBadSettingsAndKeepsTheOldFile)
 {
     const std::string file = folder + "keep.tif";
     ASSERT_TRUE(save_bitmap_file(file, vga_picture(), 80, 5, tc_lzw, 5, pf_24bit));
-    const std::string before = bytes_of(file);
+    const std::string before = file_bytes(file);
     EXPECT_THROW(save_bitmap_file(file, black_and_white_picture(), 80, 5, 3, 5, pf_24bit), std::runtime_error);
     EXPECT_THROW(save_bitmap_file(file, black_and_white_picture(), 80, 5, tc_lzw, 9, pf_24bit), std::runtime_error);
-    EXPECT_EQ(bytes_of(file), before);
+    EXPECT_EQ(file_bytes(file), before);
     EXPECT_THROW(save_bitmap_file(folder + "x.bmp", vga_picture(), 80, 5, 0, 5, 8), std::runtime_error);
     EXPECT_THROW(save_bitmap_file(folder + "x.jpg", vga_picture(), 80, 6, 0, 5, 6), std::runtime_error);
     png_save_settings bad;
@@ -731,19 +731,19 @@ std::vector<sample_picture> valid_pictures()
         {"BMP 8", raster_bmp, encode_bmp(picture, pf_8bit), 0},
         {"TIFF LZW", raster_tiff, encode_tiff(picture, tc_lzw, if_true_colour, 96), 0},
         {"TIFF G4", raster_tiff, encode_tiff(black_and_white_picture(), tc_group4, if_black_white, 96), 0},
-        {"TIFF big-endian", raster_tiff, bytes_of(fixture("big_endian.tif")), 0},
+        {"TIFF big-endian", raster_tiff, file_bytes(fixture("big_endian.tif")), 0},
         {"JPEG", raster_jpeg, encode_jpeg(split_picture(32, 32, 16, 0xFF102030, 0xFFA0B0C0), 80, if_true_colour), 0},
         {"PNG", raster_png, encode_png(picture, png_save_settings{}), 0},
         {"PNG interlaced", raster_png, encode_png(picture, interlaced), 0},
         // The palette files end in a palette: cut into the pixels before it.
-        {"PCX rgb", raster_pcx, bytes_of(fixture("rgb.pcx")), 0},
-        {"PCX palette", raster_pcx, bytes_of(fixture("palette.pcx")), 131},
-        {"PCX mono", raster_pcx, bytes_of(fixture("mono.pcx")), 130},
-        {"TGA", raster_tga, bytes_of(fixture("rgb.tga")), 0},
-        {"TGA rle", raster_tga, bytes_of(fixture("rle.tga")), 0},
-        {"TGA palette", raster_tga, bytes_of(fixture("palette.tga")), 0},
-        {"TGA grey", raster_tga, bytes_of(fixture("gray.tga")), 0},
-        {"GIF", raster_gif, bytes_of(fixture("gif.gif")), 0},
+        {"PCX rgb", raster_pcx, file_bytes(fixture("rgb.pcx")), 0},
+        {"PCX palette", raster_pcx, file_bytes(fixture("palette.pcx")), 131},
+        {"PCX mono", raster_pcx, file_bytes(fixture("mono.pcx")), 130},
+        {"TGA", raster_tga, file_bytes(fixture("rgb.tga")), 0},
+        {"TGA rle", raster_tga, file_bytes(fixture("rle.tga")), 0},
+        {"TGA palette", raster_tga, file_bytes(fixture("palette.tga")), 0},
+        {"TGA grey", raster_tga, file_bytes(fixture("gray.tga")), 0},
+        {"GIF", raster_gif, file_bytes(fixture("gif.gif")), 0},
     };
     for (auto& p : out)
         if (!p.cut_in_pixels) p.cut_in_pixels = p.bytes.size() / 2;
@@ -987,9 +987,9 @@ TEST(RasterDrawing, NothingToDrawLeavesTheRectangle)
     canvas.fill(0xFFFFFFFF);
     raster_rect drawn{1, 2, 3, 4};
     QPainter painter(&canvas);
-    draw_picture_stream(painter, bytes_of(fixture("gif.gif")), {0, 0, 20, 20}, false, drawn);
+    draw_picture_stream(painter, file_bytes(fixture("gif.gif")), {0, 0, 20, 20}, false, drawn);
     EXPECT_EQ(drawn, (raster_rect{1, 2, 3, 4}));
-    draw_picture_stream_part(painter, bytes_of(fixture("rgb.tga")), {5, 0, 5, 3}, {0, 0, 20, 20}, false, drawn);
+    draw_picture_stream_part(painter, file_bytes(fixture("rgb.tga")), {5, 0, 5, 3}, {0, 0, 20, 20}, false, drawn);
     EXPECT_EQ(drawn, (raster_rect{1, 2, 3, 4}));  // an empty part
     painter.end();
     EXPECT_EQ(canvas.pixel(10, 10), 0xFFFFFFFFu);

@@ -182,7 +182,7 @@ struct installed_error_table {
     std::string saved = program_folder;
     installed_error_table()
     {
-        program_folder = test_env::source_folder();
+        program_folder = test_env::source_root();
     }
     ~installed_error_table() { program_folder = saved; }
 };

@@ -20,6 +20,7 @@
 #include "core/ui/ui_registration.h"
 #include "core/ui/ui_services.h"
 #include "core/ui/version_check.h"
+#include "tests/core_ui/main_window_test_support.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -43,11 +44,7 @@ void start_with(std::initializer_list<std::pair<const char*, const char*>> gener
     global_obj = std::make_unique<TGlobalObj>();
 }
 
-void close_window(TOV& window)
-{
-    window.close();
-    QCoreApplication::processEvents();
-}
+using main_window_test::close_window;
 
 // What the hooks were asked to do, in order: "options MENU" and "run
 // COMMAND", and the other services by name.
@@ -279,6 +276,7 @@ TEST(MainMenu, ItemsRunTheirCommandsThroughTheHooks)
         {item(experimental, "EM-38"), true, {"options EM38", "run EM38"}},
         {item(experimental, "XLS -> BM XYZ"), true, {"options XLS2BMXYZ", "run XLS2BMXYZ"}},
         {item(experimental, "Rose Diagram ..."), true, {"options LOGS2ROSE", "run LOGS2ROSE"}},
+        {item(experimental, "&Piper Diagram ..."), true, {"options LOGS2PIPER", "run LOGS2PIPER"}},
         {item(experimental, "Mapette"), true, {"status map"}},
         {item(experimental, "JeffGrid"), true, {"jeff grid"}},
         {item(experimental, "Cubette"), true, {}},
@@ -392,7 +390,7 @@ TEST(MainMenu, ProgramsAndHelpPagesAreLookedForInTheProgramFolder)
     close_window(window);
     // The installed Help folder holds the tutorials page.
     const std::filesystem::path installed =
-        std::filesystem::path(test_env::source_folder()) / "Help";
+        std::filesystem::path(test_env::source_root()) / "Help";
     EXPECT_TRUE(std::filesystem::is_regular_file(installed / "what_would_you_like_to_do.htm"));
 }
 
@@ -564,10 +562,7 @@ TEST(MainMenu, TheExperimentalMenuShowsOnlyInExperimentalMode)
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(menu->menuAction()->isVisible(), on);
         EXPECT_EQ(menu->title(), "E&xperimental");
-        EXPECT_EQ(menu->actions().size(), 27);  // with "Bench Cutout"
-        // No item names a command that the dispatcher does not know (the
-        // Piper diagram of the logs has no command).
-        for (const QAction* a : menu->actions()) EXPECT_NE(a->text(), "&Piper Diagram ...");
+        EXPECT_EQ(menu->actions().size(), 28);  // with "Bench Cutout"
         close_window(window);
     }
 }

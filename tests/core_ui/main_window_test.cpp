@@ -17,6 +17,7 @@
 #include "core/ui/help_viewer.h"
 #include "core/ui/main_window.h"
 #include "core/ui/ui_registration.h"
+#include "tests/core_ui/main_window_test_support.h"
 #include "tests/support/test_env.h"
 
 QCoreApplication* make_test_application(int& argc, char** argv) { return new QApplication(argc, argv); }
@@ -24,7 +25,7 @@ QCoreApplication* make_test_application(int& argc, char** argv) { return new QAp
 namespace {
 // A fresh user folder with a settings store holding the given GENERAL
 // values, and the project object over it.
-void start_with(std::initializer_list<std::pair<const char*, const char*>> general)
+void start_window_with(std::initializer_list<std::pair<const char*, const char*>> general)
 {
     test_env::fresh_user_folder();
     // The main window's hint line, as the program registers it.
@@ -37,11 +38,7 @@ void start_with(std::initializer_list<std::pair<const char*, const char*>> gener
     global_obj = std::make_unique<TGlobalObj>();
 }
 
-void close_window(TOV& window)
-{
-    window.close();
-    QCoreApplication::processEvents();
-}
+using main_window_test::close_window;
 
 std::string stored(const char* key)
 {
@@ -55,7 +52,7 @@ TEST(MainWindow, StartingTabFollowsTheStoredMode)
     struct { const char* stored; TOV::page_index page; } cases[] = {
         {"1", TOV::bm_page}, {"2", TOV::qu_page}, {"3", TOV::bm_page}, {"7", TOV::bm_page}};
     for (const auto& c : cases) {
-        start_with({{"MAIN_MENU", c.stored}});
+        start_window_with({{"MAIN_MENU", c.stored}});
         TOV window;
         EXPECT_EQ(window.current_page(), c.page) << c.stored;
         close_window(window);
@@ -64,7 +61,7 @@ TEST(MainWindow, StartingTabFollowsTheStoredMode)
 
 TEST(MainWindow, CloseWritesTheWindowStateAndSavesTheSettings)
 {
-    start_with({{"MAIN_MENU", "1"}, {"MAIN_MENU_WIDTH", "640"}, {"MAIN_MENU_HEIGHT", "480"},
+    start_window_with({{"MAIN_MENU", "1"}, {"MAIN_MENU_WIDTH", "640"}, {"MAIN_MENU_HEIGHT", "480"},
                 {"MAIN_MENU_LEFT", "-20"}, {"MAIN_MENU_TOP", "-5"}});
     {
         TOV window;
@@ -83,7 +80,7 @@ TEST(MainWindow, CloseWritesTheWindowStateAndSavesTheSettings)
 
 TEST(MainWindow, ClosingFromTheTablesPageKeepsTheStoredMode)
 {
-    start_with({{"MAIN_MENU", "2"}});
+    start_window_with({{"MAIN_MENU", "2"}});
     {
         TOV window;
         window.findChild<QTabBar*>("PageControl")->setCurrentIndex(TOV::tables_page);
@@ -95,7 +92,7 @@ TEST(MainWindow, ClosingFromTheTablesPageKeepsTheStoredMode)
 
 TEST(MainWindow, AfterRestoringDefaultsTheCloseWritesNoWindowState)
 {
-    start_with({{"MAIN_MENU", "2"}});
+    start_window_with({{"MAIN_MENU", "2"}});
     {
         TOV window;
         window.switch_to_borehole_manager();
@@ -108,13 +105,13 @@ TEST(MainWindow, AfterRestoringDefaultsTheCloseWritesNoWindowState)
 
 TEST(MainWindow, CaptionFollowsTheProductCode)
 {
-    start_with({});
+    start_window_with({});
     {
         TOV window;
         EXPECT_TRUE(window.windowTitle().startsWith("Orvane/2006 - Revision "));
         close_window(window);
     }
-    start_with({});
+    start_window_with({});
     product_code = "GEOUTIL";
     TOV other;
     EXPECT_EQ(other.windowTitle(), "Quenmark Utilities / 2006");
@@ -123,7 +120,7 @@ TEST(MainWindow, CaptionFollowsTheProductCode)
 
 TEST(MainWindow, RestoreMenuSettingsAnsweredNoChangesNothing)
 {
-    start_with({{"MAIN_MENU", "2"}, {"KEPT", "x"}});
+    start_window_with({{"MAIN_MENU", "2"}, {"KEPT", "x"}});
     TOV window;
     {
         message_scope recorder;
@@ -142,7 +139,7 @@ TEST(MainWindow, RestoreMenuSettingsAnsweredNoChangesNothing)
 
 TEST(MainWindow, RestoreMenuSettingsAnsweredYesClosesWithoutTheWindowState)
 {
-    start_with({{"MAIN_MENU", "2"}});
+    start_window_with({{"MAIN_MENU", "2"}});
     int defaults_made = 0;
     static int* counter = nullptr;
     counter = &defaults_made;
@@ -164,7 +161,7 @@ TEST(MainWindow, RestoreMenuSettingsAnsweredYesClosesWithoutTheWindowState)
 
 TEST(MainWindow, HintsThatNameHelpTopicsBecomeTheCurrentTopic)
 {
-    start_with({});
+    start_window_with({});
     TOV window;
     EXPECT_EQ(window.current_help_topic(), ":Intro");
     struct { const char* hint; const char* topic; } cases[] = {
@@ -179,7 +176,7 @@ TEST(MainWindow, HintsThatNameHelpTopicsBecomeTheCurrentTopic)
 
 TEST(MainWindow, SpeedButtonsStandAtTheLeftUnlessOnTop)
 {
-    start_with({{"DISPLAY_SPEED_BUTTONS", "1"}, {"SPEED_BUTTONS_ON_TOP", "0"}});
+    start_window_with({{"DISPLAY_SPEED_BUTTONS", "1"}, {"SPEED_BUTTONS_ON_TOP", "0"}});
     TOV window;
     auto* bar = window.findChild<QToolBar*>("ToolBar");
     ASSERT_NE(bar, nullptr);
@@ -196,7 +193,7 @@ TEST(MainWindow, SpeedButtonsStandAtTheLeftUnlessOnTop)
 
 TEST(MainWindow, WindowMenuFindsAPlotWindowWhoseCaptionHoldsAnAmpersand)
 {
-    start_with({});
+    start_window_with({});
     TOV window;
     QWidget plot;
     plot.setProperty("ov_plot_window", true);
@@ -236,7 +233,7 @@ TEST(MainWindow, ClosingEndsTheProgramWithTheHelpWindowAndEveryOtherWindow)
 {
     // The Help window and a second window of the program stay open while
     // the message loop runs; File > Close ends the loop and closes both.
-    start_with({});
+    start_window_with({});
     TOV window;
     QObject::connect(&window, &TOV::closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     window.show();
@@ -261,7 +258,7 @@ TEST(MainWindow, AWindowThatRefusesToCloseKeepsTheProgramRunning)
 {
     // The close query's answer holds: a plot window that keeps itself open
     // keeps the main window open, and no other window is closed.
-    start_with({});
+    start_window_with({});
     TOV window;
     bool ended = false;
     QObject::connect(&window, &TOV::closed, [&ended] { ended = true; });

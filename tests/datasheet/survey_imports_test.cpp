@@ -26,7 +26,7 @@ namespace {
 
 using strings = std::vector<std::string>;
 
-strings cells(const datasheet_grid& g, int row, int first, int last)
+strings survey_cells(const datasheet_grid& g, int row, int first, int last)
 {
     strings out;
     for (int c = first; c <= last; ++c) out.push_back(g.Cell(c, row));
@@ -124,7 +124,7 @@ TEST_F(SurveyImport, LaserShotsBecomePointsAroundTheInstrument)
         TAtlanta t = laser(grid, file(std::string(c.record) + "\n", "shots.txt"), folder + "/Untitled.Txt");
         t.la_format = c.la_format;
         t.import_records();
-        EXPECT_EQ(cells(grid, 1, 1, 3), c.xyz) << c.record;
+        EXPECT_EQ(survey_cells(grid, 1, 1, 3), c.xyz) << c.record;
     }
 }
 
@@ -152,8 +152,8 @@ TEST_F(SurveyImport, LaserBadRecordsAreLoggedAndIdsAdvanceWithoutBeingWritten)
     message_scope scope;
     scope.answer = dialog_result::yes;
     t.import_records();
-    EXPECT_EQ(cells(grid, 2, 1, 5), (strings{"110.0", "200.0", "50.0", "7", "3/255"}));
-    EXPECT_EQ(cells(grid, 3, 1, 5), (strings{"100.0", "195.0", "50.0", "8", "3/255"}));
+    EXPECT_EQ(survey_cells(grid, 2, 1, 5), (strings{"110.0", "200.0", "50.0", "7", "3/255"}));
+    EXPECT_EQ(survey_cells(grid, 3, 1, 5), (strings{"100.0", "195.0", "50.0", "8", "3/255"}));
     EXPECT_EQ(test_env::read_file(log), "Error Log: File = " + source +
                                              "\r\n"
                                              "Line number 3: Incomplete. -> $LA1KA,10,F,90,X,Y,90\r\n"
@@ -201,7 +201,7 @@ TEST_F(SurveyImport, LaserSettingsAreReadAndTheLogLiesInTheProjectFolder)
     message_scope scope;
     run_laser_atlanta_import(grid);
     for (const auto& m : scope.messages) ADD_FAILURE() << m.second;
-    EXPECT_EQ(cells(grid, 1, 1, 3), (strings{"1", "1", "-1"}));
+    EXPECT_EQ(survey_cells(grid, 1, 1, 3), (strings{"1", "1", "-1"}));
     EXPECT_TRUE(std::filesystem::exists(folder + "/Untitled.Txt"));
 }
 
@@ -221,14 +221,14 @@ TEST_F(SurveyImport, Em38SpreadsEachLinesReadingsFromStartToEnd)
     em38_object importer;
     ASSERT_FALSE(importer.import_lines(data, lines, grid));
     EXPECT_TRUE(scope.messages.empty());
-    EXPECT_EQ(cells(grid, 0, 1, 4), (strings{"Line", "X", "Y", "Z"}));
+    EXPECT_EQ(survey_cells(grid, 0, 1, 4), (strings{"Line", "X", "Y", "Z"}));
     const std::string undefined = format_real(6, -1.7e308);
     const std::vector<strings> rows = {
         {"1", "0.0", "0.0", "5.5"},   {"1", "0.0", "25.0", "6.0"},   {"1", "0.0", "50.0", undefined},
         {"1", "0.0", "75.0", undefined}, {"1", "0.0", "100.0", "8.0"}, {"2", "10.0", "0.0", "1.0"},
         {"1", "0.0", "0.0", "9.0"},   {"1", "0.0", "100.0", "10.0"},
     };
-    for (std::size_t r = 0; r < rows.size(); ++r) EXPECT_EQ(cells(grid, static_cast<int>(r) + 1, 1, 4), rows[r]) << r;
+    for (std::size_t r = 0; r < rows.size(); ++r) EXPECT_EQ(survey_cells(grid, static_cast<int>(r) + 1, 1, 4), rows[r]) << r;
     EXPECT_EQ(grid.RowCount(), 1003);  // grew once
 }
 
@@ -246,8 +246,8 @@ TEST_F(SurveyImport, Em38ReportsLinesItCannotPlace)
     EXPECT_NE(texts[1].find("Line Number 0 is outside 1 to 400."), std::string::npos);
     EXPECT_NE(texts[2].find("line 2: readings before the first \"L\" record are skipped."), std::string::npos);
     EXPECT_NE(texts[3].find("Error: Line Number 7 is not defined."), std::string::npos);
-    EXPECT_EQ(cells(grid, 1, 1, 4), (strings{"3", "0.0", "0.0", "1.0"}));
-    EXPECT_EQ(cells(grid, 2, 1, 4), (strings{"3", "30.0", "40.0", "2.0"}));
+    EXPECT_EQ(survey_cells(grid, 1, 1, 4), (strings{"3", "0.0", "0.0", "1.0"}));
+    EXPECT_EQ(survey_cells(grid, 2, 1, 4), (strings{"3", "30.0", "40.0", "2.0"}));
     EXPECT_EQ(grid.Cell(1, 3), "");
     EXPECT_FALSE(importer.lines[401 - 1 - 0].defined);
 }
@@ -270,9 +270,9 @@ TEST_F(SurveyImport, GeonicsDumpCopiesTimeAndMagnitudeColumnsFromLineFour)
     const std::string l4 = "                  12.345678  13:45:07.25";
     const std::string l5 = "                  -0.5       ";
     ASSERT_FALSE(import_em38_time_magnitude(file("h1\nh2\nh3\n" + l4 + "\n" + l5 + "\n", "dump.txt"), grid));
-    EXPECT_EQ(cells(grid, 0, 1, 2), (strings{"Time", "Magnitude"}));
-    EXPECT_EQ(cells(grid, 1, 1, 2), (strings{"13:45:07.25", "12.345678"}));
-    EXPECT_EQ(cells(grid, 2, 1, 2), (strings{"", "-0.5"}));
+    EXPECT_EQ(survey_cells(grid, 0, 1, 2), (strings{"Time", "Magnitude"}));
+    EXPECT_EQ(survey_cells(grid, 1, 1, 2), (strings{"13:45:07.25", "12.345678"}));
+    EXPECT_EQ(survey_cells(grid, 2, 1, 2), (strings{"", "-0.5"}));
     datasheet_grid three(5, 3);
     ASSERT_FALSE(import_em38_time_magnitude(file("h1\nh2\nh3\n", "three.txt"), three));
     EXPECT_EQ(three.Cell(1, 0), "Time");
@@ -315,8 +315,8 @@ TEST_F(SurveyImport, Gsm19IdLinesLabelTheReadingsThatFollow)
     o.mag2_column = 3;
     grid.SetCell(1, 0, "keep");
     ASSERT_FALSE(import_gsm19_dump(o, grid));
-    EXPECT_EQ(cells(grid, 1, 1, 4), (strings{"120000", "55123.4", "55120.1", "100N 250E "}));
-    EXPECT_EQ(cells(grid, 2, 1, 4), (strings{"120010", "55124.0", "55120.1", "100N 250E "}));
+    EXPECT_EQ(survey_cells(grid, 1, 1, 4), (strings{"120000", "55123.4", "55120.1", "100N 250E "}));
+    EXPECT_EQ(survey_cells(grid, 2, 1, 4), (strings{"120010", "55124.0", "55120.1", "100N 250E "}));
     EXPECT_EQ(grid.Cell(1, 3), "");
     EXPECT_EQ(grid.Cell(1, 0), "keep");  // no titles
 
@@ -324,7 +324,7 @@ TEST_F(SurveyImport, Gsm19IdLinesLabelTheReadingsThatFollow)
     o.include_ids = false;
     o.include_mag2 = false;
     ASSERT_FALSE(import_gsm19_dump(o, some));
-    EXPECT_EQ(cells(some, 1, 1, 4), (strings{"120000", "55123.4", "", ""}));
+    EXPECT_EQ(survey_cells(some, 1, 1, 4), (strings{"120000", "55123.4", "", ""}));
 }
 
 TEST_F(SurveyImport, ScintrexWritesFourColumnsAndSkipsBlankLines)
@@ -332,9 +332,9 @@ TEST_F(SurveyImport, ScintrexWritesFourColumnsAndSkipsBlankLines)
     const std::string text = "Scintrex\n10:00:01 55000.1 0.02 1.5\n   \n\n10:00:02  55000.3 0.01 1.6\n";
     settings_store->write_string("SCINTREX_IMPORT", "INPUT_FILE", file(text, "sc.txt"));
     run_scintrex_import(grid);
-    EXPECT_EQ(cells(grid, 0, 1, 4), (strings{"Time", "Total", "Noise", "Gradient"}));
-    EXPECT_EQ(cells(grid, 1, 1, 4), (strings{"10:00:01", "55000.1", "0.02", "1.5"}));
-    EXPECT_EQ(cells(grid, 2, 1, 4), (strings{"10:00:02", "55000.3", "0.01", "1.6"}));
+    EXPECT_EQ(survey_cells(grid, 0, 1, 4), (strings{"Time", "Total", "Noise", "Gradient"}));
+    EXPECT_EQ(survey_cells(grid, 1, 1, 4), (strings{"10:00:01", "55000.1", "0.02", "1.5"}));
+    EXPECT_EQ(survey_cells(grid, 2, 1, 4), (strings{"10:00:02", "55000.3", "0.01", "1.6"}));
     EXPECT_EQ(grid.Tag, 1);
     message_scope scope;
     grid.Tag = 0;
@@ -420,7 +420,7 @@ TEST_F(SurveyImport, HypackSpikesAndWholeUnits)
         std::vector<hypack_point> s;
         for (double z : c.z) s.push_back({1234.5, 2, z});
         EXPECT_EQ(hypack_save_points(g, s, c.remove, 1), c.spikes);
-        EXPECT_EQ(cells(g, 0, 1, 3), (strings{"X", "Y", "Z"}));
+        EXPECT_EQ(survey_cells(g, 0, 1, 3), (strings{"X", "Y", "Z"}));
         for (std::size_t r = 0; r < c.column.size(); ++r) EXPECT_EQ(g.Cell(3, static_cast<int>(r) + 1), c.column[r]);
         if (!c.column[0].empty()) EXPECT_EQ(g.Cell(1, 1), "1,234");  // halves to even
     }
@@ -448,8 +448,8 @@ TEST_F(SurveyImport, HypackCommandReadsTheFileTableInsideTheProjectOnly)
     EXPECT_NE(texts[1].find("\"../outside.raw\" is not a file of the project folder"), std::string::npos);
     EXPECT_NE(texts[2].find("\"/etc/passwd\" is not a file of the project folder"), std::string::npos);
     EXPECT_NE(texts[3].find("1 duplicate points removed."), std::string::npos);
-    EXPECT_EQ(cells(grid, 1, 1, 3), (strings{"100", "200", "5"}));
-    EXPECT_EQ(cells(grid, 2, 1, 3), (strings{"300", "400", "7"}));
+    EXPECT_EQ(survey_cells(grid, 1, 1, 3), (strings{"100", "200", "5"}));
+    EXPECT_EQ(survey_cells(grid, 2, 1, 3), (strings{"300", "400", "7"}));
     EXPECT_EQ(grid.Tag, 1);
 
     grid.Tag = 0;
@@ -479,10 +479,10 @@ TEST_F(SurveyImport, ModpathRecordsRunOverLinesAndTitlesFollowTheData)
     o.max_time = 100;
     o.sphere_size = 2.5;
     ASSERT_FALSE(import_modpath_pathlines(o, grid));
-    EXPECT_EQ(cells(grid, 0, 1, 7), (strings{"Path", "X", "Y", "Z", "Time", "Color", "Size"}));
+    EXPECT_EQ(survey_cells(grid, 0, 1, 7), (strings{"Path", "X", "Y", "Z", "Time", "Color", "Size"}));
     // Time 0 takes the top of the spectrum (red), MAX_TIME its start (magenta).
-    EXPECT_EQ(cells(grid, 1, 1, 7), (strings{"1,234", "1,010.5", "2,020.3", "7.0", "0", "255", "2.5"}));
-    EXPECT_EQ(cells(grid, 2, 1, 7),
+    EXPECT_EQ(survey_cells(grid, 1, 1, 7), (strings{"1,234", "1,010.5", "2,020.3", "7.0", "0", "255", "2.5"}));
+    EXPECT_EQ(survey_cells(grid, 2, 1, 7),
               (strings{"2", "1,001.0", "2,002.0", "15.0", "100", std::to_string(255 | 255 << 16), "2.5"}));
     EXPECT_EQ(grid.Cell(1, 3), "");
 }

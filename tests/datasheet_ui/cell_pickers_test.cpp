@@ -2,6 +2,7 @@
 // cell rectangle, and what the editors write back after OK and Cancel.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <functional>
@@ -9,6 +10,7 @@
 
 #include "core/globals.h"
 #include "core/ini_store.h"
+#include "core/message_box.h"
 #include "core/settings_store.h"
 #include "datasheet/ui/cell_pickers.h"
 #include "plotwindow/ui/pattern_dialog.h"
@@ -33,6 +35,12 @@ protected:
     }
     void TearDown() override
     {
+        {
+            // An unreadable library is reported through a posted event;
+            // it is delivered here rather than in a later test's dialog.
+            message_scope pending;
+            QCoreApplication::processEvents();
+        }
         settings_store = std::move(saved_);
         test_env::reset_services();
     }

@@ -66,7 +66,7 @@ int choose_file(QDialog& d, const std::string& path)
     return QDialog::Accepted;
 }
 
-void type_text(QWidget* window, const QString& text)
+void type_into_focus(QWidget* window, const QString& text)
 {
     for (QChar ch : text) key(window->focusWidget(), 0, QString(ch));
 }
@@ -130,7 +130,7 @@ TEST_F(UtilitiesFrame, TypingTabShiftTabEnterUpAndDown)
     QTableView* view = qu->grid_view();
     qu->select_cell(1, 1);
     view->setFocus();
-    type_text(window.get(), "12");
+    type_into_focus(window.get(), "12");
     EXPECT_TRUE(qu->OVEdit->isVisible());
     EXPECT_EQ(qu->OVEdit->text(), "12");
     EXPECT_EQ(qu->Grid.Cell(1, 1), "12") << "the editor's text goes into the cell as it is typed";
@@ -149,7 +149,7 @@ TEST_F(UtilitiesFrame, TypingTabShiftTabEnterUpAndDown)
         {Qt::Key_Down, Qt::NoModifier, "e", 1, 2},
     };
     for (const step& s : steps) {
-        if (*s.typed_before) type_text(window.get(), s.typed_before);
+        if (*s.typed_before) type_into_focus(window.get(), s.typed_before);
         key(focus(), s.key, s.key == Qt::Key_Return ? "\r" : s.key == Qt::Key_Tab ? "\t" : "", s.mods);
         EXPECT_EQ(qu->Grid.Col, s.col) << s.typed_before;
         EXPECT_EQ(qu->Grid.Row, s.row) << s.typed_before;
@@ -173,7 +173,7 @@ TEST_F(UtilitiesFrame, TypingTabShiftTabEnterUpAndDown)
     qu->select_cell(1, 3);
     view->setFocus();
     const int last = qu->Grid.ColCount() - 1;
-    type_text(window.get(), "z");
+    type_into_focus(window.get(), "z");
     key(focus(), Qt::Key_Backtab, "", Qt::ShiftModifier);
     EXPECT_EQ(qu->Grid.Col, last);
     EXPECT_EQ(qu->Grid.Row, 2);

@@ -248,7 +248,7 @@ TEST_F(PlanMaps, TheInstalledMenusDeclareEveryOptionTheMapsAndFillsRead)
     // The defaults built from Tables/menus.txt: the discrete map, the unit
     // fill and the isopach programs' own options read without a message.
     const std::string installed = program_folder;
-    program_folder = test_env::source_folder();
+    program_folder = test_env::source_root();
     settings_store->clear();
     const io_error built = create_default_settings();
     program_folder = installed;

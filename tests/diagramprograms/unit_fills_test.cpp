@@ -208,7 +208,7 @@ TEST_F(UnitFills, OutsideReadersFindNoVertexAtTheMissingValue)
     }
     int status = 0;
     const std::string lowest_point = scene_test::run_command(
-        "/usr/bin/python3 " + scene_test::quoted(test_env::source_folder() + "tests/plotfile/decode_plot.py") + " " +
+        "/usr/bin/python3 " + scene_test::quoted(test_env::source_root() + "tests/plotfile/decode_plot.py") + " " +
             scene_test::quoted(plot) +
             " | /usr/bin/python3 -c \"import json, sys; d = json.load(sys.stdin); "
             "print(min(p[1] for r in d['records'] if r.get('kind') == 'polyfill' for p in r['blob']))\"",

@@ -27,7 +27,7 @@ namespace diagrams_test {
 
 inline std::filesystem::path source_root()
 {
-    return std::filesystem::path(test_env::source_folder());
+    return std::filesystem::path(test_env::source_root()).parent_path();
 }
 
 // Runs /usr/bin/python3 on the script with the arguments, the input on

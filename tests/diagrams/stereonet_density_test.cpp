@@ -7,10 +7,11 @@
 #include <cmath>
 
 #include "diagrams/stereonet_density.h"
+#include "tests/diagrams/stereonet_test_support.h"
 
 namespace {
 
-constexpr double deg = 0.017453293;
+using stereonet_test::deg;
 
 stereo_density_options counting(double area)
 {

@@ -12,11 +12,12 @@
 
 #include "core/message_box.h"
 #include "diagrams/stereonet_statistics.h"
+#include "tests/diagrams/stereonet_test_support.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-constexpr double deg = 0.017453293;
+using stereonet_test::deg;
 
 // The python3 answer to a script, one number per token; empty when python3
 // or numpy is missing.

@@ -5,10 +5,11 @@
 #include <cmath>
 
 #include "diagrams/stereonet.h"
+#include "tests/diagrams/stereonet_test_support.h"
 
 namespace {
 
-constexpr double deg = 0.017453293;
+using stereonet_test::deg;
 
 } // namespace
 

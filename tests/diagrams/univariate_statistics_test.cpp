@@ -350,7 +350,7 @@ struct column_list_fixture : ::testing::Test {
     void SetUp() override
     {
         saved_folder = program_folder;
-        program_folder = test_env::source_folder();
+        program_folder = test_env::source_root();
     }
     void TearDown() override
     {

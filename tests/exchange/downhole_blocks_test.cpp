@@ -17,9 +17,6 @@ namespace {
 
 using lines = std::vector<std::string>;
 
-const std::string location_heading =
-    "Bore\tFile\tEnabled\tRange\tTownship\tSection\tLegal\tLongitude\tLatitude\tEasting\tNorthing\tElevation\tTD\tSymbol\tColor";
-
 std::string tagged(const std::string& tag, const std::string& heading, const lines& rows)
 {
     std::string text = "<" + tag + ">\r\n" + heading + "\r\n";

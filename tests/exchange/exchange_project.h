@@ -12,6 +12,10 @@
 #include "platform/database.h"
 #include "tests/boreholedb/project_test_support.h"
 
+// The heading of an import file's LOCATIONS block, every column named.
+inline const std::string location_heading =
+    "Bore\tFile\tEnabled\tRange\tTownship\tSection\tLegal\tLongitude\tLatitude\tEasting\tNorthing\tElevation\tTD\tSymbol\tColor";
+
 // A project of the shipped dictionary with a module of its own on the
 // project's database.
 struct ExchangeProject : ::testing::Test {

@@ -59,9 +59,6 @@ std::string block(const std::string& tag, const lines& rows)
     return text + "</" + tag + ">\r\n\r\n";
 }
 
-const std::string location_heading =
-    "Bore\tFile\tEnabled\tRange\tTownship\tSection\tLegal\tLongitude\tLatitude\tEasting\tNorthing\tElevation\tTD\tSymbol\tColor";
-
 TEST_F(ExchangeImport, LocationRowsParseAndReport)
 {
     message_scope messages;

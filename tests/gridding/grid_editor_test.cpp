@@ -23,13 +23,14 @@
 #include "core/settings_store.h"
 #include "gridding/grid_dimensions.h"
 #include "gridding/routine_ids.h"
+#include "tests/support/grid_nulls.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double N = NULL_NODE;
+using grid_nulls::N;
 
 int32_t rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
 

@@ -29,12 +29,13 @@
 #include "core/grid_object.h"
 #include "plotfile/compound_writer.h"
 #include "plotfile/plot_services.h"
+#include "tests/gridding/gridding_test_support.h"
 #include "tests/gridding/scene_capture.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-const std::string source_dir = OV_SOURCE_DIR;
+using gridding_test::source_dir;
 
 const std::string nothing_to_do =
     "Sorry ... You must either elect to create a grid model \rand/or a diagram.\r\r"

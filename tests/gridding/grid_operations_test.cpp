@@ -19,11 +19,12 @@
 #include "core/services.h"
 #include "core/grid_object.h"
 #include "gridding/node_interpolators.h"
+#include "tests/support/grid_nulls.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-constexpr double N = NULL_NODE;
+using grid_nulls::N;
 
 class GridOperations : public ::testing::Test {
 protected:

@@ -25,14 +25,15 @@
 #include "gridding/grid_dimensions.h"
 #include "core/grid_object.h"
 #include "gridding/routine_ids.h"
+#include "tests/support/grid_nulls.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-constexpr double N = NULL_NODE;
+using grid_nulls::N;
 constexpr double rad = 3.14159265358979323846 / 180.0;
 
-grid_object make_grid(int32_t ncols, int32_t nrows, const std::vector<double>& values, double dx = 1, double dy = 1,
+grid_object small_grid(int32_t ncols, int32_t nrows, const std::vector<double>& values, double dx = 1, double dy = 1,
                       double x0 = 0, double y0 = 0)
 {
     grid_object g;
@@ -194,7 +195,7 @@ TEST_F(GridStatistics, AttitudesAtTheBordersAndBesideNulls)
 {
     // z = 2x on the left two columns, then a kink: the last column's plane
     // is the one toward the previous column.
-    grid_object g = make_grid(3, 3, {0, 0, 0, 2, 2, 2, 3, 3, N});
+    grid_object g = small_grid(3, 3, {0, 0, 0, 2, 2, 2, 3, 3, N});
     node_attitude a;
     ASSERT_TRUE(attitude_of_node(g, 0, 0, -9.99999e26, a));
     EXPECT_NEAR(a.slope, std::atan(2) / rad, 1e-4);
@@ -208,13 +209,13 @@ TEST_F(GridStatistics, AttitudesAtTheBordersAndBesideNulls)
     EXPECT_FALSE(attitude_of_node(g, 2, 2, -9.99999e26, a));
     // Node (1, 2) uses (2, 2) as its next column.
     EXPECT_FALSE(attitude_of_node(g, 1, 2, -9.99999e26, a));
-    grid_object single = make_grid(1, 3, {1, 2, 3});
+    grid_object single = small_grid(1, 3, {1, 2, 3});
     EXPECT_FALSE(attitude_of_node(single, 0, 0, -9.99999e26, a));
 }
 
 TEST_F(GridStatistics, HistogramListsByDataType)
 {
-    grid_object g = make_grid(2, 2, {0, 1, 1, N});
+    grid_object g = small_grid(2, 2, {0, 1, 1, N});
     EXPECT_EQ(grid_histogram_values(g, 1), (std::vector<double>{0, 1, 1}));
     // Only node (0, 0) has its neighbours (1, 0) and (0, 1) defined.
     ASSERT_EQ(grid_histogram_values(g, 2).size(), 1u);
@@ -229,7 +230,7 @@ TEST_F(GridStatistics, HistogramListsByDataType)
 TEST_F(GridStatistics, ReportValuesWorkedByHand)
 {
     // 3 x 2 nodes, spacing 2 by 1, one null; defined 4, -1, 0, 3, 6.
-    grid_object g = make_grid(3, 2, {4, -1, 0, N, 3, 6}, 2, 1, 10, 20);
+    grid_object g = small_grid(3, 2, {4, -1, 0, N, 3, 6}, 2, 1, 10, 20);
     const std::string t = grid_statistics_text(g, "small.grd", true, false);
     EXPECT_EQ(t.rfind("Grid Model Statistics\n---------------------\n\n   Grid Name ..", 0), 0u) << t;
     EXPECT_EQ(report_value(t, "   Grid Name "), "small.grd");
@@ -261,9 +262,9 @@ TEST_F(GridStatistics, ReportValuesWorkedByHand)
 
 TEST_F(GridStatistics, ReportNotApplicableCases)
 {
-    grid_object negative = make_grid(2, 1, {-1, -2});
+    grid_object negative = small_grid(2, 1, {-1, -2});
     EXPECT_EQ(report_value(grid_statistics_text(negative, "n", false, false), "      Minimum node value > 0 "), "n/a");
-    grid_object balanced = make_grid(2, 1, {-3, 3});
+    grid_object balanced = small_grid(2, 1, {-3, 3});
     EXPECT_EQ(report_value(grid_statistics_text(balanced, "b", false, false), "      Center of Mass (x,y) "), "n/a");
     // A large count is grouped, the null count is not.
     grid_object large;
@@ -284,7 +285,7 @@ TEST_F(GridStatistics, DirectionalBlocksThroughTheUnivariateHook)
         s = {values.front(), values.back(), 1.25, 2, 3, 0.125, -1.5};
         return true;
     };
-    grid_object g = make_grid(3, 3, {0, 1, 2, 1, 2, 3, 2, 3, 4});
+    grid_object g = small_grid(3, 3, {0, 1, 2, 1, 2, 3, 2, 3, 4});
     const std::string t = grid_statistics_text(g, "d", false, true);
     EXPECT_EQ(sizes, (std::vector<size_t>{9, 9, 9}));
     const size_t slope = t.find("   Slope:\n\n"), aspect = t.find("   Aspect:\n\n"), strike = t.find("   Strike:\n\n");
@@ -318,7 +319,7 @@ TEST_F(GridStatistics, ReportFileAndAGridThatDoesNotLoad)
 TEST_F(GridStatistics, CrossPlotPairsAndCorrelation)
 {
     // Nodes 0..3 over x 0..3 (one row); rows of x, y, z.
-    grid_object g = make_grid(4, 1, {0, 10, N, 30});
+    grid_object g = small_grid(4, 1, {0, 10, N, 30});
     const std::vector<std::vector<std::string>> rows = {
         {"x", "y", "z"}, {"0.2", "0", "1"}, {"1", "0", "12"}, {"2", "0", "5"},   // null node: skipped
         {"abc", "0", "5"},                                                      // not a number
@@ -348,14 +349,14 @@ TEST_F(GridStatistics, FabricClassesOfCellTriangles)
 {
     // z = x: every triangle dips 45 toward the west (strike direction 180,
     // class 0); z = y: strike direction 90 or 270, class 90.
-    grid_object east = make_grid(2, 2, {0, 0, 1, 1});
+    grid_object east = small_grid(2, 2, {0, 0, 1, 1});
     EXPECT_EQ(cell_strike_classes(east, 0, 0), (std::array<int32_t, 4>{0, 0, 0, 0}));
-    grid_object north = make_grid(2, 2, {0, 1, 0, 1});
+    grid_object north = small_grid(2, 2, {0, 1, 0, 1});
     EXPECT_EQ(cell_strike_classes(north, 0, 0), (std::array<int32_t, 4>{90, 90, 90, 90}));
     // Flatter than 5 degrees: no class; a null corner voids the cell.
-    grid_object flat = make_grid(2, 2, {0, 0, 0.05, 0.05});
+    grid_object flat = small_grid(2, 2, {0, 0, 0.05, 0.05});
     EXPECT_EQ(cell_strike_classes(flat, 0, 0), (std::array<int32_t, 4>{-1, -1, -1, -1}));
-    grid_object hole = make_grid(2, 2, {0, 0, 1, N});
+    grid_object hole = small_grid(2, 2, {0, 0, 1, N});
     EXPECT_EQ(cell_strike_classes(hole, 0, 0), (std::array<int32_t, 4>{-1, -1, -1, -1}));
 }
 
@@ -375,7 +376,7 @@ TEST_F(GridStatistics, FabricOfAnObliquePlane)
 TEST_F(GridStatistics, FabricWeights)
 {
     // Two cells of z = x: 8 triangles in class 0, the other 179 empty.
-    grid_object g = make_grid(3, 2, {0, 0, 1, 1, 2, 2});
+    grid_object g = small_grid(3, 2, {0, 0, 1, 1, 2, 2});
     const fabric_result f = grid_fabric_counts(g);
     EXPECT_EQ(f.counts[0], 8);
     const double mean = 8.0 / 180;
@@ -384,7 +385,7 @@ TEST_F(GridStatistics, FabricWeights)
     EXPECT_NEAR(f.weights[0], 179 / std::sqrt(180.0), 1e-9);   // the most a single class can weigh
     EXPECT_NEAR(f.weights[1], mean / sd, 1e-12);
     // Flat everywhere: every counter 0, every weight 0.
-    grid_object flat = make_grid(2, 2, {1, 1, 1, 1});
+    grid_object flat = small_grid(2, 2, {1, 1, 1, 1});
     for (double w : grid_fabric_counts(flat).weights) EXPECT_EQ(w, 0);
 }
 
@@ -392,7 +393,7 @@ TEST_F(GridStatistics, TheFabricTableGoesIntoTheSheet)
 {
     // The two cells of z = x from above: class 0 weighs 179 / sqrt(180),
     // every other class mean / sd of the counts (8 / 180 over 0.5963).
-    grid_object g = make_grid(3, 2, {0, 0, 1, 1, 2, 2}, 10, 10);
+    grid_object g = small_grid(3, 2, {0, 0, 1, 1, 2, 2}, 10, 10);
     ASSERT_FALSE(g.save_to_file(folder + "fabric.grd"));
     const std::string source = OV_SOURCE_DIR;
     settings_store->write_string("TABLES", "PATTERN_TABLE", source + "/System/ov_pat.pat");

@@ -34,6 +34,7 @@
 #include "gridding/grid_dimensions.h"
 #include "core/grid_object.h"
 #include "gridding/node_interpolators.h"
+#include "tests/gridding/gridding_test_support.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -93,14 +94,9 @@ std::string model_file(const std::string& file, const variogram_parameters& p, c
     return file;
 }
 
-std::string joined(const message_scope& scope)
-{
-    std::string all;
-    for (const std::string& text : scope.texts()) all += text + "\n";
-    return all;
-}
+using gridding_test::joined;
 
-grid_object lattice(int32_t ncols, int32_t nrows, double xmin, double ymin, double spacing)
+grid_object kriging_lattice(int32_t ncols, int32_t nrows, double xmin, double ymin, double spacing)
 {
     grid_object grid;
     grid.ncols = ncols;
@@ -111,7 +107,7 @@ grid_object lattice(int32_t ncols, int32_t nrows, double xmin, double ymin, doub
     return grid;
 }
 
-std::vector<xyz_point> random_points(uint64_t seed, int n, double extent, bool integer_z)
+std::vector<xyz_point> kriging_random_points(uint64_t seed, int n, double extent, bool integer_z)
 {
     std::mt19937_64 generator(seed);
     std::uniform_real_distribution<double> u(0.0, 1.0);
@@ -207,7 +203,7 @@ TEST_F(Kriging, ObservedSemivariancesAgreeWithPython)
         SCOPED_TRACE(c.seed);
         // Whole z values: every sum of squared differences is exact, so
         // the order of the additions does not matter.
-        control_points = random_points(c.seed, c.n, 200, true);
+        control_points = kriging_random_points(c.seed, c.n, 200, true);
         krig_object krig(folder + "vgram.bin");
         krig.spoke_increment = c.classes.spoke_increment;
         krig.spoke_tolerance = c.classes.spoke_tolerance;
@@ -371,7 +367,7 @@ TEST_F(Kriging, ShortOrForeignFilesAreNamedNotRead)
         ASSERT_TRUE(e);
         EXPECT_NE(e.text.find(file), std::string::npos) << e.text;
         EXPECT_TRUE(krig.fit_model(2));
-        grid_object grid = lattice(2, 2, 0, 0, 1);
+        grid_object grid = kriging_lattice(2, 2, 0, 0, 1);
         control_points = {{0, 0, 1}, {1, 1, 2}};
         EXPECT_TRUE(interpolate_kriging(grid, file, 1, folder + "never.grd", "", 8));
         EXPECT_FALSE(std::filesystem::exists(folder + "never.grd"));
@@ -444,7 +440,7 @@ TEST_F(Kriging, NodesOnPointsTakeTheirValueWithoutNugget)
     for (int32_t kind : {1, 3, 5}) {
         SCOPED_TRACE(kind);
         const std::string file = model_file(folder + "exact.bin", {0, 3, 40, 60, 30}, control_points);
-        grid_object grid = lattice(11, 11, 0, 0, 10);
+        grid_object grid = kriging_lattice(11, 11, 0, 0, 10);
         std::vector<kriging_node_report> reports;
         ASSERT_FALSE(interpolate_kriging(grid, file, kind, folder + "exact.grd", "", 6, &reports));
         for (size_t k = 0; k < 40; ++k) {
@@ -470,12 +466,12 @@ TEST_F(Kriging, NearestPointsByDistanceThenArrayOrder)
         for (int k : order) control_points.push_back(around[size_t(k)]);
         control_points.push_back({50, 50, 1000});
         const std::string file = model_file(folder + "ties.bin", {0, 1, 0, 5, 4.9}, control_points);
-        grid_object grid = lattice(1, 1, 0, 0, 1);
+        grid_object grid = kriging_lattice(1, 1, 0, 0, 1);
         ASSERT_FALSE(interpolate_kriging(grid, file, 1, folder + "ties.grd", "", 2));
         // The node is the kriging of the first two points alone.
         const std::vector<xyz_point> all = control_points;
         control_points.assign(all.begin(), all.begin() + 2);
-        grid_object alone = lattice(1, 1, 0, 0, 1);
+        grid_object alone = kriging_lattice(1, 1, 0, 0, 1);
         ASSERT_FALSE(interpolate_kriging(alone, file, 1, folder + "alone.grd", "", 2));
         EXPECT_EQ(grid.nodes[0][0], alone.nodes[0][0]);
         const double a = all[0].z, b = all[1].z;
@@ -486,10 +482,10 @@ TEST_F(Kriging, NearestPointsByDistanceThenArrayOrder)
 
 TEST_F(Kriging, NeighbourCountIsClampedToTwoAndTen)
 {
-    control_points = random_points(9, 30, 100, false);
+    control_points = kriging_random_points(9, 30, 100, false);
     const std::string file = model_file(folder + "count.bin", {0.1, 3, 20, 70, 40}, control_points);
     const auto grid_with = [&](int32_t n) {
-        grid_object grid = lattice(6, 5, 5, 5, 18);
+        grid_object grid = kriging_lattice(6, 5, 5, 5, 18);
         EXPECT_FALSE(interpolate_kriging(grid, file, 2, folder + "count.grd", "", n));
         return grid.nodes;
     };
@@ -504,7 +500,7 @@ TEST_F(Kriging, DuplicatePointsTakeTheInverseDistanceFallback)
 {
     control_points = {{10, 10, 1}, {30, 40, 7}, {10, 10, 3}, {80, 15, 9}, {60, 70, 2}};
     const std::string file = model_file(folder + "dup.bin", {0, 2, 0, 100, 90}, control_points);
-    grid_object grid = lattice(3, 3, 0, 0, 20);
+    grid_object grid = kriging_lattice(3, 3, 0, 0, 20);
     std::vector<kriging_node_report> reports;
     ASSERT_FALSE(interpolate_kriging(grid, file, 1, folder + "dup.grd", "", 2, &reports));
     // Node (0, 0) and (20, 0), (0, 20), (20, 20): the two points at
@@ -531,7 +527,7 @@ TEST_F(Kriging, NegativeWeightsAreZeroedAndTheRestRescaled)
     // A point screened by a nearer one in line with the node.
     control_points = {{1, 0, 10}, {2, 0, 100}, {0, 6, 20}, {0, -6, 30}, {-6, 0, 40}};
     const std::string file = model_file(folder + "screen.bin", {0, 1, 0, 20, 19.9}, control_points);
-    grid_object grid = lattice(1, 1, 0, 0, 1);
+    grid_object grid = kriging_lattice(1, 1, 0, 0, 1);
     std::vector<kriging_node_report> reports;
     ASSERT_FALSE(interpolate_kriging(grid, file, 1, folder + "screen.grd", "", 5, &reports));
     ASSERT_TRUE(reports[0].weight_zeroed);
@@ -542,12 +538,12 @@ TEST_F(Kriging, NegativeWeightsAreZeroedAndTheRestRescaled)
 
 TEST_F(Kriging, SameGridOnOneThreadAndOnSeveral)
 {
-    control_points = random_points(21, 400, 1000, false);
+    control_points = kriging_random_points(21, 400, 1000, false);
     const std::string file = model_file(folder + "threads.bin", {0.2, 4, 65, 400, 250}, control_points);
     std::vector<TGridData> grids;
     for (int32_t threads : {1, 3, 8}) {
         set_node_thread_count(threads);
-        grid_object grid = lattice(23, 17, -20, 10, 47);
+        grid_object grid = kriging_lattice(23, 17, -20, 10, 47);
         ASSERT_FALSE(interpolate_kriging(grid, file, 4, folder + "threads.grd", folder + "errors.bin", 7));
         grids.push_back(grid.nodes);
         EXPECT_EQ(std::filesystem::file_size(folder + "errors.bin"), 23u * 17u * 8u);
@@ -561,7 +557,7 @@ TEST_F(Kriging, AutomaticClassesAndReport)
     gridding_dimensions = {0, 90, 10, 10, 0, 90, 10, 10};  // extent E = 10 x 10
     for (int n : {8, 9}) {
         SCOPED_TRACE(n);
-        control_points = random_points(30 + uint64_t(n), n, 90, false);
+        control_points = kriging_random_points(30 + uint64_t(n), n, 90, false);
         kriging_options options;
         options.automatic = true;
         options.automatic_report = true;
@@ -603,7 +599,7 @@ TEST_F(Kriging, AutomaticClassesAndReport)
 TEST_F(Kriging, RefusedSettingsWriteNothing)
 {
     gridding_dimensions = {0, 90, 10, 10, 0, 90, 10, 10};
-    control_points = random_points(5, 20, 90, false);
+    control_points = kriging_random_points(5, 20, 90, false);
     struct {
         kriging_options options;
         const char* named;

@@ -30,7 +30,7 @@ namespace {
 
 double plane_z(double x, double y) { return 3 + 2 * x - y; }
 
-std::vector<xyz_point> random_points(int count, unsigned seed, bool planar)
+std::vector<xyz_point> mlr_random_points(int count, unsigned seed, bool planar)
 {
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> coordinate(0, 100);
@@ -43,7 +43,7 @@ std::vector<xyz_point> random_points(int count, unsigned seed, bool planar)
     return points;
 }
 
-mlr_engine_options lattice(int32_t ncols, int32_t nrows, double x0, double y0, double dx, double dy)
+mlr_engine_options mlr_lattice(int32_t ncols, int32_t nrows, double x0, double y0, double dx, double dy)
 {
     mlr_engine_options o;
     o.ncols = ncols;
@@ -195,8 +195,8 @@ double worked_node(const worked_data& data, double x, double y, double sx, doubl
 
 TEST(MlrEngine, PlaneIsReproducedByBothVariants)
 {
-    const std::vector<xyz_point> points = random_points(40, 11, true);
-    mlr_engine_options o = lattice(6, 5, -10, 5, 23, 21);
+    const std::vector<xyz_point> points = mlr_random_points(40, 11, true);
+    mlr_engine_options o = mlr_lattice(6, 5, -10, 5, 23, 21);
     o.minimum_points = 8;
     const std::vector<fault_segment> faults = {{50, -10, 50, 60}};
     for (const mlr_variant variant : {mlr_variant::plain, mlr_variant::directional_faulted}) {
@@ -219,9 +219,9 @@ TEST(MlrEngine, PlaneIsReproducedByBothVariants)
 // neighbours say.
 TEST(MlrEngine, NodeOnAPointTakesItsValue)
 {
-    std::vector<xyz_point> points = random_points(30, 5, false);
+    std::vector<xyz_point> points = mlr_random_points(30, 5, false);
     points.push_back({40, 60, 1234.5678});
-    mlr_engine_options o = lattice(3, 3, 20, 40, 20, 20);  // node (1, 1) at (40, 60)
+    mlr_engine_options o = mlr_lattice(3, 3, 20, 40, 20, 20);  // node (1, 1) at (40, 60)
     o.minimum_points = 5;
     for (const mlr_variant variant : {mlr_variant::plain, mlr_variant::directional_faulted}) {
         o.variant = variant;
@@ -274,7 +274,7 @@ TEST(MlrEngine, AllPointsFitWithAMinusOneWeight)
     const std::vector<xyz_point> points = {{0, 0, 1}, {100, 0, 7}, {0, 100, 2}, {100, 100, 3},
                                            {30, 70, 9}, {50.3, 50.25, 4}, {80, 20, 6}};
     const worked_data data(points);
-    mlr_engine_options o = lattice(3, 3, 0, 0, 50, 50);
+    mlr_engine_options o = mlr_lattice(3, 3, 0, 0, 50, 50);
     o.variant = mlr_variant::directional_faulted;
     o.angle_increment = 10;
     o.rosette_report = true;
@@ -304,7 +304,7 @@ TEST(MlrEngine, RosetteScoreAndDirectionalFit)
     const std::vector<xyz_point> points = {{0, 0, 1}, {100, 10, 7}, {10, 90, 2}, {95, 100, 3},
                                            {30, 70, 9}, {60, 40, 4}, {80, 20, 6}, {45, 15, 0}};
     const worked_data data(points);
-    mlr_engine_options o = lattice(2, 2, 20, 25, 50, 40);
+    mlr_engine_options o = mlr_lattice(2, 2, 20, 25, 50, 40);
     o.variant = mlr_variant::directional_faulted;
     o.angle_increment = 45;
     o.anisotropy_factor = 2;
@@ -371,7 +371,7 @@ TEST(MlrEngine, FaultCutsPointsOffTheFit)
             points.push_back({x + 50, y, 500 - y});
         }
     const std::vector<fault_segment> faults = {{50, -10, 50, 110}};
-    mlr_engine_options o = lattice(1, 1, 22, 33, 1, 1);
+    mlr_engine_options o = mlr_lattice(1, 1, 22, 33, 1, 1);
     o.variant = mlr_variant::directional_faulted;
     const auto cut = mlr_engine(points, &faults, o);
     ASSERT_TRUE(cut.ok()) << cut.error.text;
@@ -388,8 +388,8 @@ TEST(MlrEngine, FaultCutsPointsOffTheFit)
 
 TEST(MlrEngine, WindowSearchTargets)
 {
-    const std::vector<xyz_point> points = random_points(12, 3, false);
-    mlr_engine_options o = lattice(7, 6, -40, -30, 35, 33);  // reaches well beyond the data
+    const std::vector<xyz_point> points = mlr_random_points(12, 3, false);
+    mlr_engine_options o = mlr_lattice(7, 6, -40, -30, 35, 33);  // reaches well beyond the data
     // MINIMUM_POINTS at or above N uses N - 1 points; 0 fits nothing.
     for (const int32_t minimum : {12, 500, 3}) {
         o.minimum_points = minimum;
@@ -426,7 +426,7 @@ TEST(MlrEngine, WindowSearchTargets)
 TEST(MlrEngine, WindowSearchShrinksToTheNearest)
 {
     const std::vector<xyz_point> points = {{0.4, 0.45, 1}, {0.6, 0.55, 2}, {0.45, 0.6, 4}, {0, 0, 0}, {1, 1, 10}};
-    mlr_engine_options o = lattice(2, 1, 0.5, 0.5, 0.05, 0.05);
+    mlr_engine_options o = mlr_lattice(2, 1, 0.5, 0.5, 0.05, 0.05);
     o.minimum_points = 3;
     const auto result = mlr_engine(points, nullptr, o);
     ASSERT_TRUE(result.ok()) << result.error.text;
@@ -436,11 +436,11 @@ TEST(MlrEngine, WindowSearchShrinksToTheNearest)
 
 TEST(MlrEngine, RefusedInputs)
 {
-    mlr_engine_options o = lattice(2, 2, 0, 0, 1, 1);
+    mlr_engine_options o = mlr_lattice(2, 2, 0, 0, 1, 1);
     o.minimum_points = 3;
     o.variant = mlr_variant::directional_faulted;
     o.angle_increment = 0;
-    EXPECT_EQ(mlr_engine(random_points(5, 1, false), nullptr, o).error.text,
+    EXPECT_EQ(mlr_engine(mlr_random_points(5, 1, false), nullptr, o).error.text,
               "Trend analysis requires an angle of rotation increment");
     o.variant = mlr_variant::plain;
     EXPECT_FALSE(mlr_engine({}, nullptr, o).ok());
@@ -448,7 +448,7 @@ TEST(MlrEngine, RefusedInputs)
     EXPECT_FALSE(mlr_engine({{1, 1, 5}, {2, 3, 5}}, nullptr, o).ok());   // one value
     // Points on one line: the global plane's pivot is 0, the plane stays 0
     // and a node's local fit then has a zero pivot too.
-    mlr_engine_options on_line = lattice(1, 1, 0, 0.5, 1, 1);
+    mlr_engine_options on_line = mlr_lattice(1, 1, 0, 0.5, 1, 1);
     on_line.minimum_points = 3;
     const auto line = mlr_engine({{0, 0, 1}, {0, 1, 2}, {0, 2, 4}, {0, 3, 8}}, nullptr, on_line);
     EXPECT_EQ(line.error.text, "Insufficient Data");
@@ -456,9 +456,9 @@ TEST(MlrEngine, RefusedInputs)
 
 TEST(MlrEngine, SameValuesWithOneAndFourThreads)
 {
-    const std::vector<xyz_point> points = random_points(60, 21, false);
+    const std::vector<xyz_point> points = mlr_random_points(60, 21, false);
     const std::vector<fault_segment> faults = {{30, -5, 60, 105}, {70, 20, 90, 40}};
-    mlr_engine_options o = lattice(9, 7, 0, 0, 12.5, 16);
+    mlr_engine_options o = mlr_lattice(9, 7, 0, 0, 12.5, 16);
     o.variant = mlr_variant::directional_faulted;
     o.angle_increment = 20;
     o.anisotropy_factor = 1.5;
@@ -499,7 +499,7 @@ protected:
         settings_store->write_string("GRIDDING", "IDW_FAULT_MULTIPLIER", "1");
         saved_dims = gridding_dimensions;
         gridding_dimensions = {0, 100, 25, 5, 0, 100, 25, 5};
-        control_points = random_points(25, 9, false);
+        control_points = mlr_random_points(25, 9, false);
         gridding_hooks().open_document = [this](const std::string& file) { opened.push_back(file); };
     }
     void TearDown() override
@@ -523,7 +523,7 @@ protected:
 TEST_F(MlrGrid, BuildsTheGridRowByRow)
 {
     ASSERT_FALSE(mlr_grid(target()));
-    mlr_engine_options o = lattice(5, 5, 0, 0, 25, 25);
+    mlr_engine_options o = mlr_lattice(5, 5, 0, 0, 25, 25);
     o.minimum_points = 6;
     const auto direct = mlr_engine(control_points, nullptr, o);
     const grid_object g = load(target());

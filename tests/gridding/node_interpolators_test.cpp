@@ -22,6 +22,7 @@
 #include "gridding/control_points.h"
 #include "core/grid_object.h"
 #include "gridding/triangulation.h"
+#include "tests/gridding/gridding_test_support.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -73,23 +74,9 @@ xyz_point at_azimuth(double azimuth, double r, double z)
 
 const grid_geometry one_node_at_origin{1, 1, 0, 0, 1, 1};
 
-triangle_stream one_triangle()
-{
-    // z = x + 2 y over the triangle (0, 0), (10, 0), (0, 10).
-    return {triangle_record{}, triangle_record{{0, 0, 0}, {10, 0, 10}, {0, 10, 20}}};
-}
-
-struct test_gauge : status_gauge {
-    int percent = 0;
-    int position() const override { return percent; }
-    void set_position(int p) override { percent = p; }
-    void repaint_now() override {}
-};
-
-void press_cancel()
-{
-    if (current_status_monitor) current_status_monitor->SetState(TStatusState::aborted);
-}
+using gridding_test::one_triangle;
+using gridding_test::test_gauge;
+using gridding_test::press_cancel;
 
 } // namespace
 

@@ -11,11 +11,12 @@
 #include "gridding/control_points.h"
 #include "gridding/node_interpolators.h"
 #include "core/solid_model.h"
+#include "tests/support/grid_nulls.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-const float null_voxel = float(-1e27);
+using grid_nulls::null_voxel;
 
 struct SolidModelOperations : ::testing::Test {
     std::unique_ptr<ini_store> saved;

@@ -26,12 +26,13 @@
 #include "gridding/routine_ids.h"
 #include "core/solid_model.h"
 #include "plotfile/plot_services.h"
+#include "tests/support/grid_nulls.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-const float null_voxel = float(-1e27);
+using grid_nulls::null_voxel;
 
 class SolidModelling : public ::testing::Test {
 protected:

@@ -30,6 +30,7 @@
 #include "gridding/control_points.h"
 #include "core/grid_object.h"
 #include "gridding/node_interpolators.h"
+#include "tests/gridding/gridding_test_support.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -55,7 +56,7 @@ protected:
     }
 };
 
-std::vector<xyz_point> random_points(uint64_t seed, int n, double x0, double y0, double extent)
+std::vector<xyz_point> trend_random_points(uint64_t seed, int n, double x0, double y0, double extent)
 {
     std::mt19937_64 generator(seed);
     std::uniform_real_distribution<double> u(0.0, 1.0);
@@ -82,12 +83,7 @@ std::vector<double> read_cof(const std::string& file)
     return records;
 }
 
-std::string joined(const message_scope& scope)
-{
-    std::string all;
-    for (const std::string& text : scope.texts()) all += text + "\n";
-    return all;
-}
+using gridding_test::joined;
 
 } // namespace
 
@@ -117,7 +113,7 @@ TEST_F(TrendSurface, FitsAgreeWithNumpyAndTheFileLayoutWithStruct)
     const std::string script = std::string(OV_SOURCE_DIR) + "/tests/gridding/trend_lstsq.py";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<xyz_point> points = random_points(c.seed, c.n, c.x0, c.y0, c.extent);
+        const std::vector<xyz_point> points = trend_random_points(c.seed, c.n, c.x0, c.y0, c.extent);
         const std::string points_file = folder + "points.txt";
         {
             FILE* out = std::fopen(points_file.c_str(), "w");

@@ -9,6 +9,7 @@
 
 #include "core/services.h"
 #include "core/status.h"
+#include "tests/gridding/gridding_test_support.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -38,11 +39,7 @@ struct lattice_grid {
     double y(int32_t j) const { return target.ymin + j * target.yspacing; }
 };
 
-triangle_stream one_triangle()
-{
-    // z = x + 2 y over the triangle (0, 0), (10, 0), (0, 10).
-    return {triangle_record{}, triangle_record{{0, 0, 0}, {10, 0, 10}, {0, 10, 20}}};
-}
+using gridding_test::one_triangle;
 
 uniform_random no_jitter()
 {
@@ -149,17 +146,8 @@ TEST_F(TriangulationGrid, FlatPointsGiveTheirZAtEveryNodeAndStayUnchanged)
 
 namespace {
 
-struct test_gauge : status_gauge {
-    int percent = 0;
-    int position() const override { return percent; }
-    void set_position(int p) override { percent = p; }
-    void repaint_now() override {}
-};
-
-void press_cancel()
-{
-    if (current_status_monitor) current_status_monitor->SetState(TStatusState::aborted);
-}
+using gridding_test::test_gauge;
+using gridding_test::press_cancel;
 
 } // namespace
 

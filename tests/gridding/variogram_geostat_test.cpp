@@ -18,12 +18,13 @@
 #include "gridding/control_points.h"
 #include "core/grid_object.h"
 #include "plotfile/plot_services.h"
+#include "tests/gridding/gridding_test_support.h"
 #include "tests/gridding/variogram_test_support.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-const std::string source_dir = OV_SOURCE_DIR;
+using gridding_test::source_dir;
 
 bool has_text(const message_scope& m, const std::string& text)
 {

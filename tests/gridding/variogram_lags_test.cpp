@@ -26,12 +26,13 @@
 #include "gridding/variogram_statistics.h"
 #include "plotfile/plot_services.h"
 #include "plotfile/stream_lists.h"
+#include "tests/gridding/gridding_test_support.h"
 #include "tests/gridding/variogram_test_support.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-const std::string source_dir = OV_SOURCE_DIR;
+using gridding_test::source_dir;
 
 // A straight-line least-squares fit sampled like the diagram layer's: the
 // envelope of a rising variogram then ends at its last class.

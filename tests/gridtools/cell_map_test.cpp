@@ -22,7 +22,7 @@ namespace {
 using map_layer_test::node_table;
 
 constexpr int32_t magenta = 0xFF00FF;
-constexpr int32_t red = 0x0000FF;
+using map_layer_test::red;
 constexpr int32_t green_cyan = 0x80FF00;  // red 0, green 255, blue 128
 
 // The heights python fits: the common height of the longer of the two

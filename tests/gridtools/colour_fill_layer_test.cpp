@@ -20,7 +20,7 @@ using map_layer_test::node_table;
 using triangle = std::array<double, 9>;  // x, y, z of three corners
 
 constexpr double null_node = -1e27;
-constexpr int32_t red = 255;
+using map_layer_test::red;
 constexpr int32_t blue = 0xFF0000;
 constexpr int32_t white = 16777215;
 

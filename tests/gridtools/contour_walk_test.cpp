@@ -12,7 +12,7 @@ using contour_test::make_grid;
 using pts = std::vector<std::pair<double, double>>;
 
 // One cell, corners SW, NW, NE, SE on unit spacing.
-grid_object one_cell(double sw, double nw, double ne, double se) { return make_grid({{sw, nw}, {se, ne}}); }
+grid_object cell_grid(double sw, double nw, double ne, double se) { return make_grid({{sw, nw}, {se, ne}}); }
 
 TEST(contour_walk, triangle_steps_give_the_exit_codes_of_the_meeting_table)
 {
@@ -44,7 +44,7 @@ TEST(contour_walk, triangle_steps_give_the_exit_codes_of_the_meeting_table)
         {"south from east", 2, 0, 0, 0, 4, 1, 42, 80, 0.875, 0.125, 0.5, 0},
     };
     for (const row& r : rows) {
-        const grid_object g = one_cell(r.sw, r.nw, r.ne, r.se);
+        const grid_object g = cell_grid(r.sw, r.nw, r.ne, r.se);
         contour_level_tracer t(g, {});
         t.level = r.level;
         t.set_cell(0, 0, r.centre);
@@ -64,7 +64,7 @@ TEST(contour_walk, a_triangle_with_an_equal_outer_edge_crosses_its_inner_edges)
     // South (C, SE, SW) with SE = SW = 0 below a centre of 2: entered
     // across C-SE (code 42) it leaves across C-SW into West (12), at the
     // level's place on C-SW.
-    const grid_object g = one_cell(0, 5, 5, 0);
+    const grid_object g = cell_grid(0, 5, 5, 0);
     contour_level_tracer t(g, {});
     t.level = 1;
     t.set_cell(0, 0, 2);
@@ -77,7 +77,7 @@ TEST(contour_walk, a_triangle_with_an_equal_outer_edge_crosses_its_inner_edges)
     EXPECT_NEAR(t.vertex_buffer.back().x, 0.25, 1e-12);
     EXPECT_NEAR(t.vertex_buffer.back().y, 0.25, 1e-12);
     // Flat within 1e-8: the step does nothing and the code stays.
-    const grid_object flat = one_cell(1, 1, 1, 1);
+    const grid_object flat = cell_grid(1, 1, 1, 1);
     contour_level_tracer f(flat, {});
     f.level = 1;
     f.set_cell(0, 0, 1 + 1e-9);
@@ -91,7 +91,7 @@ TEST(contour_walk, border_starts_take_a_level_equal_to_the_upper_node)
 {
     // SW 1, NW 2, NE 3, SE 2: the start test is min < L <= max per
     // border segment, in the order left, top, right, bottom.
-    const grid_object g = one_cell(1, 2, 3, 2);
+    const grid_object g = cell_grid(1, 2, 3, 2);
     struct row {
         double level;
         std::vector<int32_t> codes;
@@ -114,7 +114,7 @@ TEST(contour_walk, border_starts_take_a_level_equal_to_the_upper_node)
 
 TEST(contour_walk, close_crossings_within_a_line_are_thinned)
 {
-    const grid_object g = one_cell(0, 0, 0, 0);
+    const grid_object g = cell_grid(0, 0, 0, 0);
     contour_level_tracer::settings s;
     s.minimum_step_squared = 0.01;
     contour_level_tracer t(g, s);
@@ -176,7 +176,7 @@ TEST(contour_walk, smoothing_keeps_open_ends_and_closed_joins)
 
 TEST(contour_walk, lines_are_cut_where_they_snap_onto_faults)
 {
-    grid_object g = one_cell(0, 0, 0, 0);
+    grid_object g = cell_grid(0, 0, 0, 0);
     g.has_faults = true;
     g.faults = {{5, -10, 5, 10}};  // x = 5
     struct row {
@@ -215,7 +215,7 @@ TEST(contour_walk, lines_are_cut_where_they_snap_onto_faults)
         }
     }
     // Without faults the line is one piece.
-    grid_object plain = one_cell(0, 0, 0, 0);
+    grid_object plain = cell_grid(0, 0, 0, 0);
     contour_level_tracer t(plain, {});
     auto line = line_of(across);
     t.split_at_faults(line);

@@ -24,11 +24,12 @@
 #include "core/grid_object.h"
 #include "gridtools/routine_ids.h"
 #include "tests/gridtools/export_test_support.h"
+#include "tests/support/grid_nulls.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-constexpr double N = NULL_NODE;
+using grid_nulls::N;
 
 template <class T>
 T at(const std::string& bytes, std::size_t offset)

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QStandardPaths>
 
 #include <cmath>
 #include <cstring>
@@ -24,13 +23,14 @@
 #include "core/settings_store.h"
 #include "gridding/grid_map.h"
 #include "tests/gridding/scene_capture.h"
+#include "tests/support/grid_nulls.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-constexpr double N = NULL_NODE;
+using grid_nulls::N;
 
-bool have_gdal() { return !QStandardPaths::findExecutable("gdal_translate").isEmpty(); }
+using test_env::have_gdal;
 
 std::string shell_quoted(const std::string& s) { return "'" + s + "'"; }
 

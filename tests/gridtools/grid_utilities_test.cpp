@@ -23,11 +23,12 @@
 #include "core/datasheet_grid.h"
 #include "core/grid_object.h"
 #include "gridtools/routine_ids.h"
+#include "tests/support/grid_nulls.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-constexpr double N = NULL_NODE;
+using grid_nulls::N;
 constexpr double rad = 3.14159265358979323846 / 180.0;
 
 // Columns of values given as rows from the top (as a map is read).

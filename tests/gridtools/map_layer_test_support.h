@@ -24,13 +24,14 @@
 #include "core/grid_object.h"
 #include "plotfile/compound_writer.h"
 #include "plotfile/text_metrics.h"
+#include "tests/gridding/gridding_test_support.h"
 #include "tests/support/test_env.h"
 
 namespace map_layer_test {
 
 inline std::filesystem::path source_root()
 {
-    return std::filesystem::path(test_env::source_folder());
+    return std::filesystem::path(test_env::source_root()).parent_path();
 }
 
 // Nodes by column: nodes[i][j] is column i (x), row j (y).
@@ -45,7 +46,7 @@ public:
     {
         monitor_.SetGauge(&gauge_);
         current_status_monitor = &monitor_;
-        core_hooks().event_pump = &press_cancel;
+        core_hooks().event_pump = &gridding_test::press_cancel;
     }
     ~cancel_at_every_event()
     {
@@ -56,17 +57,7 @@ public:
     cancel_at_every_event& operator=(const cancel_at_every_event&) = delete;
 
 private:
-    struct gauge : status_gauge {
-        int percent = 0;
-        int position() const override { return percent; }
-        void set_position(int p) override { percent = p; }
-        void repaint_now() override {}
-    };
-    static void press_cancel()
-    {
-        if (current_status_monitor) current_status_monitor->SetState(TStatusState::aborted);
-    }
-    gauge gauge_;
+    gridding_test::test_gauge gauge_;
     TStatusMonitor monitor_;
     TStatusMonitor* previous_;
 };
@@ -164,5 +155,8 @@ struct layer_fixture : ::testing::Test {
         return record.value("fields").toObject().value(name).toDouble();
     }
 };
+
+// Windows colour value of red: red in the lowest byte.
+inline constexpr int32_t red = 0x0000FF;
 
 } // namespace map_layer_test

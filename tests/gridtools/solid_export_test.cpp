@@ -21,11 +21,12 @@
 #include "core/solid_model.h"
 #include "gridtools/routine_ids.h"
 #include "tests/gridtools/export_test_support.h"
+#include "tests/support/grid_nulls.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-constexpr float N = -1e27f;
+using grid_nulls::null_voxel;
 
 // The messages holding the text (the model's constructor adds its own
 // about the modelling options missing from the test settings).
@@ -53,7 +54,7 @@ protected:
         // x 0, 10; y 100, 120; z -5, -4, -3. Voxel (i, j, k) = 100 k + 10 j + i,
         // with (1, 1, 2) null.
         model_file = save_model(2, 2, 3, [](int i, int j, int k) {
-            return i == 1 && j == 1 && k == 2 ? N : float(100 * k + 10 * j + i);
+            return i == 1 && j == 1 && k == 2 ? null_voxel : float(100 * k + 10 * j + i);
         });
     }
     void TearDown() override

@@ -28,15 +28,16 @@
 #include "tests/gridding/scene_capture.h"
 #include "tests/gridding/solid_test_support.h"
 #include "tests/gridtools/sheet_fixture.h"
+#include "tests/support/grid_nulls.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using strings = std::vector<std::string>;
-constexpr float N = -1e27f;
+using grid_nulls::null_voxel;
 
-datasheet_cells cells_of(const std::vector<strings>& rows)
+datasheet_cells morph_cells(const std::vector<strings>& rows)
 {
     datasheet_cells cells;
     cells.row_count = int(rows.size()) + 1;
@@ -127,12 +128,12 @@ TEST_F(SolidMorphs, ListedModelsAndTheirSteps)
 {
     model("low.mod", {-50, -10, 0, -20});
     model("high.mod", {0, 50, 10, 20});
-    model("mid.mod", {N, 10, 20, 15});
+    model("mid.mod", {null_voxel, 10, 20, 15});
     morph_solids_options o;
     o.file_column = 2, o.group_name = "Morph", o.increments = 10;
 
     const io_result<morph_model_scene> three =
-        morph_solids_scene(cells_of({{"x", "low.mod"}, {"x", ""}, {"x", "  high.mod "}, {"x", "mid.mod"}}), o);
+        morph_solids_scene(morph_cells({{"x", "low.mod"}, {"x", ""}, {"x", "  high.mod "}, {"x", "mid.mod"}}), o);
     ASSERT_TRUE(three.ok()) << three.error.text;
     EXPECT_EQ(three.value.steps,
               (std::vector<morph_model_step>{{"low.mod", 10}, {"high.mod", 10}, {"mid.mod", 0}}));
@@ -146,7 +147,7 @@ TEST_F(SolidMorphs, ListedModelsAndTheirSteps)
     // The last listed model does not load: it is listed, with the steps,
     // and the last one that loaded ends the play.
     const io_result<morph_model_scene> failing =
-        morph_solids_scene(cells_of({{"", "mid.mod"}, {"", "high.mod"}, {"", "gone.mod"}}), o);
+        morph_solids_scene(morph_cells({{"", "mid.mod"}, {"", "high.mod"}, {"", "gone.mod"}}), o);
     ASSERT_TRUE(failing.ok());
     EXPECT_EQ(failing.value.steps,
               (std::vector<morph_model_step>{{"mid.mod", 10}, {"high.mod", 0}, {"gone.mod", 10}}));
@@ -159,15 +160,15 @@ TEST_F(SolidMorphs, ListedModelsAndTheirSteps)
     const std::string outside = (fs::path(folder).parent_path().parent_path() / "low.mod").string();
     fs::copy_file(folder + "low.mod", outside, fs::copy_options::overwrite_existing);
     const io_result<morph_model_scene> guarded =
-        morph_solids_scene(cells_of({{"", "../low.mod"}, {"", outside}, {"", "sub/../mid.mod"}, {"", "low.mod"}}), o);
+        morph_solids_scene(morph_cells({{"", "../low.mod"}, {"", outside}, {"", "sub/../mid.mod"}, {"", "low.mod"}}), o);
     ASSERT_TRUE(guarded.ok());
     EXPECT_EQ(guarded.value.steps,
               (std::vector<morph_model_step>{{"sub/../mid.mod", 10}, {"low.mod", 0}}));
     fs::remove(outside);
 
     // Nothing to play.
-    EXPECT_FALSE(morph_solids_scene(cells_of({{"", " "}, {"low.mod"}}), o).ok()) << "an empty column";
-    EXPECT_FALSE(morph_solids_scene(cells_of({{"", "gone.mod"}}), o).ok()) << "no model loads";
+    EXPECT_FALSE(morph_solids_scene(morph_cells({{"", " "}, {"low.mod"}}), o).ok()) << "an empty column";
+    EXPECT_FALSE(morph_solids_scene(morph_cells({{"", "gone.mod"}}), o).ok()) << "no model loads";
 }
 
 TEST_F(SolidMorphs, TheCommandWritesTheMorphingModelScene)
@@ -182,7 +183,7 @@ TEST_F(SolidMorphs, TheCommandWritesTheMorphingModelScene)
     s.write_string("MORPH_SOLIDS", "GROUP_NAME", "Steps");
     s.write_integer("MORPH_SOLIDS", "INCREMENTS", 4);
     e4_object e4;
-    EXPECT_EQ(e4.morph_solids(cells_of({{"a.mod"}, {"b&c.mod"}})), 1);
+    EXPECT_EQ(e4.morph_solids(morph_cells({{"a.mod"}, {"b&c.mod"}})), 1);
     EXPECT_TRUE(messages->texts().empty()) << messages->texts()[0];
     ASSERT_EQ(scenes.count(), 1u);
     // Python's parser reads the element (the name's "&" escaped by the
@@ -196,7 +197,7 @@ TEST_F(SolidMorphs, TheCommandWritesTheMorphingModelScene)
     EXPECT_NE(scenes.texts[0].find("MNAME=\"b&amp;c.mod\""), std::string::npos);
     scene_test::expect_valid(scenes.files[0]);
 
-    EXPECT_EQ(e4.morph_solids(cells_of({})), 1);
+    EXPECT_EQ(e4.morph_solids(morph_cells({})), 1);
     EXPECT_EQ(scenes.count(), 1u) << "an empty list writes no scene";
     ASSERT_EQ(messages->texts().size(), 1u);
     EXPECT_NE(messages->texts()[0].find("names no solid model"), std::string::npos) << messages->texts()[0];
@@ -217,7 +218,7 @@ protected:
             return true;
         };
         register_routine(routine::show_picture_slide_show, [this](datasheet_grid&) { ++slide_shows; });
-        o.initial_model = model("first.mod", {0, 0, N, 0});
+        o.initial_model = model("first.mod", {0, 0, null_voxel, 0});
         o.final_model = model("last.mod", {10, 20, 30, 40});
         o.output_folder = folder + "frames";
         o.root_name = "m";
@@ -297,7 +298,7 @@ TEST_F(SolidMorphMovie, RefusalsListNothing)
         solid_morph_movie(sheet, o);
     }
     o.total_frames = 3;
-    o.final_model = model("flat.mod", {0, 0, N, 0});
+    o.final_model = model("flat.mod", {0, 0, null_voxel, 0});
     solid_morph_movie(sheet, o);
     o.final_model = folder + "gone.mod";
     solid_morph_movie(sheet, o);
@@ -319,7 +320,7 @@ TEST_F(SolidMorphs, ThePictureShowsEachColumnsHighestVoxel)
     // Column 0: its top is null, so the low voxel below shows; column 1
     // shows its top, the high end of the range.
     solid_model_object m;
-    ASSERT_FALSE(m.load_from_file(model("seen.mod", {0, N, 5, 10})));
+    ASSERT_FALSE(m.load_from_file(model("seen.mod", {0, null_voxel, 5, 10})));
     const std::string picture = folder + "seen.jpg";
     ASSERT_FALSE(save_solid_frame_picture(m, 0, 10, picture));
     const QImage image(QString::fromStdString(picture));

@@ -23,12 +23,13 @@
 #include "core/grid_object.h"
 #include "core/solid_model.h"
 #include "tests/gridding/solid_test_support.h"
+#include "tests/support/grid_nulls.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-constexpr float N = -1e27f;
+using grid_nulls::null_voxel;
 
 class SolidOperations : public ::testing::Test {
 protected:
@@ -168,17 +169,17 @@ TEST_F(SolidOperations, OreFilterClipsAboveTheSurfaceAndGivesTheAirBackAsWaste)
 
 TEST_F(SolidOperations, SolidMathWithNullsAndZeros)
 {
-    const std::string a = model("a.mod", 4, 1, 1, {1, N, 4, 6});
-    const std::string b = model("b.mod", 4, 1, 1, {2, 3, N, 0});
+    const std::string a = model("a.mod", 4, 1, 1, {1, null_voxel, 4, 6});
+    const std::string b = model("b.mod", 4, 1, 1, {2, 3, null_voxel, 0});
     struct math_case {
         int operation;
         std::vector<float> expected;
     };
     const math_case cases[] = {
-        {1, {3, N, N, 6}},
-        {2, {-1, N, N, 6}},
-        {3, {2, N, N, 0}},
-        {4, {0.5f, N, N, N}},  // B = 0 gives null
+        {1, {3, null_voxel, null_voxel, 6}},
+        {2, {-1, null_voxel, null_voxel, 6}},
+        {3, {2, null_voxel, null_voxel, 0}},
+        {4, {0.5f, null_voxel, null_voxel, null_voxel}},  // B = 0 gives null
     };
     for (const math_case& c : cases) {
         const std::string out = folder + "c" + std::to_string(c.operation) + ".mod";
@@ -193,16 +194,16 @@ TEST_F(SolidOperations, SolidMathWithNullsAndZeros)
 
 TEST_F(SolidOperations, ConstantMathKeepsNullsAndRefusesDivisionByZero)
 {
-    const std::string in = model("in.mod", 3, 1, 1, {2, N, -4});
+    const std::string in = model("in.mod", 3, 1, 1, {2, null_voxel, -4});
     const struct {
         int operation;
         double constant;
         std::vector<float> expected;
     } cases[] = {
-        {1, 0.5, {2.5f, N, -3.5f}},
-        {2, 1, {1, N, -5}},
-        {3, -2, {-4, N, 8}},
-        {4, 4, {0.5f, N, -1}},
+        {1, 0.5, {2.5f, null_voxel, -3.5f}},
+        {2, 1, {1, null_voxel, -5}},
+        {3, -2, {-4, null_voxel, 8}},
+        {4, 4, {0.5f, null_voxel, -1}},
     };
     for (const auto& c : cases) {
         ASSERT_FALSE(solid_constant_math(c.operation, in, folder + "out.mod", c.constant));
@@ -213,29 +214,29 @@ TEST_F(SolidOperations, ConstantMathKeepsNullsAndRefusesDivisionByZero)
     EXPECT_NE(e.text.find("division by 0"), std::string::npos) << e.text;
     EXPECT_FALSE(fs::exists(folder + "zero.mod"));
     // Density: value x factor x voxel volume (1 x 1 x 2).
-    const std::string d = model("d.mod", 2, 1, 1, {3, N}, 2);
+    const std::string d = model("d.mod", 2, 1, 1, {3, null_voxel}, 2);
     ASSERT_FALSE(solid_density_conversion(d, folder + "dens.mod", 1.5));
-    expect_voxels(voxels(folder + "dens.mod"), {9, N}, "density");
+    expect_voxels(voxels(folder + "dens.mod"), {9, null_voxel}, "density");
 }
 
 TEST_F(SolidOperations, BooleanAndRangeFilters)
 {
-    const std::string in = model("in.mod", 5, 1, 1, {0, 1, 2, N, -5});
+    const std::string in = model("in.mod", 5, 1, 1, {0, 1, 2, null_voxel, -5});
     ASSERT_FALSE(solid_boolean_filter(in, folder + "bool.mod", 1, 1));
     expect_voxels(voxels(folder + "bool.mod"), {0, 1, 0, 0, 0}, "boolean 1 .. 1");
     ASSERT_FALSE(solid_boolean_filter(in, folder + "bool2.mod", -10, 1.5));
     expect_voxels(voxels(folder + "bool2.mod"), {1, 1, 0, 0, 1}, "boolean -10 .. 1.5");
 
-    const std::string r = model("r.mod", 5, 1, 1, {-5, 5, 15, N, 10});
+    const std::string r = model("r.mod", 5, 1, 1, {-5, 5, 15, null_voxel, 10});
     struct range_case {
         bool lo, hi;
         std::vector<float> expected;
     };
     const range_case cases[] = {
-        {true, true, {0, 5, 10, N, 10}},   // clipped into 0 .. 10
-        {true, false, {-5, 5, 10, N, 10}},
-        {false, true, {0, 5, 15, N, 10}},
-        {false, false, {-5, 5, 15, N, 10}},
+        {true, true, {0, 5, 10, null_voxel, 10}},   // clipped into 0 .. 10
+        {true, false, {-5, 5, 10, null_voxel, 10}},
+        {false, true, {0, 5, 15, null_voxel, 10}},
+        {false, false, {-5, 5, 15, null_voxel, 10}},
     };
     for (const range_case& c : cases) {
         ASSERT_FALSE(solid_range_filter(r, folder + "range.mod", c.lo, 10, 10, c.hi, 0, 0));
@@ -244,26 +245,26 @@ TEST_F(SolidOperations, BooleanAndRangeFilters)
     }
     // The low pass replaces first; the high pass sees the replaced value.
     ASSERT_FALSE(solid_range_filter(r, folder + "chain.mod", true, 4, -1, true, 0, 7));
-    expect_voxels(voxels(folder + "chain.mod"), {7, 7, 7, N, 7}, "chained");
+    expect_voxels(voxels(folder + "chain.mod"), {7, 7, 7, null_voxel, 7}, "chained");
 }
 
 TEST_F(SolidOperations, GridFiltersCompareEachLayerWithTheSurface)
 {
     // One column, layers at z 0 .. 3, surface at 1 (column 0) and 2.
-    const std::string in = model("in.mod", 2, 1, 4, {1, 1, 1, 1, 2, 2, N, 2});
+    const std::string in = model("in.mod", 2, 1, 4, {1, 1, 1, 1, 2, 2, null_voxel, 2});
     const std::string s = grid("s.grd", 2, 1, {1, 2});
     ASSERT_FALSE(solid_grid_filter(in, s, folder + "g1.mod", 1, 10, 0.5, 0, 0));
-    expect_voxels(voxels(folder + "g1.mod"), {0.5f, 10, 10, 10, 1, 1, N, 20}, "operation 1");
+    expect_voxels(voxels(folder + "g1.mod"), {0.5f, 10, 10, 10, 1, 1, null_voxel, 20}, "operation 1");
     // Operation 2 changes only voxels strictly above the surface.
     ASSERT_FALSE(solid_grid_filter(in, s, folder + "g2.mod", 2, 0, 0, -7, 0));
-    expect_voxels(voxels(folder + "g2.mod"), {1, 1, -7, -7, 2, 2, N, -7}, "operation 2");
+    expect_voxels(voxels(folder + "g2.mod"), {1, 1, -7, -7, 2, 2, null_voxel, -7}, "operation 2");
     ASSERT_FALSE(solid_grid_filter(in, s, folder + "g3.mod", 3, 0, 0, 0, 9));
-    expect_voxels(voxels(folder + "g3.mod"), {9, 1, 1, 1, 9, 9, N, 2}, "operation 3");
+    expect_voxels(voxels(folder + "g3.mod"), {9, 1, 1, 1, 9, 9, null_voxel, 2}, "operation 3");
     // Two grids: upper 2 and 3, lower 1 and 1.
     const std::string upper = grid("u.grd", 2, 1, {2, 3});
     const std::string lower = grid("l.grd", 2, 1, {1, 1});
     ASSERT_FALSE(solid_two_grid_filter(in, upper, lower, folder + "two.mod", 100, 10, 0));
-    expect_voxels(voxels(folder + "two.mod"), {0, 10, 100, 100, 0, 20, N, 200}, "two grids");
+    expect_voxels(voxels(folder + "two.mod"), {0, 10, 100, 100, 0, 20, null_voxel, 200}, "two grids");
     const std::string wrong = grid("w.grd", 3, 1, {0, 0, 0});
     EXPECT_EQ(solid_grid_filter(in, wrong, folder + "none.mod", 1, 1, 1, 0, 0).text,
               "Solid and grid have different dimensions.");
@@ -402,7 +403,7 @@ TEST_F(SolidOperations, StatisticsReportLinesByHand)
     m.y_min = 20, m.y_spacing = 3, m.ny = 1, m.y_max = 20;
     m.z_min = 0, m.z_spacing = 0.5, m.nz = 2, m.z_max = 0.5;
     ASSERT_FALSE(m.initialize(0));
-    m.voxels = {4, N, 0, -2};
+    m.voxels = {4, null_voxel, 0, -2};
     const solid_statistics s = solid_model_statistics(m, "m.mod", 50);
     EXPECT_EQ(s.null_count, 1);
     EXPECT_EQ(s.defined_count, 3);
@@ -437,11 +438,11 @@ TEST_F(SolidOperations, StatisticsReportLinesByHand)
     EXPECT_EQ(solid_statistics_text(m, "m.mod", false, 50).find("Material Volume"), std::string::npos);
 
     // No voxel above zero: "n/a"; values summing to zero: no centre ("NA").
-    m.voxels = {0, N, 1, -1};
+    m.voxels = {0, null_voxel, 1, -1};
     const std::string flat = solid_statistics_text(m, "m.mod", false, 1);
     EXPECT_NE(flat.find("   Minimum node value > 0 ................. " + format_real(6, 1)), std::string::npos);
     EXPECT_NE(flat.find("   Center of Mass (x y z).................. NA\n"), std::string::npos) << flat;
-    m.voxels = {0, N, 0, -1};
+    m.voxels = {0, null_voxel, 0, -1};
     EXPECT_NE(solid_statistics_text(m, "m.mod", false, 1).find("   Minimum node value > 0 ................. n/a\n"),
               std::string::npos);
 }

@@ -17,13 +17,14 @@
 #include "gridding/grid_statistics.h"
 #include "core/solid_model.h"
 #include "tests/gridding/solid_test_support.h"
+#include "tests/support/grid_nulls.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-constexpr float N = -1e27f;
+using grid_nulls::null_voxel;
 
-datasheet_cells cells_of(const std::vector<std::vector<std::string>>& rows)
+datasheet_cells statistics_cells(const std::vector<std::vector<std::string>>& rows)
 {
     datasheet_cells sheet;
     sheet.row_count = int(rows.size());
@@ -61,7 +62,7 @@ protected:
         for (int32_t i = 0; i < 2; ++i)
             for (int32_t j = 0; j < 2; ++j)
                 for (int32_t k = 0; k < 2; ++k) m.set_node(i, j, k, float(1 + i + 2 * j + 4 * k));
-        m.set_node(1, 1, 1, N);
+        m.set_node(1, 1, 1, null_voxel);
     }
     void TearDown() override
     {
@@ -82,7 +83,7 @@ TEST_F(SolidStatistics, CrossPlotPairsAndTheirCorrelationByHand)
         {"5", "10", "10", "5", "9"},        // the null voxel: skipped
         {"6", "-50", "14", "99", "3"},      // outside: the border node (0, 1, 1) = 7
     };
-    const solid_kgram_pairs r = solid_kgram_values(m, cells_of(rows), 1, 2, 3, 4);
+    const solid_kgram_pairs r = solid_kgram_values(m, statistics_cells(rows), 1, 2, 3, 4);
     ASSERT_EQ(r.pairs.size(), 3u);
     EXPECT_EQ(r.pairs[0], (std::array<double, 2>{1, 1}));
     EXPECT_EQ(r.pairs[1], (std::array<double, 2>{2, 2}));
@@ -93,7 +94,7 @@ TEST_F(SolidStatistics, CrossPlotPairsAndTheirCorrelationByHand)
     EXPECT_NEAR(*r.correlation, 6 / std::sqrt(2 * (54 - 100.0 / 3)), 1e-12);
     // One pair: no correlation.
     const std::vector<std::vector<std::string>> one = {{"", "X", "Y", "Z", "G"}, {"1", "0", "0", "0", "4"}};
-    EXPECT_FALSE(solid_kgram_values(m, cells_of(one), 1, 2, 3, 4).correlation.has_value());
+    EXPECT_FALSE(solid_kgram_values(m, statistics_cells(one), 1, 2, 3, 4).correlation.has_value());
 }
 
 TEST_F(SolidStatistics, ResidualCellsAndNanOnANullVoxel)
@@ -104,12 +105,12 @@ TEST_F(SolidStatistics, ResidualCellsAndNanOnANullVoxel)
         {"2", "10", "10", "5", "3", "", "old"},    // null voxel
         {"3", "0", "0", "", "1", "keep", "keep"},  // no Z: skipped
     };
-    const std::vector<sheet_cell_edit> edits = solid_residual_edits(m, cells_of(rows), 1, 2, 3, 4, 5, 6);
+    const std::vector<sheet_cell_edit> edits = solid_residual_edits(m, statistics_cells(rows), 1, 2, 3, 4, 5, 6);
     const std::vector<sheet_cell_edit> expected = {
         {5, 1, format_real(6, 7)}, {6, 1, format_real(6, 3.5)}, {5, 2, "NAN"}, {6, 2, "NAN"}};
     EXPECT_EQ(edits, expected);
     // A model that did not load predicts nothing.
-    EXPECT_TRUE(solid_residual_edits(solid_model_object(), cells_of(rows), 1, 2, 3, 4, 5, 6).empty());
+    EXPECT_TRUE(solid_residual_edits(solid_model_object(), statistics_cells(rows), 1, 2, 3, 4, 5, 6).empty());
 
     // The command writes them into the datasheet grid it reads, which is
     // then marked as changed; the cells it does not predict stay.
@@ -133,7 +134,7 @@ TEST_F(SolidStatistics, ResidualCellsAndNanOnANullVoxel)
     settings_store->write_string(s, "SOLID_NAME", folder + "gone.mod");
     datasheet_grid untouched(7, 4);
     message_scope messages;
-    run_solid_residuals(untouched, cells_of(rows));
+    run_solid_residuals(untouched, statistics_cells(rows));
     EXPECT_EQ(messages.texts().size(), 1u);
     EXPECT_EQ(untouched.Tag, 0);
 }
@@ -150,7 +151,7 @@ TEST_F(SolidStatistics, HistogramValuesSkipTheHeaderAndTheNulls)
     const double expected[] = {1, 2, 3, 4, 5, 6, 7};
     for (std::size_t n = 0; n < 7; ++n) EXPECT_DOUBLE_EQ(values[n], expected[n]);
     // All null: an empty list.
-    ASSERT_FALSE(m.initialize(N));
+    ASSERT_FALSE(m.initialize(null_voxel));
     ASSERT_FALSE(m.save_to_file(folder + "null.mod"));
     EXPECT_TRUE(solid_histogram_values(test_env::read_file(folder + "null.mod")).empty());
 
@@ -189,7 +190,7 @@ TEST_F(SolidStatistics, CrossPlotCommandHandsTheTableAndTheCoefficient)
         size = look.size;
         return true;
     };
-    run_solid_kgram(cells_of(rows));
+    run_solid_kgram(statistics_cells(rows));
     // m = 1, 2, 3 against G = 2, 4, 6: r = 1.
     ASSERT_EQ(table.size(), 4u);
     EXPECT_EQ(table[0], "Observed|Modelled");

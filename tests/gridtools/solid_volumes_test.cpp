@@ -22,12 +22,13 @@
 #include "tests/boreholedb/project_test_support.h"
 #include "tests/gridding/solid_test_support.h"
 #include "tests/gridtools/sheet_fixture.h"
+#include "tests/support/grid_nulls.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
 using strings = std::vector<std::string>;
-constexpr float N = -1e27f;
+using grid_nulls::null_voxel;
 
 // An nx x 1 x nz model, x spacing 2, y spacing 3, levels from z_min at
 // z spacing dz; voxels column by column, bottom level first.
@@ -101,7 +102,7 @@ protected:
     void SetUp() override
     {
         UnitVolumes::SetUp();
-        cells = unit_volume_cells(column_model(2, 4, 0.5, 1, {1, 1, 2, N, 1, 2, 2, 7}), units, intervals);
+        cells = unit_volume_cells(column_model(2, 4, 0.5, 1, {1, 1, 2, null_voxel, 1, 2, 2, 7}), units, intervals);
     }
 };
 
@@ -196,7 +197,7 @@ TEST_F(UnitVolumes, AVoxelBelongsToEveryUnitWithinTheTolerance)
         {1.0002f, {0, 0, 0, 1}},
         {2.99995f, {0, 0, 1, 0}},
         {-1.0f, {0, 0, 0, 1}},  // the undefined entry's own G-value matches no unit
-        {N, {0, 0, 0, 1}},
+        {null_voxel, {0, 0, 0, 1}},
     };
     for (const match_case& c : cases) {
         const volume_table cells =

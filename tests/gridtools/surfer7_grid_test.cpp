@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QStandardPaths>
 
 #include <cmath>
 #include <cstdint>
@@ -15,11 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/grid_nulls.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-constexpr double N = NULL_NODE;
+using grid_nulls::N;
 
 // A 3 x 4 grid at (10, 20) with spacing 2 and 3; row 0 is the lowest y.
 TSurfer7_grid sample_grid()
@@ -34,7 +34,7 @@ TSurfer7_grid sample_grid()
     return g;
 }
 
-bool have_gdal() { return !QStandardPaths::findExecutable("gdal_translate").isEmpty(); }
+using test_env::have_gdal;
 
 struct section {
     const char* tag;

@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> lines_of(const std::string& file)
+std::vector<std::string> file_lines(const std::string& file)
 {
     std::ifstream in(file, std::ios::binary);
     std::vector<std::string> lines;
@@ -88,7 +88,7 @@ TEST_F(Kt3d, PointFilesCountsAndTheSeparationOfCoincidentPoints)
     TKT3D k;
     k.random_1_to_99 = [] { return 50; };
     ASSERT_TRUE(k.LoadData(grid));
-    const auto dat = lines_of(TKT3D::user_file("KT3D.dat"));
+    const auto dat = file_lines(TKT3D::user_file("KT3D.dat"));
     ASSERT_EQ(dat.size(), 9u);
     EXPECT_EQ(std::vector<std::string>(dat.begin(), dat.begin() + 5),
               (std::vector<std::string>{"Irregular Spaced Water Level Data", "3", "XLocation", "YLocation", "Primary"}));
@@ -100,7 +100,7 @@ TEST_F(Kt3d, PointFilesCountsAndTheSeparationOfCoincidentPoints)
     EXPECT_EQ(dat[6], "105.2 5 99") << "the numbers as read, not the cell text";
     std::snprintf(expected, sizeof expected, "%.6f %.6f %.6f", 0 + h / 50, 0 + h / 50, 98.0);
     EXPECT_EQ(dat[7], expected);
-    const auto q = lines_of(TKT3D::user_file("Q.dat"));
+    const auto q = file_lines(TKT3D::user_file("Q.dat"));
     ASSERT_EQ(q.size(), 4u);
     EXPECT_EQ(q[0], "3");
     std::snprintf(expected, sizeof expected, "%.6f %.6f %.6f", 10 - h / 50, 5 - h / 50, 30.0);
@@ -148,7 +148,7 @@ TEST_F(Kt3d, StartPointTablesAndTheParameterFile)
     TKT3D k;
     ASSERT_TRUE(k.LoadData(grid));
     EXPECT_TRUE(k.forward_predict);
-    EXPECT_EQ(lines_of(TKT3D::user_file("ptrack.in")), (std::vector<std::string>{"2", "100 200 ", "300 400 "}));
+    EXPECT_EQ(file_lines(TKT3D::user_file("ptrack.in")), (std::vector<std::string>{"2", "100 200 ", "300 400 "}));
 
     // The golden holds the file's table with nx 21 from 900 by 25, ny 17
     // from 4900 by 25, 5 points and the tracking defaults, backward.
@@ -168,7 +168,7 @@ TEST_F(Kt3d, StartPointTablesAndTheParameterFile)
               test_env::read_file(test_env::data_folder() + "/kt3d_par_golden.txt"));
     // Forward from start points: iback 2 and nparticles -1.
     k.WriteParameters();
-    EXPECT_EQ(lines_of(TKT3D::user_file("KT3D.par"))[26].substr(0, 40), "2 100 1000.00 0.2500 10.00 -1 10.00 1   ");
+    EXPECT_EQ(file_lines(TKT3D::user_file("KT3D.par"))[26].substr(0, 40), "2 100 1000.00 0.2500 10.00 -1 10.00 1   ");
 }
 
 TEST_F(Kt3d, TheProgramIsFoundInAnyCaseAndItsOutputBecomesGridsAndTracks)
@@ -205,7 +205,7 @@ TEST_F(Kt3d, TheProgramIsFoundInAnyCaseAndItsOutputBecomesGridsAndTracks)
     // Elevations from the nearest node, clamped into the grid.
     EXPECT_EQ(k.particles[1].elevation, wl.get_node(1, 0));
     EXPECT_EQ(k.particles[2].elevation, wl.get_node(2, 1)) << "(19, 9) is nearest node (2, 1)";
-    const auto sheet = lines_of(folder_ + "tracks.atd");
+    const auto sheet = file_lines(folder_ + "tracks.atd");
     ASSERT_EQ(sheet.size(), 5u * 14 + 2 + 4);
     EXPECT_EQ(sheet[0], "<HEADER>");
     EXPECT_EQ(sheet[6], "    Easting");

@@ -38,10 +38,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string source_root = test_env::source_folder();
+using plotfile_test::source_root;
 
-constexpr int32_t red = windows_rgb(255, 0, 0);
-constexpr int32_t blue = windows_rgb(0, 0, 255);
+using plotfile_test::red;
+using plotfile_test::blue;
 constexpr int32_t green = windows_rgb(0, 160, 0);
 constexpr int32_t yellow = windows_rgb(255, 255, 0);
 constexpr int32_t grey = windows_rgb(128, 128, 128);
@@ -59,9 +59,9 @@ struct CompoundReplay : ::testing::Test {
     void SetUp() override
     {
         abort_requested = false;
-        program_folder = source_root;
+        program_folder = source_root();
         folder = test_env::fresh_user_folder();
-        fs::copy_file(source_root + "System/color_names.tab", folder + "color_names.tab");
+        fs::copy_file(source_root() + "System/color_names.tab", folder + "color_names.tab");
         saved_store = std::move(settings_store);
         settings_store = std::make_unique<ini_store>();
         recorder = std::make_unique<message_scope>();

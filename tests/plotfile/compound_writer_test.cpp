@@ -36,19 +36,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path test_folder = fs::path(test_env::source_folder() + "tests/plotfile");
-const std::string source_root = test_folder.parent_path().parent_path().string() + "/";
+using plotfile_test::test_folder;
+using plotfile_test::source_root;
 constexpr double pi = 3.14159265358979323846;
-constexpr int32_t white = 16777215;
-
-TLineTypeRec line_type(int style, int width, int32_t colour)
-{
-    TLineTypeRec t;
-    t.style = static_cast<uint8_t>(style);
-    t.width = width;
-    t.colour = colour;
-    return t;
-}
+using plotfile_test::white;
 
 bool same_line_type(const TLineTypeRec& a, const TLineTypeRec& b)
 {
@@ -97,9 +88,9 @@ struct compound_fixture : ::testing::Test {
 
     void SetUp() override
     {
-        program_folder = source_root;
+        program_folder = source_root();
         folder = test_env::fresh_user_folder();
-        fs::copy_file(source_root + "System/color_names.tab", folder + "color_names.tab");
+        fs::copy_file(source_root() + "System/color_names.tab", folder + "color_names.tab");
         saved_store = std::move(settings_store);
         settings_store = std::make_unique<ini_store>();
         recorder = std::make_unique<message_scope>();
@@ -175,7 +166,7 @@ TEST_F(compound_fixture, ExtentBoxPercentPlacesTheBoxRightOfThePlot)
 
 TEST_F(compound_fixture, ArcHasAPointPerStepAndTheEndPointAgain)
 {
-    const TLineTypeRec blue = line_type(1, 2, 16711680);
+    const TLineTypeRec blue = plotfile_test::lt(1, 2, 16711680);
     w->write_arc(5, blue, 100, 200, 10, 0, 90, 30);
     w->write_arc(0, blue, 0, 0, 10, 0, 100, 30);
     w->write_arc(0, blue, 0, 0, 10, 20, 40, 0);  // a step that is not positive
@@ -214,7 +205,7 @@ TEST_F(compound_fixture, ArcHasAPointPerStepAndTheEndPointAgain)
 // only the arc's ends (and a sector's four corners).
 TEST_F(compound_fixture, ArcsAndSectorsThatCannotBeSteppedKeepTheirEnds)
 {
-    const TLineTypeRec blue = line_type(0, 1, 16711680);
+    const TLineTypeRec blue = plotfile_test::lt(0, 1, 16711680);
     struct {
         double start, end, step;
     } arcs[] = {{1e300, 1e300 + 1, 1}, {0, 90, 1e-12}, {-INFINITY, 0, 10}};
@@ -229,7 +220,7 @@ TEST_F(compound_fixture, ArcsAndSectorsThatCannotBeSteppedKeepTheirEnds)
 TEST_F(compound_fixture, ArrowIsALineToTheHeadAndATriangleOnLayerZero)
 {
     w->write_layer("Other", true, 0, 77);  // the current layer is not 0
-    const TLineTypeRec red = line_type(0, 3, 255);
+    const TLineTypeRec red = plotfile_test::lt(0, 3, 255);
     w->write_arrow(red, 0, 0, 10, 0, 2, true);
     w->write_arrow(red, 5, 5, 5, 1, 1, false);  // pointing south
     w->write_arrow(red, 3, 3, 3, 3, 1, true);   // no direction: nothing
@@ -322,7 +313,7 @@ TEST_F(compound_fixture, BearingTickLabelsAreAlignedByTheirAzimuth)
         ASSERT_EQ(records[2 * i].type, plot_line_type);
         const auto spoke = records[2 * i].as<plot_line_payload>();
         EXPECT_EQ(spoke.layer, 0);
-        EXPECT_TRUE(same_line_type(spoke.LineType, line_type(0, 1, 32768)));
+        EXPECT_TRUE(same_line_type(spoke.LineType, plotfile_test::lt(0, 1, 32768)));
         expect_near_point({spoke.x1, spoke.y1}, {50, 60}, "centre");
         expect_near_point({spoke.x2, spoke.y2}, end, "end");
         ASSERT_EQ(records[2 * i + 1].type, plot_text_type);
@@ -418,8 +409,8 @@ TEST_F(compound_fixture, LabelIsOneVisibleText)
 
 TEST_F(compound_fixture, SectorsRunFromTheSmallerAzimuthWithoutWrappingThroughNorth)
 {
-    const TLineTypeRec border = line_type(0, 2, 0);
-    const TLineTypeRec pattern = line_type(0, 1, 255);
+    const TLineTypeRec border = plotfile_test::lt(0, 2, 0);
+    const TLineTypeRec pattern = plotfile_test::lt(0, 1, 255);
     w->write_sector(6, true, 0, 0, 0, 10, 350, 10, 65280, true, border, true, 12, pattern, 2.5);  // wedge
     w->write_sector(0, false, 0, 0, 5, 10, 3, 0, 255, false, border, false, 0, pattern, 0);       // annulus
     w->write_sector(0, true, 0, 0, 0, 10, 0, 2.5, 255, false, border, false, 0, pattern, 0);
@@ -493,7 +484,7 @@ TEST_F(compound_fixture, StrikeDipLabelOffsetTable)
 
 TEST_F(compound_fixture, StrikeDipSymbolsAndTheirLabels)
 {
-    const TLineTypeRec lt = line_type(0, 2, 255);
+    const TLineTypeRec lt = plotfile_test::lt(0, 2, 255);
     struct symbol_case {
         double azimuth, value;
         std::string text;
@@ -572,7 +563,7 @@ TEST_F(compound_fixture, StrikeDipSymbolsAndTheirLabels)
 
 TEST_F(compound_fixture, TriangleEdgesDrawEveryTriangleTheFirstIncluded)
 {
-    const TLineTypeRec lt = line_type(2, 1, 128);
+    const TLineTypeRec lt = plotfile_test::lt(2, 1, 128);
     TTriangleList one;
     one.AddTriangle({0, 0, 1}, {10, 0, 2}, {0, 10, 3});
     TTriangleList two;
@@ -673,7 +664,7 @@ struct map_border_fixture : compound_fixture {
         }
         const auto frame = records.back().as<plot_rectangle_payload>();
         EXPECT_EQ(frame.layer, 0);
-        EXPECT_TRUE(same_line_type(frame.LineType, line_type(0, 1, 0)));
+        EXPECT_TRUE(same_line_type(frame.LineType, plotfile_test::lt(0, 1, 0)));
         EXPECT_EQ(frame.FillBackground, 0);
         EXPECT_EQ(frame.PatternFill, 0);
         EXPECT_NEAR(frame.x_min, x0 - d / 200, 1e-9);
@@ -699,7 +690,7 @@ TEST_F(map_border_fixture, OnlyTheEastAxisIsDrawnOnTheEastSideWithItsTitle)
     EXPECT_DOUBLE_EQ(axis.Value1, -5);
     EXPECT_DOUBLE_EQ(axis.Value2, 405);
     EXPECT_DOUBLE_EQ(axis.ReferenceLength, 500);
-    EXPECT_TRUE(same_line_type(axis.AxisLineType, line_type(1, 2, 255)));
+    EXPECT_TRUE(same_line_type(axis.AxisLineType, plotfile_test::lt(1, 2, 255)));
     EXPECT_EQ(axis.LabelFG, 255);
     EXPECT_EQ(axis.LabelOpaque, 0);
     EXPECT_EQ(axis.LabelBG, white);
@@ -751,7 +742,7 @@ TEST_F(map_border_fixture, FourAxesGoWestNorthEastSouthAroundTheWidenedBox)
     EXPECT_EQ(grid.PlotMajorVert, 0);
     EXPECT_EQ(grid.PlotMinorVert, 0);
     for (const TLineTypeRec& t : {grid.VertMinorLineType, grid.VertMajorLineType, grid.HorzMinorLineType, grid.HorzMajorLineType})
-        EXPECT_TRUE(same_line_type(t, line_type(2, 1, 8421504)));
+        EXPECT_TRUE(same_line_type(t, plotfile_test::lt(2, 1, 8421504)));
     EXPECT_EQ(grid.AutoIntervals, 0);
 
     struct axis_case {
@@ -1081,7 +1072,7 @@ TEST_F(legend_fixture, LithologyLegendTakesTheShownTypesByNameAndItsOptions)
     EXPECT_DOUBLE_EQ(l.y_max, 450);
     EXPECT_EQ(l.FillBG, 0);
     EXPECT_EQ(l.PlotBorder, 1);
-    EXPECT_TRUE(same_line_type(l.BorderLtype, line_type(1, 3, 16711680)));
+    EXPECT_TRUE(same_line_type(l.BorderLtype, plotfile_test::lt(1, 3, 16711680)));
     EXPECT_EQ(l.PlotTitle, 1);
     EXPECT_EQ(l.Title, "Rock types");
     EXPECT_EQ(l.PlotPatterns, 0);

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string source_root = test_env::source_folder();
+using plotfile_test::source_root;
 
 using plotfile_test::record;
 using plotfile_test::plot_contents;
@@ -44,9 +44,9 @@ struct diagram_fixture : ::testing::Test {
 
     void SetUp() override
     {
-        program_folder = source_root;
+        program_folder = source_root();
         folder = test_env::fresh_user_folder();
-        fs::copy_file(source_root + "System/color_names.tab", folder + "color_names.tab");
+        fs::copy_file(source_root() + "System/color_names.tab", folder + "color_names.tab");
         saved_store = std::move(settings_store);
         settings_store = std::make_unique<ini_store>();
         recorder = std::make_unique<message_scope>();

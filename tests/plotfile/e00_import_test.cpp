@@ -35,9 +35,9 @@ namespace {
 
 using polyline = std::vector<xy_point>;
 
-const std::string source_root = test_env::source_folder();
+using plotfile_test::source_root;
 
-std::string fixture(const std::string& name)
+std::string e00_fixture(const std::string& name)
 {
     return test_env::data_folder() + "/e00/" + name;
 }
@@ -50,7 +50,7 @@ struct walked_plot {
     std::vector<plot_polyline_payload> payloads;
 };
 
-walked_plot walk(const std::string& path)
+walked_plot walk_e00_plot(const std::string& path)
 {
     walked_plot out;
     if (!fs::exists(path)) return out;
@@ -101,7 +101,7 @@ struct e00_import_fixture : ::testing::Test {
 
     void SetUp() override
     {
-        program_folder = source_root;
+        program_folder = source_root();
         test_env::fresh_user_folder();
         open_settings();
         settings_store->write_string("TABLES", "PATTERN_TABLE", plotfile_test::system_folder() + "ov_pat.pat");
@@ -135,7 +135,7 @@ struct e00_import_fixture : ::testing::Test {
         run.messages = recorder.texts();
         run.status = panel.lines;
         run.final_state = monitor.GetState();
-        run.result = walk(run.plot);
+        run.result = walk_e00_plot(run.plot);
         return run;
     }
 
@@ -297,7 +297,7 @@ TEST_F(e00_import_fixture, PolylinesAgreeWithOgrinfo)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        const import_run run = run_file(fixture(c.file));
+        const import_run run = run_file(e00_fixture(c.file));
         EXPECT_EQ(run.ok, c.code == 0);
         EXPECT_EQ(run.code, c.code);
         EXPECT_EQ(run.line, c.line);
@@ -339,14 +339,14 @@ TEST_F(e00_import_fixture, PolylinesAgreeWithOgrinfo)
 // section keeps every digit.
 TEST_F(e00_import_fixture, CoordinatesKeepTheirSectionsPrecision)
 {
-    const import_run single = run_file(fixture("single_precision.e00"));
+    const import_run single = run_file(e00_fixture("single_precision.e00"));
     ASSERT_TRUE(single.ok);
     expect_points(single.result.polylines,
                   {{{1, 2}, {3, 4}, {1234567.875, 5}},
                    {{-15.5, 0.001f}, {-250.125, -3.0e-5f}, {6.4e5, -7.25e4}, {12.5, -0.5}, {9.875, 0.001f}},
                    {{0.1f, 0.2f}, {0.3f, 0.4f}}});
 
-    const import_run full = run_file(fixture("double_precision.e00"));
+    const import_run full = run_file(e00_fixture("double_precision.e00"));
     ASSERT_TRUE(full.ok);
     expect_points(full.result.polylines,
                   {{{1234567.89012345, -1.23456789012345e-4}, {5123456.78901234, 612345.678901234}, {-2.5, 3}},
@@ -387,7 +387,7 @@ TEST_F(e00_import_fixture, PrecisionChangesWithTheSectionAndLineEndsDoNotMatter)
 // points.
 TEST_F(e00_import_fixture, PolylineRecordsCarryTheLineTypeAndNoDecoration)
 {
-    const import_run run = run_file(fixture("after_skipped.e00"));
+    const import_run run = run_file(e00_fixture("after_skipped.e00"));
     ASSERT_TRUE(run.ok);
     ASSERT_EQ(run.result.payloads.size(), 2u);
     EXPECT_EQ(run.result.types,

@@ -23,11 +23,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const QColor red(255, 0, 0);
-constexpr int32_t red_value = 0x0000FF;  // Windows colour value: red in the lowest byte
 
 template <typename Record>
-std::string bytes_of(const std::vector<Record>& records)
+std::string library_bytes(const std::vector<Record>& records)
 {
     return std::string(reinterpret_cast<const char*>(records.data()), records.size() * sizeof(Record));
 }
@@ -60,33 +58,33 @@ std::vector<library_case> library_cases()
     TSymbolRec dot;
     dot.segments[dot.segment_count++] = {0, 0, 0, 0};
     return {
-        {"patterns", folder + "library.pat", bytes_of(std::vector<TPatternRec>{{}, striped}),
-         bytes_of(std::vector<TPatternRec>{{}, plain}),
+        {"patterns", folder + "library.pat", library_bytes(std::vector<TPatternRec>{{}, striped}),
+         library_bytes(std::vector<TPatternRec>{{}, plain}),
          [](const std::string& path) {
              QImage image = grey_image(40, 40);
              QPainter painter(&image);
              TPatternFillRec fill;
              fill.number = 1;
              fill.density = 1;
-             fill.foreground = red_value;
+             fill.foreground = red;
              draw_pattern_sample(path, painter, fill, 0, 0, 40, 40, false);
              pattern_object picker(path);
              picker.load_pattern(0);
              picker.load_pattern(1);
              painter.end();
-             return pixels_of(image, red).size();
+             return pixels_of(image, red_pixel).size();
          }},
-        {"symbols", folder + "library.sym", bytes_of(std::vector<TSymbolRec>{{}, line}),
-         bytes_of(std::vector<TSymbolRec>{{}, dot}),
+        {"symbols", folder + "library.sym", library_bytes(std::vector<TSymbolRec>{{}, line}),
+         library_bytes(std::vector<TSymbolRec>{{}, dot}),
          [](const std::string& path) {
              QImage image = grey_image(40, 40);
              QPainter painter(&image);
-             draw_symbol_sample(path, 1, red_value, painter, 0, 0, 40, 40, 10);
+             draw_symbol_sample(path, 1, red, painter, 0, 0, 40, 40, 10);
              symbol_object picker(path);
              picker.load_symbol(0);
              picker.load_symbol(1);
              painter.end();
-             return pixels_of(image, red).size();
+             return pixels_of(image, red_pixel).size();
          }},
     };
 }

@@ -27,29 +27,12 @@ TPatternRec make_pattern(int cell_width, int cell_height, std::initializer_list<
     return record;
 }
 
-TSegmentRec seg(int x1, int y1, int x2, int y2)
-{
-    return {static_cast<int8_t>(x1), static_cast<int8_t>(y1), static_cast<int8_t>(x2), static_cast<int8_t>(y2)};
-}
-
 std::string record_bytes(const TPatternRec& record)
 {
     return std::string(reinterpret_cast<const char*>(&record), sizeof record);
 }
 
-template <typename F>
-std::string error_of(F&& action)
-{
-    try {
-        action();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    ADD_FAILURE() << "no error was raised";
-    return {};
-}
-
-std::string new_file(const std::string& name, const std::string& bytes)
+std::string new_pattern_file(const std::string& name, const std::string& bytes)
 {
     const std::string path = test_env::make_folder("patterns") + name;
     test_env::write_file(path, bytes);
@@ -63,17 +46,15 @@ std::string library_file(const std::vector<TPatternRec>& records)
     return path;
 }
 
-const QColor red(255, 0, 0);
-const QColor green(0, 255, 0);
-constexpr int32_t red_value = 0x0000FF;    // Windows colour values: red in the lowest byte
-constexpr int32_t green_value = 0x00FF00;
+const QColor green_pixel(0, 255, 0);
+constexpr int32_t green_value = 0x00FF00;  // Windows colour value
 
 TPatternFillRec fill_of(int number, double density, int thickness = 1)
 {
     TPatternFillRec fill;
     fill.number = number;
     fill.density = density;
-    fill.foreground = red_value;
+    fill.foreground = red;
     fill.background = green_value;
     fill.thickness = thickness;
     return fill;
@@ -137,7 +118,7 @@ TEST(PatternLibraryFile, DamagedFilesAreRefusedWithTheFileName)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string path = new_file("damaged.pat", c.bytes);
+        const std::string path = new_pattern_file("damaged.pat", c.bytes);
         const std::string message = error_of([&] { load_pattern_library(path); });
         EXPECT_NE(message.find("\"" + path + "\""), std::string::npos) << message;
         EXPECT_NE(message.find(c.reason), std::string::npos) << message;
@@ -166,7 +147,7 @@ TEST(PatternLibraryObject, MissingFileRaises1034WithTheQuotedName)
 TEST(PatternLibraryObject, DamagedFileIsRefusedWhenOpened)
 {
     for (const std::string& bytes : {std::string(205, '\0'), std::string(252 * 206, '\0')}) {
-        const std::string path = new_file("damaged.pat", bytes);
+        const std::string path = new_pattern_file("damaged.pat", bytes);
         const std::string message = error_of([&] { pattern_object p(path); });
         EXPECT_NE(message.find("\"" + path + "\""), std::string::npos) << message;
     }
@@ -192,7 +173,7 @@ TEST(PatternLibraryObject, ReadingPastTheEndOrABadRecordRaisesWithTheNumber)
 {
     TPatternRec bad = make_pattern(4, 4, {});
     bad.segment_count = 51;
-    const std::string path = new_file("short.pat", record_bytes(make_pattern(1, 1, {})) + record_bytes(bad));
+    const std::string path = new_pattern_file("short.pat", record_bytes(make_pattern(1, 1, {})) + record_bytes(bad));
     pattern_object patterns(path);
     patterns.load_pattern(0);
     for (int n : {2, 250}) {
@@ -208,7 +189,7 @@ TEST(PatternLibraryObject, ReadingPastTheEndOrABadRecordRaisesWithTheNumber)
 TEST(PatternLibraryObject, SavingEveryRecordBackLeavesTheFileUnchanged)
 {
     const std::string original = test_env::read_file(system_folder() + "ov_pat.pat");
-    const std::string path = new_file("copy.pat", original);
+    const std::string path = new_pattern_file("copy.pat", original);
     pattern_object patterns(path);
     for (int n = 0; n <= 250; ++n) {
         patterns.load_pattern(n);
@@ -311,11 +292,11 @@ TEST_F(PatternLibraryDrawing, CellsRepeatFromTheTopLeftAndOverhangWithoutClippin
 {
     const QImage image = draw(1, 1.0, 100, 10, 20, 40, 37, false, false);  // G = 100 * 1 * 0.02 = 2
     const std::set<pixel> strokes = tiled_pattern_one();
-    EXPECT_EQ(pixels_of(image, red), strokes);
+    EXPECT_EQ(pixels_of(image, red_pixel), strokes);
     std::set<pixel> background;
     for (const pixel& p : rectangle_pixels(image, 10, 20, 40, 37))
         if (!strokes.count(p)) background.insert(p);
-    EXPECT_EQ(pixels_of(image, green), background) << "background and its outline fill the rectangle";
+    EXPECT_EQ(pixels_of(image, green_pixel), background) << "background and its outline fill the rectangle";
 }
 
 TEST_F(PatternLibraryDrawing, ClippingKeepsTheCellsInsideTheRectangle)
@@ -325,7 +306,7 @@ TEST_F(PatternLibraryDrawing, ClippingKeepsTheCellsInsideTheRectangle)
     std::set<pixel> strokes;
     for (const pixel& p : tiled_pattern_one())
         if (inside.count(p)) strokes.insert(p);
-    EXPECT_EQ(pixels_of(image, red), strokes);
+    EXPECT_EQ(pixels_of(image, red_pixel), strokes);
     EXPECT_EQ(pixels_of(image, canvas_grey).size(), 60u * 60u - inside.size());
 }
 
@@ -338,8 +319,8 @@ TEST_F(PatternLibraryDrawing, PlainPatternIsBackgroundWithOptionalFrame)
         for (const pixel& p : rectangle_pixels(image, 5, 6, 25, 16))
             if (p.first == 5 || p.first == 24 || p.second == 6 || p.second == 15) border.insert(p);
         const std::set<pixel> all = rectangle_pixels(image, 5, 6, 25, 16);
-        EXPECT_EQ(pixels_of(image, red), frame ? border : std::set<pixel>{});
-        EXPECT_EQ(pixels_of(image, green).size(), all.size() - (frame ? border.size() : 0));
+        EXPECT_EQ(pixels_of(image, red_pixel), frame ? border : std::set<pixel>{});
+        EXPECT_EQ(pixels_of(image, green_pixel).size(), all.size() - (frame ? border.size() : 0));
         EXPECT_EQ(pixels_of(image, canvas_grey).size(), 60u * 60u - all.size());
     }
 }
@@ -360,7 +341,7 @@ TEST_F(PatternLibraryDrawing, ScaleComesFromPixelsPerInchAndDensityButIsAtLeastO
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.ppi << " ppi, density " << c.density);
         const QImage image = draw(3, c.density, c.ppi, 0, 0, 130, 10, false, false, 250, 30);
-        EXPECT_EQ(pixels_of(image, red), c.dots);
+        EXPECT_EQ(pixels_of(image, red_pixel), c.dots);
     }
 }
 
@@ -373,7 +354,7 @@ TEST_F(PatternLibraryDrawing, CellsJoinWithoutGapsAtAFractionalScale)
     std::set<pixel> lines;
     for (int y : {17, 35, 52, 69})
         for (int x = 3; x <= 210; ++x) lines.insert({x, y});
-    EXPECT_EQ(pixels_of(image, red), lines);
+    EXPECT_EQ(pixels_of(image, red_pixel), lines);
 }
 
 TEST_F(PatternLibraryDrawing, ThicknessWidensLinesAndTurnsDotsIntoDiscs)
@@ -385,17 +366,17 @@ TEST_F(PatternLibraryDrawing, ThicknessWidensLinesAndTurnsDotsIntoDiscs)
     std::set<pixel> strokes{{5, 5}};
     for (int x = 10; x <= 18; ++x) strokes.insert({x, 15});
     for (int y = 12; y <= 18; ++y) strokes.insert({1, y});
-    EXPECT_EQ(pixels_of(thin, red), strokes);
+    EXPECT_EQ(pixels_of(thin, red_pixel), strokes);
 
     const QImage thick = draw(4, 1.0, 50, 0, 0, 20, 20, false, true, 30, 30, 4);
     for (const pixel& p : std::set<pixel>{{5, 5}, {4, 5}, {6, 5}, {5, 4}, {5, 6}, {4, 4}, {6, 6}})
-        EXPECT_EQ(thick.pixelColor(p.first, p.second), red) << p.first << "," << p.second;
+        EXPECT_EQ(thick.pixelColor(p.first, p.second), red_pixel) << p.first << "," << p.second;
     for (const pixel& p : std::set<pixel>{{8, 5}, {2, 5}, {5, 8}, {5, 2}})
-        EXPECT_EQ(thick.pixelColor(p.first, p.second), green) << p.first << "," << p.second;
+        EXPECT_EQ(thick.pixelColor(p.first, p.second), green_pixel) << p.first << "," << p.second;
     for (int y : {14, 15, 16})
-        for (int x = 11; x <= 17; ++x) EXPECT_EQ(thick.pixelColor(x, y), red) << x << "," << y;
-    EXPECT_EQ(thick.pixelColor(14, 12), green);
-    EXPECT_EQ(thick.pixelColor(14, 18), green);
+        for (int x = 11; x <= 17; ++x) EXPECT_EQ(thick.pixelColor(x, y), red_pixel) << x << "," << y;
+    EXPECT_EQ(thick.pixelColor(14, 12), green_pixel);
+    EXPECT_EQ(thick.pixelColor(14, 18), green_pixel);
 }
 
 TEST_F(PatternLibraryDrawing, LeavesClearBlackBrushBlackPenAndTheCallersClip)

@@ -27,12 +27,12 @@ std::string u64(uint64_t v)
     return s;
 }
 
-std::string record(uint16_t type, const std::string& payload)
+std::string framed_record(uint16_t type, const std::string& payload)
 {
     return u16(type) + u16(static_cast<uint16_t>(payload.size())) + payload;
 }
 
-const std::string signature_record = record(0, std::string("OV32F\0\0\0", 8));
+const std::string signature_record = framed_record(0, std::string("OV32F\0\0\0", 8));
 
 std::string extents_payload(double x_min, double x_max, double y_min, double y_max)
 {
@@ -45,7 +45,7 @@ std::string extents_payload(double x_min, double x_max, double y_min, double y_m
     return s + std::string("\x01\x02\x03\x04", 4);
 }
 
-const std::string extents_record = record(11, extents_payload(1, 2, 3, 4));
+const std::string extents_record = framed_record(11, extents_payload(1, 2, 3, 4));
 
 // A polyline payload of 387 bytes whose blob size field says blob_size.
 std::string polyline_payload(uint64_t blob_size)
@@ -72,7 +72,7 @@ struct walk_result {
     uint64_t end_position = 0;
 };
 
-walk_result walk(const std::string& path)
+walk_result walk_records(const std::string& path)
 {
     file_object file;
     file.file_name = path;
@@ -233,15 +233,15 @@ TEST(PlotFileSignature, AcceptsTheFourSignaturesOnly)
         std::string expected;
     } rows[] = {
         {signature_record, std::string("OV32F\0\0\0", 8)},
-        {record(0, std::string("OV32E\0\0\0", 8)), std::string("OV32E\0\0\0", 8)},
-        {record(0, std::string("OV32D\0\0\0", 8)), std::string("OV32D\0\0\0", 8)},
-        {record(0, std::string("OV32\0\0\0\0", 8)), std::string("OV32\0\0\0\0", 8)},
+        {framed_record(0, std::string("OV32E\0\0\0", 8)), std::string("OV32E\0\0\0", 8)},
+        {framed_record(0, std::string("OV32D\0\0\0", 8)), std::string("OV32D\0\0\0", 8)},
+        {framed_record(0, std::string("OV32\0\0\0\0", 8)), std::string("OV32\0\0\0\0", 8)},
         // The header is not looked at.
         {std::string("\xFF\xFF\xFF\xFF" "OV32F\0\0\0", 12), std::string("OV32F\0\0\0", 8)},
-        {record(0, std::string("OV32F\0\0\x01", 8)), none},
-        {record(0, std::string("OV32G\0\0\0", 8)), none},
-        {record(0, std::string("ov32f\0\0\0", 8)), none},
-        {record(0, std::string("OV32 \0\0\0", 8)), none},
+        {framed_record(0, std::string("OV32F\0\0\x01", 8)), none},
+        {framed_record(0, std::string("OV32G\0\0\0", 8)), none},
+        {framed_record(0, std::string("ov32f\0\0\0", 8)), none},
+        {framed_record(0, std::string("OV32 \0\0\0", 8)), none},
         {signature_record.substr(0, 11), none},
         {"", none},
     };
@@ -255,10 +255,10 @@ TEST(PlotFileSignature, AcceptsTheFourSignaturesOnly)
 
 TEST(PlotFileReading, AWellFormedFileWalksToItsEnd)
 {
-    const std::string bytes = signature_record + extents_record + record(400, std::string(262, '\0')) +
-                              record(44, polyline_payload(32)) + std::string(32, 'p') +
-                              record(999, "skipped by its length") + record(43, std::string(94, '\0'));
-    const walk_result r = walk(plot_path(bytes));
+    const std::string bytes = signature_record + extents_record + framed_record(400, std::string(262, '\0')) +
+                              framed_record(44, polyline_payload(32)) + std::string(32, 'p') +
+                              framed_record(999, "skipped by its length") + framed_record(43, std::string(94, '\0'));
+    const walk_result r = walk_records(plot_path(bytes));
     ASSERT_TRUE(r.started);
     EXPECT_FALSE(r.damaged) << r.error;
     EXPECT_EQ(r.types, (std::vector<uint16_t>{400, 44, 999, 43}));
@@ -297,27 +297,27 @@ TEST(PlotFileReading, DamagedFilesGiveAnErrorNeverACrash)
         {"empty file", "", false, nullptr, 0},
         {"signature cut short", signature_record.substr(0, 7), false, nullptr, 0},
         {"signature only", signature_record, false, nullptr, 0},
-        {"second record not the extents", signature_record + record(400, std::string(262, '\0')), false, nullptr, 0},
+        {"second record not the extents", signature_record + framed_record(400, std::string(262, '\0')), false, nullptr, 0},
         {"extents cut short", start.substr(0, 60), false, nullptr, 0},
-        {"extents payload shorter than 52", signature_record + record(11, std::string(40, '\0')) +
+        {"extents payload shorter than 52", signature_record + framed_record(11, std::string(40, '\0')) +
                                                 std::string(20, '\0'), false, nullptr, 0},
         {"extents length beyond the end", signature_record + u16(11) + u16(200) + extents_payload(0, 0, 0, 0),
          false, nullptr, 0},
         {"header cut short", start + "\x2B", true, "header is cut short", 68},
         {"payload beyond the end", start + u16(43) + u16(94) + std::string(50, '\0'), true, "only 50 remain", 68},
-        {"blob beyond the end", start + record(44, polyline_payload(1600)) + std::string(16, '\0'), true,
+        {"blob beyond the end", start + framed_record(44, polyline_payload(1600)) + std::string(16, '\0'), true,
          "blob of 1600 bytes runs past the end", 68},
-        {"blob size near 2^64", start + record(44, polyline_payload(~uint64_t{0})), true, "more than 2^63", 68},
-        {"blob kind too short for its blob size", start + record(36, std::string(40, '\0')), true,
+        {"blob size near 2^64", start + framed_record(44, polyline_payload(~uint64_t{0})), true, "more than 2^63", 68},
+        {"blob kind too short for its blob size", start + framed_record(36, std::string(40, '\0')), true,
          "too short to hold its blob size", 68},
-        {"damage after a good record", start + record(43, std::string(94, '\0')) + u16(45) + u16(400), true,
+        {"damage after a good record", start + framed_record(43, std::string(94, '\0')) + u16(45) + u16(400), true,
          "only 0 remain", 166},
         {"length of an unknown type beyond the end", start + u16(7) + u16(65535), true, "type 7", 68},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
         const std::string path = plot_path(r.bytes);
-        const walk_result w = walk(path);
+        const walk_result w = walk_records(path);
         EXPECT_EQ(w.started, r.starts);
         if (!r.starts) continue;
         ASSERT_TRUE(w.damaged);
@@ -336,7 +336,7 @@ TEST(PlotFileReading, PayloadLengthsOtherThanTheKindsAreDecodedSafely)
     std::string long_line(94, '\x22');
     long_line += "extra bytes";
     const std::string bytes =
-        signature_record + extents_record + record(43, short_line) + record(43, long_line) + record(43, "");
+        signature_record + extents_record + framed_record(43, short_line) + framed_record(43, long_line) + framed_record(43, "");
     file_object file;
     file.file_name = plot_path(bytes);
     file.load();
@@ -369,8 +369,8 @@ TEST(PlotFileReading, BlobsAreViewsOfTheirBytes)
     }
     // A blob that is not a whole number of points keeps its trailing bytes.
     const std::string bytes =
-        signature_record + extents_record + record(36, std::string(39, '\0') + u64(35) + std::string(49, '\0')) +
-        points + "abc" + record(42, std::string(292, '\0') + u64(0) + std::string(77, '\0'));
+        signature_record + extents_record + framed_record(36, std::string(39, '\0') + u64(35) + std::string(49, '\0')) +
+        points + "abc" + framed_record(42, std::string(292, '\0') + u64(0) + std::string(77, '\0'));
     file_object file;
     file.file_name = plot_path(bytes);
     file.load();

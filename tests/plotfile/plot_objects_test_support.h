@@ -22,27 +22,14 @@
 
 namespace plot_objects_test {
 
-inline std::string source_root()
-{
-    return test_env::source_folder();
-}
-inline std::string pattern_file() { return plotfile_test::system_folder() + "ov_pat.pat"; }
-inline std::string symbol_file() { return plotfile_test::system_folder() + "ov_sym.sym"; }
-inline std::string fixture_folder() { return source_root() + "tests/data/plot_objects/"; }
-
-
-
+using plotfile_test::lt;
+using plotfile_test::source_root;
 using plotfile_test::status_capture;
 using plotfile_test::status_lines;
 
-inline TLineTypeRec lt(int style, int width, int32_t colour)
-{
-    TLineTypeRec t;
-    t.style = static_cast<uint8_t>(style);
-    t.width = width;
-    t.colour = colour;
-    return t;
-}
+inline std::string pattern_file() { return plotfile_test::system_folder() + "ov_pat.pat"; }
+inline std::string symbol_file() { return plotfile_test::system_folder() + "ov_sym.sym"; }
+inline std::string fixture_folder() { return source_root() + "tests/data/plot_objects/"; }
 
 // One record as it lies in a file.
 struct stored_record {

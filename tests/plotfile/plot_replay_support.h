@@ -4,7 +4,6 @@
 // the tests that look at values), golden files of those lines, and small
 // helpers for writing plots.
 #include <gtest/gtest.h>
-#include "tests/support/test_env.h"
 
 #include <cmath>
 #include <cstdio>
@@ -53,14 +52,7 @@ inline std::string line_type_text(const TLineTypeRec& t)
 
 inline std::string point_text(const xy_point& p) { return "(" + num(p.x) + ", " + num(p.y) + ")"; }
 
-inline TLineTypeRec lt(int style, int width, int32_t colour)
-{
-    TLineTypeRec t;
-    t.style = static_cast<uint8_t>(style);
-    t.width = width;
-    t.colour = colour;
-    return t;
-}
+using plotfile_test::lt;
 
 // One primitive call.
 struct event {
@@ -277,7 +269,7 @@ inline double area_of(const event& e)
 // the file is written from the lines and the check passes.
 inline std::filesystem::path golden_folder()
 {
-    return std::filesystem::path(test_env::data_folder()) / "plot_replay";
+    return std::filesystem::path(test_env::source_root()) / "tests" / "data" / "plot_replay";
 }
 
 inline void expect_golden(const std::vector<std::string>& lines, const std::string& name)

@@ -30,13 +30,12 @@ using namespace replay_test;
 
 namespace {
 
-const std::string source_root =
-    test_env::source_folder();
+using plotfile_test::source_root;
 
 const TLineTypeRec thin = lt(0, 1, 0);
-constexpr int32_t red = windows_rgb(255, 0, 0);
-constexpr int32_t blue = windows_rgb(0, 0, 255);
-constexpr int32_t white = windows_rgb(255, 255, 255);
+using plotfile_test::red;
+using plotfile_test::blue;
+using plotfile_test::white;
 
 // Liberation Sans advances in its 2048 units per em: digits 1139, comma
 // and blank 569, "A" 1366; cap height 1547 (see the writer's tests).
@@ -49,7 +48,7 @@ struct ReplayTest : ::testing::Test {
 
     void SetUp() override
     {
-        program_folder = source_root;
+        program_folder = source_root();
         abort_requested = false;
         folder = test_env::make_folder("replay");
         w = std::make_unique<g_primal_object>(plotfile_test::system_folder() + "ov_pat.pat",

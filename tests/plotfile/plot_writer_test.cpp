@@ -36,8 +36,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path test_folder = fs::path(test_env::source_folder() + "tests/plotfile");
-const std::string source_root = test_folder.parent_path().parent_path().string() + "/";
+using plotfile_test::test_folder;
+using plotfile_test::source_root;
 
 using plotfile_test::status_lines;
 using plotfile_test::status_capture;
@@ -49,22 +49,13 @@ struct writer_fixture : ::testing::Test {
     std::unique_ptr<g_primal_object> w;
     void SetUp() override
     {
-        program_folder = source_root;  // Tables/Orvane.Err of the source tree
+        program_folder = source_root();  // Tables/Orvane.Err of the source tree
         folder = test_env::make_folder("plots");
         w = std::make_unique<g_primal_object>(plotfile_test::system_folder() + "ov_pat.pat",
                                               plotfile_test::system_folder() + "ov_sym.sym");
     }
     std::string path(const std::string& name) const { return folder + name; }
 };
-
-TLineTypeRec line_type(int style, int width, int32_t colour)
-{
-    TLineTypeRec t;
-    t.style = static_cast<uint8_t>(style);
-    t.width = width;
-    t.colour = colour;
-    return t;
-}
 
 // The records of a plot file as our own walker reads them.
 struct walked_record {
@@ -95,7 +86,7 @@ std::vector<walked_record> walk_file(const std::string& path, plot_extents_paylo
 }
 
 // What decode_plot.py makes of a file.
-QJsonObject decode_with_python(const std::string& plot)
+QJsonObject decode_plot_with_font(const std::string& plot)
 {
     QProcess python;
     QStringList args{QString::fromStdString((test_folder / "decode_plot.py").string()), QString::fromStdString(plot)};
@@ -150,7 +141,7 @@ struct fields {
     int32_t i(const std::string& k) const { return static_cast<int32_t>(num.at(k)); }
     bool b(const std::string& k) const { return num.at(k) != 0; }
     const std::string& s(const std::string& k) const { return txt.at(k); }
-    TLineTypeRec l(const std::string& k) const { return line_type(i(k + ".style"), i(k + ".width"), i(k + ".colour")); }
+    TLineTypeRec l(const std::string& k) const { return plotfile_test::lt(i(k + ".style"), i(k + ".width"), i(k + ".colour")); }
 };
 
 // Every field the decoder found must be expected and equal, and every
@@ -416,7 +407,7 @@ TEST_F(PlotWriter, EveryRecordKindDecodesWithTheExactSizesAndAgreesWithAnOutside
         f.lt("border_type", 0, 1, 0).set("stretch", 0).box(1, 1, 2, 3, 4);
         w->write_raster_stream(f.i("layer"), f.d("x_min"), f.d("y_min"), f.d("x_max"), f.d("y_max"),
             raster_fields{.FileName = f.s("file_name"), .Clipped = false, .ClippingRect = plot_clip_rect{},
-            .Border = false, .BorderLineType = line_type(0, 1, 0), .Stretch = false}, &stream_image, true);
+            .Border = false, .BorderLineType = plotfile_test::lt(0, 1, 0), .Stretch = false}, &stream_image, true);
         expected.push_back({42, f});
     }
 
@@ -566,7 +557,7 @@ TEST_F(PlotWriter, EveryRecordKindDecodesWithTheExactSizesAndAgreesWithAnOutside
     EXPECT_EQ(extents.y_max, 800);
 
     // The outside decoder: the same records with the same fields.
-    const QJsonObject decoded = decode_with_python(plot);
+    const QJsonObject decoded = decode_plot_with_font(plot);
     ASSERT_FALSE(decoded.isEmpty());
     EXPECT_TRUE(decoded["error"].isNull()) << decoded["error"].toString().toStdString();
     EXPECT_EQ(decoded["size"].toDouble(), static_cast<double>(total));
@@ -765,7 +756,7 @@ TEST_F(PlotWriter, LongTextsAreCutBetweenCharacters)
                       .Opaque = false, .Background = 0, .Text = text}, left, top, right, bottom, true);
     }
     w->finish();
-    const QJsonObject decoded = decode_with_python(plot);
+    const QJsonObject decoded = decode_plot_with_font(plot);
     ASSERT_FALSE(decoded.isEmpty());
     std::vector<std::string> texts;
     for (const QJsonValue& record : decoded["records"].toArray())
@@ -783,7 +774,7 @@ TEST_F(PlotWriter, LayersResolveAndNewIdsAreUnique)
 {
     w->begin_plot(path("layers.vs6"));
     w->write_circle(-1, {0, 0}, circle_fields{.Radius = 1, .Filled = false, .Border = false,
-                    .BorderStyle = line_type(0, 1, 0)}, 0, true);
+                    .BorderStyle = plotfile_test::lt(0, 1, 0)}, 0, true);
     EXPECT_EQ(w->circle_rec.layer, 0) << "before any layer record the current layer is Default";
     std::set<int32_t> ids;
     for (int i = 0; i < 50; ++i) ids.insert(w->write_layer("L" + std::to_string(i), true, 0, -1));
@@ -792,10 +783,10 @@ TEST_F(PlotWriter, LayersResolveAndNewIdsAreUnique)
     EXPECT_EQ(ids.count(-1), 0u);
     EXPECT_EQ(w->write_layer("Given", true, 0, 12345), 12345);
     w->write_circle(-1, {0, 0}, circle_fields{.Radius = 1, .Filled = false, .Border = false,
-                    .BorderStyle = line_type(0, 1, 0)}, 0, true);
+                    .BorderStyle = plotfile_test::lt(0, 1, 0)}, 0, true);
     EXPECT_EQ(w->circle_rec.layer, 12345);
     w->write_circle(3, {0, 0}, circle_fields{.Radius = 1, .Filled = false, .Border = false,
-                    .BorderStyle = line_type(0, 1, 0)}, 0, true);
+                    .BorderStyle = plotfile_test::lt(0, 1, 0)}, 0, true);
     EXPECT_EQ(w->circle_rec.layer, 3);
     w->finish();
 }
@@ -804,7 +795,7 @@ TEST_F(PlotWriter, ListWritersNeedEnoughElementsAndEmptyTheListAfterwards)
 {
     w->begin_plot(path("lists.vs6"));
     const uint64_t start = w->size();
-    const TLineTypeRec t = line_type(0, 1, 0);
+    const TLineTypeRec t = plotfile_test::lt(0, 1, 0);
     w->write_polyfill(-1, t, polyfill_fields{.FillBackground = true, .BackgroundColour = 0, .Border = true,
                       .PatternFill = false, .PatternNumber = 0, .PatternLineType = t, .PatternSize = 1}, true);
     w->write_pattern_legend(legend_record<plot_pattern_legend_payload>(-1, 0, 0, 1, 1, legend_frame{.PlotBorder = true,
@@ -834,7 +825,7 @@ TEST_F(PlotWriter, ListWritersNeedEnoughElementsAndEmptyTheListAfterwards)
 TEST_F(PlotWriter, BoxesBeyondTheLimitsAreWrittenButWidenNothing)
 {
     w->begin_plot(path("far.vs6"));
-    const TLineTypeRec t = line_type(0, 1, 0);
+    const TLineTypeRec t = plotfile_test::lt(0, 1, 0);
     w->write_circle(-1, {2e20, 0}, circle_fields{.Radius = 1, .Filled = true, .Border = false, .BorderStyle = t}, 0,
                     true);
     EXPECT_EQ(w->circle_rec.box.visible, 1);
@@ -862,7 +853,7 @@ TEST_F(PlotWriter, AZeroLengthLineIsSkippedAndLoggedAndTheCommandGoesOn)
     message_scope messages;
     w->begin_plot(path("zero.vs6"));
     const uint64_t start = w->size();
-    const TLineTypeRec t = line_type(0, 1, 0);
+    const TLineTypeRec t = plotfile_test::lt(0, 1, 0);
     w->write_line(-1, t, 5, 5, 5 + 1e-8, 5 - 1e-8, true);
     EXPECT_EQ(w->size(), start);
     EXPECT_TRUE(status.panel.saw("A zero length line cannot be saved")) << "logged";
@@ -875,9 +866,9 @@ TEST_F(PlotWriter, AZeroLengthLineIsSkippedAndLoggedAndTheCommandGoesOn)
 TEST_F(PlotWriter, RectanglesAreStoredNormalised)
 {
     w->begin_plot(path("rect.vs6"));
-    w->write_rectangle(-1, 10, -5, -10, 5, rectangle_fields{.LineType = line_type(0, 1, 0), .FillBackground = false,
+    w->write_rectangle(-1, 10, -5, -10, 5, rectangle_fields{.LineType = plotfile_test::lt(0, 1, 0), .FillBackground = false,
                        .BackgroundColour = 0, .PatternFill = false, .PatternNumber = 0,
-                       .PatternLineType = line_type(0, 1, 0), .PatternSize = 1}, true);
+                       .PatternLineType = plotfile_test::lt(0, 1, 0), .PatternSize = 1}, true);
     EXPECT_EQ(w->rectangle_rec.x_min, -10);
     EXPECT_EQ(w->rectangle_rec.y_min, -5);
     EXPECT_EQ(w->rectangle_rec.x_max, 10);
@@ -890,7 +881,7 @@ TEST_F(PlotWriter, SymbolsOutsideTheLibraryAndBadSymbols)
     message_scope messages;
     w->begin_plot(path("symbols.vs6"));
     const uint64_t start = w->size();
-    const TLineTypeRec t = line_type(0, 1, 0);
+    const TLineTypeRec t = plotfile_test::lt(0, 1, 0);
     w->write_symbol(-1, {0, 0}, symbol_fields{.Index = 326, .Line = t, .Height = 1, .Width = 1, .Angle = 0}, true);
     w->write_symbol(-1, {0, 0}, symbol_fields{.Index = static_cast<uint16_t>(-1), .Line = t, .Height = 1, .Width = 1,
                     .Angle = 0}, true);
@@ -930,7 +921,7 @@ TEST_F(PlotWriter, BoxesByDrawingDoNotCallOverriddenSinks)
     };
     counting_writer c(plotfile_test::system_folder() + "ov_pat.pat", plotfile_test::system_folder() + "ov_sym.sym");
     c.begin_plot(path("derived.vs6"));
-    c.write_symbol(-1, {10, 20}, symbol_fields{.Index = 2, .Line = line_type(0, 1, 0), .Height = 6, .Width = 4,
+    c.write_symbol(-1, {10, 20}, symbol_fields{.Index = 2, .Line = plotfile_test::lt(0, 1, 0), .Height = 6, .Width = 4,
                    .Angle = 0}, true);
     EXPECT_EQ(c.lines, 0);
     EXPECT_EQ(c.symbol_rec.box.x_min, 8);
@@ -941,7 +932,7 @@ TEST_F(PlotWriter, RastersFromFilesAndStreams)
 {
     w->begin_plot(path("raster.vs6"));
     const uint64_t start = w->size();
-    const TLineTypeRec t = line_type(0, 1, 0);
+    const TLineTypeRec t = plotfile_test::lt(0, 1, 0);
     try {
         w->write_raster_file(-1, 0, 0, 1, 1, raster_fields{.FileName = path("missing.png"), .Clipped = false,
             .ClippingRect = {}, .Border = false, .BorderLineType = t, .Stretch = false}, true);
@@ -970,7 +961,7 @@ TEST_F(PlotWriter, RastersFromFilesAndStreams)
 TEST_F(PlotWriter, OpenedPlotsAreAppendedToAndTheirExtentsRewritten)
 {
     w->begin_plot(path("append.vs6"));
-    w->write_line(-1, line_type(0, 1, 0), 0, 0, 10, 10, true);
+    w->write_line(-1, plotfile_test::lt(0, 1, 0), 0, 0, 10, 10, true);
     w->finish();
 
     g_primal_object again(plotfile_test::system_folder() + "ov_pat.pat", plotfile_test::system_folder() + "ov_sym.sym");
@@ -979,7 +970,7 @@ TEST_F(PlotWriter, OpenedPlotsAreAppendedToAndTheirExtentsRewritten)
     EXPECT_EQ(again.position(), 68u);
     again.update_extents_record();
     EXPECT_TRUE(again.at_end());
-    again.write_line(-1, line_type(0, 1, 0), -5, 0, 20, 30, true);
+    again.write_line(-1, plotfile_test::lt(0, 1, 0), -5, 0, 20, 30, true);
     again.finish();
 
     plot_extents_payload extents;
@@ -1033,7 +1024,7 @@ TEST_F(PlotWriter, FreeingANewPlotWithoutFinishSavesItsRecords)
     {
         g_primal_object p(plotfile_test::system_folder() + "ov_pat.pat", plotfile_test::system_folder() + "ov_sym.sym");
         p.begin_plot(path("unfinished.vs6"));
-        p.write_line(-1, line_type(0, 1, 0), 0, 0, 10, 10, true);
+        p.write_line(-1, plotfile_test::lt(0, 1, 0), 0, 0, 10, 10, true);
     }
     plot_extents_payload extents;
     EXPECT_EQ(walk_file(path("unfinished.vs6"), extents).size(), 2u);

@@ -3,7 +3,6 @@
 // source tree, pixel inspection, the status line captured, and plot files
 // read back record by record.
 #include <gtest/gtest.h>
-#include "tests/support/test_env.h"
 
 #include <QColor>
 #include <QImage>
@@ -11,24 +10,66 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/settings_store.h"
 #include "core/status.h"
+#include "core/style_records.h"
+#include "plotfile/colour_fill.h"
 #include "plotfile/compound_writer.h"
+#include "plotfile/library_records.h"
 #include "plotfile/plot_format.h"
 #include "plotfile/record_file.h"
 #include "plotfile/stream_lists.h"
+#include "tests/support/test_env.h"
 
 namespace plotfile_test {
 
-// The source tree's System folder, found from this file's own path so
-// that the test program runs from any folder.
-inline std::string system_folder()
+using test_env::source_root;
+
+// The source tree's System folder.
+inline std::string system_folder() { return source_root() + "System/"; }
+
+// The folder of the plot-file tests, which holds decode_plot.py.
+inline const std::filesystem::path test_folder = std::filesystem::path(test_env::source_root()) / "tests" / "plotfile";
+
+// Windows colour values (red in the lowest byte).
+inline constexpr int32_t red = windows_rgb(255, 0, 0);
+inline constexpr int32_t blue = windows_rgb(0, 0, 255);
+inline constexpr int32_t white = windows_rgb(255, 255, 255);
+// Red as a picture's pixels show it.
+inline const QColor red_pixel(255, 0, 0);
+
+inline TLineTypeRec lt(int style, int width, int32_t colour)
 {
-    return test_env::source_folder() + "System/";
+    TLineTypeRec t;
+    t.style = static_cast<uint8_t>(style);
+    t.width = width;
+    t.colour = colour;
+    return t;
+}
+
+// One stroke of a pattern or symbol.
+inline TSegmentRec seg(int x1, int y1, int x2, int y2)
+{
+    return {static_cast<int8_t>(x1), static_cast<int8_t>(y1), static_cast<int8_t>(x2), static_cast<int8_t>(y2)};
+}
+
+// The text of the runtime error the action raises; fails the test when
+// it raises none.
+template <typename F>
+std::string error_of(F&& action)
+{
+    try {
+        action();
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    ADD_FAILURE() << "no error was raised";
+    return {};
 }
 
 using pixel = std::pair<int, int>;  // x, y

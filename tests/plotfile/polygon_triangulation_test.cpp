@@ -163,7 +163,7 @@ rpts to_real(const ipts& p)
     return out;
 }
 
-const rpts square = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+const rpts square_ring = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
 const rpts l_shape = {{0, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 30}, {0, 30}};
 
 ipts ti(const ipts& p)
@@ -200,11 +200,11 @@ TEST(PolygonTriangulation, ASquareGivesTheseTwoTriangles)
     // Worked by hand. Integer: the first corner tried is (3, 0, 1), then
     // the loop continues from 1. Real: the leftmost vertex (the first of
     // the two at x = 0) with its neighbours, then the leftmost of the rest.
-    EXPECT_EQ(ti(to_int(square)), (ipts{{0, 10}, {0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}}));
-    EXPECT_TRUE(same(tf(square), {{0, 10}, {0, 0}, {10, 0}, {10, 10}, {0, 10}, {10, 0}}));
+    EXPECT_EQ(ti(to_int(square_ring)), (ipts{{0, 10}, {0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}}));
+    EXPECT_TRUE(same(tf(square_ring), {{0, 10}, {0, 0}, {10, 0}, {10, 10}, {0, 10}, {10, 0}}));
     // Clockwise: the integer index list runs backwards, and its triangles
     // still turn left.
-    ipts clockwise = to_int(square);
+    ipts clockwise = to_int(square_ring);
     std::reverse(clockwise.begin(), clockwise.end());
     const ipts t = ti(clockwise);
     ASSERT_EQ(t.size(), 6u);
@@ -229,7 +229,7 @@ TEST(PolygonTriangulation, AnLShapeGivesTrianglesInsideItThatAddUpToItsArea)
 
 TEST(PolygonTriangulation, ClosedAndOpenRingsGiveTheSameTriangles)
 {
-    for (const rpts& ring : {square, l_shape, to_real(star(50, 7, 50, 100))}) {
+    for (const rpts& ring : {square_ring, l_shape, to_real(star(50, 7, 50, 100))}) {
         rpts closed = ring;
         closed.push_back(ring.front());
         EXPECT_EQ(ti(to_int(closed)), ti(to_int(ring)));

@@ -18,7 +18,7 @@ TxyList polygon(std::initializer_list<xy_point> points)
 }
 
 // The square 0..4 by 0..4, counter-clockwise.
-TxyList square()
+TxyList four_square()
 {
     return polygon({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
 }
@@ -36,7 +36,7 @@ TxyList diamond()
     return polygon({{2, 0}, {4, 2}, {2, 4}, {0, 2}});
 }
 
-std::vector<uint8_t> bytes_of(const list_stream& list)
+std::vector<uint8_t> stream_bytes(const list_stream& list)
 {
     return std::vector<uint8_t>(list.data(), list.data() + list.size());
 }
@@ -49,7 +49,7 @@ T at(const list_stream& list, int64_t offset)
     return value;
 }
 
-void expect_point(const xy_point& actual, double x, double y)
+void expect_list_point(const xy_point& actual, double x, double y)
 {
     EXPECT_DOUBLE_EQ(actual.x, x);
     EXPECT_DOUBLE_EQ(actual.y, y);
@@ -128,7 +128,7 @@ TEST(StreamListRecords, PointAndTriangleBytesAreLittleEndianDoublesInOrder)
     points.Add({1.5, -2});
     // 1.5 = 0x3FF8000000000000, -2 = 0xC000000000000000
     const std::vector<uint8_t> expected = {0, 0, 0, 0, 0, 0, 0xF8, 0x3F, 0, 0, 0, 0, 0, 0, 0, 0xC0};
-    EXPECT_EQ(bytes_of(points), expected);
+    EXPECT_EQ(stream_bytes(points), expected);
 
     TTriangleList triangles;
     triangles.AddTriangle({1, 2, 3}, {4, 5, 6}, {7, 8, 9});
@@ -226,25 +226,25 @@ TEST(StreamListRecords, TextFromAnotherCodePageIsReadAsWindows1252)
 TEST(StreamListPosition, ReadingAPointThenAddingOverwritesTheNext)
 {
     TxyList points = polygon({{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}});
-    expect_point(points.Get(3), 3, 3);
+    expect_list_point(points.Get(3), 3, 3);
     points.Add({9, 9});
     EXPECT_EQ(points.Count(), 6);
-    expect_point(points.Get(4), 9, 9);
-    expect_point(points.Get(5), 5, 5);
+    expect_list_point(points.Get(4), 9, 9);
+    expect_list_point(points.Get(5), 5, 5);
 
     points.seek(points.size());
     points.Add({7, 7});
     EXPECT_EQ(points.Count(), 7);
-    expect_point(points.Get(6), 7, 7);
+    expect_list_point(points.Get(6), 7, 7);
 }
 
 TEST(StreamListPosition, ReadNextWalksTheRecords)
 {
     TxyList points = polygon({{1, 2}, {3, 4}});
     points.seek(0);
-    expect_point(points.ReadNext(), 1, 2);
-    expect_point(points.ReadNext(), 3, 4);
-    expect_point(points.ReadNext(), 0, 0);  // past the end
+    expect_list_point(points.ReadNext(), 1, 2);
+    expect_list_point(points.ReadNext(), 3, 4);
+    expect_list_point(points.ReadNext(), 0, 0);  // past the end
     EXPECT_EQ(points.position(), 32);
 
     TTextTableList rows;
@@ -257,8 +257,8 @@ TEST(StreamListPosition, ReadNextWalksTheRecords)
 TEST(StreamListPosition, RecordsOutsideTheListReadAsZero)
 {
     TxyList points = polygon({{1, 2}});
-    expect_point(points.Get(-1), 0, 0);
-    expect_point(points.Get(5), 0, 0);
+    expect_list_point(points.Get(-1), 0, 0);
+    expect_list_point(points.Get(5), 0, 0);
     TTriangleList triangles;
     const TTriangleRec t = triangles.GetTriangle(0);
     EXPECT_EQ(t.p3.z, 0);
@@ -287,7 +287,7 @@ TEST(StreamListPosition, CopyFromReplacesAllBytes)
     target.AddRow("old", "old");
     target.AddRow("old", "old");
     ASSERT_TRUE(target.CopyFrom(source));
-    EXPECT_EQ(bytes_of(target), bytes_of(source));
+    EXPECT_EQ(stream_bytes(target), stream_bytes(source));
     EXPECT_EQ(target.Count(), 2);
     EXPECT_EQ(target.position(), target.size());
     EXPECT_EQ(target.Get(1).right.str(), "d");
@@ -475,7 +475,7 @@ TEST(StreamListArea, HandWorkedAreas)
 
 TEST(StreamListArea, AreaLeavesThePositionAlone)
 {
-    TxyList list = square();
+    TxyList list = four_square();
     list.Get(1);
     EXPECT_EQ(list.Area(), 16);
     EXPECT_EQ(list.position(), 32);
@@ -491,18 +491,18 @@ TEST(StreamListContains, PointsAgainstPolygons)
         xy_point p;
         bool inside;
     } cases[] = {
-        {"square centre", square, {2, 2}, true},
-        {"right of square", square, {5, 2}, false},
-        {"left of square", square, {-1, 2}, false},
-        {"above square", square, {2, 5}, false},
-        {"just outside the right side", square, {4.001, 2}, false},
-        {"just inside the right side", square, {3.999, 2}, true},
-        {"on left side", square, {0, 2}, true},
-        {"on right side", square, {4, 2}, true},
-        {"on bottom side", square, {2, 0}, true},
-        {"on top side", square, {2, 4}, true},
-        {"corner 0 0", square, {0, 0}, true},
-        {"corner 4 4", square, {4, 4}, true},
+        {"square centre", four_square, {2, 2}, true},
+        {"right of square", four_square, {5, 2}, false},
+        {"left of square", four_square, {-1, 2}, false},
+        {"above square", four_square, {2, 5}, false},
+        {"just outside the right side", four_square, {4.001, 2}, false},
+        {"just inside the right side", four_square, {3.999, 2}, true},
+        {"on left side", four_square, {0, 2}, true},
+        {"on right side", four_square, {4, 2}, true},
+        {"on bottom side", four_square, {2, 0}, true},
+        {"on top side", four_square, {2, 4}, true},
+        {"corner 0 0", four_square, {0, 0}, true},
+        {"corner 4 4", four_square, {4, 4}, true},
         // Rays through the centre meet the corner (4, 2).
         {"diamond centre", diamond, {2, 2}, true},
         {"diamond near its left corner", diamond, {0.5, 2}, true},
@@ -561,7 +561,7 @@ TEST(StreamListContains, MapCoordinates)
 
 TEST(StreamListContains, ChangedListIsTestedAfresh)
 {
-    TxyList list = square();
+    TxyList list = four_square();
     EXPECT_FALSE(list.ContainsPoint({6, 2}));
 
     // Cleared and refilled with a larger square.
@@ -576,7 +576,7 @@ TEST(StreamListContains, ChangedListIsTestedAfresh)
     EXPECT_TRUE(growing.ContainsPoint({1, 3}));
 
     // Bytes written over a point, past the ranges kept so far.
-    TxyList written = square();
+    TxyList written = four_square();
     EXPECT_FALSE(written.ContainsPoint({10, 2}));
     const xy_point far_corner{12, 0};
     written.seek(16);
@@ -623,10 +623,10 @@ TEST(StreamListCrossing, FirstCrossingInEdgeOrder)
     };
     for (const row& r : cases) {
         SCOPED_TRACE(r.name);
-        const TxyList list = square();
+        const TxyList list = four_square();
         xy_point crossing{-99, -99};
         EXPECT_EQ(list.FirstCrossing(r.a, r.b, crossing), r.found);
-        if (r.found) expect_point(crossing, r.crossing.x, r.crossing.y);
+        if (r.found) expect_list_point(crossing, r.crossing.x, r.crossing.y);
     }
 }
 
@@ -639,7 +639,7 @@ TEST(StreamListCrossing, TooFewPointsHaveNoEdges)
     EXPECT_FALSE(one.FirstCrossing({0, 0}, {1, 1}, crossing));
     TxyList two = polygon({{0, 1}, {1, 0}});
     ASSERT_TRUE(two.FirstCrossing({0, 0}, {1, 1}, crossing));
-    expect_point(crossing, 0.5, 0.5);
+    expect_list_point(crossing, 0.5, 0.5);
 }
 
 // Clipping
@@ -653,16 +653,16 @@ TEST(StreamListClip, SegmentsAgainstPolygons)
         bool kept;
         xy_point clipped_a, clipped_b;
     } cases[] = {
-        {"inside to outside", square, {2, 2}, {6, 2}, true, {2, 2}, {4, 2}},
-        {"outside to inside", square, {2, -2}, {2, 2}, true, {2, 0}, {2, 2}},
-        {"both inside", square, {1, 1}, {3, 2}, true, {1, 1}, {3, 2}},
-        {"inside to a side", square, {1, 1}, {4, 1}, true, {1, 1}, {4, 1}},
+        {"inside to outside", four_square, {2, 2}, {6, 2}, true, {2, 2}, {4, 2}},
+        {"outside to inside", four_square, {2, -2}, {2, 2}, true, {2, 0}, {2, 2}},
+        {"both inside", four_square, {1, 1}, {3, 2}, true, {1, 1}, {3, 2}},
+        {"inside to a side", four_square, {1, 1}, {4, 1}, true, {1, 1}, {4, 1}},
         // Both ends outside: dropped, even where the segment crosses.
-        {"across the square", square, {-2, 2}, {6, 2}, false, {}, {}},
-        {"beside the square", square, {5, 0}, {5, 4}, false, {}, {}},
-        {"out through a corner", square, {2, 2}, {6, 6}, true, {2, 2}, {4, 4}},
-        {"from a side inwards and out", square, {0, 2}, {6, 2}, true, {0, 2}, {4, 2}},
-        {"from a side straight out", square, {4, 2}, {6, 2}, false, {}, {}},
+        {"across the square", four_square, {-2, 2}, {6, 2}, false, {}, {}},
+        {"beside the square", four_square, {5, 0}, {5, 4}, false, {}, {}},
+        {"out through a corner", four_square, {2, 2}, {6, 6}, true, {2, 2}, {4, 4}},
+        {"from a side inwards and out", four_square, {0, 2}, {6, 2}, true, {0, 2}, {4, 2}},
+        {"from a side straight out", four_square, {4, 2}, {6, 2}, false, {}, {}},
         // From the left arm the segment leaves at x = 2, re-enters at
         // x = 4 and leaves again at x = 6.
         {"left arm across the notch", u_shape, {1, 4}, {7, 4}, true, {1, 4}, {2, 4}},
@@ -682,8 +682,8 @@ TEST(StreamListClip, SegmentsAgainstPolygons)
         const bool kept = list.ClipSegment(a, b);
         EXPECT_EQ(kept, r.kept);
         if (!kept || !r.kept) continue;
-        expect_point(a, r.clipped_a.x, r.clipped_a.y);
-        expect_point(b, r.clipped_b.x, r.clipped_b.y);
+        expect_list_point(a, r.clipped_a.x, r.clipped_a.y);
+        expect_list_point(b, r.clipped_b.x, r.clipped_b.y);
     }
 }
 
@@ -693,7 +693,7 @@ TEST(StreamListClip, ClippedEndLiesOnTheSlantedSide)
     TxyList triangle = polygon({{0, 0}, {10, 0}, {0, 7}});
     xy_point a{1, 1}, b{9, 6};
     ASSERT_TRUE(triangle.ClipSegment(a, b));
-    expect_point(a, 1, 1);
+    expect_list_point(a, 1, 1);
     // Hand-worked: a + s (8, 5) on the side gives s = 53 / 106 = 0.5.
     EXPECT_NEAR(b.x, 5, 1e-12);
     EXPECT_NEAR(b.y, 3.5, 1e-12);

@@ -18,11 +18,6 @@ using namespace plotfile_test;
 
 namespace {
 
-TSegmentRec seg(int x1, int y1, int x2, int y2)
-{
-    return {static_cast<int8_t>(x1), static_cast<int8_t>(y1), static_cast<int8_t>(x2), static_cast<int8_t>(y2)};
-}
-
 TSymbolRec make_symbol(std::initializer_list<TSegmentRec> segments)
 {
     TSymbolRec record;
@@ -35,19 +30,7 @@ std::string record_bytes(const TSymbolRec& record)
     return std::string(reinterpret_cast<const char*>(&record), sizeof record);
 }
 
-template <typename F>
-std::string error_of(F&& action)
-{
-    try {
-        action();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    ADD_FAILURE() << "no error was raised";
-    return {};
-}
-
-std::string new_file(const std::string& name, const std::string& bytes)
+std::string new_symbol_file(const std::string& name, const std::string& bytes)
 {
     const std::string path = test_env::make_folder("symbols") + name;
     test_env::write_file(path, bytes);
@@ -61,8 +44,6 @@ std::string library_file(const std::vector<TSymbolRec>& records)
     return path;
 }
 
-const QColor red(255, 0, 0);
-constexpr int32_t red_value = 0x0000FF;  // Windows colour value: red in the lowest byte
 
 } // namespace
 
@@ -129,12 +110,12 @@ TEST(SymbolLibraryFile, DamagedFilesAreRefusedWithTheFileName)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string path = new_file("damaged.sym", c.bytes);
+        const std::string path = new_symbol_file("damaged.sym", c.bytes);
         const std::string message = error_of([&] { load_symbol_library(path); });
         EXPECT_NE(message.find("\"" + path + "\""), std::string::npos) << message;
         EXPECT_NE(message.find(c.reason), std::string::npos) << message;
     }
-    const std::string path = new_file("bad.sym", record_bytes(too_many));
+    const std::string path = new_symbol_file("bad.sym", record_bytes(too_many));
     symbol_object symbols(path);
     EXPECT_NE(error_of([&] { symbols.load_symbol(0); }).find("\"" + path + "\""), std::string::npos);
 }
@@ -153,7 +134,7 @@ TEST(SymbolLibraryObject, MissingOrDamagedFileIsRefusedWhenOpened)
 {
     const std::string missing = test_env::make_folder("symbols") + "none.sym";
     EXPECT_NE(error_of([&] { symbol_object s(missing); }).find("\"" + missing + "\""), std::string::npos);
-    const std::string damaged = new_file("damaged.sym", std::string(300, '\0'));
+    const std::string damaged = new_symbol_file("damaged.sym", std::string(300, '\0'));
     EXPECT_NE(error_of([&] { symbol_object s(damaged); }).find("is damaged"), std::string::npos);
 }
 
@@ -199,7 +180,7 @@ TEST(SymbolLibraryObject, SavingWritesOneRecordAndGrowsAShortFile)
 TEST(SymbolLibraryObject, SavingEveryRecordBackLeavesTheFileUnchanged)
 {
     const std::string original = test_env::read_file(system_folder() + "ov_sym.sym");
-    const std::string path = new_file("copy.sym", original);
+    const std::string path = new_symbol_file("copy.sym", original);
     symbol_object symbols(path);
     for (int n = 0; n <= 325; ++n) {
         symbols.load_symbol(n);
@@ -229,7 +210,7 @@ protected:
     {
         QImage image = grey_image(size, size);
         QPainter painter(&image);
-        draw_symbol_from_file(path, number, red_value, units, left, top, right, bottom, painter, clear);
+        draw_symbol_from_file(path, number, red, units, left, top, right, bottom, painter, clear);
         painter.end();
         return image;
     }
@@ -246,7 +227,7 @@ TEST_F(SymbolLibraryDrawing, ScalesToTheShorterSideAndCentres)
     for (int x = 20; x < 40; ++x) strokes.insert({x, 48});   // (-5,-4)-(5,-4): (20,48)-(40,48)
     for (int y = 50; y > 30; --y) strokes.insert({30, y});   // (0,-5)-(0,5): (30,50)-(30,30)
     strokes.insert({34, 34});                                // the dot at (2, 3)
-    EXPECT_EQ(pixels_of(image, red), strokes);
+    EXPECT_EQ(pixels_of(image, red_pixel), strokes);
     EXPECT_EQ(pixels_of(image, canvas_grey).size(), 60u * 60u - strokes.size()) << "nothing cleared";
 }
 
@@ -255,7 +236,7 @@ TEST_F(SymbolLibraryDrawing, ScaledPositionsRoundHalvesToEven)
     // 25 x 25 at the origin: centre (12, 12), 2.5 pixels a unit. 2.5
     // rounds to 2 and 7.5 to 8, -2.5 to -2.
     const QImage image = draw(2, 0, 0, 25, 25, 10, false);
-    EXPECT_EQ(pixels_of(image, red), (std::set<pixel>{{14, 10}, {20, 14}}));
+    EXPECT_EQ(pixels_of(image, red_pixel), (std::set<pixel>{{14, 10}, {20, 14}}));
 }
 
 TEST_F(SymbolLibraryDrawing, UnitsPerSizeSetsTheScale)
@@ -264,7 +245,7 @@ TEST_F(SymbolLibraryDrawing, UnitsPerSizeSetsTheScale)
     const QImage image = draw(3, 0, 0, 40, 40, 20, false);
     std::set<pixel> line;
     for (int x = 10; x < 30; ++x) line.insert({x, 20});
-    EXPECT_EQ(pixels_of(image, red), line);
+    EXPECT_EQ(pixels_of(image, red_pixel), line);
 }
 
 TEST_F(SymbolLibraryDrawing, ClearingFillsTheRectangleWithTheWindowColourFirst)
@@ -272,10 +253,10 @@ TEST_F(SymbolLibraryDrawing, ClearingFillsTheRectangleWithTheWindowColourFirst)
     const QImage image = draw(3, 5, 5, 45, 25, 10, true);
     const QColor window = window_background_colour();
     ASSERT_NE(window, canvas_grey);
-    ASSERT_NE(window, red);
+    ASSERT_NE(window, red_pixel);
     std::set<pixel> line;
     for (int x = 15; x < 35; ++x) line.insert({x, 15});  // S = 20, centre (25, 15)
-    EXPECT_EQ(pixels_of(image, red), line);
+    EXPECT_EQ(pixels_of(image, red_pixel), line);
     EXPECT_EQ(pixels_of(image, window).size(), 40u * 20u - line.size());
     EXPECT_EQ(pixels_of(image, canvas_grey).size(), 60u * 60u - 40u * 20u);
 }
@@ -286,7 +267,7 @@ TEST_F(SymbolLibraryDrawing, EmptySymbolAndNumbersOutside0To325DrawNothing)
     for (int number : {326, -1}) {
         QImage image = grey_image(20, 20);
         QPainter painter(&image);
-        draw_symbol_sample(missing, number, red_value, painter, 0, 0, 20, 20, 10);
+        draw_symbol_sample(missing, number, red, painter, 0, 0, 20, 20, 10);
         painter.end();
         EXPECT_EQ(pixels_of(image, canvas_grey).size(), 400u) << number;
     }
@@ -294,9 +275,9 @@ TEST_F(SymbolLibraryDrawing, EmptySymbolAndNumbersOutside0To325DrawNothing)
     EXPECT_EQ(pixels_of(draw(0, 0, 0, 20, 20, 10, true), canvas_grey).size(), 60u * 60u);
     QImage image = grey_image(20, 20);
     QPainter painter(&image);
-    EXPECT_EQ(error_of([&] { draw_symbol_sample(path, 4, red_value, painter, 0, 0, 20, 20, 10); }),
+    EXPECT_EQ(error_of([&] { draw_symbol_sample(path, 4, red, painter, 0, 0, 20, 20, 10); }),
               "Error 1037, Loading Symbol = 4");
-    EXPECT_NE(error_of([&] { draw_symbol_sample(missing, 1, red_value, painter, 0, 0, 20, 20, 10); })
+    EXPECT_NE(error_of([&] { draw_symbol_sample(missing, 1, red, painter, 0, 0, 20, 20, 10); })
                   .find("\"" + missing + "\""),
               std::string::npos);
 }

@@ -24,8 +24,10 @@
 #include "plotfile/text_object.h"
 #include "plotfile/ui/line_dialogs.h"
 #include "plotfile/ui/property_dialog.h"
-#include "tests/widgets/editor_test_support.h"
+#include "tests/plotfile/plotfile_test_support.h"
+#include "tests/plotfile_ui/plot_dialogs_test_support.h"
 #include "tests/support/test_env.h"
+#include "tests/widgets/editor_test_support.h"
 
 using namespace editor_test;
 
@@ -33,7 +35,7 @@ namespace {
 
 std::string system_file(const char* name)
 {
-    return test_env::source_folder() + "System/" + name;
+    return (std::filesystem::path(test_env::source_root()) / "System" / name).string();
 }
 
 // A plot with the layers "Default" (0) and "Geology" (5).
@@ -65,14 +67,7 @@ struct plot_fixture {
     }
 };
 
-TLineTypeRec lt(int style, int width, int32_t colour)
-{
-    TLineTypeRec t;
-    t.style = static_cast<uint8_t>(style);
-    t.width = width;
-    t.colour = colour;
-    return t;
-}
+using plotfile_test::lt;
 
 TVSBase* add_line(TVskList& list)
 {
@@ -196,13 +191,9 @@ const kind_case every_kind[] = {
     {"scalebar", add_scalebar, "Scalebar Attributes"},
 };
 
-template <typename W>
-W* child(QDialog& d, const char* name)
-{
-    W* w = d.findChild<W*>(name);
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
+using plot_dialogs_test::child;
+using plot_dialogs_test::choose_layer;
+using plot_dialogs_test::set_real;
 
 // Presses the dialog's own OK button (so that its checks run) and gives
 // the result; a refusing dialog stays open and gives 0.
@@ -212,14 +203,8 @@ int click_ok(QDialog& d)
     return d.isVisible() ? 0 : d.result();
 }
 
-void set_real(QDialog& d, const char* name, const std::string& text) { child<TRealEdit>(d, name)->SetValue(text); }
 void set_colour(QDialog& d, const char* name, int32_t c) { child<line_colour_panel>(d, name)->set_colour(c); }
 void check_it(QDialog& d, const char* name, bool on = true) { child<QAbstractButton>(d, name)->setChecked(on); }
-void choose_layer(QDialog& d, int32_t id)
-{
-    QComboBox* layer = child<QComboBox>(d, "Layer");
-    layer->setCurrentIndex(layer->findData(id));
-}
 
 // The first object of the class in the list.
 template <typename Kind>

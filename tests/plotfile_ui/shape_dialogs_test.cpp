@@ -24,9 +24,10 @@
 #include "commands/ui/ui_services.h"
 #include "plotfile/shape_objects.h"
 #include "plotfile/ui/property_dialog.h"
-#include "tests/widgets/editor_test_support.h"
 #include "tests/plotfile/plot_objects_test_support.h"
+#include "tests/plotfile_ui/plot_dialogs_test_support.h"
 #include "tests/support/test_env.h"
+#include "tests/widgets/editor_test_support.h"
 
 using namespace editor_test;
 using namespace plot_objects_test;
@@ -90,18 +91,9 @@ void expect_same_records(const std::vector<stored_record>& a, const std::vector<
     }
 }
 
-template <typename T>
-T* child(QDialog& d, const char* name)
-{
-    T* w = d.findChild<T*>(name);
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
-
-void set_real(QDialog& d, const char* name, const std::string& text)
-{
-    if (auto* e = child<TRealEdit>(d, name)) e->SetValue(text);
-}
+using plot_dialogs_test::child;
+using plot_dialogs_test::choose_layer;
+using plot_dialogs_test::set_real;
 
 void set_check(QDialog& d, const char* name, bool on)
 {
@@ -113,12 +105,6 @@ void click(QDialog& d, const char* name)
 {
     if (auto* b = d.findChild<QAbstractButton*>(name)) b->click();
     else if (auto* w = child<QWidget>(d, name)) click_at(w, QPoint(5, 5));
-}
-
-void choose_layer(QDialog& d, int32_t id)
-{
-    auto* layer = child<QComboBox>(d, "Layer");
-    layer->setCurrentIndex(layer->findData(id));
 }
 
 std::string small_png(const QColor& colour)

@@ -122,7 +122,7 @@ std::string written(TVSBase& o)
 }
 
 // OK pressed as a user presses it: the dialog may refuse and stay open.
-int click_ok(QDialog& d)
+int ok_pressed(QDialog& d)
 {
     d.findChild<QPushButton*>("OkButton")->click();
     return d.result();
@@ -138,7 +138,7 @@ W* control(QDialog& d, const char* name)
 
 void set_text(QDialog& d, const char* name, const char* text) { control<QLineEdit>(d, name)->setText(text); }
 
-void choose_layer(QDialog& d, const char* name)
+void choose_layer_named(QDialog& d, const char* name)
 {
     auto* layers = control<QComboBox>(d, "Layer");
     layers->setCurrentIndex(layers->findText(name));
@@ -197,7 +197,7 @@ TEST_F(TableDialogs, OkWithoutChangesGivesTheSameRecordBack)
         form_driver driver([&](QDialog& d) {
             EXPECT_EQ(d.windowTitle().toStdString(), c.caption);
             EXPECT_EQ(control<QComboBox>(d, "Layer")->currentData().toInt(), c.object->Layer) << c.name;
-            return click_ok(d);
+            return ok_pressed(d);
         });
         EXPECT_TRUE(c.object->EditProperties(nullptr)) << c.name;
         EXPECT_EQ(written(*c.object), before) << c.name;
@@ -214,7 +214,7 @@ TEST_F(TableDialogs, CancelChangesNothing)
             if (auto* title = d.findChild<QLineEdit*>("Title")) title->setText("changed");
             if (auto* z = d.findChild<QLineEdit*>("ZMin")) z->setText("99");
             if (auto* grid = d.findChild<TWex*>("Wex1")) grid->SetCell(1, 1, "changed");
-            choose_layer(d, "Default");
+            choose_layer_named(d, "Default");
             control<QCheckBox>(d, "Visible")->setChecked(false);
             return press_cancel(d);
         });
@@ -236,7 +236,7 @@ TEST_F(TableDialogs, EditsReachTheSavedPlot)
             control<QCheckBox>(d, "PlotVertical")->setChecked(false);
             click_at(control<QWidget>(d, "vertical_image"), QPoint(5, 5));
             set_text(d, "XMaxEd", "75.5");
-            choose_layer(d, "Default");
+            choose_layer_named(d, "Default");
             control<QCheckBox>(d, "Visible")->setChecked(false);
             auto* grid = control<TWex>(d, "Wex1");
             EXPECT_EQ(grid->RowCount(), 3) << "the titles and two rows";
@@ -248,7 +248,7 @@ TEST_F(TableDialogs, EditsReachTheSavedPlot)
             grid->select_cell(1, 4);
             EXPECT_EQ(grid->RowCount(), 6);
             press_key(grid->Grid(), Qt::Key_D, "D");
-            return click_ok(d);
+            return ok_pressed(d);
         });
         ASSERT_TRUE(sample.table->EditProperties(nullptr));
     }
@@ -261,7 +261,7 @@ TEST_F(TableDialogs, EditsReachTheSavedPlot)
             set_text(d, "YMin", "-4");
             set_text(d, "XMax", "east");  // no number: the corner stays
             click_at(control<QWidget>(d, "LineImage"), QPoint(5, 5));
-            return click_ok(d);
+            return ok_pressed(d);
         });
         ASSERT_TRUE(sample.patterns->EditProperties(nullptr));
     }
@@ -273,8 +273,8 @@ TEST_F(TableDialogs, EditsReachTheSavedPlot)
             set_text(d, "TitleHeight", "15");
             control<QSpinBox>(d, "Decimals")->setValue(4);
             control<QLineEdit>(d, "TableFilename")->setText(QString::fromStdString(long_name));
-            choose_layer(d, "Geology");
-            return click_ok(d);
+            choose_layer_named(d, "Geology");
+            return ok_pressed(d);
         });
         ASSERT_TRUE(sample.colours->EditProperties(nullptr));
     }
@@ -284,7 +284,7 @@ TEST_F(TableDialogs, EditsReachTheSavedPlot)
             set_text(d, "ContourInterval", "2.5");
             set_text(d, "TableFilename", "new.tab");
             control<QCheckBox>(d, "Visible")->setChecked(false);
-            return click_ok(d);
+            return ok_pressed(d);
         });
         ASSERT_TRUE(sample.fill->EditProperties(nullptr));
     }
@@ -378,14 +378,14 @@ TEST_F(TableDialogs, ATableWithoutTextIsRefusedUntilARowIsTyped)
         EXPECT_EQ(grid->RowCount(), 2) << "the titles and one empty row";
         auto* pages = control<QTabWidget>(d, "PageControl");
         pages->setCurrentIndex(0);
-        EXPECT_EQ(click_ok(d), QDialog::Rejected);
+        EXPECT_EQ(ok_pressed(d), QDialog::Rejected);
         EXPECT_TRUE(d.isVisible()) << "the dialog stays open";
         EXPECT_EQ(pages->currentIndex(), 2) << "the Text page is shown";
         EXPECT_EQ(warnings_of(messages), std::vector<std::string>{"No text has been entered for your table."});
         // The text still in the open cell editor when OK is pressed counts.
         grid->select_cell(2, 1);
         press_key(grid->Grid(), Qt::Key_R, "R");
-        return click_ok(d);
+        return ok_pressed(d);
     });
     ASSERT_TRUE(sample.table->EditProperties(nullptr));
     auto* rows = dynamic_cast<TTextTableList*>(sample.table->Rows.get());
@@ -405,7 +405,7 @@ TEST_F(TableDialogs, EmptiedRowsAreRefusedAndCancelKeepsTheOldOnes)
             grid->SetCell(1, r, "");
             grid->SetCell(2, r, "");
         }
-        EXPECT_EQ(click_ok(d), QDialog::Rejected);
+        EXPECT_EQ(ok_pressed(d), QDialog::Rejected);
         EXPECT_EQ(warnings_of(messages).size(), 1u);
         return press_cancel(d);
     });
@@ -444,7 +444,7 @@ TEST_F(TableDialogs, SchemeButtonsFollowTheSchemeAndAnUncheckedSetKeepsIt)
             }
             EXPECT_EQ(checked, c.checked ? 1 : 0) << c.scheme;
             if (c.pick) control<QRadioButton>(d, c.pick)->setChecked(true);
-            return click_ok(d);
+            return ok_pressed(d);
         });
         TVSBase& o = c.legend ? static_cast<TVSBase&>(*sample.colours) : static_cast<TVSBase&>(*sample.fill);
         ASSERT_TRUE(o.EditProperties(nullptr));
@@ -458,7 +458,7 @@ TEST_F(TableDialogs, WithoutAGridTheRowsComeBackAsTheyWent)
     const std::string before = written(*sample.table);
     form_driver driver([](QDialog& d) {
         EXPECT_EQ(d.findChild<QWidget*>("Wex1"), nullptr);
-        return click_ok(d);
+        return ok_pressed(d);
     });
     ASSERT_TRUE(sample.table->EditProperties(nullptr));
     EXPECT_EQ(written(*sample.table), before);
@@ -485,7 +485,7 @@ TEST_F(TableDialogs, ColoursAreChosenWithTheSharedColourPanel)
                 EXPECT_NE(panel, nullptr) << c.object->ClassName() << " " << name;
                 if (panel) panel->set_colour(next++);
             }
-            return click_ok(d);
+            return ok_pressed(d);
         });
         ASSERT_TRUE(c.object->EditProperties(nullptr)) << c.object->ClassName();
     }

@@ -17,14 +17,12 @@
 #include "core/settings_store.h"
 #include "core/variable_table.h"
 #include "plotfile/diagram_writer.h"
+#include "tests/plotfile/plotfile_test_support.h"
 #include "tests/support/test_env.h"
 
 namespace conversion_test {
 
-inline std::string source_root()
-{
-    return test_env::source_folder();
-}
+using test_env::source_root;
 
 // One record of a plot: its kind, layer, points and the values that the
 // tests look at, by name.
@@ -189,14 +187,7 @@ struct conversion_fixture : ::testing::Test {
     std::string path(const std::string& name) const { return folder + name; }
 };
 
-inline TLineTypeRec line_type(int style, int width, int32_t colour)
-{
-    TLineTypeRec t;
-    t.style = static_cast<uint8_t>(style);
-    t.width = width;
-    t.colour = colour;
-    return t;
-}
+inline TLineTypeRec line_type(int style, int width, int32_t colour) { return plotfile_test::lt(style, width, colour); }
 
 // Writes a plot through a fresh writer: the function adds the records.
 template <typename F>

@@ -16,14 +16,15 @@
 #include "core/message_box.h"
 #include "core/settings_store.h"
 #include "plotwindow/dlg_import.h"
+#include "tests/plotwindow/plotwindow_test_support.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path test_folder = fs::path(test_env::source_folder() + "tests/plotwindow");
-const std::string source_root = test_folder.parent_path().parent_path().string() + "/";
+using plotwindow_test::test_folder;
+using test_env::source_root;
 
 std::vector<QJsonObject> polylines(const std::string& plot)
 {
@@ -113,12 +114,12 @@ struct DlgImport : ::testing::Test {
     std::string folder, table;
     void SetUp() override
     {
-        program_folder = source_root;
+        program_folder = source_root();
         test_env::fresh_user_folder();
         open_settings();
-        settings_store->write_string("TABLES", "PATTERN_TABLE", source_root + "System/ov_pat.pat");
-        settings_store->write_string("TABLES", "SYMBOL_TABLE", source_root + "System/ov_sym.sym");
-        settings_store->write_string("TABLES", "COLOR_NAME_TABLE", source_root + "System/color_names.tab");
+        settings_store->write_string("TABLES", "PATTERN_TABLE", source_root() + "System/ov_pat.pat");
+        settings_store->write_string("TABLES", "SYMBOL_TABLE", source_root() + "System/ov_sym.sym");
+        settings_store->write_string("TABLES", "COLOR_NAME_TABLE", source_root() + "System/color_names.tab");
         folder = test_env::make_folder("dlg");
         table = folder + "attributes.tab";
         test_env::write_file(table, "50\t400\t499\tDASH/2/Blue\tStreams\r\n"

@@ -17,14 +17,15 @@
 #include "core/message_box.h"
 #include "core/settings_store.h"
 #include "plotwindow/kgl_compiler.h"
+#include "tests/plotwindow/plotwindow_test_support.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kgl_test_folder = fs::path(test_env::source_folder() + "tests/plotwindow");
-const std::string kgl_source_root = kgl_test_folder.parent_path().parent_path().string() + "/";
+using plotwindow_test::test_folder;
+using test_env::source_root;
 
 struct decoded_plot {
     std::vector<QJsonObject> records;  // without signature, extents and layer
@@ -35,7 +36,7 @@ struct decoded_plot {
 decoded_plot decode(const std::string& plot)
 {
     const std::string json = test_env::command_output("/usr/bin/python3 '" +
-                                                      (kgl_test_folder.parent_path() / "plotfile/decode_plot.py").string() +
+                                                      (test_folder.parent_path() / "plotfile/decode_plot.py").string() +
                                                       "' '" + plot + "'");
     const QJsonObject doc = QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
     decoded_plot out;
@@ -65,12 +66,12 @@ struct KglCompiler : ::testing::Test {
     std::string folder;
     void SetUp() override
     {
-        program_folder = kgl_source_root;
+        program_folder = source_root();
         test_env::fresh_user_folder();
         open_settings();
-        settings_store->write_string("TABLES", "PATTERN_TABLE", kgl_source_root + "System/ov_pat.pat");
-        settings_store->write_string("TABLES", "SYMBOL_TABLE", kgl_source_root + "System/ov_sym.sym");
-        settings_store->write_string("TABLES", "COLOR_NAME_TABLE", kgl_source_root + "System/color_names.tab");
+        settings_store->write_string("TABLES", "PATTERN_TABLE", source_root() + "System/ov_pat.pat");
+        settings_store->write_string("TABLES", "SYMBOL_TABLE", source_root() + "System/ov_sym.sym");
+        settings_store->write_string("TABLES", "COLOR_NAME_TABLE", source_root() + "System/color_names.tab");
         folder = test_env::make_folder("kgl");
     }
     void TearDown() override

@@ -26,13 +26,14 @@
 #include "plotwindow/library_index.h"
 #include "plotwindow/library_operations.h"
 #include "plotwindow/unit_cell_editor.h"
+#include "tests/plotwindow/plotwindow_test_support.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path tools_test_folder = fs::path(test_env::source_folder() + "tests/plotwindow");
+using plotwindow_test::test_folder;
 
 // Record n of the fixtures is told apart by its first segment (n mod 128,
 // n div 128) and its count 1 + n mod 7; slot 49 holds (1, 2, 3, 4) beyond
@@ -79,7 +80,7 @@ std::string write_patterns(const std::string& name, int records, int offset = 0)
 QJsonArray read_back(const std::string& file, const char* kind)
 {
     const std::string json = test_env::command_output("/usr/bin/python3 '" +
-                                                      (tools_test_folder / "library_records.py").string() + "' '" +
+                                                      (test_folder / "library_records.py").string() + "' '" +
                                                       file + "' " + kind);
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(json));
     EXPECT_TRUE(doc.isArray()) << json;
@@ -465,7 +466,7 @@ TEST(LibraryIndex, APageHoldsWholeRowsAndCellsAndGoesOnFromTheNextNumber)
 TEST(LibraryIndex, TheMetafileHoldsEveryNumber)
 {
     const std::string wmf = test_env::home() + "/symbols.wmf";
-    const std::string library = (tools_test_folder.parent_path().parent_path() / "System").string() + "/ov_sym.sym";
+    const std::string library = (test_folder.parent_path().parent_path() / "System").string() + "/ov_sym.sym";
     EXPECT_EQ(write_library_index_metafile(library_index_mode::symbols, library, wmf, 8, 20, 96), "");
     const std::string svg = test_env::home() + "/symbols.svg";
     int status = 0;
@@ -484,7 +485,7 @@ TEST(LibraryIndex, TheMetafileHoldsEveryNumber)
         << "a missing library is reported";
     // One pattern a row on 8 inches: 250 rows of 475 pixels, past the
     // metafile's 16-bit coordinates.
-    const std::string patterns = (tools_test_folder.parent_path().parent_path() / "System").string() + "/ov_pat.pat";
+    const std::string patterns = (test_folder.parent_path().parent_path() / "System").string() + "/ov_pat.pat";
     const std::string tall = test_env::home() + "/tall.wmf";
     EXPECT_NE(write_library_index_metafile(library_index_mode::patterns, patterns, tall, 8, 1, 96).find("too large"),
               std::string::npos);
@@ -493,7 +494,7 @@ TEST(LibraryIndex, TheMetafileHoldsEveryNumber)
 
 TEST(LibraryIndex, APrintedPatternIndexFillsThePagesItNeeds)
 {
-    const std::string library = (tools_test_folder.parent_path().parent_path() / "System").string() + "/ov_pat.pat";
+    const std::string library = (test_folder.parent_path().parent_path() / "System").string() + "/ov_pat.pat";
     const std::string pdf = test_env::home() + "/patterns.pdf";
     int pages = 0;
     library_index_cells cells;

@@ -17,14 +17,15 @@
 #include "plotfile/plot_services.h"
 #include "plotwindow/kgl_compiler.h"
 #include "plotwindow/measurement.h"
+#include "tests/plotwindow/plotwindow_test_support.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path measure_test_folder = fs::path(test_env::source_folder() + "tests/plotwindow");
-const std::string measure_source_root = measure_test_folder.parent_path().parent_path().string() + "/";
+using plotwindow_test::test_folder;
+using test_env::source_root;
 
 measurement_settings plain_settings()
 {
@@ -181,11 +182,11 @@ TEST(Measurement, ClipboardAndFileTexts)
 struct MeasurementPlot : ::testing::Test {
     void SetUp() override
     {
-        program_folder = measure_source_root;
+        program_folder = source_root();
         test_env::fresh_user_folder();
         open_settings();
-        settings_store->write_string("TABLES", "PATTERN_TABLE", measure_source_root + "System/ov_pat.pat");
-        settings_store->write_string("TABLES", "SYMBOL_TABLE", measure_source_root + "System/ov_sym.sym");
+        settings_store->write_string("TABLES", "PATTERN_TABLE", source_root() + "System/ov_pat.pat");
+        settings_store->write_string("TABLES", "SYMBOL_TABLE", source_root() + "System/ov_sym.sym");
     }
     void TearDown() override
     {
@@ -197,7 +198,7 @@ struct MeasurementPlot : ::testing::Test {
 std::vector<QJsonObject> plot_records(const std::string& plot)
 {
     const std::string json = test_env::command_output(
-        "/usr/bin/python3 '" + (measure_test_folder.parent_path() / "plotfile/decode_plot.py").string() + "' '" + plot + "'");
+        "/usr/bin/python3 '" + (test_folder.parent_path() / "plotfile/decode_plot.py").string() + "' '" + plot + "'");
     const QJsonObject doc = QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
     EXPECT_TRUE(doc["error"].isNull());
     std::vector<QJsonObject> out;

@@ -24,15 +24,16 @@
 #include "plotfile/plot_canvas.h"
 #include "plotfile/plot_writer.h"
 #include "plotwindow/convert/older_plot_converters.h"
+#include "tests/plotwindow/plotwindow_test_support.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path test_folder = fs::path(test_env::source_folder() + "tests/plotwindow");
-const std::string source_root = test_folder.parent_path().parent_path().string() + "/";
-const std::string system_folder = source_root + "System/";
+using plotwindow_test::test_folder;
+using test_env::source_root;
+const std::string system_folder = source_root() + "System/";
 
 // The records after the signature, the extents and the "Default" layer.
 std::vector<QJsonObject> decoded_records(const std::string& plot)
@@ -62,7 +63,7 @@ struct OlderPlots : ::testing::Test {
     void SetUp() override
     {
         // The error texts come from the source tree's Tables.
-        program_folder = source_root;
+        program_folder = source_root();
         folder = test_env::fresh_user_folder();
         saved = std::move(settings_store);
         settings_store = std::make_unique<ini_store>();

@@ -45,7 +45,7 @@ std::vector<std::string> elements(const std::string& text, const std::string& ta
 }
 
 // Scene numbers use "." whatever the locale.
-double number(const std::string& text)
+double scene_number(const std::string& text)
 {
     double v = 0;
     std::from_chars(text.data(), text.data() + text.size(), v);
@@ -57,7 +57,7 @@ std::vector<xyz_point> vertices(const std::string& text)
     static const std::regex v("<X>([^<]*)</X><Y>([^<]*)</Y><Z>([^<]*)</Z>");
     std::vector<xyz_point> out;
     for (auto it = std::sregex_iterator(text.begin(), text.end(), v); it != std::sregex_iterator(); ++it)
-        out.push_back({number((*it)[1]), number((*it)[2]), number((*it)[3])});
+        out.push_back({scene_number((*it)[1]), scene_number((*it)[2]), scene_number((*it)[3])});
     return out;
 }
 

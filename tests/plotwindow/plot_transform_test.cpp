@@ -14,7 +14,7 @@ namespace {
 
 using plot_window_test::plot_window_fixture;
 using plotfile_test::read_plot;
-using plotfile_test::record;
+using plot_record = plotfile_test::record;
 
 struct PlotTransform : plot_window_fixture {};
 
@@ -45,7 +45,7 @@ TEST_F(PlotTransform, ExtentsGoOntoTheTargetRectangle)
     EXPECT_NEAR(p.extents.y_min, -30, 1e-9);
     EXPECT_NEAR(p.extents.y_max, -10, 1e-9);
     bool line = false, fill = false;
-    for (const record& r : p.records) {
+    for (const plot_record& r : p.records) {
         if (r.type == plot_line_type) {
             const auto l = r.as<plot_line_payload>();
             EXPECT_NEAR(l.x1, 10 + (0 - x0) * sx, 1e-9);
@@ -66,7 +66,7 @@ TEST_F(PlotTransform, ExtentsGoOntoTheTargetRectangle)
     EXPECT_TRUE(line);
     EXPECT_TRUE(fill);
     // The invisible text stays out; the source is unchanged.
-    for (const record& r : p.records) EXPECT_NE(r.type, plot_text_type);
+    for (const plot_record& r : p.records) EXPECT_NE(r.type, plot_text_type);
     EXPECT_EQ(read_plot(source).records.size(), before.records.size());
 }
 
@@ -75,7 +75,7 @@ TEST_F(PlotTransform, FactorsScaleFromTheSourceMinimum)
     const std::string source = plot_window_test::write_sample_plot(in("source.vs6"));
     const plotfile_test::plot_contents before = read_plot(source);
     ASSERT_TRUE(transform_plot_file(source, in("target.vs6"), true, 5, 0.5, -7, 2, 0, 0, 0, 0));
-    for (const record& r : read_plot(in("target.vs6")).records)
+    for (const plot_record& r : read_plot(in("target.vs6")).records)
         if (r.type == plot_line_type) {
             const auto l = r.as<plot_line_payload>();
             EXPECT_NEAR(l.x2, (200 - before.extents.x_min) * 0.5 + 5, 1e-9);

@@ -19,10 +19,7 @@
 
 namespace plot_window_test {
 
-inline std::string source_root()
-{
-    return test_env::source_folder();
-}
+using test_env::source_root;
 
 inline constexpr int32_t green = 65280;  // Windows colour values: red in the lowest byte
 inline constexpr int32_t blue = 16711680;

@@ -23,14 +23,15 @@
 #include "platform/dbase_table.h"
 #include "plotwindow/shapefile_reader.h"
 #include "core/shapefile_writer.h"
+#include "tests/plotwindow/plotwindow_test_support.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path test_folder = fs::path(test_env::source_folder() + "tests/plotwindow");
-const std::string source_root = test_folder.parent_path().parent_path().string() + "/";
+using plotwindow_test::test_folder;
+using test_env::source_root;
 
 QJsonObject run_json(const std::string& command)
 {
@@ -45,7 +46,7 @@ QJsonObject pyshp_dump(const std::string& shp)
     return run_json("/usr/bin/python3 '" + (test_folder / "shapefile_tools.py").string() + "' dump '" + shp + "'");
 }
 
-std::vector<QJsonObject> plot_records(const std::string& plot)
+std::vector<QJsonObject> shape_records(const std::string& plot)
 {
     const QJsonObject doc =
         run_json("/usr/bin/python3 '" + (test_folder.parent_path() / "plotfile/decode_plot.py").string() + "' '" +
@@ -76,7 +77,7 @@ struct Shapefiles : ::testing::Test {
     std::string folder;
     void SetUp() override
     {
-        program_folder = source_root;
+        program_folder = source_root();
         test_env::fresh_user_folder();
         open_settings();
         folder = test_env::make_folder("Shape Files");
@@ -446,9 +447,9 @@ struct ShapeToPlot : ShapefileReading {
     void SetUp() override
     {
         ShapefileReading::SetUp();
-        settings_store->write_string("TABLES", "PATTERN_TABLE", source_root + "System/ov_pat.pat");
-        settings_store->write_string("TABLES", "SYMBOL_TABLE", source_root + "System/ov_sym.sym");
-        settings_store->write_string("TABLES", "COLOR_NAME_TABLE", source_root + "System/color_names.tab");
+        settings_store->write_string("TABLES", "PATTERN_TABLE", source_root() + "System/ov_pat.pat");
+        settings_store->write_string("TABLES", "SYMBOL_TABLE", source_root() + "System/ov_sym.sym");
+        settings_store->write_string("TABLES", "COLOR_NAME_TABLE", source_root() + "System/color_names.tab");
         settings_store->write_integer("SHAPE2VSK", "SYMBOL_COLOR", 255);
         settings_store->write_integer("SHAPE2VSK", "SYMBOL_NUMBER", 14);
         write_setting_real("SHAPE2VSK", "SYMBOL_SIZE", 0.1);
@@ -468,7 +469,7 @@ struct ShapeToPlot : ShapefileReading {
         message_scope messages;
         const bool converted = shape_to_plot();
         EXPECT_TRUE(messages.texts().empty()) << messages.texts().front();
-        records = fs::exists(plot) ? plot_records(plot) : std::vector<QJsonObject>{};
+        records = fs::exists(plot) ? shape_records(plot) : std::vector<QJsonObject>{};
         return converted;
     }
     static double field(const QJsonObject& r, const char* name) { return r["fields"].toObject()[name].toDouble(); }

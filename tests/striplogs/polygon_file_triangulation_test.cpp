@@ -65,17 +65,10 @@ bool inside(const pts& polygon, double x, double y)
     return in;
 }
 
-struct recording_panel final : status_panel {
-    std::vector<std::string> lines;
-    void set_caption(const std::string& text) override { lines.push_back(text); }
-    std::string caption() const override { return lines.empty() ? std::string() : lines.back(); }
-    void repaint_now() override {}
-};
-
 struct Triangulation : ::testing::Test {
     std::string folder, polygon, triangles;
     TStatusMonitor monitor;
-    recording_panel panel;
+    test_env::recording_panel panel;
     TStatusMonitor* previous = nullptr;
 
     void SetUp() override

@@ -10,18 +10,12 @@
 #include "scene/scene_objects.h"
 #include "scene/survey_stations.h"
 #include "tests/striplogs/scene_tree_support.h"
+#include "tests/support/test_env.h"
 
 using namespace scene_test;
 using namespace scene_tree;
 
 namespace {
-
-struct recording_panel final : status_panel {
-    std::string text;
-    void set_caption(const std::string& t) override { text = t; }
-    std::string caption() const override { return text; }
-    void repaint_now() override {}
-};
 
 struct SceneObjects : Scene {
     // Writes the steps into a new scene and reads the finished document.
@@ -129,7 +123,7 @@ TEST_F(SceneObjects, PanelsTakeTheirCornersInOrderAndNeedAPicture)
 TEST_F(SceneObjects, TanksAreOpaqueGroupsWithLabelsAboveThem)
 {
     TStatusMonitor monitor;
-    recording_panel panel;
+    test_env::recording_panel panel;
     monitor.SetPanel(&panel);
     current_status_monitor = &monitor;
     horizontal_tank_options h;

@@ -8,25 +8,19 @@
 
 #include "core/status.h"
 #include "scene/survey_stations.h"
+#include "tests/support/test_env.h"
 
 namespace {
-
-struct recording_panel final : status_panel {
-    std::string text;
-    void set_caption(const std::string& t) override { text = t; }
-    std::string caption() const override { return text; }
-    void repaint_now() override {}
-};
 
 TEST(SurveyStations, NoRecordRunsStraightDownFromTheCollarAndPostsTheCount)
 {
     TStatusMonitor monitor;
-    recording_panel panel;
+    test_env::recording_panel panel;
     monitor.SetPanel(&panel);
     current_status_monitor = &monitor;
     build_survey_stations({}, {100, 200, 50}, 30, 10);
     current_status_monitor = nullptr;
-    EXPECT_EQ(panel.text, "Total Interpolated Points = 4");
+    EXPECT_EQ(panel.caption(), "Total Interpolated Points = 4");
     const std::vector<survey_station>& s = survey_stations();
     ASSERT_EQ(s.size(), 4u);
     for (std::size_t i = 0; i < s.size(); ++i) {

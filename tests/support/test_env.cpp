@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QStandardPaths>
+
 #include "core/globals.h"
 #include "core/services.h"
 
@@ -89,7 +91,9 @@ std::string data_folder()
     return std::string(d ? d : OV_TEST_DATA_DIR) + "/";
 }
 
-std::string source_folder() { return OV_SOURCE_DIR "/"; }
+std::string source_root() { return OV_SOURCE_DIR "/"; }
+
+bool have_gdal() { return !QStandardPaths::findExecutable("gdal_translate").isEmpty(); }
 
 void keep_start_state() { g_start_state = program_globals(); }
 

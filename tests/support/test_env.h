@@ -27,7 +27,10 @@ std::string data_folder();
 // compiled in as an absolute path, so it does not depend on how the
 // compiler was given a test's file name (__FILE__ is relative when a
 // compiler cache rewrites the paths).
-std::string source_folder();
+std::string source_root();
+// Whether GDAL's programs are installed, for the checks that read our
+// files with them.
+bool have_gdal();
 
 // What every fixture calls when it ends: every layer's services back to
 // their empty state (reset_services, core/services.h), and the program
@@ -35,19 +38,23 @@ std::string source_folder();
 // when the test program started.
 void reset_services();
 
+// A status panel that keeps every text it is given (lines), in order,
+// for a test that sets it on a status monitor of its own.
+struct recording_panel : status_panel {
+    std::vector<std::string> lines;
+    void set_caption(const std::string& text) override { lines.push_back(text); }
+    std::string caption() const override { return lines.empty() ? std::string() : lines.back(); }
+    void repaint_now() override {}
+};
+
 // Makes a status monitor of its own the current one while alive and
 // keeps every text the status line is given (lines), in order.
-class status_capture : public status_panel {
+class status_capture : public recording_panel {
 public:
     status_capture();
     ~status_capture() override;
     status_capture(const status_capture&) = delete;
     status_capture& operator=(const status_capture&) = delete;
-
-    std::vector<std::string> lines;
-    void set_caption(const std::string& text) override { lines.push_back(text); }
-    std::string caption() const override { return lines.empty() ? std::string() : lines.back(); }
-    void repaint_now() override {}
 
 private:
     TStatusMonitor monitor_;

@@ -10,6 +10,7 @@
 
 #include "core/globals.h"
 #include "tests/support/test_env.h"
+#include "tests/toolbox/toolbox_test_support.h"
 #include "toolbox/geo_time.h"
 #include "toolbox/ui/geo_time_frame.h"
 
@@ -23,13 +24,7 @@ std::string table_line(int level, const std::string& name, const std::string& st
     return n + std::string(6 - start.size(), ' ') + start + " " + std::string(6 - end.size(), ' ') + end + "\r\n";
 }
 
-std::vector<std::string> lines_of(const QPlainTextEdit* memo)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(memo->toPlainText().toStdString());
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+using toolbox_test::lines_of;
 
 }  // namespace
 

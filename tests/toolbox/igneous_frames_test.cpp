@@ -9,6 +9,7 @@
 #include <deque>
 #include <sstream>
 
+#include "tests/toolbox/toolbox_test_support.h"
 #include "tests/widgets/editor_test_support.h"
 #include "toolbox/igneous_key.h"
 #include "toolbox/ui/igneous_frames.h"
@@ -17,13 +18,7 @@ namespace {
 
 using editor_test::form_driver;
 
-std::vector<std::string> lines_of(const QPlainTextEdit* memo)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(memo->toPlainText().toStdString());
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+using toolbox_test::lines_of;
 
 // Answers the boxes in turn ('y', 'n' or 'c' for Cancel) and records the
 // questions asked.

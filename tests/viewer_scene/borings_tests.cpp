@@ -17,7 +17,7 @@
 
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text)
+std::vector<std::string> crlf_lines_of(const std::string& text)
 {
     std::vector<std::string> lines;
     size_t start = 0;
@@ -66,7 +66,7 @@ TEST_F(BoringRecords, BoringRecordFrameAndStationsReadBack)
                        {rgb_to_gl_color(0x0000FF), {100, -10.75, 200}, {100, -10.75, 200}, 3, 4, 2.5}};
     std::ostringstream out;
     boring.WriteText(out, 4, false);
-    const auto lines = lines_of(out.str());
+    const auto lines = crlf_lines_of(out.str());
     // Depth 4: two tabs before the head, three before the fields and the end.
     const std::vector<std::string> expected = {
         "\t\t<BORING> <OFF> well A", "\t\t\t2.5", "\t\t\t255", "\t\t\t16711680", "\t\t\tY", "\t\t\tN",
@@ -95,7 +95,7 @@ TEST_F(BoringRecords, DepthsOfTheRecordFrame)
         T3DVTank tank(&node_, "t");
         std::ostringstream out;
         tank.WriteText(out, r.level, true);
-        const auto lines = lines_of(out.str());
+        const auto lines = crlf_lines_of(out.str());
         ASSERT_EQ(lines.size(), 7u);
         EXPECT_EQ(lines.front(), r.head_indent + "<VTANK> <ON> well A") << r.level;
         EXPECT_EQ(lines.back(), r.head_indent + "\t</VTANK>") << r.level;
@@ -129,7 +129,7 @@ TEST_F(BoringRecords, ItemLinesReadBackUnderBothSeparators)
         for (row& r : rows) {
             std::ostringstream out;
             r.written->WriteText(out, 1, true);
-            const auto items = item_lines(lines_of(out.str()), r.fields);
+            const auto items = item_lines(crlf_lines_of(out.str()), r.fields);
             ASSERT_EQ(items.size(), 1u);
             if (decimal[0] == ',') {
                 EXPECT_EQ(items[0].find('.'), std::string::npos) << items[0];
@@ -163,7 +163,7 @@ TEST_F(BoringRecords, DiskAzimuthIsTurnedHalfwayInTheFile)
         disks.Disks = {{rgb_to_gl_color(1), {1, 2, 3}, r.object_azimuth * M_PI / 180, 30 * M_PI / 180, 4, 0.5}};
         std::ostringstream out;
         disks.WriteText(out, 1, true);
-        const auto items = item_lines(lines_of(out.str()), 1);
+        const auto items = item_lines(crlf_lines_of(out.str()), 1);
         ASSERT_EQ(items.size(), 1u);
         std::istringstream fields(items[0]);
         double x, y, z, azimuth, plunge;
@@ -186,7 +186,7 @@ TEST_F(BoringRecords, HorizontalTankRecordHoldsTheEndsLowered)
     tank.End2 = {5, 10, 0};
     std::ostringstream out;
     tank.WriteText(out, 1, true);
-    const auto lines = lines_of(out.str());
+    const auto lines = crlf_lines_of(out.str());
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[3], "\t2");
     EXPECT_EQ(lines[4], "\t0\t0\t8");

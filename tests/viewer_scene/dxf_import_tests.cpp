@@ -21,6 +21,7 @@
 #include "viewer/scene/scene_shapes.h"
 #include "viewer/scene/scene_tree.h"
 #include "viewer/window/vector_geometry.h"
+#include "viewer/window/viewer_temp_files.h"
 
 namespace fs = std::filesystem;
 
@@ -51,6 +52,9 @@ protected:
     {
         g_world_extent = saved_world_;
         set_locale_separators({".", ","});
+        // The import writes through the viewer's private temporary
+        // folder, which the program removes when it closes.
+        remove_viewer_temp_folder();
         test_env::reset_services();
     }
     // The drawing's group below the Data node after the import.

@@ -72,7 +72,14 @@ protected:
     void TearDown() override
     {
         reset_flat_gl_functions();
+        // The view comes back as it was, but in a context of its own: the
+        // textures this test's pictures retired belong to this test's
+        // context, and a later test (or a second run of this one) must not
+        // take them for its own.
+        const uint64_t context = flat_view().context_serial;
         flat_view() = saved_view_;
+        flat_view().context_serial = context;
+        flat_context_changed();
         g_log = nullptr;
         test_env::reset_services();
     }

@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
+#include <algorithm>
 
 #include "tests/support/test_env.h"
 #include "tests/viewer_scene/scene_test_support.h"
@@ -238,6 +239,9 @@ struct gl_log {
 TEST_F(Legends, DrawReadsTheClearColourAndBlitsAtTheLocation)
 {
     gl_log::calls.clear();
+    // Black, as a new context clears (the test changes it as it goes).
+    std::fill(gl_log::clear, gl_log::clear + 3, 0.0f);
+    gl_log::clear[3] = 1;
     legend_gl_functions& f = legend_gl();
     f.GetFloatv = [](unsigned, float* v) { std::copy(gl_log::clear, gl_log::clear + 4, v); };
     f.RasterPos3f = [](float x, float y, float z) {

@@ -14,12 +14,7 @@
 namespace {
 
 using scene_test::snippet;
-
-std::string vertex(double x, double y, double z)
-{
-    return "<VERTEX_3D><X>" + std::to_string(x) + "</X><Y>" + std::to_string(y) + "</Y><Z>" + std::to_string(z) +
-           "</Z></VERTEX_3D>";
-}
+using scene_test::vertex;
 
 class ViewerShapes : public ::testing::Test {
 protected:

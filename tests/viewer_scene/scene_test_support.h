@@ -33,6 +33,13 @@ private:
 inline std::string source_dtd() { return std::string(OV_SOURCE_DIR) + "/app/vistrex3d2006/Vistrex3D2006.dtd"; }
 inline std::string fixture(const std::string& name) { return std::string(OV_SOURCE_DIR) + "/tests/data/scenes/" + name; }
 
+// A scene file's point element.
+inline std::string vertex(double x, double y, double z)
+{
+    return "<VERTEX_3D><X>" + std::to_string(x) + "</X><Y>" + std::to_string(y) + "</Y><Z>" + std::to_string(z) +
+           "</Z></VERTEX_3D>";
+}
+
 // Counts the passes it is drawn in (and skips itself as every kind does).
 class counting_object : public T3DBase {
 public:

@@ -20,6 +20,7 @@
 namespace {
 
 using scene_test::snippet;
+using scene_test::vertex;
 
 class SurfaceGrids : public ::testing::Test {
 protected:
@@ -44,11 +45,6 @@ protected:
 std::string corners(const std::string& a, const std::string& b, const std::string& extra = "")
 {
     return "<CORNERS>" + a + b + extra + "</CORNERS>";
-}
-std::string vertex(double x, double y, double z)
-{
-    return "<VERTEX_3D><X>" + std::to_string(x) + "</X><Y>" + std::to_string(y) + "</Y><Z>" + std::to_string(z) +
-           "</Z></VERTEX_3D>";
 }
 
 TEST_F(SurfaceGrids, VerticalGridNeedsTwoGoodCorners)

@@ -39,7 +39,7 @@ namespace {
 using editor_test::form_driver;
 
 template <class T>
-T& add_object(scene_node& parent, const std::string& text)
+T& add_checked_object(scene_node& parent, const std::string& text)
 {
     scene_node* node = parent.add_child(text);
     node->show_check_box = true;
@@ -195,7 +195,7 @@ TEST_F(OptionDialogs, SliceSliderDrawsFastWhileHeldAndMovesTheSlice)
     SKIP_WITHOUT_GL();
     TVistral3D& window = start_window();
     scene_node& data = window.scene().tree.data_node();
-    T3DSolidModel& model = add_object<T3DSolidModel>(data, "Model");
+    T3DSolidModel& model = add_checked_object<T3DSolidModel>(data, "Model");
     model.NX = 4, model.NY = 4, model.NZ = 10, model.ZMin = 0, model.ZMax = 100, model.ZSpacing = 10;
     scene_node* slice_node = add_slice(*model.Node, slice_preview{0, 10, 3, "", "Base", "Top", 21});
     window.rebuild_tree_view();
@@ -249,7 +249,7 @@ TEST_F(OptionDialogs, TreeDoubleClicksPopupLegendsAndRenames)
     ASSERT_NE(pattern, nullptr);
     EXPECT_EQ(pattern->TableType(), 1);
     // A legend item under it offers neither Options nor Edit Title.
-    T3DLegendItem& entry = add_object<T3DLegendItem>(*legend, "Sand");
+    T3DLegendItem& entry = add_checked_object<T3DLegendItem>(*legend, "Sand");
     entry.Value = 0x0000FF;   // red
     legend->expanded = true;
     window.rebuild_tree_view();
@@ -293,7 +293,7 @@ TEST_F(OptionDialogs, TreeDoubleClicksPopupLegendsAndRenames)
     window.Delete1Click();
     EXPECT_EQ(scene.legends_node().children.back().get(), legend);
     // A new group comes first under Data.
-    add_object<T3DGroup>(scene.data_node(), "Old");
+    add_checked_object<T3DGroup>(scene.data_node(), "Old");
     window.rebuild_tree_view();
     window.AddNewGroup1Click();
     EXPECT_EQ(scene.data_node().children.front()->text, "NEW GROUP");
@@ -304,10 +304,10 @@ TEST_F(OptionDialogs, IsoLevelAppliesOnLeavingTheEditAndGridRangeResets)
     SKIP_WITHOUT_GL();
     TVistral3D& window = start_window();
     scene_node& data = window.scene().tree.data_node();
-    T3DIsoSurface& iso = add_object<T3DIsoSurface>(data, "Plume");
+    T3DIsoSurface& iso = add_checked_object<T3DIsoSurface>(data, "Plume");
     iso.ColorScheme = 1, iso.ColorMin = 0, iso.ColorMax = 50, iso.ColorRange = 50;
     iso.DataMin = 0, iso.DataMax = 50, iso.DataRange = 50, iso.IsoLevel = 10;
-    T3DFlatGrid& grid = add_object<T3DFlatGrid>(data, "Grid");
+    T3DFlatGrid& grid = add_checked_object<T3DFlatGrid>(data, "Grid");
     grid.ColorScheme = 1, grid.ColorMin = 20, grid.ColorMax = 30, grid.ColorRange = 10;
     grid.DataMin = -5, grid.DataMax = 95, grid.DataRange = 100;
     window.rebuild_tree_view();
@@ -347,7 +347,7 @@ TEST_F(OptionDialogs, ModelFilterSlidersStartAtTheStoredValuesAndAddSlices)
 {
     SKIP_WITHOUT_GL();
     TVistral3D& window = start_window();
-    T3DSolidModel& model = add_object<T3DSolidModel>(window.scene().tree.data_node(), "Model");
+    T3DSolidModel& model = add_checked_object<T3DSolidModel>(window.scene().tree.data_node(), "Model");
     model.ColorScheme = 1, model.ColorMin = 0, model.ColorMax = 100, model.ColorRange = 100;
     model.DataMin = 0, model.DataMax = 100, model.DataRange = 100;
     model.FilterOn = true, model.FilterMin = 25, model.FilterMax = 75;
@@ -383,9 +383,9 @@ TEST_F(OptionDialogs, AGroupMadeHalfOpaqueGivesEveryDescendantItsOpacity)
     SKIP_WITHOUT_GL();
     TVistral3D& window = start_window();
     scene_node& data = window.scene().tree.data_node();
-    T3DGroup& outer = add_object<T3DGroup>(data, "Outer");
-    T3DGroup& inner = add_object<T3DGroup>(*outer.Node, "Inner");
-    T3DInfo& deepest = add_object<T3DInfo>(*inner.Node, "Note");
+    T3DGroup& outer = add_checked_object<T3DGroup>(data, "Outer");
+    T3DGroup& inner = add_checked_object<T3DGroup>(*outer.Node, "Inner");
+    T3DInfo& deepest = add_checked_object<T3DInfo>(*inner.Node, "Note");
     window.rebuild_tree_view();
     window.ShowNodeOptions(outer.Node);
     TOptionDialog* dialog = window.dock_form()->FindDialog(outer.Node);
@@ -411,8 +411,8 @@ TEST_F(OptionDialogs, ADropOnTheTreeMovesTheNodeByTheRules)
     SKIP_WITHOUT_GL();
     TVistral3D& window = start_window();
     scene_node& data = window.scene().tree.data_node();
-    T3DGroup& a = add_object<T3DGroup>(data, "A");
-    T3DGroup& b = add_object<T3DGroup>(data, "B");
+    T3DGroup& a = add_checked_object<T3DGroup>(data, "A");
+    T3DGroup& b = add_checked_object<T3DGroup>(data, "B");
     data.expanded = true;
     window.rebuild_tree_view();
     QTreeWidget* tree = window.data_tree();
@@ -445,7 +445,7 @@ TEST_F(OptionDialogs, LegendDialogShowsItsSchemeLocationAndFont)
 {
     SKIP_WITHOUT_GL();
     TVistral3D& window = start_window();
-    T3DLegend& legend = add_object<T3DLegend>(window.scene().tree.legends_node(), "Values");
+    T3DLegend& legend = add_checked_object<T3DLegend>(window.scene().tree.legends_node(), "Values");
     legend.SetColorScheme(0);   // gcSolid: not in the list
     legend.SetLocation(2);
     legend.SetFontName("Liberation Serif");
@@ -483,11 +483,11 @@ TEST_F(OptionDialogs, AnEditedPatternTableRecoloursItsGridsAndLegends)
     scene_tree& scene = window.scene().tree;
     window.scene().lithology.AddPattern("Sand", 0x00FFFF, true, 1);
     window.scene().lithology.AddPattern("Clay", 0x808080, true, 2);
-    T3DFlatGrid& lith = add_object<T3DFlatGrid>(scene.data_node(), "Lith");
+    T3DFlatGrid& lith = add_checked_object<T3DFlatGrid>(scene.data_node(), "Lith");
     lith.ColorScheme = gcLithology;
-    T3DFlatGrid& strat = add_object<T3DFlatGrid>(scene.data_node(), "Strat");
+    T3DFlatGrid& strat = add_checked_object<T3DFlatGrid>(scene.data_node(), "Strat");
     strat.ColorScheme = gcStratigraphy;
-    T3DPatLegend& legend = add_object<T3DPatLegend>(scene.legends_node(), "Lithology");
+    T3DPatLegend& legend = add_checked_object<T3DPatLegend>(scene.legends_node(), "Lithology");
     legend.BuildBitmap();
     window.rebuild_tree_view();
     window.scene().saved = true;
