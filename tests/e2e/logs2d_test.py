@@ -23,6 +23,9 @@ DECODER = os.path.join(SOURCE, "tests", "plotfile", "decode_plot.py")
 
 EXTRA_SQL = [
     "SQL:",
+    # BH-1's own rows of these tables in the fixture give way to this run's.
+    "DELETE FROM Fracture WHERE BhId = 1;", "DELETE FROM Vector WHERE BhId = 1;",
+    "DELETE FROM Symbol WHERE BhId = 1;", "DELETE FROM Pattern WHERE BhId = 1;", "DELETE FROM Bitmap WHERE BhId = 1;",
     "INSERT INTO Fracture (BhId, Depth, Azimuth, Inclination) VALUES (1, 30, 90, 45), (1, 50, 0, -90);",
     "INSERT INTO Vector (BhId, Depth, Azimuth, Inclination) VALUES (1, 15, 90, 30), (1, 35, 270, -60);",
     "INSERT INTO Symbol (BhId, Depth, Comment, SymbolTypeId, Color) VALUES (1, 25, 'pump', 3, 255);",

@@ -16,7 +16,7 @@ import unittest
 import xml.etree.ElementTree as ET
 import zlib
 
-from ov_run import CommandFileLog, ProgramRun
+from ov_run import CommandFileLog, ProgramRun, replace_setting
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DTD = os.path.join(SOURCE, "app", "vistrex3d2006", "Vistrex3D2006.dtd")
@@ -197,24 +197,35 @@ class Logs3D(CommandFileLog, unittest.TestCase):
         self.project = os.path.join(self.runs, "fixture")
         os.makedirs(self.project)
 
-    def run_logs(self, scenes):
-        """Runs the fixture with the extra rows, then each (command, scene
-        file, settings) in turn, in one command file named logs3d.kcl."""
+    def run_file(self, name, lines):
+        """Runs the command file of these lines unattended to its end."""
         if os.path.exists(self.log):
             os.remove(self.log)
-        with open(FIXTURE, newline="") as f:
-            fixture = f.read().replace("\r\n", "\n").rstrip("\n").split("\n")
-        lines = fixture + EXTRA_SQL + ["DEFINE: %s %s %s" % s for s in SETTINGS]
-        for command, scene, settings in scenes:
-            lines += ["DEFINE: %s %s %s" % s for s in settings]
-            lines += ["DEFINE: GENERAL 3D_OUTPUT %s" % scene, "EXECUTE: %s" % command]
-        path = os.path.join(self.runs, "logs3d.kcl")
+        path = os.path.join(self.runs, name)
         with open(path, "w", newline="") as f:
             f.write("\r\n".join(lines + ["EXIT:", ""]))
         self.run_.start(path, "/HIDE")
         self.wait_for_end_of_run()
         rc, out = self.run_.terminate()
         self.assertEqual(rc, 0, out)
+
+    def run_logs(self, scenes):
+        """Runs the fixture with the extra rows, then each (command, scene
+        file, settings) in turn, in one command file named logs3d.kcl. The
+        Tables tab's settings are not defined by command files: a first run
+        leaves the settings file, which is given them."""
+        tables = [s for _, _, settings in scenes for s in settings if s[0] == "TABLES"]
+        if tables:
+            self.run_file("settings.kcl", [])
+            for _, key, value in tables:
+                replace_setting(os.path.join(self.run_.user_folder, "MenuSettings.ini"), key, value)
+        with open(FIXTURE, newline="") as f:
+            fixture = f.read().replace("\r\n", "\n").rstrip("\n").split("\n")
+        lines = fixture + EXTRA_SQL + ["DEFINE: %s %s %s" % s for s in SETTINGS]
+        for command, scene, settings in scenes:
+            lines += ["DEFINE: %s %s %s" % s for s in settings if s[0] != "TABLES"]
+            lines += ["DEFINE: GENERAL 3D_OUTPUT %s" % scene, "EXECUTE: %s" % command]
+        self.run_file("logs3d.kcl", lines)
         for _, scene, _ in scenes:
             validate(self, scene)
         return [ET.parse(scene).getroot() for _, scene, _ in scenes]
