@@ -25,6 +25,7 @@
 #include "core/ini_store.h"
 #include "core/message_box.h"
 #include "core/settings_store.h"
+#include "core/status.h"
 #include "core/variable_table.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
@@ -408,6 +409,50 @@ TEST_F(MakeGrid, LogarithmicDataBelowOneGridWithinTheirRangeAsPythonReadsThem)
     }
     for (const xyz_point& p : points)
         EXPECT_NEAR(values[4 + size_t(p.x) * 21 + size_t(p.y)], p.z, 1e-9) << p.x << "," << p.y;
+}
+
+// A progress bar whose user presses Cancel right after the second report.
+class cancelling_gauge : public status_gauge {
+public:
+    explicit cancelling_gauge(TStatusMonitor& monitor) : monitor_(monitor) {}
+    int position() const override { return position_; }
+    void set_position(int percent) override
+    {
+        position_ = percent;
+        if (++reports == 2) monitor_.SetState(TStatusState::aborted);
+    }
+    void repaint_now() override {}
+    int reports = 0;
+
+private:
+    TStatusMonitor& monitor_;
+    int position_ = 0;
+};
+
+TEST_F(MakeGrid, ACancelBetweenProgressReportsStopsTheRunWithItsEndSteps)
+{
+    // Inverse distance over 201 x 201 nodes reports progress block by
+    // block; the Cancel after the second report must survive the reports
+    // that follow it.
+    TStatusMonitor monitor;
+    TStatusMonitor* previous = current_status_monitor;
+    current_status_monitor = &monitor;
+    cancelling_gauge gauge(monitor);
+    monitor.SetGauge(&gauge);
+    struct restore_monitor {
+        TStatusMonitor* previous;
+        ~restore_monitor() { current_status_monitor = previous; }
+    } restore{previous};
+    control_points = bumpy;
+    set_lattice(0, 10, 0.05, 0, 10, 0.05);
+    set("METHOD", "2");
+    set("LOGARITHMIC", "T");
+    EXPECT_FALSE(make_grid(out()));
+    EXPECT_GE(gauge.reports, 2);
+    EXPECT_EQ(monitor.GetState(), TStatusState::aborted);
+    EXPECT_FALSE(fs::exists(out()));
+    EXPECT_EQ(files_with_prefix("GRD"), 0);
+    monitor.SetGauge(nullptr);
 }
 
 TEST_F(MakeGrid, PolynomialEnhancementRestoresThePlaneThatClosestPointWouldStep)
