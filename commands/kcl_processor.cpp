@@ -159,11 +159,18 @@ public:
         // The file is read before the project changes, so that a file that
         // cannot be read leaves the project as it was.
         lines_ = read_command_file(file_);
-        kcl_set_base_folder();
+        const bool project_opened = kcl_set_base_folder();
         line_count_ = std::max<size_t>(lines_.size(), 1);
         reader_ = std::make_unique<var_bin_object>();
         try {
-            main_pass();
+            // The lines were written for the project of the file's own
+            // folder: none of them runs in another one.
+            if (project_opened)
+                main_pass();
+            else
+                message_box(dialog_kind::error, "KCL Error: the command file's folder \"" + file_folder() +
+                                                    "\" could not be opened as the project; the command file "
+                                                    "ends here.");
         } catch (...) {
             end_of_run();
             throw;
@@ -178,13 +185,23 @@ private:
         if (window_.set_text) window_.set_text(text);
     }
 
-    void kcl_set_base_folder()
+    std::string file_folder() const
     {
         std::error_code ec;
-        fs::path folder = fs::absolute(fs::path(file_), ec).parent_path();
-        const std::string text = folder.lexically_normal().string();
-        if (global_obj) global_obj->SetProjectFolder(text);
+        return fs::absolute(fs::path(file_), ec).parent_path().lexically_normal().string();
+    }
+
+    // The command file's folder becomes the project and the base folder;
+    // false when that project could not be opened (the previous one stays).
+    bool kcl_set_base_folder()
+    {
+        const std::string text = file_folder();
+        if (global_obj) {
+            global_obj->SetProjectFolder(text);
+            if (global_obj->ProjectFolder() != text) return false;
+        }
         base_folder_ = text.empty() || text.back() != '/' ? text + "/" : text;
+        return true;
     }
 
     bool next_line(std::string& line)
@@ -283,7 +300,13 @@ private:
                                   dialog_result::ok) != dialog_result::cancel;
         } else if (primary == "RESTORE:") {
             restore_default_settings();
-            kcl_set_base_folder();
+            if (!kcl_set_base_folder()) {
+                message_box(dialog_kind::error, "KCL Error: line " + line_number() + ": the command file's folder \"" +
+                                                    file_folder() +
+                                                    "\" could not be opened as the project; the command file "
+                                                    "ends here.");
+                return false;
+            }
             // The defaults name another project folder; the setting keeps
             // naming the project that is open (the switch above writes it
             // only when the project changes).
@@ -302,8 +325,16 @@ private:
         // A relative folder is taken from the base folder, like every
         // other name of the file; the process's own folder means nothing
         // to a command file.
-        std::string folder = kcl_file_in_base_folder(text, base_folder_);
-        if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        // A line without a folder, or a folder without a name of its own
+        // (the root), would name a database without a name.
+        std::string folder = text.empty() ? std::string() : kcl_file_in_base_folder(text, base_folder_);
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        if (folder.empty() || fs::path(folder).filename().empty() || fs::path(folder).filename() == "." ||
+            fs::path(folder).filename() == "..") {
+            message_box(dialog_kind::error, "KCL Error: line " + line_number() + ": PROJECT: \"" + text +
+                                                "\" names no project folder; the command file ends here.");
+            return false;
+        }
         if (global_obj) {
             global_obj->SetProjectFolder(folder);
             // A folder whose database cannot be created or opened leaves

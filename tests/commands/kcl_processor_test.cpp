@@ -652,6 +652,46 @@ TEST_F(KclProcessor, AFileThatCannotBeReadRunsNothing)
     EXPECT_FALSE(fs::exists(folder + "missing"));
 }
 
+TEST_F(KclProcessor, AProjectLineWithoutAFolderNameEndsTheRun)
+{
+    use_project_object();
+    for (const std::string& line : {std::string("PROJECT:"), std::string("PROJECT:   "), std::string("PROJECT: /")}) {
+        const std::string before = fs::path(folder).parent_path().string();
+        run("DEFINE: TEST COUNT 3\n" + line + "\nSQL:\nCREATE TABLE after_switch (a);\nSQL-END\nDEFINE: TEST COUNT 4\n");
+        const auto refusal = std::find_if(panel.lines.begin(), panel.lines.end(), [](const std::string& l) {
+            return l.starts_with("ERROR: KCL Error: line 2: PROJECT: ") && l.ends_with("names no project folder; the command file ends here.");
+        });
+        ASSERT_NE(refusal, panel.lines.end()) << line;
+        EXPECT_EQ(project_folder(), before) << line;
+        EXPECT_EQ(setting("TEST", "COUNT"), "3") << line;
+        const std::vector<std::string> tables = project_db.table_names();
+        EXPECT_TRUE(std::find(tables.begin(), tables.end(), "after_switch") == tables.end()) << line;
+        EXPECT_FALSE(fs::exists("/.sqlite")) << line;
+    }
+}
+
+TEST_F(KclProcessor, ACommandFileWhoseFolderCannotBeTheProjectRunsNothingInAnother)
+{
+    use_project_object();
+    // A first run makes the fixture's folder the open project.
+    run("DEFINE: TEST COUNT 3\n");
+    const std::string before = project_folder();
+    // A file in a folder whose database is no SQLite file.
+    const std::string broken = test_env::make_folder("broken_commands");
+    test_env::write_file(database_file_of(fs::path(broken).parent_path().string()), "not a database");
+    test_env::write_file(broken + "run.kcl", "SQL:\nCREATE TABLE wrong_project (a);\nSQL-END\nDEFINE: TEST COUNT 4\n");
+    panel.lines.clear();
+    run_kcl_command_file(broken + "run.kcl", false);
+    EXPECT_TRUE(shown("ERROR: KCL Error: the command file's folder \"" + fs::path(broken).parent_path().string() +
+                      "\" could not be opened as the project; the command file ends here."))
+        << testing::PrintToString(panel.lines);
+    EXPECT_EQ(project_folder(), before);
+    EXPECT_EQ(setting("TEST", "COUNT"), "3");
+    const std::vector<std::string> tables = project_db.table_names();
+    EXPECT_TRUE(std::find(tables.begin(), tables.end(), "wrong_project") == tables.end());
+    EXPECT_EQ(test_env::read_file(database_file_of(fs::path(broken).parent_path().string())), "not a database");
+}
+
 TEST_F(KclProcessor, AProjectThatCannotBeOpenedEndsTheRun)
 {
     use_project_object();
