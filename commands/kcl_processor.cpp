@@ -3,11 +3,13 @@
 #include <QCoreApplication>
 #include <QStringList>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "commands/command_services.h"
@@ -25,6 +27,7 @@
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "core/variable_table.h"
+#include "platform/database.h"
 #include "platform/text_encoding.h"
 
 namespace fs = std::filesystem;
@@ -313,7 +316,7 @@ private:
             if (global_obj && settings_store)
                 settings_store->write_string("GENERAL", "PROJECT_FOLDER", global_obj->ProjectFolder());
         } else if (primary == "SQL:") {
-            run_sql_block();
+            return run_sql_block();
         }
         return true;
     }
@@ -485,7 +488,8 @@ private:
         status_message("DEFINE " + section + " " + key + " " + shown);
     }
 
-    void run_sql_block()
+    // False when the block was interrupted (the run ends).
+    bool run_sql_block()
     {
         kcl_log("Processing SQL Command ...");
         const size_t first_line = next_;
@@ -508,15 +512,44 @@ private:
             // last part; it is not run.
             status_message("KCL/SQL Error: Command (" + statement + ")\rReturned Error Message: the SQL: block of line " +
                            int_to_text(static_cast<int64_t>(first_line)) + " has no SQL-END line; it was not run.");
-            return;
+            return true;
         }
         std::string message;
         const auto& execute = command_hooks().kcl.execute_sql;
-        const bool ok = execute ? execute(sql_text, message) : (message = "no project database is open", false);
+        // A statement that runs long (a recursive query without an end)
+        // lets the events through now and then, so that the window's
+        // Cancel and SIGTERM reach it and interrupt it.
+        bool interrupted = false;
+        struct stop_check_scope {
+            explicit stop_check_scope(std::function<bool()> check) { set_user_sql_stop_check(std::move(check)); }
+            ~stop_check_scope() { set_user_sql_stop_check({}); }
+        };
+        bool ok = false;
+        {
+            auto last_pump = std::chrono::steady_clock::now();
+            stop_check_scope scope([&] {
+                const auto now = std::chrono::steady_clock::now();
+                if (now - last_pump >= std::chrono::milliseconds(50)) {
+                    last_pump = now;
+                    pump_events();
+                }
+                if (termination_requested || abort_requested || (window_.aborted && window_.aborted()))
+                    interrupted = true;
+                return interrupted;
+            });
+            ok = execute ? execute(sql_text, message) : (message = "no project database is open", false);
+        }
+        if (interrupted) {
+            message_box(dialog_kind::error, "KCL Error: the SQL: block of line " +
+                                                int_to_text(static_cast<int64_t>(first_line)) +
+                                                " was interrupted; the command file ends here.");
+            return false;
+        }
         if (ok)
             kcl_log(message);
         else
             status_message("KCL/SQL Error: Command (" + statement + ")\rReturned Error Message: " + message);
+        return true;
     }
 
     void end_of_run()

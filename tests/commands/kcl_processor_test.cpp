@@ -652,6 +652,54 @@ TEST_F(KclProcessor, AFileThatCannotBeReadRunsNothing)
     EXPECT_FALSE(fs::exists(folder + "missing"));
 }
 
+// The event pump of the SQL block test: the request comes with its second
+// call while the statement runs.
+int sql_block_pumps = 0;
+std::function<void()> sql_block_request;
+
+TEST_F(KclProcessor, ASqlBlockThatNeverEndsIsInterruptedByCancelOrSigterm)
+{
+    use_project_object();
+    // A recursive query without an end; the request arrives with the
+    // events the running statement lets through.
+    bool window_aborted = false;
+    command_hooks().kcl.make_status_window = [&] {
+        return kcl_status_window{nullptr, nullptr, [&] { return window_aborted; }, nullptr};
+    };
+    struct {
+        std::string name;
+        std::function<void()> request;
+    } cases[] = {
+        {"Cancel of the run's window", [&] { window_aborted = true; }},
+        {"SIGTERM", [&] { termination_requested = true; }},
+    };
+    for (const auto& c : cases) {
+        window_aborted = false;
+        termination_requested = false;
+        abort_requested = false;
+        sql_block_pumps = 0;
+        sql_block_request = c.request;
+        core_hooks().event_pump = [] {
+            // Only the pumps of the running statement count.
+            if (user_sql_stop_check() && ++sql_block_pumps == 2) sql_block_request();
+        };
+        run("DEFINE: TEST COUNT 3\n"
+            "SQL:\nWITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT count(*) FROM n;\nSQL-END\n"
+            "SQL:\nCREATE TABLE after_block (a);\nSQL-END\n"
+            "DEFINE: TEST COUNT 4\n");
+        core_hooks().event_pump = nullptr;
+        sql_block_request = nullptr;
+        EXPECT_TRUE(shown("ERROR: KCL Error: the SQL: block of line 2 was interrupted; the command file ends here."))
+            << c.name << ": " << testing::PrintToString(panel.lines);
+        EXPECT_EQ(setting("TEST", "COUNT"), "3") << c.name;
+        const std::vector<std::string> tables = project_db.table_names();
+        EXPECT_TRUE(std::find(tables.begin(), tables.end(), "after_block") == tables.end()) << c.name;
+        EXPECT_FALSE(user_sql_stop_check()) << c.name;
+    }
+    termination_requested = false;
+    abort_requested = false;
+}
+
 TEST_F(KclProcessor, AProjectLineWithoutAFolderNameEndsTheRun)
 {
     use_project_object();
