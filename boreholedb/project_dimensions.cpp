@@ -122,15 +122,22 @@ double TCustomProjectData::DiagramSize() const
 
 // ---- Database storage ----
 
-TProjectDataDB::TProjectDataDB(db_connection& connection) : connection_(connection) { Load(); }
+TProjectDataDB::TProjectDataDB(db_connection& connection) : connection_(&connection) { Load(); }
+
+void TProjectDataDB::Reload(db_connection& connection)
+{
+    connection_ = &connection;
+    SetDefaults();
+    Load();
+}
 
 void TProjectDataDB::Load()
 {
     problems_.clear();
-    if (!connection_.is_open()) return;
+    if (!connection_->is_open()) return;
     try {
         for (const dimension_item& item : dimension_items) {
-            const std::string text = read_project_info(connection_, dimensions_category, item.name);
+            const std::string text = read_project_info(*connection_, dimensions_category, item.name);
             if (item.real) {
                 this->*item.real = project_info_real(text, this->*item.real);
                 continue;
@@ -150,22 +157,26 @@ void TProjectDataDB::Load()
 
 bool TProjectDataDB::Save()
 {
-    if (!connection_.is_open()) return false;
-    if (!connection_.execute("BEGIN")) return false;
+    if (!connection_->is_open()) return false;
+    if (!connection_->execute("BEGIN")) return false;
     try {
         for (const dimension_item& item : dimension_items)
-            write_project_info(connection_, dimensions_category, item.name, dimension_text(*this, item));
+            write_project_info(*connection_, dimensions_category, item.name, dimension_text(*this, item));
     } catch (const database_error&) {
-        connection_.execute("ROLLBACK");
+        connection_->execute("ROLLBACK");
         return false;
     }
-    return connection_.execute("COMMIT");
+    return connection_->execute("COMMIT");
 }
 
 void rebuild_project_dimensions(db_connection& connection)
 {
-    project_data.reset();
-    project_data = std::make_unique<TProjectDataDB>(connection);
+    // The object stays where it is: whoever holds current_project_dimensions()
+    // across a refresh of the data module still holds the project's values.
+    if (project_data)
+        project_data->Reload(connection);
+    else
+        project_data = std::make_unique<TProjectDataDB>(connection);
     for (const std::string& problem : project_data->Problems())
         report_io_error({io_error_code::bad_value, problem}, TErrorSeverity::warning);
 }

@@ -34,6 +34,9 @@ public:
     // current value, and so does a count that is not an integer (that one
     // is named in Problems()).
     void Load();
+    // The defaults, then the stored items of this connection, in the same
+    // object.
+    void Reload(db_connection& connection);
     // Writes the twelve items (reals in the 23-character long real form,
     // counts as decimal digits), updating each existing one or adding it;
     // false when the database refused.
@@ -42,7 +45,7 @@ public:
     const std::vector<std::string>& Problems() const { return problems_; }
 
 private:
-    db_connection& connection_;
+    db_connection* connection_;
     std::vector<std::string> problems_;
 };
 

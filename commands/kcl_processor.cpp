@@ -3,11 +3,13 @@
 #include <QCoreApplication>
 #include <QStringList>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "commands/command_services.h"
@@ -25,6 +27,7 @@
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "core/variable_table.h"
+#include "platform/database.h"
 #include "platform/text_encoding.h"
 
 namespace fs = std::filesystem;
@@ -159,11 +162,18 @@ public:
         // The file is read before the project changes, so that a file that
         // cannot be read leaves the project as it was.
         lines_ = read_command_file(file_);
-        kcl_set_base_folder();
+        const bool project_opened = kcl_set_base_folder();
         line_count_ = std::max<size_t>(lines_.size(), 1);
         reader_ = std::make_unique<var_bin_object>();
         try {
-            main_pass();
+            // The lines were written for the project of the file's own
+            // folder: none of them runs in another one.
+            if (project_opened)
+                main_pass();
+            else
+                message_box(dialog_kind::error, "KCL Error: the command file's folder \"" + file_folder() +
+                                                    "\" could not be opened as the project; the command file "
+                                                    "ends here.");
         } catch (...) {
             end_of_run();
             throw;
@@ -182,13 +192,23 @@ private:
         if (window_.set_text) window_.set_text(text);
     }
 
-    void kcl_set_base_folder()
+    std::string file_folder() const
     {
         std::error_code ec;
-        fs::path folder = fs::absolute(fs::path(file_), ec).parent_path();
-        const std::string text = folder.lexically_normal().string();
-        if (global_obj) global_obj->SetProjectFolder(text);
+        return fs::absolute(fs::path(file_), ec).parent_path().lexically_normal().string();
+    }
+
+    // The command file's folder becomes the project and the base folder;
+    // false when that project could not be opened (the previous one stays).
+    bool kcl_set_base_folder()
+    {
+        const std::string text = file_folder();
+        if (global_obj) {
+            global_obj->SetProjectFolder(text);
+            if (global_obj->ProjectFolder() != text) return false;
+        }
         base_folder_ = text.empty() || text.back() != '/' ? text + "/" : text;
+        return true;
     }
 
     bool next_line(std::string& line)
@@ -290,14 +310,20 @@ private:
                                   dialog_result::ok) != dialog_result::cancel;
         } else if (primary == "RESTORE:") {
             restore_default_settings();
-            kcl_set_base_folder();
+            if (!kcl_set_base_folder()) {
+                message_box(dialog_kind::error, "KCL Error: line " + line_number() + ": the command file's folder \"" +
+                                                    file_folder() +
+                                                    "\" could not be opened as the project; the command file "
+                                                    "ends here.");
+                return false;
+            }
             // The defaults name another project folder; the setting keeps
             // naming the project that is open (the switch above writes it
             // only when the project changes).
             if (global_obj && settings_store)
                 settings_store->write_string("GENERAL", "PROJECT_FOLDER", global_obj->ProjectFolder());
         } else if (primary == "SQL:") {
-            run_sql_block();
+            return run_sql_block();
         }
         return true;
     }
@@ -309,8 +335,16 @@ private:
         // A relative folder is taken from the base folder, like every
         // other name of the file; the process's own folder means nothing
         // to a command file.
-        std::string folder = kcl_file_in_base_folder(text, base_folder_);
-        if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        // A line without a folder, or a folder without a name of its own
+        // (the root), would name a database without a name.
+        std::string folder = text.empty() ? std::string() : kcl_file_in_base_folder(text, base_folder_);
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        if (folder.empty() || fs::path(folder).filename().empty() || fs::path(folder).filename() == "." ||
+            fs::path(folder).filename() == "..") {
+            message_box(dialog_kind::error, "KCL Error: line " + line_number() + ": PROJECT: \"" + text +
+                                                "\" names no project folder; the command file ends here.");
+            return false;
+        }
         if (global_obj) {
             global_obj->SetProjectFolder(folder);
             // A folder whose database cannot be created or opened leaves
@@ -461,7 +495,8 @@ private:
         status_message("DEFINE " + section + " " + key + " " + shown);
     }
 
-    void run_sql_block()
+    // False when the block was interrupted (the run ends).
+    bool run_sql_block()
     {
         kcl_log("Processing SQL Command ...");
         const size_t first_line = next_;
@@ -484,15 +519,44 @@ private:
             // last part; it is not run.
             status_message("KCL/SQL Error: Command (" + statement + ")\rReturned Error Message: the SQL: block of line " +
                            int_to_text(static_cast<int64_t>(first_line)) + " has no SQL-END line; it was not run.");
-            return;
+            return true;
         }
         std::string message;
         const auto& execute = command_hooks().kcl.execute_sql;
-        const bool ok = execute ? execute(sql_text, message) : (message = "no project database is open", false);
+        // A statement that runs long (a recursive query without an end)
+        // lets the events through now and then, so that the window's
+        // Cancel and SIGTERM reach it and interrupt it.
+        bool interrupted = false;
+        struct stop_check_scope {
+            explicit stop_check_scope(std::function<bool()> check) { set_user_sql_stop_check(std::move(check)); }
+            ~stop_check_scope() { set_user_sql_stop_check({}); }
+        };
+        bool ok = false;
+        {
+            auto last_pump = std::chrono::steady_clock::now();
+            stop_check_scope scope([&] {
+                const auto now = std::chrono::steady_clock::now();
+                if (now - last_pump >= std::chrono::milliseconds(50)) {
+                    last_pump = now;
+                    pump_events();
+                }
+                if (termination_requested || abort_requested || (window_.aborted && window_.aborted()))
+                    interrupted = true;
+                return interrupted;
+            });
+            ok = execute ? execute(sql_text, message) : (message = "no project database is open", false);
+        }
+        if (interrupted) {
+            message_box(dialog_kind::error, "KCL Error: the SQL: block of line " +
+                                                int_to_text(static_cast<int64_t>(first_line)) +
+                                                " was interrupted; the command file ends here.");
+            return false;
+        }
         if (ok)
             kcl_log(message);
         else
             status_message("KCL/SQL Error: Command (" + statement + ")\rReturned Error Message: " + message);
+        return true;
     }
 
     void end_of_run()

@@ -72,7 +72,9 @@ bool between_inclusive(double v, double a, double b)
 
 void normalize_azimuth(double& angle)
 {
+    // A whole turn is north again.
     angle = wrap_angle(angle, 360.0);
+    if (std::isfinite(angle) && angle >= 360.0) angle = 0.0;
 }
 
 double normalize_angle_180(double angle)

@@ -37,7 +37,7 @@ extern TLineTypeRec default_line_type;
 
 // Angles and azimuths
 
-// Brings the angle into 0..360; 360 itself stays 360.
+// Brings the angle into [0, 360): a whole turn is 0.
 void normalize_azimuth(double& angle);
 // Brings the angle into 0..180; 180 itself stays 180.
 double normalize_angle_180(double angle);

@@ -583,7 +583,16 @@ void degrees_to_dms(int& degrees, int& minutes, double& seconds, double value)
         minutes = 0;
         ++degrees;
     }
-    if (value < 0) degrees = -degrees;
+    // The sign goes with the first part that is not 0, so that values
+    // between -1 and 0 keep it.
+    if (value < 0) {
+        if (degrees != 0)
+            degrees = -degrees;
+        else if (minutes != 0)
+            minutes = -minutes;
+        else
+            seconds = -seconds;
+    }
 }
 
 std::string ints_to_slash_text(int64_t a, int64_t b) { return std::to_string(a) + "/" + std::to_string(b); }

@@ -61,6 +61,7 @@ int decimals_for_range(double a, double b);
 void label_width_for_range(int& width, int& decimals, double a, double b);
 std::string pad_with_dots(const std::string& text, int width);
 std::string azimuth_to_quadrant_text(int decimals, double azimuth);
+// The sign of a negative value stands on its first part that is not 0.
 void degrees_to_dms(int& degrees, int& minutes, double& seconds, double value);
 std::string ints_to_slash_text(int64_t a, int64_t b);
 struct TLineTypeRec;

@@ -139,7 +139,7 @@ void TStatusMonitor::SetProgress(int percent)
     if (!gauge_ || gauge_->position() == percent) return;
     gauge_->set_position(percent);
     gauge_->repaint_now();
-    if (percent < gauge_->maximum())
+    if (percent < gauge_->maximum() && state_ != TStatusState::aborted)
         state_ = TStatusState::running;
     pump_events();
 }
@@ -221,7 +221,9 @@ void status_message(const std::string& text)
 void status_progress(double fraction)
 {
     if (!current_status_monitor) return;
-    current_status_monitor->SetState(TStatusState::running);
+    // A pending Cancel stays until the command that polls it has ended.
+    if (current_status_monitor->GetState() != TStatusState::aborted)
+        current_status_monitor->SetState(TStatusState::running);
     current_status_monitor->SetProgress(static_cast<int>(std::nearbyint(fraction * 100.0)));
 }
 

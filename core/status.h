@@ -46,6 +46,8 @@ private:
 extern TStatusMonitor* current_status_monitor;
 
 void status_message(const std::string& text);
+// Shows the fraction done and marks the monitor running, unless the user
+// has cancelled: a Cancel is never cleared by a progress report.
 void status_progress(double fraction);
 void status_done();
 bool status_aborted();

@@ -20,6 +20,7 @@
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "core/datasheet_grid.h"
+#include "datasheet/datasheet_file.h"
 #include "datasheet/dxf_vertices.h"
 #include "datasheet/grid_operations.h"
 #include "datasheet/result_file.h"
@@ -114,7 +115,23 @@ private:
     int rows() const { return grid_.RowCount(); }
     const std::string& cell(int col, int row) const { return grid_.Cell(col, row); }
     bool number(int col, int row, double& value) const { return parse_coordinate_text(cell(col, row), value); }
-    void put(int col, int row, int decimals, double value) { grid_.SetCell(col, row, format_real(decimals, value)); }
+    void put(int col, int row, int decimals, double value) { set(col, row, format_real(decimals, value)); }
+    // Writes a cell, widening the sheet first when the column lies beyond
+    // its last one (a loaded sheet is only as wide as its file); a column
+    // beyond the datasheet's last is not written and named after the run.
+    void set(int col, int row, std::string text)
+    {
+        if (take_column(col)) grid_.SetCell(col, row, std::move(text));
+    }
+    bool take_column(int col)
+    {
+        if (col > datasheet_max_column_index) {
+            if (refused_column_ == 0) refused_column_ = col;
+            return false;
+        }
+        if (col >= grid_.ColCount()) grid_.SetColCount(col + 1);
+        return col >= 0;
+    }
     void changed() { grid_.Tag = 1; }
     bool read_plane(int row, int direction_column, int dip_column, bool right_hand, plane_record& plane) const;
     int zone_of_first_row(int longitude_column, bool automatic, int zone) const;
@@ -141,6 +158,7 @@ private:
     void dxf_to_text();
 
     datasheet_grid& grid_;
+    int refused_column_ = 0;
 };
 
 void TConvert::run(int mode)
@@ -168,6 +186,10 @@ void TConvert::run(int mode)
     case 23: shift_xy(); break;
     default: return;
     }
+    if (refused_column_ != 0)
+        message_box(dialog_kind::error, "Column " + int_to_text(refused_column_) +
+                                            " lies beyond the datasheet's last column (" +
+                                            int_to_text(datasheet_max_column_index) + "); nothing was written to it.");
 }
 
 // Bearings and angles
@@ -183,7 +205,7 @@ void TConvert::azimuth_to_quadrant()
     for (int r = 1; r < rows(); ++r) {
         double a = 0;
         if (!number(input, r, a)) continue;
-        grid_.SetCell(output, r, azimuth_to_quadrant_text(decimals, a));
+        set(output, r, azimuth_to_quadrant_text(decimals, a));
         changed();
     }
 }
@@ -238,8 +260,8 @@ void TConvert::decimal_to_dms()
         int d = 0, m = 0;
         double sec = 0;
         degrees_to_dms(d, m, sec, v);
-        grid_.SetCell(deg_column, r, int_to_text(d));
-        grid_.SetCell(min_column, r, int_to_text(m));
+        set(deg_column, r, int_to_text(d));
+        set(min_column, r, int_to_text(m));
         put(sec_column, r, decimals, sec);
         changed();
     }
@@ -258,8 +280,9 @@ void TConvert::dms_to_decimal()
     for (int r = 1; r < rows(); ++r) {
         double d = 0, m = 0, sec = 0;
         if (!number(deg_column, r, d) || !number(min_column, r, m) || !number(sec_column, r, sec)) continue;
-        double v = std::fabs(d) + m / 60 + sec / 3600;
-        if (d < 0) v = -v;
+        // The sign stands on the first part that is not 0.
+        double v = std::fabs(d) + std::fabs(m) / 60 + std::fabs(sec) / 3600;
+        if (d < 0 || m < 0 || sec < 0) v = -v;
         put(output, r, decimals, v);
         changed();
     }
@@ -618,10 +641,11 @@ void TConvert::beta_pairs()
         if (!read_plane(r, dir1, dip1, right_hand, a) || !read_plane(r, dir2, dip2, right_hand, b)) continue;
         double trend = 0, plunge = 0;
         if (beta_line(a.direction, a.dip, b.direction, b.dip, trend, plunge)) {
-            write_plane_line(grid_, r, bearing_column, plunge_column, trend, plunge, false);
+            if (take_column(bearing_column) && take_column(plunge_column))
+                write_plane_line(grid_, r, bearing_column, plunge_column, trend, plunge, false);
         } else {
-            grid_.SetCell(bearing_column, r, "");
-            grid_.SetCell(plunge_column, r, "");
+            set(bearing_column, r, "");
+            set(plunge_column, r, "");
         }
         changed();
     }
@@ -707,7 +731,7 @@ void TConvert::rotate_planes()
         else if (vx < 0 && vz >= 0) a = 360 - a;
         else if (vx < 0 && vz < 0) a = 180 + a;
         const double plunge = std::asin(std::clamp(-vy, -1.0, 1.0)) / conv_degree;
-        write_plane_line(grid_, r, out_dir, out_dip, a, plunge, right_out);
+        if (take_column(out_dir) && take_column(out_dip)) write_plane_line(grid_, r, out_dir, out_dip, a, plunge, right_out);
         changed();
     }
 }

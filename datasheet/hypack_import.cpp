@@ -26,13 +26,21 @@ std::string_view hypack_columns(std::string_view line, std::size_t first, std::s
 }
 
 // A name of the file table resolved in the project folder; empty when it
-// leads out of the folder.
+// leads out of the folder, also through a link: the check is made on the
+// path with every link resolved.
 std::string hypack_inside_project(const std::string& folder, const std::string& name)
 {
     namespace fs = std::filesystem;
     const fs::path relative = fs::path(name).lexically_normal();
     if (relative.is_absolute() || relative.empty() || *relative.begin() == "..") return {};
-    return (fs::path(folder) / relative).string();
+    std::error_code ec;
+    const fs::path root = fs::weakly_canonical(fs::path(folder), ec);
+    if (ec) return {};
+    const fs::path resolved = fs::weakly_canonical(fs::path(folder) / relative, ec);
+    if (ec) return {};
+    const fs::path inside = resolved.lexically_relative(root);
+    if (inside.empty() || *inside.begin() == ".." || inside == ".") return {};
+    return resolved.string();
 }
 
 } // namespace

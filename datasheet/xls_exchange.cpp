@@ -14,6 +14,7 @@
 #include "core/number_text.h"
 #include "core/settings_store.h"
 #include "core/status.h"
+#include "datasheet/datasheet_file.h"
 #include "datasheet/routine_ids.h"
 #include "exchange/workbook_file.h"
 
@@ -175,6 +176,15 @@ bool xls_object::read_worksheet()
         return xls_trimmed(number ? localize_separators(text) : text);
     };
     datasheet_grid& g = *grid_;
+    // A sheet that names a far cell (XFD1048576, say) would take more rows
+    // than the datasheet can hold in memory: it is refused whole.
+    const long long kept_columns = std::max(1, std::min(columns, g.ColCount()));
+    if (static_cast<long long>(std::max(1, g.Row) + rows) * kept_columns > datasheet_max_cells) {
+        show_error_screen(0, "Error: the worksheet of " + input_file + " reaches row " + int_to_text(rows) +
+                                 " and column " + int_to_text(columns) +
+                                 ", more than the datasheet holds; nothing was read.");
+        return false;
+    }
     if (rows == 1 && columns == 1) {
         g.SetCell(1, 1, cell(0, 0));
         g.Tag = 1;

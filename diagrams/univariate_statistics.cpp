@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/compensated_sum.h"
 #include "core/error_report.h"
 #include "core/general_routines.h"
 #include "core/geometry.h"
@@ -63,29 +64,34 @@ bool univar_object::compute()
         return false;
     }
     population = static_cast<int32_t>(n);
-    double sx = 0, sxx = 0, lo, hi;
+    compensated_sum sx, sxx;
+    double lo, hi;
     init_min_max(lo, hi);
     for (double v : kept) {
-        sx += v;
-        sxx += v * v;
+        sx.add(v);
+        sxx.add(v * v);
         update_min_max(lo, hi, v);
     }
     const double dn = static_cast<double>(n);
     minimum = lo;
     maximum = hi;
-    mean = sx / dn;
+    // The compensated mean, corrected once by the mean offset from it.
+    mean = sx.value() / dn;
+    compensated_sum offsets;
+    for (double v : kept) offsets.add(v - mean);
+    mean += offsets.value() / dn;
     // The deviations from the mean in a second pass: the difference of
     // the two accumulated sums cancels for data far from zero with a small
     // spread (northings, say) and can even come out negative.
-    double squares = 0;
-    for (double v : kept) squares += (v - mean) * (v - mean);
-    variance = squares / (dn - 1);
+    compensated_sum squares;
+    for (double v : kept) squares.add((v - mean) * (v - mean));
+    variance = squares.value() / (dn - 1);
     if (lo == hi) variance = 0;
     std_dev = std::sqrt(variance);
     std_error = std::sqrt(variance / dn);
     range = std::fabs(maximum - minimum);
-    sum = sx;
-    sum_of_squares = sxx;
+    sum = sx.value();
+    sum_of_squares = sxx.value();
 
     std::vector<double> sorted = kept;
     std::sort(sorted.begin(), sorted.end());
@@ -95,14 +101,14 @@ bool univar_object::compute()
     skewness = 0;
     kurtosis = 0;
     if (std_dev > 0) {
-        double s3 = 0, s4 = 0;
+        compensated_sum s3, s4;
         for (double v : kept) {
             const double z = (v - mean) / std_dev;
-            s3 += z * z * z;
-            s4 += z * z * z * z;
+            s3.add(z * z * z);
+            s4.add(z * z * z * z);
         }
-        skewness = s3 / dn;
-        kurtosis = s4 / dn - 3;
+        skewness = s3.value() / dn;
+        kurtosis = s4.value() / dn - 3;
     }
     for (int k = 1; k <= 4; ++k) {
         mean_minus_sd[k] = mean - k * std_dev;

@@ -180,8 +180,10 @@ bool branch_grid_init(const command_call& c)
     const double reference_x = c.r("REFERENCE_X");
     const double reference_y = c.r("REFERENCE_Y");
     const double reference_z = c.r("REFERENCE_Z");
-    c(R::initialize_grid, grid_name, horizontal, 1, default_z, dip_direction, dip_amount, reference_x,
-      reference_y, reference_z);
+    // A grid that was not written is not shown.
+    const bool written = c(R::initialize_grid, grid_name, horizontal, 1, default_z, dip_direction, dip_amount,
+                           reference_x, reference_y, reference_z);
+    if (!written) return false;
     if (c.b("GRIDMAP", "CREATE_DIAGRAM")) {
         const bool two_d = c.b("GRIDMAP", "2D");
         c(R::show_grid_map, c.grid(), two_d, c.s("GRID_NAME"));
@@ -251,6 +253,7 @@ void register_gridding_commands()
         const io_result<bool> done = initialize_grid(grid_name, horizontal, mode != 0, reference_z, reference_y,
                                                      reference_x, dip_amount, dip_direction, default_z);
         if (!done.ok()) show_io_error(done.error);
+        return done.ok() && done.value;
     });
     register_routine(R::grid_statistics_report,
                      [](const std::string& input_file, bool compute_deviation, bool directional_analyses) {

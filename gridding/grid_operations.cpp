@@ -80,6 +80,7 @@ void compute_columns_in_parallel(int32_t count, const std::function<void(int32_t
 #endif
         for (int32_t i = first; i < last; ++i) column(i);
         status_progress(static_cast<double>(last) / static_cast<double>(count));
+        if (status_aborted()) return;
     }
 }
 

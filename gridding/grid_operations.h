@@ -130,6 +130,7 @@ io_error grid_boolean_filter(const std::string& input_file, const std::string& o
 
 // Within the gridding library: runs column(i) for i = 0 .. count - 1 in
 // blocks of node_thread_count() columns run in parallel, reporting the
-// progress on the calling thread after each block. Each column must
+// progress on the calling thread after each block and stopping after the
+// block during which the user cancelled. Each column must
 // write only its own results.
 void compute_columns_in_parallel(int32_t count, const std::function<void(int32_t column)>& column);

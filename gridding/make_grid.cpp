@@ -151,10 +151,23 @@ io_error densify_points(const gridding_context& c)
     return {};
 }
 
-void take_logarithms()
+// The smallest z above 0 of the control points (0 when there is none).
+double smallest_positive_z()
+{
+    double smallest = 0;
+    for (const xyz_point& p : control_points)
+        if (p.z > 0 && (smallest == 0 || p.z < smallest)) smallest = p.z;
+    return smallest;
+}
+
+// Every point takes the logarithm of its z; a point at or below 0, which
+// has none, takes that of the smallest z above 0, the floor of the
+// back-transformed grid.
+void take_logarithms(double floor)
 {
     status_message("Converting control points to logarithmic values ...");
-    for (xyz_point& p : control_points) p.z = p.z > 0 ? std::log(p.z) : 0.0;
+    const double floor_log = std::log(floor);
+    for (xyz_point& p : control_points) p.z = p.z > 0 ? std::log(p.z) : floor_log;
 }
 
 // Runs column(i) for every column of the grid in parallel blocks (the
@@ -175,13 +188,15 @@ io_error smooth_target(const std::string& target, int32_t f, int32_t passes, con
     return {};
 }
 
-io_error back_transform(const std::string& target)
+// Every defined node becomes exp of its value, never below the floor
+// (a method may undershoot the smallest datum).
+io_error back_transform(const std::string& target, double floor)
 {
     status_message("Converting grid from logarithmic values back to original values ...");
     grid_object grid;
     if (io_error e = grid.load_from_file(target)) return e;
     for (auto& column : grid.nodes)
-        for (double& v : column) v = v <= -9.99999e26 ? NULL_NODE : v > 0 ? std::exp(v) : 0.0;
+        for (double& v : column) v = is_null_value(v) ? NULL_NODE : std::max(floor, std::exp(v));
     return grid.save_to_file(target);
 }
 
@@ -509,6 +524,10 @@ bool make_grid(const std::string& output_file, uniform_random random)
         if (zmax - zmin < flat_z_range) return shown_failure(save_constant_grid(output_file, zmin));
     }
 
+    const double log_floor = c.logarithmic ? smallest_positive_z() : 0;
+    if (c.logarithmic && log_floor <= 0)
+        return shown_failure(refusal("LOGARITHMIC gridding needs a control point with z above 0; nothing was written."));
+
     const bool enhance = c.polyenhance && c.method != 4;
     const bool points_replaced = c.logarithmic || c.densify || enhance;
     if (points_replaced)
@@ -516,7 +535,7 @@ bool make_grid(const std::string& output_file, uniform_random random)
 
     if (c.densify)
         if (io_error e = densify_points(c)) return e.text.empty() ? false : shown_failure(e);
-    if (c.logarithmic) take_logarithms();
+    if (c.logarithmic) take_logarithms(log_floor);
 
     // The enhancement grids the residuals of the trend into GRD3 and adds
     // the trend grid GRD2 back afterwards. The smoothing pulls the sum
@@ -550,7 +569,7 @@ bool make_grid(const std::string& output_file, uniform_random random)
     auto pass = [](const io_error& e) { return e.text.empty() ? !e : shown_failure(e); };
     if (c.smooth && !pass(smooth_target(c.target_file, c.smoothing_filter_size, c.smoothing_passes, smoothing_points)))
         return false;
-    if (c.logarithmic && !pass(back_transform(c.target_file))) return false;
+    if (c.logarithmic && !pass(back_transform(c.target_file, log_floor))) return false;
     if (c.high_fidelity) {
         if (points_replaced)
             if (io_error e = reload_original_points()) return shown_failure(e);

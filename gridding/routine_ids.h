@@ -93,7 +93,8 @@ inline constexpr routine_id<void(const std::string& input_grid, datasheet_grid& 
 inline constexpr routine_id<void(const std::string& input_file, bool compute_deviation, bool directional_analyses)>
     grid_statistics_report{"grid_statistics_report"};
 inline constexpr plain_routine import_solid_model{"import_solid_model"};
-inline constexpr routine_id<void(const std::string& grid_name, bool horizontal, int mode, double default_z,
+// True when the grid was written (a failure has been shown).
+inline constexpr routine_id<bool(const std::string& grid_name, bool horizontal, int mode, double default_z,
                                  double dip_direction, double dip_amount, double reference_x, double reference_y,
                                  double reference_z)>
     initialize_grid{"initialize_grid"};

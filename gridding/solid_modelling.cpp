@@ -429,7 +429,7 @@ bool flatten_points(solid_model_object& m, const modelling_settings& s)
             report_not_available("Model tilting");
             return false;
         }
-        (*init)(tilt_grid_file(), false, 0, 0.0, s.dip_direction, s.dip_amount, 0.0, 0.0, 0.0);
+        if (!(*init)(tilt_grid_file(), false, 0, 0.0, s.dip_direction, s.dip_amount, 0.0, 0.0, 0.0)) return false;
         if (io_error e = m.offset_points_by_grid(tilt_grid_file())) {
             show_io_error(e);
             return false;

@@ -166,6 +166,9 @@ struct format2_record {
     xy_point points[4];
 };
 
+// The largest township or range number the five-column fields hold.
+constexpr double largest_land_number = 99999;
+
 bool read_land_record_fixed130(import_run& run, format2_record& r)
 {
     const std::string& line = run.reader.line_copy();
@@ -173,9 +176,13 @@ bool read_land_record_fixed130(import_run& run, format2_record& r)
     double d = 0;
     if (!integer_field(columns_of(line, 3, 3), v)) return run.bad("Bad record-type field.");
     r.type = v;
-    if (!real_field(columns_of(line, 9, 13), d)) return run.bad("Bad township field.");
+    // A township or range is a number of at most five digits; a field
+    // such as "2e33" reads as a number no land-grid number can hold.
+    if (!real_field(columns_of(line, 9, 13), d) || !(std::fabs(d) <= largest_land_number))
+        return run.bad("Bad township field.");
     r.head.township = (line.size() >= 14 && line[13] == 'S') ? -std::fabs(d) : std::fabs(d);
-    if (!real_field(columns_of(line, 15, 19), d)) return run.bad("Bad range field.");
+    if (!real_field(columns_of(line, 15, 19), d) || !(std::fabs(d) <= largest_land_number))
+        return run.bad("Bad range field.");
     r.head.range = (line.size() >= 20 && line[19] == 'W') ? -std::fabs(d) : std::fabs(d);
     if (!integer_field(columns_of(line, 21, 22), v)) return run.bad("Bad section field.");
     r.head.section = v;

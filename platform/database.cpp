@@ -118,6 +118,23 @@ bool only_blanks(const char* text)
 }
 } // namespace
 
+namespace {
+std::function<bool()>& stop_check_of_user_sql()
+{
+    static std::function<bool()> check;
+    return check;
+}
+
+int ask_user_sql_stop(void*)
+{
+    const auto& check = stop_check_of_user_sql();
+    return check && check() ? 1 : 0;
+}
+} // namespace
+
+void set_user_sql_stop_check(std::function<bool()> check) { stop_check_of_user_sql() = std::move(check); }
+const std::function<bool()>& user_sql_stop_check() { return stop_check_of_user_sql(); }
+
 bool db_connection::execute_user_sql(const std::string& sql, int64_t& changes)
 {
     changes = 0;
@@ -135,6 +152,9 @@ bool db_connection::execute_user_sql(const std::string& sql, int64_t& changes)
     const int64_t before = sqlite3_total_changes64(db_);
     std::string refused;
     sqlite3_set_authorizer(db_, &authorize_user_sql, &refused);
+    // Asked every 10,000 virtual-machine steps: a long statement can be
+    // stopped.
+    if (stop_check_of_user_sql()) sqlite3_progress_handler(db_, 10000, &ask_user_sql_stop, nullptr);
     const char* next = sql.c_str();
     bool ok = true;
     int number = 0;
@@ -164,6 +184,7 @@ bool db_connection::execute_user_sql(const std::string& sql, int64_t& changes)
         sqlite3_finalize(stmt);
     }
     sqlite3_set_authorizer(db_, nullptr, nullptr);
+    sqlite3_progress_handler(db_, 0, nullptr, nullptr);
     if (!sqlite3_get_autocommit(db_)) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         if (ok) error_ = "the SQL text left a transaction open";

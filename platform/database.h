@@ -3,6 +3,7 @@
 // bound parameters, and the catalogue queries that the schema checks use.
 // Values from users or files are always bound, never pasted into SQL.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,6 +57,9 @@ public:
     // leaves open is rolled back and counts as a failure. Text holding a
     // NUL character is refused whole (SQLite would stop reading at it).
     // changes: the rows that the statements changed.
+    // While a statement runs, user_sql_stop_check() (when set) is asked
+    // now and then whether to stop; true interrupts the statement, which
+    // then fails with SQLite's "interrupted".
     bool execute_user_sql(const std::string& sql, int64_t& changes);
     // Prepares a statement; an invalid one returns an empty statement and
     // sets last_error().
@@ -131,3 +135,8 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
     bool failed_ = false;
 };
+
+// The check that execute_user_sql asks while a user's statement runs (a
+// command file's SQL: block that never ends); empty: none.
+void set_user_sql_stop_check(std::function<bool()> check);
+const std::function<bool()>& user_sql_stop_check();

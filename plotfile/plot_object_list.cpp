@@ -184,7 +184,18 @@ io_error TVskList::LoadFromFile(const std::string& file_name, bool append)
     return damage;
 }
 
-bool TVskList::SaveToFile(const std::string& file_name)
+bool TVskList::SaveToFile(const std::string& file_name, std::string* failure)
+{
+    try {
+        write_plot_file(file_name);
+    } catch (const std::exception& e) {
+        if (failure) *failure = e.what();
+        return false;
+    }
+    return true;
+}
+
+void TVskList::write_plot_file(const std::string& file_name)
 {
     std::string patterns, symbols;
     library_files(patterns, symbols);
@@ -201,7 +212,6 @@ bool TVskList::SaveToFile(const std::string& file_name)
         }
     for (TVSBase* o : items_) o->WriteTo(writer);
     writer.finish();
-    return true;
 }
 
 void TVskList::Draw(vsk2can_object& renderer)

@@ -75,7 +75,10 @@ public:
     // that cannot be read, or the damage that stopped the reader (the
     // objects before it stay), is returned for the caller to show.
     io_error LoadFromFile(const std::string& file_name, bool append);
-    bool SaveToFile(const std::string& file_name);
+    // Writes the plot (the old file is replaced only by a whole new one).
+    // False when it could not be written, with the reason in failure when
+    // one is given.
+    bool SaveToFile(const std::string& file_name, std::string* failure = nullptr);
     void Draw(vsk2can_object& renderer);
     void DrawHandles(vsk2can_object& renderer, bool vertex);
     // Index of the first node with the name (without regard to case) and
@@ -107,6 +110,7 @@ public:
 
 private:
     void library_files(std::string& patterns, std::string& symbols) const;
+    void write_plot_file(const std::string& file_name);
     bool owns_;
     std::vector<TVSBase*> items_;
 };

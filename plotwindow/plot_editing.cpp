@@ -772,7 +772,13 @@ context_menu_state plot_editor::context_menu() const
 void plot_editor::push_undo()
 {
     const std::string name = make_temp_file_name("UNDO");
-    plot().SaveToFile(name);
+    std::string failure;
+    if (!plot().SaveToFile(name, &failure)) {
+        // No undo step is kept of a plot that could not be saved.
+        message_box(dialog_kind::error, "Unable to save the undo step [" + name + "]. " + failure);
+        delete_file(name);
+        return;
+    }
     auto& files = model_.undo_files;
     files.insert(files.begin(), name);
     const size_t depth = static_cast<size_t>(std::max(0, plot_window_shared_options().undo_levels));

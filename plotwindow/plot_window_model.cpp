@@ -146,11 +146,9 @@ io_error plot_window_model::load_plot(const std::string& file, bool keep_file)
 
 io_error plot_window_model::save_to(const std::string& file)
 {
-    try {
-        if (!plot.SaveToFile(file)) return {io_error_code::cannot_write, "Unable to save [" + file + "]."};
-    } catch (const std::exception& e) {
-        return {io_error_code::cannot_write, e.what()};
-    }
+    std::string failure;
+    if (!plot.SaveToFile(file, &failure))
+        return {io_error_code::cannot_write, "Unable to save [" + file + "]. " + failure};
     return {};
 }
 

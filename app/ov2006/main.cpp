@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <execinfo.h>
 #include <unistd.h>
 
@@ -61,7 +62,15 @@ int main(int argc, char** argv)
     install_termination_handler();
     install_ui_handlers();
     install_first_time_copy_form();
-    module_initialisation(argc, argv);
-    if (!platform.message.empty()) status_message(platform.message);
-    return program_body(argc, argv);
+    // A user folder that cannot be written (a read-only home, a full disk)
+    // fails before any window: the reason goes to standard error, where a
+    // message box could not be logged either.
+    try {
+        module_initialisation(argc, argv);
+        if (!platform.message.empty()) status_message(platform.message);
+        return program_body(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "OV2006: %s\n", e.what());
+        return 1;
+    }
 }

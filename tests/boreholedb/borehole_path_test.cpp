@@ -96,8 +96,8 @@ TEST(BoreholePath, TheSurveyDirectionsOfStations)
     } cases[] = {
         // Distances 10 and 20: weights 1/100 and 1/400.
         {"inverse-square blend", {{0, 10, -80}, {30, 40, -50}}, 16, -74},
-        {"across north: 350 and 10 meet at 360, not 180", {{0, 350, -60}, {20, 10, -60}}, 360, -60},
-        {"across north the other way", {{0, 10, -60}, {20, 350, -60}}, 360, -60},
+        {"across north: 350 and 10 meet at north (0), not 180", {{0, 350, -60}, {20, 10, -60}}, 0, -60},
+        {"across north the other way", {{0, 10, -60}, {20, 350, -60}}, 0, -60},
         {"a vertical record takes its neighbour's azimuth", {{0, 0, -90}, {20, 45, -30}}, 45, -60},
         {"and the other way round", {{0, 45, -30}, {20, 200, -90}}, 45, -60},
         {"above the first record: the first record's direction", {{15, 30, -70}, {40, 60, -40}}, 30, -70},

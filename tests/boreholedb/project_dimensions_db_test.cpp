@@ -154,8 +154,22 @@ TEST_F(ProjectDimensionsDataModule, RefreshRebuildsAndTheHookSaves)
     ASSERT_TRUE(core_hooks().project_database.save_project_dimensions);
     core_hooks().project_database.save_project_dimensions();
     project_data->Xspacing = 99;  // unsaved: lost at the next refresh
+    // A holder of the object from before the refresh reads the reloaded
+    // values through the same object.
+    project_dimension_values* held = current_project_dimensions();
     dm->RefreshDatabase();
+    EXPECT_EQ(current_project_dimensions(), held);
+    EXPECT_EQ(held->Xspacing, 12.5);
     EXPECT_EQ(project_data->Xspacing, 12.5);
+    // Items written by another program come in with the next refresh; an
+    // item no longer stored goes back to its default.
+    run_sqlite3(database_file_of(folder), "UPDATE ProjectInfo SET Value='7' WHERE Category='Dimensions' AND Item='Ynodes'");
+    run_sqlite3(database_file_of(folder), "DELETE FROM ProjectInfo WHERE Category='Dimensions' AND Item='Xmax'");
+    held->Xmax = 555;
+    dm->RefreshDatabase();
+    EXPECT_EQ(current_project_dimensions(), held);
+    EXPECT_EQ(held->Ynodes, 7);
+    EXPECT_EQ(held->Xmax, 100);
     EXPECT_EQ(stored_items(database_file_of(folder)).at("Xspacing"), " 1.25000000000000E+0001");
 }
 

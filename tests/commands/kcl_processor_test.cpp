@@ -654,6 +654,94 @@ TEST_F(KclProcessor, AFileThatCannotBeReadRunsNothing)
     EXPECT_FALSE(fs::exists(folder + "missing"));
 }
 
+// The event pump of the SQL block test: the request comes with its second
+// call while the statement runs.
+int sql_block_pumps = 0;
+std::function<void()> sql_block_request;
+
+TEST_F(KclProcessor, ASqlBlockThatNeverEndsIsInterruptedByCancelOrSigterm)
+{
+    use_project_object();
+    // A recursive query without an end; the request arrives with the
+    // events the running statement lets through.
+    bool window_aborted = false;
+    command_hooks().kcl.make_status_window = [&] {
+        return kcl_status_window{nullptr, nullptr, [&] { return window_aborted; }, nullptr};
+    };
+    struct {
+        std::string name;
+        std::function<void()> request;
+    } cases[] = {
+        {"Cancel of the run's window", [&] { window_aborted = true; }},
+        {"SIGTERM", [&] { termination_requested = true; }},
+    };
+    for (const auto& c : cases) {
+        window_aborted = false;
+        termination_requested = false;
+        abort_requested = false;
+        sql_block_pumps = 0;
+        sql_block_request = c.request;
+        core_hooks().event_pump = [] {
+            // Only the pumps of the running statement count.
+            if (user_sql_stop_check() && ++sql_block_pumps == 2) sql_block_request();
+        };
+        run("DEFINE: TEST COUNT 3\n"
+            "SQL:\nWITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT count(*) FROM n;\nSQL-END\n"
+            "SQL:\nCREATE TABLE after_block (a);\nSQL-END\n"
+            "DEFINE: TEST COUNT 4\n");
+        core_hooks().event_pump = nullptr;
+        sql_block_request = nullptr;
+        EXPECT_TRUE(shown("ERROR: KCL Error: the SQL: block of line 2 was interrupted; the command file ends here."))
+            << c.name << ": " << testing::PrintToString(panel.lines);
+        EXPECT_EQ(setting("TEST", "COUNT"), "3") << c.name;
+        const std::vector<std::string> tables = project_db.table_names();
+        EXPECT_TRUE(std::find(tables.begin(), tables.end(), "after_block") == tables.end()) << c.name;
+        EXPECT_FALSE(user_sql_stop_check()) << c.name;
+    }
+    termination_requested = false;
+    abort_requested = false;
+}
+
+TEST_F(KclProcessor, AProjectLineWithoutAFolderNameEndsTheRun)
+{
+    use_project_object();
+    for (const std::string& line : {std::string("PROJECT:"), std::string("PROJECT:   "), std::string("PROJECT: /")}) {
+        const std::string before = fs::path(folder).parent_path().string();
+        run("DEFINE: TEST COUNT 3\n" + line + "\nSQL:\nCREATE TABLE after_switch (a);\nSQL-END\nDEFINE: TEST COUNT 4\n");
+        const auto refusal = std::find_if(panel.lines.begin(), panel.lines.end(), [](const std::string& l) {
+            return l.starts_with("ERROR: KCL Error: line 2: PROJECT: ") && l.ends_with("names no project folder; the command file ends here.");
+        });
+        ASSERT_NE(refusal, panel.lines.end()) << line;
+        EXPECT_EQ(project_folder(), before) << line;
+        EXPECT_EQ(setting("TEST", "COUNT"), "3") << line;
+        const std::vector<std::string> tables = project_db.table_names();
+        EXPECT_TRUE(std::find(tables.begin(), tables.end(), "after_switch") == tables.end()) << line;
+        EXPECT_FALSE(fs::exists("/.sqlite")) << line;
+    }
+}
+
+TEST_F(KclProcessor, ACommandFileWhoseFolderCannotBeTheProjectRunsNothingInAnother)
+{
+    use_project_object();
+    // A first run makes the fixture's folder the open project.
+    run("DEFINE: TEST COUNT 3\n");
+    const std::string before = project_folder();
+    // A file in a folder whose database is no SQLite file.
+    const std::string broken = test_env::make_folder("broken_commands");
+    test_env::write_file(database_file_of(fs::path(broken).parent_path().string()), "not a database");
+    test_env::write_file(broken + "run.kcl", "SQL:\nCREATE TABLE wrong_project (a);\nSQL-END\nDEFINE: TEST COUNT 4\n");
+    panel.lines.clear();
+    run_kcl_command_file(broken + "run.kcl", false);
+    EXPECT_TRUE(shown("ERROR: KCL Error: the command file's folder \"" + fs::path(broken).parent_path().string() +
+                      "\" could not be opened as the project; the command file ends here."))
+        << testing::PrintToString(panel.lines);
+    EXPECT_EQ(project_folder(), before);
+    EXPECT_EQ(setting("TEST", "COUNT"), "3");
+    const std::vector<std::string> tables = project_db.table_names();
+    EXPECT_TRUE(std::find(tables.begin(), tables.end(), "wrong_project") == tables.end());
+    EXPECT_EQ(test_env::read_file(database_file_of(fs::path(broken).parent_path().string())), "not a database");
+}
+
 TEST_F(KclProcessor, AProjectThatCannotBeOpenedEndsTheRun)
 {
     use_project_object();

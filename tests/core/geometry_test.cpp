@@ -75,10 +75,10 @@ TEST(GeometryAzimuth, AzimuthDistanceFromArcTangent)
     }
 }
 
-TEST(GeometryAzimuth, NormalizeKeepsTheTopOfTheRange)
+TEST(GeometryAzimuth, NormalizeBringsAzimuthsBelowAWholeTurn)
 {
     const std::vector<std::pair<double, double>> azimuths = {
-        {-30, 330}, {360, 360}, {0, 0}, {720, 360}, {725, 5}, {-360, 0}, {-720, 0}, {370.5, 10.5},
+        {-30, 330}, {360, 0}, {0, 0}, {720, 0}, {725, 5}, {-360, 0}, {-720, 0}, {370.5, 10.5}, {-1e-20, 0},
         {1e20, 280}, {-1e20, 80},  // fmod by hand: 1e20 = 277777777777777777 turns + 280
     };
     for (auto [in, out] : azimuths) {

@@ -68,20 +68,26 @@ TEST_F(StatusMonitor, AnUnchangedPercentagePumpsNothing)
     EXPECT_EQ(gauge.repaints, repaints);
 }
 
-TEST_F(StatusMonitor, StatesAndTheirTexts)
+TEST_F(StatusMonitor, StatesAndTheirTextsAndACancelThatProgressKeeps)
 {
     status_message("working");
     EXPECT_EQ(monitor.GetText(), "working");
     monitor.SetState(TStatusState::aborted);
     EXPECT_TRUE(status_aborted());
     EXPECT_EQ(panel.text, "Process Aborted");
+    // Progress after a Cancel keeps it for the command to see.
     status_progress(0.3);
-    EXPECT_EQ(monitor.GetState(), TStatusState::running);
-    EXPECT_FALSE(status_aborted());
+    status_progress(0.6);
+    EXPECT_EQ(gauge.value, 60);
+    EXPECT_TRUE(status_aborted());
+    // The end of the command clears it; the next one runs.
     status_done();
     EXPECT_EQ(monitor.GetState(), TStatusState::done);
     EXPECT_EQ(panel.text, "");
     EXPECT_EQ(gauge.value, 0);
+    status_progress(0.3);
+    EXPECT_EQ(monitor.GetState(), TStatusState::running);
+    EXPECT_FALSE(status_aborted());
 }
 
 TEST(StatusWithoutMonitor, RoutinesOnlyLog)

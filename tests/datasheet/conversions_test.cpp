@@ -87,18 +87,19 @@ TEST_F(Conversions, BearingsAndDegreesConvertRowByRowAndKeepRowsThatDoNotRead)
         {"strike to dip direction", 18, "STRIKE_TO_DIP_DIRECTION",
          {{"STRIKE_COLUMN", "1"}, {"DIP_DIRECTION_COLUMN", "2"}},
          {{1, {"300", "N10E", "x", "270", "0", "359.5"}}, {2, {"", "", "keep", "", "", ""}}},
-         // 360 stays 360 in the azimuths' normal form.
-         {{2, {"30.0", "100.0", "keep", "360.0", "90.0", "89.5"}}}},
+         // A whole turn is 0 in the azimuths' normal form.
+         {{2, {"30.0", "100.0", "keep", "0.0", "90.0", "89.5"}}}},
         {"decimal to dms", 6, "DECIMAL_TO_DMS",
          {{"INPUT_COLUMN", "1"}, {"DEG_COLUMN", "2"}, {"MIN_COLUMN", "3"}, {"SEC_COLUMN", "4"}, {"DECIMALS", "2"}},
-         {{1, {"-12.5", "45.2575", "x", "10.9999999999", "0", "120W"}}},
-         {{2, {"-12", "45", "", "11", "0", "-120"}}, {3, {"30", "15", "", "0", "0", "0"}},
+         // Between -1 and 0 the sign stands on the minutes.
+         {{1, {"-12.5", "45.2575", "x", "10.9999999999", "-0.25", "120W"}}},
+         {{2, {"-12", "45", "", "11", "0", "-120"}}, {3, {"30", "15", "", "0", "-15", "0"}},
           {4, {"0.0", "27.0", "", "0.0", "0.0", "0.0"}}}},
         {"dms to decimal", 7, "DMS_TO_DECIMAL",
          {{"DEG_COLUMN", "1"}, {"MIN_COLUMN", "2"}, {"SEC_COLUMN", "3"}, {"OUTPUT_COLUMN", "4"}, {"DECIMALS", "4"}},
          {{1, {"-12", "45", "10", "", "0", "1"}}, {2, {"30", "15", "30", "5", "30", "1"}},
-          {3, {"0", "27", "", "0", "36", "1"}}, {4, {"", "", "keep", "keep", "", ""}}},
-         {{4, {"-12.5", "45.2575", "keep", "keep", "0.51", "1.0169"}}}},
+          {3, {"0", "27", "", "0", "-36", "1"}}, {4, {"", "", "keep", "keep", "", ""}}},
+         {{4, {"-12.5", "45.2575", "keep", "keep", "-0.51", "1.0169"}}}},
     };
     for (const step& s : steps) {
         SCOPED_TRACE(s.name);
@@ -110,6 +111,34 @@ TEST_F(Conversions, BearingsAndDegreesConvertRowByRowAndKeepRowsThatDoNotRead)
         EXPECT_EQ(grid.Tag, 1);
         EXPECT_TRUE(messages.messages.empty()) << messages.messages[0].second;
     }
+}
+
+TEST_F(Conversions, OutputColumnsBeyondALoadedSheetWidenItOrAreNamed)
+{
+    // A sheet loaded two columns wide: the degrees, minutes and seconds go
+    // to columns 5 to 7, which the sheet grows to take.
+    grid = datasheet_grid(2, 3);
+    grid.SetCell(1, 1, "-12.5");
+    grid.SetCell(1, 2, "45.2575");
+    set("DECIMAL_TO_DMS", {{"INPUT_COLUMN", "1"}, {"DEG_COLUMN", "5"}, {"MIN_COLUMN", "6"}, {"SEC_COLUMN", "7"},
+                           {"DECIMALS", "1"}});
+    run_datasheet_conversion(6, grid);
+    EXPECT_TRUE(messages.messages.empty());
+    ASSERT_GE(grid.ColCount(), 8);
+    EXPECT_EQ(cells(5, 2), (cells_t{"-12", "45"}));
+    EXPECT_EQ(cells(7, 2), (cells_t{"0.0", "27.0"}));
+    EXPECT_EQ(grid.Cell(1, 1), "-12.5");
+    EXPECT_EQ(grid.Tag, 1);
+
+    // A column past the datasheet's last is named, and the others written.
+    grid = datasheet_grid(2, 3);
+    grid.SetCell(1, 1, "10.5");
+    set("DECIMAL_TO_DMS", {{"DEG_COLUMN", "3"}, {"MIN_COLUMN", "300"}, {"SEC_COLUMN", "4"}});
+    run_datasheet_conversion(6, grid);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_NE(messages.messages[0].second.find("Column 300"), std::string::npos) << messages.messages[0].second;
+    EXPECT_EQ(grid.Cell(3, 1), "10");
+    EXPECT_LT(grid.ColCount(), 300);
 }
 
 TEST_F(Conversions, PlanarCoordinatesMoveTheirPoints)
@@ -445,8 +474,8 @@ TEST_F(Conversions, PlanesTurnAboutAVerticalAxisKeepingTheirDip)
         {-90, true, {"270.0", "315.0"}, {"30.0", "80.0"}},
         {360, true, {"0.0", "45.0"}, {"30.0", "80.0"}},
         // As lines: the poles, trending opposite the dip direction (an
-        // azimuth of 360 stays 360).
-        {90, false, {"360.0", "45.0"}, {"60.0", "10.0"}},
+        // azimuth of 360 is north, 0).
+        {90, false, {"0.0", "45.0"}, {"60.0", "10.0"}},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.amount);

@@ -2,6 +2,8 @@
 // dumps, magnetometer dumps, HYPACK logs and MODPATH pathlines.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -431,7 +433,14 @@ TEST_F(SurveyImport, HypackCommandReadsTheFileTableInsideTheProjectOnly)
     ASSERT_NO_FATAL_FAILURE(use_folder_as_project());
     file(pos("100", "200") + ec1("5") + ec1("5"), "one.raw");
     file(pos("300", "400") + ec1("7"), "two.raw");
-    const std::string table = file("one.raw\n\nmissing.raw\n../outside.raw\n/etc/passwd\ntwo.raw\n", "files.txt");
+    // Links inside the project folder that lead out of it, to a file and
+    // through a folder.
+    const std::string outside = test_env::make_folder("hypack_outside");
+    test_env::write_file(outside + "far.raw", pos("900", "900") + ec1("9"));
+    std::filesystem::create_symlink(outside + "far.raw", folder + "/link.raw");
+    std::filesystem::create_directory_symlink(outside, folder + "/out");
+    const std::string table =
+        file("one.raw\n\nmissing.raw\n../outside.raw\n/etc/passwd\nlink.raw\nout/far.raw\ntwo.raw\n", "files.txt");
     const std::string s = "HYPACK";
     settings_store->write_bool(s, "MULTIFILE", true);
     settings_store->write_string(s, "FILE_TABLE", table);
@@ -443,11 +452,13 @@ TEST_F(SurveyImport, HypackCommandReadsTheFileTableInsideTheProjectOnly)
     message_scope scope;
     run_hypack_import(grid);
     const strings texts = scope.texts();
-    ASSERT_EQ(texts.size(), 4u) << ::testing::PrintToString(texts);
+    ASSERT_EQ(texts.size(), 6u) << ::testing::PrintToString(texts);
     EXPECT_NE(texts[0].find("/missing.raw does not exist."), std::string::npos);
     EXPECT_NE(texts[1].find("\"../outside.raw\" is not a file of the project folder"), std::string::npos);
     EXPECT_NE(texts[2].find("\"/etc/passwd\" is not a file of the project folder"), std::string::npos);
-    EXPECT_NE(texts[3].find("1 duplicate points removed."), std::string::npos);
+    EXPECT_NE(texts[3].find("\"link.raw\" is not a file of the project folder"), std::string::npos);
+    EXPECT_NE(texts[4].find("\"out/far.raw\" is not a file of the project folder"), std::string::npos);
+    EXPECT_NE(texts[5].find("1 duplicate points removed."), std::string::npos);
     EXPECT_EQ(survey_cells(grid, 1, 1, 3), (strings{"100", "200", "5"}));
     EXPECT_EQ(survey_cells(grid, 2, 1, 3), (strings{"300", "400", "7"}));
     EXPECT_EQ(grid.Tag, 1);

@@ -232,6 +232,32 @@ TEST_F(XlsExchange, XlsWorksheetsAsXlrdReadsThem)
     EXPECT_EQ(german.Cell(1, 3), "-2");
 }
 
+TEST_F(XlsExchange, ASheetNamingAFarCellIsRefusedNamingTheFile)
+{
+    // Two cells, A1 and the sheet's last, XFD1048576: the datasheet would
+    // need a million rows.
+    std::string out;
+    if (!python("import openpyxl,sys\n"
+                "wb=openpyxl.Workbook(); ws=wb.active\n"
+                "ws['A1']='first'; ws['XFD1048576']='far'\n"
+                "wb.save(sys.argv[1]+'/far.xlsx')\n",
+                &out))
+        GTEST_SKIP() << out;
+    const std::string book = folder + "/far.xlsx";
+    datasheet_grid grid = numbered_sheet(100, 10);
+    reading(book, 1, false, false);
+    message_scope scope;
+    xls_object xls;
+    xls.set_grid(grid);
+    EXPECT_FALSE(xls.read_worksheet());
+    ASSERT_EQ(scope.texts().size(), 1u);
+    EXPECT_NE(scope.texts()[0].find(book), std::string::npos) << scope.texts()[0];
+    EXPECT_NE(scope.texts()[0].find("row 1048576"), std::string::npos) << scope.texts()[0];
+    EXPECT_EQ(grid.RowCount(), 10);
+    EXPECT_EQ(grid.Cell(1, 1), "");
+    EXPECT_EQ(grid.Tag, 0);
+}
+
 TEST_F(XlsExchange, MissingWorkbookAndSheetBeyondTheCount)
 {
     datasheet_grid grid = numbered_sheet(5, 5);

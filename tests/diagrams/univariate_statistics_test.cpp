@@ -225,6 +225,33 @@ TEST_F(univar_fixture, NorthingsWithASmallSpreadKeepTheirVariance)
     (void)offsets;
 }
 
+TEST_F(univar_fixture, FiguresOfValuesFarFromZeroPrintAsNumpysToEveryDecimal)
+{
+    // 50,000 values of 2e7 + 0.05 x lognormal(0, 0.8): a plain running sum
+    // leaves the mean some 1e-8 off, which shows in the sixth decimal of
+    // the skewness and kurtosis.
+    std::mt19937_64 random(2007);
+    std::lognormal_distribution<double> lognormal(0, 0.8);
+    std::vector<double> values;
+    QJsonArray list_json;
+    for (int i = 0; i < 50000; ++i) {
+        values.push_back(2e7 + 0.05 * lognormal(random));
+        list_json.append(values.back());
+    }
+    const QJsonObject e =
+        diagrams_test::reference_statistics({{"numpy_moments", QJsonArray{list_json}}})["numpy_moments"]
+            .toArray()[0]
+            .toObject();
+    fill(values);
+    ASSERT_TRUE(stats.compute());
+    const std::pair<double, const char*> figures[] = {
+        {stats.mean, "mean"},         {stats.variance, "variance"}, {stats.std_dev, "std_dev"},
+        {stats.std_error, "std_error"}, {stats.skewness, "skewness"}, {stats.kurtosis, "kurtosis"},
+    };
+    for (const auto& [ours, key] : figures)
+        EXPECT_EQ(format_real(6, ours), format_real(6, e[key].toDouble())) << key;
+}
+
 // The report's fixed text for 1, 2, 3, 4 (mean 2.5, variance 5/3).
 std::string report_body()
 {

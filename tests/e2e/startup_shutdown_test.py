@@ -129,6 +129,26 @@ class StartupShutdown(unittest.TestCase):
         self.assertEqual(ini["General"]["MAIN_MENU_LEFT"], "0")
         self.assertEqual(ini["OTHER"]["KEY"], "kept value")
 
+    def test_a_user_folder_that_cannot_be_written_ends_with_status_1_and_says_why(self):
+        # A read-only home; root, whom permissions do not stop, runs the
+        # program as nobody.
+        run = ProgramRun(os.environ["OV2006"])
+        self.addCleanup(run.cleanup)
+        runtime = os.path.join(run.home, "runtime")
+        os.mkdir(runtime, 0o700)
+        command = [run.executable, "/HIDE"]
+        if os.geteuid() == 0:
+            os.chown(runtime, 65534, 65534)
+            command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + command
+        self.addCleanup(os.chmod, run.home, 0o700)
+        os.chmod(run.home, 0o555)
+        env = run.env()
+        env["XDG_RUNTIME_DIR"] = runtime
+        done = subprocess.run(command, env=env, capture_output=True, text=True, timeout=60, cwd=run.home)
+        self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
+        self.assertIn("OV2006: Cannot create the log file", done.stderr)
+        self.assertIn(run.home, done.stderr)
+
     def test_a_project_folder_that_cannot_be_made_falls_back_to_samples(self):
         run = ProgramRun(os.environ["OV2006"])
         self.addCleanup(run.cleanup)

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/dispatcher.h"
 #include "commands/program_routines.h"
 #include "core/ini_store.h"
 #include "core/number_text.h"
@@ -187,6 +188,36 @@ TEST_F(GridStatistics, RegisteredInitialisationTakesTheRegistryOrder)
     (*routine)(file, true, 0, 5, 180, 30, 40, 30, -3);
     EXPECT_EQ(load(file).nodes[2][2], 5);
     EXPECT_TRUE(messages.texts().empty());
+}
+
+TEST_F(GridStatistics, TheGridInitCommandShowsTheMapOnlyOfAGridItWrote)
+{
+    register_gridding_commands();
+    datasheet_grid sheet(5, 5);
+    register_routine(routine::TQU::Grid, [&sheet]() -> datasheet_grid& { return sheet; });
+    std::vector<std::string> shown;
+    register_routine(routine::show_grid_map,
+                     [&shown](datasheet_grid&, bool, const std::string& file) { shown.push_back(file); });
+    const std::string file = folder + "command.grd";
+    settings_store->write_string("GRID_INIT", "GRID_NAME", file);
+    settings_store->write_bool("GRID_INIT", "HORIZONTAL", false);
+    for (const char* key : {"DEFAULT_Z", "DIP_DIRECTION", "REFERENCE_X", "REFERENCE_Y", "REFERENCE_Z"})
+        settings_store->write_string("GRID_INIT", key, "0");
+    settings_store->write_bool("GRIDMAP", "CREATE_DIAGRAM", true);
+    settings_store->write_bool("GRIDMAP", "2D", true);
+    message_scope messages;
+    // A dip of 95 degrees cannot be initialised: the message, no grid, no map.
+    settings_store->write_string("GRID_INIT", "DIP_AMOUNT", "95");
+    execute_subroutine("GRID_INIT");
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_TRUE(shown.empty());
+    ASSERT_FALSE(messages.texts().empty());
+    EXPECT_NE(messages.texts().front().find("DIP_AMOUNT"), std::string::npos) << messages.texts().front();
+    // A dip of 20 is written and shown.
+    settings_store->write_string("GRID_INIT", "DIP_AMOUNT", "20");
+    execute_subroutine("GRID_INIT");
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(shown, std::vector<std::string>{file});
 }
 
 // ---- Node attitudes ----

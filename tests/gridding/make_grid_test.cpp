@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "core/ini_store.h"
 #include "core/message_box.h"
 #include "core/settings_store.h"
+#include "core/status.h"
 #include "core/variable_table.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
@@ -331,28 +333,126 @@ TEST_F(MakeGrid, DensificationAppendsTheCentroidsOfTrianglesOfAtLeastOneCell)
 
 TEST_F(MakeGrid, LogarithmicGridsTheLogarithmsAndTransformsThemBack)
 {
-    // Closest point: each node takes the ln-value of its nearest point.
+    // Closest point: each node takes the ln-value of its nearest point. A
+    // point at or below 0 grids as the smallest z above 0 (0.5 here): never
+    // 0, never 1 by accident.
     const double e2 = std::exp(2.0);
-    control_points = {{0, 0, 0}, {10, 0, e2}, {0, 10, 1}, {10, 10, -4}};
+    control_points = {{0, 0, 0}, {10, 0, e2}, {0, 10, 0.5}, {10, 10, -4}};
     set("METHOD", "8");
     set("LOGARITHMIC", "T");
     ASSERT_TRUE(make_grid(out()));
     const grid_object grid = load(out());
-    EXPECT_EQ(grid.nodes[0][0], 0.0);  // z 0 grids as ln-value 0 and comes back as 0, not 1
+    EXPECT_NEAR(grid.nodes[0][0], 0.5, 1e-15);
     EXPECT_NEAR(grid.nodes[10][0], e2, node_tolerance(e2));
-    EXPECT_EQ(grid.nodes[0][10], 0.0);   // z 1: ln-value 0
-    EXPECT_EQ(grid.nodes[10][10], 0.0);  // negative z
+    EXPECT_NEAR(grid.nodes[0][10], 0.5, 1e-15);
+    EXPECT_NEAR(grid.nodes[10][10], 0.5, 1e-15);
     // The points keep their logarithms.
     ASSERT_EQ(control_points.size(), 4u);
-    EXPECT_EQ(control_points[0].z, 0.0);
+    EXPECT_NEAR(control_points[0].z, std::log(0.5), 1e-15);
     EXPECT_NEAR(control_points[1].z, 2.0, 1e-15);
-    EXPECT_EQ(control_points[3].z, 0.0);
+    EXPECT_NEAR(control_points[3].z, std::log(0.5), 1e-15);
     // ... unless high fidelity reloads the saved ones.
     control_points = {{0, 0, 0}, {10, 0, e2}, {0, 10, 1}, {10, 10, -4}};
     set("HIGH_FIDELITY", "T");
     ASSERT_TRUE(make_grid(out()));
     EXPECT_EQ(control_points[1].z, e2);
     EXPECT_EQ(control_points[3].z, -4.0);
+}
+
+TEST_F(MakeGrid, LogarithmicWithoutAPositiveZIsRefusedAndWritesNothing)
+{
+    control_points = {{0, 0, 0}, {10, 0, -1}, {0, 10, -3}};
+    set("METHOD", "8");
+    set("LOGARITHMIC", "T");
+    message_scope recorder;
+    EXPECT_FALSE(make_grid(out()));
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_NE(recorder.texts().front().find("LOGARITHMIC"), std::string::npos);
+    EXPECT_FALSE(fs::exists(out()));
+    EXPECT_EQ(control_points[1].z, -1.0);
+}
+
+TEST_F(MakeGrid, LogarithmicDataBelowOneGridWithinTheirRangeAsPythonReadsThem)
+{
+    // 200 values in (0.01, 0.9), whose logarithms are all negative, on
+    // lattice nodes of a 20 x 20 lattice; inverse distance puts each back
+    // on its own node.
+    std::mt19937_64 random(20261217);
+    std::uniform_real_distribution<double> value(0.01, 0.9);
+    std::vector<std::pair<int, int>> nodes;
+    for (int i = 0; i <= 20; ++i)
+        for (int j = 0; j <= 20; ++j) nodes.emplace_back(i, j);
+    std::shuffle(nodes.begin(), nodes.end(), random);
+    nodes.resize(200);
+    std::vector<xyz_point> points;
+    for (const auto& [i, j] : nodes) points.push_back({double(i), double(j), value(random)});
+    control_points = points;
+    set_lattice(0, 20, 1, 0, 20, 1);
+    set("METHOD", "2");
+    set("LOGARITHMIC", "T");
+    ASSERT_TRUE(make_grid(out()));
+    double low = 1, high = 0;
+    for (const xyz_point& p : points) low = std::min(low, p.z), high = std::max(high, p.z);
+
+    const std::string script = std::string(OV_SOURCE_DIR) + "/tests/gridding/read_grd.py";
+    std::istringstream lines(test_env::command_output("/usr/bin/python3 '" + script + "' '" + out() + "' 2>&1"));
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line));
+    ASSERT_EQ(line, "21 21");
+    std::vector<double> values;
+    while (std::getline(lines, line)) values.push_back(std::stod(line));
+    ASSERT_EQ(values.size(), 4u + 21u * 21u);
+    // Nodes column by column: node (i, j) at 4 + i * 21 + j.
+    for (size_t k = 4; k < values.size(); ++k) {
+        EXPECT_GE(values[k], low * (1 - 1e-12)) << k;
+        EXPECT_LE(values[k], high * (1 + 1e-12)) << k;
+    }
+    for (const xyz_point& p : points)
+        EXPECT_NEAR(values[4 + size_t(p.x) * 21 + size_t(p.y)], p.z, 1e-9) << p.x << "," << p.y;
+}
+
+// A progress bar whose user presses Cancel right after the second report.
+class cancelling_gauge : public status_gauge {
+public:
+    explicit cancelling_gauge(TStatusMonitor& monitor) : monitor_(monitor) {}
+    int position() const override { return position_; }
+    void set_position(int percent) override
+    {
+        position_ = percent;
+        if (++reports == 2) monitor_.SetState(TStatusState::aborted);
+    }
+    void repaint_now() override {}
+    int reports = 0;
+
+private:
+    TStatusMonitor& monitor_;
+    int position_ = 0;
+};
+
+TEST_F(MakeGrid, ACancelBetweenProgressReportsStopsTheRunWithItsEndSteps)
+{
+    // Inverse distance over 201 x 201 nodes reports progress block by
+    // block; the Cancel after the second report must survive the reports
+    // that follow it.
+    TStatusMonitor monitor;
+    TStatusMonitor* previous = current_status_monitor;
+    current_status_monitor = &monitor;
+    cancelling_gauge gauge(monitor);
+    monitor.SetGauge(&gauge);
+    struct restore_monitor {
+        TStatusMonitor* previous;
+        ~restore_monitor() { current_status_monitor = previous; }
+    } restore{previous};
+    control_points = bumpy;
+    set_lattice(0, 10, 0.05, 0, 10, 0.05);
+    set("METHOD", "2");
+    set("LOGARITHMIC", "T");
+    EXPECT_FALSE(make_grid(out()));
+    EXPECT_GE(gauge.reports, 2);
+    EXPECT_EQ(monitor.GetState(), TStatusState::aborted);
+    EXPECT_FALSE(fs::exists(out()));
+    EXPECT_EQ(files_with_prefix("GRD"), 0);
+    monitor.SetGauge(nullptr);
 }
 
 TEST_F(MakeGrid, PolynomialEnhancementRestoresThePlaneThatClosestPointWouldStep)

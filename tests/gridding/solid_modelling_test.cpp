@@ -497,6 +497,7 @@ TEST_F(SolidModelling, TiltAndWarpTogetherComeBackToTheTrueFrame)
         g.set_dimensions(gridding_dimensions);
         g.initialize(0);
         EXPECT_FALSE(g.save_to_file(grid_name));
+        return true;
     });
     settings_store->write_bool("MOD", "HIGH_FIDELITY", true);
     const std::string file = model_file(2, 2, 5);
@@ -540,6 +541,7 @@ TEST_F(SolidModelling, TiltingWritesTheInclinedPlaneThroughTheGridRoutine)
         g.set_dimensions(gridding_dimensions);
         g.initialize(0);
         EXPECT_FALSE(g.save_to_file(grid_name));
+        return true;
     });
     settings_store->write_bool("MODEL_TILTING", "TILT", true);
     const std::string file = model_file(2, 2, 3);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 #include "core/map_projections.h"
 #include "core/number_text.h"
@@ -122,6 +123,21 @@ TEST_F(LandGrid, FixedRecordFormats)
         EXPECT_EQ(import("  x\n" + record(3, "1", 'S', "2", 'E', 1, 1, 1, 0.5), 2), 1);
         ASSERT_FALSE(messages.texts().empty());
         EXPECT_NE(messages.texts()[0].find("Bad record-type field."), std::string::npos) << messages.texts()[0];
+    }
+    // A township or range beyond what the field holds (it would be cast to
+    // an integer for its text) is a bad field naming the line.
+    for (const auto& [twp, rng, why] : {std::tuple{"2e33", "3", "Bad township field."},
+                                        std::tuple{"12", "9e99", "Bad range field."},
+                                        std::tuple{"12", "  nan", "Bad range field."}}) {
+        message_scope messages;
+        messages.answer = dialog_result::no;
+        datasheet_grid fresh(15, 10);
+        grid = fresh;
+        EXPECT_EQ(import(record(3, "1", 'S', "2", 'E', 1, 1, 1, 0.5) + record(3, twp, 'N', rng, 'E', 1, 1, 1, 0.5), 2), 1)
+            << twp << " " << rng;
+        ASSERT_EQ(messages.texts().size(), 1u) << twp << " " << rng;
+        EXPECT_NE(messages.texts()[0].find(why), std::string::npos) << messages.texts()[0];
+        EXPECT_NE(messages.texts()[0].find("Line Number = 2"), std::string::npos) << messages.texts()[0];
     }
     // Format 3: a township of 212 is 12.5.
     std::string header(80, ' '), points(80, ' ');

@@ -2,6 +2,8 @@
 // visible layers and the order of a saved plot.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
@@ -245,6 +247,24 @@ TEST(ObjectList, OnlyObjectsOfVisibleLayersAreDrawnAndTheToleranceFollowsTheScal
     r2.end();
     EXPECT_EQ(r2.image.pixelColor(r2.renderer->x_to_device(20), r2.renderer->y_to_device(50)), QColor(Qt::white))
         << "a list without layers draws nothing";
+}
+
+TEST(ObjectList, ASaveThatCannotWriteGivesFalseWithItsReasonAndKeepsTheOldFile)
+{
+    const std::string folder = test_env::make_folder("list_failed_save");
+    list_with_tree l;
+    l.list.AddLayer(0, "Default", true, true);
+    circle(l.list, 0, 1, 1, 1);
+    // A folder that is not there.
+    std::string failure;
+    EXPECT_FALSE(l.list.SaveToFile(folder + "missing/plot.vs6", &failure));
+    EXPECT_NE(failure.find("missing/plot.vs6"), std::string::npos) << failure;
+    EXPECT_FALSE(l.list.SaveToFile(folder + "missing/plot.vs6"));
+    // A folder standing where the file should be: the folder is left.
+    std::filesystem::create_directory(folder + "taken.vs6");
+    EXPECT_FALSE(l.list.SaveToFile(folder + "taken.vs6", &failure));
+    EXPECT_TRUE(std::filesystem::is_directory(folder + "taken.vs6"));
+    EXPECT_TRUE(l.list.SaveToFile(folder + "plot.vs6", &failure));
 }
 
 TEST(ObjectList, ASavedPlotHoldsDefaultThenTheLayersThenTheObjectsInOrder)

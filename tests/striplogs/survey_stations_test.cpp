@@ -68,10 +68,10 @@ TEST(SurveyStations, TheCountReachesTheLastStepNotBeyondTheTotalDepth)
 TEST(SurveyStations, OrientationBetweenRecordsIsTheInverseSquaredDistanceMean)
 {
     double bearing = 0, inclination = 0;
-    // Across north: 350 and 10 average to 360 (the mean of 350 and 370),
-    // which is not reduced to 0.
+    // Across north: 350 and 10 average to north (the mean of 350 and 370
+    // is a whole turn, 0).
     survey_orientation_at_depth({{0, 350, -80}, {20, 10, -60}}, 10, bearing, inclination);
-    EXPECT_DOUBLE_EQ(bearing, 360);
+    EXPECT_DOUBLE_EQ(bearing, 0);
     EXPECT_DOUBLE_EQ(inclination, -70);
     // At 5 below the upper record and 15 above the lower one the weights
     // are 1/25 and 1/225: (9 x 10 + 1 x 50) / 10 and (9 x -90 + 1 x -60) / 10.

@@ -6,10 +6,12 @@
 #include <QRadioButton>
 
 #include "core/message_box.h"
+#include "core/status.h"
 #include "tests/support/test_env.h"
 #include "viewer/window/ui/main_window.h"
 #include "viewer/window/ui/report_windows.h"
 #include "viewer/window/ui/viewer_ui_services.h"
+#include "core/globals.h"
 
 namespace {
 
@@ -99,9 +101,38 @@ TEST_F(ReportWindows, TheStatisticsAndErrorWindowsShowTheirLines)
         return 1;
     };
     show_statistics_report("grid.grd", {"Nodes = 4", "Mean = 2.5"});
+    EXPECT_EQ(captions, (std::vector<std::string>{"Statistics - grid.grd"}));
+    EXPECT_EQ(memos, (std::vector<std::string>{"Nodes = 4\nMean = 2.5"}));
+    TXMLErrorDlg errors(nullptr, "Errors in [scene.xml]", {"1: line 3", "5: line 9"}, "/tmp");
+    EXPECT_EQ(errors.windowTitle().toStdString(), "Errors in [scene.xml]");
+    EXPECT_EQ(errors.findChild<QPlainTextEdit*>()->toPlainText().toStdString(), "1: line 3\n5: line 9");
+}
+
+// A status panel that keeps every line it was given.
+struct kept_lines_panel : status_panel {
+    std::vector<std::string> lines;
+    void set_caption(const std::string& text) override { lines.push_back(text); }
+    std::string caption() const override { return lines.empty() ? std::string() : lines.back(); }
+    void repaint_now() override {}
+};
+
+TEST_F(ReportWindows, WithNoOneToSeeItTheErrorWindowIsNotShownAndTheErrorsAreLogged)
+{
+    // A batch run: no one is there to close the window.
+    batch_mode = true;
+    int shown = 0;
+    viewer_ui_hooks().run_modal = [&](QDialog&) { return ++shown; };
+    kept_lines_panel panel;
+    TStatusMonitor monitor;
+    monitor.SetPanel(&panel);
+    panel.lines.clear();
+    TStatusMonitor* previous = current_status_monitor;
+    current_status_monitor = &monitor;
     show_xml_errors("Errors in [scene.xml]", {"1: line 3", "5: line 9"}, "/tmp");
-    EXPECT_EQ(captions, (std::vector<std::string>{"Statistics - grid.grd", "Errors in [scene.xml]"}));
-    EXPECT_EQ(memos, (std::vector<std::string>{"Nodes = 4\nMean = 2.5", "1: line 3\n5: line 9"}));
+    current_status_monitor = previous;
+    batch_mode = false;
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(panel.lines, (std::vector<std::string>{"Errors in [scene.xml]", "1: line 3", "5: line 9"}));
 }
 
 TEST_F(ReportWindows, SaveErrorsOffersXmlErrorsTxtInTheScenesFolder)

@@ -20,9 +20,11 @@
 #include "core/file_routines.h"
 #include "core/globals.h"
 #include "core/message_box.h"
+#include "core/status.h"
 #include "platform/safe_file_write.h"
 #include "platform/system_info.h"
 #include "viewer/window/ui/viewer_ui_services.h"
+#include "widgets/ui_platform.h"
 
 gl_driver_report read_gl_driver_report()
 {
@@ -246,6 +248,13 @@ void TXMLErrorDlg::SaveBtnClick()
 
 void show_xml_errors(const std::string& caption, const std::vector<std::string>& lines, const std::string& folder)
 {
+    // With no one to see the window (a batch run, no display) it would
+    // wait for ever: the errors go to the log instead.
+    if (batch_mode || !display_is_visible()) {
+        status_message(caption);
+        for (const std::string& line : lines) status_message(line);
+        return;
+    }
     TXMLErrorDlg form(nullptr, caption, lines, folder);
     run_viewer_modal(form);
 }
