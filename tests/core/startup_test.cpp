@@ -11,6 +11,7 @@
 #include "core/globals.h"
 #include "core/services.h"
 #include "core/startup.h"
+#include "platform/safe_file_write.h"
 #include "tests/core/file_size_limit.h"
 #include "tests/support/test_env.h"
 
@@ -136,6 +137,26 @@ TEST(StaleTemporaries, AStartBesideARunningProgramRemovesNothing)
     ASSERT_GE(fd, 0);
     EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0);
     ::close(fd);
+}
+
+TEST(StaleTemporaries, AnyStartRemovesTheReplacementsOfDeadProcesses)
+{
+    leftovers l;
+    const std::string dead = test_env::replacement_left_by_killed_process(l.folder + "MenuSettings.ini");
+    ASSERT_TRUE(fs::exists(dead));
+    std::string live, target;
+    const int fd = create_replacement_temporary(l.folder + "OV2006.CN1", live, target);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    {
+        other_program running;
+        claim_user_folder();
+        EXPECT_FALSE(fs::exists(dead)) << "its process is gone, whoever else runs";
+        EXPECT_TRUE(fs::exists(live)) << "a save under way stays";
+        for (const auto& n : l.stale) EXPECT_TRUE(fs::exists(l.folder + n)) << n;
+        for (const auto& n : l.kept) EXPECT_EQ(test_env::read_file(l.folder + n), "kept") << n;
+    }
+    fs::remove(live);
 }
 
 TEST(StaleTemporaries, TheRunsRecordListsItsFilesUntilTheClose)
