@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include "core/general_routines.h"
+#include "core/global_obj.h"
+#include "core/ini_store.h"
+#include "core/settings_store.h"
 #include "core/globals.h"
 #include "core/services.h"
 #include "core/startup.h"
@@ -157,6 +160,29 @@ TEST(StaleTemporaries, AnyStartRemovesTheReplacementsOfDeadProcesses)
         for (const auto& n : l.kept) EXPECT_EQ(test_env::read_file(l.folder + n), "kept") << n;
     }
     fs::remove(live);
+}
+
+TEST(StaleTemporaries, OpeningAProjectRemovesTheReplacementsOfDeadProcessesInItsFolder)
+{
+    test_env::fresh_user_folder();
+    auto saved_settings = std::move(settings_store);
+    settings_store = std::make_unique<ini_store>();
+    std::string project = test_env::make_folder("Killed Project");
+    project.pop_back();
+    test_env::write_file(database_file_of(project), "");
+    test_env::write_file(project + "/map.vs6", "the user's plot");
+    const std::string dead = test_env::replacement_left_by_killed_process(project + "/map.vs6");
+    ASSERT_TRUE(fs::exists(dead));
+    core_hooks().project_database.open_database = [](const std::string&) { return true; };
+    {
+        TGlobalObj global;
+        global.SetProjectFolder(project);
+        EXPECT_EQ(global.ProjectFolder(), project);
+    }
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_EQ(test_env::read_file(project + "/map.vs6"), "the user's plot");
+    settings_store = std::move(saved_settings);
+    test_env::reset_services();
 }
 
 TEST(StaleTemporaries, TheRunsRecordListsItsFilesUntilTheClose)
