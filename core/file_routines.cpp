@@ -72,10 +72,8 @@ bool copy_through_temporary(const std::string& source, const std::string& destin
         return false;
     }
 
-    const fs::path target(destination);
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int out = ::mkostemp(temp.data(), O_CLOEXEC);
+    std::string temp, target;
+    const int out = create_replacement_temporary(destination, temp, target);
     if (out < 0) {
         ::close(in);
         return false;
@@ -112,7 +110,7 @@ bool copy_through_temporary(const std::string& source, const std::string& destin
     }
     if (ok) ok = ::fsync(out) == 0;
     if (::close(out) != 0) ok = false;
-    if (ok) ok = ::rename(temp.c_str(), destination.c_str()) == 0;
+    if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) ::unlink(temp.c_str());
     return ok;
 }

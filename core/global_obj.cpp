@@ -10,6 +10,7 @@
 #include "core/services.h"
 #include "core/settings_store.h"
 #include "platform/database.h"
+#include "platform/safe_file_write.h"
 
 namespace fs = std::filesystem;
 
@@ -131,6 +132,9 @@ void TGlobalObj::SetProjectFolder(const std::string& folder)
         project_folder_ = previous;
         throw;
     }
+    // Replacements that programs killed part way left beside the
+    // project's files go once their process has died.
+    if (project_folder_ == fresh) remove_dead_replacement_temporaries(project_folder_);
     settings_store->write_string("GENERAL", "PROJECT_FOLDER", project_folder_);
 }
 

@@ -33,7 +33,9 @@ public:
     // creates the project database when it is missing, opens it (repairing
     // its structure once when opening fails) and records the folder under
     // GENERAL/PROJECT_FOLDER. A folder whose database cannot be created or
-    // opened is reported and the previous project stays current.
+    // opened is reported and the previous project stays current. Opening
+    // it removes the replacement temporaries that dead processes left in
+    // the folder (remove_dead_replacement_temporaries).
     void SetProjectFolder(const std::string& folder);
     const std::string& ProjectFolder() const { return project_folder_; }
     // folder + "/" + its last component + ".sqlite".

@@ -88,6 +88,9 @@ void claim_user_folder()
     // Alone in the folder: what is left of earlier runs is nobody's now.
     // Others wait for their shared lock until the removal is over.
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) remove_stale_temporaries(user_folder);
+    // Replacements whose name says which process made them can go while
+    // others live: only those of processes that have died are removed.
+    remove_dead_replacement_temporaries(user_folder);
     while (::flock(fd, LOCK_SH) != 0 && errno == EINTR) {
     }
     g_user_folder_lock = fd;

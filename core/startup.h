@@ -22,7 +22,8 @@ bool save_global_variables();
 // the folder, the temporary files that earlier runs left there when they
 // were killed are removed first: replacements of files cut off part way
 // (".<name>.XXXXXX") and the files named in the runs' records of their
-// temporary files. A run that starts while others live removes nothing,
+// temporary files. A run that starts while others live removes only the
+// replacements whose process has died (their names say whose they are),
 // so nothing another run still uses is touched. Called once at start,
 // before anything is written to the folder.
 void claim_user_folder();

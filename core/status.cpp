@@ -194,7 +194,13 @@ std::string format_log_line(double minutes_since_start, double seconds_since_pre
     std::string line;
     line.reserve(static_cast<size_t>(at - times) + text.size() + 16);
     line.append(times, at);
-    line += text;
+    // One message is one line of the log: its own line breaks are written
+    // as "\r" and "\n".
+    for (const char c : text) {
+        if (c == '\r') line += "\\r";
+        else if (c == '\n') line += "\\n";
+        else line += c;
+    }
     line += " MemLoad=";
     line += int_to_text_grouped(memory_load);
     line += '%';

@@ -57,7 +57,8 @@ bool status_aborted();
 void open_execution_log();
 // The log file's path; empty before open_execution_log.
 const std::string& execution_log_path();
-// Formats one log line body (without the line end) from its parts.
+// Formats one log line body (without the line end) from its parts; line
+// breaks in the text are written as the two characters "\r" and "\n".
 std::string format_log_line(double minutes_since_start, double seconds_since_previous,
                             const std::string& text, int memory_load);
 

@@ -240,6 +240,7 @@ int64_t import_las_log(TLASReader& reader, const std::string& name, bool by_name
     for (size_t i = 1; i < reader.CurveItems.size(); ++i)
         for (las_requested_curve& r : requested)
             if (las_same_name(reader.CurveItems[i]->Mnemonic, r.name)) r.found = true;
+    const bool known = find_las_borehole(db, by_name, by_name ? well : api) >= 0;
     const int64_t bh_id = find_or_add_las_borehole(db, by_name, add_wells, well, api);
     if (bh_id < 0) {
         if (messages) messages->push_back(las_file_message(well, name, "borehole not found."));
@@ -264,6 +265,16 @@ int64_t import_las_log(TLASReader& reader, const std::string& name, bool by_name
     std::vector<double> rows;
     const int64_t n = reader.ReadData(rows);
     if (messages) messages->insert(messages->end(), reader.DataMessages.begin(), reader.DataMessages.end());
+    if (reader.DataReadFailed && n == 0) {
+        // Data that cannot be read (the error is shown) change nothing: a
+        // borehole added for them goes again, an earlier one keeps its rows.
+        if (!known) {
+            db_statement drop = las_prepared(db, "DELETE FROM [Location] WHERE BhId = ?1");
+            drop.bind(1, bh_id);
+            las_run(db, drop);
+        }
+        return 0;
+    }
     if (types.empty()) {
         if (messages) messages->push_back(las_file_message(well, name, "no requested curve(s) found."));
         return 0;

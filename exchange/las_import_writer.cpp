@@ -188,6 +188,13 @@ std::string las_import_writer::FormatComments(const std::vector<std::string>& li
 
 void las_import_writer::ImportLAS()
 {
+    // The data are read before anything is written: a file whose data
+    // cannot be read (the error is shown) leaves no empty borehole, no new
+    // types and the rows of an earlier import as they were.
+    std::vector<double> rows;
+    const int64_t n = reader_.ReadData(rows);
+    if (reader_.DataReadFailed && n == 0) return;
+
     AddNewLocationFields();
     db_record_set& q = dm_.qLocation;
     if (!q.active() && !q.open()) throw std::runtime_error("LAS import: " + q.last_error());
@@ -288,8 +295,6 @@ void las_import_writer::ImportLAS()
         if (id >= 0) DeletePointColumn(dm_, bh_id_, id);
         column_types.push_back(id);
     }
-    std::vector<double> rows;
-    const int64_t n = reader_.ReadData(rows);
     status_message("  Writing data...");
     const size_t k = column_types.size() + 1;
     for (int64_t r = 0; r < n; ++r) {

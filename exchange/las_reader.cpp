@@ -718,6 +718,7 @@ int64_t TLASReader::ReadData(std::vector<double>& rows)
     const closer close_at_end{this};
     rows.clear();
     LineCount = 0;
+    DataReadFailed = false;
     const int k = SelectedCurveCount();
     if (k <= 1) return 0;
     int64_t count = 0;
@@ -739,6 +740,7 @@ int64_t TLASReader::ReadData(std::vector<double>& rows)
     } catch (const std::exception& e) {
         // Only whole rows count.
         rows.resize(static_cast<size_t>(count) * static_cast<size_t>(k));
+        DataReadFailed = true;
         message_box(dialog_kind::error, std::string(e.what()) + " - Unable to read the LAS data.");
     }
     return count;

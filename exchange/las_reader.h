@@ -124,8 +124,10 @@ public:
     // One double per selected curve, in curve order, for every row of the
     // data section that passes the filter; the number of rows. Nothing
     // and 0 when fewer than two curves are selected. A read error is shown
-    // once and ends the read with the rows so far.
+    // once and ends the read with the rows so far (DataReadFailed).
     int64_t ReadData(std::vector<double>& rows);
+    // Whether the last ReadData ended at a read error.
+    bool DataReadFailed = false;
     int SelectedCurveCount() const;
     static std::string ErrorText(int32_t code);
     // Unit code of a unit text: 'F' feet 0, 'M' metres 1, else 2.

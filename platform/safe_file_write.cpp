@@ -1,6 +1,7 @@
 #include "platform/safe_file_write.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -10,12 +11,115 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+constexpr std::string_view temporary_mark = ".ovtmp-";
+
+// The machine's name as it stands in a temporary's name: letters, digits
+// and "-" kept, anything else "_", at most 64 characters.
+std::string machine_name()
+{
+    char buffer[256] = {};
+    if (::gethostname(buffer, sizeof buffer - 1) != 0) buffer[0] = '\0';
+    std::string name;
+    for (const char* c = buffer; *c != '\0' && name.size() < 64; ++c) {
+        const bool plain = (*c >= '0' && *c <= '9') || (*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || *c == '-';
+        name += plain ? *c : '_';
+    }
+    return name.empty() ? "local" : name;
+}
+
+bool process_alive(long process_id)
+{
+    if (process_id == static_cast<long>(::getpid())) return true;
+    // A process of another user answers EPERM: it is alive all the same.
+    return ::kill(static_cast<pid_t>(process_id), 0) == 0 || errno == EPERM;
+}
+
+} // namespace
+
+std::string replacement_target(const std::string& path)
+{
+    fs::path file(path);
+    std::error_code ec;
+    // A chain of links longer than the system follows is left to fail in
+    // the rename.
+    for (int hop = 0; hop < 40 && fs::is_symlink(fs::symlink_status(file, ec)); ++hop) {
+        const fs::path next = fs::read_symlink(file, ec);
+        if (ec) break;
+        file = next.is_absolute() ? next : file.parent_path() / next;
+    }
+    return file.string();
+}
+
+bool parse_replacement_temporary(const std::string& name, long& process_id, std::string& machine)
+{
+    const size_t mark = name.rfind(temporary_mark);
+    if (name.empty() || name.front() != '.' || mark == std::string::npos || mark < 2) return false;
+    const std::string rest = name.substr(mark + temporary_mark.size());
+    const size_t first = rest.find('-');
+    const size_t last = rest.rfind('-');
+    if (first == std::string::npos || first == 0 || last <= first + 1 || rest.size() - last != 7) return false;
+    long id = 0;
+    for (size_t i = 0; i < first; ++i) {
+        if (rest[i] < '0' || rest[i] > '9' || id > 100000000) return false;
+        id = id * 10 + (rest[i] - '0');
+    }
+    for (size_t i = last + 1; i < rest.size(); ++i) {
+        const char c = rest[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+    }
+    if (id <= 0) return false;
+    process_id = id;
+    machine = rest.substr(first + 1, last - first - 1);
+    return true;
+}
+
+void remove_dead_replacement_temporaries(const std::string& folder, const std::string& file_name)
+{
+    const std::string here = machine_name();
+    const std::string prefix = "." + file_name + std::string(temporary_mark);
+    std::error_code ec;
+    for (const auto& item : fs::directory_iterator(folder.empty() ? "." : folder, ec)) {
+        const std::string name = item.path().filename().string();
+        if (!file_name.empty() && name.compare(0, prefix.size(), prefix) != 0) continue;
+        long id = 0;
+        std::string machine;
+        if (!parse_replacement_temporary(name, id, machine) || machine != here || process_alive(id)) continue;
+        std::error_code kind;
+        if (!fs::is_regular_file(fs::symlink_status(item.path(), kind))) continue;
+        fs::remove(item.path(), kind);
+    }
+}
+
+int create_replacement_temporary(const std::string& path, std::string& temporary, std::string& target)
+{
+    target = replacement_target(path);
+    const fs::path file(target);
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    remove_dead_replacement_temporaries(folder.string(), file.filename().string());
+    temporary = (folder / ("." + file.filename().string() + std::string(temporary_mark) +
+                           std::to_string(::getpid()) + "-" + machine_name() + "-XXXXXX"))
+                    .string();
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    // Keep the old file's permissions when there is one; a new file gets
+    // the usual 0666 less the umask instead of mkstemp's 0600.
+    struct stat st{};
+    if (::stat(target.c_str(), &st) == 0) {
+        ::fchmod(fd, st.st_mode & 07777);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
+    return fd;
+}
+
 std::string write_file_safely(const std::string& path, std::string_view bytes)
 {
-    const fs::path target(path);
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string tmpl = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(tmpl.data());
+    std::string temporary, target;
+    const int fd = create_replacement_temporary(path, temporary, target);
     if (fd < 0)
         return std::strerror(errno);
     size_t done = 0;
@@ -25,34 +129,25 @@ std::string write_file_safely(const std::string& path, std::string_view bytes)
             if (errno == EINTR) continue;
             const std::string why = std::strerror(errno);
             ::close(fd);
-            ::unlink(tmpl.c_str());
+            ::unlink(temporary.c_str());
             return why;
         }
         done += static_cast<size_t>(n);
     }
-    // Keep the old file's permissions when there is one; a new file gets
-    // the usual 0666 less the umask instead of mkstemp's 0600.
-    struct stat st{};
-    if (::stat(path.c_str(), &st) == 0) {
-        ::fchmod(fd, st.st_mode & 07777);
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        const std::string why = std::strerror(errno);
-        ::unlink(tmpl.c_str());
+    const bool synced = ::fsync(fd) == 0;
+    const int sync_error = errno;
+    if (::close(fd) != 0 || !synced) {
+        const std::string why = std::strerror(synced ? errno : sync_error);
+        ::unlink(temporary.c_str());
         return why;
     }
-    if (::rename(tmpl.c_str(), path.c_str()) != 0) {
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
         const std::string why = std::strerror(errno);
-        ::unlink(tmpl.c_str());
+        ::unlink(temporary.c_str());
         return why;
     }
     return {};
 }
-
 bool read_whole_file(const std::string& path, std::string& bytes)
 {
     bytes.clear();

@@ -2,13 +2,44 @@
 // Files the user keeps are written to a temporary name in the same folder
 // and renamed over the old file, so that a failed write never loses it;
 // and whole files read in one go.
+//
+// The temporary is named "." + the file's name + ".ovtmp-" + the writing
+// process's id + "-" + the machine's name + "-" + six characters, so that
+// one left by a process that was killed part way can be told from the
+// user's own files and from a save still under way. Such leftovers are
+// removed at the next replacement of the same file and at start-up, once
+// their process (on this machine) is no longer alive.
 #include <string>
 #include <string_view>
 
 // Writes the bytes to path. Returns an empty text on success, otherwise
-// the reason of the failure; the old file is then left as it was.
+// the reason of the failure; the old file is then left as it was. A path
+// that is a symbolic link stays one: the file it leads to is replaced.
 std::string write_file_safely(const std::string& path, std::string_view bytes);
 
 // Reads the whole file into bytes with one allocation of its size; false
 // when it cannot be opened or read to its end.
 bool read_whole_file(const std::string& path, std::string& bytes);
+
+// Creates the temporary that will replace path, exclusively, beside the
+// file path finally leads to (a symbolic link is followed), with the old
+// file's permissions (a new file: 0666 less the umask). Returns its open
+// descriptor (close-on-exec) and sets temporary and target (the file to
+// rename the temporary over); -1 with errno set when it cannot be made.
+// Leftover temporaries of the same file whose process has died are
+// removed first.
+int create_replacement_temporary(const std::string& path, std::string& temporary, std::string& target);
+
+// The file path finally leads to: path itself unless it is a symbolic
+// link, otherwise the link's destination (followed through further
+// links), which need not exist yet.
+std::string replacement_target(const std::string& path);
+
+// Whether name is a replacement temporary's file name; sets the id and
+// machine of the process that made it.
+bool parse_replacement_temporary(const std::string& name, long& process_id, std::string& machine);
+
+// Removes the replacement temporaries in folder left by processes of this
+// machine that are no longer alive; with file_name only those of that
+// file. Others' temporaries, live saves and anything else stay.
+void remove_dead_replacement_temporaries(const std::string& folder, const std::string& file_name = {});

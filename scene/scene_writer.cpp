@@ -7,12 +7,14 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/error_object.h"
 #include "core/file_routines.h"
+#include "core/general_routines.h"
 #include "core/global_obj.h"
 #include "core/globals.h"
 #include "core/program_launch.h"
@@ -21,6 +23,7 @@
 #include "core/status.h"
 #include "core/grid_object.h"
 #include "core/solid_model.h"
+#include "platform/safe_file_write.h"
 #include "platform/text_encoding.h"
 
 namespace fs = std::filesystem;
@@ -153,13 +156,15 @@ v3d_object::v3d_object()
         return;
     }
     main_name_ = batch_mode ? read_setting_string("GENERAL", "3D_OUTPUT") : project + "/untitled.xml";
-    group_name_ = project + "/parasite.xml";
     if (main_name_.empty()) {
         fail({io_error_code::bad_value, "Error: GENERAL 3D_OUTPUT names no scene file."});
         return;
     }
     main_ = create_scene_file(main_name_, true);
     if (main_ == nullptr) return;
+    // The object tree waits in a temporary file of this run's own, so that
+    // neither a user's file nor another program's scene is touched.
+    group_name_ = make_temp_file_name("V3DG");
     group_ = create_scene_file(group_name_, false);
     if (group_ == nullptr) {
         std::fclose(main_);
@@ -222,33 +227,26 @@ void v3d_object::read_settings()
 
 // Creates the file; with temporary_name, under a fresh name beside it
 // (main_temporary_), so that the destination is replaced only when the
-// document is done.
+// document is done. Without it the file must exist already (the empty
+// temporary file make_temp_file_name created for this run).
 std::FILE* v3d_object::create_scene_file(const std::string& name, bool temporary_name)
 {
     status_message("Starting new file [" + name + "]...");
     std::FILE* file = nullptr;
-    int failure = 0;
+    int fd = -1;
     if (temporary_name) {
-        const fs::path target(name);
-        const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-        main_temporary_ = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-        const int fd = ::mkstemp(main_temporary_.data());
-        failure = errno;
-        if (fd >= 0) {
-            // The usual permissions of a new file, not mkstemp's 0600.
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            ::fchmod(fd, 0666 & ~mask);
-            file = ::fdopen(fd, "wb");
-            if (file == nullptr) {
-                failure = errno;
-                ::close(fd);
-                ::unlink(main_temporary_.c_str());
-            }
-        }
+        fd = create_replacement_temporary(name, main_temporary_, main_target_);
     } else {
-        file = std::fopen(name.c_str(), "wb");
-        failure = errno;
+        fd = ::open(name.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    }
+    int failure = errno;
+    if (fd >= 0) {
+        file = ::fdopen(fd, "wb");
+        if (file == nullptr) {
+            failure = errno;
+            ::close(fd);
+            if (temporary_name) ::unlink(main_temporary_.c_str());
+        }
     }
     if (file == nullptr) {
         fail({io_error_code::cannot_write, creation_failure(name, std::strerror(failure))});
@@ -332,7 +330,7 @@ io_error v3d_object::finish()
         main_ = nullptr;
         if (!written) fail({io_error_code::cannot_write, "Unable to write the scene file \"" + main_name_ + "\": " +
                                                              std::strerror(errno)});
-        if (!error_ && ::rename(main_temporary_.c_str(), main_name_.c_str()) != 0)
+        if (!error_ && ::rename(main_temporary_.c_str(), main_target_.c_str()) != 0)
             fail({io_error_code::cannot_write, "Unable to replace the scene file \"" + main_name_ + "\": " +
                                                    std::strerror(errno)});
         if (error_) ::unlink(main_temporary_.c_str());

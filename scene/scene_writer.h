@@ -6,9 +6,9 @@
 // indented text, and nothing of it is kept in memory. Legends belong in
 // the LEGENDS section, which comes before the objects, although routines
 // add them at any time: the head of the document and every legend go to
-// the main scene file, the object tree to the group file (parasite.xml in
-// the project folder), and finishing appends the group file to the main
-// one. The main scene file is written under a temporary name beside its
+// the main scene file, the object tree to the group file (a temporary
+// file of this run in the user folder, make_temp_file_name), and
+// finishing appends the group file to the main one and deletes it. The main scene file is written under a temporary name beside its
 // destination (untitled.xml in the project folder, or GENERAL 3D_OUTPUT in
 // batch mode) and renamed over it when the document is complete, so a
 // failed run leaves the previous scene as it was.
@@ -27,7 +27,7 @@
 //
 // Creating a writer makes it the current writer g_scene_writer; freeing
 // it clears that. A second writer while one is alive is refused (the two
-// would share the fixed group and backup file names).
+// would share the fixed backup file name).
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -497,7 +497,7 @@ private:
     pattern_legend_settings lithology_legend_, stratigraphy_legend_, well_construction_legend_;
     legend_place idata_place_, pdata_place_;
 
-    std::string main_name_, main_temporary_, group_name_;
+    std::string main_name_, main_temporary_, main_target_, group_name_;
     std::FILE* main_ = nullptr;
     std::FILE* group_ = nullptr;
     std::FILE* current_ = nullptr;

@@ -130,6 +130,23 @@ TEST(IniStoreFile, SaveWritesCrLfSectionsAndLoadsBack)
     EXPECT_FALSE(back.read_bool("grid", "hide", true));
 }
 
+TEST(IniStoreFile, ASettingsFileThatIsALinkStaysALink)
+{
+    // The user keeps the settings among other configuration files and
+    // links them into the user folder.
+    const std::string kept = test_env::make_folder("dotfiles") + "MenuSettings.ini";
+    test_env::write_file(kept, "[GENERAL]\r\nA=1\r\n");
+    const std::string folder = test_env::make_folder("ini_link");
+    fs::create_symlink(kept, folder + "MenuSettings.ini");
+    ini_store ini(folder + "MenuSettings.ini");
+    ini.write_string("GENERAL", "B", "2");
+    ASSERT_TRUE(ini.save());
+    ini.write_string("GENERAL", "C", "3");
+    ASSERT_TRUE(ini.save_merged());
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder + "MenuSettings.ini")));
+    EXPECT_EQ(test_env::read_file(kept), "[GENERAL]\r\nA=1\r\nB=2\r\nC=3\r\n");
+}
+
 TEST(IniStoreFile, DecodesBomAndWindows1252AndMissingFile)
 {
     const std::string folder = test_env::make_folder("ini_encoding");

@@ -8,9 +8,13 @@
 #include <unistd.h>
 
 #include "core/general_routines.h"
+#include "core/global_obj.h"
+#include "core/ini_store.h"
+#include "core/settings_store.h"
 #include "core/globals.h"
 #include "core/services.h"
 #include "core/startup.h"
+#include "platform/safe_file_write.h"
 #include "tests/core/file_size_limit.h"
 #include "tests/support/test_env.h"
 
@@ -136,6 +140,49 @@ TEST(StaleTemporaries, AStartBesideARunningProgramRemovesNothing)
     ASSERT_GE(fd, 0);
     EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0);
     ::close(fd);
+}
+
+TEST(StaleTemporaries, AnyStartRemovesTheReplacementsOfDeadProcesses)
+{
+    leftovers l;
+    const std::string dead = test_env::replacement_left_by_killed_process(l.folder + "MenuSettings.ini");
+    ASSERT_TRUE(fs::exists(dead));
+    std::string live, target;
+    const int fd = create_replacement_temporary(l.folder + "OV2006.CN1", live, target);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    {
+        other_program running;
+        claim_user_folder();
+        EXPECT_FALSE(fs::exists(dead)) << "its process is gone, whoever else runs";
+        EXPECT_TRUE(fs::exists(live)) << "a save under way stays";
+        for (const auto& n : l.stale) EXPECT_TRUE(fs::exists(l.folder + n)) << n;
+        for (const auto& n : l.kept) EXPECT_EQ(test_env::read_file(l.folder + n), "kept") << n;
+    }
+    fs::remove(live);
+}
+
+TEST(StaleTemporaries, OpeningAProjectRemovesTheReplacementsOfDeadProcessesInItsFolder)
+{
+    test_env::fresh_user_folder();
+    auto saved_settings = std::move(settings_store);
+    settings_store = std::make_unique<ini_store>();
+    std::string project = test_env::make_folder("Killed Project");
+    project.pop_back();
+    test_env::write_file(database_file_of(project), "");
+    test_env::write_file(project + "/map.vs6", "the user's plot");
+    const std::string dead = test_env::replacement_left_by_killed_process(project + "/map.vs6");
+    ASSERT_TRUE(fs::exists(dead));
+    core_hooks().project_database.open_database = [](const std::string&) { return true; };
+    {
+        TGlobalObj global;
+        global.SetProjectFolder(project);
+        EXPECT_EQ(global.ProjectFolder(), project);
+    }
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_EQ(test_env::read_file(project + "/map.vs6"), "the user's plot");
+    settings_store = std::move(saved_settings);
+    test_env::reset_services();
 }
 
 TEST(StaleTemporaries, TheRunsRecordListsItsFilesUntilTheClose)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -120,6 +121,34 @@ TEST(ExecutionLog, LineFormatByHand)
     EXPECT_EQ(format_log_line(0.012344, 1.4, "Initializing status panel ...", 37),
               "0.01234:1: Initializing status panel ... MemLoad=37%");
     EXPECT_EQ(format_log_line(125.5, 61.6, "x", 100), "125.50000:62: x MemLoad=100%");
+}
+
+TEST(ExecutionLog, AMessageOfSeveralLinesIsOneLineOfTheLog)
+{
+    struct break_case {
+        const char* text;
+        const char* logged;
+    };
+    const break_case cases[] = {
+        {"Error: Unable to create.\nFile Name = a.xml", "Error: Unable to create.\\nFile Name = a.xml"},
+        {"first\r\nsecond", "first\\r\\nsecond"},
+        {"lone\rcr", "lone\\rcr"},
+        {"\n", "\\n"},
+        {"tab\tstays", "tab\tstays"},
+    };
+    for (const break_case& c : cases)
+        EXPECT_EQ(format_log_line(0, 0, c.text, 5), std::string("0.00000:0: ") + c.logged + " MemLoad=5%") << c.text;
+
+    // Through the log: the header and one line per message.
+    test_env::fresh_user_folder();
+    open_execution_log();
+    for (const break_case& c : cases) status_message(c.text);
+    const std::string log = test_env::read_file(execution_log_path());
+    size_t line_ends = 0;
+    for (size_t at = log.find("\r\n"); at != std::string::npos; at = log.find("\r\n", at + 2)) ++line_ends;
+    EXPECT_EQ(line_ends, 2 + std::size(cases)) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), static_cast<long>(line_ends)) << log;
+    EXPECT_NE(log.find(": Error: Unable to create.\\nFile Name = a.xml MemLoad="), std::string::npos) << log;
 }
 
 TEST(ExecutionLog, AWriteCutOffLeavesNoPartOfTheLine)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/status.h"
+#include "core/message_box.h"
 #include "exchange/las_bulk_import.h"
 #include "exchange/las_reader.h"
 #include "tests/exchange/exchange_project.h"
@@ -148,6 +149,26 @@ TEST_F(LasBulkImport, a_file_that_cannot_be_read_is_reported_and_the_run_goes_on
                   "[zz_three.las] Fatal Error: LAS 3.0 is not read (only LAS 1.2 and 2.0) on line 2 of import file "
                   "\"zz_three.las\"."}));
     EXPECT_EQ(current_status_monitor->GetState(), TStatusState::done);
+}
+
+TEST_F(LasBulkImport, data_that_cannot_be_read_leave_no_empty_borehole)
+{
+    // A sound header over a data line longer than any the reader takes.
+    const std::string long_line = "~V\n VERS. 2.0 : v\n WRAP. NO : w\n~W\n STRT.M 1 : s\n STOP.M 2 : e\n"
+                                  " STEP.M 1 : st\n NULL. -999.25 :\n WELL. LONG LINE : w\n"
+                                  "~C\n DEPT.M : d\n GR.GAPI : gamma\n~A\n" +
+                                  std::string(las_max_line_length + 1, '1') + "\n";
+    const std::string folder = las_folder("bulk_long", {{"long.las", long_line}});
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        std::vector<std::string> messages;
+        message_scope scope;
+        import_las_folder(true, true, true, folder, {"GR"}, &messages, load.connection(), nullptr);
+        ASSERT_EQ(scope.texts().size(), 1u);
+        EXPECT_NE(scope.texts()[0].find("Unable to read the LAS data."), std::string::npos) << scope.texts()[0];
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM Location WHERE Name = 'LONG LINE'"), std::vector<std::string>{"0"});
+        EXPECT_EQ(points("OLD HOLE 12").size(), 2u) << "the other files are read all the same";
+    }
 }
 
 TEST_F(LasBulkImport, a_requested_curve_that_no_file_holds_is_named_and_gets_no_type)

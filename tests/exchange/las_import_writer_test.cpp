@@ -184,6 +184,61 @@ TEST_F(LasImportWriter, an_empty_filter_still_deletes_and_an_abort_keeps_the_bor
     EXPECT_EQ(rows("SELECT Name FROM Location"), std::vector<std::string>{"LAS-1"});
 }
 
+TEST_F(LasImportWriter, a_well_name_in_windows_1252_imports_its_data_into_one_borehole)
+{
+    std::string windows = well_file;
+    windows.replace(windows.find("LAS-1"), 5, "M\xFCller 3");
+    test_env::write_file(file, windows);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        TLASReader r;
+        read_marked(r);
+        message_scope scope;
+        las_import_writer(r, *dm).ImportLAS();
+        EXPECT_TRUE(scope.messages.empty()) << scope.texts().front();
+        EXPECT_EQ(rows("SELECT Name FROM Location"), std::vector<std::string>{"M\xC3\xBCller 3"});
+        EXPECT_EQ(points().size(), 5u);
+    }
+}
+
+TEST_F(LasImportWriter, a_data_section_that_cannot_be_read_writes_nothing)
+{
+    struct failure_case {
+        const char* what;
+        bool borehole_exists;
+    };
+    const failure_case cases[] = {{"a new borehole", false}, {"a borehole imported before", true}};
+    for (const failure_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(load.connection().execute("DELETE FROM Point; DELETE FROM Location"));
+        dm->qLocation.close();
+        test_env::write_file(file, well_file);
+        if (c.borehole_exists) {
+            TLASReader first;
+            read_marked(first);
+            las_import_writer(first, *dm).ImportLAS();
+        }
+        const std::vector<std::string> types = rows("SELECT Name FROM PointType ORDER BY Name");
+        TLASReader r;
+        read_marked(r);
+        // The file's data go bad after its header was read: a line longer
+        // than any the reader takes.
+        std::string damaged = well_file;
+        damaged.replace(damaged.find("~A\n") + 3, std::string::npos, std::string(las_max_line_length + 1, '1') + "\n");
+        test_env::write_file(file, damaged);
+        message_scope scope;
+        las_import_writer w(r, *dm);
+        w.ImportLAS();
+        ASSERT_EQ(scope.texts().size(), 1u);
+        EXPECT_NE(scope.texts()[0].find("Unable to read the LAS data."), std::string::npos) << scope.texts()[0];
+        EXPECT_EQ(w.borehole_id(), -1);
+        EXPECT_EQ(rows("SELECT Name FROM Location"),
+                  c.borehole_exists ? std::vector<std::string>{"LAS-1"} : std::vector<std::string>{});
+        EXPECT_EQ(points().size(), c.borehole_exists ? 5u : 0u) << "the rows of an earlier import stay";
+        EXPECT_EQ(rows("SELECT Name FROM PointType ORDER BY Name"), types);
+    }
+}
+
 TEST(LasFormatComments, lower_case_sentences_and_single_blanks)
 {
     struct row {

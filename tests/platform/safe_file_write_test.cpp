@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 #include "platform/safe_file_write.h"
 #include "tests/support/test_env.h"
@@ -37,4 +41,141 @@ TEST(SafeFileWrite, AFailureKeepsTheOldFile)
     int entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++entries;
     EXPECT_EQ(entries, 1) << "no scratch file is left behind";
+}
+
+namespace {
+
+std::vector<std::string> folder_names(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+TEST(SafeFileWrite, TheTemporaryNamesItsFileProcessAndMachine)
+{
+    const std::string folder = test_env::make_folder("safe_write_name");
+    std::string temporary, target;
+    const int fd = create_replacement_temporary(folder + "plot.vs6", temporary, target);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    EXPECT_EQ(target, folder + "plot.vs6");
+    const std::string name = fs::path(temporary).filename().string();
+    EXPECT_EQ(name.rfind(".plot.vs6.ovtmp-" + std::to_string(::getpid()) + "-", 0), 0u) << name;
+    long id = 0;
+    std::string machine;
+    ASSERT_TRUE(parse_replacement_temporary(name, id, machine)) << name;
+    EXPECT_EQ(id, ::getpid());
+    EXPECT_FALSE(machine.empty());
+    fs::remove(temporary);
+
+    struct name_case {
+        const char* name;
+        bool temporary;
+        long id;
+        const char* machine;
+    };
+    const name_case cases[] = {
+        {".a.txt.ovtmp-42-box-AbC123", true, 42, "box"},
+        {".a.txt.ovtmp-42-build-host-7-zZ9aa0", true, 42, "build-host-7"},
+        {".MenuSettings.ini.ovtmp-1-x-000000", true, 1, "x"},
+        {"a.txt.ovtmp-42-box-AbC123", false, 0, ""},   // not hidden
+        {".a.txt.ovtmp-0-box-AbC123", false, 0, ""},   // no process 0
+        {".a.txt.ovtmp-4x2-box-AbC123", false, 0, ""}, // the id is digits
+        {".a.txt.ovtmp-42-box-AbC12", false, 0, ""},   // six characters
+        {".a.txt.ovtmp-42-box-AbC1.3", false, 0, ""},
+        {".a.txt.ovtmp-42--AbC123", false, 0, ""},     // no machine
+        {".a.txt.ovtmp-42-AbC123", false, 0, ""},
+        {".a.txt.AbC123", false, 0, ""},               // an older form
+        {".ovtmp-42-box-AbC123", false, 0, ""},
+    };
+    for (const name_case& c : cases) {
+        long case_id = 0;
+        std::string case_machine;
+        EXPECT_EQ(parse_replacement_temporary(c.name, case_id, case_machine), c.temporary) << c.name;
+        if (c.temporary) {
+            EXPECT_EQ(case_id, c.id) << c.name;
+            EXPECT_EQ(case_machine, c.machine) << c.name;
+        }
+    }
+}
+
+TEST(SafeFileWrite, TheNextSaveRemovesWhatAKilledSaveOfTheSameFileLeft)
+{
+    const std::string folder = test_env::make_folder("safe_write_killed");
+    const std::string file = folder + "grid.grd";
+    test_env::write_file(file, "old");
+    const std::string left = fs::path(test_env::replacement_left_by_killed_process(file)).filename().string();
+    const std::string other =
+        fs::path(test_env::replacement_left_by_killed_process(folder + "other.grd")).filename().string();
+    ASSERT_FALSE(left.empty());
+    ASSERT_TRUE(fs::exists(folder + left));
+    EXPECT_EQ(test_env::read_file(file), "old") << "the killed save lost nothing";
+
+    // A save under way in a living process, one of another machine and
+    // the user's own files look alike but stay.
+    std::string live, target;
+    const int fd = create_replacement_temporary(file, live, target);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    long id = 0;
+    std::string machine;
+    ASSERT_TRUE(parse_replacement_temporary(left, id, machine));
+    const std::string foreign = ".grid.grd.ovtmp-" + std::to_string(id) + "-" + machine + "x-AbC123";
+    test_env::write_file(folder + foreign, "another machine's");
+    test_env::write_file(folder + ".grid.grd.AbC123", "the user's");
+
+    EXPECT_EQ(write_file_safely(file, "new"), "");
+    EXPECT_EQ(test_env::read_file(file), "new");
+    std::vector<std::string> expected = {foreign, ".grid.grd.AbC123", fs::path(live).filename().string(), other,
+                                         "grid.grd"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(folder_names(folder), expected) << "only the dead process's temporary of grid.grd went";
+    fs::remove(live);
+    // The other file's leftover goes with that file's next save.
+    EXPECT_EQ(write_file_safely(folder + "other.grd", "x"), "");
+    EXPECT_FALSE(fs::exists(folder + other));
+    remove_dead_replacement_temporaries(folder);
+    EXPECT_TRUE(fs::exists(folder + foreign));
+}
+
+TEST(SafeFileWrite, ASymbolicLinkStaysALinkAndItsTargetIsReplaced)
+{
+    const std::string folder = test_env::make_folder("safe_write_link");
+    fs::create_directories(folder + "real");
+    test_env::write_file(folder + "real/settings.ini", "old");
+    ::chmod((folder + "real/settings.ini").c_str(), 0600);
+    struct link_case {
+        const char* link;
+        const char* points_to;
+    };
+    const link_case cases[] = {
+        {"relative.ini", "real/settings.ini"},
+        {"absolute.ini", ""},                 // the full path of real/settings.ini
+        {"chain.ini", "relative.ini"},        // a link to a link
+    };
+    int round = 0;
+    for (const link_case& c : cases) {
+        SCOPED_TRACE(c.link);
+        const std::string link = folder + c.link;
+        fs::create_symlink(*c.points_to ? fs::path(c.points_to) : fs::path(folder + "real/settings.ini"), link);
+        const std::string text = "round " + std::to_string(++round);
+        EXPECT_EQ(replacement_target(link), fs::path(folder + "real/settings.ini").lexically_normal().string());
+        ASSERT_EQ(write_file_safely(link, text), "");
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+        EXPECT_EQ(test_env::read_file(folder + "real/settings.ini"), text);
+        struct stat st{};
+        ::stat((folder + "real/settings.ini").c_str(), &st);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
+    // The temporary stood beside the target, and nothing is left of it.
+    EXPECT_EQ(folder_names(folder + "real"), std::vector<std::string>{"settings.ini"});
+    // A link whose target is not there yet makes the target.
+    fs::create_symlink("real/new.ini", folder + "dangling.ini");
+    ASSERT_EQ(write_file_safely(folder + "dangling.ini", "made"), "");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder + "dangling.ini")));
+    EXPECT_EQ(test_env::read_file(folder + "real/new.ini"), "made");
 }

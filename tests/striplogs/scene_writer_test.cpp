@@ -5,6 +5,12 @@
 // solid models, legends, the extents and the hand-off to the viewer.
 #include "tests/striplogs/scene_test_support.h"
 
+#include <algorithm>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "core/general_routines.h"
+
 using namespace scene_test;
 
 namespace {
@@ -53,7 +59,6 @@ TEST_F(Scene, AnEmptySceneIsTheSkeletonAndIsHandedOn)
     golden.replace(golden.find("@VIEWER_FOLDER@"), 15, program_folder);
     EXPECT_EQ(test_env::read_file(file), golden);
     expect_valid(file);
-    EXPECT_FALSE(fs::exists(project + "/parasite.xml"));
     // The backup is a copy: both files hold the document.
     EXPECT_EQ(test_env::read_file(project + "/vs3d_backup.xml"), test_env::read_file(file));
     EXPECT_EQ(viewer_calls, std::vector<std::string>{file});
@@ -282,16 +287,94 @@ TEST_F(Scene, CallersMayWriteWholeLinesBetweenElements)
 // ---------------------------------------------------------------------------
 // Files that cannot be written and the hand-off
 
+TEST_F(Scene, TheObjectTreeWaitsInATemporaryFileOfTheRunsOwn)
+{
+    // Files of the user's that bear the names scratch files once had.
+    test_env::write_file(project + "/parasite.xml", "the user's own file");
+    std::string group;
+    {
+        v3d_object scene;
+        ASSERT_TRUE(scene.is_open()) << scene.error().text;
+        group = scene.group_file();
+        EXPECT_EQ(fs::path(group).parent_path().string() + "/", user_folder);
+        EXPECT_TRUE(fs::exists(group));
+        EXPECT_EQ(std::count(temp_files_made().begin(), temp_files_made().end(), group), 1);
+        scene.begin_group("Kept");
+        scene.end_group("Kept");
+        const std::string file = finished(scene);
+        expect_block(raw_lines(file), {"   <GROUP>", "      <GROUP Name=\"Kept\" Enabled=\"y\">"});
+    }
+    EXPECT_FALSE(fs::exists(group));
+    EXPECT_EQ(test_env::read_file(project + "/parasite.xml"), "the user's own file");
+}
+
+TEST_F(Scene, TwoProcessesWritingScenesIntoOneFolderEachGetAWholeScene)
+{
+    // Two programs on one user folder write their scenes to two outputs of
+    // one project folder at the same time: group by group in turn, then the
+    // first finishes while the second is still open, then the second.
+    batch_mode = true;
+    int to_second[2], to_first[2];
+    ASSERT_EQ(::pipe(to_second), 0);
+    ASSERT_EQ(::pipe(to_first), 0);
+    const auto write_scene = [&](bool second, const std::string& output, const std::string& name) {
+        settings_store->write_string("GENERAL", "3D_OUTPUT", output);
+        const int in = second ? to_second[0] : to_first[0];
+        const int out = second ? to_first[1] : to_second[1];
+        char token = 0;
+        v3d_object scene;
+        if (!scene.is_open()) return false;
+        for (int i = 0; i < 200; ++i) {
+            if (second && ::read(in, &token, 1) != 1) return false;
+            scene.begin_group(name + std::to_string(i));
+            scene.end_group(name + std::to_string(i));
+            if (::write(out, "x", 1) != 1) return false;
+            if (!second && ::read(in, &token, 1) != 1) return false;
+        }
+        if (second && ::read(in, &token, 1) != 1) return false;
+        const bool written = !scene.finish();
+        if (!second && ::write(out, "x", 1) != 1) return false;
+        return written;
+    };
+    const std::string first = project + "/first.xml", second = project + "/second.xml";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(to_second[1]);
+        ::close(to_first[0]);
+        ::_exit(write_scene(true, second, "Second") ? 0 : 1);
+    }
+    // Each side holds only its own ends, so that one that stops ends the
+    // other's wait.
+    ::close(to_second[0]);
+    ::close(to_first[1]);
+    EXPECT_TRUE(write_scene(false, first, "First"));
+    ::close(to_second[1]);
+    ::close(to_first[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (const auto& [file, name] : {std::pair{first, std::string("First")}, std::pair{second, std::string("Second")}}) {
+        SCOPED_TRACE(file);
+        expect_valid(file);
+        const std::vector<std::string> lines = raw_lines(file);
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& l) { return l.find("<GROUP Name=\"" + name) != std::string::npos; }),
+                  200);
+        EXPECT_EQ(lines.back(), "</V3D>");
+    }
+    batch_mode = false;
+}
+
 TEST_F(Scene, AMissingProjectFolderOrGroupFileWritesNothing)
 {
-    // The group file's name is taken by a folder.
-    fs::create_directory(project + "/parasite.xml");
+    // The user folder, where the group file goes, is gone.
+    fs::remove_all(user_folder);
     test_env::write_file(project + "/untitled.xml", "the previous scene");
     {
         v3d_object scene;
         EXPECT_FALSE(scene.is_open());
         EXPECT_EQ(scene.error().code, io_error_code::cannot_write);
-        EXPECT_NE(scene.error().text.find("File Name = " + project + "/parasite.xml"), std::string::npos)
+        EXPECT_NE(scene.error().text.find("File Name = " + user_folder + "V3DG"), std::string::npos)
             << scene.error().text;
         scene.begin_group("Lost");
         const io_error e = scene.finish();
@@ -339,10 +422,10 @@ TEST_F(Scene, AWriteThatFailsKeepsThePreviousSceneAndHandsNothingOn)
     }
     std::signal(SIGXFSZ, previous_handler);
     EXPECT_EQ(e.code, io_error_code::cannot_write);
-    EXPECT_NE(e.text.find(project + "/parasite.xml"), std::string::npos) << e.text;
+    EXPECT_NE(e.text.find(user_folder + "V3DG"), std::string::npos) << e.text;
     EXPECT_EQ(test_env::read_file(project + "/untitled.xml"), "the previous scene");
     EXPECT_FALSE(fs::exists(project + "/vs3d_backup.xml"));
-    EXPECT_FALSE(fs::exists(project + "/parasite.xml"));
+    for (const std::string& made : temp_files_made()) EXPECT_FALSE(fs::exists(made)) << made;
     EXPECT_TRUE(viewer_calls.empty());
     for (const auto& entry : fs::directory_iterator(project))
         EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();

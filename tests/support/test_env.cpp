@@ -1,5 +1,6 @@
 #include "tests/support/test_env.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 
 #include "core/globals.h"
 #include "core/services.h"
+#include "platform/safe_file_write.h"
 
 namespace fs = std::filesystem;
 
@@ -111,5 +113,31 @@ status_capture::status_capture() : previous_(current_status_monitor)
 }
 
 status_capture::~status_capture() { current_status_monitor = previous_; }
+
+std::string replacement_left_by_killed_process(const std::string& file)
+{
+    int ready[2];
+    if (::pipe(ready) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ready[0]);
+        std::string temporary, target;
+        const int fd = create_replacement_temporary(file, temporary, target);
+        if (fd >= 0 && ::write(fd, "half", 4) == 4 && ::write(ready[1], temporary.data(), temporary.size()) < 0)
+            ::_exit(2);
+        ::close(ready[1]);
+        ::pause();
+        ::_exit(1);
+    }
+    ::close(ready[1]);
+    std::string name;
+    char buffer[512];
+    ssize_t n = 0;
+    while ((n = ::read(ready[0], buffer, sizeof buffer)) > 0) name.append(buffer, static_cast<size_t>(n));
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    return name;
+}
 
 } // namespace test_env

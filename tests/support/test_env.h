@@ -32,6 +32,11 @@ std::string source_root();
 // files with them.
 bool have_gdal();
 
+// The replacement temporary of file (create_replacement_temporary) that a
+// process made, wrote part of, and left when it was killed with SIGKILL;
+// its full path, or "" when the child could not make it.
+std::string replacement_left_by_killed_process(const std::string& file);
+
 // What every fixture calls when it ends: every layer's services back to
 // their empty state (reset_services, core/services.h), and the program
 // state (folders, modes, counters; core/globals.h) back to what it was
