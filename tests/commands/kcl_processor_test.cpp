@@ -707,7 +707,8 @@ TEST_F(KclProcessor, AProjectLineWithoutAFolderNameEndsTheRun)
     use_project_object();
     for (const std::string& line : {std::string("PROJECT:"), std::string("PROJECT:   "), std::string("PROJECT: /")}) {
         const std::string before = fs::path(folder).parent_path().string();
-        run("DEFINE: TEST COUNT 3\n" + line + "\nSQL:\nCREATE TABLE after_switch (a);\nSQL-END\nDEFINE: TEST COUNT 4\n");
+        run("DEFINE: TEST COUNT 3\n" + line + "\nSQL:\nCREATE TABLE after_switch (a);\nSQL-END\nDEFINE: TEST COUNT 4\n", false,
+            false);
         const auto refusal = std::find_if(panel.lines.begin(), panel.lines.end(), [](const std::string& l) {
             return l.starts_with("ERROR: KCL Error: line 2: PROJECT: ") && l.ends_with("names no project folder; the command file ends here.");
         });

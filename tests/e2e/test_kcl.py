@@ -81,9 +81,10 @@ class CommandFiles(CommandFileLog, unittest.TestCase):
             "DEFINE GENERAL DOWNLOAD_PAGE_ADDRESS https://example.org/kcl page (String)",
             'Project Folder = "' + project + '/"',
             "<<KCL>>Processing SQL Command ...",
-            "KCL/SQL Error: Command (ATTACH DATABASE 'attached.sqlite' AS other )\r"
+            # A message's own line breaks are written as \r and \n.
+            "KCL/SQL Error: Command (ATTACH DATABASE 'attached.sqlite' AS other )\\r"
             "Returned Error Message: not authorized",
-            "KCL/SQL Error: Command (INSERT INTO NoSuchTable VALUES (1) )\r"
+            "KCL/SQL Error: Command (INSERT INTO NoSuchTable VALUES (1) )\\r"
             "Returned Error Message: no such table: NoSuchTable",
             'Loading "' + os.path.join(project, "wells.atd") + '" file.',
             "<<KCL>>Backing up database ... ",
