@@ -4,6 +4,7 @@ that xclip put there pasted into the right cells."""
 import os
 import subprocess
 import tempfile
+import time
 import unittest
 
 from plot_clipboard_test import XServer
@@ -44,12 +45,16 @@ class DatasheetClipboardWithXclip(unittest.TestCase):
             try:
                 owner.stdin.write(b"p\t\tq\r\n\r\nr\ts\t\r\n")
                 owner.stdin.close()
-                # xclip owns the selection once it has read its input.
-                for _ in range(100):
+                # xclip owns the selection once it has read its input: wait
+                # for it as long as a loaded machine needs, up to 20 s.
+                deadline = time.monotonic() + 20
+                while True:
                     probe = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True,
                                            env=env, timeout=30)
                     if probe.returncode == 0 and probe.stdout:
                         break
+                    self.assertLess(time.monotonic(), deadline, "xclip never took the selection")
+                    time.sleep(0.05)
                 paste = subprocess.run([TOOL, "paste"], capture_output=True, text=True, env=env, timeout=60)
                 self.assertEqual(paste.returncode, 0, paste.stderr)
                 self.assertEqual(paste.stdout.splitlines(), ["2,2=p", "4,2=q", "2,4=r", "3,4=s"])
