@@ -24,7 +24,9 @@
 #include "diagramprograms/unit_solids.h"
 #include "platform/record_set.h"
 #include "scene/scene_writer.h"
+#include "tests/diagramprograms/e2_scene_test_support.h"
 #include "tests/diagramprograms/unit_grids_test_support.h"
+#include "tests/striplogs/extractor_test_support.h"
 
 namespace strat_programs_test {
 
@@ -66,10 +68,10 @@ TEST(StratProgramNames, VolumeBetweenGridsSkipsMissingNodesAndSubtractsInvertedO
     EXPECT_DOUBLE_EQ(grid_pair_volume(top, small_base), 500.0);
 }
 
-struct StratPrograms : unit_grids_test::UnitGridsFixture {
+struct StratPrograms : e2_test::E2SceneFixture {
     void SetUp() override
     {
-        UnitGridsFixture::SetUp();
+        E2SceneFixture::SetUp();
         // Sand (G 10) over Clay (G 20); Clay has no density.
         sql("INSERT INTO StratType (StratTypeId, Name, [G-Value], Background, Foreground, PatternTypeId, PatternSize, "
             "PatternThick, Density, ShowInLegend) VALUES (1, 'Sand', 10, 255, 0, 3, 2.5, 1, 2.0, 1), "
@@ -77,12 +79,27 @@ struct StratPrograms : unit_grids_test::UnitGridsFixture {
         settings_store->write_bool("STRATMOD", "INTERPOLATE_SURFACES", false);
         settings_store->write_bool("PEEKABOO_MODE", "ACTIVE", false);
         settings_store->write_float("PEEKABOO_MODE", "CUTOFF", 0);
-        settings_store->write_bool("PLOT_LOGS", "ADD_3D_LOGS", false);
+        settings_store->write_bool("GENERAL", "REMINDERS", true);
+        settings_store->write_integer("FENCELOC", "STYLE", 1);
+        settings_store->write_bool("FENCELOC", "SHOW_MAP", false);
+        settings_store->write_bool("FENCELOC", "SNAP", false);
+        settings_store->write_bool("PROFILE_MAP", "INCLUDE", false);
+        settings_store->write_bool("2D_LEGEND_STRATIGRAPHY", "ACTIVE", false);
+        settings_store->write_bool("STRAT_PROFILE", "FILL_BACKGROUND", true);
+        settings_store->write_bool("STRAT_PROFILE", "PLOT_PATTERNS", false);
+        settings_store->write_bool("STRAT_PROFILE", "PLOT_OUTLINES", false);
+        settings_store->write_integer("STRAT_PROFILE", "OUTLINE_WIDTH", 1);
+        settings_store->write_integer("STRAT_PROFILE", "SMOOTHING_PASSES", 0);
+        settings_store->write_integer("STRAT_FENCE", "SMOOTHING", 0);
     }
     void TearDown() override
     {
         batch_mode = false;
-        UnitGridsFixture::TearDown();
+        E2SceneFixture::TearDown();
+    }
+    static std::vector<replay_test::event> fills_of(const std::string& plot)
+    {
+        return e2_test::events_of(e2_test::replay_plot(plot), "polyfill");
     }
     static std::string file_of(const std::string& unit, const char* word)
     {
@@ -201,6 +218,156 @@ TEST_F(StratPrograms, ModelWithoutAnyUnitGridStillWritesZeroTotals)
     const std::vector<std::string> lines = scene_test::raw_lines(viewer_calls[0]);
     EXPECT_TRUE(has(lines, "<INFO>Total Volume = 0</INFO>"));
     EXPECT_TRUE(messages->messages.empty() || !has(messages->texts(), "density"));
+}
+
+TEST_F(StratPrograms, CancelAtAMissingGridEndsEachProgramAsItsOwnRuleSays)
+{
+    // Sand is whole; Clay lacks its base. Each program meets Sand first.
+    write_unit("Sand", 100, 90);
+    write_unit("Clay", 90, 85);
+    fs::remove(file_of("Clay", "Base"));
+    store_profile_line(0, 5, 10, 5);
+    sql("INSERT INTO Section (X, Y) VALUES (0, 0), (10, 0), (10, 10);");
+    sql("INSERT INTO Fence (X1, Y1, X2, Y2) VALUES (0, 0, 10, 0);");
+    const struct {
+        const char* program;
+        dialog_result answer;
+        bool result;
+        std::size_t plots_shown, scenes_shown;
+    } rows[] = {
+        // The profile is not finished, the section is saved but not shown,
+        // the fence's scene so far is shown.
+        {"profile", dialog_result::cancel, false, 0, 0},
+        {"section", dialog_result::cancel, false, 0, 0},
+        {"fence", dialog_result::cancel, false, 0, 1},
+        {"profile", dialog_result::ok, true, 1, 0},
+        {"section", dialog_result::ok, true, 1, 0},
+        {"fence", dialog_result::ok, true, 0, 1},
+    };
+    for (const auto& r : rows) {
+        shown.clear();
+        viewer_calls.clear();
+        messages->questions.clear();
+        messages->answer = r.answer;
+        e2_object e2;
+        const std::string p = r.program;
+        const bool ok = p == "profile" ? e2.strat_profile() : p == "section" ? e2.strat_section() : e2.strat_fence();
+        const std::string what = p + (r.answer == dialog_result::ok ? " OK" : " Cancel");
+        EXPECT_EQ(ok, r.result) << what;
+        EXPECT_EQ(shown.size(), r.plots_shown) << what;
+        EXPECT_EQ(viewer_calls.size(), r.scenes_shown) << what;
+        // One question a panel: the section's second panel is reached only
+        // after OK.
+        EXPECT_EQ(messages->questions.size(), p == "section" && r.answer == dialog_result::ok ? 2u : 1u) << what;
+        if (!r.result && !viewer_calls.empty()) {
+            const std::vector<std::string> lines = scene_test::raw_lines(viewer_calls[0]);
+            EXPECT_TRUE(has(lines, "<GROUP Name=\"Stratigraphy Fence\"")) << what;
+            EXPECT_TRUE(has(lines, "<TRI_LIST")) << what;
+        }
+        if (r.result && !shown.empty()) {
+            // Only Sand, in its Background.
+            const auto fills = fills_of(shown[0].file);
+            ASSERT_FALSE(fills.empty()) << what;
+            for (const auto& f : fills) EXPECT_EQ(f.colour, 255) << what;
+        }
+    }
+}
+
+TEST_F(StratPrograms, ASectionSegmentWithoutUnitsHasNoWidth)
+{
+    write_unit("Sand", 100, 90);
+    // The second segment has no length, so no unit is drawn on it: the
+    // third panel starts where the second began.
+    sql("INSERT INTO Section (X, Y) VALUES (0, 0), (10, 0), (10, 0), (10, 10);");
+    e2_object e2;
+    ASSERT_TRUE(e2.strat_section());
+    ASSERT_EQ(shown.size(), 1u);
+    std::vector<std::pair<double, double>> spans;
+    for (const auto& f : fills_of(shown[0].file)) {
+        double lo = 1e300, hi = -1e300;
+        for (const xy_point& q : f.pts) lo = std::min(lo, q.x), hi = std::max(hi, q.x);
+        spans.push_back({lo, hi});
+    }
+    ASSERT_EQ(spans.size(), 2u);
+    EXPECT_NEAR(spans[0].first, 0, 1e-9);
+    EXPECT_NEAR(spans[0].second, 10, 1e-9);
+    EXPECT_NEAR(spans[1].first, 10, 1e-9);
+    EXPECT_NEAR(spans[1].second, 20, 1e-9);
+}
+
+TEST_F(StratPrograms, AProfileWithoutAnyUnitGridIsAnEmptyFrame)
+{
+    settings_store->write_bool("GENERAL", "REMINDERS", false);
+    store_profile_line(0, 5, 10, 5);
+    e2_object e2;
+    ASSERT_TRUE(e2.strat_profile());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(fills_of(shown[0].file).empty());
+    EXPECT_TRUE(messages->questions.empty());
+}
+
+struct WaterLevels : StratPrograms {
+    void SetUp() override
+    {
+        StratPrograms::SetUp();
+        settings_store->write_bool("AQ_DATES", "EXACT_DATE", true);
+        settings_store->write_string("AQ_DATES", "TARGET", "2006-05-01");
+        settings_store->write_string("AQ_DATES", "MIN_DATE", "2006-01-01");
+        settings_store->write_string("AQ_DATES", "MAX_DATE", "2006-12-31");
+        settings_store->write_bool("DECLUSTER", "DECLUSTER", true);
+        settings_store->write_integer("DECLUSTER", "RESOLUTION", 100);
+        settings_store->write_bool("DECLUSTER", "SHOW_STATS", false);
+        extractor_test::let_every_point_through(*settings_store);
+    }
+    // Vertical holes at the points, each with one water interval on the
+    // target date from depth 5 to 15 below a collar at 100.
+    void holes(const std::vector<xy_point>& at)
+    {
+        for (std::size_t i = 0; i < at.size(); ++i) {
+            const std::string id = std::to_string(i + 1);
+            extractor_test::run_sql("INSERT INTO Location (BhId, Name, Easting, Northing, Elevation, TotalDepth, Enabled, Orientation) "
+                "VALUES (" + id + ", 'H" + id + "', " + format_file_real(3, at[i].x) + ", " +
+                format_file_real(3, at[i].y) + ", 100, 50, 1, 1);");
+            extractor_test::run_sql("INSERT INTO Aquifer (BhId, Depth1, Depth2, Date) VALUES (" + id + ", 5, 15, '2006-05-01');");
+        }
+    }
+};
+
+TEST_F(WaterLevels, TooFewPointsBeforeOrAfterDeclusteringStopWithTheirStatusLine)
+{
+    const struct {
+        const char* what;
+        std::vector<xy_point> holes;
+        const char* tail;
+    } rows[] = {
+        // Two of three tops share a declustering cell of 1 x 1.
+        {"three tops declustering to two", {{0, 0}, {0.5, 0.2}, {100, 100}}, "Only 2 point(s) after declustering."},
+        {"two tops", {{0, 0}, {100, 100}}, "Only 2 point(s)."},
+    };
+    for (const auto& r : rows) {
+        extractor_test::run_sql("DELETE FROM Aquifer; DELETE FROM Location;");
+        holes(r.holes);
+        status.captions.clear();
+        std::string top, base, thickness;
+        EXPECT_FALSE(e1_object().grid_water_levels(top, base, thickness)) << r.what;
+        const std::string prefix = project_folder() + "/2006-05-01_";
+        EXPECT_EQ(top, prefix + "top.grd");
+        EXPECT_EQ(base, prefix + "base.grd");
+        EXPECT_EQ(thickness, prefix + "isopach.grd");
+        EXPECT_TRUE(status_shows("Unable to generate surface for " + prefix + " superface.  " + r.tail))
+            << r.what;
+        EXPECT_FALSE(fs::exists(top)) << r.what;
+    }
+}
+
+TEST_F(WaterLevels, NoReadingOnTheDateIsTheSuperfaceMessage)
+{
+    holes({{0, 0}, {50, 0}, {0, 50}});
+    settings_store->write_string("AQ_DATES", "TARGET", "2007-01-01");
+    std::string top, base, thickness;
+    EXPECT_FALSE(e1_object().grid_water_levels(top, base, thickness));
+    const std::vector<std::string> texts = messages->texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Unable to extract superface aquifer data."), texts.end());
 }
 
 } // namespace strat_programs_test
