@@ -5,7 +5,6 @@
 #include <cfloat>
 #include <string>
 
-#include "commands/program_routines.h"
 #include "core/error_object.h"
 #include "core/geometry.h"
 #include "core/global_obj.h"
@@ -17,7 +16,6 @@
 #include "core/status.h"
 #include "diagramprograms/e1_object.h"
 #include "diagramprograms/e2_object.h"
-#include "diagramprograms/routine_ids.h"
 #include "diagramprograms/section_locator.h"
 #include "diagramprograms/strat_programs.h"
 #include "diagramprograms/unit_solids.h"
@@ -68,6 +66,16 @@ bool load_water_grids(const std::string& top_file, const std::string& base_file,
             return false;
         }
     return true;
+}
+
+// The section locator as the command's row says, then the water grids
+// made and loaded. False when any step fails (each says why).
+bool locate_and_load_water_grids(const char* command, grid_object& top, grid_object& base)
+{
+    if (!locate_lines_for(command)) return false;
+    std::string top_file, base_file, thickness_file;
+    if (!g_e1_instance || !g_e1_instance->grid_water_levels(top_file, base_file, thickness_file)) return false;
+    return load_water_grids(top_file, base_file, top, base);
 }
 
 } // namespace
@@ -128,13 +136,10 @@ bool e1_object::aquifer_plan()
 bool e2_object::aquifer_fence()
 {
     status_message("Creating aquifer fence diagram ...");
-    if (!locate_lines_for("AQ_FENCE")) return false;
     const int32_t colour = int32_t(read_setting_integer("AQ_FENCE", "COLOR"));
     const std::string target = read_setting_string("AQ_DATES", "TARGET");
-    std::string top_file, base_file, thickness_file;
-    if (!g_e1_instance || !g_e1_instance->grid_water_levels(top_file, base_file, thickness_file)) return false;
     grid_object top, base;
-    if (!load_water_grids(top_file, base_file, top, base)) return false;
+    if (!locate_and_load_water_grids("AQ_FENCE", top, base)) return false;
     {
         // Freeing the writer finishes the scene and hands it to the viewer.
         v3d_object scene;
@@ -183,11 +188,8 @@ bool e2_object::aquifer_model()
 
 bool e2_object::aquifer_profile()
 {
-    if (!locate_lines_for("AQ_PROFILE")) return false;
-    std::string top_file, base_file, thickness_file;
-    if (!g_e1_instance || !g_e1_instance->grid_water_levels(top_file, base_file, thickness_file)) return false;
     grid_object top, base;
-    if (!load_water_grids(top_file, base_file, top, base)) return false;
+    if (!locate_and_load_water_grids("AQ_PROFILE", top, base)) return false;
     status_message("Creating aquifer profile ...");
     profile_program program;
     program.plot_name = "AquiferProfile";
@@ -203,11 +205,8 @@ bool e2_object::aquifer_profile()
 
 bool e2_object::aquifer_section()
 {
-    if (!locate_lines_for("AQ_SECTION")) return false;
-    std::string top_file, base_file, thickness_file;
-    if (!g_e1_instance || !g_e1_instance->grid_water_levels(top_file, base_file, thickness_file)) return false;
     grid_object top, base;
-    if (!load_water_grids(top_file, base_file, top, base)) return false;
+    if (!locate_and_load_water_grids("AQ_SECTION", top, base)) return false;
     status_message("Creating aquifer section ...");
     section_program program;
     program.plot_name = "AquiferSection";
@@ -218,28 +217,4 @@ bool e2_object::aquifer_section()
     };
     program.add_logs = [this] { add_section_logs(); };
     return run_section(program);
-}
-
-void register_aquifer_programs()
-{
-    namespace E2 = routine::e2_object;
-    register_routine(E2::aquifer_fence, [] {
-        e2_object e2;
-        e2.aquifer_fence();
-    });
-    register_routine(E2::aquifer_model, [] {
-        e2_object e2;
-        e2.aquifer_model();
-    });
-    register_routine(E2::aquifer_profile, [] {
-        e2_object e2;
-        e2.aquifer_profile();
-    });
-    register_routine(E2::aquifer_section, [] {
-        e2_object e2;
-        e2.aquifer_section();
-    });
-    namespace E1 = routine::e1_object;
-    register_routine(E1::aquifer_plan, [] { e1_object().aquifer_plan(); });
-    register_routine(E1::aquifer_export, [] { e1_object().aquifer_export(); });
 }

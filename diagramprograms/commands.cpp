@@ -156,7 +156,6 @@ void register_diagramprograms_commands()
     register_lith_programs();
     register_plan_maps();
     register_strat_programs();
-    register_aquifer_programs();
     register_command_routines({
         {"2D_STRUCTURE", branch_2d_structure},
         {"3D_CONTACTS", branch_3d_contacts},

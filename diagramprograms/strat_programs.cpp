@@ -252,21 +252,16 @@ bool e2_object::strat_model()
 
 void register_strat_programs()
 {
-    namespace E = routine::e2_object;
-    register_routine(E::strat_profile, [] {
-        e2_object e2;
-        e2.strat_profile();
-    });
-    register_routine(E::strat_section, [] {
-        e2_object e2;
-        e2.strat_section();
-    });
-    register_routine(E::strat_fence, [] {
-        e2_object e2;
-        e2.strat_fence();
-    });
-    register_routine(E::strat_model, [] {
-        e2_object e2;
-        e2.strat_model();
-    });
+    namespace E2 = routine::e2_object;
+    register_e2_program(E2::strat_profile, &e2_object::strat_profile);
+    register_e2_program(E2::strat_section, &e2_object::strat_section);
+    register_e2_program(E2::strat_fence, &e2_object::strat_fence);
+    register_e2_program(E2::strat_model, &e2_object::strat_model);
+    register_e2_program(E2::aquifer_fence, &e2_object::aquifer_fence);
+    register_e2_program(E2::aquifer_model, &e2_object::aquifer_model);
+    register_e2_program(E2::aquifer_profile, &e2_object::aquifer_profile);
+    register_e2_program(E2::aquifer_section, &e2_object::aquifer_section);
+    namespace E1 = routine::e1_object;
+    register_routine(E1::aquifer_plan, [] { e1_object().aquifer_plan(); });
+    register_routine(E1::aquifer_export, [] { e1_object().aquifer_export(); });
 }

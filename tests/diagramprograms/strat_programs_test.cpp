@@ -288,11 +288,12 @@ TEST_F(StratPrograms, ASectionSegmentWithoutUnitsHasNoWidth)
         for (const xy_point& q : f.pts) lo = std::min(lo, q.x), hi = std::max(hi, q.x);
         spans.push_back({lo, hi});
     }
-    ASSERT_EQ(spans.size(), 2u);
-    EXPECT_NEAR(spans[0].first, 0, 1e-9);
-    EXPECT_NEAR(spans[0].second, 10, 1e-9);
-    EXPECT_NEAR(spans[1].first, 10, 1e-9);
-    EXPECT_NEAR(spans[1].second, 20, 1e-9);
+    const std::vector<std::pair<double, double>> expected = {{0, 10}, {10, 20}};
+    ASSERT_EQ(spans.size(), expected.size());
+    for (std::size_t k = 0; k < spans.size(); ++k) {
+        EXPECT_NEAR(spans[k].first, expected[k].first, 1e-9) << k;
+        EXPECT_NEAR(spans[k].second, expected[k].second, 1e-9) << k;
+    }
 }
 
 TEST_F(StratPrograms, AProfileWithoutAnyUnitGridIsAnEmptyFrame)

@@ -24,7 +24,7 @@ import unittest
 
 from grid_map_test import write_grid
 from grid_utilities_test import read_grid
-from ov_run import FixtureProjectRuns, decimal_point
+from ov_run import FixtureProjectRuns, decimal_point, gdal_grid_statistics
 
 SETTINGS = [
     "DEFINE: GRIDDING METHOD 8", "DEFINE: DECLUSTER DECLUSTER no",
@@ -155,12 +155,8 @@ class StratDiagrams(FixtureProjectRuns, unittest.TestCase):
     def test_reminders_off_leave_out_a_unit_without_its_base(self):
         self.run_commands(["DEFINE: STRATMOD INTERPOLATE_SURFACES yes", "EXECUTE: STRAT_MODEL"])
         os.remove(find_file(self.project, "Sand_base.grd"))
-        table = os.path.join(self.runs, "xy.tab")
         vertices = [(100.0, 100.0), (400.0, 150.0), (700.0, 120.0)]
-        with open(table, "w", newline="") as f:
-            # Whole numbers, which every locale reads alike.
-            f.write("X\tY\r\n" + "".join("%g\t%g\r\n" % v for v in vertices))
-        self.replace_settings_line("XY_TABLE", table)
+        self.use_xy_table(vertices)
         profile = os.path.join(self.runs, "profile.vs6")
         section = os.path.join(self.runs, "section.vs6")
         log = self.run_commands([
@@ -205,19 +201,27 @@ class StratDiagrams(FixtureProjectRuns, unittest.TestCase):
             "DEFINE: GENERAL 2D_OUTPUT " + plan, "EXECUTE: STRAT_SURFACE"])
         self.assertTrue(os.path.exists(output), log)
         self.assertTrue(os.path.exists(plan), log)
-        ncols, nrows, xmin, ymin, xs, ys, nodes = read_grid(output)
-        xyz = os.path.join(self.runs, "cut.xyz")
-        with open(xyz, "w") as f:
-            for j in reversed(range(nrows)):
-                for i in range(ncols):
-                    f.write("%r %r %r\n" % (xmin + i * xs, ymin + j * ys, nodes[i][j]))
-        done = subprocess.run(["gdalinfo", "-stats", xyz], capture_output=True, text=True, timeout=60)
-        self.assertEqual(done.returncode, 0, done.stderr)
-        stats = dict(re.findall(r"STATISTICS_(MINIMUM|MAXIMUM)=(\S+)", done.stdout))
-        self.assertEqual((float(stats["MINIMUM"]), float(stats["MAXIMUM"])), (0.0, 0.0))
-        for path in [xyz, xyz + ".aux.xml"]:
-            if os.path.exists(path):
-                os.remove(path)
+        stats = gdal_grid_statistics(read_grid(output), os.path.join(self.runs, "cut.xyz"))
+        self.assertEqual((stats["MINIMUM"], stats["MAXIMUM"]), (0.0, 0.0))
+        # STRAT_PLAN: without a window no slice is picked, and the map shows
+        # the grid of that name as it stands, one cell a node in the
+        # Background of the unit of its G-Value.
+        slice_grid = os.path.join(self.runs, "slice.grd")
+        write_grid(slice_grid, 0.0, 0.0, 100.0, [[1.0, 2.0], [3.0, 4.0]])
+        plan = os.path.join(self.runs, "strat_plan.vs6")
+        log = self.run_commands([
+            "DEFINE: STRAT_PLAN GRID_NAME " + slice_grid, "DEFINE: DISCRETE_MAP PLOT_BACKGROUND yes",
+            "DEFINE: DISCRETE_MAP PLOT_PATTERNS no", "DEFINE: DISCRETE_MAP PLOT_BORDERS no",
+            "DEFINE: DISCRETE_MAP BEVEL_EDGES no",
+            "DEFINE: GENERAL 2D_OUTPUT " + plan, "EXECUTE: STRAT_PLAN"], make_project=False)
+        self.assertTrue(os.path.exists(plan), log)
+        colours = [colour for _, colour in UNITS]
+        cells = sorted((colours.index(r["fields"]["fill_colour"]),
+                        min(p[0] for p in r["blob"]), min(p[1] for p in r["blob"]),
+                        max(p[0] for p in r["blob"]), max(p[1] for p in r["blob"]))
+                       for r in self.polyfills(plan) if r["fields"]["fill_colour"] in colours)
+        self.assertEqual(cells, [(0, -50.0, -50.0, 50.0, 50.0), (1, -50.0, 50.0, 50.0, 150.0),
+                                 (2, 50.0, -50.0, 150.0, 50.0), (3, 50.0, 50.0, 150.0, 150.0)])
         # The temporary model is gone again.
         self.assertFalse([f for f in os.listdir(self.run_.user_folder) if f.upper().startswith("STRA")])
 
@@ -270,6 +274,21 @@ class StratDiagrams(FixtureProjectRuns, unittest.TestCase):
             rows = list(csv.reader(f, delimiter="\t"))
         self.assertEqual(rows, [["100.000", "100.000", "238.000"], ["400.000", "150.000", "235.000"],
                                 ["700.000", "120.000", "232.000"]])
+
+        # AQ_SECTION along three vertices: one water panel each, side by
+        # side.
+        vertices = [(100.0, 100.0), (400.0, 150.0), (700.0, 120.0)]
+        self.use_xy_table(vertices)
+        section = os.path.join(self.runs, "water_section.vs6")
+        log = self.run_commands([
+            "DEFINE: AQ_DATES EXACT_DATE yes", "DEFINE: AQ_DATES TARGET 2006-05-01", "DEFINE: FENCELOC STYLE 3",
+            "DEFINE: FENCELOC SNAP no", "DEFINE: GENERAL 2D_OUTPUT " + section, "EXECUTE: AQ_SECTION"],
+            make_project=False)
+        self.assertTrue(os.path.exists(section), log)
+        spans = sorted((round(min(p[0] for p in r["blob"]), 6), round(max(p[0] for p in r["blob"]), 6))
+                       for r in self.polyfills(section))
+        first = math.hypot(300.0, 50.0)
+        self.assertEqual(spans, [(0.0, round(first, 6)), (round(first, 6), round(first + math.hypot(300.0, 30.0), 6))])
 
 
 if __name__ == "__main__":
