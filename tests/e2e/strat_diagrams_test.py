@@ -9,12 +9,15 @@ unit's base grid removed, the profile and a section of three vertices draw
 every other unit and the second panel starts at the first one's length.
 The fence and model scenes pass xmllint against the viewer's DTD; the
 model warns once for the unit without a density and its "Total Volume = "
-is the sum worked out here from the unit grids. The water grids carry the
-names of their dates, AQ_MODEL's "Volume = " is python's sum over them,
-AQ_EXPORT's lines read with python's csv module under the German locale,
-and AQ_PLAN with MAP_TYPE 3 writes no plot. STRAT_SURFACE with a surface
-above the model, on a lattice larger than the model's, gives a grid of
-zeros that gdalinfo -stats reads back."""
+is the sum worked out here from the unit grids. STRAT_SURFACE's grid,
+read by the grid reader and by gdalinfo -stats from "x y z" lines, equals
+the cut worked out here from the model STRAT_MODEL kept and a step surface
+on a wider, coarser lattice; a surface above the model gives zeros.
+STRAT_PLAN maps the slice grid of its name cell by cell in the units'
+colours. The water grids carry the names of their dates, AQ_MODEL's
+"Volume = " is python's sum over them, AQ_EXPORT's lines read with
+python's csv module under the German locale, AQ_SECTION draws a panel a
+segment and AQ_PLAN with MAP_TYPE 3 writes no plot."""
 import csv
 import math
 import os
@@ -24,6 +27,7 @@ import unittest
 
 from grid_map_test import write_grid
 from grid_utilities_test import read_grid
+from plan_maps_test import read_model
 from ov_run import FixtureProjectRuns, decimal_point, gdal_grid_statistics
 
 SETTINGS = [
@@ -224,6 +228,57 @@ class StratDiagrams(FixtureProjectRuns, unittest.TestCase):
                                  (2, 50.0, -50.0, 150.0, 50.0), (3, 50.0, 50.0, 150.0, 150.0)])
         # The temporary model is gone again.
         self.assertFalse([f for f in os.listdir(self.run_.user_folder) if f.upper().startswith("STRA")])
+
+    def test_surface_cut_equals_the_model_where_the_surface_lies(self):
+        # STRAT_MODEL keeps the model that STRAT_SURFACE builds again from
+        # the same contacts, both over the contacts' extents (the project's
+        # Z range lies below the holes); the surface steps from 215 to 235
+        # at x = 450 on a lattice wider and coarser than the model's.
+        model = os.path.join(self.runs, "strat.mod")
+        surface = os.path.join(self.runs, "step.grd")
+        write_grid(surface, -500.0, -500.0, 100.0, [[215.0 if -500 + 100 * i < 450 else 235.0] * 21
+                                                     for i in range(21)])
+        output = os.path.join(self.runs, "cut.grd")
+        log = self.run_commands([
+            "DEFINE: PROJECT HARDWIRE_DIMENSIONS no", "DEFINE: SOLID_RESOLUTION HORIZONTAL_DENSITY 20",
+            "DEFINE: SOLID_RESOLUTION VERTICAL_DENSITY 20",
+            "DEFINE: STRATMOD INTERPOLATE_SURFACES yes", "DEFINE: STRAT_MODEL SAVE_MODEL yes",
+            "DEFINE: STRAT_MODEL MODEL_NAME " + model, "DEFINE: GENERAL 3D_OUTPUT " + os.path.join(self.runs, "m.xml"),
+            "EXECUTE: STRAT_MODEL",
+            "DEFINE: STRAT_SURFACE SURFACE_GRID " + surface, "DEFINE: STRAT_SURFACE GRID_NAME " + output,
+            "DEFINE: GENERAL 2D_OUTPUT " + os.path.join(self.runs, "cut.vs6"), "EXECUTE: STRAT_SURFACE"])
+        self.assertTrue(os.path.exists(model), log)
+        self.assertTrue(os.path.exists(output), log)
+        axes, voxels = read_model(model)
+        (x0, xs, nx), (y0, ys, ny), (z0, zs, nz) = axes
+        ncols, nrows, gx, gy, gxs, gys, nodes = read_grid(output)
+        self.assertEqual((ncols, nrows), (nx, ny))
+        self.assertAlmostEqual(gx, x0, places=6)
+        self.assertAlmostEqual(gy, y0, places=6)
+        expected = [[0.0] * ny for _ in range(nx)]
+        compared = 0
+        for i in range(nx):
+            u = (x0 + i * xs + 500.0) / 100.0
+            if abs(u - math.floor(u) - 0.5) < 1e-9:
+                continue  # as near to two surface columns as to one
+            s = 215.0 if -500.0 + 100.0 * round(u) < 450 else 235.0
+            for j in range(ny):
+                for k in range(nz):
+                    z = z0 + k * zs
+                    if z - zs / 2 <= s <= z + zs:
+                        expected[i][j] = voxels[k][j][i]
+                self.assertAlmostEqual(nodes[i][j], expected[i][j], places=4, msg="node %d %d" % (i, j))
+                compared += 1
+        self.assertGreater(compared, 0)
+        values = {v for column in expected for v in column}
+        # The cut meets more than one unit.
+        self.assertGreater(len(values - {0.0}), 1, sorted(values))
+        # GDAL reads the same grid.
+        stats = gdal_grid_statistics((ncols, nrows, gx, gy, gxs, gys, nodes), os.path.join(self.runs, "cut.xyz"))
+        flat = [v for column in nodes for v in column]
+        self.assertAlmostEqual(stats["MINIMUM"], min(flat), places=4)
+        self.assertAlmostEqual(stats["MAXIMUM"], max(flat), places=4)
+        self.assertAlmostEqual(stats["MEAN"], sum(flat) / len(flat), places=4)
 
     def test_aquifer_grids_model_export_and_plan(self):
         export = os.path.join(self.runs, "water.txt")
