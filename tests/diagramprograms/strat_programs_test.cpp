@@ -1,11 +1,17 @@
 // The stratigraphic and aquifer programs: opening a unit's grids with and
-// without reminders (each answer and its result), the water grid names of
-// an exact date and of a range, the volume between two grids worked by
-// hand, and STRAT_MODEL's totals with one unit that has no density.
+// without reminders (each answer and its result), Cancel at a missing grid
+// in the profile, section and fence with each one's result, a section
+// segment without units, a profile without unit grids, STRAT_MODEL's
+// totals with one unit that has no density, the volume between two grids
+// worked by hand, the water grid names of an exact date and of a range,
+// the water grids' status lines before and after declustering, and
+// AQ_EXPORT's text and its opening outside a command file only.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +28,7 @@
 #include "diagramprograms/strat_model.h"
 #include "diagramprograms/strat_programs.h"
 #include "diagramprograms/unit_solids.h"
+#include "gridding/grid_dimensions.h"
 #include "platform/record_set.h"
 #include "scene/scene_writer.h"
 #include "tests/diagramprograms/e2_scene_test_support.h"
@@ -369,6 +376,30 @@ TEST_F(WaterLevels, NoReadingOnTheDateIsTheSuperfaceMessage)
     EXPECT_FALSE(e1_object().grid_water_levels(top, base, thickness));
     const std::vector<std::string> texts = messages->texts();
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Unable to extract superface aquifer data."), texts.end());
+}
+
+TEST_F(WaterLevels, ExportWritesFixedDecimalsAndOpensItsFileOnlyOutsideACommandFile)
+{
+    holes({{0, 0}, {50, 0}, {0, 50}});
+    const std::string file = project_folder() + "/water.txt";
+    settings_store->write_integer("AQ_EXPORT", "METHOD", 1);
+    settings_store->write_integer("AQ_EXPORT", "DECIMALS", 2);
+    settings_store->write_string("AQ_EXPORT", "FILE_NAME", file);
+    settings_store->write_bool("AQ_EXPORT", "EDIT_FILE", true);
+    std::vector<std::string> opened;
+    gridding_hooks().open_document = [&](const std::string& f) { opened.push_back(f); };
+    for (const bool batch : {false, true}) {
+        batch_mode = batch;
+        opened.clear();
+        fs::remove(file);
+        EXPECT_TRUE(e1_object().aquifer_export()) << batch;
+        EXPECT_EQ(opened, batch ? std::vector<std::string>{} : std::vector<std::string>{file}) << batch;
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        // The depths to water in name order.
+        EXPECT_EQ(text.str(), "0.00\t0.00\t5.00\r\n50.00\t0.00\t5.00\r\n0.00\t50.00\t5.00\r\n") << batch;
+    }
 }
 
 } // namespace strat_programs_test

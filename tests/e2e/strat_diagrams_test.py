@@ -284,7 +284,7 @@ class StratDiagrams(FixtureProjectRuns, unittest.TestCase):
         export = os.path.join(self.runs, "water.txt")
         scene = os.path.join(self.runs, "water.xml")
         fence = os.path.join(self.runs, "water_fence.xml")
-        plan = os.path.join(self.runs, "water_plan.vs6")
+        plans = [os.path.join(self.runs, "water_plan_%d.vs6" % t) for t in range(4)]
         profile = os.path.join(self.runs, "water_profile.vs6")
         log = self.run_commands([
             "DEFINE: AQ_DATES EXACT_DATE yes", "DEFINE: AQ_DATES TARGET 2006-05-01",
@@ -296,14 +296,16 @@ class StratDiagrams(FixtureProjectRuns, unittest.TestCase):
             "DEFINE: AQ_EXPORT METHOD 2", "DEFINE: AQ_EXPORT DECIMALS 3", "DEFINE: AQ_EXPORT EDIT_FILE yes",
             "DEFINE: AQ_EXPORT FILE_NAME " + export, "EXECUTE: AQ_EXPORT",
             "DEFINE: AQ_DATES EXACT_DATE no", "DEFINE: AQ_DATES MIN_DATE 2006-04-01",
-            "DEFINE: AQ_DATES MAX_DATE 2006-09-01", "DEFINE: AQ_PLAN MAP_TYPE 3",
-            "DEFINE: GENERAL 2D_OUTPUT " + plan, "EXECUTE: AQ_PLAN"])
+            "DEFINE: AQ_DATES MAX_DATE 2006-09-01"] +
+            sum((["DEFINE: AQ_PLAN MAP_TYPE %d" % t, "DEFINE: GENERAL 2D_OUTPUT " + plans[t], "EXECUTE: AQ_PLAN"]
+                 for t in range(4)), []))
         for suffix in ("top", "base", "isopach"):
             self.assertTrue(os.path.exists(os.path.join(self.project, "2006-05-01_%s.grd" % suffix)), log)
             self.assertTrue(
                 os.path.exists(os.path.join(self.project, "2006-04-01_to_2006-09-01_%s.grd" % suffix)), log)
-        # MAP_TYPE 3 grids the surfaces and shows nothing.
-        self.assertFalse(os.path.exists(plan), log)
+        # MAP_TYPE 0, 1 and 2 map the thickness, top and base grids; 3 grids
+        # the surfaces and shows nothing.
+        self.assertEqual([os.path.exists(p) for p in plans], [True, True, True, False], log)
 
         text = self.validate(scene)
         self.assertIn('<GROUP Name="2006-05-01 Water"', text)
