@@ -400,6 +400,8 @@ TEST_F(WaterLevels, ExportWritesFixedDecimalsAndOpensItsFileOnlyOutsideACommandF
         // The depths to water in name order.
         EXPECT_EQ(text.str(), "0.00\t0.00\t5.00\r\n50.00\t0.00\t5.00\r\n0.00\t50.00\t5.00\r\n") << batch;
     }
+    // The hook holds the local list.
+    gridding_hooks().open_document = nullptr;
 }
 
 } // namespace strat_programs_test

@@ -42,6 +42,8 @@ SETTINGS = [
     "DEFINE: STRAT_FENCE SMOOTHING 0", "DEFINE: PEEKABOO_MODE ACTIVE no",
 ]
 TRAVERSE = (100.0, 100.0, 700.0, 120.0)
+# Sand's Background 8454143 as a scene writes a colour.
+SAND_COLOUR = '<COLOR Red="255" Green="255" Blue="128"/>'
 # Name, Background of the fixture's units in G-Value order.
 UNITS = [("Topsoil", 4227327), ("Silt -- upper", 12639424), ("Sand", 8454143), ("Bedrock", 8421631)]
 
@@ -142,6 +144,8 @@ class StratDiagrams(FixtureProjectRuns, unittest.TestCase):
         self.assertIn('<GROUP Name="Stratigraphy Fence"', text)
         # Every unit's curtain is named by the panel's end points.
         self.assertEqual(panel_ends(text), [TRAVERSE] * len(UNITS))
+        # Sand's curtain in its Background 8454143.
+        self.assertIn(SAND_COLOUR, text)
 
         text = self.validate(model)
         self.assertEqual(sum("Missing a density value for Sand" in line for line in log), 1, log)
@@ -163,18 +167,33 @@ class StratDiagrams(FixtureProjectRuns, unittest.TestCase):
         self.use_xy_table(vertices)
         profile = os.path.join(self.runs, "profile.vs6")
         section = os.path.join(self.runs, "section.vs6")
+        fence = os.path.join(self.runs, "fence.xml")
+        reminded = os.path.join(self.runs, "reminded.vs6")
         log = self.run_commands([
             "DEFINE: STRATMOD INTERPOLATE_SURFACES no", "DEFINE: GENERAL REMINDERS no",
             "DEFINE: PROFILE X1 %r" % TRAVERSE[0], "DEFINE: PROFILE Y1 %r" % TRAVERSE[1],
             "DEFINE: PROFILE X2 %r" % TRAVERSE[2], "DEFINE: PROFILE Y2 %r" % TRAVERSE[3],
             "DEFINE: GENERAL 2D_OUTPUT " + profile, "EXECUTE: STRAT_PROFILE",
+            "DEFINE: GENERAL 3D_OUTPUT " + fence, "EXECUTE: STRAT_FENCE",
             "DEFINE: FENCELOC STYLE 3",
-            "DEFINE: GENERAL 2D_OUTPUT " + section, "EXECUTE: STRAT_SECTION"], make_project=False)
-        self.assertFalse([line for line in log if "does not exist in this project folder" in line], log)
+            "DEFINE: GENERAL 2D_OUTPUT " + section, "EXECUTE: STRAT_SECTION",
+            # Unattended the reminder is logged and answered with OK.
+            "DEFINE: GENERAL REMINDERS yes", "DEFINE: FENCELOC STYLE 2",
+            "DEFINE: GENERAL 2D_OUTPUT " + reminded, "EXECUTE: STRAT_PROFILE"], make_project=False)
+        reminders = [line for line in log if "does not exist in this project folder" in line]
+        self.assertEqual(len(reminders), 1, log)
+        self.assertIn('WARNING: The "%s" grid model does not exist' % os.path.join(self.project, "Sand_Base.grd"),
+                      reminders[0])
+        self.assertEqual({r["fields"]["fill_colour"] for r in self.polyfills(reminded)},
+                         {colour for name, colour in UNITS if name != "Sand"})
         self.assertTrue(os.path.exists(profile), log)
         fills = self.polyfills(profile)
         self.assertEqual(sorted({r["fields"]["fill_colour"] for r in fills}),
                          sorted(colour for name, colour in UNITS if name != "Sand"))
+        # The fence hangs a curtain for each of the other three units.
+        text = self.validate(fence)
+        self.assertEqual(panel_ends(text), [TRAVERSE] * (len(UNITS) - 1))
+        self.assertNotIn(SAND_COLOUR, text)
         self.assertTrue(os.path.exists(section), log)
         fills = self.polyfills(section)
         offset = 0.0
