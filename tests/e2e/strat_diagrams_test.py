@@ -5,8 +5,10 @@ STRAT_PROFILE rebuilds the unit grids: the outside plot decoder finds, for
 every unit, one filled polygon in its Background colour whose vertices
 equal the unit's top and base grids sampled here along the traverse (the
 grid files read by the outside grid reader). With REMINDERS off and one
-unit's base grid removed, the profile and a section of three vertices draw
-every other unit and the second panel starts at the first one's length.
+unit's base grid removed, the profile, the fence and a section of three
+vertices draw every other unit and the second panel starts at the first
+one's length; with REMINDERS on, a command file logs the reminder and goes
+on without the unit.
 The fence and model scenes pass xmllint against the viewer's DTD; the
 model warns once for the unit without a density and its "Total Volume = "
 is the sum worked out here from the unit grids. STRAT_SURFACE's grid,
