@@ -23,7 +23,7 @@ DTD = os.path.join(SOURCE, "app", "vistrex3d2006", "Vistrex3D2006.dtd")
 GENERATOR = os.path.join(SOURCE, "scripts", "sample_project.py")
 
 PLOTS = ["ground_map", "lithology_section", "striplog_MW-16", "stereonet", "rose", "piper"]
-SCENES = ["lithology_fence", "striplogs_3d"]
+SCENES = ["lithology_fence", "striplogs_3d", "strat_model"]
 OTHERS = ["ground.grd", "lithology.mod"]
 
 
