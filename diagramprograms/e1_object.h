@@ -97,6 +97,13 @@ public:
     // a new scene.
     bool isopach_3d(int64_t superface_type, int64_t subface_type, double cutoff, bool clip);
 
+    // IDATA_PLAN and PDATA_PLAN (data_model_programs.cpp): the chosen
+    // data model's horizontal slice that the user picks, saved as the
+    // command's GRID_NAME and shown as a 2D map with the datasheet grid.
+    // Always false.
+    bool idata_plan(datasheet_grid& grid);
+    bool pdata_plan(datasheet_grid& grid);
+
     // Joins two plot files (plot_conversions.cpp).
     bool append_2d(const std::string& host, const std::string& parasite, const std::string& output);
 };

@@ -196,7 +196,8 @@ const bevel_cell& bevel_cell_of(double sw, double nw, double ne, double se)
     return bevel_cell_table()[row];
 }
 
-bool cut_model_at_surface(const solid_model_object& model, const grid_object& surface, grid_object& output)
+bool cut_model_at_surface(const solid_model_object& model, const grid_object& surface, grid_object& output,
+                          surface_cut_rule rule)
 {
     // The surface node nearest each model column and row, found once.
     const std::size_t columns = std::size_t(std::max(model.nx, 0)), rows = std::size_t(std::max(model.ny, 0));
@@ -219,7 +220,8 @@ bool cut_model_at_surface(const solid_model_object& model, const grid_object& su
         for (std::size_t j = 0; j < rows; ++j)
             for (std::size_t i = 0; i < columns; ++i) {
                 const double v = s[i * rows + j];
-                if (inside[i * rows + j] && v >= low && v <= high)
+                const bool taken = rule == surface_cut_rule::band ? v >= low && v <= high : v >= high;
+                if (inside[i * rows + j] && taken)
                     output.set_node(int32_t(i), int32_t(j), model.get_node(int32_t(i), int32_t(j), k));
             }
         status_progress(double(k) / double(model.nz));

@@ -1,0 +1,239 @@
+// The I-Data and P-Data model programs: a solid model of one data track,
+// built by the model sources or named by the user, shown as a fence, a 3D
+// model, a profile, a section, a plan map or a surface map.
+#include <memory>
+#include <string>
+
+#include "boreholedb/data_module.h"
+#include "core/datasheet_grid.h"
+#include "core/grid_object.h"
+#include "core/io_error.h"
+#include "core/settings_store.h"
+#include "core/solid_model.h"
+#include "core/status.h"
+#include "diagramprograms/data_model_programs.h"
+#include "diagramprograms/e1_object.h"
+#include "diagramprograms/e2_object.h"
+#include "diagramprograms/plan_maps.h"
+#include "diagramprograms/routine_ids.h"
+#include "diagramprograms/section_locator.h"
+#include "gridding/grid_map.h"
+#include "gridding/solid_slices.h"
+#include "gridtools/contour_intervals.h"
+#include "scene/scene_writer.h"
+
+namespace {
+
+bool is_pdata(data_track_kind kind) { return kind == data_track_kind::pdata; }
+
+// The command's own section and the locator row of its kind.
+std::string data_command(data_track_kind kind, const char* suffix)
+{
+    return std::string(is_pdata(kind) ? "PDATA_" : "IDATA_") + suffix;
+}
+
+// The colour legend of the range titled by the track.
+void write_data_legend(v3d_object& scene, data_track_kind kind, const std::string& name, double low, double high)
+{
+    if (is_pdata(kind))
+        scene.write_pdata_legend(name, low, high);
+    else
+        scene.write_idata_legend(name, low, high);
+}
+
+// The model choice and value range every diagram kind but the maps
+// starts with.
+bool chosen_model_with_range(e1_object* e1, data_track_kind kind, data_model_choice& choice)
+{
+    if (!e1 || !choose_data_model(*e1, kind, choice)) return false;
+    return data_model_range(choice);
+}
+
+bool data_fence(e2_object& e2, data_track_kind kind)
+{
+    if (!locate_lines_for(data_command(kind, "FENCE"))) return false;
+    data_model_choice choice;
+    if (!chosen_model_with_range(g_e1_instance, kind, choice)) return false;
+    e2.model_file = choice.model_file;
+    const std::string name = data_track_name(kind, choice.track);
+    // Freeing the writer finishes the scene and hands it to the viewer,
+    // also after a failed engine.
+    v3d_object scene;
+    if (!scene.is_open()) return false;
+    const std::string group = name + " Fence";
+    scene.begin_group(group);
+    const bool drawn = e2.model_fence();
+    scene.end_group(group);
+    if (!drawn) return false;
+    e2.add_3d_logs();
+    write_data_legend(scene, kind, name, choice.low, choice.high);
+    return true;
+}
+
+bool data_model(e2_object& e2, data_track_kind kind)
+{
+    const std::string s = data_command(kind, "MODEL");
+    const bool include_diagram = read_setting_boolean(s, "INCLUDE_DIAGRAM");
+    const bool isosurface = read_setting_boolean(s, "ISOSURFACE");
+    const int voxel_style = read_setting_integer(s, "VOXEL_STYLE");
+    data_model_choice choice;
+    if (!chosen_model_with_range(g_e1_instance, kind, choice)) return false;
+    e2.model_file = choice.model_file;
+    const std::string name = data_track_name(kind, choice.track);
+    if (!include_diagram) return true;
+    v3d_object scene;
+    if (!scene.is_open()) return false;
+    solid_model_element element;
+    element.model_file = choice.model_file;
+    element.name = name + " Model";
+    element.isosurface = isosurface;
+    element.model_type = voxel_style;
+    element.scheme_code = 2;
+    element.minimum = choice.low;
+    element.maximum = choice.high;
+    element.filter = false;
+    element.filter_minimum = choice.low;
+    element.filter_maximum = choice.high;
+    // The model files' own missing value, so that the viewer leaves the
+    // empty voxels out.
+    element.null_value = -1e27;
+    if (io_error e = scene.write_solid_model(element)) show_io_error(e);
+    e2.add_3d_logs();
+    write_data_legend(scene, kind, name, choice.low, choice.high);
+    return true;
+}
+
+// The profile (mode 1) or the section (mode 2).
+bool data_cut(e2_object& e2, data_track_kind kind, bool profile)
+{
+    if (!locate_lines_for(data_command(kind, profile ? "PROFILE" : "SECTION"))) return false;
+    data_model_choice choice;
+    if (!chosen_model_with_range(g_e1_instance, kind, choice)) return false;
+    e2.model_file = choice.model_file;
+    if (!confirm_contour_intervals(choice.low, choice.high)) return false;
+    return profile ? e2.model_profile() : e2.model_section();
+}
+
+bool data_plan(e1_object& e1, data_track_kind kind, datasheet_grid& grid)
+{
+    const std::string grid_name = read_setting_string(data_command(kind, "PLAN"), "GRID_NAME");
+    data_model_choice choice;
+    if (!choose_data_model(e1, kind, choice)) return false;
+    // Only a slice just saved is mapped: a cancelled picker or a model
+    // that cannot be read must not show an earlier run's grid.
+    if (extract_solid_slice_to_grid(choice.model_file, grid_name, 1)) show_grid_map(&grid, true, grid_name);
+    // The routine's result says nothing of the map.
+    return false;
+}
+
+bool data_surface(data_track_kind kind)
+{
+    const std::string s = data_command(kind, "SURFACE");
+    const std::string surface_file = read_setting_string(s, "SURFACE_GRID");
+    const std::string grid_name = read_setting_string(s, "GRID_NAME");
+    data_model_choice choice;
+    if (!g_e1_instance || !choose_data_model(*g_e1_instance, kind, choice)) return false;
+    grid_object output;
+    {
+        solid_model_object model;
+        if (io_error e = model.load_from_file(choice.model_file)) {
+            show_io_error(e);
+            return false;
+        }
+        grid_object surface;
+        if (io_error e = surface.load_from_file(surface_file)) {
+            show_io_error(e);
+            return false;
+        }
+        output.set_dimensions({model.x_min, model.x_min + (model.nx - 1) * model.x_spacing, model.x_spacing, model.nx,
+                               model.y_min, model.y_min + (model.ny - 1) * model.y_spacing, model.y_spacing,
+                               model.ny});
+        output.initialize(0.0);
+        status_message("Clipping model ...");
+        status_progress(0);
+        if (!cut_model_at_surface(model, surface, output, surface_cut_rule::below_surface)) return false;
+    }
+    if (io_error e = output.save_to_file(grid_name)) {
+        show_io_error(e);
+        return false;
+    }
+    status_message(is_pdata(kind) ? "Generating P-Data Surface Map ..." : "Generating I-Data Surface Map ...");
+    show_grid_map(nullptr, read_setting_integer("GRIDMAP", "2D") == 1, grid_name);
+    return true;
+}
+
+} // namespace
+
+bool choose_data_model(e1_object& e1, data_track_kind kind, data_model_choice& choice)
+{
+    const std::string s = is_pdata(kind) ? "PDATA_SOLID" : "IDATA_SOLID";
+    choice = data_model_choice{};
+    choice.track = read_setting_integer(s, "TRACK");
+    const bool new_model = read_setting_boolean(s, "NEW_MODEL");
+    const std::string new_name = read_setting_string(s, "NEW_MODEL_NAME");
+    const std::string old_name = read_setting_string(s, "OLD_MODEL_NAME");
+    if (!new_model) {
+        choice.model_file = old_name;
+        return true;
+    }
+    choice.model_file = new_name;
+    if (!is_pdata(kind)) return e1.build_idata_model(choice.track, new_name);
+    if (!e1.build_pdata_model(choice.track, new_name, choice.low, choice.high)) return false;
+    choice.range_known = true;
+    return true;
+}
+
+bool data_model_range(data_model_choice& choice)
+{
+    if (choice.range_known) return true;
+    solid_model_object m;
+    if (io_error e = m.load_from_file(choice.model_file)) {
+        show_io_error(e);
+        return false;
+    }
+    m.scan_g_range(choice.low, choice.high);
+    choice.range_known = true;
+    return true;
+}
+
+std::string data_track_name(data_track_kind kind, int64_t track)
+{
+    std::string name;
+    if (!dm) return name;
+    if (is_pdata(kind))
+        dm->GetPointTypeName(track, name);
+    else
+        dm->GetIntervalTypeName(track, name);
+    return name;
+}
+
+bool e2_object::idata_fence() { return data_fence(*this, data_track_kind::idata); }
+bool e2_object::idata_model() { return data_model(*this, data_track_kind::idata); }
+bool e2_object::idata_profile() { return data_cut(*this, data_track_kind::idata, true); }
+bool e2_object::idata_section() { return data_cut(*this, data_track_kind::idata, false); }
+bool e2_object::idata_surface() { return data_surface(data_track_kind::idata); }
+bool e2_object::pdata_fence() { return data_fence(*this, data_track_kind::pdata); }
+bool e2_object::pdata_model() { return data_model(*this, data_track_kind::pdata); }
+bool e2_object::pdata_profile() { return data_cut(*this, data_track_kind::pdata, true); }
+bool e2_object::pdata_section() { return data_cut(*this, data_track_kind::pdata, false); }
+bool e2_object::pdata_surface() { return data_surface(data_track_kind::pdata); }
+bool e1_object::idata_plan(datasheet_grid& grid) { return data_plan(*this, data_track_kind::idata, grid); }
+bool e1_object::pdata_plan(datasheet_grid& grid) { return data_plan(*this, data_track_kind::pdata, grid); }
+
+void register_data_model_programs()
+{
+    namespace E2 = routine::e2_object;
+    namespace E1 = routine::e1_object;
+    register_routine(E2::idata_fence, [] { e2_object().idata_fence(); });
+    register_routine(E2::idata_model, [] { e2_object().idata_model(); });
+    register_routine(E2::idata_profile, [] { e2_object().idata_profile(); });
+    register_routine(E2::idata_section, [] { e2_object().idata_section(); });
+    register_routine(E2::idata_surface, [] { e2_object().idata_surface(); });
+    register_routine(E2::pdata_fence, [] { e2_object().pdata_fence(); });
+    register_routine(E2::pdata_model, [] { e2_object().pdata_model(); });
+    register_routine(E2::pdata_profile, [] { e2_object().pdata_profile(); });
+    register_routine(E2::pdata_section, [] { e2_object().pdata_section(); });
+    register_routine(E2::pdata_surface, [] { e2_object().pdata_surface(); });
+    register_routine(E1::idata_plan, [](datasheet_grid& grid) { e1_object().idata_plan(grid); });
+    register_routine(E1::pdata_plan, [](datasheet_grid& grid) { e1_object().pdata_plan(grid); });
+}

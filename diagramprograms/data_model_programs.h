@@ -1,0 +1,47 @@
+#pragma once
+// The solid model programs (solid_programs.cpp) and the I-Data and P-Data
+// model programs (data_model_programs.cpp). The data programs build or name
+// a solid model of one interval-data or point-data track and show it six
+// ways: a fence, a 3D model, a profile, a section, a plan map and a surface
+// map; the model choice and value range below are what the six share.
+#include <cstdint>
+#include <string>
+
+class e1_object;
+class v3d_object;
+
+// The legend a solid model scene ends with, by LEGEND_3D 3D_LEGEND_TYPE
+// when INCLUDE_GENERIC_LEGEND is set: 0 the colour legend of the value
+// range (cold to hot), 1 the stratigraphy legend, 2 the lithology
+// volumetrics of the model file and the lithology legend, any other value
+// nothing.
+void write_generic_solid_legend(v3d_object& scene, const std::string& model_file, double g_min, double g_max);
+
+enum class data_track_kind { idata, pdata };
+
+// The model a data program works on.
+struct data_model_choice {
+    int64_t track = 0;
+    std::string model_file;
+    // A P-Data model just built brings its samples' value range.
+    bool range_known = false;
+    double low = 0, high = 0;
+};
+
+// IDATA_SOLID or PDATA_SOLID TRACK, NEW_MODEL, NEW_MODEL_NAME and
+// OLD_MODEL_NAME: with NEW_MODEL the model is built from the track (the
+// builders say why they fail, and the result is then false), otherwise the
+// old model is named.
+bool choose_data_model(e1_object& e1, data_track_kind kind, data_model_choice& choice);
+// The value range of the chosen model: the builder's, or the lowest and
+// highest defined voxel. False, with the loader's message, when the model
+// cannot be read.
+bool data_model_range(data_model_choice& choice);
+// The name of the interval type (I-Data) or point type (P-Data); empty
+// when there is no such type or no project.
+std::string data_track_name(data_track_kind kind, int64_t track);
+
+// Register the routines of SOLID_PROFILE, SOLID_SECTION, SOLID_FENCE and
+// SOLID_MODEL, and of the twelve I-Data and P-Data commands.
+void register_solid_programs();
+void register_data_model_programs();
