@@ -67,7 +67,7 @@ class ModelPrograms(FixtureProjectRuns, unittest.TestCase):
         lines = [
             "DEFINE: PROJECT HARDWIRE_DIMENSIONS no", "DEFINE: PROJECT CONFIRM_DIMENSIONS no",
             "DEFINE: SOLID_RESOLUTION HORIZONTAL_DENSITY 8", "DEFINE: SOLID_RESOLUTION VERTICAL_DENSITY 6",
-            "DEFINE: MOD ALGORITHM inverse_distance_solid_modeling",
+            "DEFINE: MOD ALGORITHM 6",
             "DEFINE: FENCELOC STYLE 2", "DEFINE: FENCELOC SHOW_MAP no",
             "DEFINE: PROFILE X1 150", "DEFINE: PROFILE Y1 120", "DEFINE: PROFILE X2 850", "DEFINE: PROFILE Y2 700",
             "DEFINE: PROFILE_MAP INCLUDE no", "DEFINE: PLOT_LOGS ADD_2D_LOGS no", "DEFINE: PLOT_LOGS ADD_3D_LOGS no",
@@ -106,6 +106,7 @@ class ModelPrograms(FixtureProjectRuns, unittest.TestCase):
             "DEFINE: GENERAL 2D_OUTPUT " + out["pdata_section.vs6"], "EXECUTE: PDATA_SECTION",
         ]
         log = self.run_fixture_commands(lines, timeout=240, name="models.kcl")
+        self.assertEqual([l for l in log if "ERROR" in l or "Error" in l], [], "\n".join(log))
         for f in [solid, idata, pdata, cut, solid_scene] + list(out.values()):
             self.assertTrue(os.path.exists(f), "%s missing\n%s" % (f, "\n".join(log)))
 
