@@ -83,20 +83,8 @@ bool data_model(e2_object& e2, data_track_kind kind)
     if (!include_diagram) return true;
     v3d_object scene;
     if (!scene.is_open()) return false;
-    solid_model_element element;
-    element.model_file = choice.model_file;
-    element.name = name + " Model";
-    element.isosurface = isosurface;
-    element.model_type = voxel_style;
-    element.scheme_code = 2;
-    element.minimum = choice.low;
-    element.maximum = choice.high;
-    element.filter = false;
-    element.filter_minimum = choice.low;
-    element.filter_maximum = choice.high;
-    // The model files' own missing value, so that the viewer leaves the
-    // empty voxels out.
-    element.null_value = -1e27;
+    const solid_model_element element =
+        cold_to_hot_model_element(choice.model_file, name + " Model", isosurface, voxel_style, choice.low, choice.high);
     if (io_error e = scene.write_solid_model(element)) show_io_error(e);
     e2.add_3d_logs();
     write_data_legend(scene, kind, name, choice.low, choice.high);
@@ -133,30 +121,8 @@ bool data_surface(data_track_kind kind)
     const std::string grid_name = read_setting_string(s, "GRID_NAME");
     data_model_choice choice;
     if (!g_e1_instance || !choose_data_model(*g_e1_instance, kind, choice)) return false;
-    grid_object output;
-    {
-        solid_model_object model;
-        if (io_error e = model.load_from_file(choice.model_file)) {
-            show_io_error(e);
-            return false;
-        }
-        grid_object surface;
-        if (io_error e = surface.load_from_file(surface_file)) {
-            show_io_error(e);
-            return false;
-        }
-        output.set_dimensions({model.x_min, model.x_min + (model.nx - 1) * model.x_spacing, model.x_spacing, model.nx,
-                               model.y_min, model.y_min + (model.ny - 1) * model.y_spacing, model.y_spacing,
-                               model.ny});
-        output.initialize(0.0);
-        status_message("Clipping model ...");
-        status_progress(0);
-        if (!cut_model_at_surface(model, surface, output, surface_cut_rule::below_surface)) return false;
-    }
-    if (io_error e = output.save_to_file(grid_name)) {
-        show_io_error(e);
+    if (!cut_model_file_at_surface(choice.model_file, surface_file, grid_name, surface_cut_rule::below_surface))
         return false;
-    }
     status_message(is_pdata(kind) ? "Generating P-Data Surface Map ..." : "Generating I-Data Surface Map ...");
     show_grid_map(nullptr, read_setting_integer("GRIDMAP", "2D") == 1, grid_name);
     return true;

@@ -9,6 +9,7 @@
 
 class e1_object;
 class v3d_object;
+struct solid_model_element;
 
 // The legend a solid model scene ends with, by LEGEND_3D 3D_LEGEND_TYPE
 // when INCLUDE_GENERIC_LEGEND is set: 0 the colour legend of the value
@@ -16,6 +17,11 @@ class v3d_object;
 // volumetrics of the model file and the lithology legend, any other value
 // nothing.
 void write_generic_solid_legend(v3d_object& scene, const std::string& model_file, double g_min, double g_max);
+
+// A solid model scene element coloured cold to hot over low to high (the
+// isosurface at low), the value filter off, the missing value -1e27.
+solid_model_element cold_to_hot_model_element(const std::string& model_file, const std::string& name, bool isosurface,
+                                              int voxel_style, double low, double high);
 
 enum class data_track_kind { idata, pdata };
 

@@ -304,12 +304,9 @@ bool e1_object::lith_plan()
     return draw_lithology_map(*this, grid_name, "LithMap");
 }
 
-bool e1_object::lith_surface()
+bool cut_model_file_at_surface(const std::string& model_file, const std::string& surface_file,
+                               const std::string& grid_name, surface_cut_rule rule)
 {
-    const std::string surface_file = read_setting_string("LITH_SURFACE", "SURFACE_GRID");
-    const std::string grid_name = read_setting_string("LITH_SURFACE", "GRID_NAME");
-    std::string model_file;
-    if (!get_lith_model(model_file)) return false;
     grid_object output;
     {
         solid_model_object model;
@@ -327,12 +324,23 @@ bool e1_object::lith_surface()
                                model.ny});
         output.initialize(0.0);
         status_message("Clipping model ...");
-        if (!cut_model_at_surface(model, surface, output)) return false;
+        status_progress(0);
+        if (!cut_model_at_surface(model, surface, output, rule)) return false;
     }
     if (io_error e = output.save_to_file(grid_name)) {
         show_io_error(e);
         return false;
     }
+    return true;
+}
+
+bool e1_object::lith_surface()
+{
+    const std::string surface_file = read_setting_string("LITH_SURFACE", "SURFACE_GRID");
+    const std::string grid_name = read_setting_string("LITH_SURFACE", "GRID_NAME");
+    std::string model_file;
+    if (!get_lith_model(model_file)) return false;
+    if (!cut_model_file_at_surface(model_file, surface_file, grid_name, surface_cut_rule::band)) return false;
     return draw_lithology_map(*this, grid_name, "Map");
 }
 

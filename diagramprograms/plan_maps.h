@@ -3,6 +3,7 @@
 // ISOPACH_3D (e1_object routines, plan_maps.cpp), the discrete map of a
 // type-coded grid they share, and the cut of a solid model by a surface.
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,13 @@ enum class surface_cut_rule {
 // partly cut).
 bool cut_model_at_surface(const solid_model_object& model, const grid_object& surface, grid_object& output,
                           surface_cut_rule rule = surface_cut_rule::band);
+
+// The model file cut by the surface grid file into a grid on the model's
+// lattice (nodes start at 0.0), saved as grid_name, after the status line
+// "Clipping model ...". False, saving nothing, when a file cannot be read
+// (its message is shown) or the user aborted.
+bool cut_model_file_at_surface(const std::string& model_file, const std::string& surface_file,
+                               const std::string& grid_name, surface_cut_rule rule);
 
 // Registers LITH_PLAN, LITH_SURFACE, ISOPACH and ISOPACH_3D.
 void register_plan_maps();

@@ -45,6 +45,26 @@ bool read_solid_extents(const std::string& model_file, solid_extents& out)
 
 } // namespace
 
+solid_model_element cold_to_hot_model_element(const std::string& model_file, const std::string& name, bool isosurface,
+                                              int voxel_style, double low, double high)
+{
+    solid_model_element element;
+    element.model_file = model_file;
+    element.name = name;
+    element.isosurface = isosurface;
+    element.model_type = voxel_style;
+    element.scheme_code = 2;
+    element.minimum = low;
+    element.maximum = high;
+    element.filter = false;
+    element.filter_minimum = low;
+    element.filter_maximum = high;
+    // The model files' own missing value, so that the viewer leaves the
+    // empty voxels out.
+    element.null_value = -1e27;
+    return element;
+}
+
 void write_generic_solid_legend(v3d_object& scene, const std::string& model_file, double g_min, double g_max)
 {
     if (!read_setting_boolean("LEGEND_3D", "INCLUDE_GENERIC_LEGEND")) return;
@@ -65,28 +85,27 @@ void write_generic_solid_legend(v3d_object& scene, const std::string& model_file
     }
 }
 
-bool e2_object::solid_profile()
+namespace {
+
+// SOLID_PROFILE (S_PROFILE) or SOLID_SECTION (S_SECTION).
+bool solid_cut(e2_object& e2, bool profile)
 {
-    model_file = read_setting_string("S_PROFILE", "MODEL_NAME");
+    e2.model_file = read_setting_string(profile ? "S_PROFILE" : "S_SECTION", "MODEL_NAME");
     solid_extents box;
     // A model that cannot be read ends the program before the locator.
-    if (!read_solid_extents(model_file, box)) return false;
-    if (!locate_lines_for("SOLID_PROFILE", box.x_min, box.y_min, box.x_max, box.y_max)) return false;
+    if (!read_solid_extents(e2.model_file, box)) return false;
+    if (!locate_lines_for(profile ? "SOLID_PROFILE" : "SOLID_SECTION", box.x_min, box.y_min, box.x_max, box.y_max))
+        return false;
     // The intervals are stored for the contours; a cancel does not stop
-    // the profile.
+    // the cut.
     confirm_contour_intervals(box.g_min, box.g_max);
-    return model_profile();
+    return profile ? e2.model_profile() : e2.model_section();
 }
 
-bool e2_object::solid_section()
-{
-    model_file = read_setting_string("S_SECTION", "MODEL_NAME");
-    solid_extents box;
-    if (!read_solid_extents(model_file, box)) return false;
-    if (!locate_lines_for("SOLID_SECTION", box.x_min, box.y_min, box.x_max, box.y_max)) return false;
-    confirm_contour_intervals(box.g_min, box.g_max);
-    return model_section();
-}
+} // namespace
+
+bool e2_object::solid_profile() { return solid_cut(*this, true); }
+bool e2_object::solid_section() { return solid_cut(*this, false); }
 
 bool e2_object::solid_fence()
 {
@@ -165,19 +184,9 @@ bool e2_object::solid_model(datasheet_grid& grid)
     }
     v3d_object scene;
     if (!scene.is_open()) return false;
-    solid_model_element element;
-    element.model_file = name;
-    element.name = "Solid Model";
-    element.isosurface = isosurface;
-    element.model_type = voxel_style;
-    element.scheme_code = 2;
-    element.minimum = low;
-    element.maximum = high;
-    element.filter = false;
-    element.filter_minimum = low;
-    element.filter_maximum = high;
-    element.null_value = -1e27;
-    if (io_error e = scene.write_solid_model(element)) show_io_error(e);
+    if (io_error e = scene.write_solid_model(cold_to_hot_model_element(name, "Solid Model", isosurface, voxel_style,
+                                                                      low, high)))
+        show_io_error(e);
     add_3d_logs();
     write_generic_solid_legend(scene, name, low, high);
     return true;

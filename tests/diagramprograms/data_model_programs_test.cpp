@@ -23,7 +23,9 @@
 #include "diagramprograms/plan_maps.h"
 #include "gridding/solid_slices.h"
 #include "gridtools/contour_intervals.h"
+#include "gridding/control_points.h"
 #include "tests/diagramprograms/e2_scene_test_support.h"
+#include "tests/striplogs/extractor_test_support.h"
 #include "tests/striplogs/scene_test_support.h"
 #include "tests/support/test_env.h"
 
@@ -33,15 +35,8 @@ namespace data_model_programs_test {
 // (i, 0, k) holds 100 k + i.
 std::string save_data_model(const std::string& file)
 {
-    solid_model_object m;
-    m.x_min = 0, m.x_spacing = 10, m.nx = 3, m.x_max = 20;
-    m.y_min = 0, m.y_spacing = 10, m.ny = 1, m.y_max = 0;
-    m.z_min = 0, m.z_spacing = 10, m.nz = 3, m.z_max = 20;
-    EXPECT_FALSE(m.initialize(0));
-    for (int i = 0; i < 3; ++i)
-        for (int k = 0; k < 3; ++k) m.set_node(i, 0, k, float(100 * k + i));
-    EXPECT_FALSE(m.save_to_file(file));
-    return file;
+    return e2_test::save_lattice_model(file, 0, 0, 0, 10, 3, 1, 3,
+                                       [](int i, int, int k) { return float(100 * k + i); });
 }
 
 grid_object surface_lattice(int columns, double spacing, const std::vector<double>& values)
@@ -225,6 +220,45 @@ TEST_F(DataModelPrograms, AModelThatCannotBeReadEndsEveryKind)
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {
         return t.find(missing + " solid model does not exist.") != std::string::npos;
     }));
+}
+
+TEST_F(DataModelPrograms, ANewPDataModelTakesItsRangeFromTheSamples)
+{
+    // Three Gamma samples down two vertical holes, from -2 to 7.
+    ini_store& s = *settings_store;
+    extractor_test::let_every_point_through(s);
+    s.write_bool("PROJECT", "HARDWIRE_DIMENSIONS", false);
+    s.write_bool("PROJECT", "CONFIRM_DIMENSIONS", false);
+    s.write_integer("SOLID_RESOLUTION", "HORIZONTAL_DENSITY", 4);
+    s.write_integer("SOLID_RESOLUTION", "VERTICAL_DENSITY", 4);
+    // The distance to the nearest sample: the model's own range is not
+    // the samples'.
+    s.write_integer("MOD", "ALGORITHM", 1);
+    s.write_bool("MOD", "LOGARITHMIC", false);
+    s.write_bool("PDATA_SOLID", "NEW_MODEL", true);
+    sql("INSERT INTO Location (BhId, Name, Easting, Northing, Elevation, TotalDepth, Enabled, Orientation) VALUES "
+        "(1, 'A', 10, 20, 50, 30, 1, 1), (2, 'B', 30, 60, 40, 20, 1, 1);"
+        "INSERT INTO Point (BhId, PointTypeId, Depth, Value) VALUES (1, 1, 5, 7.0), (2, 1, 15, -2.0),"
+        " (1, 1, 25, 3.0);");
+    dm->RefreshDatabase();
+    {
+        e2_object e2;
+        ASSERT_TRUE(e2.pdata_model());
+        EXPECT_EQ(e2.model_file, project_folder() + "/new.mod");
+    }
+    xyzg_points.clear();
+    solid_model_object built;
+    ASSERT_FALSE(built.load_from_file(project_folder() + "/new.mod"));
+    double low = 0, high = 0;
+    built.scan_g_range(low, high);
+    ASSERT_TRUE(low != -2.0 || high != 7.0) << low << " " << high;
+    ASSERT_EQ(viewer_calls.size(), 1u);
+    const std::string text = test_env::read_file(viewer_calls[0]);
+    const auto at = text.find("<MINIMUM_VALUE>");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_DOUBLE_EQ(std::stod(text.substr(at + 15)), -2.0);
+    const auto top = text.find("<MAXIMUM_VALUE>");
+    EXPECT_DOUBLE_EQ(std::stod(text.substr(top + 15)), 7.0);
 }
 
 TEST_F(DataModelPrograms, SurfaceCutTakesTheHighestLayerAtLeastOneSpacingBelowTheSurface)

@@ -28,16 +28,8 @@ namespace solid_programs_test {
 // value rises with the column and the layer.
 std::string save_solid_model(const std::string& file)
 {
-    solid_model_object m;
-    m.x_min = 100, m.x_spacing = 10, m.nx = 3, m.x_max = 120;
-    m.y_min = 200, m.y_spacing = 10, m.ny = 2, m.y_max = 210;
-    m.z_min = 0, m.z_spacing = 10, m.nz = 3, m.z_max = 20;
-    EXPECT_FALSE(m.initialize(0));
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 2; ++j)
-            for (int k = 0; k < 3; ++k) m.set_node(i, j, k, float(1 + i + 10 * k));
-    EXPECT_FALSE(m.save_to_file(file));
-    return file;
+    return e2_test::save_lattice_model(file, 100, 200, 0, 10, 3, 2, 3,
+                                       [](int i, int, int k) { return float(1 + i + 10 * k); });
 }
 
 bool holds_line(const std::vector<std::string>& lines, const std::string& text)
@@ -239,12 +231,7 @@ TEST_F(SolidPrograms, FenceGroupIsTheModelNameAndTheLegendFollowsItsType)
 
 TEST_F(SolidPrograms, FenceOfAModelOfOneValueIsRefusedAndItsSceneStaysWellFormed)
 {
-    solid_model_object m;
-    m.x_min = 100, m.x_spacing = 10, m.nx = 3, m.x_max = 120;
-    m.y_min = 200, m.y_spacing = 10, m.ny = 2, m.y_max = 210;
-    m.z_min = 0, m.z_spacing = 10, m.nz = 2, m.z_max = 10;
-    ASSERT_FALSE(m.initialize(4));
-    ASSERT_FALSE(m.save_to_file(model_file));
+    e2_test::save_lattice_model(model_file, 100, 200, 0, 10, 3, 2, 2, [](int, int, int) { return 4.0f; });
     e2_object e2;
     EXPECT_FALSE(e2.solid_fence());
     EXPECT_FALSE(std::filesystem::exists(project_folder() + "/Fence_1.grd"));

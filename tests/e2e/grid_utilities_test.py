@@ -36,6 +36,27 @@ def read_grid(path):
     return ncols, nrows, xmin, ymin, xs, ys, nodes
 
 
+def gdal_grid_statistics(xyz, xmin, ymin, xs, ys, nodes):
+    """GDAL's minimum, maximum and mean of the grid nodes[i][j], written as
+    "x y z" lines (rows from the north) to the file xyz for its reader;
+    the file and GDAL's statistics file beside it are removed after."""
+    nrows = len(nodes[0])
+    try:
+        with open(xyz, "w") as f:
+            for j in reversed(range(nrows)):
+                for i in range(len(nodes)):
+                    f.write("%r %r %r\n" % (xmin + i * xs, ymin + j * ys, nodes[i][j]))
+        done = subprocess.run(["gdalinfo", "-stats", xyz], capture_output=True, text=True, timeout=60)
+        if done.returncode != 0:
+            raise AssertionError(done.stderr)
+        stats = dict(re.findall(r"STATISTICS_(MINIMUM|MAXIMUM|MEAN)=(\S+)", done.stdout))
+        return {key.lower(): float(value) for key, value in stats.items()}
+    finally:
+        for path in [xyz, xyz + ".aux.xml"]:
+            if os.path.exists(path):
+                os.remove(path)
+
+
 def plane_attitude(p1, p2, p3):
     """Dip (degrees) and dip direction (azimuth of the downward slope) of the
     plane through three points, from the normal's components."""

@@ -13,13 +13,12 @@ here and read by gdalinfo -stats, equals the cut recomputed here from the
 model file and the surface grid: the voxel of the highest layer at least
 one layer spacing below the nearest surface node, 0 where there is none."""
 import os
-import re
 import subprocess
 import unittest
 import xml.etree.ElementTree as ET
 
 from grid_map_test import write_grid
-from grid_utilities_test import read_grid
+from grid_utilities_test import gdal_grid_statistics, read_grid
 from lith_programs_test import read_solid_model
 from ov_run import FixtureProjectRuns
 
@@ -148,19 +147,11 @@ class ModelPrograms(FixtureProjectRuns, unittest.TestCase):
         for (i, j), v in expected.items():
             self.assertAlmostEqual(nodes[i][j], v, delta=1e-4 * max(1.0, abs(v)), msg="node %d %d" % (i, j))
         self.assertTrue(any(v != 0.0 for v in expected.values()), "the surface cuts the model somewhere")
-        xyz = self.path("cut.xyz")
-        with open(xyz, "w") as f:
-            for j in reversed(range(nrows)):
-                for i in range(ncols):
-                    f.write("%r %r %r\n" % (xmin + i * xs, ymin + j * ys, nodes[i][j]))
-        done = subprocess.run(["gdalinfo", "-stats", xyz], capture_output=True, text=True, timeout=60)
-        self.assertEqual(done.returncode, 0, done.stderr)
-        stats = dict(re.findall(r"STATISTICS_(MINIMUM|MAXIMUM|MEAN)=(\S+)", done.stdout))
+        stats = gdal_grid_statistics(self.path("cut.xyz"), xmin, ymin, xs, ys, nodes)
         values = list(expected.values())
-        self.assertAlmostEqual(float(stats["MINIMUM"]), min(values), places=3)
-        self.assertAlmostEqual(float(stats["MAXIMUM"]), max(values), places=3)
-        self.assertAlmostEqual(float(stats["MEAN"]), sum(values) / len(values), places=3)
-
+        self.assertAlmostEqual(stats["minimum"], min(values), places=3)
+        self.assertAlmostEqual(stats["maximum"], max(values), places=3)
+        self.assertAlmostEqual(stats["mean"], sum(values) / len(values), places=3)
 
 if __name__ == "__main__":
     unittest.main()
