@@ -62,11 +62,8 @@ struct DataModelPrograms : e2_test::E2SceneFixture {
         E2SceneFixture::SetUp();
         model_file = save_data_model(project_folder() + "/data.mod");
         ini_store& s = *settings_store;
-        s.write_integer("FENCELOC", "STYLE", 2);
-        s.write_bool("FENCELOC", "SHOW_MAP", false);
-        s.write_bool("FENCELOC", "SNAP", false);
+        write_model_program_settings();
         store_profile_line(0, 0, 20, 0);
-        s.write_bool("PROFILE_MAP", "INCLUDE", false);
         for (const char* section : {"IDATA_SOLID", "PDATA_SOLID"}) {
             s.write_integer(section, "TRACK", 1);
             s.write_bool(section, "NEW_MODEL", false);
@@ -78,11 +75,6 @@ struct DataModelPrograms : e2_test::E2SceneFixture {
             s.write_bool(section, "ISOSURFACE", false);
             s.write_integer(section, "VOXEL_STYLE", 1);
         }
-        s.write_bool("CONTOURS", "CONFIRM", false);
-        s.write_bool("CONTOURS", "REGULAR_INTERVALS", true);
-        s.write_bool("CONTOURS", "INCLUDE_LABELS", false);
-        s.write_bool("COLORFILL", "CONFIRM_INTERVAL", false);
-        s.write_integer("COLORFILL", "COLOR_SCHEME", 2);
         sql("INSERT INTO IntervalType (IntervalTypeId, Name, RangeChecking) VALUES (1, 'Copper', 0);"
             "INSERT INTO PointType (PointTypeId, Name) VALUES (1, 'Gamma');"
             "INSERT INTO Fence (X1, Y1, X2, Y2) VALUES (0, 0, 20, 0);"

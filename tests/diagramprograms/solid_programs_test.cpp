@@ -47,20 +47,12 @@ struct SolidPrograms : e2_test::E2SceneFixture {
         E2SceneFixture::SetUp();
         model_file = save_solid_model(project_folder() + "/solid.mod");
         ini_store& s = *settings_store;
-        s.write_integer("FENCELOC", "STYLE", 2);
-        s.write_bool("FENCELOC", "SHOW_MAP", false);
-        s.write_bool("FENCELOC", "SNAP", false);
+        write_model_program_settings();
         store_profile_line(100, 205, 120, 205);
-        s.write_bool("PROFILE_MAP", "INCLUDE", false);
         for (const char* key : {"S_PROFILE", "S_SECTION", "SOLID_FENCE"}) s.write_string(key, "MODEL_NAME", model_file);
         s.write_bool("LEGEND_3D", "INCLUDE_GENERIC_LEGEND", false);
         s.write_integer("LEGEND_3D", "3D_LEGEND_TYPE", 0);
         s.write_bool("3D_STRAT_LEGEND", "INCLUDE", true);
-        s.write_bool("CONTOURS", "CONFIRM", false);
-        s.write_bool("CONTOURS", "REGULAR_INTERVALS", true);
-        s.write_bool("CONTOURS", "INCLUDE_LABELS", false);
-        s.write_bool("COLORFILL", "CONFIRM_INTERVAL", false);
-        s.write_integer("COLORFILL", "COLOR_SCHEME", 2);
         // GENERIC_SOLID: an existing model, no diagram.
         s.write_bool("GENERIC_SOLID", "NEW_MODEL", false);
         s.write_string("GENERIC_SOLID", "OLD_MODEL_NAME", model_file);
