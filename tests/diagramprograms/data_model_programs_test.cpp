@@ -190,6 +190,24 @@ TEST_F(DataModelPrograms, ACancelledContourConfirmationEndsProfilesAndSections)
     }
 }
 
+TEST_F(DataModelPrograms, AModelOfOneValueDrawsNoFenceProfileOrSection)
+{
+    e2_test::save_lattice_model(model_file, 0, 0, 0, 10, 3, 1, 3, [](int, int, int) { return 5.0f; });
+    for (int program = 0; program < 3; ++program) {
+        e2_object e2;
+        const bool ok = program == 0 ? e2.idata_fence() : program == 1 ? e2.pdata_profile() : e2.pdata_section();
+        EXPECT_FALSE(ok) << program;
+    }
+    EXPECT_TRUE(shown.empty());
+    EXPECT_FALSE(std::filesystem::exists(project_folder() + "/Fence_1.grd"));
+    // The fence's scene is finished with its group closed, and no legend.
+    ASSERT_EQ(viewer_calls.size(), 1u);
+    expect_valid_scene(viewer_calls[0]);
+    const std::vector<std::string> lines = scene_test::raw_lines(viewer_calls[0]);
+    EXPECT_TRUE(scene_holds(lines, "<GROUP Name=\"Copper Fence\""));
+    EXPECT_FALSE(scene_holds(lines, "<LEGEND Enabled"));
+}
+
 TEST_F(DataModelPrograms, AModelThatCannotBeReadEndsEveryKind)
 {
     const std::string missing = project_folder() + "/none.mod";
