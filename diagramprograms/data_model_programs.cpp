@@ -26,87 +26,89 @@ namespace {
 
 bool is_pdata(data_track_kind kind) { return kind == data_track_kind::pdata; }
 
-// The command's own section and the locator row of its kind.
-std::string data_command(data_track_kind kind, const char* suffix)
-{
-    return std::string(is_pdata(kind) ? "PDATA_" : "IDATA_") + suffix;
-}
-
-// The colour legend of the range titled by the track.
-void write_data_legend(v3d_object& scene, data_track_kind kind, const std::string& name, double low, double high)
-{
-    if (is_pdata(kind))
-        scene.write_pdata_legend(name, low, high);
-    else
-        scene.write_idata_legend(name, low, high);
-}
-
 // The model choice and value range every diagram kind but the maps
 // starts with.
-bool chosen_model_with_range(e1_object* e1, data_track_kind kind, data_model_choice& choice)
+bool chosen_model_with_range(const data_model_source& source, data_model_choice& choice)
 {
-    if (!e1 || !choose_data_model(*e1, kind, choice)) return false;
+    if (!g_e1_instance || !source.choose(*g_e1_instance, choice)) return false;
     return data_model_range(choice);
 }
 
-bool data_fence(e2_object& e2, data_track_kind kind)
+} // namespace
+
+data_model_source data_track_source(data_track_kind kind)
 {
-    if (!locate_lines_for(data_command(kind, "FENCE"))) return false;
+    data_model_source source;
+    source.prefix = is_pdata(kind) ? "PDATA" : "IDATA";
+    source.choose = [kind](e1_object& e1, data_model_choice& choice) { return choose_data_model(e1, kind, choice); };
+    source.title = [kind](const data_model_choice& choice) { return data_track_name(kind, choice.track); };
+    source.legend = [kind](v3d_object& scene, const std::string& title, double low, double high) {
+        if (is_pdata(kind))
+            scene.write_pdata_legend(title, low, high);
+        else
+            scene.write_idata_legend(title, low, high);
+    };
+    source.surface_status = is_pdata(kind) ? "Generating P-Data Surface Map ..." : "Generating I-Data Surface Map ...";
+    return source;
+}
+
+bool run_data_fence(e2_object& e2, const data_model_source& source)
+{
+    if (!locate_lines_for(source.prefix + "_FENCE")) return false;
     data_model_choice choice;
-    if (!chosen_model_with_range(g_e1_instance, kind, choice)) return false;
+    if (!chosen_model_with_range(source, choice)) return false;
     e2.model_file = choice.model_file;
-    const std::string name = data_track_name(kind, choice.track);
+    const std::string title = source.title(choice);
     // Freeing the writer finishes the scene and hands it to the viewer,
     // also after a failed engine.
     v3d_object scene;
     if (!scene.is_open()) return false;
-    const std::string group = name + " Fence";
+    const std::string group = title + " Fence";
     scene.begin_group(group);
     const bool drawn = e2.model_fence();
     scene.end_group(group);
     if (!drawn) return false;
     e2.add_3d_logs();
-    write_data_legend(scene, kind, name, choice.low, choice.high);
+    source.legend(scene, title, choice.low, choice.high);
     return true;
 }
 
-bool data_model(e2_object& e2, data_track_kind kind)
+bool run_data_model(e2_object& e2, const data_model_source& source)
 {
-    const std::string s = data_command(kind, "MODEL");
+    const std::string s = source.prefix + "_MODEL";
     const bool include_diagram = read_setting_boolean(s, "INCLUDE_DIAGRAM");
     const bool isosurface = read_setting_boolean(s, "ISOSURFACE");
     const int voxel_style = read_setting_integer(s, "VOXEL_STYLE");
     data_model_choice choice;
-    if (!chosen_model_with_range(g_e1_instance, kind, choice)) return false;
+    if (!chosen_model_with_range(source, choice)) return false;
     e2.model_file = choice.model_file;
-    const std::string name = data_track_name(kind, choice.track);
+    const std::string title = source.title(choice);
     if (!include_diagram) return true;
     v3d_object scene;
     if (!scene.is_open()) return false;
     const solid_model_element element =
-        cold_to_hot_model_element(choice.model_file, name + " Model", isosurface, voxel_style, choice.low, choice.high);
+        cold_to_hot_model_element(choice.model_file, title + " Model", isosurface, voxel_style, choice.low, choice.high);
     if (io_error e = scene.write_solid_model(element)) show_io_error(e);
     e2.add_3d_logs();
-    write_data_legend(scene, kind, name, choice.low, choice.high);
+    source.legend(scene, title, choice.low, choice.high);
     return true;
 }
 
-// The profile (mode 1) or the section (mode 2).
-bool data_cut(e2_object& e2, data_track_kind kind, bool profile)
+bool run_data_cut(e2_object& e2, const data_model_source& source, bool profile)
 {
-    if (!locate_lines_for(data_command(kind, profile ? "PROFILE" : "SECTION"))) return false;
+    if (!locate_lines_for(source.prefix + (profile ? "_PROFILE" : "_SECTION"))) return false;
     data_model_choice choice;
-    if (!chosen_model_with_range(g_e1_instance, kind, choice)) return false;
+    if (!chosen_model_with_range(source, choice)) return false;
     e2.model_file = choice.model_file;
     if (!confirm_contour_intervals(choice.low, choice.high)) return false;
     return profile ? e2.model_profile() : e2.model_section();
 }
 
-bool data_plan(e1_object& e1, data_track_kind kind, datasheet_grid& grid)
+bool run_data_plan(e1_object& e1, const data_model_source& source, datasheet_grid& grid)
 {
-    const std::string grid_name = read_setting_string(data_command(kind, "PLAN"), "GRID_NAME");
+    const std::string grid_name = read_setting_string(source.prefix + "_PLAN", "GRID_NAME");
     data_model_choice choice;
-    if (!choose_data_model(e1, kind, choice)) return false;
+    if (!source.choose(e1, choice)) return false;
     // Only a slice just saved is mapped: a cancelled picker or a model
     // that cannot be read must not show an earlier run's grid.
     if (extract_solid_slice_to_grid(choice.model_file, grid_name, 1)) show_grid_map(&grid, true, grid_name);
@@ -114,21 +116,19 @@ bool data_plan(e1_object& e1, data_track_kind kind, datasheet_grid& grid)
     return false;
 }
 
-bool data_surface(data_track_kind kind)
+bool run_data_surface(const data_model_source& source)
 {
-    const std::string s = data_command(kind, "SURFACE");
+    const std::string s = source.prefix + "_SURFACE";
     const std::string surface_file = read_setting_string(s, "SURFACE_GRID");
     const std::string grid_name = read_setting_string(s, "GRID_NAME");
     data_model_choice choice;
-    if (!g_e1_instance || !choose_data_model(*g_e1_instance, kind, choice)) return false;
+    if (!g_e1_instance || !source.choose(*g_e1_instance, choice)) return false;
     if (!cut_model_file_at_surface(choice.model_file, surface_file, grid_name, surface_cut_rule::below_surface))
         return false;
-    status_message(is_pdata(kind) ? "Generating P-Data Surface Map ..." : "Generating I-Data Surface Map ...");
+    status_message(source.surface_status);
     show_grid_map(nullptr, read_setting_integer("GRIDMAP", "2D") == 1, grid_name);
     return true;
 }
-
-} // namespace
 
 bool choose_data_model(e1_object& e1, data_track_kind kind, data_model_choice& choice)
 {
@@ -173,18 +173,34 @@ std::string data_track_name(data_track_kind kind, int64_t track)
     return name;
 }
 
-bool e2_object::idata_fence() { return data_fence(*this, data_track_kind::idata); }
-bool e2_object::idata_model() { return data_model(*this, data_track_kind::idata); }
-bool e2_object::idata_profile() { return data_cut(*this, data_track_kind::idata, true); }
-bool e2_object::idata_section() { return data_cut(*this, data_track_kind::idata, false); }
-bool e2_object::idata_surface() { return data_surface(data_track_kind::idata); }
-bool e2_object::pdata_fence() { return data_fence(*this, data_track_kind::pdata); }
-bool e2_object::pdata_model() { return data_model(*this, data_track_kind::pdata); }
-bool e2_object::pdata_profile() { return data_cut(*this, data_track_kind::pdata, true); }
-bool e2_object::pdata_section() { return data_cut(*this, data_track_kind::pdata, false); }
-bool e2_object::pdata_surface() { return data_surface(data_track_kind::pdata); }
-bool e1_object::idata_plan(datasheet_grid& grid) { return data_plan(*this, data_track_kind::idata, grid); }
-bool e1_object::pdata_plan(datasheet_grid& grid) { return data_plan(*this, data_track_kind::pdata, grid); }
+namespace {
+
+const data_model_source& idata_source()
+{
+    static const data_model_source source = data_track_source(data_track_kind::idata);
+    return source;
+}
+
+const data_model_source& pdata_source()
+{
+    static const data_model_source source = data_track_source(data_track_kind::pdata);
+    return source;
+}
+
+} // namespace
+
+bool e2_object::idata_fence() { return run_data_fence(*this, idata_source()); }
+bool e2_object::idata_model() { return run_data_model(*this, idata_source()); }
+bool e2_object::idata_profile() { return run_data_cut(*this, idata_source(), true); }
+bool e2_object::idata_section() { return run_data_cut(*this, idata_source(), false); }
+bool e2_object::idata_surface() { return run_data_surface(idata_source()); }
+bool e2_object::pdata_fence() { return run_data_fence(*this, pdata_source()); }
+bool e2_object::pdata_model() { return run_data_model(*this, pdata_source()); }
+bool e2_object::pdata_profile() { return run_data_cut(*this, pdata_source(), true); }
+bool e2_object::pdata_section() { return run_data_cut(*this, pdata_source(), false); }
+bool e2_object::pdata_surface() { return run_data_surface(pdata_source()); }
+bool e1_object::idata_plan(datasheet_grid& grid) { return run_data_plan(*this, idata_source(), grid); }
+bool e1_object::pdata_plan(datasheet_grid& grid) { return run_data_plan(*this, pdata_source(), grid); }
 
 void register_data_model_programs()
 {
