@@ -293,6 +293,7 @@ io_error var_ini_object::build()
         {"IDATA_2_SCALE_TABLE", "custom_porosity_scale.tab"},
         {"IDATA_3_SCALE_TABLE", "custom_gold_scale.tab"},
         {"IDATA_4_SCALE_TABLE", "custom_sand_scale.tab"},
+        {"IDWTB_SECTOR_TABLE", "idwtb_sectors.tab"},
         {"LAND_GRID_TABLE", "land_grid.tab"},
         {"LINE_STYLE_INDEX_TABLE", "line_index.tab"},
         {"PATTERN_INDEX_TABLE", "pattern_index.tab"},

@@ -28,6 +28,7 @@
 #include "core/geometry.h"
 #include "core/style_records.h"
 
+class datasheet_grid;
 class db_record_set;
 class diagram_object;
 class e1_object;
@@ -322,6 +323,32 @@ public:
     // The lithology model source's file named, built when asked, and
     // loaded after the status line caption + " (" file ") ...".
     bool load_lith_model(const std::string& status_caption);
+
+    // Solid model programs (solid_programs.cpp) over the model file their
+    // options name: SOLID_PROFILE and SOLID_SECTION (S_PROFILE and
+    // S_SECTION MODEL_NAME), SOLID_FENCE (its group the model file name and
+    // " Fence") and SOLID_MODEL (a new model from XYZG points of the
+    // datasheet or a text file, or an existing one, shown in 3D). A model
+    // that cannot be read ends each with the loader's message and false.
+    bool solid_profile();
+    bool solid_section();
+    bool solid_fence();
+    bool solid_model(datasheet_grid& grid);
+
+    // I-Data and P-Data model programs (data_model_programs.cpp): the
+    // model of IDATA_SOLID or PDATA_SOLID as a fence (group: the track
+    // name and " Fence"), a 3D model (" Model"), a profile or section, and
+    // a surface map of the model where SURFACE_GRID cuts it.
+    bool idata_fence();
+    bool idata_model();
+    bool idata_profile();
+    bool idata_section();
+    bool idata_surface();
+    bool pdata_fence();
+    bool pdata_model();
+    bool pdata_profile();
+    bool pdata_section();
+    bool pdata_surface();
 
     // Logs added to diagrams (diagram_logs.cpp), switched by PLOT_LOGS
     // ADD_2D_LOGS and ADD_3D_LOGS.

@@ -145,39 +145,6 @@ bool draw_type_map(e1_object& e1, const std::string& grid_file, const std::strin
     return true;
 }
 
-// The model where the surface grid cuts it, on the model's columns and
-// rows (0 where the surface misses every layer's window), saved as the
-// grid. False when a file does not load, the cut was aborted (nothing
-// saved) or the grid could not be written.
-bool cut_model_file_at_surface(const std::string& model_file, const std::string& surface_file,
-                               const std::string& grid_name)
-{
-    grid_object output;
-    {
-        solid_model_object model;
-        if (io_error e = model.load_from_file(model_file)) {
-            show_io_error(e);
-            return false;
-        }
-        grid_object surface;
-        if (io_error e = surface.load_from_file(surface_file)) {
-            show_io_error(e);
-            return false;
-        }
-        output.set_dimensions({model.x_min, model.x_min + (model.nx - 1) * model.x_spacing, model.x_spacing, model.nx,
-                               model.y_min, model.y_min + (model.ny - 1) * model.y_spacing, model.y_spacing,
-                               model.ny});
-        output.initialize(0.0);
-        status_message("Clipping model ...");
-        if (!cut_model_at_surface(model, surface, output)) return false;
-    }
-    if (io_error e = output.save_to_file(grid_name)) {
-        show_io_error(e);
-        return false;
-    }
-    return true;
-}
-
 // A temporary stratigraphic model, filled, removed again when done.
 class temporary_strat_model {
 public:
@@ -249,7 +216,8 @@ const bevel_cell& bevel_cell_of(double sw, double nw, double ne, double se)
     return bevel_cell_table()[row];
 }
 
-bool cut_model_at_surface(const solid_model_object& model, const grid_object& surface, grid_object& output)
+bool cut_model_at_surface(const solid_model_object& model, const grid_object& surface, grid_object& output,
+                          surface_cut_rule rule)
 {
     // The surface node nearest each model column and row, found once.
     const std::size_t columns = std::size_t(std::max(model.nx, 0)), rows = std::size_t(std::max(model.ny, 0));
@@ -272,7 +240,8 @@ bool cut_model_at_surface(const solid_model_object& model, const grid_object& su
         for (std::size_t j = 0; j < rows; ++j)
             for (std::size_t i = 0; i < columns; ++i) {
                 const double v = s[i * rows + j];
-                if (inside[i * rows + j] && v >= low && v <= high)
+                const bool taken = rule == surface_cut_rule::band ? v >= low && v <= high : v >= high;
+                if (inside[i * rows + j] && taken)
                     output.set_node(int32_t(i), int32_t(j), model.get_node(int32_t(i), int32_t(j), k));
             }
         status_progress(double(k) / double(model.nz));
@@ -355,13 +324,43 @@ bool e1_object::lith_plan()
     return draw_type_map(*this, grid_name, "LithMap", false);
 }
 
+bool cut_model_file_at_surface(const std::string& model_file, const std::string& surface_file,
+                               const std::string& grid_name, surface_cut_rule rule)
+{
+    grid_object output;
+    {
+        solid_model_object model;
+        if (io_error e = model.load_from_file(model_file)) {
+            show_io_error(e);
+            return false;
+        }
+        grid_object surface;
+        if (io_error e = surface.load_from_file(surface_file)) {
+            show_io_error(e);
+            return false;
+        }
+        output.set_dimensions({model.x_min, model.x_min + (model.nx - 1) * model.x_spacing, model.x_spacing, model.nx,
+                               model.y_min, model.y_min + (model.ny - 1) * model.y_spacing, model.y_spacing,
+                               model.ny});
+        output.initialize(0.0);
+        status_message("Clipping model ...");
+        status_progress(0);
+        if (!cut_model_at_surface(model, surface, output, rule)) return false;
+    }
+    if (io_error e = output.save_to_file(grid_name)) {
+        show_io_error(e);
+        return false;
+    }
+    return true;
+}
+
 bool e1_object::lith_surface()
 {
     const std::string surface_file = read_setting_string("LITH_SURFACE", "SURFACE_GRID");
     const std::string grid_name = read_setting_string("LITH_SURFACE", "GRID_NAME");
     std::string model_file;
     if (!get_lith_model(model_file)) return false;
-    if (!cut_model_file_at_surface(model_file, surface_file, grid_name)) return false;
+    if (!cut_model_file_at_surface(model_file, surface_file, grid_name, surface_cut_rule::band)) return false;
     return draw_type_map(*this, grid_name, "Map", false);
 }
 
@@ -385,7 +384,7 @@ bool e1_object::strat_surface()
     {
         temporary_strat_model model;
         if (!model.build()) return false;
-        if (!cut_model_file_at_surface(model.file(), surface_file, grid_name)) return false;
+        if (!cut_model_file_at_surface(model.file(), surface_file, grid_name, surface_cut_rule::band)) return false;
     }
     return draw_type_map(*this, grid_name, "StratMap", true);
 }

@@ -3,6 +3,7 @@
 // ISOPACH_3D (e1_object routines, plan_maps.cpp), the discrete map of a
 // type-coded grid they share, and the cut of a solid model by a surface.
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -25,12 +26,31 @@ struct bevel_cell {
 // missing corner equals only another missing corner.
 const bevel_cell& bevel_cell_of(double sw, double nw, double ne, double se);
 
+// Which layer of a model column a surface cut takes.
+enum class surface_cut_rule {
+    // The layer k whose band z(k) - dz / 2 to z(k) + dz holds the surface
+    // (the lithology maps).
+    band,
+    // The layer k whose elevation lies at least one layer spacing below
+    // the surface, s >= z(k) + dz (the data-model maps).
+    below_surface,
+};
+
 // The output grid (the model's lattice) takes, at each model column and
-// row, the voxel of the highest layer k whose band z(k) - dz / 2 to
-// z(k) + dz holds the nearest surface node; nodes with no such layer, or
-// whose nearest surface node lies outside the surface grid, keep their
-// value. False when the user aborted (the grid is then partly cut).
-bool cut_model_at_surface(const solid_model_object& model, const grid_object& surface, grid_object& output);
+// row, the voxel of the highest layer the rule picks at the nearest
+// surface node: layers run upward and a later one overwrites. Nodes with
+// no such layer, or whose nearest surface node lies outside the surface
+// grid, keep their value. False when the user aborted (the grid is then
+// partly cut).
+bool cut_model_at_surface(const solid_model_object& model, const grid_object& surface, grid_object& output,
+                          surface_cut_rule rule = surface_cut_rule::band);
+
+// The model file cut by the surface grid file into a grid on the model's
+// lattice (nodes start at 0.0), saved as grid_name, after the status line
+// "Clipping model ...". False, saving nothing, when a file cannot be read
+// (its message is shown) or the user aborted.
+bool cut_model_file_at_surface(const std::string& model_file, const std::string& surface_file,
+                               const std::string& grid_name, surface_cut_rule rule);
 
 // Registers LITH_PLAN, LITH_SURFACE, ISOPACH and ISOPACH_3D.
 void register_plan_maps();

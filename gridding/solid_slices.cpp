@@ -267,12 +267,16 @@ io_error solid_model_object::insert_grid(const std::string& grid_file, const std
     return save_to_file(output_file);
 }
 
-void extract_solid_slice_to_grid(const std::string& model_file, const std::string& grid_file, int32_t orientation)
+bool extract_solid_slice_to_grid(const std::string& model_file, const std::string& grid_file, int32_t orientation)
 {
     int32_t slice = -1;
-    if (!pick_solid_slice(model_file, orientation, slice)) return;
+    if (!pick_solid_slice(model_file, orientation, slice)) return false;
     solid_model_object m;
-    if (io_error e = m.extract_slice(model_file, grid_file, slice, orientation)) show_io_error(e);
+    if (io_error e = m.extract_slice(model_file, grid_file, slice, orientation)) {
+        show_io_error(e);
+        return false;
+    }
+    return true;
 }
 
 void insert_grid_into_solid()

@@ -79,8 +79,9 @@ bool init_solid_model_file(const std::string& model_file, double x_min, double x
 // or without the dialog, "Error: Layer/Slice not selected." and false.
 bool pick_solid_slice(const std::string& model_file, int32_t orientation, int32_t& slice);
 
-// EXTRACT_GRID and SOLID_PLAN: the picker, then extract_slice.
-void extract_solid_slice_to_grid(const std::string& model_file, const std::string& grid_file, int32_t orientation);
+// EXTRACT_GRID and SOLID_PLAN: the picker, then extract_slice. True when
+// the slice was saved.
+bool extract_solid_slice_to_grid(const std::string& model_file, const std::string& grid_file, int32_t orientation);
 // INSERT_GRID: INSERT_GRID_INTO_SOLID INPUT_GRID, INPUT_MODEL and
 // OUTPUT_FILE with SLICE ORIENTATION; the picker on the model, then
 // insert_grid.

@@ -613,7 +613,7 @@ TEST_F(KclProcessor, LinesOfTheRunAndTheirProgress)
                                  [&](double f) { progress.push_back(f); }, nullptr};
     };
     run("A comment line\n"
-        "  execute:   SOLID_PROFILE  extra\n"
+        "  execute:   AQ_EXPORT  extra\n"
         "NOKEYWORD: DEFINE: TEST COUNT 1\n"
         "SQL: ignored\n"
         "SELECT 1\n"
@@ -622,9 +622,9 @@ TEST_F(KclProcessor, LinesOfTheRunAndTheirProgress)
         "DEFINE: TEST COUNT 2\n");
     EXPECT_TRUE(shown("<<KCL>>Primary Command = \"\""));
     EXPECT_TRUE(shown("<<KCL>>Primary Command = \"NOKEYWORD:\""));
-    EXPECT_TRUE(shown("<<KCL>>Executing \"SOLID_PROFILE\" ... "));
-    EXPECT_TRUE(shown("Executing Subroutine: SOLID_PROFILE"));
-    EXPECT_TRUE(shown("INFORMATION: SOLID_PROFILE is not available in this build."));
+    EXPECT_TRUE(shown("<<KCL>>Executing \"AQ_EXPORT\" ... "));
+    EXPECT_TRUE(shown("Executing Subroutine: AQ_EXPORT"));
+    EXPECT_TRUE(shown("INFORMATION: AQ_EXPORT is not available in this build."));
     EXPECT_TRUE(shown("<<KCL>>Primary Command = \"EXIT:\""));
     EXPECT_FALSE(shown("<<KCL>>Primary Command = \"DEFINE:\""));
     EXPECT_EQ(setting("TEST", "COUNT"), "5");

@@ -487,9 +487,12 @@ TEST_F(MainWindowForms, EveryMenuItemRunsItsCommandOrSaysOnceThatItIsNotBuilt)
     // Both outcomes occur; the items of the report's list are among the
     // commands not built yet, each with its one message.
     EXPECT_GT(ran, 0);
-    for (const char* item : {"I-Data > Surface Map ...", "P-Data > Surface Map ...",
+    for (const char* item : {"Experimental > Log Plan", "Experimental > Multilog Plan",
                              "Tools > Import Menu Settings ...", "Tools > Export Menu Settings  ..."})
         EXPECT_EQ(not_built.count(item), 1u) << item;
+    // Built: they run their commands.
+    for (const char* item : {"I-Data > Surface Map ...", "P-Data > Surface Map ..."})
+        EXPECT_EQ(not_built.count(item), 0u) << item;
     window.close();
     QCoreApplication::processEvents();
 }

@@ -216,6 +216,7 @@ TEST_F(VariableTable, FixedGeneralAndTablesValues)
         {"TABLES", "IDATA_2_SCALE_TABLE", samples_ + "/custom_porosity_scale.tab"},
         {"TABLES", "IDATA_3_SCALE_TABLE", samples_ + "/custom_gold_scale.tab"},
         {"TABLES", "IDATA_4_SCALE_TABLE", samples_ + "/custom_sand_scale.tab"},
+        {"TABLES", "IDWTB_SECTOR_TABLE", samples_ + "/idwtb_sectors.tab"},
         {"TABLES", "LAND_GRID_TABLE", samples_ + "/land_grid.tab"},
         {"TABLES", "LINE_STYLE_INDEX_TABLE", samples_ + "/line_index.tab"},
         {"TABLES", "PATTERN_INDEX_TABLE", samples_ + "/pattern_index.tab"},
@@ -234,7 +235,7 @@ TEST_F(VariableTable, FixedGeneralAndTablesValues)
     };
     for (const row& r : rows) EXPECT_EQ(value(r.section, r.key), r.expected) << r.section << "/" << r.key;
     EXPECT_EQ(samples_, test_env::home() + "/Documents/Orvane2006/Samples");
-    EXPECT_EQ(settings_store->key_names("TABLES").size(), 23u);
+    EXPECT_EQ(settings_store->key_names("TABLES").size(), 24u);
 }
 
 TEST_F(VariableTable, DecimalCommaLocale)

@@ -31,6 +31,22 @@ struct E2SceneFixture : E2Fixture {
         test_env::reset_services();
         E2Fixture::TearDown();
     }
+    // What the model programs share: the locator takes the stored PROFILE
+    // line as the one fence panel without a map, no location map, and the
+    // contour and colour-fill intervals are not confirmed.
+    static void write_model_program_settings()
+    {
+        ini_store& s = *settings_store;
+        s.write_integer("FENCELOC", "STYLE", 2);
+        s.write_bool("FENCELOC", "SHOW_MAP", false);
+        s.write_bool("FENCELOC", "SNAP", false);
+        s.write_bool("PROFILE_MAP", "INCLUDE", false);
+        s.write_bool("CONTOURS", "CONFIRM", false);
+        s.write_bool("CONTOURS", "REGULAR_INTERVALS", true);
+        s.write_bool("CONTOURS", "INCLUDE_LABELS", false);
+        s.write_bool("COLORFILL", "CONFIRM_INTERVAL", false);
+        s.write_integer("COLORFILL", "COLOR_SCHEME", 2);
+    }
     // The PROFILE line as the section locator stores it.
     static void store_profile_line(double x1, double y1, double x2, double y2)
     {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "boreholedb/project_dimensions.h"
 #include "core/message_box.h"
 #include "core/settings_store.h"
+#include "core/solid_model.h"
 #include "core/status.h"
 #include "plotfile/plot_services.h"
 #include "tests/boreholedb/project_test_support.h"
@@ -132,6 +134,25 @@ struct E2Fixture : ::testing::Test {
 };
 
 // The primitive calls of a plot file.
+// A model of nx x ny x nz voxels from (x_min, y_min, z_min), every spacing
+// apart on each axis, voxel (i, j, k) holding value(i, j, k), saved to the
+// file; the file name is given back.
+inline std::string save_lattice_model(const std::string& file, double x_min, double y_min, double z_min,
+                                      double spacing, int nx, int ny, int nz,
+                                      const std::function<float(int, int, int)>& value)
+{
+    solid_model_object m;
+    m.x_min = x_min, m.x_spacing = spacing, m.nx = nx, m.x_max = x_min + (nx - 1) * spacing;
+    m.y_min = y_min, m.y_spacing = spacing, m.ny = ny, m.y_max = y_min + (ny - 1) * spacing;
+    m.z_min = z_min, m.z_spacing = spacing, m.nz = nz, m.z_max = z_min + (nz - 1) * spacing;
+    EXPECT_FALSE(m.initialize(0));
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < ny; ++j)
+            for (int k = 0; k < nz; ++k) m.set_node(i, j, k, value(i, j, k));
+    EXPECT_FALSE(m.save_to_file(file));
+    return file;
+}
+
 inline std::vector<replay_test::event> replay_plot(const std::string& file)
 {
     replay_test::recording_sink sink;

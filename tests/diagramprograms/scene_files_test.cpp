@@ -20,7 +20,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace scene_files_test {
 
 const char* const head = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
                          "<!DOCTYPE V3D SYSTEM \"Vistrex3D2006.dtd\">\n<V3D>\n";
@@ -229,4 +229,4 @@ TEST(Cage, DrawsOneCageOverItsOwnBoxAndFreesTheScene)
     unregister_routine(routine::v3d_object::create.name);
 }
 
-} // namespace
+} // namespace scene_files_test

@@ -220,7 +220,7 @@ class FixtureProjectRuns(CommandFileLog):
         self.project = os.path.join(self.runs, "fixture")
         os.makedirs(self.project)
 
-    def run_fixture_commands(self, lines, make_project=True, timeout=60):
+    def run_fixture_commands(self, lines, make_project=True, timeout=60, name="run.kcl"):
         """Runs the lines after the fixture's (or, once the project is made,
         after opening it), with the plot window and the viewer off, and gives
         the log's lines."""
@@ -231,7 +231,7 @@ class FixtureProjectRuns(CommandFileLog):
                 fixture = f.read().replace("\r\n", "\n").rstrip("\n").split("\n")
         else:
             fixture = ["PROJECT: fixture"]
-        path = os.path.join(self.runs, "run.kcl")
+        path = os.path.join(self.runs, name)
         with open(path, "w", newline="") as f:
             f.write("\r\n".join(fixture + ["DEFINE: GENERAL 2D_DISPLAY no", "DEFINE: GENERAL 3D_DISPLAY no"] +
                                 lines + ["EXIT:", ""]))

@@ -90,9 +90,9 @@ class CommandFiles(CommandFileLog, unittest.TestCase):
             "<<KCL>>Backing up database ... ",
             '<<KCL>>Executing "HISTORY" ... ',
             "Executing Subroutine: HISTORY",
-            '<<KCL>>Executing "SOLID_PROFILE" ... ',
-            "Executing Subroutine: SOLID_PROFILE",
-            "INFORMATION: SOLID_PROFILE is not available in this build.",
+            '<<KCL>>Executing "AQ_EXPORT" ... ',
+            "Executing Subroutine: AQ_EXPORT",
+            "INFORMATION: AQ_EXPORT is not available in this build.",
             "Options of SCAN_DATASHEET confirmed unattended.",
             "CONFIRMATION:  Continue the run?",
             '<<KCL>>Primary Command = "EXIT:"',
@@ -105,7 +105,7 @@ class CommandFiles(CommandFileLog, unittest.TestCase):
         self.assertEqual(sum(1 for line in lines if line.startswith("KCL/SQL Error")), 2)
         order = [lines.index(text) for text in ('<<KCL>>Primary Command = "RESTORE:"',
                                                 "DEFINE GENERAL CLEAN_DATA False (Boolean)",
-                                                "INFORMATION: SOLID_PROFILE is not available in this build.",
+                                                "INFORMATION: AQ_EXPORT is not available in this build.",
                                                 '<<KCL>>Primary Command = "EXIT:"')]
         self.assertEqual(order, sorted(order))
 

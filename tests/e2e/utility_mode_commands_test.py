@@ -26,7 +26,7 @@ BUILT_HERE = {
 # Commands of other subsystems whose routines are not built yet.
 NOT_BUILT_ELSEWHERE = {
     "APPEND_2D", "GRIDS_2_FENCE", "GRIDS_2_LOGS", "GRIDS_2_STACK", "GRIDS_2_STRAT", "GRID_FENCE", "GRID_PROFILE",
-    "GU_2_BM", "GU_LOC_2_BM", "SOLID_FENCE", "SOLID_MODEL", "SOLID_PROFILE", "SOLID_SECTION",
+    "GU_2_BM", "GU_LOC_2_BM",
 }
 
 
