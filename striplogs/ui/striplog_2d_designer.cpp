@@ -126,6 +126,15 @@ TBorePlot_2D_Design_Form::TBorePlot_2D_Design_Form(QWidget* parent) : QDialog(pa
     options_layout->addWidget(options_placeholder_);
     tree_ = new TTreeFrame(options_group_);
     tree_->hide();
+    // A box or position edited in the tree is the layout's, which Continue
+    // saves: the preview follows it.
+    tree_->OnTreeItemChange = [this](int item) {
+        if (item < 0 || item >= tree_->model().item_count()) return;
+        const MenuItemRecord& edited = tree_->model().items()[static_cast<size_t>(item)];
+        if (!layout_.tree_value_changed(edited.section, edited.key)) return;
+        show_boxes();
+        place_panels();
+    };
     options_layout->addWidget(tree_, 1);
     lower->addWidget(options_group_, 2);
     outer->addLayout(lower, 1);

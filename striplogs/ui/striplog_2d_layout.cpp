@@ -147,6 +147,25 @@ void striplog_2d_layout::set_checked(int i, bool checked)
     columns_.at(static_cast<size_t>(i)).checked = checked;
 }
 
+bool striplog_2d_layout::tree_value_changed(const std::string& section, const std::string& key)
+{
+    if (section != log2d_section) return false;
+    if (key == "PLOT_TITLE") {
+        title_ = read_setting_boolean(log2d_section, key);
+        return true;
+    }
+    const auto& table = log2d_columns();
+    for (int i = 0; i < log2d_column_count; ++i) {
+        column& c = columns_[static_cast<size_t>(i)];
+        if (key == plot_key(table[static_cast<size_t>(i)])) c.checked = read_setting_boolean(log2d_section, key);
+        else if (key == position_key(table[static_cast<size_t>(i)])) c.left = read_setting_integer(log2d_section, key);
+        else continue;
+        lay_out();
+        return true;
+    }
+    return false;
+}
+
 void striplog_2d_layout::check_all()
 {
     title_ = true;

@@ -73,6 +73,10 @@ public:
     bool size_to(int i, int x);
 
     void set_checked(int i, bool checked);
+    // After the option tree wrote section/key: a column's PLOT_<stem> or
+    // <stem>_COLUMN_POSITION, or PLOT_TITLE, taken into the layout, which
+    // is packed again; true when it was one of them.
+    bool tree_value_changed(const std::string& section, const std::string& key);
     void set_title(bool checked) { title_ = checked; }
 
     // Every column checked and put back in index order.

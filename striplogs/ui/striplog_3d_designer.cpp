@@ -31,8 +31,8 @@ int handle_size = 6;
 
 namespace {
 constexpr int log3d_axis_picture_side = 121;
-// The plan view's least size: room for offsets of about 20 units.
-constexpr int log3d_preview_side = 420;
+// The plan view's least size: room for offsets of about 15 units.
+constexpr int log3d_preview_side = 300;
 // The letter's pixel height on a handle.
 constexpr int log3d_letter_pixels = 9;
 
@@ -462,9 +462,10 @@ void TBorePlot_3D_Design_Form::align_optionClick()
 void TBorePlot_3D_Design_Form::TreeTreeItemChange(int item)
 {
     if (item < 0 || item >= tree_->model().item_count()) return;
-    if (layout_.tree_value_changed(tree_->model().items()[static_cast<size_t>(item)].key))
-        for (int i = 0; i < log3d_item_count; ++i)
-            if (layout_.at(i).checked) place_handle(i);
+    const MenuItemRecord& edited = tree_->model().items()[static_cast<size_t>(item)];
+    if (!layout_.tree_value_changed(edited.section, edited.key)) return;
+    show_boxes();
+    place_handles();
 }
 
 void TBorePlot_3D_Design_Form::Check_All_Click()

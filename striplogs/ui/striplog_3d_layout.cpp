@@ -154,6 +154,7 @@ int striplog_3d_layout::press(int i, int x, int y, int s)
     drag_mode_ = handle_corner_at(x, y, r.width, r.height, s);
     start_x_ = x;
     start_y_ = y;
+    drag_changed_ = false;
     current_ = i;
     return drag_mode_;
 }
@@ -164,6 +165,7 @@ void striplog_3d_layout::drag_to(int x, int y)
     handle_rect& r = items_[static_cast<size_t>(drag_item_)].rect;
     const int dx = x - start_x_;
     const int dy = y - start_y_;
+    if (dx != 0 || dy != 0) drag_changed_ = true;
     switch (drag_mode_) {
     case 0:
         // The point is in the handle's own coordinates, which move with it.
@@ -212,8 +214,13 @@ void striplog_3d_layout::release()
     if (drag_item_ < 0) return;
     const int i = drag_item_;
     drag_item_ = -1;
+    // A click selects the handle and leaves its offset and radius alone,
+    // which the rounding of its centre to whole pixels would change.
+    if (!drag_changed_) return;
     item& it = items_[static_cast<size_t>(i)];
-    make_square(it.rect, std::max(log3d_smallest_handle, std::min(it.rect.width, it.rect.height)));
+    const int shorter = std::min(it.rect.width, it.rect.height);
+    // A handle that was only moved keeps its size, however small its radius.
+    make_square(it.rect, drag_mode_ == 0 ? shorter : std::max(log3d_smallest_handle, shorter));
     double direction = 0, distance = 0;
     azimuth_and_distance(direction, distance, axis_x_, 0, it.rect.centre_x(), axis_y_ - it.rect.centre_y());
     it.distance = distance;
@@ -243,11 +250,22 @@ void striplog_3d_layout::align(double direction, double spacing)
     lay_out();
 }
 
-bool striplog_3d_layout::tree_value_changed(const std::string& key)
+bool striplog_3d_layout::tree_value_changed(const std::string& section, const std::string& key)
 {
+    if (section != log3d_section) return false;
+    if (key == "PLOT_TITLE") {
+        title_ = read_setting_boolean(log3d_section, key);
+        return true;
+    }
+    if (key == "PLOT_AXIS") {
+        axis_ = read_setting_boolean(log3d_section, key);
+        return true;
+    }
     for (int i = 0; i < log3d_item_count; ++i) {
         item& it = items_[static_cast<size_t>(i)];
-        if (key == log3d_key(i, "_OFFSET_DIRECTION")) {
+        if (key == log3d_key(i, "_PLOT")) {
+            it.checked = read_setting_boolean(log3d_section, key);
+        } else if (key == log3d_key(i, "_OFFSET_DIRECTION")) {
             it.direction = read_setting_real(log3d_section, key);
         } else if (key == log3d_key(i, "_OFFSET_DISTANCE")) {
             it.distance = read_setting_real(log3d_section, key) / log3d_unit_per_pixel;

@@ -95,19 +95,20 @@ public:
     int press(int i, int x, int y, int s);
     // A pointer move to (x, y) in the handle's coordinates during the drag.
     void drag_to(int x, int y);
-    // The release: the handle made square (the shorter side, at least 17)
-    // about its centre; its direction and distance from the axis, snapped
-    // when Snap is on, written into the store at once.
+    // The release: the handle made square about its centre (the shorter
+    // side, and at least 17 pixels when a corner sized it); its direction
+    // and distance from the axis, snapped when Snap is on, written into the
+    // store at once. A press released where it started changes nothing.
     void release();
     bool dragging() const { return drag_item_ >= 0; }
 
     // Every visible item at direction, the first on the axis and each next
     // spacing units further; written into the store at once.
     void align(double direction, double spacing);
-    // After the option tree wrote key: the item whose offset direction,
-    // distance or radius it is takes the stored value; true when a handle
-    // changed.
-    bool tree_value_changed(const std::string& key);
+    // After the option tree wrote key: the item whose box, offset
+    // direction, distance or radius it is takes the stored value (the
+    // title's and axis' boxes likewise); true when the layout changed.
+    bool tree_value_changed(const std::string& section, const std::string& key);
 
     void set_checked(int i, bool checked) { items_.at(static_cast<size_t>(i)).checked = checked; }
     void set_title(bool checked) { title_ = checked; }
@@ -141,4 +142,5 @@ private:
     int drag_item_ = -1;
     int drag_mode_ = 0;
     int start_x_ = 0, start_y_ = 0;
+    bool drag_changed_ = false;
 };

@@ -261,21 +261,23 @@ TEST_F(DesignerForms, TheMultiLog3DItemOpensTheDesignerAndTheDragsAreWrittenAtOn
                 drag(lith, {5, 5}, {0, -35});
                 EXPECT_NEAR(read_setting_real("LOG3D", "LITH_OFFSET_DIRECTION"), 45, 1e-9);
                 EXPECT_NEAR(read_setting_real("LOG3D", "LITH_OFFSET_DISTANCE"), std::hypot(20.0, 35.0) * 0.1, 1e-9);
-                EXPECT_EQ(lith->width(), 17);  // squared to at least 17 pixels
+                EXPECT_EQ(lith->width(), 10);  // moved, not sized
                 EXPECT_TRUE(lith->selected());
                 EXPECT_EQ(form->options_group()->title(), "Lithology Options");
                 QTest::mouseClick(form->findChild<QPushButton*>("CancelButton"), Qt::LeftButton);
                 return form->result();
             }
-            // The second time: the handle stands where Cancel left it; its
-            // bottom-right corner (green while selected) sized out.
+            // The second time: the handle stands where Cancel left it.
             const QPoint offset = handle_offset(form, forms_lith_item);
             EXPECT_NEAR(std::atan2(offset.x(), offset.y()) * 180 / M_PI, 45, 2.0);
-            QTest::mouseClick(lith, Qt::LeftButton, {}, {8, 8});
+            // A click selects it and writes nothing; a drag from the
+            // bottom-right corner then sizes it by (13, 13).
+            QTest::mouseClick(lith, Qt::LeftButton, {}, {5, 5});
             EXPECT_TRUE(lith->selected());
-            drag(lith, {15, 15}, {13, 13});
-            EXPECT_EQ(lith->width(), 30);
-            EXPECT_NEAR(read_setting_real("LOG3D", "LITH_COLUMN_RADIUS"), 1.5, 1e-12);
+            EXPECT_NEAR(read_setting_real("LOG3D", "LITH_COLUMN_RADIUS"), 0.5, 1e-12);
+            drag(lith, {9, 9}, {13, 13});
+            EXPECT_EQ(lith->width(), 23);
+            EXPECT_NEAR(read_setting_real("LOG3D", "LITH_COLUMN_RADIUS"), 1.15, 1e-12);
             form->snap_action()->setChecked(false);
             QTest::mouseClick(form->continue_button(), Qt::LeftButton);
             return form->result();

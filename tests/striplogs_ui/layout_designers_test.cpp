@@ -182,6 +182,33 @@ TEST_F(LayoutDesigners, CheckAllRestoresTheIndexOrderAndUncheckAllKeepsTheAxis)
     EXPECT_EQ(saved_position("AXIS"), 25);
 }
 
+TEST_F(LayoutDesigners, TwoDimensionalTreeEditsOfABoxOrPositionReachThePreview)
+{
+    store_2d_columns({{"DEPTHBAR", 100}, {"AXIS", 40}, {"LITH", 70}});
+    striplog_2d_layout layout;
+    layout.load();
+    struct tree_case {
+        const char* key;
+        int value;
+        std::vector<std::string> order;
+    };
+    const std::vector<tree_case> cases = {
+        {"PLOT_STRAT", 1, {"AXIS", "LITH", "DEPTHBAR", "STRAT"}},
+        {"STRAT_COLUMN_POSITION", 0, {"STRAT", "AXIS", "LITH", "DEPTHBAR"}},
+        {"PLOT_LITH", 0, {"STRAT", "AXIS", "DEPTHBAR"}},
+        {"DEPTHBAR_COLUMN_POSITION", 30, {"STRAT", "DEPTHBAR", "AXIS"}},
+    };
+    settings_store->write_integer("LOG2D", "STRAT_COLUMN_POSITION", 500);
+    for (const tree_case& c : cases) {
+        SCOPED_TRACE(c.key);
+        settings_store->write_integer("LOG2D", c.key, c.value);
+        EXPECT_TRUE(layout.tree_value_changed("LOG2D", c.key));
+        EXPECT_EQ(stems_in_order(layout), c.order);
+    }
+    EXPECT_FALSE(layout.tree_value_changed("LOG2D", "LITH_COLUMN_WIDTH"));
+    EXPECT_FALSE(layout.tree_value_changed("LOG3D", "PLOT_LITH"));
+}
+
 TEST_F(LayoutDesigners, ThreeDimensionalHandleToolsOfTheScreen)
 {
     struct dpi_case { int dpi, size; };
@@ -274,8 +301,8 @@ TEST_F(ThreeDLayout, AReleaseWritesTheDirectionSnappedOrExactAndTheDistanceAtOnc
         move_centre_to(lith_item, x, y);
         EXPECT_NEAR(stored("LITH", "_OFFSET_DIRECTION"), c.direction, 1e-9);
         EXPECT_NEAR(stored("LITH", "_OFFSET_DISTANCE"), distance * 0.1, 1e-9);
-        // The 10-pixel handle squared to 17 pixels at the release.
-        EXPECT_NEAR(stored("LITH", "_COLUMN_RADIUS"), 0.85, 1e-12);
+        // Moved, not sized: the 10-pixel handle keeps its radius.
+        EXPECT_NEAR(stored("LITH", "_COLUMN_RADIUS"), 0.5, 1e-12);
         if (c.snap) {
             // Placed again on the 45-degree ray at the same distance.
             EXPECT_NEAR(layout.at(lith_item).rect.centre_x(), 200 + distance * std::sin(M_PI / 4), 1.0);
@@ -287,6 +314,24 @@ TEST_F(ThreeDLayout, AReleaseWritesTheDirectionSnappedOrExactAndTheDistanceAtOnc
     }
     // Other items' keys are untouched until the form saves.
     EXPECT_DOUBLE_EQ(stored("STRAT", "_OFFSET_DIRECTION"), 90);
+}
+
+TEST_F(ThreeDLayout, AClickWithoutADragWritesNothing)
+{
+    // 30 degrees, 2.0 units: the centre rounded to whole pixels would give
+    // another azimuth and distance.
+    write_setting_real("LOG3D", "LITH_OFFSET_DIRECTION", 30);
+    layout.load();
+    layout.set_snap(false);
+    for (int mode_x : {5, 0}) {
+        layout.press(lith_item, mode_x, mode_x, 3);
+        layout.drag_to(mode_x, mode_x);
+        layout.release();
+        EXPECT_DOUBLE_EQ(stored("LITH", "_OFFSET_DIRECTION"), 30);
+        EXPECT_DOUBLE_EQ(stored("LITH", "_OFFSET_DISTANCE"), 2.0);
+        EXPECT_DOUBLE_EQ(stored("LITH", "_COLUMN_RADIUS"), 0.5);
+        EXPECT_EQ(layout.at(lith_item).rect.width, 10);
+    }
 }
 
 TEST_F(ThreeDLayout, CornerDragsSizeTheHandleAndTheReleaseSquaresItToAtLeast17Pixels)
@@ -353,14 +398,19 @@ TEST_F(ThreeDLayout, AnEditedOffsetOrRadiusPlacesItsHandleAgain)
     for (const edit_case& c : cases) {
         SCOPED_TRACE(c.key);
         write_setting_real("LOG3D", c.key, c.value);
-        EXPECT_TRUE(layout.tree_value_changed(c.key));
+        EXPECT_TRUE(layout.tree_value_changed("LOG3D", c.key));
         const auto& r = layout.at(lith_item).rect;
         EXPECT_EQ(r.centre_x(), c.centre_x);
         EXPECT_EQ(r.centre_y(), c.centre_y);
         EXPECT_EQ(r.width, c.side);
         EXPECT_EQ(r.height, c.side);
     }
-    EXPECT_FALSE(layout.tree_value_changed("LITH_COLUMN_TITLE"));
+    EXPECT_FALSE(layout.tree_value_changed("LOG3D", "LITH_COLUMN_TITLE"));
+    EXPECT_FALSE(layout.tree_value_changed("LOG2D", "LITH_OFFSET_DIRECTION"));
+    // The box edited in the tree hides the handle.
+    settings_store->write_bool("LOG3D", "LITH_PLOT", false);
+    EXPECT_TRUE(layout.tree_value_changed("LOG3D", "LITH_PLOT"));
+    EXPECT_FALSE(layout.at(lith_item).checked);
 }
 
 TEST_F(ThreeDLayout, SaveWritesEveryItemAndUncheckAllKeepsTheAxis)
