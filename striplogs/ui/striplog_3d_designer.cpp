@@ -146,8 +146,8 @@ TBorePlot_3D_Design_Form::TBorePlot_3D_Design_Form(QWidget* parent) : QDialog(pa
     caption_label_ = new QLabel("Layout Preview  ( Overhead Plan View )", preview_group_);
     caption_label_->setAlignment(Qt::AlignHCenter);
     preview_layout->addWidget(caption_label_);
-    auto* preview_hint = new QLabel("North is up. Drag a handle to move it, a green corner of the selected "
-                                    "handle to size it; right-click for more.",
+    auto* preview_hint = new QLabel("Up is the hole's azimuth. Drag a handle to move it; click it, then drag a "
+                                    "green corner to size it; right-click it for more.",
                                     preview_group_);
     preview_hint->setWordWrap(true);
     preview_layout->addWidget(preview_hint);
