@@ -23,6 +23,8 @@
 #include "core/ui/help_viewer.h"
 #include "widgets/editor_platform.h"
 
+#include "striplogs/ui/designer_form_parts.h"
+
 namespace {
 // The height of the column pictures and so of the panels at first.
 constexpr int log2d_picture_height = 150;
@@ -34,16 +36,7 @@ QString log2d_picture_file(int i)
     return QString::fromStdString(striplog_designer_picture_folder() + "log2d_") +
            QString::fromLatin1(log2d_columns()[static_cast<size_t>(i)].stem).toLower() + ".png";
 }
-
-void set_label_background(QLabel* label, bool marked)
-{
-    QPalette p = label->palette();
-    p.setColor(QPalette::Window, marked ? QColor(Qt::white) : QApplication::palette().color(QPalette::Button));
-    label->setPalette(p);
-}
 } // namespace
-
-std::string striplog_designer_picture_folder() { return program_folder + "Tables/Striplog_Designer/"; }
 
 log2d_panel::log2d_panel(int column, QWidget* parent) : QWidget(parent), column_(column)
 {
@@ -58,10 +51,10 @@ log2d_panel::log2d_panel(int column, QWidget* parent) : QWidget(parent), column_
     picture_->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-TBorePlot_2D_Design_Form::TBorePlot_2D_Design_Form(QWidget* parent) : QDialog(parent)
+TBorePlot_2D_Design_Form::TBorePlot_2D_Design_Form(QWidget* parent)
+    : striplog_designer_form(parent, "BorePlot_2D_Design_Form", "2-Dimensional Striplog Layout Options",
+                             "striplog_2d_options.htm")
 {
-    setObjectName("BorePlot_2D_Design_Form");
-    setWindowTitle("2-Dimensional Striplog Layout Options");
     auto* outer = new QVBoxLayout(this);
 
     auto* menu_bar = new QMenuBar(this);
@@ -80,11 +73,8 @@ TBorePlot_2D_Design_Form::TBorePlot_2D_Design_Form(QWidget* parent) : QDialog(pa
     more_action_->setToolTip("Other Miscellaneous Options");
     summary_action_->setToolTip("Show all 2D striplog options in one option tree.");
     outer->setMenuBar(menu_bar);
-    auto* tool_bar = new QToolBar(this);
-    tool_bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    for (QAction* a : {check_all_action_, uncheck_all_action_, clip_action_, more_action_, summary_action_, help_action_})
-        tool_bar->addAction(a);
-    outer->addWidget(tool_bar);
+    outer->addWidget(make_designer_tool_bar(
+        this, {check_all_action_, uncheck_all_action_, clip_action_, more_action_, summary_action_, help_action_}));
 
     preview_group_ = new QGroupBox("Layout Preview", this);
     auto* preview_layout = new QVBoxLayout(preview_group_);
@@ -108,24 +98,8 @@ TBorePlot_2D_Design_Form::TBorePlot_2D_Design_Form(QWidget* parent) : QDialog(pa
     log_title_->installEventFilter(this);
 
     auto* lower = new QHBoxLayout;
-    items_group_ = new QGroupBox("Visible Items", this);
-    auto* items_outer = new QVBoxLayout(items_group_);
-    items_scroll_ = new QScrollArea(items_group_);
-    items_scroll_->setWidgetResizable(true);
-    auto* items_widget = new QWidget;
-    auto* grid = new QGridLayout(items_widget);
-    grid->setVerticalSpacing(2);
-    items_scroll_->setWidget(items_widget);
-    items_outer->addWidget(items_scroll_);
-    lower->addWidget(items_group_, 1);
-
-    options_group_ = new QGroupBox("Options", this);
-    auto* options_layout = new QVBoxLayout(options_group_);
-    options_placeholder_ = new QLabel("Click an item or a column to show its options here.", options_group_);
-    options_placeholder_->setWordWrap(true);
-    options_layout->addWidget(options_placeholder_);
-    tree_ = new TTreeFrame(options_group_);
-    tree_->hide();
+    lower->addWidget(items_.group, 1);
+    options_.placeholder->setText("Click an item or a column to show its options here.");
     // A box or position edited in the tree is the layout's, which Continue
     // saves: the preview follows it.
     tree_->OnTreeItemChange = [this](int item) {
@@ -135,34 +109,13 @@ TBorePlot_2D_Design_Form::TBorePlot_2D_Design_Form(QWidget* parent) : QDialog(pa
         show_boxes();
         place_panels();
     };
-    options_layout->addWidget(tree_, 1);
-    lower->addWidget(options_group_, 2);
+    lower->addWidget(options_.group, 2);
     outer->addLayout(lower, 1);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    continue_button_ = new QPushButton("Continue", this);
-    continue_button_->setObjectName("ContinueButton");
-    continue_button_->setDefault(true);
-    cancel_button_ = new QPushButton("Cancel", this);
-    cancel_button_->setObjectName("CancelButton");
-    buttons->addWidget(continue_button_);
-    buttons->addWidget(cancel_button_);
-    outer->addLayout(buttons);
+    add_buttons(outer);
 
     // The visible-items list: the title, then each column, a "Text" item
     // beside the item that it labels.
-    auto add_item = [&](QCheckBox*& box, QLabel*& label, const QString& text, int row, int column) {
-        box = new QCheckBox(items_widget);
-        label = new QLabel(text, items_widget);
-        label->setAutoFillBackground(true);
-        label->setCursor(Qt::PointingHandCursor);
-        label->installEventFilter(this);
-        set_label_background(label, false);
-        grid->addWidget(box, row, column * 2);
-        grid->addWidget(label, row, column * 2 + 1);
-    };
-    add_item(title_box_, title_label_, "Title", 0, 0);
+    add_designer_item(items_, this, title_box_, title_label_, "Title", 0);
     title_box_->setObjectName("TitleBox");
     connect(title_box_, &QCheckBox::clicked, this, [this](bool checked) {
         layout_.set_title(checked);
@@ -173,12 +126,13 @@ TBorePlot_2D_Design_Form::TBorePlot_2D_Design_Form(QWidget* parent) : QDialog(pa
         const log2d_column_entry& c = log2d_columns()[static_cast<size_t>(i)];
         const bool text_item = std::string(c.label) == "Text";
         if (!text_item && i > 0) ++row;
-        add_item(boxes_[static_cast<size_t>(i)], labels_[static_cast<size_t>(i)], c.label, row, text_item ? 1 : 0);
+        add_designer_item(items_, this, boxes_[static_cast<size_t>(i)], labels_[static_cast<size_t>(i)], c.label, row,
+                          text_item ? 1 : 0);
         register_column(i);
     }
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
-    grid->setRowStretch(row + 1, 1);
+    items_.grid->setColumnStretch(1, 1);
+    items_.grid->setColumnStretch(3, 1);
+    items_.grid->setRowStretch(row + 1, 1);
     boxes_[log2d_axis_column]->setEnabled(false);
     boxes_[log2d_axis_column]->setToolTip("Axis cannot be disabled.");
 
@@ -188,8 +142,6 @@ TBorePlot_2D_Design_Form::TBorePlot_2D_Design_Form(QWidget* parent) : QDialog(pa
     connect(more_action_, &QAction::triggered, this, [this] { more_info(more_action_); });
     connect(summary_action_, &QAction::triggered, this, &TBorePlot_2D_Design_Form::Summary_Button_Click);
     connect(help_action_, &QAction::triggered, this, &TBorePlot_2D_Design_Form::HelpBtnClick);
-    connect(continue_button_, &QPushButton::clicked, this, &TBorePlot_2D_Design_Form::ContinueButtonClick);
-    connect(cancel_button_, &QPushButton::clicked, this, &QDialog::reject);
 
     resize(960, 720);
     FormCreate();
@@ -220,10 +172,9 @@ void TBorePlot_2D_Design_Form::register_column(int i)
 
 void TBorePlot_2D_Design_Form::FormCreate()
 {
-    ok_ = false;
     layout_.set_current(0);
     load_layout();
-    items_scroll_->verticalScrollBar()->setValue(0);
+    items_.scroll->verticalScrollBar()->setValue(0);
 }
 
 void TBorePlot_2D_Design_Form::load_layout()
@@ -280,30 +231,21 @@ void TBorePlot_2D_Design_Form::replot(QObject* sender)
 
 void TBorePlot_2D_Design_Form::mark_label(int marked)
 {
-    for (int i = 0; i < log2d_column_count; ++i) set_label_background(labels_[static_cast<size_t>(i)], i == marked);
-    set_label_background(title_label_, marked == log2d_title_item);
+    for (int i = 0; i < log2d_column_count; ++i) mark_designer_label(labels_[static_cast<size_t>(i)], i == marked);
+    mark_designer_label(title_label_, marked == log2d_title_item);
 }
 
 void TBorePlot_2D_Design_Form::show_options(const log2d_options_choice& choice)
 {
     mark_label(choice.marked);
-    options_group_->setTitle(QString::fromStdString(choice.caption));
-    tree_->LoadMenu(choice.menu);
-    options_placeholder_->hide();
-    tree_->show();
+    show_designer_options(options_, choice.menu, choice.caption);
 }
 
 void TBorePlot_2D_Design_Form::more_info(QObject* sender)
 {
     if (sender == title_box_ || sender == title_label_ || sender == log_title_) return show_options(log2d_title_options());
-    if (sender == clip_action_) {
-        mark_label(-1);
-        return show_options(log2d_clip_options());
-    }
-    if (sender == more_action_) {
-        mark_label(-1);
-        return show_options(log2d_more_options());
-    }
+    if (sender == clip_action_) return show_options(log2d_clip_options());
+    if (sender == more_action_) return show_options(log2d_more_options());
     if (log2d_panel* p = adjust_sender(sender)) {
         layout_.set_current(p->column());
         return show_options(log2d_column_options(p->column()));
@@ -364,12 +306,10 @@ void TBorePlot_2D_Design_Form::control_mouse_up(log2d_panel* p, QMouseEvent* eve
 
 void TBorePlot_2D_Design_Form::Check_All_Click()
 {
-    items_group_->hide();
-    options_group_->hide();
-    layout_.check_all();
-    show_boxes();
-    items_group_->show();
-    options_group_->show();
+    with_groups_hidden({items_.group, options_.group}, [this] {
+        layout_.check_all();
+        show_boxes();
+    });
     replot(this);
 }
 
@@ -382,14 +322,10 @@ void TBorePlot_2D_Design_Form::RestoreButtonClick()
 
 void TBorePlot_2D_Design_Form::Uncheck_All_Click()
 {
-    preview_group_->hide();
-    items_group_->hide();
-    options_group_->hide();
-    layout_.uncheck_all();
-    show_boxes();
-    preview_group_->show();
-    items_group_->show();
-    options_group_->show();
+    with_groups_hidden({preview_group_, items_.group, options_.group}, [this] {
+        layout_.uncheck_all();
+        show_boxes();
+    });
     replot(this);
 }
 
@@ -404,42 +340,17 @@ void TBorePlot_2D_Design_Form::Summary_Button_Click()
 void TBorePlot_2D_Design_Form::ContinueButtonClick()
 {
     save_layout();
-    ok_ = true;
-    accept();
-}
-
-void TBorePlot_2D_Design_Form::HelpBtnClick()
-{
-    std::string topic = tree_->help_keyword();
-    if (topic.empty() || topic == "welcome.htm") topic = "striplog_2d_options.htm";
-    show_help_topic(topic);
+    close_with_continue();
 }
 
 bool TBorePlot_2D_Design_Form::eventFilter(QObject* watched, QEvent* event)
 {
-    if (auto* p = dynamic_cast<log2d_panel*>(watched)) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress: control_mouse_down(p, static_cast<QMouseEvent*>(event)); return true;
-        case QEvent::MouseMove: control_mouse_move(p, static_cast<QMouseEvent*>(event)); return true;
-        case QEvent::MouseButtonRelease: control_mouse_up(p, static_cast<QMouseEvent*>(event)); return true;
-        default: break;
-        }
-    } else if (event->type() == QEvent::MouseButtonPress) {
-        // The item labels and the "LOG TITLE" label show their options.
-        more_info(watched);
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void TBorePlot_2D_Design_Form::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F1) return HelpBtnClick();
-    QDialog::keyPressEvent(event);
+    if (route_drag_event<log2d_panel>(*this, watched, event)) return true;
+    // The item labels and the "LOG TITLE" label show their options.
+    return striplog_designer_form::eventFilter(watched, event);
 }
 
 bool show_striplog_2d_designer()
 {
-    TBorePlot_2D_Design_Form form(QApplication::activeWindow());
-    const int result = run_modal_form(form);
-    return result == QDialog::Accepted && form.ok();
+    return run_striplog_designer<TBorePlot_2D_Design_Form>(QApplication::activeWindow());
 }

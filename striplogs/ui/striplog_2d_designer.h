@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 
+#include "striplogs/ui/designer_form_parts.h"
 #include "striplogs/ui/striplog_2d_layout.h"
 
 class QAction;
@@ -31,23 +32,21 @@ private:
     QLabel* picture_;
 };
 
-class TBorePlot_2D_Design_Form : public QDialog {
+class TBorePlot_2D_Design_Form : public striplog_designer_form {
 public:
     explicit TBorePlot_2D_Design_Form(QWidget* parent = nullptr);
 
     striplog_2d_layout& layout() { return layout_; }
-    bool ok() const { return ok_; }
 
     // The handlers.
     void FormCreate();
     void replot(QObject* sender);
-    void more_info(QObject* sender);
+    void more_info(QObject* sender) override;
     void Check_All_Click();
     void Uncheck_All_Click();
     void RestoreButtonClick();
     void ContinueButtonClick();
     void Summary_Button_Click();
-    void HelpBtnClick();
     void control_mouse_down(log2d_panel* panel, QMouseEvent* event);
     void control_mouse_move(log2d_panel* panel, QMouseEvent* event);
     void control_mouse_up(log2d_panel* panel, QMouseEvent* event);
@@ -61,10 +60,6 @@ public:
     QCheckBox* title_box() const { return title_box_; }
     QLabel* title_label() const { return title_label_; }
     QLabel* log_title() const { return log_title_; }
-    QGroupBox* options_group() const { return options_group_; }
-    TTreeFrame* tree() const { return tree_; }
-    QPushButton* continue_button() const { return continue_button_; }
-    QPushButton* cancel_button() const { return cancel_button_; }
     QAction* check_all_action() const { return check_all_action_; }
     QAction* uncheck_all_action() const { return uncheck_all_action_; }
     QAction* clip_action() const { return clip_action_; }
@@ -75,7 +70,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void on_continue() override { ContinueButtonClick(); }
 
 private:
     void register_column(int i);
@@ -87,7 +82,6 @@ private:
     void mark_label(int marked);
 
     striplog_2d_layout layout_;
-    bool ok_ = false;
     bool drag_ = false;
     QPoint last_;
     std::array<log2d_panel*, log2d_column_count> panels_{};
@@ -99,19 +93,9 @@ private:
     QWidget* canvas_ = nullptr;
     QScrollArea* preview_scroll_ = nullptr;
     QGroupBox* preview_group_ = nullptr;
-    QGroupBox* items_group_ = nullptr;
-    QScrollArea* items_scroll_ = nullptr;
-    QGroupBox* options_group_ = nullptr;
-    QLabel* options_placeholder_ = nullptr;
-    TTreeFrame* tree_ = nullptr;
-    QPushButton* continue_button_ = nullptr;
-    QPushButton* cancel_button_ = nullptr;
     QAction *check_all_action_ = nullptr, *uncheck_all_action_ = nullptr, *clip_action_ = nullptr,
             *more_action_ = nullptr, *summary_action_ = nullptr, *help_action_ = nullptr;
 };
-
-// The folder of the designers' pictures in the installation.
-std::string striplog_designer_picture_folder();
 
 // Creates the form, shows it modally and frees it; true when the user left
 // it with "Continue". Where no window can be shown it is false.

@@ -24,7 +24,7 @@
 #include "commands/ui/tree_frame.h"
 #include "core/settings_store.h"
 #include "core/ui/help_viewer.h"
-#include "striplogs/ui/striplog_2d_designer.h"
+#include "striplogs/ui/designer_form_parts.h"
 #include "widgets/editor_platform.h"
 
 int handle_size = 6;
@@ -35,13 +35,6 @@ constexpr int log3d_axis_picture_side = 121;
 constexpr int log3d_preview_side = 300;
 // The letter's pixel height on a handle.
 constexpr int log3d_letter_pixels = 9;
-
-void set_label_marked(QLabel* label, bool marked)
-{
-    QPalette p = label->palette();
-    p.setColor(QPalette::Window, marked ? QColor(Qt::white) : QApplication::palette().color(QPalette::Button));
-    label->setPalette(p);
-}
 
 QColor rgb_of(const int (&c)[3]) { return QColor(c[0], c[1], c[2]); }
 } // namespace
@@ -104,10 +97,10 @@ void TOVShape::paintEvent(QPaintEvent*)
     }
 }
 
-TBorePlot_3D_Design_Form::TBorePlot_3D_Design_Form(QWidget* parent) : QDialog(parent)
+TBorePlot_3D_Design_Form::TBorePlot_3D_Design_Form(QWidget* parent)
+    : striplog_designer_form(parent, "BorePlot_3D_Design_Form", "3-Dimensional Striplog Layout Options",
+                             "striplog_3d_options.htm")
 {
-    setObjectName("BorePlot_3D_Design_Form");
-    setWindowTitle("3-Dimensional Striplog Layout Options");
     auto* outer = new QVBoxLayout(this);
 
     auto* menu_bar = new QMenuBar(this);
@@ -133,12 +126,8 @@ TBorePlot_3D_Design_Form::TBorePlot_3D_Design_Form(QWidget* parent) : QDialog(pa
     more_action_->setToolTip("Miscellaneous Options");
     summary_action_->setToolTip("Show all 3D striplog options in one option tree.");
     outer->setMenuBar(menu_bar);
-    auto* tool_bar = new QToolBar(this);
-    tool_bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    for (QAction* a : {check_all_action_, uncheck_all_action_, clip_action_, snap_action_, align_action_,
-                       more_action_, summary_action_, help_action_})
-        tool_bar->addAction(a);
-    outer->addWidget(tool_bar);
+    outer->addWidget(make_designer_tool_bar(this, {check_all_action_, uncheck_all_action_, clip_action_, snap_action_,
+                                                    align_action_, more_action_, summary_action_, help_action_}));
 
     auto* row = new QHBoxLayout;
     preview_group_ = new QGroupBox(this);
@@ -177,50 +166,15 @@ TBorePlot_3D_Design_Form::TBorePlot_3D_Design_Form(QWidget* parent) : QDialog(pa
     log_title_->adjustSize();
     log_title_->installEventFilter(this);
 
-    items_group_ = new QGroupBox("Visible Items", this);
-    auto* items_outer = new QVBoxLayout(items_group_);
-    items_scroll_ = new QScrollArea(items_group_);
-    items_scroll_->setWidgetResizable(true);
-    auto* items_widget = new QWidget;
-    auto* grid = new QGridLayout(items_widget);
-    grid->setVerticalSpacing(2);
-    items_scroll_->setWidget(items_widget);
-    items_outer->addWidget(items_scroll_);
-    row->addWidget(items_group_, 1);
-
-    options_group_ = new QGroupBox("Options", this);
-    auto* options_layout = new QVBoxLayout(options_group_);
-    options_placeholder_ = new QLabel("Click an item or a handle to show its options here.", options_group_);
-    options_placeholder_->setWordWrap(true);
-    options_layout->addWidget(options_placeholder_);
-    tree_ = new TTreeFrame(options_group_);
-    tree_->hide();
-    options_layout->addWidget(tree_, 1);
-    row->addWidget(options_group_, 3);
+    row->addWidget(items_.group, 1);
+    options_.placeholder->setText("Click an item or a handle to show its options here.");
+    row->addWidget(options_.group, 3);
     outer->addLayout(row, 1);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    continue_button_ = new QPushButton("Continue", this);
-    continue_button_->setObjectName("ContinueButton");
-    continue_button_->setDefault(true);
-    cancel_button_ = new QPushButton("Cancel", this);
-    cancel_button_->setObjectName("CancelButton");
-    buttons->addWidget(continue_button_);
-    buttons->addWidget(cancel_button_);
-    outer->addLayout(buttons);
+    add_buttons(outer);
 
     int line = 0;
     auto add_item = [&](QCheckBox*& box, QLabel*& label, const QString& text) {
-        box = new QCheckBox(items_widget);
-        label = new QLabel(text, items_widget);
-        label->setAutoFillBackground(true);
-        label->setCursor(Qt::PointingHandCursor);
-        label->installEventFilter(this);
-        set_label_marked(label, false);
-        grid->addWidget(box, line, 0);
-        grid->addWidget(label, line, 1);
-        ++line;
+        add_designer_item(items_, this, box, label, text, line++);
     };
     add_item(title_box_, title_label_, "Title");
     title_box_->setObjectName("TitleBox");
@@ -233,8 +187,8 @@ TBorePlot_3D_Design_Form::TBorePlot_3D_Design_Form(QWidget* parent) : QDialog(pa
                  i == 0 ? QString("Depths") : QString(log3d_items()[static_cast<size_t>(i)].hint));
         if (i == 0) add_item(axis_box_, axis_label_, "Axis");
     }
-    grid->setColumnStretch(1, 1);
-    grid->setRowStretch(line, 1);
+    items_.grid->setColumnStretch(1, 1);
+    items_.grid->setRowStretch(line, 1);
     axis_box_->setObjectName("AxisBox");
     connect(axis_box_, &QCheckBox::clicked, this, [this](bool checked) {
         layout_.set_axis(checked);
@@ -253,8 +207,6 @@ TBorePlot_3D_Design_Form::TBorePlot_3D_Design_Form(QWidget* parent) : QDialog(pa
     connect(align_action_, &QAction::triggered, this, &TBorePlot_3D_Design_Form::align_optionClick);
     connect(summary_action_, &QAction::triggered, this, &TBorePlot_3D_Design_Form::Summary_Button_Click);
     connect(help_action_, &QAction::triggered, this, &TBorePlot_3D_Design_Form::HelpBtnClick);
-    connect(continue_button_, &QPushButton::clicked, this, &TBorePlot_3D_Design_Form::Done_Button_Click);
-    connect(cancel_button_, &QPushButton::clicked, this, &QDialog::reject);
 
     resize(1040, 700);
     FormCreate();
@@ -281,7 +233,6 @@ void TBorePlot_3D_Design_Form::register_handle(int i)
 void TBorePlot_3D_Design_Form::FormCreate()
 {
     shown_ = false;
-    ok_ = false;
     tree_->OnTreeItemChange = [this](int item) { TreeTreeItemChange(item); };
     for (int i = 0; i < log3d_item_count; ++i) register_handle(i);
     layout_.set_current(0);
@@ -375,18 +326,15 @@ void TBorePlot_3D_Design_Form::replot(QObject* sender)
 
 void TBorePlot_3D_Design_Form::mark_label(int marked)
 {
-    for (int i = 0; i < log3d_item_count; ++i) set_label_marked(labels_[static_cast<size_t>(i)], i == marked);
-    set_label_marked(title_label_, marked == log3d_title_item);
-    set_label_marked(axis_label_, marked == log3d_axis_item);
+    for (int i = 0; i < log3d_item_count; ++i) mark_designer_label(labels_[static_cast<size_t>(i)], i == marked);
+    mark_designer_label(title_label_, marked == log3d_title_item);
+    mark_designer_label(axis_label_, marked == log3d_axis_item);
 }
 
 void TBorePlot_3D_Design_Form::show_options(const log3d_options_choice& choice)
 {
     mark_label(choice.marked);
-    options_group_->setTitle(QString::fromStdString(choice.caption));
-    tree_->LoadMenu(choice.menu);
-    options_placeholder_->hide();
-    tree_->show();
+    show_designer_options(options_, choice.menu, choice.caption);
 }
 
 void TBorePlot_3D_Design_Form::more_info(QObject* sender)
@@ -470,12 +418,10 @@ void TBorePlot_3D_Design_Form::TreeTreeItemChange(int item)
 
 void TBorePlot_3D_Design_Form::Check_All_Click()
 {
-    items_group_->hide();
-    options_group_->hide();
-    layout_.check_all();
-    show_boxes();
-    items_group_->show();
-    options_group_->show();
+    with_groups_hidden({items_.group, options_.group}, [this] {
+        layout_.check_all();
+        show_boxes();
+    });
     replot(this);
 }
 
@@ -488,14 +434,10 @@ void TBorePlot_3D_Design_Form::RestoreButtonClick()
 
 void TBorePlot_3D_Design_Form::Uncheck_All_Click()
 {
-    preview_group_->hide();
-    items_group_->hide();
-    options_group_->hide();
-    layout_.uncheck_all();
-    show_boxes();
-    preview_group_->show();
-    items_group_->show();
-    options_group_->show();
+    with_groups_hidden({preview_group_, items_.group, options_.group}, [this] {
+        layout_.uncheck_all();
+        show_boxes();
+    });
     replot(this);
 }
 
@@ -509,41 +451,18 @@ void TBorePlot_3D_Design_Form::Summary_Button_Click()
 void TBorePlot_3D_Design_Form::Done_Button_Click()
 {
     save_layout();
-    ok_ = true;
-    accept();
-}
-
-void TBorePlot_3D_Design_Form::HelpBtnClick()
-{
-    std::string topic = tree_->help_keyword();
-    if (topic.empty() || topic == "welcome.htm") topic = "striplog_3d_options.htm";
-    show_help_topic(topic);
+    close_with_continue();
 }
 
 bool TBorePlot_3D_Design_Form::eventFilter(QObject* watched, QEvent* event)
 {
-    if (auto* s = dynamic_cast<TOVShape*>(watched)) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress: control_mouse_down(s, static_cast<QMouseEvent*>(event)); return true;
-        case QEvent::MouseMove: control_mouse_move(s, static_cast<QMouseEvent*>(event)); return true;
-        case QEvent::MouseButtonRelease: control_mouse_up(s, static_cast<QMouseEvent*>(event)); return true;
-        default: break;
-        }
-    } else if (event->type() == QEvent::MouseButtonPress) {
-        more_info(watched);
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void TBorePlot_3D_Design_Form::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F1) return HelpBtnClick();
-    QDialog::keyPressEvent(event);
+    if (route_drag_event<TOVShape>(*this, watched, event)) return true;
+    // The item labels, the axis picture and the "LOG TITLE" label show
+    // their options.
+    return striplog_designer_form::eventFilter(watched, event);
 }
 
 bool show_striplog_3d_designer()
 {
-    TBorePlot_3D_Design_Form form(QApplication::activeWindow());
-    const int result = run_modal_form(form);
-    return result == QDialog::Accepted && form.ok();
+    return run_striplog_designer<TBorePlot_3D_Design_Form>(QApplication::activeWindow());
 }

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <array>
 
+#include "striplogs/ui/designer_form_parts.h"
 #include "striplogs/ui/striplog_3d_layout.h"
 
 class QAction;
@@ -49,24 +50,22 @@ private:
     int drag_mode_ = 0;
 };
 
-class TBorePlot_3D_Design_Form : public QDialog {
+class TBorePlot_3D_Design_Form : public striplog_designer_form {
 public:
     explicit TBorePlot_3D_Design_Form(QWidget* parent = nullptr);
 
     striplog_3d_layout& layout() { return layout_; }
-    bool ok() const { return ok_; }
 
     // The handlers.
     void FormCreate();
     void FormResize();
     void replot(QObject* sender);
-    void more_info(QObject* sender);
+    void more_info(QObject* sender) override;
     void Check_All_Click();
     void Uncheck_All_Click();
     void RestoreButtonClick();
     void Done_Button_Click();
     void Summary_Button_Click();
-    void HelpBtnClick();
     void align_optionClick();
     void SendtoBack1Click();
     void TreeTreeItemChange(int item);
@@ -82,9 +81,6 @@ public:
     QCheckBox* axis_box() const { return axis_box_; }
     QLabel* axis_picture() const { return axis_picture_; }
     QLabel* log_title() const { return log_title_; }
-    QGroupBox* options_group() const { return options_group_; }
-    TTreeFrame* tree() const { return tree_; }
-    QPushButton* continue_button() const { return continue_button_; }
     QAction* snap_action() const { return snap_action_; }
     QAction* align_action() const { return align_action_; }
     QAction* check_all_action() const { return check_all_action_; }
@@ -95,7 +91,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void on_continue() override { Done_Button_Click(); }
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -111,7 +107,6 @@ private:
 
     striplog_3d_layout layout_;
     bool shown_ = false;
-    bool ok_ = false;
     TOVShape* active_ = nullptr;
     std::array<TOVShape*, log3d_item_count> shapes_{};
     std::array<QCheckBox*, log3d_item_count> boxes_{};
@@ -123,11 +118,7 @@ private:
     QLabel* axis_picture_ = nullptr;
     QWidget* canvas_ = nullptr;
     QScrollArea* preview_scroll_ = nullptr;
-    QGroupBox *preview_group_ = nullptr, *items_group_ = nullptr, *options_group_ = nullptr;
-    QScrollArea* items_scroll_ = nullptr;
-    QLabel* options_placeholder_ = nullptr;
-    TTreeFrame* tree_ = nullptr;
-    QPushButton *continue_button_ = nullptr, *cancel_button_ = nullptr;
+    QGroupBox* preview_group_ = nullptr;
     QAction *check_all_action_ = nullptr, *uncheck_all_action_ = nullptr, *clip_action_ = nullptr,
             *snap_action_ = nullptr, *align_action_ = nullptr, *more_action_ = nullptr, *summary_action_ = nullptr,
             *help_action_ = nullptr;

@@ -13,7 +13,7 @@ import subprocess
 import unittest
 import xml.etree.ElementTree as ET
 
-from ov_run import CommandFileLog, ProgramRun
+from ov_run import FixtureProjectRuns
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 FIXTURE = os.path.join(SOURCE, "tests", "data", "projects", "fixture_project.kcl")
@@ -68,14 +68,9 @@ def group(parent, name):
     return [g for g in parent.iter("GROUP") if g.get("Name") == name]
 
 
-class StriplogDesignerLayouts(CommandFileLog, unittest.TestCase):
+class StriplogDesignerLayouts(FixtureProjectRuns, unittest.TestCase):
     def setUp(self):
-        self.run_ = ProgramRun(os.environ["OV2006"])
-        self.addCleanup(self.run_.cleanup)
-        self.log = os.path.join(self.run_.user_folder, "OV2006_Log.txt")
-        self.runs = os.path.join(self.run_.home, "runs")
-        self.project = os.path.join(self.runs, "fixture")
-        os.makedirs(self.project)
+        self.set_up_fixture_runs()
 
     def test_the_saved_layouts_order_the_2d_columns_and_place_the_3d_columns(self):
         plot = os.path.join(self.project, "designers.vs6")
