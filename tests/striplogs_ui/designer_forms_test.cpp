@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <cmath>
 #include <memory>
@@ -344,9 +345,15 @@ TEST_F(DesignerForms, AlignAndSendToBack)
     for (const char* stem : {"DEPTHBAR", "LITH", "SYMBOL"}) settings_store->write_bool("LOG3D", std::string(stem) + "_PLOT", true);
     write_setting_real("LOG_ALIGN", "DIRECTION", 180);
     write_setting_real("LOG_ALIGN", "SPACING", 1.5);
-    // The Align dialog is confirmed as it stands.
+    // The Align dialog is confirmed as it stands: on the offscreen platform
+    // by itself, on a display by this timer.
+    QTimer confirm;
+    QObject::connect(&confirm, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            if (dialog->windowTitle().startsWith("Align")) dialog->accept();
+    });
+    confirm.start(20);
     editor_test::form_driver driver([&](QDialog& d) {
-        if (d.windowTitle().startsWith("Align")) return int(QDialog::Accepted);
         auto* form = as_form<TBorePlot_3D_Design_Form>(d);
         if (!form) return int(QDialog::Rejected);
         form->align_action()->trigger();
