@@ -16,6 +16,9 @@
 #include <cmath>
 #include <memory>
 
+#include "commands/menu_definition.h"
+#include "commands/options_model.h"
+#include "commands/ui/option_item_editors.h"
 #include "commands/ui/tree_frame.h"
 #include "commands/ui/ui_services.h"
 #include "core/global_obj.h"
@@ -378,4 +381,27 @@ TEST_F(DesignerForms, AlignAndSendToBack)
     EXPECT_FALSE(show_striplog_3d_designer());
     EXPECT_NEAR(read_setting_real("LOG3D", "SYMBOL_OFFSET_DISTANCE"), 3.0, 1e-12);
     EXPECT_DOUBLE_EQ(read_setting_real("LOG3D", "LITH_OFFSET_DIRECTION"), 180);
+}
+
+TEST_F(DesignerForms, TheDesignerOptionItemsOpenTheirDesigners)
+{
+    // Option items of the kind SPECIAL named "2D_LOG_OPTIONS" and
+    // "3D_LOG_OPTIONS" open the designers; their result is not used.
+    const menu_definition_file file = menu_definition_file::from_text(
+        "menus.txt", "[DESIGNERS] Designers,striplog_2d_options.htm\n"
+                     "SPECIAL,0,F,2D Layout,2D_LOG_OPTIONS,X\n"
+                     "SPECIAL,0,F,3D Layout,3D_LOG_OPTIONS,X\n"
+                     "END\n");
+    options_model model;
+    ASSERT_TRUE(model.load(read_menu_block(file, "DESIGNERS"), {}));
+    std::vector<std::string> titles;
+    editor_test::form_driver driver([&](QDialog& d) {
+        titles.push_back(d.windowTitle().toStdString());
+        return int(QDialog::Accepted);
+    });
+    edit_option_item(model, 0, {});
+    edit_option_item(model, 1, {});
+    EXPECT_EQ(titles, (std::vector<std::string>{"2-Dimensional Striplog Layout Options",
+                                                 "3-Dimensional Striplog Layout Options"}));
+    EXPECT_TRUE(messages->texts().empty()) << messages->texts().front();
 }
