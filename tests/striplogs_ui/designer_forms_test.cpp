@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 
 #include "commands/menu_definition.h"
@@ -96,6 +97,31 @@ void drag(QWidget* w, QPoint from, QPoint by, Qt::KeyboardModifiers keys = {})
     QTest::mouseRelease(w, Qt::LeftButton, {}, end);
 }
 
+// The settings file saved and the values of the keys as Python's
+// configparser reads them from it, one line each.
+std::vector<std::string> keys_read_by_configparser(const char* section, std::initializer_list<std::string> keys)
+{
+    EXPECT_FALSE(save_settings().failed());
+    std::string script = "import configparser, sys\n"
+                         "c = configparser.ConfigParser(interpolation=None, strict=False)\n"
+                         "c.optionxform = str\n"
+                         "c.read(sys.argv[1], encoding='utf-8')\n"
+                         "for k in sys.argv[3:]: print(c[sys.argv[2]][k])\n";
+    const std::string file = test_env::home() + "/read_keys.py";
+    test_env::write_file(file, script);
+    std::string command = "/usr/bin/python3 '" + file + "' '" + user_folder + "MenuSettings.ini' " + section;
+    for (const std::string& k : keys) command += " " + k;
+    int status = -1;
+    const std::string out = test_env::command_output(command, &status);
+    std::filesystem::remove(file);
+    EXPECT_EQ(status, 0) << out;
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(out.substr(start, end - start));
+    return lines;
+}
+
 template <class Form> Form* as_form(QDialog& d)
 {
     auto* form = dynamic_cast<Form*>(&d);
@@ -157,6 +183,10 @@ TEST_F(DesignerForms, TheSingleLog2DItemOpensTheDesignerAndContinueSavesTheDragg
     EXPECT_EQ(panel_left_seen, 79);
     EXPECT_TRUE(read_setting_boolean("LOG2D", "PLOT_LITH"));
     EXPECT_FALSE(read_setting_boolean("LOG2D", "PLOT_STRAT"));
+    // The settings file as an outside INI reader sees it.
+    EXPECT_EQ(keys_read_by_configparser("LOG2D", {"DEPTHBAR_COLUMN_POSITION", "AXIS_COLUMN_POSITION",
+                                                  "LITH_COLUMN_POSITION", "PLOT_LITH", "PLOT_STRAT"}),
+              (std::vector<std::string>{"25", "44", "79", "1", "0"}));
     main_window_test::close_window(window);
 }
 
@@ -292,6 +322,15 @@ TEST_F(DesignerForms, TheMultiLog3DItemOpensTheDesignerAndTheDragsAreWrittenAtOn
     EXPECT_FALSE(settings_store->read_bool("3D_LAYOUT", "SNAP_TO_45", true));
     EXPECT_TRUE(read_setting_boolean("LOG3D", "STRAT_PLOT"));
     EXPECT_FALSE(read_setting_boolean("LOG3D", "DEPTHBAR_PLOT"));
+    const std::vector<std::string> read = keys_read_by_configparser(
+        "LOG3D", {"LITH_OFFSET_DIRECTION", "LITH_OFFSET_DISTANCE", "LITH_COLUMN_RADIUS", "LITH_PLOT"});
+    ASSERT_EQ(read.size(), 4u);
+    EXPECT_NEAR(std::stod(read[0]), 45, 1e-9);
+    // The release after the sizing measured the distance again.
+    EXPECT_NEAR(std::stod(read[1]), read_setting_real("LOG3D", "LITH_OFFSET_DISTANCE"), 1e-6);
+    EXPECT_GT(std::stod(read[1]), 3.0);
+    EXPECT_NEAR(std::stod(read[2]), 1.15, 1e-9);
+    EXPECT_EQ(read[3], "1");
     main_window_test::close_window(window);
 }
 
