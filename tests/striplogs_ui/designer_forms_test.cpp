@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -443,4 +444,16 @@ TEST_F(DesignerForms, TheDesignerOptionItemsOpenTheirDesigners)
     EXPECT_EQ(titles, (std::vector<std::string>{"2-Dimensional Striplog Layout Options",
                                                  "3-Dimensional Striplog Layout Options"}));
     EXPECT_TRUE(messages->texts().empty()) << messages->texts().front();
+}
+
+TEST_F(DesignerForms, TheColumnPicturesAreInstalledAsWideAsTheirPanels)
+{
+    for (const log2d_column_entry& c : log2d_columns()) {
+        const std::string file =
+            striplog_designer_picture_folder() + "log2d_" + QString(c.stem).toLower().toStdString() + ".png";
+        const QImage picture(QString::fromStdString(file));
+        EXPECT_EQ(picture.size(), QSize(c.width, 150)) << file;
+    }
+    EXPECT_EQ(QImage(QString::fromStdString(striplog_designer_picture_folder() + "log3d_axis.png")).size(),
+              QSize(121, 121));
 }
