@@ -13,6 +13,7 @@
 #include "diagramprograms/routine_ids.h"
 #include "diagramprograms/scene_files.h"
 #include "diagramprograms/sheet_transfers.h"
+#include "diagramprograms/strat_programs.h"
 #include "striplogs/commands.h"
 #include "striplogs/routine_ids.h"
 
@@ -154,6 +155,7 @@ void register_diagramprograms_commands()
     register_log_programs();
     register_lith_programs();
     register_plan_maps();
+    register_strat_programs();
     register_command_routines({
         {"2D_STRUCTURE", branch_2d_structure},
         {"3D_CONTACTS", branch_3d_contacts},
