@@ -6,7 +6,6 @@ LOG_FENCE put each column at its LOG3D offset direction and distance
 (Python's XML parser reads the cylinders of the scene), and the settings
 file that the run saves holds the keys as written (configparser)."""
 import configparser
-import json
 import math
 import os
 import subprocess
@@ -16,8 +15,6 @@ import xml.etree.ElementTree as ET
 from ov_run import FixtureProjectRuns
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-FIXTURE = os.path.join(SOURCE, "tests", "data", "projects", "fixture_project.kcl")
-DECODER = os.path.join(SOURCE, "tests", "plotfile", "decode_plot.py")
 DTD = os.path.join(SOURCE, "app", "vistrex3d2006", "Vistrex3D2006.dtd")
 
 # A diagram size of 1000: one per cent is 10 units.
@@ -76,20 +73,12 @@ class StriplogDesignerLayouts(FixtureProjectRuns, unittest.TestCase):
         plot = os.path.join(self.project, "designers.vs6")
         scenes = {"STRIPLOG_3D": os.path.join(self.project, "designers_single.xml"),
                   "LOG_FENCE": os.path.join(self.project, "designers_fence.xml")}
-        with open(FIXTURE, newline="") as f:
-            lines = f.read().replace("\r\n", "\n").rstrip("\n").split("\n")
-        lines += EXTRA_SQL + ["DEFINE: %s %s %s" % s for s in COMMON + designer_settings()]
+        lines = EXTRA_SQL + ["DEFINE: %s %s %s" % s for s in COMMON + designer_settings()]
         lines += ["DEFINE: GENERAL 2D_OUTPUT " + plot, "EXECUTE: STRIPLOG_2D"]
         for command, scene in scenes.items():
             lines += ["DEFINE: GENERAL BOREHOLE_NAME BH-1", "DEFINE: GENERAL 3D_OUTPUT " + scene, "EXECUTE: " + command]
-        path = os.path.join(self.runs, "designers.kcl")
-        with open(path, "w", newline="") as f:
-            f.write("\r\n".join(lines + ["EXIT:", ""]))
-        self.run_.start(path, "/HIDE")
-        self.wait_for_end_of_run()
-        rc, out = self.run_.terminate()
-        self.assertEqual(rc, 0, out)
-        self.assertEqual([line for line in self.log_lines() if "Error" in line], [])
+        log = self.run_fixture_commands(lines)
+        self.assertEqual([line for line in log if "Error" in line], [])
 
         # The settings file holds the layout keys as the run defined them.
         ini = configparser.ConfigParser(interpolation=None, strict=False)
@@ -105,11 +94,7 @@ class StriplogDesignerLayouts(FixtureProjectRuns, unittest.TestCase):
 
         # STRIPLOG_2D: the column titles stand left to right in the order
         # of the positions, each column 20 units wide.
-        done = subprocess.run(["/usr/bin/python3", DECODER, plot], capture_output=True, text=True, timeout=60)
-        self.assertEqual(done.returncode, 0, done.stderr)
-        decoded = json.loads(done.stdout)
-        self.assertIsNone(decoded["error"])
-        titles = {r["fields"]["text"]: r["fields"]["x"] for r in decoded["records"]
+        titles = {r["fields"]["text"]: r["fields"]["x"] for r in self.decode_plot(plot)
                   if r.get("kind") == "text" and r["fields"]["text"] in TITLES_2D.values()}
         self.assertEqual(sorted(titles, key=titles.get), [TITLES_2D[s] for s, _ in LAYOUT_2D if s != "AXIS"])
         xs = sorted(titles.values())
