@@ -6,22 +6,19 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QToolBar>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "commands/ui/tree_form.h"
 #include "commands/ui/tree_frame.h"
 #include "core/globals.h"
-#include "core/ui/help_viewer.h"
-#include "widgets/editor_platform.h"
 
 #include "striplogs/ui/designer_form_parts.h"
 

@@ -6,7 +6,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -16,16 +15,14 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QToolBar>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "commands/ui/tree_form.h"
 #include "commands/ui/tree_frame.h"
 #include "core/settings_store.h"
-#include "core/ui/help_viewer.h"
 #include "striplogs/ui/designer_form_parts.h"
-#include "widgets/editor_platform.h"
 
 int handle_size = 6;
 
