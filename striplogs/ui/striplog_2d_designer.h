@@ -53,7 +53,7 @@ public:
     // The panel a picture belongs to (a panel stays itself).
     static log2d_panel* adjust_sender(QObject* sender);
 
-    // The parts, for the tests.
+    // The form's widgets, for the tests.
     log2d_panel* panel(int i) const { return panels_[static_cast<size_t>(i)]; }
     QCheckBox* box(int i) const { return boxes_[static_cast<size_t>(i)]; }
     QLabel* label(int i) const { return labels_[static_cast<size_t>(i)]; }

@@ -73,7 +73,7 @@ public:
     void control_mouse_move(TOVShape* shape, QMouseEvent* event);
     void control_mouse_up(TOVShape* shape, QMouseEvent* event);
 
-    // The parts, for the tests.
+    // The form's widgets, for the tests.
     TOVShape* shape(int i) const { return shapes_[static_cast<size_t>(i)]; }
     QCheckBox* box(int i) const { return boxes_[static_cast<size_t>(i)]; }
     QLabel* label(int i) const { return labels_[static_cast<size_t>(i)]; }
