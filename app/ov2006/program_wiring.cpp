@@ -24,6 +24,7 @@
 #include "plotwindow/commands.h"
 #include "plotwindow/ui/ui_registration.h"
 #include "striplogs/commands.h"
+#include "striplogs/ui/ui_registration.h"
 #include "toolbox/ui/ui_registration.h"
 
 void register_program_commands()
@@ -50,6 +51,7 @@ void register_program_ui()
     register_boreholedb_ui();
     register_gridding_ui();
     register_gridtools_ui();
+    register_striplogs_ui();
     register_diagramprograms_ui();
     register_plotwindow_ui();
     register_boreholemanager_ui();

@@ -166,6 +166,7 @@ void TTreeFrame::on_item_changed(QTreeWidgetItem* n, int)
     for (int c : changed) refresh_node(c);
     refresh_node(i);  // a radio button cannot be unchecked by itself
     TreeToggleCheckbox(n);
+    if (OnTreeItemChange) OnTreeItemChange(i);
 }
 
 void TTreeFrame::TreeToggleCheckbox(QTreeWidgetItem* n) { tree_->setCurrentItem(n); }
@@ -178,6 +179,7 @@ void TTreeFrame::TreeClick()
     if (i < 0 || i >= model_.item_count()) return;
     model_.edit_item(i, editors_);
     refresh_node(i);
+    if (OnTreeItemChange) OnTreeItemChange(i);
 }
 
 void TTreeFrame::TreeKeyPress(QKeyEvent* event)

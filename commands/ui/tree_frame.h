@@ -4,6 +4,7 @@
 // settings store at once; saving the settings file is the host's
 // business. It has no OK, Cancel or Help button and no column boxes.
 #include <QWidget>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,11 @@ public:
     void TreeToggleCheckbox(QTreeWidgetItem* node);  // selects the node
     void ExpandButtonClick();
     void CollapseButtonClick();
+
+    // Raised after an edit of item i has been written into the settings
+    // store (a click that opened its editor, a toggled check box or radio
+    // button), so that a host form can follow the new value.
+    std::function<void(int i)> OnTreeItemChange;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

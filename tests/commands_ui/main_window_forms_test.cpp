@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "app/ov2006/program_wiring.h"
@@ -42,6 +43,8 @@
 #include "core/settings_store.h"
 #include "core/startup.h"
 #include "core/ui/about_box.h"
+#include "striplogs/ui/ui_registration.h"
+#include "widgets/editor_platform.h"
 #include "core/ui/main_menu.h"
 #include "core/ui/main_window.h"
 #include "core/ui/project_dimensions_frame.h"
@@ -441,6 +444,16 @@ TEST_F(MainWindowForms, EveryMenuItemRunsItsCommandOrSaysOnceThatItIsNotBuilt)
         }
     });
     closer.start(0);
+    // The striplog layout designers, as the program registers them. The
+    // forms run through run_modal_form (the designers among them) are recorded with their titles and not shown, as where
+    // nobody can see them.
+    register_striplogs_ui();
+    std::vector<std::string> designer_forms;
+    widgets_hooks().run_modal_form = [&](QDialog& form) {
+        designer_forms.push_back(form.windowTitle().toStdString());
+        return form_not_shown;
+    };
+    std::map<std::string, std::vector<std::string>> forms_of;
 
     std::vector<menu_entry> entries;
     for (QAction* top : window.menuBar()->actions())
@@ -456,9 +469,11 @@ TEST_F(MainWindowForms, EveryMenuItemRunsItsCommandOrSaysOnceThatItIsNotBuilt)
         opened.clear();
         empty_dialogs.clear();
         modal_windows.clear();
+        designer_forms.clear();
         message_scope messages;
         e.action->trigger();
         QCoreApplication::processEvents();
+        if (!designer_forms.empty()) forms_of[e.where] = designer_forms;
 
         std::vector<std::string> texts = messages.texts();
         size_t not_available = 0;
@@ -484,6 +499,16 @@ TEST_F(MainWindowForms, EveryMenuItemRunsItsCommandOrSaysOnceThatItIsNotBuilt)
         }
     }
     closer.stop();
+    widgets_hooks().run_modal_form = nullptr;
+    // The Striplogs items open their layout designers, which run no
+    // command when they were not left with Continue.
+    const std::vector<std::string> designer_2d{"2-Dimensional Striplog Layout Options"};
+    const std::vector<std::string> designer_3d{"3-Dimensional Striplog Layout Options"};
+    EXPECT_EQ(forms_of["Striplogs > Single Log (2D) ..."], designer_2d);
+    EXPECT_EQ(forms_of["Striplogs > Single Log (3D) ..."], designer_3d);
+    EXPECT_EQ(forms_of["Striplogs > Multi-Log 3D ..."], designer_3d);
+    for (const char* item : {"Striplogs > Single Log (2D) ...", "Striplogs > Multi-Log 3D ..."})
+        EXPECT_EQ(not_built.count(item), 0u) << item;
     // Both outcomes occur; the items of the report's list are among the
     // commands not built yet, each with its one message.
     EXPECT_GT(ran, 0);

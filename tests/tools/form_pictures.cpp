@@ -64,6 +64,9 @@
 #include "plotwindow/ui/unit_cell_editors.h"
 #include "tests/plotfile/plot_objects_test_support.h"
 #include "tests/support/sample_project.h"
+#include <QLabel>
+#include "striplogs/ui/striplog_2d_designer.h"
+#include "striplogs/ui/striplog_3d_designer.h"
 
 namespace fs = std::filesystem;
 
@@ -395,6 +398,29 @@ void picture_grid_editor(const fs::path& scratch)
     form.reject();
 }
 
+// The striplog layout designers with every item checked, the options of
+// one item shown and, in the 3D one, that item's handle selected.
+void picture_striplog_designers()
+{
+    {
+        TBorePlot_2D_Design_Form form;
+        form.show();
+        form.check_all_action()->trigger();
+        form.more_info(form.label(2));
+        save_picture(form, "striplog_2d_designer");
+        form.reject();
+    }
+    {
+        TBorePlot_3D_Design_Form form;
+        form.show();
+        form.check_all_action()->trigger();
+        form.more_info(form.box(1));
+        form.shape(1)->SetSelected(true);
+        save_picture(form, "striplog_3d_designer");
+        form.reject();
+    }
+}
+
 // The block names of a menu-definition file: its "[NAME] caption" lines.
 std::vector<std::string> menu_names(const std::string& file)
 {
@@ -464,6 +490,7 @@ int main(int argc, char** argv)
     picture_library_dialogs(source + "System/", home);
     picture_object_dialogs(home);
     picture_grid_editor(home);
+    picture_striplog_designers();
     picture_option_trees(source + "Tables/menus.txt", std::vector<std::string>(argv + 2, argv + argc));
 
     widgets_hooks().run_modal_form = nullptr;
