@@ -20,11 +20,13 @@
 #include "commands/command_services.h"
 #include "commands/strat_type_cache.h"
 #include "core/datasheet_grid.h"
+#include "core/globals.h"
 #include "core/global_obj.h"
 #include "core/grid_object.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
+#include "core/variable_table.h"
 #include "diagramprograms/e1_object.h"
 #include "diagramprograms/grid_strat_programs.h"
 #include "diagramprograms/section_locator.h"
@@ -150,6 +152,37 @@ TEST_F(GridStratPrograms, GridCellsNamingFilesOutsideTheProjectAreRefused)
     row(1, {"Unit", ""});
     EXPECT_EQ(sheet_grid_file(sheet, 2, 1), "");
     EXPECT_TRUE(messages->texts().empty());
+}
+
+TEST_F(GridStratPrograms, TheInstalledMenusDeclareEveryOptionTheProgramsRead)
+{
+    // The defaults built from Tables/menus.txt hold every key the seven
+    // programs, their branches and the grid surfaces they draw read.
+    const std::string installed = program_folder;
+    program_folder = test_env::source_root();
+    settings_store->clear();
+    const io_error built = create_default_settings();
+    program_folder = installed;
+    ASSERT_FALSE(built) << built.text;
+    const std::pair<const char*, const char*> keys[] = {
+        {"GRIDS_TO_STRAT", "TITLE_COLUMN"}, {"GRIDS_TO_STRAT", "SUPERFACE_COLUMN"},
+        {"GRIDS_TO_STRAT", "SUBFACE_COLUMN"}, {"GRIDS_TO_STRAT", "COLOR_COLUMN"},
+        {"GRIDS_TO_STRAT", "CUTOFF_COLUMN"}, {"GRIDS_TO_STRAT", "OFFSET_COLUMN"}, {"GRIDS_TO_STRAT", "EXPLODE"},
+        {"GRIDS_TO_STRAT", "UNIFORM_SPACING"}, {"GRIDS_TO_STRAT", "SEPARATION_DISTANCE"},
+        {"GRIDS_TO_FENCE", "SMOOTHING"}, {"GRIDS_TO_STACK", "TOP_ELEVATION"}, {"GRIDS_TO_STACK", "SPACING"},
+        {"GRIDS_TO_STACK", "GRID_COLUMN"}, {"GRIDS_TO_STACK", "INCLUDE_PERIMETER"},
+        {"GRIDS_2_LOGS", "UNIT_NAME_COLUMN"}, {"GRIDS_2_LOGS", "SUPERFACE_COLUMN"},
+        {"GRIDS_2_LOGS", "SUBFACE_COLUMN"}, {"GRIDS_2_LOGS", "OVERWRITE"}, {"GRIDS_2_LOGS", "PROMPT"},
+        {"3DCONTACTS", "ALL_POINTS"}, {"2D_STRUCTURE", "STRAT_UNIT"}, {"2D_STRUCTURE", "SUPERFACE"},
+        {"2D_STRUCTURE", "GRID_NAME"}, {"3D_STRUCTURE", "STRAT_UNIT"}, {"3D_STRUCTURE", "SUPERFACE"},
+        {"3D_STRUCTURE", "GRID_NAME"}, {"GRIDMAP", "FLAT_SURFACE"}, {"GRIDMAP", "FLAT_SURFACE_ELEVATION"},
+        {"GRIDMAP", "BOOLEAN_COLORS"}, {"GRIDMAP", "BOOLEAN_TRUE_COLOR"}, {"GRIDMAP", "BOOLEAN_FALSE_COLOR"},
+        {"GRIDMAP", "SKIRT"}, {"GRIDMAP", "SKIRT_FRAME_RADIUS"}, {"GRID_PERIMETER", "COLOR"},
+        {"GRID_PERIMETER", "RADIUS"}, {"FENCELOC", "STYLE"},
+    };
+    for (const auto& [section, key] : keys) EXPECT_TRUE(settings_store->value_exists(section, key)) << section << " " << key;
+    EXPECT_EQ(settings_store->read_integer("GRIDS_TO_STRAT", "SUBFACE_COLUMN", 0), 3);
+    EXPECT_TRUE(settings_store->read_bool("2D_STRUCTURE", "SUPERFACE", false));
 }
 
 TEST_F(GridStratPrograms, OffsetCopiesAreNamedAfterTheGridWithoutItsExtension)
