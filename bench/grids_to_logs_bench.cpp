@@ -90,17 +90,8 @@ void write_grids(const std::string& folder)
 
 void start_project()
 {
-    const std::string folder = scratch("Project");
-    make_empty_project(scratch_root);
-    fs::create_directories(folder);
-    {
-        ini_store seed(user_folder + "MenuSettings.ini");
-        seed.write_string("GENERAL", "PROJECT_FOLDER", folder);
-        if (!seed.save()) throw std::runtime_error("no settings file");
-    }
-    batch_mode = true;
-    register_data_module_services();
-    dm = std::make_unique<Tdm>();
+    const std::string folder = scratch("Project");  // makes the scratch folder first
+    start_bench_data_module(scratch_root, folder);
     db_connection& db = dm->connection();
     if (!db.is_open() || !db.execute("BEGIN")) throw std::runtime_error(db.last_error());
     for (int u = 0; u < unit_count; ++u) {

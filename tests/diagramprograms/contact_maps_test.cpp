@@ -30,16 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> cmt_values_of(const std::vector<std::string>& lines, const std::string& tag)
-{
-    const std::regex element("<" + tag + ">([^<]*)</" + tag + ">");
-    std::vector<std::string> out;
-    for (const std::string& l : lines) {
-        std::smatch m;
-        if (std::regex_search(l, m, element)) out.push_back(m[1]);
-    }
-    return out;
-}
+using unit_grids_test::element_texts;
 
 std::size_t cmt_count(const std::vector<std::string>& lines, const std::string& part)
 {
@@ -51,25 +42,15 @@ std::size_t cmt_count(const std::vector<std::string>& lines, const std::string& 
 
 // Holes A to D at the corners of a 100 x 100 box and E at its centre,
 // gridded by the closest point on the project's 2 x 2 lattice.
-struct ContactMaps : unit_grids_test::UnitGridsFixture {
-    project_dimension_values box;
-    std::function<project_dimension_values*()> saved_dimensions;
+struct ContactMaps : unit_grids_test::BoxGriddingFixture {
     int dialogs = 0;
     int cancel_at = -1;
 
     void SetUp() override
     {
-        UnitGridsFixture::SetUp();
+        BoxGriddingFixture::SetUp();
         ini_store& s = *settings_store;
-        solid_test::write_creation_options(s);
-        s.write_bool("DECLUSTER", "DECLUSTER", true);
-        s.write_integer("DECLUSTER", "RESOLUTION", 2);
-        s.write_bool("DECLUSTER", "SHOW_STATS", false);
-        s.write_bool("PROJECT", "HARDWIRE_DIMENSIONS", true);
         s.write_bool("PROJECT", "CONFIRM_DIMENSIONS", true);
-        s.write_integer("GRIDDING", "METHOD", 8);
-        s.write_bool("LOG_OPS", "AUTOMATIC_RESOLUTION", false);
-        s.write_float("LOG_OPS", "RESOLUTION", 1);
         s.write_bool("GRIDMAP", "FLAT_SURFACE", false);
         s.write_float("GRIDMAP", "FLAT_SURFACE_ELEVATION", 0);
         s.write_bool("GRIDMAP", "BOOLEAN_COLORS", false);
@@ -77,9 +58,6 @@ struct ContactMaps : unit_grids_test::UnitGridsFixture {
         s.write_integer("GRIDMAP", "BOOLEAN_FALSE_COLOR", 16777215);
         s.write_bool("GRIDMAP", "SKIRT", false);
         s.write_bool("GRIDMAP", "PLOT_3D_FAULTS", false);
-        box = {0, 100, 100, 2, 0, 100, 100, 2, 0, 100, 10, 11};
-        saved_dimensions = core_hooks().project_dimensions.current;
-        core_hooks().project_dimensions.current = [this] { return &box; };
         gridding_hooks().confirm_dimensions = [this](grid_size_form&) { return dialogs++ != cancel_at; };
         // Sand everywhere (tops at 100 less 0 to 4), Sand/Clay in four,
         // Gravel in A and B only, Silt in A, in F beside it and in D.
@@ -95,12 +73,6 @@ struct ContactMaps : unit_grids_test::UnitGridsFixture {
             "(1, 1, 10, 40), (2, 1, 10, 40), (3, 1, 10, 40), (4, 1, 10, 25), "
             "(1, 4, 50, 60), (2, 4, 50, 60), (1, 5, 60, 70), (6, 5, 60, 70), (4, 5, 60, 70);");
         ASSERT_EQ(dm->RefreshDatabase(), 1);
-    }
-    void TearDown() override
-    {
-        control_points.clear();
-        core_hooks().project_dimensions.current = saved_dimensions;
-        UnitGridsFixture::TearDown();
     }
     std::vector<std::string> scene_lines()
     {
@@ -131,7 +103,7 @@ TEST_F(ContactMaps, EveryUnitWithThreeContactsBecomesAWireSurface)
         const auto lines = scene_lines();
         EXPECT_EQ(cmt_count(lines, "<ELEVGRID"), 2u) << c.all_points;
         EXPECT_EQ(cmt_count(lines, "<GROUP Name=\"Stratigraphic Contacts\""), 1u);
-        EXPECT_EQ(cmt_values_of(lines, "GRID_NAME"), (std::vector<std::string>{"Sand_.grd", "SandClay_.grd"}));
+        EXPECT_EQ(element_texts(lines, "GRID_NAME"), (std::vector<std::string>{"Sand_.grd", "SandClay_.grd"}));
         EXPECT_EQ(cmt_count(lines, "Fill_Type=\"ftWire\""), 2u);
         EXPECT_EQ(dialogs, c.dialogs) << c.all_points;
         // Gravel has two contacts; of Silt's three, A's and F's fall into
@@ -147,8 +119,8 @@ TEST_F(ContactMaps, EveryUnitWithThreeContactsBecomesAWireSurface)
     EXPECT_DOUBLE_EQ(sand.get_node(1, 1), 97);
     EXPECT_TRUE(fs::is_regular_file(project_folder() + "/SandClay_.grd"));
     const auto lines = scene_test::raw_lines(viewer_calls.back());
-    EXPECT_EQ(cmt_values_of(lines, "MINIMUM_VALUE").front(), "97.000000");
-    EXPECT_EQ(cmt_values_of(lines, "MAXIMUM_VALUE").front(), "100.000000");
+    EXPECT_EQ(element_texts(lines, "MINIMUM_VALUE").front(), "97.000000");
+    EXPECT_EQ(element_texts(lines, "MAXIMUM_VALUE").front(), "100.000000");
 }
 
 TEST_F(ContactMaps, ACancelledDimensionsDialogKeepsTheUnitsSoFar)
@@ -156,7 +128,7 @@ TEST_F(ContactMaps, ACancelledDimensionsDialogKeepsTheUnitsSoFar)
     cancel_at = 1;
     EXPECT_TRUE(e1_object().contacts_3d(false));
     const auto lines = scene_lines();
-    EXPECT_EQ(cmt_values_of(lines, "GRID_NAME"), std::vector<std::string>{"Sand_.grd"});
+    EXPECT_EQ(element_texts(lines, "GRID_NAME"), std::vector<std::string>{"Sand_.grd"});
     EXPECT_FALSE(fs::exists(project_folder() + "/SandClay_.grd"));
 }
 
@@ -169,8 +141,8 @@ TEST_F(ContactMaps, StructureSurfaceIsColouredOverTheContactElevations)
     EXPECT_EQ(cmt_count(lines, "<GROUP Name=\"Sand Structure\""), 1u);
     // Tops 100, 99, 98, 97 and E's 90: the contacts' range, not the
     // grid's 97 to 100.
-    EXPECT_EQ(cmt_values_of(lines, "MINIMUM_VALUE").front(), "90.000000");
-    EXPECT_EQ(cmt_values_of(lines, "MAXIMUM_VALUE").front(), "100.000000");
+    EXPECT_EQ(element_texts(lines, "MINIMUM_VALUE").front(), "90.000000");
+    EXPECT_EQ(element_texts(lines, "MAXIMUM_VALUE").front(), "100.000000");
     EXPECT_TRUE(fs::is_regular_file(project_folder() + "/BCOLORS.TAB"));
 
     // Bases of Gravel: two points are enough; the 2D map is shown.

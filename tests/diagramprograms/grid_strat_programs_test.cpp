@@ -37,19 +37,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using unit_grids_test::element_texts;
 using unit_grids_test::lattice;
-
-// The texts of every <tag> element of the scene, in document order.
-std::vector<std::string> gsp_values_of(const std::vector<std::string>& lines, const std::string& tag)
-{
-    const std::regex element("<" + tag + ">([^<]*)</" + tag + ">");
-    std::vector<std::string> out;
-    for (const std::string& l : lines) {
-        std::smatch m;
-        if (std::regex_search(l, m, element)) out.push_back(m[1]);
-    }
-    return out;
-}
 
 // The NAME of every element of that kind, in document order.
 std::vector<std::string> gsp_names_of(const std::vector<std::string>& lines, const std::string& element)
@@ -57,7 +46,7 @@ std::vector<std::string> gsp_names_of(const std::vector<std::string>& lines, con
     std::vector<std::string> out;
     for (std::size_t k = 0; k + 1 < lines.size(); ++k)
         if (lines[k].find("<" + element) != std::string::npos) {
-            const auto names = gsp_values_of({lines[k + 1]}, "NAME");
+            const auto names = element_texts({lines[k + 1]}, "NAME");
             out.push_back(names.empty() ? std::string() : names.front());
         }
     return out;
@@ -158,12 +147,7 @@ TEST_F(GridStratPrograms, TheInstalledMenusDeclareEveryOptionTheProgramsRead)
 {
     // The defaults built from Tables/menus.txt hold every key the seven
     // programs, their branches and the grid surfaces they draw read.
-    const std::string installed = program_folder;
-    program_folder = test_env::source_root();
-    settings_store->clear();
-    const io_error built = create_default_settings();
-    program_folder = installed;
-    ASSERT_FALSE(built) << built.text;
+    unit_grids_test::build_installed_defaults();
     const std::pair<const char*, const char*> keys[] = {
         {"GRIDS_TO_STRAT", "TITLE_COLUMN"}, {"GRIDS_TO_STRAT", "SUPERFACE_COLUMN"},
         {"GRIDS_TO_STRAT", "SUBFACE_COLUMN"}, {"GRIDS_TO_STRAT", "COLOR_COLUMN"},
@@ -213,11 +197,11 @@ TEST_F(GridStratPrograms, ExplodedUnitsRiseByTheAccumulatedOffset)
         const auto lines = strat(true, c.uniform, c.separation);
         EXPECT_EQ(gsp_names_of(lines, "STRATUNIT"), (std::vector<std::string>{"A", "B", "C"})) << c.what;
         EXPECT_TRUE(gsp_has_group(lines, "Stratigraphic Model"));
-        const auto tops = gsp_values_of(lines, "TOP_GRID");
+        const auto tops = element_texts(lines, "TOP_GRID");
         ASSERT_EQ(tops.size(), 3u) << c.what;
         EXPECT_EQ(tops[0], "a_top_offset.grd");
-        EXPECT_EQ(gsp_values_of(lines, "BASE_GRID")[2], "c_base_offset.grd");
-        EXPECT_EQ(gsp_values_of(lines, "HEIGHT"), (std::vector<std::string>{"0.500000", "1.000000", "0.000000"}));
+        EXPECT_EQ(element_texts(lines, "BASE_GRID")[2], "c_base_offset.grd");
+        EXPECT_EQ(element_texts(lines, "HEIGHT"), (std::vector<std::string>{"0.500000", "1.000000", "0.000000"}));
         const char* names[3] = {"a", "b", "c"};
         for (int u = 0; u < 3; ++u)
             for (const char* face : {"_top", "_base"}) {
@@ -233,7 +217,7 @@ TEST_F(GridStratPrograms, ExplodedUnitsRiseByTheAccumulatedOffset)
     }
     // Without EXPLODE the listed grids themselves are shown.
     const auto lines = strat(false, true, 10);
-    EXPECT_EQ(gsp_values_of(lines, "TOP_GRID")[1], "b_top.grd");
+    EXPECT_EQ(element_texts(lines, "TOP_GRID")[1], "b_top.grd");
 }
 
 TEST_F(GridStratPrograms, StratRowsWithBadCellsOrMissingGridsAreSkipped)
@@ -270,12 +254,12 @@ TEST_F(GridStratPrograms, StackedSheetsDropBySpacingAndColourOverTheirOwnRange)
     v3d_object scene;
     EXPECT_TRUE(e1_object().grids_to_stack(sheet, 1, 25, 100));
     const auto lines = finished_lines(scene);
-    EXPECT_EQ(gsp_values_of(lines, "ELEVATION"), (std::vector<std::string>{"100.000000", "75.000000", "50.000000"}));
-    EXPECT_EQ(gsp_values_of(lines, "GRID_NAME"), (std::vector<std::string>{"s1.grd", "s2.grd", "s3.grd"}));
+    EXPECT_EQ(element_texts(lines, "ELEVATION"), (std::vector<std::string>{"100.000000", "75.000000", "50.000000"}));
+    EXPECT_EQ(element_texts(lines, "GRID_NAME"), (std::vector<std::string>{"s1.grd", "s2.grd", "s3.grd"}));
     // Nodes base + i + 10 j over 3 x 2: the range is base to base + 12.
-    EXPECT_EQ(gsp_values_of(lines, "MINIMUM_VALUE"),
+    EXPECT_EQ(element_texts(lines, "MINIMUM_VALUE"),
               (std::vector<std::string>{"10.000000", "20.000000", "30.000000"}));
-    EXPECT_EQ(gsp_values_of(lines, "MAXIMUM_VALUE"),
+    EXPECT_EQ(element_texts(lines, "MAXIMUM_VALUE"),
               (std::vector<std::string>{"22.000000", "32.000000", "42.000000"}));
     // Boolean colours through the colour table of the project folder.
     EXPECT_TRUE(fs::is_regular_file(project_folder() + "/BCOLORS.TAB"));

@@ -27,12 +27,11 @@ import unittest
 
 from grid_map_test import write_grid
 from grid_utilities_test import read_grid
-from ov_run import ProgramRun
+from ov_run import FixtureProjectTest
 from plan_maps_test import contacts, find_file
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DTD = os.path.join(SOURCE, "app", "vistrex3d2006", "Vistrex3D2006.dtd")
-FIXTURE = os.path.join(SOURCE, "tests", "data", "projects", "fixture_project.kcl")
 DECODER = os.path.join(SOURCE, "tests", "plotfile", "decode_plot.py")
 
 SETTINGS = [
@@ -86,21 +85,9 @@ def surfaces(text):
     return [(g, n, float(a), float(b)) for g, n, a, b in re.findall(pattern, text, re.S)]
 
 
-class GridStratPrograms(unittest.TestCase):
-    def setUp(self):
-        self.run_ = ProgramRun(os.environ["OV2006"])
-        self.addCleanup(self.run_.cleanup)
-        self.runs = os.path.join(self.run_.home, "runs")
-        self.project = os.path.join(self.runs, "fixture")
-        os.makedirs(self.project)
-
+class GridStratPrograms(FixtureProjectTest):
     def run_fixture(self, lines):
-        with open(FIXTURE, newline="") as f:
-            fixture = f.read().replace("\r\n", "\n").rstrip("\n").split("\n")
-        text = "\n".join(fixture + EXTRA_UNITS + ["DEFINE: %s %s %s" % s for s in SETTINGS] + lines + ["EXIT:", ""])
-        rc, out, log = self.run_.run_command_file(os.path.join(self.runs, "grids.kcl"), text, timeout=150)
-        self.assertEqual(rc, 0, out)
-        return log
+        return self.run_on_fixture("grids.kcl", EXTRA_UNITS + ["DEFINE: %s %s %s" % s for s in SETTINGS] + lines, 150)
 
     def database(self):
         return find_file(self.project, "fixture.sqlite")
