@@ -185,15 +185,21 @@ db_statement logs_statement(db_connection& db, const std::string& sql)
     return s;
 }
 
-// The borehole list's controls stay still while the list is walked.
+// The borehole list's controls stay still while the list is walked, and
+// the list is left on the borehole it was on.
 struct logs_list_quiet {
-    explicit logs_list_quiet(db_record_set& list) : list_(list) { list_.disable_controls(); }
-    ~logs_list_quiet() { list_.enable_controls(); }
+    explicit logs_list_quiet(db_record_set& list) : list_(list), kept_(list.bookmark()) { list_.disable_controls(); }
+    ~logs_list_quiet()
+    {
+        if (!list_.goto_bookmark(kept_)) list_.first();
+        list_.enable_controls();
+    }
     logs_list_quiet(const logs_list_quiet&) = delete;
     logs_list_quiet& operator=(const logs_list_quiet&) = delete;
 
 private:
     db_record_set& list_;
+    int64_t kept_;
 };
 
 void bind_depth(db_statement& s, int index, const std::optional<double>& depth)

@@ -392,7 +392,10 @@ TEST_F(GridsToLogs, DepthsAreTheCollarLessTheNearestNodeAndOnlyNamedUnitsChange)
         settings_store->write_bool("GRIDS_2_LOGS", "OVERWRITE", c.overwrite);
         settings_store->write_bool("GRIDS_2_LOGS", "PROMPT", c.prompt);
         messages->messages.clear();
+        ASSERT_TRUE(dm->qLocation.locate("Name", db_value(std::string("B"))));
         EXPECT_TRUE(e1_object().grids_to_logs(sheet));
+        // The borehole list is left where it was.
+        EXPECT_EQ(dm->qLocation.field("Name").as_text(), "B") << c.what;
         // B at (52, 97) takes node (1, 1): Sand 121 / 111, Clay 111 / 81,
         // below a collar of 130. C lies outside every grid.
         const std::vector<strat_row> expected = {

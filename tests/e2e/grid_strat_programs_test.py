@@ -15,13 +15,12 @@ A datasheet of unit grids written here, loaded with DATASHEET:, drives
 GRIDS_2_FENCE, GRIDS_2_STACK, GRIDS_2_STRAT (EXPLODE, UNIFORM_SPACING)
 and GRIDS_2_LOGS: the offset grids equal the listed ones plus 10 and 20;
 the third stacked grid lies at 50; cells naming files outside the project
-are refused; sqlite3 shows GRIDS_2_LOGS' depths as the collar elevation
+are refused; the sqlite3 program shows GRIDS_2_LOGS' depths as the collar elevation
 less the nearest node, worked out here, with the untouched rows and the
 Comments kept."""
 import json
 import os
 import re
-import sqlite3
 import subprocess
 import unittest
 
@@ -76,6 +75,15 @@ def gdal_range(test, grid, work):
     test.assertEqual(done.returncode, 0, done.stderr)
     stats = dict(re.findall(r"STATISTICS_(MINIMUM|MAXIMUM)=(\S+)", done.stdout))
     return float(stats["MINIMUM"]), float(stats["MAXIMUM"])
+
+
+def sqlite3_rows(database, query):
+    """The rows of the query as the sqlite3 program gives them (JSON mode)."""
+    done = subprocess.run(["sqlite3", "-json", "-readonly", database, query], capture_output=True, text=True,
+                          timeout=60)
+    if done.returncode != 0:
+        raise AssertionError(done.stderr)
+    return json.loads(done.stdout) if done.stdout.strip() else []
 
 
 def surfaces(text):
@@ -246,13 +254,12 @@ class GridStratPrograms(FixtureProjectTest):
 
         # GRIDS_2_LOGS with OVERWRITE off: only BH-4, which has no Silt,
         # gains an interval, from the nearest nodes of A's grids.
-        db = sqlite3.connect(self.database())
-        try:
-            rows = db.execute("SELECT BhId, StratTypeId, Depth1, Depth2, Comment FROM Stratigraphy "
-                              "ORDER BY BhId, StratTypeId, StratId").fetchall()
-            marked = [r[0] for r in db.execute("SELECT BhId FROM Location WHERE NeedXYZCalc <> 0 ORDER BY BhId")]
-        finally:
-            db.close()
+        # Read back by the sqlite3 program.
+        rows = [(r["BhId"], r["StratTypeId"], r["Depth1"], r["Depth2"], r["Comment"]) for r in sqlite3_rows(
+            self.database(), "SELECT BhId, StratTypeId, Depth1, Depth2, Comment FROM Stratigraphy "
+                             "ORDER BY BhId, StratTypeId, StratId")]
+        marked = [r["BhId"] for r in sqlite3_rows(self.database(),
+                                                  "SELECT BhId FROM Location WHERE NeedXYZCalc <> 0 ORDER BY BhId")]
         silt_bh4 = [r for r in rows if r[0] == 4 and r[1] == 2]
         self.assertEqual(len(silt_bh4), 1, rows)
         # BH-4 at (150, 600), collar 255: nodes at x 150, y 600.
@@ -276,13 +283,11 @@ class GridStratPrograms(FixtureProjectTest):
             "DEFINE: GRIDS_2_LOGS UNIT_NAME_COLUMN 8", "DEFINE: GRIDS_2_LOGS SUPERFACE_COLUMN 2",
             "DEFINE: GRIDS_2_LOGS SUBFACE_COLUMN 3", "DEFINE: GRIDS_2_LOGS OVERWRITE T",
             "DEFINE: GRIDS_2_LOGS PROMPT F", "EXECUTE: GRIDS_2_LOGS"])
-        db = sqlite3.connect(self.database())
-        try:
-            holes = db.execute("SELECT BhId, Easting, Northing, Elevation, Enabled FROM Location").fetchall()
-            rows = db.execute("SELECT BhId, StratTypeId, Depth1, Depth2, Comment FROM Stratigraphy "
-                              "ORDER BY BhId, StratTypeId, Depth1").fetchall()
-        finally:
-            db.close()
+        holes = [(r["BhId"], r["Easting"], r["Northing"], r["Elevation"], r["Enabled"]) for r in sqlite3_rows(
+            self.database(), "SELECT BhId, Easting, Northing, Elevation, Enabled FROM Location")]
+        rows = [(r["BhId"], r["StratTypeId"], r["Depth1"], r["Depth2"], r["Comment"]) for r in sqlite3_rows(
+            self.database(), "SELECT BhId, StratTypeId, Depth1, Depth2, Comment FROM Stratigraphy "
+                             "ORDER BY BhId, StratTypeId, Depth1")]
         for bh, x, y, elevation, enabled in holes:
             # The nearest node of the 50 m lattice, halves to even.
             nx, ny = round(x / 50) * 50, round(y / 50) * 50
