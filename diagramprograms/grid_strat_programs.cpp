@@ -53,6 +53,8 @@ bool grid_file_present(const std::string& file)
     return fs::is_regular_file(file, ec);
 }
 
+bool blank_cell(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
+
 // "Row 3, column 2 ("Top")": where a datasheet cell lies, for messages.
 std::string sheet_cell_place(const datasheet_grid& grid, int column, int row)
 {
@@ -82,14 +84,14 @@ bool unit_pair_files(const datasheet_grid& grid, int top_column, int base_column
 {
     top = sheet_grid_file(grid, top_column, row);
     if (top.empty()) {
-        if (grid.Cell(top_column, row).empty())
+        if (blank_cell(grid.Cell(top_column, row)))
             message_box(dialog_kind::warning, sheet_cell_place(grid, top_column, row) +
                                                   ": no top grid is named; the row is skipped.");
         return false;
     }
     base = sheet_grid_file(grid, base_column, row);
     if (base.empty()) {
-        if (grid.Cell(base_column, row).empty())
+        if (blank_cell(grid.Cell(base_column, row)))
             message_box(dialog_kind::warning, sheet_cell_place(grid, base_column, row) +
                                                   ": no base grid is named; the row is skipped.");
         return false;
@@ -213,7 +215,7 @@ void bind_depth(db_statement& s, int index, const std::optional<double>& depth)
 std::string sheet_grid_file(const datasheet_grid& grid, int column, int row)
 {
     const std::string& text = grid.Cell(column, row);
-    if (text.find_first_not_of(" \t\r\n") == std::string::npos) return {};
+    if (blank_cell(text)) return {};
     const std::string file = file_inside_folder(project_folder(), text);
     if (file.empty())
         message_box(dialog_kind::warning, sheet_cell_place(grid, column, row) + ": \"" + text +
@@ -230,18 +232,25 @@ std::string offset_grid_name(const std::string& grid_file)
 bool e1_object::grids_to_fence(datasheet_grid& grid, int title_column, int top_column, int base_column,
                                int colour_column, int smoothing_passes)
 {
-    // The fence is located over the combined extents of the top grids.
+    // The rows checked once: their files, and the fence located over the
+    // combined extents of the top grids.
+    struct fence_row {
+        int row;
+        std::string top, base;
+    };
+    std::vector<fence_row> rows;
     double x_min = 1e27, x_max = -1e27, y_min = 1e27, y_max = -1e27;
     for (int row = 1; row < grid.RowCount(); ++row) {
         if (grid.Cell(title_column, row).empty()) continue;
-        std::string top, base;
-        if (!unit_pair_files(grid, top_column, base_column, row, top, base)) continue;
-        if (const std::string missing = missing_of(top, base); !missing.empty()) {
+        fence_row r{row, {}, {}};
+        if (!unit_pair_files(grid, top_column, base_column, row, r.top, r.base)) continue;
+        rows.push_back(r);
+        if (const std::string missing = missing_of(r.top, r.base); !missing.empty()) {
             status_message(does_not_exist(missing));
             continue;
         }
         grid_object g;
-        if (!load_listed_grid(g, top)) continue;
+        if (!load_listed_grid(g, r.top)) continue;
         x_min = std::min(x_min, g.xmin), x_max = std::max(x_max, g.xmax);
         y_min = std::min(y_min, g.ymin), y_max = std::max(y_max, g.ymax);
     }
@@ -262,13 +271,12 @@ bool e1_object::grids_to_fence(datasheet_grid& grid, int title_column, int top_c
 
     v3d_object* scene = g_scene_writer;
     if (scene) scene->begin_group("Stratigraphic Fence");
-    for (int row = 1; row < grid.RowCount(); ++row) {
-        const std::string& title = grid.Cell(title_column, row);
-        if (title.empty()) continue;
+    for (const fence_row& r : rows) {
+        const std::string& title = grid.Cell(title_column, r.row);
         TPatternFillRec fill;
-        fill.background = str_to_int_def(grid.Cell(colour_column, row), 0);
-        std::string top_file, base_file;
-        if (!unit_pair_files(grid, top_column, base_column, row, top_file, base_file)) continue;
+        fill.background = str_to_int_def(grid.Cell(colour_column, r.row), 0);
+        const std::string& top_file = r.top;
+        const std::string& base_file = r.base;
         if (const std::string missing = missing_of(top_file, base_file); !missing.empty()) {
             message_box(dialog_kind::warning, does_not_exist(missing));
             continue;

@@ -272,6 +272,7 @@ TEST_F(GridStratPrograms, FenceIsLocatedOverTheTopGridsAndNamesItsPanels)
     row(1, {"A", "a_top.grd", "a_base.grd", "255"});
     row(2, {"B", "b_top.grd", "b_base.grd", "65280"});
     row(3, {"C", "c_top.grd", "a_base.grd", "0"});
+    row(4, {"D", "a_top.grd", "../a_base.grd", "0"});
     sql("INSERT INTO Fence (X1, Y1, X2, Y2) VALUES (0, 0, 100, 0), (20, 50, 20.125, 100);");
     std::optional<section_map_request> asked;
     section_locator_hooks().show_map = [&](section_map_request& r) {
@@ -297,6 +298,12 @@ TEST_F(GridStratPrograms, FenceIsLocatedOverTheTopGridsAndNamesItsPanels)
     EXPECT_EQ(std::count(names.begin(), names.end(), second), 2);
     for (const char* group : {"Stratigraphic Fence", "A", "B"}) EXPECT_TRUE(gsp_has_group(lines, group)) << group;
     EXPECT_FALSE(gsp_has_group(lines, "C"));
+    EXPECT_FALSE(gsp_has_group(lines, "D"));
+    // The refused cell is reported once, though both passes read the row.
+    const auto texts = messages->texts();
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                            [](const std::string& t) { return t.find("\"../a_base.grd\" names a file") != std::string::npos; }),
+              1);
     EXPECT_TRUE(gsp_said(messages->texts(), "Warning: " + project_folder() + "/c_top.grd does not exist."));
     EXPECT_TRUE(gsp_said(status.captions, "Warning: " + project_folder() + "/c_top.grd does not exist."));
 }
