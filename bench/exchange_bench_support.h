@@ -13,8 +13,11 @@
 
 #include <stdlib.h>
 
+#include "boreholedb/commands.h"
 #include "boreholedb/data_dictionary.h"
+#include "boreholedb/data_module.h"
 #include "core/globals.h"
+#include "core/ini_store.h"
 #include "platform/database.h"
 
 // A file name in the benchmark's scratch folder, made under /tmp from the
@@ -41,6 +44,24 @@ inline std::string make_empty_project(const std::string& scratch_root)
     TdmDict::CreateDatabase(made);
     if (!fs::exists(made)) throw std::runtime_error("the project database was not made");
     return made;
+}
+
+// The data module dm on a new project in the folder, in batch mode: the
+// dictionary files in the scratch folder's user folder and the settings
+// naming the folder as the project folder.
+inline void start_bench_data_module(const std::string& scratch_root, const std::string& folder)
+{
+    make_empty_project(scratch_root);
+    std::filesystem::create_directories(folder);
+    {
+        ini_store seed(user_folder + "MenuSettings.ini");
+        seed.write_string("GENERAL", "PROJECT_FOLDER", folder);
+        if (!seed.save()) throw std::runtime_error("no settings file");
+    }
+    batch_mode = true;
+    register_data_module_services();
+    dm = std::make_unique<Tdm>();
+    if (!dm->connection().is_open()) throw std::runtime_error("the project database did not open");
 }
 
 // Times sqlite3's .import of the CSV file into the database's Point table

@@ -81,16 +81,7 @@ datasheet_grid sheet()
 void start_project()
 {
     const std::string folder = scratch("Ours");  // makes the scratch folder first
-    make_empty_project(scratch_root);             // the dictionary files in its user folder
-    fs::create_directories(folder);
-    {
-        ini_store seed(user_folder + "MenuSettings.ini");
-        seed.write_string("GENERAL", "PROJECT_FOLDER", folder);
-        if (!seed.save()) throw std::runtime_error("no settings file");
-    }
-    batch_mode = true;
-    register_data_module_services();
-    dm = std::make_unique<Tdm>();
+    start_bench_data_module(scratch_root, folder);
     db_connection& db = dm->connection();
     if (!db.is_open() || !db.execute("INSERT INTO StratType (StratTypeId, Name, [G-Value], ShowInLegend) VALUES "
                                      "(1, 'U1', 1, 1), (2, 'U2', 2, 1), (3, 'U3', 3, 1), (4, 'U4', 4, 1), "

@@ -6,6 +6,7 @@
 
 #include "boreholedb/data_module.h"
 #include "boreholedb/routine_ids.h"
+#include "commands/strat_type_cache.h"
 #include "core/geometry.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
@@ -578,4 +579,31 @@ std::vector<borehole_location> borehole_location_rows(Tdm& module)
     if (!list.goto_bookmark(kept)) list.first();
     list.enable_controls();
     return rows;
+}
+
+std::vector<StratTypeRecord> strat_type_records(Tdm& module)
+{
+    std::vector<StratTypeRecord> out;
+    const std::unique_ptr<db_record_set> types = module.OpenStratTypes(1, "G-Value");
+    if (!types) return out;
+    const auto integer = [&](const char* name) {
+        const int i = types->field_index(name);
+        return i < 0 ? int32_t(0) : int32_t(types->field(i).as_integer());
+    };
+    const auto real = [&](const char* name) {
+        const int i = types->field_index(name);
+        return i < 0 ? 0.0 : types->field(i).as_real();
+    };
+    for (types->first(); !types->eof(); types->next()) {
+        StratTypeRecord t;
+        t.id = integer("StratTypeId");
+        t.name = types->field("Name").as_text();
+        t.pattern = make_pattern(integer("PatternTypeId"), integer("Background"), integer("Foreground"),
+                                 real("PatternSize"), integer("PatternThick"));
+        t.fill_percent = integer("FillPercent");
+        t.density = real("Density");
+        t.g_value = real("G-Value");
+        out.push_back(std::move(t));
+    }
+    return out;
 }

@@ -43,3 +43,8 @@ int32_t project_info_integer(const std::string& text, int32_t default_value);
 // scans: a closed list is re-opened first (Tdm::RefreshDatabase); its
 // controls are disabled during the walk, which leaves it where it was.
 std::vector<borehole_location> borehole_location_rows(Tdm& module);
+
+struct StratTypeRecord;
+// Every stratigraphy type of the project ordered by G-Value, as the
+// command framework's type cache holds them (command_hooks().strat_types).
+std::vector<StratTypeRecord> strat_type_records(Tdm& module);

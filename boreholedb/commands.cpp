@@ -16,6 +16,7 @@
 #include "commands/command_services.h"
 #include "commands/command_table.h"
 #include "commands/kcl_processor.h"
+#include "commands/strat_type_cache.h"
 #include "core/datasheet_grid.h"
 #include "core/error_object.h"
 #include "core/global_obj.h"
@@ -111,6 +112,14 @@ void register_project_database_services()
         }
     };
     plot_hooks().project.diagram_size = [] { return project_diagram_size(); };
+    command_hooks().strat_types = [] {
+        try {
+            return dm ? strat_type_records(*dm) : std::vector<StratTypeRecord>{};
+        } catch (const std::exception& e) {
+            show_io_error({io_error_code::cannot_read, e.what()});
+            return std::vector<StratTypeRecord>{};
+        }
+    };
 }
 
 } // namespace

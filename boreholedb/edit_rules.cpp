@@ -8,6 +8,7 @@
 
 #include "boreholedb/computed_coordinates.h"
 #include "boreholedb/data_module.h"
+#include "core/file_routines.h"
 #include "core/global_obj.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
@@ -92,17 +93,7 @@ bool collar_changed(db_record_set& location)
 
 std::string bitmap_file_in_project(const std::string& folder, const std::string& name)
 {
-    std::string relative = trimmed(name);
-    for (char& c : relative)
-        if (c == '\\') c = '/';
-    if (relative.empty()) return {};
-    const fs::path rel(relative);
-    if (rel.is_absolute() || rel.has_root_name()) return {};
-    const fs::path base = fs::path(folder).lexically_normal();
-    const fs::path whole = (base / rel).lexically_normal();
-    const fs::path inside = whole.lexically_relative(base);
-    if (inside.empty() || *inside.begin() == "..") return {};
-    return whole.string();
+    return file_inside_folder(folder, name);
 }
 
 field_formats formats_of_field(const db_record_set& records, const std::string& field)

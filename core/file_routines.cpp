@@ -319,6 +319,22 @@ void delete_file(const std::string& file)
                               "next time this program is terminated.");
 }
 
+std::string file_inside_folder(const std::string& folder, const std::string& name)
+{
+    const size_t from = name.find_first_not_of(" \t\r\n");
+    if (from == std::string::npos) return {};
+    std::string relative = name.substr(from, name.find_last_not_of(" \t\r\n") - from + 1);
+    for (char& c : relative)
+        if (c == '\\') c = '/';
+    const std::filesystem::path rel(relative);
+    if (rel.is_absolute() || rel.has_root_name()) return {};
+    const std::filesystem::path base = std::filesystem::path(folder).lexically_normal();
+    const std::filesystem::path whole = (base / rel).lexically_normal();
+    const std::filesystem::path inside = whole.lexically_relative(base);
+    if (inside.empty() || inside == "." || *inside.begin() == "..") return {};
+    return whole.string();
+}
+
 std::string make_file_name(const std::string& folder, const std::string& part1, const std::string& part2,
                            const std::string& extension)
 {

@@ -40,6 +40,12 @@ void delete_file(const std::string& file);
 std::string make_file_name(const std::string& folder, const std::string& part1,
                            const std::string& part2, const std::string& extension);
 
+// The file that a relative name ("/" or "\\" between its parts, blanks
+// around it ignored) names inside the folder, lexically normalised; empty
+// when the name is empty, absolute, or leads out of the folder (a file
+// that a table or sheet names must stay in the project).
+std::string file_inside_folder(const std::string& folder, const std::string& name);
+
 // ---- Programs ----
 
 // Starts executable with the arguments, each passed to the program as

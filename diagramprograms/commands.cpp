@@ -6,6 +6,7 @@
 #include "commands/command_table.h"
 #include "diagramprograms/data_model_programs.h"
 #include "diagramprograms/grid_programs.h"
+#include "diagramprograms/grid_strat_programs.h"
 #include "diagramprograms/lith_programs.h"
 #include "diagramprograms/log_programs.h"
 #include "diagramprograms/plan_maps.h"
@@ -159,6 +160,8 @@ void register_diagramprograms_commands()
     register_strat_programs();
     register_solid_programs();
     register_data_model_programs();
+    register_grid_strat_programs();
+    register_contact_maps();
     register_command_routines({
         {"2D_STRUCTURE", branch_2d_structure},
         {"3D_CONTACTS", branch_3d_contacts},

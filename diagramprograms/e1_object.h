@@ -133,6 +133,44 @@ public:
     // Always false.
     bool idata_plan(datasheet_grid& grid);
     bool pdata_plan(datasheet_grid& grid);
+    // ---- Unit grids listed in the datasheet (grid_strat_programs.cpp) ----
+    // A row counts when its title (or unit name, or grid) cell is not
+    // empty; grid cells name files of the project folder, and a cell
+    // naming one outside it skips the row with a warning. Written into the
+    // current scene writer. GRIDS_2_FENCE: the fence located over the
+    // listed top grids' extents, one group per unit of panel strips along
+    // the Fence rows; false when the locator was cancelled or no top grid
+    // could be read.
+    bool grids_to_fence(datasheet_grid& grid, int title_column, int top_column, int base_column,
+                        int colour_column, int smoothing_passes);
+    // GRIDS_2_STACK: each grid flat at the elevation, which then drops by
+    // the spacing, coloured cold to hot over its own z range.
+    bool grids_to_stack(datasheet_grid& grid, int grid_column, double spacing, double top_elevation);
+    // GRIDS_2_STRAT: a stratigraphic unit element per row; with explode
+    // each unit raised by the running offset (its "_offset.grd" copies
+    // written beside the listed grids). A minimum thickness or offset cell
+    // that is no number skips the row.
+    bool grids_to_strat_model(datasheet_grid& grid, int title_column, double separation_distance,
+                              bool uniform_spacing, bool explode, int offset_column, int cutoff_column,
+                              int colour_column, int base_column, int top_column);
+    // GRIDS_2_LOGS: at every enabled borehole the depth below the collar
+    // of the top and base grids' nearest nodes, written into the first
+    // Stratigraphy row of each unit the datasheet names (a row added when
+    // there is none); known depths kept without GRIDS_2_LOGS OVERWRITE,
+    // asked about with PROMPT. Other rows stay as they are; each borehole
+    // is marked NeedXYZCalc in one transaction with its rows.
+    bool grids_to_logs(datasheet_grid& grid);
+
+    // ---- Contact and structure maps (contact_maps.cpp) ----
+    // Every unit's tops gridded into make_file_name(project folder, name,
+    // "", "grd") and shown as wire frames in a new scene. With project
+    // extents the grid dimensions are set once over the project, otherwise
+    // for every unit over its points. A cancel ends the loop; the units so
+    // far stay in the scene.
+    bool contacts_3d(bool project_extents);
+    // The unit's top (or base) gridded into the file and shown as a 2D map
+    // or as the 3D surface "<unit> Structure"; false when nothing was made.
+    bool structure_map(bool two_d, int64_t unit, bool top, const std::string& grid_file);
 
     // Joins two plot files (plot_conversions.cpp).
     bool append_2d(const std::string& host, const std::string& parasite, const std::string& output);

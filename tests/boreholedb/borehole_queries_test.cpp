@@ -10,6 +10,7 @@
 #include "boreholedb/commands.h"
 #include "boreholedb/data_dictionary.h"
 #include "boreholedb/data_module.h"
+#include "commands/strat_type_cache.h"
 #include "boreholedb/project_dimensions.h"
 #include "boreholedb/routine_ids.h"
 #include "commands/kcl_processor.h"
@@ -111,6 +112,26 @@ TEST_F(BoreholeQueries, TypeListsFilterByLegendAndOrderByACheckedColumn)
     for (const char* bad : {"Name]; DROP TABLE StratType; --", "Nome", "Name\" DESC"})
         EXPECT_THROW(dm->OpenStratTypes(1, bad), database_error) << bad;
     EXPECT_TRUE(dm->connection().has_table("StratType"));
+}
+
+TEST_F(BoreholeQueries, StratTypeRecordsHoldEveryTypeByGValue)
+{
+    sql("INSERT INTO StratType (StratTypeId, Name, [G-Value], Background, Foreground, PatternTypeId, PatternSize, "
+        "PatternThick, FillPercent, Density, ShowInLegend) VALUES (1, 'Till', 3, 255, 65280, 4, 2.5, 2, 40, 2.1, 1), "
+        "(2, 'Bedrock', 9, 0, 0, 1, 1, 1, 0, 2.7, 0), (3, 'Alluvium', 1, 16711680, 0, 1, 1, 1, 0, 1.9, 1)");
+    const std::vector<StratTypeRecord> types = strat_type_records(*dm);
+    ASSERT_EQ(types.size(), 3u);
+    // Hidden from the legend or not, by G-Value.
+    EXPECT_EQ(types[0].name, "Alluvium");
+    EXPECT_EQ(types[1].name, "Till");
+    EXPECT_EQ(types[2].name, "Bedrock");
+    EXPECT_EQ(types[1].id, 1);
+    EXPECT_EQ(types[1].g_value, 3);
+    EXPECT_EQ(types[1].density, 2.1);
+    EXPECT_EQ(types[1].fill_percent, 40);
+    EXPECT_EQ(types[1].pattern.background, 255);
+    EXPECT_EQ(types[1].pattern.foreground, 65280);
+    EXPECT_EQ(types[1].pattern.number, 4);
 }
 
 TEST_F(BoreholeQueries, TypeLookupsLeaveTheModuleQueryOnTheRow)

@@ -247,12 +247,7 @@ TEST_F(PlanMaps, TheInstalledMenusDeclareEveryOptionTheMapsAndFillsRead)
 {
     // The defaults built from Tables/menus.txt: the discrete map, the unit
     // fill and the isopach programs' own options read without a message.
-    const std::string installed = program_folder;
-    program_folder = test_env::source_root();
-    settings_store->clear();
-    const io_error built = create_default_settings();
-    program_folder = installed;
-    ASSERT_FALSE(built) << built.text;
+    unit_grids_test::build_installed_defaults();
     // The libraries of the test's own system folder.
     settings_store->write_string("TABLES", "PATTERN_TABLE", plotfile_test::system_folder() + "ov_pat.pat");
     settings_store->write_string("TABLES", "SYMBOL_TABLE", plotfile_test::system_folder() + "ov_sym.sym");
@@ -356,31 +351,16 @@ TEST_F(PlanMaps, LithologySurfaceAndPlanMapsFromAModel)
 
 // Four holes at the corners of a 100 x 100 box, on the 2 x 2 nodes of the
 // hardwired project lattice, gridded by the closest point.
-struct Isopach : unit_grids_test::UnitGridsFixture {
-    project_dimension_values box;
-    std::function<project_dimension_values*()> saved_dimensions;
-
+struct Isopach : unit_grids_test::BoxGriddingFixture {
     void SetUp() override
     {
-        UnitGridsFixture::SetUp();
+        BoxGriddingFixture::SetUp();
         ini_store& s = *settings_store;
-        solid_test::write_creation_options(s);
-        s.write_bool("DECLUSTER", "DECLUSTER", true);
-        s.write_integer("DECLUSTER", "RESOLUTION", 2);
-        s.write_bool("DECLUSTER", "SHOW_STATS", false);
-        s.write_bool("PROJECT", "HARDWIRE_DIMENSIONS", true);
-        s.write_bool("PROJECT", "CONFIRM_DIMENSIONS", false);
-        s.write_integer("GRIDDING", "METHOD", 8);
         s.write_bool("BASEPLATE", "ACTIVE", false);
         s.write_integer("BASEPLATE", "STRAT_UNIT", 0);
         s.write_float("BASEPLATE", "ELEVATION", 0);
-        s.write_bool("LOG_OPS", "AUTOMATIC_RESOLUTION", false);
-        s.write_float("LOG_OPS", "RESOLUTION", 1);
         s.write_bool("ISOPACH", "SAVE_GRID", true);
         s.write_string("ISOPACH", "GRID_NAME", project_folder() + "/thick.grd");
-        box = {0, 100, 100, 2, 0, 100, 100, 2, 0, 100, 10, 11};
-        saved_dimensions = core_hooks().project_dimensions.current;
-        core_hooks().project_dimensions.current = [this] { return &box; };
         // Sand 0-10 everywhere, Clay 10-40 (in D 10-25); Gravel only in A
         // and B; Silt in A, in F close beside it, and in D.
         sql("INSERT INTO Location (BhId, Name, Easting, Northing, Elevation, TotalDepth, Enabled, Orientation) VALUES "
@@ -395,12 +375,6 @@ struct Isopach : unit_grids_test::UnitGridsFixture {
             "(1, 1, 10, 40), (2, 1, 10, 40), (3, 1, 10, 40), (4, 1, 10, 25), "
             "(1, 4, 50, 60), (2, 4, 50, 60), (1, 5, 60, 70), (6, 5, 60, 70), (4, 5, 60, 70);");
         ASSERT_EQ(dm->RefreshDatabase(), 1);
-    }
-    void TearDown() override
-    {
-        control_points.clear();
-        core_hooks().project_dimensions.current = saved_dimensions;
-        UnitGridsFixture::TearDown();
     }
     bool box_said(const std::string& text) const
     {

@@ -10,9 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "core/globals.h"
 #include "core/grid_object.h"
+#include "core/project_dimensions.h"
+#include "core/services.h"
+#include "core/variable_table.h"
+#include "gridding/control_points.h"
 #include "scene/scene_writer.h"
 #include "tests/diagramprograms/e2_test_support.h"
+#include "tests/gridding/solid_test_support.h"
 #include "tests/striplogs/scene_test_support.h"
 
 namespace unit_grids_test {
@@ -85,5 +91,60 @@ struct UnitGridsFixture : e2_test::E2Fixture {
         return scene_test::raw_lines(scene.scene_file());
     }
 };
+
+// Boreholes on the 2 x 2 nodes of a hardwired project lattice over a
+// 100 x 100 box, gridded by the closest point, declustered in 2 x 2 cells.
+struct BoxGriddingFixture : UnitGridsFixture {
+    project_dimension_values box;
+    std::function<project_dimension_values*()> saved_dimensions;
+
+    void SetUp() override
+    {
+        UnitGridsFixture::SetUp();
+        ini_store& s = *settings_store;
+        solid_test::write_creation_options(s);
+        s.write_bool("DECLUSTER", "DECLUSTER", true);
+        s.write_integer("DECLUSTER", "RESOLUTION", 2);
+        s.write_bool("DECLUSTER", "SHOW_STATS", false);
+        s.write_bool("PROJECT", "HARDWIRE_DIMENSIONS", true);
+        s.write_bool("PROJECT", "CONFIRM_DIMENSIONS", false);
+        s.write_integer("GRIDDING", "METHOD", 8);
+        s.write_bool("LOG_OPS", "AUTOMATIC_RESOLUTION", false);
+        s.write_float("LOG_OPS", "RESOLUTION", 1);
+        box = {0, 100, 100, 2, 0, 100, 100, 2, 0, 100, 10, 11};
+        saved_dimensions = core_hooks().project_dimensions.current;
+        core_hooks().project_dimensions.current = [this] { return &box; };
+    }
+    void TearDown() override
+    {
+        control_points.clear();
+        core_hooks().project_dimensions.current = saved_dimensions;
+        UnitGridsFixture::TearDown();
+    }
+};
+
+// The text of every <tag> element of a scene, in document order.
+inline std::vector<std::string> element_texts(const std::vector<std::string>& lines, const std::string& tag)
+{
+    const std::regex element("<" + tag + ">([^<]*)</" + tag + ">");
+    std::vector<std::string> out;
+    for (const std::string& l : lines) {
+        std::smatch m;
+        if (std::regex_search(l, m, element)) out.push_back(m[1]);
+    }
+    return out;
+}
+
+// The settings store filled with the defaults of the installed
+// Tables/menus.txt of the source tree, as a first start makes them.
+inline void build_installed_defaults()
+{
+    const std::string installed = program_folder;
+    program_folder = test_env::source_root();
+    settings_store->clear();
+    const io_error built = create_default_settings();
+    program_folder = installed;
+    ASSERT_FALSE(built) << built.text;
+}
 
 } // namespace unit_grids_test

@@ -8,6 +8,12 @@ import signal
 import subprocess
 import tempfile
 import time
+import unittest
+
+
+# The shared fixture project of the end-to-end runs (its head says what it holds).
+FIXTURE_PROJECT = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "data", "projects",
+                               "fixture_project.kcl")
 
 
 def decimal_point():
@@ -139,6 +145,13 @@ class ProgramRun:
         rc, out = self.terminate()
         return rc, out, body
 
+    def run_on_fixture_project(self, path, lines, timeout=110):
+        """run_command_file of the fixture project's lines (which make the
+        project "fixture" beside the command file), then the lines and EXIT:."""
+        with open(FIXTURE_PROJECT, newline="") as f:
+            fixture = f.read().replace("\r\n", "\n").rstrip("\n").split("\n")
+        return self.run_command_file(path, "\n".join(fixture + lines + ["EXIT:", ""]), timeout=timeout)
+
     def terminate(self, timeout=30):
         self.proc.send_signal(signal.SIGTERM)
         try:
@@ -262,3 +275,22 @@ class FixtureProjectRuns(CommandFileLog):
         decoded = json.loads(done.stdout)
         self.assertIsNone(decoded["error"])
         return decoded["records"]
+
+
+class FixtureProjectTest(unittest.TestCase):
+    """A program run in a temporary HOME whose project "fixture" (made by
+    the fixture project's lines) lies in self.project under self.runs."""
+
+    def setUp(self):
+        self.run_ = ProgramRun(os.environ["OV2006"])
+        self.addCleanup(self.run_.cleanup)
+        self.runs = os.path.join(self.run_.home, "runs")
+        self.project = os.path.join(self.runs, "fixture")
+        os.makedirs(self.project)
+
+    def run_on_fixture(self, name, lines, timeout):
+        """Runs the command file of that name under self.runs; fails the test
+        on a non-zero exit and returns the log."""
+        rc, out, log = self.run_.run_on_fixture_project(os.path.join(self.runs, name), lines, timeout=timeout)
+        self.assertEqual(rc, 0, out)
+        return log

@@ -20,11 +20,10 @@ import unittest
 
 from grid_map_test import long_real, write_grid
 from grid_utilities_test import read_grid
-from ov_run import ProgramRun, gdal_grid_statistics
+from ov_run import FixtureProjectTest, gdal_grid_statistics
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DTD = os.path.join(SOURCE, "app", "vistrex3d2006", "Vistrex3D2006.dtd")
-FIXTURE = os.path.join(SOURCE, "tests", "data", "projects", "fixture_project.kcl")
 DECODER = os.path.join(SOURCE, "tests", "plotfile", "decode_plot.py")
 
 SETTINGS = [
@@ -87,21 +86,9 @@ def find_file(folder, name):
     return None
 
 
-class IsopachPrograms(unittest.TestCase):
-    def setUp(self):
-        self.run_ = ProgramRun(os.environ["OV2006"])
-        self.addCleanup(self.run_.cleanup)
-        self.runs = os.path.join(self.run_.home, "runs")
-        self.project = os.path.join(self.runs, "fixture")
-        os.makedirs(self.project)
-
+class IsopachPrograms(FixtureProjectTest):
     def run_fixture(self, lines):
-        with open(FIXTURE, newline="") as f:
-            fixture = f.read().replace("\r\n", "\n").rstrip("\n").split("\n")
-        text = "\n".join(fixture + ["DEFINE: %s %s %s" % s for s in SETTINGS] + lines + ["EXIT:", ""])
-        rc, out, log = self.run_.run_command_file(os.path.join(self.runs, "strat.kcl"), text, timeout=110)
-        self.assertEqual(rc, 0, out)
-        return log
+        return self.run_on_fixture("strat.kcl", ["DEFINE: %s %s %s" % s for s in SETTINGS] + lines, 110)
 
     def test_isopach_grid_and_3d_isopach_scene(self):
         iso = os.path.join(self.runs, "isopach.grd")

@@ -1,0 +1,544 @@
+// The programs over unit grids listed in the utilities datasheet, one row
+// a unit: GRIDS_2_FENCE (panel strips between each unit's top and base
+// along the fence panels), GRIDS_2_STACK (flat coloured sheets stacked at
+// a fixed spacing), GRIDS_2_STRAT (stratigraphic unit elements, raised
+// apart on request) and GRIDS_2_LOGS (the depths of the tops and bases at
+// every enabled borehole written into the Stratigraphy table).
+//
+// A grid cell names a file of the project folder; a cell that names a
+// file outside it is refused, so that nothing is read from or written
+// beside a file the project does not hold.
+#include "diagramprograms/grid_strat_programs.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "boreholedb/data_module.h"
+#include "commands/program_routines.h"
+#include "commands/strat_type_cache.h"
+#include "core/datasheet_grid.h"
+#include "core/error_object.h"
+#include "core/file_routines.h"
+#include "core/global_obj.h"
+#include "core/grid_object.h"
+#include "core/message_box.h"
+#include "core/number_text.h"
+#include "core/settings_store.h"
+#include "core/status.h"
+#include "diagramprograms/e1_object.h"
+#include "diagramprograms/routine_ids.h"
+#include "diagramprograms/section_locator.h"
+#include "gridding/grid_operations.h"
+#include "platform/database.h"
+#include "platform/record_set.h"
+#include "plotfile/xy_readers.h"
+#include "scene/scene_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double unread_number = -1.7e308;
+
+bool grid_file_present(const std::string& file)
+{
+    std::error_code ec;
+    return fs::is_regular_file(file, ec);
+}
+
+bool blank_cell(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
+
+// "Row 3, column 2 ("Top")": where a datasheet cell lies, for messages.
+std::string sheet_cell_place(const datasheet_grid& grid, int column, int row)
+{
+    std::string place = "Row " + std::to_string(row) + ", column " + std::to_string(column);
+    const std::string& title = grid.Cell(column, 0);
+    if (!title.empty()) place += " (\"" + title + "\")";
+    return place;
+}
+
+// The number of a cell; nothing, after a warning naming the cell, when it
+// is empty or no number.
+std::optional<double> sheet_number(const datasheet_grid& grid, int column, int row, const std::string& what)
+{
+    const std::string& text = grid.Cell(column, row);
+    const double value = str_to_real_def(text, unread_number);
+    if (value > unread_number) return value;
+    message_box(dialog_kind::warning, sheet_cell_place(grid, column, row) + ": the " + what + " " +
+                                          (text.empty() ? std::string("is empty") : "\"" + text + "\" is no number") +
+                                          "; the row is skipped.");
+    return std::nullopt;
+}
+
+// The top and base files of a row; false (having said why) when a cell
+// names a file outside the project folder or is empty.
+bool unit_pair_files(const datasheet_grid& grid, int top_column, int base_column, int row, std::string& top,
+                     std::string& base)
+{
+    top = sheet_grid_file(grid, top_column, row);
+    if (top.empty()) {
+        if (blank_cell(grid.Cell(top_column, row)))
+            message_box(dialog_kind::warning, sheet_cell_place(grid, top_column, row) +
+                                                  ": no top grid is named; the row is skipped.");
+        return false;
+    }
+    base = sheet_grid_file(grid, base_column, row);
+    if (base.empty()) {
+        if (blank_cell(grid.Cell(base_column, row)))
+            message_box(dialog_kind::warning, sheet_cell_place(grid, base_column, row) +
+                                                  ": no base grid is named; the row is skipped.");
+        return false;
+    }
+    return true;
+}
+
+// The first of the two files that is missing, or empty.
+std::string missing_of(const std::string& top, const std::string& base)
+{
+    if (!grid_file_present(top)) return top;
+    if (!grid_file_present(base)) return base;
+    return {};
+}
+
+bool load_listed_grid(grid_object& grid, const std::string& file)
+{
+    if (io_error e = grid.load_from_file(file)) {
+        show_io_error(e);
+        return false;
+    }
+    return true;
+}
+
+std::string does_not_exist(const std::string& file) { return "Warning: " + file + " does not exist."; }
+
+// The grids GRIDS_2_LOGS samples, each loaded once for the run; a file
+// that is missing or cannot be read is reported once and gives null.
+class logs_grid_cache {
+public:
+    const grid_object* get(const std::string& file)
+    {
+        auto found = grids_.find(file);
+        if (found != grids_.end()) return found->second.get();
+        std::unique_ptr<grid_object> grid;
+        if (!grid_file_present(file)) {
+            message_box(dialog_kind::error, "Error: " + file + " does not exist.");
+        } else {
+            grid = std::make_unique<grid_object>();
+            if (!load_listed_grid(*grid, file)) grid.reset();
+        }
+        return grids_.emplace(file, std::move(grid)).first->second.get();
+    }
+
+private:
+    std::map<std::string, std::unique_ptr<grid_object>> grids_;
+};
+
+// The value of the node nearest to (x, y); nothing when that node lies
+// outside the grid or holds no value.
+std::optional<double> nearest_node(const grid_object& grid, double x, double y)
+{
+    const int32_t i = grid.column_of_x(x), j = grid.row_of_y(y);
+    if (i < 0 || j < 0 || i >= grid.ncols || j >= grid.nrows || std::size_t(i) >= grid.nodes.size() ||
+        std::size_t(j) >= grid.nodes[std::size_t(i)].size())
+        return std::nullopt;
+    const double v = grid.nodes[std::size_t(i)][std::size_t(j)];
+    if (is_null_value(v)) return std::nullopt;
+    return v;
+}
+
+// One datasheet row of GRIDS_2_LOGS, checked once before the boreholes.
+struct logs_row {
+    std::string name;
+    int32_t type = 0;
+    std::string top_file, base_file;  // empty: that face is not sampled
+};
+
+// A type's depths at the borehole being worked on: those of its first
+// Stratigraphy row (in depth order), which is the row that is updated.
+struct logs_depths {
+    std::optional<int64_t> row;
+    std::optional<double> top, base;
+};
+
+// Asks whether a known depth gives way to the new one; No keeps it (also
+// in batch mode, where nobody answers).
+bool replace_depth(const std::string& borehole, const std::string& unit, const char* face, const char* new_word,
+                   double old_depth, double new_depth)
+{
+    const std::string text = "Log: " + borehole + "\r\r" + "Unit = " + unit + " (" + face + ")" + "\r\r" +
+                             "Old Depth = " + format_real(2, old_depth) + "\r\r" + new_word + " = " +
+                             format_real(2, new_depth) + "\r\r" + "Replace old depth with new depth?";
+    return message_dialog(dialog_kind::warning, text, dialog_button::yes | dialog_button::no, dialog_result::no) ==
+           dialog_result::yes;
+}
+
+// A statement prepared on the project connection, or an error naming why.
+db_statement logs_statement(db_connection& db, const std::string& sql)
+{
+    db_statement s = db.prepare(sql);
+    if (!s.valid()) throw std::runtime_error(db.last_error());
+    return s;
+}
+
+// The borehole list's controls stay still while the list is walked, and
+// the list is left on the borehole it was on.
+struct logs_list_quiet {
+    explicit logs_list_quiet(db_record_set& list) : list_(list), kept_(list.bookmark()) { list_.disable_controls(); }
+    ~logs_list_quiet()
+    {
+        if (!list_.goto_bookmark(kept_)) list_.first();
+        list_.enable_controls();
+    }
+    logs_list_quiet(const logs_list_quiet&) = delete;
+    logs_list_quiet& operator=(const logs_list_quiet&) = delete;
+
+private:
+    db_record_set& list_;
+    int64_t kept_;
+};
+
+void bind_depth(db_statement& s, int index, const std::optional<double>& depth)
+{
+    if (depth) s.bind(index, *depth);
+    else s.bind_null(index);
+}
+
+} // namespace
+
+std::string sheet_grid_file(const datasheet_grid& grid, int column, int row)
+{
+    const std::string& text = grid.Cell(column, row);
+    if (blank_cell(text)) return {};
+    const std::string file = file_inside_folder(project_folder(), text);
+    if (file.empty())
+        message_box(dialog_kind::warning, sheet_cell_place(grid, column, row) + ": \"" + text +
+                                              "\" names a file outside the project folder; the row is skipped.");
+    return file;
+}
+
+std::string offset_grid_name(const std::string& grid_file)
+{
+    const fs::path p(grid_file);
+    return (p.parent_path() / (p.stem().string() + "_offset.grd")).string();
+}
+
+bool e1_object::grids_to_fence(datasheet_grid& grid, int title_column, int top_column, int base_column,
+                               int colour_column, int smoothing_passes)
+{
+    // The rows checked once: their files, and the fence located over the
+    // combined extents of the top grids.
+    struct fence_row {
+        int row;
+        std::string top, base;
+    };
+    std::vector<fence_row> rows;
+    double x_min = 1e27, x_max = -1e27, y_min = 1e27, y_max = -1e27;
+    for (int row = 1; row < grid.RowCount(); ++row) {
+        if (grid.Cell(title_column, row).empty()) continue;
+        fence_row r{row, {}, {}};
+        if (!unit_pair_files(grid, top_column, base_column, row, r.top, r.base)) continue;
+        rows.push_back(r);
+        if (const std::string missing = missing_of(r.top, r.base); !missing.empty()) {
+            status_message(does_not_exist(missing));
+            continue;
+        }
+        grid_object g;
+        if (!load_listed_grid(g, r.top)) continue;
+        x_min = std::min(x_min, g.xmin), x_max = std::max(x_max, g.xmax);
+        y_min = std::min(y_min, g.ymin), y_max = std::max(y_max, g.ymax);
+    }
+    if (x_min > x_max || y_min > y_max) {
+        message_box(dialog_kind::error, "Error: None of the listed top grids could be read.");
+        return false;
+    }
+    if (!locate_lines_for("GRIDS_2_FENCE", x_min, y_min, x_max, y_max)) return false;
+
+    std::vector<xy_pair> segments;
+    {
+        xy_pair_object fences;
+        fences.load_from_fence_table();
+        fences.rewind();
+        xy_pair p;
+        while (fences.next_pair(p)) segments.push_back(p);
+    }
+
+    v3d_object* scene = g_scene_writer;
+    if (scene) scene->begin_group("Stratigraphic Fence");
+    for (const fence_row& r : rows) {
+        const std::string& title = grid.Cell(title_column, r.row);
+        TPatternFillRec fill;
+        fill.background = str_to_int_def(grid.Cell(colour_column, r.row), 0);
+        const std::string& top_file = r.top;
+        const std::string& base_file = r.base;
+        if (const std::string missing = missing_of(top_file, base_file); !missing.empty()) {
+            message_box(dialog_kind::warning, does_not_exist(missing));
+            continue;
+        }
+        grid_object top, base;
+        if (!load_listed_grid(top, top_file) || !load_listed_grid(base, base_file)) continue;
+        if (scene) scene->begin_group(title);
+        for (const xy_pair& s : segments) {
+            const std::string name = format_real(2, s.x1) + " " + format_real(2, s.y1) + " " + format_real(2, s.x2) +
+                                     " " + format_real(2, s.y2);
+            write_panel_strip(name, top, base, s.x1, s.y1, s.x2, s.y2, fill, smoothing_passes);
+        }
+        if (scene) scene->end_group(title);
+    }
+    if (scene) scene->end_group("Stratigraphic Fence");
+    return true;
+}
+
+bool e1_object::grids_to_stack(datasheet_grid& grid, int grid_column, double spacing, double top_elevation)
+{
+    const bool boolean_colours = read_setting_boolean("GRIDMAP", "BOOLEAN_COLORS");
+    const int32_t true_colour = read_setting_integer("GRIDMAP", "BOOLEAN_TRUE_COLOR");
+    const int32_t false_colour = read_setting_integer("GRIDMAP", "BOOLEAN_FALSE_COLOR");
+    const bool perimeter = read_setting_boolean("GRIDS_TO_STACK", "INCLUDE_PERIMETER");
+    double elevation = top_elevation;
+    v3d_object* scene = g_scene_writer;
+    for (int row = 1; row < grid.RowCount(); ++row) {
+        const std::string& cell = grid.Cell(grid_column, row);
+        if (cell.empty()) continue;
+        const std::string file = sheet_grid_file(grid, grid_column, row);
+        if (file.empty()) continue;
+        if (!grid_file_present(file)) {
+            status_message(does_not_exist(file));
+            continue;
+        }
+        const io_result<grid_z_range> range = scan_grid_z_range(file);
+        if (range.error) {
+            show_io_error(range.error);
+            continue;
+        }
+        grid_surface_element surface;
+        surface.name = cell;
+        surface.grid_file = file;
+        surface.flat = true;
+        surface.elevation = elevation;
+        surface.boolean_colours = boolean_colours;
+        surface.true_colour = true_colour;
+        surface.false_colour = false_colour;
+        surface.fill_code = 0;
+        surface.scheme_code = 2;
+        surface.minimum = range.value.zmin;
+        surface.maximum = range.value.zmax;
+        surface.perimeter = perimeter;
+        if (scene)
+            if (io_error e = scene->write_grid_surface(surface)) show_io_error(e);
+        elevation -= spacing;
+    }
+    return true;
+}
+
+bool e1_object::grids_to_strat_model(datasheet_grid& grid, int title_column, double separation_distance,
+                                     bool uniform_spacing, bool explode, int offset_column, int cutoff_column,
+                                     int colour_column, int base_column, int top_column)
+{
+    v3d_object* scene = g_scene_writer;
+    if (scene) scene->begin_group("Stratigraphic Model");
+    double running_offset = 0;
+    for (int row = 1; row < grid.RowCount(); ++row) {
+        const std::string& title = grid.Cell(title_column, row);
+        if (title.empty()) continue;
+        std::string top_file, base_file;
+        if (!unit_pair_files(grid, top_column, base_column, row, top_file, base_file)) continue;
+        const int32_t colour = str_to_int_def(grid.Cell(colour_column, row), 0);
+        const std::optional<double> minimum_thickness = sheet_number(grid, cutoff_column, row, "minimum thickness");
+        if (!minimum_thickness) continue;
+        std::optional<double> row_offset = 0.0;
+        if (explode && !uniform_spacing) row_offset = sheet_number(grid, offset_column, row, "offset");
+        if (!row_offset) continue;
+        if (const std::string missing = missing_of(top_file, base_file); !missing.empty()) {
+            status_message(does_not_exist(missing));
+            continue;
+        }
+        if (explode) {
+            running_offset += uniform_spacing ? separation_distance : *row_offset;
+            const std::string raised_top = offset_grid_name(top_file), raised_base = offset_grid_name(base_file);
+            if (io_error e = grid_constant_math(1, top_file, raised_top, running_offset)) {
+                show_io_error(e);
+                continue;
+            }
+            if (io_error e = grid_constant_math(1, base_file, raised_base, running_offset)) {
+                show_io_error(e);
+                continue;
+            }
+            top_file = raised_top;
+            base_file = raised_base;
+        }
+        if (scene)
+            if (io_error e = scene->write_strat_unit(title, top_file, base_file, true, colour, true, 1.0,
+                                                     *minimum_thickness, 1.0))
+                show_io_error(e);
+    }
+    if (scene) scene->end_group("Stratigraphic Model");
+    return true;
+}
+
+bool e1_object::grids_to_logs(datasheet_grid& grid)
+{
+    const int name_column = read_setting_integer("GRIDS_2_LOGS", "UNIT_NAME_COLUMN");
+    const int top_column = read_setting_integer("GRIDS_2_LOGS", "SUPERFACE_COLUMN");
+    const int base_column = read_setting_integer("GRIDS_2_LOGS", "SUBFACE_COLUMN");
+    const bool overwrite = read_setting_boolean("GRIDS_2_LOGS", "OVERWRITE");
+    const bool prompt = read_setting_boolean("GRIDS_2_LOGS", "PROMPT");
+    load_strat_type_cache();
+    const std::vector<StratTypeRecord>& types = strat_type_cache();
+
+    // The datasheet rows, checked once: a unit the project does not know
+    // and a cell naming a file outside the project are reported here.
+    std::vector<logs_row> rows;
+    for (int row = 1; row < grid.RowCount(); ++row) {
+        const std::string& name = grid.Cell(name_column, row);
+        if (name.empty()) continue;
+        logs_row r;
+        r.name = name;
+        const std::string wanted = upper_case(name);
+        for (const StratTypeRecord& t : types)
+            if (upper_case(t.name) == wanted) r.type = t.id;
+        if (r.type == 0) {
+            message_box(dialog_kind::error, "Error: Unable to locate \"" + name + "\" within stratigraphy table.");
+            continue;
+        }
+        r.top_file = sheet_grid_file(grid, top_column, row);
+        r.base_file = sheet_grid_file(grid, base_column, row);
+        rows.push_back(std::move(r));
+    }
+
+    Tdm* data = dm.get();
+    if (!data || !data->connection().is_open() || !data->qLocation.active()) {
+        message_box(dialog_kind::error, "The project database is not open.");
+        return true;
+    }
+    db_connection& db = data->connection();
+    logs_grid_cache grids;
+    try {
+        db_statement existing = logs_statement(
+            db, "SELECT StratId, StratTypeId, Depth1, Depth2 FROM [Stratigraphy] WHERE BhId = ?1 "
+                "ORDER BY Depth1, StratId");
+        db_statement update =
+            logs_statement(db, "UPDATE [Stratigraphy] SET Depth1 = ?1, Depth2 = ?2 WHERE StratId = ?3");
+        db_statement insert = logs_statement(
+            db, "INSERT INTO [Stratigraphy] (StratTypeId, BhId, Depth1, Depth2) VALUES (?1, ?2, ?3, ?4)");
+        db_record_set& list = data->qLocation;
+        const logs_list_quiet quiet(list);
+        const int count = std::max(1, list.record_count());
+        int done = 0;
+        for (list.first(); !list.eof(); list.next()) {
+            status_progress(double(++done) / count);
+            if (status_aborted()) break;
+            if (!list.field("Enabled").as_boolean()) continue;
+            const int64_t borehole = list.field("BhId").as_integer();
+            const std::string bh_name = list.field("Name").as_text();
+            const double easting = list.field("Easting").as_real(), northing = list.field("Northing").as_real();
+            const db_field elevation_field = list.field("Elevation");
+            const bool has_collar = !elevation_field.is_null();
+            const double elevation = elevation_field.as_real();
+
+            std::unordered_map<int32_t, logs_depths> depths;
+            existing.bind(1, borehole);
+            while (existing.next_row()) {
+                logs_depths& d = depths[int32_t(existing.integer(1))];
+                if (d.row) continue;
+                d.row = existing.integer(0);
+                if (!existing.is_null(2)) d.top = existing.real(2);
+                if (!existing.is_null(3)) d.base = existing.real(3);
+            }
+            if (existing.failed()) throw std::runtime_error(db.last_error());
+            existing.reset();
+
+            std::vector<int32_t> touched;
+            for (const logs_row& r : rows) {
+                logs_depths& d = depths[r.type];
+                if (std::find(touched.begin(), touched.end(), r.type) == touched.end()) touched.push_back(r.type);
+                const struct {
+                    const std::string& file;
+                    std::optional<double>& depth;
+                    const char* status_word;
+                    const char* face;
+                    const char* new_word;
+                } faces[] = {{r.top_file, d.top, " Superface = ", "TOP", "New Top"},
+                             {r.base_file, d.base, " Subface = ", "BASE", "New Base"}};
+                for (const auto& f : faces) {
+                    if (f.file.empty() || !has_collar) continue;
+                    const grid_object* g = grids.get(f.file);
+                    if (!g) continue;
+                    const std::optional<double> node = nearest_node(*g, easting, northing);
+                    if (!node) continue;
+                    const double depth = elevation - *node;
+                    status_message("Formation = " + r.name + " Borehole = " + bh_name + f.status_word +
+                                   format_real(3, depth));
+                    if (f.depth) {
+                        if (!overwrite) continue;
+                        if (prompt && !replace_depth(bh_name, r.name, f.face, f.new_word, *f.depth, depth)) continue;
+                    }
+                    f.depth = depth;
+                }
+            }
+
+            // One transaction per borehole: its rows and its mark.
+            if (!db.execute("SAVEPOINT grids_to_logs")) throw std::runtime_error(db.last_error());
+            try {
+                for (const int32_t type : touched) {
+                    const logs_depths& d = depths[type];
+                    if (d.row) {
+                        bind_depth(update, 1, d.top);
+                        bind_depth(update, 2, d.base);
+                        update.bind(3, *d.row);
+                        if (!update.run()) throw std::runtime_error(db.last_error());
+                        update.reset();
+                    } else if (d.top && d.base) {
+                        insert.bind(1, int64_t(type)).bind(2, borehole);
+                        bind_depth(insert, 3, d.top);
+                        bind_depth(insert, 4, d.base);
+                        if (!insert.run()) throw std::runtime_error(db.last_error());
+                        insert.reset();
+                    } else if (d.top || d.base) {
+                        // A Stratigraphy row holds both depths.
+                        status_message("Borehole = " + bh_name + " Formation = " + strat_type_name_of_id(type) +
+                                       ": only the " + (d.top ? "top" : "base") +
+                                       " depth is known; no interval is added.");
+                    }
+                }
+                list.edit();
+                list.field("NeedXYZCalc").set_boolean(true);
+                if (!list.post()) throw std::runtime_error(list.last_error());
+            } catch (...) {
+                if (list.editing()) list.cancel();
+                db.execute("ROLLBACK TO grids_to_logs");
+                db.execute("RELEASE grids_to_logs");
+                throw;
+            }
+            if (!db.execute("RELEASE grids_to_logs")) throw std::runtime_error(db.last_error());
+        }
+    } catch (const std::exception& e) {
+        message_box(dialog_kind::error, e.what());
+    }
+    return true;
+}
+
+void register_grid_strat_programs()
+{
+    namespace E = routine::e1_object;
+    register_routine(E::grids_to_fence, [](datasheet_grid& grid, int title, int top, int base, int colour,
+                                           int smoothing) {
+        e1_object().grids_to_fence(grid, title, top, base, colour, smoothing);
+    });
+    register_routine(E::grids_to_stack, [](datasheet_grid& grid, int column, double top_elevation, double spacing) {
+        e1_object().grids_to_stack(grid, column, spacing, top_elevation);
+    });
+    register_routine(E::grids_to_strat_model,
+                     [](datasheet_grid& grid, int title, int top, int base, int colour, int cutoff, int offset,
+                        bool explode, bool uniform, double separation) {
+                         e1_object().grids_to_strat_model(grid, title, separation, uniform, explode, offset, cutoff,
+                                                          colour, base, top);
+                     });
+    register_routine(E::grids_to_logs, [](datasheet_grid& grid) { e1_object().grids_to_logs(grid); });
+}
