@@ -17,7 +17,7 @@
 
 namespace {
 
-datasheet_cells sheet_of(const std::vector<std::vector<std::string>>& rows)
+datasheet_cells cells_of_rows(const std::vector<std::vector<std::string>>& rows)
 {
     auto table = std::make_shared<std::vector<std::vector<std::string>>>(rows);
     datasheet_cells cells;
@@ -67,7 +67,7 @@ TEST_F(PointExtractors, DatasheetRowsStepAndSuffixes)
 {
     xyzg_points = {{9, 9, 9, 9}};
     xyzg_ranges r;
-    ASSERT_TRUE(extract_xyzg_datasheet_points(sheet_of(rows), 1, 2, 3, 4, 1, r));
+    ASSERT_TRUE(extract_xyzg_datasheet_points(cells_of_rows(rows), 1, 2, 3, 4, 1, r));
     ASSERT_EQ(xyzg_points.size(), 4u);  // row 2 has no readable g
     EXPECT_EQ(xyzg_points[1].x, -12);
     EXPECT_EQ(xyzg_points[1].y, -22);
@@ -77,7 +77,7 @@ TEST_F(PointExtractors, DatasheetRowsStepAndSuffixes)
     EXPECT_EQ(r.gmax, 5);
     EXPECT_EQ(r.zmax, -5);
     // Every second row from row 1: rows 1, 3 and 5.
-    ASSERT_TRUE(extract_xyzg_datasheet_points(sheet_of(rows), 1, 2, 3, 4, 2, r));
+    ASSERT_TRUE(extract_xyzg_datasheet_points(cells_of_rows(rows), 1, 2, 3, 4, 2, r));
     ASSERT_EQ(xyzg_points.size(), 3u);
     EXPECT_EQ(xyzg_points[2].g, 5);
 }
@@ -87,13 +87,13 @@ TEST_F(PointExtractors, RangeFilterKeepsItsLimits)
     range_filter(3, 4);
     xyzg_ranges r;
     message_scope messages;
-    ASSERT_TRUE(extract_xyzg_datasheet_points(sheet_of(rows), 1, 2, 3, 4, 1, r));
+    ASSERT_TRUE(extract_xyzg_datasheet_points(cells_of_rows(rows), 1, 2, 3, 4, 1, r));
     ASSERT_EQ(xyzg_points.size(), 2u);
     EXPECT_EQ(xyzg_points[0].g, 3);
     EXPECT_EQ(xyzg_points[1].g, 4);
     // One point left is not enough.
     range_filter(5, 9);
-    EXPECT_FALSE(extract_xyzg_datasheet_points(sheet_of(rows), 1, 2, 3, 4, 1, r));
+    EXPECT_FALSE(extract_xyzg_datasheet_points(cells_of_rows(rows), 1, 2, 3, 4, 1, r));
     EXPECT_EQ(xyzg_points.size(), 1u);
     EXPECT_EQ(messages.messages.size(), 1u);
 }

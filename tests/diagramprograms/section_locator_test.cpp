@@ -16,7 +16,7 @@
 
 namespace {
 
-using rows = std::vector<std::vector<double>>;
+using locator_rows = std::vector<std::vector<double>>;
 
 struct SectionLocator : e2_test::E2Fixture {
     void SetUp() override
@@ -47,9 +47,9 @@ struct SectionLocator : e2_test::E2Fixture {
         E2Fixture::TearDown();
     }
 
-    rows table(const std::string& sql_text)
+    locator_rows table(const std::string& sql_text)
     {
-        rows out;
+        locator_rows out;
         db_statement q = dm->connection().prepare(sql_text);
         EXPECT_TRUE(q.valid()) << dm->connection().last_error();
         while (q.next_row()) {
@@ -59,13 +59,13 @@ struct SectionLocator : e2_test::E2Fixture {
         }
         return out;
     }
-    rows sections() { return table("SELECT X, Y FROM Section ORDER BY SectionId"); }
-    rows fences() { return table("SELECT X1, Y1, X2, Y2 FROM Fence ORDER BY FenceId"); }
+    locator_rows sections() { return table("SELECT X, Y FROM Section ORDER BY SectionId"); }
+    locator_rows fences() { return table("SELECT X1, Y1, X2, Y2 FROM Fence ORDER BY FenceId"); }
     bool snap_setting() { return settings_store->read_bool("FENCELOC", "SNAP", false); }
 };
 
-const rows old_sections{{-1, -2}, {-3, -4}};
-const rows old_fences{{9, 9, 8, 8}};
+const locator_rows old_sections{{-1, -2}, {-3, -4}};
+const locator_rows old_fences{{9, 9, 8, 8}};
 
 TEST_F(SectionLocator, EachStyleFillsItsStoreInEachMode)
 {
@@ -73,10 +73,10 @@ TEST_F(SectionLocator, EachStyleFillsItsStoreInEachMode)
         const char* what;
         int style;
         int mode;
-        rows section;
-        rows fence;
+        locator_rows section;
+        locator_rows fence;
     };
-    const rows profile_fence{{1, 2, 3, 4}};
+    const locator_rows profile_fence{{1, 2, 3, 4}};
     const row cases[] = {
         // The profile line becomes the one fence panel whatever the mode;
         // the section is left as it was.
@@ -129,7 +129,7 @@ TEST_F(SectionLocator, TheMapIsHandedTheCallAndItsAnswerIsTheResult)
     };
     for (const row& c : cases) {
         std::vector<section_map_request> calls;
-        rows fence_when_shown;
+        locator_rows fence_when_shown;
         section_locator_hooks().show_map = [&](section_map_request& r) {
             calls.push_back(r);
             fence_when_shown = fences();
@@ -154,7 +154,7 @@ TEST_F(SectionLocator, TheMapIsHandedTheCallAndItsAnswerIsTheResult)
         EXPECT_EQ((std::vector<double>{r.x_min, r.y_min, r.x_max, r.y_max}), (std::vector<double>{-5, -6, 70, 80}))
             << c.what;
         // Styles 2 and 3 have written the table before the map opens.
-        if (c.style == 2) EXPECT_EQ(fence_when_shown, (rows{{1, 2, 3, 4}})) << c.what;
+        if (c.style == 2) EXPECT_EQ(fence_when_shown, (locator_rows{{1, 2, 3, 4}})) << c.what;
         if (c.style == 3) EXPECT_EQ(fence_when_shown.size(), 2u) << c.what;
     }
 }

@@ -86,7 +86,7 @@ struct SheetTransfers : ::testing::Test {
 
 // A datasheet of the GU_2_BM layout, one row a vector of cells from
 // column 1 on.
-datasheet_grid sheet_of(const std::vector<std::vector<std::string>>& data_rows, int columns = 12)
+datasheet_grid transfer_sheet(const std::vector<std::vector<std::string>>& data_rows, int columns = 12)
 {
     datasheet_grid g(columns, static_cast<int>(data_rows.size()) + 1);
     for (size_t r = 0; r < data_rows.size(); ++r)
@@ -111,7 +111,7 @@ TEST_F(SheetTransfers, NewBoreholesTakeDepthsBelowTheCollarAndTheirSymbolCells)
     std::vector<std::vector<std::string>> data;
     for (size_t i = 0; i < cases.size(); ++i)
         data.push_back({"N" + std::to_string(i), "1", "2", "100", cases[i].symbol, "90", "75", "", "", "70", "40"});
-    datasheet_grid g = sheet_of(data);
+    datasheet_grid g = transfer_sheet(data);
     EXPECT_TRUE(e1_object().sheet_to_boreholes(g));
     EXPECT_TRUE(messages->messages.empty()) << messages_text();
 
@@ -138,7 +138,7 @@ TEST_F(SheetTransfers, ABoreholesRowsAreReusedInDepthOrderAndItsSurplusDeleted)
         "(11, 1, 5, 20, 30, 'deep', 1, 2), (12, 1, 7, 0, 10, 'top', 1, 2), (13, 1, 3, 10, 20, NULL, 1, 2), "
         "(21, 2, 7, 0, 40, NULL, NULL, NULL);");
     // A keeps two units, B gains two.
-    datasheet_grid g = sheet_of({{"A", "0", "0", "50", "1/0", "50", "45", "45", "30"},
+    datasheet_grid g = transfer_sheet({{"A", "0", "0", "50", "1/0", "50", "45", "45", "30"},
                                  {"B", "5", "5", "60", "1/0", "60", "55", "55", "50", "50", "20"}});
     EXPECT_TRUE(e1_object().sheet_to_boreholes(g));
     EXPECT_EQ(rows("SELECT StratId, BhId, StratTypeId, Depth1, Depth2, Comment, X1, Z1 FROM Stratigraphy ORDER BY "
@@ -158,7 +158,7 @@ TEST_F(SheetTransfers, ABoreholesRowsAreReusedInDepthOrderAndItsSurplusDeleted)
 TEST_F(SheetTransfers, TwoRowsOfOneNameInOtherCasesUpdateOneBorehole)
 {
     sql("INSERT INTO Location (BhId, Name, Easting, Northing, Elevation, TotalDepth) VALUES (1, 'Öland-1', 0, 0, 10, 5);");
-    datasheet_grid g = sheet_of({{"ÖLAND-1", "1", "1", "20", "", "20", "15"}, {"öland-1", "2", "2", "30", "", "", "", "28", "21"}});
+    datasheet_grid g = transfer_sheet({{"ÖLAND-1", "1", "1", "20", "", "20", "15"}, {"öland-1", "2", "2", "30", "", "", "", "28", "21"}});
     EXPECT_TRUE(e1_object().sheet_to_boreholes(g));
     EXPECT_EQ(rows("SELECT BhId, Name, Easting, Elevation FROM Location"), (table{{"1", "Öland-1", "2.0", "30.0"}}));
     EXPECT_EQ(rows("SELECT StratTypeId, Depth1, Depth2 FROM Stratigraphy"), (table{{"3", "2.0", "9.0"}}))
@@ -171,7 +171,7 @@ TEST_F(SheetTransfers, UnreadableCellsAreNamedAndSkipOnlyWhatTheySpoil)
     // Row 1 reads in the locale's form; row 2's elevation is no number;
     // row 3's top is none; row 4 has no elevation at all; row 5 is short;
     // row 6 has a base without a top.
-    datasheet_grid g = sheet_of({{"L", "1.234,5", "2", "100,5", "", "90,5", "80"},
+    datasheet_grid g = transfer_sheet({{"L", "1.234,5", "2", "100,5", "", "90,5", "80"},
                                  {"Bad", "1", "2", "12o", "", "10", "5"},
                                  {"Top", "1", "2", "100", "", "abc", "80"},
                                  {"Nocollar", "1", "2", "", "", "5", ""},
@@ -201,7 +201,7 @@ TEST_F(SheetTransfers, AnErrorEndsTheCommandAndKeepsTheRowsWrittenBeforeIt)
 {
     sql("CREATE TRIGGER refuse BEFORE INSERT ON Location WHEN NEW.Name = 'Refused' BEGIN SELECT RAISE(ABORT, "
         "'refused by the test'); END;");
-    datasheet_grid g = sheet_of({{"First", "1", "1", "10", "", "10", "5"},
+    datasheet_grid g = transfer_sheet({{"First", "1", "1", "10", "", "10", "5"},
                                  {"Refused", "1", "1", "10"},
                                  {"Third", "1", "1", "10"}});
     EXPECT_FALSE(e1_object().sheet_to_boreholes(g));
@@ -238,7 +238,7 @@ TEST_F(SheetTransfers, LocationRowsStoreTheirFieldsWithTheNullRules)
         data.push_back({"P" + std::to_string(i), "ignored", "10", "20", "30", "40", cases[i].longitude, "0.0", "R1",
                         "T2", cases[i].section, "L", "API-" + std::to_string(i), cases[i].symbol});
     data.push_back({"old", "", "1", "2", "3", "4", "", "", "", "", "", "", "", "bad/7"});
-    datasheet_grid g = sheet_of(data, 15);
+    datasheet_grid g = transfer_sheet(data, 15);
     EXPECT_TRUE(e1_object().sheet_to_locations(g));
     for (size_t i = 0; i < cases.size(); ++i) {
         const table t = rows("SELECT Longitude, Section, SymbolTypeId, Color FROM Location WHERE Name = 'P" +
