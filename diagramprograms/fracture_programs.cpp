@@ -22,12 +22,14 @@
 #include "core/solid_model.h"
 #include "core/status.h"
 #include "diagramprograms/e2_object.h"
+#include "diagramprograms/plan_maps.h"
 #include "diagramprograms/point_exports.h"
 #include "diagramprograms/routine_ids.h"
 #include "diagramprograms/section_locator.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
 #include "gridding/grid_map.h"
+#include "gridding/solid_modelling.h"
 #include "gridding/solid_slices.h"
 #include "gridtools/contour_intervals.h"
 #include "gridtools/fracture_discs.h"
@@ -43,19 +45,6 @@ namespace {
 const char* const fracture_no_data = "Unable to extract fracture data.";
 // The track name of the fracture diagrams' groups and legends.
 const char* const fracture_name = "Fracture";
-
-// The lowest and highest defined value of the model file; false, with the
-// reader's message, when it cannot be read.
-bool fracture_value_range(const std::string& file, double& low, double& high)
-{
-    solid_model_object m;
-    if (io_error e = m.load_from_file(file)) {
-        show_io_error(e);
-        return false;
-    }
-    m.scan_g_range(low, high);
-    return true;
-}
 
 // The borehole list's current row and data-aware controls, given back
 // however the walk ends.
@@ -122,36 +111,6 @@ std::string fracture_text_line(const fracture_point& p, const std::string& delim
     return line;
 }
 
-bool cut_model_below_surface(const solid_model_object& model, const grid_object& surface, grid_object& output)
-{
-    // The surface node nearest each model column and row, found once.
-    const std::size_t columns = std::size_t(std::max(model.nx, 0)), rows = std::size_t(std::max(model.ny, 0));
-    std::vector<double> s(columns * rows, NULL_NODE);
-    for (std::size_t i = 0; i < columns; ++i) {
-        const int32_t c = surface.column_of_x(model.x_of_column(double(i)));
-        for (std::size_t j = 0; j < rows; ++j) {
-            const int32_t r = surface.row_of_y(model.y_of_row(double(j)));
-            if (c < 0 || r < 0 || c >= surface.ncols || r >= surface.nrows || std::size_t(c) >= surface.nodes.size() ||
-                std::size_t(r) >= surface.nodes[std::size_t(c)].size())
-                continue;
-            s[i * rows + j] = surface.nodes[std::size_t(c)][std::size_t(r)];
-        }
-    }
-    status_progress(0);
-    for (int32_t k = 0; k < model.nz; ++k) {
-        const double threshold = model.z_of_layer(k) + model.z_spacing;
-        for (std::size_t j = 0; j < rows; ++j)
-            for (std::size_t i = 0; i < columns; ++i) {
-                const double v = s[i * rows + j];
-                if (!is_null_value(v) && v >= threshold)
-                    output.set_node(int32_t(i), int32_t(j), model.get_node(int32_t(i), int32_t(j), k));
-            }
-        status_progress(double(k) / double(model.nz));
-        if (status_aborted()) return false;
-    }
-    return true;
-}
-
 bool e2_object::build_fracture_model(const std::string& file)
 {
     const bool negate = read_setting_boolean("FRAC_SOLID", "NEGATE_NODES");
@@ -210,7 +169,7 @@ bool e2_object::fracture_fence()
     if (!locate_lines_for("FRAC_FENCE")) return false;
     if (!choose_fracture_model()) return false;
     double low = 0, high = 0;
-    if (!fracture_value_range(model_file, low, high)) return false;
+    if (!scan_solid_file_g_range(model_file, low, high)) return false;
     {
         // Freeing the writer finishes the scene and hands it to the viewer.
         v3d_object scene;
@@ -232,7 +191,7 @@ bool e2_object::fracture_model()
 {
     if (!choose_fracture_model()) return false;
     double low = 0, high = 0;
-    if (!fracture_value_range(model_file, low, high)) return false;
+    if (!scan_solid_file_g_range(model_file, low, high)) return false;
     if (!read_setting_boolean("FRAC_MODEL", "INCLUDE_DIAGRAM")) return true;
     const std::string title = read_setting_string("FRAC_MODEL", "TITLE");
     v3d_object scene;
@@ -260,7 +219,7 @@ bool e2_object::fracture_profile()
     if (!locate_lines_for("FRAC_PROFILE")) return false;
     if (!choose_fracture_model()) return false;
     double low = 0, high = 0;
-    if (!fracture_value_range(model_file, low, high)) return false;
+    if (!scan_solid_file_g_range(model_file, low, high)) return false;
     if (!confirm_contour_intervals(low, high)) return false;
     return model_profile();
 }
@@ -270,7 +229,7 @@ bool e2_object::fracture_section()
     if (!locate_lines_for("FRAC_SECTION")) return false;
     if (!choose_fracture_model()) return false;
     double low = 0, high = 0;
-    if (!fracture_value_range(model_file, low, high)) return false;
+    if (!scan_solid_file_g_range(model_file, low, high)) return false;
     if (!confirm_contour_intervals(low, high)) return false;
     return model_section();
 }
@@ -291,25 +250,9 @@ bool e2_object::fracture_surface()
     const std::string grid_name = read_setting_string("FRAC_SURFACE", "GRID_NAME");
     if (!choose_fracture_model()) return false;
     grid_object output;
-    {
-        solid_model_object m;
-        if (io_error e = m.load_from_file(model_file)) {
-            show_io_error(e);
-            return false;
-        }
-        grid_object surface;
-        if (io_error e = surface.load_from_file(surface_file)) {
-            show_io_error(e);
-            return false;
-        }
-        output.set_dimensions({m.x_min, m.x_min + (m.nx - 1) * m.x_spacing, m.x_spacing, m.nx, m.y_min,
-                               m.y_min + (m.ny - 1) * m.y_spacing, m.y_spacing, m.ny});
-        output.initialize(0.0);
-        status_message("Clipping model ...");
-        if (!cut_model_below_surface(m, surface, output)) {
-            status_done();
-            return false;
-        }
+    if (!cut_model_file_by_surface(model_file, surface_file, output, cut_model_below_surface)) {
+        status_done();
+        return false;
     }
     if (io_error e = output.save_to_file(grid_name)) {
         show_io_error(e);

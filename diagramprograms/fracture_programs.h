@@ -7,8 +7,6 @@
 #include <optional>
 #include <string>
 
-class grid_object;
-class solid_model_object;
 struct fracture_point;
 
 // The field separator of FRAC2TXT's DELIMITER, a character code: the
@@ -19,13 +17,6 @@ std::optional<std::string> fracture_delimiter_text(int code);
 // radius and aperture in fixed-point notation with the decimals, joined
 // by the delimiter.
 std::string fracture_text_line(const fracture_point& point, const std::string& delimiter, int decimals);
-
-// The surface cut of FRAC_SURFACE: for each layer from the bottom up, each
-// output node (the model's column and row) whose nearest surface node lies
-// at least one Z spacing above the layer takes that layer's voxel, so the
-// highest such layer wins. Nodes whose nearest surface node is off the
-// surface grid (or null) keep their value. False when the user aborted.
-bool cut_model_below_surface(const solid_model_object& model, const grid_object& surface, grid_object& output);
 
 // Registers the fracture programs' routines under their ids.
 void register_fracture_programs();

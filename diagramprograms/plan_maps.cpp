@@ -4,9 +4,12 @@
 // units as a grid map) and ISOPACH_3D (the solid between them in a scene).
 #include "diagramprograms/plan_maps.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "boreholedb/data_module.h"
 #include "core/error_object.h"
@@ -196,12 +199,14 @@ const bevel_cell& bevel_cell_of(double sw, double nw, double ne, double se)
     return bevel_cell_table()[row];
 }
 
-bool cut_model_at_surface(const solid_model_object& model, const grid_object& surface, grid_object& output)
+namespace {
+
+// The surface node nearest each model column and row (index i * rows +
+// j), found once; null where it lies off the surface grid.
+std::vector<double> nearest_surface_nodes(const solid_model_object& model, const grid_object& surface)
 {
-    // The surface node nearest each model column and row, found once.
     const std::size_t columns = std::size_t(std::max(model.nx, 0)), rows = std::size_t(std::max(model.ny, 0));
     std::vector<double> s(columns * rows, NULL_NODE);
-    std::vector<char> inside(columns * rows, 0);
     for (std::size_t i = 0; i < columns; ++i) {
         const int32_t c = surface.column_of_x(model.x_of_column(double(i)));
         for (std::size_t j = 0; j < rows; ++j) {
@@ -210,22 +215,65 @@ bool cut_model_at_surface(const solid_model_object& model, const grid_object& su
                 std::size_t(r) >= surface.nodes[std::size_t(c)].size())
                 continue;
             s[i * rows + j] = surface.nodes[std::size_t(c)][std::size_t(r)];
-            inside[i * rows + j] = 1;
         }
     }
+    return s;
+}
+
+// Layer by layer from the bottom, each output node whose nearest surface
+// node is defined and passes the layer's test takes that layer's voxel.
+bool cut_model_layers(const solid_model_object& model, const grid_object& surface, grid_object& output,
+                      const std::function<bool(double s, double z)>& takes)
+{
+    const std::size_t columns = std::size_t(std::max(model.nx, 0)), rows = std::size_t(std::max(model.ny, 0));
+    const std::vector<double> s = nearest_surface_nodes(model, surface);
+    status_progress(0);
     for (int32_t k = 0; k < model.nz; ++k) {
         const double z = model.z_of_layer(k);
-        const double low = z - model.z_spacing / 2, high = z + model.z_spacing;
         for (std::size_t j = 0; j < rows; ++j)
             for (std::size_t i = 0; i < columns; ++i) {
                 const double v = s[i * rows + j];
-                if (inside[i * rows + j] && v >= low && v <= high)
+                if (!is_null_value(v) && takes(v, z))
                     output.set_node(int32_t(i), int32_t(j), model.get_node(int32_t(i), int32_t(j), k));
             }
         status_progress(double(k) / double(model.nz));
         if (status_aborted()) return false;
     }
     return true;
+}
+
+} // namespace
+
+bool cut_model_at_surface(const solid_model_object& model, const grid_object& surface, grid_object& output)
+{
+    const double dz = model.z_spacing;
+    return cut_model_layers(model, surface, output, [dz](double s, double z) { return s >= z - dz / 2 && s <= z + dz; });
+}
+
+bool cut_model_below_surface(const solid_model_object& model, const grid_object& surface, grid_object& output)
+{
+    const double dz = model.z_spacing;
+    return cut_model_layers(model, surface, output, [dz](double s, double z) { return s >= z + dz; });
+}
+
+bool cut_model_file_by_surface(const std::string& model_file, const std::string& surface_file, grid_object& output,
+                               bool (*cut)(const solid_model_object&, const grid_object&, grid_object&))
+{
+    solid_model_object model;
+    if (io_error e = model.load_from_file(model_file)) {
+        show_io_error(e);
+        return false;
+    }
+    grid_object surface;
+    if (io_error e = surface.load_from_file(surface_file)) {
+        show_io_error(e);
+        return false;
+    }
+    output.set_dimensions({model.x_min, model.x_min + (model.nx - 1) * model.x_spacing, model.x_spacing, model.nx,
+                           model.y_min, model.y_min + (model.ny - 1) * model.y_spacing, model.y_spacing, model.ny});
+    output.initialize(0.0);
+    status_message("Clipping model ...");
+    return cut(model, surface, output);
 }
 
 bool e1_object::draw_discrete_map(const std::string& grid_file, db_record_set& types, diagram_object& diagram)
@@ -309,24 +357,7 @@ bool e1_object::lith_surface()
     std::string model_file;
     if (!get_lith_model(model_file)) return false;
     grid_object output;
-    {
-        solid_model_object model;
-        if (io_error e = model.load_from_file(model_file)) {
-            show_io_error(e);
-            return false;
-        }
-        grid_object surface;
-        if (io_error e = surface.load_from_file(surface_file)) {
-            show_io_error(e);
-            return false;
-        }
-        output.set_dimensions({model.x_min, model.x_min + (model.nx - 1) * model.x_spacing, model.x_spacing, model.nx,
-                               model.y_min, model.y_min + (model.ny - 1) * model.y_spacing, model.y_spacing,
-                               model.ny});
-        output.initialize(0.0);
-        status_message("Clipping model ...");
-        if (!cut_model_at_surface(model, surface, output)) return false;
-    }
+    if (!cut_model_file_by_surface(model_file, surface_file, output, cut_model_at_surface)) return false;
     if (io_error e = output.save_to_file(grid_name)) {
         show_io_error(e);
         return false;

@@ -3,6 +3,7 @@
 // ISOPACH_3D (e1_object routines, plan_maps.cpp), the discrete map of a
 // type-coded grid they share, and the cut of a solid model by a surface.
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,18 @@ const bevel_cell& bevel_cell_of(double sw, double nw, double ne, double se);
 // whose nearest surface node lies outside the surface grid, keep their
 // value. False when the user aborted (the grid is then partly cut).
 bool cut_model_at_surface(const solid_model_object& model, const grid_object& surface, grid_object& output);
+// The cut of the fracture, I-Data and P-Data surface maps: for each layer
+// from the bottom up, each output node whose nearest surface node lies at
+// least one Z spacing above the layer takes that layer's voxel, so the
+// highest such layer wins. Nodes whose nearest surface node is off the
+// surface grid (or null) keep their value. False when the user aborted.
+bool cut_model_below_surface(const solid_model_object& model, const grid_object& surface, grid_object& output);
+// The output grid over the model file's columns and rows, every node 0.0,
+// cut by the surface grid file with that cut after the status line
+// "Clipping model ...". False when a file cannot be read (its message
+// shown) or the cut was aborted.
+bool cut_model_file_by_surface(const std::string& model_file, const std::string& surface_file, grid_object& output,
+                               bool (*cut)(const solid_model_object&, const grid_object&, grid_object&));
 
 // Registers LITH_PLAN, LITH_SURFACE, ISOPACH and ISOPACH_3D.
 void register_plan_maps();

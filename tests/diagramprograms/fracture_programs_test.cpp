@@ -23,6 +23,7 @@
 #include "core/settings_store.h"
 #include "core/solid_model.h"
 #include "diagramprograms/e2_object.h"
+#include "diagramprograms/plan_maps.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
 #include "platform/record_set.h"
