@@ -26,6 +26,8 @@
 #include "diagramprograms/plan_maps.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
+#include "gridding/solid_slices.h"
+#include "gridtools/contour_intervals.h"
 #include "platform/record_set.h"
 #include "tests/diagramprograms/e2_scene_test_support.h"
 #include "tests/striplogs/extractor_test_support.h"
@@ -102,7 +104,7 @@ struct FracturePrograms : e2_test::E2SceneFixture {
     {
         return m.get_node(5 + dx / 10, 5 + dy / 10, 5 + dz / 10);
     }
-    bool shown(const std::string& text) const
+    bool said(const std::string& text) const
     {
         const std::vector<std::string> all = messages->texts();
         return std::find(all.begin(), all.end(), text) != all.end();
@@ -209,11 +211,11 @@ TEST_F(FracturePrograms, WithoutFracturesTheBuilderAndTheExportSaySo)
     settings_store->write_bool("FRAC2TXT", "VIEW_IN_EDITOR", false);
     e2_object e2;
     EXPECT_FALSE(e2.build_fracture_model(model));
-    EXPECT_TRUE(shown("Unable to extract fracture data."));
+    EXPECT_TRUE(said("Unable to extract fracture data."));
     EXPECT_FALSE(fs::exists(model));
     messages->messages.clear();
     EXPECT_FALSE(e2.fractures_to_text());
-    EXPECT_TRUE(shown("Unable to extract fracture data."));
+    EXPECT_TRUE(said("Unable to extract fracture data."));
     EXPECT_FALSE(fs::exists(project_folder() + "/f.txt"));
     // The diagram programs end with the builder.
     EXPECT_FALSE(e2.fracture_model());
@@ -270,7 +272,138 @@ TEST_F(FracturePrograms, FenceGroupLogsAndLegendFollowTheEngine)
     const std::string scene = frac_read_text(viewer_calls[0]);
     EXPECT_NE(scene.find("<GROUP Name=\"Fracture Fence\""), std::string::npos);
     EXPECT_NE(scene.find("<GRID_NAME>"), std::string::npos);
-    EXPECT_NE(scene.find("Fracture"), std::string::npos);
+    EXPECT_NE(scene.find("<NAME>Fracture</NAME>"), std::string::npos) << "the legend";
+
+    // A model the engine refuses (every voxel equal): the group is still
+    // closed, the legend still written, and the result is true.
+    solid_model_object flat;
+    flat.x_min = 0, flat.x_spacing = 10, flat.nx = 11, flat.x_max = 100;
+    flat.y_min = 0, flat.y_spacing = 10, flat.ny = 11, flat.y_max = 100;
+    flat.z_min = 0, flat.z_spacing = 10, flat.nz = 3, flat.z_max = 20;
+    ASSERT_FALSE(flat.initialize(4));
+    ASSERT_FALSE(flat.save_to_file(project_folder() + "/flat.mod"));
+    settings_store->write_bool("FRAC_SOLID", "NEW_MODEL", false);
+    settings_store->write_string("FRAC_SOLID", "OLD_MODEL_NAME", project_folder() + "/flat.mod");
+    {
+        e2_object e2;
+        EXPECT_TRUE(e2.fracture_fence());
+    }
+    ASSERT_EQ(viewer_calls.size(), 2u);
+    expect_valid_scene(viewer_calls[1]);
+    const std::string refused = frac_read_text(viewer_calls[1]);
+    EXPECT_NE(refused.find("<GROUP Name=\"Fracture Fence\""), std::string::npos);
+    EXPECT_EQ(refused.find("<GRID_NAME>"), std::string::npos);
+    EXPECT_NE(refused.find("<NAME>Fracture</NAME>"), std::string::npos);
+}
+
+TEST_F(FracturePrograms, ProfileAndSectionCutTheNewModelAfterTheIntervalsAreConfirmed)
+{
+    one_fracture(0, 30, 20);
+    settings_store->write_integer("FENCELOC", "STYLE", 1);
+    settings_store->write_bool("FENCELOC", "SHOW_MAP", false);
+    settings_store->write_bool("FENCELOC", "SNAP", false);
+    settings_store->write_bool("PROFILE_MAP", "INCLUDE", false);
+    settings_store->write_bool("CONTOURS", "INCLUDE_CONTOURS", true);
+    settings_store->write_bool("CONTOURS", "REGULAR_INTERVALS", true);
+    settings_store->write_bool("CONTOURS", "CONFIRM", true);
+    ini_store& s = *settings_store;
+    s.write_integer("COLORFILL", "COLOR_SCHEME", 2);
+    s.write_bool("COLORFILL", "CONFIRM_INTERVAL", false);
+    s.write_float("COLORFILL", "CONTOUR_INTERVAL", 5);
+    s.write_string("TABLES", "COLORFILL_TABLE", "");
+    s.write_bool("2D_COLOR_LEGEND", "ACTIVE", false);
+    s.write_bool("CONTOURS", "INCLUDE_LABELS", false);
+    s.write_float("CONTOURS", "CONTOUR_INTERVAL", 5);
+    s.write_float("CONTOURS", "LABELING_INTERVAL", 25);
+    s.write_string("CONTOURS", "UNLABELED_LTYPE", "SOLID/1/0");
+    s.write_integer("CONTOURS", "SMOOTHING_FACTOR", 0);
+    store_profile_line(0, 50, 100, 50);
+    sql("INSERT INTO Section (X, Y) VALUES (0, 0), (50, 50), (100, 50);");
+    int asked = 0;
+    bool answer = false;
+    gridtools_hooks().confirm_intervals = [&](contour_options_form& form) {
+        ++asked;
+        form.accepted = answer;
+        return answer;
+    };
+    // Cancelled: the model is built, but no plot.
+    {
+        e2_object e2;
+        EXPECT_FALSE(e2.fracture_profile());
+        EXPECT_FALSE(e2.fracture_section());
+    }
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(fs::exists(model));
+    EXPECT_TRUE(shown.empty());
+
+    answer = true;
+    {
+        e2_object e2;
+        EXPECT_TRUE(e2.fracture_profile());
+    }
+    EXPECT_TRUE(status_shows("Creating profile from solid model (" + model + ") ..."));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(fs::path(shown[0].file).stem().string().rfind("Prof", 0), 0u) << shown[0].file;
+    {
+        e2_object e2;
+        EXPECT_TRUE(e2.fracture_section());
+    }
+    EXPECT_TRUE(status_shows("Creating section from solid model (" + model + ") ..."));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(fs::path(shown[1].file).stem().string().rfind("Sect", 0), 0u) << shown[1].file;
+    EXPECT_EQ(asked, 4);
+}
+
+TEST_F(FracturePrograms, PlanSliceAndSurfaceCutGoToTheirGrids)
+{
+    one_fracture(0, 0, 1000);
+    const std::string plan = project_folder() + "/plan.grd", cut = project_folder() + "/cut.grd";
+    settings_store->write_string("FRAC_PLAN", "GRID_NAME", plan);
+    settings_store->write_bool("GRIDMAP", "2D", true);
+    // The picker takes layer 7 (elevation 70, 20 above the disc).
+    solid_slice_hooks().pick_slice = [](pick_slice_form& form) {
+        form.slice = 7;
+        return true;
+    };
+    {
+        e2_object e2;
+        EXPECT_FALSE(e2.fracture_plan()) << "the plan map always ends false";
+    }
+    grid_object slice;
+    ASSERT_FALSE(slice.load_from_file(plan));
+    EXPECT_NEAR(slice.get_node(3, 8), 20, 1e-4);
+
+    // The surface at 75 everywhere: layer 6 (z 60) is the highest whose
+    // z + 10 lies at or below it.
+    grid_object surface;
+    surface.set_dimensions({0, 100, 10, 11, 0, 100, 10, 11});
+    surface.initialize(75);
+    ASSERT_FALSE(surface.save_to_file(project_folder() + "/surface.grd"));
+    settings_store->write_string("FRAC_SURFACE", "SURFACE_GRID", project_folder() + "/surface.grd");
+    settings_store->write_string("FRAC_SURFACE", "GRID_NAME", cut);
+    settings_store->write_integer("GRIDMAP", "2D", 1);
+    {
+        e2_object e2;
+        EXPECT_TRUE(e2.fracture_surface());
+    }
+    EXPECT_TRUE(status_shows("Clipping model ..."));
+    EXPECT_TRUE(status_shows("Generating fracture map ..."));
+    grid_object out;
+    ASSERT_FALSE(out.load_from_file(cut));
+    EXPECT_EQ(out.ncols, 11);
+    EXPECT_NEAR(out.get_node(4, 4), 10, 1e-4);
+
+    // A surface grid that cannot be read ends the program with its message
+    // and leaves the old grid.
+    settings_store->write_string("FRAC_SURFACE", "SURFACE_GRID", project_folder() + "/missing.grd");
+    messages->messages.clear();
+    {
+        e2_object e2;
+        EXPECT_FALSE(e2.fracture_surface());
+    }
+    EXPECT_FALSE(messages->texts().empty());
+    ASSERT_FALSE(out.load_from_file(cut));
+    EXPECT_NEAR(out.get_node(4, 4), 10, 1e-4);
 }
 
 TEST_F(FracturePrograms, SurfaceCutTakesTheHighestLayerOneSpacingBelowTheSurface)
