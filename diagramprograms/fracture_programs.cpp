@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -239,7 +240,17 @@ bool e2_object::fracture_plan()
     const std::string grid_name = read_setting_string("FRAC_PLAN", "GRID_NAME");
     const bool two_d = read_setting_boolean("GRIDMAP", "2D");
     if (!choose_fracture_model()) return false;
+    // A slice not taken (the picker cancelled, or no picker in a batch run)
+    // writes no grid: an older file of that name is not shown as this map.
+    const auto written_at = [&grid_name] {
+        std::error_code e;
+        const auto t = std::filesystem::last_write_time(grid_name, e);
+        return e ? std::filesystem::file_time_type::min() : t;
+    };
+    const auto before = written_at();
     extract_solid_slice_to_grid(model_file, grid_name, 1);
+    const auto after = written_at();
+    if (after == std::filesystem::file_time_type::min() || after == before) return false;
     show_grid_map(nullptr, two_d, grid_name);
     return false;
 }

@@ -372,6 +372,16 @@ TEST_F(FracturePrograms, PlanSliceAndSurfaceCutGoToTheirGrids)
     grid_object slice;
     ASSERT_FALSE(slice.load_from_file(plan));
     EXPECT_NEAR(slice.get_node(3, 8), 20, 1e-4);
+    const std::size_t maps = shown.size();
+    EXPECT_GE(maps, 1u) << "the map of the slice";
+    // With the picker cancelled no slice is written, and the older grid
+    // is not shown as the map.
+    solid_slice_hooks().pick_slice = [](pick_slice_form&) { return false; };
+    {
+        e2_object e2;
+        EXPECT_FALSE(e2.fracture_plan());
+    }
+    EXPECT_EQ(shown.size(), maps);
 
     // The surface at 75 everywhere: layer 6 (z 60) is the highest whose
     // z + 10 lies at or below it.
