@@ -38,6 +38,7 @@
 #include "gridtools/solid_operations.h"
 #include "platform/record_set.h"
 #include "platform/safe_file_write.h"
+#include "platform/text_encoding.h"
 #include "scene/scene_writer.h"
 #include "striplogs/point_extractors.h"
 
@@ -72,7 +73,7 @@ private:
 // Column 0 numbers every data row, as the datasheet shows them.
 void number_fracture_rows(datasheet_grid& grid, int from)
 {
-    for (int r = std::max(from, 1); r < grid.RowCount(); ++r) grid.SetCell(0, r, int_to_text(r));
+    for (int r = std::max(from, 1); r < grid.RowCount(); ++r) grid.SetCell(0, r, int_to_text_grouped(r));
 }
 
 } // namespace
@@ -81,23 +82,8 @@ std::optional<std::string> fracture_delimiter_text(int code)
 {
     if (code <= 0 || code == '\n' || code == '\r' || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
         return std::nullopt;
-    const auto c = static_cast<unsigned>(code);
     std::string s;
-    if (c < 0x80) {
-        s += char(c);
-    } else if (c < 0x800) {
-        s += char(0xC0 | (c >> 6));
-        s += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += char(0xE0 | (c >> 12));
-        s += char(0x80 | ((c >> 6) & 0x3F));
-        s += char(0x80 | (c & 0x3F));
-    } else {
-        s += char(0xF0 | (c >> 18));
-        s += char(0x80 | ((c >> 12) & 0x3F));
-        s += char(0x80 | ((c >> 6) & 0x3F));
-        s += char(0x80 | (c & 0x3F));
-    }
+    append_utf8(s, static_cast<uint32_t>(code));
     return s;
 }
 
