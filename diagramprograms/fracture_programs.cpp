@@ -246,13 +246,8 @@ bool e2_object::fracture_surface()
     const std::string surface_file = read_setting_string("FRAC_SURFACE", "SURFACE_GRID");
     const std::string grid_name = read_setting_string("FRAC_SURFACE", "GRID_NAME");
     if (!choose_fracture_model()) return false;
-    grid_object output;
-    if (!cut_model_file_by_surface(model_file, surface_file, output, cut_model_below_surface)) {
+    if (!cut_model_file_at_surface(model_file, surface_file, grid_name, cut_model_below_surface)) {
         status_done();
-        return false;
-    }
-    if (io_error e = output.save_to_file(grid_name)) {
-        show_io_error(e);
         return false;
     }
     status_message("Generating fracture map ...");

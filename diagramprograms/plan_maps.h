@@ -38,12 +38,14 @@ bool cut_model_at_surface(const solid_model_object& model, const grid_object& su
 // highest such layer wins. Nodes whose nearest surface node is off the
 // surface grid (or null) keep their value. False when the user aborted.
 bool cut_model_below_surface(const solid_model_object& model, const grid_object& surface, grid_object& output);
-// The output grid over the model file's columns and rows, every node 0.0,
-// cut by the surface grid file with that cut after the status line
-// "Clipping model ...". False when a file cannot be read (its message
-// shown) or the cut was aborted.
-bool cut_model_file_by_surface(const std::string& model_file, const std::string& surface_file, grid_object& output,
-                               bool (*cut)(const solid_model_object&, const grid_object&, grid_object&));
+using surface_cut = bool (*)(const solid_model_object& model, const grid_object& surface, grid_object& output);
+// The model file where the surface grid file cuts it (the cut after the
+// status line "Clipping model ..."), on the model's columns and rows
+// (0 where the cut takes no layer), saved as the grid. False when a file
+// does not load (its message shown), the cut was aborted (nothing saved)
+// or the grid could not be written.
+bool cut_model_file_at_surface(const std::string& model_file, const std::string& surface_file,
+                               const std::string& grid_name, surface_cut cut = cut_model_at_surface);
 
 // Registers LITH_PLAN, LITH_SURFACE, ISOPACH and ISOPACH_3D.
 void register_plan_maps();
