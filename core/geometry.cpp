@@ -1,5 +1,7 @@
 #include "core/geometry.h"
 
+#include "core/disc_distance.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -458,17 +460,35 @@ bool point_near_segment_3d(const xyz_point& a, const xyz_point& b, const xyz_poi
     return radius * radius >= ap2 - t * t / l2;
 }
 
+disc_distance::disc_distance(double cx, double cy, double cz, double azimuth_angle, double tilt_angle, double radius)
+    : cx_(cx), cy_(cy), cz_(cz), radius_(radius)
+{
+    // The turns of rotate_point_3d: about the vertical by the azimuth, then
+    // about the new X axis back by the tilt.
+    const double a = degrees_to_radians(azimuth_angle);
+    const double b = degrees_to_radians(-tilt_angle);
+    cos_a_ = std::cos(a), sin_a_ = std::sin(a);
+    cos_b_ = std::cos(b), sin_b_ = std::sin(b);
+}
+
+double disc_distance::operator()(double px, double py, double pz) const
+{
+    const double x = px + -cx_, y = py + -cy_, z = pz + -cz_;
+    const double x1 = x * cos_a_ - y * sin_a_;
+    const double y1 = x * sin_a_ + y * cos_a_;
+    const double y2 = y1 * cos_b_ - z * sin_b_;
+    const double z2 = y1 * sin_b_ + z * cos_b_;
+    const double rho2 = x1 * x1 + y2 * y2;
+    if (radius_ * radius_ > rho2) return std::fabs(z2);
+    // Beyond the rim: the distance to the nearest point of the edge circle.
+    const double d = std::sqrt(rho2) - std::fabs(radius_);
+    return std::sqrt(d * d + z2 * z2);
+}
+
 double distance_to_disc(double px, double py, double pz, double cx, double cy, double cz, double azimuth_angle,
                         double tilt_angle, double radius)
 {
-    double x = px, y = py, z = pz;
-    translate_point_3d(x, y, z, -cx, -cy, -cz);
-    rotate_point_3d(x, y, z, azimuth_angle, -tilt_angle);
-    const double rho2 = x * x + y * y;
-    if (radius * radius > rho2) return std::fabs(z);
-    // Beyond the rim: the distance to the nearest point of the edge circle.
-    const double d = std::sqrt(rho2) - std::fabs(radius);
-    return std::sqrt(d * d + z * z);
+    return disc_distance(cx, cy, cz, azimuth_angle, tilt_angle, radius)(px, py, pz);
 }
 
 double inverse_square_blend(double value1, double value2, double distance1, double distance2)

@@ -390,6 +390,30 @@ public:
     bool aquifer_profile();
     bool aquifer_section();
 
+    // Fracture programs (fracture_programs.cpp).
+
+    // The fracture model: every voxel over the fractures' extents holds
+    // its distance to the nearest fracture disc (0 on a disc, null with no
+    // fracture), smoothed with FRAC_SOLID SMOOTH and negated with
+    // NEGATE_NODES. False when there are no fractures ("Unable to extract
+    // fracture data."), the dimensions dialog is cancelled or a step
+    // fails (its message shown).
+    bool build_fracture_model(const std::string& file);
+    // model_file by FRAC_SOLID: the new model built, or the old one named.
+    bool choose_fracture_model();
+    // FRAC_FENCE, FRAC_MODEL, FRAC_PROFILE, FRAC_SECTION, FRAC_PLAN and
+    // FRAC_SURFACE over the fracture model; FRAC_PLAN always false.
+    bool fracture_fence();
+    bool fracture_model();
+    bool fracture_profile();
+    bool fracture_section();
+    bool fracture_plan();
+    bool fracture_surface();
+    // FRAC2GU: every enabled borehole's fracture rows into the grid.
+    bool fractures_to_sheet(datasheet_grid& grid);
+    // FRAC2TXT: the fracture points as a delimited text file.
+    bool fractures_to_text();
+
 private:
     // A location map label centred on its point.
     void write_map_label(double x, double y, const std::string& text);

@@ -4,11 +4,14 @@
 // units as a grid map) and ISOPACH_3D (the solid between them in a scene).
 #include "diagramprograms/plan_maps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "boreholedb/data_module.h"
 #include "core/error_object.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/error_object.h"
+#include "core/disc_distance.h"
 #include "core/geometry.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
@@ -32,8 +33,14 @@ std::vector<fracture_point> extract_disc_rows(const datasheet_cells& sheet, cons
 
 io_error interpolate_disc_model(const std::string& model_file)
 {
-    const std::vector<fracture_point> discs = std::move(fracture_points);
+    // Each disc's turns are worked out once; the Fracture table's and the
+    // datasheet's inclination tilts the disc down its dip direction.
+    std::vector<disc_distance> discs;
+    discs.reserve(fracture_points.size());
+    for (const fracture_point& d : fracture_points)
+        discs.emplace_back(d.x, d.y, d.z, d.azimuth, -d.inclination, d.radius);
     fracture_points.clear();
+    fracture_points.shrink_to_fit();
     solid_model_object m;
     if (io_error e = m.load_from_file(model_file)) return e;
     if (!m.has_voxels()) return {io_error_code::bad_format, "The solid model file " + model_file + " holds no voxels."};
@@ -56,9 +63,8 @@ io_error interpolate_disc_model(const std::string& model_file)
                     // A voxel on a disc is at distance 0 from it; with no
                     // disc the voxel has no value.
                     double nearest = -1;
-                    for (const fracture_point& d : discs) {
-                        const double distance =
-                            distance_to_disc(x, y, z, d.x, d.y, d.z, d.azimuth, -d.inclination, d.radius);
+                    for (const disc_distance& disc : discs) {
+                        const double distance = disc(x, y, z);
                         if (nearest < 0 || distance < nearest) nearest = distance;
                     }
                     column[k] = nearest < 0 ? -1e27f : float(nearest);

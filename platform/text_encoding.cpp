@@ -41,6 +41,8 @@ constexpr uint16_t cp1252_high[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
+} // namespace
+
 void append_utf8(std::string& out, uint32_t cp)
 {
     if (cp < 0x80) {
@@ -59,7 +61,6 @@ void append_utf8(std::string& out, uint32_t cp)
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
-} // namespace
 
 std::string cp1252_to_utf8(std::string_view bytes)
 {

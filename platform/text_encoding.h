@@ -7,12 +7,15 @@
 // Line ends are LF, CR LF and a lone CR alike, in every text file read;
 // the routines below are the one place that says so.
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
 
 bool is_valid_utf8(std::string_view bytes);
+// Appends the code point (at most U+10FFFF, no surrogate) as UTF-8.
+void append_utf8(std::string& out, uint32_t code_point);
 std::string cp1252_to_utf8(std::string_view bytes);
 // Each line (line ends kept as they are) as it stands when it is valid
 // UTF-8, otherwise decoded from Windows-1252. A UTF-8 byte-order mark at
