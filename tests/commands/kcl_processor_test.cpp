@@ -612,8 +612,11 @@ TEST_F(KclProcessor, LinesOfTheRunAndTheirProgress)
         return kcl_status_window{[&](const std::string& t) { window_lines.push_back(t); },
                                  [&](double f) { progress.push_back(f); }, nullptr};
     };
+    // The rose diagram's routine is taken away to stand for a command that
+    // is not built.
+    unregister_routine("run_rose_diagram");
     run("A comment line\n"
-        "  execute:   AQ_EXPORT  extra\n"
+        "  execute:   ROSE  extra\n"
         "NOKEYWORD: DEFINE: TEST COUNT 1\n"
         "SQL: ignored\n"
         "SELECT 1\n"
@@ -622,9 +625,9 @@ TEST_F(KclProcessor, LinesOfTheRunAndTheirProgress)
         "DEFINE: TEST COUNT 2\n");
     EXPECT_TRUE(shown("<<KCL>>Primary Command = \"\""));
     EXPECT_TRUE(shown("<<KCL>>Primary Command = \"NOKEYWORD:\""));
-    EXPECT_TRUE(shown("<<KCL>>Executing \"AQ_EXPORT\" ... "));
-    EXPECT_TRUE(shown("Executing Subroutine: AQ_EXPORT"));
-    EXPECT_TRUE(shown("INFORMATION: AQ_EXPORT is not available in this build."));
+    EXPECT_TRUE(shown("<<KCL>>Executing \"ROSE\" ... "));
+    EXPECT_TRUE(shown("Executing Subroutine: ROSE"));
+    EXPECT_TRUE(shown("INFORMATION: ROSE is not available in this build."));
     EXPECT_TRUE(shown("<<KCL>>Primary Command = \"EXIT:\""));
     EXPECT_FALSE(shown("<<KCL>>Primary Command = \"DEFINE:\""));
     EXPECT_EQ(setting("TEST", "COUNT"), "5");

@@ -90,9 +90,8 @@ class CommandFiles(CommandFileLog, unittest.TestCase):
             "<<KCL>>Backing up database ... ",
             '<<KCL>>Executing "HISTORY" ... ',
             "Executing Subroutine: HISTORY",
-            '<<KCL>>Executing "AQ_EXPORT" ... ',
-            "Executing Subroutine: AQ_EXPORT",
-            "INFORMATION: AQ_EXPORT is not available in this build.",
+            '<<KCL>>Executing "LOG_PLAN" ... ',
+            "Executing Subroutine: LOG_PLAN",
             "Options of SCAN_DATASHEET confirmed unattended.",
             "CONFIRMATION:  Continue the run?",
             '<<KCL>>Primary Command = "EXIT:"',
@@ -105,7 +104,7 @@ class CommandFiles(CommandFileLog, unittest.TestCase):
         self.assertEqual(sum(1 for line in lines if line.startswith("KCL/SQL Error")), 2)
         order = [lines.index(text) for text in ('<<KCL>>Primary Command = "RESTORE:"',
                                                 "DEFINE GENERAL CLEAN_DATA False (Boolean)",
-                                                "INFORMATION: AQ_EXPORT is not available in this build.",
+                                                "Executing Subroutine: LOG_PLAN",
                                                 '<<KCL>>Primary Command = "EXIT:"')]
         self.assertEqual(order, sorted(order))
 
