@@ -4,6 +4,7 @@
 
 #include "boreholedb/routine_ids.h"
 #include "commands/command_table.h"
+#include "diagramprograms/contact_sections.h"
 #include "diagramprograms/grid_programs.h"
 #include "diagramprograms/lith_programs.h"
 #include "diagramprograms/log_programs.h"
@@ -154,6 +155,7 @@ void register_diagramprograms_commands()
     register_log_programs();
     register_lith_programs();
     register_plan_maps();
+    register_contact_sections();
     register_command_routines({
         {"2D_STRUCTURE", branch_2d_structure},
         {"3D_CONTACTS", branch_3d_contacts},

@@ -37,7 +37,7 @@ std::string group(const std::string& name)
 {
     return "   <GROUP>\n      <GROUP Name=\"" + name + "\" Enabled=\"y\">\n      </GROUP>\n   </GROUP>\n";
 }
-std::string table(const std::string& name) { return "      <TABLE NAME=\"" + name + "\" Type=\"X\">\n      </TABLE>\n"; }
+std::string scene_table(const std::string& name) { return "      <TABLE NAME=\"" + name + "\" Type=\"X\">\n      </TABLE>\n"; }
 
 std::string python_listing(const std::string& file)
 {
@@ -100,18 +100,18 @@ TEST_F(AppendScenes, LegendsAndGroupsOfBothFilesJoinFirstFileFirst)
         const char* listing;
     };
     const join_case cases[] = {
-        {"both with legends", scene(table("A"), "   <LEGENDS>\n" + legend("a1") + legend("a2") + "</LEGENDS>\n", group("ga")),
-         scene(table("B"), "   <LEGENDS>\n" + legend("b1") + "</LEGENDS>\n", group("gb")),
+        {"both with legends", scene(scene_table("A"), "   <LEGENDS>\n" + legend("a1") + legend("a2") + "</LEGENDS>\n", group("ga")),
+         scene(scene_table("B"), "   <LEGENDS>\n" + legend("b1") + "</LEGENDS>\n", group("gb")),
          "T:A L:a1 L:a2 L:b1 G:ga G:gb"},
-        {"an empty first LEGENDS", scene(table("A"), "   <LEGENDS/>\n", group("ga")),
-         scene(table("B"), "   <LEGENDS>\n" + legend("b1") + "</LEGENDS>\n", group("gb")), "T:A L:b1 G:ga G:gb"},
-        {"an empty second LEGENDS", scene(table("A"), "   <LEGENDS>\n" + legend("a1") + "</LEGENDS>\n", group("ga")),
-         scene(table("B"), "   <LEGENDS/>\n", group("gb")), "T:A L:a1 G:ga G:gb"},
+        {"an empty first LEGENDS", scene(scene_table("A"), "   <LEGENDS/>\n", group("ga")),
+         scene(scene_table("B"), "   <LEGENDS>\n" + legend("b1") + "</LEGENDS>\n", group("gb")), "T:A L:b1 G:ga G:gb"},
+        {"an empty second LEGENDS", scene(scene_table("A"), "   <LEGENDS>\n" + legend("a1") + "</LEGENDS>\n", group("ga")),
+         scene(scene_table("B"), "   <LEGENDS/>\n", group("gb")), "T:A L:a1 G:ga G:gb"},
         // A file without LEGENDS keeps its groups, whichever it is.
-        {"no second LEGENDS", scene(table("A"), "   <LEGENDS>\n" + legend("a1") + "</LEGENDS>\n", group("ga")),
-         scene(table("B"), "", group("gb")), "T:A L:a1 G:ga G:gb"},
-        {"no first LEGENDS", scene(table("A"), "", group("ga")),
-         scene(table("B"), "   <LEGENDS>\n" + legend("b1") + "</LEGENDS>\n", group("gb")), "T:A L:b1 G:ga G:gb"},
+        {"no second LEGENDS", scene(scene_table("A"), "   <LEGENDS>\n" + legend("a1") + "</LEGENDS>\n", group("ga")),
+         scene(scene_table("B"), "", group("gb")), "T:A L:a1 G:ga G:gb"},
+        {"no first LEGENDS", scene(scene_table("A"), "", group("ga")),
+         scene(scene_table("B"), "   <LEGENDS>\n" + legend("b1") + "</LEGENDS>\n", group("gb")), "T:A L:b1 G:ga G:gb"},
         {"neither has LEGENDS", scene("", "", group("ga")), scene("", "", group("gb")), "G:ga G:gb"},
     };
     for (const join_case& c : cases) {
