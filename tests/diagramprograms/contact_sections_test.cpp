@@ -30,6 +30,7 @@
 #include "diagramprograms/strat_model.h"
 #include "platform/record_set.h"
 #include "plotfile/diagram_writer.h"
+#include "tests/diagramprograms/shapefile_test_support.h"
 #include "tests/diagramprograms/unit_grids_test_support.h"
 #include "tests/support/test_env.h"
 
@@ -41,73 +42,6 @@ using replay_test::event;
 
 // A missing depth is stored as this and cleared in the detached copies.
 constexpr double cs_missing = 999;
-
-uint32_t cs_be32(const std::string& b, std::size_t at)
-{
-    return (uint32_t(uint8_t(b[at])) << 24) | (uint32_t(uint8_t(b[at + 1])) << 16) |
-           (uint32_t(uint8_t(b[at + 2])) << 8) | uint32_t(uint8_t(b[at + 3]));
-}
-int32_t cs_le32(const std::string& b, std::size_t at)
-{
-    uint32_t v = 0;
-    std::memcpy(&v, b.data() + at, 4);
-    return int32_t(v);
-}
-double cs_le_double(const std::string& b, std::size_t at)
-{
-    double v = 0;
-    std::memcpy(&v, b.data() + at, 8);
-    return v;
-}
-
-// The rings of a PolygonZ file's records, read from its bytes.
-std::vector<std::vector<xyz_point>> cs_shp_rings(const std::string& file)
-{
-    const std::string b = test_env::read_file(file);
-    std::vector<std::vector<xyz_point>> rings;
-    EXPECT_GE(b.size(), 100u);
-    EXPECT_EQ(cs_le32(b, 32), 15) << "PolygonZ";
-    std::size_t at = 100;
-    while (at + 8 <= b.size()) {
-        const std::size_t length = std::size_t(cs_be32(b, at + 4)) * 2;
-        const std::size_t c = at + 8;
-        EXPECT_EQ(cs_le32(b, c), 15);
-        const int32_t parts = cs_le32(b, c + 36), n = cs_le32(b, c + 40);
-        const std::size_t xy = c + 44 + 4 * std::size_t(parts);
-        const std::size_t z = xy + 16 * std::size_t(n) + 16;
-        std::vector<xyz_point> ring;
-        for (int32_t k = 0; k < n; ++k)
-            ring.push_back({cs_le_double(b, xy + 16 * k), cs_le_double(b, xy + 16 * k + 8), cs_le_double(b, z + 8 * k)});
-        rings.push_back(ring);
-        at = c + length;
-    }
-    return rings;
-}
-
-// The character fields of every record of a dBase table, trimmed.
-std::vector<std::vector<std::string>> cs_dbf_rows(const std::string& file)
-{
-    const std::string b = test_env::read_file(file);
-    std::vector<std::vector<std::string>> rows;
-    if (b.size() < 32) return rows;
-    const uint32_t count = uint32_t(cs_le32(b, 4));
-    const std::size_t header = uint8_t(b[8]) | (std::size_t(uint8_t(b[9])) << 8);
-    const std::size_t record = uint8_t(b[10]) | (std::size_t(uint8_t(b[11])) << 8);
-    std::vector<std::size_t> widths;
-    for (std::size_t at = 32; at + 32 <= header && b[at] != '\r'; at += 32) widths.push_back(uint8_t(b[at + 16]));
-    for (uint32_t r = 0; r < count; ++r) {
-        std::size_t at = header + r * record + 1;
-        std::vector<std::string> row;
-        for (const std::size_t w : widths) {
-            std::string f = b.substr(at, w);
-            trim_text(f);
-            row.push_back(f);
-            at += w;
-        }
-        rows.push_back(row);
-    }
-    return rows;
-}
 
 struct ContactSections : unit_grids_test::UnitGridsFixture {
     void SetUp() override
@@ -570,7 +504,7 @@ TEST_F(ContactFence, HungFenceShapefileHasFiveVertexRingsWithTheDatumTopAtZero)
     e2_object e2;
     ASSERT_TRUE(e2.write_contact_fence(2, file));
     const std::string base = (fs::path(project_folder()) / "contact_fence").string();
-    const std::vector<std::vector<xyz_point>> rings = cs_shp_rings(base + ".shp");
+    const std::vector<std::vector<xyz_point>> rings = shapefile_test::rings(base + ".shp");
     // Rings A base, A top, B top, B base, A base; offsets 90, 85 and 72.
     const std::vector<std::vector<double>> z = {
         {0, 10, 5, 0, 0}, {-20, 0, 0, -20, -20}, {-30, -20, -20, -30, -30}, {0, 5, 8, 0, 0}, {-20, 0, 0, -4, -20}};
@@ -584,7 +518,7 @@ TEST_F(ContactFence, HungFenceShapefileHasFiveVertexRingsWithTheDatumTopAtZero)
         EXPECT_EQ(rings[0][k].x, xy[k][0]);
         EXPECT_EQ(rings[0][k].y, xy[k][1]);
     }
-    EXPECT_EQ(cs_dbf_rows(base + ".dbf"), (std::vector<std::vector<std::string>>{{"BH-1 to BH-2", "U1"},
+    EXPECT_EQ(shapefile_test::dbf_rows(base + ".dbf"), (std::vector<std::vector<std::string>>{{"BH-1 to BH-2", "U1"},
                                                                                  {"BH-1 to BH-2", "U2"},
                                                                                  {"BH-1 to BH-2", "U3"},
                                                                                  {"BH-2 to BH-3", "U1"},
