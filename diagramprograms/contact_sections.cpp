@@ -8,6 +8,7 @@
 #include "diagramprograms/contact_sections.h"
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,17 +79,6 @@ struct picked_sets {
         return locations && stratigraphy;
     }
 };
-
-std::vector<xy_pair> fence_segments()
-{
-    xy_pair_object fence;
-    fence.load_from_fence_table();
-    fence.rewind();
-    std::vector<xy_pair> segments;
-    xy_pair p;
-    while (fence.next_pair(p)) segments.push_back(p);
-    return segments;
-}
 
 // The first row of the unit among the borehole's stratigraphy rows; false
 // when it has none.
@@ -222,55 +212,64 @@ bool any_borehole_picked()
 
 } // namespace
 
-bool e2_object::log_section()
+namespace {
+
+// The order both sections of the laid-out picks share: the line located
+// and its boreholes picked, the location map, the copies laid out and
+// hung, the plot with the section's own drawing, the hanging warning, the
+// frames at the section's vertices over the elevation range, the title
+// over the middle, the border over the layout, the legend, the plot
+// finished at the vertical exaggeration. False, without a plot, when the
+// line or the picks fail.
+bool run_laid_out_section(e2_object& e2, const char* command, const char* plot_name,
+                          const std::function<void(picked_sets& sets, double length)>& draw,
+                          const std::function<void()>& legend)
 {
-    if (!locate_lines_for("LOG_SECTION") || !pick_section_boreholes() || !any_borehole_picked()) return false;
-    if (include_location_map) plot_section_location_map();
+    if (!locate_lines_for(command) || !e2.pick_section_boreholes() || !any_borehole_picked()) return false;
+    if (e2.include_location_map) e2.plot_section_location_map();
     picked_sets sets;
     if (!sets.open()) return false;
     double x_min = 0, y_min = 0, length = 0, y_max = 0;
     lay_out_picked_boreholes(false, x_min, y_min, length, y_max, 0, 0, *sets.locations);
     apply_hang_datum(*sets.stratigraphy, *sets.locations);
-    diagram = std::make_unique<diagram_object>(1, "LogSection");
-    draw_picked_logs(*diagram, sets, length);
+    e2.diagram = std::make_unique<diagram_object>(1, plot_name);
+    draw(sets, length);
     sets = {};
     warn_hanging_section();
     double z_min = 0, z_max = 0;
-    profile_vertical_range(*diagram, z_min, z_max);
-    draw_section_vertex_frames(*this, z_min, z_max);
-    draw_title(length / 2);
-    diagram->write_profile_border(false, 0, 0, 0, length, 0);
-    diagram->write_project_legends(vertical_exaggeration);
-    diagram->finish(true, true, vertical_exaggeration > 0 ? vertical_exaggeration : 1.0);
-    diagram.reset();
+    profile_vertical_range(*e2.diagram, z_min, z_max);
+    draw_section_vertex_frames(e2, z_min, z_max);
+    e2.draw_title(length / 2);
+    e2.diagram->write_profile_border(false, 0, 0, 0, length, 0);
+    legend();
+    e2.diagram->finish(true, true, e2.vertical_exaggeration > 0 ? e2.vertical_exaggeration : 1.0);
+    e2.diagram.reset();
     return true;
+}
+
+} // namespace
+
+bool e2_object::log_section()
+{
+    return run_laid_out_section(
+        *this, "LOG_SECTION", "LogSection",
+        [this](picked_sets& sets, double length) { draw_picked_logs(*diagram, sets, length); },
+        [this] { diagram->write_project_legends(vertical_exaggeration); });
 }
 
 bool e2_object::strat_xsect()
 {
     const bool plot_logs = read_setting_boolean("PLOT_LOGS", "ADD_2D_LOGS");
     const bool correlate = read_setting_boolean("LOG_SECTION", "CORRELATE");
-    if (!locate_lines_for("STRAT_XSECT") || !pick_section_boreholes() || !any_borehole_picked()) return false;
-    if (include_location_map) plot_section_location_map();
-    picked_sets sets;
-    if (!sets.open()) return false;
-    double x_min = 0, y_min = 0, length = 0, y_max = 0;
-    lay_out_picked_boreholes(false, x_min, y_min, length, y_max, 0, 0, *sets.locations);
-    apply_hang_datum(*sets.stratigraphy, *sets.locations);
-    diagram = std::make_unique<diagram_object>(1, "StratSection");
-    // The correlation first: the log renderer rewrites the rows it draws.
-    if (correlate) correlate_units(*sets.locations, *sets.stratigraphy);
-    if (plot_logs) draw_picked_logs(*diagram, sets, length);
-    warn_hanging_section();
-    double z_min = 0, z_max = 0;
-    profile_vertical_range(*diagram, z_min, z_max);
-    draw_section_vertex_frames(*this, z_min, z_max);
-    draw_title(length / 2);
-    diagram->write_profile_border(false, 0, 0, 0, length, 0);
-    diagram->write_stratigraphy_legend_block();
-    diagram->finish(true, true, vertical_exaggeration > 0 ? vertical_exaggeration : 1.0);
-    diagram.reset();
-    return true;
+    return run_laid_out_section(
+        *this, "STRAT_XSECT", "StratSection",
+        [&](picked_sets& sets, double length) {
+            // The correlation first: the log renderer rewrites the rows it
+            // draws.
+            if (correlate) correlate_units(*sets.locations, *sets.stratigraphy);
+            if (plot_logs) draw_picked_logs(*diagram, sets, length);
+        },
+        [this] { diagram->write_stratigraphy_legend_block(); });
 }
 
 void e2_object::correlate_units(db_record_set& locations, db_record_set& stratigraphy)
@@ -446,26 +445,23 @@ bool e2_object::strat_exfence()
     return write_contact_fence(2, read_setting_string("STRAT_EXFENCE", "ESRI_FILE"));
 }
 
+namespace {
+
+// A routine of its own program object, made and freed for the one call.
+template <bool (e2_object::*routine)()>
+void run_contact_program()
+{
+    e2_object program;
+    (program.*routine)();
+}
+
+} // namespace
+
 void register_contact_sections()
 {
-    register_routine(routine::e2_object::strat_xfence, [] {
-        e2_object program;
-        program.strat_xfence();
-    });
-    register_routine(routine::e2_object::strat_xsect, [] {
-        e2_object program;
-        program.strat_xsect();
-    });
-    register_routine(routine::e2_object::strat_exfence, [] {
-        e2_object program;
-        program.strat_exfence();
-    });
-    register_routine(routine::e2_object::strat_efence, [] {
-        e2_object program;
-        program.strat_efence();
-    });
-    register_routine(routine::e2_object::log_section, [] {
-        e2_object program;
-        program.log_section();
-    });
+    register_routine(routine::e2_object::strat_xfence, run_contact_program<&e2_object::strat_xfence>);
+    register_routine(routine::e2_object::strat_xsect, run_contact_program<&e2_object::strat_xsect>);
+    register_routine(routine::e2_object::strat_exfence, run_contact_program<&e2_object::strat_exfence>);
+    register_routine(routine::e2_object::strat_efence, run_contact_program<&e2_object::strat_efence>);
+    register_routine(routine::e2_object::log_section, run_contact_program<&e2_object::log_section>);
 }

@@ -76,6 +76,10 @@ struct section_program {
 // order.
 std::vector<xy_point> section_vertices();
 
+// The segments of the fence, the rows of the Fence table in order.
+struct xy_pair;
+std::vector<xy_pair> fence_segments();
+
 // The records of a surface profile file that sample_grid_profile wrote:
 // each a point of the traverse (x, y) and the grid value there (z).
 std::vector<xyz_point> read_grid_profile_samples(const std::string& file);

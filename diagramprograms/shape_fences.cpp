@@ -94,6 +94,14 @@ io_error fence_list_lines(std::string_view bytes, const std::string& file, std::
     return {};
 }
 
+// Blank lines after the last record end a list.
+bool only_blank_lines_from(const std::vector<std::string>& lines, std::size_t first)
+{
+    for (std::size_t k = first; k < lines.size(); ++k)
+        if (!lines[k].empty()) return false;
+    return true;
+}
+
 io_error fence_list_short(const std::string& file, std::size_t line, const char* what)
 {
     return {io_error_code::bad_format,
@@ -113,11 +121,7 @@ io_error parse_grid_list(std::string_view bytes, const std::string& file, std::v
     std::vector<std::string> lines;
     if (io_error e = fence_list_lines(bytes, file, lines)) return e;
     std::vector<grid_list_entry> read;
-    for (std::size_t i = 0; i < lines.size(); i += 7) {
-        // Blank lines after the last record end the list.
-        bool rest_blank = true;
-        for (std::size_t k = i; k < lines.size() && rest_blank; ++k) rest_blank = lines[k].empty();
-        if (rest_blank) break;
+    for (std::size_t i = 0; i < lines.size() && !only_blank_lines_from(lines, i); i += 7) {
         if (i + 4 > lines.size()) return fence_list_short(file, lines.size(), "grid");
         grid_list_entry e;
         e.name = lines[i];
@@ -142,10 +146,7 @@ io_error parse_panel_list(std::string_view bytes, const std::string& file, std::
     std::vector<std::string> lines;
     if (io_error e = fence_list_lines(bytes, file, lines)) return e;
     std::vector<panel_list_entry> read;
-    for (std::size_t i = 0; i < lines.size(); i += 5) {
-        bool rest_blank = true;
-        for (std::size_t k = i; k < lines.size() && rest_blank; ++k) rest_blank = lines[k].empty();
-        if (rest_blank) break;
+    for (std::size_t i = 0; i < lines.size() && !only_blank_lines_from(lines, i); i += 5) {
         if (i + 5 > lines.size()) return fence_list_short(file, lines.size(), "panel");
         panel_list_entry e;
         e.name = lines[i];
@@ -377,11 +378,8 @@ bool e2_object::strat_efence()
     if (cancelled) return false;
 
     std::vector<panel_list_entry> panels;
-    xy_pair_object fence;
-    fence.load_from_fence_table();
-    fence.rewind();
-    xy_pair p;
-    while (fence.next_pair(p)) panels.push_back({panel_list_name(p.x1, p.y1, p.x2, p.y2), p.x1, p.y1, p.x2, p.y2});
+    for (const xy_pair& p : fence_segments())
+        panels.push_back({panel_list_name(p.x1, p.y1, p.x2, p.y2), p.x1, p.y1, p.x2, p.y2});
     if (std::string e = write_file_safely(panel_list_file, panel_list_text(panels)); !e.empty()) {
         message_box(dialog_kind::error, "Error: " + panel_list_file + " could not be written: " + e);
         return false;

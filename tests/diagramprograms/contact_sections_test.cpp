@@ -57,12 +57,7 @@ struct ContactSections : unit_grids_test::UnitGridsFixture {
         settings_store->write_bool("PLOT_LOGS", "ADD_2D_LOGS", false);
         settings_store->write_bool("PLOT_LOGS", "ADD_3D_LOGS", false);
         settings_store->write_bool("SURFACE_FENCE", "INCLUDE", false);
-        settings_store->write_integer("FENCELOC", "STYLE", 1);
-        settings_store->write_bool("FENCELOC", "SHOW_MAP", false);
-        settings_store->write_bool("FENCELOC", "SNAP", false);
-        settings_store->write_bool("GENERAL", "REMINDERS", false);
-        settings_store->write_integer("STRAT_EFENCE", "SMOOTHING", 0);
-        settings_store->write_bool("STRATMOD", "INTERPOLATE_SURFACES", false);
+        shapefile_test::write_fence_program_settings(*settings_store);
         for (const char* s : {"2D_LEGEND_STRATIGRAPHY", "2D_LEGEND_LITHOLOGY", "2D_LEGEND_CONSTRUCTION"})
             settings_store->write_bool(s, "ACTIVE", false);
         // The 2D logs draw only their axis, in red.

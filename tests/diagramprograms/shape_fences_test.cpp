@@ -85,12 +85,7 @@ struct ShapeFences : unit_grids_test::UnitGridsFixture {
     void SetUp() override
     {
         UnitGridsFixture::SetUp();
-        settings_store->write_integer("FENCELOC", "STYLE", 1);
-        settings_store->write_bool("FENCELOC", "SHOW_MAP", false);
-        settings_store->write_bool("FENCELOC", "SNAP", false);
-        settings_store->write_bool("GENERAL", "REMINDERS", false);
-        settings_store->write_integer("STRAT_EFENCE", "SMOOTHING", 0);
-        settings_store->write_bool("STRATMOD", "INTERPOLATE_SURFACES", false);
+        shapefile_test::write_fence_program_settings(*settings_store);
         settings_store->write_string("STRAT_EFENCE", "ESRI_FILE", shape_file());
         sql("INSERT INTO StratType (StratTypeId, Name, \"G-Value\", Background) VALUES (1, 'U1', 1, 11), "
             "(2, 'U2', 2, 12), (3, 'U3', 3, 13);");

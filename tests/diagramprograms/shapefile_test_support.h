@@ -1,6 +1,7 @@
 #pragma once
 // Shapefiles read back from their bytes for the fence tests: the rings of
-// a PolygonZ file's records and the character fields of its dBase table.
+// a PolygonZ file's records and the character fields of its dBase table;
+// and the fence programs' settings.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "core/geometry.h"
+#include "core/ini_store.h"
 #include "core/number_text.h"
 #include "tests/support/test_env.h"
 
@@ -79,6 +81,18 @@ inline std::vector<std::vector<std::string>> dbf_rows(const std::string& file)
         rows.push_back(row);
     }
     return rows;
+}
+
+// The fence programs' own settings as a user leaves them: the stored
+// fence used as it stands, no reminders, no smoothing, no rebuild.
+inline void write_fence_program_settings(ini_store& s)
+{
+    s.write_integer("FENCELOC", "STYLE", 1);
+    s.write_bool("FENCELOC", "SHOW_MAP", false);
+    s.write_bool("FENCELOC", "SNAP", false);
+    s.write_bool("GENERAL", "REMINDERS", false);
+    s.write_integer("STRAT_EFENCE", "SMOOTHING", 0);
+    s.write_bool("STRATMOD", "INTERPOLATE_SURFACES", false);
 }
 
 } // namespace shapefile_test
