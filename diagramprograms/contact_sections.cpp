@@ -286,9 +286,11 @@ void e2_object::correlate_units(db_record_set& locations, db_record_set& stratig
     struct section_contacts {
         std::optional<xy_point> top, base;
     };
-    const auto contacts_of = [&](int64_t borehole, int64_t unit, double& x) {
+    TWellPick& picks = WellPicks();
+    const auto contacts_of = [&](int pick, int64_t unit, double& x) {
         section_contacts c;
-        if (!locations.locate("BhId", borehole)) return c;
+        const int64_t borehole = picks.GetBhId(pick);
+        if (!locate_picked_row(locations, picks, pick)) return c;
         x = locations.field("Easting").as_real();
         const double elevation = locations.field("Elevation").as_real();
         if (!locate_unit_row(stratigraphy, borehole, unit)) return c;
@@ -318,13 +320,11 @@ void e2_object::correlate_units(db_record_set& locations, db_record_set& stratig
         diagram->write_line(0, default_line_type, p.x, p.y, q.x, q.y, true);
     };
 
-    TWellPick& picks = WellPicks();
     for (int k = 1; k < picks.Count(); ++k) {
-        const int64_t a = picks.GetBhId(k - 1), b = picks.GetBhId(k);
         for (auto u = units.rbegin(); u != units.rend(); ++u) {
             double x_a = 0, x_b = 0;
-            const section_contacts ca = contacts_of(a, u->id, x_a);
-            const section_contacts cb = contacts_of(b, u->id, x_b);
+            const section_contacts ca = contacts_of(k - 1, u->id, x_a);
+            const section_contacts cb = contacts_of(k, u->id, x_b);
             const double x_mid = (x_a + x_b) / 2;
             const auto &ab = ca.base, &at = ca.top, &bt = cb.top, &bb = cb.base;
             if (ab && at && bt && bb) fill_polygon(*u, {*ab, *at, *bt, *bb});

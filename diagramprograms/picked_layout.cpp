@@ -48,7 +48,8 @@ bool lay_out_picked_boreholes(bool zero_elevations, double& x_min, double& y_min
     for (int k = 0; k < picks.Count(); ++k) {
         const int64_t id = picks.GetBhId(k);
         const auto collar = collars.find(id);
-        if (collar == collars.end() || !locations.locate("BhId", id)) continue;
+        // A borehole picked twice has a row for each pick.
+        if (collar == collars.end() || !locate_picked_row(locations, picks, k)) continue;
         if (!first)
             position += spacing_kind == 0
                             ? distance_2d(previous.x, previous.y, collar->second.x, collar->second.y)

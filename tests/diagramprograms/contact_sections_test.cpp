@@ -395,6 +395,36 @@ TEST_F(LogSectionCase, LogsStandAtThePicksDistancesAndFramesAtTheVertices)
               "0.0,0.0,100.0,;300.0,400.0,80.0,;600.0,400.0,90.0,;300.0,1500.0,70.0,;");
 }
 
+TEST_F(LogSectionCase, ABoreholeNearestTwoVerticesIsDrawnTwiceAtTwoDistances)
+{
+    // Vertices (0, 0), (300, 400), (10, 10): picks 1, 2, 1 at 0, 500 and
+    // 1000, each pick of 1 hung and correlated from its own row.
+    sql("DELETE FROM Section;");
+    sql("INSERT INTO Section (X, Y) VALUES (0, 0), (300, 400), (10, 10);");
+    {
+        e2_object e2;
+        ASSERT_TRUE(e2.log_section());
+    }
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(red_x(e2_test::replay_plot(shown[0].file)), (std::vector<double>{0, 500, 1000}));
+    settings_store->write_bool("LOG_SECTION", "ALLOW_PINCHOUTS", false);
+    shown.clear();
+    {
+        e2_object e2;
+        ASSERT_TRUE(e2.strat_xsect());
+    }
+    ASSERT_EQ(shown.size(), 1u);
+    // Unit 2 (elevations 90 to 70 in 1, 75 to 60 in 2) joins 1 to 2 and
+    // 2 back to 1.
+    const std::vector<std::string> shapes = cs_shapes(e2_test::replay_plot(shown[0].file));
+    EXPECT_EQ(std::count(shapes.begin(), shapes.end(),
+                         "fill 0.000,70.000 0.000,90.000 500.000,75.000 500.000,60.000 0.000,70.000"),
+              1);
+    EXPECT_EQ(std::count(shapes.begin(), shapes.end(),
+                         "fill 500.000,60.000 500.000,75.000 1000.000,90.000 1000.000,70.000 500.000,60.000"),
+              1);
+}
+
 TEST_F(LogSectionCase, HangingPutsTheDatumTopAtZeroAndKeepsTheOthers)
 {
     settings_store->write_bool("HANG", "ACTIVATED", true);
