@@ -551,6 +551,13 @@ TEST_F(ContactFence, HungFenceShapefileHasFiveVertexRingsWithTheDatumTopAtZero)
     EXPECT_EQ(stored_rows("SELECT Elevation FROM Location ORDER BY BhId"), "100.0,;90.0,;80.0,;50.0,;");
     for (const auto& entry : fs::directory_iterator(project_folder()))
         EXPECT_EQ(entry.path().filename().string().find("ovtmp"), std::string::npos) << entry.path();
+
+    // An empty fence replaces the set with one of headers only.
+    sql("DELETE FROM Fence;");
+    e2_object again;
+    ASSERT_TRUE(again.write_contact_fence(2, file));
+    EXPECT_EQ(test_env::read_file(base + ".shp").size(), 100u);
+    EXPECT_TRUE(shapefile_test::dbf_rows(base + ".dbf").empty());
 }
 
 } // namespace

@@ -140,8 +140,11 @@ class ContactSections(FixtureProjectRuns, unittest.TestCase):
         for ring, (xa, xb) in zip(sand, zip(distances, distances[1:])):
             tops = sorted(round(p[0], 3) for p in ring if abs(p[1]) < 1e-9)
             self.assertEqual(sorted(set(tops)), [round(xa, 3), round(xb, 3)], ring)
-        self.assertTrue(all(r["fields"]["fill_background"] and r["fields"]["pattern_fill"] for r in fills
-                            if "fill_background" in r["fields"]), fills[:1])
+        # CORRELATION_TYPE 4: filled, patterned and outlined in black.
+        self.assertTrue(fills)
+        for r in fills:
+            f = r["fields"]
+            self.assertEqual((f["fill"], f["pattern"], f["outline"], f["outline_type.colour"]), (1, 1, 1, 0), f)
         silt = sorted([[(round(x, 3), round(y, 3)) for x, y in r["blob"]] for r in fills
                        if r["fields"]["fill_colour"] == SILT_COLOUR])
         c1, c3 = self.contacts("BH-1")[2], self.contacts("BH-3")[2]
