@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/message_box.h"
 #include "core/number_text.h"
 
 std::array<char, datasheet_letter_count> datasheet_column_type_letters = [] {
@@ -124,4 +125,16 @@ std::string no_number_column_text(const datasheet_cells& sheet, int column, cons
 {
     const std::string title = sheet.cell ? sheet.cell(column, 0) : std::string();
     return "The " + what + " (column #" + int_to_text(column) + ", \"" + title + "\") holds no number in any row.";
+}
+
+bool number_columns_usable(const datasheet_cells& sheet, const std::vector<number_column_use>& columns,
+                           const std::string& ending)
+{
+    if (!sheet.cell || sheet.row_count < 2) return true;
+    for (const number_column_use& use : columns)
+        if (use.column >= 1 && !column_holds_number(sheet, use.column, use.bearings)) {
+            message_box(dialog_kind::error, no_number_column_text(sheet, use.column, use.what) + ending);
+            return false;
+        }
+    return true;
 }

@@ -85,3 +85,19 @@ bool column_holds_number(const datasheet_cells& sheet, int column, bool bearings
 // (column #N, "<title>") holds no number in any row." and the command's
 // own ending.
 std::string no_number_column_text(const datasheet_cells& sheet, int column, const std::string& what);
+
+// A column a command reads numbers from: its number (below 1: not used),
+// what the options call it, and whether quadrant bearings count.
+struct number_column_use {
+    int column = 0;
+    std::string what;
+    bool bearings = false;
+};
+
+// A text column (a station name) would read as zeros without a word: the
+// first used column that holds no number in any row is refused through
+// message_box with no_number_column_text and the command's ending (" The
+// stereonet was not drawn."). False then; true when every column holds a
+// number or the sheet has no data rows.
+bool number_columns_usable(const datasheet_cells& sheet, const std::vector<number_column_use>& columns,
+                           const std::string& ending);

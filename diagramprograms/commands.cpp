@@ -14,6 +14,7 @@
 #include "diagramprograms/routine_ids.h"
 #include "diagramprograms/scene_files.h"
 #include "diagramprograms/sheet_transfers.h"
+#include "diagramprograms/strat_programs.h"
 #include "striplogs/commands.h"
 #include "striplogs/routine_ids.h"
 
@@ -155,6 +156,7 @@ void register_diagramprograms_commands()
     register_log_programs();
     register_lith_programs();
     register_plan_maps();
+    register_strat_programs();
     register_contact_sections();
     register_command_routines({
         {"2D_STRUCTURE", branch_2d_structure},

@@ -27,6 +27,7 @@
 #include "diagramprograms/routine_ids.h"
 #include "diagramprograms/section_locator.h"
 #include "diagramprograms/shape_fences.h"
+#include "diagramprograms/strat_programs.h"
 #include "platform/record_set.h"
 #include "plotfile/diagram_writer.h"
 #include "plotfile/xy_readers.h"
@@ -445,23 +446,11 @@ bool e2_object::strat_exfence()
     return write_contact_fence(2, read_setting_string("STRAT_EXFENCE", "ESRI_FILE"));
 }
 
-namespace {
-
-// A routine of its own program object, made and freed for the one call.
-template <bool (e2_object::*routine)()>
-void run_contact_program()
-{
-    e2_object program;
-    (program.*routine)();
-}
-
-} // namespace
-
 void register_contact_sections()
 {
-    register_routine(routine::e2_object::strat_xfence, run_contact_program<&e2_object::strat_xfence>);
-    register_routine(routine::e2_object::strat_xsect, run_contact_program<&e2_object::strat_xsect>);
-    register_routine(routine::e2_object::strat_exfence, run_contact_program<&e2_object::strat_exfence>);
-    register_routine(routine::e2_object::strat_efence, run_contact_program<&e2_object::strat_efence>);
-    register_routine(routine::e2_object::log_section, run_contact_program<&e2_object::log_section>);
+    register_e2_program(routine::e2_object::strat_xfence, &e2_object::strat_xfence);
+    register_e2_program(routine::e2_object::strat_xsect, &e2_object::strat_xsect);
+    register_e2_program(routine::e2_object::strat_exfence, &e2_object::strat_exfence);
+    register_e2_program(routine::e2_object::strat_efence, &e2_object::strat_efence);
+    register_e2_program(routine::e2_object::log_section, &e2_object::log_section);
 }

@@ -81,6 +81,13 @@ public:
     bool compute_unit_volume(int64_t upper_type, int64_t lower_type, double& volume, double& mass,
                              db_record_set& units);
 
+    // Top and Base surfaces of the two grid files in the fill's background
+    // colour and the curtains "West", "North", "East" and "South" along
+    // the edges of the top grid's lattice in the group "Sides", into the
+    // current scene writer.
+    void write_surfaces_and_sides(const std::string& top_file, const std::string& base_file, const grid_object& top,
+                                  const grid_object& base, const TPatternFillRec& fill);
+
     // ---- Plan and surface maps (plan_maps.cpp) ----
     // A grid of type G-values drawn into the diagram with DISCRETE_MAP's
     // options: one rectangle per node, or with BEVEL_EDGES cells between
@@ -98,6 +105,29 @@ public:
     // a new scene.
     bool isopach_3d(int64_t superface_type, int64_t subface_type, double cutoff, bool clip);
 
+    // STRAT_PLAN: a horizontal slice of a temporary stratigraphic model
+    // as a discrete map. STRAT_SURFACE: the stratigraphic model where the
+    // surface grid STRAT_SURFACE SURFACE_GRID cuts it, saved as GRID_NAME
+    // and mapped. False when the model could not be built, the cut was
+    // aborted or the map could not be drawn.
+    bool strat_plan();
+    bool strat_surface();
+
+    // ---- Aquifer programs (aquifer_programs.cpp) ----
+    // The water grids of the AQ_DATES reading date or range: the top and
+    // base elevations of the water-bearing intervals gridded over one set
+    // of gridding dimensions, and their difference. The file names are
+    // the project folder's dates + "_top.grd", "_base.grd" and
+    // "_isopach.grd" (every "/" and "\\" of the dates an underscore).
+    // False, with a message or a status line, when there are too few
+    // points or a grid could not be made.
+    bool grid_water_levels(std::string& top_file, std::string& base_file, std::string& thickness_file);
+    // AQ_PLAN: the thickness (MAP_TYPE 0), top (1) or base (2) grid map;
+    // any other type shows nothing.
+    bool aquifer_plan();
+    // AQ_EXPORT (point_exports.cpp): the water points of AQ_EXPORT METHOD
+    // into FILE_NAME, x, y and z with DECIMALS fixed decimals.
+    bool aquifer_export();
     // ---- Grid fence shapefiles (shape_fences.cpp) ----
     // The shapefile of every unit of the grid list cut along every panel
     // of the panel list: PolygonZ records with Panel_Name and Upper_Grid,

@@ -341,6 +341,31 @@ public:
     // current scene.
     void add_3d_logs();
 
+    // Stratigraphic programs (strat_programs.cpp) over the unit grid
+    // files of the stratigraphic model, each unit in G-Value order.
+
+    // The unit's top and base grids loaded into the two outputs: 0 both
+    // loaded, 1 go on without this unit, 2 stop the command. A missing
+    // file is asked about with GENERAL REMINDERS (OK goes on, anything
+    // else stops; unattended the answer is OK), passed over silently
+    // without it; a file that does not load is posted and passed over.
+    int open_unit_grids(const std::string& unit_name, grid_object& top, grid_object& base);
+    // With STRATMOD INTERPOLATE_SURFACES the unit surfaces gridded again
+    // from the contacts. False when the gridding dimensions were refused.
+    bool rebuild_unit_surfaces();
+    // STRAT_PROFILE, STRAT_SECTION, STRAT_FENCE and STRAT_MODEL. True when
+    // a diagram or scene was produced.
+    bool strat_profile();
+    bool strat_section();
+    bool strat_fence();
+    bool strat_model();
+
+    // Aquifer programs (aquifer_programs.cpp) over the water grids of
+    // e1_object::grid_water_levels. True when a diagram or scene was made.
+    bool aquifer_fence();
+    bool aquifer_model();
+    bool aquifer_profile();
+    bool aquifer_section();
     // Contact-joining fences and correlated log sections
     // (contact_sections.cpp) over the picked boreholes' detached copies,
     // laid out, hung and gap-filled by picked_layout.h.

@@ -5,6 +5,8 @@
 #include "diagramprograms/plan_maps.h"
 
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 #include <memory>
 #include <string>
 
@@ -122,26 +124,77 @@ void write_cell_piece(diagram_object& diagram, const std::vector<xy_point>& poly
     diagram.points.Clear();
 }
 
-// A lithology map's end: the border, the legend block, finished at scale 1.
-void finish_lithology_map(diagram_object& diagram)
-{
-    diagram.write_map_border();
-    diagram.write_lithology_legend_block();
-    diagram.finish(true, true, 1.0);
-}
-
-bool draw_lithology_map(e1_object& e1, const std::string& grid_file, const std::string& diagram_name)
+// A type map: the discrete map of the grid with the lithology types (by
+// Name) or the stratigraphic units (by G-Value), the map border and the
+// matching legend block, finished at scale 1. False when the map was
+// aborted.
+bool draw_type_map(e1_object& e1, const std::string& grid_file, const std::string& diagram_name, bool stratigraphy)
 {
     if (!dm) return false;
-    std::unique_ptr<db_record_set> types = dm->OpenLithTypes(1, "Name");
+    std::unique_ptr<db_record_set> types =
+        stratigraphy ? dm->OpenStratTypes(1, "G-Value") : dm->OpenLithTypes(1, "Name");
     if (!types) return false;
     diagram_object diagram(1, diagram_name);
-    status_message("Generating lithology map ...");
+    status_message(stratigraphy ? "Generating stratigraphy map ..." : "Generating lithology map ...");
     if (!e1.draw_discrete_map(grid_file, *types, diagram)) return false;
     types.reset();
-    finish_lithology_map(diagram);
+    diagram.write_map_border();
+    if (stratigraphy) diagram.write_stratigraphy_legend_block();
+    else diagram.write_lithology_legend_block();
+    diagram.finish(true, true, 1.0);
     return true;
 }
+
+// The model where the surface grid cuts it, on the model's columns and
+// rows (0 where the surface misses every layer's window), saved as the
+// grid. False when a file does not load, the cut was aborted (nothing
+// saved) or the grid could not be written.
+bool cut_model_file_at_surface(const std::string& model_file, const std::string& surface_file,
+                               const std::string& grid_name)
+{
+    grid_object output;
+    {
+        solid_model_object model;
+        if (io_error e = model.load_from_file(model_file)) {
+            show_io_error(e);
+            return false;
+        }
+        grid_object surface;
+        if (io_error e = surface.load_from_file(surface_file)) {
+            show_io_error(e);
+            return false;
+        }
+        output.set_dimensions({model.x_min, model.x_min + (model.nx - 1) * model.x_spacing, model.x_spacing, model.nx,
+                               model.y_min, model.y_min + (model.ny - 1) * model.y_spacing, model.y_spacing,
+                               model.ny});
+        output.initialize(0.0);
+        status_message("Clipping model ...");
+        if (!cut_model_at_surface(model, surface, output)) return false;
+    }
+    if (io_error e = output.save_to_file(grid_name)) {
+        show_io_error(e);
+        return false;
+    }
+    return true;
+}
+
+// A temporary stratigraphic model, filled, removed again when done.
+class temporary_strat_model {
+public:
+    temporary_strat_model() : file_(make_temp_file_name("STRATMOD")) {}
+    ~temporary_strat_model()
+    {
+        std::error_code ec;
+        std::filesystem::remove(file_, ec);
+    }
+    temporary_strat_model(const temporary_strat_model&) = delete;
+    temporary_strat_model& operator=(const temporary_strat_model&) = delete;
+    bool build() { return strat_model_builder::build_strat_model(true, file_); }
+    const std::string& file() const { return file_; }
+
+private:
+    std::string file_;
+};
 
 // Too few contacts of a face for a surface.
 bool isopach_points_enough(const std::string& name, const char* face, int64_t n, const char* after)
@@ -299,7 +352,7 @@ bool e1_object::lith_plan()
     std::string model_file;
     if (!get_lith_model(model_file)) return false;
     extract_solid_slice_to_grid(model_file, grid_name, 1);
-    return draw_lithology_map(*this, grid_name, "LithMap");
+    return draw_type_map(*this, grid_name, "LithMap", false);
 }
 
 bool e1_object::lith_surface()
@@ -308,30 +361,33 @@ bool e1_object::lith_surface()
     const std::string grid_name = read_setting_string("LITH_SURFACE", "GRID_NAME");
     std::string model_file;
     if (!get_lith_model(model_file)) return false;
-    grid_object output;
+    if (!cut_model_file_at_surface(model_file, surface_file, grid_name)) return false;
+    return draw_type_map(*this, grid_name, "Map", false);
+}
+
+bool e1_object::strat_plan()
+{
+    const std::string grid_name = read_setting_string("STRAT_PLAN", "GRID_NAME");
     {
-        solid_model_object model;
-        if (io_error e = model.load_from_file(model_file)) {
-            show_io_error(e);
-            return false;
-        }
-        grid_object surface;
-        if (io_error e = surface.load_from_file(surface_file)) {
-            show_io_error(e);
-            return false;
-        }
-        output.set_dimensions({model.x_min, model.x_min + (model.nx - 1) * model.x_spacing, model.x_spacing, model.nx,
-                               model.y_min, model.y_min + (model.ny - 1) * model.y_spacing, model.y_spacing,
-                               model.ny});
-        output.initialize(0.0);
-        status_message("Clipping model ...");
-        if (!cut_model_at_surface(model, surface, output)) return false;
+        temporary_strat_model model;
+        if (!model.build()) return false;
+        // A cancelled slice writes no grid: the map shows whatever file
+        // has that name.
+        extract_solid_slice_to_grid(model.file(), grid_name, 1);
     }
-    if (io_error e = output.save_to_file(grid_name)) {
-        show_io_error(e);
-        return false;
+    return draw_type_map(*this, grid_name, "StratPlan", true);
+}
+
+bool e1_object::strat_surface()
+{
+    const std::string surface_file = read_setting_string("STRAT_SURFACE", "SURFACE_GRID");
+    const std::string grid_name = read_setting_string("STRAT_SURFACE", "GRID_NAME");
+    {
+        temporary_strat_model model;
+        if (!model.build()) return false;
+        if (!cut_model_file_at_surface(model.file(), surface_file, grid_name)) return false;
     }
-    return draw_lithology_map(*this, grid_name, "Map");
+    return draw_type_map(*this, grid_name, "StratMap", true);
 }
 
 bool e1_object::isopach(int64_t superface_type, int64_t subface_type)
@@ -369,6 +425,8 @@ void register_plan_maps()
     namespace E = routine::e1_object;
     register_routine(E::lith_plan, [] { e1_object().lith_plan(); });
     register_routine(E::lith_surface, [] { e1_object().lith_surface(); });
+    register_routine(E::strat_plan, [] { e1_object().strat_plan(); });
+    register_routine(E::strat_surface, [] { e1_object().strat_surface(); });
     register_routine(E::isopach, [](int superface, int subface) { e1_object().isopach(superface, subface); });
     register_routine(E::isopach_3d, [](int superface, int subface, bool active, double cutoff) {
         e1_object().isopach_3d(superface, subface, cutoff, active);

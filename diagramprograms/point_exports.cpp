@@ -10,11 +10,13 @@
 #include "boreholedb/data_module.h"
 #include "commands/program_routines.h"
 #include "core/error_report.h"
+#include "core/globals.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "striplogs/point_extractors.h"
+#include "diagramprograms/e1_object.h"
 #include "diagramprograms/routine_ids.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
@@ -64,6 +66,21 @@ void open_export(const std::string& file)
     if (gridding_hooks().open_document) gridding_hooks().open_document(file);
 }
 
+// control_points as x, y and z lines into the file; with view the file is
+// opened afterwards.
+bool write_control_points_file(const std::string& output_file, int decimals, bool view)
+{
+    status_message("Creating " + output_file);
+    std::string text;
+    for (const xyz_point& p : control_points)
+        text += point_export_real_text(p.x, decimals) + "\t" + point_export_real_text(p.y, decimals) + "\t" +
+                point_export_real_text(p.z, decimals) + "\r\n";
+    const bool written = write_export_file(output_file, text);
+    if (written && view) open_export(output_file);
+    status_done();
+    return written;
+}
+
 } // namespace
 
 namespace binary_to_ascii_object {
@@ -90,15 +107,7 @@ bool strat_to_text(int64_t unit, int data_type, bool view, const std::string& ou
 {
     point_extents extents;
     extract_strat_points(unit, data_type, extents);
-    status_message("Creating " + output_file);
-    std::string text;
-    for (const xyz_point& p : control_points)
-        text += point_export_real_text(p.x, decimals) + "\t" + point_export_real_text(p.y, decimals) + "\t" +
-                point_export_real_text(p.z, decimals) + "\r\n";
-    const bool written = write_export_file(output_file, text);
-    if (written && view) open_export(output_file);
-    status_done();
-    return written;
+    return write_control_points_file(output_file, decimals, view);
 }
 
 } // namespace binary_to_ascii_object
@@ -123,6 +132,21 @@ void strat_2_text()
     const std::string file = read_setting_string(s, "REPORT_NAME");
     const bool view = read_setting_boolean(s, "VIEW_IN_EDITOR");
     binary_to_ascii_object::strat_to_text(unit, data_type, view, file, decimals);
+}
+
+bool e1_object::aquifer_export()
+{
+    const std::string s = "AQ_EXPORT";
+    const int method = read_setting_integer(s, "METHOD");
+    const int decimals = read_setting_integer(s, "DECIMALS");
+    const std::string file = read_setting_string(s, "FILE_NAME");
+    const bool edit = read_setting_boolean(s, "EDIT_FILE");
+    point_extents extents;
+    // With no points the extractor has said so and emptied the array: the
+    // file is written empty.
+    extract_water_points(method, extents);
+    // Unattended nothing is opened.
+    return write_control_points_file(file, decimals, edit && !batch_mode);
 }
 
 bool load_xyzg_from_grid(const datasheet_cells& grid, int x_column, int y_column, int z_column, int g_column,

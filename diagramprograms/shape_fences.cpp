@@ -28,6 +28,7 @@
 #include "diagramprograms/routine_ids.h"
 #include "diagramprograms/section_locator.h"
 #include "diagramprograms/strat_model.h"
+#include "diagramprograms/strat_programs.h"
 #include "diagramprograms/unit_solids.h"
 #include "platform/record_set.h"
 #include "platform/safe_file_write.h"
@@ -322,22 +323,6 @@ bool e1_object::write_grid_fence_shapes(const std::string& grid_list_file, const
 
 // ---- STRAT_EFENCE ----
 
-namespace {
-
-// Whether to go on without a unit whose grid file is missing: OK goes on,
-// Cancel ends the command. Batch runs answer OK.
-bool continue_without_unit_grid(const std::string& path)
-{
-    if (!read_setting_boolean("GENERAL", "REMINDERS")) return true;
-    const std::string text = "The \"" + path +
-                             "\" grid model does not exist in this project folder.\r\r"
-                             "Select OK to continue (without this unit) or Cancel to terminate the process.";
-    return message_dialog(dialog_kind::warning, text, dialog_button::ok | dialog_button::cancel,
-                          dialog_result::ok) == dialog_result::ok;
-}
-
-} // namespace
-
 bool e2_object::strat_efence()
 {
     const std::string folder = project_folder();
@@ -345,13 +330,8 @@ bool e2_object::strat_efence()
     const std::string panel_list_file = (fs::path(folder) / "PanelList.tmp").string();
     const int smoothing = read_setting_integer("STRAT_EFENCE", "SMOOTHING");
     const std::string shape_file = read_setting_string("STRAT_EFENCE", "ESRI_FILE");
-    const bool interpolate = read_setting_boolean("STRATMOD", "INTERPOLATE_SURFACES");
-    if (!locate_lines_for("STRAT_EFENCE")) return false;
-    if (!strat_types) return false;
-    if (interpolate) {
-        if (!strat_model_builder::prepare_borehole_gridding()) return false;
-        strat_model_builder::apply_strat_modeling(true, *strat_types);
-    }
+    if (!locate_lines_for("STRAT_EFENCE") || !strat_types) return false;
+    if (!rebuild_unit_surfaces()) return false;
 
     std::vector<grid_list_entry> units;
     bool cancelled = false;
@@ -365,7 +345,8 @@ bool e2_object::strat_efence()
             units.push_back({name, static_cast<int32_t>(strat_types->field("Background").as_integer()), top, base});
             continue;
         }
-        if (!continue_without_unit_grid(have_top ? base : top)) {
+        // Without REMINDERS the unit is left out silently.
+        if (read_setting_boolean("GENERAL", "REMINDERS") && !continue_without_unit(have_top ? base : top)) {
             cancelled = true;
             break;
         }

@@ -670,7 +670,9 @@ bool run_lith_to_idata()
         db_statement intervals = prepared(db, "SELECT L.Depth1, L.Depth2, LT.Name FROM [Lithology] L INNER JOIN "
                                               "[LithType] LT ON L.LithTypeId = LT.LithTypeId WHERE L.BhId = ?1 "
                                               "ORDER BY 3");
-        db_statement clear = prepared(db, "DELETE FROM [Interval] WHERE BhId = ?1 AND IntervalTypeId = ?2");
+        // Planned on the borehole's index: the type's would walk every
+        // borehole's intervals of the type.
+        db_statement clear = prepared(db, "DELETE FROM [Interval] WHERE BhId = ?1 AND +IntervalTypeId = ?2");
         db_statement insert = prepared(db, "INSERT INTO [Interval] (IntervalTypeId, BhId, Depth1, Depth2, [Value]) "
                                            "VALUES (?1, ?2, ?3, ?4, ?5)");
         db_record_set& list = data.qLocation;

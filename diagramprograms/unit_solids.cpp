@@ -212,6 +212,48 @@ bool e1_object::write_panel_strip(const std::string& panel_name, const grid_obje
     return true;
 }
 
+double grid_pair_volume(const grid_object& top, const grid_object& base)
+{
+    double sum = 0;
+    for (int32_t i = 0; i < top.ncols; ++i)
+        for (int32_t j = 0; j < top.nrows; ++j) {
+            const double t = node_or_missing(top, i, j), b = node_or_missing(base, i, j);
+            if (!is_null_value(t) && !is_null_value(b)) sum += (t - b) * top.xspacing * top.yspacing;
+        }
+    return sum;
+}
+
+void e1_object::write_surfaces_and_sides(const std::string& top_file, const std::string& base_file,
+                                         const grid_object& top, const grid_object& base, const TPatternFillRec& fill)
+{
+    v3d_object* scene = g_scene_writer;
+    if (scene) {
+        for (const auto& [group, file] : {std::pair<const char*, const std::string&>{"Top", top_file},
+                                          std::pair<const char*, const std::string&>{"Base", base_file}}) {
+            grid_surface_element surface;
+            surface.name = group;
+            surface.grid_file = file;
+            surface.fill_code = 0;
+            surface.scheme_code = 1;
+            surface.colour1 = fill.background;
+            if (const io_result<grid_z_range> range = scan_grid_z_range(file)) {
+                surface.minimum = range.value.zmin;
+                surface.maximum = range.value.zmax;
+            }
+            if (io_error e = scene->write_grid_surface(surface)) show_io_error(e);
+        }
+        status_message("Creating edge polygons ...");
+        scene->begin_group("Sides");
+    }
+    const double x_min = top.xmin, x_max = top.xmin + (top.ncols - 1) * top.xspacing;
+    const double y_min = top.ymin, y_max = top.ymin + (top.nrows - 1) * top.yspacing;
+    write_panel_strip("West", top, base, x_min, y_min, x_min, y_max, fill, 0);
+    write_panel_strip("North", top, base, x_min, y_max, x_max, y_max, fill, 0);
+    write_panel_strip("East", top, base, x_max, y_max, x_max, y_min, fill, 0);
+    write_panel_strip("South", top, base, x_min, y_min, x_max, y_min, fill, 0);
+    if (scene) scene->end_group("Sides");
+}
+
 bool e1_object::write_unit_solid(int64_t upper_type, int64_t lower_type, db_record_set& units, bool clip,
                                  double minimum_thickness)
 {
@@ -248,32 +290,8 @@ bool e1_object::write_unit_solid(int64_t upper_type, int64_t lower_type, db_reco
                      int32_t(units.field("Foreground").as_integer()), units.field("PatternSize").as_real(),
                      int32_t(units.field("PatternThick").as_integer()));
     v3d_object* scene = g_scene_writer;
-    if (scene) {
-        scene->begin_group(name);
-        for (const auto& [group, file] : {std::pair<const char*, const std::string&>{"Top", top_file},
-                                          std::pair<const char*, const std::string&>{"Base", base_file}}) {
-            grid_surface_element surface;
-            surface.name = group;
-            surface.grid_file = file;
-            surface.fill_code = 0;
-            surface.scheme_code = 1;
-            surface.colour1 = background;
-            if (const io_result<grid_z_range> range = scan_grid_z_range(file)) {
-                surface.minimum = range.value.zmin;
-                surface.maximum = range.value.zmax;
-            }
-            if (io_error e = scene->write_grid_surface(surface)) show_io_error(e);
-        }
-        status_message("Creating edge polygons ...");
-        scene->begin_group("Sides");
-    }
-    const double x_min = top.xmin, x_max = top.xmin + (top.ncols - 1) * top.xspacing;
-    const double y_min = top.ymin, y_max = top.ymin + (top.nrows - 1) * top.yspacing;
-    write_panel_strip("West", top, base, x_min, y_min, x_min, y_max, fill, 0);
-    write_panel_strip("North", top, base, x_min, y_max, x_max, y_max, fill, 0);
-    write_panel_strip("East", top, base, x_max, y_max, x_max, y_min, fill, 0);
-    write_panel_strip("South", top, base, x_min, y_min, x_max, y_min, fill, 0);
-    if (scene) scene->end_group("Sides");
+    if (scene) scene->begin_group(name);
+    write_surfaces_and_sides(top_file, base_file, top, base, fill);
 
     // The volume is that of the unclipped unit grid files.
     double volume = 0, mass = 0;
@@ -302,12 +320,7 @@ bool e1_object::compute_unit_volume(int64_t upper_type, int64_t lower_type, doub
     }
     status_message("Computing volume ...");
     locate_solid_unit(units, upper_type);
-    double sum = 0;
-    for (int32_t i = 0; i < top.ncols; ++i)
-        for (int32_t j = 0; j < top.nrows; ++j) {
-            const double t = node_or_missing(top, i, j), b = node_or_missing(base, i, j);
-            if (!is_null_value(t) && !is_null_value(b)) sum += (t - b) * top.xspacing * top.yspacing;
-        }
+    const double sum = grid_pair_volume(top, base);
     const double density = unit_density(units);
     volume = sum;
     mass = density != unknown_density ? sum * density : unknown_density;

@@ -71,6 +71,10 @@ std::string clipped_grid_name(const std::string& file);
 // nodes differ by 0). True when at least one node was so set.
 bool clip_thin_nodes(grid_object& top, grid_object& base, double minimum_thickness);
 
+// The sum of (top - base) x the top grid's cell area over the nodes of
+// the top grid's lattice where both grids hold a defined node.
+double grid_pair_volume(const grid_object& top, const grid_object& base);
+
 // The value of the node nearest the point (column and row clamped into
 // the grid), missing or not.
 double grid_value_nearest(const grid_object& grid, double x, double y);

@@ -492,6 +492,14 @@ std::vector<orientation_record> read_rose_readings(const datasheet_cells& sheet)
 
 void run_rose(const datasheet_cells& sheet)
 {
+    const bool endpoints = read_setting_boolean("ROSE", "ENDPOINT_BASED");
+    const std::vector<number_column_use> used =
+        endpoints ? std::vector<number_column_use>{{read_setting_integer("ROSE", "X1_COLUMN"), "X1 Column"},
+                                                   {read_setting_integer("ROSE", "Y1_COLUMN"), "Y1 Column"},
+                                                   {read_setting_integer("ROSE", "X2_COLUMN"), "X2 Column"},
+                                                   {read_setting_integer("ROSE", "Y2_COLUMN"), "Y2 Column"}}
+                  : std::vector<number_column_use>{{read_setting_integer("ROSE", "STRIKE_COLUMN"), "Strike or Azimuth Column", true}};
+    if (!number_columns_usable(sheet, used, " The rose diagram was not drawn.")) return;
     const std::vector<orientation_record> readings = read_rose_readings(sheet);
     if (readings.empty()) {
         message_box(dialog_kind::warning, "Uable to create diagram - insufficient data.");

@@ -558,8 +558,11 @@ void scattergram_object::draw_scattergram_points()
 void make_scattergram(const datasheet_cells& grid)
 {
     try {
-        diagram_object plot(1, "Scat");
         scattergram_object s;
+        if (!number_columns_usable(grid, {{s.x_column, "X Column"}, {s.y_column, "Y Column"}},
+                                   " The scattergram was not drawn."))
+            return;
+        diagram_object plot(1, "Scat");
         s.grid = &grid;
         s.diagram = &plot;
         s.plot();

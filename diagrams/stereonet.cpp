@@ -269,23 +269,12 @@ void stereo_object::run()
         message_box(dialog_kind::warning, "The data type must be 1 (planes), 2 (lines) or 3 (rakes).");
         return;
     }
-    // A column of text (a station name) would be read as azimuths of 0
-    // without a word: such a column ends the command, named.
-    if (grid && grid->cell) {
-        const struct {
-            int column;
-            const char* what;
-            bool bearings;
-        } used[] = {{strike_column, "Strike or Trend Column", true},
-                    {dip_column, "Dip or Plunge Column", false},
-                    {data_type == 3 ? rake_column : -1, "Rake Column", false}};
-        for (const auto& u : used)
-            if (u.column >= 0 && !column_holds_number(*grid, u.column, u.bearings)) {
-                message_box(dialog_kind::error,
-                            no_number_column_text(*grid, u.column, u.what) + " The stereonet was not drawn.");
-                return;
-            }
-    }
+    if (grid && !number_columns_usable(*grid,
+                                       {{strike_column, "Strike or Trend Column", true},
+                                        {dip_column, "Dip or Plunge Column"},
+                                        {data_type == 3 ? rake_column : -1, "Rake Column"}},
+                                       " The stereonet was not drawn."))
+        return;
     begin_busy();
     const std::vector<stereo_record> records = load();
     std::vector<stereo_direction> directions;

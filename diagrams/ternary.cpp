@@ -323,6 +323,12 @@ void ternary_object::run()
 void run_ternary(const datasheet_cells& grid)
 {
     const ternary_options options = ternary_options::from_settings();
+    if (!number_columns_usable(grid,
+                               {{options.upper_column, "Upper Component Column"},
+                                {options.left_column, "Left Component Column"},
+                                {options.right_column, "Right Component Column"}},
+                               " The ternary diagram was not drawn."))
+        return;
     std::vector<xy_point> points = extract_ternary_points(grid, options);
     if (points.empty()) {
         show_error_screen(0, "No readable data has been found.");

@@ -303,7 +303,8 @@ io_error run_fugro_pdata_import(Tdm& data)
     }
     fugro_transaction transaction(connection);
     if (!transaction.open) return fugro_database_failure(connection, file);
-    db_statement remove = connection.prepare("DELETE FROM [Point] WHERE PointTypeId = ?1 AND BhId = ?2");
+    // Planned on the borehole's index, not the type's (see the LAS import).
+    db_statement remove = connection.prepare("DELETE FROM [Point] WHERE +PointTypeId = ?1 AND BhId = ?2");
     db_statement insert =
         connection.prepare("INSERT INTO [Point] (PointTypeId, BhId, Depth, [Value]) VALUES (?1, ?2, ?3, ?4)");
     if (!remove.valid() || !insert.valid()) return fugro_database_failure(connection, file);

@@ -309,8 +309,11 @@ int64_t import_las_folder(bool by_name, bool add_wells, bool add_curves, const s
     std::vector<las_requested_curve> requested = las_requested_curves(db, curves);
     TLASReader reader;
     int64_t written = 0;
+    // The unary plus keeps the planner off the type index, which would
+    // walk every earlier file's rows of the curve: the borehole's index
+    // holds only this well's rows, so the import stays linear in files.
     db_statement delete_points =
-        las_prepared(db, "DELETE FROM Point WHERE BhId = ?1 AND PointTypeId = ?2");
+        las_prepared(db, "DELETE FROM Point WHERE BhId = ?1 AND +PointTypeId = ?2");
     db_statement insert_point = las_prepared(
         db, "INSERT INTO Point ( [BhId], [PointTypeId], [Depth], [Value] ) VALUES ( ?1, ?2, ?3, ?4 )");
     for (const std::string& name : las_file_names(folder)) {

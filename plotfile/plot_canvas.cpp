@@ -1,6 +1,7 @@
 #include "plotfile/plot_canvas.h"
 
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -369,13 +370,26 @@ void vsk2can_object::draw_quad_fill(int32_t colour, int32_t, double x1, double y
 void vsk2can_object::fill_corners(int32_t colour, const QPoint* corners, int count)
 {
     QPen pen = canvas_->pen();
-    pen.setStyle(Qt::NoPen);
-    canvas_->setPen(pen);
-    canvas_->setBrush(QBrush(windows_colour(colour), Qt::SolidPattern));
+    const QColor fill = windows_colour(colour);
+    // A PDF reader smooths the edge of every filled shape apart, so two
+    // cells that share an edge would show the page through it as a light
+    // hairline: on a PDF page each cell is outlined in its own colour by
+    // half a point, which covers the shared edge. Pixels on a picture stay
+    // as the fill alone lays them.
+    const QPaintEngine* engine = canvas_->paintEngine();
+    if (engine && engine->type() == QPaintEngine::Pdf && canvas_->device()) {
+        canvas_->setPen(QPen(fill, canvas_->device()->logicalDpiX() / 144.0, Qt::SolidLine, Qt::SquareCap,
+                             Qt::MiterJoin));
+    } else {
+        QPen none = pen;
+        none.setStyle(Qt::NoPen);
+        canvas_->setPen(none);
+    }
+    canvas_->setBrush(QBrush(fill, Qt::SolidPattern));
     canvas_->drawPolygon(corners, count, Qt::OddEvenFill);
     pen.setStyle(Qt::SolidLine);
     canvas_->setPen(pen);
-    canvas_->setBrush(QBrush(windows_colour(colour), Qt::NoBrush));
+    canvas_->setBrush(QBrush(fill, Qt::NoBrush));
 }
 
 void vsk2can_object::draw_triangle_fill(int32_t colour, int32_t, double x1, double y1, double x2, double y2,

@@ -359,6 +359,9 @@ TEST_F(DispatcherFrame, AnUnbuiltRoutineEndsItsCommandWithTheBuildMessage)
     EXPECT_EQ(monitor.GetState(), TStatusState::done);
 
     // Unattended the message goes to the log once, and the run goes on.
+    // STRAT_PLAN is built: its routine is taken away to stand for one that
+    // is not.
+    unregister_routine("e1_object.strat_plan");
     batch_mode = true;
     execute_subroutine("STRAT_PLAN");
     batch_mode = false;

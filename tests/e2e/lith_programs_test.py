@@ -207,11 +207,8 @@ class LithPrograms(FixtureProjectRuns, unittest.TestCase):
         # The section along three vertices of an xy table cuts the same
         # model panel by panel; its logs leave the boreholes as they were.
         before = self.sqlite("SELECT * FROM Location ORDER BY BhId;")
-        table = os.path.join(self.runs, "xy.tab")
         vertices = [(100.0, 100.0), (400.0, 150.0), (700.0, 120.0)]
-        with open(table, "w", newline="") as f:
-            f.write("X\tY\r\n" + "".join("%g\t%g\r\n" % v for v in vertices))
-        self.replace_settings_line("XY_TABLE", table)
+        self.use_xy_table(vertices)
         section = os.path.join(self.runs, "section.vs6")
         log = self.run_commands([
             "DEFINE: GENERAL 2D_OUTPUT " + section,

@@ -45,6 +45,27 @@ def replace_setting(ini, key, value):
         f.write(text[:start] + key + "=" + value + text[end:])
 
 
+def gdal_grid_statistics(grid, xyz):
+    """STATISTICS_MINIMUM, _MAXIMUM and _MEAN of gdalinfo -stats over a grid
+    as the grid reader gives it (ncols, nrows, xmin, ymin, xspacing,
+    yspacing, nodes[i][j]), written as "x y z" lines, rows from the north,
+    to the file xyz, which is removed again with GDAL's side file."""
+    ncols, nrows, xmin, ymin, xs, ys, nodes = grid
+    try:
+        with open(xyz, "w") as f:
+            for j in reversed(range(nrows)):
+                for i in range(ncols):
+                    f.write("%r %r %r\n" % (xmin + i * xs, ymin + j * ys, nodes[i][j]))
+        done = subprocess.run(["gdalinfo", "-stats", xyz], capture_output=True, text=True, timeout=60)
+        if done.returncode != 0:
+            raise AssertionError(done.stderr)
+        return {k: float(v) for k, v in re.findall(r"STATISTICS_(MINIMUM|MAXIMUM|MEAN)=(\S+)", done.stdout)}
+    finally:
+        for path in [xyz, xyz + ".aux.xml"]:
+            if os.path.exists(path):
+                os.remove(path)
+
+
 class ProgramRun:
     def __init__(self, executable, name=None):
         self.home = tempfile.mkdtemp(prefix="ov_e2e_")
@@ -219,6 +240,15 @@ class FixtureProjectRuns(CommandFileLog):
         rc, out = self.run_.terminate()
         self.assertEqual(rc, 0, out)
         return self.log_lines()
+
+    def use_xy_table(self, vertices):
+        """Writes the vertices as the xy table runs/xy.tab (whole numbers
+        read alike in every locale) and names it in TABLES XY_TABLE of the
+        settings a first run has left."""
+        table = os.path.join(self.runs, "xy.tab")
+        with open(table, "w", newline="") as f:
+            f.write("X\tY\r\n" + "".join("%g\t%g\r\n" % v for v in vertices))
+        self.replace_settings_line("XY_TABLE", table)
 
     def replace_settings_line(self, key, value):
         """Gives the line key= of the settings file that a first run has

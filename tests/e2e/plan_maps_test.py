@@ -20,7 +20,7 @@ import unittest
 
 from grid_map_test import long_real, write_grid
 from grid_utilities_test import read_grid
-from ov_run import ProgramRun
+from ov_run import ProgramRun, gdal_grid_statistics
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DTD = os.path.join(SOURCE, "app", "vistrex3d2006", "Vistrex3D2006.dtd")
@@ -133,23 +133,13 @@ class IsopachPrograms(unittest.TestCase):
                     checked += 1
         self.assertGreater(checked, 300)
 
-        # The grid as "x y z" lines, rows from the north, for GDAL's reader.
-        xyz = os.path.join(self.runs, "isopach.xyz")
-        with open(xyz, "w") as f:
-            for j in reversed(range(nrows)):
-                for i in range(ncols):
-                    f.write("%r %r %r\n" % (xmin + i * xs, ymin + j * ys, nodes[i][j]))
-        done = subprocess.run(["gdalinfo", "-stats", xyz], capture_output=True, text=True, timeout=60)
-        self.assertEqual(done.returncode, 0, done.stderr)
-        stats = dict(re.findall(r"STATISTICS_(MINIMUM|MAXIMUM|MEAN)=(\S+)", done.stdout))
-        self.assertAlmostEqual(float(stats["MINIMUM"]), min(expected), places=3)
-        self.assertAlmostEqual(float(stats["MAXIMUM"]), max(expected), places=3)
+        # The grid read by GDAL's "x y z" reader.
+        stats = gdal_grid_statistics((ncols, nrows, xmin, ymin, xs, ys, nodes), os.path.join(self.runs, "isopach.xyz"))
+        self.assertAlmostEqual(stats["MINIMUM"], min(expected), places=3)
+        self.assertAlmostEqual(stats["MAXIMUM"], max(expected), places=3)
         # Nodes as near to two holes as to one may take either: the mean is
         # that of the nodes the grid reader read.
-        self.assertAlmostEqual(float(stats["MEAN"]), sum(map(sum, nodes)) / (ncols * nrows), places=3)
-        for path in [xyz, xyz + ".aux.xml"]:
-            if os.path.exists(path):
-                os.remove(path)
+        self.assertAlmostEqual(stats["MEAN"], sum(map(sum, nodes)) / (ncols * nrows), places=3)
 
         # The 3D isopach: the unit grids, the clipped grids and the scene.
         top_file = find_file(self.project, "Topsoil_Top.grd")

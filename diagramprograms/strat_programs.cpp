@@ -1,0 +1,266 @@
+// STRAT_PROFILE, STRAT_SECTION, STRAT_FENCE and STRAT_MODEL: the
+// stratigraphic model held in the unit grid files drawn as patterned
+// polygons between each unit's top and base along a profile or a section,
+// as curtains along the fence panels, or as one solid per unit with the
+// totals of their volumes and masses.
+#include "diagramprograms/strat_programs.h"
+
+#include <cfloat>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include "boreholedb/data_module.h"
+#include "commands/program_routines.h"
+#include "core/geometry.h"
+#include "core/grid_object.h"
+#include "core/io_error.h"
+#include "core/message_box.h"
+#include "core/number_text.h"
+#include "core/settings_store.h"
+#include "core/status.h"
+#include "diagramprograms/e1_object.h"
+#include "diagramprograms/e2_object.h"
+#include "diagramprograms/routine_ids.h"
+#include "diagramprograms/section_locator.h"
+#include "diagramprograms/strat_model.h"
+#include "platform/record_set.h"
+#include "plotfile/diagram_writer.h"
+#include "plotfile/xy_readers.h"
+#include "scene/scene_writer.h"
+
+namespace {
+
+// What the programs need of one row of the unit list.
+struct strat_unit_row {
+    int64_t id = 0;
+    std::string name;
+    TPatternFillRec fill;
+};
+
+// The unit list in its order (G-Value), read once so that the gridding
+// may move the record set's cursor.
+std::vector<strat_unit_row> read_strat_units(db_record_set* units)
+{
+    std::vector<strat_unit_row> rows;
+    if (!units) return rows;
+    for (units->first(); !units->eof(); units->next()) {
+        strat_unit_row r;
+        r.id = units->field("StratTypeId").as_integer();
+        r.name = units->field("Name").as_text();
+        r.fill = make_pattern(int32_t(units->field("PatternTypeId").as_integer()),
+                              int32_t(units->field("Background").as_integer()),
+                              int32_t(units->field("Foreground").as_integer()), units->field("PatternSize").as_real(),
+                              int32_t(units->field("PatternThick").as_integer()));
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+bool strat_grid_file_present(const std::string& file)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(file, ec);
+}
+
+} // namespace
+
+bool continue_without_unit(const std::string& file)
+{
+    const std::string text = "The \"" + file +
+                             "\" grid model does not exist in this project folder.\r\rSelect OK to continue (without "
+                             "this unit) or Cancel to terminate the process.";
+    return message_dialog(dialog_kind::warning, text, dialog_button::ok | dialog_button::cancel, dialog_result::ok) ==
+           dialog_result::ok;
+}
+
+std::string strat_fence_panel_name(double x1, double y1, double x2, double y2)
+{
+    return format_real(2, x1) + " " + format_real(2, y1) + " " + format_real(2, x2) + " " + format_real(2, y2);
+}
+
+int e2_object::open_unit_grids(const std::string& unit_name, grid_object& top, grid_object& base)
+{
+    const std::string top_file = strat_model_builder::unit_grid_file(unit_name, "Top");
+    const std::string base_file = strat_model_builder::unit_grid_file(unit_name, "Base");
+    const bool reminders = read_setting_boolean("GENERAL", "REMINDERS");
+    bool skipped = false;
+    if (!strat_grid_file_present(top_file)) {
+        if (reminders && !continue_without_unit(top_file)) return 2;
+        skipped = true;
+    }
+    if (!strat_grid_file_present(base_file)) {
+        if (reminders) return continue_without_unit(base_file) ? 1 : 2;
+        return 1;
+    }
+    if (skipped) return 1;
+    // A file that is there but does not read is passed over like a missing
+    // one, with its reason on the status line.
+    for (auto [grid, file] : {std::pair{&top, &top_file}, std::pair{&base, &base_file}})
+        if (io_error e = grid->load_from_file(*file)) {
+            status_message("WARNING: " + e.text);
+            return 1;
+        }
+    return 0;
+}
+
+bool e2_object::rebuild_unit_surfaces()
+{
+    if (!read_setting_boolean("STRATMOD", "INTERPOLATE_SURFACES")) return true;
+    if (!strat_model_builder::prepare_borehole_gridding()) return false;
+    if (strat_types) strat_model_builder::apply_strat_modeling(true, *strat_types);
+    return true;
+}
+
+bool e2_object::strat_profile()
+{
+    if (!locate_lines_for("STRAT_PROFILE")) return false;
+    if (!rebuild_unit_surfaces()) return false;
+    const int passes = read_setting_integer("STRAT_PROFILE", "SMOOTHING_PASSES");
+    status_message("Creating stratigraphic profile ...");
+    const std::vector<strat_unit_row> units = read_strat_units(strat_types.get());
+    profile_program program;
+    program.plot_name = "StratProfile";
+    // The profile line is drawn as located, not clipped to a grid.
+    program.data_x_min = program.data_y_min = -DBL_MAX;
+    program.data_x_max = program.data_y_max = DBL_MAX;
+    program.draw_cells = [&](double x1, double y1, double x2, double y2, double& x_offset) {
+        // Every unit is drawn from distance 0; the frame spans the line
+        // once a unit has been drawn, else it has no length.
+        for (const strat_unit_row& u : units) {
+            grid_object top, base;
+            const int opened = open_unit_grids(u.name, top, base);
+            if (opened == 1) continue;
+            if (opened == 2) return false;
+            double offset = 0;
+            if (fill_between_grids(offset, top, x1, y1, x2, y2, base, u.fill, passes)) x_offset = offset;
+        }
+        return true;
+    };
+    program.add_logs = [this](double, double, double, double) { add_profile_logs(); };
+    program.draw_legend = [this] { diagram->write_stratigraphy_legend_block(); };
+    return run_profile(program);
+}
+
+bool e2_object::strat_section()
+{
+    if (!locate_lines_for("STRAT_SECTION")) return false;
+    const int passes = read_setting_integer("STRAT_PROFILE", "SMOOTHING_PASSES");
+    if (!rebuild_unit_surfaces()) return false;
+    const std::vector<strat_unit_row> units = read_strat_units(strat_types.get());
+    section_program program;
+    program.plot_name = "StratSection";
+    program.z_bottom = project_z_min;
+    program.z_top = project_z_max;
+    bool posted = false;
+    program.draw_cells = [&](double xp, double yp, double x, double y, double& x_offset) {
+        if (!posted) status_message("Creating stratigraphic section ...");
+        posted = true;
+        // A segment on which no unit could be drawn has no width.
+        bool drawn = false;
+        for (const strat_unit_row& u : units) {
+            grid_object top, base;
+            const int opened = open_unit_grids(u.name, top, base);
+            if (opened == 1) continue;
+            if (opened == 2) return false;
+            double offset = x_offset;
+            if (fill_between_grids(offset, top, xp, yp, x, y, base, u.fill, passes)) drawn = true;
+        }
+        if (drawn) x_offset += distance_2d(xp, yp, x, y);
+        return true;
+    };
+    program.add_logs = [this] { add_section_logs(); };
+    program.draw_legend = [this] { diagram->write_stratigraphy_legend_block(); };
+    return run_section(program);
+}
+
+bool e2_object::strat_fence()
+{
+    status_message("Creating stratigraphic fence diagram ...");
+    if (!locate_lines_for("STRAT_FENCE")) return false;
+    const int passes = read_setting_integer("STRAT_FENCE", "SMOOTHING");
+    if (!rebuild_unit_surfaces()) return false;
+    const std::vector<strat_unit_row> units = read_strat_units(strat_types.get());
+    xy_pair_object fences;
+    fences.load_from_fence_table();
+    {
+        // Freeing the writer finishes the scene written so far and hands
+        // it to the viewer, also when the command is stopped.
+        v3d_object scene;
+        if (!scene.is_open()) return false;
+        const std::string group = "Stratigraphy Fence";
+        scene.begin_group(group);
+        fences.rewind();
+        xy_pair p;
+        while (fences.next_pair(p))
+            for (const strat_unit_row& u : units) {
+                grid_object top, base;
+                const int opened = open_unit_grids(u.name, top, base);
+                if (opened == 1) continue;
+                if (opened == 2) return false;
+                write_panel_between_grids(strat_fence_panel_name(p.x1, p.y1, p.x2, p.y2), top, p.x1, p.y1, p.x2,
+                                          p.y2, base, u.fill.background, passes);
+            }
+        if (read_setting_boolean("SURFACE_FENCE", "INCLUDE")) {
+            scene.begin_group("Surface Profiles");
+            fences.rewind();
+            while (fences.next_pair(p)) plot_surface_fence_panel(p.x1, p.y1, p.x2, p.y2);
+            scene.end_group("Surface Profiles");
+        }
+        scene.end_group(group);
+        add_3d_logs();
+        scene.write_stratigraphy_legend();
+    }
+    if (include_location_map) plot_fence_location_map();
+    return true;
+}
+
+bool e2_object::strat_model()
+{
+    const std::string s = "STRAT_MODEL";
+    if (read_setting_boolean("STRATMOD", "INTERPOLATE_SURFACES") &&
+        !strat_model_builder::build_strat_model(read_setting_boolean(s, "SAVE_MODEL"),
+                                                read_setting_string(s, "MODEL_NAME")))
+        return false;
+    if (!strat_types || !g_e1_instance) return false;
+    const bool clip = read_setting_boolean("PEEKABOO_MODE", "ACTIVE");
+    const double cutoff = read_setting_real("PEEKABOO_MODE", "CUTOFF");
+    const std::vector<strat_unit_row> units = read_strat_units(strat_types.get());
+    v3d_object scene;
+    // A writer that could not start says why when it is freed.
+    if (!scene.is_open()) return false;
+    const std::string group = "Stratigraphy Model";
+    scene.begin_group(group);
+    for (const strat_unit_row& u : units) g_e1_instance->write_unit_solid(u.id, u.id, *strat_types, clip, cutoff);
+    double total_volume = 0, total_mass = 0;
+    for (const strat_unit_row& u : units) {
+        double volume = 0, mass = 0;
+        if (!g_e1_instance->compute_unit_volume(u.id, u.id, volume, mass, *strat_types)) continue;
+        total_volume += volume;
+        if (mass != -1.7e308) total_mass += mass;
+        else message_box(dialog_kind::warning, "Missing a density value for " + u.name);
+    }
+    scene.write_info("Total Volume = " + format_real(0, total_volume));
+    scene.write_info("Total Mass = " + format_real(0, total_mass));
+    scene.end_group(group);
+    add_3d_logs();
+    scene.write_stratigraphy_legend();
+    return true;
+}
+
+void register_strat_programs()
+{
+    namespace E2 = routine::e2_object;
+    register_e2_program(E2::strat_profile, &e2_object::strat_profile);
+    register_e2_program(E2::strat_section, &e2_object::strat_section);
+    register_e2_program(E2::strat_fence, &e2_object::strat_fence);
+    register_e2_program(E2::strat_model, &e2_object::strat_model);
+    register_e2_program(E2::aquifer_fence, &e2_object::aquifer_fence);
+    register_e2_program(E2::aquifer_model, &e2_object::aquifer_model);
+    register_e2_program(E2::aquifer_profile, &e2_object::aquifer_profile);
+    register_e2_program(E2::aquifer_section, &e2_object::aquifer_section);
+    namespace E1 = routine::e1_object;
+    register_routine(E1::aquifer_plan, [] { e1_object().aquifer_plan(); });
+    register_routine(E1::aquifer_export, [] { e1_object().aquifer_export(); });
+}
