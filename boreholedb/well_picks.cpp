@@ -1,5 +1,6 @@
 #include "boreholedb/well_picks.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "boreholedb/borehole_queries.h"
@@ -180,4 +181,17 @@ void close_well_picks()
                         TErrorSeverity::error);
     }
     the_list.reset();
+}
+
+bool locate_picked_row(db_record_set& rows, const TWellPick& picks, int index)
+{
+    const int32_t borehole = picks.GetBhId(index);
+    int earlier = 0;
+    for (int k = 0; k < index; ++k) earlier += picks.GetBhId(k) == borehole;
+    if (!rows.locate("BhId", int64_t{borehole})) return false;
+    int count = 0;
+    for (; !rows.eof() && rows.field("BhId").as_integer() == borehole; rows.next()) ++count;
+    rows.locate("BhId", int64_t{borehole});
+    for (int n = std::min(earlier, count - 1); n > 0; --n) rows.next();
+    return true;
 }

@@ -66,6 +66,14 @@ private:
 // the data module has since opened another database, the list is first
 // saved into its own database and then loaded from the open one.
 TWellPick& WellPicks();
+// Moves the picked data set (rows of the picked boreholes ordered by BhId,
+// one row for each time a borehole is picked) to the row of the pick at
+// the index: the n-th row of its borehole for the borehole's n-th pick in
+// the list, its last row when there are fewer. False, the position
+// undefined, when the borehole has no row.
+class db_record_set;
+bool locate_picked_row(db_record_set& rows, const TWellPick& picks, int index);
+
 // Saves the list when it exists and frees it; a refused save is reported.
 // The data module calls it when it is destroyed.
 void close_well_picks();

@@ -56,7 +56,8 @@ void e2_object::add_section_logs()
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         if (i > 0) s += distance_2d(vertices[i - 1].x, vertices[i - 1].y, vertices[i].x, vertices[i].y);
         if (static_cast<int>(i) >= picks.Count()) continue;
-        if (!locations->locate("BhId", int64_t{picks.GetBhId(static_cast<int>(i))})) continue;
+        // A borehole picked for two vertices has a row for each.
+        if (!locate_picked_row(*locations, picks, static_cast<int>(i))) continue;
         locations->edit();
         locations->field("Easting").set(s);
         locations->field("Northing").set(0.0);

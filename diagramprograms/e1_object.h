@@ -14,6 +14,7 @@ class TAbstractDbWex;
 class db_record_set;
 class diagram_object;
 class grid_object;
+class TShapeFile;
 
 class e1_object {
 public:
@@ -171,6 +172,22 @@ public:
     // The unit's top (or base) gridded into the file and shown as a 2D map
     // or as the 3D surface "<unit> Structure"; false when nothing was made.
     bool structure_map(bool two_d, int64_t unit, bool top, const std::string& grid_file);
+    // ---- Grid fence shapefiles (shape_fences.cpp) ----
+    // The shapefile of every unit of the grid list cut along every panel
+    // of the panel list: PolygonZ records with Panel_Name and Upper_Grid,
+    // unit by unit, each with all panels in list order. A listed grid that
+    // is gone is a status warning and the unit is skipped. False when a
+    // list cannot be read (the message names the file and line) or the
+    // shapefile cannot be written.
+    bool write_grid_fence_shapes(const std::string& grid_list_file, const std::string& panel_list_file,
+                                 const std::string& shape_file, int smoothing_passes);
+    // One panel: both grids' nearest nodes every smaller top spacing from
+    // (x1, y1) and at (x2, y2), smoothed, as the ring top first to last,
+    // base last to first, top first again; split into one record per run
+    // of samples both grids define. True.
+    bool write_panel_shape(const std::string& panel_name, const std::string& grid_name, const grid_object& top,
+                           const grid_object& base, double x1, double y1, double x2, double y2, int smoothing_passes,
+                           TShapeFile& shapefile);
 
     // Joins two plot files (plot_conversions.cpp).
     bool append_2d(const std::string& host, const std::string& parasite, const std::string& output);

@@ -77,6 +77,10 @@ struct section_program {
 // order.
 std::vector<xy_point> section_vertices();
 
+// The segments of the fence, the rows of the Fence table in order.
+struct xy_pair;
+std::vector<xy_pair> fence_segments();
+
 // The records of a surface profile file that sample_grid_profile wrote:
 // each a point of the traverse (x, y) and the grid value there (z).
 std::vector<xyz_point> read_grid_profile_samples(const std::string& file);
@@ -389,6 +393,38 @@ public:
     bool aquifer_model();
     bool aquifer_profile();
     bool aquifer_section();
+    // Contact-joining fences and correlated log sections
+    // (contact_sections.cpp) over the picked boreholes' detached copies,
+    // laid out, hung and gap-filled by picked_layout.h.
+
+    // The fence from the contacts: for every Fence row the units joined
+    // between the enabled boreholes nearest its two ends. Kind 1 into the
+    // current scene (a group per panel, a group per unit, a strip of two
+    // triangles A base, A top, B base, B top), kind 2 as PolygonZ records
+    // of the shapefile named (Panel_Name, Strat_Unit). The picked list is
+    // refilled with the ends' boreholes. False when the shapefile cannot
+    // be written (the message is shown).
+    bool write_contact_fence(int output_kind, const std::string& shape_file = {});
+    // STRAT_XFENCE: the contact fence in a new scene with the 3D logs and
+    // the stratigraphy legend, then the fence location map.
+    bool strat_xfence();
+    // STRAT_XSECT: the picked boreholes of the section laid out by their
+    // distances, hung, correlated and logged in the plot "StratSection".
+    bool strat_xsect();
+    // The correlation of every unit between each pair of successive picks
+    // into the current diagram (deepest unit first): polygons, pinch-out
+    // wedges with LOG_SECTION ALLOW_PINCHOUTS, contact lines.
+    void correlate_units(db_record_set& locations, db_record_set& stratigraphy);
+    // STRAT_EXFENCE: the contact fence as the shapefile STRAT_EXFENCE
+    // ESRI_FILE.
+    bool strat_exfence();
+    // LOG_SECTION: the picked boreholes' 2D logs side by side at their
+    // distances, optionally hung, in the plot "LogSection".
+    bool log_section();
+    // STRAT_EFENCE (shape_fences.cpp): every unit's grids cut along every
+    // Fence row into the shapefile STRAT_EFENCE ESRI_FILE, through the
+    // project folder's GridList.tmp and PanelList.tmp.
+    bool strat_efence();
 
     // Fracture programs (fracture_programs.cpp).
 

@@ -148,6 +148,17 @@ bool e2_object::plot_surface_fence_panel(double x1, double y1, double x2, double
     return true;
 }
 
+std::vector<xy_pair> fence_segments()
+{
+    xy_pair_object fence;
+    fence.load_from_fence_table();
+    fence.rewind();
+    std::vector<xy_pair> segments;
+    xy_pair p;
+    while (fence.next_pair(p)) segments.push_back(p);
+    return segments;
+}
+
 void e2_object::plot_fence_location_map()
 {
     xy_pair_object fences;

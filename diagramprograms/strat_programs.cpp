@@ -64,7 +64,8 @@ bool strat_grid_file_present(const std::string& file)
     return std::filesystem::is_regular_file(file, ec);
 }
 
-// The warning about a missing unit grid; true when the user goes on.
+} // namespace
+
 bool continue_without_unit(const std::string& file)
 {
     const std::string text = "The \"" + file +
@@ -73,8 +74,6 @@ bool continue_without_unit(const std::string& file)
     return message_dialog(dialog_kind::warning, text, dialog_button::ok | dialog_button::cancel, dialog_result::ok) ==
            dialog_result::ok;
 }
-
-} // namespace
 
 std::string strat_fence_panel_name(double x1, double y1, double x2, double y2)
 {

@@ -12,6 +12,10 @@
 
 void register_strat_programs();
 
+// The warning box about a missing unit grid file (OK and Cancel); true
+// when the user goes on without the unit. Unattended runs answer OK.
+bool continue_without_unit(const std::string& file);
+
 // A stratigraphic or aquifer fence panel's name: its end points with 2
 // decimals, separated by single blanks.
 std::string strat_fence_panel_name(double x1, double y1, double x2, double y2);

@@ -379,7 +379,7 @@ void borehole_object_2d::create_log_diagram(diagram_object& diagram, int mode, c
         TWellPick& picks = WellPicks();
         picks.Reset();
         while (picks.Next()) {
-            if (!location.locate("BhId", int64_t{picks.GetBhId(picks.Cursor())})) continue;
+            if (!locate_picked_row(location, picks, picks.Cursor())) continue;
             if (!draw_log(mode, x1, y1, x2, y2, clip_to_profile)) continue;
             // The caller reads each log's plot position from the row: the
             // collar's distance along the section and its elevation. The

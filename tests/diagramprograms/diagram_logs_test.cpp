@@ -112,6 +112,18 @@ TEST_F(DiagramLogs, SectionLogsStandAtTheirVerticesDistancesAndLeaveTheDatabaseA
     EXPECT_EQ(collars, (std::vector<std::vector<double>>{{10, 5}, {290, 430}, {320, 990}}));
 }
 
+TEST_F(DiagramLogs, ABoreholeNearestTwoVerticesStandsAtBothDistances)
+{
+    // Vertices (0, 0), (300, 400), (0, 0): picks 1, 2, 1 at 0, 500, 1000.
+    sql("INSERT INTO Section (X, Y) VALUES (0, 0), (300, 400), (0, 0);");
+    borehole(1, 10, 5);
+    borehole(2, 290, 430);
+    e2_object e2;
+    e2.diagram = std::make_unique<diagram_object>(1, "LithSection");
+    e2.add_section_logs();
+    EXPECT_EQ(axis_positions(e2), (std::vector<double>{0, 500, 1000}));
+}
+
 TEST_F(DiagramLogs, ThreeDLogsMakeTheirGroupOnlyWhenSwitchedOn)
 {
     for (const bool on : {false, true}) {
