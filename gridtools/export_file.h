@@ -6,10 +6,12 @@
 // and no grouping, whatever the locale: other programs read them.
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/io_error.h"
+#include "platform/safe_file_write.h"
 
 class export_file {
 public:
@@ -34,7 +36,8 @@ public:
 
 private:
     void flush();
-    std::string path_, temporary_;
+    std::string path_;
+    std::optional<file_replacement> replacement_;
     std::ofstream out_;
     std::string buffer_;
     bool failed_ = false;
