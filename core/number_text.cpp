@@ -309,7 +309,10 @@ std::string without_digit_grouping(const std::string& text)
             out += text[i++];
             ++group;
         } else if (text.compare(i, sep.size(), sep) == 0) {
+            // The first group has one to three digits and no leading zero
+            // ("0.125" is no grouping of 125); every later one three.
             if (group == 0 || group > 3 || (!first_group && group != 3)) return text;
+            if (first_group && out[out.size() - static_cast<size_t>(group)] == '0') return text;
             first_group = false;
             group = 0;
             i += sep.size();

@@ -83,6 +83,8 @@ TEST_P(NumberTextLocaleTest, ReadsRealsWithTheLocaleSeparators)
         {"123,", false, 0},
         {"1,234.5,6", false, 0},
         {"-1,234", true, -1234},
+        {"0,125", false, 0},  // a leading zero group is no grouping
+        {"-01,234", false, 0},
         {"999,999,999.5e-3", true, 999999.9995},
         {"12.5", true, 12.5},
         {"-0.25", true, -0.25},
