@@ -1,5 +1,7 @@
 #include "gridtools/export_file.h"
 
+#include "core/number_text.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -62,15 +64,7 @@ io_error export_file::commit()
     return {};
 }
 
-std::string export_fixed(double value, int decimals)
-{
-    decimals = std::clamp(decimals, 0, 30);
-    if (std::isnan(value)) return "NAN";
-    if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
-    char text[400];
-    const auto r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-    return std::string(text, r.ptr);
-}
+std::string export_fixed(double value, int decimals) { return format_file_fixed(decimals, value); }
 
 std::string export_short_real(double value)
 {

@@ -44,7 +44,8 @@ private:
 };
 
 // Fixed-point text with the decimals (0 to 30) and ".", no padding or
-// grouping: 2.5 with 2 decimals is "2.50"; 0 decimals give no point.
+// grouping: 2.5 with 2 decimals is "2.50"; 0 decimals give no point
+// (format_file_fixed).
 std::string export_fixed(double value, int decimals);
 // Up to six decimals, trailing zeros dropped ("12.5", "3"), ".".
 std::string export_short_real(double value);
