@@ -2,7 +2,7 @@
 LC_ALL=C and once under de_DE.UTF-8, each in a fresh home, writing the
 file kinds the suite writes: grids of every export format, a solid
 export, datasheet text (QU2TXT with and without comma removal), exchange
-text, point exports, plots, a scene and the settings file itself. Every
+text, point exports, plots, DXF, scenes and the settings file itself. Every
 output is equal byte for byte between the two runs once the run's home
 folder is written the same in both. The runs also read the installed
 tables (the land-grid table drawn by SECTION_MAP, the symbol range and
@@ -13,8 +13,9 @@ A file whose format records the locale or the time on purpose would be
 listed in TIME_OR_LOCALE_FILES; the workbooks (.xlsx carry the time they
 were made) are left out of the run for that reason. The texts that a
 drawing shows a person (the acreage labels of SECTION_MAP, "(640,0)"
-under German settings) follow the locale on purpose, so the sweep draws
-the sections without them."""
+under German settings, and the axis labels of a profile's border, which
+its DXF drawing and its scene carry as their texts) follow the locale on
+purpose, so the sweep draws without them."""
 import os
 import unittest
 
@@ -62,7 +63,7 @@ def sweep_commands(folder):
               "DEFINE: PROFILE X1 -5.5", "DEFINE: PROFILE Y1 2.25", "DEFINE: PROFILE X2 35.75",
               "DEFINE: PROFILE Y2 30.5",
               "DEFINE: GRID_PROFILE GRID_NAME " + out("surface.grd"), "DEFINE: GRID_PROFILE SMOOTHING_PASSES 2",
-              "DEFINE: PROFILE_BORDER INCLUDE_BORDER yes", "DEFINE: PROFILE_OPTIONS VERTICAL_EXAGGERATION 2.5",
+              "DEFINE: PROFILE_BORDER INCLUDE_BORDER no", "DEFINE: PROFILE_OPTIONS VERTICAL_EXAGGERATION 2.5",
               "DEFINE: PROFILE_MAP INCLUDE yes", "DEFINE: PROFILE_MAP INCLUDE_BOREHOLES no",
               "EXECUTE: GRID_PROFILE",
               "DEFINE: SURFACE_FENCE GRID_NAME " + out("surface.grd"), "DEFINE: SURFACE_FENCE SMOOTHING 0",
@@ -79,8 +80,16 @@ def sweep_commands(folder):
               "EXECUTE: QU2TXT",
               "DEFINE: QU2TXT OUTPUT_FILE " + out("sheet_comma.txt"), "DEFINE: QU2TXT DELIMITER 1",
               "DEFINE: QU2TXT REMOVE_COMMAS no", "EXECUTE: QU2TXT"]
+    # The profile plot as a DXF drawing, and as a scene floating at a
+    # fractional elevation (the value that a settings file of the other
+    # locale once made ten times larger).
+    lines += ["DEFINE: VSK2DXF INPUT_FILE " + out("profile.vs6"), "DEFINE: VSK2DXF OUTPUT_FILE " + out("profile.dxf"),
+              "EXECUTE: VSK2DXF",
+              "DEFINE: VSD_TO_VS3D INPUT_FILE " + out("profile.vs6"), "DEFINE: VS2D_TO_VS3D FLOAT T",
+              "DEFINE: VS2D_TO_VS3D ELEVATION 100.5", "DEFINE: GENERAL 3D_OUTPUT " + out("plot3d.xml"),
+              "EXECUTE: VS2D_VS3D"]
     # Settings of every kind of number, written back into the settings file.
-    lines += ["DEFINE: VS2D_TO_VS3D ELEVATION 100.5", "DEFINE: GRID_EXPORT DXF_SKIRT_ELEVATION -0.125"]
+    lines += ["DEFINE: GRID_EXPORT DXF_SKIRT_ELEVATION -0.125"]
     return lines
 
 
@@ -132,7 +141,8 @@ class LocaleSweep(unittest.TestCase):
         # The outputs the sweep is about are all there.
         for name in ["out/grid.%d" % code for code in GRID_FORMATS] + [
                 "out/lith.txt", "out/strat.txt", "out/exchange.txt", "out/profile.vs6", "out/sections.vs6",
-                "out/sheet_tab.txt", "out/sheet_comma.txt", "user/MenuSettings.ini"]:
+                "out/sheet_tab.txt", "out/sheet_comma.txt", "out/fence.xml", "out/profile.dxf",
+                "out/plot3d.xml", "user/MenuSettings.ini"]:
             self.assertIn(name, plain, sorted(plain))
         self.assertEqual(sorted(plain), sorted(german))
         differing = [name for name in sorted(plain)
@@ -152,6 +162,8 @@ class LocaleSweep(unittest.TestCase):
         self.assertIn("\r\nDXF_SKIRT_ELEVATION=-0.125\r\n", settings)
         # The datasheet's decimal points survive comma removal.
         self.assertIn(b"100.5", plain["out/sheet_tab.txt"])
+        # The plot floats at the elevation the command file gave.
+        self.assertIn(b"100.5", plain["out/plot3d.xml"])
 
 
 if __name__ == "__main__":
