@@ -26,7 +26,7 @@ import unittest
 
 from grid_map_test import write_grid
 from grid_utilities_test import read_grid
-from ov_run import FixtureProjectTest
+from ov_run import FixtureProjectTest, decimal_point
 from plan_maps_test import contacts, find_file
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -188,8 +188,9 @@ class GridStratPrograms(FixtureProjectTest):
         write_grid(outside, 0, 0, 50, [[1.0] * 21 for _ in range(21)])
         # Columns: 1 title, 2 top, 3 base, 4 colour, 5 minimum thickness,
         # 6 offset, 7 the stacked grids, 8 the unit names of GRIDS_2_LOGS.
+        # The cells are what a person typed: in the locale's form.
         sheet = self.write_sheet([
-            ["A", "a_top.grd", "a_base.grd", "255", "0.5", "0", "a_top.grd", "silt -- UPPER"],
+            ["A", "a_top.grd", "a_base.grd", "255", "0" + decimal_point() + "5", "0", "a_top.grd", "silt -- UPPER"],
             ["B", "b_top.grd", "b_base.grd", "65280", "1", "0", "a_base.grd", "sand"],
             ["Climbs out", "../outside.grd", "a_base.grd", "0", "1", "0", "b_base.grd", ""],
             ["Absolute", outside, "a_base.grd", "0", "1", "0", "", "Granite"],
