@@ -102,13 +102,17 @@ class ProgramRun:
         ends the program. Returns its exit code, its output and the log."""
         with open(path, "w", newline="") as f:
             f.write(text.replace("\n", "\r\n"))
-        self.start(path, "/HIDE")
         log = os.path.join(self.user_folder, "OV2006_Log.txt")
+        # Every start appends to the log: this run's lines are those after
+        # what the log held before it.
+        before = os.path.getsize(log) if os.path.exists(log) else 0
+        self.start(path, "/HIDE")
         body = ""
         end = time.monotonic() + timeout
         while time.monotonic() < end:
             if os.path.exists(log):
                 with open(log, "rb") as f:
+                    f.seek(before)
                     body = f.read().decode("utf-8", errors="replace")
                 if 'Primary Command = "EXIT:"' in body and "Done saving menu settings." in body:
                     break
@@ -135,6 +139,8 @@ class ProgramRun:
 
 
 LOG_LINE = re.compile(r"^-?\d+\.\d{5}:-?\d+: (.*) MemLoad=\d{1,3}%$", re.S)
+# The first line of every start's part of the log.
+LOG_HEADER = re.compile(r"^\w+ Execution Log \(AllocMemCount/AllocMem/Description\)$")
 
 
 class CommandFileLog:
@@ -146,6 +152,8 @@ class CommandFileLog:
             lines = f.read().decode("utf-8").split("\r\n")
         bodies = []
         for line in lines[1:-1]:
+            if LOG_HEADER.match(line):
+                continue  # a later start's header
             m = LOG_LINE.match(line)
             self.assertIsNotNone(m, "log line out of format: %r" % line)
             bodies.append(m.group(1))
