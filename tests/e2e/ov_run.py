@@ -45,6 +45,24 @@ def replace_setting(ini, key, value):
         f.write(text[:start] + key + "=" + value + text[end:])
 
 
+def private_runtime_folder(home):
+    """A runtime folder for Qt inside the run's HOME (mode 0700), so that
+    the program makes none of its own under TMPDIR."""
+    folder = os.path.join(home, "runtime")
+    os.makedirs(folder, mode=0o700, exist_ok=True)
+    return folder
+
+
+def private_x_server():
+    """Starts Xvfb on a free display: (its process, the DISPLAY text)."""
+    read, write = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                            pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read) as f:
+        return xvfb, ":" + f.readline().strip()
+
+
 class ProgramRun:
     def __init__(self, executable, name=None):
         self.home = tempfile.mkdtemp(prefix="ov_e2e_")
@@ -72,6 +90,7 @@ class ProgramRun:
     def env(self):
         env = dict(os.environ)
         env["HOME"] = self.home
+        env["XDG_RUNTIME_DIR"] = private_runtime_folder(self.home)
         env["QT_QPA_PLATFORM"] = "offscreen"
         # A crash writes its call stack to the output the tests show.
         env["OV_FATAL_BACKTRACE"] = "1"

@@ -8,7 +8,7 @@ import subprocess
 import time
 import unittest
 
-from ov_run import ProgramRun
+from ov_run import ProgramRun, private_x_server
 
 
 def top_level_names(display):
@@ -24,17 +24,40 @@ class StartupSigterm(unittest.TestCase):
             self.skipTest("Xvfb or xwininfo is not installed")
         self.run_ = ProgramRun(os.environ["OV2006"])
         self.addCleanup(self.run_.cleanup)
-        read, write = os.pipe()
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                                     pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as f:
-            self.display = ":" + f.readline().strip()
+        self.xvfb = None
+        self.addCleanup(self.stop_xvfb)
 
-        def stop_xvfb():
+    def stop_xvfb(self):
+        if self.xvfb:
             self.xvfb.terminate()
             self.xvfb.wait()
-        self.addCleanup(stop_xvfb)
+            self.xvfb = None
+
+    def start_program(self, env):
+        """Starts OV2006 on a private X server that answers. X servers of
+        other test runs on this machine take display numbers of their own
+        meanwhile, so a server that cannot be reached is started anew."""
+        for attempt in range(5):
+            self.stop_xvfb()
+            self.xvfb, self.display = private_x_server()
+            end = time.monotonic() + 10
+            while time.monotonic() < end and self.xvfb.poll() is None:
+                if subprocess.run(["xwininfo", "-root"], env=dict(os.environ, DISPLAY=self.display),
+                                  capture_output=True).returncode == 0:
+                    break
+                time.sleep(0.1)
+            else:
+                continue
+            before = set(top_level_names(self.display))
+            proc = subprocess.Popen([self.run_.executable], env=dict(env, DISPLAY=self.display),
+                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+            time.sleep(0.5)
+            if proc.poll() is None:
+                return proc, before
+            out = proc.stdout.read()
+            if b"could not connect to display" not in out:
+                self.fail("OV2006 ended at its start: %r" % out)
+        self.fail("no private X server could be reached")
 
     def test_sigterm_while_the_first_start_asks_ends_the_program(self):
         # Settings of an earlier installation and no record of a finished
@@ -43,12 +66,9 @@ class StartupSigterm(unittest.TestCase):
         with open(os.path.join(self.run_.user_folder, "MenuSettings.ini"), "w") as f:
             f.write("[BORDER]\nWESTERN_TITLE=kept\n")
         env = self.run_.env()
-        env["DISPLAY"] = self.display
         for name in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY"):
             env.pop(name, None)
-        before = set(top_level_names(self.display))
-        self.run_.proc = subprocess.Popen([self.run_.executable], env=env, stdout=subprocess.PIPE,
-                                          stderr=subprocess.STDOUT)
+        self.run_.proc, before = self.start_program(env)
         # The question is up: a window of its own on the screen, while the
         # log (opened after the copy) does not exist yet.
         end = time.monotonic() + 60
