@@ -49,8 +49,16 @@ void remove_home_on_signal(int signal_number)
 
 } // namespace
 
-void init_home()
+void init_home(bool death_test_child)
 {
+    // A death test's child process (GoogleTest starts the program again
+    // for it) lives in its parent's HOME and leaves it to the parent.
+    const char* inherited = std::getenv("HOME");
+    if (death_test_child && inherited && *inherited && fs::is_directory(inherited)) {
+        g_home = inherited;
+        g_home_owner = 0;
+        return;
+    }
     std::string tmpl = (fs::temp_directory_path() / "ovtest.XXXXXX").string();
     if (!::mkdtemp(tmpl.data()))
         throw std::runtime_error("cannot create a temporary HOME");

@@ -18,7 +18,7 @@
 #include "viewer/window/ui/viewer_settings.h"
 
 namespace test_env {
-void init_home();
+void init_home(bool death_test_child);
 void remove_home();
 } // namespace test_env
 
@@ -48,7 +48,7 @@ void run_on_private_x_server(int argc, char** argv)
     // first, and comes back when xvfb-run cannot be started.
     test_env::remove_home();
     ::execvp("xvfb-run", const_cast<char* const*>(args.data()));
-    test_env::init_home();
+    test_env::init_home(false);
     test_env::fresh_user_folder();
 }
 
