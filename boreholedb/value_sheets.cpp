@@ -436,7 +436,9 @@ std::string type_list_name(bool interval) { return interval ? "Interval" : "Poin
 
 void bind_type_list(Tdm& data, db_record_set& names, bool interval)
 {
-    names.after_open = [](db_record_set& s) { fkAfterOpen(s); };
+    // Opening the lists (every time a project is opened) writes nothing:
+    // an empty list stays empty; the list's editor leaves "Undefined" in
+    // a list the user emptied (close_names_dialog).
     names.before_post = [interval](db_record_set& s) {
         std::string name = s.field("Name").as_text();
         trim_text(name);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -244,6 +245,23 @@ bool status_aborted()
     return current_status_monitor && current_status_monitor->GetState() == TStatusState::aborted;
 }
 
+namespace {
+
+// The line that names a start in the log: when, which process, where.
+std::string log_start_text(const std::string& name)
+{
+    char when[32] = "";
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    if (::gmtime_r(&now, &utc)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S UTC", &utc);
+    char host[256] = "";
+    if (::gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
+    return "Start of " + name + " at " + when + ", process " + std::to_string(::getpid()) + " on " +
+           (host[0] ? host : "this machine");
+}
+
+} // namespace
+
 void open_execution_log()
 {
     g_log_start = g_log_previous = log_clock::now();
@@ -252,6 +270,12 @@ void open_execution_log()
         name.erase(pos, 4);
     close_held_log();
     g_log_path = user_folder + name + "_Log.txt";
-    write_whole_text(g_log_path, name + " Execution Log (AllocMemCount/AllocMem/Description)\r\n", O_TRUNC);
+    // Every start appends to the log, so that programs sharing the user
+    // folder keep each other's lines: its header and a line naming the
+    // start, in one write.
+    write_whole_text(g_log_path,
+                     name + " Execution Log (AllocMemCount/AllocMem/Description)\r\n" +
+                         format_log_line(0, 0, log_start_text(name), current_memory_load(log_clock::now())) + "\r\n",
+                     O_APPEND);
     status_message("Initializing status panel ...");
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "core/file_routines.h"
 #include "core/status.h"
 #include "boreholemanager/project_maintenance.h"
 #include "exchange/las_reader.h"
@@ -27,7 +28,17 @@ std::string las_point_type_name(const std::string& name)
     return QString::fromStdString(name).left(31).toStdString();
 }
 
-void las_raise_db(db_connection& db) { throw std::runtime_error("LAS import: " + db.last_error()); }
+// The database was held by another program past the busy timeout: the
+// log's transaction is rolled back whole and tried again.
+struct las_db_busy : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+void las_raise_db(db_connection& db)
+{
+    if (db.busy()) throw las_db_busy("LAS import: " + db.last_error());
+    throw std::runtime_error("LAS import: " + db.last_error());
+}
 
 db_statement las_prepared(db_connection& db, const std::string& sql)
 {
@@ -166,28 +177,37 @@ int64_t las_type_for(db_connection& db, std::vector<las_requested_curve>& reques
     return id;
 }
 
-// Rolls back the file's writes unless they were committed.
+// One log's writes, from finding or adding its borehole to its last
+// Point row, as one transaction: rolled back unless committed. Outside a
+// caller's transaction it takes the write lock at its start (BEGIN
+// IMMEDIATE, waiting the busy timeout), so another program importing into
+// the same project waits for it whole: it never fails half-way on a lock
+// and never adds the same borehole again.
 class las_file_transaction {
 public:
-    explicit las_file_transaction(db_connection& db) : db_(db)
+    explicit las_file_transaction(db_connection& db) : db_(db), nested_(db.in_transaction())
     {
-        if (!db_.execute("SAVEPOINT las_file")) las_raise_db(db_);
+        if (!db_.execute(nested_ ? "SAVEPOINT las_file" : "BEGIN IMMEDIATE")) las_raise_db(db_);
     }
     ~las_file_transaction()
     {
-        if (open_) {
+        if (!open_) return;
+        if (nested_) {
             db_.execute("ROLLBACK TO las_file");
             db_.execute("RELEASE las_file");
+        } else {
+            db_.execute("ROLLBACK");
         }
     }
     void commit()
     {
-        if (!db_.execute("RELEASE las_file")) las_raise_db(db_);
+        if (!db_.execute(nested_ ? "RELEASE las_file" : "COMMIT")) las_raise_db(db_);
         open_ = false;
     }
 
 private:
     db_connection& db_;
+    const bool nested_;
     bool open_ = true;
 };
 
@@ -227,23 +247,19 @@ std::vector<std::string> las_file_names(const std::string& folder)
 namespace {
 
 // One log of a LAS file whose header the reader holds: its borehole, its
-// requested curves and its rows. The number of Point rows written.
-int64_t import_las_log(TLASReader& reader, const std::string& name, bool by_name, bool add_wells, bool add_curves,
-                       std::vector<las_requested_curve>& requested, std::vector<std::string>* messages,
-                       db_connection& db, TStatusMonitor* monitor, db_statement& delete_points,
-                       db_statement& insert_point)
+// requested curves and its rows, in the one transaction work. The number
+// of Point rows written.
+int64_t import_las_log_once(TLASReader& reader, const std::string& name, bool by_name, bool add_wells,
+                            bool add_curves, std::vector<las_requested_curve>& requested,
+                            std::vector<std::string>* messages, db_connection& db, TStatusMonitor* monitor,
+                            db_statement& delete_points, db_statement& insert_point, las_file_transaction& work)
 {
     const std::string well = reader.WellName;
     const std::string api = las_api_text(reader);
-    // The requested names this file holds count as found, whether or not
-    // its borehole is.
-    for (size_t i = 1; i < reader.CurveItems.size(); ++i)
-        for (las_requested_curve& r : requested)
-            if (las_same_name(reader.CurveItems[i]->Mnemonic, r.name)) r.found = true;
-    const bool known = find_las_borehole(db, by_name, by_name ? well : api) >= 0;
     const int64_t bh_id = find_or_add_las_borehole(db, by_name, add_wells, well, api);
     if (bh_id < 0) {
         if (messages) messages->push_back(las_file_message(well, name, "borehole not found."));
+        work.commit();
         return 0;
     }
     // The curves after the depth that match a requested name with a type.
@@ -265,22 +281,15 @@ int64_t import_las_log(TLASReader& reader, const std::string& name, bool by_name
     std::vector<double> rows;
     const int64_t n = reader.ReadData(rows);
     if (messages) messages->insert(messages->end(), reader.DataMessages.begin(), reader.DataMessages.end());
-    if (reader.DataReadFailed && n == 0) {
-        // Data that cannot be read (the error is shown) change nothing: a
-        // borehole added for them goes again, an earlier one keeps its rows.
-        if (!known) {
-            db_statement drop = las_prepared(db, "DELETE FROM [Location] WHERE BhId = ?1");
-            drop.bind(1, bh_id);
-            las_run(db, drop);
-        }
-        return 0;
-    }
+    // Data that cannot be read (the error is shown) change nothing: the
+    // transaction goes back, with a borehole or type added for them.
+    if (reader.DataReadFailed && n == 0) return -1;
     if (types.empty()) {
         if (messages) messages->push_back(las_file_message(well, name, "no requested curve(s) found."));
+        work.commit();
         return 0;
     }
     int64_t written = 0;
-    las_file_transaction work(db);
     for (const int64_t type : types) delete_las_curve_points(delete_points, db, bh_id, type);
     const size_t k = types.size() + 1;
     for (int64_t d = 0; d < n; ++d) {
@@ -295,6 +304,42 @@ int64_t import_las_log(TLASReader& reader, const std::string& name, bool by_name
     }
     work.commit();
     return written;
+}
+
+// Tries of one log when another program holds the database past the busy
+// timeout each time.
+constexpr int las_busy_tries = 6;
+
+int64_t import_las_log(TLASReader& reader, const std::string& name, bool by_name, bool add_wells, bool add_curves,
+                       std::vector<las_requested_curve>& requested, std::vector<std::string>* messages,
+                       db_connection& db, TStatusMonitor* monitor, db_statement& delete_points,
+                       db_statement& insert_point)
+{
+    // The requested names this file holds count as found, whether or not
+    // its borehole is.
+    for (size_t i = 1; i < reader.CurveItems.size(); ++i)
+        for (las_requested_curve& r : requested)
+            if (las_same_name(reader.CurveItems[i]->Mnemonic, r.name)) r.found = true;
+    for (int attempt = 1;; ++attempt) {
+        // What a rolled-back try made (types, messages) goes with it.
+        const std::vector<las_requested_curve> kept = requested;
+        const size_t kept_messages = messages ? messages->size() : 0;
+        try {
+            las_file_transaction work(db);
+            const int64_t written = import_las_log_once(reader, name, by_name, add_wells, add_curves, requested,
+                                                        messages, db, monitor, delete_points, insert_point, work);
+            if (written < 0) requested = kept;
+            return std::max<int64_t>(written, 0);
+        } catch (const las_db_busy&) {
+            requested = kept;
+            if (messages) messages->resize(kept_messages);
+            delete_points.reset();
+            insert_point.reset();
+            if (attempt == las_busy_tries) throw;
+            status_message("The project database is busy; the import of " + name + " is tried again.");
+            wait_ms(100 * attempt);
+        }
+    }
 }
 
 } // namespace

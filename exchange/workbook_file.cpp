@@ -1,7 +1,6 @@
 #include "exchange/workbook_file.h"
 
 #include <zip.h>
-#include <freexl.h>
 #include <libxml/xmlreader.h>
 
 #include <algorithm>
@@ -207,11 +206,7 @@ struct workbook_file::xlsx {
 };
 
 struct workbook_file::xls {
-    const void* handle = nullptr;
-    ~xls()
-    {
-        if (handle) freexl_close(handle);
-    }
+    std::vector<xls_wire_sheet> sheets;
 };
 
 workbook_file::workbook_file() = default;
@@ -226,17 +221,11 @@ io_error workbook_file::open(const std::string& file)
     const auto dot = file.find_last_of('.');
     if (dot != std::string::npos && same_ascii_ci(file.substr(dot), ".xls")) {
         xls_ = std::make_unique<xls>();
-        if (freexl_open(file.c_str(), &xls_->handle) != FREEXL_OK)
-            return {io_error_code::bad_format, "The workbook " + file + " cannot be read as an .xls file."};
-        unsigned int count = 0;
-        if (freexl_get_info(xls_->handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
-            return {io_error_code::bad_format, "The workbook " + file + " lists no worksheets."};
-        for (unsigned int i = 0; i < count && i < 65535; ++i) {
-            const char* name = nullptr;
-            if (freexl_get_worksheet_name(xls_->handle, static_cast<unsigned short>(i), &name) != FREEXL_OK)
-                return {io_error_code::bad_format, "The workbook " + file + " has a damaged worksheet list."};
-            names_.push_back(name ? name : "");
+        if (io_error e = read_xls_through_reader(file, xls_limits_, xls_->sheets)) {
+            xls_.reset();
+            return e;
         }
+        for (const xls_wire_sheet& sheet : xls_->sheets) names_.push_back(sheet.name);
         return {};
     }
     xlsx_ = std::make_unique<xlsx>();
@@ -423,27 +412,23 @@ io_error workbook_file::read_xlsx_sheet(size_t index, workbook_range& range)
 
 io_error workbook_file::read_xls_sheet(size_t index, workbook_range& range)
 {
-    const std::string& sheet = names_[index];
-    unsigned int rows = 0;
-    unsigned short columns = 0;
-    if (freexl_select_active_worksheet(xls_->handle, static_cast<unsigned short>(index)) != FREEXL_OK ||
-        freexl_worksheet_dimensions(xls_->handle, &rows, &columns) != FREEXL_OK)
-        return {io_error_code::bad_format, "Sheet \"" + sheet + "\" of the workbook " + file_ + " cannot be read."};
+    const xls_wire_sheet& sheet = xls_->sheets[index];
+    if (!sheet.readable)
+        return {io_error_code::bad_format, "Sheet \"" + sheet.name + "\" of the workbook " + file_ + " cannot be read."};
     std::vector<cell_entry> cells;
-    for (unsigned int r = 0; r < rows && r < static_cast<unsigned>(workbook_max_rows); ++r)
-        for (unsigned short c = 0; c < columns; ++c) {
-            FreeXL_CellValue value;
-            if (freexl_get_cell_value(xls_->handle, r, c, &value) != FREEXL_OK) continue;
-            std::string text;
-            bool number = false;
-            switch (value.type) {
-            case FREEXL_CELL_NULL: continue;
-            case FREEXL_CELL_INT: text = std::to_string(value.value.int_value); number = true; break;
-            case FREEXL_CELL_DOUBLE: text = bh_real_text(value.value.double_value); number = true; break;
-            default: text = value.value.text_value ? value.value.text_value : ""; break;
-            }
-            cells.push_back({static_cast<int>(r) + 1, c + 1, std::move(text), number});
+    cells.reserve(sheet.cells.size());
+    for (const xls_wire_cell& c : sheet.cells) {
+        cell_entry cell{c.row, c.column, c.text, c.kind != 't'};
+        if (c.kind == 'd') {
+            // The reader hands a real over in its shortest form; shown here
+            // as every other number of the workbook is.
+            double v = 0;
+            const char* end = cell.text.data() + cell.text.size();
+            const auto r = std::from_chars(cell.text.data(), end, v);
+            if (r.ec == std::errc() && r.ptr == end) cell.text = bh_real_text(v);
         }
+        cells.push_back(std::move(cell));
+    }
     build_range(cells, range);
     return {};
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Reading workbooks from outside: .xlsx read directly from its zip
-// archive (libzip, libxml2), .xls through libfreexl. Each sheet is read
+// archive (libzip, libxml2), .xls through the reader program
+// ov_xls_reader (xls_reader_process.h), all sheets at once. Each sheet is read
 // as its used range (from the first to the last row and column that a
 // cell names), every cell turned into text.
 //
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "core/io_error.h"
+#include "exchange/xls_reader_process.h"
 
 inline constexpr size_t workbook_part_limit = size_t{64} << 20;
 inline constexpr int workbook_max_rows = 1048576;
@@ -38,7 +40,8 @@ public:
     workbook_file(const workbook_file&) = delete;
     workbook_file& operator=(const workbook_file&) = delete;
 
-    // Opens the workbook (".xls" by libfreexl, anything else as .xlsx).
+    // Opens the workbook (".xls" through the reader program, anything
+    // else as .xlsx).
     io_error open(const std::string& file);
     // The same from the bytes of an .xlsx file (the name is for messages).
     io_error open_xlsx_bytes(const std::string& bytes, const std::string& name);
@@ -46,6 +49,8 @@ public:
     io_error read_sheet(size_t index, workbook_range& range);
     // A smaller limit on the size of a part (a fuzz target's time cap).
     void set_part_limit(size_t bytes) { part_limit_ = bytes; }
+    // Other limits on the .xls reader program (tests).
+    void set_xls_reader_limits(const xls_reader_limits& limits) { xls_limits_ = limits; }
 
 private:
     struct xlsx;
@@ -56,6 +61,7 @@ private:
 
     std::string file_;
     size_t part_limit_ = workbook_part_limit;
+    xls_reader_limits xls_limits_;
     std::vector<std::string> names_;
     std::unique_ptr<xlsx> xlsx_;
     std::unique_ptr<xls> xls_;

@@ -1,20 +1,42 @@
-// Fuzz target of the .xls reader (libfreexl behind workbook_file): the
-// bytes are one workbook, written to a scratch file, opened, and every
-// sheet read as its used range. Every failure must be an io_error with a
-// text.
+// Fuzz target of the .xls reader of the program ov_xls_reader (libfreexl
+// behind read_xls_workbook), in this process: the bytes are one workbook,
+// written to a scratch file and read whole; what it gives must pass
+// through the program's output stream and back unchanged, and a refusal
+// must have a text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
-#include "exchange/workbook_file.h"
+#include "exchange/xls_wire.h"
+#include "exchange/xls_workbook_reader.h"
 #include "fuzz/fuzz_scratch.h"
+
+namespace {
+
+bool same_sheets(const std::vector<xls_wire_sheet>& a, const std::vector<xls_wire_sheet>& b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].name != b[i].name || a[i].readable != b[i].readable || a[i].cells.size() != b[i].cells.size())
+            return false;
+        for (size_t c = 0; c < a[i].cells.size(); ++c) {
+            const xls_wire_cell& x = a[i].cells[c];
+            const xls_wire_cell& y = b[i].cells[c];
+            if (x.row != y.row || x.column != y.column || x.kind != y.kind || x.text != y.text) return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 18)) return 0;
-    // libfreexl tells the format by the name.
+    // The library reads from a named file.
     static const std::string& path = *new std::string([] {
         const std::string scratch = fuzz_scratch_path("xls_workbook");
         const std::string named = scratch + ".xls";
@@ -27,19 +49,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::fwrite(data, 1, size, f);
         std::fclose(f);
     }
-    workbook_file book;
-    if (const io_error e = book.open(path); e.failed()) {
-        if (e.text.empty()) __builtin_trap();
+    std::vector<xls_wire_sheet> sheets;
+    std::string reason;
+    if (read_xls_workbook(path, sheets, reason) != xls_read_result::ok) {
+        if (reason.empty()) __builtin_trap();
         return 0;
     }
-    for (size_t i = 0; i < book.sheet_names().size() && i < 64; ++i) {
-        workbook_range range;
-        if (const io_error e = book.read_sheet(i, range); e.failed()) {
-            if (e.text.empty()) __builtin_trap();
-            continue;
-        }
-        volatile size_t cells = 0;
-        for (const auto& row : range.rows) cells = cells + row.size();
-    }
+    std::string stream;
+    write_xls_wire(sheets, stream);
+    std::vector<xls_wire_sheet> back;
+    std::string error;
+    if (!read_xls_wire(stream, back, error) || !same_sheets(sheets, back)) __builtin_trap();
     return 0;
 }

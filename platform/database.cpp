@@ -52,6 +52,15 @@ void db_connection::close()
     file_.clear();
 }
 
+bool db_connection::busy() const
+{
+    if (!db_) return false;
+    const int code = sqlite3_errcode(db_) & 0xff;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
+bool db_connection::in_transaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }
+
 void db_connection::set_error_from_db() { error_ = db_ ? sqlite3_errmsg(db_) : "the database is not open"; }
 
 bool db_connection::execute(const std::string& sql)

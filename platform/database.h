@@ -77,6 +77,11 @@ public:
     // copy would leave out. 0 when the database is not open.
     int64_t reclaimable_bytes();
     const std::string& last_error() const { return error_; }
+    // Whether the last call failed because another connection held the
+    // file locked past the busy timeout (SQLITE_BUSY or SQLITE_LOCKED).
+    bool busy() const;
+    // Whether a transaction is open on this connection.
+    bool in_transaction() const;
 
 private:
     friend class db_statement;

@@ -1,6 +1,7 @@
 #pragma once
 // The style-defaults store of the plot objects over VskDefaults.ini;
 // the interface TCustomDefaults lives with the objects (plotfile).
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -9,7 +10,8 @@
 
 // The store over "VskDefaults.ini" in the user folder. Every operation
 // goes to the file: a read sees the file as it is now, a write is on disk
-// when the call returns. A missing file, section or key, or a value that
+// when the call returns, saved under the file's lock and merged with what
+// another program wrote meanwhile. A missing file, section or key, or a value that
 // is not of the expected kind, gives the caller's default.
 class TIniDefaults : public TCustomDefaults {
 public:
@@ -27,7 +29,9 @@ public:
     void WriteBool(const std::string& section, const std::string& key, bool value) override;
 
 private:
-    void flush();
+    // Loads the file, makes the change and saves it merged, under the
+    // file's lock.
+    void write_locked(const std::function<void()>& change);
     ini_store store_;
 };
 

@@ -252,9 +252,21 @@ void install_termination_handler(unsigned unresponsive_seconds)
         [[maybe_unused]] const auto n = ::read(g_signal_fds[1], &byte, 1);
         // A command-file run under way ends at its next line.
         termination_requested = true;
-        // Before the main window runs, the request waits for it.
-        if (g_termination_target) g_termination_target->close();
-        else g_termination_pending = true;
+        if (g_termination_target) {
+            g_termination_target->close();
+        } else if (QApplication::activeModalWidget()) {
+            // A message or question before the main window (the first
+            // start's copy, a failed start-up step) waits for an answer
+            // that may never come: there is no window to close yet and
+            // nothing of the session to save, so the program ends as an
+            // unhandled SIGTERM ends it.
+            status_message("SIGTERM while a message waited for an answer before the main window: the program ends.");
+            ::signal(SIGTERM, SIG_DFL);
+            ::raise(SIGTERM);
+        } else {
+            // Before the main window runs, the request waits for it.
+            g_termination_pending = true;
+        }
     });
     struct sigaction sa{};
     sa.sa_handler = on_signal;

@@ -21,7 +21,9 @@ const QCursor& screen_cursor(int number);
 // A SIGTERM (session logout, kill) closes the main window the ordinary
 // way, through its close query, instead of killing the process. The
 // program names the window once it is shown; a request that came before
-// is carried out then. With unresponsive_seconds, a SIGTERM that the
+// is carried out then; one that comes while a message box or other modal
+// window waits before that ends the process at once (nothing is there to
+// close or save). With unresponsive_seconds, a SIGTERM that the
 // event loop has not taken up within that time (the program busy without
 // letting events through) ends the process as an unhandled SIGTERM does.
 void install_termination_handler(unsigned unresponsive_seconds = 0);

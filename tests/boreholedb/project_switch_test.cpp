@@ -8,6 +8,8 @@
 #include "boreholedb/commands.h"
 #include "boreholedb/data_dictionary.h"
 #include "boreholedb/data_module.h"
+#include "boreholedb/edit_rules.h"
+#include "boreholedb/value_sheets.h"
 #include "core/error_object.h"
 #include "core/global_obj.h"
 #include "core/globals.h"
@@ -295,3 +297,52 @@ TEST_F(ProjectSwitch, AFailedBackupKeepsTheOlderFileAndLeavesNothingBehind)
     EXPECT_EQ(entries(backups), std::vector<std::string>{first});
     EXPECT_EQ(wells(backups + "/" + first), (std::vector<std::string>{"MW-1", "MW-2"}));
 }
+
+// The rows of the type lists as plain SQL reads them from the file.
+static std::vector<std::string> project_switch_type_rows(const std::string& file)
+{
+    db_connection db;
+    EXPECT_TRUE(db.open(file, db_connection::open_mode::existing)) << db.last_error();
+    std::vector<std::string> rows;
+    for (const char* table : {"IntervalType", "PointType"}) {
+        db_statement s = db.prepare(std::string("SELECT Name FROM ") + table + " ORDER BY 1");
+        while (s.next_row()) rows.push_back(std::string(table) + " " + s.text(0));
+    }
+    return rows;
+}
+
+TEST_F(ProjectSwitch, OpeningAProjectAgainLeavesItsTypeListsAsTheyAre)
+{
+    // The type lists with the rules the program binds to them.
+    bind_location_rules(*dm);
+    bind_type_list_rules(*dm);
+    const std::string first = project_folder();
+    const std::string first_file = global_obj->GetDatabaseFile();
+    std::string other = test_env::make_folder("Other");
+    other.pop_back();
+    global_obj->SetProjectFolder(other);
+    const std::string other_file = global_obj->GetDatabaseFile();
+    ASSERT_TRUE(dm->connection().execute("INSERT INTO PointType (Name) VALUES ('Gamma')"));
+    // Back and forth as the menu's open and PROJECT: lines do, the same
+    // project twice in a row, then a new start that opens the stored one.
+    // The Borehole Manager opens the lists of each project it shows.
+    const auto show_lists = [] {
+        for (db_record_set* names : {&dm->qIntervalNames, &dm->qPointNames}) {
+            names->close();
+            ASSERT_TRUE(names->open()) << names->last_error();
+        }
+    };
+    for (const std::string& folder : {first, other, first, first, other}) {
+        global_obj->SetProjectFolder(folder);
+        show_lists();
+    }
+    dm.reset();
+    dm = std::make_unique<Tdm>();
+    bind_location_rules(*dm);
+    bind_type_list_rules(*dm);
+    global_obj->SetProjectFolder(first);
+    show_lists();
+    EXPECT_EQ(project_switch_type_rows(first_file), std::vector<std::string>{});
+    EXPECT_EQ(project_switch_type_rows(other_file), std::vector<std::string>{"PointType Gamma"});
+}
+

@@ -305,8 +305,12 @@ TEST_F(ValueSheets, TypeListsKeepTheirColumnsNamed)
 {
     db_record_set& names = dm->qPointNames;
     ASSERT_TRUE(dm->connection().execute("DELETE FROM Point; DELETE FROM PointType"));
+    // Opening the list writes nothing into the project.
     ASSERT_TRUE(names.open());
-    EXPECT_EQ(rows("SELECT Name FROM PointType"), (strings{"Undefined"}));
+    EXPECT_EQ(rows("SELECT Count(*) FROM PointType"), (strings{"0"}));
+    ASSERT_TRUE(dm->connection().execute("INSERT INTO PointType (Name) VALUES ('Undefined')"));
+    names.close();
+    ASSERT_TRUE(names.open());
     message_scope messages;
     names.edit();
     names.field("Name").set(std::string("  "));

@@ -111,9 +111,49 @@ TEST(ExecutionLog, HeaderAndLineFormat)
     const std::string log = test_env::read_file(execution_log_path());
     const std::regex shape(
         "OV2006 Execution Log \\(AllocMemCount/AllocMem/Description\\)\r\n"
+        "0\\.00000:0: Start of OV2006 at \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d UTC, process " +
+        std::to_string(::getpid()) +
+        " on [^\r\n]+ MemLoad=\\d{1,3}%\r\n"
         "\\d+\\.\\d{5}:\\d+: Initializing status panel \\.\\.\\. MemLoad=\\d{1,3}%\r\n"
         "\\d+\\.\\d{5}:\\d+: Program Directory = /x/ MemLoad=\\d{1,3}%\r\n");
     EXPECT_TRUE(std::regex_match(log, shape)) << log;
+}
+
+TEST(ExecutionLog, EveryStartIsAppendedAndNamed)
+{
+    test_env::fresh_user_folder();
+    const std::string saved = product_code;
+    product_code = "OV2006";
+    open_execution_log();
+    status_message("line of the first start");
+    const std::string first = test_env::read_file(execution_log_path());
+    // A start of another program on the same user folder (a child
+    // process) and this one's own second start keep what is there.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        open_execution_log();
+        status_message("line of the child");
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    open_execution_log();
+    status_message("line of the third start");
+    product_code = saved;
+    const std::string log = test_env::read_file(execution_log_path());
+    ASSERT_EQ(log.rfind(first, 0), 0u) << log;
+    const std::regex start("Start of OV2006 at [^\r\n]*, process (\\d+) on ");
+    std::vector<std::string> pids;
+    for (std::sregex_iterator it(log.begin(), log.end(), start), end; it != end; ++it) pids.push_back((*it)[1]);
+    const std::string self = std::to_string(::getpid());
+    EXPECT_EQ(pids, (std::vector<std::string>{self, std::to_string(child), self}));
+    size_t headers = 0;
+    for (size_t at = log.find(" Execution Log "); at != std::string::npos; at = log.find(" Execution Log ", at + 1))
+        ++headers;
+    EXPECT_EQ(headers, 3u);
+    for (const char* line : {"line of the first start", "line of the child", "line of the third start"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
 }
 
 TEST(ExecutionLog, LineFormatByHand)
@@ -139,14 +179,14 @@ TEST(ExecutionLog, AMessageOfSeveralLinesIsOneLineOfTheLog)
     for (const break_case& c : cases)
         EXPECT_EQ(format_log_line(0, 0, c.text, 5), std::string("0.00000:0: ") + c.logged + " MemLoad=5%") << c.text;
 
-    // Through the log: the header and one line per message.
+    // Through the log: the header, the start, one line per message.
     test_env::fresh_user_folder();
     open_execution_log();
     for (const break_case& c : cases) status_message(c.text);
     const std::string log = test_env::read_file(execution_log_path());
     size_t line_ends = 0;
     for (size_t at = log.find("\r\n"); at != std::string::npos; at = log.find("\r\n", at + 2)) ++line_ends;
-    EXPECT_EQ(line_ends, 2 + std::size(cases)) << log;
+    EXPECT_EQ(line_ends, 3 + std::size(cases)) << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), static_cast<long>(line_ends)) << log;
     EXPECT_NE(log.find(": Error: Unable to create.\\nFile Name = a.xml MemLoad="), std::string::npos) << log;
 }
@@ -201,7 +241,8 @@ TEST(ExecutionLog, LinesOfTwoProgramsNeverMix)
         ASSERT_NE(end, std::string::npos);
         const std::string text = log.substr(pos, end - pos);
         pos = end + 2;
-        if (text.find("Initializing status panel") != std::string::npos) continue;
+        if (text.find("Initializing status panel") != std::string::npos || text.find("Start of ") != std::string::npos)
+            continue;
         const size_t colon = text.find(": ");
         const size_t tail = text.rfind(" MemLoad=");
         ASSERT_TRUE(colon != std::string::npos && tail != std::string::npos && tail > colon) << text.substr(0, 80);

@@ -97,7 +97,8 @@ TEST(LongJob, LogsInTheLogFormatAndStopsOnAbortRequest)
         ASSERT_TRUE(std::regex_match(line, m, shape)) << line;
         texts.push_back(m[1]);
     }
-    ASSERT_EQ(texts.size(), 6u);
-    EXPECT_EQ(texts[0], "Initializing status panel ...");
-    EXPECT_EQ(texts[5], "Smoothing grid ... pass 5");
+    ASSERT_EQ(texts.size(), 7u);
+    EXPECT_EQ(texts[0].rfind("Start of OV2006 at ", 0), 0u) << texts[0];
+    EXPECT_EQ(texts[1], "Initializing status panel ...");
+    EXPECT_EQ(texts[6], "Smoothing grid ... pass 5");
 }

@@ -3,6 +3,7 @@
 // (.xls) read into the sheet as those readers see them.
 #include <gtest/gtest.h>
 
+#include "core/globals.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
@@ -13,6 +14,12 @@
 namespace {
 
 struct XlsExchange : sheet_fixture {
+    void SetUp() override
+    {
+        sheet_fixture::SetUp();
+        // The .xls reader program of the build.
+        program_folder = OV_XLS_READER_FOLDER;
+    }
     void TearDown() override
     {
         set_locale_separators({});

@@ -7,6 +7,7 @@ import tempfile
 import time
 import unittest
 
+from ov_run import private_runtime_folder
 from plot_clipboard_test import XServer
 
 TOOL = os.environ.get("DATASHEET_CLIPBOARD_TOOL", "")
@@ -21,7 +22,8 @@ class DatasheetClipboardWithXclip(unittest.TestCase):
         self.folder.cleanup()
 
     def env(self, display):
-        return dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", HOME=self.folder.name)
+        return dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", HOME=self.folder.name,
+                    XDG_RUNTIME_DIR=private_runtime_folder(self.folder.name))
 
     def test_a_copied_block_reads_back_byte_for_byte(self):
         with XServer() as x:

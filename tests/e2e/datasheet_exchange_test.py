@@ -186,6 +186,31 @@ class DatasheetExchange(unittest.TestCase):
             self.assertIn("Orvane Data", info)
             self.assertIn("well A", info)
 
+    def test_xls_is_read_by_the_reader_program_beside_ov2006(self):
+        program = os.environ["OV2006"]
+        reader = os.path.join(os.path.dirname(program), "ov_xls_reader")
+        self.assertTrue(os.access(reader, os.X_OK), reader)
+
+        def needed(path):
+            dynamic = subprocess.run(["readelf", "-d", path], capture_output=True, text=True, check=True).stdout
+            return [line.split("[", 1)[1].rstrip("]") for line in dynamic.splitlines() if "(NEEDED)" in line]
+
+        # The main program loads the .xls library neither itself nor through
+        # any library it loads; the reader program does.
+        self.assertFalse([n for n in needed(program) if "freexl" in n], needed(program))
+        loaded = subprocess.run(["ldd", program], capture_output=True, text=True, check=True).stdout
+        self.assertNotIn("freexl", loaded)
+        self.assertTrue([n for n in needed(reader) if "freexl" in n], needed(reader))
+
+        # A damaged workbook: the command says so naming the file, and the
+        # run goes on to the next line.
+        damaged = self.write("damaged.xls", "\xd0\xcf\x11\xe0 not a workbook")
+        out = os.path.join(self.project, "after.tab")
+        lines = ["DEFINE: XLS2DATAGRID INPUT_FILE %s" % damaged, "DEFINE: XLS2DATAGRID DATASHEET 1",
+                 "EXECUTE: XLS_2_GU"] + self.export_lines(out)
+        log = self.run_commands(lines, out)
+        self.assertIn("The workbook %s cannot be read as an .xls file." % damaged, log)
+
 
 if __name__ == "__main__":
     unittest.main()

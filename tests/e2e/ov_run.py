@@ -72,6 +72,24 @@ def gdal_grid_statistics(grid, xyz):
                 os.remove(path)
 
 
+def private_runtime_folder(home):
+    """A runtime folder for Qt inside the run's HOME (mode 0700), so that
+    the program makes none of its own under TMPDIR."""
+    folder = os.path.join(home, "runtime")
+    os.makedirs(folder, mode=0o700, exist_ok=True)
+    return folder
+
+
+def private_x_server():
+    """Starts Xvfb on a free display: (its process, the DISPLAY text)."""
+    read, write = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                            pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read) as f:
+        return xvfb, ":" + f.readline().strip()
+
+
 class ProgramRun:
     def __init__(self, executable, name=None):
         self.home = tempfile.mkdtemp(prefix="ov_e2e_")
@@ -99,6 +117,7 @@ class ProgramRun:
     def env(self):
         env = dict(os.environ)
         env["HOME"] = self.home
+        env["XDG_RUNTIME_DIR"] = private_runtime_folder(self.home)
         env["QT_QPA_PLATFORM"] = "offscreen"
         # A crash writes its call stack to the output the tests show.
         env["OV_FATAL_BACKTRACE"] = "1"
@@ -129,13 +148,17 @@ class ProgramRun:
         ends the program. Returns its exit code, its output and the log."""
         with open(path, "w", newline="") as f:
             f.write(text.replace("\n", "\r\n"))
-        self.start(path, "/HIDE")
         log = os.path.join(self.user_folder, "OV2006_Log.txt")
+        # Every start appends to the log: this run's lines are those after
+        # what the log held before it.
+        before = os.path.getsize(log) if os.path.exists(log) else 0
+        self.start(path, "/HIDE")
         body = ""
         end = time.monotonic() + timeout
         while time.monotonic() < end:
             if os.path.exists(log):
                 with open(log, "rb") as f:
+                    f.seek(before)
                     body = f.read().decode("utf-8", errors="replace")
                 if 'Primary Command = "EXIT:"' in body and "Done saving menu settings." in body:
                     break
@@ -169,6 +192,8 @@ class ProgramRun:
 
 
 LOG_LINE = re.compile(r"^-?\d+\.\d{5}:-?\d+: (.*) MemLoad=\d{1,3}%$", re.S)
+# The first line of every start's part of the log.
+LOG_HEADER = re.compile(r"^\w+ Execution Log \(AllocMemCount/AllocMem/Description\)$")
 
 
 class CommandFileLog:
@@ -180,6 +205,8 @@ class CommandFileLog:
             lines = f.read().decode("utf-8").split("\r\n")
         bodies = []
         for line in lines[1:-1]:
+            if LOG_HEADER.match(line):
+                continue  # a later start's header
             m = LOG_LINE.match(line)
             self.assertIsNotNone(m, "log line out of format: %r" % line)
             bodies.append(m.group(1))

@@ -5,6 +5,8 @@ import subprocess
 import tempfile
 import unittest
 
+from ov_run import private_runtime_folder
+
 TOOL = os.environ.get("PLOT_CLIPBOARD_TOOL", "")
 SYSTEM = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "System")
 
@@ -37,7 +39,8 @@ class PlotClipboardAcrossProcesses(unittest.TestCase):
 
     def run_pair(self, copy_args):
         with XServer() as x:
-            env = dict(os.environ, DISPLAY=x.display, QT_QPA_PLATFORM="xcb", HOME=self.folder.name)
+            env = dict(os.environ, DISPLAY=x.display, QT_QPA_PLATFORM="xcb", HOME=self.folder.name,
+                       XDG_RUNTIME_DIR=private_runtime_folder(self.folder.name))
             copier = subprocess.Popen([TOOL] + copy_args, stdout=subprocess.PIPE, text=True, env=env)
             try:
                 self.assertEqual(copier.stdout.readline().strip(), "ready")

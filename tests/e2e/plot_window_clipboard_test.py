@@ -10,6 +10,7 @@ import sys
 import tempfile
 import unittest
 
+from ov_run import private_runtime_folder
 from plot_clipboard_test import SYSTEM, TOOL, XServer
 
 DECODER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "plotfile", "decode_plot.py")
@@ -27,7 +28,8 @@ class PlotWindowClipboardAcrossProcesses(unittest.TestCase):
         copied = os.path.join(self.folder.name, "copied.vs6")
         pasted = os.path.join(self.folder.name, "pasted.vs6")
         with XServer() as x:
-            env = dict(os.environ, DISPLAY=x.display, QT_QPA_PLATFORM="xcb", HOME=self.folder.name)
+            env = dict(os.environ, DISPLAY=x.display, QT_QPA_PLATFORM="xcb", HOME=self.folder.name,
+                       XDG_RUNTIME_DIR=private_runtime_folder(self.folder.name))
             copier = subprocess.Popen([TOOL, "window-copy", SYSTEM, copied], stdout=subprocess.PIPE, text=True,
                                       env=env)
             try:

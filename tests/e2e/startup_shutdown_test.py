@@ -40,7 +40,9 @@ class StartupShutdown(unittest.TestCase):
             m = LOG_LINE.match(line)
             self.assertIsNotNone(m, "log line out of format: %r" % line)
             bodies.append(m.group(1))
-        self.assertEqual(bodies[0], "Initializing status panel ...")
+        self.assertRegex(bodies[0], r"^Start of %s at \d{4}-\d\d-\d\d \d\d:\d\d:\d\d UTC, process %d on "
+                         % (product.upper(), run.proc.pid))
+        self.assertEqual(bodies[1], "Initializing status panel ...")
         program_folder = os.path.dirname(run.executable) + "/"
         self.assertIn("Program Directory = " + program_folder, bodies)
         self.assertIn("User Directory = " + run.user_folder + "/", bodies)

@@ -1,15 +1,16 @@
 """Two OV2006 running command files at the same time on one user folder."""
 import configparser
 import os
+import re
 import signal
 import subprocess
 import threading
 import time
 import unittest
 
-from ov_run import ProgramRun, decimal_point
+from ov_run import LOG_HEADER, LOG_LINE, ProgramRun, decimal_point
 
-RUNS = 4
+RUNS = 10
 # Each program DEFINEs keys of its own: texts and reals of the menus.
 TEXT_KEYS = {
     "A": [("BORDER", "WESTERN_TITLE"), ("BORDER", "EASTERN_TITLE"), ("2D_LEGEND_LITHOLOGY", "TITLE")],
@@ -66,12 +67,13 @@ class TwoPrograms(unittest.TestCase):
         except configparser.Error:
             return False
 
-    def program(self, name, failures):
+    def program(self, name, failures, pids):
         try:
             for run in range(RUNS):
                 proc = subprocess.Popen([self.run_.executable, self.command_file(name, run), "/HIDE"],
                                         env=self.run_.env(), stdout=subprocess.PIPE,
                                         stderr=subprocess.STDOUT)
+                pids.append(proc.pid)
                 try:
                     # The run has ended when its values are in the file;
                     # then the program is closed the ordinary way.
@@ -95,7 +97,8 @@ class TwoPrograms(unittest.TestCase):
 
     def test_no_define_of_either_program_is_lost(self):
         failures = []
-        threads = [threading.Thread(target=self.program, args=(name, failures)) for name in ("A", "B")]
+        pids = []
+        threads = [threading.Thread(target=self.program, args=(name, failures, pids)) for name in ("A", "B")]
         for t in threads:
             t.start()
         for t in threads:
@@ -111,6 +114,33 @@ class TwoPrograms(unittest.TestCase):
                 # Reals are kept with the locale's decimal separator.
                 value = ini[section][key].replace(decimal_point(), ".")
                 self.assertEqual(float(value), real_value(name, last, k), (section, key))
+
+        # The execution log keeps every start of both programs: a header and
+        # a line naming each start, every line whole, and each run's save
+        # and end.
+        with open(os.path.join(self.run_.user_folder, "OV2006_Log.txt"), "rb") as f:
+            lines = f.read().decode("utf-8").split("\r\n")
+        self.assertEqual(lines[-1], "")
+        bodies = []
+        for line in lines[:-1]:
+            if LOG_HEADER.match(line):
+                continue
+            m = LOG_LINE.match(line)
+            self.assertIsNotNone(m, "log line out of format: %r" % line)
+            bodies.append(m.group(1))
+        self.assertEqual(sum(1 for line in lines if LOG_HEADER.match(line)), 2 * RUNS)
+        started = sorted(int(re.search(r"process (\d+) on ", b).group(1)) for b in bodies if b.startswith("Start of OV2006 at "))
+        self.assertEqual(started, sorted(pids))
+        for name in ("A", "B"):
+            for run in range(RUNS):
+                kcl = os.path.join(self.run_.home, "project_" + name, "run%d.kcl" % run)
+                section, key = TEXT_KEYS[name][0]
+                for text in ("<<KCL>>Command file: " + kcl,
+                             "DEFINE %s %s %s (String)" % (section, key, text_value(name, run))):
+                    self.assertEqual(bodies.count(text), 1, text)
+        # Every save begun is logged as done, at least one a run.
+        self.assertGreaterEqual(bodies.count("Done saving menu settings."), 2 * RUNS)
+        self.assertEqual(bodies.count("Done saving menu settings."), bodies.count("Saving menus settings."))
 
         # Runs without errors make no error log, and closed runs leave no
         # temporary files, records or locks behind.

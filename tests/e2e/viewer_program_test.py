@@ -11,6 +11,8 @@ import tempfile
 import time
 import unittest
 
+from ov_run import private_runtime_folder, private_x_server
+
 SCENE = """<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE V3D SYSTEM "Vistrex3D2006.dtd">
 <V3D>
@@ -39,17 +41,13 @@ class ViewerRun:
         self.home = tempfile.mkdtemp(prefix="viewer_e2e_")
         self.scenes = os.path.join(self.home, "scenes")
         os.makedirs(self.scenes)
-        read, write = os.pipe()
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                                     pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as f:
-            self.display = ":" + f.readline().strip()
+        self.xvfb, self.display = private_x_server()
         self.proc = None
 
     def env(self):
         env = dict(os.environ)
         env["HOME"] = self.home
+        env["XDG_RUNTIME_DIR"] = private_runtime_folder(self.home)
         env["DISPLAY"] = self.display
         for name in ("QT_QPA_PLATFORM", "XDG_CONFIG_HOME", "WAYLAND_DISPLAY", "LIBGL_ALWAYS_SOFTWARE"):
             env.pop(name, None)

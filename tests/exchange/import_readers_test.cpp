@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/globals.h"
 #include "core/message_box.h"
 #include "exchange/exchange_format.h"
 #include "exchange/workbook_file.h"
@@ -13,7 +14,12 @@
 namespace {
 
 struct ImportReaders : ::testing::Test {
-    void SetUp() override { folder = test_env::make_folder("readers"); }
+    void SetUp() override
+    {
+        folder = test_env::make_folder("readers");
+        // The .xls reader program of the build.
+        program_folder = OV_XLS_READER_FOLDER;
+    }
     void TearDown() override { test_env::reset_services(); }
     std::string write(const std::string& name, const std::string& text)
     {

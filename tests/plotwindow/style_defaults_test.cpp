@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "core/number_text.h"
 #include "plotfile/fill_objects.h"
@@ -298,6 +300,48 @@ TEST_F(StyleDefaults, TheStoreWorksOnTheFileItself)
     }
     EXPECT_EQ(first.ReadInteger("TVSSymbol", "Index", 1), 7);
     EXPECT_EQ(first.ReadInteger("TVSCircle", "Background", 16711680), 16711680);
+}
+
+TEST_F(StyleDefaults, TwoProgramsWritingAtOnceLoseNoKey)
+{
+    // Two processes on one file, each writing ten keys of its own as fast
+    // as it can, started together: a write that saved the whole file as
+    // its store had read it would drop the other's keys written meanwhile.
+    constexpr int writes = 10;
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    pid_t children[2];
+    for (int c = 0; c < 2; ++c) {
+        children[c] = ::fork();
+        if (children[c] == 0) {
+            ::close(go[1]);
+            char byte;
+            if (::read(go[0], &byte, 1) != 1) ::_exit(2);
+            TIniDefaults store;
+            for (int i = 0; i < writes; ++i)
+                store.WriteInteger(c == 0 ? "TVSCircle" : "TVsText", "Key" + std::to_string(i), 100 * c + i);
+            ::_exit(0);
+        }
+        ASSERT_GT(children[c], 0);
+    }
+    ::close(go[0]);
+    const char start[2] = {'x', 'x'};
+    ASSERT_EQ(::write(go[1], start, 2), 2);
+    ::close(go[1]);
+    for (const pid_t child : children) {
+        int status = -1;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    const auto found = read_with_configparser(in("VskDefaults.ini"));
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < writes; ++i) {
+            const char* section = c == 0 ? "TVSCircle" : "TVsText";
+            const std::string key = "Key" + std::to_string(i);
+            ASSERT_TRUE(found.count(section) && found.at(section).count(key)) << section << " " << key;
+            EXPECT_EQ(found.at(section).at(key), std::to_string(100 * c + i));
+        }
+    EXPECT_FALSE(std::filesystem::exists(in("VskDefaults.ini.lock")));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,24 +22,59 @@ namespace fs = std::filesystem;
 namespace test_env {
 
 static std::string g_home;
+static pid_t g_home_owner = 0;
 static program_state g_start_state;
 
-void init_home()
+void remove_home()
 {
+    // Only the process that made it: a test's child process that exits
+    // leaves the program's HOME alone.
+    if (g_home.empty() || ::getpid() != g_home_owner) return;
+    std::error_code ec;
+    fs::remove_all(g_home, ec);
+    g_home.clear();
+}
+
+namespace {
+
+// A test program that crashes or is stopped (an assertion of the library,
+// a fault, a time-out's SIGTERM) removes its HOME before it ends as the
+// signal ends it.
+void remove_home_on_signal(int signal_number)
+{
+    remove_home();
+    ::signal(signal_number, SIG_DFL);
+    ::raise(signal_number);
+}
+
+} // namespace
+
+void init_home(bool death_test_child)
+{
+    // A death test's child process (GoogleTest starts the program again
+    // for it) lives in its parent's HOME and leaves it to the parent.
+    const char* inherited = std::getenv("HOME");
+    if (death_test_child && inherited && *inherited && fs::is_directory(inherited)) {
+        g_home = inherited;
+        g_home_owner = 0;
+        return;
+    }
     std::string tmpl = (fs::temp_directory_path() / "ovtest.XXXXXX").string();
     if (!::mkdtemp(tmpl.data()))
         throw std::runtime_error("cannot create a temporary HOME");
     g_home = tmpl;
+    g_home_owner = ::getpid();
     ::setenv("HOME", g_home.c_str(), 1);
     ::unsetenv("XDG_CONFIG_HOME");
     ::unsetenv("XDG_DOCUMENTS_DIR");
-}
-
-void remove_home()
-{
-    std::error_code ec;
-    if (!g_home.empty())
-        fs::remove_all(g_home, ec);
+    // Qt's runtime folder inside the HOME (without one Qt makes
+    // "runtime-<user>" in TMPDIR and leaves it there).
+    const std::string runtime = g_home + "/runtime";
+    if (::mkdir(runtime.c_str(), 0700) == 0) ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    static const bool removed_at_exit = std::atexit(remove_home) == 0;
+    (void)removed_at_exit;
+    for (const int signal_number : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTERM, SIGINT, SIGHUP})
+        ::signal(signal_number, remove_home_on_signal);
 }
 
 const std::string& home() { return g_home; }

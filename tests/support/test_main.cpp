@@ -7,12 +7,13 @@
 #include <QCoreApplication>
 #include <clocale>
 #include <cstdlib>
+#include <string>
 
 #include "core/number_text.h"
 #include "tests/support/test_env.h"
 
 namespace test_env {
-void init_home();
+void init_home(bool death_test_child);
 void remove_home();
 void keep_start_state();
 }
@@ -22,10 +23,13 @@ QCoreApplication* make_test_application(int& argc, char** argv) __attribute__((w
 
 int main(int argc, char** argv)
 {
+    bool death_test_child = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind("--gtest_internal_run_death_test", 0) == 0) death_test_child = true;
     ::testing::InitGoogleTest(&argc, argv);
     // Forms run without a display unless a test run asks for one.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    test_env::init_home();
+    test_env::init_home(death_test_child);
     test_env::fresh_user_folder();
     set_locale_separators({".", ","});
     QCoreApplication* app = make_test_application ? make_test_application(argc, argv)

@@ -12,9 +12,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/test_env.h"
 #include "viewer/window/ui/gl_panel.h"
 #include "viewer/window/ui/viewer_program.h"
 #include "viewer/window/ui/viewer_settings.h"
+
+namespace test_env {
+void init_home(bool death_test_child);
+void remove_home();
+} // namespace test_env
 
 namespace {
 
@@ -38,7 +44,12 @@ void run_on_private_x_server(int argc, char** argv)
     args.push_back(filter.c_str());
     if (GTEST_FLAG_GET(also_run_disabled_tests)) args.push_back("--gtest_also_run_disabled_tests");
     args.push_back(nullptr);
+    // The program started again makes a HOME of its own: this one goes
+    // first, and comes back when xvfb-run cannot be started.
+    test_env::remove_home();
     ::execvp("xvfb-run", const_cast<char* const*>(args.data()));
+    test_env::init_home(false);
+    test_env::fresh_user_folder();
 }
 
 } // namespace

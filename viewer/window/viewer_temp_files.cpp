@@ -14,6 +14,7 @@ namespace {
 struct temp_folder_state {
     std::string folder;       // with its trailing "/", empty until made
     unsigned long next = 1;   // the next number temp_file_name tries
+    pid_t owner = 0;          // the process that made it
 };
 
 temp_folder_state& state()
@@ -37,6 +38,15 @@ std::string viewer_temp_folder()
     std::string pattern = base + "Vistrex3D2006-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) return {};
     s.folder = pattern + "/";
+    s.owner = ::getpid();
+    // Whatever way the program ends, short of being killed, the folder
+    // goes with it: at the main window's close, and at exit otherwise (a
+    // batch run, a program that only wrote a picture). A child process
+    // that exits leaves its parent's folder alone.
+    static const bool removed_at_exit = std::atexit([] {
+        if (state().owner == ::getpid()) remove_viewer_temp_folder();
+    }) == 0;
+    (void)removed_at_exit;
     return s.folder;
 }
 

@@ -20,5 +20,6 @@ std::string temp_file_name(const std::string& prefix);
 std::string unique_temp_file_name(const std::string& stem, const std::string& extension);
 
 // Removes the private folder with everything in it (the program calls it
-// at close; a later call makes a new folder).
+// at close, and it runs at exit in the process that made the folder; a
+// later call makes a new folder).
 void remove_viewer_temp_folder();
