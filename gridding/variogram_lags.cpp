@@ -6,11 +6,17 @@
 #include <fstream>
 #include <sstream>
 
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/status.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
+#include "gridding/node_interpolators.h"
+#include "gridding/point_pairs.h"
 #include "gridding/routine_ids.h"
 #include "gridding/triangulation.h"
 #include "gridding/variogram_files.h"
@@ -533,7 +539,53 @@ bool extract_points_2d(const geostat_2d_options& o, point_extents& extents)
 
 namespace {
 
-bool pairs_2d(const geostat_2d_options& o)
+// The pairs of one block of rows, worked out on threads; each row's pairs
+// in the order of the plain double loop.
+struct pair_rows_2d {
+    std::vector<std::vector<pair_2d>> rows;
+    std::vector<std::vector<uint32_t>> candidates;  // one a thread
+};
+
+void block_pairs_2d(const std::vector<xyz_point>& points, const point_pair_cells& cells, double max_distance,
+                    size_t first, size_t count, pair_rows_2d& block)
+{
+    const int32_t threads = int32_t(block.candidates.size());
+    (void)threads;
+#ifdef _OPENMP
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
+#endif
+    for (int64_t r = 0; r < int64_t(count); ++r) {
+#ifdef _OPENMP
+        std::vector<uint32_t>& candidates = block.candidates[size_t(omp_get_thread_num())];
+#else
+        std::vector<uint32_t>& candidates = block.candidates[0];
+#endif
+        const size_t i = first + size_t(r);
+        cells.later_candidates(i, candidates);
+        std::vector<pair_2d>& row = block.rows[size_t(r)];
+        row.clear();
+        for (const uint32_t j : candidates) {
+            const pair_2d p = pair_2d_of(points[i], points[j]);
+            if (p.distance <= max_distance) row.push_back(p);
+        }
+    }
+}
+
+lag_limits limits_2d(const geostat_2d_options& o)
+{
+    lag_limits limits;
+    limits.azimuth_increment = o.azimuth_increment;
+    limits.azimuth_tolerance = o.azimuth_tolerance;
+    limits.distance_increment = o.distance_increment;
+    limits.distance_tolerance = o.distance_tolerance;
+    limits.max_distance = o.max_distance;
+    return limits;
+}
+
+// Writes the pair file. With classes, every pair is also added to them as
+// it is written, in the file's order, so that the lag step need not read
+// the file back.
+bool pairs_2d(const geostat_2d_options& o, lag_classes* classes)
 {
     point_extents extents;
     if (!extract_points_2d(o, extents)) return false;
@@ -553,18 +605,29 @@ bool pairs_2d(const geostat_2d_options& o)
     record_file_writer<pair_2d> out(o.variopair_file_name);
     if (shown(out.error())) return false;
     const size_t n = points.size();
-    for (size_t i = 0; i < n; ++i) {
-        for (size_t j = i + 1; j < n; ++j) {
-            const pair_2d p = pair_2d_of(points[i], points[j]);
-            if (p.distance <= o.max_distance) out.add(p);
+    const point_pair_cells cells(points, o.max_distance);
+    const int32_t threads = std::max<int32_t>(node_thread_count(), 1);
+    pair_rows_2d block;
+    block.candidates.resize(size_t(threads));
+    // Rows of the plain loop run to every later point: fewer a block there.
+    const size_t rows_a_block = size_t(threads) * (cells.filed() ? 8 : 2);
+    block.rows.resize(rows_a_block);
+    for (size_t first = 0; first < n; first += rows_a_block) {
+        const size_t count = std::min(rows_a_block, n - first);
+        block_pairs_2d(points, cells, o.max_distance, first, count, block);
+        for (size_t r = 0; r < count; ++r) {
+            for (const pair_2d& p : block.rows[r]) {
+                out.add(p);
+                if (classes) add_pair_2d(*classes, p);
+            }
+            status_progress(double(first + r + 1) / double(n));
         }
-        status_progress(double(i + 1) / double(n));
     }
     return !shown(out.close());
 }
 
 template <class Pair, class Options>
-bool lags(bool three_d, const Options& o)
+bool lags(bool three_d, const Options& o, lag_classes* added = nullptr)
 {
     status_message("Computing semivariances ...");
     lag_limits limits;
@@ -578,8 +641,9 @@ bool lags(bool three_d, const Options& o)
     limits.distance_tolerance = o.distance_tolerance;
     limits.max_distance = o.max_distance;
     lag_classes classes;
-    if (shown(build_lag_classes(three_d, limits, classes))) return false;
-    const io_error read = read_records_file<Pair>(
+    if (added) classes = std::move(*added);
+    else if (shown(build_lag_classes(three_d, limits, classes))) return false;
+    const io_error read = added ? io_error{} : read_records_file<Pair>(
         o.variopair_file_name,
         [&classes](const Pair& p) {
             if constexpr (std::is_same_v<Pair, pair_3d>) add_pair_3d(classes, p);
@@ -613,7 +677,13 @@ bool geostat_3d(const geostat_3d_options& o)
 bool geostat_2d(const geostat_2d_options& options)
 {
     geostat_2d_options o = options;
-    bool ok = (!o.compute_variopairs || pairs_2d(o)) && (!o.compute_variolags || lags<pair_2d>(false, o)) &&
+    // With both steps the classes are filled while the pair file is
+    // written; classes that cannot be built leave the lag step to report
+    // it as before.
+    lag_classes classes;
+    const bool added = o.compute_variopairs && o.compute_variolags && !build_lag_classes(false, limits_2d(o), classes);
+    bool ok = (!o.compute_variopairs || pairs_2d(o, added ? &classes : nullptr)) &&
+              (!o.compute_variolags || lags<pair_2d>(false, o, added ? &classes : nullptr)) &&
               (!o.compute_variomodel || build_variogram_model(o)) &&
               (!o.plots.plot_variograms || plot_variograms_2d(o)) &&
               (!o.plot_variosurface || write_variogram_scene(o)) && (!o.krig_grid_model || grid_variogram_data(o));
