@@ -571,9 +571,14 @@ void block_pairs_2d(const std::vector<xyz_point>& points, const point_pair_cells
     }
 }
 
-lag_limits limits_2d(const geostat_2d_options& o)
+template <class Options>
+lag_limits limits_of(const Options& o)
 {
     lag_limits limits;
+    if constexpr (std::is_same_v<Options, geostat_3d_options>) {
+        limits.inclination_increment = o.inclination_increment;
+        limits.inclination_tolerance = o.inclination_tolerance;
+    }
     limits.azimuth_increment = o.azimuth_increment;
     limits.azimuth_tolerance = o.azimuth_tolerance;
     limits.distance_increment = o.distance_increment;
@@ -630,16 +635,7 @@ template <class Pair, class Options>
 bool lags(bool three_d, const Options& o, lag_classes* added = nullptr)
 {
     status_message("Computing semivariances ...");
-    lag_limits limits;
-    if constexpr (std::is_same_v<Pair, pair_3d>) {
-        limits.inclination_increment = o.inclination_increment;
-        limits.inclination_tolerance = o.inclination_tolerance;
-    }
-    limits.azimuth_increment = o.azimuth_increment;
-    limits.azimuth_tolerance = o.azimuth_tolerance;
-    limits.distance_increment = o.distance_increment;
-    limits.distance_tolerance = o.distance_tolerance;
-    limits.max_distance = o.max_distance;
+    const lag_limits limits = limits_of(o);
     lag_classes classes;
     if (added) classes = std::move(*added);
     else if (shown(build_lag_classes(three_d, limits, classes))) return false;
@@ -681,7 +677,7 @@ bool geostat_2d(const geostat_2d_options& options)
     // written; classes that cannot be built leave the lag step to report
     // it as before.
     lag_classes classes;
-    const bool added = o.compute_variopairs && o.compute_variolags && !build_lag_classes(false, limits_2d(o), classes);
+    const bool added = o.compute_variopairs && o.compute_variolags && !build_lag_classes(false, limits_of(o), classes);
     bool ok = (!o.compute_variopairs || pairs_2d(o, added ? &classes : nullptr)) &&
               (!o.compute_variolags || lags<pair_2d>(false, o, added ? &classes : nullptr)) &&
               (!o.compute_variomodel || build_variogram_model(o)) &&
