@@ -519,6 +519,32 @@ spoke_finder::spoke_finder(double spoke_increment, double spoke_tolerance)
     fill(rising, rising_, false);
     fill(falling, falling_, true);
     table_ = true;
+    // The steps: a step is kept where no limit lies within it, widened far
+    // beyond the rounding of |t| / (1 + |t|) and of the step's ends.
+    for (branch* b : {&rising_, &falling_}) {
+        const double sign = b == &rising_ ? 1 : -1;
+        b->steps.assign(spoke_steps, -1);
+        for (int32_t q = 0; q < spoke_steps; ++q) {
+            const double v0 = double(q) / spoke_steps, v1 = double(q + 1) / spoke_steps;
+            const double lo = v0 / (1 - v0) * (1 - 1e-6) - 1e-9, hi = v1 / (1 - v1) * (1 + 1e-6) + 1e-9;
+            bool clean = true;
+            for (const double limit : b->limits)
+                if (std::isfinite(limit) && std::fabs(limit) >= lo && std::fabs(limit) <= hi) clean = false;
+            if (!clean) continue;
+            const double t = sign * (lo + hi) / 2;
+            const auto above = std::upper_bound(b->limits.begin(), b->limits.end(), t);
+            if (above == b->limits.begin() || above == b->limits.end()) continue;
+            b->steps[size_t(q)] = b->spokes[size_t(above - b->limits.begin()) - 1];
+        }
+    }
+}
+
+int32_t spoke_finder::quick(const branch& b, double t, double dx, double dy) const
+{
+    const double a = std::fabs(t);
+    const double v = a / (1 + a);
+    const int32_t s = v < 1 ? b.steps[size_t(v * spoke_steps)] : -1;
+    return s >= 0 ? s : lookup(b, t, dx, dy);
 }
 
 int32_t spoke_finder::spoke_of_angle(double a) const
@@ -548,8 +574,8 @@ int32_t spoke_finder::spoke(double dx, double dy) const
     if (!table_) return spoke_of_angle(krig_object::axial_angle(dx, dy));
     if (std::fabs(dx) >= 60 * std::fabs(dy)) return across_;
     const double t = dx / dy;
-    if (t >= 0) return lookup(rising_, t, dx, dy);
-    if (t < 0) return lookup(falling_, t, dx, dy);
+    if (t >= 0) return quick(rising_, t, dx, dy);
+    if (t < 0) return quick(falling_, t, dx, dy);
     return spoke_of_angle(krig_object::axial_angle(dx, dy));
 }
 

@@ -83,8 +83,13 @@ private:
     struct branch {
         std::vector<double> limits;  // tangents, ascending; the first / last may be infinite
         std::vector<int32_t> spokes; // spokes[q] between limits[q] and limits[q + 1]
+        // By |t| / (1 + |t|) in equal steps: the spoke where the step holds
+        // no limit, -1 where it does.
+        std::vector<int32_t> steps;
     };
     int32_t lookup(const branch& b, double t, double dx, double dy) const;
+    int32_t quick(const branch& b, double t, double dx, double dy) const;
+    static constexpr int32_t spoke_steps = 1024;
     double increment_, tolerance_;
     bool table_ = false;
     int32_t across_ = 0;  // the spoke of an offset at 90 degrees

@@ -22,6 +22,7 @@
 #include "gridding/variogram_files.h"
 #include "gridding/variogram_plots.h"
 #include "gridding/variogram_statistics.h"
+#include "platform/safe_file_write.h"
 #include "plotfile/stream_lists.h"
 
 namespace {
@@ -393,11 +394,9 @@ io_error parse_lag_text(std::string_view text, const std::string& file_name, boo
 io_error load_lag_file(const std::string& file_name, bool three_d, lag_classes& classes)
 {
     status_message("Loading lag data ...");
-    std::ifstream in(file_name, std::ios::binary);
-    if (!in) return {io_error_code::not_found, "Cannot open file \"" + file_name + "\"."};
-    std::ostringstream all;
-    all << in.rdbuf();
-    const io_error e = parse_lag_text(all.str(), file_name, three_d, classes);
+    std::string all;
+    if (!read_whole_file(file_name, all)) return {io_error_code::not_found, "Cannot open file \"" + file_name + "\"."};
+    const io_error e = parse_lag_text(all, file_name, three_d, classes);
     status_done();
     return e;
 }
@@ -621,10 +620,9 @@ bool pairs_2d(const geostat_2d_options& o, lag_classes* classes)
         const size_t count = std::min(rows_a_block, n - first);
         block_pairs_2d(points, cells, o.max_distance, first, count, block);
         for (size_t r = 0; r < count; ++r) {
-            for (const pair_2d& p : block.rows[r]) {
-                out.add(p);
-                if (classes) add_pair_2d(*classes, p);
-            }
+            out.add(block.rows[r]);
+            if (classes)
+                for (const pair_2d& p : block.rows[r]) add_pair_2d(*classes, p);
             status_progress(double(first + r + 1) / double(n));
         }
     }
