@@ -98,7 +98,10 @@ bool holds(double lower, double upper, double v) { return lower <= v && v <= upp
 
 double tolerance_of(const parent_class& c) { return (c.upper - c.lower) / 2; }
 
-void add_in_bearing(lag_classes& c, const parent_class& bearing, double distance, double semivariance)
+// Hands each distance class of the bearing that holds the distance to
+// each (by its index in the distance list).
+template <class Each>
+void classes_in_bearing(const lag_classes& c, const parent_class& bearing, double distance, Each each)
 {
     const int32_t n = bearing.last - bearing.first + 1;
     if (n <= 0) return;
@@ -106,15 +109,14 @@ void add_in_bearing(lag_classes& c, const parent_class& bearing, double distance
     int32_t lo = 0, hi = 0;
     candidate_range(distance, d0.centre, c.distance_increment, (d0.upper - d0.lower) / 2, n, lo, hi);
     for (int32_t k = lo; k <= hi; ++k) {
-        distance_class& d = c.distances[size_t(bearing.first + k)];
-        if (!holds(d.lower, d.upper, distance)) continue;
-        ++d.count;
-        d.sum += semivariance;
+        const distance_class& d = c.distances[size_t(bearing.first + k)];
+        if (holds(d.lower, d.upper, distance)) each(size_t(bearing.first + k));
     }
 }
 
-void add_in_bearings(lag_classes& c, int32_t first, int32_t last, double bearing, double distance,
-                     double semivariance)
+template <class Each>
+void classes_in_bearings(const lag_classes& c, int32_t first, int32_t last, double bearing, double distance,
+                         Each each)
 {
     const int32_t n = last - first + 1;
     if (n <= 0) return;
@@ -123,7 +125,7 @@ void add_in_bearings(lag_classes& c, int32_t first, int32_t last, double bearing
     candidate_range(bearing, b0.centre, c.bearing_increment, tolerance_of(b0), n, lo, hi);
     for (int32_t k = lo; k <= hi; ++k) {
         const parent_class& b = c.bearings[size_t(first + k)];
-        if (holds(b.lower, b.upper, bearing)) add_in_bearing(c, b, distance, semivariance);
+        if (holds(b.lower, b.upper, bearing)) classes_in_bearing(c, b, distance, each);
     }
 }
 
@@ -177,13 +179,25 @@ void add_pair_3d(lag_classes& c, const pair_3d& p)
     for (int32_t k = lo; k <= hi; ++k) {
         const parent_class& ic = c.inclinations[size_t(k)];
         if (holds(ic.lower, ic.upper, p.inclination))
-            add_in_bearings(c, ic.first, ic.last, p.bearing, p.length, p.semivariance);
+            classes_in_bearings(c, ic.first, ic.last, p.bearing, p.length, [&c, &p](size_t k) {
+                ++c.distances[k].count;
+                c.distances[k].sum += p.semivariance;
+            });
     }
 }
 
 void add_pair_2d(lag_classes& c, const pair_2d& p)
 {
-    add_in_bearings(c, 0, int32_t(c.bearings.size()) - 1, p.bearing, p.distance, p.semivariance);
+    classes_in_bearings(c, 0, int32_t(c.bearings.size()) - 1, p.bearing, p.distance, [&c, &p](size_t k) {
+        ++c.distances[k].count;
+        c.distances[k].sum += p.semivariance;
+    });
+}
+
+void pair_2d_classes(const lag_classes& c, const pair_2d& p, std::vector<uint32_t>& out)
+{
+    classes_in_bearings(c, 0, int32_t(c.bearings.size()) - 1, p.bearing, p.distance,
+                        [&out](size_t k) { out.push_back(uint32_t(k)); });
 }
 
 void finish_lag_classes(lag_classes& c, int32_t minimum_pairs)
@@ -542,11 +556,15 @@ namespace {
 // in the order of the plain double loop.
 struct pair_rows_2d {
     std::vector<std::vector<pair_2d>> rows;
+    // With classes: the distance classes of each row's pairs, in pair
+    // order, and how many each pair has.
+    std::vector<std::vector<uint32_t>> classes;
+    std::vector<std::vector<uint8_t>> class_counts;
     std::vector<std::vector<uint32_t>> candidates;  // one a thread
 };
 
 void block_pairs_2d(const std::vector<xyz_point>& points, const point_pair_cells& cells, double max_distance,
-                    size_t first, size_t count, pair_rows_2d& block)
+                    const lag_classes* lags, size_t first, size_t count, pair_rows_2d& block)
 {
     const int32_t threads = int32_t(block.candidates.size());
     (void)threads;
@@ -566,6 +584,22 @@ void block_pairs_2d(const std::vector<xyz_point>& points, const point_pair_cells
         for (const uint32_t j : candidates) {
             const pair_2d p = pair_2d_of(points[i], points[j]);
             if (p.distance <= max_distance) row.push_back(p);
+        }
+        if (!lags) continue;
+        std::vector<uint32_t>& classes = block.classes[size_t(r)];
+        std::vector<uint8_t>& counts = block.class_counts[size_t(r)];
+        classes.clear();
+        counts.clear();
+        for (const pair_2d& p : row) {
+            const size_t before = classes.size();
+            pair_2d_classes(*lags, p, classes);
+            // A pair lies in more than 255 classes only with tolerances
+            // of hundreds of increments: those rows are added as before.
+            if (classes.size() - before > 255) {
+                counts.clear();
+                break;
+            }
+            counts.push_back(uint8_t(classes.size() - before));
         }
     }
 }
@@ -616,14 +650,29 @@ bool pairs_2d(const geostat_2d_options& o, lag_classes* classes)
     // Rows of the plain loop run to every later point: fewer a block there.
     const size_t rows_a_block = size_t(threads) * (cells.filed() ? 8 : 2);
     block.rows.resize(rows_a_block);
+    block.classes.resize(rows_a_block);
+    block.class_counts.resize(rows_a_block);
     for (size_t first = 0; first < n; first += rows_a_block) {
         const size_t count = std::min(rows_a_block, n - first);
-        block_pairs_2d(points, cells, o.max_distance, first, count, block);
+        block_pairs_2d(points, cells, o.max_distance, classes, first, count, block);
         for (size_t r = 0; r < count; ++r) {
-            out.add(block.rows[r]);
-            if (classes)
-                for (const pair_2d& p : block.rows[r]) add_pair_2d(*classes, p);
+            const std::vector<pair_2d>& row = block.rows[r];
+            out.add(row);
             status_progress(double(first + r + 1) / double(n));
+            if (!classes) continue;
+            // The sums in the order of the pair file, as the lag step
+            // reading it would add them.
+            if (block.class_counts[r].size() != row.size()) {
+                for (const pair_2d& p : row) add_pair_2d(*classes, p);
+                continue;
+            }
+            const uint32_t* k = block.classes[r].data();
+            for (size_t q = 0; q < row.size(); ++q)
+                for (uint8_t m = block.class_counts[r][q]; m > 0; --m, ++k) {
+                    distance_class& d = classes->distances[*k];
+                    ++d.count;
+                    d.sum += row[q].semivariance;
+                }
         }
     }
     return !shown(out.close());

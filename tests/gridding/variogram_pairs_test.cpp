@@ -136,8 +136,10 @@ TEST_F(VariogramPairs, Geostat2dFilesEqualThoseOfThePlainLoop)
         double max_distance;
         int threads;
         bool lags_from_file;  // the lag step alone, reading the pair file
-    } cases[] = {{0, 120, 1, false}, {0, 120, 4, false}, {0, 2000, 3, false}, {1, 180, 4, false},
-                 {2, 75, 2, false},  {0, 120, 3, true}};
+        bool overlapping;     // tolerances that put a pair in two classes
+    } cases[] = {{0, 120, 1, false, false}, {0, 120, 4, false, false}, {0, 2000, 3, false, false},
+                 {1, 180, 4, false, false}, {2, 75, 2, false, false},  {0, 120, 3, true, false},
+                 {0, 150, 4, false, true},  {1, 90, 3, false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.kind << " " << c.max_distance << " " << c.threads);
         const std::vector<xyz_point> p = pairs_test_points(c.kind, 1500, 11);
@@ -147,6 +149,10 @@ TEST_F(VariogramPairs, Geostat2dFilesEqualThoseOfThePlainLoop)
             std::fclose(out);
         }
         geostat_2d_options o = pairs_test_options(folder, c.max_distance);
+        if (c.overlapping) {
+            o.azimuth_tolerance = 25;
+            o.distance_tolerance = o.distance_increment * 0.8;
+        }
         set_node_thread_count(c.threads);
         ASSERT_TRUE(geostat_2d(o));
         if (c.lags_from_file) {
