@@ -93,6 +93,35 @@ void BM_inverse_distance_ours(benchmark::State& state)
 }
 BENCHMARK(BM_inverse_distance_ours)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
+// The same inverse distance on 1, 2 and 8 threads, on a machine that
+// other work shares: the load average and the threads' wait policy
+// (OMP_WAIT_POLICY; OV2006 sets PASSIVE) are reported beside the time,
+// and the nodes must equal those of the run above.
+void BM_inverse_distance_threads(benchmark::State& state)
+{
+    control_points = points();
+    const int32_t threads = int32_t(state.range(0));
+    set_node_thread_count(threads);
+    for (auto _ : state) {
+        grid_object grid = fresh_grid();
+        if (!grid.interpolate_inverse_distance(scratch("idw_threads.grd"), false, 1, 1, 2.0).value)
+            state.SkipWithError("inverse distance failed");
+        if (!our_idw.empty() && grid.nodes != our_idw) state.SkipWithError("the nodes depend on the thread count");
+    }
+    set_node_thread_count(0);
+    std::filesystem::remove(scratch("idw_threads.grd"));
+    double load = -1;
+    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1) load = -1;
+        std::fclose(f);
+    }
+    const char* policy = std::getenv("OMP_WAIT_POLICY");
+    state.counters["threads"] = threads;
+    state.counters["load"] = load;
+    state.counters["passive_waits"] = policy && (policy[0] == 'p' || policy[0] == 'P');
+}
+BENCHMARK(BM_inverse_distance_threads)->Arg(1)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
 // The network is built in the run (jitter, insertion, stream), then the
 // nodes filled and the grid saved.
 void BM_triangles_ours(benchmark::State& state)

@@ -71,14 +71,14 @@ bool meuse(data_set& d, std::string& log)
                  log);
 }
 
-data_set synthetic()
+data_set synthetic(int points = 5000, double width = 25)
 {
-    data_set d{"synthetic", scratch("synthetic.txt"), 25, 15};
+    data_set d{"synthetic", scratch("synthetic.txt"), width, 15};
     std::mt19937_64 generator(17);
     std::uniform_real_distribution<double> coordinate(0, 1000), noise(-5, 5);
     std::ofstream out(d.points_file);
     out.precision(17);
-    for (int k = 0; k < 5000; ++k) {
+    for (int k = 0; k < points; ++k) {
         const double x = coordinate(generator), y = coordinate(generator);
         out << x << ' ' << y << ' ' << 50 + 20 * std::sin(x / 120) + 0.03 * y + noise(generator) << '\n';
     }
@@ -205,6 +205,8 @@ void compare(benchmark::State& state, const data_set& d)
     state.counters["ours_ms"] = ours_seconds * 1000;
     state.counters["gstat_variogram_ms"] = gstat_seconds * 1000;
     state.counters["ratio_ours_to_gstat"] = gstat_seconds > 0 ? ours_seconds / gstat_seconds : 0;
+    // Peer time over ours: above 1 where ours is faster.
+    state.counters["ratio"] = ours_seconds > 0 ? gstat_seconds / ours_seconds : 0;
     state.counters["classes_compared"] = compared;
     state.counters["classes_equal"] = equal;
     state.counters["classes_differing_by_limit_pairs"] = limit_explained;
@@ -233,5 +235,23 @@ void BM_variogram_5000_points(benchmark::State& state)
     std::filesystem::remove(d.points_file);
 }
 BENCHMARK(BM_variogram_5000_points)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// 20,000 and 80,000 points on the same square, classes of 10 m and 2.5 m
+// (the 80,000 points give about 15 million pairs within 38.75 m).
+void BM_variogram_20000_points(benchmark::State& state)
+{
+    const data_set d = synthetic(20000, 10);
+    compare(state, d);
+    std::filesystem::remove(d.points_file);
+}
+BENCHMARK(BM_variogram_20000_points)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_variogram_80000_points(benchmark::State& state)
+{
+    const data_set d = synthetic(80000, 2.5);
+    compare(state, d);
+    std::filesystem::remove(d.points_file);
+}
+BENCHMARK(BM_variogram_80000_points)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace

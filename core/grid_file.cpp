@@ -131,12 +131,15 @@ io_error grid_object::load_from_file(const std::string& file_name)
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file_name, ec))
         return {io_error_code::not_found, "Unable to locate grid file (" + file_name + ")."};
-    std::ifstream in(file_name, std::ios::binary);
-    if (!in) return {io_error_code::cannot_open, "Unable to open grid file (" + file_name + ")."};
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) return {io_error_code::cannot_read, "Unable to read grid file (" + file_name + ")."};
-    return load_from_text(bytes.view(), file_name);
+    // One read into one buffer of the file's size (a grid file can run to
+    // hundreds of megabytes).
+    std::string bytes;
+    if (!read_whole_file(file_name, bytes)) {
+        if (!std::ifstream(file_name, std::ios::binary))
+            return {io_error_code::cannot_open, "Unable to open grid file (" + file_name + ")."};
+        return {io_error_code::cannot_read, "Unable to read grid file (" + file_name + ")."};
+    }
+    return load_from_text(bytes, file_name);
 }
 
 io_error grid_object::load_from_text(std::string_view bytes, const std::string& file_name)

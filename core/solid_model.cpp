@@ -257,12 +257,14 @@ io_error solid_model_object::load_from_file(const std::string& file_name)
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file_name, ec))
         return {io_error_code::not_found, "Error: " + file_name + " solid model does not exist."};
-    std::ifstream in(file_name, std::ios::binary);
-    if (!in) return {io_error_code::cannot_open, "Unable to open solid model file (" + file_name + ")."};
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) return {io_error_code::cannot_read, "Unable to read solid model file (" + file_name + ")."};
-    return load_from_text(bytes.view(), file_name);
+    // One read into one buffer of the file's size.
+    std::string bytes;
+    if (!read_whole_file(file_name, bytes)) {
+        if (!std::ifstream(file_name, std::ios::binary))
+            return {io_error_code::cannot_open, "Unable to open solid model file (" + file_name + ")."};
+        return {io_error_code::cannot_read, "Unable to read solid model file (" + file_name + ")."};
+    }
+    return load_from_text(bytes, file_name);
 }
 
 io_error solid_model_object::load_from_text(std::string_view bytes, const std::string& file_name)

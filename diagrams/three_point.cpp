@@ -135,10 +135,24 @@ bool three_point_contour_input_ok(const three_point_contour_options& o)
         message_box(dialog_kind::warning, "The contour interval and the label interval must be greater than 0.");
         return false;
     }
-    if (std::max({o.z1, o.z2, o.z3}) - std::min({o.z1, o.z2, o.z3}) == 0) {
+    const double range = std::max({o.z1, o.z2, o.z3}) - std::min({o.z1, o.z2, o.z3});
+    if (range == 0) {
         show_error_screen(0, "Error: Triangle is flat.");
         return false;
     }
+    // An interval tiny against the range would draw millions of levels
+    // (and one below the rounding of the elevations never reaches the
+    // next level): refused before anything is drawn.
+    constexpr double most_levels = 100000;
+    for (const auto& [interval, name] : {std::pair{o.contour_interval, "contour"}, std::pair{o.label_interval, "label"}})
+        if (!(range / interval <= most_levels)) {
+            message_box(dialog_kind::warning, std::string("The ") + name +
+                                                  " interval gives more than 100,000 levels over the range of the "
+                                                  "three elevations (" +
+                                                  format_real(6, range) + " by " + format_real(6, interval) +
+                                                  "): choose a larger interval.");
+            return false;
+        }
     return true;
 }
 

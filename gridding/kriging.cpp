@@ -25,6 +25,7 @@
 #include "gridding/grid_dimensions.h"
 #include "core/grid_object.h"
 #include "gridding/node_interpolators.h"
+#include "gridding/point_pairs.h"
 #include "platform/safe_file_write.h"
 
 namespace {
@@ -482,6 +483,102 @@ double krig_object::axial_angle(double dx, double dy)
     return a;
 }
 
+spoke_finder::spoke_finder(double spoke_increment, double spoke_tolerance)
+    : increment_(spoke_increment), tolerance_(spoke_tolerance)
+{
+    if (!std::isfinite(increment_) || !std::isfinite(tolerance_) || !(increment_ >= 10)) return;
+    across_ = spoke_of_angle(90);
+    // Every angle where the class can change: each centre's limits and
+    // the start of the band below 180 that goes to no spoke.
+    std::vector<double> rising{0}, falling{90};
+    const auto add = [&](double a) {
+        if (a > 0 && a < 90) rising.push_back(a);
+        if (a > 90 && a < 180) falling.push_back(a);
+    };
+    for (int32_t k = 1; k <= variogram_spokes + 2; ++k) {
+        add((k - 1) * increment_ + tolerance_);
+        add((k - 1) * increment_ - tolerance_);
+    }
+    add(180 - tolerance_);
+    rising.push_back(90);
+    falling.push_back(180);
+    constexpr double to_radians = std::numbers::pi / 180;
+    const auto fill = [&](std::vector<double>& edges, branch& b, bool upper_half) {
+        std::sort(edges.begin(), edges.end());
+        edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+        for (size_t q = 0; q < edges.size(); ++q) {
+            const double e = edges[q];
+            if (upper_half)
+                b.limits.push_back(q == 0 ? -std::numeric_limits<double>::infinity() : std::tan((e - 180) * to_radians));
+            else
+                b.limits.push_back(q + 1 == edges.size() ? std::numeric_limits<double>::infinity()
+                                                         : std::tan(e * to_radians));
+            if (q + 1 < edges.size()) b.spokes.push_back(spoke_of_angle((e + edges[q + 1]) / 2));
+        }
+    };
+    fill(rising, rising_, false);
+    fill(falling, falling_, true);
+    table_ = true;
+    // The steps: a step is kept where no limit lies within it, widened far
+    // beyond the rounding of |t| / (1 + |t|) and of the step's ends.
+    for (branch* b : {&rising_, &falling_}) {
+        const double sign = b == &rising_ ? 1 : -1;
+        b->steps.assign(spoke_steps, -1);
+        for (int32_t q = 0; q < spoke_steps; ++q) {
+            const double v0 = double(q) / spoke_steps, v1 = double(q + 1) / spoke_steps;
+            const double lo = v0 / (1 - v0) * (1 - 1e-6) - 1e-9, hi = v1 / (1 - v1) * (1 + 1e-6) + 1e-9;
+            bool clean = true;
+            for (const double limit : b->limits)
+                if (std::isfinite(limit) && std::fabs(limit) >= lo && std::fabs(limit) <= hi) clean = false;
+            if (!clean) continue;
+            const double t = sign * (lo + hi) / 2;
+            const auto above = std::upper_bound(b->limits.begin(), b->limits.end(), t);
+            if (above == b->limits.begin() || above == b->limits.end()) continue;
+            b->steps[size_t(q)] = b->spokes[size_t(above - b->limits.begin()) - 1];
+        }
+    }
+}
+
+int32_t spoke_finder::quick(const branch& b, double t, double dx, double dy) const
+{
+    const double a = std::fabs(t);
+    const double v = a / (1 + a);
+    const int32_t s = v < 1 ? b.steps[size_t(v * spoke_steps)] : -1;
+    return s >= 0 ? s : lookup(b, t, dx, dy);
+}
+
+int32_t spoke_finder::spoke_of_angle(double a) const
+{
+    int32_t k = 1;
+    if (!(a >= 180 - tolerance_))
+        while ((k - 1) * increment_ + tolerance_ < a) ++k;
+    if (!(std::fabs(a - (k - 1) * increment_) < tolerance_)) return 0;
+    return k > variogram_spokes ? 0 : k;
+}
+
+int32_t spoke_finder::lookup(const branch& b, double t, double dx, double dy) const
+{
+    const auto above = std::upper_bound(b.limits.begin(), b.limits.end(), t);
+    if (above == b.limits.begin() || above == b.limits.end())
+        return spoke_of_angle(krig_object::axial_angle(dx, dy));
+    // Near a limit the rounding of the angle decides: take the angle.
+    const auto near = [t](double limit) {
+        return std::isfinite(limit) && std::fabs(t - limit) <= 1e-9 * std::fabs(limit) + 1e-12;
+    };
+    if (near(*above) || near(*(above - 1))) return spoke_of_angle(krig_object::axial_angle(dx, dy));
+    return b.spokes[size_t(above - b.limits.begin()) - 1];
+}
+
+int32_t spoke_finder::spoke(double dx, double dy) const
+{
+    if (!table_) return spoke_of_angle(krig_object::axial_angle(dx, dy));
+    if (std::fabs(dx) >= 60 * std::fabs(dy)) return across_;
+    const double t = dx / dy;
+    if (t >= 0) return quick(rising_, t, dx, dy);
+    if (t < 0) return quick(falling_, t, dx, dy);
+    return spoke_of_angle(krig_object::axial_angle(dx, dy));
+}
+
 variogram_shape krig_object::shape() const
 {
     return spherical ? variogram_shape::spherical : exponential ? variogram_shape::exponential : variogram_shape::linear;
@@ -558,23 +655,26 @@ io_error krig_object::observed_variograms()
     const double smallest = std::fabs(distance_increment - distance_tolerance);
     const double sinc = spoke_increment, stol = spoke_tolerance, dinc = distance_increment, dtol = distance_tolerance;
     const double dmax = maximum_distance;
-    const auto row = [&](size_t i, int64_t* row_count, double* row_sum) {
+    const spoke_finder spokes(sinc, stol);
+    // Only pairs nearer than the maximum distance count: the later points
+    // of the cells around each point, in index order.
+    const point_pair_cells near(points, dmax);
+    const auto row = [&](size_t i, int64_t* row_count, double* row_sum, std::vector<uint32_t>& candidates) {
         std::fill(row_count, row_count + cells, 0);
         std::fill(row_sum, row_sum + cells, 0.0);
         const xyz_point& p = points[i];
-        for (size_t j = i + 1; j < n; ++j) {
+        near.later_candidates(i, candidates);
+        for (const uint32_t j : candidates) {
             const double dx = points[j].x - p.x, dy = points[j].y - p.y, dz = points[j].z - p.z;
             const double h = std::sqrt(dx * dx + dy * dy);
             if (!(h < dmax && h >= smallest)) continue;
-            const double a = axial_angle(dx, dy);
-            int32_t k = 1;
-            if (!(a >= 180 - stol))
-                while ((k - 1) * sinc + stol < a) ++k;
-            if (!(std::fabs(a - (k - 1) * sinc) < stol)) continue;
+            // The distance class first: it is cheaper than the direction.
             const double c = std::trunc(h / dinc + 1);
             if (!(std::fabs(c * dinc - dinc / 2 - h) < dtol)) continue;
             // The checked settings keep k within 18 and c within 20.
-            if (k > variogram_spokes || c < 1 || c > variogram_distance_classes) continue;
+            if (c < 1 || c > variogram_distance_classes) continue;
+            const int32_t k = spokes.spoke(dx, dy);
+            if (k == 0) continue;
             const size_t cell = size_t(k - 1) * variogram_distance_classes + size_t(c - 1);
             row_count[cell] += 1;
             row_sum[cell] += dz * dz;
@@ -588,10 +688,17 @@ io_error krig_object::observed_variograms()
         const size_t last = std::min(n, first + block);
         const int64_t rows = int64_t(last - first);
 #ifdef _OPENMP
-#pragma omp parallel for num_threads(threads) schedule(dynamic, 4)
+#pragma omp parallel num_threads(threads)
 #endif
-        for (int64_t r = 0; r < rows; ++r)
-            row(first + size_t(r), block_count.data() + size_t(r) * cells, block_sum.data() + size_t(r) * cells);
+        {
+            std::vector<uint32_t> candidates;
+#ifdef _OPENMP
+#pragma omp for schedule(dynamic, 4)
+#endif
+            for (int64_t r = 0; r < rows; ++r)
+                row(first + size_t(r), block_count.data() + size_t(r) * cells, block_sum.data() + size_t(r) * cells,
+                    candidates);
+        }
         for (size_t r = 0; r < size_t(rows); ++r)
             for (size_t cell = 0; cell < cells; ++cell) {
                 count[cell] += block_count[r * cells + cell];

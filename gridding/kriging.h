@@ -64,6 +64,38 @@ struct variogram_classes {
 // the grid's extent).
 io_error check_variogram_classes(const variogram_classes& classes, bool automatic);
 
+// The spoke (1 to 18) of a point pair's offset in the observed
+// variograms, 0 when the pair falls in none: the axial angle's first spoke
+// whose upper limit (spoke centre + tolerance) is not below it, kept when
+// the angle lies within the tolerance of that spoke's centre. Offsets
+// whose tangent lies clearly between two class limits are classed by a
+// table of the limits' tangents, without the arc tangent; the others, near
+// a limit, through the angle itself, so that every pair gets the spoke the
+// angle gives.
+class spoke_finder {
+public:
+    spoke_finder(double spoke_increment, double spoke_tolerance);
+    int32_t spoke(double dx, double dy) const;
+    // The spoke of an axial angle (degrees).
+    int32_t spoke_of_angle(double angle) const;
+
+private:
+    struct branch {
+        std::vector<double> limits;  // tangents, ascending; the first / last may be infinite
+        std::vector<int32_t> spokes; // spokes[q] between limits[q] and limits[q + 1]
+        // By |t| / (1 + |t|) in equal steps: the spoke where the step holds
+        // no limit, -1 where it does.
+        std::vector<int32_t> steps;
+    };
+    int32_t lookup(const branch& b, double t, double dx, double dy) const;
+    int32_t quick(const branch& b, double t, double dx, double dy) const;
+    static constexpr int32_t spoke_steps = 1024;
+    double increment_, tolerance_;
+    bool table_ = false;
+    int32_t across_ = 0;  // the spoke of an offset at 90 degrees
+    branch rising_, falling_;  // tangents >= 0 (0 to 90 degrees), < 0 (90 to 180)
+};
+
 class krig_object {
 public:
     explicit krig_object(std::string file) : variogram_file(std::move(file)) {}

@@ -14,6 +14,7 @@
 #endif
 
 #include "core/geometry.h"
+#include "platform/thread_policy.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
 #include "core/status.h"
@@ -29,7 +30,9 @@ int32_t requested_threads = 0;
 int32_t loop_threads()
 {
 #ifdef _OPENMP
-    return requested_threads > 0 ? requested_threads : std::max(1, omp_get_max_threads());
+    // A count asked for is kept; otherwise no more threads than cores this
+    // process may run on, whatever OMP_NUM_THREADS says.
+    return requested_threads > 0 ? requested_threads : std::clamp(omp_get_max_threads(), 1, usable_cores());
 #else
     return 1;
 #endif

@@ -44,6 +44,15 @@ void record_file_writer_base::add_bytes(const void* bytes, size_t size)
         ++count_;
 }
 
+void record_file_writer_base::add_run(const void* bytes, size_t size, size_t count)
+{
+    if (!f_ || error_ || count == 0) return;
+    if (std::fwrite(bytes, size, count, f_) != count)
+        error_ = {io_error_code::cannot_write, "Cannot write file \"" + file_ + "\"."};
+    else
+        count_ += int64_t(count);
+}
+
 io_error record_file_writer_base::close()
 {
     if (f_) {

@@ -34,6 +34,8 @@ public:
 
 protected:
     void add_bytes(const void* bytes, size_t size);
+    // count records of size bytes each, in one write.
+    void add_run(const void* bytes, size_t size, size_t count);
 
 private:
     std::string file_;
@@ -47,6 +49,7 @@ class record_file_writer : public record_file_writer_base {
 public:
     using record_file_writer_base::record_file_writer_base;
     void add(const R& record) { add_bytes(&record, sizeof record); }
+    void add(const std::vector<R>& records) { add_run(records.data(), sizeof(R), records.size()); }
 };
 
 // Reads the file record by record; a file that ends inside a record is

@@ -6,16 +6,23 @@
 #include <fstream>
 #include <sstream>
 
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/status.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
+#include "gridding/node_interpolators.h"
+#include "gridding/point_pairs.h"
 #include "gridding/routine_ids.h"
 #include "gridding/triangulation.h"
 #include "gridding/variogram_files.h"
 #include "gridding/variogram_plots.h"
 #include "gridding/variogram_statistics.h"
+#include "platform/safe_file_write.h"
 #include "plotfile/stream_lists.h"
 
 namespace {
@@ -91,7 +98,10 @@ bool holds(double lower, double upper, double v) { return lower <= v && v <= upp
 
 double tolerance_of(const parent_class& c) { return (c.upper - c.lower) / 2; }
 
-void add_in_bearing(lag_classes& c, const parent_class& bearing, double distance, double semivariance)
+// Hands each distance class of the bearing that holds the distance to
+// each (by its index in the distance list).
+template <class Each>
+void classes_in_bearing(const lag_classes& c, const parent_class& bearing, double distance, Each each)
 {
     const int32_t n = bearing.last - bearing.first + 1;
     if (n <= 0) return;
@@ -99,15 +109,14 @@ void add_in_bearing(lag_classes& c, const parent_class& bearing, double distance
     int32_t lo = 0, hi = 0;
     candidate_range(distance, d0.centre, c.distance_increment, (d0.upper - d0.lower) / 2, n, lo, hi);
     for (int32_t k = lo; k <= hi; ++k) {
-        distance_class& d = c.distances[size_t(bearing.first + k)];
-        if (!holds(d.lower, d.upper, distance)) continue;
-        ++d.count;
-        d.sum += semivariance;
+        const distance_class& d = c.distances[size_t(bearing.first + k)];
+        if (holds(d.lower, d.upper, distance)) each(size_t(bearing.first + k));
     }
 }
 
-void add_in_bearings(lag_classes& c, int32_t first, int32_t last, double bearing, double distance,
-                     double semivariance)
+template <class Each>
+void classes_in_bearings(const lag_classes& c, int32_t first, int32_t last, double bearing, double distance,
+                         Each each)
 {
     const int32_t n = last - first + 1;
     if (n <= 0) return;
@@ -116,7 +125,7 @@ void add_in_bearings(lag_classes& c, int32_t first, int32_t last, double bearing
     candidate_range(bearing, b0.centre, c.bearing_increment, tolerance_of(b0), n, lo, hi);
     for (int32_t k = lo; k <= hi; ++k) {
         const parent_class& b = c.bearings[size_t(first + k)];
-        if (holds(b.lower, b.upper, bearing)) add_in_bearing(c, b, distance, semivariance);
+        if (holds(b.lower, b.upper, bearing)) classes_in_bearing(c, b, distance, each);
     }
 }
 
@@ -170,13 +179,25 @@ void add_pair_3d(lag_classes& c, const pair_3d& p)
     for (int32_t k = lo; k <= hi; ++k) {
         const parent_class& ic = c.inclinations[size_t(k)];
         if (holds(ic.lower, ic.upper, p.inclination))
-            add_in_bearings(c, ic.first, ic.last, p.bearing, p.length, p.semivariance);
+            classes_in_bearings(c, ic.first, ic.last, p.bearing, p.length, [&c, &p](size_t k) {
+                ++c.distances[k].count;
+                c.distances[k].sum += p.semivariance;
+            });
     }
 }
 
 void add_pair_2d(lag_classes& c, const pair_2d& p)
 {
-    add_in_bearings(c, 0, int32_t(c.bearings.size()) - 1, p.bearing, p.distance, p.semivariance);
+    classes_in_bearings(c, 0, int32_t(c.bearings.size()) - 1, p.bearing, p.distance, [&c, &p](size_t k) {
+        ++c.distances[k].count;
+        c.distances[k].sum += p.semivariance;
+    });
+}
+
+void pair_2d_classes(const lag_classes& c, const pair_2d& p, std::vector<uint32_t>& out)
+{
+    classes_in_bearings(c, 0, int32_t(c.bearings.size()) - 1, p.bearing, p.distance,
+                        [&out](size_t k) { out.push_back(uint32_t(k)); });
 }
 
 void finish_lag_classes(lag_classes& c, int32_t minimum_pairs)
@@ -387,11 +408,9 @@ io_error parse_lag_text(std::string_view text, const std::string& file_name, boo
 io_error load_lag_file(const std::string& file_name, bool three_d, lag_classes& classes)
 {
     status_message("Loading lag data ...");
-    std::ifstream in(file_name, std::ios::binary);
-    if (!in) return {io_error_code::not_found, "Cannot open file \"" + file_name + "\"."};
-    std::ostringstream all;
-    all << in.rdbuf();
-    const io_error e = parse_lag_text(all.str(), file_name, three_d, classes);
+    std::string all;
+    if (!read_whole_file(file_name, all)) return {io_error_code::not_found, "Cannot open file \"" + file_name + "\"."};
+    const io_error e = parse_lag_text(all, file_name, three_d, classes);
     status_done();
     return e;
 }
@@ -533,7 +552,78 @@ bool extract_points_2d(const geostat_2d_options& o, point_extents& extents)
 
 namespace {
 
-bool pairs_2d(const geostat_2d_options& o)
+// The pairs of one block of rows, worked out on threads; each row's pairs
+// in the order of the plain double loop.
+struct pair_rows_2d {
+    std::vector<std::vector<pair_2d>> rows;
+    // With classes: the distance classes of each row's pairs, in pair
+    // order, and how many each pair has.
+    std::vector<std::vector<uint32_t>> classes;
+    std::vector<std::vector<uint8_t>> class_counts;
+    std::vector<std::vector<uint32_t>> candidates;  // one a thread
+};
+
+void block_pairs_2d(const std::vector<xyz_point>& points, const point_pair_cells& cells, double max_distance,
+                    const lag_classes* lags, size_t first, size_t count, pair_rows_2d& block)
+{
+    const int32_t threads = int32_t(block.candidates.size());
+    (void)threads;
+#ifdef _OPENMP
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
+#endif
+    for (int64_t r = 0; r < int64_t(count); ++r) {
+#ifdef _OPENMP
+        std::vector<uint32_t>& candidates = block.candidates[size_t(omp_get_thread_num())];
+#else
+        std::vector<uint32_t>& candidates = block.candidates[0];
+#endif
+        const size_t i = first + size_t(r);
+        cells.later_candidates(i, candidates);
+        std::vector<pair_2d>& row = block.rows[size_t(r)];
+        row.clear();
+        for (const uint32_t j : candidates) {
+            const pair_2d p = pair_2d_of(points[i], points[j]);
+            if (p.distance <= max_distance) row.push_back(p);
+        }
+        if (!lags) continue;
+        std::vector<uint32_t>& classes = block.classes[size_t(r)];
+        std::vector<uint8_t>& counts = block.class_counts[size_t(r)];
+        classes.clear();
+        counts.clear();
+        for (const pair_2d& p : row) {
+            const size_t before = classes.size();
+            pair_2d_classes(*lags, p, classes);
+            // A pair lies in more than 255 classes only with tolerances
+            // of hundreds of increments: those rows are added as before.
+            if (classes.size() - before > 255) {
+                counts.clear();
+                break;
+            }
+            counts.push_back(uint8_t(classes.size() - before));
+        }
+    }
+}
+
+template <class Options>
+lag_limits limits_of(const Options& o)
+{
+    lag_limits limits;
+    if constexpr (std::is_same_v<Options, geostat_3d_options>) {
+        limits.inclination_increment = o.inclination_increment;
+        limits.inclination_tolerance = o.inclination_tolerance;
+    }
+    limits.azimuth_increment = o.azimuth_increment;
+    limits.azimuth_tolerance = o.azimuth_tolerance;
+    limits.distance_increment = o.distance_increment;
+    limits.distance_tolerance = o.distance_tolerance;
+    limits.max_distance = o.max_distance;
+    return limits;
+}
+
+// Writes the pair file. With classes, every pair is also added to them as
+// it is written, in the file's order, so that the lag step need not read
+// the file back.
+bool pairs_2d(const geostat_2d_options& o, lag_classes* classes)
 {
     point_extents extents;
     if (!extract_points_2d(o, extents)) return false;
@@ -553,33 +643,50 @@ bool pairs_2d(const geostat_2d_options& o)
     record_file_writer<pair_2d> out(o.variopair_file_name);
     if (shown(out.error())) return false;
     const size_t n = points.size();
-    for (size_t i = 0; i < n; ++i) {
-        for (size_t j = i + 1; j < n; ++j) {
-            const pair_2d p = pair_2d_of(points[i], points[j]);
-            if (p.distance <= o.max_distance) out.add(p);
+    const point_pair_cells cells(points, o.max_distance);
+    const int32_t threads = std::max<int32_t>(node_thread_count(), 1);
+    pair_rows_2d block;
+    block.candidates.resize(size_t(threads));
+    // Rows of the plain loop run to every later point: fewer a block there.
+    const size_t rows_a_block = size_t(threads) * (cells.filed() ? 8 : 2);
+    block.rows.resize(rows_a_block);
+    block.classes.resize(rows_a_block);
+    block.class_counts.resize(rows_a_block);
+    for (size_t first = 0; first < n; first += rows_a_block) {
+        const size_t count = std::min(rows_a_block, n - first);
+        block_pairs_2d(points, cells, o.max_distance, classes, first, count, block);
+        for (size_t r = 0; r < count; ++r) {
+            const std::vector<pair_2d>& row = block.rows[r];
+            out.add(row);
+            status_progress(double(first + r + 1) / double(n));
+            if (!classes) continue;
+            // The sums in the order of the pair file, as the lag step
+            // reading it would add them.
+            if (block.class_counts[r].size() != row.size()) {
+                for (const pair_2d& p : row) add_pair_2d(*classes, p);
+                continue;
+            }
+            const uint32_t* k = block.classes[r].data();
+            for (size_t q = 0; q < row.size(); ++q)
+                for (uint8_t m = block.class_counts[r][q]; m > 0; --m, ++k) {
+                    distance_class& d = classes->distances[*k];
+                    ++d.count;
+                    d.sum += row[q].semivariance;
+                }
         }
-        status_progress(double(i + 1) / double(n));
     }
     return !shown(out.close());
 }
 
 template <class Pair, class Options>
-bool lags(bool three_d, const Options& o)
+bool lags(bool three_d, const Options& o, lag_classes* added = nullptr)
 {
     status_message("Computing semivariances ...");
-    lag_limits limits;
-    if constexpr (std::is_same_v<Pair, pair_3d>) {
-        limits.inclination_increment = o.inclination_increment;
-        limits.inclination_tolerance = o.inclination_tolerance;
-    }
-    limits.azimuth_increment = o.azimuth_increment;
-    limits.azimuth_tolerance = o.azimuth_tolerance;
-    limits.distance_increment = o.distance_increment;
-    limits.distance_tolerance = o.distance_tolerance;
-    limits.max_distance = o.max_distance;
+    const lag_limits limits = limits_of(o);
     lag_classes classes;
-    if (shown(build_lag_classes(three_d, limits, classes))) return false;
-    const io_error read = read_records_file<Pair>(
+    if (added) classes = std::move(*added);
+    else if (shown(build_lag_classes(three_d, limits, classes))) return false;
+    const io_error read = added ? io_error{} : read_records_file<Pair>(
         o.variopair_file_name,
         [&classes](const Pair& p) {
             if constexpr (std::is_same_v<Pair, pair_3d>) add_pair_3d(classes, p);
@@ -613,7 +720,13 @@ bool geostat_3d(const geostat_3d_options& o)
 bool geostat_2d(const geostat_2d_options& options)
 {
     geostat_2d_options o = options;
-    bool ok = (!o.compute_variopairs || pairs_2d(o)) && (!o.compute_variolags || lags<pair_2d>(false, o)) &&
+    // With both steps the classes are filled while the pair file is
+    // written; classes that cannot be built leave the lag step to report
+    // it as before.
+    lag_classes classes;
+    const bool added = o.compute_variopairs && o.compute_variolags && !build_lag_classes(false, limits_of(o), classes);
+    bool ok = (!o.compute_variopairs || pairs_2d(o, added ? &classes : nullptr)) &&
+              (!o.compute_variolags || lags<pair_2d>(false, o, added ? &classes : nullptr)) &&
               (!o.compute_variomodel || build_variogram_model(o)) &&
               (!o.plots.plot_variograms || plot_variograms_2d(o)) &&
               (!o.plot_variosurface || write_variogram_scene(o)) && (!o.krig_grid_model || grid_variogram_data(o));

@@ -73,6 +73,9 @@ io_error build_lag_classes(bool three_d, const lag_limits& limits, lag_classes& 
 // arithmetic from the increments, then checked against their limits.
 void add_pair_3d(lag_classes& classes, const pair_3d& pair);
 void add_pair_2d(lag_classes& classes, const pair_2d& pair);
+// The indices of the distance classes add_pair_2d adds the pair to, in
+// its order, appended to out.
+void pair_2d_classes(const lag_classes& classes, const pair_2d& pair, std::vector<uint32_t>& out);
 // Counts below minimum_pairs become 0 (means 0); the others get mean and
 // the monotone mean along their bearing class; the mean range is set.
 void finish_lag_classes(lag_classes& classes, int32_t minimum_pairs);

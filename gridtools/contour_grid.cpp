@@ -13,6 +13,7 @@
 
 #include "core/general_routines.h"
 #include "core/geometry.h"
+#include "platform/thread_policy.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
 #include "core/status.h"
@@ -52,7 +53,9 @@ void set_contour_thread_count(int32_t count) { requested_contour_threads = std::
 
 int32_t contour_thread_count()
 {
-    return requested_contour_threads > 0 ? requested_contour_threads : std::max(1, omp_get_max_threads());
+    // A count asked for is kept; otherwise no more threads than cores this
+    // process may run on, whatever OMP_NUM_THREADS says.
+    return requested_contour_threads > 0 ? requested_contour_threads : std::clamp(omp_get_max_threads(), 1, usable_cores());
 }
 
 // ---------------------------------------------------------------------------

@@ -478,11 +478,16 @@ io_error grid_export_object::write_surfer_7(const grid_object& grid) const
     surfer.nrows = grid.nrows;
     surfer.zmin = grid.zmin;
     surfer.zmax = grid.zmax;
-    surfer.nodes = grid.nodes;
-    const io_result<bool> written = surfer.write_file(output_file);
-    if (!written.ok()) return written.error;
-    if (!written.value) return {io_error_code::bad_value, "The grid has no nodes to write."};
-    return {};
+    if (grid.nodes.empty() || grid.ncols < 1 || grid.nrows < 1)
+        return {io_error_code::bad_value, "The grid has no nodes to write."};
+    if (int64_t(grid.ncols) * grid.nrows * 8 > INT32_MAX)
+        return {io_error_code::too_large, "The grid is too large for a Surfer 7 file: " + output_file + "."};
+    // Row by row from the grid's own nodes through the export file's
+    // block buffer: neither the nodes nor the file are copied whole.
+    export_file out;
+    if (io_error e = out.open(output_file)) return e;
+    surfer.write_pieces(grid.nodes, [&out](std::string_view piece) { out.put(piece); });
+    return out.commit();
 }
 
 io_error grid_export_object::write_vistapro(const grid_object& grid) const

@@ -113,6 +113,17 @@ std::vector<volume_interval> volume_intervals(const solid_model_object& m, const
     return intervals;
 }
 
+std::string fixed_volume_interval_error(const unit_volume_options& o)
+{
+    if (o.all_layers || !(o.interval > 0)) return {};
+    constexpr double most_intervals = 100000;
+    const double steps = (o.top_elevation - o.base_elevation) / o.interval;
+    if (steps <= most_intervals) return {};
+    return "Error: The elevation interval " + format_real(6, o.interval) + " from " + format_real(6, o.top_elevation) +
+           " down to " + format_real(6, o.base_elevation) +
+           " gives more than 100,000 intervals. Choose a larger interval.";
+}
+
 volume_table unit_volume_cells(const solid_model_object& m, const std::vector<volume_unit>& units,
                                const std::vector<volume_interval>& intervals)
 {
@@ -232,6 +243,10 @@ void solid_volumetrics_object::Run(datasheet_grid& grid)
     }
     if (!options.all_layers && !(options.interval > 0)) {
         message_box(dialog_kind::error, "Error: The elevation interval must be greater than 0.");
+        return;
+    }
+    if (const std::string refused = fixed_volume_interval_error(options); !refused.empty()) {
+        message_box(dialog_kind::error, refused);
         return;
     }
     const std::vector<volume_interval> intervals = volume_intervals(model, options);

@@ -49,6 +49,10 @@ unit_volume_options read_unit_volume_options(const std::string& section);
 // above BASE_ELEVATION, so the last interval may reach below the base.
 // Fixed intervals need an INTERVAL above 0: empty otherwise.
 std::vector<volume_interval> volume_intervals(const solid_model_object& model, const unit_volume_options& options);
+// The refusal of fixed intervals that would give more than 100,000 rows
+// (an interval tiny against TOP_ELEVATION - BASE_ELEVATION), before any
+// work; empty when the intervals are fine or all layers are asked for.
+std::string fixed_volume_interval_error(const unit_volume_options& options);
 
 // cells[interval][slot], one slot per unit and the last for the voxels
 // matching none (units must end with the undefined entry). A level

@@ -1,6 +1,7 @@
 // The Surfer 7 binary grid reader and writer (see surfer7_grid.h).
 #include "gridtools/surfer7_grid.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -141,11 +142,11 @@ void TSurfer7_grid::blank_to_null(double null_value)
             if (v == blank_value) v = null_value;
 }
 
-std::string TSurfer7_grid::file_bytes() const
+void TSurfer7_grid::write_pieces(const TGridData& values, const std::function<void(std::string_view)>& put) const
 {
+    if (values.empty() || ncols < 1 || nrows < 1) return;
     std::string out;
-    if (nodes.empty() || ncols < 1 || nrows < 1) return out;
-    out.reserve(100 + std::size_t(ncols) * std::size_t(nrows) * 8);
+    out.reserve(std::max<std::size_t>(100, std::size_t(ncols) * 8));
     put_le(out, tag_dsrb);
     put_le(out, int32_t(4));
     put_le(out, int32_t(1));
@@ -163,13 +164,34 @@ std::string TSurfer7_grid::file_bytes() const
     put_le(out, SURFER_BLANK);
     put_le(out, tag_data);
     put_le(out, int32_t(int64_t(ncols) * nrows * 8));
-    for (int32_t j = 0; j < nrows; ++j)
+    put(out);
+    // 64 rows at a time: the nodes are held by column, so each column is
+    // read as one run of 512 bytes for the 64 rows instead of one node a
+    // row, which keeps the memory reads in sequence.
+    constexpr int32_t band = 64;
+    for (int32_t j0 = 0; j0 < nrows; j0 += band) {
+        const int32_t rows = std::min(band, nrows - j0);
+        out.resize(std::size_t(rows) * std::size_t(ncols) * 8);
+        char* bytes = out.data();
         for (int32_t i = 0; i < ncols; ++i) {
-            const double v = i < int32_t(nodes.size()) && j < int32_t(nodes[std::size_t(i)].size())
-                                 ? nodes[std::size_t(i)][std::size_t(j)]
-                                 : NULL_NODE;
-            put_le(out, is_null_value(v) ? SURFER_BLANK : v);
+            const std::vector<double>* column = i < int32_t(values.size()) ? &values[std::size_t(i)] : nullptr;
+            for (int32_t b = 0; b < rows; ++b) {
+                const int32_t j = j0 + b;
+                const double v = column && j < int32_t(column->size()) ? (*column)[std::size_t(j)] : NULL_NODE;
+                const double w = is_null_value(v) ? SURFER_BLANK : v;
+                std::memcpy(bytes + (std::size_t(b) * std::size_t(ncols) + std::size_t(i)) * 8, &w, 8);
+            }
         }
+        put(out);
+    }
+}
+
+std::string TSurfer7_grid::file_bytes() const
+{
+    std::string out;
+    if (nodes.empty() || ncols < 1 || nrows < 1) return out;
+    out.reserve(100 + std::size_t(ncols) * std::size_t(nrows) * 8);
+    write_pieces(nodes, [&out](std::string_view piece) { out.append(piece); });
     return out;
 }
 

@@ -5,6 +5,7 @@
 // left to right within a row) and optional "FLTI" sections, which are
 // skipped. Each section begins with a four-character tag and an int32
 // length; everything is little-endian.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,10 @@ public:
     io_result<bool> write_file(const std::string& file_name) const;
     // The bytes write_file writes (empty when there are no nodes).
     std::string file_bytes() const;
+    // The same bytes in pieces, the header and then one row of nodes at a
+    // time, taken from values (column-major like nodes) and this grid's
+    // geometry; nothing when values or the counts are empty.
+    void write_pieces(const TGridData& values, const std::function<void(std::string_view)>& put) const;
 
     double blank_value = 0;
     double rotation = 0;

@@ -10,6 +10,7 @@
 #include "app/ov2006/batch_platform.h"
 #include "app/ov2006/program_body.h"
 #include "core/number_text.h"
+#include "platform/thread_policy.h"
 #include "widgets/program_application.h"
 #include "core/startup.h"
 #include "core/status.h"
@@ -43,6 +44,10 @@ void install_fatal_backtrace()
 
 int main(int argc, char** argv)
 {
+    // Before anything else: the parallel loops' threads wait without
+    // spinning, so that more threads never make a command slower on a
+    // machine shared with other work.
+    restart_with_passive_thread_waits(argv);
     install_fatal_backtrace();
     // Without a display a command file still runs; the choice is made
     // before Qt tries to open one.

@@ -372,6 +372,9 @@ TEST_F(three_point_map, FlatTrianglesAndEmptyIntervalsMakeNoPlot)
         {50, 50, 50, 25, 50, "Error: Triangle is flat."},
         {10, 20, 30, 0, 50, "The contour interval and the label interval must be greater than 0."},
         {10, 20, 30, 25, -5, "The contour interval and the label interval must be greater than 0."},
+        // Millions of levels, or steps below the rounding of the elevations.
+        {10, 20, 30, 0.00001, 50, "The contour interval gives more than 100,000 levels"},
+        {1e6, 1e6 + 1, 1e6 + 2, 0.5, 0.000001, "The label interval gives more than 100,000 levels"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

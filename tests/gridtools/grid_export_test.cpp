@@ -4,10 +4,12 @@
 // skirt, the two refusals, the ESRI cell warning, the int16 limits and
 // the command through its settings.
 #include "gridtools/grid_export.h"
+#include "gridtools/surfer7_grid.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -407,6 +409,28 @@ TEST_F(GridExport, SurferSevenSectionsRowsFromTheBottomAndBlank)
     const double blank = 1.70141e38;
     const std::vector<double> want = {2, 3, 4, 5, 6, 7.25, 8, 9, blank, blank, 11, 12};
     for (std::size_t k = 0; k < want.size(); ++k) EXPECT_EQ(at<double>(bytes, 100 + 8 * k), want[k]) << k;
+}
+
+// The export streams rows through the export file's blocks: a grid of
+// several blocks (2.8 MB of nodes, every 13th null) gives byte for byte
+// the file the Surfer 7 grid builds whole.
+TEST_F(GridExport, SurferSevenStreamedEqualsTheWholeFile)
+{
+    grid_object g;
+    g.set_dimensions({0, 699 * 2.5, 2.5, 700, -50, -50 + 499 * 4.0, 4, 500});
+    for (int32_t i = 0; i < g.ncols; ++i)
+        for (int32_t j = 0; j < g.nrows; ++j)
+            g.set_node(i, j, (i * 500 + j) % 13 == 0 ? N : std::sin(i * 0.01) * 100 + j * 0.37);
+    ASSERT_FALSE(g.save_to_file(folder + "big.grd"));
+    const std::string streamed = exported(grid_export_format::surfer_7, folder + "big.grd");
+    grid_object read;
+    ASSERT_FALSE(read.load_from_file(folder + "big.grd"));
+    TSurfer7_grid whole;
+    whole.xmin = read.xmin, whole.ymin = read.ymin, whole.xspacing = read.xspacing, whole.yspacing = read.yspacing;
+    whole.ncols = read.ncols, whole.nrows = read.nrows, whole.zmin = read.zmin, whole.zmax = read.zmax;
+    whole.nodes = read.nodes;
+    ASSERT_EQ(streamed.size(), 100u + 700u * 500u * 8u);
+    EXPECT_TRUE(streamed == whole.file_bytes());
 }
 
 TEST_F(GridExport, WriteFailureIsReportedAndKeepsNoPartFile)

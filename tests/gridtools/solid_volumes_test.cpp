@@ -89,6 +89,23 @@ TEST_F(UnitVolumes, IntervalsFromTheTopDown)
         o.top_elevation = c.top, o.base_elevation = c.base, o.interval = c.step;
         EXPECT_EQ(volume_intervals(ten, o), c.expected) << c.top << " " << c.base << " " << c.step;
     }
+    // Fixed intervals that would run to more than 100,000 rows are
+    // refused before the work; all layers and a missing step are left to
+    // their own rules.
+    struct bound_case {
+        double top, base, step;
+        bool all_layers, refused;
+    };
+    const bound_case bounds[] = {{100, 0, 0.001, false, false}, {100, 0, 0.0009, false, true},
+                                 {1e6, -1e6, 0.5, false, true}, {100, 0, 1e-9, true, false},
+                                 {100, 0, 0, false, false},     {0, 100, 1e-9, false, false}};
+    for (const bound_case& c : bounds) {
+        unit_volume_options o;
+        o.top_elevation = c.top, o.base_elevation = c.base, o.interval = c.step, o.all_layers = c.all_layers;
+        const std::string e = fixed_volume_interval_error(o);
+        EXPECT_EQ(!e.empty(), c.refused) << c.top << " " << c.base << " " << c.step << " " << e;
+        if (c.refused) EXPECT_NE(e.find("gives more than 100,000 intervals"), std::string::npos) << e;
+    }
 }
 
 // Two columns, four levels at 0.5 to 3.5 (slabs 0-1, 1-2, 2-3, 3-4), cell
