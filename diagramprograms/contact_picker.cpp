@@ -199,8 +199,13 @@ void contact_picker_model::equalize_scales()
 {
     const double s = std::max(x_scale, y_scale);
     x_scale = y_scale = s;
+    // The widened range is shared on both sides, so the section stays in
+    // the middle of the image rather than pressed against its lower edge.
+    const double x_centre = view_x_min + x_range / 2, y_centre = view_y_min + y_range / 2;
     x_range = std::max(1, image_width) * x_scale / ppi;
     y_range = std::max(1, image_height) * y_scale / ppi;
+    view_x_min = x_centre - x_range / 2;
+    view_y_min = y_centre - y_range / 2;
     view_x_max = view_x_min + x_range;
     view_y_max = view_y_min + y_range;
 }

@@ -111,9 +111,10 @@ public:
 
     // The plot's extents widened on every side by 1/200 of the x extent.
     void set_extents(double x_min, double y_min, double x_max, double y_max);
-    // The scales from the ranges and the image size; then, with equalize,
-    // both become the larger.
+    // The scales from the ranges and the image size.
     void set_scales();
+    // Both scales become the larger; the ranges widen to the image about
+    // the view's centre.
     void equalize_scales();
     // Scales recomputed, equal with best_fit.
     void rescale();

@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -46,8 +47,6 @@
 #include "plotfile/plot_export.h"
 #include "plotfile/plot_services.h"
 #include "widgets/ui_platform.h"
-
-diagramprograms_ui_services& diagramprograms_ui_hooks() { return layer_services<diagramprograms_ui_services>(); }
 
 namespace {
 
@@ -359,14 +358,40 @@ void TPickForm::show_model()
         for (int c = 0; c < model_.col_count(); ++c) grid_->SetCell(c, r, model_.cell(c, r));
     if (model_.row_count() < 2)
         for (int c = 0; c < model_.col_count(); ++c) grid_->SetCell(c, 1, "");
+    // Every title readable.
+    if (auto* view = grid_->widget()->findChild<QTableView*>()) view->resizeColumnsToContents();
 }
 
 void TPickForm::read_grid()
 {
     if (!grid_) return;
     grid_->finish_editing();
-    for (int r = 1; r < model_.row_count() && r < grid_->RowCount(); ++r)
-        for (int c = 1; c < model_.col_count(); ++c) model_.set_cell(c, r, grid_->Cell(c, r));
+    // The frame lets the user insert and delete rows and columns: each of
+    // the model's rows is found by its borehole's name (the n-th of equal
+    // names for the n-th), each column by its title, so that an edit of
+    // the layout never moves a pick to another borehole or contact.
+    std::vector<int> grid_cols(model_.col_count(), -1);
+    for (int c = 1; c < model_.col_count(); ++c)
+        for (int g = 1; g < model_.col_count() + 64; ++g) {
+            if (grid_->Cell(g, 0) == model_.cell(c, 0)) {
+                grid_cols[c] = g;
+                break;
+            }
+            if (grid_->Cell(g, 0).empty() && g >= model_.col_count()) break;
+        }
+    std::vector<bool> used(grid_->RowCount(), false);
+    for (int r = 1; r < model_.row_count(); ++r) {
+        int row = -1;
+        for (int g = 1; g < grid_->RowCount(); ++g)
+            if (!used[g] && grid_->Cell(0, g) == model_.cell(0, r)) {
+                row = g;
+                break;
+            }
+        if (row < 0) continue;
+        used[row] = true;
+        for (int c = 1; c < model_.col_count(); ++c)
+            if (grid_cols[c] >= 0) model_.set_cell(c, r, grid_->Cell(grid_cols[c], row));
+    }
 }
 
 void TPickForm::load_picks(db_record_set& locations)
@@ -416,6 +441,12 @@ void TPickForm::FormShow()
     model_.image_width = Image1->width();
     model_.image_height = Image1->height();
     model_.ppi = logicalDpiX() > 0 ? logicalDpiX() : 96;
+    // The lower panel takes half the form's height.
+    const int half = Splitter->height() / 2;
+    Splitter->setSizes({Splitter->height() - half, half});
+    QApplication::processEvents();
+    model_.image_width = Image1->width();
+    model_.image_height = Image1->height();
     if (plot_file_.empty()) return;
     read_extents();
     model_.rescale();

@@ -61,7 +61,8 @@ TEST_F(ContactPickerLogic, WorldAndPixelsAtTwoScalesAndBestFit)
     const scale_case cases[] = {
         {200, 100, false, 50, 50, 100, 25, 10, 50, 80},
         {400, 100, false, 25, 50, 100, 25, 10, 100, 80},
-        {400, 100, true, 50, 50, 200, 25, 10, 50, 80},
+        // Best fit widens the x range about the centre: -50 to 150.
+        {400, 100, true, 50, 50, 200, 25, 10, 150, 80},
     };
     for (const scale_case& c : cases) {
         contact_picker_model v;
