@@ -20,6 +20,7 @@
 #include "core/services.h"
 #include "core/settings_store.h"
 #include "core/status.h"
+#include "platform/safe_file_write.h"
 
 std::unique_ptr<Tdm> dm;
 
@@ -356,27 +357,21 @@ io_error Tdm::BackupDatabase(const std::string& target)
     // The copy is made under a temporary name beside the destination and
     // renamed over it only once it is complete, so a failed backup leaves
     // an older file of that name as it was and no partial copy or used-up
-    // backup number behind. The temporary name lies in a private folder
-    // of this backup: VACUUM INTO writes only a new (or empty) file, and
-    // so makes it with the permissions of any new file.
-    const fs::path destination_path(destination);
-    const fs::path folder = destination_path.has_parent_path() ? destination_path.parent_path() : fs::path(".");
-    std::string scratch = (folder / ("." + destination_path.filename().string() + ".XXXXXX")).string();
-    if (!::mkdtemp(scratch.data()))
+    // backup number behind. VACUUM INTO takes the empty temporary.
+    file_replacement replacement(destination);
+    if (!replacement.ready())
         return {io_error_code::cannot_write,
-                "Unable to create the backup file " + destination + ". " + std::strerror(errno)};
-    const std::string copy_file = scratch + "/" + destination_path.filename().string();
+                "Unable to create the backup file " + destination + ". " + replacement.failure()};
     std::string failure;
     {
         db_statement copy = ADOConnection1.prepare("VACUUM INTO ?1");
-        if (!copy.valid() || !copy.bind(1, copy_file).run())
+        if (!copy.valid() || !copy.bind(1, replacement.temporary()).run())
             failure = "Unable to create the backup file. Make sure the database is not open by some other "
                       "application\r" + ADOConnection1.last_error();
     }
-    if (failure.empty() && std::rename(copy_file.c_str(), destination.c_str()) != 0)
-        failure = "Unable to create the backup file " + destination + ". " + std::strerror(errno);
-    std::error_code ec;
-    fs::remove_all(scratch, ec);
+    if (failure.empty())
+        if (const std::string why = replacement.commit(); !why.empty())
+            failure = "Unable to create the backup file " + destination + ". " + why;
     if (!failure.empty()) return {io_error_code::cannot_write, failure};
     // A numbered backup leaves the project with a compacted database, as
     // the compaction offer promises: VACUUM rewrites the file in place

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "boreholedb/data_dictionary.h"
+#include "core/number_text.h"
 #include "core/error_object.h"
 #include "core/message_box.h"
 #include "core/status.h"
@@ -65,11 +66,8 @@ int truth_value(std::string text)
 
 bool is_number(const std::string& text)
 {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    std::strtod(text.c_str(), &end);
-    return end == text.c_str() + text.size() &&
-           text.find_first_not_of("0123456789+-.eE") == std::string::npos;
+    double value = 0;
+    return read_file_real(text, value) && text.find_first_not_of("0123456789+-.eE") == std::string::npos;
 }
 
 std::string without_double_quotes(std::string text)

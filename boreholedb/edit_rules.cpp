@@ -45,8 +45,7 @@ db_value default_field_value(const std::string& expression, db_field_kind kind)
         const long long whole = std::strtoll(text.c_str(), &end, 10);
         if (end && *end == '\0') return int64_t{whole};
     }
-    const double real = std::strtod(text.c_str(), &end);
-    if (end && *end == '\0') {
+    if (double real = 0; read_file_real(text, real)) {
         if (kind == db_field_kind::integer || kind == db_field_kind::boolean) return static_cast<int64_t>(real);
         return real;
     }

@@ -36,57 +36,13 @@ namespace {
 
 // Numbers in command files use "." and no grouping whatever the locale
 // (the command-file form of the menu summary writes them so).
-class plain_separators {
-public:
-    plain_separators() : saved_(current_locale_separators()) { set_locale_separators({".", ""}); }
-    ~plain_separators() { set_locale_separators(saved_); }
-    plain_separators(const plain_separators&) = delete;
-    plain_separators& operator=(const plain_separators&) = delete;
-
-private:
-    locale_separators saved_;
-};
-
-bool command_file_real(const std::string& text, double& value)
-{
-    const plain_separators plain;
-    return try_str_to_real(text, value);
-}
+bool command_file_real(const std::string& text, double& value) { return read_file_real(text, value); }
 
 int32_t command_file_integer(const std::string& text, bool& is_number)
 {
-    const plain_separators plain;
     int32_t value = 0;
-    int status = 0;
-    parse_integer_cell(text, value, status);
-    is_number = status == 0;
+    is_number = read_file_integer(text, value);
     return is_number ? value : 0;
-}
-
-// A pattern fill in its text form, "number/density/background/foreground/
-// thickness". The settings keep its density with the locale's decimal
-// separator (as the options dialog writes it), command files with ".".
-std::string pattern_text_for_settings(const std::string& value)
-{
-    std::vector<std::string> fields;
-    std::string rest = value;
-    for (size_t slash; (slash = rest.find('/')) != std::string::npos; rest.erase(0, slash + 1))
-        fields.push_back(rest.substr(0, slash));
-    fields.push_back(rest);
-    if (fields.size() != 5) return value;
-    bool number = false, thickness = false;
-    command_file_integer(fields[0], number);
-    command_file_integer(fields[4], thickness);
-    if (!number || !thickness || fields[1].find('.') == std::string::npos) return value;
-    double density = 0;
-    {
-        const plain_separators plain;
-        if (!try_str_to_real(fields[1], density)) return value;
-    }
-    fields[1] = localize_separators(fields[1]);
-    std::string out = fields[0];
-    for (size_t i = 1; i < fields.size(); ++i) out += "/" + fields[i];
-    return out;
 }
 
 // A value as a message quotes it: a long one by its start.
@@ -474,6 +430,7 @@ private:
         case var_kind_integer: {
             bool is_number = false;
             const int32_t number = command_file_integer(value, is_number);
+            if (!is_number) return refuse_value(section, key, value, "is not a whole number");
             store.write_integer(section, key, number);
             shown = int_to_text_grouped(number) + " (Integer)";
             break;
@@ -487,7 +444,7 @@ private:
         }
         default: {
             const std::string cut = option_text(section, key, value);
-            store.write_string(section, key, pattern_text_for_settings(cut));
+            store.write_string(section, key, cut);
             shown = cut + " (String)";
             break;
         }

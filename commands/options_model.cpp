@@ -139,16 +139,22 @@ bool options_model::load(const menu_definition& definition, std::vector<std::str
 
 void options_model::read_values()
 {
+    // A real of the settings file: the file form (or an older build's
+    // decimal comma), the undefined value for any other text.
+    const auto stored_real = [](const std::string& text) {
+        double v = 0;
+        return ini_store::real_from_text(text, v) ? v : undefined_value;
+    };
     // The records hold the menu file's defaults; a stored value wins.
     bool strat_cache_loaded = false;
     for (MenuItemRecord& item : definition_.items) {
         switch (item.kind) {
         case MenuItemKind::ANGLE:
-            item.real_value = str_to_real_def(read_text(item, format_real(2, item.real_value)), undefined_value);
+            item.real_value = stored_real(read_text(item, format_file_real(2, item.real_value)));
             break;
         case MenuItemKind::REAL:
         case MenuItemKind::UREAL:
-            item.real_value = str_to_real_def(read_text(item, format_real(6, item.real_value)), undefined_value);
+            item.real_value = stored_real(read_text(item, format_file_real(6, item.real_value)));
             break;
         case MenuItemKind::BCHOICE:
         case MenuItemKind::CHOICE:
@@ -316,17 +322,6 @@ bool carries_mark(MenuItemKind k)
     return k == MenuItemKind::BOOLEAN || k == MenuItemKind::BCHOICE || k == MenuItemKind::CHOICE;
 }
 
-// A text made with "." as decimal separator and no grouping, whatever
-// the locale: numbers as command files write them.
-template <class F>
-std::string with_plain_separators(F make)
-{
-    const locale_separators saved = current_locale_separators();
-    set_locale_separators({".", ""});
-    std::string text = make();
-    set_locale_separators(saved);
-    return text;
-}
 } // namespace
 
 bool options_model::check_file_items(int& failing_item, std::string& message) const
@@ -433,7 +428,7 @@ std::string options_model::menu_summary_text(bool kcl, bool with_variables) cons
     for (const MenuItemRecord& item : definition_.items) {
         const auto digits = [kcl](int64_t v) { return kcl ? int_to_text(v) : int_to_text_grouped(v); };
         const auto real = [kcl](int d, double v) {
-            return kcl ? with_plain_separators([&] { return format_real(d, v); }) : format_real(d, v);
+            return kcl ? format_file_real(d, v) : format_real(d, v);
         };
         std::string value;
         bool has_line = true;
@@ -460,7 +455,7 @@ std::string options_model::menu_summary_text(bool kcl, bool with_variables) cons
         case MenuItemKind::COLOR: value = digits(item.colour); break;
         case MenuItemKind::PATTERN: {
             const TPatternFillRec p = item_pattern(item);
-            value = kcl ? with_plain_separators([&] { return pattern_to_text(p); }) : pattern_to_text(p);
+            value = pattern_to_text(p);
             break;
         }
         case MenuItemKind::SYMBOL: value = ints_to_slash_text(item.choice_number, item.current_value); break;

@@ -270,8 +270,26 @@ double ini_store::read_float(const std::string& section, const std::string& key,
 {
     if (const section_block* s = find_section(section))
         for (const auto& e : s->entries)
-            if (same_name(e.key, key)) return str_to_real_def(e.value, default_value);
+            if (same_name(e.key, key)) {
+                double v = 0;
+                return real_from_text(e.value, v) ? v : default_value;
+            }
     return default_value;
+}
+
+bool ini_store::real_from_text(const std::string& text, double& value)
+{
+    if (read_file_real(text, value)) return true;
+    // Older builds wrote reals with the locale's decimal separator and no
+    // grouping, so a value holding one comma and no point was written by a
+    // decimal-comma locale: its comma is the decimal point.
+    const size_t comma = text.find(',');
+    if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos ||
+        text.find('.') != std::string::npos)
+        return false;
+    std::string plain = text;
+    plain[comma] = '.';
+    return read_file_real(plain, value);
 }
 
 bool ini_store::write_string(const std::string& section, const std::string& key, const std::string& value)
@@ -305,19 +323,10 @@ void ini_store::write_bool(const std::string& section, const std::string& key, b
 
 void ini_store::write_float(const std::string& section, const std::string& key, double value)
 {
-    // The shortest text that reads back as the same double, with the
-    // locale's decimal separator in place of the point.
-    char buffer[64];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-    std::string text;
-    const std::string& decimal = current_locale_separators().decimal;
-    for (const char* p = buffer; p != r.ptr; ++p) {
-        if (*p == '.')
-            text += decimal;
-        else
-            text += *p;
-    }
-    write_string(section, key, text);
+    // The shortest text that reads back as the same double, in the file
+    // form whatever the locale, so that a settings file written under one
+    // locale reads the same under every other.
+    write_string(section, key, format_file_real_exact(value));
 }
 
 std::vector<std::string> ini_store::section_names() const

@@ -51,8 +51,12 @@ public:
     int read_integer(const std::string& section, const std::string& key, int default_value) const;
     // Any integer text: non-zero is true; any other text gives the default.
     bool read_bool(const std::string& section, const std::string& key, bool default_value) const;
-    // A real in the locale's number format.
+    // A real as write_float writes it ("." and no grouping whatever the
+    // locale), or as older builds wrote it in a decimal-comma locale
+    // ("7,5"); any other text gives the default.
     double read_float(const std::string& section, const std::string& key, double default_value) const;
+    // The reading of read_float: false for a text that is no real.
+    static bool real_from_text(const std::string& text, double& value);
 
     // False, and nothing written, when section, key or value holds a CR
     // or LF (see holds_line_break).

@@ -285,12 +285,59 @@ void clean_number_text(std::string& text)
     while (!text.empty() && text.back() == '\t') text.pop_back();
 }
 
-std::string remove_thousand_separators(const std::string& text)
+namespace {
+
+// The text without the locale's thousand separators when they group the
+// digits before the decimal separator as a person groups them (one to
+// three digits, then groups of exactly three); the text unchanged
+// otherwise, so that a separator standing anywhere else (a decimal point
+// of another locale, "1,2,3") makes the text no number instead of a number
+// ten or a thousand times larger.
+std::string without_digit_grouping(const std::string& text)
 {
-    std::string out = text;
-    replace_all(out, separators_record().thousand, "");
-    return out;
+    const std::string& sep = separators_record().thousand;
+    if (sep.empty() || text.find(sep) == std::string::npos) return text;
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n && text[i] == ' ') ++i;
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    std::string out = text.substr(0, i);
+    int group = 0;
+    bool first_group = true;
+    while (i < n) {
+        if (is_digit(text[i])) {
+            out += text[i++];
+            ++group;
+        } else if (text.compare(i, sep.size(), sep) == 0) {
+            // The first group has one to three digits and no leading zero
+            // ("0.125" is no grouping of 125); every later one three.
+            if (group == 0 || group > 3 || (!first_group && group != 3)) return text;
+            if (first_group && out[out.size() - static_cast<size_t>(group)] == '0') return text;
+            first_group = false;
+            group = 0;
+            i += sep.size();
+        } else {
+            break;
+        }
+    }
+    if (!first_group && group != 3) return text;
+    const std::string rest = text.substr(i);
+    if (rest.find(sep) != std::string::npos) return text;
+    return out + rest;
 }
+
+// A cell's text as the cell parsers read it: trailing blanks and tabs
+// dropped, grouping removed where it groups.
+std::string cell_number_text(const std::string& text)
+{
+    std::string t = text;
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.pop_back();
+    return without_digit_grouping(t);
+}
+
+} // namespace
+
+std::string remove_thousand_separators(const std::string& text) { return without_digit_grouping(text); }
 
 std::string number_text_without_grouping(const std::string& text)
 {
@@ -299,9 +346,20 @@ std::string number_text_without_grouping(const std::string& text)
     return convert_real(plain, v) ? plain : text;
 }
 
+bool typed_number_as_file_text(const std::string& text, std::string& file_text)
+{
+    const std::string plain = without_digit_grouping(text);
+    double v = 0.0;
+    if (!convert_real(plain, v)) return false;
+    file_text = plain;
+    const std::string& dec = separators_record().decimal;
+    if (dec != ".") replace_all(file_text, dec, ".");
+    return true;
+}
+
 bool try_str_to_real(const std::string& text, double& value)
 {
-    if (convert_real(remove_thousand_separators(text), value)) return true;
+    if (convert_real(without_digit_grouping(text), value)) return true;
     value = undefined_value;
     return false;
 }
@@ -322,8 +380,7 @@ int32_t str_to_int_def(const std::string& text, int32_t default_value)
 
 void parse_real_cell(const std::string& text, double& value, int& status)
 {
-    std::string t = text;
-    clean_number_text(t);
+    const std::string t = cell_number_text(text);
     status = 0;
     if (t.empty() || !try_str_to_real(t, value)) {
         value = 0.0;
@@ -334,8 +391,7 @@ void parse_real_cell(const std::string& text, double& value, int& status)
 void parse_integer_cell(const std::string& text, int32_t& value, int& status)
 {
     status = 0;
-    std::string t = text;
-    clean_number_text(t);
+    const std::string t = cell_number_text(text);
     if (t.empty() || !convert_integer(t, value)) {
         value = 0;
         status = -1;
@@ -364,7 +420,7 @@ bool parse_text_field(const std::string& text, std::string& out)
 void parse_coordinate(const std::string& text, double& value, int& status)
 {
     std::string t = text;
-    clean_number_text(t);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.pop_back();
     if (t.empty()) {
         value = 0.0;
         status = -1;
@@ -522,6 +578,53 @@ std::string format_real(int decimals, double value)
 
 std::string format_file_real(int decimals, double value) { return format_real_with(decimals, value, ".", false); }
 
+std::string format_file_fixed(int decimals, double value)
+{
+    if (std::isnan(value)) return "NAN";
+    if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+    decimals = std::clamp(decimals, 0, 30);
+    char buffer[400];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    std::string text(buffer, r.ptr);
+    // A value that rounds to zero is written without a sign.
+    if (text.starts_with('-') && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+    return text;
+}
+
+std::string format_file_real_exact(double value)
+{
+    if (std::isnan(value)) return "NAN";
+    if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+    char buffer[64];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, r.ptr);
+}
+
+bool read_file_real(const std::string& text, double& value)
+{
+    double v = 0;
+    if (!convert_real_with_separator(text, ".", v)) return false;
+    value = v;
+    return true;
+}
+
+bool read_file_coordinate(const std::string& text, double& value)
+{
+    std::string t = text;
+    trim_text(t);
+    t = upper_case(t);
+    apply_hemisphere(t);
+    return !t.empty() && read_file_real(t, value);
+}
+
+bool read_file_integer(const std::string& text, int32_t& value)
+{
+    int32_t v = 0;
+    if (!convert_integer(text, v)) return false;
+    value = v;
+    return true;
+}
+
 std::string int_to_text(int64_t value) { return std::to_string(value); }
 
 std::string int_to_text_grouped(int64_t value)
@@ -619,7 +722,7 @@ std::string pattern_to_text(const TPatternFillRec& pattern)
     const int32_t background = pattern.background;
     const int32_t foreground = pattern.foreground;
     const int32_t thickness = pattern.thickness;
-    return std::to_string(number) + "/" + format_real(6, density) + "/" + std::to_string(background) + "/" +
+    return std::to_string(number) + "/" + format_file_real(6, density) + "/" + std::to_string(background) + "/" +
            std::to_string(foreground) + "/" + std::to_string(thickness);
 }
 

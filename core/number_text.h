@@ -1,6 +1,7 @@
 #pragma once
 // Number and text routines: parsing and formatting with the locale's
-// separators, tokens and fields, and the option-keyword table.
+// separators for what a person reads and types, the one locale-free text
+// of numbers in files, tokens and fields, and the option-keyword table.
 // No routine here throws: failures give a stated default or the
 // undefined value.
 #include <cstdint>
@@ -26,11 +27,17 @@ void read_locale_separators_from_system();
 std::string upper_case(const std::string& text);
 std::string lower_case(const std::string& text);
 
-// Parsing
+// Parsing of what a person types or reads: the locale's separators.
+// Thousand separators count only where they group the digits before the
+// decimal separator in threes; elsewhere the text is no number.
 void clean_number_text(std::string& text);
 std::string remove_thousand_separators(const std::string& text);
 std::string number_text_without_grouping(const std::string& text);
 bool try_str_to_real(const std::string& text, double& value);
+// A number as a person writes it (the locale's separators) in the file
+// form with the same digits: grouping dropped, the decimal separator as
+// ".". False, and file_text unchanged, for a text that is no number.
+bool typed_number_as_file_text(const std::string& text, std::string& file_text);
 double str_to_real_def(const std::string& text, double default_value);
 int32_t str_to_int_def(const std::string& text, int32_t default_value);
 void parse_real_cell(const std::string& text, double& value, int& status);
@@ -49,6 +56,23 @@ std::string format_real(int decimals, double value);
 // The same digits as the text of numbers in files: "." as the decimal
 // point and no grouping, whatever the locale.
 std::string format_file_real(int decimals, double value);
+// The same with exactly the decimals asked (0 to 30), trailing zeros kept:
+// 2.5 with 2 decimals is "2.50"; a value that rounds to zero has no sign.
+std::string format_file_fixed(int decimals, double value);
+// The shortest text of a number in files that reads back as the same
+// double ("0.1", "100.5", "1e+27"); not-finite values as format_real.
+std::string format_file_real_exact(double value);
+// The one reader of numbers in files, tables and command files, whatever
+// the locale: blanks, a sign, digits with at most one "." and an optional
+// exponent, blanks; no grouping. False, and value unchanged, for any other
+// text ("12,5", "1.2.3", "abc", "" and words such as "nan" are refused).
+bool read_file_real(const std::string& text, double& value);
+// A coordinate of a table: such a real with an optional hemisphere letter
+// after it ("E" and "N" as they stand, "S" and "W" negative).
+bool read_file_coordinate(const std::string& text, double& value);
+// The same for integers: blanks, a sign, decimal digits, blanks, within
+// 32 bits.
+bool read_file_integer(const std::string& text, int32_t& value);
 // The long real form of the model files, 23 characters whatever the
 // locale: a blank or "-", one digit, ".", fourteen digits, "E", the
 // exponent's sign and four exponent digits (" 1.00000000000000E+0002"),

@@ -230,7 +230,10 @@ void parse_pattern(const std::string& text, TPatternFillRec& value)
         value.number = str_to_int_def(field, 0);
         take_token(rest, '/', field);
         if (field.empty()) return;
-        value.density = str_to_real_def(field, undefined_value);
+        // The file form; else as an older build wrote it with the
+        // locale's separators (a decimal comma, or grouping).
+        if (!ini_store::real_from_text(field, value.density) && !try_str_to_real(field, value.density))
+            value.density = undefined_value;
         take_token(rest, '/', field);
         if (field.empty()) return;
         value.background = colour_from_name(field);

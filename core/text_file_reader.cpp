@@ -29,33 +29,26 @@ constexpr std::size_t shown_line_limit = 500;
 const std::string degree_sign = "\xC2\xB0";
 const std::string char_255 = "\xC3\xBF"; // U+00FF, byte 255 of Windows-1252
 
-// Numbers in data files use "." and no grouping whatever the locale: the
-// shared number routines read with these separators while one lives.
-class file_number_format {
-public:
-    file_number_format() : saved_(current_locale_separators()) { set_locale_separators({".", ""}); }
-    ~file_number_format() { set_locale_separators(saved_); }
-    file_number_format(const file_number_format&) = delete;
-    file_number_format& operator=(const file_number_format&) = delete;
-
-private:
-    locale_separators saved_;
-};
+// Numbers of the files read here use "." and no grouping whatever the
+// locale: the one file-number text of number_text.h.
+std::string without_trailing_tabs(std::string text)
+{
+    while (!text.empty() && (text.back() == '\t' || text.back() == ' ')) text.pop_back();
+    return text;
+}
 
 bool integer_of(const std::string& text, int32_t& value)
 {
-    const file_number_format format;
-    int status = 0;
-    parse_integer_cell(text, value, status);
-    return status == 0;
+    if (read_file_integer(without_trailing_tabs(text), value)) return true;
+    value = 0;
+    return false;
 }
 
 bool coordinate_of(const std::string& text, double& value)
 {
-    const file_number_format format;
-    int status = 0;
-    parse_coordinate(text, value, status);
-    return status == 0;
+    if (read_file_coordinate(without_trailing_tabs(text), value)) return true;
+    value = 0;
+    return false;
 }
 
 // Length of the UTF-8 sequence at text[i] (text is valid UTF-8).
@@ -152,8 +145,7 @@ bool quadrant_bearing(const std::string& text, double& value)
     if (text.size() < 3 || (first != 'N' && first != 'S') || (last != 'E' && last != 'W')) return false;
     double angle = 0;
     if (!coordinate_of(text.substr(1, text.size() - 2), angle)) return false;
-    const file_number_format format;
-    quadrant_to_azimuth(text, value);
+    value = first == 'N' ? (last == 'E' ? angle : 360.0 - angle) : (last == 'E' ? 180.0 - angle : 180.0 + angle);
     return true;
 }
 

@@ -221,7 +221,9 @@ void var_object::walk_lines(const std::vector<std::string>& lines)
             // the default field alone, without the list file's name.
             write_text(section, key, cut_text(field, max_text_length));
         } else if (k == "PATTERN") {
-            write_text(section, key, cut_text(localize_separators(after_key), max_text_length));
+            // The settings keep a pattern's density in the file form, as
+            // the menu file writes it.
+            write_text(section, key, cut_text(after_key, max_text_length));
         } else if (k == "TABLE") {
             write_table(section, key, cut_text(after_key, max_text_length));
         } else if (k == "INTEGER" || k == "UINT" || k == "ITRACK" || k == "PTRACK" || k == "COLUMN" ||

@@ -679,7 +679,7 @@ void TConvert::beta_intersections()
             double trend = 0, plunge = 0;
             if (!beta_line(planes[i].direction, planes[i].dip, planes[j].direction, planes[j].dip, trend, plunge))
                 continue;
-            out << file_real_text(2, trend) << '\t' << file_real_text(2, plunge) << "\r\n";
+            out << format_file_real(2, trend) << '\t' << format_file_real(2, plunge) << "\r\n";
         }
         if (count > 1) status_progress(static_cast<double>(i) / static_cast<double>(count - 1));
     }

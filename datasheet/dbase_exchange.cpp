@@ -18,6 +18,7 @@
 #include "datasheet/import_rules.h"
 #include "core/utilities_datasheet.h"
 #include "platform/dbase_table.h"
+#include "platform/safe_file_write.h"
 
 namespace fs = std::filesystem;
 
@@ -27,30 +28,13 @@ constexpr int dbf_export_columns = 99;
 
 bool is_dbf_field_letter(char c) { return c >= 'A' && c <= 'Z'; }
 
-// An empty file beside target under a name of its own, or "" when the
-// folder cannot take one (no such folder, no right to write, no name).
-std::string make_dbf_sibling_file(const std::string& target)
+// Whether target can name the table: a file name that is no folder.
+bool dbf_output_path_valid(const std::string& target)
 {
-    if (target.empty()) return {};
+    if (target.empty()) return false;
     const fs::path path(target);
-    if (!path.has_filename()) return {};
     std::error_code ec;
-    if (fs::is_directory(path, ec)) return {};
-    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    std::string name = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) return {};
-    // A new table gets the usual permissions, an old one keeps its own.
-    struct stat st{};
-    if (::stat(target.c_str(), &st) == 0) {
-        ::fchmod(fd, st.st_mode & 07777);
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
-    }
-    ::close(fd);
-    return name;
+    return path.has_filename() && !fs::is_directory(path, ec);
 }
 
 struct dbf_busy_scope {
@@ -90,11 +74,18 @@ void dbf_export_state::fill()
 
 bool dbf_export_state::ok()
 {
-    const std::string scratch = make_dbf_sibling_file(file_name);
-    if (scratch.empty()) {
+    // The table is written under a temporary name beside it and renamed
+    // over the old one once complete.
+    if (!dbf_output_path_valid(file_name)) {
         show_error_screen(0, "The DBF output path is not valid.");
         return false;
     }
+    file_replacement replacement(file_name);
+    if (!replacement.ready()) {
+        show_error_screen(0, "The DBF output path is not valid.");
+        return false;
+    }
+    const std::string& scratch = replacement.temporary();
     dbf_busy_scope busy;
     status_message("   Adding fields to header...");
     std::vector<dbase_field> fields;
@@ -123,13 +114,10 @@ bool dbf_export_state::ok()
                     table.set_text(field, cell);
                     continue;
                 }
-                // Commas group the digits where the point is the decimal
-                // separator; where the comma is, the locale's own grouping
-                // (which the reading drops) is all that goes.
-                std::string plain = cell;
-                if (current_locale_separators().decimal != ",") remove_chars(plain, ",");
+                // A number as the sheet shows it: the locale's separators,
+                // grouping only where it groups.
                 double value = 0;
-                if (try_str_to_real(plain, value)) {
+                if (try_str_to_real(cell, value)) {
                     table.set_number(field, value);
                 } else {
                     unreadable = true;
@@ -144,12 +132,10 @@ bool dbf_export_state::ok()
         }
         failure = table.close();
     }
-    if (failure.empty() && ::rename(scratch.c_str(), file_name.c_str()) != 0)
-        failure = "Cannot replace \"" + file_name + "\". " + std::strerror(errno);
-    if (!failure.empty()) {
-        ::unlink(scratch.c_str());
-        show_error_screen(0, failure);
-    }
+    if (failure.empty())
+        if (const std::string why = replacement.commit(); !why.empty())
+            failure = "Cannot replace \"" + file_name + "\". " + why;
+    if (!failure.empty()) show_error_screen(0, failure);
     status_done();
     return true;
 }

@@ -134,7 +134,7 @@ void dxf_scan::emit_point(const std::string& x, const std::string& y, const std:
     if (++counter_ < interval_) return;
     counter_ = 0;
     if (out_) {
-        *out_ << file_real_text(6, vx) << delimiter_ << file_real_text(6, vy) << delimiter_ << file_real_text(6, vz)
+        *out_ << format_file_real(6, vx) << delimiter_ << format_file_real(6, vy) << delimiter_ << format_file_real(6, vz)
               << "\r\n";
     } else {
         if (row_ >= grid_->RowCount()) {

@@ -4,10 +4,7 @@
 #include <fstream>
 #include <string>
 
-// A real as the text files of other programs read it: the digits of
-// format_real (trailing zeros cut, one kept after the point) with "."
-// and no grouping, whatever the locale.
-std::string file_real_text(int decimals, double value);
+#include "platform/safe_file_write.h"
 
 class replacing_text_file {
 public:
@@ -24,7 +21,7 @@ public:
     std::string open_failure() const { return "The file " + name_ + " could not be created."; }
 
 private:
-    std::string name_, temporary_;
+    std::string name_;
+    file_replacement replacement_;
     std::ofstream out_;
-    bool committed_ = false;
 };

@@ -8,7 +8,10 @@
 std::string export_object::cell_text(const datasheet_grid& grid, int column, int row)
 {
     std::string text = cell_text_for_line(grid.Cell(column, row), report.changed_cells);
-    if (remove_commas_) remove_chars(text, ",");
+    // A number loses its grouping and keeps its decimal separator, as "."
+    // (a decimal comma removed would make 12,5 read 125); any other text
+    // loses every comma.
+    if (remove_commas_ && !typed_number_as_file_text(text, text)) remove_chars(text, ",");
     if (delimiter_ != 1) return text;
     std::string quoted = "\"";
     for (char c : text) {

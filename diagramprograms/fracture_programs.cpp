@@ -93,7 +93,7 @@ std::string fracture_text_line(const fracture_point& p, const std::string& delim
     const double fields[] = {p.x, p.y, p.z, p.azimuth, p.inclination, p.radius, p.aperture};
     for (double v : fields) {
         if (!line.empty()) line += delimiter;
-        line += point_export_real_text(v, decimals);
+        line += format_file_fixed(decimals, v);
     }
     return line;
 }

@@ -23,19 +23,7 @@
 #include "core/grid_object.h"
 #include "gridtools/sheet_access.h"
 #include "platform/record_set.h"
-
-std::string point_export_real_text(double value, int decimals)
-{
-    if (decimals < 0) decimals = 0;
-    if (decimals > 30) decimals = 30;
-    char text[400];
-    const auto r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-    if (r.ec != std::errc()) return "0";
-    std::string s(text, r.ptr);
-    // A value that rounds to zero is written without a sign.
-    if (s.starts_with('-') && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
-    return s;
-}
+#include "platform/safe_file_write.h"
 
 namespace {
 
@@ -43,22 +31,10 @@ namespace {
 // file and renames it over the file, so that a failure keeps the old one.
 bool write_export_file(const std::string& file, const std::string& text)
 {
-    const std::string temporary = file + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out || !out.write(text.data(), std::streamsize(text.size())) || !out.flush()) {
-            out.close();
-            std::remove(temporary.c_str());
-            show_error_screen(0, "Unable to create " + file + ".");
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), file.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        show_error_screen(0, "Unable to create " + file + ".");
-        return false;
-    }
-    return true;
+    const std::string failure = write_file_safely(file, text);
+    if (failure.empty()) return true;
+    show_error_screen(0, "Unable to create " + file + ". " + failure);
+    return false;
 }
 
 void open_export(const std::string& file)
@@ -73,8 +49,8 @@ bool write_control_points_file(const std::string& output_file, int decimals, boo
     status_message("Creating " + output_file);
     std::string text;
     for (const xyz_point& p : control_points)
-        text += point_export_real_text(p.x, decimals) + "\t" + point_export_real_text(p.y, decimals) + "\t" +
-                point_export_real_text(p.z, decimals) + "\r\n";
+        text += format_file_fixed(decimals, p.x) + "\t" + format_file_fixed(decimals, p.y) + "\t" +
+                format_file_fixed(decimals, p.z) + "\r\n";
     const bool written = write_export_file(output_file, text);
     if (written && view) open_export(output_file);
     status_done();
@@ -94,8 +70,8 @@ bool lith_to_text(bool resample, int decimals, double interval, const std::strin
     status_message("Creating " + output_file);
     std::string text;
     for (const xyzg_point& p : xyzg_points)
-        text += point_export_real_text(p.x, decimals) + "\t" + point_export_real_text(p.y, decimals) + "\t" +
-                point_export_real_text(p.z, decimals) + "\t" + point_export_real_text(p.g, decimals) + "\r\n";
+        text += format_file_fixed(decimals, p.x) + "\t" + format_file_fixed(decimals, p.y) + "\t" +
+                format_file_fixed(decimals, p.z) + "\t" + format_file_fixed(decimals, p.g) + "\r\n";
     xyzg_points.clear();
     const bool written = write_export_file(output_file, text);
     if (written && edit_file) open_export(output_file);

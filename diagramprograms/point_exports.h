@@ -12,10 +12,6 @@
 
 class datasheet_grid;
 
-// A real as the text exports write it: fixed-point with the decimals
-// (0 when fewer), "." whatever the locale, no grouping and no padding.
-std::string point_export_real_text(double value, int decimals);
-
 namespace binary_to_ascii_object {
 // The lithology points (x, y, elevation, G-Value) of the enabled holes,
 // resampled at the interval when asked, into the file; the file is empty

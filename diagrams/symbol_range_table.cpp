@@ -24,10 +24,14 @@ symbol_ranges read_symbol_range_table(std::string_view bytes)
             break;
         }
         symbol_range_entry e;
-        e.minimum = str_to_real_def(f[0], unreadable);
-        e.maximum = str_to_real_def(f[1], unreadable);
+        const auto number = [](const std::string& text) {
+            double v = unreadable;
+            return read_file_real(text, v) ? v : unreadable;
+        };
+        e.minimum = number(f[0]);
+        e.maximum = number(f[1]);
         parse_symbol(f[2], e.symbol, e.colour);
-        e.size = str_to_real_def(f[3], unreadable);
+        e.size = number(f[3]);
         table.entries.push_back(e);
     }
     return table;

@@ -14,6 +14,7 @@
 #include "core/number_text.h"
 #include "exchange/borehole_text_file.h"
 #include "platform/database.h"
+#include "platform/safe_file_write.h"
 
 namespace {
 
@@ -370,8 +371,10 @@ void TExcelWriter::EndExport()
     written_ = true;
     // Written beside the final name and renamed over it, so a failure
     // leaves an older workbook as it was.
-    const std::string partial = file_name + ".partial";
-    lxw_workbook* book = workbook_new(partial.c_str());
+    file_replacement replacement(file_name);
+    if (!replacement.ready())
+        throw std::runtime_error("The workbook " + file_name + " could not be created: " + replacement.failure());
+    lxw_workbook* book = workbook_new(replacement.temporary().c_str());
     if (!book) throw std::runtime_error("The workbook " + file_name + " could not be created.");
     std::vector<std::string> used;
     for (const auto& sh : sheets_) {
@@ -394,12 +397,8 @@ void TExcelWriter::EndExport()
             }
     }
     const lxw_error result = workbook_close(book);
-    if (result != LXW_NO_ERROR) {
-        std::error_code ec;
-        std::filesystem::remove(partial, ec);
+    if (result != LXW_NO_ERROR)
         throw std::runtime_error("The workbook " + file_name + " could not be written: " + lxw_strerror(result));
-    }
-    std::error_code ec;
-    std::filesystem::rename(partial, file_name, ec);
-    if (ec) throw std::runtime_error("The workbook " + file_name + " could not be written: " + ec.message());
+    if (const std::string failure = replacement.commit(); !failure.empty())
+        throw std::runtime_error("The workbook " + file_name + " could not be written: " + failure);
 }

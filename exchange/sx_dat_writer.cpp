@@ -20,6 +20,7 @@
 #include "exchange/borehole_text_file.h"
 #include "platform/database.h"
 #include "platform/record_set.h"
+#include "platform/safe_file_write.h"
 #include "exchange/routine_ids.h"
 #include "commands/program_routines.h"
 
@@ -440,21 +441,8 @@ std::string TSxDatWriter::write_borehole(db_record_set& location, db_connection&
     const std::string text = borehole_text(location, connection);
     // Written beside the final name and renamed over it, so that a failed
     // write leaves an older file as it was.
-    const std::string partial = file + ".partial";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out) {
-            std::filesystem::remove(partial, ec);
-            throw std::runtime_error("Cannot write the file " + file + ".");
-        }
-    }
-    std::filesystem::rename(partial, file, ec);
-    if (ec) {
-        std::filesystem::remove(partial, ec);
-        throw std::runtime_error("Cannot write the file " + file + ".");
-    }
+    if (const std::string failure = write_file_safely(file, text); !failure.empty())
+        throw std::runtime_error("Cannot write the file " + file + ". " + failure);
     return file;
 }
 

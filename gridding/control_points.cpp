@@ -76,12 +76,13 @@ std::vector<std::string> tab_fields(const std::string& line)
     return fields;
 }
 
+// A number of a point file: the file form whatever the locale.
 bool coordinate_field(const std::vector<std::string>& fields, int column, double& value)
 {
     if (column < 1 || static_cast<std::size_t>(column) > fields.size()) return false;
-    int status = 0;
-    parse_coordinate(fields[column - 1], value, status);
-    return status == 0;
+    if (read_file_coordinate(fields[column - 1], value)) return true;
+    value = 0;
+    return false;
 }
 
 } // namespace

@@ -426,13 +426,10 @@ namespace {
 
 std::string rosette_text(const std::vector<double>& values)
 {
+    // The file form whatever the locale: a report file, read back by
+    // programs as much as by people.
     std::string text;
-    char buffer[64];
-    for (const double v : values) {
-        const auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
-        text += localize_separators(std::string(buffer, end));
-        text += "\r\n";
-    }
+    for (const double v : values) text += format_file_real_exact(v) + "\r\n";
     return text;
 }
 

@@ -546,7 +546,7 @@ io_error parse_idwtb_table(std::string_view text, const std::string& file_name, 
         for (int n = 0; n < 5; ++n) {
             std::string field;
             take_tab_token(rest, field);
-            if (!try_str_to_real(field, v[n]))
+            if (!read_file_real(field, v[n]))
                 return {io_error_code::bad_format, "Line " + int_to_text_grouped(line_number) +
                                                        " of weighting table \"" + file_name + "\" does not hold " +
                                                        "five tab-separated numbers (field " + int_to_text(n + 1) +

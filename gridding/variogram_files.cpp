@@ -16,14 +16,7 @@ bool shown(const io_error& e)
     return true;
 }
 
-std::string fixed_6(double value)
-{
-    char buf[400];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
-    std::string text(buf, r.ptr);
-    if (text == "-0.000000") text = "0.000000";
-    return localize_separators(text);
-}
+std::string fixed_6(double value) { return format_file_fixed(6, value); }
 
 io_error write_text_file(const std::string& file, const std::string& text)
 {

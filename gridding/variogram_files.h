@@ -14,8 +14,8 @@
 // Shows a failure as an error message; true when there was one.
 bool shown(const io_error& e);
 
-// Fixed notation with 6 decimals, no grouping or padding, the locale's
-// decimal separator (the point readers read the locale's numbers).
+// Fixed notation with 6 decimals in the file form of numbers ("." and no
+// grouping whatever the locale), as the point readers read them.
 std::string fixed_6(double value);
 // Writes the text as the whole file.
 io_error write_text_file(const std::string& file, const std::string& text);

@@ -1,10 +1,11 @@
 #include "gridtools/export_file.h"
 
+#include "core/number_text.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <random>
 
 namespace {
 
@@ -17,24 +18,15 @@ std::string write_failure(const std::string& path)
 
 } // namespace
 
-export_file::~export_file()
-{
-    if (temporary_.empty()) return;
-    out_.close();
-    std::error_code ignored;
-    std::filesystem::remove(temporary_, ignored);
-}
+export_file::~export_file() = default;
 
 io_error export_file::open(const std::string& path)
 {
     path_ = path;
-    const std::filesystem::path target(path);
-    std::random_device seed;
-    const std::string suffix = ".tmp" + std::to_string(seed() % 1000000u);
-    temporary_ = (target.parent_path() / (target.filename().string() + suffix)).string();
-    out_.open(temporary_, std::ios::binary | std::ios::trunc);
-    if (!out_) {
-        temporary_.clear();
+    replacement_.emplace(path);
+    if (replacement_->ready()) out_.open(replacement_->temporary(), std::ios::binary | std::ios::trunc);
+    if (!replacement_->ready() || !out_) {
+        replacement_.reset();
         return {io_error_code::cannot_write, write_failure(path)};
     }
     buffer_.reserve(export_block + 4096);
@@ -66,23 +58,13 @@ io_error export_file::commit()
 {
     flush();
     out_.close();
-    if (failed_ || out_.fail()) return {io_error_code::cannot_write, write_failure(path_)};
-    std::error_code e;
-    std::filesystem::rename(temporary_, path_, e);
-    if (e) return {io_error_code::cannot_write, write_failure(path_) + " " + e.message()};
-    temporary_.clear();
+    if (failed_ || out_.fail() || !replacement_) return {io_error_code::cannot_write, write_failure(path_)};
+    const std::string why = replacement_->commit();
+    if (!why.empty()) return {io_error_code::cannot_write, write_failure(path_) + " " + why};
     return {};
 }
 
-std::string export_fixed(double value, int decimals)
-{
-    decimals = std::clamp(decimals, 0, 30);
-    if (std::isnan(value)) return "NAN";
-    if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
-    char text[400];
-    const auto r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-    return std::string(text, r.ptr);
-}
+std::string export_fixed(double value, int decimals) { return format_file_fixed(decimals, value); }
 
 std::string export_short_real(double value)
 {

@@ -6,10 +6,12 @@
 // and no grouping, whatever the locale: other programs read them.
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/io_error.h"
+#include "platform/safe_file_write.h"
 
 class export_file {
 public:
@@ -34,14 +36,16 @@ public:
 
 private:
     void flush();
-    std::string path_, temporary_;
+    std::string path_;
+    std::optional<file_replacement> replacement_;
     std::ofstream out_;
     std::string buffer_;
     bool failed_ = false;
 };
 
 // Fixed-point text with the decimals (0 to 30) and ".", no padding or
-// grouping: 2.5 with 2 decimals is "2.50"; 0 decimals give no point.
+// grouping: 2.5 with 2 decimals is "2.50"; 0 decimals give no point
+// (format_file_fixed).
 std::string export_fixed(double value, int decimals);
 // Up to six decimals, trailing zeros dropped ("12.5", "3"), ".".
 std::string export_short_real(double value);

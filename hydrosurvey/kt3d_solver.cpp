@@ -1,4 +1,5 @@
 #include "hydrosurvey/kt3d_solver.h"
+#include "platform/safe_file_write.h"
 
 #include <algorithm>
 #include <charconv>
@@ -106,19 +107,7 @@ bool read_whole_file(const std::string& path, std::string& text)
     return true;
 }
 
-bool write_whole_file(const std::string& path, const std::string& text)
-{
-    const std::string temp = path + ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out << text;
-        if (!out.flush()) return false;
-    }
-    std::error_code ec;
-    fs::rename(temp, path, ec);
-    return !ec;
-}
+bool write_whole_file(const std::string& path, const std::string& text) { return write_file_safely(path, text).empty(); }
 
 std::string format(const char* pattern, double a, double b, double c = 0)
 {

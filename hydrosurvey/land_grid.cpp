@@ -467,7 +467,8 @@ io_result<std::vector<land_record>> read_land_table(const std::string& file, std
         r.range = fields[0].substr(0, 4);
         r.township = fields[1].substr(0, 4);
         r.section = fields[2].substr(0, 2);
-        for (int k = 0; k < 8; ++k) r.corners[k] = str_to_real_def(fields[3 + k], undefined_value);
+        for (int k = 0; k < 8; ++k)
+            if (!read_file_real(fields[3 + k], r.corners[k])) r.corners[k] = undefined_value;
         records.push_back(std::move(r));
     }
     return records;

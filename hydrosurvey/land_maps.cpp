@@ -25,6 +25,13 @@ const char* const map_section = "LAND_MAP";
 
 bool coordinate(const std::string& text, double& value) { return parse_coordinate_text(text, value); }
 
+// A number of the land-grid table, in the file form whatever the locale.
+double table_real(const std::string& text)
+{
+    double v = 0;
+    return read_file_real(text, v) ? v : 0;
+}
+
 void put_text(diagram_object& plot, double x, double y, const std::string& text, double height, int32_t v_align,
               int32_t colour, bool opaque, int32_t background)
 {
@@ -108,11 +115,11 @@ std::string land_map_object::township_label_text(double range, double township) 
 bool land_map_object::row_values(int row, double& range, double& township, int& section, double c[8]) const
 {
     double s = 0;
-    if (!coordinate(sheet.Cell(1, row), range) || !coordinate(sheet.Cell(2, row), township) ||
-        !coordinate(sheet.Cell(3, row), s))
+    if (!read_file_coordinate(sheet.Cell(1, row), range) || !read_file_coordinate(sheet.Cell(2, row), township) ||
+        !read_file_coordinate(sheet.Cell(3, row), s))
         return false;
     for (int k = 0; k < 8; ++k)
-        if (!coordinate(sheet.Cell(4 + k, row), c[k])) return false;
+        if (!read_file_coordinate(sheet.Cell(4 + k, row), c[k])) return false;
     section = static_cast<int>(s);
     return true;
 }
@@ -182,7 +189,7 @@ void land_map_object::plot()
                 map.points.Clear();
                 std::string xt, yt;
                 for (int k = 0; k < count && stream >> xt >> yt; ++k) {
-                    double x = str_to_real_def(xt, 0), y = str_to_real_def(yt, 0);
+                    double x = table_real(xt), y = table_real(yt);
                     box.widen(x, y);
                     to_output_units(x, y);
                     map.points.Add({x, y});
@@ -218,7 +225,7 @@ void land_map_object::plot()
             put_text(map, lx, ly + section_height / 4, text, section_height, acreages ? 2 : 1, section_colour,
                      section_bg, section_bg_colour);
             if (acreages) {
-                const double acres = str_to_real_def(sheet.Cell(12, row), 0);
+                const double acres = table_real(sheet.Cell(12, row));
                 const double h = 0.75 * section_height;
                 put_text(map, lx, ly - h / 4, "(" + format_real(1, acres) + (verbose_sections ? " Acres" : "") + ")",
                          h, 0, section_colour, section_bg, section_bg_colour);

@@ -148,6 +148,44 @@ std::string write_file_safely(const std::string& path, std::string_view bytes)
     }
     return {};
 }
+file_replacement::file_replacement(const std::string& path)
+{
+    std::string temporary;
+    const int fd = create_replacement_temporary(path, temporary, target_);
+    if (fd < 0) {
+        failure_ = std::strerror(errno);
+        return;
+    }
+    ::close(fd);
+    temporary_ = temporary;
+}
+
+file_replacement::~file_replacement() { discard(); }
+
+void file_replacement::discard()
+{
+    if (temporary_.empty()) return;
+    ::unlink(temporary_.c_str());
+    temporary_.clear();
+}
+
+std::string file_replacement::commit()
+{
+    if (temporary_.empty()) return failure_.empty() ? std::string("the file was not prepared") : failure_;
+    std::string why;
+    const int fd = ::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) why = std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    if (why.empty() && ::rename(temporary_.c_str(), target_.c_str()) != 0) why = std::strerror(errno);
+    if (!why.empty()) {
+        failure_ = why;
+        discard();
+        return why;
+    }
+    temporary_.clear();
+    return {};
+}
+
 bool read_whole_file(const std::string& path, std::string& bytes)
 {
     bytes.clear();

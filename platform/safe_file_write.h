@@ -17,6 +17,35 @@
 // that is a symbolic link stays one: the file it leads to is replaced.
 std::string write_file_safely(const std::string& path, std::string_view bytes);
 
+// A replacement for writers that write the file by its name (a stream, a
+// library, a database's VACUUM INTO): the temporary is made exclusively
+// beside the file at construction (empty), written by the caller under
+// temporary(), and commit() flushes it to disk and renames it over the
+// file. Until a commit succeeds the old file stays whole, and a
+// replacement that is not committed removes its temporary.
+class file_replacement {
+public:
+    explicit file_replacement(const std::string& path);
+    ~file_replacement();
+    file_replacement(const file_replacement&) = delete;
+    file_replacement& operator=(const file_replacement&) = delete;
+
+    // False when the temporary could not be made; failure() says why.
+    bool ready() const { return !temporary_.empty(); }
+    const std::string& temporary() const { return temporary_; }
+    // The file the commit replaces (a symbolic link is followed).
+    const std::string& target() const { return target_; }
+    const std::string& failure() const { return failure_; }
+    // Empty on success, otherwise the reason (the temporary is removed
+    // and the old file left as it was).
+    std::string commit();
+    // Removes the temporary now; the old file stays.
+    void discard();
+
+private:
+    std::string temporary_, target_, failure_;
+};
+
 // Reads the whole file into bytes with one allocation of its size; false
 // when it cannot be opened or read to its end.
 bool read_whole_file(const std::string& path, std::string& bytes);

@@ -16,6 +16,7 @@
 #include "core/project_dimensions.h"
 #include "core/settings_store.h"
 #include "core/status.h"
+#include "platform/safe_file_write.h"
 #include "plotfile/diagram_writer.h"
 #include "plotfile/plot_services.h"
 #include "plotfile/plot_transforms.h"
@@ -79,23 +80,10 @@ io_result<std::vector<std::string>> read_lines(const std::string& file)
 
 io_error write_lines(const std::string& file, const std::vector<std::string>& lines)
 {
-    const fs::path target(file);
-    const std::string temporary =
-        (target.parent_path() / ("." + target.filename().string() + ".part")).string();
-    std::FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (f == nullptr) return {io_error_code::cannot_write, "Unable to create [" + file + "]."};
-    bool ok = true;
-    for (const std::string& line : lines) {
-        ok = ok && std::fwrite(line.data(), 1, line.size(), f) == line.size();
-        ok = ok && std::fwrite("\r\n", 1, 2, f) == 2;
-    }
-    ok = std::fclose(f) == 0 && ok;
-    std::error_code ec;
-    if (ok) fs::rename(temporary, file, ec);
-    if (!ok || ec) {
-        fs::remove(temporary, ec);
-        return {io_error_code::cannot_write, "Unable to write [" + file + "]."};
-    }
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    const std::string failure = write_file_safely(file, text);
+    if (!failure.empty()) return {io_error_code::cannot_write, "Unable to write [" + file + "]. " + failure};
     return {};
 }
 

@@ -144,9 +144,9 @@ bool extract_xyzg_ascii_points(const std::string& file, int x_column, int y_colu
             const int columns[4] = {x_column, y_column, z_column, g_column};
             for (int k = 0; k < 4; ++k) {
                 if (field != columns[k]) continue;
-                int status = 0;
-                parse_coordinate(token, v[k], status);
-                read[k] = status == 0;
+                // The numbers of a point file: the file form whatever
+                // the locale.
+                read[k] = read_file_coordinate(token, v[k]);
                 break;
             }
         }

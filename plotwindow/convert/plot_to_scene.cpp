@@ -14,6 +14,7 @@
 #include "core/status.h"
 #include "diagramprograms/routine_ids.h"
 #include "core/grid_object.h"
+#include "platform/safe_file_write.h"
 #include "plotfile/symbol_library.h"
 #include "scene/scene_writer.h"
 
@@ -34,21 +35,8 @@ v3d_object* scene() { return g_scene_writer; }
 // Writes the bytes as the file, through a temporary name beside it.
 io_error write_whole_file(const std::string& file, const std::string& bytes)
 {
-    const std::string temporary = file + ".part";
-    std::FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (f == nullptr) return {io_error_code::cannot_write, "Unable to create [" + file + "]."};
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    const bool closed = std::fclose(f) == 0;
-    std::error_code ec;
-    if (!written || !closed) {
-        std::filesystem::remove(temporary, ec);
-        return {io_error_code::cannot_write, "Unable to write [" + file + "]."};
-    }
-    std::filesystem::rename(temporary, file, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
-        return {io_error_code::cannot_write, "Unable to write [" + file + "]."};
-    }
+    const std::string failure = write_file_safely(file, bytes);
+    if (!failure.empty()) return {io_error_code::cannot_write, "Unable to write [" + file + "]. " + failure};
     return {};
 }
 

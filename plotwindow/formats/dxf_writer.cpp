@@ -142,8 +142,7 @@ TDXF_Obj::~TDXF_Obj()
     if (file_ == nullptr) return;
     std::fclose(file_);
     file_ = nullptr;
-    std::error_code ec;
-    std::filesystem::remove(temporary_, ec);
+    replacement_.reset();
 }
 
 void TDXF_Obj::flush(bool force)
@@ -217,9 +216,12 @@ io_error TDXF_Obj::BeginDrawing()
     pattern_unit_ = h_factor_ * plot_width_ * 0.1;
     status_message("Creating " + output_file + " ...");
 
-    temporary_ = output_file + ".~dxf";
-    file_ = std::fopen(temporary_.c_str(), "wb");
-    if (file_ == nullptr) return {io_error_code::cannot_open, "Cannot create the DXF file " + output_file + "."};
+    replacement_.emplace(output_file);
+    if (replacement_->ready()) file_ = std::fopen(replacement_->temporary().c_str(), "wb");
+    if (file_ == nullptr) {
+        replacement_.reset();
+        return {io_error_code::cannot_open, "Cannot create the DXF file " + output_file + "."};
+    }
     write_failed_ = false;
 
     comment("HEADER SECTION");
@@ -321,16 +323,9 @@ io_error TDXF_Obj::EndDrawing()
     flush(true);
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
-    std::error_code ec;
-    if (write_failed_ || !closed) {
-        std::filesystem::remove(temporary_, ec);
-        return {io_error_code::cannot_write, "Cannot write the DXF file " + output_file + "."};
-    }
-    std::filesystem::rename(temporary_, output_file, ec);
-    if (ec) {
-        std::filesystem::remove(temporary_, ec);
-        return {io_error_code::cannot_write, "Cannot write the DXF file " + output_file + "."};
-    }
+    const std::string why = write_failed_ || !closed ? std::string("the writing failed") : replacement_->commit();
+    replacement_.reset();
+    if (!why.empty()) return {io_error_code::cannot_write, "Cannot write the DXF file " + output_file + ". " + why};
     return {};
 }
 

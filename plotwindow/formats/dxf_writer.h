@@ -9,10 +9,12 @@
 // so a failed export leaves an older drawing as it was.
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/io_error.h"
+#include "platform/safe_file_write.h"
 #include "plotfile/plot_writer.h"
 
 class TDXF_Obj : public g_primal_object {
@@ -89,7 +91,7 @@ private:
     std::vector<std::pair<std::string, int32_t>> plot_layers_;
     std::map<int32_t, TSymbolRec> symbol_cache_;
     std::string buffer_;
-    std::string temporary_;
+    std::optional<file_replacement> replacement_;
     std::FILE* file_ = nullptr;
     bool write_failed_ = false;
 };

@@ -25,6 +25,7 @@
 #include "core/message_box.h"
 #include "core/settings_store.h"
 #include "core/ui/help_viewer.h"
+#include "platform/safe_file_write.h"
 #include "plotwindow/kgl_compiler.h"
 #include "plotwindow/kgl_templates.h"
 #include "plotwindow/ui/assist_frame.h"
@@ -141,24 +142,11 @@ bool TKGLEditFrm::save_to(const std::string& file_name)
 {
     // Written beside the file and renamed over it, so that a failed save
     // leaves the old file as it was.
-    const std::string part = file_name + ".saving";
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        const QByteArray text = editor_->toPlainText().toUtf8();
-        out.write(text.constData(), text.size());
-        if (!out.good()) {
-            out.close();
-            std::error_code ec;
-            std::filesystem::remove(part, ec);
-            show_error_screen(0, "Cannot write " + file_name);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(part, file_name, ec);
-    if (ec) {
-        std::filesystem::remove(part, ec);
-        show_error_screen(0, "Cannot write " + file_name);
+    const QByteArray text = editor_->toPlainText().toUtf8();
+    const std::string failure =
+        write_file_safely(file_name, std::string_view(text.constData(), static_cast<size_t>(text.size())));
+    if (!failure.empty()) {
+        show_error_screen(0, "Cannot write " + file_name + ". " + failure);
         return false;
     }
     editor_->document()->setModified(false);

@@ -140,14 +140,13 @@ TEST_F(KclProcessor, DefineConvertsTheValueByTheKindOfTheVariable)
         {"DEFINE: TEST COLOUR 65280", "TEST", "COLOUR", "65280", "DEFINE TEST COLOUR 65,280 (Color)"},
         {"DEFINE: TEST FILE data.txt", "TEST", "FILE", folder + "data.txt", "DEFINE TEST FILE " + folder + "data.txt (File)"},
         {"DEFINE: TEST COUNT 1234", "TEST", "COUNT", "1234", "DEFINE TEST COUNT 1,234 (Integer)"},
-        {"DEFINE: TEST COUNT many", "TEST", "COUNT", "0", "DEFINE TEST COUNT 0 (Integer)"},
         {"DEFINE: TEST SIZE 2.5", "TEST", "SIZE", "2.5", "DEFINE TEST SIZE 2.5 (Real)"},
         {"DEFINE: TEST TITLE My  title", "TEST", "TITLE", "My title", "DEFINE TEST TITLE My title (String)"},
         // Tabs and runs of blanks separate the parts; a blank at the end
         // of the value stays.
         {"  define:\tTEST \t TITLE   A\tb ", "TEST", "TITLE", "A b ", "DEFINE TEST TITLE A b  (String)"},
-        // A text of the pattern form takes the locale's decimal separator
-        // in the settings, as the options dialog writes it.
+        // A text of the pattern form is stored as it stands: the settings
+        // keep its density in the file form, as the options dialog does.
         {"DEFINE: TEST FILL 3/0.75/255/0/2", "TEST", "FILL", "3/0.75/255/0/2", "DEFINE TEST FILL 3/0.75/255/0/2 (String)"},
     };
     for (const auto& c : cases) {
@@ -217,6 +216,31 @@ TEST_F(KclProcessor, ARealThatIsNoNumberIsRefusedAndTheSettingKept)
         EXPECT_EQ(setting("TEST", "COUNT"), "4") << "the run goes on after " << c.value;
     }
     EXPECT_DOUBLE_EQ(read_setting_real("TEST", "SIZE"), 4.0);
+}
+
+// An integer that is no whole number is refused with the line named, as a
+// real is, in every locale: "3,5" once stored 35 and "many" 0.
+TEST_F(KclProcessor, AnIntegerThatIsNoWholeNumberIsRefusedAndTheSettingKept)
+{
+    struct {
+        std::string value;
+        const char* stored;  // nullptr: refused
+    } cases[] = {
+        {"3,5", nullptr}, {"3.5", nullptr},  {"1,000", nullptr}, {"1.000", nullptr}, {"many", nullptr},
+        {"", nullptr},    {"99999999999", nullptr}, {"12", "12"}, {"-7", "-7"},     {"+8", "8"},
+    };
+    for (const locale_separators& seps : {locale_separators{".", ","}, locale_separators{",", "."}}) {
+        set_locale_separators(seps);
+        for (const auto& c : cases) {
+            settings_store->write_integer("TEST", "NODES", 5);
+            run("DEFINE: TEST COUNT 3\nDEFINE: TEST NODES " + c.value + "\nDEFINE: TEST COUNT 4\n");
+            const std::string refusal = "ERROR: KCL Error: line 2: \"" + c.value +
+                                        "\" is not a whole number; TEST NODES was not changed.";
+            EXPECT_EQ(shown(refusal), c.stored == nullptr) << c.value << " with decimal " << seps.decimal;
+            EXPECT_EQ(setting("TEST", "NODES"), c.stored ? c.stored : "5") << c.value;
+            EXPECT_EQ(setting("TEST", "COUNT"), "4") << "the run goes on after " << c.value;
+        }
+    }
 }
 
 TEST_F(KclProcessor, ColoursAndTextsTheOptionsDialogWouldNotTakeAreRefusedOrCut)
@@ -420,8 +444,9 @@ TEST_F(KclProcessor, NumbersOfCommandFilesUseThePointInEveryLocale)
     run("DEFINE: TEST SIZE 1234.5\n"
         "DEFINE: TEST COUNT 1234\n"
         "DEFINE: TEST FILL 3/0.75/255/0/2\n");
-    EXPECT_EQ(setting("TEST", "SIZE"), "1234,5");
+    EXPECT_EQ(setting("TEST", "SIZE"), "1234.5");
     EXPECT_DOUBLE_EQ(read_setting_real("TEST", "SIZE"), 1234.5);
+    EXPECT_EQ(setting("TEST", "FILL"), "3/0.75/255/0/2");
     EXPECT_EQ(setting("TEST", "COUNT"), "1234");
     EXPECT_TRUE(shown("DEFINE TEST SIZE 1.234,5 (Real)"));
     TPatternFillRec fill;

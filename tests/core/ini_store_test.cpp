@@ -235,7 +235,7 @@ TEST(IniStoreValues, IntegerAndBooleanTexts)
     EXPECT_FALSE(ini.read_bool("MISSING", "K", false));
 }
 
-TEST(IniStoreValues, RealsUseTheLocaleDecimalSeparatorAndRoundTrip)
+TEST(IniStoreValues, RealsAreWrittenInTheFileFormAndRoundTripInEveryLocale)
 {
     const double values[] = {0.1, 1234.5, -2.0 / 3.0, 1e20, 1e-300, -1.7e308, 5e-324,
                              0.0, 3.0, 123456789.123456789, 2.2250738585072014e-308};
@@ -246,23 +246,39 @@ TEST(IniStoreValues, RealsUseTheLocaleDecimalSeparatorAndRoundTrip)
         for (const double v : values) {
             ini.write_float("R", "V", v);
             const std::string text = ini.read_string("R", "V", "");
-            EXPECT_EQ(text.find(seps.decimal == "." ? ',' : '.'), std::string::npos) << text;
+            EXPECT_EQ(text.find_first_of(", "), std::string::npos) << text;
             EXPECT_EQ(ini.read_float("R", "V", 99.0), v) << text << " with decimal " << seps.decimal;
         }
-    }
-    {
-        separators_scope scope({",", "."});
-        ini_store ini;
         ini.write_float("R", "A", 1234.5);
         ini.write_float("R", "B", 0.1);
         ini.write_float("R", "C", 1e20);
         ini.write_float("R", "D", 3.0);
-        EXPECT_EQ(ini.to_text(), "[R]\r\nA=1234,5\r\nB=0,1\r\nC=1e+20\r\nD=3\r\n");
-        ini.write_string("R", "X", "12.5");
-        ini.write_string("R", "Y", "abc");
-        EXPECT_EQ(ini.read_float("R", "X", 7.0), 125.0); // "." is the grouping here
-        EXPECT_EQ(ini.read_float("R", "Y", 7.0), 7.0);
-        EXPECT_EQ(ini.read_float("R", "MISSING", 7.0), 7.0);
+        ini.delete_key("R", "V");
+        EXPECT_EQ(ini.to_text(), "[R]\r\nA=1234.5\r\nB=0.1\r\nC=1e+20\r\nD=3\r\n") << seps.decimal;
+    }
+}
+
+// A settings file written under one locale reads the same under another:
+// ELEVATION 100.5 once read 1005 under German settings, and H_MARGIN=7,5
+// (as older builds wrote it there) 75 under English ones.
+TEST(IniStoreValues, SettingsWrittenUnderOneLocaleReadTheSameUnderAnother)
+{
+    struct row {
+        const char* text;
+        double value;  // 7.0: the default, the text is no real
+    };
+    const row rows[] = {
+        {"100.5", 100.5}, {"7,5", 7.5},   {"-0,25", -0.25}, {"1e+20", 1e20}, {"1234", 1234},
+        {"1.234,5", 7.0}, {"1,2,3", 7.0}, {"12.5.1", 7.0},  {"abc", 7.0},    {"", 7.0},
+    };
+    for (const auto& seps : {locale_separators{".", ","}, locale_separators{",", "."}}) {
+        separators_scope scope(seps);
+        for (const row& r : rows) {
+            ini_store ini;
+            ini.load_from_text(std::string("[VS2D_TO_VS3D]\r\nELEVATION=") + r.text + "\r\n");
+            EXPECT_EQ(ini.read_float("VS2D_TO_VS3D", "ELEVATION", 7.0), r.value)
+                << r.text << " with decimal " << seps.decimal;
+        }
     }
 }
 

@@ -72,7 +72,20 @@ TEST_P(NumberTextLocaleTest, ReadsRealsWithTheLocaleSeparators)
     const row rows[] = {
         {"1,234.5", true, 1234.5},
         {"1,234,567.25", true, 1234567.25},
-        {"1,2,3,4", true, 1234},  // separators are removed wherever they stand
+        // Thousand separators count only where they group in threes: one
+        // elsewhere (another locale's decimal point) makes no number,
+        // never one ten or a thousand times larger.
+        {"1,2,3,4", false, 0},
+        {"12,5", false, 0},
+        {"1,23", false, 0},
+        {"1234,567", false, 0},
+        {",123", false, 0},
+        {"123,", false, 0},
+        {"1,234.5,6", false, 0},
+        {"-1,234", true, -1234},
+        {"0,125", false, 0},  // a leading zero group is no grouping
+        {"-01,234", false, 0},
+        {"999,999,999.5e-3", true, 999999.9995},
         {"12.5", true, 12.5},
         {"-0.25", true, -0.25},
         {"+3", true, 3},
@@ -156,7 +169,9 @@ TEST_P(NumberTextLocaleTest, CleanNumberTextRemovesBlanksThenTabsAtTheEnd)
 
 TEST_P(NumberTextLocaleTest, GroupingIsRemovedOnlyFromValidNumbers)
 {
-    EXPECT_EQ(remove_thousand_separators(loc("a,b,c")), "abc");
+    EXPECT_EQ(remove_thousand_separators(loc("a,b,c")), loc("a,b,c"));
+    EXPECT_EQ(remove_thousand_separators(loc("12,5")), loc("12,5"));
+    EXPECT_EQ(remove_thousand_separators(loc("1,234,567.5")), loc("1234567.5"));
     EXPECT_EQ(number_text_without_grouping(loc("1,234.5")), loc("1234.5"));
     EXPECT_EQ(number_text_without_grouping(loc("1,234a")), loc("1,234a"));
     EXPECT_EQ(number_text_without_grouping(""), "");
@@ -335,6 +350,84 @@ TEST_P(NumberTextLocaleTest, FileRealsKeepThePointAndNoGroupingInEveryLocale)
     }
 }
 
+TEST_P(NumberTextLocaleTest, FileNumbersAreReadTheSameInEveryLocale)
+{
+    struct row {
+        const char* text;  // as it stands in the file, not localized
+        bool ok;
+        double value;
+    };
+    const row rows[] = {
+        {"12.5", true, 12.5},   {"0.1", true, 0.1},      {"100.5", true, 100.5}, {"-3e2", true, -300},
+        {" 7 ", true, 7},       {"+1.25E-1", true, 0.125}, {".5", true, 0.5},    {"-1e+27", true, -1e27},
+        {"12,5", false, 0},     {"1,234.5", false, 0},  {"1.234,5", false, 0},  {"1.2.3", false, 0},
+        {"", false, 0},         {"abc", false, 0},      {"nan", false, 0},      {"inf", false, 0},
+        {"0x10", false, 0},     {"12.5m", false, 0},    {"1e400", false, 0},    {"\t1", false, 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::string("text '") + r.text + "'");
+        double v = 42;
+        EXPECT_EQ(read_file_real(r.text, v), r.ok);
+        EXPECT_EQ(v, r.ok ? r.value : 42);  // a refused text leaves the value
+    }
+    struct int_row {
+        const char* text;
+        bool ok;
+        int32_t value;
+    };
+    const int_row int_rows[] = {
+        {"35", true, 35},          {"-7", true, -7},     {" +12 ", true, 12}, {"2147483647", true, 2147483647},
+        {"3,5", false, 0},         {"3.5", false, 0},    {"1,000", false, 0}, {"", false, 0},
+        {"x", false, 0},           {"2147483648", false, 0}, {"3e2", false, 0},
+    };
+    for (const int_row& r : int_rows) {
+        SCOPED_TRACE(std::string("integer '") + r.text + "'");
+        int32_t v = 42;
+        EXPECT_EQ(read_file_integer(r.text, v), r.ok);
+        EXPECT_EQ(v, r.ok ? r.value : 42);
+    }
+}
+
+TEST_P(NumberTextLocaleTest, ExactFileRealsAreShortestAndReadBack)
+{
+    struct row {
+        double value;
+        const char* text;
+    };
+    const row rows[] = {
+        {0.1, "0.1"}, {100.5, "100.5"}, {7.5, "7.5"}, {-1e27, "-1e+27"}, {1234567.0, "1234567"}, {0, "0"},
+        {1.0 / 3, "0.3333333333333333"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.text);
+        EXPECT_EQ(format_file_real_exact(r.value), r.text);
+        double back = 0;
+        ASSERT_TRUE(read_file_real(format_file_real_exact(r.value), back));
+        EXPECT_EQ(back, r.value);
+    }
+    EXPECT_EQ(format_file_real_exact(std::numeric_limits<double>::quiet_NaN()), "NAN");
+}
+
+TEST_P(NumberTextLocaleTest, TypedNumbersTakeTheFileFormWithTheirDigits)
+{
+    struct row {
+        const char* text;  // English notation, localized before the call
+        bool ok;
+        const char* file_text;
+    };
+    const row rows[] = {
+        {"12.5", true, "12.5"},    {"1,234.50", true, "1234.50"}, {"-0.25", true, "-0.25"},
+        {"1,234", true, "1234"},   {"a,b", false, ""},            {"12,5", false, ""},
+    };
+    for (const row& r : rows) {
+        const std::string text = loc(r.text);
+        SCOPED_TRACE("text '" + text + "'");
+        std::string out = "unchanged";
+        EXPECT_EQ(typed_number_as_file_text(text, out), r.ok);
+        EXPECT_EQ(out, r.ok ? std::string(r.file_text) : std::string("unchanged"));
+    }
+}
+
 TEST_P(NumberTextLocaleTest, GroupsIntegersOfThreeDigits)
 {
     struct row {
@@ -376,17 +469,19 @@ TEST_P(NumberTextLocaleTest, QuadrantTextUsesTheLocaleDecimals)
     EXPECT_EQ(azimuth_to_quadrant_text(1, 200.5), loc("S20.5W"));
 }
 
-TEST_P(NumberTextLocaleTest, PatternTextWritesTheSizeWithLocaleDecimals)
+// The text form of a pattern is what the settings file keeps: its density
+// in the file form whatever the locale.
+TEST_P(NumberTextLocaleTest, PatternTextWritesTheSizeInTheFileForm)
 {
     const TPatternFillRec defaults;
-    EXPECT_EQ(pattern_to_text(defaults), loc("1/3.0/16777215/0/1"));
+    EXPECT_EQ(pattern_to_text(defaults), "1/3.0/16777215/0/1");
     TPatternFillRec p;
     p.number = 12;
     p.density = 2.1234567;
     p.background = 255;
     p.foreground = 65280;
     p.thickness = 3;
-    EXPECT_EQ(pattern_to_text(p), loc("12/2.123457/255/65280/3"));
+    EXPECT_EQ(pattern_to_text(p), "12/2.123457/255/65280/3");
 }
 
 TEST_P(NumberTextLocaleTest, LocalizeSeparatorsSwapsInOnePass)
@@ -416,10 +511,13 @@ TEST_F(NumberTextTest, LocaleSeparatorsDecideWhatIsANumber)
     set_locale_separators({".", " "});
     EXPECT_TRUE(try_str_to_real("1 234", v));
     EXPECT_EQ(v, 1234);
-    // In a German locale the dot groups thousands, so "1.5" is fifteen.
+    // In a German locale the dot groups thousands, so "1.5" is no number
+    // there (it once read fifteen) and "1.500" is fifteen hundred.
     set_locale_separators({",", "."});
-    EXPECT_TRUE(try_str_to_real("1.5", v));
-    EXPECT_EQ(v, 15);
+    EXPECT_FALSE(try_str_to_real("1.5", v));
+    EXPECT_FALSE(try_str_to_real("12.5", v));
+    EXPECT_TRUE(try_str_to_real("1.500", v));
+    EXPECT_EQ(v, 1500);
 }
 
 TEST_F(NumberTextTest, RealConversionIsCorrectlyRounded)

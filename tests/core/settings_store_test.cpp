@@ -311,6 +311,22 @@ TEST_F(SettingsStore, ValueTextNumbersFollowTheLocaleButFontHeightsDoNot)
     EXPECT_EQ(describe(p), describe(written)) << pattern_to_text(written);
 }
 
+// The stored text of a pattern has the file form of its density in every
+// locale, and a density written by an older build under a decimal-comma
+// locale reads the same under a decimal-point one, not ten times larger.
+TEST_F(SettingsStore, PatternDensitiesReadTheSameAcrossLocales)
+{
+    for (const auto& seps : {locale_separators{".", ","}, locale_separators{",", "."}}) {
+        set_locale_separators(seps);
+        EXPECT_EQ(pattern_to_text(pattern(3, 2.5, 255, 0, 2)), "3/2.5/255/0/2") << seps.decimal;
+        for (const char* text : {"3/2.5/255/0/2", "3/2,5/255/0/2"}) {
+            TPatternFillRec p;
+            parse_pattern(text, p);
+            EXPECT_EQ(p.density, 2.5) << text << " with decimal " << seps.decimal;
+        }
+    }
+}
+
 // ------------------------------------------------------------ records
 
 TEST(SettingsRecords, PackedBytesAreLittleEndianWithFixedOffsets)
@@ -484,10 +500,10 @@ TEST_F(SettingsStore, StoredValuesAreReadAndDecoded)
     EXPECT_EQ(describe(f3), describe(font3d("Courier", 12, 255)));
     EXPECT_TRUE(recorder.messages.empty()) << recorder.texts()[0];
 
-    // Reals are written and read in the locale's number format.
+    // Reals are written and read in the file form whatever the locale.
     set_locale_separators({",", "."});
     write_setting_real("GRID", "INTERVAL", 1234.5);
-    EXPECT_EQ(settings_store->read_string("GRID", "INTERVAL", ""), "1234,5");
+    EXPECT_EQ(settings_store->read_string("GRID", "INTERVAL", ""), "1234.5");
     EXPECT_EQ(read_setting_real("GRID", "INTERVAL"), 1234.5);
 }
 

@@ -243,9 +243,9 @@ TEST_F(VariableTable, DecimalCommaLocale)
     set_locale_separators({",", "."});
     create_default_settings();
     set_locale_separators({".", ","});
-    EXPECT_EQ(value("TEST", "PATTERN"), "1/3,0/White/Black/1");
-    EXPECT_EQ(value("TEST", "REAL"), "2,5");
-    // Only patterns have their separators localised.
+    // The settings file holds numbers in the file form in every locale.
+    EXPECT_EQ(value("TEST", "PATTERN"), "1/3.0/White/Black/1");
+    EXPECT_EQ(value("TEST", "REAL"), "2.5");
     EXPECT_EQ(value("TEST", "STRING"), "Hello,  world");
     EXPECT_EQ(value("TEST", "FONT2D"), "Arial/5.0/Black/-90");
 }

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "core/number_text.h"
 #include "datasheet/tab_text.h"
 #include "datasheet/text_export.h"
 #include "tests/datasheet/sheet_fixture.h"
@@ -144,6 +145,28 @@ TEST_F(TabAndExport, ExportFormsTable)
     std::string one_per_line = "p\r\nq\r\n";
     for (int i = 2; i < 99; ++i) one_per_line += "\r\n";
     EXPECT_EQ(export_text(grid, 4, false, false, folder + "/y.txt"), one_per_line);
+}
+
+// REMOVE_COMMAS takes the grouping out of numbers and keeps their decimal
+// separator: under a decimal-comma locale 12,5 once became 125.
+TEST_F(TabAndExport, RemovingCommasKeepsTheDecimalSeparatorInEveryLocale)
+{
+    const locale_separators saved = current_locale_separators();
+    struct row {
+        locale_separators seps;
+        std::vector<std::string> cells, written;
+    };
+    const row cases[] = {
+        {{",", "."}, {"12,5", "1.234,5", "-0,25", "a,b"}, {"12.5", "1234.5", "-0.25", "ab"}},
+        {{".", ","}, {"12.5", "1,234.5", "-0.25", "a,b"}, {"12.5", "1234.5", "-0.25", "ab"}},
+    };
+    for (const row& c : cases) {
+        set_locale_separators(c.seps);
+        SCOPED_TRACE("decimal " + c.seps.decimal);
+        datasheet_grid grid = sheet({c.cells});
+        EXPECT_EQ(export_text(grid, 3, false, true, folder + "/c.txt"), fields(c.written, '\t'));
+    }
+    set_locale_separators(saved);
 }
 
 TEST_F(TabAndExport, ExportTrimsTitlesAndSkipsBlankRows)

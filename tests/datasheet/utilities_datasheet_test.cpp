@@ -181,7 +181,7 @@ TEST_F(UtilitiesDatasheet, SelectionsAndTheInsertRowsDefaults)
         const char* count;
         int first, rows;
     } cases[] = {
-        {"4", "6", 4, 6}, {"0", "2", 1, 2}, {"500", "1", 19, 1}, {"abc", "x", 1, 0}, {"1,5", "3", 15, 3},
+        {"4", "6", 4, 6}, {"0", "2", 1, 2}, {"500", "1", 19, 1}, {"abc", "x", 1, 0}, {"1,5", "3", 1, 3},  // no grouping in threes: no number
     };
     for (const auto& c : cases) {
         form.RowNumber = c.row;

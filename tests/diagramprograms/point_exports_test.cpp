@@ -90,7 +90,7 @@ TEST_F(PointExports, RealsAreFixedPointWithAPoint)
 {
     const std::pair<double, int> values[] = {{1234567.891, 2}, {-0.004, 2}, {2.5, 0}, {7, 3}, {-12.25, 1}};
     const char* texts[] = {"1234567.89", "0.00", "2", "7.000", "-12.2"};
-    for (int n = 0; n < 5; ++n) EXPECT_EQ(point_export_real_text(values[n].first, values[n].second), texts[n]);
+    for (int n = 0; n < 5; ++n) EXPECT_EQ(format_file_fixed(values[n].second, values[n].first), texts[n]);
 }
 
 TEST_F(PointExports, LithologyPointsAsText)

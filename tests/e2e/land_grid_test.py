@@ -69,8 +69,9 @@ class LandGridCommands(unittest.TestCase):
         samples = os.path.join(os.path.dirname(self.run_.user_folder), "Samples")
         with open(os.path.join(samples, "land_grid.tab"), "w", newline="") as f:
             for s in sorted(SECTIONS):
-                cells = ["3W", "1N", str(s)] + [("%.6f" % v).replace(".", self.point) for p in corners(s) for v in p]
-                f.write("\t".join(cells + [("640.00").replace(".", self.point), "0", ""]) + "\r\n")
+                # A table's numbers have "." whatever the locale.
+                cells = ["3W", "1N", str(s)] + ["%.6f" % v for p in corners(s) for v in p]
+                f.write("\t".join(cells + ["640.00", "0", ""]) + "\r\n")
 
     def run_commands(self, lines):
         # The log of an earlier run would read as this run's end.

@@ -20,7 +20,8 @@ GRID_READER = os.path.join(HERE, "..", "gridding", "read_grd.py")
 
 
 def real(v):
-    return ("%.6f" % v).replace(".", decimal_point())
+    """A number of the point file: "." whatever the locale."""
+    return "%.6f" % v
 
 
 def points_2d():

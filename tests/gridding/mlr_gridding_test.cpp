@@ -551,7 +551,8 @@ TEST_F(MlrGrid, DirectionalWithFactorOneIsPlain)
     EXPECT_NE(test_env::read_file(target()), plain);
 }
 
-// Increment 10: 19 lines per fitted node, in the locale's decimal form.
+// Increment 10: 19 lines per fitted node, in the file form of numbers
+// whatever the locale (it once took the locale's decimal comma).
 TEST_F(MlrGrid, RosetteReport)
 {
     settings_store->write_bool("MLR", "DIRECTIONAL", true);
@@ -566,8 +567,13 @@ TEST_F(MlrGrid, RosetteReport)
     for (const char c : text) lines += c == '\n';
     EXPECT_GT(lines, 0u);
     EXPECT_EQ(lines % 19, 0u);
-    EXPECT_NE(text.find(','), std::string::npos);
-    EXPECT_EQ(text.find('.'), std::string::npos);
+    EXPECT_EQ(text.find(','), std::string::npos);
+    std::string rest = text;
+    for (size_t end; (end = rest.find("\r\n")) != std::string::npos; rest.erase(0, end + 2)) {
+        double v = 0;
+        EXPECT_TRUE(read_file_real(rest.substr(0, end), v)) << rest.substr(0, end);
+    }
+    EXPECT_EQ(rest, "");
 }
 
 TEST_F(MlrGrid, FailuresWriteNoGrid)

@@ -263,6 +263,29 @@ TEST_F(SolidModelling, WeightingTableLinesThatAreNotFiveNumbersAreNamed)
     EXPECT_TRUE(xyzg_points.empty());
 }
 
+// The table's numbers are the file form in every locale: "12.5" once read
+// 125 under German separators, and "12,5" must be refused, not read 125.
+TEST_F(SolidModelling, WeightingTableNumbersReadTheSameInEveryLocale)
+{
+    const locale_separators saved = current_locale_separators();
+    for (const auto& seps : {locale_separators{".", ","}, locale_separators{",", "."}}) {
+        set_locale_separators(seps);
+        SCOPED_TRACE("decimal " + seps.decimal);
+        std::vector<idwtb_row> rows;
+        EXPECT_FALSE(parse_idwtb_table("-12.5\t90\t0\t45\t1000.5\n", "t.txt", 1, rows));
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].inclination_from, -12.5);
+        EXPECT_EQ(rows[0].maximum_distance, 1000.5);
+        EXPECT_TRUE(parse_idwtb_table("0\t90\t0\t45\t12,5\n", "t.txt", 1, rows));
+        EXPECT_TRUE(parse_idwtb_table("0\t90\t0\t45\t1,000\n", "t.txt", 1, rows));
+        std::vector<idwtb_row> installed;
+        EXPECT_FALSE(read_idwtb_table(test_env::source_root() + "Tables/idwtb_sectors.tab", 1, installed));
+        ASSERT_FALSE(installed.empty());
+        EXPECT_EQ(installed[0].maximum_distance, 1000);
+    }
+    set_locale_separators(saved);
+}
+
 TEST_F(SolidModelling, DirectionalSectorsOfDirection90AndStrength1)
 {
     const std::vector<dweight_sector> sectors = build_dweight_sectors(90, 1);

@@ -196,6 +196,27 @@ TEST_F(LandGrid, TheTableIsReadRecordByRecordAndEmptyCellsLeaveALineOut)
     EXPECT_TRUE(read_land_table(folder_ + "missing.tab", nullptr).error);
 }
 
+// The installed table's '.' decimals read the same under a decimal-comma
+// locale as under a decimal-point one.
+TEST_F(LandGrid, InstalledTableReadsTheSameInEveryLocale)
+{
+    const locale_separators saved = current_locale_separators();
+    std::vector<std::vector<double>> first;
+    for (const auto& seps : {locale_separators{".", ","}, locale_separators{",", "."}}) {
+        set_locale_separators(seps);
+        const auto records = read_land_table(test_env::source_root() + "Samples/land_grid.tab", nullptr);
+        ASSERT_FALSE(records.error);
+        ASSERT_FALSE(records.value.empty());
+        EXPECT_EQ(records.value[0].corners[0], -104.113256) << seps.decimal;
+        EXPECT_EQ(records.value[0].corners[3], 40.01449) << seps.decimal;
+        std::vector<double> all;
+        for (const land_record& r : records.value) all.insert(all.end(), r.corners, r.corners + 8);
+        first.push_back(all);
+    }
+    set_locale_separators(saved);
+    EXPECT_EQ(first[0], first[1]);
+}
+
 // A section one mile square in metres: SW (0,0), NW (0,1609.3), NE, SE.
 const double mile = 5280 * 0.3048006096012192;
 const double square[8] = {0, 0, 0, mile, mile, mile, mile, 0};

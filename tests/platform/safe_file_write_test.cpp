@@ -179,3 +179,55 @@ TEST(SafeFileWrite, ASymbolicLinkStaysALinkAndItsTargetIsReplaced)
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder + "dangling.ini")));
     EXPECT_EQ(test_env::read_file(folder + "real/new.ini"), "made");
 }
+
+// The replacement for writers that write a file by its name: the old file
+// stays whole while the temporary is written, a commit puts the new bytes
+// in its place with its permissions, and a replacement left uncommitted
+// or failing leaves the old file and no temporary.
+TEST(SafeFileWrite, AReplacementByNameKeepsTheOldFileUntilItsCommit)
+{
+    const std::string folder = test_env::make_folder("replacement");
+    const std::string file = folder + "table.dbf";
+    test_env::write_file(file, "old");
+    ::chmod(file.c_str(), 0640);
+    {
+        file_replacement r(file);
+        ASSERT_TRUE(r.ready()) << r.failure();
+        EXPECT_EQ(fs::path(r.temporary()).parent_path(), fs::path(file).parent_path());
+        EXPECT_EQ(fs::file_size(r.temporary()), 0u) << "made empty, for writers that want a new file";
+        test_env::write_file(r.temporary(), "new");
+        EXPECT_EQ(test_env::read_file(file), "old") << "the old file is whole until the commit";
+        EXPECT_EQ(r.commit(), "");
+        EXPECT_EQ(r.commit(), "the file was not prepared") << "a second commit does nothing";
+    }
+    EXPECT_EQ(test_env::read_file(file), "new");
+    struct stat st{};
+    ::stat(file.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(folder_names(folder), std::vector<std::string>{"table.dbf"});
+
+    {
+        file_replacement r(file);
+        ASSERT_TRUE(r.ready());
+        test_env::write_file(r.temporary(), "abandoned");
+    }
+    EXPECT_EQ(test_env::read_file(file), "new") << "an uncommitted replacement changes nothing";
+    EXPECT_EQ(folder_names(folder), std::vector<std::string>{"table.dbf"});
+
+    // The rename fails onto a non-empty folder: the reason is given, the
+    // folder stays and the temporary goes.
+    const std::string taken = folder + "taken";
+    fs::create_directories(taken + "/inside");
+    {
+        file_replacement r(taken);
+        ASSERT_TRUE(r.ready());
+        EXPECT_NE(r.commit(), "");
+    }
+    EXPECT_TRUE(fs::is_directory(taken + "/inside"));
+    EXPECT_EQ(folder_names(folder), (std::vector<std::string>{"table.dbf", "taken"}));
+    // A folder that does not exist: no temporary can be made.
+    file_replacement missing(folder + "missing/file.txt");
+    EXPECT_FALSE(missing.ready());
+    EXPECT_NE(missing.failure(), "");
+    EXPECT_NE(missing.commit(), "");
+}

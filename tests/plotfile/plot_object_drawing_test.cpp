@@ -1,7 +1,7 @@
 // A plot of every object kind drawn into an image, compared pixel by
-// pixel with a committed reference picture. Set OV_UPDATE_REFERENCE_IMAGES=1
-// to write a new reference after a deliberate change of the drawing
-// (then look at it before committing it).
+// pixel with a committed reference picture by the tests' golden-file
+// checker. Set OV_UPDATE_GOLDEN=1 to write a new reference after a
+// deliberate change of the drawing (then look at it before committing it).
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -12,24 +12,11 @@
 
 #include "plotfile/line_objects.h"
 #include "tests/plotfile/plot_objects_test_support.h"
+#include "tests/support/golden_files.h"
 
 using namespace plot_objects_test;
 
 namespace {
-
-// Pixels whose channels differ by more than the tolerance.
-int differing_pixels(const QImage& a, const QImage& b, int tolerance)
-{
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
-            if (std::abs(p.red() - q.red()) > tolerance || std::abs(p.green() - q.green()) > tolerance ||
-                std::abs(p.blue() - q.blue()) > tolerance)
-                ++n;
-        }
-    return n;
-}
 
 QImage draw_sample(const std::string& folder)
 {
@@ -51,21 +38,9 @@ TEST(ObjectDrawing, EveryKindDrawsAsTheReferencePicture)
 {
     const std::string folder = test_env::make_folder("drawing");
     const QImage image = draw_sample(folder);
-    const std::string reference = fixture_folder() + "every_kind.png";
-    if (std::getenv("OV_UPDATE_REFERENCE_IMAGES")) {
-        std::filesystem::create_directories(fixture_folder());
-        ASSERT_TRUE(image.save(QString::fromStdString(reference), "PNG"));
-        GTEST_SKIP() << "reference written to " << reference;
-    }
-    QImage expected(QString::fromStdString(reference));
-    ASSERT_FALSE(expected.isNull()) << "no reference picture at " << reference;
-    expected = expected.convertToFormat(image.format());
-    ASSERT_EQ(expected.size(), image.size());
     // Small differences of anti-aliasing or font rendering are tolerated;
     // a missing or moved object changes far more pixels.
-    const int changed = differing_pixels(image, expected, 48);
-    if (changed > 150) image.save(QString::fromStdString(folder + "every_kind_drawn.png"), "PNG");
-    EXPECT_LE(changed, 150) << "see " << folder << "every_kind_drawn.png";
+    golden::expect_image(fixture_folder() + "every_kind.png", image, 48, 150, "plot_drawing/every_kind");
 }
 
 TEST(ObjectDrawing, HiddenObjectsAndHiddenLayersAreNotDrawn)
@@ -83,7 +58,7 @@ TEST(ObjectDrawing, HiddenObjectsAndHiddenLayersAreNotDrawn)
     l.tree.set_checked(1, false);  // the layer Geology: a text, the symbol and the polyline
     l.list.Draw(*without.renderer);
     without.end();
-    EXPECT_GT(differing_pixels(all.image, without.image, 0), 100) << "the objects of a hidden layer are not drawn";
+    EXPECT_GT(golden::differing_pixels(all.image, without.image, 0), 100) << "the objects of a hidden layer are not drawn";
 
     // Hiding every object leaves a white picture.
     for (int i = 0; i < l.list.Count(); ++i) l.list.GetItem(i)->Visible = false;
@@ -92,7 +67,7 @@ TEST(ObjectDrawing, HiddenObjectsAndHiddenLayersAreNotDrawn)
     none.end();
     QImage white(none.image.size(), none.image.format());
     white.fill(Qt::white);
-    EXPECT_EQ(differing_pixels(none.image, white, 0), 0);
+    EXPECT_EQ(golden::differing_pixels(none.image, white, 0), 0);
 }
 
 TEST(ObjectDrawing, AScaleBarWidensThePlotByWhatItDraws)

@@ -17,6 +17,7 @@
 #include "core/status.h"
 #include "plotfile/plot_writer.h"
 #include "tests/plotfile/plotfile_test_support.h"
+#include "tests/support/golden_files.h"
 
 namespace replay_test {
 
@@ -265,8 +266,9 @@ inline double area_of(const event& e)
     return std::fabs(sum) / 2;
 }
 
-// Golden files under tests/data/plot_replay. With OV_UPDATE_GOLDEN set
-// the file is written from the lines and the check passes.
+// Golden files under tests/data/plot_replay, one line of the replay a
+// line, checked by the tests' golden-file checker (OV_UPDATE_GOLDEN=1
+// rewrites them).
 inline std::filesystem::path golden_folder()
 {
     return std::filesystem::path(test_env::source_root()) / "tests" / "data" / "plot_replay";
@@ -274,31 +276,9 @@ inline std::filesystem::path golden_folder()
 
 inline void expect_golden(const std::vector<std::string>& lines, const std::string& name)
 {
-    const std::filesystem::path file = golden_folder() / name;
-    if (std::getenv("OV_UPDATE_GOLDEN") != nullptr) {
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream out(file, std::ios::binary);
-        for (const std::string& l : lines) out << l << "\n";
-        std::printf("written %s (%zu lines)\n", file.string().c_str(), lines.size());
-        return;
-    }
-    std::ifstream in(file, std::ios::binary);
-    ASSERT_TRUE(in) << "no golden file " << file << "; run with OV_UPDATE_GOLDEN=1 to write it";
-    std::vector<std::string> expected;
-    for (std::string l; std::getline(in, l);) expected.push_back(l);
-    if (expected == lines) return;
-    // A diff-like report: the first difference with three lines of context.
-    size_t first = 0;
-    while (first < expected.size() && first < lines.size() && expected[first] == lines[first]) ++first;
-    std::ostringstream report;
-    report << "replay of " << name << " differs from its golden file " << file << " (" << expected.size()
-           << " lines expected, " << lines.size() << " replayed); first difference at line " << first + 1 << ":\n";
-    const size_t from = first >= 3 ? first - 3 : 0;
-    for (size_t i = from; i < first; ++i) report << "  " << expected[i] << "\n";
-    for (size_t i = first; i < std::min(expected.size(), first + 6); ++i) report << "- " << expected[i] << "\n";
-    for (size_t i = first; i < std::min(lines.size(), first + 6); ++i) report << "+ " << lines[i] << "\n";
-    report << "(set OV_UPDATE_GOLDEN=1 to rewrite the golden files after checking the change)";
-    ADD_FAILURE() << report.str();
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    golden::expect_text((golden_folder() / name).string(), text, "plot_replay/" + name);
 }
 
 using plotfile_test::status_capture;

@@ -1,11 +1,11 @@
 // Fixture scenes loaded by the main window, rendered by Mesa's software
 // driver into the panel's framebuffer object and read back: each picture
-// is compared with its golden by ImageMagick's compare (-metric AE -fuzz
-// 2%, a small pixel limit), and what the pictures must show is checked on
+// is compared with its golden by the tests' golden-file checker (a
+// channel tolerance, a small pixel limit), and what the pictures must show is checked on
 // the pixels: in the North view a red cylinder east of a blue one lies to
 // its left; an opaque Base wall hides what lies behind it while a
 // see-through one, drawn after the data, lets it show tinted.
-// OV_UPDATE_GOLDENS=1 writes the goldens into the source tree instead.
+// OV_UPDATE_GOLDEN=1 writes the goldens into the source tree instead.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -23,6 +23,7 @@
 #include "tests/support/test_env.h"
 #include "tests/viewer_ui/render_test_support.h"
 #include "tests/widgets/editor_test_support.h"
+#include "tests/support/golden_files.h"
 #include "viewer/scene/scene_object.h"
 #include "viewer/scene/scene_services.h"
 #include "viewer/scene/scene_tree.h"
@@ -101,15 +102,10 @@ protected:
     // than 2%.
     void expect_golden(const QImage& image, const std::string& name, int limit = 60)
     {
-        const std::string golden = std::string(OV_SOURCE_DIR) + "/tests/data/viewer_goldens/" + name + ".png";
-        if (std::getenv("OV_UPDATE_GOLDENS") != nullptr) {
-            ASSERT_TRUE(image.save(QString::fromStdString(golden), "PNG"));
-            return;
-        }
-        const std::string actual = folder_ + name + ".png";
-        ASSERT_TRUE(image.save(QString::fromStdString(actual), "PNG"));
-        const double differing = differing_pixels(golden, actual, 2);
-        EXPECT_LE(differing, limit) << name << " (picture kept in " << actual << ")";
+        // A channel differing by more than 8 of 255: about ImageMagick's
+        // -fuzz 2% for a difference in one or all three channels.
+        golden::expect_image(std::string(OV_SOURCE_DIR) + "/tests/data/viewer_goldens/" + name + ".png", image, 8,
+                             limit, "viewer_goldens/" + name);
     }
 };
 

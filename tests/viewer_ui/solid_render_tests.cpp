@@ -3,8 +3,8 @@
 // voxels, node planes, three slices, an isosurface with contoured caps and
 // a stratigraphic unit with its sides. Each frame is checked on its
 // pixels (the object shows, banded where it should be) and against its
-// golden (ImageMagick's compare -metric AE -fuzz 2%); OV_UPDATE_GOLDENS=1
-// writes the goldens into the source tree instead.
+// golden (the tests' golden-file checker); OV_UPDATE_GOLDEN=1 writes the
+// goldens into the source tree instead.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -14,6 +14,7 @@
 
 #include "tests/support/test_env.h"
 #include "tests/viewer_ui/render_test_support.h"
+#include "tests/support/golden_files.h"
 #include "viewer/scene/scene_tree.h"
 #include "viewer/window/ui/gl_panel.h"
 #include "viewer/window/ui/main_window.h"
@@ -87,14 +88,10 @@ protected:
     }
     void expect_golden(const QImage& image, const std::string& name, int limit = 60)
     {
-        const std::string golden = std::string(OV_SOURCE_DIR) + "/tests/data/viewer_goldens/" + name + ".png";
-        if (std::getenv("OV_UPDATE_GOLDENS") != nullptr) {
-            ASSERT_TRUE(image.save(QString::fromStdString(golden), "PNG"));
-            return;
-        }
-        const std::string actual = folder_ + "/" + name + ".png";
-        ASSERT_TRUE(image.save(QString::fromStdString(actual), "PNG"));
-        EXPECT_LE(differing_pixels(golden, actual, 2), limit) << name << " (picture kept in " << actual << ")";
+        // A channel differing by more than 8 of 255: about ImageMagick's
+        // -fuzz 2% for a difference in one or all three channels.
+        golden::expect_image(std::string(OV_SOURCE_DIR) + "/tests/data/viewer_goldens/" + name + ".png", image, 8,
+                             limit, "viewer_goldens/" + name);
     }
 };
 

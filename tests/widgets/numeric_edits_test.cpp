@@ -233,16 +233,19 @@ TEST(NumericEditGrouping, LeavingARealEditInTwoLocales)
         {english, "1234567.891", "1,234,567.891", false},
         {english, "-1234", "-1,234.0", false},
         {english, "1,234,567.891", "1,234,567.891", false},
-        {english, "1,2,3", "123.0", false},
+        // separators that do not group in threes make no number (they
+        // once read 123: "12,5" typed for 12.5 became 125)
+        {english, "1,2,3", "0.0", true},
+        {english, "12,5", "0.0", true},
         {english, "", "0.0", true},
         {english, "abc", "0.0", true},
         {english, "1.2.3", "0.0", true},
         {english, "-", "0.0", true},
         {german, "1234567,891", "1.234.567,891", false},
         {german, "1.234,5", "1.234,5", false},
-        // the English form means something else here: the point is a
-        // thousand separator, the comma the decimal one
-        {german, "1,234.5", "1,2345", false},
+        // the English form is no number here (it once read 1,2345)
+        {german, "1,234.5", "0,0", true},
+        {german, "12.5", "0,0", true},
         {german, "", "0,0", true},
     };
     for (const auto& c : cases) {
@@ -274,7 +277,8 @@ TEST(NumericEditGrouping, LeavingAnIntegerEditInTwoLocales)
         {english, 1, 2400, "5000", "2,400", true, false},
         {english, 1, 2400, "0", "1", true, false},
         {english, 1, 2400, "1500", "1,500", false, false},
-        {english, 1, 2400, "1,5,00", "1,500", false, false},
+        {english, 1, 2400, "1,500", "1,500", false, false},
+        {english, 1, 2400, "1,5,00", "1", false, false},
         {english, 1, 2400, "", "1", true, true},
         // a text that is no integer reads as the minimum, silently
         {english, 1, 2400, "abc", "1", false, false},
@@ -363,7 +367,9 @@ TEST(NumericEditValues, RealValueWriteReplacesNonNumbersWithZero)
     }
     // Reading does not check: a bad text typed in comes back as it stands.
     edit.setText("1,2x");
-    EXPECT_EQ(edit.Value(), "12x");
+    EXPECT_EQ(edit.Value(), "1,2x");
+    edit.setText("1,234x");
+    EXPECT_EQ(edit.Value(), "1234x");
 }
 
 TEST(NumericEditValues, IntegerLimits)

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "core/message_box.h"
+#include "platform/safe_file_write.h"
 #include "viewer/scene/borings.h"
 #include "viewer/scene/flat_objects.h"
 #include "viewer/scene/isosurfaces.h"
@@ -1084,25 +1085,8 @@ io_error TV3DFile::Save(const std::string& file)
     } catch (const scene_error& e) {
         return {io_error_code::cannot_write, "Unable to save " + file + " - " + e.text()};
     }
-    const std::string temporary = file + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
-            return {io_error_code::cannot_write, "I/O Error: Unable to save file " + file};
-        }
-    }
-    std::error_code ec;
-    fs::rename(temporary, file, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return {io_error_code::cannot_write, "I/O Error " + std::to_string(ec.value()) + ": Unable to save file " +
-                                                 file + " - " + ec.message()};
-    }
+    if (const std::string failure = write_file_safely(file, text); !failure.empty())
+        return {io_error_code::cannot_write, "I/O Error: Unable to save file " + file + " - " + failure};
     return {};
 }
 

@@ -1,4 +1,5 @@
 #include "viewer/window/ui/scene_zip.h"
+#include "platform/safe_file_write.h"
 
 #include <zip.h>
 
@@ -20,17 +21,13 @@ std::string zip_error_text(zip_t* archive)
 io_error write_zip_archive(const std::string& zip_file,
                            const std::vector<std::pair<std::string, std::string>>& entries)
 {
-    const fs::path target(zip_file);
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::random_device seed;
-    std::string temp;
-    std::error_code ec;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = (folder / ("." + target.filename().string() + "." + std::to_string(seed() % 1000000) + ".tmp")).string();
-        if (!fs::exists(temp, ec)) break;
-    }
+    // Written under a temporary name beside the archive (libzip truncates
+    // the empty temporary) and renamed over it once complete.
+    file_replacement replacement(zip_file);
+    if (!replacement.ready()) return {io_error_code::cannot_write, zip_file + ": " + replacement.failure()};
+    const std::string& temp = replacement.temporary();
     int code = 0;
-    zip_t* archive = zip_open(temp.c_str(), ZIP_CREATE | ZIP_EXCL, &code);
+    zip_t* archive = zip_open(temp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (archive == nullptr) {
         zip_error_t error;
         zip_error_init_with_code(&error, code);
@@ -45,7 +42,6 @@ io_error write_zip_archive(const std::string& zip_file,
             std::string text = entry.second + ": " + zip_error_text(archive);
             if (source != nullptr) zip_source_free(source);
             zip_discard(archive);
-            fs::remove(temp, ec);
             return {io_error_code::cannot_read, text};
         }
         zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9);
@@ -53,13 +49,9 @@ io_error write_zip_archive(const std::string& zip_file,
     if (zip_close(archive) != 0) {
         std::string text = zip_file + ": " + zip_error_text(archive);
         zip_discard(archive);
-        fs::remove(temp, ec);
         return {io_error_code::cannot_write, text};
     }
-    fs::rename(temp, target, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return {io_error_code::cannot_write, zip_file + ": " + ec.message()};
-    }
+    if (const std::string failure = replacement.commit(); !failure.empty())
+        return {io_error_code::cannot_write, zip_file + ": " + failure};
     return {};
 }

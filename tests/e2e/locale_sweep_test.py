@@ -1,0 +1,170 @@
+"""The locale sweep: one set of command files run by OV2006 once under
+LC_ALL=C and once under de_DE.UTF-8, each in a fresh home, writing the
+file kinds the suite writes: grids of every export format, a solid
+export, datasheet text (QU2TXT with and without comma removal), exchange
+text, point exports, plots, DXF, scenes and the settings file itself. Every
+output is equal byte for byte between the two runs once the run's home
+folder is written the same in both. The runs also read the installed
+tables (the land-grid table drawn by SECTION_MAP, the symbol range and
+weighting tables through their commands' outputs), so the same bytes
+show they read the same values under both locales.
+
+A file whose format records the locale or the time on purpose would be
+listed in TIME_OR_LOCALE_FILES; the workbooks (.xlsx carry the time they
+were made) are left out of the run for that reason. The texts that a
+drawing shows a person (the acreage labels of SECTION_MAP, "(640,0)"
+under German settings, and the axis labels of a profile's border, which
+its DXF drawing and its scene carry as their texts) follow the locale on
+purpose, so the sweep draws without them."""
+import os
+import unittest
+
+from grid_map_test import write_grid
+from ov_run import FIXTURE_PROJECT, ProgramRun, require_locale
+
+# Grid export formats (GRID_EXPORT FORMAT): ESRI ASCII, Surfer ASCII and
+# binary, DXF, GXF, XYZ text and the other formats the command writes.
+GRID_FORMATS = (3, 4, 11, 12, 16, 20, 21, 24, 25, 26, 29, 37)
+# Outputs that differ between runs by design (none so far).
+TIME_OR_LOCALE_FILES = set()
+# What the program keeps of its own run rather than writes for the user.
+RUN_FILES = {"OV2006_Log.txt", "Version.txt", "MenuItems.tmp"}
+
+
+def sweep_commands(folder):
+    """The lines after the fixture project's: every kind of output into folder."""
+    out = lambda name: os.path.join(folder, name)
+    lines = ["DEFINE: GENERAL 2D_DISPLAY no", "DEFINE: GENERAL 3D_DISPLAY no"]
+    # Grids of every export format from a grid with fractional nodes and nulls.
+    lines += ["DEFINE: GRID_EXPORT INPUT_FILE " + out("nodes.grd"), "DEFINE: GRID_EXPORT DELIMITER 44",
+              "DEFINE: GRID_EXPORT XY_DECIMALS 3", "DEFINE: GRID_EXPORT Z_DECIMALS 3",
+              "DEFINE: GRID_EXPORT ASCII_HEADER T", "DEFINE: GRID_EXPORT DXF_LAYER 5",
+              "DEFINE: GRID_EXPORT DXF_COLOR 2", "DEFINE: GRID_EXPORT DXF_RESCALE F",
+              "DEFINE: GRID_EXPORT DXF_SKIRT T", "DEFINE: GRID_EXPORT DXF_AUTOSKIRT F",
+              "DEFINE: GRID_EXPORT DXF_SKIRT_ELEVATION -50.25"]
+    for code in GRID_FORMATS:
+        lines += ["DEFINE: GRID_EXPORT FORMAT %d" % code,
+                  "DEFINE: GRID_EXPORT OUTPUT_FILE " + out("grid.%d" % code), "EXECUTE: GRID_EXPORT"]
+    # Lithology and stratigraphy points as text.
+    lines += ["DEFINE: LOG_OPS AUTOMATIC_RESOLUTION F", "DEFINE: LOG_OPS RESOLUTION 0.5",
+              "DEFINE: LITH_EXPORT REGULAR_INTERVALS T", "DEFINE: LITH_EXPORT DECIMALS 3",
+              "DEFINE: LITH_EXPORT OUTPUT_FILE " + out("lith.txt"), "DEFINE: LITH_EXPORT EDIT_FILE F",
+              "EXECUTE: LITH_2_TEXT",
+              "DEFINE: STRAT2ASCII TARGET 1", "DEFINE: STRAT2ASCII DATA_TYPE 3", "DEFINE: STRAT2ASCII DECIMALS 2",
+              "DEFINE: STRAT2ASCII REPORT_NAME " + out("strat.txt"), "DEFINE: STRAT2ASCII VIEW_IN_EDITOR F",
+              "EXECUTE: STRAT2ASCII"]
+    # Exchange text of the whole project, with and without coordinates.
+    lines += ["DEFINE: BM_EXCHANGE EXPORT_TO_ONE_FILE T", "DEFINE: BM_EXCHANGE EXPORT_ALL_LOGS 3",
+              "DEFINE: BM_EXCHANGE INCLUDE_XYZ T", "DEFINE: BM_EXCHANGE INCLUDE_COLUMN_TITLES T",
+              "DEFINE: BM_EXCHANGE ASCII_FILE_NAME " + out("exchange.txt"), "EXECUTE: BM_2_TEXT"]
+    # A profile plot and a fence scene over the grid.
+    lines += ["DEFINE: GENERAL 2D_OUTPUT " + out("profile.vs6"), "DEFINE: GENERAL 3D_OUTPUT " + out("fence.xml"),
+              "DEFINE: FENCELOC STYLE 2", "DEFINE: FENCELOC SHOW_MAP no",
+              "DEFINE: PROFILE X1 -5.5", "DEFINE: PROFILE Y1 2.25", "DEFINE: PROFILE X2 35.75",
+              "DEFINE: PROFILE Y2 30.5",
+              "DEFINE: GRID_PROFILE GRID_NAME " + out("surface.grd"), "DEFINE: GRID_PROFILE SMOOTHING_PASSES 2",
+              "DEFINE: PROFILE_BORDER INCLUDE_BORDER no", "DEFINE: PROFILE_OPTIONS VERTICAL_EXAGGERATION 2.5",
+              "DEFINE: PROFILE_MAP INCLUDE yes", "DEFINE: PROFILE_MAP INCLUDE_BOREHOLES no",
+              "EXECUTE: GRID_PROFILE",
+              "DEFINE: SURFACE_FENCE GRID_NAME " + out("surface.grd"), "DEFINE: SURFACE_FENCE SMOOTHING 0",
+              "DEFINE: SURFACE_FENCE PLOT_SIDES yes", "DEFINE: SURFACE_FENCE PLOT_BASE no",
+              "EXECUTE: GRID_FENCE"]
+    # The installed land-grid table drawn as a plot, and the datasheet
+    # it leaves written as text with and without comma removal.
+    lines += ["DEFINE: GENERAL 2D_OUTPUT " + out("sections.vs6"), "DEFINE: LAND_MAP PLOT_SECTION_BORDERS T",
+              "DEFINE: LAND_MAP PLOT_TOWNSHIP_BORDERS T", "DEFINE: LAND_MAP PLOT_ACREAGES F",
+              "DEFINE: LAND_MAP FILTER F", "EXECUTE: SECTION_MAP",
+              "DATASHEET: " + out("sheet.atd"),
+              "DEFINE: QU2TXT OUTPUT_FILE " + out("sheet_tab.txt"), "DEFINE: QU2TXT DELIMITER 3",
+              "DEFINE: QU2TXT EXPORT_TITLES yes", "DEFINE: QU2TXT REMOVE_COMMAS yes", "DEFINE: QU2TXT EDIT_FILE no",
+              "EXECUTE: QU2TXT",
+              "DEFINE: QU2TXT OUTPUT_FILE " + out("sheet_comma.txt"), "DEFINE: QU2TXT DELIMITER 1",
+              "DEFINE: QU2TXT REMOVE_COMMAS no", "EXECUTE: QU2TXT"]
+    # The profile plot as a DXF drawing, and as a scene floating at a
+    # fractional elevation (the value that a settings file of the other
+    # locale once made ten times larger).
+    lines += ["DEFINE: VSK2DXF INPUT_FILE " + out("profile.vs6"), "DEFINE: VSK2DXF OUTPUT_FILE " + out("profile.dxf"),
+              "EXECUTE: VSK2DXF",
+              "DEFINE: VSD_TO_VS3D INPUT_FILE " + out("profile.vs6"), "DEFINE: VS2D_TO_VS3D FLOAT T",
+              "DEFINE: VS2D_TO_VS3D ELEVATION 100.5", "DEFINE: GENERAL 3D_OUTPUT " + out("plot3d.xml"),
+              "EXECUTE: VS2D_VS3D"]
+    # Settings of every kind of number, written back into the settings file.
+    lines += ["DEFINE: GRID_EXPORT DXF_SKIRT_ELEVATION -0.125"]
+    return lines
+
+
+class LocaleSweep(unittest.TestCase):
+    def run_sweep(self, locale_name):
+        """Runs the sweep under the locale in a fresh home; gives the files
+        it wrote (name -> bytes, the home folder written as <HOME>) and
+        the run's log."""
+        run = ProgramRun(os.environ["OV2006"])
+        self.addCleanup(run.cleanup)
+        run.extra_env.update(LANG=locale_name, LC_ALL=locale_name)
+        runs = os.path.join(run.home, "runs")
+        folder = os.path.join(runs, "out")
+        os.makedirs(folder)
+        os.makedirs(os.path.join(runs, "fixture"))
+        write_grid(os.path.join(folder, "nodes.grd"), 1000.5, 2000.25, 10.125,
+                   [[-1e27 if (i, j) in ((0, 3), (2, 1)) else 10 * i + j + 0.375 for j in range(4)]
+                    for i in range(3)])
+        write_grid(os.path.join(folder, "surface.grd"), 0.0, 0.0, 10.0,
+                   [[100.5 + 7 * i + 3.25 * j * j for j in range(5)] for i in range(5)])
+        with open(os.path.join(folder, "sheet.atd"), "w", newline="") as f:
+            # Cells as a user's datasheet holds them: numbers with decimal
+            # points and text with commas. (A cell "2,5" means 2.5 to a
+            # German user and no number to an English one: what a person
+            # typed is read by the person's locale, so the sweep holds none.)
+            f.write("Name\tX\tY\r\nBH-1\t100.5\t2.5\r\nA, B\t1234.25\t-0.125\r\n")
+        with open(FIXTURE_PROJECT, newline="") as f:
+            fixture = f.read().replace("\r\n", "\n").rstrip("\n").split("\n")
+        text = "\n".join(fixture + sweep_commands(folder) + ["EXIT:", ""])
+        rc, out, log = run.run_command_file(os.path.join(runs, "sweep.kcl"), text, timeout=240)
+        self.assertEqual(rc, 0, out + log[-3000:].encode())
+        home = run.home.encode()
+        files = {}
+        for base, label in ((folder, "out/"), (run.user_folder, "user/")):
+            for name in sorted(os.listdir(base)):
+                path = os.path.join(base, name)
+                if not os.path.isfile(path) or name in RUN_FILES or name.startswith("."):
+                    continue
+                with open(path, "rb") as f:
+                    files[label + name] = f.read().replace(home, b"<HOME>")
+        return files, log
+
+    def test_every_output_is_the_same_under_both_locales(self):
+        require_locale(self, "de_DE.UTF-8")
+        plain, plain_log = self.run_sweep("C")
+        german, german_log = self.run_sweep("de_DE.UTF-8")
+        for log in (plain_log, german_log):
+            self.assertNotIn("is not available in this build", log)
+        # The outputs the sweep is about are all there.
+        for name in ["out/grid.%d" % code for code in GRID_FORMATS] + [
+                "out/lith.txt", "out/strat.txt", "out/exchange.txt", "out/profile.vs6", "out/sections.vs6",
+                "out/sheet_tab.txt", "out/sheet_comma.txt", "out/fence.xml", "out/profile.dxf",
+                "out/plot3d.xml", "user/MenuSettings.ini"]:
+            self.assertIn(name, plain, sorted(plain))
+        self.assertEqual(sorted(plain), sorted(german))
+        differing = [name for name in sorted(plain)
+                     if name not in TIME_OR_LOCALE_FILES and plain[name] != german[name]]
+        details = []
+        for name in differing[:5]:
+            a, b = plain[name], german[name]
+            at = next((i for i in range(min(len(a), len(b))) if a[i] != b[i]), min(len(a), len(b)))
+            details.append("%s at byte %d: C %r / de_DE %r" % (name, at, a[max(0, at - 40):at + 40],
+                                                                b[max(0, at - 40):at + 40]))
+        self.assertEqual(differing, [], "\n".join(details))
+        # The settings file keeps the reals of the command file in the file
+        # form, so a file written under one locale reads the same under
+        # the other.
+        settings = plain["user/MenuSettings.ini"].decode("utf-8")
+        self.assertIn("\r\nELEVATION=100.5\r\n", settings)
+        self.assertIn("\r\nDXF_SKIRT_ELEVATION=-0.125\r\n", settings)
+        # The datasheet's decimal points survive comma removal.
+        self.assertIn(b"100.5", plain["out/sheet_tab.txt"])
+        # The plot floats at the elevation the command file gave.
+        self.assertIn(b"100.5", plain["out/plot3d.xml"])
+
+
+if __name__ == "__main__":
+    unittest.main()
