@@ -12,7 +12,6 @@ of FENCELOC STYLE 3 along xy.tab through BH-1, BH-2 and BH-3.
   the vertices, in order) and the Stratigraphy unchanged."""
 import math
 import os
-import subprocess
 import unittest
 
 from ov_run import FixtureProjectRuns
@@ -25,12 +24,6 @@ NOT_SHOWN = ("PICK_STRAT: the contact picker is not shown without a window; the 
 class PickStrat(FixtureProjectRuns, unittest.TestCase):
     def setUp(self):
         self.set_up_fixture_runs()
-
-    def sqlite(self, sql):
-        done = subprocess.run(["sqlite3", os.path.join(self.project, "fixture.sqlite"), sql],
-                              capture_output=True, text=True, timeout=60)
-        self.assertEqual(done.returncode, 0, done.stderr)
-        return done.stdout
 
     def test_a_command_file_draws_the_section_and_shows_no_picker(self):
         self.run_fixture_commands([], timeout=110)
@@ -63,16 +56,7 @@ class PickStrat(FixtureProjectRuns, unittest.TestCase):
         distances = [0.0]
         for a, b in zip(names, names[1:]):
             distances.append(distances[-1] + math.hypot(collars[b][0] - collars[a][0], collars[b][1] - collars[a][1]))
-        axes = set()
-        for r in self.decode_plot(plot):
-            f = r.get("fields", {})
-            if r.get("kind") == "polyline" and f.get("line_type.colour") == 255:
-                pts = r["blob"]
-                if pts and all(abs(p[0] - pts[0][0]) < 1e-9 for p in pts):
-                    axes.add((round(pts[0][0], 3), round(max(p[1] for p in pts), 3)))
-            elif r.get("kind") == "line" and f.get("line_type.colour") == 255 and abs(f["x1"] - f["x2"]) < 1e-9:
-                axes.add((round(f["x1"], 3), round(max(f["y1"], f["y2"]), 3)))
-        self.assertEqual(sorted(axes), [(round(d, 3), 0.0) for d in distances])
+        self.assertEqual(self.red_axes(self.decode_plot(plot)), [(round(d, 3), 0.0) for d in distances])
 
 
 if __name__ == "__main__":
