@@ -254,6 +254,35 @@ TEST_F(PickForm, TheCloseBoxAsksWhetherToSave)
     EXPECT_EQ(pick_sqlite(database(), "SELECT StratId, BhId, StratTypeId, Depth1, Depth2, Comment FROM Stratigraphy ORDER BY StratId;"), before);
 }
 
+TEST_F(PickForm, EditFormationsRealignsTheGridWithTheEditedTypes)
+{
+    // The reference-table editor stands in as an edit of the StratType
+    // table: Gravel comes in between Silt and Sand, Bedrock leaves.
+    std::vector<std::string> edited;
+    register_routine(routine::edit_reference_table, [&](const std::string& key, int) {
+        edited.push_back(key);
+        sql("INSERT INTO StratType (StratTypeId, Name, \"G-Value\", Background) VALUES (5, 'Gravel', 2.5, 255);");
+        sql("DELETE FROM Stratigraphy WHERE StratTypeId = 4; DELETE FROM StratType WHERE StratTypeId = 4;");
+    });
+    run_picker([&](TPickForm& form) {
+        form.grid()->SetCell(5, 1, "19");  // BH-1's Sand top, typed
+        QTest::mouseClick(form.EditFormationsButton, Qt::LeftButton);
+        EXPECT_EQ(edited, std::vector<std::string>{"STRATIGRAPHY_TYPE_TABLE"});
+        ASSERT_NE(form.grid(), nullptr);
+        const text_rows_sheet& grid = *form.grid();
+        const std::vector<std::string> titles = {"Borehole",   "Topsoil Top", "Topsoil Base", "Silt -- upper Top",
+                                                 "Silt -- upper Base", "Gravel Top", "Gravel Base", "Sand Top",
+                                                 "Sand Base",  "Bedrock Top", "Bedrock Base"};
+        for (std::size_t c = 0; c < titles.size(); ++c) EXPECT_EQ(grid.Cell(static_cast<int>(c), 0), titles[c]) << c;
+        EXPECT_EQ(grid.Cell(5, 1), "");
+        EXPECT_EQ(grid.Cell(7, 1), "19");  // the typed pick moved with its unit
+        EXPECT_EQ(grid.Cell(9, 1), "45.0");  // Bedrock's columns at the right end
+        EXPECT_EQ(form.CheckList->count(), 8);
+        EXPECT_EQ(form.CheckList->item(2 * 2)->text(), "Gravel Top");
+    });
+    unregister_routine(routine::edit_reference_table.name);
+}
+
 TEST_F(PickForm, CaptionsAndHints)
 {
     run_picker([&](TPickForm& form) {
