@@ -84,6 +84,12 @@ protected:
         if (e->button() == Qt::LeftButton) form_->Image1MouseDown(e->position().toPoint());
     }
     void mouseMoveEvent(QMouseEvent* e) override { form_->Image1MouseMove(e->position().toPoint()); }
+    // A new size redraws the section at the same scales.
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QWidget::resizeEvent(e);
+        form_->FormResize();
+    }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
         if (e->button() == Qt::LeftButton) form_->Image1MouseUp(e->position().toPoint());
@@ -321,8 +327,8 @@ QSize TPickForm::image_size() const { return Image1->size(); }
 void TPickForm::make_grid()
 {
     if (grid_ && grid_->widget()) {
+        // The old frame goes with its sheet.
         grid_box_->removeWidget(grid_->widget());
-        grid_->widget()->deleteLater();
         grid_->widget()->setParent(nullptr);
     }
     grid_.reset();
@@ -414,13 +420,11 @@ void TPickForm::showEvent(QShowEvent* event)
     }
 }
 
-void TPickForm::resizeEvent(QResizeEvent* event)
+void TPickForm::resizeEvent(QResizeEvent* event) { QDialog::resizeEvent(event); }
+
+void TPickForm::FormResize()
 {
-    QDialog::resizeEvent(event);
-    if (shown_) {
-        model_.image_width = Image1->width();
-        model_.image_height = Image1->height();
-    }
+    if (shown_ && !plot_file_.empty() && Image1->size() != image_.size()) draw();
 }
 
 void TPickForm::read_extents()

@@ -55,6 +55,7 @@ public:
 
     // The handlers of the form's controls.
     void FormShow();
+    void FormResize();
     void Image1MouseDown(QPoint p);
     void Image1MouseMove(QPoint p);
     void Image1MouseUp(QPoint p);
