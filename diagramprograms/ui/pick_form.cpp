@@ -36,14 +36,12 @@
 #include "core/globals.h"
 #include "core/message_box.h"
 #include "core/raster/raster.h"
-#include "core/settings_store.h"
 #include "core/status.h"
 #include "core/ui/help_viewer.h"
 #include "core/ui/main_window.h"
 #include "diagramprograms/ui/ui_services.h"
 #include "platform/record_set.h"
 #include "plotfile/diagram_writer.h"
-#include "plotfile/plot_canvas.h"
 #include "plotfile/plot_export.h"
 #include "plotfile/plot_services.h"
 #include "widgets/ui_platform.h"
@@ -483,23 +481,10 @@ void TPickForm::draw()
     }
     if (!plot_file_.empty()) {
         try {
-            vsk2can_object renderer(read_setting_string("TABLES", "PATTERN_TABLE"),
-                                    read_setting_string("TABLES", "SYMBOL_TABLE"));
-            painter.setFont(QFont("Times New Roman"));
-            renderer.set_canvas(&painter);
-            renderer.file_name = plot_file_;
-            renderer.horizontal_scale = model_.x_scale;
-            renderer.vertical_scale = model_.y_scale;
-            renderer.pixels_per_inch = model_.ppi;
-            renderer.device_height = model_.image_height;
-            renderer.plot_min_x = model_.view_x_min;
-            renderer.plot_min_y = model_.view_y_min;
-            renderer.keep_extents = true;
-            renderer.extents.x_min = model_.view_x_min;
-            renderer.extents.y_min = model_.view_y_min;
-            renderer.extents.x_max = model_.view_x_min + model_.image_width * model_.x_scale / model_.ppi;
-            renderer.extents.y_max = model_.view_y_min + model_.image_height * model_.y_scale / model_.ppi;
-            const io_error e = renderer.replay();
+            const io_error e = replay_onto(painter, plot_file_, model_.view_x_min, model_.view_y_min,
+                                           model_.view_x_min + model_.image_width * model_.x_scale / model_.ppi,
+                                           model_.view_y_min + model_.image_height * model_.y_scale / model_.ppi,
+                                           model_.x_scale, model_.y_scale, model_.ppi, model_.image_height);
             if (e.failed()) status_message(e.text);
         } catch (const std::exception& e) {
             status_message(e.what());
