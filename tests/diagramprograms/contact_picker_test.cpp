@@ -5,6 +5,7 @@
 // loading and saving the picks and PICK_STRAT's plot and hand-over.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -423,7 +424,11 @@ TEST_F(ContactPickerProject, PickStratDrawsTheSectionAndHandsItToThePicker)
     // The database is open again afterwards.
     EXPECT_TRUE(dm->connection().is_open());
 
-    // Unattended: the plot and no picker, the line in the log.
+    // Unattended: the plot (GENERAL 2D_OUTPUT) and no picker, the line in
+    // the log.
+    const std::string batch_plot =
+        (std::filesystem::path(dm->connection().file()).parent_path() / "batch_profile.vs6").string();
+    settings_store->write_string("GENERAL", "2D_OUTPUT", batch_plot);
     shown_file.clear();
     batch_mode = true;
     {
@@ -433,6 +438,8 @@ TEST_F(ContactPickerProject, PickStratDrawsTheSectionAndHandsItToThePicker)
     batch_mode = false;
     EXPECT_TRUE(shown_file.empty());
     EXPECT_TRUE(status_shows(picker_not_shown_text));
+    EXPECT_TRUE(std::filesystem::exists(batch_plot));
+    std::filesystem::remove(batch_plot);
 }
 
 } // namespace
