@@ -6,6 +6,7 @@
 #include "commands/command_table.h"
 #include "diagramprograms/data_model_programs.h"
 #include "diagramprograms/fracture_programs.h"
+#include "diagramprograms/contact_picker.h"
 #include "diagramprograms/contact_sections.h"
 #include "diagramprograms/grid_programs.h"
 #include "diagramprograms/grid_strat_programs.h"
@@ -166,6 +167,7 @@ void register_diagramprograms_commands()
     register_contact_maps();
     register_fracture_programs();
     register_contact_sections();
+    register_contact_picker();
     register_command_routines({
         {"2D_STRUCTURE", branch_2d_structure},
         {"3D_CONTACTS", branch_3d_contacts},

@@ -425,6 +425,10 @@ public:
     // Fence row into the shapefile STRAT_EFENCE ESRI_FILE, through the
     // project folder's GridList.tmp and PanelList.tmp.
     bool strat_efence();
+    // PICK_STRAT (contact_picker.cpp): the picked boreholes of the section
+    // laid out and logged in the plot "Profile", then the contact picker
+    // over it. False when the section was not located.
+    bool pick_strat();
 
     // Fracture programs (fracture_programs.cpp).
 

@@ -31,8 +31,8 @@ bool plot_exists(const std::string& plot_file)
     return !plot_file.empty() && std::filesystem::is_regular_file(plot_file, ec);
 }
 
-// Replays the plot through the canvas renderer onto the painter, the
-// window's lower-left corner at the device's, device_height pixels high.
+} // namespace
+
 io_error replay_onto(QPainter& painter, const std::string& plot_file, double x_min, double y_min, double x_max,
                      double y_max, double x_scale, double y_scale, double pixels_per_inch, int device_height,
                      double vertical_exaggeration)
@@ -55,8 +55,6 @@ io_error replay_onto(QPainter& painter, const std::string& plot_file, double x_m
     renderer.vertical_exaggeration = vertical_exaggeration;
     return renderer.replay();
 }
-
-} // namespace
 
 io_result<plot_extents_info> get_plot_extents(const std::string& plot_file)
 {

@@ -14,6 +14,8 @@
 #include "core/io_error.h"
 #include "core/raster/raster.h"
 
+class QPainter;
+
 struct plot_extents_info {
     double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
     double width = 0;     // |x max - x min|
@@ -24,6 +26,14 @@ struct plot_extents_info {
 // The extents record of the plot file, with the pattern and symbol
 // libraries of TABLES PATTERN_TABLE and SYMBOL_TABLE.
 io_result<plot_extents_info> get_plot_extents(const std::string& plot_file);
+
+// Replays the plot through the canvas renderer (with the TABLES libraries
+// and the font "Times New Roman") onto the painter: the world window
+// (x_min, y_min) - (x_max, y_max) at the scales (plot units per inch), its
+// lower-left corner at the device's, device_height pixels high.
+io_error replay_onto(QPainter& painter, const std::string& plot_file, double x_min, double y_min, double x_max,
+                     double y_max, double x_scale, double y_scale, double pixels_per_inch, int device_height,
+                     double vertical_exaggeration = 1);
 
 // Image kinds of render_plot_to_image_file.
 enum plot_image_kind : int { image_bmp = 1, image_tiff = 2, image_jpeg = 3, image_png = 4 };

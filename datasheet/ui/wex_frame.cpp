@@ -30,6 +30,7 @@
 #include "datasheet/resampler.h"
 #include "datasheet/ui/grid_view_binding.h"
 #include "datasheet/ui/tablet_digitizer.h"
+#include "diagramprograms/ui/ui_services.h"
 #include "plotfile/ui/table_dialogs.h"
 #include "plotfile/ui/ui_services.h"
 
@@ -508,14 +509,15 @@ void TWex::select_cell(int col, int row)
 
 void TWex::finish_editing() { view_->finish_editing(); }
 
-// TWex behind the text table dialog's grid. The two text columns share
-// the grid's width, less the row-number column.
+// TWex behind the text table dialog's grid, where the two text columns
+// share the grid's width, less the row-number column, and behind the
+// contact picker's pick grid, whose columns keep the frame's width.
 class wex_text_rows_sheet : public text_rows_sheet, public QObject {
 public:
-    explicit wex_text_rows_sheet(int col_count) : frame(new TWex)
+    explicit wex_text_rows_sheet(int col_count, bool share_width = true) : frame(new TWex)
     {
         frame->SetColCount(col_count);
-        frame->Grid()->viewport()->installEventFilter(this);
+        if (share_width) frame->Grid()->viewport()->installEventFilter(this);
     }
     ~wex_text_rows_sheet() override
     {
@@ -529,6 +531,7 @@ public:
     void renumber_rows() override { frame->renumber_rows(); }
     void finish_editing() override { frame->finish_editing(); }
     void focus_grid() override { frame->Grid()->setFocus(); }
+    void select_cell(int col, int row) override { frame->select_cell(col, row); }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -546,4 +549,9 @@ private:
 void register_wex_text_rows_sheet()
 {
     plotfile_ui_hooks().text_rows_sheet = [](int col_count) { return std::make_unique<wex_text_rows_sheet>(col_count); };
+    diagramprograms_ui_hooks().pick_grid = [](int col_count) {
+        auto sheet = std::make_unique<wex_text_rows_sheet>(col_count, false);
+        sheet->widget()->setObjectName("PickGrid");
+        return sheet;
+    };
 }

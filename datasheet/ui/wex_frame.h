@@ -82,5 +82,6 @@ private:
 };
 
 // Installs TWex as the grid of the plot-text table dialog (two text
-// columns whose widths share the grid's width).
+// columns whose widths share the grid's width) and as the contact
+// picker's pick grid.
 void register_wex_text_rows_sheet();

@@ -34,6 +34,9 @@ public:
     virtual void finish_editing() = 0;
     // Gives the grid the focus.
     virtual void focus_grid() = 0;
+    // Makes the data cell (col, row) the current one; a grid without a
+    // current cell ignores it.
+    virtual void select_cell(int /*col*/, int /*row*/) {}
 };
 using text_rows_sheet_factory = std::function<std::unique_ptr<text_rows_sheet>(int col_count)>;
 

@@ -351,6 +351,9 @@ TEST_F(DispatcherFrame, NamesMatchExactlyWithRegardToCase)
 
 TEST_F(DispatcherFrame, AnUnbuiltRoutineEndsItsCommandWithTheBuildMessage)
 {
+    // Every command is built now: PICK_STRAT's routine is taken away to
+    // stand for one that is not.
+    unregister_routine("e2_object.pick_strat");
     execute_subroutine("PICK_STRAT");
     ASSERT_EQ(recorder.messages.size(), 1u);
     EXPECT_EQ(recorder.messages[0].first, dialog_kind::information);
@@ -359,8 +362,7 @@ TEST_F(DispatcherFrame, AnUnbuiltRoutineEndsItsCommandWithTheBuildMessage)
     EXPECT_EQ(monitor.GetState(), TStatusState::done);
 
     // Unattended the message goes to the log once, and the run goes on.
-    // STRAT_PLAN is built: its routine is taken away to stand for one that
-    // is not.
+    // STRAT_PLAN is built too: its routine is taken away likewise.
     unregister_routine("e1_object.strat_plan");
     batch_mode = true;
     execute_subroutine("STRAT_PLAN");

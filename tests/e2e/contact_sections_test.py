@@ -44,12 +44,6 @@ class ContactSections(FixtureProjectRuns, unittest.TestCase):
     def setUp(self):
         self.set_up_fixture_runs()
 
-    def sqlite(self, sql):
-        done = subprocess.run(["sqlite3", os.path.join(self.project, "fixture.sqlite"), sql],
-                              capture_output=True, text=True, timeout=60)
-        self.assertEqual(done.returncode, 0, done.stderr)
-        return done.stdout
-
     def collars(self):
         rows = {}
         for line in filter(None, self.sqlite("SELECT Name, Easting, Northing, Elevation FROM Location;").split("\n")):
@@ -73,19 +67,6 @@ class ContactSections(FixtureProjectRuns, unittest.TestCase):
         done = subprocess.run(["ogrinfo", "-ro", "-al", shp], capture_output=True, text=True, timeout=60)
         self.assertEqual(done.returncode, 0, done.stderr)
         return done.stdout
-
-    def red_axes(self, records):
-        """Each red vertical polyline or line: (x, top)."""
-        axes = []
-        for r in records:
-            f = r.get("fields", {})
-            if r.get("kind") == "polyline" and f.get("line_type.colour") == 255:
-                pts = r["blob"]
-                if pts and all(abs(p[0] - pts[0][0]) < 1e-9 for p in pts):
-                    axes.append((round(pts[0][0], 3), round(max(p[1] for p in pts), 3)))
-            elif r.get("kind") == "line" and f.get("line_type.colour") == 255 and abs(f["x1"] - f["x2"]) < 1e-9:
-                axes.append((round(f["x1"], 3), round(max(f["y1"], f["y2"]), 3)))
-        return sorted(set(axes))
 
     def test_sections_and_fences_from_the_contacts(self):
         self.run_fixture_commands([], timeout=110)

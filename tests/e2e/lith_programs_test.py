@@ -131,12 +131,6 @@ class LithPrograms(FixtureProjectRuns, unittest.TestCase):
     def run_commands(self, lines, make_project=True):
         return self.run_fixture_commands(lines, make_project, timeout=110)
 
-    def sqlite(self, sql):
-        done = subprocess.run(["sqlite3", os.path.join(self.project, "fixture.sqlite"), sql],
-                              capture_output=True, text=True, timeout=60)
-        self.assertEqual(done.returncode, 0, done.stderr)
-        return done.stdout
-
     def lith_types(self):
         rows = self.sqlite('SELECT "G-Value", Background FROM LithType ORDER BY Name;').split()
         return [(float(g), int(b)) for g, b in (r.split("|") for r in rows)]

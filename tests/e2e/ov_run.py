@@ -295,6 +295,29 @@ class FixtureProjectRuns(CommandFileLog):
         left the value."""
         replace_setting(os.path.join(self.run_.user_folder, "MenuSettings.ini"), key, value)
 
+    def sqlite(self, sql):
+        """The sqlite3 program's text output of the SQL on the fixture
+        project's database."""
+        done = subprocess.run(["sqlite3", os.path.join(self.project, "fixture.sqlite"), sql],
+                              capture_output=True, text=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        return done.stdout
+
+    @staticmethod
+    def red_axes(records):
+        """Each red vertical polyline or line of the decoded records (the
+        2D logs' axes): (x, top), rounded to 3 decimals, sorted."""
+        axes = []
+        for r in records:
+            f = r.get("fields", {})
+            if r.get("kind") == "polyline" and f.get("line_type.colour") == 255:
+                pts = r["blob"]
+                if pts and all(abs(p[0] - pts[0][0]) < 1e-9 for p in pts):
+                    axes.append((round(pts[0][0], 3), round(max(p[1] for p in pts), 3)))
+            elif r.get("kind") == "line" and f.get("line_type.colour") == 255 and abs(f["x1"] - f["x2"]) < 1e-9:
+                axes.append((round(f["x1"], 3), round(max(f["y1"], f["y2"]), 3)))
+        return sorted(set(axes))
+
     def decode_plot(self, plot):
         """The records of a plot file as the outside decoder reads them."""
         done = subprocess.run(["/usr/bin/python3", PLOT_DECODER, plot], capture_output=True, text=True, timeout=60)
