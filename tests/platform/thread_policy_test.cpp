@@ -44,7 +44,9 @@ TEST(ThreadPolicy, RestartedProcessReports)
     const char* marker = std::getenv("OV_THREAD_POLICY_RESTART");
     if (!marker) GTEST_SKIP() << "only run by RestartSetsPassiveWaits";
     const char* policy = std::getenv("OMP_WAIT_POLICY");
-    std::_Exit(policy && std::strcmp(policy, "PASSIVE") == 0 ? 0 : 3);
+    // exit, not _Exit: the restarted program made a temporary home of its
+    // own, which its exit handlers remove.
+    std::exit(policy && std::strcmp(policy, "PASSIVE") == 0 ? 0 : 3);
 }
 
 TEST(ThreadPolicy, RestartSetsPassiveWaitsAndAnExistingSettingStays)
