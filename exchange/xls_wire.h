@@ -23,12 +23,14 @@ struct xls_wire_cell {
     int row = 0, column = 0;
     char kind = 't';
     std::string text;
+    bool operator==(const xls_wire_cell&) const = default;
 };
 
 struct xls_wire_sheet {
     std::string name;
     bool readable = true;
     std::vector<xls_wire_cell> cells;
+    bool operator==(const xls_wire_sheet&) const = default;
 };
 
 // Appends the stream of sheets to out.

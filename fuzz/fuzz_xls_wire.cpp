@@ -9,25 +9,6 @@
 
 #include "exchange/xls_wire.h"
 
-namespace {
-
-bool same_wire_sheets(const std::vector<xls_wire_sheet>& a, const std::vector<xls_wire_sheet>& b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i].name != b[i].name || a[i].readable != b[i].readable || a[i].cells.size() != b[i].cells.size())
-            return false;
-        for (size_t c = 0; c < a[i].cells.size(); ++c) {
-            const xls_wire_cell& x = a[i].cells[c];
-            const xls_wire_cell& y = b[i].cells[c];
-            if (x.row != y.row || x.column != y.column || x.kind != y.kind || x.text != y.text) return false;
-        }
-    }
-    return true;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
@@ -45,6 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     write_xls_wire(sheets, again);
     std::vector<xls_wire_sheet> back;
     std::string second_error;
-    if (!read_xls_wire(again, back, second_error) || !same_wire_sheets(sheets, back)) __builtin_trap();
+    if (!read_xls_wire(again, back, second_error) || sheets != back) __builtin_trap();
     return 0;
 }

@@ -14,25 +14,6 @@
 #include "exchange/xls_workbook_reader.h"
 #include "fuzz/fuzz_scratch.h"
 
-namespace {
-
-bool same_sheets(const std::vector<xls_wire_sheet>& a, const std::vector<xls_wire_sheet>& b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i].name != b[i].name || a[i].readable != b[i].readable || a[i].cells.size() != b[i].cells.size())
-            return false;
-        for (size_t c = 0; c < a[i].cells.size(); ++c) {
-            const xls_wire_cell& x = a[i].cells[c];
-            const xls_wire_cell& y = b[i].cells[c];
-            if (x.row != y.row || x.column != y.column || x.kind != y.kind || x.text != y.text) return false;
-        }
-    }
-    return true;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 18)) return 0;
@@ -59,6 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     write_xls_wire(sheets, stream);
     std::vector<xls_wire_sheet> back;
     std::string error;
-    if (!read_xls_wire(stream, back, error) || !same_sheets(sheets, back)) __builtin_trap();
+    if (!read_xls_wire(stream, back, error) || sheets != back) __builtin_trap();
     return 0;
 }
