@@ -232,8 +232,12 @@ void parse_pattern(const std::string& text, TPatternFillRec& value)
         if (field.empty()) return;
         // The file form; else as an older build wrote it with the
         // locale's separators (a decimal comma, or grouping).
-        if (!ini_store::real_from_text(field, value.density) && !try_str_to_real(field, value.density))
-            value.density = undefined_value;
+        // The record is packed as its file stores it: its density is read
+        // through a local, never by a reference to the unaligned field.
+        double density = 0;
+        if (!ini_store::real_from_text(field, density) && !try_str_to_real(field, density))
+            density = undefined_value;
+        value.density = density;
         take_token(rest, '/', field);
         if (field.empty()) return;
         value.background = colour_from_name(field);
