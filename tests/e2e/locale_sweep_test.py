@@ -2,7 +2,8 @@
 LC_ALL=C and once under de_DE.UTF-8, each in a fresh home, writing the
 file kinds the suite writes: grids of every export format, a solid
 export, datasheet text (QU2TXT with and without comma removal), exchange
-text, point exports, plots, DXF, scenes and the settings file itself. Every
+text, point exports, plots, DXF, scenes, a shapefile and the settings file
+itself. Every
 output is equal byte for byte between the two runs once the run's home
 folder is written the same in both. The runs also read the installed
 tables (the land-grid table drawn by SECTION_MAP, the symbol range and
@@ -69,6 +70,11 @@ def sweep_commands(folder):
               "DEFINE: SURFACE_FENCE GRID_NAME " + out("surface.grd"), "DEFINE: SURFACE_FENCE SMOOTHING 0",
               "DEFINE: SURFACE_FENCE PLOT_SIDES yes", "DEFINE: SURFACE_FENCE PLOT_BASE no",
               "EXECUTE: GRID_FENCE"]
+    # The contact fence of the boreholes along a line as a shapefile
+    # (coordinates, names and the attribute table's numbers).
+    lines += ["DEFINE: PROFILE X1 100", "DEFINE: PROFILE Y1 100", "DEFINE: PROFILE X2 700.5",
+              "DEFINE: PROFILE Y2 120.25", "DEFINE: HANG ACTIVATED no", "DEFINE: FILL_GAPS ACTIVATED no",
+              "DEFINE: STRAT_EXFENCE ESRI_FILE " + out("contacts.shp"), "EXECUTE: STRAT_EXFENCE"]
     # The installed land-grid table drawn as a plot, and the datasheet
     # it leaves written as text with and without comma removal.
     lines += ["DEFINE: GENERAL 2D_OUTPUT " + out("sections.vs6"), "DEFINE: LAND_MAP PLOT_SECTION_BORDERS T",
@@ -142,7 +148,8 @@ class LocaleSweep(unittest.TestCase):
         for name in ["out/grid.%d" % code for code in GRID_FORMATS] + [
                 "out/lith.txt", "out/strat.txt", "out/exchange.txt", "out/profile.vs6", "out/sections.vs6",
                 "out/sheet_tab.txt", "out/sheet_comma.txt", "out/fence.xml", "out/profile.dxf",
-                "out/plot3d.xml", "user/MenuSettings.ini"]:
+                "out/plot3d.xml", "out/contacts.shp", "out/contacts.shx", "out/contacts.dbf",
+                "user/MenuSettings.ini"]:
             self.assertIn(name, plain, sorted(plain))
         self.assertEqual(sorted(plain), sorted(german))
         differing = [name for name in sorted(plain)
@@ -162,6 +169,8 @@ class LocaleSweep(unittest.TestCase):
         self.assertIn("\r\nDXF_SKIRT_ELEVATION=-0.125\r\n", settings)
         # The datasheet's decimal points survive comma removal.
         self.assertIn(b"100.5", plain["out/sheet_tab.txt"])
+        # The contact fence holds rings, not only its file header.
+        self.assertGreater(len(plain["out/contacts.shp"]), 100)
         # The plot floats at the elevation the command file gave.
         self.assertIn(b"100.5", plain["out/plot3d.xml"])
 
