@@ -53,10 +53,15 @@ bool parse_number(std::string token, double& value)
     return status == 0;
 }
 
-// A township or range token: its last character (the letter) dropped.
+// The largest township or range number the five-column fields hold.
+constexpr double largest_land_number = 99999;
+
+// A township or range token: its last character (the letter) dropped; a
+// number beyond what a township or range can be is no such token.
 bool parse_signed_token(const std::string& token, char positive_letter, double& value)
 {
     if (token.empty() || !parse_number(token.substr(0, token.size() - 1), value)) return false;
+    if (!(std::fabs(value) <= largest_land_number)) return false;
     value = std::fabs(value);
     if (token.find(positive_letter) == std::string::npos) value = -value;
     return true;
@@ -165,9 +170,6 @@ struct format2_record {
     land_section head;
     xy_point points[4];
 };
-
-// The largest township or range number the five-column fields hold.
-constexpr double largest_land_number = 99999;
 
 bool read_land_record_fixed130(import_run& run, format2_record& r)
 {
@@ -291,7 +293,11 @@ land_limits read_land_limits()
 std::string land_number_text(double value, char positive_letter, char negative_letter)
 {
     const double a = std::fabs(value);
-    std::string text = a == std::floor(a) ? std::to_string(static_cast<long long>(a)) : fixed_locale(a, 1);
+    // Whole numbers as integers while a long long holds them exactly;
+    // anything larger (or not finite) as the fixed text, never a cast out
+    // of range.
+    std::string text = a == std::floor(a) && a < 9.0e15 ? std::to_string(static_cast<long long>(a))
+                                                        : fixed_locale(a, a == std::floor(a) ? 0 : 1);
     return text + (value >= 0 ? positive_letter : negative_letter);
 }
 

@@ -89,6 +89,24 @@ TEST_F(LandGrid, PointListsNeedFourPointsAndSkipZeros)
     grid = fresh;
     EXPECT_EQ(import(text, 1), 2);
     EXPECT_NEAR(number(4, 1), 103.99, 1e-9) << "SW corner: least longitude";
+
+    // A township no land grid holds is a bad field (it would be cast to
+    // an integer for its text): its section is left out, the next one
+    // comes in.
+    {
+        message_scope messages;
+        messages.answer = dialog_result::no;
+        datasheet_grid third(15, 10);
+        grid = third;
+        const std::string huge = "*SE555555555555555555555552N,3W,14\n104.0,40.0\n104.0,40.01\n103.99,40.01\n"
+                                 "103.99,40.0\n*SEC12N,3E,16\n104.2,40.0\n104.2,40.01\n104.19,40.01\n104.19,40.0\n";
+        EXPECT_EQ(import(huge, 0), 1);
+        EXPECT_EQ(grid.Cell(3, 1), "16");
+        ASSERT_EQ(messages.texts().size(), 1u);
+        EXPECT_NE(messages.texts()[0].find("BAD TOWNSHIP FIELD"), std::string::npos) << messages.texts()[0];
+    }
+    // The text of a number never casts out of range.
+    EXPECT_EQ(land_number_text(5e23, 'N', 'S').back(), 'N');
 }
 
 TEST_F(LandGrid, FixedRecordFormats)
