@@ -8,6 +8,7 @@
 #include "core/error_object.h"
 #include "core/globals.h"
 #include "core/settings_store.h"
+#include "platform/database.h"
 #include "tests/boreholedb/dictionary_test_support.h"
 #include "tests/support/test_env.h"
 
@@ -46,6 +47,19 @@ void end_data_module()
     free_data_dictionary();
     error_obj().Init();
     test_env::reset_services();
+}
+
+std::vector<std::vector<double>> real_rows(db_connection& connection, const std::string& query)
+{
+    std::vector<std::vector<double>> out;
+    db_statement q = connection.prepare(query);
+    EXPECT_TRUE(q.valid()) << connection.last_error();
+    while (q.next_row()) {
+        std::vector<double> r;
+        for (int c = 0; c < q.column_count(); ++c) r.push_back(q.real(c));
+        out.push_back(r);
+    }
+    return out;
 }
 
 } // namespace project_test

@@ -3,8 +3,11 @@
 // share: a data module over a project made from the shipped dictionary,
 // and an observer that counts what it hears.
 #include <string>
+#include <vector>
 
 #include "core/observer.h"
+
+class db_connection;
 
 namespace project_test {
 
@@ -17,6 +20,10 @@ void prepare_user_folder();
 void start_data_module(const std::string& folder);
 // Ends the data module and puts every service back.
 void end_data_module();
+
+// Every row of the query with its columns as reals (a failed query is a
+// test failure and no rows).
+std::vector<std::vector<double>> real_rows(db_connection& connection, const std::string& query);
 
 // Counts the updates it hears (of the data module, say).
 struct recording_observer : IObserver {

@@ -47,18 +47,7 @@ struct SectionLocator : e2_test::E2Fixture {
         E2Fixture::TearDown();
     }
 
-    locator_rows table(const std::string& sql_text)
-    {
-        locator_rows out;
-        db_statement q = dm->connection().prepare(sql_text);
-        EXPECT_TRUE(q.valid()) << dm->connection().last_error();
-        while (q.next_row()) {
-            std::vector<double> r;
-            for (int c = 0; c < q.column_count(); ++c) r.push_back(q.real(c));
-            out.push_back(r);
-        }
-        return out;
-    }
+    locator_rows table(const std::string& sql_text) { return project_test::real_rows(dm->connection(), sql_text); }
     locator_rows sections() { return table("SELECT X, Y FROM Section ORDER BY SectionId"); }
     locator_rows fences() { return table("SELECT X1, Y1, X2, Y2 FROM Fence ORDER BY FenceId"); }
     bool snap_setting() { return settings_store->read_bool("FENCELOC", "SNAP", false); }

@@ -72,18 +72,7 @@ struct MapFixture : ::testing::Test {
             "INSERT INTO Orientation (BhId, Depth, Azimuth, Inclination) VALUES (2, 0, 90, -45);");
         ASSERT_EQ(dm->RefreshDatabase(), 1);
     }
-    rows table(const std::string& sql_text)
-    {
-        rows out;
-        db_statement q = dm->connection().prepare(sql_text);
-        EXPECT_TRUE(q.valid()) << dm->connection().last_error();
-        while (q.next_row()) {
-            std::vector<double> r;
-            for (int c = 0; c < q.column_count(); ++c) r.push_back(q.real(c));
-            out.push_back(r);
-        }
-        return out;
-    }
+    rows table(const std::string& sql_text) { return project_test::real_rows(dm->connection(), sql_text); }
     rows sections() { return table("SELECT X, Y FROM Section ORDER BY SectionId"); }
     rows fences() { return table("SELECT X1, Y1, X2, Y2 FROM Fence ORDER BY FenceId"); }
     bool message_contains(const std::string& part) const
