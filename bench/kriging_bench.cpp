@@ -8,6 +8,7 @@
 // gstat runs as an outside program (Rscript); its krige call alone is
 // timed inside R as well.
 #include <benchmark/benchmark.h>
+#include "bench/peak_memory.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -211,8 +212,10 @@ void BM_meuse_ours(benchmark::State& state)
         state.SkipWithError("Rscript with r-cran-sp is not installed");
         return;
     }
+    bench_memory::reset_peak();
     for (auto _ : state)
         if (!krige_ours(meuse_case)) state.SkipWithError("kriging failed");
+    state.counters["ours_peak_mb"] = bench_memory::peak_mb();
     state.counters["kind"] = meuse_case.kind;
     state.counters["nugget"] = meuse_case.model.nugget;
     state.counters["sill"] = meuse_case.model.sill;
@@ -238,6 +241,7 @@ void gstat_beside(benchmark::State& state, const kriging_case& c)
             return;
         }
     state.counters["krige_call_ms"] = seconds * 1000;
+    state.counters["peer_peak_mb"] = bench_memory::children_peak_mb();
     compare(state, c, theirs);
 }
 
@@ -257,8 +261,10 @@ void BM_random_ours(benchmark::State& state)
         random_case.lattice.xmin = random_case.lattice.ymin = 10;
         random_case.lattice.xspacing = random_case.lattice.yspacing = 20;
     }
+    bench_memory::reset_peak();
     for (auto _ : state)
         if (!krige_ours(random_case)) state.SkipWithError("kriging failed");
+    state.counters["ours_peak_mb"] = bench_memory::peak_mb();
     state.counters["threads"] = node_thread_count();
     state.counters["kind"] = random_case.kind;
 }

@@ -7,6 +7,7 @@
 // comparison takes our node value in double precision (the value the voxel
 // is narrowed from) at every node.
 #include <benchmark/benchmark.h>
+#include "bench/peak_memory.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -105,6 +106,7 @@ void BM_solid_inverse_distance_ours(benchmark::State& state)
 {
     settings();
     const std::string file = scratch("model.mod");
+    bench_memory::reset_peak();
     for (auto _ : state) {
         state.PauseTiming();
         solid_model_object empty = lattice();
@@ -119,6 +121,7 @@ void BM_solid_inverse_distance_ours(benchmark::State& state)
     }
     state.counters["threads"] = node_thread_count();
     state.counters["voxels"] = double(nx) * ny * nz;
+    state.counters["ours_peak_mb"] = bench_memory::peak_mb();
     std::filesystem::remove(file);
 }
 BENCHMARK(BM_solid_inverse_distance_ours)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
@@ -176,6 +179,7 @@ void BM_solid_inverse_distance_gstat(benchmark::State& state)
             return;
         }
     state.counters["idw_call_ms"] = gstat_idw_seconds * 1000;
+    state.counters["peer_peak_mb"] = bench_memory::children_peak_mb();
     // Our node values in double precision against gstat's, node for node.
     const solid_model_object m = lattice();
     double largest = 0;

@@ -4,6 +4,7 @@
 // triangulate, write). The qdelaunay case also reports whether the two
 // triangle sets agree and how many triangles only one of them has.
 #include <benchmark/benchmark.h>
+#include "bench/peak_memory.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -62,6 +63,7 @@ QString qdelaunay_program()
 void BM_triangulation_ours(benchmark::State& state)
 {
     size_t triangles = 0;
+    bench_memory::reset_peak();
     for (auto _ : state) {
         std::vector<xyz_point> work = points();
         triangle_stream stream;
@@ -70,6 +72,7 @@ void BM_triangulation_ours(benchmark::State& state)
         benchmark::DoNotOptimize(stream.data());
     }
     state.counters["triangles"] = static_cast<double>(triangles);
+    state.counters["ours_peak_mb"] = bench_memory::peak_mb();
 }
 BENCHMARK(BM_triangulation_ours)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -112,6 +115,7 @@ void BM_triangulation_qdelaunay(benchmark::State& state)
     std::set_symmetric_difference(ours.begin(), ours.end(), theirs.begin(), theirs.end(),
                                   std::back_inserter(only_one));
     state.counters["triangles"] = static_cast<double>(theirs.size());
+    state.counters["peer_peak_mb"] = bench_memory::children_peak_mb();
     state.counters["same_set"] = ours == theirs ? 1 : 0;
     state.counters["in_one_set_only"] = static_cast<double>(only_one.size());
     std::error_code ignored;

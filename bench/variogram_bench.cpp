@@ -7,6 +7,7 @@
 // inclusive on both sides, so pairs exactly on a limit may fall in two of
 // our classes and in one of gstat's: those classes are counted apart.
 #include <benchmark/benchmark.h>
+#include "bench/peak_memory.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -145,6 +146,7 @@ void compare(benchmark::State& state, const data_set& d)
     settings();
     const geostat_2d_options o = options_of(d);
     double ours_seconds = 0;
+    bench_memory::reset_peak();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         if (!geostat_2d(o)) {
@@ -153,6 +155,7 @@ void compare(benchmark::State& state, const data_set& d)
         }
         ours_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
+    state.counters["ours_peak_mb"] = bench_memory::peak_mb();
     std::vector<gstat_row> rows;
     double gstat_seconds = -1;
     std::string log;
@@ -204,6 +207,7 @@ void compare(benchmark::State& state, const data_set& d)
     }
     state.counters["ours_ms"] = ours_seconds * 1000;
     state.counters["gstat_variogram_ms"] = gstat_seconds * 1000;
+    state.counters["peer_peak_mb"] = bench_memory::children_peak_mb();
     state.counters["ratio_ours_to_gstat"] = gstat_seconds > 0 ? ours_seconds / gstat_seconds : 0;
     // Peer time over ours: above 1 where ours is faster.
     state.counters["ratio"] = ours_seconds > 0 ? gstat_seconds / ours_seconds : 0;
