@@ -2,9 +2,11 @@
 
 #include <QImage>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <sys/resource.h>
 
 #include "core/error_object.h"
 #include "core/globals.h"
@@ -510,6 +512,37 @@ TEST_F(BhFiles, ExportAsksBeforeOverwriting)
         EXPECT_EQ(messages.questions.size(), 1u);
         EXPECT_NE(test_env::read_file(data + "C.bh"), "old");
     }
+}
+
+// A borehole file that cannot be written whole (files may grow no further
+// than 64 bytes) leaves the file it was to replace as it was, and the
+// failure names the file.
+TEST_F(BhFiles, AnExportThatFailsKeepsTheOldFile)
+{
+    load.InsertBorehole("A", true, 0, 0, 0, 10, 1, 0);
+    write("A.bh", "old");
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    std::string failure;
+    {
+        message_scope messages;
+        messages.answer = dialog_result::yes_to_all;
+        rlimit small = previous;
+        small.rlim_cur = 64;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        try {
+            load.ExportBhFiles(data);
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        setrlimit(RLIMIT_FSIZE, &previous);
+    }
+    std::signal(SIGXFSZ, previous_handler);
+    EXPECT_NE(failure.find("Cannot create the file " + data + "A.bh."), std::string::npos) << failure;
+    EXPECT_EQ(test_env::read_file(data + "A.bh"), "old");
+    for (const auto& entry : std::filesystem::directory_iterator(data))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
 }
 
 TEST(BhFileNames, OnlyPlainNamesBecomeFiles)
