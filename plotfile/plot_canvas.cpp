@@ -271,6 +271,18 @@ void vsk2can_object::fill_polygon(int32_t, const TLineTypeRec& outline_type, boo
         points.Clear();
         return;
     }
+    if (band_bottom > band_top) {
+        // Wide pens reach beyond the corners by half their width, and a
+        // mitred corner by up to its whole width.
+        int64_t reach = 2;
+        if (border) reach = std::max<int64_t>(reach, 2 + 2 * int64_t(device_pen_width(outline_type.width)));
+        if (hatched) reach = std::max<int64_t>(reach, 2 + 2 * int64_t(device_pen_width(pattern_type.width)));
+        const int32_t a = y_to_device(points.y_min()), b = y_to_device(points.y_max());
+        if (int64_t(std::max(a, b)) + reach < band_top || int64_t(std::min(a, b)) - reach >= band_bottom) {
+            points.Clear();
+            return;
+        }
+    }
 
     device_points_.resize(static_cast<size_t>(n));
     points.seek(0);
@@ -503,6 +515,9 @@ void vsk2can_object::draw_text(int32_t layer, int32_t h_align, double x, double 
     QRectF visible = device != nullptr ? QRectF(0, 0, device->width(), device->height()) : box;
     if (canvas_->hasClipping()) visible &= canvas_->transform().mapRect(canvas_->clipBoundingRect());
     if (box.intersects(visible.adjusted(-1, -1, 1, 1))) {
+        if (opaque && band_bottom > band_top && canvas_->transform().type() > QTransform::TxScale &&
+            (box.top() < band_top + 2 || box.bottom() > band_bottom - 2))
+            band_needs_whole_replay = true;
         if (opaque) canvas_->fillRect(QRectF(dx, 0, width, ascent + descent), windows_colour(background));
         canvas_->setPen(windows_colour(colour));
         canvas_->drawText(QPointF(dx, ascent), s);

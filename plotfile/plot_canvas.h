@@ -101,6 +101,18 @@ public:
     // negative top means "from the canvas": the next replay takes the
     // canvas's clip box (and direct drawing culls against it meanwhile).
     device_rect clip_rect{0, -99, 0, 0};
+    // The device rows [band_top, band_bottom) a banded replay paints on
+    // this canvas (its painter is clipped to them): a polygon fill wholly
+    // above or below them, its outline and hatching lines included, is
+    // passed over before its points are converted. No band while
+    // band_bottom <= band_top.
+    int32_t band_top = 0;
+    int32_t band_bottom = 0;
+    // Set when a drawing reached across the band's edges whose pixels a
+    // clip there could change: an opaque text's background at an angle
+    // (the painter lays a turned rectangle out from where the clip cuts
+    // it). The band's pixels then need a replay onto the whole picture.
+    bool band_needs_whole_replay = false;
     // Text heights are converted with the horizontal scale.
     bool text_height_by_x_scale = false;
     // The screen's logical pixels per inch (at creation), against which
