@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstring>
 #include <atomic>
 #include <exception>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "core/status.h"
 #include "platform/thread_policy.h"
 #include "plotfile/plot_canvas.h"
+#include "plotfile/plot_format.h"
 
 int replay_thread_count(int height, const banded_replay_job& job)
 {
@@ -64,6 +66,65 @@ void replay_one_band(const QImage& picture, uchar* rows, const banded_replay_job
     }
 }
 
+// The first row of each band and, last, the picture's height: rows of
+// equal estimated work. A row costs its clearing, one unit a pixel, and
+// each polygon edge that crosses it, which the fill's scan conversion
+// and spans pay for (a comb of many teeth costs far more a row than the
+// open rows beside it). Equal heights when the plot cannot be read here:
+// the bands' own replays then report why.
+std::vector<int> band_edges(vsk2can_object& scan, int width, int height, int count)
+{
+    std::vector<int> edges(static_cast<size_t>(count) + 1);
+    for (int b = 0; b <= count; ++b) edges[static_cast<size_t>(b)] = static_cast<int>(int64_t(height) * b / count);
+    if (count <= 1) return edges;
+    constexpr double edge_cost = 5;  // pixels cleared for one edge crossing a row (measured)
+    std::vector<double> crossings(static_cast<size_t>(height) + 1, 0.0);
+    try {
+        if (scan.open_plot(scan.file_name)) return edges;
+        plot_record_view record;
+        std::string error;
+        while (read_plot_record(scan, record, error) == plot_read_result::record) {
+            if (record.type != plot_polyfill_type) continue;
+            const size_t n = record.blob.size() / 16;
+            if (n < 3) continue;
+            const auto device_y = [&](size_t i) {
+                double y;
+                std::memcpy(&y, record.blob.data() + 16 * i + 8, sizeof y);
+                return scan.y_to_device(y);
+            };
+            int32_t previous = device_y(n - 1);
+            for (size_t i = 0; i < n; ++i) {
+                const int32_t y = device_y(i);
+                const int32_t top = std::clamp(std::min(previous, y), 0, height);
+                const int32_t bottom = std::clamp(std::max(previous, y) + 1, 0, height);
+                crossings[static_cast<size_t>(top)] += 1;
+                crossings[static_cast<size_t>(bottom)] -= 1;
+                previous = y;
+            }
+        }
+    } catch (const std::exception&) {
+        return edges;
+    }
+    std::vector<double> work(static_cast<size_t>(height));
+    double running = 0, total = 0;
+    for (int y = 0; y < height; ++y) {
+        running += crossings[static_cast<size_t>(y)];
+        work[static_cast<size_t>(y)] = width + edge_cost * std::max(running, 0.0);
+        total += work[static_cast<size_t>(y)];
+    }
+    double done = 0;
+    int b = 1;
+    for (int y = 0; y < height && b < count; ++y) {
+        done += work[static_cast<size_t>(y)];
+        while (b < count && done >= total * b / count) edges[static_cast<size_t>(b++)] = y + 1;
+    }
+    // Every band at least a row.
+    for (int k = 1; k < count; ++k)
+        edges[static_cast<size_t>(k)] = std::clamp(edges[static_cast<size_t>(k)], edges[static_cast<size_t>(k) - 1] + 1,
+                                                   height - (count - k));
+    return edges;
+}
+
 } // namespace
 
 io_error replay_in_bands(QImage& picture, const banded_replay_job& job, banded_replay_outcome* outcome)
@@ -74,6 +135,7 @@ io_error replay_in_bands(QImage& picture, const banded_replay_job& job, banded_r
     // A picture that keeps its pixels could not be drawn again from them
     // if a band needed the whole replay: it gets the whole replay alone.
     const int count = job.background ? replay_band_count(height, job) : 1;
+    const auto triangles = std::make_shared<shared_fill_triangles>();
     const auto make_band = [&](int top, int bottom, bool banded) {
         replay_band band;
         band.top = top;
@@ -86,14 +148,19 @@ io_error replay_in_bands(QImage& picture, const banded_replay_job& job, banded_r
         if (banded) {
             r.band_top = top;
             r.band_bottom = bottom;
+            r.shared_triangles = triangles;
         }
         return band;
     };
+    std::vector<int> edges;
+    {
+        replay_band scan = make_band(0, height, false);
+        edges = band_edges(*scan.renderer, picture.width(), height, count);
+    }
     std::vector<replay_band> bands;
     bands.reserve(static_cast<size_t>(count));
     for (int b = 0; b < count; ++b)
-        bands.push_back(make_band(static_cast<int>(int64_t(height) * b / count),
-                                  static_cast<int>(int64_t(height) * (b + 1) / count), count > 1));
+        bands.push_back(make_band(edges[static_cast<size_t>(b)], edges[static_cast<size_t>(b) + 1], count > 1));
     uchar* const rows = picture.bits();  // detached here, once, before the threads share it
 
     // The bands are taken in turn; the calling thread starts with the top.

@@ -102,6 +102,38 @@ void rubber_overlay::paint(QPainter& painter) const
     painter.restore();
 }
 
+void shared_fill_triangles::triangulate(const std::vector<device_point>& ring, TiTriList& triangles)
+{
+    uint64_t key = 1469598103934665603ull ^ ring.size();
+    for (const device_point& p : ring) key = (key ^ (uint64_t(uint32_t(p.x)) << 32 | uint32_t(p.y))) * 1099511628211ull;
+    std::promise<TiTriList> mine;
+    {
+        std::unique_lock<std::mutex> guard(lock_);
+        const auto [first, last] = entries_.equal_range(key);
+        for (auto it = first; it != last; ++it)
+            if (it->second->ring == ring) {
+                const std::shared_ptr<const entry> found = it->second;
+                guard.unlock();
+                triangles = found->triangles.get();
+                return;
+            }
+        if (kept_points_ + ring.size() > max_points_) {
+            guard.unlock();
+            TiPolyToTri().Triangulate(ring, triangles);
+            return;
+        }
+        kept_points_ += ring.size();
+        entries_.emplace(key, std::make_shared<const entry>(entry{ring, mine.get_future().share()}));
+    }
+    try {
+        TiPolyToTri().Triangulate(ring, triangles);
+        mine.set_value(triangles);
+    } catch (...) {
+        mine.set_exception(std::current_exception());
+        throw;
+    }
+}
+
 vsk2can_object::vsk2can_object(const std::string& pattern_file, const std::string& symbol_file)
     : g_primal_object(pattern_file, symbol_file), logical_pixels_per_inch(screen_pixels_per_inch())
 {
@@ -305,7 +337,8 @@ void vsk2can_object::fill_polygon(int32_t, const TLineTypeRec& outline_type, boo
             for (const device_point& p : device_points_)
                 if (ring_points_.empty() || !(p == ring_points_.back())) ring_points_.push_back(p);
             if (ring_points_.size() > 1 && ring_points_.back() == ring_points_.front()) ring_points_.pop_back();
-            TiPolyToTri().Triangulate(ring_points_, triangles_);
+            if (shared_triangles) shared_triangles->triangulate(ring_points_, triangles_);
+            else TiPolyToTri().Triangulate(ring_points_, triangles_);
             for (size_t t = 0; t + 2 < triangles_.size(); t += 3)
                 canvas_->drawPolygon(as_qpoints(&triangles_[t]), 3, Qt::OddEvenFill);
             triangles_.clear();

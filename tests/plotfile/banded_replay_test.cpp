@@ -13,6 +13,8 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/thread_policy.h"
 #include "plotfile/banded_replay.h"
@@ -323,5 +325,44 @@ TEST_F(BandedReplay, AFileThatIsNoPlotFailsAsOneReplayFails)
         EXPECT_EQ(banded_result.code, plain_result.code);
         EXPECT_EQ(banded_result.text, plain_result.text);
         if (plain_failure.empty()) EXPECT_EQ(banded_differences(plain, banded), "0 pixels differ");
+    }
+}
+
+TEST(SharedFillTriangles, EveryRingGetsTheTrianglesItsOwnCutGives)
+{
+    // A comb of teeth and a star: rings of many reflex corners.
+    const auto comb = [](int teeth, int height) {
+        std::vector<device_point> ring;
+        for (int k = 0; k < teeth; ++k)
+            ring.insert(ring.end(), {{2 * k, 50}, {2 * k, 50 + height + k % 7}, {2 * k + 1, 50 + height + k % 7},
+                                     {2 * k + 1, 50}});
+        ring.push_back({2 * teeth, 10});
+        ring.push_back({0, 10});
+        return ring;
+    };
+    std::vector<device_point> star;
+    for (int i = 0; i < 3000; ++i) {
+        const double a = 2 * std::numbers::pi * i / 3000, r = 500 + 200 * std::sin(25 * a);
+        star.push_back({int(std::lround(1000 + r * std::cos(a))), int(std::lround(1000 + r * std::sin(a)))});
+    }
+    const std::vector<device_point> rings[] = {comb(500, 300), star, comb(500, 301), comb(400, 300)};
+    for (const size_t max_points : {size_t(1) << 23, size_t(2500)}) {
+        SCOPED_TRACE("kept corners at most " + std::to_string(max_points));
+        shared_fill_triangles shared(max_points);
+        // Each ring twice from each of four threads at once.
+        std::vector<std::vector<TiTriList>> got(4, std::vector<TiTriList>(8));
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&, t] {
+                for (int k = 0; k < 8; ++k) shared.triangulate(rings[(k + t) % 4], got[t][k]);
+            });
+        for (std::thread& t : threads) t.join();
+        for (int t = 0; t < 4; ++t)
+            for (int k = 0; k < 8; ++k) {
+                TiTriList expected;
+                TiPolyToTri().Triangulate(rings[(k + t) % 4], expected);
+                EXPECT_FALSE(expected.empty());
+                EXPECT_EQ(got[t][k], expected) << "thread " << t << ", call " << k;
+            }
     }
 }
