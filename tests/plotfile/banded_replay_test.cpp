@@ -23,6 +23,9 @@
 #include "plotfile/text_metrics.h"
 #include "tests/plotfile/plotfile_test_support.h"
 #include "core/globals.h"
+#include "core/ini_store.h"
+#include "core/settings_store.h"
+#include "plotfile/plot_export.h"
 #include "tests/support/test_env.h"
 
 using plotfile_test::lt;
@@ -365,4 +368,38 @@ TEST(SharedFillTriangles, EveryRingGetsTheTrianglesItsOwnCutGives)
                 EXPECT_EQ(got[t][k], expected) << "thread " << t << ", call " << k;
             }
     }
+}
+
+TEST_F(BandedReplay, ThePictureExportSavesThePixelsOfOnePlainReplay)
+{
+    write_overlapping_plot(plot);
+    std::unique_ptr<ini_store> saved = std::move(settings_store);
+    settings_store = std::make_unique<ini_store>();
+    settings_store->write_string("TABLES", "PATTERN_TABLE", banded_patterns());
+    settings_store->write_string("TABLES", "SYMBOL_TABLE", banded_symbols());
+    // Pictures of up to 2,048 rows: four bands where the cores allow.
+    plot_image_request r;
+    r.plot_file = plot;
+    r.image_file = folder + "export.bmp";
+    r.kind = image_bmp;
+    r.bmp_pixel_format = pf_32bit;
+    r.width_pixels = 1600;
+    r.height_pixels = 2048;
+    r.x_scale = r.y_scale = 100.0 / 16;  // 16 units across an inch
+    r.pixels_per_inch = 256;
+    r.x_max = 100;
+    r.y_max = 75 * 2048.0 / 1200;
+    const io_error e = render_plot_to_image_file(r);
+    QImage expected(r.width_pixels, r.height_pixels, QImage::Format_ARGB32);
+    expected.fill(0xFFFFFFFFu);
+    {
+        QPainter painter(&expected);
+        ASSERT_FALSE(replay_onto(painter, plot, 0, 0, r.x_max, r.y_max, r.x_scale, r.y_scale, r.pixels_per_inch,
+                                 r.height_pixels));
+    }
+    settings_store = std::move(saved);
+    ASSERT_FALSE(e) << e.text;
+    const QImage saved_picture = QImage(QString::fromStdString(r.image_file)).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(saved_picture.size(), expected.size());
+    EXPECT_EQ(banded_differences(expected, saved_picture), "0 pixels differ");
 }
