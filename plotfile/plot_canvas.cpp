@@ -339,8 +339,17 @@ void vsk2can_object::fill_polygon(int32_t, const TLineTypeRec& outline_type, boo
             if (ring_points_.size() > 1 && ring_points_.back() == ring_points_.front()) ring_points_.pop_back();
             if (shared_triangles) shared_triangles->triangulate(ring_points_, triangles_);
             else TiPolyToTri().Triangulate(ring_points_, triangles_);
-            for (size_t t = 0; t + 2 < triangles_.size(); t += 3)
+            // A band passes over the triangles wholly above or below it
+            // (their one-pixel outline reaches a pixel beyond them).
+            const bool banded = band_bottom > band_top;
+            for (size_t t = 0; t + 2 < triangles_.size(); t += 3) {
+                if (banded) {
+                    const int32_t a = triangles_[t].y, b = triangles_[t + 1].y, c = triangles_[t + 2].y;
+                    if (int64_t(std::max({a, b, c})) + 2 < band_top || int64_t(std::min({a, b, c})) - 2 >= band_bottom)
+                        continue;
+                }
                 canvas_->drawPolygon(as_qpoints(&triangles_[t]), 3, Qt::OddEvenFill);
+            }
             triangles_.clear();
         } else {
             canvas_->drawPolygon(as_qpoints(device_points_.data()), static_cast<int>(n), Qt::OddEvenFill);
