@@ -3,8 +3,8 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cstring>
 #include <atomic>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <thread>
@@ -14,6 +14,7 @@
 #include "platform/thread_policy.h"
 #include "plotfile/plot_canvas.h"
 #include "plotfile/plot_format.h"
+#include "plotfile/text_metrics.h"
 
 int replay_thread_count(int height, const banded_replay_job& job)
 {
@@ -44,7 +45,8 @@ struct replay_band {
 void replay_one_band(const QImage& picture, uchar* rows, const banded_replay_job& job, replay_band& band)
 {
     try {
-        const int width = picture.width(), bytes_per_line = static_cast<int>(picture.bytesPerLine());
+        const int width = picture.width();
+        const qsizetype bytes_per_line = picture.bytesPerLine();
         if (job.background) {
             // The band's rows alone, through a picture over them.
             QImage own(rows + static_cast<qsizetype>(band.top) * bytes_per_line, width, band.bottom - band.top,
@@ -162,6 +164,12 @@ io_error replay_in_bands(QImage& picture, const banded_replay_job& job, banded_r
     for (int b = 0; b < count; ++b)
         bands.push_back(make_band(edges[static_cast<size_t>(b)], edges[static_cast<size_t>(b) + 1], count > 1));
     uchar* const rows = picture.bits();  // detached here, once, before the threads share it
+    // The measuring font is loaded and its family registered here, on the
+    // calling thread, before the bands' texts ask for them.
+    if (count > 1) {
+        const plot_measuring_font& measuring = plot_measuring_font::instance();
+        if (measuring.ok()) measuring.family();
+    }
 
     // The bands are taken in turn; the calling thread starts with the top.
     std::atomic<bool> aborted{status_aborted()};
