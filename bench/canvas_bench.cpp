@@ -163,6 +163,7 @@ QImage populated_image()
 void run_ours(benchmark::State& state, int threads)
 {
     plot_file();
+    render_ours(threads);  // libraries, fonts and threads warmed up, as for the later cases
     double peak = 0;
     for (auto _ : state) {
         bench_memory::reset_peak();
