@@ -21,6 +21,7 @@
 #include "plotfile/plot_canvas.h"
 #include "plotfile/plot_writer.h"
 #include "plotfile/text_metrics.h"
+#include "tests/plotfile/plot_objects_test_support.h"
 #include "tests/plotfile/plotfile_test_support.h"
 #include "core/globals.h"
 #include "core/ini_store.h"
@@ -114,15 +115,17 @@ void write_overlapping_plot(const std::string& file, bool turned_opaque_text = t
     w.finish();
 }
 
-// The window 0..100 x 0..75 on 400 x 300 pixels: 4 pixels a unit.
+// The window 0..100 x 0..75 on 400 x 300 pixels: 4 pixels a unit; or,
+// for a plot of every record kind, 0..200 x 0..150 at 2 pixels a unit.
 void set_up_banded_renderer(vsk2can_object& renderer, const std::string& file)
 {
+    const bool every_kind = file.ends_with("every_kind.vs6");
     renderer.file_name = file;
     renderer.keep_extents = true;
     renderer.extents.x_min = renderer.extents.y_min = 0;
-    renderer.extents.x_max = 100;
-    renderer.extents.y_max = 75;
-    renderer.horizontal_scale = renderer.vertical_scale = 25;
+    renderer.extents.x_max = every_kind ? 200 : 100;
+    renderer.extents.y_max = every_kind ? 150 : 75;
+    renderer.horizontal_scale = renderer.vertical_scale = every_kind ? 50 : 25;
     renderer.pixels_per_inch = 100;
     renderer.device_height = banded_height;
 }
@@ -226,6 +229,25 @@ TEST_F(BandedReplay, EveryPixelIsThatOfOnePlainReplay)
             if (turned && c.bands == banded_height) EXPECT_TRUE(outcome.replayed_whole);
             EXPECT_EQ(banded_differences(expected, actual), "0 pixels differ");
         }
+    }
+}
+
+TEST_F(BandedReplay, APlotOfEveryRecordKindIsPaintedAsOneReplayPaintsIt)
+{
+    // Layers, legends, tables, scale bars, symbols, a picture, hatching.
+    const std::string every = folder + "every_kind.vs6";
+    plot_objects_test::write_every_kind(every);
+    const QImage expected = plain_replay(every);
+    int white = 0;
+    for (int y = 0; y < banded_height; ++y)
+        for (int x = 0; x < banded_width; ++x) white += expected.pixel(x, y) == qRgb(255, 255, 255);
+    EXPECT_LT(white, banded_width * banded_height * 9 / 10);
+    for (const int bands : {2, 5, 11, banded_height}) {
+        SCOPED_TRACE("bands " + std::to_string(bands));
+        io_error e;
+        const QImage actual = banded_replay(banded_job(every, 3, bands), &e);
+        EXPECT_FALSE(e) << e.text;
+        EXPECT_EQ(banded_differences(expected, actual), "0 pixels differ");
     }
 }
 
