@@ -246,16 +246,30 @@ void BM_canvas_gdal_rasterize(benchmark::State& state)
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("GDAL_NUM_THREADS", "1");
+    const QStringList burn_arguments = {"-q", "-at", "-burn", "255", "-init", "0", "-ot", "Byte", "-of", "ENVI",
+                                        "-ts", "10000", "10000", "-te", "-1", "-1", "9999", "9999",
+                                        QString::fromStdString(shape), QString::fromStdString(raw)};
     for (auto _ : state) {
         QProcess burn;
         burn.setProcessEnvironment(environment);
-        burn.start(rasterize, {"-q", "-at", "-burn", "255", "-init", "0", "-ot", "Byte", "-of", "ENVI", "-ts", "10000",
-                               "10000", "-te", "-1", "-1", "9999", "9999", QString::fromStdString(shape),
-                               QString::fromStdString(raw)});
+        burn.start(rasterize, burn_arguments);
         if (!burn.waitForFinished(600000) || burn.exitCode() != 0) {
             state.SkipWithError(("gdal_rasterize failed: " + burn.readAllStandardError().toStdString()).c_str());
             return;
         }
+    }
+    // gdal_rasterize's own peak, from one more run under /usr/bin/time: the
+    // kernel keeps one maximum over every child waited for, ogr2ogr's too.
+    double peer_peak = bench_memory::children_peak_mb();
+    if (const QString timer = QStandardPaths::findExecutable("time", {"/usr/bin"}); !timer.isEmpty()) {
+        const std::string peak_file = scratch("canvas_bench_peak.txt");
+        QProcess measured;
+        measured.setProcessEnvironment(environment);
+        measured.start(timer, QStringList{"-f", "%M", "-o", QString::fromStdString(peak_file), rasterize} + burn_arguments);
+        double kilobytes = 0;
+        if (measured.waitForFinished(600000) && measured.exitCode() == 0 && (std::ifstream(peak_file) >> kilobytes))
+            peer_peak = kilobytes / 1024.0;
+        std::filesystem::remove(peak_file);
     }
     std::ifstream in(raw, std::ios::binary);
     std::vector<unsigned char> theirs(size_t(image_size) * image_size);
@@ -280,7 +294,7 @@ void BM_canvas_gdal_rasterize(benchmark::State& state)
     state.counters["differing_pixels"] = double(differing);
     state.counters["differing_in_comb"] = double(in_comb);
     state.counters["banded_differing_from_single"] = double(banded_differing);
-    state.counters["peer_peak_mb"] = bench_memory::children_peak_mb();
+    state.counters["peer_peak_mb"] = peer_peak;
     state.counters["differing_share"] = double(differing) / (double(image_size) * image_size);
     for (const std::string& f : {json, raw, raw.substr(0, raw.size() - 4) + ".hdr"}) std::filesystem::remove(f);
 }
