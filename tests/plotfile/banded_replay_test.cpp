@@ -395,7 +395,11 @@ TEST(SharedFillTriangles, EveryRingGetsTheTrianglesItsOwnCutGives)
 TEST_F(BandedReplay, ThePictureExportSavesThePixelsOfOnePlainReplay)
 {
     write_overlapping_plot(plot);
-    std::unique_ptr<ini_store> saved = std::move(settings_store);
+    // The program's settings come back also when an assertion ends the test.
+    struct settings_restorer {
+        std::unique_ptr<ini_store> saved = std::move(settings_store);
+        ~settings_restorer() { settings_store = std::move(saved); }
+    } restorer;
     settings_store = std::make_unique<ini_store>();
     settings_store->write_string("TABLES", "PATTERN_TABLE", banded_patterns());
     settings_store->write_string("TABLES", "SYMBOL_TABLE", banded_symbols());
@@ -419,7 +423,6 @@ TEST_F(BandedReplay, ThePictureExportSavesThePixelsOfOnePlainReplay)
         ASSERT_FALSE(replay_onto(painter, plot, 0, 0, r.x_max, r.y_max, r.x_scale, r.y_scale, r.pixels_per_inch,
                                  r.height_pixels));
     }
-    settings_store = std::move(saved);
     ASSERT_FALSE(e) << e.text;
     const QImage saved_picture = QImage(QString::fromStdString(r.image_file)).convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(saved_picture.size(), expected.size());
