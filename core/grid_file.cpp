@@ -6,7 +6,9 @@
 //   segment, and "</FAULTS>".
 // Reals are in the 23-character long real form, integers plain digits;
 // both are read with "." whatever the locale.
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -91,38 +93,62 @@ io_error bad_line(const std::string& file_name, std::size_t index, std::string_v
 io_error grid_object::save_to_file(const std::string& file_name)
 {
     status_message("Saving grid within " + file_name + " file ...");
-    std::string text;
-    try {
-        text.reserve((std::size_t(std::max(ncols, 0)) * std::max(nrows, 0) + 6) * 25);
-        const auto line = [&text](const std::string& s) {
-            text += s;
-            text += "\r\n";
-        };
-        line(format_long_real(xmin));
-        line(format_long_real(ymin));
-        line(std::to_string(int64_t(ncols) - 1));
-        line(std::to_string(int64_t(nrows) - 1));
-        line(format_long_real(xspacing));
-        line(format_long_real(yspacing));
-        for (int32_t i = 0; i < ncols; ++i)
-            for (int32_t j = 0; j < nrows; ++j) line(format_long_real(get_node(i, j)));
-        if (has_faults) {
-            line(std::string(faults_begin));
-            for (const fault_segment& f : faults) {
-                line(format_long_real(f.x1));
-                line(format_long_real(f.y1));
-                line(format_long_real(f.x2));
-                line(format_long_real(f.y2));
-            }
-            line(std::string(faults_end));
+    const auto failed = [&file_name](const std::string& why) {
+        return io_error{io_error_code::cannot_write, why + " - Unable to save grid file \"" + file_name + "\""};
+    };
+    // The lines go through a buffer of about a megabyte into the temporary
+    // that replaces the file, so a grid of any size needs no text of its
+    // own in memory; the old file stays whole until the rename.
+    file_replacement replacement(file_name);
+    if (!replacement.ready()) return failed(replacement.failure());
+    std::FILE* out = std::fopen(replacement.temporary().c_str(), "wb");
+    if (!out) return failed(std::strerror(errno));
+    constexpr std::size_t block = std::size_t(1) << 20, longest_line = 64;
+    std::vector<char> buffer(block + longest_line);
+    char* at = buffer.data();
+    bool written = true;
+    const auto flush = [&] {
+        const std::size_t n = static_cast<std::size_t>(at - buffer.data());
+        if (written && n > 0 && std::fwrite(buffer.data(), 1, n, out) != n) written = false;
+        at = buffer.data();
+    };
+    const auto end_line = [&] {
+        *at++ = '\r';
+        *at++ = '\n';
+        if (static_cast<std::size_t>(at - buffer.data()) >= block) flush();
+    };
+    const auto real = [&](double value) {
+        at = write_long_real(at, value);
+        end_line();
+    };
+    const auto text = [&](std::string_view s) {
+        at = std::copy(s.begin(), s.end(), at);
+        end_line();
+    };
+    real(xmin);
+    real(ymin);
+    text(std::to_string(int64_t(ncols) - 1));
+    text(std::to_string(int64_t(nrows) - 1));
+    real(xspacing);
+    real(yspacing);
+    for (int32_t i = 0; i < ncols; ++i)
+        for (int32_t j = 0; j < nrows; ++j) real(get_node(i, j));
+    if (has_faults) {
+        text(faults_begin);
+        for (const fault_segment& f : faults) {
+            real(f.x1);
+            real(f.y1);
+            real(f.x2);
+            real(f.y2);
         }
-    } catch (const std::bad_alloc& e) {
-        return {io_error_code::out_of_memory,
-                std::string(e.what()) + " - Unable to save grid file \"" + file_name + "\""};
+        text(faults_end);
     }
-    const std::string failure = write_file_safely(file_name, text);
-    if (!failure.empty())
-        return {io_error_code::cannot_write, failure + " - Unable to save grid file \"" + file_name + "\""};
+    flush();
+    const int write_error = errno;
+    if (std::fclose(out) != 0 && written) return failed(std::strerror(errno));
+    if (!written) return failed(std::strerror(write_error));
+    const std::string failure = replacement.commit();
+    if (!failure.empty()) return failed(failure);
     return {};
 }
 
