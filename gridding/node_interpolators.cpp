@@ -160,23 +160,26 @@ double idw_all_points(const idw_context& c, double x, double y)
 }
 
 #ifdef OV_WIDE_VECTORS
-// The rows of idw_column_of_squares eight at a time, as long as eight
-// remain; returns the first row left.
-int32_t idw_eight_rows(const idw_context& c, const grid_object& grid, double x, std::vector<double>& column)
+// The rows of idw_column_of_squares in whole registers of eight; returns
+// the first row left.
+int32_t idw_wide_rows(const idw_context& c, const grid_object& grid, double x, std::vector<double>& column)
 {
     const std::vector<xyz_point>& points = *c.points;
-    int32_t j = 0;
-    for (; j + 8 <= grid.nrows; j += 8) {
-        double y[8], weighted[8], weights[8];
-        for (int32_t k = 0; k < 8; ++k) y[k] = grid.y_of_row(j + k);
-        inverse_square_sums_of_eight(points.data(), points.size(), x, y, weighted, weights);
-        for (int32_t k = 0; k < 8; ++k) {
-            double& node = column[static_cast<size_t>(j + k)];
-            node = weights[k] == 0 ? weighted[k] : weighted[k] / weights[k];
-            if (std::isinf(weights[k])) node = idw_all_points(c, x, y[k]);
-        }
+    const size_t rows = static_cast<size_t>(std::max(grid.nrows, 0));
+    std::vector<double> dx2(points.size()), y(rows), weighted(rows), weights(rows);
+    for (size_t n = 0; n < points.size(); ++n) {
+        const double dx = points[n].x - x;
+        dx2[n] = dx * dx;
     }
-    return j;
+    for (size_t j = 0; j < rows; ++j) y[j] = grid.y_of_row(static_cast<int32_t>(j));
+    const size_t done = inverse_square_sums(points.data(), points.size(), dx2.data(), rows, y.data(),
+                                            weighted.data(), weights.data());
+    for (size_t j = 0; j < done; ++j) {
+        double& node = column[j];
+        node = weights[j] == 0 ? weighted[j] : weighted[j] / weights[j];
+        if (std::isinf(weights[j])) node = idw_all_points(c, x, y[j]);
+    }
+    return static_cast<int32_t>(done);
 }
 #endif
 
@@ -189,7 +192,7 @@ void idw_column_of_squares(const idw_context& c, const grid_object& grid, double
     const std::vector<xyz_point>& points = *c.points;
     int32_t j = 0;
 #ifdef OV_WIDE_VECTORS
-    if (wide_vectors()) j = idw_eight_rows(c, grid, x, column);
+    if (wide_vectors()) j = idw_wide_rows(c, grid, x, column);
 #endif
     for (; j + lanes <= grid.nrows; j += lanes) {
         double y[lanes], weighted[lanes], weights[lanes];

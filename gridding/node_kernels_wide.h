@@ -14,9 +14,11 @@
 // Whether this processor has the instructions.
 bool wide_node_kernels_available();
 
-// For the eight nodes (x, y[k]), over the points in their order: weighted
-// += w z and weights += w with w = 1 / (dx dx + dy dy), dx = p.x - x,
-// dy = p.y - y[k], each rounding as the plain loop's.
-void inverse_square_sums_of_eight(const xyz_point* points, std::size_t count, double x, const double* y,
-                                  double* weighted, double* weights);
+// For the nodes (x, y[j]) of a column, over the points in their order:
+// weighted[j] += w z and weights[j] += w with w = 1 / (dx2 + dy dy),
+// dx2[n] = dx dx the point's (dx = p.x - x), dy = p.y - y[j], each
+// rounding as the plain loop's. Rows are taken in whole registers of
+// eight; returns the count of rows done (the rest are the caller's).
+std::size_t inverse_square_sums(const xyz_point* points, std::size_t count, const double* dx2, std::size_t rows,
+                                const double* y, double* weighted, double* weights);
 #endif

@@ -47,13 +47,14 @@ protected:
     }
 };
 
-// Nodes at xmin + i xspacing, ymin + j yspacing; 37 rows leave a tail of
-// rows after every whole register of eight and of four.
+// Nodes at xmin + i xspacing, ymin + j yspacing; 45 rows run through
+// every width of the loops: two passes of sixteen, one of eight, one of
+// four and a last row alone.
 grid_object exact_grid(double xmin, double ymin, double spacing)
 {
     grid_object g;
     g.ncols = 11;
-    g.nrows = 37;
+    g.nrows = 45;
     g.xmin = xmin;
     g.ymin = ymin;
     g.xspacing = g.yspacing = spacing;
@@ -125,7 +126,7 @@ std::vector<exact_case> exact_cases()
     {
         exact_case c{"on and near nodes", {}, 0, 0, 1};
         for (int k = 0; k < 40; ++k) {
-            const double i = k % 11, j = (k * 7) % 37;
+            const double i = k % 11, j = (k * 7) % 45;
             c.points.push_back({i, j, value(generator)});
             c.points.push_back({i + 1, j, value(generator)});
             c.points.push_back({i, j + 4, value(generator)});
@@ -140,7 +141,7 @@ std::vector<exact_case> exact_cases()
         for (int k = 0; k < 30; ++k) {
             c.points.push_back({1e140 * (1 + k), 3, value(generator)});
             c.points.push_back({-4, 1e200, value(generator)});
-            c.points.push_back({unit(generator) * 10, unit(generator) * 36, value(generator)});
+            c.points.push_back({unit(generator) * 10, unit(generator) * 44, value(generator)});
         }
         cases.push_back(c);
     }
@@ -149,7 +150,7 @@ std::vector<exact_case> exact_cases()
         // same distance from every node inside, listed in shuffled order.
         exact_case c{"ties", {}, 0.5, 0.5, 1};
         for (int i = -1; i <= 12; ++i)
-            for (int j = -1; j <= 38; ++j) c.points.push_back({double(i), double(j), value(generator)});
+            for (int j = -1; j <= 46; ++j) c.points.push_back({double(i), double(j), value(generator)});
         std::shuffle(c.points.begin(), c.points.end(), generator);
         c.points.push_back(c.points[0]);
         cases.push_back(c);
@@ -213,8 +214,8 @@ TEST_F(NodeValuesExact, NodesOutsideThePointsFindTheNearest)
     EXPECT_EQ(g.nodes[10][0], 2);   // (500, -500)
     EXPECT_EQ(g.nodes[5][5], 1);    // (0, 0), on the first point
     EXPECT_EQ(g.nodes[5][6], 3);    // (0, 100): (0, 10) at 90 is nearer than (5, 5) and (0, 0)
-    EXPECT_EQ(g.nodes[0][36], 3);   // (-500, 3100)
-    EXPECT_EQ(g.nodes[10][36], 4);  // (500, 3100)
+    EXPECT_EQ(g.nodes[0][44], 3);   // (-500, 3900)
+    EXPECT_EQ(g.nodes[10][44], 4);  // (500, 3900)
 }
 
 } // namespace
