@@ -19,6 +19,7 @@
 #include "core/settings_store.h"
 #include "gridding/control_points.h"
 #include "gridding/node_interpolators.h"
+#include "gridding/triangulation.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -216,6 +217,64 @@ TEST_F(NodeValuesExact, NodesOutsideThePointsFindTheNearest)
     EXPECT_EQ(g.nodes[5][6], 3);    // (0, 100): (0, 10) at 90 is nearer than (5, 5) and (0, 0)
     EXPECT_EQ(g.nodes[0][44], 3);   // (-500, 3900)
     EXPECT_EQ(g.nodes[10][44], 4);  // (500, 3900)
+}
+
+// The plain triangle fill: the triangles in the stream's order, each node
+// given by the first that holds it by point_in_triangle.
+TGridData exact_plain_triangles(const triangle_stream& stream, const grid_object& g, double default_z)
+{
+    TGridData nodes(size_t(g.ncols), std::vector<double>(size_t(g.nrows), default_z));
+    std::vector<std::vector<bool>> claimed(size_t(g.ncols), std::vector<bool>(size_t(g.nrows), false));
+    for (size_t k = 1; k < stream.size(); ++k) {
+        const triangle_record& t = stream[k];
+        const double a = (t.p1.y - t.p3.y) * (t.p2.z - t.p3.z) - (t.p1.z - t.p3.z) * (t.p2.y - t.p3.y);
+        const double b = (t.p1.z - t.p3.z) * (t.p2.x - t.p3.x) - (t.p2.z - t.p3.z) * (t.p1.x - t.p3.x);
+        const double c = (t.p2.y - t.p3.y) * (t.p1.x - t.p3.x) - (t.p1.y - t.p3.y) * (t.p2.x - t.p3.x);
+        if (c == 0) continue;
+        for (int32_t i = 0; i < g.ncols; ++i)
+            for (int32_t j = 0; j < g.nrows; ++j) {
+                const double x = g.x_of_column(i), y = g.y_of_row(j);
+                if (claimed[size_t(i)][size_t(j)] || !point_in_triangle(t.p1.x, t.p1.y, t.p2.x, t.p2.y, t.p3.x, t.p3.y, x, y))
+                    continue;
+                nodes[size_t(i)][size_t(j)] = (a * t.p2.x + b * t.p2.y + c * t.p2.z - a * x - b * y) / c;
+                claimed[size_t(i)][size_t(j)] = true;
+            }
+    }
+    return nodes;
+}
+
+// Random points, and points on a lattice of the nodes (nodes on shared
+// edges and corners, which several triangles hold within the area
+// tolerance), on one thread and on several bands of columns.
+TEST_F(NodeValuesExact, TrianglesEqualThePlainFill)
+{
+    std::mt19937_64 generator(1140);
+    std::uniform_real_distribution<double> coordinate(0, 40), value(0, 50);
+    std::vector<xyz_point> random_points(300), lattice_points;
+    for (xyz_point& p : random_points) p = {coordinate(generator), coordinate(generator), value(generator)};
+    for (int i = 0; i <= 10; ++i)
+        for (int j = 0; j <= 11; ++j) lattice_points.push_back({i * 4.0, j * 4.0, value(generator)});
+    for (const auto& points : {random_points, lattice_points}) {
+        std::vector<xyz_point> work = points;
+        triangle_stream stream;
+        triangulate_points(work, stream, seeded_random(7));
+        grid_object shape = exact_grid(-1, -1, 1);
+        shape.ncols = 43;
+        const TGridData expected = exact_plain_triangles(stream, shape, -9999);
+        for (const int32_t threads : {1, 3, 8}) {
+            set_node_thread_count(threads);
+            grid_object g = shape;
+            ASSERT_TRUE(g.interpolate_by_triangles(stream, folder + "linear.grd", -9999, false).value);
+            size_t differing = 0, filled = 0;
+            for (int32_t i = 0; i < g.ncols; ++i)
+                for (int32_t j = 0; j < g.nrows; ++j) {
+                    if (!exact_same_bits(g.nodes[size_t(i)][size_t(j)], expected[size_t(i)][size_t(j)])) ++differing;
+                    if (expected[size_t(i)][size_t(j)] != -9999) ++filled;
+                }
+            EXPECT_EQ(differing, 0u) << points.size() << " points, " << threads << " threads";
+            EXPECT_GT(filled, 500u);
+        }
+    }
 }
 
 } // namespace
