@@ -160,6 +160,19 @@ void triangles_ours(benchmark::State& state, int32_t side)
     state.counters["nodes"] = double(side) * side;
 }
 
+// The grid file of the last triangles run saved alone (4,000,000 nodes
+// after the 2000 x 2000 run: 100 MB of text, flushed to disk before the
+// rename), the share of the save in that run.
+void BM_grid_file_save_alone(benchmark::State& state)
+{
+    grid_object grid = fresh_grid();
+    grid.nodes = our_linear;
+    for (auto _ : state)
+        if (grid.save_to_file(scratch("save.grd"))) state.SkipWithError("saving failed");
+    std::filesystem::remove(scratch("save.grd"));
+    state.counters["nodes"] = double(grid.ncols) * grid.nrows;
+}
+
 QString tool(const char* name)
 {
     const QString installed = QStandardPaths::findExecutable(name, {"/usr/bin"});
@@ -403,6 +416,10 @@ int main(int argc, char** argv)
             ->Iterations(3)
             ->UseRealTime();
     }
+    benchmark::RegisterBenchmark("BM_grid_file_save_alone", BM_grid_file_save_alone)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3)
+        ->UseRealTime();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     for (const char* name : {"closest.grd", "idw.grd", "linear.grd", "points.csv", "points.vrt"}) {
