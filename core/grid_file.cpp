@@ -6,6 +6,7 @@
 //   segment, and "</FAULTS>".
 // Reals are in the 23-character long real form, integers plain digits;
 // both are read with "." whatever the locale.
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -15,6 +16,10 @@
 #include <limits>
 #include <new>
 #include <sstream>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "core/error_object.h"
 #include "core/message_box.h"
@@ -24,6 +29,7 @@
 #include "core/text_file_reader.h"
 #include "core/grid_object.h"
 #include "platform/safe_file_write.h"
+#include "platform/thread_policy.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -90,13 +96,63 @@ io_error bad_line(const std::string& file_name, std::size_t index, std::string_v
 
 } // namespace
 
+namespace {
+
+// The node lines of a grid, column by column, formatted by up to eight
+// threads, each a slice of whole columns of about 2 MB into a buffer of
+// its own, and written in the file's order. The z range is widened
+// through get_node first, node by node as before.
+void write_node_lines_of(grid_object& grid, std::FILE* out, bool& written)
+{
+    const std::size_t cols = std::size_t(std::max(grid.ncols, 0)), rows = std::size_t(std::max(grid.nrows, 0));
+    for (std::size_t i = 0; i < cols; ++i)
+        for (std::size_t j = 0; j < rows; ++j) grid.get_node(int32_t(i), int32_t(j));
+    if (cols == 0 || rows == 0) return;
+    const auto value = [&grid](std::size_t i, std::size_t j) {
+        return i < grid.nodes.size() && j < grid.nodes[i].size() ? grid.nodes[i][j] : 0.0;
+    };
+    constexpr std::size_t line = long_real_width + 2, slice_bytes = std::size_t(2) << 20;
+    const std::size_t per_slice = std::max<std::size_t>(1, slice_bytes / (rows * line));
+    const std::size_t workers = std::size_t(std::clamp(usable_cores(), 1, 8));
+    std::vector<std::string> slices(workers);
+    for (std::size_t first = 0; first < cols && written; first += per_slice * workers) {
+        const auto format_slice = [&](std::size_t w) {
+            const std::size_t c0 = std::min(cols, first + w * per_slice), c1 = std::min(cols, c0 + per_slice);
+            std::string& text = slices[w];
+            text.resize((c1 - c0) * rows * line);
+            char* at = text.data();
+            for (std::size_t i = c0; i < c1; ++i)
+                for (std::size_t j = 0; j < rows; ++j) {
+                    at = write_long_real(at, value(i, j));
+                    *at++ = '\r';
+                    *at++ = '\n';
+                }
+        };
+        std::vector<std::thread> helpers;
+        for (std::size_t w = 1; w < workers; ++w) {
+            try {
+                helpers.emplace_back(format_slice, w);
+            } catch (const std::system_error&) {
+                format_slice(w);
+            }
+        }
+        format_slice(0);
+        for (std::thread& t : helpers) t.join();
+        for (const std::string& text : slices)
+            if (written && !text.empty() && std::fwrite(text.data(), 1, text.size(), out) != text.size())
+                written = false;
+    }
+}
+
+} // namespace
+
 io_error grid_object::save_to_file(const std::string& file_name)
 {
     status_message("Saving grid within " + file_name + " file ...");
     const auto failed = [&file_name](const std::string& why) {
         return io_error{io_error_code::cannot_write, why + " - Unable to save grid file \"" + file_name + "\""};
     };
-    // The lines go through a buffer of about a megabyte into the temporary
+    // The lines go through buffers of a few megabytes into the temporary
     // that replaces the file, so a grid of any size needs no text of its
     // own in memory; the old file stays whole until the rename.
     file_replacement replacement(file_name);
@@ -131,8 +187,8 @@ io_error grid_object::save_to_file(const std::string& file_name)
     text(std::to_string(int64_t(nrows) - 1));
     real(xspacing);
     real(yspacing);
-    for (int32_t i = 0; i < ncols; ++i)
-        for (int32_t j = 0; j < nrows; ++j) real(get_node(i, j));
+    flush();
+    write_node_lines_of(*this, out, written);
     if (has_faults) {
         text(faults_begin);
         for (const fault_segment& f : faults) {
