@@ -265,12 +265,22 @@ bool gdal_grid(benchmark::State& state, const QString& algorithm, TGridData& res
                              QString::number(current.side), QString::number(current.side), "-ot", "Float64",
                              "-l", "points"};
     arguments << extra_options << QString::fromStdString(vrt) << QString::fromStdString(raster);
+    // GNU time reports gdal_grid's own peak: the kernel's peak of a child
+    // counts the resident size of the process it was forked from, which
+    // here would be ours.
+    const QString timer = tool("time");
+    const std::string peak_file = scratch("gdal_peak.txt");
+    const QString started = timer.isEmpty() ? program : timer;
+    if (!timer.isEmpty()) arguments = QStringList{"-f", "%M", "-o", QString::fromStdString(peak_file), program} + arguments;
     for (auto _ : state)
-        if (!run(program, arguments, environment)) {
+        if (!run(started, arguments, environment)) {
             state.SkipWithError("gdal_grid failed");
             return false;
         }
-    state.counters["peer_peak_mb"] = bench_memory::children_peak_mb();
+    double peak_kb = 0;
+    if (std::ifstream peak{peak_file}; peak >> peak_kb) state.counters["peer_peak_mb"] = peak_kb / 1024;
+    else state.counters["peer_peak_mb"] = bench_memory::children_peak_mb();
+    std::filesystem::remove(peak_file);
     result = read_back(raster);
     std::filesystem::remove(raster);
     state.counters["threads"] = node_thread_count();
