@@ -100,8 +100,9 @@ namespace {
 
 // The node lines of a grid, column by column, formatted by up to eight
 // threads, each a slice of whole columns of about 2 MB into a buffer of
-// its own, and written in the file's order. The z range is widened
-// through get_node first, node by node as before.
+// its own, and written in the file's order; the next batch of slices is
+// formatted while the calling thread writes the last. The z range is
+// widened through get_node first, node by node as before.
 void write_node_lines_of(grid_object& grid, std::FILE* out, bool& written)
 {
     const std::size_t cols = std::size_t(std::max(grid.ncols, 0)), rows = std::size_t(std::max(grid.nrows, 0));
@@ -113,9 +114,18 @@ void write_node_lines_of(grid_object& grid, std::FILE* out, bool& written)
     };
     constexpr std::size_t line = long_real_width + 2, slice_bytes = std::size_t(2) << 20;
     const std::size_t per_slice = std::max<std::size_t>(1, slice_bytes / (rows * line));
-    const std::size_t workers = std::size_t(std::clamp(usable_cores(), 1, 8));
-    std::vector<std::string> slices(workers);
-    for (std::size_t first = 0; first < cols && written; first += per_slice * workers) {
+    const std::size_t slices_needed = (cols + per_slice - 1) / per_slice;
+    const std::size_t workers = std::min(std::size_t(std::clamp(usable_cores(), 1, 8)), slices_needed);
+    const std::size_t step = per_slice * workers;
+    // Runs job on a thread of its own, or here when none can be started.
+    const auto start = [](std::vector<std::thread>& threads, const auto& job) {
+        try {
+            threads.emplace_back(job);
+        } catch (const std::system_error&) {
+            job();
+        }
+    };
+    const auto format_batch = [&](std::size_t first, std::vector<std::string>& slices) {
         const auto format_slice = [&](std::size_t w) {
             const std::size_t c0 = std::min(cols, first + w * per_slice), c1 = std::min(cols, c0 + per_slice);
             std::string& text = slices[w];
@@ -129,18 +139,20 @@ void write_node_lines_of(grid_object& grid, std::FILE* out, bool& written)
                 }
         };
         std::vector<std::thread> helpers;
-        for (std::size_t w = 1; w < workers; ++w) {
-            try {
-                helpers.emplace_back(format_slice, w);
-            } catch (const std::system_error&) {
-                format_slice(w);
-            }
-        }
+        for (std::size_t w = 1; w < workers; ++w) start(helpers, [&format_slice, w] { format_slice(w); });
         format_slice(0);
         for (std::thread& t : helpers) t.join();
-        for (const std::string& text : slices)
+    };
+    std::vector<std::string> ready(workers), ahead(workers);
+    format_batch(0, ready);
+    for (std::size_t first = 0; first < cols; first += step) {
+        std::vector<std::thread> next;
+        if (first + step < cols) start(next, [&] { format_batch(first + step, ahead); });
+        for (const std::string& text : ready)
             if (written && !text.empty() && std::fwrite(text.data(), 1, text.size(), out) != text.size())
                 written = false;
+        for (std::thread& t : next) t.join();
+        std::swap(ready, ahead);
     }
 }
 
