@@ -76,11 +76,80 @@ tab_lines read_tab_lines(const std::string& file)
     return std::move(read.value);
 }
 
-// The field as a number; the undefined value when it is missing or no
-// number.
-double real_field(const std::vector<std::string>& fields, size_t i)
+// A number as the reference-table editor of older builds wrote it: as
+// typed, with the separators of the locale it was typed in. The fields are
+// separated by TAB, so a comma is never a delimiter: it is a decimal comma
+// or the grouping of an English locale. The text is read under both
+// readings (point and comma, comma and point); it is taken when one of
+// them makes it a number, or both make it the same number. "12,5" is 12.5
+// and "1,234.5" 1234.5; "1,250" (1250 or 1.25) is ambiguous.
+enum class older_number { none, read, ambiguous };
+
+bool typed_reading(const std::string& text, char decimal, char grouping, double& value)
 {
-    return i < fields.size() ? str_to_real_def(fields[i], undefined_value) : undefined_value;
+    std::string t = text;
+    trim_text(t);
+    std::string sign;
+    if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
+        sign = t.substr(0, 1);
+        t.erase(0, 1);
+    }
+    const size_t dec = t.find(decimal);
+    if (dec != std::string::npos && t.find(decimal, dec + 1) != std::string::npos) return false;
+    std::string whole = t.substr(0, dec);
+    const std::string rest = dec == std::string::npos ? std::string() : t.substr(dec + 1);
+    if (rest.find(grouping) != std::string::npos) return false;
+    if (whole.find(grouping) != std::string::npos) {
+        // One to three digits without a leading zero, then groups of three.
+        std::string digits;
+        size_t group = 0;
+        bool first = true;
+        for (size_t i = 0; i <= whole.size(); ++i) {
+            if (i == whole.size() || whole[i] == grouping) {
+                if (first ? (group == 0 || group > 3 || digits[0] == '0') : group != 3) return false;
+                first = false;
+                group = 0;
+            } else if (whole[i] >= '0' && whole[i] <= '9') {
+                digits += whole[i];
+                ++group;
+            } else {
+                return false;
+            }
+        }
+        whole = digits;
+    }
+    return read_file_real(sign + whole + (dec == std::string::npos ? std::string() : "." + rest), value);
+}
+
+older_number read_older_number(const std::string& text, double& value)
+{
+    double english = 0, german = 0;
+    const bool as_english = typed_reading(text, '.', ',', english);
+    const bool as_german = typed_reading(text, ',', '.', german);
+    if (as_english && as_german && english != german) return older_number::ambiguous;
+    if (!as_english && !as_german) return older_number::none;
+    value = as_english ? english : german;
+    return older_number::read;
+}
+
+// Field i of a line of a point table; false when it is missing or empty.
+// A field that is no number raises the error naming the file, the line
+// and the field.
+bool table_number(const std::vector<std::string>& fields, size_t i, const std::string& file, size_t line,
+                  double& value)
+{
+    if (i >= fields.size()) return false;
+    const table_number_field read = read_table_number_field(fields[i], value);
+    if (read == table_number_field::number) return true;
+    if (read == table_number_field::empty) return false;
+    std::string text = fields[i];
+    trim_text(text);
+    const std::string where = "Line " + int_to_text(static_cast<int64_t>(line)) + " of \"" + file + "\": field " +
+                              int_to_text(static_cast<int64_t>(i + 1)) + " \"" + text + "\"";
+    if (read == table_number_field::ambiguous)
+        throw std::runtime_error(where + " can be read as two numbers; write it with \".\" as the decimal point "
+                                         "and without grouping");
+    throw std::runtime_error(where + " is not a number");
 }
 
 bool field_present(const std::vector<std::string>& fields, size_t i) { return i < fields.size() && !fields[i].empty(); }
@@ -145,6 +214,20 @@ bool replace_table_rows(const std::string& table, const std::string& columns, in
 
 } // namespace
 
+table_number_field read_table_number_field(const std::string& text, double& value)
+{
+    std::string t = text;
+    trim_text(t);
+    if (t.empty()) return table_number_field::empty;
+    if (read_file_real(t, value)) return table_number_field::number;
+    switch (read_older_number(t, value)) {
+    case older_number::read: return table_number_field::number;
+    case older_number::ambiguous: return table_number_field::ambiguous;
+    case older_number::none: break;
+    }
+    return table_number_field::not_a_number;
+}
+
 // xy_object
 
 void xy_object::add_point(double x, double y)
@@ -165,11 +248,17 @@ void xy_object::load_from_file(const std::string& file)
     status_message("Loading xy data " + file + " ...");
     const auto lines = read_tab_lines(file);
     seek(size());
-    for (const auto& fields : lines) {
-        if (!field_present(fields, 0) || !field_present(fields, 1)) continue;
-        const double x = real_field(fields, 0), y = real_field(fields, 1);
-        if (valid(x) && valid(y)) add_point(x, y);
+    // Every line is read before the first point is added: a refused file
+    // adds none.
+    std::vector<xy_point> points;
+    for (size_t n = 0; n < lines.size(); ++n) {
+        double x = 0, y = 0;
+        const bool has_x = table_number(lines[n], 0, file, n + 1, x);
+        const bool has_y = table_number(lines[n], 1, file, n + 1, y);
+        if (!has_x || !has_y) continue;
+        if (valid(x) && valid(y)) points.push_back({x, y});
     }
+    for (const xy_point& p : points) add_point(p.x, p.y);
     status_message("Done loading xy data from " + file + ".");
 }
 
@@ -221,11 +310,16 @@ void xy_pair_object::load_from_file(const std::string& file)
     status_message("Loading xy pair data " + file + " ...");
     const auto lines = read_tab_lines(file);
     seek(size());
-    for (const auto& fields : lines) {
-        const double x1 = real_field(fields, 0), y1 = real_field(fields, 1);
-        const double x2 = real_field(fields, 2), y2 = real_field(fields, 3);
-        if (valid(x1) && valid(y1) && valid(x2) && valid(y2)) add_pair(x1, y1, x2, y2);
+    std::vector<xy_pair> pairs;
+    for (size_t n = 0; n < lines.size(); ++n) {
+        double v[4];
+        bool complete = true;
+        for (size_t k = 0; k < 4; ++k)
+            if (!table_number(lines[n], k, file, n + 1, v[k])) complete = false;
+        if (complete && valid(v[0]) && valid(v[1]) && valid(v[2]) && valid(v[3]))
+            pairs.push_back({v[0], v[1], v[2], v[3]});
     }
+    for (const xy_pair& p : pairs) add_pair(p.x1, p.y1, p.x2, p.y2);
     status_message("Done loading xy pair data from " + file + ".");
 }
 
@@ -414,16 +508,33 @@ io_error load_colour_fill_table(const std::string& file)
     if (!read) return read.error;
     const tab_lines& lines = read.value;
     int beyond = 0;
-    for (const auto& fields : lines) {
+    for (size_t n = 0; n < lines.size(); ++n) {
+        const auto& fields = lines[n];
         if (!field_present(fields, 0)) continue;
         if (g_colour_table.count == colour_fill_table_capacity) {
             ++beyond;
             continue;
         }
         colour_fill_entry& e = g_colour_table.entries[++g_colour_table.count];
-        e.low = real_field(fields, 0);
-        e.high = real_field(fields, 1);
-        e.colour = fields.size() > 2 ? str_to_int_def(fields[2], 0) : 0;
+        try {
+            e.low = undefined_value;
+            e.high = undefined_value;
+            table_number(fields, 0, file, n + 1, e.low);
+            table_number(fields, 1, file, n + 1, e.high);
+        } catch (const std::runtime_error& bad) {
+            g_colour_table.count = 0;
+            return {io_error_code::bad_format, bad.what()};
+        }
+        // A colour that is no whole number is black.
+        double colour = 0;
+        std::string colour_text = fields.size() > 2 ? fields[2] : std::string();
+        trim_text(colour_text);
+        int32_t whole = 0;
+        if (read_file_integer(colour_text, whole)) e.colour = whole;
+        else if (read_older_number(colour_text, colour) == older_number::read && colour == std::trunc(colour) &&
+                 std::fabs(colour) <= 2147483647.0)
+            e.colour = static_cast<int32_t>(colour);
+        else e.colour = 0;
     }
     if (beyond > 0)
         return {io_error_code::too_large, "The color table " + file + " holds more than " +

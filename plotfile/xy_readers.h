@@ -5,11 +5,14 @@
 // that the colour legend and the colour fill draw with.
 //
 // Text files: one record a line, fields separated by TAB, fields beyond
-// those needed skipped; numbers are read with the locale's separators
-// (thousand separators removed). A field that is not a number reads as
-// the undefined value and makes its line invalid, as does a value at or
-// below the null value; invalid lines are skipped without a message. A
-// file that cannot be opened raises std::runtime_error naming it.
+// those needed skipped. Numbers are in the file form whatever the locale
+// ("." as the decimal point, no grouping); a number as an older editor
+// wrote it, typed in the user's locale, is read too when it reads one way
+// only ("12,5" is 12.5, "1,234.5" is 1234.5). A line with an empty field,
+// or with a value at or below the null value, is skipped without a
+// message; a field that is no number, or one that reads as two numbers
+// ("1,250": 1250 or 1.25), raises std::runtime_error naming the file, the
+// line and the field, and so does a file that cannot be opened.
 //
 // The tables: Section holds X and Y, one row per vertex of the located
 // section line; Fence holds X1, Y1, X2, Y2, one row per fence segment;
@@ -23,6 +26,13 @@
 #include "core/geometry.h"
 #include "core/io_error.h"
 #include "plotfile/stream_lists.h"
+
+// One number field of a tab-separated reference table as its readers
+// take it: a number in the file form, or as an older reference-table
+// editor wrote it, typed with the separators of the user's locale, when it
+// reads as one number only ("12,5"; not "1,250", which is ambiguous).
+enum class table_number_field { number, empty, not_a_number, ambiguous };
+table_number_field read_table_number_field(const std::string& text, double& value);
 
 // A sequence of XY points: 16-byte records (double x, double y).
 class xy_object : public list_stream {
@@ -154,8 +164,10 @@ using colour_table_question = std::function<bool(const std::string& question)>;
 // question the answer is No.
 bool find_colour_table(std::string& file_name, size_t maximum_length, const colour_table_question& ask_to_search);
 // Loads the table from the file: one entry per line whose first field is
-// not empty (low, high, colour; a colour that is not a number is 0). A
-// file that cannot be read gives its error and no entries. Lines beyond
+// not empty (low, high, colour; a colour that is not a number is 0; the
+// numbers read as those of the point tables). A file that cannot be read,
+// or a low or high value that is no number, gives its error (naming the
+// file and the line) and no entries. Lines beyond
 // the 100th entry are not loaded: the table is usable and the value
 // (too_large) holds the warning that says so.
 io_error load_colour_fill_table(const std::string& file);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string_view>
 
 #include "core/global_obj.h"
 #include "core/globals.h"
@@ -11,6 +12,7 @@
 #include "core/status.h"
 #include "datasheet/grid_operations.h"
 #include "datasheet/tab_text.h"
+#include "plotfile/xy_readers.h"
 
 namespace {
 using F = table_folder;
@@ -18,6 +20,34 @@ using P = table_picker;
 // Type 9 has no catalogue columns: 100 untitled ones.
 constexpr int endpoint_table_type = 9;
 constexpr int editor_columns = 100;
+
+// The leading columns of a table type that hold the numbers of a point
+// table (0: none). The file holds them in the file form; the editor shows
+// and takes them in the locale's form, as a person reads and types them.
+int point_number_columns(const reference_table_type* type)
+{
+    if (type == nullptr) return 0;
+    for (const char* key : type->keys) {
+        if (std::string_view(key) == "XY_TABLE") return 2;
+        if (std::string_view(key) == "XY_PAIR_TABLE") return 4;
+    }
+    return 0;
+}
+
+// The numbers of a loaded point table in the locale's form; a field that
+// is no number, or reads as two, is shown as the file holds it.
+void show_point_numbers(datasheet_grid& grid, int columns)
+{
+    for (int r = 1; r < grid.RowCount(); ++r)
+        for (int c = 1; c <= columns && c < grid.ColCount(); ++c) {
+            std::string text = grid.Cell(c, r);
+            trim_text(text);
+            double value = 0;
+            if (read_table_number_field(text, value) != table_number_field::number) continue;
+            double plain = 0;
+            grid.SetCell(c, r, localize_separators(read_file_real(text, plain) ? text : format_file_real_exact(value)));
+        }
+}
 }  // namespace
 
 const std::vector<reference_table_type>& reference_table_types()
@@ -152,6 +182,7 @@ void data_editor::show()
         }
     }
     load_tab_text_into_grid(grid_, table_file_);
+    show_point_numbers(grid_, point_number_columns(type_));
     renumber_grid_rows(grid_);
     column_ = row_ = last_col_ = last_row_ = 1;
     grid_.Selection = {1, 1, 1, 1};
@@ -235,6 +266,7 @@ void data_editor::open_table()
     file_chosen_ = true;
     clear_cells();
     load_tab_text_into_grid(grid_, table_file_);
+    show_point_numbers(grid_, point_number_columns(type_));
     renumber_grid_rows(grid_);
     set_caption();
 }
@@ -310,7 +342,24 @@ bool data_editor::save_table()
     if (type_ && type_->duplicate_check && !check_duplicate_names()) return false;
     if (type_ && type_->blank_check > 0 && !check_blank_fields(type_->blank_check)) return false;
     datasheet_write_report report;
-    const io_error error = save_grid_as_tab_text(grid_, table_file_, report);
+    io_error error;
+    if (const int columns = point_number_columns(type_)) {
+        // The numbers as typed go into the file in its own form; the grid
+        // keeps showing them as the person typed them.
+        datasheet_grid file_form = grid_;
+        file_form.Visible = false;
+        for (int r = 1; r < file_form.RowCount(); ++r)
+            for (int c = 1; c <= columns && c < file_form.ColCount(); ++c) {
+                std::string text = file_form.Cell(c, r);
+                trim_text(text);
+                std::string plain;
+                if (typed_number_as_file_text(text, plain)) file_form.SetCell(c, r, plain);
+            }
+        error = save_grid_as_tab_text(file_form, table_file_, report);
+        if (!error) grid_.Tag = 0;
+    } else {
+        error = save_grid_as_tab_text(grid_, table_file_, report);
+    }
     if (error) {
         message_box(dialog_kind::error, error.text);
         saved_ = false;

@@ -16,6 +16,7 @@
 #include "core/error_object.h"
 #include "core/global_obj.h"
 #include "core/globals.h"
+#include "core/number_text.h"
 #include "core/status.h"
 #include "platform/database.h"
 #include "plotfile/compound_writer.h"
@@ -98,10 +99,13 @@ TEST_F(reader_fixture, XyLinesAreKeptOnlyWithTwoValidNumbers)
         {"one field", "3\n", {}},
         {"empty X", "\t4\n", {}},
         {"empty Y", "3\t\n", {}},
-        {"Y not a number", "3\tnorth\n", {}},
-        {"X not a number", "east\t4\n", {}},
         {"null value", "-1e27\t4\n", {}},
-        {"thousand separators", "1,234.5\t-2,000\n", {{1234.5, -2000}}},
+        {"blanks around the numbers", " 3.5 \t -4e2\n", {{3.5, -400}}},
+        // As an older editor wrote what was typed: one reading only.
+        {"older decimal comma", "12,5\t-0,125\n", {{12.5, -0.125}}},
+        {"older decimal comma, grouped", "1.234,5\t7,25\n", {{1234.5, 7.25}}},
+        {"older grouping", "1,234.5\t-2,000.5\n", {{1234.5, -2000.5}}},
+        {"older grouping without decimals", "1,234,567\t0\n", {{1234567, 0}}},
         {"no line end", "7\t8", {{7, 8}}},
         {"CR LF", "7\t8\r\n9\t10\r\n", {{7, 8}, {9, 10}}},
         {"empty lines", "\n\n7\t8\n\n", {{7, 8}}},
@@ -133,22 +137,137 @@ TEST_F(reader_fixture, XyFixturesGoodAndMalformed)
     EXPECT_TRUE(panel.saw("Loading xy data " + fixture("traverse_crlf.tab") + " ..."));
     EXPECT_EQ(panel.lines.back(), "Done loading xy data from " + fixture("traverse_crlf.tab") + ".");
 
-    // Only three of its ten lines hold a valid point.
-    xy_object malformed;
-    malformed.load_from_file(fixture("malformed.tab"));
-    const auto m = points_of(malformed);
-    ASSERT_EQ(m.size(), 3u);
-    EXPECT_DOUBLE_EQ(m[0].x, 100.5);
-    EXPECT_DOUBLE_EQ(m[0].y, 200.25);
-    EXPECT_DOUBLE_EQ(m[1].x, 3);
-    EXPECT_DOUBLE_EQ(m[1].y, 4);
-    EXPECT_DOUBLE_EQ(m[2].x, 12);
-    EXPECT_DOUBLE_EQ(m[2].y, 13);
+    // Its fourth line starts with a word: the file is refused, naming the
+    // line and the field, and the stream keeps what it held.
+    try {
+        traverse.load_from_file(fixture("malformed.tab"));
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Line 4 of \"" + fixture("malformed.tab") + "\": field 1 \"abc\" is not a number");
+    }
+    EXPECT_EQ(points_of(traverse).size(), 3u);
+    EXPECT_EQ(traverse.count, 3);
 
     // A second load adds after the first, also after a walk.
     traverse.load_from_file(fixture("traverse_crlf.tab"));
     EXPECT_EQ(points_of(traverse).size(), 6u);
     EXPECT_EQ(traverse.count, 6);
+}
+
+// A field that is no number, or that an older editor's typed form leaves
+// with two readings, refuses the whole file with the line and field named.
+TEST_F(reader_fixture, PointTablesRefuseFieldsThatAreNoNumber)
+{
+    struct refusal_case {
+        const char* what;
+        bool pairs;
+        const char* text;
+        const char* message;  // after 'Line ... of "file": '
+    };
+    const refusal_case cases[] = {
+        {"X a word", false, "1\t2\neast\t4\n", "Line 2 of \"#\": field 1 \"east\" is not a number"},
+        {"Y a word", false, "3\tnorth\n", "Line 1 of \"#\": field 2 \"north\" is not a number"},
+        {"a word beside an empty field", false, "\tnorth\n", "Line 1 of \"#\": field 2 \"north\" is not a number"},
+        {"two points", false, "1.2.3\t4\n", "Line 1 of \"#\": field 1 \"1.2.3\" is not a number"},
+        {"comma and point mixed up", false, "1,2.3\t4\n", "Line 1 of \"#\": field 1 \"1,2.3\" is not a number"},
+        {"1250 or 1.25", false, "1,250\t4\n",
+         "Line 1 of \"#\": field 1 \"1,250\" can be read as two numbers; write it with \".\" as the decimal "
+         "point and without grouping"},
+        {"a pair with a word", true, "1\t2\t3\t4\n1\t2\tx\t4\n", "Line 2 of \"#\": field 3 \"x\" is not a number"},
+        {"a pair with two readings", true, "1\t2\t3\t-2,000\n",
+         "Line 1 of \"#\": field 4 \"-2,000\" can be read as two numbers; write it with \".\" as the decimal "
+         "point and without grouping"},
+    };
+    for (const refusal_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = file_with("refused.tab", c.text);
+        xy_object xy;
+        xy_pair_object pairs;
+        std::string message;
+        try {
+            if (c.pairs) pairs.load_from_file(file);
+            else xy.load_from_file(file);
+        } catch (const std::runtime_error& e) {
+            message = e.what();
+        }
+        std::string expected = c.message;
+        expected.replace(expected.find('#'), 1, file);
+        EXPECT_EQ(message, expected);
+        EXPECT_EQ(xy.size() + pairs.size(), 0) << "a refused file adds nothing";
+    }
+}
+
+// The tables read the same values whatever the locale: the file form is
+// never read by the locale's separators, and an older file typed under a
+// comma locale reads the same under a point locale.
+TEST_F(reader_fixture, PointTablesReadTheSameUnderEveryLocale)
+{
+    const locale_separators saved = current_locale_separators();
+    const locale_separators locales[] = {{".", ","}, {",", "."}, {",", " "}, {".", ""}};
+    const std::string file_form = file_with("file_form.tab", "1000.5\t2000.25\t1.234\t-0.5\r\n0.1\t1e3\t7\t8\r\n");
+    const std::string older = file_with("older.tab", "1000,5\t2000,25\t1,2345\t-0,5\r\n");
+    for (const locale_separators& seps : locales) {
+        SCOPED_TRACE("decimal " + seps.decimal + " thousand '" + seps.thousand + "'");
+        set_locale_separators(seps);
+        xy_object xy;
+        xy.load_from_file(file_form);
+        const auto p = points_of(xy);
+        ASSERT_EQ(p.size(), 2u);
+        EXPECT_EQ(p[0].x, 1000.5);
+        EXPECT_EQ(p[0].y, 2000.25);
+        EXPECT_EQ(p[1].x, 0.1);
+        EXPECT_EQ(p[1].y, 1000);
+        xy_pair_object pairs;
+        pairs.load_from_file(file_form);
+        const auto f = pairs_of(pairs);
+        ASSERT_EQ(f.size(), 2u);
+        EXPECT_EQ(f[0].x2, 1.234);  // never 1234
+        EXPECT_EQ(f[0].y2, -0.5);
+        xy_pair_object old_pairs;
+        old_pairs.load_from_file(older);
+        const auto o = pairs_of(old_pairs);
+        ASSERT_EQ(o.size(), 1u);
+        EXPECT_EQ(o[0].x1, 1000.5);
+        EXPECT_EQ(o[0].y1, 2000.25);
+        EXPECT_EQ(o[0].x2, 1.2345);
+        EXPECT_EQ(o[0].y2, -0.5);
+    }
+    set_locale_separators(saved);
+}
+
+// What the readers take of a single field, as the editor asks it too.
+TEST(TableNumberField, ReadingsOfOneField)
+{
+    struct field_case {
+        const char* text;
+        table_number_field kind;
+        double value;
+    };
+    const field_case cases[] = {
+        {"", table_number_field::empty, 0},
+        {"  ", table_number_field::empty, 0},
+        {"0.125", table_number_field::number, 0.125},
+        {"-1e27", table_number_field::number, -1e27},
+        {"12,5", table_number_field::number, 12.5},
+        {"0,250", table_number_field::number, 0.25},  // a leading zero groups nothing
+        {"1.250.000", table_number_field::number, 1250000},
+        {"1.250.000,5", table_number_field::number, 1250000.5},
+        {"1,250,000.5", table_number_field::number, 1250000.5},
+        {"1,250", table_number_field::ambiguous, 0},
+        {"-999,999", table_number_field::ambiguous, 0},
+        {"1,2,3", table_number_field::not_a_number, 0},
+        {"12,34,567", table_number_field::not_a_number, 0},
+        {"1.234,5.6", table_number_field::not_a_number, 0},
+        {"nan", table_number_field::not_a_number, 0},
+        {"5E", table_number_field::not_a_number, 0},
+    };
+    for (const field_case& c : cases) {
+        SCOPED_TRACE(c.text);
+        double value = 0;
+        EXPECT_EQ(read_table_number_field(c.text, value), c.kind);
+        if (c.kind == table_number_field::number) EXPECT_EQ(value, c.value);
+    }
 }
 
 TEST_F(reader_fixture, MissingFilesRaiseNamingTheFile)
@@ -185,7 +304,6 @@ TEST_F(reader_fixture, PairLinesNeedFourValidNumbers)
         {"four fields", "1\t2\t3\t4\n", 1},
         {"five fields", "1\t2\t3\t4\tname\n", 1},
         {"three fields", "1\t2\t3\n", 0},
-        {"one invalid", "1\t2\tx\t4\n", 0},
         {"one null", "1\t2\t3\t-1e27\n", 0},
         {"one empty", "1\t\t3\t4\n", 0},
     };
@@ -446,6 +564,31 @@ TEST_F(reader_fixture, ColourTableEntriesFromTheLinesWithAFirstField)
         EXPECT_EQ(t.entries[i].colour, expected[i - 1].colour);
     }
     EXPECT_TRUE(panel.saw("Loading colorfill table from " + fixture("colours.tab") + " ..."));
+}
+
+// The bands are the file form of numbers under every locale; a band that
+// is no number refuses the table with its line named.
+TEST_F(reader_fixture, ColourTableNumbersInEveryLocale)
+{
+    const locale_separators saved = current_locale_separators();
+    const std::string file = file_with("bands.tab", "0.5\t1.25\t255\n1.25\t1000.5\t16711680\n");
+    for (const locale_separators& seps : {locale_separators{".", ","}, locale_separators{",", "."}}) {
+        SCOPED_TRACE(seps.decimal);
+        set_locale_separators(seps);
+        EXPECT_FALSE(load_colour_fill_table(file));
+        const colour_fill_table& t = current_colour_fill_table();
+        ASSERT_EQ(t.count, 2);
+        EXPECT_EQ(t.entries[1].low, 0.5);
+        EXPECT_EQ(t.entries[1].high, 1.25);
+        EXPECT_EQ(t.entries[2].high, 1000.5);
+        EXPECT_EQ(t.entries[2].colour, 16711680);
+    }
+    set_locale_separators(saved);
+    const std::string bad = file_with("bad_bands.tab", "0\t1\t255\nlow\t2\t0\n");
+    const io_error refused = load_colour_fill_table(bad);
+    EXPECT_EQ(refused.code, io_error_code::bad_format);
+    EXPECT_EQ(refused.text, "Line 2 of \"" + bad + "\": field 1 \"low\" is not a number");
+    EXPECT_EQ(current_colour_fill_table().count, 0);
 }
 
 TEST_F(reader_fixture, ColourTableHoldsAtMostOneHundredEntries)

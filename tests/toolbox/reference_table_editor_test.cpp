@@ -9,6 +9,7 @@
 
 #include "core/globals.h"
 #include "core/ini_store.h"
+#include "core/number_text.h"
 #include "core/settings_store.h"
 #include "datasheet/tab_text.h"
 #include "tests/support/test_env.h"
@@ -86,6 +87,65 @@ TEST_F(ReferenceTableEditor, TablesReadAndWriteAsTabText)
     auto none = shown(18, folder_ + "missing.tab");
     EXPECT_EQ(none->grid().Cell(0, 1), "1");
     EXPECT_EQ(none->grid().Cell(1, 1), "");
+}
+
+// The point tables hold their numbers in the file form: the editor shows
+// them, and takes what is typed, in the locale's form, and writes the file
+// form back, so the readers take the same values in every locale.
+TEST_F(ReferenceTableEditor, PointTablesShowTheLocaleAndSaveTheFileForm)
+{
+    const locale_separators saved = current_locale_separators();
+    struct locale_case {
+        locale_separators seps;
+        std::vector<std::string> shown;  // row 1 and 2, columns 1 to 4
+        const char* typed_x;             // typed into row 3 ...
+        const char* typed_y;
+    };
+    const locale_case cases[] = {
+        {{",", "."}, {"1000,5", "2000,25", "1,234", "-0,5", "12,5", "7", "", "x"}, "1.250,75", "0,125"},
+        {{".", ","}, {"1000.5", "2000.25", "1.234", "-0.5", "12.5", "7", "", "x"}, "1,250.75", "0.125"},
+    };
+    for (const locale_case& c : cases) {
+        SCOPED_TRACE(c.seps.decimal);
+        set_locale_separators(c.seps);
+        const std::string file = folder_ + "pairs.tab";
+        // Row 2 as an older editor wrote it under a comma locale; "x" is no
+        // number and stays as it is.
+        test_env::write_file(file, "1000.5\t2000.25\t1.234\t-0.5\r\n12,5\t7\t\tx\r\n");
+        auto e = shown(25, file);
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(e->grid().Cell(1 + i % 4, 1 + i / 4), c.shown[static_cast<size_t>(i)]) << i;
+        type_cell(*e, 1, 3, c.typed_x);
+        type_cell(*e, 2, 3, c.typed_y);
+        type_cell(*e, 3, 3, "3");
+        type_cell(*e, 4, 3, "4");
+        e->grid().SetCell(3, 2, "5");
+        e->grid().SetCell(4, 2, "6");
+        e->save_option();
+        EXPECT_FALSE(e->modified());
+        EXPECT_EQ(test_env::read_file(file),
+                  "1000.5\t2000.25\t1.234\t-0.5\t\r\n12.5\t7\t5\t6\t\r\n1250.75\t0.125\t3\t4\t\r\n");
+        // The grid goes on showing what was typed.
+        EXPECT_EQ(e->grid().Cell(1, 3), c.typed_x);
+    }
+    // The same for the point table's two columns; other tables keep their
+    // cells as typed.
+    set_locale_separators({",", "."});
+    const std::string points = folder_ + "points.tab";
+    test_env::write_file(points, "1.5\t2,5\tnote 1,5\r\n");
+    auto xy = shown(24, points);
+    EXPECT_EQ(xy->grid().Cell(1, 1), "1,5");
+    EXPECT_EQ(xy->grid().Cell(2, 1), "2,5");
+    EXPECT_EQ(xy->grid().Cell(3, 1), "note 1,5");
+    xy->save_option();
+    EXPECT_EQ(test_env::read_file(points), "1.5\t2.5\tnote 1,5\t\r\n");
+    const std::string density = folder_ + "density.tab";
+    test_env::write_file(density, "Granite\t2,7\r\n");
+    auto other = shown(5, density);
+    EXPECT_EQ(other->grid().Cell(2, 1), "2,7");
+    other->save_option();
+    EXPECT_EQ(test_env::read_file(density), "Granite\t2,7\t\r\n");
+    set_locale_separators(saved);
 }
 
 TEST_F(ReferenceTableEditor, SaveChecksInOrderWithTheirTexts)
