@@ -23,6 +23,7 @@
 #include "plotfile/plot_services.h"
 #include "plotfile/xy_readers.h"
 #include "tests/plotfile/plotfile_test_support.h"
+#include "tests/support/locale_readings.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -100,6 +101,7 @@ TEST_F(reader_fixture, XyLinesAreKeptOnlyWithTwoValidNumbers)
         {"empty X", "\t4\n", {}},
         {"empty Y", "3\t\n", {}},
         {"null value", "-1e27\t4\n", {}},
+        {"title line", "X(Easting)\tY(Northing)\r\n3\t4\r\n", {{3, 4}}},
         {"blanks around the numbers", " 3.5 \t -4e2\n", {{3.5, -400}}},
         // As an older editor wrote what was typed: one reading only.
         {"older decimal comma", "12,5\t-0,125\n", {{12.5, -0.125}}},
@@ -168,7 +170,9 @@ TEST_F(reader_fixture, PointTablesRefuseFieldsThatAreNoNumber)
     const refusal_case cases[] = {
         {"X a word", false, "1\t2\neast\t4\n", "Line 2 of \"#\": field 1 \"east\" is not a number"},
         {"Y a word", false, "3\tnorth\n", "Line 1 of \"#\": field 2 \"north\" is not a number"},
-        {"a word beside an empty field", false, "\tnorth\n", "Line 1 of \"#\": field 2 \"north\" is not a number"},
+        {"a word beside an empty field", false, "1\t2\n\tnorth\n", "Line 2 of \"#\": field 2 \"north\" is not a number"},
+        {"a title after the first line", false, "3\t4\nX\tY\n", "Line 2 of \"#\": field 1 \"X\" is not a number"},
+        {"a first line of a word and a number", false, "X\t4\n", "Line 1 of \"#\": field 1 \"X\" is not a number"},
         {"two points", false, "1.2.3\t4\n", "Line 1 of \"#\": field 1 \"1.2.3\" is not a number"},
         {"comma and point mixed up", false, "1,2.3\t4\n", "Line 1 of \"#\": field 1 \"1,2.3\" is not a number"},
         {"1250 or 1.25", false, "1,250\t4\n",
@@ -234,6 +238,37 @@ TEST_F(reader_fixture, PointTablesReadTheSameUnderEveryLocale)
         EXPECT_EQ(o[0].y2, -0.5);
     }
     set_locale_separators(saved);
+}
+
+// The installed point, pair, polygon and colour-fill tables give the same
+// values under a point and a comma locale.
+TEST_F(reader_fixture, TheInstalledTablesReadTheSameInBothLocales)
+{
+    const std::string samples = test_env::source_root() + "Samples/";
+    const auto [plain, comma] = test_locales::read_in_both_locales([&] {
+        std::vector<double> values;
+        xy_object xy;
+        xy.load_from_file(samples + "xy.tab");
+        for (const xy_point& p : points_of(xy)) values.insert(values.end(), {p.x, p.y});
+        xy_pair_object pairs;
+        pairs.load_from_file(samples + "x1y1x2y2.tab");
+        for (const xy_pair& p : pairs_of(pairs)) values.insert(values.end(), {p.x1, p.y1, p.x2, p.y2});
+        xy_object polygon;  // the points as the file holds them, before any move
+        polygon.load_from_file(samples + "polygon.tab");
+        for (const xy_point& p : points_of(polygon)) values.insert(values.end(), {p.x, p.y});
+        EXPECT_FALSE(load_colour_fill_table(samples + "color_fill.tab"));
+        const colour_fill_table& t = current_colour_fill_table();
+        for (int i = 1; i <= t.count; ++i)
+            values.insert(values.end(), {t.entries[i].low, t.entries[i].high, double(t.entries[i].colour)});
+        return values;
+    });
+    EXPECT_EQ(plain, comma);
+    // 4 points, 3 pairs, 5 polygon corners and 5 colour bands.
+    ASSERT_EQ(plain.size(), 8u + 12 + 10 + 15);
+    EXPECT_EQ(plain[7], 2600);       // the last point's Y
+    EXPECT_EQ(plain[8 + 11], 2600);  // the last pair's Y2
+    EXPECT_EQ(plain[20 + 8], 800);   // the fifth corner's X
+    EXPECT_EQ(plain[30 + 14], 255);  // the last band's colour
 }
 
 // What the readers take of a single field, as the editor asks it too.
@@ -302,6 +337,7 @@ TEST_F(reader_fixture, PairLinesNeedFourValidNumbers)
     };
     const pair_case cases[] = {
         {"four fields", "1\t2\t3\t4\n", 1},
+        {"title line", "X1\tY1\tX2\tY2\n1\t2\t3\t4\n", 1},
         {"five fields", "1\t2\t3\t4\tname\n", 1},
         {"three fields", "1\t2\t3\n", 0},
         {"one null", "1\t2\t3\t-1e27\n", 0},
