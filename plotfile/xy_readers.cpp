@@ -152,6 +152,21 @@ bool table_number(const std::vector<std::string>& fields, size_t i, const std::s
     throw std::runtime_error(where + " is not a number");
 }
 
+// A first line whose fields (of the first count) hold words and no number
+// is the table's title line ("X\tY"), which the readers pass over.
+bool is_title_line(const tab_lines& lines, size_t line, size_t count)
+{
+    if (line != 0 || lines.empty()) return false;
+    bool words = false;
+    for (size_t i = 0; i < count && i < lines[0].size(); ++i) {
+        double v = 0;
+        const table_number_field read = read_table_number_field(lines[0][i], v);
+        if (read == table_number_field::number || read == table_number_field::ambiguous) return false;
+        words = words || read == table_number_field::not_a_number;
+    }
+    return words;
+}
+
 bool field_present(const std::vector<std::string>& fields, size_t i) { return i < fields.size() && !fields[i].empty(); }
 
 bool valid(double v) { return !std::isnan(v) && !is_null_value(v); }
@@ -252,6 +267,7 @@ void xy_object::load_from_file(const std::string& file)
     // adds none.
     std::vector<xy_point> points;
     for (size_t n = 0; n < lines.size(); ++n) {
+        if (is_title_line(lines, n, 2)) continue;
         double x = 0, y = 0;
         const bool has_x = table_number(lines[n], 0, file, n + 1, x);
         const bool has_y = table_number(lines[n], 1, file, n + 1, y);
@@ -312,6 +328,7 @@ void xy_pair_object::load_from_file(const std::string& file)
     seek(size());
     std::vector<xy_pair> pairs;
     for (size_t n = 0; n < lines.size(); ++n) {
+        if (is_title_line(lines, n, 4)) continue;
         double v[4];
         bool complete = true;
         for (size_t k = 0; k < 4; ++k)
@@ -510,7 +527,7 @@ io_error load_colour_fill_table(const std::string& file)
     int beyond = 0;
     for (size_t n = 0; n < lines.size(); ++n) {
         const auto& fields = lines[n];
-        if (!field_present(fields, 0)) continue;
+        if (!field_present(fields, 0) || is_title_line(lines, n, 2)) continue;
         if (g_colour_table.count == colour_fill_table_capacity) {
             ++beyond;
             continue;

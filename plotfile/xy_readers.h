@@ -8,7 +8,8 @@
 // those needed skipped. Numbers are in the file form whatever the locale
 // ("." as the decimal point, no grouping); a number as an older editor
 // wrote it, typed in the user's locale, is read too when it reads one way
-// only ("12,5" is 12.5, "1,234.5" is 1234.5). A line with an empty field,
+// only ("12,5" is 12.5, "1,234.5" is 1234.5). A first line of words and no
+// number is a title line ("X\tY"), passed over. A line with an empty field,
 // or with a value at or below the null value, is skipped without a
 // message; a field that is no number, or one that reads as two numbers
 // ("1,250": 1250 or 1.25), raises std::runtime_error naming the file, the
