@@ -2,32 +2,44 @@
 LC_ALL=C and once under de_DE.UTF-8, each in a fresh home, writing the
 file kinds the suite writes: grids of every export format, a solid
 export, datasheet text (QU2TXT with and without comma removal), exchange
-text, point exports, plots, DXF, scenes, a shapefile and the settings file
-itself. Every
-output is equal byte for byte between the two runs once the run's home
-folder is written the same in both. The runs also read the installed
-tables (the land-grid table drawn by SECTION_MAP, the symbol range and
-weighting tables through their commands' outputs), so the same bytes
-show they read the same values under both locales.
+text, point exports, the I-Data and P-Data reports, plots, DXF, scenes, a
+shapefile and the settings file itself. Every output is equal byte for
+byte between the two runs once the run's home folder is written the same
+in both. The runs also read the installed tables (the land-grid table
+drawn by SECTION_MAP, the symbol range and weighting tables through their
+commands' outputs), so the same bytes show they read the same values
+under both locales; the other installed tables are read under both
+locales by the tests of their readers.
 
-A file whose format records the locale or the time on purpose would be
-listed in TIME_OR_LOCALE_FILES; the workbooks (.xlsx carry the time they
-were made) are left out of the run for that reason. The texts that a
-drawing shows a person (the acreage labels of SECTION_MAP, "(640,0)"
-under German settings, and the axis labels of a profile's border, which
-its DXF drawing and its scene carry as their texts) follow the locale on
-purpose, so the sweep draws without them."""
+The statistics reports (grid, solid model, I-Data and P-Data track
+statistics) are made by runs of their own, since each rewrites the one
+file Untitled.Txt of the project folder. They are texts a person reads
+and write their numbers with the locale's separators on purpose, so they
+are listed in TIME_OR_LOCALE_FILES and compared number by number with
+the separators swapped. The workbooks (.xlsx carry the time they were
+made) are left out of the run. The texts that a drawing shows a person
+(the acreage labels of SECTION_MAP, "(640,0)" under German settings, and
+the axis labels of a profile's border, which its DXF drawing and its scene
+carry as their texts) follow the locale on purpose, so the sweep draws
+without them."""
 import os
+import re
 import unittest
 
 from grid_map_test import write_grid
+from solidtools_test import write_model
 from ov_run import FIXTURE_PROJECT, ProgramRun, require_locale
 
 # Grid export formats (GRID_EXPORT FORMAT): ESRI ASCII, Surfer ASCII and
 # binary, DXF, GXF, XYZ text and the other formats the command writes.
 GRID_FORMATS = (3, 4, 11, 12, 16, 20, 21, 24, 25, 26, 29, 37)
-# Outputs that differ between runs by design (none so far).
-TIME_OR_LOCALE_FILES = set()
+# Outputs that differ between runs by design: the statistics reports are
+# texts a person reads, written with the locale's decimal and thousand
+# separators as their commands lay them out (grid, solid model and track
+# statistics). They are compared number by number with the separators
+# swapped instead.
+TIME_OR_LOCALE_FILES = {"report/grid_stats.txt", "report/solid_stats.txt", "report/idata_stats.txt",
+                        "report/pdata_stats.txt"}
 # What the program keeps of its own run rather than writes for the user.
 RUN_FILES = {"OV2006_Log.txt", "Version.txt", "MenuItems.tmp"}
 
@@ -94,9 +106,49 @@ def sweep_commands(folder):
               "DEFINE: VSD_TO_VS3D INPUT_FILE " + out("profile.vs6"), "DEFINE: VS2D_TO_VS3D FLOAT T",
               "DEFINE: VS2D_TO_VS3D ELEVATION 100.5", "DEFINE: GENERAL 3D_OUTPUT " + out("plot3d.xml"),
               "EXECUTE: VS2D_VS3D"]
+    # The I-Data and P-Data reports: point lists that other programs read.
+    for kind in ("IDATA", "PDATA"):
+        section = kind + "_EXPORT"
+        lines += ["DEFINE: %s TRACK 1" % section, "DEFINE: %s DECIMALS 3" % section,
+                  "DEFINE: %s EDIT_FILE F" % section, "DEFINE: %s OUTPUT_TYPE 2" % section,
+                  "DEFINE: %s DELIMITER 9" % section, "DEFINE: %s INCLUDE_TITLES T" % section,
+                  "DEFINE: %s REPORT_NAME %s" % (section, out(kind.lower() + ".txt")), "EXECUTE: " + section]
     # Settings of every kind of number, written back into the settings file.
     lines += ["DEFINE: GRID_EXPORT DXF_SKIRT_ELEVATION -0.125"]
     return lines
+
+
+def report_runs(folder):
+    """The statistics reports, which every run writes as the one file
+    "Untitled.Txt" of the project folder: report name -> the lines of a run
+    of its own on the project the sweep made."""
+    out = lambda name: os.path.join(folder, name)
+    univariate = ["DEFINE: UNIVARIATE MIN_FILTER F", "DEFINE: UNIVARIATE MAX_FILTER F"]
+    return {
+        "grid_stats.txt": ["DEFINE: GRID_STATS INPUT_FILE " + out("nodes.grd"),
+                           "DEFINE: GRID_STATS COMPUTE_DEVIATION T", "DEFINE: GRID_STATS DIRECTIONAL_ANALYSES T",
+                           "EXECUTE: GRID_STATS"],
+        "solid_stats.txt": ["DEFINE: MODSTATS INPUT_FILE " + out("stats.mod"), "DEFINE: MODSTATS OUTPUT_PERCENT T",
+                            "DEFINE: MODSTATS CONVERSION_FACTOR 2.5", "EXECUTE: SOLID_STATS"],
+        "idata_stats.txt": univariate + ["DEFINE: IDATA_STATS TRACK 1", "DEFINE: IDATA_STATS PRIMARY_TITLE Copper",
+                                         "DEFINE: IDATA_STATS SECONDARY_TITLE", "EXECUTE: IDATA_STATS"],
+        "pdata_stats.txt": univariate + ["DEFINE: PDATA_STATS TRACK 1", "DEFINE: PDATA_STATS PRIMARY_TITLE Gamma",
+                                         "DEFINE: PDATA_STATS SECONDARY_TITLE", "EXECUTE: PDATA_STATS"],
+    }
+
+
+# The numbers of a text: digits with separators between them.
+NUMBER = re.compile(rb"\d+(?:[.,]\d+)*")
+SWAP_SEPARATORS = bytes.maketrans(b".,", b",.")
+
+
+def same_but_separators(plain, german):
+    """True when the two texts are the same but for numbers that the German
+    one writes with the separators swapped ("1,234.5" and "1.234,5")."""
+    if NUMBER.split(plain) != NUMBER.split(german):
+        return False
+    return all(a == b or a.translate(SWAP_SEPARATORS) == b
+               for a, b in zip(NUMBER.findall(plain), NUMBER.findall(german)))
 
 
 class LocaleSweep(unittest.TestCase):
@@ -116,6 +168,10 @@ class LocaleSweep(unittest.TestCase):
                     for i in range(3)])
         write_grid(os.path.join(folder, "surface.grd"), 0.0, 0.0, 10.0,
                    [[100.5 + 7 * i + 3.25 * j * j for j in range(5)] for i in range(5)])
+        # A solid model of fractional values, one of them null.
+        values = {(i, j, k): 1.5 * i + 0.25 * j + 1000.125 * k for i in range(3) for j in range(2) for k in range(2)}
+        values[(2, 1, 1)] = -1e27
+        write_model(os.path.join(folder, "stats.mod"), (100.5, 200.25, 50), (10.5, 10, 2.5), (3, 2, 2), values)
         with open(os.path.join(folder, "sheet.atd"), "w", newline="") as f:
             # Cells as a user's datasheet holds them: numbers with decimal
             # points and text with commas. (A cell "2,5" means 2.5 to a
@@ -129,6 +185,20 @@ class LocaleSweep(unittest.TestCase):
         self.assertEqual(rc, 0, out + log[-3000:].encode())
         home = run.home.encode()
         files = {}
+        project = os.path.join(runs, "fixture")
+        for name, lines in report_runs(folder).items():
+            for old in os.listdir(project):
+                if old.lower() == "untitled.txt":
+                    os.remove(os.path.join(project, old))
+            command_file = os.path.join(runs, name.replace(".txt", ".kcl"))
+            rc, out, report_log = run.run_command_file(command_file, "\n".join(["PROJECT: fixture"] + lines +
+                                                                             ["EXIT:", ""]))
+            self.assertEqual(rc, 0, out + report_log[-3000:].encode())
+            log += report_log
+            written = [n for n in os.listdir(project) if n.lower() == "untitled.txt"]
+            self.assertEqual(len(written), 1, "%s: %s" % (name, report_log[-2000:]))
+            with open(os.path.join(project, written[0]), "rb") as f:
+                files["report/" + name] = f.read().replace(home, b"<HOME>")
         for base, label in ((folder, "out/"), (run.user_folder, "user/")):
             for name in sorted(os.listdir(base)):
                 path = os.path.join(base, name)
@@ -149,7 +219,7 @@ class LocaleSweep(unittest.TestCase):
                 "out/lith.txt", "out/strat.txt", "out/exchange.txt", "out/profile.vs6", "out/sections.vs6",
                 "out/sheet_tab.txt", "out/sheet_comma.txt", "out/fence.xml", "out/profile.dxf",
                 "out/plot3d.xml", "out/contacts.shp", "out/contacts.shx", "out/contacts.dbf",
-                "user/MenuSettings.ini"]:
+                "out/idata.txt", "out/pdata.txt", "user/MenuSettings.ini"] + sorted(TIME_OR_LOCALE_FILES):
             self.assertIn(name, plain, sorted(plain))
         self.assertEqual(sorted(plain), sorted(german))
         differing = [name for name in sorted(plain)
@@ -161,6 +231,17 @@ class LocaleSweep(unittest.TestCase):
             details.append("%s at byte %d: C %r / de_DE %r" % (name, at, a[max(0, at - 40):at + 40],
                                                                 b[max(0, at - 40):at + 40]))
         self.assertEqual(differing, [], "\n".join(details))
+        # The reports that follow the locale hold the same numbers, each
+        # with the German separators, and say so.
+        for name in sorted(TIME_OR_LOCALE_FILES):
+            self.assertTrue(same_but_separators(plain[name], german[name]),
+                            "%s\nC:\n%s\nde_DE:\n%s" % (name, plain[name].decode("utf-8", "replace"),
+                                                        german[name].decode("utf-8", "replace")))
+        self.assertIn(b"Grid Model Statistics", plain["report/grid_stats.txt"])
+        self.assertIn(b"Maximum node value ..................... 1.003,125", german["report/solid_stats.txt"])
+        # The track reports hold their values.
+        self.assertGreater(plain["out/idata.txt"].count(b"\r\n"), 2)
+        self.assertGreater(plain["out/pdata.txt"].count(b"\r\n"), 2)
         # The settings file keeps the reals of the command file in the file
         # form, so a file written under one locale reads the same under
         # the other.
