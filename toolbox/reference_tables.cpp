@@ -21,25 +21,38 @@ using P = table_picker;
 constexpr int endpoint_table_type = 9;
 constexpr int editor_columns = 100;
 
-// The leading columns of a table type that hold the numbers of a point
-// table (0: none). The file holds them in the file form; the editor shows
-// and takes them in the locale's form, as a person reads and types them.
-int point_number_columns(const reference_table_type* type)
+// The columns (from 1) of a table type that hold numbers. The file holds
+// them in the file form, which their readers take whatever the locale;
+// the editor shows and takes them in the locale's form, as a person reads
+// and types them.
+std::vector<int> number_columns(const reference_table_type* type)
 {
-    if (type == nullptr) return 0;
-    for (const char* key : type->keys) {
-        if (std::string_view(key) == "XY_TABLE") return 2;
-        if (std::string_view(key) == "XY_PAIR_TABLE") return 4;
-    }
-    return 0;
+    static const std::map<std::string_view, std::vector<int>> columns = {
+        {"IDATA_1_SCALE_TABLE", {1, 2, 3}},
+        {"COLORFILL_TABLE", {1, 2}},
+        {"CONTOUR_LINE_TABLE", {1}},
+        {"DENSITY_TABLE", {2, 3, 4}},
+        {"BOREHOLE_SURVEY_TABLE", {1, 2, 3}},
+        {"FAULT_TABLE", {1, 2, 3, 4}},
+        {"IDWTB_SECTOR_TABLE", {1, 2, 3, 4, 5}},
+        {"LAND_GRID_TABLE", {4, 5, 6, 7, 8, 9, 10, 11, 12}},
+        {"SYMBOL_RANGE_TABLE", {1, 2, 4}},
+        {"POLYGON_TABLE", {1, 2}},
+        {"XY_TABLE", {1, 2}},
+        {"XY_PAIR_TABLE", {1, 2, 3, 4}},
+    };
+    if (type == nullptr || type->keys.empty()) return {};
+    const auto found = columns.find(type->keys.front());
+    return found == columns.end() ? std::vector<int>() : found->second;
 }
 
-// The numbers of a loaded point table in the locale's form; a field that
-// is no number, or reads as two, is shown as the file holds it.
-void show_point_numbers(datasheet_grid& grid, int columns)
+// The numbers of a loaded table in the locale's form; a field that is no
+// number, or reads as two, is shown as the file holds it.
+void show_numbers_in_locale_form(datasheet_grid& grid, const std::vector<int>& columns)
 {
     for (int r = 1; r < grid.RowCount(); ++r)
-        for (int c = 1; c <= columns && c < grid.ColCount(); ++c) {
+        for (const int c : columns) {
+            if (c >= grid.ColCount()) continue;
             std::string text = grid.Cell(c, r);
             trim_text(text);
             double value = 0;
@@ -47,6 +60,22 @@ void show_point_numbers(datasheet_grid& grid, int columns)
             double plain = 0;
             grid.SetCell(c, r, localize_separators(read_file_real(text, plain) ? text : format_file_real_exact(value)));
         }
+}
+
+// The grid's numbers as typed in the file form; other cells as they are.
+datasheet_grid with_numbers_in_file_form(const datasheet_grid& grid, const std::vector<int>& columns)
+{
+    datasheet_grid file_form = grid;
+    file_form.Visible = false;
+    for (int r = 1; r < file_form.RowCount(); ++r)
+        for (const int c : columns) {
+            if (c >= file_form.ColCount()) continue;
+            std::string text = file_form.Cell(c, r);
+            trim_text(text);
+            std::string plain;
+            if (typed_number_as_file_text(text, plain)) file_form.SetCell(c, r, plain);
+        }
+    return file_form;
 }
 }  // namespace
 
@@ -182,7 +211,7 @@ void data_editor::show()
         }
     }
     load_tab_text_into_grid(grid_, table_file_);
-    show_point_numbers(grid_, point_number_columns(type_));
+    show_numbers_in_locale_form(grid_, number_columns(type_));
     renumber_grid_rows(grid_);
     column_ = row_ = last_col_ = last_row_ = 1;
     grid_.Selection = {1, 1, 1, 1};
@@ -266,7 +295,7 @@ void data_editor::open_table()
     file_chosen_ = true;
     clear_cells();
     load_tab_text_into_grid(grid_, table_file_);
-    show_point_numbers(grid_, point_number_columns(type_));
+    show_numbers_in_locale_form(grid_, number_columns(type_));
     renumber_grid_rows(grid_);
     set_caption();
 }
@@ -343,18 +372,10 @@ bool data_editor::save_table()
     if (type_ && type_->blank_check > 0 && !check_blank_fields(type_->blank_check)) return false;
     datasheet_write_report report;
     io_error error;
-    if (const int columns = point_number_columns(type_)) {
+    if (const std::vector<int> columns = number_columns(type_); !columns.empty()) {
         // The numbers as typed go into the file in its own form; the grid
         // keeps showing them as the person typed them.
-        datasheet_grid file_form = grid_;
-        file_form.Visible = false;
-        for (int r = 1; r < file_form.RowCount(); ++r)
-            for (int c = 1; c <= columns && c < file_form.ColCount(); ++c) {
-                std::string text = file_form.Cell(c, r);
-                trim_text(text);
-                std::string plain;
-                if (typed_number_as_file_text(text, plain)) file_form.SetCell(c, r, plain);
-            }
+        datasheet_grid file_form = with_numbers_in_file_form(grid_, columns);
         error = save_grid_as_tab_text(file_form, table_file_, report);
         if (!error) grid_.Tag = 0;
     } else {

@@ -12,6 +12,8 @@
 #include "core/number_text.h"
 #include "core/settings_store.h"
 #include "datasheet/tab_text.h"
+#include "diagrams/symbol_range_table.h"
+#include "gridding/solid_modelling.h"
 #include "tests/support/test_env.h"
 #include "toolbox/polygon_plot.h"
 #include "toolbox/reference_tables.h"
@@ -128,8 +130,8 @@ TEST_F(ReferenceTableEditor, PointTablesShowTheLocaleAndSaveTheFileForm)
         // The grid goes on showing what was typed.
         EXPECT_EQ(e->grid().Cell(1, 3), c.typed_x);
     }
-    // The same for the point table's two columns; other tables keep their
-    // cells as typed.
+    // The same for the point table's two columns; a table without numbers
+    // keeps its cells as typed.
     set_locale_separators({",", "."});
     const std::string points = folder_ + "points.tab";
     test_env::write_file(points, "1.5\t2,5\tnote 1,5\r\n");
@@ -139,12 +141,62 @@ TEST_F(ReferenceTableEditor, PointTablesShowTheLocaleAndSaveTheFileForm)
     EXPECT_EQ(xy->grid().Cell(3, 1), "note 1,5");
     xy->save_option();
     EXPECT_EQ(test_env::read_file(points), "1.5\t2.5\tnote 1,5\t\r\n");
-    const std::string density = folder_ + "density.tab";
-    test_env::write_file(density, "Granite\t2,7\r\n");
-    auto other = shown(5, density);
+    const std::string descriptors = folder_ + "descriptors.tab";
+    test_env::write_file(descriptors, "Granite\t2,7\r\n");
+    auto other = shown(6, descriptors);
     EXPECT_EQ(other->grid().Cell(2, 1), "2,7");
     other->save_option();
-    EXPECT_EQ(test_env::read_file(density), "Granite\t2,7\t\r\n");
+    EXPECT_EQ(test_env::read_file(descriptors), "Granite\t2,7\t\r\n");
+    set_locale_separators(saved);
+}
+
+// Every table of numbers is saved in the file form from what a person
+// types under a comma locale, and its own reader, which takes the file
+// form only, reads the typed values back.
+TEST_F(ReferenceTableEditor, TablesOfNumbersAreSavedForTheirReaders)
+{
+    const locale_separators saved = current_locale_separators();
+    set_locale_separators({",", "."});
+    struct table_case {
+        int type;
+        const char* bytes;
+        int column;          // a cell typed into row 1
+        const char* typed;
+        const char* saved;
+    };
+    const table_case cases[] = {
+        {17, "0\t10\t14/Green\t0.1\r\n", 4, "0,15", "0\t10\t14/Green\t0.15\t\r\n"},
+        {11, "0\t90\t0\t45\t1000\r\n", 5, "1.250,5", "0\t90\t0\t45\t1250.5\t\r\n"},
+        {0, "0\t0.5\t10\r\n", 2, "0,75", "0\t0.75\t10\t\r\n"},
+        {4, "100.5\tSOLID/1/Blue\tTop\r\n", 1, "-0,5", "-0.5\tSOLID/1/Blue\tTop\t\r\n"},
+        {7, "0\t0\t90\r\n", 3, "88,5", "0\t0\t88.5\t\r\n"},
+    };
+    for (const table_case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const std::string file = folder_ + "numbers.tab";
+        test_env::write_file(file, c.bytes);
+        auto e = shown(c.type, file);
+        type_cell(*e, c.column, 1, c.typed);
+        e->save_option();
+        EXPECT_EQ(test_env::read_file(file), c.saved);
+    }
+    // The readers of the symbol range and sector tables take the file form
+    // alone: what the editor saved reads as typed.
+    test_env::write_file(folder_ + "range.tab", "0\t10\t14/Green\t0.1\r\n");
+    auto range = shown(17, folder_ + "range.tab");
+    type_cell(*range, 4, 1, "0,15");
+    range->save_option();
+    const symbol_ranges ranges = read_symbol_range_table(test_env::read_file(folder_ + "range.tab"));
+    ASSERT_EQ(ranges.entries.size(), 1u);
+    EXPECT_EQ(ranges.entries[0].size, 0.15);
+    test_env::write_file(folder_ + "sectors.tab", "0\t90\t0\t45\t1000\r\n");
+    auto sectors = shown(11, folder_ + "sectors.tab");
+    type_cell(*sectors, 5, 1, "1.250,5");
+    sectors->save_option();
+    std::vector<idwtb_row> rows;
+    EXPECT_FALSE(parse_idwtb_table(test_env::read_file(folder_ + "sectors.tab"), "sectors.tab", 1, rows));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].maximum_distance, 1250.5);
     set_locale_separators(saved);
 }
 
