@@ -46,36 +46,79 @@ std::vector<int> number_columns(const reference_table_type* type)
     return found == columns.end() ? std::vector<int>() : found->second;
 }
 
-// The numbers of a loaded table in the locale's form; a field that is no
-// number, or reads as two, is shown as the file holds it.
-void show_numbers_in_locale_form(datasheet_grid& grid, const std::vector<int>& columns)
+// The columns whose cells hold a list of numbers separated by blanks (the
+// land grid's point stream), converted number by number.
+std::vector<int> number_list_columns(const reference_table_type* type)
 {
-    for (int r = 1; r < grid.RowCount(); ++r)
-        for (const int c : columns) {
-            if (c >= grid.ColCount()) continue;
-            std::string text = grid.Cell(c, r);
-            trim_text(text);
-            double value = 0;
-            if (read_table_number_field(text, value) != table_number_field::number) continue;
-            double plain = 0;
-            grid.SetCell(c, r, localize_separators(read_file_real(text, plain) ? text : format_file_real_exact(value)));
-        }
+    if (type == nullptr || type->keys.empty() || std::string_view(type->keys.front()) != "LAND_GRID_TABLE") return {};
+    return {14};
 }
 
-// The grid's numbers as typed in the file form; other cells as they are.
-datasheet_grid with_numbers_in_file_form(const datasheet_grid& grid, const std::vector<int>& columns)
+// Each blank-separated piece of the text through convert; the blanks stay.
+template <class Convert>
+std::string convert_pieces(const std::string& text, Convert convert)
 {
-    datasheet_grid file_form = grid;
-    file_form.Visible = false;
-    for (int r = 1; r < file_form.RowCount(); ++r)
-        for (const int c : columns) {
-            if (c >= file_form.ColCount()) continue;
-            std::string text = file_form.Cell(c, r);
-            trim_text(text);
-            std::string plain;
-            if (typed_number_as_file_text(text, plain)) file_form.SetCell(c, r, plain);
+    std::string out, piece;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == ' ') {
+            if (!piece.empty()) out += convert(piece);
+            piece.clear();
+            if (i < text.size()) out += ' ';
+        } else {
+            piece += text[i];
         }
-    return file_form;
+    }
+    return out;
+}
+
+std::string number_in_locale_form(const std::string& text)
+{
+    double value = 0;
+    if (read_table_number_field(text, value) != table_number_field::number) return text;
+    double plain = 0;
+    std::string t = text;
+    trim_text(t);
+    return localize_separators(read_file_real(t, plain) ? t : format_file_real_exact(value));
+}
+
+std::string number_in_file_form(const std::string& text)
+{
+    std::string t = text;
+    trim_text(t);
+    std::string plain;
+    return typed_number_as_file_text(t, plain) ? plain : text;
+}
+
+// The numbers of a loaded table in the locale's form; a field that is no
+// number, or reads as two, is shown as the file holds it.
+void show_numbers_in_locale_form(datasheet_grid& grid, const reference_table_type* type)
+{
+    const std::vector<int> single = number_columns(type), lists = number_list_columns(type);
+    for (int r = 1; r < grid.RowCount(); ++r) {
+        for (const int c : single)
+            if (c < grid.ColCount()) grid.SetCell(c, r, number_in_locale_form(grid.Cell(c, r)));
+        for (const int c : lists)
+            if (c < grid.ColCount()) grid.SetCell(c, r, convert_pieces(grid.Cell(c, r), number_in_locale_form));
+    }
+}
+
+// The grid with its numbers as typed in the file form; other cells as
+// they are. False when the table has no numbers.
+bool with_numbers_in_file_form(const datasheet_grid& grid, const reference_table_type* type,
+                               datasheet_grid& file_form)
+{
+    const std::vector<int> single = number_columns(type), lists = number_list_columns(type);
+    if (single.empty() && lists.empty()) return false;
+    file_form = grid;
+    file_form.Visible = false;
+    for (int r = 1; r < file_form.RowCount(); ++r) {
+        for (const int c : single)
+            if (c < file_form.ColCount()) file_form.SetCell(c, r, number_in_file_form(file_form.Cell(c, r)));
+        for (const int c : lists)
+            if (c < file_form.ColCount())
+                file_form.SetCell(c, r, convert_pieces(file_form.Cell(c, r), number_in_file_form));
+    }
+    return true;
 }
 }  // namespace
 
@@ -211,7 +254,7 @@ void data_editor::show()
         }
     }
     load_tab_text_into_grid(grid_, table_file_);
-    show_numbers_in_locale_form(grid_, number_columns(type_));
+    show_numbers_in_locale_form(grid_, type_);
     renumber_grid_rows(grid_);
     column_ = row_ = last_col_ = last_row_ = 1;
     grid_.Selection = {1, 1, 1, 1};
@@ -295,7 +338,7 @@ void data_editor::open_table()
     file_chosen_ = true;
     clear_cells();
     load_tab_text_into_grid(grid_, table_file_);
-    show_numbers_in_locale_form(grid_, number_columns(type_));
+    show_numbers_in_locale_form(grid_, type_);
     renumber_grid_rows(grid_);
     set_caption();
 }
@@ -372,10 +415,10 @@ bool data_editor::save_table()
     if (type_ && type_->blank_check > 0 && !check_blank_fields(type_->blank_check)) return false;
     datasheet_write_report report;
     io_error error;
-    if (const std::vector<int> columns = number_columns(type_); !columns.empty()) {
+    datasheet_grid file_form;
+    if (with_numbers_in_file_form(grid_, type_, file_form)) {
         // The numbers as typed go into the file in its own form; the grid
         // keeps showing them as the person typed them.
-        datasheet_grid file_form = with_numbers_in_file_form(grid_, columns);
         error = save_grid_as_tab_text(file_form, table_file_, report);
         if (!error) grid_.Tag = 0;
     } else {

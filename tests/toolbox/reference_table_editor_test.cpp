@@ -170,6 +170,11 @@ TEST_F(ReferenceTableEditor, TablesOfNumbersAreSavedForTheirReaders)
         {0, "0\t0.5\t10\r\n", 2, "0,75", "0\t0.75\t10\t\r\n"},
         {4, "100.5\tSOLID/1/Blue\tTop\r\n", 1, "-0,5", "-0.5\tSOLID/1/Blue\tTop\t\r\n"},
         {7, "0\t0\t90\r\n", 3, "88,5", "0\t0\t88.5\t\r\n"},
+        // The land grid's corners and its point stream, a list of numbers.
+        {12, "1W\t1N\t31\t-104.1\t40\t-104.1\t40.01\t-104.09\t40.01\t-104.09\t40\t640.00\t2\t-104.1 40 \r\n", 14,
+         "-104,113256 40,01449 -104,09 40,0 ",
+         "1W\t1N\t31\t-104.1\t40\t-104.1\t40.01\t-104.09\t40.01\t-104.09\t40\t640.00\t2\t"
+         "-104.113256 40.01449 -104.09 40.0 \t\r\n"},
     };
     for (const table_case& c : cases) {
         SCOPED_TRACE(c.type);
@@ -180,6 +185,17 @@ TEST_F(ReferenceTableEditor, TablesOfNumbersAreSavedForTheirReaders)
         e->save_option();
         EXPECT_EQ(test_env::read_file(file), c.saved);
     }
+    // What the land-grid import puts into the grid in the locale's form is
+    // saved in the file form too.
+    test_env::write_file(folder_ + "land.tab", "");
+    auto land = shown(12, folder_ + "land.tab");
+    const char* imported[] = {"1W", "1N", "31", "-104,1", "40,0", "-104,1", "40,01", "-104,09", "40,01", "-104,09",
+                              "40,0", "640,0", "1", "-104,1 40,0 "};
+    for (int c = 1; c <= 14; ++c) land->grid().SetCell(c, 1, imported[c - 1]);
+    land->set_modified();
+    land->save_option();
+    EXPECT_EQ(test_env::read_file(folder_ + "land.tab"),
+              "1W\t1N\t31\t-104.1\t40.0\t-104.1\t40.01\t-104.09\t40.01\t-104.09\t40.0\t640.0\t1\t-104.1 40.0 \t\r\n");
     // The readers of the symbol range and sector tables take the file form
     // alone: what the editor saved reads as typed.
     test_env::write_file(folder_ + "range.tab", "0\t10\t14/Green\t0.1\r\n");
