@@ -11,12 +11,13 @@ commands' outputs), so the same bytes show they read the same values
 under both locales; the other installed tables are read under both
 locales by the tests of their readers.
 
-The statistics reports (grid, solid model, I-Data and P-Data track
-statistics) are made by runs of their own, since each rewrites the one
-file Untitled.Txt of the project folder. They are texts a person reads
+The reports that rewrite one fixed file of the project folder (the
+grid, solid model, track and datasheet-column statistics in Untitled.Txt,
+the expense report in report.txt) are made by runs of their own. The
+statistics reports and CLUSTER's dissimilarities are texts a person reads
 and write their numbers with the locale's separators on purpose, so they
 are listed in TIME_OR_LOCALE_FILES and compared number by number with
-the separators swapped. The workbooks (.xlsx carry the time they were
+the separators swapped; the expense report is equal byte for byte. The workbooks (.xlsx carry the time they were
 made) are left out of the run. The texts that a drawing shows a person
 (the acreage labels of SECTION_MAP, "(640,0)" under German settings, and
 the axis labels of a profile's border, which its DXF drawing and its scene
@@ -36,10 +37,11 @@ GRID_FORMATS = (3, 4, 11, 12, 16, 20, 21, 24, 25, 26, 29, 37)
 # Outputs that differ between runs by design: the statistics reports are
 # texts a person reads, written with the locale's decimal and thousand
 # separators as their commands lay them out (grid, solid model and track
-# statistics). They are compared number by number with the separators
-# swapped instead.
+# statistics, the univariate statistics of a datasheet column, and the
+# dissimilarities of CLUSTER). They are compared number by number with the
+# separators swapped instead.
 TIME_OR_LOCALE_FILES = {"report/grid_stats.txt", "report/solid_stats.txt", "report/idata_stats.txt",
-                        "report/pdata_stats.txt"}
+                        "report/pdata_stats.txt", "report/univariate.txt", "out/cluster.txt"}
 # What the program keeps of its own run rather than writes for the user.
 RUN_FILES = {"OV2006_Log.txt", "Version.txt", "MenuItems.tmp"}
 
@@ -113,28 +115,47 @@ def sweep_commands(folder):
                   "DEFINE: %s EDIT_FILE F" % section, "DEFINE: %s OUTPUT_TYPE 2" % section,
                   "DEFINE: %s DELIMITER 9" % section, "DEFINE: %s INCLUDE_TITLES T" % section,
                   "DEFINE: %s REPORT_NAME %s" % (section, out(kind.lower() + ".txt")), "EXECUTE: " + section]
+    # The dissimilarities of the samples' two value columns.
+    lines += ["DATASHEET: " + out("samples.atd"), "DEFINE: CLUSTER ID_COLUMN 1", "DEFINE: CLUSTER START_COLUMN 2",
+              "DEFINE: CLUSTER END_COLUMN 3", "DEFINE: CLUSTER OUTPUT_FILE " + out("cluster.txt"), "EXECUTE: CLUSTER"]
     # Settings of every kind of number, written back into the settings file.
     lines += ["DEFINE: GRID_EXPORT DXF_SKIRT_ELEVATION -0.125"]
     return lines
 
 
 def report_runs(folder):
-    """The statistics reports, which every run writes as the one file
-    "Untitled.Txt" of the project folder: report name -> the lines of a run
-    of its own on the project the sweep made."""
+    """The reports that each run writes to one fixed file of the project
+    folder ("Untitled.Txt", "report.txt"): report name -> the lines of a run
+    of its own on the project the sweep made, and the file's name (in any
+    case)."""
     out = lambda name: os.path.join(folder, name)
     univariate = ["DEFINE: UNIVARIATE MIN_FILTER F", "DEFINE: UNIVARIATE MAX_FILTER F"]
     return {
-        "grid_stats.txt": ["DEFINE: GRID_STATS INPUT_FILE " + out("nodes.grd"),
-                           "DEFINE: GRID_STATS COMPUTE_DEVIATION T", "DEFINE: GRID_STATS DIRECTIONAL_ANALYSES T",
-                           "EXECUTE: GRID_STATS"],
-        "solid_stats.txt": ["DEFINE: MODSTATS INPUT_FILE " + out("stats.mod"), "DEFINE: MODSTATS OUTPUT_PERCENT T",
-                            "DEFINE: MODSTATS CONVERSION_FACTOR 2.5", "EXECUTE: SOLID_STATS"],
-        "idata_stats.txt": univariate + ["DEFINE: IDATA_STATS TRACK 1", "DEFINE: IDATA_STATS PRIMARY_TITLE Copper",
-                                         "DEFINE: IDATA_STATS SECONDARY_TITLE", "EXECUTE: IDATA_STATS"],
-        "pdata_stats.txt": univariate + ["DEFINE: PDATA_STATS TRACK 1", "DEFINE: PDATA_STATS PRIMARY_TITLE Gamma",
-                                         "DEFINE: PDATA_STATS SECONDARY_TITLE", "EXECUTE: PDATA_STATS"],
+        "grid_stats.txt": (["DEFINE: GRID_STATS INPUT_FILE " + out("nodes.grd"),
+                            "DEFINE: GRID_STATS COMPUTE_DEVIATION T", "DEFINE: GRID_STATS DIRECTIONAL_ANALYSES T",
+                            "EXECUTE: GRID_STATS"], "untitled.txt"),
+        "solid_stats.txt": (["DEFINE: MODSTATS INPUT_FILE " + out("stats.mod"), "DEFINE: MODSTATS OUTPUT_PERCENT T",
+                             "DEFINE: MODSTATS CONVERSION_FACTOR 2.5", "EXECUTE: SOLID_STATS"], "untitled.txt"),
+        "idata_stats.txt": (univariate + ["DEFINE: IDATA_STATS TRACK 1", "DEFINE: IDATA_STATS PRIMARY_TITLE Copper",
+                                          "DEFINE: IDATA_STATS SECONDARY_TITLE", "EXECUTE: IDATA_STATS"],
+                            "untitled.txt"),
+        "pdata_stats.txt": (univariate + ["DEFINE: PDATA_STATS TRACK 1", "DEFINE: PDATA_STATS PRIMARY_TITLE Gamma",
+                                          "DEFINE: PDATA_STATS SECONDARY_TITLE", "EXECUTE: PDATA_STATS"],
+                            "untitled.txt"),
+        "univariate.txt": (["DATASHEET: " + out("samples.atd"), "DEFINE: UNIVARIATE INPUT_COLUMN 2"] + univariate +
+                           ["DEFINE: IDATA_STATS PRIMARY_TITLE Samples", "DEFINE: IDATA_STATS SECONDARY_TITLE",
+                            "EXECUTE: UNIVARIATE"], "untitled.txt"),
+        "expenses.txt": (["DATASHEET: " + out("expenses.atd"), "EXECUTE: EXPENSES"], "report.txt"),
     }
+
+
+def write_report_sheets(folder):
+    """The datasheets of the reports: whole numbers, which a person types
+    the same in every locale (the sweep's note on typed cells)."""
+    with open(os.path.join(folder, "samples.atd"), "w", newline="") as f:
+        f.write("".join("S-%d\t%d\t%d\r\n" % (i, (i * 37) % 101 - 20, 1000 + 7 * i) for i in range(1, 40)))
+    with open(os.path.join(folder, "expenses.atd"), "w", newline="") as f:
+        f.write("1\t12\tOV-Travel\tY\r\n2\t1234\tOV-TRAVEL\tN\r\n3\t7\tRR-Repairs\tY\r\n4\t5\tOther\tY\r\n")
 
 
 # The numbers of a text: digits with separators between them.
@@ -168,6 +189,7 @@ class LocaleSweep(unittest.TestCase):
                     for i in range(3)])
         write_grid(os.path.join(folder, "surface.grd"), 0.0, 0.0, 10.0,
                    [[100.5 + 7 * i + 3.25 * j * j for j in range(5)] for i in range(5)])
+        write_report_sheets(folder)
         # A solid model of fractional values, one of them null.
         values = {(i, j, k): 1.5 * i + 0.25 * j + 1000.125 * k for i in range(3) for j in range(2) for k in range(2)}
         values[(2, 1, 1)] = -1e27
@@ -186,16 +208,16 @@ class LocaleSweep(unittest.TestCase):
         home = run.home.encode()
         files = {}
         project = os.path.join(runs, "fixture")
-        for name, lines in report_runs(folder).items():
+        for name, (lines, report) in report_runs(folder).items():
             for old in os.listdir(project):
-                if old.lower() == "untitled.txt":
+                if old.lower() == report:
                     os.remove(os.path.join(project, old))
             command_file = os.path.join(runs, name.replace(".txt", ".kcl"))
             rc, out, report_log = run.run_command_file(command_file, "\n".join(["PROJECT: fixture"] + lines +
                                                                              ["EXIT:", ""]))
             self.assertEqual(rc, 0, out + report_log[-3000:].encode())
             log += report_log
-            written = [n for n in os.listdir(project) if n.lower() == "untitled.txt"]
+            written = [n for n in os.listdir(project) if n.lower() == report]
             self.assertEqual(len(written), 1, "%s: %s" % (name, report_log[-2000:]))
             with open(os.path.join(project, written[0]), "rb") as f:
                 files["report/" + name] = f.read().replace(home, b"<HOME>")
@@ -219,7 +241,8 @@ class LocaleSweep(unittest.TestCase):
                 "out/lith.txt", "out/strat.txt", "out/exchange.txt", "out/profile.vs6", "out/sections.vs6",
                 "out/sheet_tab.txt", "out/sheet_comma.txt", "out/fence.xml", "out/profile.dxf",
                 "out/plot3d.xml", "out/contacts.shp", "out/contacts.shx", "out/contacts.dbf",
-                "out/idata.txt", "out/pdata.txt", "user/MenuSettings.ini"] + sorted(TIME_OR_LOCALE_FILES):
+                "out/idata.txt", "out/pdata.txt", "report/expenses.txt",
+                "user/MenuSettings.ini"] + sorted(TIME_OR_LOCALE_FILES):
             self.assertIn(name, plain, sorted(plain))
         self.assertEqual(sorted(plain), sorted(german))
         differing = [name for name in sorted(plain)
@@ -232,12 +255,15 @@ class LocaleSweep(unittest.TestCase):
                                                                 b[max(0, at - 40):at + 40]))
         self.assertEqual(differing, [], "\n".join(details))
         # The reports that follow the locale hold the same numbers, each
-        # with the German separators, and say so.
+        # with the German separators where they have any.
         for name in sorted(TIME_OR_LOCALE_FILES):
             self.assertTrue(same_but_separators(plain[name], german[name]),
                             "%s\nC:\n%s\nde_DE:\n%s" % (name, plain[name].decode("utf-8", "replace"),
                                                         german[name].decode("utf-8", "replace")))
         self.assertIn(b"Grid Model Statistics", plain["report/grid_stats.txt"])
+        self.assertIn(b"Univariate Statistics:", plain["report/univariate.txt"])
+        self.assertIn(b"   OV-TRAVEL", plain["report/expenses.txt"])
+        self.assertIn(b"1246.00", plain["report/expenses.txt"])
         self.assertIn(b"Maximum node value ..................... 1.003,125", german["report/solid_stats.txt"])
         # The track reports hold their values.
         self.assertGreater(plain["out/idata.txt"].count(b"\r\n"), 2)
