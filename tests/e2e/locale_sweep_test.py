@@ -12,8 +12,8 @@ under both locales; the other installed tables are read under both
 locales by the tests of their readers.
 
 The reports that rewrite one fixed file of the project folder (the
-grid, solid model, track and datasheet-column statistics in Untitled.Txt,
-the expense report in report.txt) are made by runs of their own. The
+grid, solid model, track and datasheet-column statistics and the
+volumetric report in Untitled.Txt, the expense report in report.txt) are made by runs of their own. The
 statistics reports and CLUSTER's dissimilarities are texts a person reads
 and write their numbers with the locale's separators on purpose, so they
 are listed in TIME_OR_LOCALE_FILES and compared number by number with
@@ -37,11 +37,16 @@ GRID_FORMATS = (3, 4, 11, 12, 16, 20, 21, 24, 25, 26, 29, 37)
 # Outputs that differ between runs by design: the statistics reports are
 # texts a person reads, written with the locale's decimal and thousand
 # separators as their commands lay them out (grid, solid model and track
-# statistics, the univariate statistics of a datasheet column, and the
-# dissimilarities of CLUSTER). They are compared number by number with the
+# statistics, the univariate statistics of a datasheet column, the
+# volumetric report of EZ_VOLUME and the dissimilarities of CLUSTER). They are compared number by number with the
 # separators swapped instead.
 TIME_OR_LOCALE_FILES = {"report/grid_stats.txt", "report/solid_stats.txt", "report/idata_stats.txt",
-                        "report/pdata_stats.txt", "report/univariate.txt", "out/cluster.txt"}
+                        "report/pdata_stats.txt", "report/univariate.txt", "report/volume.txt",
+                        "out/cluster.txt"}
+# The triangulation under EZ_VOLUME raises every point by a random step of
+# at most a 100,000th of the thickness range, drawn afresh in each run, so
+# its volumes agree to that part only.
+RANDOM_STEP_FILES = {"report/volume.txt": 1e-4}
 # What the program keeps of its own run rather than writes for the user.
 RUN_FILES = {"OV2006_Log.txt", "Version.txt", "MenuItems.tmp"}
 
@@ -146,6 +151,10 @@ def report_runs(folder):
                            ["DEFINE: IDATA_STATS PRIMARY_TITLE Samples", "DEFINE: IDATA_STATS SECONDARY_TITLE",
                             "EXECUTE: UNIVARIATE"], "untitled.txt"),
         "expenses.txt": (["DATASHEET: " + out("expenses.atd"), "EXECUTE: EXPENSES"], "report.txt"),
+        "volume.txt": (["DATASHEET: " + out("thickness.atd"), "DEFINE: EZVOLUME X_COLUMN 1",
+                        "DEFINE: EZVOLUME Y_COLUMN 2", "DEFINE: EZVOLUME THICKNESS_COLUMN 3",
+                        "DEFINE: EZVOLUME DENSITY_FACTOR 2.5", "DEFINE: EZVOLUME FILTER F",
+                        "DEFINE: DECLUSTER DECLUSTER F", "EXECUTE: EZ_VOLUME"], "untitled.txt"),
     }
 
 
@@ -156,6 +165,8 @@ def write_report_sheets(folder):
         f.write("".join("S-%d\t%d\t%d\r\n" % (i, (i * 37) % 101 - 20, 1000 + 7 * i) for i in range(1, 40)))
     with open(os.path.join(folder, "expenses.atd"), "w", newline="") as f:
         f.write("1\t12\tOV-Travel\tY\r\n2\t1234\tOV-TRAVEL\tN\r\n3\t7\tRR-Repairs\tY\r\n4\t5\tOther\tY\r\n")
+    with open(os.path.join(folder, "thickness.atd"), "w", newline="") as f:
+        f.write("".join("%d\t%d\t%d\r\n" % (x, y, 3 + (x * y) % 7) for x in (0, 40, 90, 150) for y in (0, 70, 130)))
 
 
 # The numbers of a text: digits with separators between them.
@@ -163,13 +174,19 @@ NUMBER = re.compile(rb"\d+(?:[.,]\d+)*")
 SWAP_SEPARATORS = bytes.maketrans(b".,", b",.")
 
 
-def same_but_separators(plain, german):
+def same_but_separators(plain, german, tolerance=0.0):
     """True when the two texts are the same but for numbers that the German
-    one writes with the separators swapped ("1,234.5" and "1.234,5")."""
+    one writes with the separators swapped ("1,234.5" and "1.234,5"); with a
+    tolerance, numbers may differ by that part of their size."""
     if NUMBER.split(plain) != NUMBER.split(german):
         return False
-    return all(a == b or a.translate(SWAP_SEPARATORS) == b
-               for a, b in zip(NUMBER.findall(plain), NUMBER.findall(german)))
+    for a, b in zip(NUMBER.findall(plain), NUMBER.findall(german)):
+        if a == b or a.translate(SWAP_SEPARATORS) == b:
+            continue
+        x, y = float(a.replace(b",", b"")), float(b.translate(SWAP_SEPARATORS).replace(b",", b""))
+        if abs(x - y) > tolerance * abs(x):
+            return False
+    return True
 
 
 class LocaleSweep(unittest.TestCase):
@@ -257,13 +274,14 @@ class LocaleSweep(unittest.TestCase):
         # The reports that follow the locale hold the same numbers, each
         # with the German separators where they have any.
         for name in sorted(TIME_OR_LOCALE_FILES):
-            self.assertTrue(same_but_separators(plain[name], german[name]),
+            self.assertTrue(same_but_separators(plain[name], german[name], RANDOM_STEP_FILES.get(name, 0.0)),
                             "%s\nC:\n%s\nde_DE:\n%s" % (name, plain[name].decode("utf-8", "replace"),
                                                         german[name].decode("utf-8", "replace")))
         self.assertIn(b"Grid Model Statistics", plain["report/grid_stats.txt"])
         self.assertIn(b"Univariate Statistics:", plain["report/univariate.txt"])
         self.assertIn(b"   OV-TRAVEL", plain["report/expenses.txt"])
         self.assertIn(b"1246.00", plain["report/expenses.txt"])
+        self.assertIn(b"Volumetric Report:", plain["report/volume.txt"])
         self.assertIn(b"Maximum node value ..................... 1.003,125", german["report/solid_stats.txt"])
         # The track reports hold their values.
         self.assertGreater(plain["out/idata.txt"].count(b"\r\n"), 2)
