@@ -13,7 +13,8 @@ locales by the tests of their readers.
 
 The reports that rewrite one fixed file of the project folder (the
 grid, solid model, track and datasheet-column statistics and the
-volumetric report in Untitled.Txt, the expense report in report.txt) are made by runs of their own. The
+volumetric report in Untitled.Txt, the expense report in report.txt, the
+pit extraction's report in the user folder's Untitled.Txt) are made by runs of their own. The
 statistics reports and CLUSTER's dissimilarities are texts a person reads
 and write their numbers with the locale's separators on purpose, so they
 are listed in TIME_OR_LOCALE_FILES and compared number by number with
@@ -29,6 +30,7 @@ import unittest
 
 from grid_map_test import write_grid
 from solidtools_test import write_model
+import pit_test
 from ov_run import FIXTURE_PROJECT, ProgramRun, require_locale
 
 # Grid export formats (GRID_EXPORT FORMAT): ESRI ASCII, Surfer ASCII and
@@ -38,11 +40,12 @@ GRID_FORMATS = (3, 4, 11, 12, 16, 20, 21, 24, 25, 26, 29, 37)
 # texts a person reads, written with the locale's decimal and thousand
 # separators as their commands lay them out (grid, solid model and track
 # statistics, the univariate statistics of a datasheet column, the
-# volumetric report of EZ_VOLUME and the dissimilarities of CLUSTER). They are compared number by number with the
+# volumetric report of EZ_VOLUME, the pit extraction's report and the
+# dissimilarities of CLUSTER). They are compared number by number with the
 # separators swapped instead.
 TIME_OR_LOCALE_FILES = {"report/grid_stats.txt", "report/solid_stats.txt", "report/idata_stats.txt",
                         "report/pdata_stats.txt", "report/univariate.txt", "report/volume.txt",
-                        "out/cluster.txt"}
+                        "report/pit.txt", "out/cluster.txt"}
 # The triangulation under EZ_VOLUME raises every point by a random step of
 # at most a 100,000th of the thickness range, drawn afresh in each run, so
 # its volumes agree to that part only.
@@ -151,6 +154,15 @@ def report_runs(folder):
                            ["DEFINE: IDATA_STATS PRIMARY_TITLE Samples", "DEFINE: IDATA_STATS SECONDARY_TITLE",
                             "EXECUTE: UNIVARIATE"], "untitled.txt"),
         "expenses.txt": (["DATASHEET: " + out("expenses.atd"), "EXECUTE: EXPENSES"], "report.txt"),
+        "pit.txt": (["DEFINE: GRIDMAP CREATE_DIAGRAM F", "DEFINE: GENERIC_BLOCK_DIAGRAM INCLUDE_BLOCK_DIAGRAM F",
+                     "DEFINE: EXTRACT INPUT_GRID " + out("ground.grd"), "DEFINE: EXTRACT INPUT_MODEL " + out("grades.mod"),
+                     "DEFINE: EXTRACT OUTPUT_GRID " + out("pit.grd"), "DEFINE: EXTRACT OUTPUT_MODEL " + out("pit.mod"),
+                     "DEFINE: EXTRACT THRESHOLD_MIN 1.5", "DEFINE: EXTRACT THRESHOLD_MAX 10",
+                     "DEFINE: EXTRACT DENSITY 2.25", "DEFINE: EXTRACT TARGET_NAME Ore", "DEFINE: EXTRACT PIT_NAME Pit",
+                     "DEFINE: EXTRACT LENGTH_UNITS Meters", "DEFINE: EXTRACT MASS_UNITS Tonnes",
+                     "DEFINE: EXTRACT MAX_DEPTH_FILTER F", "DEFINE: EXTRACT MAX_SLOPE -42.5",
+                     "DEFINE: EXTRACT ADD_BENCHES F", "DEFINE: EXTRACT ADD_BUFFER F", "DEFINE: EXTRACT OPTIMIZE F",
+                     "EXECUTE: EXTRACT_SOLID"], "user:untitled.txt"),
         "volume.txt": (["DATASHEET: " + out("thickness.atd"), "DEFINE: EZVOLUME X_COLUMN 1",
                         "DEFINE: EZVOLUME Y_COLUMN 2", "DEFINE: EZVOLUME THICKNESS_COLUMN 3",
                         "DEFINE: EZVOLUME DENSITY_FACTOR 2.5", "DEFINE: EZVOLUME FILTER F",
@@ -207,6 +219,10 @@ class LocaleSweep(unittest.TestCase):
         write_grid(os.path.join(folder, "surface.grd"), 0.0, 0.0, 10.0,
                    [[100.5 + 7 * i + 3.25 * j * j for j in range(5)] for i in range(5)])
         write_report_sheets(folder)
+        # A ground surface over a model of grades for the pit's extraction.
+        write_grid(os.path.join(folder, "ground.grd"), pit_test.X0, pit_test.Y0, pit_test.DX,
+                   [[pit_test.ground(i, j) for j in range(pit_test.NY)] for i in range(pit_test.NX)])
+        pit_test.write_model(os.path.join(folder, "grades.mod"))
         # A solid model of fractional values, one of them null.
         values = {(i, j, k): 1.5 * i + 0.25 * j + 1000.125 * k for i in range(3) for j in range(2) for k in range(2)}
         values[(2, 1, 1)] = -1e27
@@ -226,18 +242,24 @@ class LocaleSweep(unittest.TestCase):
         files = {}
         project = os.path.join(runs, "fixture")
         for name, (lines, report) in report_runs(folder).items():
-            for old in os.listdir(project):
+            # The user folder's reports are taken out of it, so that only
+            # the report's own entry holds them.
+            where = run.user_folder if report.startswith("user:") else project
+            report = report.split(":")[-1]
+            for old in os.listdir(where):
                 if old.lower() == report:
-                    os.remove(os.path.join(project, old))
+                    os.remove(os.path.join(where, old))
             command_file = os.path.join(runs, name.replace(".txt", ".kcl"))
             rc, out, report_log = run.run_command_file(command_file, "\n".join(["PROJECT: fixture"] + lines +
                                                                              ["EXIT:", ""]))
             self.assertEqual(rc, 0, out + report_log[-3000:].encode())
             log += report_log
-            written = [n for n in os.listdir(project) if n.lower() == report]
+            written = [n for n in os.listdir(where) if n.lower() == report]
             self.assertEqual(len(written), 1, "%s: %s" % (name, report_log[-2000:]))
-            with open(os.path.join(project, written[0]), "rb") as f:
+            with open(os.path.join(where, written[0]), "rb") as f:
                 files["report/" + name] = f.read().replace(home, b"<HOME>")
+            if where == run.user_folder:
+                os.remove(os.path.join(where, written[0]))
         for base, label in ((folder, "out/"), (run.user_folder, "user/")):
             for name in sorted(os.listdir(base)):
                 path = os.path.join(base, name)
@@ -282,6 +304,8 @@ class LocaleSweep(unittest.TestCase):
         self.assertIn(b"   OV-TRAVEL", plain["report/expenses.txt"])
         self.assertIn(b"1246.00", plain["report/expenses.txt"])
         self.assertIn(b"Volumetric Report:", plain["report/volume.txt"])
+        self.assertIn(b"Tonnes", plain["report/pit.txt"])
+        self.assertIn("out/pit.grd", plain)
         self.assertIn(b"Maximum node value ..................... 1.003,125", german["report/solid_stats.txt"])
         # The track reports hold their values.
         self.assertGreater(plain["out/idata.txt"].count(b"\r\n"), 2)
