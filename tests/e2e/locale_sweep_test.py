@@ -14,7 +14,7 @@ locales by the tests of their readers.
 The reports that rewrite one fixed file of the project folder (the
 grid, solid model, track and datasheet-column statistics and the
 volumetric report in Untitled.Txt, the expense report in report.txt, the
-pit extraction's report in the user folder's Untitled.Txt) are made by runs of their own. The
+2D reserves and pit extraction reports in the user folder's Untitled.Txt) are made by runs of their own. The
 statistics reports and CLUSTER's dissimilarities are texts a person reads
 and write their numbers with the locale's separators on purpose, so they
 are listed in TIME_OR_LOCALE_FILES and compared number by number with
@@ -40,12 +40,12 @@ GRID_FORMATS = (3, 4, 11, 12, 16, 20, 21, 24, 25, 26, 29, 37)
 # texts a person reads, written with the locale's decimal and thousand
 # separators as their commands lay them out (grid, solid model and track
 # statistics, the univariate statistics of a datasheet column, the
-# volumetric report of EZ_VOLUME, the pit extraction's report and the
-# dissimilarities of CLUSTER). They are compared number by number with the
+# volumetric reports of EZ_VOLUME and RESERVES_2D, the pit extraction's
+# report and the dissimilarities of CLUSTER). They are compared number by number with the
 # separators swapped instead.
 TIME_OR_LOCALE_FILES = {"report/grid_stats.txt", "report/solid_stats.txt", "report/idata_stats.txt",
                         "report/pdata_stats.txt", "report/univariate.txt", "report/volume.txt",
-                        "report/pit.txt", "out/cluster.txt"}
+                        "report/pit.txt", "report/reserves.txt", "out/cluster.txt"}
 # The triangulation under EZ_VOLUME raises every point by a random step of
 # at most a 100,000th of the thickness range, drawn afresh in each run, so
 # its volumes agree to that part only.
@@ -163,6 +163,20 @@ def report_runs(folder):
                      "DEFINE: EXTRACT MAX_DEPTH_FILTER F", "DEFINE: EXTRACT MAX_SLOPE -42.5",
                      "DEFINE: EXTRACT ADD_BENCHES F", "DEFINE: EXTRACT ADD_BUFFER F", "DEFINE: EXTRACT OPTIMIZE F",
                      "EXECUTE: EXTRACT_SOLID"], "user:untitled.txt"),
+        "reserves.txt": (["DATASHEET: " + out("reserves.atd"), "DEFINE: DECLUSTER DECLUSTER F",
+                          "DEFINE: PROJECT HARDWIRE_DIMENSIONS F", "DEFINE: PROJECT CONFIRM_DIMENSIONS F",
+                          "DEFINE: GRIDSIZE DIMENSIONING_METHOD 2", "DEFINE: GRIDSIZE NODE_DENSITY 5",
+                          "DEFINE: GRIDDING METHOD 8", "DEFINE: GRIDMAP CREATE_DIAGRAM F",
+                          "DEFINE: RES2D X_COLUMN 1", "DEFINE: RES2D Y_COLUMN 2", "DEFINE: RES2D THICKNESS_COLUMN 3",
+                          "DEFINE: RES2D OVERBURDEN_COLUMN 4", "DEFINE: RES2D A_COLUMN 5"] +
+                         ["DEFINE: RES2D %s F" % key for key in (
+                             "STRIPPING_FILTER", "FILTER_A", "FILTER_B", "FILTER_C", "FILTER_D", "FILTER_E",
+                             "POLYCLIP", "DISTANCE_FILTER", "DISTANCE_REPORT", "DENSITY_CONVERSION")] +
+                         ["DEFINE: RES2D THICKNESS_FILTER T", "DEFINE: RES2D THICKNESS_CUTOFF 2.5",
+                          "DEFINE: RES2D VERBOSE_REPORT T", "DEFINE: RES2D CREATE_REPORT T",
+                          "DEFINE: RES2D GRID_NAME " + out("reserves.grd"), "DEFINE: RES2D DECIMALS 2",
+                          "DEFINE: RES2D LENGTH_UNITS Feet", "DEFINE: RES2D MASS_UNITS Tons",
+                          "DEFINE: RES2D DENSITY_FACTOR 2.5", "EXECUTE: RESERVES_2D"], "user:untitled.txt"),
         "volume.txt": (["DATASHEET: " + out("thickness.atd"), "DEFINE: EZVOLUME X_COLUMN 1",
                         "DEFINE: EZVOLUME Y_COLUMN 2", "DEFINE: EZVOLUME THICKNESS_COLUMN 3",
                         "DEFINE: EZVOLUME DENSITY_FACTOR 2.5", "DEFINE: EZVOLUME FILTER F",
@@ -177,6 +191,9 @@ def write_report_sheets(folder):
         f.write("".join("S-%d\t%d\t%d\r\n" % (i, (i * 37) % 101 - 20, 1000 + 7 * i) for i in range(1, 40)))
     with open(os.path.join(folder, "expenses.atd"), "w", newline="") as f:
         f.write("1\t12\tOV-Travel\tY\r\n2\t1234\tOV-TRAVEL\tN\r\n3\t7\tRR-Repairs\tY\r\n4\t5\tOther\tY\r\n")
+    with open(os.path.join(folder, "reserves.atd"), "w", newline="") as f:
+        f.write("".join("%d\t%d\t%d\t%d\t%d\r\n" % (10 * i, 10 * j, 1 + i + j, 2 * i, 10 * j)
+                        for i in range(4) for j in range(3)))
     with open(os.path.join(folder, "thickness.atd"), "w", newline="") as f:
         f.write("".join("%d\t%d\t%d\r\n" % (x, y, 3 + (x * y) % 7) for x in (0, 40, 90, 150) for y in (0, 70, 130)))
 
@@ -305,6 +322,8 @@ class LocaleSweep(unittest.TestCase):
         self.assertIn(b"1246.00", plain["report/expenses.txt"])
         self.assertIn(b"Volumetric Report:", plain["report/volume.txt"])
         self.assertIn(b"Tonnes", plain["report/pit.txt"])
+        self.assertIn(b"Orvane 2D Volumetric Report", plain["report/reserves.txt"])
+        self.assertIn(b"Cubic Feet", plain["report/reserves.txt"])
         self.assertIn("out/pit.grd", plain)
         self.assertIn(b"Maximum node value ..................... 1.003,125", german["report/solid_stats.txt"])
         # The track reports hold their values.
