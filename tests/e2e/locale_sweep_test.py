@@ -5,11 +5,32 @@ export, datasheet text (QU2TXT with and without comma removal), exchange
 text, point exports, the I-Data and P-Data reports, plots, DXF, scenes, a
 shapefile and the settings file itself. Every output is equal byte for
 byte between the two runs once the run's home folder is written the same
-in both. The runs also read the installed tables (the land-grid table
-drawn by SECTION_MAP, the symbol range and weighting tables through their
-commands' outputs), so the same bytes show they read the same values
-under both locales; the other installed tables are read under both
-locales by the tests of their readers.
+in both. The runs also read installed tables: the land-grid table drawn
+by SECTION_MAP and the menu definitions (Tables/menus.txt), whose
+defaults the settings file holds, so the same bytes show they read the
+same values under both locales. The other installed tables that hold
+numbers are read under both locales by the tests of their readers:
+
+    Samples/xy.tab, x1y1x2y2.tab, polygon.tab, color_fill.tab
+        xy_object, xy_pair_object, polystream_object,
+        load_colour_fill_table (tests/plotfile/xy_readers_test.cpp)
+    Samples/custom_*_scale.tab   bargraph_scaling_table (striplogs)
+    Samples/borehole_survey.tab  read_survey_file (striplogs)
+    Samples/contours.tab, Tables/contours.tab
+                                 parse_contour_line_table (gridtools)
+    Samples/symbol_range.tab     read_symbol_range_table (diagrams)
+    Samples/idwtb_sectors.tab, Tables/idwtb_sectors.tab
+                                 read_idwtb_table (gridding)
+    Samples/land_grid.tab        read_land_table (hydrosurvey)
+    Samples/lithology_types.tab  TdmLoad.ImportTypesFromTab (exchange)
+    Tables/geo_time.txt          parse_geo_time_table (toolbox)
+    Tables/unit_conversions.tab  read_conversion_category (toolbox; read
+                                 without the locale, checked against
+                                 GNU units)
+
+The index tables, colour names, DLG attributes, well status symbols,
+keyword files, Template.Dat and Orvane.Err hold whole numbers alone
+(colours, symbols, codes), which read the same in every locale.
 
 The reports that rewrite one fixed file of the project folder (the
 grid, solid model, track and datasheet-column statistics and the
