@@ -187,7 +187,10 @@ def report_runs(folder):
         "reserves.txt": (["DATASHEET: " + out("reserves.atd"), "DEFINE: DECLUSTER DECLUSTER F",
                           "DEFINE: PROJECT HARDWIRE_DIMENSIONS F", "DEFINE: PROJECT CONFIRM_DIMENSIONS F",
                           "DEFINE: GRIDSIZE DIMENSIONING_METHOD 2", "DEFINE: GRIDSIZE NODE_DENSITY 5",
-                          "DEFINE: GRIDDING METHOD 8", "DEFINE: GRIDMAP CREATE_DIAGRAM F",
+                          # Multiple linear regression, directional, with its
+                          # rosette report beside the grid (reserves.txt).
+                          "DEFINE: GRIDDING METHOD 9", "DEFINE: MLR DIRECTIONAL T", "DEFINE: MLR ANISOTROPY_FACTOR 2",
+                          "DEFINE: MLR ROSETTE_REPORT T", "DEFINE: GRIDMAP CREATE_DIAGRAM F",
                           "DEFINE: RES2D X_COLUMN 1", "DEFINE: RES2D Y_COLUMN 2", "DEFINE: RES2D THICKNESS_COLUMN 3",
                           "DEFINE: RES2D OVERBURDEN_COLUMN 4", "DEFINE: RES2D A_COLUMN 5"] +
                          ["DEFINE: RES2D %s F" % key for key in (
@@ -345,6 +348,7 @@ class LocaleSweep(unittest.TestCase):
         self.assertIn(b"Tonnes", plain["report/pit.txt"])
         self.assertIn(b"Orvane 2D Volumetric Report", plain["report/reserves.txt"])
         self.assertIn(b"Cubic Feet", plain["report/reserves.txt"])
+        self.assertGreater(plain["out/reserves.txt"].count(b"\r\n"), 18)  # the rosettes of the nodes
         self.assertIn("out/pit.grd", plain)
         self.assertIn(b"Maximum node value ..................... 1.003,125", german["report/solid_stats.txt"])
         # The track reports hold their values.
