@@ -33,8 +33,8 @@ keyword files, Template.Dat and Orvane.Err hold whole numbers alone
 (colours, symbols, codes), which read the same in every locale.
 
 The reports that rewrite one fixed file of the project folder (the
-grid, solid model, track and datasheet-column statistics and the
-volumetric report in Untitled.Txt, the expense report in report.txt, the
+grid, solid model, track and datasheet-column statistics, the
+volumetric report and kriging's variogram report in Untitled.Txt, the expense report in report.txt, the
 2D reserves and pit extraction reports in the user folder's Untitled.Txt) are made by runs of their own. The
 statistics reports and CLUSTER's dissimilarities are texts a person reads
 and write their numbers with the locale's separators on purpose, so they
@@ -62,11 +62,12 @@ GRID_FORMATS = (3, 4, 11, 12, 16, 20, 21, 24, 25, 26, 29, 37)
 # separators as their commands lay them out (grid, solid model and track
 # statistics, the univariate statistics of a datasheet column, the
 # volumetric reports of EZ_VOLUME and RESERVES_2D, the pit extraction's
-# report and the dissimilarities of CLUSTER). They are compared number by number with the
+# report, kriging's automatic variogram report and the dissimilarities of
+# CLUSTER). They are compared number by number with the
 # separators swapped instead.
 TIME_OR_LOCALE_FILES = {"report/grid_stats.txt", "report/solid_stats.txt", "report/idata_stats.txt",
                         "report/pdata_stats.txt", "report/univariate.txt", "report/volume.txt",
-                        "report/pit.txt", "report/reserves.txt", "out/cluster.txt"}
+                        "report/pit.txt", "report/reserves.txt", "report/variogram.txt", "out/cluster.txt"}
 # The triangulation under EZ_VOLUME raises every point by a random step of
 # at most a 100,000th of the thickness range, drawn afresh in each run, so
 # its volumes agree to that part only.
@@ -201,6 +202,14 @@ def report_runs(folder):
                           "DEFINE: RES2D GRID_NAME " + out("reserves.grd"), "DEFINE: RES2D DECIMALS 2",
                           "DEFINE: RES2D LENGTH_UNITS Feet", "DEFINE: RES2D MASS_UNITS Tons",
                           "DEFINE: RES2D DENSITY_FACTOR 2.5", "EXECUTE: RESERVES_2D"], "user:untitled.txt"),
+        "variogram.txt": (["DATASHEET: " + out("thickness.atd"), "DEFINE: MAP X_COLUMN 1", "DEFINE: MAP Y_COLUMN 2",
+                           "DEFINE: MAP Z_COLUMN 3", "DEFINE: GRIDMAP CREATE_NEW_GRID T",
+                           "DEFINE: GRIDMAP NEW_GRID_NAME " + out("kriged.grd"), "DEFINE: GRIDMAP DATAGRID_BASED T",
+                           "DEFINE: GRIDMAP CREATE_DIAGRAM F", "DEFINE: GRIDDING METHOD 5",
+                           "DEFINE: KRIG AUTOMATIC 1", "DEFINE: KRIG AUTOMATIC_REPORT T",
+                           "DEFINE: DECLUSTER DECLUSTER F", "DEFINE: PROJECT HARDWIRE_DIMENSIONS F",
+                           "DEFINE: PROJECT CONFIRM_DIMENSIONS F", "DEFINE: GRIDSIZE DIMENSIONING_METHOD 2",
+                           "DEFINE: GRIDSIZE NODE_DENSITY 5", "EXECUTE: GRIDMAP"], "untitled.txt"),
         "volume.txt": (["DATASHEET: " + out("thickness.atd"), "DEFINE: EZVOLUME X_COLUMN 1",
                         "DEFINE: EZVOLUME Y_COLUMN 2", "DEFINE: EZVOLUME THICKNESS_COLUMN 3",
                         "DEFINE: EZVOLUME DENSITY_FACTOR 2.5", "DEFINE: EZVOLUME FILTER F",
@@ -345,6 +354,7 @@ class LocaleSweep(unittest.TestCase):
         self.assertIn(b"   OV-TRAVEL", plain["report/expenses.txt"])
         self.assertIn(b"1246.00", plain["report/expenses.txt"])
         self.assertIn(b"Volumetric Report:", plain["report/volume.txt"])
+        self.assertIn(b"Best Variogram = ", plain["report/variogram.txt"])
         self.assertIn(b"Tonnes", plain["report/pit.txt"])
         self.assertIn(b"Orvane 2D Volumetric Report", plain["report/reserves.txt"])
         self.assertIn(b"Cubic Feet", plain["report/reserves.txt"])
