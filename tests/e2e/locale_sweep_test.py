@@ -34,7 +34,8 @@ keyword files, Template.Dat and Orvane.Err hold whole numbers alone
 
 The reports that rewrite one fixed file of the project folder (the
 grid, solid model, track and datasheet-column statistics, the
-volumetric report and kriging's variogram report in Untitled.Txt, the expense report in report.txt, the
+volumetric report and kriging's variogram report in Untitled.Txt, the
+trend surface report in TRENDREP.TXT, the expense report in report.txt, the
 2D reserves and pit extraction reports in the user folder's Untitled.Txt) are made by runs of their own. The
 statistics reports and CLUSTER's dissimilarities are texts a person reads
 and write their numbers with the locale's separators on purpose, so they
@@ -62,12 +63,13 @@ GRID_FORMATS = (3, 4, 11, 12, 16, 20, 21, 24, 25, 26, 29, 37)
 # separators as their commands lay them out (grid, solid model and track
 # statistics, the univariate statistics of a datasheet column, the
 # volumetric reports of EZ_VOLUME and RESERVES_2D, the pit extraction's
-# report, kriging's automatic variogram report and the dissimilarities of
-# CLUSTER). They are compared number by number with the
+# report, kriging's automatic variogram report, the trend surface report
+# and the dissimilarities of CLUSTER). They are compared number by number with the
 # separators swapped instead.
 TIME_OR_LOCALE_FILES = {"report/grid_stats.txt", "report/solid_stats.txt", "report/idata_stats.txt",
                         "report/pdata_stats.txt", "report/univariate.txt", "report/volume.txt",
-                        "report/pit.txt", "report/reserves.txt", "report/variogram.txt", "out/cluster.txt"}
+                        "report/pit.txt", "report/reserves.txt", "report/variogram.txt", "report/trend.txt",
+                        "out/cluster.txt"}
 # The triangulation under EZ_VOLUME raises every point by a random step of
 # at most a 100,000th of the thickness range, drawn afresh in each run, so
 # its volumes agree to that part only.
@@ -210,6 +212,9 @@ def report_runs(folder):
                            "DEFINE: DECLUSTER DECLUSTER F", "DEFINE: PROJECT HARDWIRE_DIMENSIONS F",
                            "DEFINE: PROJECT CONFIRM_DIMENSIONS F", "DEFINE: GRIDSIZE DIMENSIONING_METHOD 2",
                            "DEFINE: GRIDSIZE NODE_DENSITY 5", "EXECUTE: GRIDMAP"], "untitled.txt"),
+        "trend.txt": (["DATASHEET: " + out("surface.atd"), "DEFINE: TRENDREP X_COLUMN 1",
+                       "DEFINE: TRENDREP Y_COLUMN 2", "DEFINE: TRENDREP Z_COLUMN 3", "DEFINE: DECLUSTER DECLUSTER F",
+                       "EXECUTE: TREND_REPORT"], "trendrep.txt"),
         "volume.txt": (["DATASHEET: " + out("thickness.atd"), "DEFINE: EZVOLUME X_COLUMN 1",
                         "DEFINE: EZVOLUME Y_COLUMN 2", "DEFINE: EZVOLUME THICKNESS_COLUMN 3",
                         "DEFINE: EZVOLUME DENSITY_FACTOR 2.5", "DEFINE: EZVOLUME FILTER F",
@@ -227,6 +232,9 @@ def write_report_sheets(folder):
     with open(os.path.join(folder, "reserves.atd"), "w", newline="") as f:
         f.write("".join("%d\t%d\t%d\t%d\t%d\r\n" % (10 * i, 10 * j, 1 + i + j, 2 * i, 10 * j)
                         for i in range(4) for j in range(3)))
+    with open(os.path.join(folder, "surface.atd"), "w", newline="") as f:
+        f.write("".join("%d\t%d\t%d\r\n" % (25 * i, 20 * j, 100 + 3 * i - 2 * j + (i * i * j) % 5)
+                        for i in range(8) for j in range(7)))
     with open(os.path.join(folder, "thickness.atd"), "w", newline="") as f:
         f.write("".join("%d\t%d\t%d\r\n" % (x, y, 3 + (x * y) % 7) for x in (0, 40, 90, 150) for y in (0, 70, 130)))
 
@@ -355,6 +363,7 @@ class LocaleSweep(unittest.TestCase):
         self.assertIn(b"1246.00", plain["report/expenses.txt"])
         self.assertIn(b"Volumetric Report:", plain["report/volume.txt"])
         self.assertIn(b"Best Variogram = ", plain["report/variogram.txt"])
+        self.assertIn(b"Trend Surface Analysis Report", plain["report/trend.txt"])
         self.assertIn(b"Tonnes", plain["report/pit.txt"])
         self.assertIn(b"Orvane 2D Volumetric Report", plain["report/reserves.txt"])
         self.assertIn(b"Cubic Feet", plain["report/reserves.txt"])
