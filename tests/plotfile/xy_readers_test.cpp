@@ -214,28 +214,20 @@ TEST_F(reader_fixture, PointTablesReadTheSameUnderEveryLocale)
     for (const locale_separators& seps : locales) {
         SCOPED_TRACE("decimal " + seps.decimal + " thousand '" + seps.thousand + "'");
         set_locale_separators(seps);
+        std::vector<double> read;
         xy_object xy;
         xy.load_from_file(file_form);
-        const auto p = points_of(xy);
-        ASSERT_EQ(p.size(), 2u);
-        EXPECT_EQ(p[0].x, 1000.5);
-        EXPECT_EQ(p[0].y, 2000.25);
-        EXPECT_EQ(p[1].x, 0.1);
-        EXPECT_EQ(p[1].y, 1000);
-        xy_pair_object pairs;
-        pairs.load_from_file(file_form);
-        const auto f = pairs_of(pairs);
-        ASSERT_EQ(f.size(), 2u);
-        EXPECT_EQ(f[0].x2, 1.234);  // never 1234
-        EXPECT_EQ(f[0].y2, -0.5);
-        xy_pair_object old_pairs;
-        old_pairs.load_from_file(older);
-        const auto o = pairs_of(old_pairs);
-        ASSERT_EQ(o.size(), 1u);
-        EXPECT_EQ(o[0].x1, 1000.5);
-        EXPECT_EQ(o[0].y1, 2000.25);
-        EXPECT_EQ(o[0].x2, 1.2345);
-        EXPECT_EQ(o[0].y2, -0.5);
+        for (const xy_point& p : points_of(xy)) read.insert(read.end(), {p.x, p.y});
+        EXPECT_EQ(read, (std::vector<double>{1000.5, 2000.25, 0.1, 1000}));
+        read.clear();
+        for (const std::string& file : {file_form, older}) {
+            xy_pair_object pairs;
+            pairs.load_from_file(file);
+            for (const xy_pair& p : pairs_of(pairs)) read.insert(read.end(), {p.x1, p.y1, p.x2, p.y2});
+        }
+        // 1.234 never 1234; the older file typed under a comma locale.
+        EXPECT_EQ(read, (std::vector<double>{1000.5, 2000.25, 1.234, -0.5, 0.1, 1000, 7, 8, 1000.5, 2000.25, 1.2345,
+                                             -0.5}));
     }
     set_locale_separators(saved);
 }
