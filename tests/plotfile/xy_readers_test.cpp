@@ -207,7 +207,7 @@ TEST_F(reader_fixture, PointTablesRefuseFieldsThatAreNoNumber)
 // comma locale reads the same under a point locale.
 TEST_F(reader_fixture, PointTablesReadTheSameUnderEveryLocale)
 {
-    const locale_separators saved = current_locale_separators();
+    const test_locales::separators_kept kept;
     const locale_separators locales[] = {{".", ","}, {",", "."}, {",", " "}, {".", ""}};
     const std::string file_form = file_with("file_form.tab", "1000.5\t2000.25\t1.234\t-0.5\r\n0.1\t1e3\t7\t8\r\n");
     const std::string older = file_with("older.tab", "1000,5\t2000,25\t1,2345\t-0,5\r\n");
@@ -229,7 +229,6 @@ TEST_F(reader_fixture, PointTablesReadTheSameUnderEveryLocale)
         EXPECT_EQ(read, (std::vector<double>{1000.5, 2000.25, 1.234, -0.5, 0.1, 1000, 7, 8, 1000.5, 2000.25, 1.2345,
                                              -0.5}));
     }
-    set_locale_separators(saved);
 }
 
 // The installed point, pair, polygon and colour-fill tables give the same
@@ -598,7 +597,7 @@ TEST_F(reader_fixture, ColourTableEntriesFromTheLinesWithAFirstField)
 // is no number refuses the table with its line named.
 TEST_F(reader_fixture, ColourTableNumbersInEveryLocale)
 {
-    const locale_separators saved = current_locale_separators();
+    const test_locales::separators_kept kept;
     const std::string file = file_with("bands.tab", "0.5\t1.25\t255\n1.25\t1000.5\t16711680\n");
     for (const locale_separators& seps : {locale_separators{".", ","}, locale_separators{",", "."}}) {
         SCOPED_TRACE(seps.decimal);
@@ -611,7 +610,6 @@ TEST_F(reader_fixture, ColourTableNumbersInEveryLocale)
         EXPECT_EQ(t.entries[2].high, 1000.5);
         EXPECT_EQ(t.entries[2].colour, 16711680);
     }
-    set_locale_separators(saved);
     const std::string bad = file_with("bad_bands.tab", "0\t1\t255\nlow\t2\t0\n");
     const io_error refused = load_colour_fill_table(bad);
     EXPECT_EQ(refused.code, io_error_code::bad_format);

@@ -11,6 +11,19 @@
 
 namespace test_locales {
 
+// The separators as they were, put back when the object ends (also when
+// a failed assertion leaves the test early).
+class separators_kept {
+public:
+    separators_kept() : saved_(current_locale_separators()) {}
+    ~separators_kept() { set_locale_separators(saved_); }
+    separators_kept(const separators_kept&) = delete;
+    separators_kept& operator=(const separators_kept&) = delete;
+
+private:
+    locale_separators saved_;
+};
+
 // The German numbers for the lifetime of the object; the locale and the
 // separators as they were afterwards.
 class german_numbers {
@@ -40,10 +53,11 @@ private:
 template <class Read>
 auto read_in_both_locales(Read read)
 {
-    const locale_separators saved = current_locale_separators();
-    set_locale_separators({".", ","});
-    auto plain = read();
-    set_locale_separators(saved);
+    auto plain = [&] {
+        const separators_kept kept;
+        set_locale_separators({".", ","});
+        return read();
+    }();
     german_numbers german;
     auto comma = read();
     return std::make_pair(std::move(plain), std::move(comma));

@@ -14,6 +14,7 @@
 #include "datasheet/tab_text.h"
 #include "diagrams/symbol_range_table.h"
 #include "gridding/solid_modelling.h"
+#include "tests/support/locale_readings.h"
 #include "tests/support/test_env.h"
 #include "toolbox/polygon_plot.h"
 #include "toolbox/reference_tables.h"
@@ -96,7 +97,7 @@ TEST_F(ReferenceTableEditor, TablesReadAndWriteAsTabText)
 // form back, so the readers take the same values in every locale.
 TEST_F(ReferenceTableEditor, PointTablesShowTheLocaleAndSaveTheFileForm)
 {
-    const locale_separators saved = current_locale_separators();
+    const test_locales::separators_kept kept;
     struct locale_case {
         locale_separators seps;
         std::vector<std::string> shown;  // row 1 and 2, columns 1 to 4
@@ -147,7 +148,6 @@ TEST_F(ReferenceTableEditor, PointTablesShowTheLocaleAndSaveTheFileForm)
     EXPECT_EQ(other->grid().Cell(2, 1), "2,7");
     other->save_option();
     EXPECT_EQ(test_env::read_file(descriptors), "Granite\t2,7\t\r\n");
-    set_locale_separators(saved);
 }
 
 // Every table of numbers is saved in the file form from what a person
@@ -155,7 +155,7 @@ TEST_F(ReferenceTableEditor, PointTablesShowTheLocaleAndSaveTheFileForm)
 // form only, reads the typed values back.
 TEST_F(ReferenceTableEditor, TablesOfNumbersAreSavedForTheirReaders)
 {
-    const locale_separators saved = current_locale_separators();
+    const test_locales::separators_kept kept;
     set_locale_separators({",", "."});
     struct table_case {
         int type;
@@ -213,7 +213,6 @@ TEST_F(ReferenceTableEditor, TablesOfNumbersAreSavedForTheirReaders)
     EXPECT_FALSE(parse_idwtb_table(test_env::read_file(folder_ + "sectors.tab"), "sectors.tab", 1, rows));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].maximum_distance, 1250.5);
-    set_locale_separators(saved);
 }
 
 TEST_F(ReferenceTableEditor, SaveChecksInOrderWithTheirTexts)
