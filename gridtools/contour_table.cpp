@@ -13,7 +13,7 @@
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "platform/text_encoding.h"
-#include "plotfile/xy_readers.h"
+#include "core/table_numbers.h"
 
 void contour_level_record::set_line_type(const TLineTypeRec& type)
 {

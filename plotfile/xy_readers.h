@@ -28,13 +28,6 @@
 #include "core/io_error.h"
 #include "plotfile/stream_lists.h"
 
-// One number field of a tab-separated reference table as its readers
-// take it: a number in the file form, or as an older reference-table
-// editor wrote it, typed with the separators of the user's locale, when it
-// reads as one number only ("12,5"; not "1,250", which is ambiguous).
-enum class table_number_field { number, empty, not_a_number, ambiguous };
-table_number_field read_table_number_field(const std::string& text, double& value);
-
 // A sequence of XY points: 16-byte records (double x, double y).
 class xy_object : public list_stream {
 public:

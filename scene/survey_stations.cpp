@@ -7,7 +7,7 @@
 #include "core/status.h"
 #include "platform/safe_file_write.h"
 #include "platform/text_encoding.h"
-#include "plotfile/xy_readers.h"
+#include "core/table_numbers.h"
 
 namespace {
 

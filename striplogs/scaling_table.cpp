@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "core/number_text.h"
-#include "plotfile/xy_readers.h"
+#include "core/table_numbers.h"
 
 namespace {
 

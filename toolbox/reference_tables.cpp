@@ -12,7 +12,7 @@
 #include "core/status.h"
 #include "datasheet/grid_operations.h"
 #include "datasheet/tab_text.h"
-#include "plotfile/xy_readers.h"
+#include "core/table_numbers.h"
 
 namespace {
 using F = table_folder;

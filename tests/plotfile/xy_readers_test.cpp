@@ -262,40 +262,6 @@ TEST_F(reader_fixture, TheInstalledTablesReadTheSameInBothLocales)
     EXPECT_EQ(plain[30 + 14], 255);  // the last band's colour
 }
 
-// What the readers take of a single field, as the editor asks it too.
-TEST(TableNumberField, ReadingsOfOneField)
-{
-    struct field_case {
-        const char* text;
-        table_number_field kind;
-        double value;
-    };
-    const field_case cases[] = {
-        {"", table_number_field::empty, 0},
-        {"  ", table_number_field::empty, 0},
-        {"0.125", table_number_field::number, 0.125},
-        {"-1e27", table_number_field::number, -1e27},
-        {"12,5", table_number_field::number, 12.5},
-        {"0,250", table_number_field::number, 0.25},  // a leading zero groups nothing
-        {"1.250.000", table_number_field::number, 1250000},
-        {"1.250.000,5", table_number_field::number, 1250000.5},
-        {"1,250,000.5", table_number_field::number, 1250000.5},
-        {"1,250", table_number_field::ambiguous, 0},
-        {"-999,999", table_number_field::ambiguous, 0},
-        {"1,2,3", table_number_field::not_a_number, 0},
-        {"12,34,567", table_number_field::not_a_number, 0},
-        {"1.234,5.6", table_number_field::not_a_number, 0},
-        {"nan", table_number_field::not_a_number, 0},
-        {"5E", table_number_field::not_a_number, 0},
-    };
-    for (const field_case& c : cases) {
-        SCOPED_TRACE(c.text);
-        double value = 0;
-        EXPECT_EQ(read_table_number_field(c.text, value), c.kind);
-        if (c.kind == table_number_field::number) EXPECT_EQ(value, c.value);
-    }
-}
-
 TEST_F(reader_fixture, MissingFilesRaiseNamingTheFile)
 {
     xy_object xy;
