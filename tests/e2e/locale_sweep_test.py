@@ -354,6 +354,8 @@ class LocaleSweep(unittest.TestCase):
         # The reports that follow the locale hold the same numbers, each
         # with the German separators where they have any.
         for name in sorted(TIME_OR_LOCALE_FILES):
+            # A file listed here that no longer differs belongs with the others.
+            self.assertNotEqual(plain[name], german[name], name)
             self.assertTrue(same_but_separators(plain[name], german[name], RANDOM_STEP_FILES.get(name, 0.0)),
                             "%s\nC:\n%s\nde_DE:\n%s" % (name, plain[name].decode("utf-8", "replace"),
                                                         german[name].decode("utf-8", "replace")))
