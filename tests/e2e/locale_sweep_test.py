@@ -64,8 +64,8 @@ GRID_FORMATS = (3, 4, 11, 12, 16, 20, 21, 24, 25, 26, 29, 37)
 # statistics, the univariate statistics of a datasheet column, the
 # volumetric reports of EZ_VOLUME and RESERVES_2D, the pit extraction's
 # report, kriging's automatic variogram report, the trend surface report
-# and the dissimilarities of CLUSTER). They are compared number by number with the
-# separators swapped instead.
+# and the dissimilarities of CLUSTER). They are compared number by number
+# with the separators swapped instead.
 TIME_OR_LOCALE_FILES = {"report/grid_stats.txt", "report/solid_stats.txt", "report/idata_stats.txt",
                         "report/pdata_stats.txt", "report/univariate.txt", "report/volume.txt",
                         "report/pit.txt", "report/reserves.txt", "report/variogram.txt", "report/trend.txt",
