@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "core/number_text.h"
+#include "core/table_numbers.h"
 
 namespace {
 
@@ -55,8 +56,13 @@ bool bargraph_scaling_table::load(const std::string& path, scaling_line_rule rul
         }
         if (!end_of_line) skip_text_line(in, end_of_file);
         end_of_file = end_of_file || traits::eq_int_type(in.peek(), traits::eof());
-        entries_.push_back({str_to_real_def(field[0], undefined_value), str_to_real_def(field[1], undefined_value),
-                            str_to_real_def(field[2], undefined_value)});
+        // The file form of numbers whatever the locale ("0.5"), or a number
+        // an older editor wrote as typed where it reads one way.
+        const auto number = [](const std::string& text) {
+            double v = undefined_value;
+            return read_table_number_field(text, v) == table_number_field::number ? v : undefined_value;
+        };
+        entries_.push_back({number(field[0]), number(field[1]), number(field[2])});
     }
     if (entries_.empty()) problem_ = scaling_problem(path, 1, "the table holds no entries.");
     return true;

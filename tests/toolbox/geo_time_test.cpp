@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "core/globals.h"
+#include "tests/support/locale_readings.h"
 #include "tests/support/test_env.h"
 #include "tests/toolbox/toolbox_test_support.h"
 #include "toolbox/geo_time.h"
@@ -31,14 +32,16 @@ using toolbox_test::lines_of;
 TEST(GeoTimeTable, FixedColumnsLevelsAndBadFields)
 {
     const std::string text = table_line(0, "Phanerozoic Eon", "5.70E8", "0") +
-                             table_line(1, "Cenozoic Era", "66,400", "0") + "\tTabbed Unit\r\n" +
+                             table_line(1, "Cenozoic Era", "66,400", "0.5") + "\tTabbed Unit\r\n" +
                              table_line(2, "Odd Ages", "many", "2.00E6");
     const auto units = parse_geo_time_table(text);
     ASSERT_EQ(units.size(), 4u);
     EXPECT_EQ(units[0].name, "Phanerozoic Eon");
     EXPECT_EQ(units[0].start, 5.7e8);
     EXPECT_EQ(units[1].level, 1);
-    EXPECT_EQ(units[1].start, 66400) << "thousand separators removed";
+    // The file form of numbers: no grouping, "." as the decimal point.
+    EXPECT_EQ(units[1].start, 0) << "a grouped age is no number (66400, or 66.4 to a comma locale)";
+    EXPECT_EQ(units[1].end, 0.5);
     EXPECT_EQ(units[2].level, 1) << "a tab is one level";
     EXPECT_EQ(units[2].name, "Tabbed Unit");
     EXPECT_EQ(units[2].start, 0) << "a short line has no ages";
@@ -128,4 +131,24 @@ TEST(GeoTimeChart, TheInstalledTableInTheFrame)
                                                      &status);
     EXPECT_EQ(status, 0) << out;
     EXPECT_EQ(out, "ok\n");
+}
+
+// The installed table's ages ("5.70E8", "1.00E4") read the same under a
+// point and a comma locale.
+TEST(GeoTimeTable, TheInstalledTableReadsTheSameInBothLocales)
+{
+    const std::string text = test_env::read_file(test_env::source_root() + "Tables/geo_time.txt");
+    const auto [plain, comma] = test_locales::read_in_both_locales([&] { return parse_geo_time_table(text); });
+    ASSERT_GT(plain.size(), 10u);
+    ASSERT_EQ(comma.size(), plain.size());
+    for (size_t i = 0; i < plain.size(); ++i) {
+        SCOPED_TRACE(plain[i].name);
+        EXPECT_EQ(comma[i].start, plain[i].start);
+        EXPECT_EQ(comma[i].end, plain[i].end);
+    }
+    EXPECT_EQ(plain[0].name, "Phanerozoic Eon");
+    EXPECT_EQ(plain[0].start, 5.7e8);
+    EXPECT_EQ(plain[3].name, "Holocene Epoch");
+    EXPECT_EQ(plain[3].start, 1e4);
+    EXPECT_EQ(plain[4].end, 1e4);
 }
