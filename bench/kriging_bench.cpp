@@ -43,15 +43,21 @@ QString rscript()
     return installed.isEmpty() ? QStandardPaths::findExecutable("Rscript") : installed;
 }
 
+// The peak resident size of the last R run, in MB.
+double r_peak_mb = 0;
+
 bool run_r(const std::string& script, std::string& output)
 {
     const std::string file = scratch("script.R");
     std::ofstream(file) << script;
     QProcess process;
-    process.start(rscript(), {"--vanilla", QString::fromStdString(file)});
+    bench_memory::measured_run measured(scratch("peak.txt"));
+    process.start(measured.time_program(),
+                  measured.argument_list<QStringList>() << rscript() << "--vanilla" << QString::fromStdString(file));
     const bool ok = process.waitForFinished(3600000) && process.exitStatus() == QProcess::NormalExit &&
                     process.exitCode() == 0;
     output = process.readAllStandardOutput().toStdString() + process.readAllStandardError().toStdString();
+    r_peak_mb = measured.peak_mb();
     return ok;
 }
 
@@ -241,7 +247,7 @@ void gstat_beside(benchmark::State& state, const kriging_case& c)
             return;
         }
     state.counters["krige_call_ms"] = seconds * 1000;
-    state.counters["peer_peak_mb"] = bench_memory::children_peak_mb();
+    state.counters["peer_peak_mb"] = r_peak_mb;
     compare(state, c, theirs);
 }
 

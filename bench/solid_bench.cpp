@@ -101,6 +101,7 @@ void settings()
 
 std::vector<double> gstat_values;
 double gstat_idw_seconds = -1;
+double gstat_peak_mb = 0;
 
 void BM_solid_inverse_distance_ours(benchmark::State& state)
 {
@@ -153,10 +154,13 @@ bool run_gstat(std::string& log)
                           << "', row.names = FALSE, col.names = FALSE, quote = FALSE)\n"
                           << "cat('idw seconds', t[['elapsed']], '\\n')\n";
     QProcess process;
-    process.start(rscript(), {"--vanilla", QString::fromStdString(script)});
+    bench_memory::measured_run measured(scratch("peak.txt"));
+    process.start(measured.time_program(),
+                  measured.argument_list<QStringList>() << rscript() << "--vanilla" << QString::fromStdString(script));
     const bool ok = process.waitForFinished(7200000) && process.exitStatus() == QProcess::NormalExit &&
                     process.exitCode() == 0;
     log = process.readAllStandardOutput().toStdString() + process.readAllStandardError().toStdString();
+    gstat_peak_mb = measured.peak_mb();
     std::ifstream in(out);
     gstat_values.clear();
     for (double v; in >> v;) gstat_values.push_back(v);
@@ -179,7 +183,7 @@ void BM_solid_inverse_distance_gstat(benchmark::State& state)
             return;
         }
     state.counters["idw_call_ms"] = gstat_idw_seconds * 1000;
-    state.counters["peer_peak_mb"] = bench_memory::children_peak_mb();
+    state.counters["peer_peak_mb"] = gstat_peak_mb;
     // Our node values in double precision against gstat's, node for node.
     const solid_model_object m = lattice();
     double largest = 0;

@@ -91,14 +91,18 @@ void BM_triangulation_qdelaunay(benchmark::State& state)
         std::fclose(out);
     }
     QByteArray output;
+    double peak = 0;
     for (auto _ : state) {
         QProcess qdelaunay;
-        qdelaunay.start(program, {"Qt", "i", "TI", QString::fromStdString(input)});
+        bench_memory::measured_run measured(scratch("triangulation_bench_peak.txt"));
+        qdelaunay.start(measured.time_program(), measured.argument_list<QStringList>()
+                                                     << program << "Qt" << "i" << "TI" << QString::fromStdString(input));
         if (!qdelaunay.waitForFinished(120000) || qdelaunay.exitCode() != 0) {
             state.SkipWithError("qdelaunay failed");
             break;
         }
         output = qdelaunay.readAllStandardOutput();
+        peak = measured.peak_mb();
     }
     std::istringstream lines(output.toStdString());
     size_t count = 0;
@@ -115,7 +119,7 @@ void BM_triangulation_qdelaunay(benchmark::State& state)
     std::set_symmetric_difference(ours.begin(), ours.end(), theirs.begin(), theirs.end(),
                                   std::back_inserter(only_one));
     state.counters["triangles"] = static_cast<double>(theirs.size());
-    state.counters["peer_peak_mb"] = bench_memory::children_peak_mb();
+    state.counters["peer_peak_mb"] = peak;
     state.counters["same_set"] = ours == theirs ? 1 : 0;
     state.counters["in_one_set_only"] = static_cast<double>(only_one.size());
     std::error_code ignored;

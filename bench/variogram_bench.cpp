@@ -43,15 +43,21 @@ QString rscript()
     return installed.isEmpty() ? QStandardPaths::findExecutable("Rscript") : installed;
 }
 
+// The peak resident size of the last R run, in MB.
+double r_peak_mb = 0;
+
 bool run_r(const std::string& script_text, std::string& log)
 {
     const std::string script = scratch("script.R");
     std::ofstream(script) << script_text;
     QProcess process;
-    process.start(rscript(), {"--vanilla", QString::fromStdString(script)});
+    bench_memory::measured_run measured(scratch("peak.txt"));
+    process.start(measured.time_program(),
+                  measured.argument_list<QStringList>() << rscript() << "--vanilla" << QString::fromStdString(script));
     const bool ok = process.waitForFinished(3600000) && process.exitStatus() == QProcess::NormalExit &&
                     process.exitCode() == 0;
     log = process.readAllStandardOutput().toStdString() + process.readAllStandardError().toStdString();
+    r_peak_mb = measured.peak_mb();
     std::filesystem::remove(script);
     return ok;
 }
@@ -207,7 +213,7 @@ void compare(benchmark::State& state, const data_set& d)
     }
     state.counters["ours_ms"] = ours_seconds * 1000;
     state.counters["gstat_variogram_ms"] = gstat_seconds * 1000;
-    state.counters["peer_peak_mb"] = bench_memory::children_peak_mb();
+    state.counters["peer_peak_mb"] = r_peak_mb;
     state.counters["ratio_ours_to_gstat"] = gstat_seconds > 0 ? ours_seconds / gstat_seconds : 0;
     // Peer time over ours: above 1 where ours is faster.
     state.counters["ratio"] = ours_seconds > 0 ? gstat_seconds / ours_seconds : 0;
