@@ -11,9 +11,10 @@
 // label; a line of two points is written as a line record.
 //
 // Levels are independent: they are traced in parallel (OpenMP) and
-// written in level order, so the plot does not depend on the thread
-// count. The status line, the progress and the abort poll stay on the
-// calling thread.
+// written in level order as soon as each is ready, so the plot does not
+// depend on the thread count, and no more levels than threads are held
+// at a time. The status line, the progress, the writing and the abort
+// poll stay on the calling thread.
 #include <cstdint>
 #include <functional>
 #include <memory>

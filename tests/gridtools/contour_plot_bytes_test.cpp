@@ -1,13 +1,20 @@
 // The contour layer's plot file, byte for byte, against plots kept in
 // tests/data/contour_plots: surfaces with several levels, labels, null
 // nodes, a fault, smoothing and a low cutoff, traced on one and on
-// several threads. Any change in how the layer traces, holds or writes
-// its lines that alters a single byte of the plot shows here.
+// several threads, with the plot held in memory or spilled to its
+// temporary. Any change in how the layer traces, holds or writes its
+// lines that alters a single byte of the plot shows here. And the store
+// the traced lines wait in gives back every point bit for bit.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "plotfile/record_file.h"
 
 #include "tests/gridtools/contour_test_support.h"
 
@@ -81,13 +88,68 @@ TEST_F(contour_plot_bytes, the_plot_equals_the_kept_plot_on_any_thread_count)
         const std::string expected =
             test_env::read_file(test_env::source_root() + "tests/data/contour_plots/" + c.golden);
         ASSERT_GT(expected.size(), 10000u);
-        for (int32_t threads : {1, 3}) {
-            SCOPED_TRACE(threads);
-            const std::string plot = draw_bytes(c, threads);
-            EXPECT_EQ(plot.size(), expected.size());
-            EXPECT_TRUE(plot == expected);
-        }
+        const size_t saved = file_object::spill_threshold();
+        for (int32_t threads : {1, 3})
+            for (size_t spill : {size_t(0), size_t(4096)}) {
+                SCOPED_TRACE(testing::Message() << threads << " threads, spill threshold " << spill);
+                file_object::set_spill_threshold(spill);
+                const std::string plot = draw_bytes(c, threads);
+                file_object::set_spill_threshold(saved);
+                EXPECT_EQ(plot.size(), expected.size());
+                EXPECT_TRUE(plot == expected);
+            }
     }
+}
+
+TEST(contour_level_lines_store, every_point_comes_back_bit_for_bit)
+{
+    // Values of every kind, near each other as traced points are and far
+    // apart, over lines long enough to run across many blocks.
+    std::mt19937_64 random(114);
+    std::uniform_real_distribution<double> step(-10, 10);
+    const double odd[] = {0.0, -0.0, std::numeric_limits<double>::denorm_min(), -1e-310, 1e300, -1e300,
+                          std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+                          std::numeric_limits<double>::max(), 6100000.0};
+    std::vector<std::vector<xy_point>> expected;
+    std::vector<bool> two_point;
+    contour_level_lines store;
+    for (int n = 0; n < 400; ++n) {
+        std::vector<xy_point> line;
+        const std::size_t count = n % 7 == 0 ? 2 : std::size_t(random() % 3000) + 1;
+        double x = 500000 + step(random) * 1000, y = 6100000 + step(random) * 1000;
+        for (std::size_t k = 0; k < count; ++k) {
+            if (random() % 50 == 0)
+                line.push_back({odd[random() % 10], odd[random() % 10]});
+            else
+                line.push_back({x += step(random), y += step(random)});
+            store.add_point(line.back());
+        }
+        store.end_line(n % 7 == 0);
+        expected.push_back(line);
+        two_point.push_back(n % 7 == 0);
+    }
+    contour_level_lines moved = std::move(store);
+    EXPECT_TRUE(store.empty());
+    ASSERT_EQ(moved.size(), expected.size());
+    for (std::size_t n = 0; n < expected.size(); ++n) {
+        const contour_level_lines::line line = moved[n];
+        EXPECT_EQ(line.two_point, two_point[n]);
+        ASSERT_EQ(line.points.size(), expected[n].size());
+        std::size_t k = 0;
+        for (const xy_point& p : line.points) {
+            ASSERT_EQ(std::bit_cast<uint64_t>(p.x), std::bit_cast<uint64_t>(expected[n][k].x)) << n << " " << k;
+            ASSERT_EQ(std::bit_cast<uint64_t>(p.y), std::bit_cast<uint64_t>(expected[n][k].y)) << n << " " << k;
+            ++k;
+        }
+        EXPECT_EQ(std::bit_cast<uint64_t>(line.points[1 % line.points.size()].y),
+                  std::bit_cast<uint64_t>(expected[n][1 % expected[n].size()].y));
+    }
+    // Emptied, it takes new lines from the start.
+    moved.clear();
+    moved.add_point({1, 2});
+    moved.end_line(false);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ((*moved[0].points.begin()).y, 2);
 }
 
 } // namespace
