@@ -99,14 +99,6 @@ void contour_cell_status::add(int32_t i, int32_t j, TCellStatus bits)
     store(i, j, cell == 0 && passed(i, j) ? cell_all_traced : TCellStatus(cell | bits));
 }
 
-void contour_cell_status::set_all_traced(int32_t i, int32_t j)
-{
-    // Without bits the cell reads as all traced once the scan has passed
-    // it, which it does next.
-    const uint32_t block = blocks_[block_index(i, j)];
-    if (block && stored(block, i, j) != 0) store(i, j, cell_all_traced);
-}
-
 // ---------------------------------------------------------------------------
 // The lines of one level
 
@@ -406,7 +398,7 @@ void contour_level_tracer::trace_interior_contours()
     for (int32_t i = 1; i <= cols_ - 2; ++i) {
         for (int32_t j = 1; j <= rows_ - 2; ++j) {
             cell_status.scan_at(i, j);
-            const TCellStatus st = cell_status.get(i, j);
+            const TCellStatus st = cell_status.scanned(i, j);
             if (st == cell_all_traced) continue;
             const double sw = node(i, j), nw = node(i, j + 1), ne = node(i + 1, j + 1), se = node(i + 1, j);
             int32_t code;

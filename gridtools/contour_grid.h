@@ -78,8 +78,21 @@ public:
         const TCellStatus bits = block ? stored(block, i, j) : 0;
         return bits == 0 && passed(i, j) ? cell_all_traced : bits;
     }
+    // The bits of the cell the scan is at (never passed).
+    TCellStatus scanned(int32_t i, int32_t j) const
+    {
+        const uint32_t block = blocks_[block_index(i, j)];
+        return block ? stored(block, i, j) : 0;
+    }
     void add(int32_t i, int32_t j, TCellStatus bits);
-    void set_all_traced(int32_t i, int32_t j);
+    // The scan found the cell it is at without a line. Without bits the
+    // cell reads as all traced once the scan has passed it, which it does
+    // next, so only a cell with bits is stored.
+    void set_all_traced(int32_t i, int32_t j)
+    {
+        const uint32_t block = blocks_[block_index(i, j)];
+        if (block && stored(block, i, j) != 0) store(i, j, cell_all_traced);
+    }
     // The scan for interior lines (from cell (1, 1), columns outer) is at
     // cell (i, j): the cells before it have been passed.
     void scan_at(int32_t i, int32_t j)

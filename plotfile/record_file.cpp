@@ -143,21 +143,27 @@ std::string_view file_object::image() const
     return image_;
 }
 
+size_t file_object::spilled_part(char* buffer, size_t count, bool writing)
+{
+    if (position_ >= spilled_) return 0;
+    const size_t front = static_cast<size_t>(std::min<uint64_t>(count, spilled_ - position_));
+    if (!(writing ? write_at(spill_fd_, buffer, front, position_) : read_at(spill_fd_, buffer, front, position_)))
+        throw std::runtime_error(std::string(writing ? "Cannot write" : "Cannot read") + " the file \"" + file_name +
+                                 "\": " + std::strerror(errno));
+    position_ += front;
+    return front;
+}
+
 void file_object::write_raw(const void* data, size_t count)
 {
     if (count == 0) return;
     if (spill_saved_) restore();
     const char* bytes = static_cast<const char*>(data);
-    if (position_ < spilled_) {
-        // Back into the spilled part (the extents record near the start).
-        const size_t front = static_cast<size_t>(std::min<uint64_t>(count, spilled_ - position_));
-        if (!write_at(spill_fd_, bytes, front, position_))
-            throw std::runtime_error("Cannot write the file \"" + file_name + "\": " + std::strerror(errno));
-        bytes += front;
-        count -= front;
-        position_ += front;
-        if (count == 0) return;
-    }
+    // Back into the spilled part (the extents record near the start).
+    const size_t front = spilled_part(const_cast<char*>(bytes), count, true);
+    bytes += front;
+    count -= front;
+    if (count == 0) return;
     const size_t at = static_cast<size_t>(position_ - spilled_);
     if (at > image_.size()) image_.resize(at, '\0');
     const size_t overwrite = std::min<size_t>(count, image_.size() - at);
@@ -181,15 +187,9 @@ size_t file_object::read_to_global(void* block, size_t count)
     if (n == 0) return 0;
     if (spill_saved_ && position_ < spilled_) restore();
     char* out = static_cast<char*>(block);
-    size_t left = n;
-    if (position_ < spilled_) {
-        const size_t front = static_cast<size_t>(std::min<uint64_t>(left, spilled_ - position_));
-        if (!read_at(spill_fd_, out, front, position_))
-            throw std::runtime_error("Cannot read the file \"" + file_name + "\": " + std::strerror(errno));
-        out += front;
-        left -= front;
-        position_ += front;
-    }
+    const size_t front = spilled_part(out, n, false);
+    out += front;
+    const size_t left = n - front;
     if (left > 0) std::memcpy(out, image_.data() + (position_ - spilled_), left);
     position_ += left;
     return n;

@@ -97,6 +97,10 @@ private:
     // Brings the spilled bytes (from the temporary, or from the saved file
     // after a save) back in front of the bytes in memory.
     void restore() const;
+    // The part of count bytes at the position that lies in the spilled
+    // bytes, written from or read into buffer; the position moves past
+    // it. Raises std::runtime_error naming the file when that fails.
+    size_t spilled_part(char* buffer, size_t count, bool writing);
     // Forgets the spilled bytes and removes the temporary.
     void drop_spill() const;
 
