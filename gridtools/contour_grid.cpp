@@ -104,7 +104,7 @@ void contour_cell_status::add(int32_t i, int32_t j, TCellStatus bits)
 
 namespace {
 // The bytes a value needs, from the lowest.
-int significant_bytes(uint64_t v) { return v == 0 ? 0 : (64 - std::countl_zero(v) + 7) / 8; }
+int point_significant_bytes(uint64_t v) { return v == 0 ? 0 : (64 - std::countl_zero(v) + 7) / 8; }
 } // namespace
 
 contour_level_lines& contour_level_lines::operator=(contour_level_lines&& other) noexcept
@@ -131,7 +131,7 @@ void contour_level_lines::add_point(const xy_point& p)
     }
     const uint64_t x = std::bit_cast<uint64_t>(p.x), y = std::bit_cast<uint64_t>(p.y);
     const uint64_t dx = x ^ last_x_, dy = y ^ last_y_;
-    const int nx = significant_bytes(dx), ny = significant_bytes(dy);
+    const int nx = point_significant_bytes(dx), ny = point_significant_bytes(dy);
     uint8_t* out = blocks_[end_ / block_bytes].get() + end_ % block_bytes;
     *out++ = uint8_t(nx | (ny << 4));
     for (int k = 0; k < nx; ++k) *out++ = uint8_t(dx >> (8 * k));

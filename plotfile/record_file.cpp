@@ -19,7 +19,7 @@ namespace {
 
 size_t spill_threshold_bytes = size_t(256) << 10;
 
-bool write_at(int fd, const char* bytes, size_t count, uint64_t at)
+bool spill_write_at(int fd, const char* bytes, size_t count, uint64_t at)
 {
     while (count > 0) {
         const ssize_t n = ::pwrite(fd, bytes, count, off_t(at));
@@ -34,7 +34,7 @@ bool write_at(int fd, const char* bytes, size_t count, uint64_t at)
     return true;
 }
 
-bool read_at(int fd, char* bytes, size_t count, uint64_t at)
+bool spill_read_at(int fd, char* bytes, size_t count, uint64_t at)
 {
     while (count > 0) {
         const ssize_t n = ::pread(fd, bytes, count, off_t(at));
@@ -107,7 +107,7 @@ bool file_object::spill()
         spill_temporary_ = temporary;
         spill_target_ = target;
     }
-    if (!write_at(spill_fd_, image_.data(), image_.size(), spilled_)) {
+    if (!spill_write_at(spill_fd_, image_.data(), image_.size(), spilled_)) {
         // The bytes stay in memory; save() tries the temporary again.
         no_spill_ = true;
         return false;
@@ -125,10 +125,10 @@ void file_object::restore() const
     bool read = false;
     if (spill_saved_) {
         const int fd = ::open(spill_target_.c_str(), O_RDONLY | O_CLOEXEC);
-        read = fd >= 0 && read_at(fd, whole.data(), whole.size(), 0);
+        read = fd >= 0 && spill_read_at(fd, whole.data(), whole.size(), 0);
         if (fd >= 0) ::close(fd);
     } else {
-        read = read_at(spill_fd_, whole.data(), whole.size(), 0);
+        read = spill_read_at(spill_fd_, whole.data(), whole.size(), 0);
     }
     if (!read) throw std::runtime_error("Cannot read the file \"" + (spill_saved_ ? spill_target_ : spill_temporary_) + "\"");
     whole.append(image_);
@@ -147,7 +147,7 @@ size_t file_object::spilled_part(char* buffer, size_t count, bool writing)
 {
     if (position_ >= spilled_) return 0;
     const size_t front = static_cast<size_t>(std::min<uint64_t>(count, spilled_ - position_));
-    if (!(writing ? write_at(spill_fd_, buffer, front, position_) : read_at(spill_fd_, buffer, front, position_)))
+    if (!(writing ? spill_write_at(spill_fd_, buffer, front, position_) : spill_read_at(spill_fd_, buffer, front, position_)))
         throw std::runtime_error(std::string(writing ? "Cannot write" : "Cannot read") + " the file \"" + file_name +
                                  "\": " + std::strerror(errno));
     position_ += front;
@@ -247,7 +247,7 @@ void file_object::save()
         // The rest after the spilled bytes, then the temporary renamed over
         // the file; on a failure the temporary stays for another try.
         std::string why;
-        if (!write_at(spill_fd_, image_.data(), image_.size(), spilled_) || ::fsync(spill_fd_) != 0)
+        if (!spill_write_at(spill_fd_, image_.data(), image_.size(), spilled_) || ::fsync(spill_fd_) != 0)
             why = std::strerror(errno);
         else if (::rename(spill_temporary_.c_str(), spill_target_.c_str()) != 0)
             why = std::strerror(errno);
