@@ -11,9 +11,12 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "core/status.h"
+#include "plotfile/plot_format.h"
 #include "plotfile/record_file.h"
 
 #include "tests/gridtools/contour_test_support.h"
@@ -50,7 +53,9 @@ grid_object plot_bytes_surface()
 }
 
 struct contour_plot_bytes : contour_fixture {
-    std::string draw_bytes(const plot_bytes_case& c, int32_t threads)
+    // The plot's bytes; complete: whether every level is to be drawn (else
+    // the run is to stop on an abort).
+    std::string draw_bytes(const plot_bytes_case& c, int32_t threads, bool complete = true)
     {
         grid_object g = plot_bytes_surface();
         if (c.faulted) {
@@ -70,7 +75,8 @@ struct contour_plot_bytes : contour_fixture {
         static_cast<grid_object&>(layer) = g;
         layer.plot_writer = writer.get();
         const io_result<bool> r = layer.draw_contours();
-        EXPECT_TRUE(r.ok() && r.value) << r.error.text;
+        EXPECT_TRUE(r.ok()) << r.error.text;
+        EXPECT_EQ(r.value, complete);
         writer->finish();
         return test_env::read_file(writer->file_name);
     }
@@ -99,6 +105,38 @@ TEST_F(contour_plot_bytes, the_plot_equals_the_kept_plot_on_any_thread_count)
                 EXPECT_TRUE(plot == expected);
             }
     }
+}
+
+// Aborts the run when the status line is given the count-th level.
+struct plot_bytes_abort_at_level : test_env::status_capture {
+    int left;
+    explicit plot_bytes_abort_at_level(int count) : left(count) {}
+    void set_caption(const std::string& text) override
+    {
+        status_capture::set_caption(text);
+        if (text.rfind("Interval = ", 0) == 0 && --left == 0) current_status_monitor->SetState(TStatusState::aborted);
+    }
+};
+
+TEST_F(contour_plot_bytes, an_abort_on_several_threads_keeps_the_levels_written_before_it_and_no_later_one)
+{
+    const plot_bytes_case c = {"labels_nulls.vs6", true, 0, false, 0, false, false};
+    const std::string whole = test_env::read_file(test_env::source_root() + "tests/data/contour_plots/" + c.golden);
+    std::string cut;
+    {
+        plot_bytes_abort_at_level abort_at(3);
+        cut = draw_bytes(c, 4, false);
+    }
+    // After the signature and the extents (which the finish writes for
+    // what was drawn) the cut plot is the start of the whole one.
+    const std::size_t body = 2 * plot_record_header_size + sizeof(plot_signature_payload) + sizeof(plot_extents_payload);
+    ASSERT_GT(cut.size(), body + 1000);
+    ASSERT_LT(cut.size(), whole.size() / 2);
+    EXPECT_TRUE(whole.compare(body, cut.size() - body, cut, body) == 0);
+    const std::vector<QJsonObject> records = decode_plot(writer->file_name);
+    std::set<double> levels;
+    for (const QJsonObject& r : records) levels.insert(r.value("fields").toObject().value("elevation").toDouble());
+    EXPECT_LE(levels.size(), 3u);
 }
 
 TEST(contour_level_lines_store, every_point_comes_back_bit_for_bit)
