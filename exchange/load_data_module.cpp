@@ -156,6 +156,25 @@ bool whole_integer(const std::string& text, int32_t& value)
 
 [[noreturn]] void raise_db(const std::string& text) { throw database_error(text); }
 
+// A parameter's name against a statement's (case-folded) one, without
+// regard to case: ASCII compared byte by byte, other text through Qt's
+// case folding.
+bool same_parameter_name(const char* name, const std::string& folded)
+{
+    size_t i = 0;
+    bool ascii = true;
+    for (; name[i] && i < folded.size(); ++i) {
+        const auto a = static_cast<unsigned char>(name[i]), b = static_cast<unsigned char>(folded[i]);
+        if (a >= 0x80 || b >= 0x80) {
+            ascii = false;
+            break;
+        }
+        if (a != b && (a | 0x20) != b) return false;
+    }
+    if (ascii) return name[i] == '\0' && i == folded.size();
+    return QString::compare(QString::fromUtf8(name), QString::fromStdString(folded), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 int32_t exchange_colour(const std::string& text)
@@ -203,17 +222,24 @@ public:
     }
 
     // Binds every parameter: the given ones by name, every other as null.
+    // The values mostly come in the order of the parameters, so the
+    // search for each name starts after the value found last.
     void bind(std::initializer_list<std::pair<const char*, db_value>> values)
     {
         statement_.reset();
+        const auto* const given = values.begin();
+        const size_t count = values.size();
+        size_t next = 0;
         for (size_t i = 0; i < names_.size(); ++i) {
             const db_value* found = nullptr;
-            for (const auto& v : values)
-                if (QString::compare(QString::fromUtf8(v.first), QString::fromStdString(names_[i]),
-                                     Qt::CaseInsensitive) == 0) {
-                    found = &v.second;
+            for (size_t k = 0; k < count; ++k) {
+                const size_t at = (next + k) % count;
+                if (same_parameter_name(given[at].first, names_[i])) {
+                    found = &given[at].second;
+                    next = at + 1;
                     break;
                 }
+            }
             if (found)
                 bind_db_value(statement_, static_cast<int>(i) + 1, *found);
             else
@@ -255,12 +281,14 @@ TdmLoad::TdmLoad() = default;
 TdmLoad::~TdmLoad()
 {
     commands_.clear();
+    clear_statements_.clear();
     ADOConnection1.close();
 }
 
 void TdmLoad::close_connection()
 {
     commands_.clear();
+    clear_statements_.clear();
     types_.clear();
     transaction_depth_ = 0;
     ADOConnection1.close();
@@ -644,12 +672,20 @@ void TdmLoad::check_table(const std::string& table)
 void TdmLoad::ClearBoreholeRows(const std::string& table, int bh_id)
 {
     if (bh_id <= 0) raise_db("Borehole ID was not set for " + table);
-    check_table(table);
     db_connection& db = connection();
-    db_statement s = db.prepare("Delete from " + exchange_quoted_name(table) + " Where BhId=?1");
-    if (!s.valid()) raise_db(db.last_error());
+    auto found = clear_statements_.find(table);
+    if (found == clear_statements_.end()) {
+        check_table(table);
+        db_statement s = db.prepare("Delete from " + exchange_quoted_name(table) + " Where BhId=?1");
+        if (!s.valid()) raise_db(db.last_error());
+        found = clear_statements_.emplace(table, std::move(s)).first;
+    }
+    db_statement& s = found->second;
+    s.reset();
     s.bind(1, int64_t{bh_id});
-    if (!s.run()) raise_db(db.last_error());
+    const bool ran = s.run();
+    s.reset();
+    if (!ran) raise_db(db.last_error());
 }
 
 void TdmLoad::ClearTable(const std::string& table)

@@ -297,6 +297,9 @@ private:
     db_connection ADOConnection1;
     std::vector<std::unique_ptr<load_command>> commands_;
     std::map<load_type_table, std::unique_ptr<type_index>> types_;
+    // The delete of one borehole's rows of each table, prepared once for
+    // the connection.
+    std::map<std::string, db_statement> clear_statements_;
     int transaction_depth_ = 0;
 };
 
