@@ -282,6 +282,7 @@ TdmLoad::~TdmLoad()
 {
     commands_.clear();
     clear_statements_.clear();
+    point_batch_ = db_statement();
     ADOConnection1.close();
 }
 
@@ -289,6 +290,8 @@ void TdmLoad::close_connection()
 {
     commands_.clear();
     clear_statements_.clear();
+    point_batch_ = db_statement();
+    queued_points_.clear();
     types_.clear();
     transaction_depth_ = 0;
     ADOConnection1.close();
@@ -338,8 +341,10 @@ TdmLoad::transaction::~transaction()
         module_.ADOConnection1.execute("ROLLBACK TO " + name);
         module_.ADOConnection1.execute("RELEASE " + name);
     }
-    // The name index may hold types that were taken back.
+    // The name index may hold types that were taken back; queued rows go
+    // with the transaction.
     module_.types_.clear();
+    module_.queued_points_.clear();
 }
 
 void TdmLoad::transaction::commit()
@@ -568,6 +573,56 @@ void TdmLoad::InsertPointRow(int bh_id, int point_type_id, const TPointRowRec& r
                   {"Depth", real_value(row.Depth)},
                   {"PointTypeId", int_value(point_type_id)},
                   {"Value", real_value(row.Value)}});
+}
+
+namespace {
+// The rows of one multi-row insert of point values: 400 parameters.
+constexpr size_t point_batch_rows = 100;
+
+std::string point_insert_sql(size_t rows)
+{
+    std::string sql = "Insert into Point (BhId, Depth, PointTypeId, [Value])\nValues ";
+    for (size_t r = 0; r < rows; ++r) sql += r ? ",(?,?,?,?)" : "(?,?,?,?)";
+    return sql;
+}
+} // namespace
+
+void TdmLoad::QueuePointRow(int bh_id, int point_type_id, const TPointRowRec& row)
+{
+    queued_points_.push_back({bh_id, point_type_id, row});
+    if (queued_points_.size() >= point_batch_rows) FlushPointRows();
+}
+
+void TdmLoad::FlushPointRows()
+{
+    std::vector<queued_point> rows;
+    rows.swap(queued_points_);
+    if (rows.empty()) return;
+    db_connection& db = connection();
+    const auto write = [&db](db_statement& s, const queued_point* first, size_t count) {
+        int at = 0;
+        for (const queued_point* p = first; p != first + count; ++p) {
+            bind_db_value(s, ++at, int_value(p->bh_id));
+            bind_db_value(s, ++at, real_value(p->row.Depth));
+            bind_db_value(s, ++at, int_value(p->point_type_id));
+            bind_db_value(s, ++at, real_value(p->row.Value));
+        }
+        const bool ran = s.run();
+        s.reset();
+        if (!ran) raise_db(db.last_error());
+    };
+    size_t done = 0;
+    if (rows.size() >= point_batch_rows && !point_batch_.valid()) {
+        point_batch_ = db.prepare(point_insert_sql(point_batch_rows));
+        if (!point_batch_.valid()) raise_db(db.last_error());
+    }
+    for (; rows.size() - done >= point_batch_rows; done += point_batch_rows)
+        write(point_batch_, rows.data() + done, point_batch_rows);
+    if (done < rows.size()) {
+        db_statement rest = db.prepare(point_insert_sql(rows.size() - done));
+        if (!rest.valid()) raise_db(db.last_error());
+        write(rest, rows.data() + done, rows.size() - done);
+    }
 }
 
 void TdmLoad::InsertFractureRow(int bh_id, const TFractureRowRec& row)
