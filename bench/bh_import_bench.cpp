@@ -113,7 +113,6 @@ void bh_files_sqlite3_import(benchmark::State& state)
             }
     }
     time_sqlite3_point_import(state, theirs, csv);
-    state.counters["peer_peak_mb"] = bench_memory::children_peak_mb();
 }
 BENCHMARK(bh_files_sqlite3_import)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -82,7 +82,6 @@ void point_rows_sqlite3_import(benchmark::State& state)
         }
     }
     time_sqlite3_point_import(state, theirs, csv);
-    state.counters["peer_peak_mb"] = bench_memory::children_peak_mb();
     std::error_code ec;
     fs::remove_all(scratch_root, ec);
 }

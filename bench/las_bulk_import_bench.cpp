@@ -105,7 +105,6 @@ void sqlite3_import(benchmark::State& state, int files)
 {
     const std::string folder = scratch(stem(files));
     time_sqlite3_point_import(state, folder + "_theirs.sqlite", folder + ".csv");
-    state.counters["peer_peak_mb"] = bench_memory::children_peak_mb();
     if (files == file_counts[std::size(file_counts) - 1]) {
         std::error_code ec;
         fs::remove_all(scratch_root, ec);
