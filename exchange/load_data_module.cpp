@@ -169,7 +169,8 @@ bool same_parameter_name(const char* name, const std::string& folded)
             ascii = false;
             break;
         }
-        if (a != b && (a | 0x20) != b) return false;
+        const unsigned char lower = a >= 'A' && a <= 'Z' ? static_cast<unsigned char>(a | 0x20) : a;
+        if (lower != b) return false;
     }
     if (ascii) return name[i] == '\0' && i == folded.size();
     return QString::compare(QString::fromUtf8(name), QString::fromStdString(folded), Qt::CaseInsensitive) == 0;
