@@ -175,6 +175,23 @@ TEST_F(DatabaseJournal, TheChangeCounterMovesWithEveryCommitOfAnyConnection)
     EXPECT_EQ(database_change_counter(folder + "missing.sqlite"), -1);
 }
 
+TEST_F(DatabaseJournal, ReadingTheChangeCounterKeepsTheLocksOfAnOpenConnection)
+{
+    // A descriptor of the file opened and closed by this process would
+    // drop the connection's lock on it; another program closing the file
+    // would then take itself for the last one and remove the log that the
+    // connection still writes to, and the connection's later commits
+    // would reach no other program.
+    db_connection db;
+    ASSERT_TRUE(db.open(file, db_connection::open_mode::existing));
+    ASSERT_TRUE(insert(db, 1));
+    EXPECT_NE(database_change_counter(file), -1);
+    EXPECT_EQ(sqlite3_says("SELECT count(*) FROM t"), "1\n");
+    ASSERT_TRUE(insert(db, 2));
+    EXPECT_EQ(sqlite3_says("SELECT count(*) FROM t"), "2\n");
+    EXPECT_TRUE(fs::exists(file + "-wal"));
+}
+
 TEST(NetworkShareCheck, TheFileSystemTypesOfSharesAreKnown)
 {
     // The magic numbers of statfs(2).
