@@ -600,7 +600,10 @@ void TdmLoad::FlushPointRows()
     rows.swap(queued_points_);
     if (rows.empty()) return;
     db_connection& db = connection();
-    const auto write = [&db](db_statement& s, const queued_point* first, size_t count) {
+    // A statement that fails stores none of its rows: they are written
+    // again one at a time, so that the rows before the failing one are
+    // stored and the error is that row's, as without the batches.
+    const auto write = [this](db_statement& s, const queued_point* first, size_t count) {
         int at = 0;
         for (const queued_point* p = first; p != first + count; ++p) {
             bind_db_value(s, ++at, int_value(p->bh_id));
@@ -610,7 +613,8 @@ void TdmLoad::FlushPointRows()
         }
         const bool ran = s.run();
         s.reset();
-        if (!ran) raise_db(db.last_error());
+        if (!ran)
+            for (const queued_point* p = first; p != first + count; ++p) InsertPointRow(p->bh_id, p->point_type_id, p->row);
     };
     size_t done = 0;
     if (rows.size() >= point_batch_rows && !point_batch_.valid()) {
