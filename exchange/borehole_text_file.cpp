@@ -838,7 +838,7 @@ void TdmLoad::CompileBhFile(const std::string& file, TBhImportRun& run)
                     }
                 }
                 if (interval) InsertIntervalRow(bh_id, titles.id(c), TIntervalRowRec{d1, d2, value});
-                else InsertPointRow(bh_id, titles.id(c), TPointRowRec{d1, value});
+                else QueuePointRow(bh_id, titles.id(c), TPointRowRec{d1, value});
                 ++run.row_count;
             }
         };
@@ -860,6 +860,8 @@ void TdmLoad::CompileBhFile(const std::string& file, TBhImportRun& run)
             else value_columns(i, rest, false, depth, 0);
             return !status_aborted();
         });
+        // What was read goes in, also when the run was stopped here.
+        FlushPointRows();
         if (!points_done) return;
 
         ClearBoreholeRows("Fracture", bh_id);

@@ -298,6 +298,41 @@ TEST_F(BhFiles, BlocksRowsAndTheirLogEntries)
     EXPECT_EQ(log, expected);
 }
 
+TEST_F(BhFiles, LongElogBlocksKeepTheOrderAndKeysOfOneRowAtATime)
+{
+    // 230 rows of two value columns (more than two statements' worth of
+    // point rows), one blank and one bad field among them, then a short
+    // block in a second file: every row in reading order, the keys one
+    // after the other across both files.
+    write("pdata_column_titles.txt", "Gamma\r\nRes\r\n");
+    std::string long_block = "<ELOGS>\r\n", short_block = "<ELOGS>\r\n";
+    std::vector<std::string> expected;
+    int key = 0;
+    const auto add = [&](int depth, const char* title, int value) {
+        expected.push_back(std::to_string(++key) + "|" + title + "|" + std::to_string(depth) + "|" +
+                           std::to_string(value));
+    };
+    for (int d = 1; d <= 230; ++d) {
+        const std::string gamma = d == 9 ? "x" : std::to_string(3 * d), res = d == 7 ? "" : std::to_string(3 * d + 1);
+        long_block += std::to_string(d) + "\t" + gamma + "\t" + res + "\r\n";
+        if (d != 9) add(d, "Gamma", 3 * d);
+        if (d != 7) add(d, "Res", 3 * d + 1);
+    }
+    for (int d = 1; d <= 30; ++d) {
+        short_block += std::to_string(d) + "\t" + std::to_string(1000 + d) + "\r\n";
+        add(d, "Gamma", 1000 + d);
+    }
+    write("long.bh", header("YES", "Long", "500") + long_block + "</ELOGS>\r\n");
+    write("short.bh", header("YES", "Short", "500") + short_block + "</ELOGS>\r\n");
+    message_scope messages;
+    load.ImportBhFiles({"long.bh", "short.bh"});
+    load.set_connection_string(dm->ConnectionString());
+    EXPECT_EQ(rows("SELECT p.PointId, t.Name, printf('%g|%g', p.Depth, p.Value) FROM Point p "
+                   "JOIN PointType t USING (PointTypeId) ORDER BY p.PointId"),
+              expected);
+    EXPECT_EQ(rows("SELECT count(DISTINCT BhId) FROM Point"), std::vector<std::string>{"2"});
+}
+
 TEST_F(BhFiles, WindowsTextIsReadAsWindows1252)
 {
     write("cp.bh", header("YES", "M\xfchle", "50") + "<LITHOLOGY>\r\n0\t1\tL\xf6ss\r\n</LITHOLOGY>\r\n");
