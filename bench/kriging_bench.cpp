@@ -4,7 +4,8 @@
 // the same points and nodes; the nodes are compared where none of our
 // weights was zeroed (there both solve the same ordinary kriging system).
 //  - meuse (r-cran-sp), log zinc at its 155 points, 71 x 99 nodes of 40 m;
-//  - 20,000 seeded random points into 500 x 500 nodes, for time.
+//  - 5,000 and 20,000 seeded random points into 500 x 500 nodes, for time
+//    and its growth with the points.
 // gstat runs as an outside program (Rscript); its krige call alone is
 // timed inside R as well.
 #include <benchmark/benchmark.h>
@@ -190,6 +191,7 @@ void compare(benchmark::State& state, const kriging_case& c, const std::vector<d
 
 kriging_case meuse_case;
 kriging_case random_case;
+kriging_case random_5000_case;
 
 bool load_meuse(kriging_case& c)
 {
@@ -254,26 +256,37 @@ void gstat_beside(benchmark::State& state, const kriging_case& c)
 void BM_meuse_gstat(benchmark::State& state) { gstat_beside(state, meuse_case); }
 BENCHMARK(BM_meuse_gstat)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-void BM_random_ours(benchmark::State& state)
+// Seeded random points of a smooth surface with noise on 10 km square,
+// into 500 x 500 nodes; a smaller case takes the first points of the
+// same sequence.
+void random_ours(benchmark::State& state, kriging_case& c, int count)
 {
-    if (random_case.points.empty()) {
+    if (c.points.empty()) {
         std::mt19937_64 generator(106);
         std::uniform_real_distribution<double> coordinate(0.0, 10000.0), noise(-1.0, 1.0);
-        for (int k = 0; k < 20000; ++k) {
+        for (int k = 0; k < count; ++k) {
             const double x = coordinate(generator), y = coordinate(generator);
-            random_case.points.push_back({x, y, 50 + 20 * std::sin(x / 1500) * std::cos(y / 2000) + 3 * noise(generator)});
+            c.points.push_back({x, y, 50 + 20 * std::sin(x / 1500) * std::cos(y / 2000) + 3 * noise(generator)});
         }
-        random_case.lattice.ncols = random_case.lattice.nrows = 500;
-        random_case.lattice.xmin = random_case.lattice.ymin = 10;
-        random_case.lattice.xspacing = random_case.lattice.yspacing = 20;
+        c.lattice.ncols = c.lattice.nrows = 500;
+        c.lattice.xmin = c.lattice.ymin = 10;
+        c.lattice.xspacing = c.lattice.yspacing = 20;
     }
     bench_memory::reset_peak();
     for (auto _ : state)
-        if (!krige_ours(random_case)) state.SkipWithError("kriging failed");
+        if (!krige_ours(c)) state.SkipWithError("kriging failed");
     state.counters["ours_peak_mb"] = bench_memory::peak_mb();
     state.counters["threads"] = node_thread_count();
-    state.counters["kind"] = random_case.kind;
+    state.counters["kind"] = c.kind;
 }
+
+void BM_random5000_ours(benchmark::State& state) { random_ours(state, random_5000_case, 5000); }
+BENCHMARK(BM_random5000_ours)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_random5000_gstat(benchmark::State& state) { gstat_beside(state, random_5000_case); }
+BENCHMARK(BM_random5000_gstat)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_random_ours(benchmark::State& state) { random_ours(state, random_case, 20000); }
 BENCHMARK(BM_random_ours)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // The node loop alone with the model found above.
