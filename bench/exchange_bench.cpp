@@ -14,6 +14,7 @@
 #include "core/grid_object.h"
 #include "gridtools/grid_export.h"
 #include "gridtools/surfer7_grid.h"
+#include "bench/peak_memory.h"
 
 namespace {
 
@@ -24,6 +25,11 @@ const std::filesystem::path& scratch()
     static const std::filesystem::path folder = [] {
         const auto f = std::filesystem::temp_directory_path() / "exchange_bench";
         std::filesystem::create_directories(f);
+        // The grids of a run (about 900 MB) go with it.
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(std::filesystem::temp_directory_path() / "exchange_bench", ignored);
+        });
         return f;
     }();
     return folder;
@@ -65,23 +71,41 @@ const std::string& gdal_input()
     return tif;
 }
 
-void BM_ours_esri_ascii(benchmark::State& state)
+void BM_esri_ascii_ours(benchmark::State& state)
 {
     const grid_export_object o = exporter("ours.asc");
+    bench_memory::reset_peak();
     for (auto _ : state)
         if (io_error e = o.write_esri_ascii(surface())) state.SkipWithError(e.text.c_str());
+    state.counters["ours_peak_mb"] = bench_memory::peak_mb();
     state.SetItemsProcessed(state.iterations() * side * side);
 }
-BENCHMARK(BM_ours_esri_ascii)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_esri_ascii_ours)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_ours_surfer_7(benchmark::State& state)
+void BM_surfer_7_ours(benchmark::State& state)
 {
     const grid_export_object o = exporter("ours.grd7");
+    bench_memory::reset_peak();
     for (auto _ : state)
         if (io_error e = o.write_surfer_7(surface())) state.SkipWithError(e.text.c_str());
+    state.counters["ours_peak_mb"] = bench_memory::peak_mb();
     state.SetItemsProcessed(state.iterations() * side * side);
 }
-BENCHMARK(BM_ours_surfer_7)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_surfer_7_ours)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Runs gdal_translate with these arguments once an iteration, through GNU
+// time for its own peak memory.
+void run_gdal_translate(benchmark::State& state, const std::string& arguments)
+{
+    const bench_memory::measured_run measured((scratch() / "peak.txt").string());
+    std::string command = measured.time_program();
+    for (const std::string& a : measured.arguments()) command += " " + a;
+    command += " gdal_translate -q " + arguments;
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0) state.SkipWithError("gdal_translate failed");
+    state.counters["peer_peak_mb"] = measured.peak_mb();
+    state.SetItemsProcessed(state.iterations() * side * side);
+}
 
 void gdal_translate_to(benchmark::State& state, const char* driver, const std::string& name)
 {
@@ -89,26 +113,23 @@ void gdal_translate_to(benchmark::State& state, const char* driver, const std::s
         state.SkipWithError("gdal_translate could not make its input");
         return;
     }
-    const std::string command =
-        std::string("gdal_translate -q -of ") + driver + " " + gdal_input() + " " + (scratch() / name).string();
-    for (auto _ : state)
-        if (std::system(command.c_str()) != 0) state.SkipWithError("gdal_translate failed");
-    state.SetItemsProcessed(state.iterations() * side * side);
+    run_gdal_translate(state, std::string("-of ") + driver + " " + gdal_input() + " " + (scratch() / name).string());
 }
 
-void BM_gdal_translate_esri_ascii(benchmark::State& state) { gdal_translate_to(state, "AAIGrid", "gdal.asc"); }
-BENCHMARK(BM_gdal_translate_esri_ascii)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_esri_ascii_gdal_translate(benchmark::State& state) { gdal_translate_to(state, "AAIGrid", "gdal.asc"); }
+BENCHMARK(BM_esri_ascii_gdal_translate)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_gdal_translate_surfer_7(benchmark::State& state) { gdal_translate_to(state, "GS7BG", "gdal.grd7"); }
-BENCHMARK(BM_gdal_translate_surfer_7)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_surfer_7_gdal_translate(benchmark::State& state) { gdal_translate_to(state, "GS7BG", "gdal.grd7"); }
+BENCHMARK(BM_surfer_7_gdal_translate)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_ours_read_surfer_7(benchmark::State& state)
+void BM_read_surfer_7_ours(benchmark::State& state)
 {
     const grid_export_object o = exporter("read.grd7");
     if (io_error e = o.write_surfer_7(surface())) {
         state.SkipWithError(e.text.c_str());
         return;
     }
+    bench_memory::reset_peak();
     for (auto _ : state) {
         TSurfer7_grid g;
         const io_result<bool> read = g.read_file(o.output_file);
@@ -116,24 +137,21 @@ void BM_ours_read_surfer_7(benchmark::State& state)
         g.blank_to_null(NULL_NODE);
         benchmark::DoNotOptimize(g.nodes[0][0]);
     }
+    state.counters["ours_peak_mb"] = bench_memory::peak_mb();
     state.SetItemsProcessed(state.iterations() * side * side);
 }
-BENCHMARK(BM_ours_read_surfer_7)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_read_surfer_7_ours)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_gdal_translate_from_surfer_7(benchmark::State& state)
+void BM_read_surfer_7_gdal_translate(benchmark::State& state)
 {
     const grid_export_object o = exporter("read.grd7");
     if (io_error e = o.write_surfer_7(surface())) {
         state.SkipWithError(e.text.c_str());
         return;
     }
-    const std::string command =
-        "gdal_translate -q -of GTiff " + o.output_file + " " + (scratch() / "from_surfer.tif").string();
-    for (auto _ : state)
-        if (std::system(command.c_str()) != 0) state.SkipWithError("gdal_translate failed");
-    state.SetItemsProcessed(state.iterations() * side * side);
+    run_gdal_translate(state, "-of GTiff " + o.output_file + " " + (scratch() / "from_surfer.tif").string());
 }
-BENCHMARK(BM_gdal_translate_from_surfer_7)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_read_surfer_7_gdal_translate)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 BENCHMARK_MAIN();
