@@ -540,7 +540,8 @@ namespace {
 
 // format_real's text with the given decimal separator and, unless empty,
 // thousand separator.
-std::string format_real_with(int decimals, double value, const std::string& decimal, bool grouped)
+std::string format_real_with(int decimals, double value, const std::string& decimal, bool grouped,
+                             bool trim_zeros = true)
 {
     if (decimals < 0) decimals = 0;
     if (decimals > 100) decimals = 100;
@@ -561,7 +562,7 @@ std::string format_real_with(int decimals, double value, const std::string& deci
     text += grouped ? group_digits(int_part) : int_part;
     if (decimals > 0) {
         std::string frac = frac_part;
-        while (!frac.empty() && frac.back() == '0') frac.pop_back();
+        while (trim_zeros && !frac.empty() && frac.back() == '0') frac.pop_back();
         if (frac.empty()) frac = "0";
         text += decimal;
         text += frac;
@@ -577,6 +578,24 @@ std::string format_real(int decimals, double value)
 }
 
 std::string format_file_real(int decimals, double value) { return format_real_with(decimals, value, ".", false); }
+
+std::string format_fixed(int decimals, double value)
+{
+    return format_real_with(decimals, value, separators_record().decimal, false, false);
+}
+
+std::string format_fixed_grouped(int decimals, double value)
+{
+    return format_real_with(decimals, value, separators_record().decimal, true, false);
+}
+
+std::string format_real_shortest(double value)
+{
+    std::string text = format_file_real_exact(value);
+    if (const size_t point = text.find('.'); point != std::string::npos)
+        text.replace(point, 1, separators_record().decimal);
+    return text;
+}
 
 std::string format_file_fixed(int decimals, double value)
 {

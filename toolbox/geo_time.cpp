@@ -125,11 +125,12 @@ double age_field(const std::string& line, size_t first_column, size_t width)
 {
     if (line.size() < first_column) return 0;
     std::string field = line.substr(first_column - 1, width);
+    // The installed table's notation whatever the locale: "." as the
+    // decimal point, "," grouping the thousands.
+    remove_chars(field, ",");
     trim_text(field);
     double value = 0;
-    int status = 0;
-    parse_coordinate(field, value, status);
-    return status == 0 && std::isfinite(value) ? value : 0;
+    return read_file_real(field, value) ? value : 0;
 }
 
 std::string years(double value) { return format_real(0, value) + " years."; }

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "core/globals.h"
+#include "core/number_text.h"
 #include "tests/support/test_env.h"
 #include "tests/toolbox/toolbox_test_support.h"
 #include "toolbox/geo_time.h"
@@ -47,6 +48,41 @@ TEST(GeoTimeTable, FixedColumnsLevelsAndBadFields)
     std::string long_table;
     for (int i = 0; i < 200; ++i) long_table += table_line(0, "Unit " + std::to_string(i), "1.00E6", "0");
     EXPECT_EQ(parse_geo_time_table(long_table).size(), 150u) << "lines beyond the 150th are ignored";
+}
+
+// The table's ages read the same under a decimal-comma locale: "." is
+// the decimal point and "," groups thousands, as in the installed table.
+TEST(GeoTimeTable, AgesReadTheSameInEveryLocale)
+{
+    const std::string text = table_line(0, "Pleistocene", "2.00E6", "1.15E4") + table_line(0, "Odd", "66,400", "1.5") +
+                             table_line(0, "Bad", "1.2.3", "1;5");
+    const locale_separators saved = current_locale_separators();
+    for (const auto& seps : {locale_separators{".", ","}, locale_separators{",", "."}}) {
+        SCOPED_TRACE("decimal " + seps.decimal);
+        set_locale_separators(seps);
+        const auto units = parse_geo_time_table(text);
+        ASSERT_EQ(units.size(), 3u);
+        EXPECT_EQ(units[0].start, 2e6);
+        EXPECT_EQ(units[0].end, 11500);
+        EXPECT_EQ(units[1].start, 66400);
+        EXPECT_EQ(units[1].end, 1.5);
+        EXPECT_EQ(units[2].start, 0);
+        EXPECT_EQ(units[2].end, 0);
+    }
+    set_locale_separators(saved);
+    // Every age of the installed table is a number under both locales.
+    const std::string installed = test_env::read_file(test_env::source_root() + "Tables/geo_time.txt");
+    set_locale_separators({",", "."});
+    const auto german = parse_geo_time_table(installed);
+    set_locale_separators(saved);
+    const auto english = parse_geo_time_table(installed);
+    ASSERT_EQ(german.size(), english.size());
+    ASSERT_FALSE(english.empty());
+    EXPECT_EQ(english[0].start, 5.7e8) << english[0].name;
+    for (size_t i = 0; i < english.size(); ++i) {
+        EXPECT_EQ(german[i].start, english[i].start) << english[i].name;
+        EXPECT_EQ(german[i].end, english[i].end) << english[i].name;
+    }
 }
 
 TEST(GeoTimeTable, TheQuaternaryListsItsEventsAndTheDatesInsideIt)
