@@ -610,6 +610,19 @@ std::string format_file_fixed(int decimals, double value)
     return text;
 }
 
+std::string format_real_significant(int digits, double value)
+{
+    if (std::isnan(value)) return "NAN";
+    if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+    char buffer[64];
+    const auto r =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, std::clamp(digits, 1, 17));
+    std::string text(buffer, r.ptr);
+    if (const size_t point = text.find('.'); point != std::string::npos)
+        text.replace(point, 1, separators_record().decimal);
+    return text;
+}
+
 std::string format_file_real_exact(double value)
 {
     if (std::isnan(value)) return "NAN";

@@ -62,6 +62,11 @@ std::string format_fixed_grouped(int decimals, double value);
 // The shortest text that reads back as the same double, with the
 // locale's decimal separator and no grouping ("0,1", "1e+27").
 std::string format_real_shortest(double value);
+// At most the significant digits asked (1 to 17), as printf's "%.*g"
+// writes them (trailing zeros dropped, an exponent for very large or
+// small values), with the locale's decimal separator: 1234.5678 with 6
+// digits is "1234,57" under a comma locale.
+std::string format_real_significant(int digits, double value);
 // The same digits as the text of numbers in files: "." as the decimal
 // point and no grouping, whatever the locale.
 std::string format_file_real(int decimals, double value);

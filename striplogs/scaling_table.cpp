@@ -13,6 +13,14 @@ std::string scaling_problem(const std::string& path, int64_t line, const std::st
     return "Error: the bargraph scaling table (" + path + "), line " + std::to_string(line) + ": " + what;
 }
 
+// A field of the table: a number in the file form whatever the locale,
+// the undefined value for any other text.
+double scaling_field(const std::string& text)
+{
+    double value = undefined_value;
+    return read_file_real(text, value) ? value : undefined_value;
+}
+
 } // namespace
 
 bool bargraph_scaling_table::load(const std::string& path, scaling_line_rule rule)
@@ -55,8 +63,7 @@ bool bargraph_scaling_table::load(const std::string& path, scaling_line_rule rul
         }
         if (!end_of_line) skip_text_line(in, end_of_file);
         end_of_file = end_of_file || traits::eq_int_type(in.peek(), traits::eof());
-        entries_.push_back({str_to_real_def(field[0], undefined_value), str_to_real_def(field[1], undefined_value),
-                            str_to_real_def(field[2], undefined_value)});
+        entries_.push_back({scaling_field(field[0]), scaling_field(field[1]), scaling_field(field[2])});
     }
     if (entries_.empty()) problem_ = scaling_problem(path, 1, "the table holds no entries.");
     return true;

@@ -48,14 +48,6 @@ std::vector<std::string> choose_files(const std::string& title, const std::strin
     return out;
 }
 
-std::string value_text(double value)
-{
-    std::string text = QString::number(value, 'g', 15).toStdString();
-    if (const size_t dot = text.find('.'); dot != std::string::npos)
-        text.replace(dot, 1, current_locale_separators().decimal);
-    return text;
-}
-
 } // namespace
 
 TdlgBHFileImport::TdlgBHFileImport(QWidget* parent) : QDialog(parent)
@@ -137,7 +129,7 @@ void TdlgBHFileImport::FormCreate()
     if (checked) checked->setChecked(true);
     rbNegValClick();
     edtNewValue->setText(QString::fromStdString(
-        value_text(settings_store ? settings_store->read_float("GENERAL", "NEGATIVE_REPLACEMENT", 0) : 0)));
+        format_real_significant(15, settings_store ? settings_store->read_float("GENERAL", "NEGATIVE_REPLACEMENT", 0) : 0)));
 }
 
 void TdlgBHFileImport::fill_table_edits(const std::string& folder)

@@ -2,7 +2,9 @@
 // tokens, tab-separated fields, case and the option-keyword table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -357,6 +359,27 @@ TEST_P(NumberTextLocaleTest, FixedTextsKeepTheirDecimalsWithTheLocaleSeparators)
         EXPECT_NEAR(back, r.value, 0.51 * std::pow(10.0, -std::max(r.decimals, 0)));
     }
     EXPECT_EQ(format_fixed(2, std::numeric_limits<double>::quiet_NaN()), "NAN");
+}
+
+TEST_P(NumberTextLocaleTest, SignificantDigitsAsPrintfWritesThem)
+{
+    struct row {
+        int digits;
+        double value;
+        const char* text;  // English notation, as "%.*g" writes it
+    };
+    const row rows[] = {
+        {6, 1234.5678, "1234.57"}, {6, 0.5, "0.5"},        {6, 1234567.0, "1.23457e+06"}, {6, 0.0001, "0.0001"},
+        {6, 0.00001, "1e-05"},     {15, 0.1, "0.1"},       {15, 1.0 / 3, "0.333333333333333"},
+        {6, -2.5, "-2.5"},         {0, 7.25, "7"},         {6, 100, "100"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.text);
+        char printed[64];
+        std::snprintf(printed, sizeof printed, "%.*g", std::max(r.digits, 1), r.value);
+        EXPECT_EQ(printed, std::string(r.text)) << "the table agrees with printf";
+        EXPECT_EQ(format_real_significant(r.digits, r.value), loc(r.text));
+    }
 }
 
 TEST_P(NumberTextLocaleTest, ShortestTextsReadBackInTheLocale)

@@ -44,6 +44,30 @@ TEST(BargraphScalingTable, EntriesAsTheFileHoldsThem)
     }
 }
 
+// The table's numbers are read one way in every locale: "." is the
+// decimal point and a "," makes a field no number.
+TEST(BargraphScalingTable, FieldsReadTheSameInEveryLocale)
+{
+    const double u = undefined_value;
+    const std::string path = test_env::make_folder("scaling_locale") + "/table.txt";
+    test_env::write_file(path, "0.5\t1,5\t1.500\n-2e1\t 7 \t12.5\n");
+    const locale_separators saved = current_locale_separators();
+    for (const auto& seps : {locale_separators{".", ","}, locale_separators{",", "."}}) {
+        SCOPED_TRACE("decimal " + seps.decimal);
+        set_locale_separators(seps);
+        bargraph_scaling_table table;
+        ASSERT_TRUE(table.load(path));
+        ASSERT_EQ(table.entries().size(), 2u);
+        EXPECT_EQ(table.entries()[0].from, 0.5);
+        EXPECT_EQ(table.entries()[0].to, u);
+        EXPECT_EQ(table.entries()[0].percent, 1.5);
+        EXPECT_EQ(table.entries()[1].from, -20);
+        EXPECT_EQ(table.entries()[1].to, 7);
+        EXPECT_EQ(table.entries()[1].percent, 12.5);
+    }
+    set_locale_separators(saved);
+}
+
 TEST(BargraphScalingTable, TheLastEntryHoldingTheValueDecides)
 {
     const std::string path = test_env::make_folder("scaling_lookup") + "/table.txt";

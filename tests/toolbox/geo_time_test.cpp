@@ -60,14 +60,9 @@ TEST(GeoTimeTable, AgesReadTheSameInEveryLocale)
     for (const auto& seps : {locale_separators{".", ","}, locale_separators{",", "."}}) {
         SCOPED_TRACE("decimal " + seps.decimal);
         set_locale_separators(seps);
-        const auto units = parse_geo_time_table(text);
-        ASSERT_EQ(units.size(), 3u);
-        EXPECT_EQ(units[0].start, 2e6);
-        EXPECT_EQ(units[0].end, 11500);
-        EXPECT_EQ(units[1].start, 66400);
-        EXPECT_EQ(units[1].end, 1.5);
-        EXPECT_EQ(units[2].start, 0);
-        EXPECT_EQ(units[2].end, 0);
+        std::vector<std::pair<double, double>> ages;
+        for (const geo_time_unit& u : parse_geo_time_table(text)) ages.emplace_back(u.start, u.end);
+        EXPECT_EQ(ages, (std::vector<std::pair<double, double>>{{2e6, 11500}, {66400, 1.5}, {0, 0}}));
     }
     set_locale_separators(saved);
     // Every age of the installed table is a number under both locales.
