@@ -74,8 +74,9 @@ std::string total_depth_report_line(const total_depth_change& change)
 
 std::string total_depth_update_line(const total_depth_change& change)
 {
-    return "Borehole '" + change.name + "': Total Depth was updated from " + format_real_significant(6, change.total_depth) +
-           " to " + format_real_significant(6, change.data_depth) + ".";
+    return "Borehole '" + change.name + "': Total Depth was updated from " +
+           format_real_significant(6, change.total_depth) + " to " + format_real_significant(6, change.data_depth) +
+           ".";
 }
 
 std::vector<total_depth_change> check_total_depths(Tdm& data, const std::vector<total_depth_sheet>& sheets, bool fix,

@@ -128,8 +128,8 @@ void TdlgBHFileImport::FormCreate()
     QRadioButton* checked = behaviour == 0 ? rbInclude : behaviour == 1 ? rbDiscard : behaviour == 2 ? rbReplace : nullptr;
     if (checked) checked->setChecked(true);
     rbNegValClick();
-    edtNewValue->setText(QString::fromStdString(
-        format_real_significant(15, settings_store ? settings_store->read_float("GENERAL", "NEGATIVE_REPLACEMENT", 0) : 0)));
+    const double replacement = settings_store ? settings_store->read_float("GENERAL", "NEGATIVE_REPLACEMENT", 0) : 0;
+    edtNewValue->setText(QString::fromStdString(format_real_significant(15, replacement)));
 }
 
 void TdlgBHFileImport::fill_table_edits(const std::string& folder)
