@@ -1,7 +1,10 @@
 // 1,000 borehole text files of 500 elog rows each read into a project
 // database by the borehole file import run (TdmLoad::ImportBhFiles),
 // beside sqlite3's .import of the same 500,000 rows as CSV into another
-// copy of the same empty project.
+// copy of the same empty project; then the same import once more into a
+// project whose folder is reported as a network share, which keeps the
+// rollback journal with synchronous FULL (what every project had before
+// local folders got the write-ahead log).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/exchange_bench_support.h"
+#include "bench/peak_memory.h"
 #include "core/globals.h"
 #include "exchange/load_data_module.h"
 #include "platform/database.h"
@@ -29,12 +33,14 @@ std::string scratch_root;
 
 std::string scratch(const std::string& name) { return bench_scratch_file(scratch_root, "bh_import_bench", name); }
 
-// Two copies of an empty project database made from the dictionary.
-void make_projects(const std::string& first, const std::string& second)
+// Copies of an empty project database made from the dictionary.
+void make_projects(const std::vector<std::string>& copies)
 {
     const std::string made = make_empty_project(scratch_root);
-    fs::copy_file(made, first);
-    fs::copy_file(made, second);
+    for (const std::string& copy : copies) {
+        fs::create_directories(fs::path(copy).parent_path());
+        fs::copy_file(made, copy);
+    }
 }
 
 double depth_of(int i) { return 0.1 * i; }
@@ -63,23 +69,35 @@ std::vector<std::string> write_bh_files(const std::string& folder)
     return names;
 }
 
-void bh_files(benchmark::State& state)
+void import_files(benchmark::State& state, const std::string& project, bool network_share)
 {
-    make_projects(scratch("Ours.sqlite"), scratch("Theirs.sqlite"));
-    const std::vector<std::string> names = write_bh_files(scratch("bh/"));
+    static const std::vector<std::string> names = write_bh_files(scratch("bh/"));
+    set_network_share_check([network_share](const std::string&) { return network_share; });
     for (auto _ : state) {
+        bench_memory::reset_peak();
         TdmLoad load;
-        load.set_connection_string(scratch("Ours.sqlite"));
+        load.set_connection_string(project);
         // Without a settings store the folder is empty: the names carry it.
         load.ImportBhFiles(names);
-        load.set_connection_string(scratch("Ours.sqlite"));
+        state.counters["ours_peak_mb"] = bench_memory::peak_mb();
+        load.set_connection_string(project);
         db_statement count = load.connection().prepare("SELECT count(*) FROM Point");
         if (count.next_row()) state.counters["rows"] = static_cast<double>(count.integer(0));
+        db_statement mode = load.connection().prepare("PRAGMA journal_mode");
+        if (mode.next_row() && mode.text(0) != (network_share ? "delete" : "wal"))
+            state.SkipWithError(("journal mode " + mode.text(0)).c_str());
     }
+    set_network_share_check({});
 }
-BENCHMARK(bh_files)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void sqlite3_import(benchmark::State& state)
+void bh_files_ours(benchmark::State& state)
+{
+    make_projects({scratch("Ours.sqlite"), scratch("Theirs.sqlite"), scratch("Share/Share.sqlite")});
+    import_files(state, scratch("Ours.sqlite"), false);
+}
+BENCHMARK(bh_files_ours)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void bh_files_sqlite3_import(benchmark::State& state)
 {
     const std::string theirs = scratch("Theirs.sqlite"), csv = scratch("points.csv");
     {
@@ -95,10 +113,16 @@ void sqlite3_import(benchmark::State& state)
             }
     }
     time_sqlite3_point_import(state, theirs, csv);
+}
+BENCHMARK(bh_files_sqlite3_import)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void bh_files_rollback_journal(benchmark::State& state)
+{
+    import_files(state, scratch("Share/Share.sqlite"), true);
     std::error_code ec;
     fs::remove_all(scratch_root, ec);
 }
-BENCHMARK(sqlite3_import)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(bh_files_rollback_journal)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

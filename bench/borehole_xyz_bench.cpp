@@ -1,7 +1,10 @@
 // The whole-project coordinate recomputation on a project database of
 // 2,000 boreholes, each with 100 survey rows and 500 down-hole records
 // (250 lithology intervals and 250 point values), resampled every metre
-// over 500 m: 1,004,000 path stations written and 1,000,000 records placed.
+// over 500 m: 1,004,000 path stations written and 1,000,000 records placed,
+// one transaction per borehole; first in the local folder (write-ahead
+// log), then again with the folder reported as a network share (rollback
+// journal, synchronous FULL: what every project had before).
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/peak_memory.h"
 #include "boreholedb/commands.h"
 #include "boreholedb/computed_coordinates.h"
 #include "boreholedb/data_dictionary.h"
@@ -108,20 +112,39 @@ void make_project()
     if (!dm->connection().is_open()) throw std::runtime_error("the project did not open");
 }
 
-void recompute_all_boreholes(benchmark::State& state)
+void recompute(benchmark::State& state, bool network_share)
 {
+    set_network_share_check([network_share](const std::string&) { return network_share; });
     if (!dm) make_project();
-    for (auto _ : state) CalculateXYZ(*dm, false);
+    // The data module opens the project again with the journal that the
+    // folder gets.
+    dm->CloseDatabase();
+    if (dm->RefreshDatabase() != 1) state.SkipWithError("the project did not open again");
+    if (dm->connection().write_ahead_log() == network_share) state.SkipWithError("the journal did not change");
+    for (auto _ : state) {
+        bench_memory::reset_peak();
+        CalculateXYZ(*dm, false);
+        state.counters["ours_peak_mb"] = bench_memory::peak_mb();
+    }
     db_statement stations = dm->connection().prepare("SELECT count(*) FROM Ouroboros");
     stations.next_row();
     state.counters["stations"] = static_cast<double>(stations.integer(0));
     state.counters["records"] = boreholes * (interval_rows + point_rows);
+}
+
+void recompute_all_boreholes(benchmark::State& state) { recompute(state, false); }
+BENCHMARK(recompute_all_boreholes)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void recompute_all_boreholes_rollback_journal(benchmark::State& state)
+{
+    recompute(state, true);
     dm.reset();
     settings_store.reset();
+    set_network_share_check({});
     std::error_code ec;
     fs::remove_all(scratch_root, ec);
 }
-BENCHMARK(recompute_all_boreholes)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(recompute_all_boreholes_rollback_journal)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

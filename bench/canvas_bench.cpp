@@ -2,14 +2,24 @@
 // onto a 10,000 x 10,000 pixel image (file load included): a comb of
 // 5,000 one-pixel teeth (20,002 vertices, filled through TiPolyToTri)
 // and 1,000 flowers of 980 vertices (one polygon call each), all at
-// whole pixel positions. Beside it gdal_rasterize burns the same polygons from
-// a shapefile (written by ogr2ogr from GeoJSON beforehand) into a raw
-// byte raster of the same size, with GDAL_NUM_THREADS=1 as our renderer
-// runs on one thread; its extents put its pixel centres where ours fall,
-// and it burns every pixel a polygon touches (-at), as our fills paint
-// their one-pixel outline in the fill colour.
+// whole pixel positions.
+//
+// Ours: the picture made fresh and replayed in bands on threads
+// (replay_in_bands, each band cleared by the thread that fills it), on 1,
+// 2 and 4 threads; beside it the single replay of before (the picture
+// cleared whole, then one replay on one thread), and the banded replay
+// onto a picture whose pages the kernel maps in beforehand (MAP_POPULATE)
+// to compare the two ways of taking fresh memory.
+//
+// Beside them gdal_rasterize burns the same polygons from a shapefile
+// (written by ogr2ogr from GeoJSON beforehand) into a raw byte raster of
+// the same size, with GDAL_NUM_THREADS=1; its extents put its pixel
+// centres where ours fall, and it burns every pixel a polygon touches
+// (-at), as our fills paint their one-pixel outline in the fill colour.
 // The gdal case reports the share of pixels that differ between the two
-// pictures. Without gdal_rasterize and ogr2ogr (gdal-bin) it is skipped.
+// pictures, and the pixels in which the banded picture differs from the
+// single replay's. Without gdal_rasterize and ogr2ogr (gdal-bin) it is
+// skipped.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -17,6 +27,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+
+#include <sys/mman.h>
 
 #include <cmath>
 #include <cstdio>
@@ -27,6 +39,8 @@
 #include <string>
 #include <vector>
 
+#include "peak_memory.h"
+#include "plotfile/banded_replay.h"
 #include "plotfile/plot_canvas.h"
 #include "plotfile/plot_writer.h"
 
@@ -90,13 +104,8 @@ const std::string& plot_file()
     return file;
 }
 
-QImage render_ours()
+void set_up_renderer(vsk2can_object& renderer)
 {
-    QImage image(image_size, image_size, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    vsk2can_object renderer(system_file("ov_pat.pat"), system_file("ov_sym.sym"));
-    renderer.set_canvas(&painter);
     renderer.file_name = plot_file();
     renderer.keep_extents = true;
     renderer.extents.x_min = renderer.extents.y_min = 0;
@@ -104,22 +113,101 @@ QImage render_ours()
     renderer.horizontal_scale = renderer.vertical_scale = 100;  // 100 units an inch, 100 pixels an inch
     renderer.pixels_per_inch = 100;
     renderer.clip_rect = {0, 0, image_size, image_size};
+}
+
+// The single replay: the picture cleared whole, then drawn on one thread.
+QImage render_plain()
+{
+    QImage image(image_size, image_size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    vsk2can_object renderer(system_file("ov_pat.pat"), system_file("ov_sym.sym"));
+    renderer.set_canvas(&painter);
+    set_up_renderer(renderer);
     renderer.replay();
     renderer.set_canvas(nullptr);
     painter.end();
     return image;
 }
 
-void BM_canvas_replay(benchmark::State& state)
+banded_replay_job band_job(int threads)
+{
+    banded_replay_job job;
+    job.pattern_file = system_file("ov_pat.pat");
+    job.symbol_file = system_file("ov_sym.sym");
+    job.prepare = set_up_renderer;
+    job.background = qRgb(255, 255, 255);
+    job.threads = threads;
+    return job;
+}
+
+QImage render_ours(int threads)
+{
+    QImage image(image_size, image_size, QImage::Format_RGB32);
+    replay_in_bands(image, band_job(threads));
+    return image;
+}
+
+// A picture on memory the kernel has mapped in whole before the first
+// write.
+QImage populated_image()
+{
+    const size_t bytes = size_t(image_size) * image_size * 4;
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (memory == MAP_FAILED) return {};
+    auto release = [](void* info) { munmap(info, size_t(image_size) * image_size * 4); };
+    return QImage(static_cast<uchar*>(memory), image_size, image_size, image_size * 4, QImage::Format_RGB32, release,
+                  memory);
+}
+
+void run_ours(benchmark::State& state, int threads)
+{
+    plot_file();
+    render_ours(threads);  // libraries, fonts and threads warmed up, as for the later cases
+    double peak = 0;
+    for (auto _ : state) {
+        bench_memory::reset_peak();
+        QImage image = render_ours(threads);
+        benchmark::DoNotOptimize(image.constBits());
+        peak = std::max(peak, bench_memory::peak_mb());
+    }
+    state.counters["vertices"] = 1000002;
+    state.counters["bands"] = replay_band_count(image_size, band_job(threads));
+    state.counters["ours_peak_mb"] = peak;
+}
+
+// Four threads, the cores the paired run pins it to.
+void BM_canvas_ours(benchmark::State& state) { run_ours(state, 4); }
+BENCHMARK(BM_canvas_ours)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// 1, 2, 4 and 8 threads asked for; never more bands than usable cores.
+void BM_canvas_threads(benchmark::State& state) { run_ours(state, int(state.range(0))); }
+BENCHMARK(BM_canvas_threads)->Arg(1)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_canvas_ours_populated(benchmark::State& state)
 {
     plot_file();
     for (auto _ : state) {
-        QImage image = render_ours();
+        QImage image = populated_image();
+        replay_in_bands(image, band_job(4));
         benchmark::DoNotOptimize(image.constBits());
     }
-    state.counters["vertices"] = 1000002;
 }
-BENCHMARK(BM_canvas_replay)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_canvas_ours_populated)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_canvas_plain_one_thread(benchmark::State& state)
+{
+    plot_file();
+    double peak = 0;
+    for (auto _ : state) {
+        bench_memory::reset_peak();
+        QImage image = render_plain();
+        benchmark::DoNotOptimize(image.constBits());
+        peak = std::max(peak, bench_memory::peak_mb());
+    }
+    state.counters["ours_peak_mb"] = peak;
+}
+BENCHMARK(BM_canvas_plain_one_thread)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 QString gdal_program(const char* name)
 {
@@ -127,7 +215,7 @@ QString gdal_program(const char* name)
     return installed.isEmpty() ? QStandardPaths::findExecutable(name) : installed;
 }
 
-void BM_gdal_rasterize(benchmark::State& state)
+void BM_canvas_gdal_rasterize(benchmark::State& state)
 {
     const QString rasterize = gdal_program("gdal_rasterize"), ogr2ogr = gdal_program("ogr2ogr");
     if (rasterize.isEmpty() || ogr2ogr.isEmpty()) {
@@ -158,26 +246,43 @@ void BM_gdal_rasterize(benchmark::State& state)
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("GDAL_NUM_THREADS", "1");
+    const QStringList burn_arguments = {"-q", "-at", "-burn", "255", "-init", "0", "-ot", "Byte", "-of", "ENVI",
+                                        "-ts", "10000", "10000", "-te", "-1", "-1", "9999", "9999",
+                                        QString::fromStdString(shape), QString::fromStdString(raw)};
     for (auto _ : state) {
         QProcess burn;
         burn.setProcessEnvironment(environment);
-        burn.start(rasterize, {"-q", "-at", "-burn", "255", "-init", "0", "-ot", "Byte", "-of", "ENVI", "-ts", "10000",
-                               "10000", "-te", "-1", "-1", "9999", "9999", QString::fromStdString(shape),
-                               QString::fromStdString(raw)});
+        burn.start(rasterize, burn_arguments);
         if (!burn.waitForFinished(600000) || burn.exitCode() != 0) {
             state.SkipWithError(("gdal_rasterize failed: " + burn.readAllStandardError().toStdString()).c_str());
             return;
         }
     }
+    // gdal_rasterize's own peak, from one more run under /usr/bin/time: the
+    // kernel keeps one maximum over every child waited for, ogr2ogr's too.
+    double peer_peak = bench_memory::children_peak_mb();
+    if (const QString timer = QStandardPaths::findExecutable("time", {"/usr/bin"}); !timer.isEmpty()) {
+        const std::string peak_file = scratch("canvas_bench_peak.txt");
+        QProcess measured;
+        measured.setProcessEnvironment(environment);
+        measured.start(timer, QStringList{"-f", "%M", "-o", QString::fromStdString(peak_file), rasterize} + burn_arguments);
+        double kilobytes = 0;
+        if (measured.waitForFinished(600000) && measured.exitCode() == 0 && (std::ifstream(peak_file) >> kilobytes))
+            peer_peak = kilobytes / 1024.0;
+        std::filesystem::remove(peak_file);
+    }
     std::ifstream in(raw, std::ios::binary);
     std::vector<unsigned char> theirs(size_t(image_size) * image_size);
     in.read(reinterpret_cast<char*>(theirs.data()), std::streamsize(theirs.size()));
-    const QImage ours = render_ours();
+    const QImage ours = render_ours(4);
+    const QImage plain = render_plain();
     // The comb lies below world y 2400 (device rows from 7599 down).
-    int64_t differing = 0, burnt = 0, in_comb = 0;
+    int64_t differing = 0, burnt = 0, in_comb = 0, banded_differing = 0;
     for (int y = 0; y < image_size; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(ours.constScanLine(y));
+        const auto* plain_line = reinterpret_cast<const QRgb*>(plain.constScanLine(y));
         for (int x = 0; x < image_size; ++x) {
+            banded_differing += line[x] != plain_line[x];
             const bool filled_ours = qRed(line[x]) == 0;
             const bool filled_theirs = theirs[size_t(y) * image_size + x] != 0;
             burnt += filled_theirs;
@@ -188,9 +293,11 @@ void BM_gdal_rasterize(benchmark::State& state)
     state.counters["burnt_pixels"] = double(burnt);
     state.counters["differing_pixels"] = double(differing);
     state.counters["differing_in_comb"] = double(in_comb);
+    state.counters["banded_differing_from_single"] = double(banded_differing);
+    state.counters["peer_peak_mb"] = peer_peak;
     state.counters["differing_share"] = double(differing) / (double(image_size) * image_size);
     for (const std::string& f : {json, raw, raw.substr(0, raw.size() - 4) + ".hdr"}) std::filesystem::remove(f);
 }
-BENCHMARK(BM_gdal_rasterize)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_canvas_gdal_rasterize)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace

@@ -1,23 +1,31 @@
-// The contour layer on a 2000 x 2000 grid with 50 levels (traced, thinned,
-// written into a plot and the plot finished), beside GDAL's gdal_contour
-// on the same grid in the same run (raw doubles through a VRT whose pixel
-// centres are our nodes, GeoJSON written) as an outside run: start, read,
-// trace, write. Each reports the size of what it wrote.
+// The contour layer on grids of 1000², 2000² and 4000² nodes with 50
+// levels (traced, thinned, written into a plot and the plot finished),
+// beside GDAL's gdal_contour on the same nodes in the same run (raw
+// doubles through a VRT whose pixel centres are our nodes, GeoJSON
+// written) as an outside run: start, read, trace, write. Each iteration
+// runs both; the counters are the medians of the iterations' times, the
+// peak resident memory of each side (ours: the whole process from before
+// the nodes are made until the plot is finished, so the nodes count as
+// gdal_contour's raster does) and the size of what each wrote.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
-#include <vector>
-#include <sstream>
 #include <string>
+#include <vector>
 
+#include "bench/peak_memory.h"
 #include "core/globals.h"
 #include "core/ini_store.h"
 #include "core/settings_store.h"
@@ -27,7 +35,6 @@
 
 namespace {
 
-constexpr int32_t nodes_per_side = 2000;
 constexpr double spacing = 10;
 constexpr int level_count = 50;
 
@@ -37,38 +44,35 @@ std::string scratch(const std::string& name)
 }
 
 // Hills and valleys over a slope, with a seeded jitter of its own so that
-// no node sits on a level; the z range is about 0 to 250.
-const grid_object& surface()
+// no node sits on a level; the z range grows with the side (about 0 to
+// 250 at 2000²). The nodes are made in the grid given, so that no second
+// copy of them is held.
+void fill_surface(grid_object& grid, int32_t side)
 {
-    static const grid_object g = [] {
-        grid_object grid;
-        grid_dimensions d;
-        d.ncols = d.nrows = nodes_per_side;
-        d.xmin = 500000;
-        d.ymin = 6100000;
-        d.xspacing = d.yspacing = spacing;
-        d.xmax = d.xmin + (d.ncols - 1) * spacing;
-        d.ymax = d.ymin + (d.nrows - 1) * spacing;
-        grid.set_dimensions(d);
-        std::mt19937_64 generator(2006);
-        std::uniform_real_distribution<double> u(0.0, 1e-3);
-        for (int32_t i = 0; i < d.ncols; ++i)
-            for (int32_t j = 0; j < d.nrows; ++j)
-                grid.set_node(i, j, 120 + 60 * std::sin(i / 97.0) * std::cos(j / 71.0) +
-                                        25 * std::sin((i + 2 * j) / 33.0) + 0.02 * (i + j) + u(generator));
-        return grid;
-    }();
-    return g;
+    grid_dimensions d;
+    d.ncols = d.nrows = side;
+    d.xmin = 500000;
+    d.ymin = 6100000;
+    d.xspacing = d.yspacing = spacing;
+    d.xmax = d.xmin + (d.ncols - 1) * spacing;
+    d.ymax = d.ymin + (d.nrows - 1) * spacing;
+    grid.set_dimensions(d);
+    std::mt19937_64 generator(2006);
+    std::uniform_real_distribution<double> u(0.0, 1e-3);
+    for (int32_t i = 0; i < d.ncols; ++i)
+        for (int32_t j = 0; j < d.nrows; ++j)
+            grid.set_node(i, j, 120 + 60 * std::sin(i / 97.0) * std::cos(j / 71.0) +
+                                    25 * std::sin((i + 2 * j) / 33.0) + 0.02 * (i + j) + u(generator));
 }
 
-double interval() { return (surface().zmax - surface().zmin) / (level_count + 0.5); }
+double interval_of(const grid_object& g) { return (g.zmax - g.zmin) / (level_count + 0.5); }
 
-void set_options()
+void set_options(double interval)
 {
     user_folder = std::filesystem::temp_directory_path().string() + "/";
     settings_store = std::make_unique<ini_store>();
     contour_test::write_contour_options(*settings_store, std::string(OV_SOURCE_DIR) + "/System/color_names.tab", "",
-                                        interval(), interval() * 5);
+                                        interval, interval * 5);
     // Labels every fifth level, sized by the map, thin black lines.
     ini_store& s = *settings_store;
     s.write_bool("CONTOURS", "INCLUDE_LABELS", true);
@@ -78,28 +82,6 @@ void set_options()
     s.write_bool("CONTOURS", "AUTOMATIC_DECIMALS", true);
     s.write_float("CONTOURS", "LABEL_SPACING", 20.0);
 }
-
-void BM_contours_ours(benchmark::State& state)
-{
-    set_options();
-    const std::string system = std::string(OV_SOURCE_DIR) + "/System/";
-    for (auto _ : state) {
-        g_primal_object writer(system + "ov_pat.pat", system + "ov_sym.sym");
-        writer.begin_plot(scratch("ours.vs6"));
-        contour_grid_object layer;
-        static_cast<grid_object&>(layer) = surface();
-        layer.plot_writer = &writer;
-        const auto r = layer.draw_contours();
-        if (!r.ok() || !r.value) state.SkipWithError("contouring failed");
-        writer.finish();
-        state.PauseTiming();
-        state.counters["plot_bytes"] = double(std::filesystem::file_size(scratch("ours.vs6")));
-        state.ResumeTiming();
-    }
-    state.counters["threads"] = contour_thread_count();
-    state.counters["levels"] = level_count;
-}
-BENCHMARK(BM_contours_ours)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // The grid for GDAL: its nodes as raw little-endian doubles, rows from
 // the top, described by a VRT whose pixel centres are our nodes.
@@ -124,34 +106,88 @@ void write_raw_grid(const grid_object& g, const std::string& raw, const std::str
       << "  </VRTRasterBand>\n</VRTDataset>\n";
 }
 
-void BM_contours_gdal(benchmark::State& state)
+double median(std::vector<double> v)
 {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// One size: per iteration our layer on fresh nodes, then gdal_contour on
+// the same nodes with the levels of our regular table that lie in the z
+// range (multiples of the interval).
+void BM_contours(benchmark::State& state)
+{
+    const auto side = int32_t(state.range(0));
     const QString gdal = QStandardPaths::findExecutable("gdal_contour");
-    if (gdal.isEmpty()) {
-        state.SkipWithError("gdal_contour is not installed");
-        return;
-    }
-    const std::string grid = scratch("grid.vrt");
-    write_raw_grid(surface(), scratch("grid.raw"), grid);
-    // The levels of our regular table that lie in the z range: multiples
-    // of the interval.
+    const std::string system = std::string(OV_SOURCE_DIR) + "/System/";
     QStringList levels;
-    const double ci = interval();
-    for (double level = ci * std::ceil(surface().zmin / ci); level <= surface().zmax; level += ci)
-        levels << QString::number(level, 'g', 17);
+    double interval = 0;
+    {
+        grid_object g;
+        fill_surface(g, side);
+        interval = interval_of(g);
+        for (double level = interval * std::ceil(g.zmin / interval); level <= g.zmax; level += interval)
+            levels << QString::number(level, 'g', 17);
+        if (!gdal.isEmpty()) write_raw_grid(g, scratch("grid.raw"), scratch("grid.vrt"));
+    }
+    set_options(interval);
+    const QString timer = QStandardPaths::findExecutable("time", {"/usr/bin"});
+    std::vector<double> ours_ms, gdal_ms;
+    double ours_peak = 0, gdal_peak = 0;
     for (auto _ : state) {
+        malloc_trim(0);
+        bench_memory::reset_peak();
+        QElapsedTimer clock;
+        {
+            contour_grid_object layer;
+            fill_surface(layer, side);
+            clock.start();
+            g_primal_object writer(system + "ov_pat.pat", system + "ov_sym.sym");
+            writer.begin_plot(scratch("ours.vs6"));
+            layer.plot_writer = &writer;
+            const auto r = layer.draw_contours();
+            if (!r.ok() || !r.value) state.SkipWithError("contouring failed");
+            writer.finish();
+            ours_ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+        }
+        ours_peak = std::max(ours_peak, bench_memory::peak_mb());
+        if (gdal.isEmpty()) continue;
         std::filesystem::remove(scratch("gdal.geojson"));
         QProcess process;
         QStringList arguments = {"-q", "-a", "level", "-f", "GeoJSON", "-fl"};
-        arguments << levels << QString::fromStdString(grid) << QString::fromStdString(scratch("gdal.geojson"));
-        process.start(gdal, arguments);
+        arguments << levels << QString::fromStdString(scratch("grid.vrt"))
+                  << QString::fromStdString(scratch("gdal.geojson"));
+        // GNU time reports gdal_contour's own peak: the kernel's figure for
+        // our children would count this process's pages the child had
+        // before it started gdal_contour.
+        if (!timer.isEmpty()) arguments = QStringList{"-f", "%M", "-o", QString::fromStdString(scratch("gdal.rss")), gdal} + arguments;
+        clock.start();
+        process.start(timer.isEmpty() ? gdal : timer, arguments);
         if (!process.waitForFinished(600000) || process.exitCode() != 0) state.SkipWithError("gdal_contour failed");
+        gdal_ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+        if (!timer.isEmpty()) {
+            std::ifstream rss(scratch("gdal.rss"));
+            double kilobytes = 0;
+            if (rss >> kilobytes) gdal_peak = std::max(gdal_peak, kilobytes / 1024);
+        }
     }
+    state.counters["ours_ms"] = median(ours_ms);
+    state.counters["ours_peak_mb"] = ours_peak;
+    state.counters["plot_bytes"] = double(std::filesystem::file_size(scratch("ours.vs6")));
+    state.counters["threads"] = contour_thread_count();
     state.counters["levels"] = levels.size();
-    state.counters["geojson_bytes"] = double(std::filesystem::file_size(scratch("gdal.geojson")));
+    if (!gdal_ms.empty()) {
+        state.counters["gdal_ms"] = median(gdal_ms);
+        state.counters["ratio"] = median(gdal_ms) / median(ours_ms);
+        // Without GNU time, the kernel's maximum over the outside runs
+        // (an upper bound: it counts our pages the child had at first).
+        state.counters["peer_peak_mb"] = timer.isEmpty() ? bench_memory::children_peak_mb() : gdal_peak;
+        state.counters["geojson_bytes"] = double(std::filesystem::file_size(scratch("gdal.geojson")));
+    }
+    for (const char* name : {"ours.vs6", "gdal.geojson", "gdal.rss", "grid.raw", "grid.vrt"})
+        std::filesystem::remove(scratch(name));
 }
-BENCHMARK(BM_contours_gdal)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_contours)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
-
 BENCHMARK_MAIN();

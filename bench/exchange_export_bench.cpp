@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/exchange_bench_support.h"
+#include "bench/peak_memory.h"
 #include "core/ini_store.h"
 #include "core/settings_store.h"
 #include "exchange/load_data_module.h"
@@ -38,6 +39,9 @@ void make_projects()
     static bool made = false;
     if (made) return;
     made = true;
+    // The scratch folder first: the empty project and its user folder go
+    // inside it.
+    scratch("");
     const std::string empty = make_empty_project(scratch_root);
     fs::copy_file(empty, scratch("Target.sqlite"));
     fs::copy_file(empty, scratch("Theirs.sqlite"));
@@ -93,19 +97,21 @@ void text_export(benchmark::State& state)
 }
 BENCHMARK(text_export)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void text_import(benchmark::State& state)
+void text_import_ours(benchmark::State& state)
 {
     make_projects();
     for (auto _ : state) {
+        bench_memory::reset_peak();
         TdmLoad load;
         load.set_connection_string(scratch("Target.sqlite"));
         load.ImportExchange(0, scratch("export.txt"));
+        state.counters["ours_peak_mb"] = bench_memory::peak_mb();
     }
     state.counters["rows"] = static_cast<double>(point_count(scratch("Target.sqlite")));
 }
-BENCHMARK(text_import)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(text_import_ours)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void sqlite3_import(benchmark::State& state)
+void text_import_sqlite3_import(benchmark::State& state)
 {
     make_projects();
     const std::string csv = scratch("points.csv");
@@ -122,7 +128,7 @@ void sqlite3_import(benchmark::State& state)
     std::error_code ec;
     fs::remove_all(scratch_root, ec);
 }
-BENCHMARK(sqlite3_import)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(text_import_sqlite3_import)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/exchange_bench_support.h"
+#include "bench/peak_memory.h"
 #include "boreholedb/data_dictionary.h"
 #include "core/globals.h"
 #include "exchange/load_data_module.h"
@@ -49,23 +50,25 @@ void make_projects(const std::string& first, const std::string& second)
 double depth_of(int i) { return 0.01 * i; }
 double value_of(int i) { return (i % 1000) * 0.5; }
 
-void point_rows(benchmark::State& state)
+void point_rows_ours(benchmark::State& state)
 {
     make_projects(scratch_root_file("Ours.sqlite"), scratch_root_file("Theirs.sqlite"));
     const std::string ours = scratch_root_file("Ours.sqlite");
     for (auto _ : state) {
+        bench_memory::reset_peak();
         TdmLoad load;
         load.set_connection_string(ours);
         TdmLoad::transaction work(load);
         for (int i = 0; i < rows; ++i) load.InsertPointRow(1, 1, {depth_of(i), value_of(i)});
         work.commit();
+        state.counters["ours_peak_mb"] = bench_memory::peak_mb();
         db_statement count = load.connection().prepare("SELECT count(*) FROM Point");
         if (count.next_row()) state.counters["rows"] = static_cast<double>(count.integer(0));
     }
 }
-BENCHMARK(point_rows)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(point_rows_ours)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void sqlite3_import(benchmark::State& state)
+void point_rows_sqlite3_import(benchmark::State& state)
 {
     const std::string theirs = scratch_root_file("Theirs.sqlite"), csv = scratch_root_file("points.csv");
     {
@@ -82,7 +85,7 @@ void sqlite3_import(benchmark::State& state)
     std::error_code ec;
     fs::remove_all(scratch_root, ec);
 }
-BENCHMARK(sqlite3_import)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(point_rows_sqlite3_import)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,10 +2,12 @@
 // nodes, beside GDAL's gdal_grid on the same points and nodes in the same
 // run: closest point against "-a nearest", inverse distance (power 2, all
 // points) against "invdist:power=2:smoothing=0", triangles against
-// "-a linear". gdal_grid runs with GDAL_NUM_THREADS equal to our thread
-// count, over extents that put its pixel centres on our nodes; its raster
-// is read back through gdal_translate -of AAIGrid. Each gdal case reports how
-// far the two grids agree.
+// "-a linear", the triangles also into 1000 x 1000 and 2000 x 2000 nodes
+// over the same extent (the scaling rows). gdal_grid runs with
+// GDAL_NUM_THREADS equal to our thread count, over extents that put its
+// pixel centres on our nodes; its raster is read back through
+// gdal_translate -of AAIGrid. Each gdal case reports how far the two grids
+// agree, and each side its peak resident memory.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -29,14 +31,22 @@
 #include "core/grid_object.h"
 #include "gridding/node_interpolators.h"
 #include "gridding/triangulation.h"
+#include "peak_memory.h"
 
 namespace {
 
 constexpr int point_count = 20000;
-constexpr int32_t nodes_per_side = 500;
-// Nodes at 10, 30, ..., 9990; pixels of 20 from 0 to 10000.
-constexpr double first_node = 10, spacing = 20;
 constexpr double z_range = 100;
+constexpr double extent = 10000;
+
+// The lattice of a run: side x side nodes at the centres of pixels of
+// extent / side from 0 to extent (500: nodes at 10, 30, ..., 9990).
+struct lattice {
+    int32_t side = 500;
+    double spacing() const { return extent / side; }
+    double first() const { return spacing() / 2; }
+};
+lattice current;
 
 const std::vector<xyz_point>& points()
 {
@@ -58,9 +68,9 @@ std::string scratch(const std::string& name)
 grid_object fresh_grid()
 {
     grid_object grid;
-    grid.ncols = grid.nrows = nodes_per_side;
-    grid.xmin = grid.ymin = first_node;
-    grid.xspacing = grid.yspacing = spacing;
+    grid.ncols = grid.nrows = current.side;
+    grid.xmin = grid.ymin = current.first();
+    grid.xspacing = grid.yspacing = current.spacing();
     return grid;
 }
 
@@ -71,11 +81,14 @@ triangle_stream our_stream;
 void BM_closest_point_ours(benchmark::State& state)
 {
     control_points = points();
+    current = {};
+    bench_memory::reset_peak();
     for (auto _ : state) {
         grid_object grid = fresh_grid();
         if (grid.interpolate_closest_point(scratch("closest.grd"))) state.SkipWithError("saving failed");
         our_closest = grid.nodes;
     }
+    state.counters["ours_peak_mb"] = bench_memory::peak_mb();
     state.counters["threads"] = node_thread_count();
 }
 BENCHMARK(BM_closest_point_ours)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
@@ -83,12 +96,15 @@ BENCHMARK(BM_closest_point_ours)->Unit(benchmark::kMillisecond)->Iterations(1)->
 void BM_inverse_distance_ours(benchmark::State& state)
 {
     control_points = points();
+    current = {};
+    bench_memory::reset_peak();
     for (auto _ : state) {
         grid_object grid = fresh_grid();
         if (!grid.interpolate_inverse_distance(scratch("idw.grd"), false, 1, 1, 2.0).value)
             state.SkipWithError("inverse distance failed");
         our_idw = grid.nodes;
     }
+    state.counters["ours_peak_mb"] = bench_memory::peak_mb();
     state.counters["threads"] = node_thread_count();
 }
 BENCHMARK(BM_inverse_distance_ours)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
@@ -100,6 +116,7 @@ BENCHMARK(BM_inverse_distance_ours)->Unit(benchmark::kMillisecond)->Iterations(1
 void BM_inverse_distance_threads(benchmark::State& state)
 {
     control_points = points();
+    current = {};
     const int32_t threads = int32_t(state.range(0));
     set_node_thread_count(threads);
     for (auto _ : state) {
@@ -123,9 +140,11 @@ void BM_inverse_distance_threads(benchmark::State& state)
 BENCHMARK(BM_inverse_distance_threads)->Arg(1)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // The network is built in the run (jitter, insertion, stream), then the
-// nodes filled and the grid saved.
-void BM_triangles_ours(benchmark::State& state)
+// nodes filled and the grid saved (registered per lattice in main).
+void triangles_ours(benchmark::State& state, int32_t side)
 {
+    current.side = side;
+    bench_memory::reset_peak();
     for (auto _ : state) {
         std::vector<xyz_point> work = points();
         triangle_stream stream;
@@ -136,8 +155,23 @@ void BM_triangles_ours(benchmark::State& state)
         our_linear = grid.nodes;
         our_stream = std::move(stream);
     }
+    std::filesystem::remove(scratch("linear.grd"));
+    state.counters["ours_peak_mb"] = bench_memory::peak_mb();
+    state.counters["nodes"] = double(side) * side;
 }
-BENCHMARK(BM_triangles_ours)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The grid file of the last triangles run saved alone (4,000,000 nodes
+// after the 2000 x 2000 run: 100 MB of text, flushed to disk before the
+// rename), the share of the save in that run.
+void BM_grid_file_save_alone(benchmark::State& state)
+{
+    grid_object grid = fresh_grid();
+    grid.nodes = our_linear;
+    for (auto _ : state)
+        if (grid.save_to_file(scratch("save.grd"))) state.SkipWithError("saving failed");
+    std::filesystem::remove(scratch("save.grd"));
+    state.counters["nodes"] = double(grid.ncols) * grid.nrows;
+}
 
 QString tool(const char* name)
 {
@@ -195,14 +229,16 @@ TGridData read_back(const std::string& raster)
         if (key == "cellsize") cell = value;
     }
     TGridData nodes;
-    if (columns != nodes_per_side || rows != nodes_per_side) return nodes;
-    nodes.assign(nodes_per_side, std::vector<double>(nodes_per_side, std::nan("")));
+    const int32_t side = current.side;
+    if (columns != side || rows != side) return nodes;
+    nodes.assign(size_t(side), std::vector<double>(size_t(side), std::nan("")));
     for (int32_t r = 0; r < rows; ++r)
         for (int32_t c = 0; c < columns; ++c) {
             if (r > 0 || c > 0) in >> key;
             const double x = xll + (c + 0.5) * cell, y = yll + (rows - 1 - r + 0.5) * cell;
-            const double i = std::nearbyint((x - first_node) / spacing), j = std::nearbyint((y - first_node) / spacing);
-            if (i >= 0 && j >= 0 && i < nodes_per_side && j < nodes_per_side)
+            const double i = std::nearbyint((x - current.first()) / current.spacing()),
+                         j = std::nearbyint((y - current.first()) / current.spacing());
+            if (i >= 0 && j >= 0 && i < side && j < side)
                 nodes[static_cast<size_t>(i)][static_cast<size_t>(j)] = std::strtod(key.c_str(), nullptr);
         }
     std::filesystem::remove(text);
@@ -224,17 +260,27 @@ bool gdal_grid(benchmark::State& state, const QString& algorithm, TGridData& res
     const std::string vrt = write_point_source(), raster = scratch("gdal.tif");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("GDAL_NUM_THREADS", QString::number(node_thread_count()));
-    const QString low = QString::number(first_node - spacing / 2), high =
-                                                                       QString::number(first_node + (nodes_per_side - 1) * spacing + spacing / 2);
+    const QString low = QString::number(0), high = QString::number(extent);
     QStringList arguments = {"-q", "-a", algorithm, "-txe", low, high, "-tye", low, high, "-outsize",
-                             QString::number(nodes_per_side), QString::number(nodes_per_side), "-ot", "Float64",
+                             QString::number(current.side), QString::number(current.side), "-ot", "Float64",
                              "-l", "points"};
     arguments << extra_options << QString::fromStdString(vrt) << QString::fromStdString(raster);
+    // GNU time reports gdal_grid's own peak: the kernel's peak of a child
+    // counts the resident size of the process it was forked from, which
+    // here would be ours.
+    const QString timer = tool("time");
+    const std::string peak_file = scratch("gdal_peak.txt");
+    const QString started = timer.isEmpty() ? program : timer;
+    if (!timer.isEmpty()) arguments = QStringList{"-f", "%M", "-o", QString::fromStdString(peak_file), program} + arguments;
     for (auto _ : state)
-        if (!run(program, arguments, environment)) {
+        if (!run(started, arguments, environment)) {
             state.SkipWithError("gdal_grid failed");
             return false;
         }
+    double peak_kb = 0;
+    if (std::ifstream peak{peak_file}; peak >> peak_kb) state.counters["peer_peak_mb"] = peak_kb / 1024;
+    else state.counters["peer_peak_mb"] = bench_memory::children_peak_mb();
+    std::filesystem::remove(peak_file);
     result = read_back(raster);
     std::filesystem::remove(raster);
     state.counters["threads"] = node_thread_count();
@@ -244,16 +290,17 @@ bool gdal_grid(benchmark::State& state, const QString& algorithm, TGridData& res
 
 void BM_closest_point_gdal_nearest(benchmark::State& state)
 {
+    current = {};
     TGridData theirs;
     if (!gdal_grid(state, "nearest", theirs)) return;
     // A node whose value differs is a tie only when another point lies at
     // the same distance as ours (within rounding).
     size_t differ = 0, ties = 0;
-    for (int32_t i = 0; i < nodes_per_side; ++i)
-        for (int32_t j = 0; j < nodes_per_side; ++j) {
+    for (int32_t i = 0; i < current.side; ++i)
+        for (int32_t j = 0; j < current.side; ++j) {
             if (our_closest.empty() || our_closest[i][j] == theirs[i][j]) continue;
             ++differ;
-            const double x = first_node + i * spacing, y = first_node + j * spacing;
+            const double x = current.first() + i * current.spacing(), y = current.first() + j * current.spacing();
             double best = 1e300, second = 1e300;
             for (const auto& p : points()) {
                 const double d2 = (p.x - x) * (p.x - x) + (p.y - y) * (p.y - y);
@@ -270,8 +317,8 @@ BENCHMARK(BM_closest_point_gdal_nearest)->Unit(benchmark::kMillisecond)->Iterati
 void max_relative_difference(benchmark::State& state, const TGridData& ours, const TGridData& theirs)
 {
     double worst = 0;
-    for (int32_t i = 0; i < nodes_per_side; ++i)
-        for (int32_t j = 0; j < nodes_per_side; ++j)
+    for (int32_t i = 0; i < current.side; ++i)
+        for (int32_t j = 0; j < current.side; ++j)
             worst = std::max(worst, std::fabs(ours[i][j] - theirs[i][j]) / std::max(std::fabs(theirs[i][j]), 1e-300));
     state.counters["max_relative_difference"] = worst;
 }
@@ -280,6 +327,7 @@ void max_relative_difference(benchmark::State& state, const TGridData& ours, con
 // distance, so both sides sum in double precision.
 void BM_inverse_distance_gdal_invdist(benchmark::State& state)
 {
+    current = {};
     TGridData theirs;
     if (!gdal_grid(state, "invdist:power=2:smoothing=0", theirs,
                    {"--config", "GDAL_USE_AVX", "NO", "--config", "GDAL_USE_SSE", "NO"}))
@@ -291,6 +339,7 @@ BENCHMARK(BM_inverse_distance_gdal_invdist)->Unit(benchmark::kMillisecond)->Iter
 // The same with GDAL's defaults (its vector path in single precision).
 void BM_inverse_distance_gdal_invdist_vector(benchmark::State& state)
 {
+    current = {};
     TGridData theirs;
     if (!gdal_grid(state, "invdist:power=2:smoothing=0", theirs)) return;
     if (!our_idw.empty()) max_relative_difference(state, our_idw, theirs);
@@ -323,15 +372,17 @@ double value_in_containing_triangle(double x, double y)
 // triangle that holds it without the 0.1 % area tolerance of our inside
 // test, which can let the first triangle in the stream claim a node just
 // beyond its edge.
-void BM_triangles_gdal_linear(benchmark::State& state)
+void triangles_gdal_linear(benchmark::State& state, int32_t side)
 {
+    current.side = side;
     TGridData theirs;
     if (!gdal_grid(state, "linear:radius=0:nodata=-9999", theirs)) return;
     if (our_linear.empty()) return;
     size_t inside = 0, beyond = 0, by_tolerance = 0, only_ours = 0, only_theirs = 0;
     double worst = 0;
-    for (int32_t i = 0; i < nodes_per_side; ++i)
-        for (int32_t j = 0; j < nodes_per_side; ++j) {
+    const double first = current.first(), spacing = current.spacing();
+    for (int32_t i = 0; i < side; ++i)
+        for (int32_t j = 0; j < side; ++j) {
             const bool ours_defined = our_linear[i][j] != -9999, theirs_defined = theirs[i][j] != -9999;
             if (ours_defined && theirs_defined) {
                 ++inside;
@@ -339,7 +390,7 @@ void BM_triangles_gdal_linear(benchmark::State& state)
                 worst = std::max(worst, d);
                 if (d > 1e-5 * z_range * (1 + 1e-9)) {
                     ++beyond;
-                    const double plane = value_in_containing_triangle(first_node + i * spacing, first_node + j * spacing);
+                    const double plane = value_in_containing_triangle(first + i * spacing, first + j * spacing);
                     if (std::fabs(plane - theirs[i][j]) <= 1e-5 * z_range * (1 + 1e-9)) ++by_tolerance;
                 }
             } else if (ours_defined) {
@@ -355,7 +406,6 @@ void BM_triangles_gdal_linear(benchmark::State& state)
     state.counters["only_ours"] = static_cast<double>(only_ours);
     state.counters["only_gdal"] = static_cast<double>(only_theirs);
 }
-BENCHMARK(BM_triangles_gdal_linear)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 
@@ -363,6 +413,23 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    // Each lattice's pair in turn, ours first, so the comparison reads the
+    // nodes just made.
+    for (const int32_t side : {500, 1000, 2000}) {
+        const std::string stem = "BM_triangles_" + std::to_string(side);
+        benchmark::RegisterBenchmark((stem + "_ours").c_str(), triangles_ours, side)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark((stem + "_gdal_linear").c_str(), triangles_gdal_linear, side)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3)
+            ->UseRealTime();
+    }
+    benchmark::RegisterBenchmark("BM_grid_file_save_alone", BM_grid_file_save_alone)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3)
+        ->UseRealTime();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     for (const char* name : {"closest.grd", "idw.grd", "linear.grd", "points.csv", "points.vrt"}) {

@@ -8,6 +8,7 @@
 // gstat runs as an outside program (Rscript); its krige call alone is
 // timed inside R as well.
 #include <benchmark/benchmark.h>
+#include "bench/peak_memory.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -42,15 +43,21 @@ QString rscript()
     return installed.isEmpty() ? QStandardPaths::findExecutable("Rscript") : installed;
 }
 
+// The peak resident size of the last R run, in MB.
+double r_peak_mb = 0;
+
 bool run_r(const std::string& script, std::string& output)
 {
     const std::string file = scratch("script.R");
     std::ofstream(file) << script;
     QProcess process;
-    process.start(rscript(), {"--vanilla", QString::fromStdString(file)});
+    bench_memory::measured_run measured(scratch("peak.txt"));
+    process.start(measured.time_program(),
+                  measured.argument_list<QStringList>() << rscript() << "--vanilla" << QString::fromStdString(file));
     const bool ok = process.waitForFinished(3600000) && process.exitStatus() == QProcess::NormalExit &&
                     process.exitCode() == 0;
     output = process.readAllStandardOutput().toStdString() + process.readAllStandardError().toStdString();
+    r_peak_mb = measured.peak_mb();
     return ok;
 }
 
@@ -211,8 +218,10 @@ void BM_meuse_ours(benchmark::State& state)
         state.SkipWithError("Rscript with r-cran-sp is not installed");
         return;
     }
+    bench_memory::reset_peak();
     for (auto _ : state)
         if (!krige_ours(meuse_case)) state.SkipWithError("kriging failed");
+    state.counters["ours_peak_mb"] = bench_memory::peak_mb();
     state.counters["kind"] = meuse_case.kind;
     state.counters["nugget"] = meuse_case.model.nugget;
     state.counters["sill"] = meuse_case.model.sill;
@@ -238,6 +247,7 @@ void gstat_beside(benchmark::State& state, const kriging_case& c)
             return;
         }
     state.counters["krige_call_ms"] = seconds * 1000;
+    state.counters["peer_peak_mb"] = r_peak_mb;
     compare(state, c, theirs);
 }
 
@@ -257,8 +267,10 @@ void BM_random_ours(benchmark::State& state)
         random_case.lattice.xmin = random_case.lattice.ymin = 10;
         random_case.lattice.xspacing = random_case.lattice.yspacing = 20;
     }
+    bench_memory::reset_peak();
     for (auto _ : state)
         if (!krige_ours(random_case)) state.SkipWithError("kriging failed");
+    state.counters["ours_peak_mb"] = bench_memory::peak_mb();
     state.counters["threads"] = node_thread_count();
     state.counters["kind"] = random_case.kind;
 }

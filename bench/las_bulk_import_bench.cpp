@@ -1,7 +1,9 @@
-// The LAS bulk import of 50 files of 20,000 depth steps and 4 curves
-// (4,000,000 Point rows; one transaction per file) into an empty project,
-// beside sqlite3's .import of the same rows from a CSV file into another
-// copy of the same empty project.
+// The LAS bulk import of 10, 20 and 50 files of 20,000 depth steps and 4
+// curves (up to 4,000,000 Point rows; one transaction per file) into an
+// empty project, each beside sqlite3's .import of the same rows from a CSV
+// file into another copy of the same empty project. The three sizes show
+// how the time grows with the files; each side's peak resident memory is
+// reported too.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/exchange_bench_support.h"
+#include "bench/peak_memory.h"
 #include "exchange/las_bulk_import.h"
 #include "platform/database.h"
 
@@ -19,7 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int files = 50, steps = 20000, curves = 4;
+constexpr int steps = 20000, curves = 4;
+constexpr int file_counts[] = {10, 20, 50};
 
 std::string scratch_root;
 
@@ -29,7 +33,7 @@ double value_of(int file, int step, int curve) { return ((file * 7 + step * 3 + 
 
 // The LAS files and the CSV of the same rows (key, borehole, type, depth,
 // value and the three empty coordinates).
-void make_inputs(const std::string& folder, const std::string& csv)
+void make_inputs(int files, const std::string& folder, const std::string& csv)
 {
     fs::create_directories(folder);
     std::ofstream rows(csv);
@@ -55,9 +59,12 @@ void make_inputs(const std::string& folder, const std::string& csv)
     }
 }
 
-void make_projects(const std::string& first, const std::string& second)
+void make_projects(int files, const std::string& first, const std::string& second, const std::string& folder)
 {
-    const std::string made = make_empty_project(scratch_root);
+    static const std::string empty = make_empty_project(scratch_root);
+    const std::string made = scratch("Made.sqlite");
+    fs::remove(made);
+    fs::copy_file(empty, made);
     db_connection db;
     std::string sql = "BEGIN;";
     for (int f = 0; f < files; ++f)
@@ -71,31 +78,52 @@ void make_projects(const std::string& first, const std::string& second)
     db.close();
     fs::copy_file(made, first);
     fs::copy_file(made, second);
-    make_inputs(scratch("las"), scratch("points.csv"));
+    make_inputs(files, folder, folder + ".csv");
 }
 
-void las_bulk_import(benchmark::State& state)
+std::string stem(int files) { return "las_" + std::to_string(files) + "_files"; }
+
+void las_bulk_import(benchmark::State& state, int files)
 {
-    make_projects(scratch("Ours.sqlite"), scratch("Theirs.sqlite"));
+    const std::string folder = scratch(stem(files));
+    make_projects(files, folder + "_ours.sqlite", folder + "_theirs.sqlite", folder);
     db_connection db;
-    if (!db.open(scratch("Ours.sqlite"), db_connection::open_mode::existing)) throw std::runtime_error(db.last_error());
+    if (!db.open(folder + "_ours.sqlite", db_connection::open_mode::existing))
+        throw std::runtime_error(db.last_error());
     for (auto _ : state) {
+        bench_memory::reset_peak();
         std::vector<std::string> messages;
         const int64_t written =
-            import_las_folder(true, false, false, scratch("las"), {"C0\nC1\nC2\nC3"}, &messages, db, nullptr);
+            import_las_folder(true, false, false, folder, {"C0\nC1\nC2\nC3"}, &messages, db, nullptr);
         state.counters["rows"] = static_cast<double>(written);
+        state.counters["ours_peak_mb"] = bench_memory::peak_mb();
         if (!messages.empty()) state.SkipWithError(messages.front().c_str());
     }
 }
-BENCHMARK(las_bulk_import)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void sqlite3_import(benchmark::State& state)
+void sqlite3_import(benchmark::State& state, int files)
 {
-    time_sqlite3_point_import(state, scratch("Theirs.sqlite"), scratch("points.csv"));
-    std::error_code ec;
-    fs::remove_all(scratch_root, ec);
+    const std::string folder = scratch(stem(files));
+    time_sqlite3_point_import(state, folder + "_theirs.sqlite", folder + ".csv");
+    if (files == file_counts[std::size(file_counts) - 1]) {
+        std::error_code ec;
+        fs::remove_all(scratch_root, ec);
+    }
 }
-BENCHMARK(sqlite3_import)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Each size's pair in turn: ours, then sqlite3 on the same rows.
+[[maybe_unused]] const bool registered = [] {
+    for (const int files : file_counts) {
+        benchmark::RegisterBenchmark((stem(files) + "_ours").c_str(), las_bulk_import, files)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((stem(files) + "_sqlite3_import").c_str(), sqlite3_import, files)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
 
 } // namespace
 

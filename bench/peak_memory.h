@@ -1,12 +1,14 @@
 // Peak resident memory of a benchmark's own work and of the outside runs
-// it waits for, reported as the counters "ours_peak_mb" and "peer_peak_mb"
+// it starts, reported as the counters "ours_peak_mb" and "peer_peak_mb"
 // that bench/paired-benchmarks prints beside the times.
 #pragma once
 
 #include <sys/resource.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace bench_memory {
 
@@ -27,12 +29,45 @@ inline double peak_mb() {
 }
 
 // The highest resident size of any outside run this process has waited for
-// so far, in MB (the kernel keeps one maximum over all of them, so a
-// benchmark that starts several outside tools reports the largest).
+// so far, in MB. The kernel counts a child's size from its fork on, which
+// includes the pages of this process it shared until the exec, so this is
+// at least our own size at the fork: use measured_run below for a peer's
+// own peak.
 inline double children_peak_mb() {
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
     return usage.ru_maxrss / 1024.0;
 }
+
+// An outside run started through GNU time, which forks it from its own
+// small process and writes the run's peak resident size into a file of
+// its own: run time_program() with arguments() followed by the program
+// and its arguments, then read peak_mb().
+class measured_run {
+public:
+    explicit measured_run(const std::string& report_file) : report_(report_file) {}
+    measured_run(const measured_run&) = delete;
+    measured_run& operator=(const measured_run&) = delete;
+    ~measured_run() { std::remove(report_.c_str()); }
+
+    static const char* time_program() { return "/usr/bin/time"; }
+    std::vector<std::string> arguments() const { return {"-f", "%M", "-o", report_}; }
+    // The same in a process class's list of strings (QStringList).
+    template <class List> List argument_list() const {
+        List list;
+        for (const std::string& a : arguments()) list << List::value_type::fromStdString(a);
+        return list;
+    }
+
+    // The peak in MB, 0 when the run wrote no report.
+    double peak_mb() const {
+        std::ifstream in(report_);
+        double kilobytes = 0;
+        return in >> kilobytes ? kilobytes / 1024.0 : 0;
+    }
+
+private:
+    std::string report_;
+};
 
 }  // namespace bench_memory

@@ -7,6 +7,7 @@
 // comparison takes our node value in double precision (the value the voxel
 // is narrowed from) at every node.
 #include <benchmark/benchmark.h>
+#include "bench/peak_memory.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -100,11 +101,13 @@ void settings()
 
 std::vector<double> gstat_values;
 double gstat_idw_seconds = -1;
+double gstat_peak_mb = 0;
 
 void BM_solid_inverse_distance_ours(benchmark::State& state)
 {
     settings();
     const std::string file = scratch("model.mod");
+    bench_memory::reset_peak();
     for (auto _ : state) {
         state.PauseTiming();
         solid_model_object empty = lattice();
@@ -119,6 +122,7 @@ void BM_solid_inverse_distance_ours(benchmark::State& state)
     }
     state.counters["threads"] = node_thread_count();
     state.counters["voxels"] = double(nx) * ny * nz;
+    state.counters["ours_peak_mb"] = bench_memory::peak_mb();
     std::filesystem::remove(file);
 }
 BENCHMARK(BM_solid_inverse_distance_ours)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
@@ -150,10 +154,13 @@ bool run_gstat(std::string& log)
                           << "', row.names = FALSE, col.names = FALSE, quote = FALSE)\n"
                           << "cat('idw seconds', t[['elapsed']], '\\n')\n";
     QProcess process;
-    process.start(rscript(), {"--vanilla", QString::fromStdString(script)});
+    bench_memory::measured_run measured(scratch("peak.txt"));
+    process.start(measured.time_program(),
+                  measured.argument_list<QStringList>() << rscript() << "--vanilla" << QString::fromStdString(script));
     const bool ok = process.waitForFinished(7200000) && process.exitStatus() == QProcess::NormalExit &&
                     process.exitCode() == 0;
     log = process.readAllStandardOutput().toStdString() + process.readAllStandardError().toStdString();
+    gstat_peak_mb = measured.peak_mb();
     std::ifstream in(out);
     gstat_values.clear();
     for (double v; in >> v;) gstat_values.push_back(v);
@@ -176,6 +183,7 @@ void BM_solid_inverse_distance_gstat(benchmark::State& state)
             return;
         }
     state.counters["idw_call_ms"] = gstat_idw_seconds * 1000;
+    state.counters["peer_peak_mb"] = gstat_peak_mb;
     // Our node values in double precision against gstat's, node for node.
     const solid_model_object m = lattice();
     double largest = 0;

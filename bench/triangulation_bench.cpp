@@ -4,6 +4,7 @@
 // triangulate, write). The qdelaunay case also reports whether the two
 // triangle sets agree and how many triangles only one of them has.
 #include <benchmark/benchmark.h>
+#include "bench/peak_memory.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -62,6 +63,7 @@ QString qdelaunay_program()
 void BM_triangulation_ours(benchmark::State& state)
 {
     size_t triangles = 0;
+    bench_memory::reset_peak();
     for (auto _ : state) {
         std::vector<xyz_point> work = points();
         triangle_stream stream;
@@ -70,6 +72,7 @@ void BM_triangulation_ours(benchmark::State& state)
         benchmark::DoNotOptimize(stream.data());
     }
     state.counters["triangles"] = static_cast<double>(triangles);
+    state.counters["ours_peak_mb"] = bench_memory::peak_mb();
 }
 BENCHMARK(BM_triangulation_ours)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -88,14 +91,18 @@ void BM_triangulation_qdelaunay(benchmark::State& state)
         std::fclose(out);
     }
     QByteArray output;
+    double peak = 0;
     for (auto _ : state) {
         QProcess qdelaunay;
-        qdelaunay.start(program, {"Qt", "i", "TI", QString::fromStdString(input)});
+        bench_memory::measured_run measured(scratch("triangulation_bench_peak.txt"));
+        qdelaunay.start(measured.time_program(), measured.argument_list<QStringList>()
+                                                     << program << "Qt" << "i" << "TI" << QString::fromStdString(input));
         if (!qdelaunay.waitForFinished(120000) || qdelaunay.exitCode() != 0) {
             state.SkipWithError("qdelaunay failed");
             break;
         }
         output = qdelaunay.readAllStandardOutput();
+        peak = measured.peak_mb();
     }
     std::istringstream lines(output.toStdString());
     size_t count = 0;
@@ -112,6 +119,7 @@ void BM_triangulation_qdelaunay(benchmark::State& state)
     std::set_symmetric_difference(ours.begin(), ours.end(), theirs.begin(), theirs.end(),
                                   std::back_inserter(only_one));
     state.counters["triangles"] = static_cast<double>(theirs.size());
+    state.counters["peer_peak_mb"] = peak;
     state.counters["same_set"] = ours == theirs ? 1 : 0;
     state.counters["in_one_set_only"] = static_cast<double>(only_one.size());
     std::error_code ignored;

@@ -7,6 +7,7 @@
 // inclusive on both sides, so pairs exactly on a limit may fall in two of
 // our classes and in one of gstat's: those classes are counted apart.
 #include <benchmark/benchmark.h>
+#include "bench/peak_memory.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -42,15 +43,21 @@ QString rscript()
     return installed.isEmpty() ? QStandardPaths::findExecutable("Rscript") : installed;
 }
 
+// The peak resident size of the last R run, in MB.
+double r_peak_mb = 0;
+
 bool run_r(const std::string& script_text, std::string& log)
 {
     const std::string script = scratch("script.R");
     std::ofstream(script) << script_text;
     QProcess process;
-    process.start(rscript(), {"--vanilla", QString::fromStdString(script)});
+    bench_memory::measured_run measured(scratch("peak.txt"));
+    process.start(measured.time_program(),
+                  measured.argument_list<QStringList>() << rscript() << "--vanilla" << QString::fromStdString(script));
     const bool ok = process.waitForFinished(3600000) && process.exitStatus() == QProcess::NormalExit &&
                     process.exitCode() == 0;
     log = process.readAllStandardOutput().toStdString() + process.readAllStandardError().toStdString();
+    r_peak_mb = measured.peak_mb();
     std::filesystem::remove(script);
     return ok;
 }
@@ -145,6 +152,7 @@ void compare(benchmark::State& state, const data_set& d)
     settings();
     const geostat_2d_options o = options_of(d);
     double ours_seconds = 0;
+    bench_memory::reset_peak();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         if (!geostat_2d(o)) {
@@ -153,6 +161,7 @@ void compare(benchmark::State& state, const data_set& d)
         }
         ours_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
+    state.counters["ours_peak_mb"] = bench_memory::peak_mb();
     std::vector<gstat_row> rows;
     double gstat_seconds = -1;
     std::string log;
@@ -204,6 +213,7 @@ void compare(benchmark::State& state, const data_set& d)
     }
     state.counters["ours_ms"] = ours_seconds * 1000;
     state.counters["gstat_variogram_ms"] = gstat_seconds * 1000;
+    state.counters["peer_peak_mb"] = r_peak_mb;
     state.counters["ratio_ours_to_gstat"] = gstat_seconds > 0 ? ours_seconds / gstat_seconds : 0;
     // Peer time over ours: above 1 where ours is faster.
     state.counters["ratio"] = ours_seconds > 0 ? gstat_seconds / ours_seconds : 0;

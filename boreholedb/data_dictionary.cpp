@@ -5,8 +5,8 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
+#include "core/file_routines.h"
 #include "core/globals.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
@@ -66,21 +66,16 @@ void copy_missing_dictionary_files()
     fs::create_directories(user_folder, ec);
     // Another program starting on the same user folder takes Table.xml as
     // the sign that the dictionary is in place: every file is copied under
-    // a name of this process and renamed whole, and Table.xml comes last.
+    // a temporary name and renamed whole (copy_file), and Table.xml comes
+    // last.
     std::vector<std::string> names(std::begin(dictionary_file_names) + 1, std::end(dictionary_file_names));
     names.push_back("datapacket.dtd");
     names.push_back(dictionary_file_names[0]);
     for (const auto& name : names) {
         const fs::path target = fs::path(user_folder) / name;
         if (fs::exists(target, ec)) continue;
-        const fs::path part = target.string() + ".copy" + std::to_string(::getpid());
-        fs::copy_file(installed / name, part, fs::copy_options::overwrite_existing, ec);
-        if (!ec) fs::rename(part, target, ec);
-        if (ec) {
-            const std::string why = ec.message();
-            fs::remove(part, ec);
-            throw data_set_error(target.string() + ": the dictionary file could not be copied. " + why);
-        }
+        if (const io_error e = copy_file((installed / name).string(), target.string()))
+            throw data_set_error(target.string() + ": the dictionary file could not be copied. " + e.text);
     }
 }
 

@@ -296,7 +296,7 @@ io_error CreateDatabase(TdmDict& dict, const std::string& connection_string, std
             work.commit();
         }
         CreateForeignKeys(dict, *catalog, queue);
-        run(catalog->db, "PRAGMA synchronous = FULL");
+        run(catalog->db, std::string("PRAGMA synchronous = ") + catalog->db.durable_synchronous());
     } catch (const std::exception& e) {
         catalog.reset();
         std::error_code ec;

@@ -2,8 +2,6 @@
 
 #include <charconv>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "boreholedb/borehole_queries.h"
@@ -75,10 +73,10 @@ void set_from_file_text(project_dimension_values& values, const dimension_item& 
 // cannot be read.
 io_error read_file_lines(const std::string& file, std::vector<std::string>& lines)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {io_error_code::cannot_open, "Cannot open file \"" + file + "\"."};
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return {io_error_code::cannot_read, "Cannot read file \"" + file + "\"."};
+    std::string bytes;
+    if (bool opened = false; !read_whole_file(file, bytes, opened))
+        return opened ? io_error{io_error_code::cannot_read, "Cannot read file \"" + file + "\"."}
+                      : io_error{io_error_code::cannot_open, "Cannot open file \"" + file + "\"."};
     lines = split_lines(decode_file_text(bytes));
     return {};
 }

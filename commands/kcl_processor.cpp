@@ -8,9 +8,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "commands/command_services.h"
 #include "commands/dispatcher.h"
@@ -29,6 +27,7 @@
 #include "core/variable_table.h"
 #include "platform/database.h"
 #include "platform/text_encoding.h"
+#include "platform/safe_file_write.h"
 
 namespace fs = std::filesystem;
 
@@ -80,13 +79,9 @@ void check_command_file_bytes(const std::string& file, std::string_view bytes)
 // read, or is no command file, raises kcl_file_error.
 std::vector<std::string> read_command_file(const std::string& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    std::error_code ec;
-    if (!in || fs::is_directory(file, ec)) throw kcl_file_error("Cannot open file \"" + file + "\".");
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) throw kcl_file_error("Cannot read file \"" + file + "\".");
-    const std::string text = bytes.str();
+    std::string text;
+    if (bool opened = false; !read_whole_file(file, text, opened))
+        throw kcl_file_error((opened ? "Cannot read file \"" : "Cannot open file \"") + file + "\".");
     check_command_file_bytes(file, text);
     return split_lines(decode_file_text(text));
 }

@@ -5,8 +5,6 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "core/error_report.h"
@@ -16,6 +14,7 @@
 #include "core/number_text.h"
 #include "core/settings_store.h"
 #include "platform/text_encoding.h"
+#include "platform/safe_file_write.h"
 
 namespace {
 
@@ -450,12 +449,12 @@ menu_definition_file menu_definition_file::read(const std::string& file_name)
     std::error_code ec;
     if (std::filesystem::is_directory(file_name, ec))
         throw std::system_error(EISDIR, std::generic_category(), "Cannot open file \"" + file_name + "\"");
-    std::ifstream in(file_name, std::ios::binary);
-    if (!in) throw std::system_error(errno ? errno : ENOENT, std::generic_category(), "Cannot open file \"" + file_name + "\"");
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) throw std::system_error(EIO, std::generic_category(), "Cannot read file \"" + file_name + "\"");
-    return from_text(file_name, bytes.str());
+    std::string bytes;
+    if (bool opened = false; !read_whole_file(file_name, bytes, opened)) {
+        if (opened) throw std::system_error(EIO, std::generic_category(), "Cannot read file \"" + file_name + "\"");
+        throw std::system_error(errno ? errno : ENOENT, std::generic_category(), "Cannot open file \"" + file_name + "\"");
+    }
+    return from_text(file_name, bytes);
 }
 
 menu_definition_file menu_definition_file::from_text(const std::string& file_name, const std::string& text)

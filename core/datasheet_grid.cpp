@@ -42,6 +42,7 @@ void datasheet_grid::SetColCount(int count)
             cells[static_cast<size_t>(r) * count + c] = std::move(cells_[static_cast<size_t>(r) * col_count_ + c]);
     cells_ = std::move(cells);
     col_count_ = count;
+    if (count == 0) marked_row_numbers_ = 0;
     widths_.resize(count, DefaultColWidth);
 }
 
@@ -50,6 +51,7 @@ void datasheet_grid::SetRowCount(int count)
     count = std::max(count, 0);
     cells_.resize(static_cast<size_t>(count) * col_count_);
     row_count_ = count;
+    marked_row_numbers_ = std::min(marked_row_numbers_, count);
 }
 
 const std::string& datasheet_grid::Cell(int col, int row) const
@@ -62,12 +64,14 @@ const std::string& datasheet_grid::Cell(int col, int row) const
 void datasheet_grid::SetCell(int col, int row, const std::string& text)
 {
     if (col < 0 || row < 0 || col >= col_count_ || row >= row_count_) return;
+    if (col == 0 && row < marked_row_numbers_) marked_row_numbers_ = row;
     cells_[static_cast<size_t>(row) * col_count_ + col] = text;
 }
 
 void datasheet_grid::SetCell(int col, int row, std::string&& text)
 {
     if (col < 0 || row < 0 || col >= col_count_ || row >= row_count_) return;
+    if (col == 0 && row < marked_row_numbers_) marked_row_numbers_ = row;
     cells_[static_cast<size_t>(row) * col_count_ + col] = std::move(text);
 }
 

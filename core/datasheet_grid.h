@@ -34,6 +34,13 @@ public:
     int ColWidth(int col) const;
     void SetColWidth(int col, int width);
 
+    // The rows from the top (row 0 on) whose row-number cell, column 0,
+    // has been neither written nor dropped since mark_row_numbers said
+    // that they hold the numbers a growing sheet writes: a sheet that
+    // grows renumbers only the rows beyond them.
+    int marked_row_numbers() const { return marked_row_numbers_; }
+    void mark_row_numbers(int rows) { marked_row_numbers_ = rows < row_count_ ? rows : row_count_; }
+
     int Tag = 0;
     // A hidden grid (a table loaded only to be read) is not renumbered
     // or repainted by the readers.
@@ -51,6 +58,7 @@ private:
     int row_count_ = 0;
     std::vector<std::string> cells_;  // row-major
     std::vector<int> widths_;
+    int marked_row_numbers_ = 0;
 };
 
 // One type letter per datasheet column 1..101: element c-1 is column c.

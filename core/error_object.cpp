@@ -121,6 +121,9 @@ void TErrorObj::OpenLog()
 
 void TErrorObj::CreateLogFile()
 {
+    // A rotation, not a replacement: the old log moves whole to its backup
+    // name and the new log starts empty, so a log that cannot be made
+    // loses nothing and needs no temporary.
     std::error_code ec;
     if (fs::exists(fs::symlink_status(log_file_name_, ec))) {
         const std::string backup = NextBackupName(log_file_name_);

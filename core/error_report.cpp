@@ -1,14 +1,13 @@
 #include "core/error_report.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "core/globals.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "platform/text_encoding.h"
+#include "platform/safe_file_write.h"
 
 namespace fs = std::filesystem;
 
@@ -33,12 +32,10 @@ fs::path find_entry(const fs::path& folder, const std::string& name)
 // ends. False when the table cannot be read.
 bool read_table_lines(const std::string& path, std::vector<std::string>& lines)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string bytes;
+    if (!read_whole_file(path, bytes))
         return false;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    for (std::string& line : split_lines(decode_file_text(bytes.str()))) lines.push_back(std::move(line));
+    for (std::string& line : split_lines(decode_file_text(bytes))) lines.push_back(std::move(line));
     return true;
 }
 

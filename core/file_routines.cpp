@@ -33,17 +33,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_whole_file(const std::string& path, bool& ok)
-{
-    std::ifstream in(path, std::ios::binary);
-    ok = static_cast<bool>(in);
-    if (!ok) return {};
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-
 QStringList to_qt_arguments(const std::vector<std::string>& arguments)
 {
     QStringList list;
@@ -72,12 +61,12 @@ bool copy_through_temporary(const std::string& source, const std::string& destin
         return false;
     }
 
-    std::string temp, target;
-    const int out = create_replacement_temporary(destination, temp, target);
-    if (out < 0) {
+    file_replacement replacement(destination);
+    if (!replacement.ready()) {
         ::close(in);
         return false;
     }
+    const int out = replacement.descriptor();
 
     bool ok = true;
     std::vector<char> buffer(1 << 16);
@@ -108,11 +97,8 @@ bool copy_through_temporary(const std::string& source, const std::string& destin
         const struct timespec times[2] = {{0, UTIME_NOW}, source_stat.st_mtim};
         ::futimens(out, times);
     }
-    if (ok) ok = ::fsync(out) == 0;
-    if (::close(out) != 0) ok = false;
-    if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+    // Without a commit the replacement removes its temporary.
+    return ok && replacement.commit().empty();
 }
 
 bool is_removed_name_char(char c)
@@ -475,8 +461,9 @@ io_error load_memo_text(std::vector<std::string>& memo, const std::string& key)
     const std::string file = memos_file_name();
     std::error_code ec;
     if (!fs::exists(fs::path(file), ec)) return {};
-    bool ok = false;
-    const std::vector<std::string> lines = split_lines(decode_file_text(read_whole_file(file, ok)));
+    std::string bytes;
+    read_whole_file(file, bytes);
+    const std::vector<std::string> lines = split_lines(decode_file_text(bytes));
     const std::string opening = "<" + key + ">";
     const std::string closing = "</" + key + ">";
     auto line = std::find(lines.begin(), lines.end(), opening);
@@ -530,9 +517,8 @@ void custom_colours_from_text(const std::string& text, custom_colour_set& colour
 
 bool read_custom_colours(custom_colour_set& colours)
 {
-    bool ok = false;
-    const std::string text = read_whole_file(custom_colours_file_name(), ok);
-    if (!ok) return false;
+    std::string text;
+    if (!read_whole_file(custom_colours_file_name(), text)) return false;
     custom_colours_from_text(text, colours);
     return true;
 }

@@ -6,13 +6,20 @@
 //   segment, and "</FAULTS>".
 // Reals are in the 23-character long real form, integers plain digits;
 // both are read with "." whatever the locale.
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <new>
 #include <sstream>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "core/error_object.h"
 #include "core/message_box.h"
@@ -22,6 +29,7 @@
 #include "core/text_file_reader.h"
 #include "core/grid_object.h"
 #include "platform/safe_file_write.h"
+#include "platform/thread_policy.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -88,41 +96,127 @@ io_error bad_line(const std::string& file_name, std::size_t index, std::string_v
 
 } // namespace
 
+namespace {
+
+// The node lines of a grid, column by column, formatted by up to eight
+// threads, each a slice of whole columns of about 2 MB into a buffer of
+// its own, and written in the file's order; the next batch of slices is
+// formatted while the calling thread writes the last. The z range is
+// widened through get_node first, node by node as before.
+void write_node_lines_of(grid_object& grid, std::FILE* out, bool& written)
+{
+    const std::size_t cols = std::size_t(std::max(grid.ncols, 0)), rows = std::size_t(std::max(grid.nrows, 0));
+    for (std::size_t i = 0; i < cols; ++i)
+        for (std::size_t j = 0; j < rows; ++j) grid.get_node(int32_t(i), int32_t(j));
+    if (cols == 0 || rows == 0) return;
+    const auto value = [&grid](std::size_t i, std::size_t j) {
+        return i < grid.nodes.size() && j < grid.nodes[i].size() ? grid.nodes[i][j] : 0.0;
+    };
+    constexpr std::size_t line = long_real_width + 2, slice_bytes = std::size_t(2) << 20;
+    const std::size_t per_slice = std::max<std::size_t>(1, slice_bytes / (rows * line));
+    const std::size_t slices_needed = (cols + per_slice - 1) / per_slice;
+    const std::size_t workers = std::min(std::size_t(std::clamp(usable_cores(), 1, 8)), slices_needed);
+    const std::size_t step = per_slice * workers;
+    // Runs job on a thread of its own, or here when none can be started.
+    const auto start = [](std::vector<std::thread>& threads, const auto& job) {
+        try {
+            threads.emplace_back(job);
+        } catch (const std::system_error&) {
+            job();
+        }
+    };
+    const auto format_batch = [&](std::size_t first, std::vector<std::string>& slices) {
+        const auto format_slice = [&](std::size_t w) {
+            const std::size_t c0 = std::min(cols, first + w * per_slice), c1 = std::min(cols, c0 + per_slice);
+            std::string& text = slices[w];
+            text.resize((c1 - c0) * rows * line);
+            char* at = text.data();
+            for (std::size_t i = c0; i < c1; ++i)
+                for (std::size_t j = 0; j < rows; ++j) {
+                    at = write_long_real(at, value(i, j));
+                    *at++ = '\r';
+                    *at++ = '\n';
+                }
+        };
+        std::vector<std::thread> helpers;
+        for (std::size_t w = 1; w < workers; ++w) start(helpers, [&format_slice, w] { format_slice(w); });
+        format_slice(0);
+        for (std::thread& t : helpers) t.join();
+    };
+    std::vector<std::string> ready(workers), ahead(workers);
+    format_batch(0, ready);
+    for (std::size_t first = 0; first < cols; first += step) {
+        std::vector<std::thread> next;
+        if (first + step < cols) start(next, [&] { format_batch(first + step, ahead); });
+        for (const std::string& text : ready)
+            if (written && !text.empty() && std::fwrite(text.data(), 1, text.size(), out) != text.size())
+                written = false;
+        for (std::thread& t : next) t.join();
+        std::swap(ready, ahead);
+    }
+}
+
+} // namespace
+
 io_error grid_object::save_to_file(const std::string& file_name)
 {
     status_message("Saving grid within " + file_name + " file ...");
-    std::string text;
-    try {
-        text.reserve((std::size_t(std::max(ncols, 0)) * std::max(nrows, 0) + 6) * 25);
-        const auto line = [&text](const std::string& s) {
-            text += s;
-            text += "\r\n";
-        };
-        line(format_long_real(xmin));
-        line(format_long_real(ymin));
-        line(std::to_string(int64_t(ncols) - 1));
-        line(std::to_string(int64_t(nrows) - 1));
-        line(format_long_real(xspacing));
-        line(format_long_real(yspacing));
-        for (int32_t i = 0; i < ncols; ++i)
-            for (int32_t j = 0; j < nrows; ++j) line(format_long_real(get_node(i, j)));
-        if (has_faults) {
-            line(std::string(faults_begin));
-            for (const fault_segment& f : faults) {
-                line(format_long_real(f.x1));
-                line(format_long_real(f.y1));
-                line(format_long_real(f.x2));
-                line(format_long_real(f.y2));
-            }
-            line(std::string(faults_end));
+    const auto failed = [&file_name](const std::string& why) {
+        return io_error{io_error_code::cannot_write, why + " - Unable to save grid file \"" + file_name + "\""};
+    };
+    // The lines go through buffers of a few megabytes into the temporary
+    // that replaces the file, so a grid of any size needs no text of its
+    // own in memory; the old file stays whole until the rename.
+    file_replacement replacement(file_name);
+    if (!replacement.ready()) return failed(replacement.failure());
+    std::FILE* out = std::fopen(replacement.temporary().c_str(), "wb");
+    if (!out) return failed(std::strerror(errno));
+    constexpr std::size_t block = std::size_t(1) << 20, longest_line = 64;
+    std::vector<char> buffer(block + longest_line);
+    char* at = buffer.data();
+    bool written = true;
+    const auto flush = [&] {
+        const std::size_t n = static_cast<std::size_t>(at - buffer.data());
+        if (written && n > 0 && std::fwrite(buffer.data(), 1, n, out) != n) written = false;
+        at = buffer.data();
+    };
+    const auto end_line = [&] {
+        *at++ = '\r';
+        *at++ = '\n';
+        if (static_cast<std::size_t>(at - buffer.data()) >= block) flush();
+    };
+    const auto real = [&](double value) {
+        at = write_long_real(at, value);
+        end_line();
+    };
+    const auto text = [&](std::string_view s) {
+        at = std::copy(s.begin(), s.end(), at);
+        end_line();
+    };
+    real(xmin);
+    real(ymin);
+    text(std::to_string(int64_t(ncols) - 1));
+    text(std::to_string(int64_t(nrows) - 1));
+    real(xspacing);
+    real(yspacing);
+    flush();
+    write_node_lines_of(*this, out, written);
+    if (has_faults) {
+        text(faults_begin);
+        for (const fault_segment& f : faults) {
+            real(f.x1);
+            real(f.y1);
+            real(f.x2);
+            real(f.y2);
         }
-    } catch (const std::bad_alloc& e) {
-        return {io_error_code::out_of_memory,
-                std::string(e.what()) + " - Unable to save grid file \"" + file_name + "\""};
+        text(faults_end);
     }
-    const std::string failure = write_file_safely(file_name, text);
-    if (!failure.empty())
-        return {io_error_code::cannot_write, failure + " - Unable to save grid file \"" + file_name + "\""};
+    flush();
+    const int write_error = errno;
+    if (std::fclose(out) != 0 && written) return failed(std::strerror(errno));
+    if (!written) return failed(std::strerror(write_error));
+    const std::string failure = replacement.commit();
+    if (!failure.empty()) return failed(failure);
     return {};
 }
 

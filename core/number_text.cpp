@@ -995,3 +995,25 @@ uint8_t option_keyword_code(const std::string& keyword)
     message_box(dialog_kind::custom, "Error: \"" + keyword + "\" is an unrecognized constant.");
     return 0;
 }
+
+char* write_long_real(char* out, double value)
+{
+    if (!std::isfinite(value)) {
+        const std::string text = format_long_real(value);
+        return std::copy(text.begin(), text.end(), out);
+    }
+    // A double widened to long double keeps its exact value, so the digits
+    // rounded from the double to 15 significant figures are those
+    // format_long_real rounds from the long double: "d.ddddddddddddddde+XX"
+    // (two or three exponent digits).
+    char digits[32];
+    const auto r = std::to_chars(digits, digits + sizeof digits, std::fabs(value), std::chars_format::scientific, 14);
+    const char* e = digits + 16;
+    *out++ = std::signbit(value) ? '-' : ' ';
+    out = std::copy(digits, digits + 16, out);
+    *out++ = 'E';
+    *out++ = e[1];
+    const char* end = r.ptr;
+    for (std::ptrdiff_t k = end - (e + 2); k < 4; ++k) *out++ = '0';
+    return std::copy(e + 2, end, out);
+}

@@ -126,3 +126,10 @@ const char* text_or_null(const std::string& text);
 
 // Option words of the menu definitions turned into engine codes.
 uint8_t option_keyword_code(const std::string& keyword);
+
+// The long real form of a double (format_long_real's 23 characters, the
+// same bytes) written at out, for writers of many numbers: the digits come
+// from std::to_chars of the double itself, with no string, no long double
+// and no C library call. Returns the position after the 23 characters.
+inline constexpr std::size_t long_real_width = 23;
+char* write_long_real(char* out, double value);

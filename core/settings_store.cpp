@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string_view>
 #include <system_error>
@@ -17,6 +16,7 @@
 #include "core/services.h"
 #include "core/status.h"
 #include "platform/text_encoding.h"
+#include "platform/safe_file_write.h"
 
 namespace fs = std::filesystem;
 
@@ -62,11 +62,9 @@ bool read_table_file(const std::string& name, std::string& text)
 {
     std::error_code ec;
     if (name.empty() || !fs::is_regular_file(name, ec)) return false;
-    std::ifstream in(name, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = decode_file_text(s.str());
+    std::string bytes;
+    if (!read_whole_file(name, bytes)) return false;
+    text = decode_file_text(bytes);
     return true;
 }
 

@@ -7,12 +7,14 @@
 
 #include "core/number_text.h"
 #include "platform/dbase_table.h"
+#include "platform/safe_file_write.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr double range_reset = 1.7e308;
+constexpr const char* shapefile_extensions[3] = {".shp", ".shx", ".dbf"};
 
 void put_le32(std::string& out, uint32_t v)
 {
@@ -71,12 +73,17 @@ TShapeFile::TShapeFile(const std::string& file_name, const TShapeDBFHeader& fiel
     // the user typed.
     const std::string stem = given.stem().string();
     base_ = (folder / (kind == flavour::viewer ? stem : lower_case(stem))).string();
-    std::error_code ec;
-    if (fs::exists(given, ec)) {
-        // The old files of the base name go; the file named is replaced
-        // too when its name is not already the lower-cased one.
-        for (const char* extension : {".shp", ".shx", ".dbf"}) fs::remove(base_ + extension, ec);
-        fs::remove(given, ec);
+    // The three files are written under temporary names and replaced
+    // together by Finish; the file named is removed then when its name is
+    // not already the set's.
+    named_ = file_name;
+    for (int i = 0; i < 3; ++i) {
+        replacements_[i] = std::make_unique<file_replacement>(base_ + shapefile_extensions[i]);
+        if (!replacements_[i]->ready()) {
+            error_ = {io_error_code::cannot_write, "Cannot write file \"" + base_ + shapefile_extensions[i] + "\". " +
+                                                       replacements_[i]->failure()};
+            return;
+        }
     }
     std::vector<dbase_field> structure;
     for (int i = 0; i < fields.FieldCount(); ++i) {
@@ -90,18 +97,17 @@ TShapeFile::TShapeFile(const std::string& file_name, const TShapeDBFHeader& fiel
         structure.push_back(f);
         field_types_.push_back(f.type);
     }
-    shp_ = std::fopen((base_ + ".shp").c_str(), "w+b");
+    shp_ = std::fopen(replacements_[0]->temporary().c_str(), "w+b");
     if (!shp_) {
         fail(base_ + ".shp");
         return;
     }
-    shx_ = std::fopen((base_ + ".shx").c_str(), "w+b");
+    shx_ = std::fopen(replacements_[1]->temporary().c_str(), "w+b");
     if (!shx_) {
         fail(base_ + ".shx");
         return;
     }
-    if (const std::string why = table_->create(base_ + ".dbf", structure); !why.empty())
-        error_ = {io_error_code::cannot_write, why};
+    if (!table_->create(replacements_[2]->temporary(), structure).empty()) fail(base_ + ".dbf");
     // The header's place is kept from the start, so that shapes added
     // before WriteHeader do not lie where Finish writes the header.
     write_header_to(shp_, 0);
@@ -113,6 +119,7 @@ TShapeFile::~TShapeFile()
     table_.reset();
     if (shx_) std::fclose(shx_);
     if (shp_) std::fclose(shp_);
+    // Without a Finish the temporaries go and the old files stay.
 }
 
 void TShapeFile::fail(const std::string& file)
@@ -213,6 +220,8 @@ void TShapeFile::AddShape(int32_t shape_type, const std::vector<xy_point>& point
 
 io_error TShapeFile::Finish()
 {
+    if (finished_) return error_;
+    finished_ = true;
     if (shp_ && shx_) {
         std::fseek(shp_, 0, SEEK_END);
         std::fseek(shx_, 0, SEEK_END);
@@ -220,12 +229,25 @@ io_error TShapeFile::Finish()
         const auto shx_words = static_cast<uint32_t>(std::ftell(shx_) / 2);
         write_header_to(shp_, shp_words);
         write_header_to(shx_, shx_words);
-        if (std::fflush(shp_) != 0) fail(shp_name());
-        if (std::fflush(shx_) != 0) fail(base_ + ".shx");
     }
-    if (table_) {
-        if (const std::string why = table_->close(); !why.empty() && !error_.failed())
-            error_ = {io_error_code::cannot_write, why};
+    for (std::FILE** file : {&shp_, &shx_}) {
+        if (*file == nullptr) continue;
+        if (std::fclose(*file) != 0) fail(file == &shp_ ? shp_name() : base_ + ".shx");
+        *file = nullptr;
     }
+    if (table_ && !table_->close().empty()) fail(base_ + ".dbf");
+    table_.reset();
+    if (error_.failed()) {
+        for (auto& r : replacements_) r.reset();
+        return error_;
+    }
+    file_replacement* set[] = {replacements_[0].get(), replacements_[1].get(), replacements_[2].get()};
+    std::string failed_file;
+    if (const std::string why = commit_replacements(set, failed_file); !why.empty()) {
+        error_ = {io_error_code::cannot_write, "Cannot write file \"" + failed_file + "\". " + why};
+        return error_;
+    }
+    std::error_code ec;
+    if (fs::path(named_) != fs::path(shp_name()) && fs::exists(fs::symlink_status(named_, ec))) fs::remove(named_, ec);
     return error_;
 }

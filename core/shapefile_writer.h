@@ -16,6 +16,7 @@
 #include "core/io_error.h"
 
 class dbase_writer;
+class file_replacement;
 
 // The 32-bit integer with its four bytes in reverse order: the shapefile's
 // big-endian fields pass through it.
@@ -52,9 +53,12 @@ public:
     enum class flavour { plot, viewer };
 
     // The folder is kept as given and the base name lower-cased (the
-    // viewer's flavour keeps its case). When the
-    // file exists, the ".shp", ".shx" and ".dbf" of that base name in the
-    // folder are deleted first. The field list belongs to the caller.
+    // viewer's flavour keeps its case). The three files are written under
+    // temporary names beside them and replace the old ".shp", ".shx" and
+    // ".dbf" of that base name together at Finish (all three or, on a
+    // failure, none); the file named is removed then too when its name is
+    // not the set's. Without Finish the old files stay. The field list
+    // belongs to the caller.
     TShapeFile(const std::string& file_name, const TShapeDBFHeader& fields, flavour kind = flavour::plot);
     ~TShapeFile();
     TShapeFile(const TShapeFile&) = delete;
@@ -76,8 +80,9 @@ public:
     // whatever shape type is given: callers pass 15 with a closed ring.
     void AddShape(int32_t shape_type, const std::vector<xy_point>& points, const std::vector<double>& z, int n,
                   const std::vector<std::string>& attributes);
-    // Writes both headers with their lengths and the box, and closes the
-    // table: the first failure of the whole writing.
+    // Writes both headers with their lengths and the box, closes the
+    // files and puts them in place: the first failure of the whole
+    // writing, naming the file. Runs once.
     io_error Finish();
 
     int32_t kind() const { return kind_; }
@@ -92,6 +97,9 @@ private:
     std::FILE* shp_ = nullptr;
     std::FILE* shx_ = nullptr;
     std::unique_ptr<dbase_writer> table_;
+    std::string named_;  // the file name given
+    std::unique_ptr<file_replacement> replacements_[3];  // .shp, .shx, .dbf
+    bool finished_ = false;
     std::vector<char> field_types_;  // of the included fields
     int32_t records_ = 0;
     int32_t kind_ = 6;

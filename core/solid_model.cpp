@@ -8,7 +8,6 @@
 #include <fstream>
 #include <limits>
 #include <new>
-#include <sstream>
 
 #include "core/geometry.h"
 #include "core/message_box.h"
@@ -514,16 +513,12 @@ bool solid_model_object::import_ascii(const std::string& input_file, const std::
 {
     status_message("Converting " + input_file + " (ASCII/XYZ) to " + output_file + " ...");
     io_error failure;
-    std::ifstream in(input_file, std::ios::binary);
-    if (!in) {
-        failure = {io_error_code::cannot_open, "Unable to open ASCII XYZG file \"" + input_file + "\""};
+    std::string bytes;
+    if (bool opened = false; !read_whole_file(input_file, bytes, opened)) {
+        failure = opened ? io_error{io_error_code::cannot_read, "Unable to read ASCII XYZG file \"" + input_file + "\""}
+                         : io_error{io_error_code::cannot_open, "Unable to open ASCII XYZG file \"" + input_file + "\""};
     } else {
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        if (in.bad())
-            failure = {io_error_code::cannot_read, "Unable to read ASCII XYZG file \"" + input_file + "\""};
-        else
-            failure = import_ascii_text(bytes.view(), input_file, default_value);
+        failure = import_ascii_text(bytes, input_file, default_value);
     }
     if (!failure) failure = save_to_file(output_file);
     if (failure) {

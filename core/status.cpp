@@ -20,6 +20,10 @@ TStatusMonitor* current_status_monitor = nullptr;
 
 namespace {
 
+// Set on the threads of a status_worker_scope.
+thread_local bool t_status_worker = false;
+thread_local const std::atomic<bool>* t_worker_aborted = nullptr;
+
 // Log times come from a monotonic clock, so a run across midnight or a
 // clock change never logs negative times.
 using log_clock = std::chrono::steady_clock;
@@ -210,8 +214,22 @@ std::string format_log_line(double minutes_since_start, double seconds_since_pre
 
 const std::string& execution_log_path() { return g_log_path; }
 
+status_worker_scope::status_worker_scope(const std::atomic<bool>* aborted)
+    : was_worker_(t_status_worker), was_aborted_(t_worker_aborted)
+{
+    t_status_worker = true;
+    t_worker_aborted = aborted;
+}
+
+status_worker_scope::~status_worker_scope()
+{
+    t_status_worker = was_worker_;
+    t_worker_aborted = was_aborted_;
+}
+
 void status_message(const std::string& text)
 {
+    if (t_status_worker) return;
     if (current_status_monitor)
         current_status_monitor->SetText(text);
     const auto now = log_clock::now();
@@ -227,6 +245,7 @@ void status_message(const std::string& text)
 
 void status_progress(double fraction)
 {
+    if (t_status_worker) return;
     if (!current_status_monitor) return;
     // A pending Cancel stays until the command that polls it has ended.
     if (current_status_monitor->GetState() != TStatusState::aborted)
@@ -236,12 +255,14 @@ void status_progress(double fraction)
 
 void status_done()
 {
+    if (t_status_worker) return;
     if (current_status_monitor)
         current_status_monitor->SetState(TStatusState::done);
 }
 
 bool status_aborted()
 {
+    if (t_status_worker) return t_worker_aborted && t_worker_aborted->load(std::memory_order_relaxed);
     return current_status_monitor && current_status_monitor->GetState() == TStatusState::aborted;
 }
 

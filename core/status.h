@@ -2,6 +2,7 @@
 // The status line, progress gauge and execution log. Long jobs report
 // through status_message and status_progress, poll status_aborted, and
 // keep the window alive because these routines pump pending events.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -51,6 +52,22 @@ void status_message(const std::string& text);
 void status_progress(double fraction);
 void status_done();
 bool status_aborted();
+
+// A worker thread of a job whose caller keeps the status line: while one
+// lives on a thread, the status routines called there show, log and pump
+// nothing (the monitor and the window belong to the caller's thread), and
+// status_aborted() there reads the flag given, false without one.
+class status_worker_scope {
+public:
+    explicit status_worker_scope(const std::atomic<bool>* aborted = nullptr);
+    ~status_worker_scope();
+    status_worker_scope(const status_worker_scope&) = delete;
+    status_worker_scope& operator=(const status_worker_scope&) = delete;
+
+private:
+    bool was_worker_;
+    const std::atomic<bool>* was_aborted_;
+};
 
 // Starts the execution log: user_folder + the upper-cased executable
 // name (without ".EXE") + "_Log.txt".

@@ -1,8 +1,11 @@
 #include "core/system_copy.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -121,10 +124,17 @@ std::string backup_existing_file(const std::string& file)
         if (number.size() < 3) number.insert(0, 3 - number.size(), '0');
         const std::string candidate = stem + "_backup_" + number + extension;
         if (fs::exists(fs::symlink_status(candidate, ec))) continue;
-        fs::rename(file, candidate, ec);
-        if (ec)
+        // A rotation, not a replacement: the file moves whole to its backup
+        // name. The move never takes a name another backup got meanwhile.
+        int moved = ::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE);
+        // A file system that cannot refuse a taken name gets a plain move.
+        if (moved != 0 && errno == EINVAL) moved = ::rename(file.c_str(), candidate.c_str());
+        if (moved != 0) {
+            const int code = errno;
+            if (code == EEXIST) continue;
             throw std::runtime_error("Unable to move " + file + " to " + candidate + " (I/O Error #" +
-                                     int_to_text(ec.value()) + ").");
+                                     int_to_text(code) + ").");
+        }
         return candidate;
     }
 }

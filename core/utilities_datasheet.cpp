@@ -114,8 +114,16 @@ void decode_column_types(datasheet_column_kinds& kinds)
 
 void grow_datasheet_rows(datasheet_grid& grid)
 {
+    // Every row from 1 on is numbered with grouped digits. The rows that
+    // already hold those numbers, untouched since the last growth, keep
+    // them, so that n growths number each row once rather than n times.
+    // Row 1000 is the first with a separator: when the locale's separator
+    // changed since, every row is numbered again.
+    int first = std::max(grid.marked_row_numbers(), 1);
+    if (first > 1000 && grid.Cell(0, 1000) != int_to_text_grouped(1000)) first = 1;
     grid.SetRowCount(grid.RowCount() + 1000);
     status_message("Number of rows increased to " + int_to_text_grouped(grid.RowCount()));
-    for (int r = 1; r < grid.RowCount(); ++r) grid.SetCell(0, r, int_to_text_grouped(r));
+    for (int r = first; r < grid.RowCount(); ++r) grid.SetCell(0, r, int_to_text_grouped(r));
+    grid.mark_row_numbers(grid.RowCount());
     grid.Tag = 1;
 }

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <sstream>
 #include <string_view>
 #include <system_error>
 #include <cerrno>
@@ -55,12 +54,9 @@ std::string cut_text(const std::string& text, size_t limit)
 // The file's text decoded to UTF-8; false when it cannot be read.
 bool read_text_file(const std::string& name, std::string& text)
 {
-    std::ifstream in(name, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad()) return false;
-    text = decode_file_text(s.str());
+    std::string bytes;
+    if (!read_whole_file(name, bytes)) return false;
+    text = decode_file_text(bytes);
     return true;
 }
 

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "core/general_routines.h"
 #include "core/global_obj.h"
@@ -36,13 +34,7 @@ std::string_view without_indent(std::string_view line)
     return line.substr(i);
 }
 
-bool read_file_bytes(const std::string& path, std::string& bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
+bool read_file_bytes(const std::string& path, std::string& bytes) { return read_whole_file(path, bytes); }
 
 std::string folder_of(const std::string& path)
 {

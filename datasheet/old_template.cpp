@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "commands/program_routines.h"
 #include "core/globals.h"
@@ -109,13 +107,12 @@ bool template_import_state::ok()
         column_count = grid_.ColCount();
         return true;
     }
-    std::ifstream in(template_file, std::ios::binary);
-    if (template_file.empty() || !std::filesystem::is_regular_file(template_file) || !in) {
+    std::string bytes;
+    if (template_file.empty() || !read_whole_file(template_file, bytes)) {
         message_box(dialog_kind::error, "Error: The data file \"" + template_file + "\" does not exist.");
         return false;
     }
     status_message("Importing column data from " + template_file + " file...");
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     io_result<old_template_result> applied = apply_old_template(grid_, bytes, template_file, strat_flag_);
     if (!applied) {
         message_box(dialog_kind::error, applied.error.text);

@@ -1,8 +1,6 @@
 #include "datasheet/tab_text.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "commands/program_routines.h"
 #include "core/number_text.h"
@@ -78,10 +76,10 @@ io_error load_tab_text_into_grid(datasheet_grid& grid, const std::string& file_n
         grid.SetCell(0, 1, "1");
         return {};
     }
-    std::ifstream in(file_name, std::ios::binary);
-    if (!in) return {io_error_code::cannot_open, "Unable to open the table \"" + file_name + "\"."};
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return {io_error_code::cannot_read, "Unable to read the table \"" + file_name + "\"."};
+    std::string bytes;
+    if (bool opened = false; !read_whole_file(file_name, bytes, opened))
+        return opened ? io_error{io_error_code::cannot_read, "Unable to read the table \"" + file_name + "\"."}
+                      : io_error{io_error_code::cannot_open, "Unable to open the table \"" + file_name + "\"."};
     return read_tab_text_into_grid(grid, bytes, file_name);
 }
 

@@ -4,8 +4,6 @@
 #include <QLocale>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "commands/program_routines.h"
 #include "core/error_report.h"
@@ -18,6 +16,7 @@
 #include "datasheet/routine_ids.h"
 #include "core/utilities_datasheet.h"
 #include "platform/text_encoding.h"
+#include "platform/safe_file_write.h"
 
 namespace {
 
@@ -179,10 +178,10 @@ bool tobin_wcs_object::load_file(const std::string& file)
     }
     begin_busy();
     status_message("Loading " + file + " file into memory ...");
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    const bool read = read_whole_file(file, bytes);
     end_busy();
-    if (!in.good() && !in.eof()) {
+    if (!read) {
         show_error_screen(0, "Error: Unable to read " + wcs_quoted(file) + " file.");
         return false;
     }

@@ -17,6 +17,7 @@
 #include "datasheet/datasheet_file.h"
 #include "datasheet/routine_ids.h"
 #include "exchange/workbook_file.h"
+#include "platform/safe_file_write.h"
 
 namespace fs = std::filesystem;
 
@@ -85,9 +86,12 @@ std::vector<std::vector<std::string>> xls_object::datasheet_block() const
 
 std::string xls_object::write_workbook(const std::string& file, const std::vector<std::vector<std::string>>& block)
 {
-    const fs::path target(file);
-    const std::string partial = (target.parent_path() / ("." + target.filename().string() + ".partial")).string();
-    lxw_workbook* book = workbook_new(partial.c_str());
+    // The workbook is written under the temporary name of its
+    // replacement and put in place whole.
+    file_replacement replacement(file);
+    if (!replacement.ready())
+        return "The workbook " + file + " could not be created: " + replacement.failure();
+    lxw_workbook* book = workbook_new(replacement.temporary().c_str());
     if (!book) return "The workbook " + file + " could not be created.";
     lxw_worksheet* sheet = workbook_add_worksheet(book, "Orvane Data");
     for (size_t r = 0; sheet && r < block.size(); ++r)
@@ -96,17 +100,11 @@ std::string xls_object::write_workbook(const std::string& file, const std::vecto
                 worksheet_write_string(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
                                        block[r][c].c_str(), nullptr);
     const lxw_error result = workbook_close(book);
-    std::error_code ec;
-    if (!sheet || result != LXW_NO_ERROR) {
-        fs::remove(partial, ec);
+    if (!sheet || result != LXW_NO_ERROR)
         return "The workbook " + file + " could not be written: " +
                (sheet ? std::string(lxw_strerror(result)) : std::string("no worksheet."));
-    }
-    fs::rename(partial, target, ec);
-    if (ec) {
-        fs::remove(partial, ec);
-        return "The workbook " + file + " could not be written: " + ec.message();
-    }
+    if (const std::string why = replacement.commit(); !why.empty())
+        return "The workbook " + file + " could not be written: " + why;
     return {};
 }
 

@@ -365,17 +365,17 @@ bool e2_object::write_contact_fence(int output_kind, const std::string& shape_fi
     apply_hang_datum(*sets.stratigraphy, *sets.locations);
 
     const bool scene = output_kind == 1;
-    std::unique_ptr<staged_shapefile> shapes;
+    std::unique_ptr<TShapeFile> shapes;
     if (!scene) {
         status_message("Creating Dbf fields.");
         const TShapeDBFHeader fields = fence_shape_fields("Panel_Name", "Strat_Unit");
         status_message("Creating Shape files - " + shape_file);
-        shapes = std::make_unique<staged_shapefile>(shape_file, fields);
+        shapes = std::make_unique<TShapeFile>(shape_file, fields);
         if (shapes->creation_error()) {
             show_io_error(shapes->creation_error());
             return false;
         }
-        shapes->file().WriteHeader(5);
+        shapes->WriteHeader(5);
     }
     v3d_object* writer = scene ? g_scene_writer : nullptr;
     const bool surface_fence = scene && read_setting_boolean("SURFACE_FENCE", "INCLUDE");
@@ -402,7 +402,7 @@ bool e2_object::write_contact_fence(int output_kind, const std::string& shape_fi
                         points.push_back({p.x, p.y});
                         z.push_back(p.z);
                     }
-                    shapes->file().AddShape(15, points, z, 5, {panel, u.name});
+                    shapes->AddShape(15, points, z, 5, {panel, u.name});
                 }
             }
             if (writer) writer->end_group(u.name);
@@ -414,7 +414,7 @@ bool e2_object::write_contact_fence(int output_kind, const std::string& shape_fi
     }
     sets = {};
     if (shapes) {
-        if (io_error e = shapes->commit()) {
+        if (io_error e = shapes->Finish()) {
             show_io_error(e);
             return false;
         }

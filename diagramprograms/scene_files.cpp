@@ -6,8 +6,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -95,11 +93,10 @@ xmlNode* legends_of(xmlDoc* doc, xmlNode* root)
 
 io_error read_scene_file(const std::string& name, std::string& bytes)
 {
-    std::ifstream in(name, std::ios::binary);
-    if (!in)
-        return {io_error_code::cannot_open, "Unable to open the scene file \"" + name + "\": " + std::strerror(errno)};
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return {io_error_code::cannot_read, "Unable to read the scene file \"" + name + "\"."};
+    if (bool opened = false; !read_whole_file(name, bytes, opened))
+        return opened ? io_error{io_error_code::cannot_read, "Unable to read the scene file \"" + name + "\"."}
+                      : io_error{io_error_code::cannot_open,
+                                 "Unable to open the scene file \"" + name + "\": " + std::strerror(errno)};
     return {};
 }
 

@@ -1,10 +1,8 @@
 // STRAT_EFENCE: every unit's top and base grids cut along every Fence
 // row into one PolygonZ record per unit and panel, through the two list
-// files in the project folder; and the list files and the staged
-// shapefile set the fence writers share.
+// files in the project folder; and the list files and the shapefile
+// fields the fence writers share.
 #include "diagramprograms/shape_fences.h"
-
-#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
@@ -152,7 +150,7 @@ io_error parse_panel_list(std::string_view bytes, const std::string& file, std::
     return {};
 }
 
-// ---- The staged shapefile set ----
+// ---- The fence shapefiles ----
 
 TShapeDBFHeader fence_shape_fields(const std::string& first, const std::string& second)
 {
@@ -166,44 +164,6 @@ std::string upper_grid_name(const std::string& top_path)
 {
     const std::string name = fs::path(top_path).filename().string();
     return name.substr(0, name.find('.'));
-}
-
-staged_shapefile::staged_shapefile(const std::string& target, const TShapeDBFHeader& fields) : target_(target)
-{
-    const fs::path given(target);
-    target_base_ = (given.parent_path() / lower_case(given.stem().string())).string();
-    const std::string temporary = (given.parent_path() / ("." + given.stem().string() + "-ovtmp-" +
-                                                         std::to_string(static_cast<long>(getpid())) + ".shp"))
-                                      .string();
-    file_ = std::make_unique<TShapeFile>(temporary, fields);
-    temporary_base_ = file_->shp_name().substr(0, file_->shp_name().size() - 4);
-}
-
-staged_shapefile::~staged_shapefile()
-{
-    if (committed_) return;
-    file_.reset();
-    std::error_code ec;
-    for (const char* extension : {".shp", ".shx", ".dbf"}) fs::remove(temporary_base_ + extension, ec);
-}
-
-io_error staged_shapefile::commit()
-{
-    io_error e = file_->Finish();
-    file_.reset();
-    if (e) return e;
-    for (const char* extension : {".shp", ".shx", ".dbf"}) {
-        std::error_code ec;
-        fs::rename(temporary_base_ + extension, target_base_ + extension, ec);
-        if (ec)
-            return {io_error_code::cannot_write,
-                    "Error: " + target_base_ + extension + " could not be written: " + ec.message()};
-    }
-    committed_ = true;
-    // A target named in other letters than the set's is replaced too.
-    std::error_code ec;
-    if (fs::path(target_) != fs::path(target_base_ + ".shp") && fs::exists(target_, ec)) fs::remove(target_, ec);
-    return {};
 }
 
 // ---- The grid fence writer ----
@@ -261,12 +221,12 @@ bool e1_object::write_grid_fence_shapes(const std::string& grid_list_file, const
     status_message("Creating Dbf fields.");
     const TShapeDBFHeader fields = fence_shape_fields("Panel_Name", "Upper_Grid");
     status_message("Creating Shape files - " + shape_file);
-    staged_shapefile shapes(shape_file, fields);
+    TShapeFile shapes(shape_file, fields);
     if (shapes.creation_error()) {
         show_io_error(shapes.creation_error());
         return false;
     }
-    shapes.file().WriteHeader(5);
+    shapes.WriteHeader(5);
 
     status_message("Opening grid list (" + grid_list_file + ") ...");
     std::string bytes;
@@ -300,9 +260,9 @@ bool e1_object::write_grid_fence_shapes(const std::string& grid_list_file, const
         }
         const std::string grid_name = upper_grid_name(unit.top_path);
         for (const panel_list_entry& p : panels)
-            write_panel_shape(p.name, grid_name, top, base, p.x1, p.y1, p.x2, p.y2, smoothing_passes, shapes.file());
+            write_panel_shape(p.name, grid_name, top, base, p.x1, p.y1, p.x2, p.y2, smoothing_passes, shapes);
     }
-    if (io_error e = shapes.commit()) {
+    if (io_error e = shapes.Finish()) {
         show_io_error(e);
         return false;
     }

@@ -47,32 +47,6 @@ std::string panel_list_name(double x1, double y1, double x2, double y2);
 io_error parse_grid_list(std::string_view bytes, const std::string& file, std::vector<grid_list_entry>& entries);
 io_error parse_panel_list(std::string_view bytes, const std::string& file, std::vector<panel_list_entry>& entries);
 
-// A shapefile set (".shp", ".shx", ".dbf") written under temporary names
-// beside the target and renamed over it together by commit, so that a
-// failure part way keeps an older set whole. The target's base name is
-// lower-cased as the plot tools write it. Without commit the temporary
-// files are removed.
-class staged_shapefile {
-public:
-    staged_shapefile(const std::string& target, const TShapeDBFHeader& fields);
-    ~staged_shapefile();
-    staged_shapefile(const staged_shapefile&) = delete;
-    staged_shapefile& operator=(const staged_shapefile&) = delete;
-
-    TShapeFile& file() { return *file_; }
-    const io_error& creation_error() const { return file_->creation_error(); }
-    // Finishes the files and renames them over the target's set: the
-    // first failure, or none.
-    io_error commit();
-
-private:
-    std::string target_;
-    std::string target_base_;
-    std::string temporary_base_;
-    std::unique_ptr<TShapeFile> file_;
-    bool committed_ = false;
-};
-
 // The fields of a fence shapefile: the two names, character fields of
 // width 20 without decimals.
 TShapeDBFHeader fence_shape_fields(const std::string& first, const std::string& second);

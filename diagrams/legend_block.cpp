@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <functional>
 #include <sstream>
 
@@ -14,6 +13,7 @@
 #include "core/status.h"
 #include "platform/record_set.h"
 #include "plotfile/compound_writer.h"
+#include "platform/safe_file_write.h"
 
 namespace {
 
@@ -45,12 +45,11 @@ std::vector<std::pair<std::string, std::string>> parse_index_table(const std::st
 
 io_result<std::vector<std::pair<std::string, std::string>>> read_index_table(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return io_error(io_error_code::cannot_open, "The index table '" + path + "' cannot be opened.");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return io_error(io_error_code::cannot_read, "The index table '" + path + "' cannot be read.");
-    return parse_index_table(text.str());
+    std::string bytes;
+    if (bool opened = false; !read_whole_file(path, bytes, opened))
+        return opened ? io_error(io_error_code::cannot_read, "The index table '" + path + "' cannot be read.")
+                      : io_error(io_error_code::cannot_open, "The index table '" + path + "' cannot be opened.");
+    return parse_index_table(bytes);
 }
 
 legend_object::legend_object()

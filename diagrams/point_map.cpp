@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "core/error_report.h"
@@ -17,6 +15,7 @@
 #include "diagrams/overplotting_mask.h"
 #include "platform/text_encoding.h"
 #include "plotfile/compound_writer.h"
+#include "platform/safe_file_write.h"
 
 namespace {
 
@@ -246,14 +245,11 @@ void pointmap_object::draw_column_symbols()
 bool pointmap_object::load_range_table(std::vector<symbol_range_entry>& table)
 {
     status_message("Loading range table from " + symbol_range_table + " ...");
-    std::ifstream in(symbol_range_table, std::ios::binary);
-    if (!in) {
-        show_error_screen(0, "Error: Cannot open the symbol range table " + symbol_range_table + ".");
-        return false;
-    }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        show_error_screen(0, "Error: Cannot read the symbol range table " + symbol_range_table + ".");
+    std::string bytes;
+    if (bool opened = false; !read_whole_file(symbol_range_table, bytes, opened)) {
+        show_error_screen(0, std::string(opened ? "Error: Cannot read the symbol range table "
+                                                : "Error: Cannot open the symbol range table ") +
+                                 symbol_range_table + ".");
         return false;
     }
     symbol_ranges read = read_symbol_range_table(bytes);

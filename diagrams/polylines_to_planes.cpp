@@ -17,6 +17,7 @@
 #include "core/status.h"
 #include "gridding/control_points.h"
 #include "gridding/trend_surface.h"
+#include "platform/safe_file_write.h"
 
 namespace {
 
@@ -199,10 +200,8 @@ io_error polypro_object::process_polyline(polypro_sheet& sheet, const std::strin
         const xyz_point* const points[] = {&G, &A, &C, &D, &B};
         for (const xyz_point* q : points)
             text += format_long_real(q->x) + "\t" + format_long_real(q->y) + "\t" + format_long_real(q->z) + "\r\n";
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out) return {io_error_code::cannot_write, "Cannot write the polydata file " + polypro_quoted(file) + "."};
+        if (!write_file_safely(file, text).empty())
+            return {io_error_code::cannot_write, "Cannot write the polydata file " + polypro_quoted(file) + "."};
     }
 
     sheet.set_cell(14, row_, xy((first.x + last.x) / 2));

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "core/project_dimensions.h"
 #include "core/status.h"
 #include "plotfile/stream_lists.h"
+#include "platform/safe_file_write.h"
 
 namespace {
 
@@ -173,11 +173,7 @@ std::string univar_object::report_text(const std::string& first_title, const std
 bool univar_object::report(const std::string& file_name, const std::string& first_title,
                            const std::string& second_title) const
 {
-    std::ofstream file(file_name, std::ios::binary | std::ios::trunc);
-    if (!file) return false;
-    file << report_text(first_title, second_title);
-    file.flush();
-    return static_cast<bool>(file);
+    return write_file_safely(file_name, report_text(first_title, second_title)).empty();
 }
 
 bool column_to_real_list(const datasheet_cells& grid, int column, TRealList*& list)

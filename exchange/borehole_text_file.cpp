@@ -11,7 +11,6 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 #include "boreholedb/borehole_queries.h"
@@ -22,6 +21,7 @@
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "platform/database.h"
+#include "platform/safe_file_write.h"
 
 namespace {
 
@@ -216,10 +216,7 @@ bool write_title_file(const std::string& file, const std::vector<bh_writer_type>
 {
     std::string out;
     for (const bh_writer_type& t : types) out += t.name + crlf;
-    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
-    stream << out;
-    stream.close();
-    return static_cast<bool>(stream);
+    return write_file_safely(file, out).empty();
 }
 
 } // namespace
@@ -304,10 +301,8 @@ void TdmLoad::ExportBhFiles(const std::string& folder)
                           1, point_types);
         for (const bh_table_block& block : later_blocks) write_table_block(db, out, block, bh_id);
 
-        std::ofstream stream(file, std::ios::binary | std::ios::trunc);
-        stream << out;
-        stream.close();
-        if (!stream) throw std::runtime_error("Cannot create the file " + file + ".");
+        if (const std::string why = write_file_safely(file, out); !why.empty())
+            throw std::runtime_error("Cannot create the file " + file + ". " + why);
         if (row_count > 0) status_progress(static_cast<double>(written) / row_count);
     }
     if (location.failed()) throw database_error(db.last_error());
@@ -843,7 +838,7 @@ void TdmLoad::CompileBhFile(const std::string& file, TBhImportRun& run)
                     }
                 }
                 if (interval) InsertIntervalRow(bh_id, titles.id(c), TIntervalRowRec{d1, d2, value});
-                else InsertPointRow(bh_id, titles.id(c), TPointRowRec{d1, value});
+                else QueuePointRow(bh_id, titles.id(c), TPointRowRec{d1, value});
                 ++run.row_count;
             }
         };
@@ -865,6 +860,8 @@ void TdmLoad::CompileBhFile(const std::string& file, TBhImportRun& run)
             else value_columns(i, rest, false, depth, 0);
             return !status_aborted();
         });
+        // What was read goes in, also when the run was stopped here.
+        FlushPointRows();
         if (!points_done) return;
 
         ClearBoreholeRows("Fracture", bh_id);

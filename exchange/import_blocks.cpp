@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <filesystem>
 
 #include "boreholedb/borehole_queries.h"
@@ -263,12 +264,25 @@ void TOVPrimitive::Import(const TInputBlock& block)
     bool first = true;
     bool accepted = false;
     double total_depth = 0;
+    // What was saved before an error stays saved.
+    struct kept_rows_writer {
+        TOVPrimitive& prime;
+        ~kept_rows_writer()
+        {
+            if (std::uncaught_exceptions() == 0) return;
+            try {
+                prime.WriteKeptRows();
+            } catch (...) {
+            }
+        }
+    } on_error{*this};
     for (int row = 0; row < block.row_count(); ++row) {
         show_row_progress(row, block.row_count());
         const std::string& name = block.cell(row, 0);
         if (first || !same_text_ci(name, previous)) {
             first = false;
             previous = name;
+            WriteKeptRows();
             const int id = ResolveBorehole(name, total_depth);
             SetBorehole(id);
             accepted = id > 0;
@@ -282,6 +296,7 @@ void TOVPrimitive::Import(const TInputBlock& block)
         }
         if (accepted && Parse(block, row, total_depth)) Save();
     }
+    WriteKeptRows();
 }
 
 // ---- Location ----
@@ -847,8 +862,10 @@ bool TOVPoint::Parse(const TInputBlock& block, int row, double total_depth)
 void TOVPoint::Save()
 {
     const int id = TypeId();
-    if (id >= 0) shared_.load.InsertPointRow(bh_id_, id, TPointRowRec{depth * depth_multiplier, value});
+    if (id >= 0) shared_.load.QueuePointRow(bh_id_, id, TPointRowRec{depth * depth_multiplier, value});
 }
+
+void TOVPoint::WriteKeptRows() { shared_.load.FlushPointRows(); }
 
 TOVFracture::TOVFracture(import_shared& s, uint8_t m, column_mapping c) : TOVPrimitive(s, m, std::move(c), "Fracture")
 {

@@ -160,6 +160,10 @@ public:
     // Deletes the current borehole's rows of the block's table, once per import.
     virtual void ClearRows();
     virtual bool Parse(const TInputBlock& block, int row, double total_depth) = 0;
+    // Writes the rows that Save kept back to write many at a time (none
+    // here): before the next borehole is looked up and cleared, at the
+    // end of the block, and when the block stops with an error.
+    virtual void WriteKeptRows() {}
     // The BhId, 0 to skip the borehole's rows, -1 when there is no such borehole.
     int ResolveBorehole(const std::string& name, double& total_depth);
 
@@ -258,6 +262,7 @@ public:
     TOVPoint(import_shared& shared, uint8_t replace_mode, column_mapping mapping);
     bool Parse(const TInputBlock& block, int row, double total_depth) override;
     void Save() override;
+    void WriteKeptRows() override;
     double depth = 0, value = 0;
     negative_values negatives;
 };

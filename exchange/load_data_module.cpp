@@ -151,6 +151,26 @@ bool whole_integer(const std::string& text, int32_t& value)
 
 [[noreturn]] void raise_db(const std::string& text) { throw database_error(text); }
 
+// A parameter's name against a statement's (case-folded) one, without
+// regard to case: ASCII compared byte by byte, other text through Qt's
+// case folding.
+bool same_parameter_name(const char* name, const std::string& folded)
+{
+    size_t i = 0;
+    bool ascii = true;
+    for (; name[i] && i < folded.size(); ++i) {
+        const auto a = static_cast<unsigned char>(name[i]), b = static_cast<unsigned char>(folded[i]);
+        if (a >= 0x80 || b >= 0x80) {
+            ascii = false;
+            break;
+        }
+        const unsigned char lower = a >= 'A' && a <= 'Z' ? static_cast<unsigned char>(a | 0x20) : a;
+        if (lower != b) return false;
+    }
+    if (ascii) return name[i] == '\0' && i == folded.size();
+    return QString::compare(QString::fromUtf8(name), QString::fromStdString(folded), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 int32_t exchange_colour(const std::string& text)
@@ -198,17 +218,24 @@ public:
     }
 
     // Binds every parameter: the given ones by name, every other as null.
+    // The values mostly come in the order of the parameters, so the
+    // search for each name starts after the value found last.
     void bind(std::initializer_list<std::pair<const char*, db_value>> values)
     {
         statement_.reset();
+        const auto* const given = values.begin();
+        const size_t count = values.size();
+        size_t next = 0;
         for (size_t i = 0; i < names_.size(); ++i) {
             const db_value* found = nullptr;
-            for (const auto& v : values)
-                if (QString::compare(QString::fromUtf8(v.first), QString::fromStdString(names_[i]),
-                                     Qt::CaseInsensitive) == 0) {
-                    found = &v.second;
+            for (size_t k = 0; k < count; ++k) {
+                const size_t at = (next + k) % count;
+                if (same_parameter_name(given[at].first, names_[i])) {
+                    found = &given[at].second;
+                    next = at + 1;
                     break;
                 }
+            }
             if (found)
                 bind_db_value(statement_, static_cast<int>(i) + 1, *found);
             else
@@ -250,12 +277,17 @@ TdmLoad::TdmLoad() = default;
 TdmLoad::~TdmLoad()
 {
     commands_.clear();
+    clear_statements_.clear();
+    point_batch_ = db_statement();
     ADOConnection1.close();
 }
 
 void TdmLoad::close_connection()
 {
     commands_.clear();
+    clear_statements_.clear();
+    point_batch_ = db_statement();
+    queued_points_.clear();
     types_.clear();
     transaction_depth_ = 0;
     ADOConnection1.close();
@@ -305,8 +337,10 @@ TdmLoad::transaction::~transaction()
         module_.ADOConnection1.execute("ROLLBACK TO " + name);
         module_.ADOConnection1.execute("RELEASE " + name);
     }
-    // The name index may hold types that were taken back.
+    // The name index may hold types that were taken back; queued rows go
+    // with the transaction.
     module_.types_.clear();
+    module_.queued_points_.clear();
 }
 
 void TdmLoad::transaction::commit()
@@ -537,6 +571,60 @@ void TdmLoad::InsertPointRow(int bh_id, int point_type_id, const TPointRowRec& r
                   {"Value", real_value(row.Value)}});
 }
 
+namespace {
+// The rows of one multi-row insert of point values: 400 parameters.
+constexpr size_t point_batch_rows = 100;
+
+std::string point_insert_sql(size_t rows)
+{
+    std::string sql = "Insert into Point (BhId, Depth, PointTypeId, [Value])\nValues ";
+    for (size_t r = 0; r < rows; ++r) sql += r ? ",(?,?,?,?)" : "(?,?,?,?)";
+    return sql;
+}
+} // namespace
+
+void TdmLoad::QueuePointRow(int bh_id, int point_type_id, const TPointRowRec& row)
+{
+    queued_points_.push_back({bh_id, point_type_id, row});
+    if (queued_points_.size() >= point_batch_rows) FlushPointRows();
+}
+
+void TdmLoad::FlushPointRows()
+{
+    std::vector<queued_point> rows;
+    rows.swap(queued_points_);
+    if (rows.empty()) return;
+    db_connection& db = connection();
+    // A statement that fails stores none of its rows: they are written
+    // again one at a time, so that the rows before the failing one are
+    // stored and the error is that row's, as without the batches.
+    const auto write = [this](db_statement& s, const queued_point* first, size_t count) {
+        int at = 0;
+        for (const queued_point* p = first; p != first + count; ++p) {
+            bind_db_value(s, ++at, int_value(p->bh_id));
+            bind_db_value(s, ++at, real_value(p->row.Depth));
+            bind_db_value(s, ++at, int_value(p->point_type_id));
+            bind_db_value(s, ++at, real_value(p->row.Value));
+        }
+        const bool ran = s.run();
+        s.reset();
+        if (!ran)
+            for (const queued_point* p = first; p != first + count; ++p) InsertPointRow(p->bh_id, p->point_type_id, p->row);
+    };
+    size_t done = 0;
+    if (rows.size() >= point_batch_rows && !point_batch_.valid()) {
+        point_batch_ = db.prepare(point_insert_sql(point_batch_rows));
+        if (!point_batch_.valid()) raise_db(db.last_error());
+    }
+    for (; rows.size() - done >= point_batch_rows; done += point_batch_rows)
+        write(point_batch_, rows.data() + done, point_batch_rows);
+    if (done < rows.size()) {
+        db_statement rest = db.prepare(point_insert_sql(rows.size() - done));
+        if (!rest.valid()) raise_db(db.last_error());
+        write(rest, rows.data() + done, rows.size() - done);
+    }
+}
+
 void TdmLoad::InsertFractureRow(int bh_id, const TFractureRowRec& row)
 {
     command(sInsertFracture)
@@ -639,12 +727,20 @@ void TdmLoad::check_table(const std::string& table)
 void TdmLoad::ClearBoreholeRows(const std::string& table, int bh_id)
 {
     if (bh_id <= 0) raise_db("Borehole ID was not set for " + table);
-    check_table(table);
     db_connection& db = connection();
-    db_statement s = db.prepare("Delete from " + exchange_quoted_name(table) + " Where BhId=?1");
-    if (!s.valid()) raise_db(db.last_error());
+    auto found = clear_statements_.find(table);
+    if (found == clear_statements_.end()) {
+        check_table(table);
+        db_statement s = db.prepare("Delete from " + exchange_quoted_name(table) + " Where BhId=?1");
+        if (!s.valid()) raise_db(db.last_error());
+        found = clear_statements_.emplace(table, std::move(s)).first;
+    }
+    db_statement& s = found->second;
+    s.reset();
     s.bind(1, int64_t{bh_id});
-    if (!s.run()) raise_db(db.last_error());
+    const bool ran = s.run();
+    s.reset();
+    if (!ran) raise_db(db.last_error());
 }
 
 void TdmLoad::ClearTable(const std::string& table)

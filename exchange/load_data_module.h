@@ -202,6 +202,13 @@ public:
                             double diameter2, double offset, const std::string& comment);
     void InsertIntervalRow(int bh_id, int interval_type_id, const TIntervalRowRec& row);
     void InsertPointRow(int bh_id, int point_type_id, const TPointRowRec& row);
+    // The rows of a long run of point values (a borehole file's elog
+    // block), written many to a statement: QueuePointRow keeps the row and
+    // writes a full batch; FlushPointRows writes what is left. The rows get
+    // the same keys, in the same order, as one InsertPointRow each would
+    // give them. A transaction taken back drops what is queued.
+    void QueuePointRow(int bh_id, int point_type_id, const TPointRowRec& row);
+    void FlushPointRows();
     void InsertFractureRow(int bh_id, const TFractureRowRec& row);
     void InsertVectorRow(int bh_id, const TVectorRowRec& row);
     void InsertSymbolRow(int bh_id, const TSymbolRowRec& row);
@@ -297,6 +304,15 @@ private:
     db_connection ADOConnection1;
     std::vector<std::unique_ptr<load_command>> commands_;
     std::map<load_type_table, std::unique_ptr<type_index>> types_;
+    // The delete of one borehole's rows of each table, prepared once for
+    // the connection.
+    std::map<std::string, db_statement> clear_statements_;
+    struct queued_point {
+        int bh_id, point_type_id;
+        TPointRowRec row;
+    };
+    std::vector<queued_point> queued_points_;
+    db_statement point_batch_;
     int transaction_depth_ = 0;
 };
 

@@ -2,8 +2,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "boreholedb/borehole_queries.h"
@@ -14,6 +12,7 @@
 #include "core/number_text.h"
 #include "core/status.h"
 #include "platform/text_encoding.h"
+#include "platform/safe_file_write.h"
 
 namespace {
 
@@ -265,12 +264,11 @@ bool TSaveWell::LoadTableFile(const std::string& table_name, std::string& file, 
         file = chosen;
         if (!fs::is_regular_file(fs::path(file), ec)) return false;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::string bytes;
+    if (!read_whole_file(file, bytes)) {
         status_message("The file " + file + " cannot be read.");
         return false;
     }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     lines = split_lines(decode_file_text(bytes));
     return true;
 }

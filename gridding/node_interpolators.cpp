@@ -20,12 +20,25 @@
 #include "core/status.h"
 #include "core/text_file_reader.h"
 #include "gridding/control_points.h"
+#include "gridding/nearest_point_tree.h"
+#include "gridding/node_kernels_wide.h"
 #include "core/grid_object.h"
 #include "gridding/triangulation.h"
 
 namespace {
 
 int32_t requested_threads = 0;
+bool wide_vectors_allowed = true;
+
+bool wide_vectors()
+{
+#ifdef OV_WIDE_VECTORS
+    static const bool available = wide_node_kernels_available();
+    return available && wide_vectors_allowed;
+#else
+    return false;
+#endif
+}
 
 int32_t loop_threads()
 {
@@ -146,6 +159,30 @@ double idw_all_points(const idw_context& c, double x, double y)
     return weights == 0 ? weighted : weighted / weights;
 }
 
+#ifdef OV_WIDE_VECTORS
+// The rows of idw_column_of_squares in whole registers of eight; returns
+// the first row left.
+int32_t idw_wide_rows(const idw_context& c, const grid_object& grid, double x, std::vector<double>& column)
+{
+    const std::vector<xyz_point>& points = *c.points;
+    const size_t rows = static_cast<size_t>(std::max(grid.nrows, 0));
+    std::vector<double> dx2(points.size()), y(rows), weighted(rows), weights(rows);
+    for (size_t n = 0; n < points.size(); ++n) {
+        const double dx = points[n].x - x;
+        dx2[n] = dx * dx;
+    }
+    for (size_t j = 0; j < rows; ++j) y[j] = grid.y_of_row(static_cast<int32_t>(j));
+    const size_t done = inverse_square_sums(points.data(), points.size(), dx2.data(), rows, y.data(),
+                                            weighted.data(), weights.data());
+    for (size_t j = 0; j < done; ++j) {
+        double& node = column[j];
+        node = weights[j] == 0 ? weighted[j] : weighted[j] / weights[j];
+        if (std::isinf(weights[j])) node = idw_all_points(c, x, y[j]);
+    }
+    return static_cast<int32_t>(done);
+}
+#endif
+
 // The column of the plain search with the exponent 2 and no faults, four
 // rows at a time (the tail row by row). The sums take no branch: a point
 // on a node makes that node's sum of weights infinite, and the node is
@@ -154,6 +191,9 @@ void idw_column_of_squares(const idw_context& c, const grid_object& grid, double
 {
     const std::vector<xyz_point>& points = *c.points;
     int32_t j = 0;
+#ifdef OV_WIDE_VECTORS
+    if (wide_vectors()) j = idw_wide_rows(c, grid, x, column);
+#endif
     for (; j + lanes <= grid.nrows; j += lanes) {
         double y[lanes], weighted[lanes], weights[lanes];
         for (int32_t k = 0; k < lanes; ++k) y[k] = grid.y_of_row(j + k);
@@ -272,49 +312,43 @@ double directional_node(const std::vector<direction_entry>& entries, const std::
     return weights == 0 ? weighted : weighted / weights;
 }
 
-// The nearest control point of every node of a column, four rows at a
-// time: its distance (1e27 without points, the square root taken once of
-// the smallest squared distance, which is the smallest distance) or its
-// z (0 without points; on equal distances the earlier point stays).
-void nearest_in_column(const grid_object& grid, double x, std::vector<double>& column, bool distance)
-{
-    for (int32_t j = 0; j < grid.nrows; j += lanes) {
-        const int32_t n = std::min(lanes, grid.nrows - j);
-        double y[lanes], best_d2[lanes], best_z[lanes] = {};
-        for (int32_t k = 0; k < lanes; ++k) y[k] = grid.y_of_row(j + std::min(k, n - 1)), best_d2[k] = HUGE_VAL;
-#ifdef __SSE2__
-        // Two nodes a register; the smaller distance is selected by mask.
-        const __m128d y01 = _mm_set_pd(y[1], y[0]), y23 = _mm_set_pd(y[3], y[2]);
-        __m128d d01 = _mm_set1_pd(HUGE_VAL), d23 = d01, z01 = _mm_setzero_pd(), z23 = z01;
-        for (const xyz_point& p : control_points) {
-            const double dx = p.x - x;
-            const __m128d dx2 = _mm_set1_pd(dx * dx), py = _mm_set1_pd(p.y), pz = _mm_set1_pd(p.z);
-            const __m128d dy01 = _mm_sub_pd(py, y01), dy23 = _mm_sub_pd(py, y23);
-            const __m128d e01 = _mm_add_pd(dx2, _mm_mul_pd(dy01, dy01)), e23 = _mm_add_pd(dx2, _mm_mul_pd(dy23, dy23));
-            const __m128d nearer01 = _mm_cmplt_pd(e01, d01), nearer23 = _mm_cmplt_pd(e23, d23);
-            d01 = _mm_or_pd(_mm_and_pd(nearer01, e01), _mm_andnot_pd(nearer01, d01));
-            d23 = _mm_or_pd(_mm_and_pd(nearer23, e23), _mm_andnot_pd(nearer23, d23));
-            z01 = _mm_or_pd(_mm_and_pd(nearer01, pz), _mm_andnot_pd(nearer01, z01));
-            z23 = _mm_or_pd(_mm_and_pd(nearer23, pz), _mm_andnot_pd(nearer23, z23));
+// The nearest control point of every node, found through a k-d tree over
+// the points whose coordinates are finite (one with a coordinate that is
+// not finite is never nearer than no point at all). The tree returns the
+// smallest squared distance of the same formula as a scan over the points,
+// the earlier point on equal distances, so every node gets the point such
+// a scan keeps.
+class nearest_point_search {
+public:
+    nearest_point_search() : points_(finite_points()), tree_(points_) {}
+
+    // The distance of the nearest point (1e27 without points, the square
+    // root taken once of the smallest squared distance, which is the
+    // smallest distance) or its z (0 without points).
+    void column(const grid_object& grid, double x, std::vector<double>& column, bool distance) const
+    {
+        std::vector<near_point> found;
+        for (int32_t j = 0; j < grid.nrows; ++j) {
+            tree_.nearest(x, grid.y_of_row(j), 1, found);
+            double d2 = HUGE_VAL, z = 0;
+            if (!found.empty() && found[0].d2 < HUGE_VAL) d2 = found[0].d2, z = points_[found[0].index].z;
+            column[static_cast<size_t>(j)] = distance ? std::min(1e27, std::sqrt(d2)) : z;
         }
-        _mm_storeu_pd(best_d2, d01);
-        _mm_storeu_pd(best_d2 + 2, d23);
-        _mm_storeu_pd(best_z, z01);
-        _mm_storeu_pd(best_z + 2, z23);
-#else
-        for (const xyz_point& p : control_points) {
-            const double dx = p.x - x;
-            for (int32_t k = 0; k < lanes; ++k) {
-                const double dy = p.y - y[k];
-                const double d2 = dx * dx + dy * dy;
-                if (d2 < best_d2[k]) best_d2[k] = d2, best_z[k] = p.z;
-            }
-        }
-#endif
-        for (int32_t k = 0; k < n; ++k)
-            column[static_cast<size_t>(j + k)] = distance ? std::min(1e27, std::sqrt(best_d2[k])) : best_z[k];
     }
-}
+
+private:
+    static std::vector<xyz_point> finite_points()
+    {
+        std::vector<xyz_point> kept;
+        kept.reserve(control_points.size());
+        for (const xyz_point& p : control_points)
+            if (std::isfinite(p.x) && std::isfinite(p.y)) kept.push_back(p);
+        return kept;
+    }
+
+    std::vector<xyz_point> points_;
+    nearest_point_tree tree_;
+};
 
 grid_object grid_of(const grid_geometry& g)
 {
@@ -331,6 +365,8 @@ grid_object grid_of(const grid_geometry& g)
 } // namespace
 
 void set_node_thread_count(int32_t count) { requested_threads = std::max<int32_t>(count, 0); }
+
+void allow_wide_node_vectors(bool allowed) { wide_vectors_allowed = allowed; }
 
 int32_t node_thread_count() { return loop_threads(); }
 
@@ -480,8 +516,9 @@ io_error grid_object::interpolate_distance_to_point(const std::string& file_name
 {
     prepare_nodes(*this);
     status_message("Interpolating node values using distance-to-point algorithm ...");
-    compute_columns(*this, false, [this](double x, std::vector<double>& column) {
-        nearest_in_column(*this, x, column, true);
+    const nearest_point_search search;
+    compute_columns(*this, false, [this, &search](double x, std::vector<double>& column) {
+        search.column(*this, x, column, true);
     });
     return finish(*this, file_name);
 }
@@ -490,8 +527,9 @@ io_error grid_object::interpolate_closest_point(const std::string& file_name)
 {
     prepare_nodes(*this);
     status_message("Interpolating node values using closest-point algorithm ...");
-    compute_columns(*this, false, [this](double x, std::vector<double>& column) {
-        nearest_in_column(*this, x, column, false);
+    const nearest_point_search search;
+    compute_columns(*this, false, [this, &search](double x, std::vector<double>& column) {
+        search.column(*this, x, column, false);
     });
     return finish(*this, file_name);
 }

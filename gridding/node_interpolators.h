@@ -39,6 +39,10 @@ inline constexpr int32_t max_direction_entries = 36;
 void set_node_thread_count(int32_t count);
 // The threads a node loop runs on now (1 in a build without OpenMP).
 int32_t node_thread_count();
+// Whether the node loops may use the widest vector instructions the
+// processor offers (true at the start; the nodes are the same either
+// way, which tests check by switching them off).
+void allow_wide_node_vectors(bool allowed);
 
 // The lattice of grid for gridding method 1: its geometry fields, and a
 // setter that stores into its nodes (allocated by the caller).

@@ -4,9 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #include "commands/program_routines.h"
 #include "core/error_object.h"
@@ -23,6 +21,7 @@
 #include "gridding/routine_ids.h"
 #include "core/solid_model.h"
 #include "plotfile/compound_writer.h"
+#include "platform/safe_file_write.h"
 
 namespace {
 
@@ -560,11 +559,10 @@ io_error parse_idwtb_table(std::string_view text, const std::string& file_name, 
 io_error read_idwtb_table(const std::string& file_name, double multiplier, std::vector<idwtb_row>& rows)
 {
     status_message("Loading weighting table (" + file_name + ") ...");
-    std::ifstream in(file_name, std::ios::binary);
-    if (!in) return {io_error_code::cannot_open, "Unable to open weighting table \"" + file_name + "\"."};
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return parse_idwtb_table(bytes.view(), file_name, multiplier, rows);
+    std::string bytes;
+    if (!read_whole_file(file_name, bytes))
+        return {io_error_code::cannot_open, "Unable to open weighting table \"" + file_name + "\"."};
+    return parse_idwtb_table(bytes, file_name, multiplier, rows);
 }
 
 io_error solid_model_object::offset_points_by_grid(const std::string& grid_file)

@@ -10,9 +10,14 @@
 #include <string>
 #include <utility>
 
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+
 #include "core/general_routines.h"
 #include "core/number_text.h"
 #include "core/status.h"
+#include "gridding/node_interpolators.h"
 
 namespace {
 
@@ -701,6 +706,43 @@ io_error add_edge_points(std::vector<xyz_point>& points)
     return {};
 }
 
+namespace {
+
+// Heron's area from the three sides, as triangle_area_heron takes it.
+double heron_of_sides(double a, double b, double c)
+{
+    const double s = (a + b + c) / 2.0;
+    const double product = s * (s - a) * (s - b) * (s - c);
+    return product > 0 ? std::sqrt(product) : 0.0;
+}
+
+// point_in_triangle for one triangle and many points, with the triangle's
+// sides and area taken once: the same distances (distance_2d gives the
+// same bits either way round), the same areas summed in the same order,
+// so the same answer at every point.
+class triangle_inside_test {
+public:
+    triangle_inside_test(double x1, double y1, double x2, double y2, double x3, double y3)
+        : x1_(x1), y1_(y1), x2_(x2), y2_(y2), x3_(x3), y3_(y3), d12_(distance_2d(x1, y1, x2, y2)),
+          d23_(distance_2d(x2, y2, x3, y3)), d31_(distance_2d(x3, y3, x1, y1)), area_(heron_of_sides(d12_, d23_, d31_))
+    {
+    }
+    bool holds(double px, double py) const
+    {
+        if (area_ == 0) return false;
+        const double p1 = distance_2d(px, py, x1_, y1_), p2 = distance_2d(px, py, x2_, y2_),
+                     p3 = distance_2d(px, py, x3_, y3_);
+        const double sum = heron_of_sides(p2, d23_, p3) + heron_of_sides(p1, p3, d31_) + heron_of_sides(d12_, p2, p1);
+        return std::fabs(sum - area_) <= 0.001 * area_;
+    }
+
+private:
+    double x1_, y1_, x2_, y2_, x3_, y3_;
+    double d12_, d23_, d31_, area_;
+};
+
+} // namespace
+
 bool interpolate_by_triangles(const triangle_stream& stream, const triangle_grid_target& target,
                               double default_z, bool fill_undefined)
 {
@@ -731,35 +773,53 @@ bool interpolate_by_triangles(const triangle_stream& stream, const triangle_grid
         return std::pair<int32_t, int32_t>(std::max(clamp(first), 0), std::min(clamp(last), n - 1));
     };
     status_message("Interpolating node values based on triangles ...");
-    for (int64_t k = 1; k <= count; ++k) {
-        if ((k & 1023) == 0) {
-            status_progress(static_cast<double>(k) / static_cast<double>(count));
-            if (status_aborted()) return false;
-        }
-        const triangle_record& t = stream[static_cast<size_t>(k)];
-        const double x1 = t.p1.x, y1 = t.p1.y, z1 = t.p1.z;
-        const double x2 = t.p2.x, y2 = t.p2.y, z2 = t.p2.z;
-        const double x3 = t.p3.x, y3 = t.p3.y, z3 = t.p3.z;
-        const double a = (y1 - y3) * (z2 - z3) - (z1 - z3) * (y2 - y3);
-        const double b = (z1 - z3) * (x2 - x3) - (z2 - z3) * (x1 - x3);
-        const double c = (y2 - y3) * (x1 - x3) - (y1 - y3) * (x2 - x3);
-        if (c == 0) continue;
-        const double low_x = std::min({x1, x2, x3}), high_x = std::max({x1, x2, x3});
-        const double low_y = std::min({y1, y2, y3}), high_y = std::max({y1, y2, y3});
-        const double margin = 0.01 * std::max(high_x - low_x, high_y - low_y);
-        const auto [i0, i1] = index_range(low_x - margin, high_x + margin, target.xmin, target.xspacing, ncols);
-        const auto [j0, j1] = index_range(low_y - margin, high_y + margin, target.ymin, target.yspacing, nrows);
-        for (int32_t i = i0; i <= i1; ++i) {
-            const double x = node_x(i);
-            for (int32_t j = j0; j <= j1; ++j) {
-                const size_t cell = static_cast<size_t>(i) * static_cast<size_t>(nrows) + static_cast<size_t>(j);
-                if (claimed[cell]) continue;
-                const double y = node_y(j);
-                if (!point_in_triangle(x1, y1, x2, y2, x3, y3, x, y)) continue;
-                nodes[cell] = (a * x2 + b * y2 + c * z2 - a * x - b * y) / c;
-                claimed[cell] = 1;
+    // The columns are cut into one band per thread; each band takes the
+    // triangles in the stream's order, so every node is still given by the
+    // first triangle that holds it. Progress and the abort poll stay on the
+    // calling thread, between runs of 1024 triangles.
+    const int32_t threads = std::clamp<int32_t>(node_thread_count(), 1, std::max<int32_t>(ncols, 1));
+    constexpr int64_t run = 1024;
+    for (int64_t first = 1; first <= count; first += run) {
+        const int64_t last = std::min(count, first + run - 1);
+#ifdef _OPENMP
+#pragma omp parallel for num_threads(threads) schedule(static, 1)
+#endif
+        for (int32_t band = 0; band < threads; ++band) {
+            const int32_t band_first = static_cast<int32_t>(int64_t(ncols) * band / threads);
+            const int32_t band_last = static_cast<int32_t>(int64_t(ncols) * (band + 1) / threads) - 1;
+            for (int64_t k = first; k <= last; ++k) {
+                const triangle_record& t = stream[static_cast<size_t>(k)];
+                const double x1 = t.p1.x, y1 = t.p1.y, z1 = t.p1.z;
+                const double x2 = t.p2.x, y2 = t.p2.y, z2 = t.p2.z;
+                const double x3 = t.p3.x, y3 = t.p3.y, z3 = t.p3.z;
+                const double a = (y1 - y3) * (z2 - z3) - (z1 - z3) * (y2 - y3);
+                const double b = (z1 - z3) * (x2 - x3) - (z2 - z3) * (x1 - x3);
+                const double c = (y2 - y3) * (x1 - x3) - (y1 - y3) * (x2 - x3);
+                if (c == 0) continue;
+                const double low_x = std::min({x1, x2, x3}), high_x = std::max({x1, x2, x3});
+                const double low_y = std::min({y1, y2, y3}), high_y = std::max({y1, y2, y3});
+                const double margin = 0.01 * std::max(high_x - low_x, high_y - low_y);
+                auto [i0, i1] = index_range(low_x - margin, high_x + margin, target.xmin, target.xspacing, ncols);
+                i0 = std::max(i0, band_first);
+                i1 = std::min(i1, band_last);
+                if (i0 > i1) continue;
+                const auto [j0, j1] = index_range(low_y - margin, high_y + margin, target.ymin, target.yspacing, nrows);
+                const triangle_inside_test inside(x1, y1, x2, y2, x3, y3);
+                for (int32_t i = i0; i <= i1; ++i) {
+                    const double x = node_x(i);
+                    for (int32_t j = j0; j <= j1; ++j) {
+                        const size_t cell = static_cast<size_t>(i) * static_cast<size_t>(nrows) + static_cast<size_t>(j);
+                        if (claimed[cell]) continue;
+                        const double y = node_y(j);
+                        if (!inside.holds(x, y)) continue;
+                        nodes[cell] = (a * x2 + b * y2 + c * z2 - a * x - b * y) / c;
+                        claimed[cell] = 1;
+                    }
+                }
             }
         }
+        status_progress(static_cast<double>(last) / static_cast<double>(count));
+        if (status_aborted()) return false;
     }
 
     if (fill_undefined) {

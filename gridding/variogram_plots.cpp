@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "core/file_routines.h"
 #include "core/general_routines.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
@@ -390,12 +391,10 @@ void write_variogram_scene(variogram_scene_sink& scene, const lag_classes& c, co
         }
     if (o.plot_variogram_surface) {
         if (o.flat_variosurface) {
-            std::error_code ec;
-            std::filesystem::copy_file(o.variomodel_file_name, o.variogram_surface_grid,
-                                       std::filesystem::copy_options::overwrite_existing, ec);
-            if (ec) {
+            // The user's grid is replaced whole or not at all.
+            if (copy_file(o.variomodel_file_name, o.variogram_surface_grid)) {
                 message_box(dialog_kind::error, "Cannot copy \"" + o.variomodel_file_name + "\" to \"" +
-                                                    o.variogram_surface_grid + "\". " + ec.message());
+                                                    o.variogram_surface_grid + "\".");
                 return;
             }
             scene.write_surface("Surface", o.variogram_surface_grid, true, 0, c.largest_mean);

@@ -5,10 +5,14 @@
 #include <omp.h>
 
 #include <algorithm>
-#include <atomic>
+#include <bit>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <random>
 
 #include "core/general_routines.h"
@@ -59,12 +63,142 @@ int32_t contour_thread_count()
 }
 
 // ---------------------------------------------------------------------------
+// The cell status of one level
+
+void contour_cell_status::reset(int32_t node_columns, int32_t node_rows)
+{
+    const int32_t cells_across = std::max(node_columns - 1, 0), cells_up = std::max(node_rows - 1, 0);
+    block_rows_ = (cells_up + block_side - 1) / block_side;
+    const std::size_t blocks = std::size_t((cells_across + block_side - 1) / block_side) * std::size_t(block_rows_);
+    blocks_.assign(blocks, 0);
+    blocks_used_ = 0;
+    scan_i_ = scan_j_ = 1;
+}
+
+void contour_cell_status::store(int32_t i, int32_t j, TCellStatus bits)
+{
+    uint32_t& block = blocks_[block_index(i, j)];
+    if (!block) {
+        if (blocks_used_ == chunks_.size() * blocks_per_chunk)
+            chunks_.push_back(std::make_unique<uint8_t[]>(blocks_per_chunk * block_bytes));
+        block = ++blocks_used_;
+        uint8_t* bytes = block_bytes_of(block);
+        std::fill(bytes, bytes + block_bytes, uint8_t(0));
+    }
+    const std::size_t c = in_block(i, j);
+    uint8_t& byte = block_bytes_of(block)[c / 2];
+    const int shift = 4 * int(c % 2);
+    byte = uint8_t((byte & ~(15 << shift)) | (bits << shift));
+}
+
+void contour_cell_status::add(int32_t i, int32_t j, TCellStatus bits)
+{
+    const uint32_t block = blocks_[block_index(i, j)];
+    const TCellStatus cell = block ? stored(block, i, j) : 0;
+    // A passed cell without bits was found without a line: all traced.
+    store(i, j, cell == 0 && passed(i, j) ? cell_all_traced : TCellStatus(cell | bits));
+}
+
+// ---------------------------------------------------------------------------
+// The lines of one level
+
+namespace {
+// The bytes a value needs, from the lowest.
+int point_significant_bytes(uint64_t v) { return v == 0 ? 0 : (64 - std::countl_zero(v) + 7) / 8; }
+} // namespace
+
+contour_level_lines& contour_level_lines::operator=(contour_level_lines&& other) noexcept
+{
+    lines_ = std::move(other.lines_);
+    blocks_ = std::move(other.blocks_);
+    end_ = other.end_;
+    line_first_ = other.line_first_;
+    line_count_ = other.line_count_;
+    last_x_ = other.last_x_;
+    last_y_ = other.last_y_;
+    other.clear();
+    return *this;
+}
+
+void contour_level_lines::add_point(const xy_point& p)
+{
+    // A point never crosses the end of a block: the rest of a block too
+    // short for the largest point is left unused.
+    if (end_ % block_bytes + point_bytes > block_bytes || end_ == blocks_.size() * block_bytes) {
+        if (end_ != blocks_.size() * block_bytes) end_ = blocks_.size() * block_bytes;
+        blocks_.push_back(std::make_unique<uint8_t[]>(block_bytes));
+        if (line_count_ == 0) line_first_ = end_;
+    }
+    const uint64_t x = std::bit_cast<uint64_t>(p.x), y = std::bit_cast<uint64_t>(p.y);
+    const uint64_t dx = x ^ last_x_, dy = y ^ last_y_;
+    const int nx = point_significant_bytes(dx), ny = point_significant_bytes(dy);
+    uint8_t* out = blocks_[end_ / block_bytes].get() + end_ % block_bytes;
+    *out++ = uint8_t(nx | (ny << 4));
+    for (int k = 0; k < nx; ++k) *out++ = uint8_t(dx >> (8 * k));
+    for (int k = 0; k < ny; ++k) *out++ = uint8_t(dy >> (8 * k));
+    end_ += std::size_t(1 + nx + ny);
+    last_x_ = x;
+    last_y_ = y;
+    ++line_count_;
+}
+
+void contour_level_lines::end_line(bool two_point)
+{
+    lines_.push_back({line_first_, line_count_, two_point});
+    line_first_ = end_;
+    line_count_ = 0;
+    last_x_ = last_y_ = 0;
+}
+
+void contour_level_lines::clear()
+{
+    lines_.clear();
+    blocks_.clear();
+    end_ = line_first_ = line_count_ = 0;
+    last_x_ = last_y_ = 0;
+}
+
+contour_level_lines::point_range::iterator::iterator(const contour_level_lines* store, std::size_t at,
+                                                     std::size_t left)
+    : store_(store), at_(at), left_(left)
+{
+    if (left_ > 0) decode();
+}
+
+void contour_level_lines::point_range::iterator::decode()
+{
+    if (at_ % block_bytes + point_bytes > block_bytes) at_ += block_bytes - at_ % block_bytes;
+    const uint8_t* in = store_->blocks_[at_ / block_bytes].get() + at_ % block_bytes;
+    const int nx = *in & 15, ny = *in >> 4;
+    ++in;
+    uint64_t dx = 0, dy = 0;
+    for (int k = 0; k < nx; ++k) dx |= uint64_t(*in++) << (8 * k);
+    for (int k = 0; k < ny; ++k) dy |= uint64_t(*in++) << (8 * k);
+    at_ += std::size_t(1 + nx + ny);
+    x_ ^= dx;
+    y_ ^= dy;
+    point_ = {std::bit_cast<double>(x_), std::bit_cast<double>(y_)};
+}
+
+contour_level_lines::point_range::iterator& contour_level_lines::point_range::iterator::operator++()
+{
+    if (--left_ > 0) decode();
+    return *this;
+}
+
+xy_point contour_level_lines::point_range::operator[](std::size_t k) const
+{
+    iterator it = begin();
+    for (std::size_t n = 0; n < k; ++n) ++it;
+    return *it;
+}
+
+// ---------------------------------------------------------------------------
 // One level's tracer
 
 contour_level_tracer::contour_level_tracer(const grid_object& grid, const settings& s)
     : grid_(grid), s_(s), cols_(grid.ncols), rows_(grid.nrows)
 {
-    if (cols_ >= 2 && rows_ >= 2) cell_status.assign(std::size_t(cols_ - 1) * std::size_t(rows_ - 1), 0);
     starts.reserve(std::size_t(2) * std::size_t(cols_ + rows_));
 }
 
@@ -72,7 +206,7 @@ void contour_level_tracer::trace_level(double l)
 {
     level = l;
     if (cols_ < 2 || rows_ < 2) return;
-    std::fill(cell_status.begin(), cell_status.end(), TCellStatus(0));
+    cell_status.reset(cols_, rows_);
     if (!s_.flat_perimeter) trace_edge_contours();
     trace_interior_contours();
 }
@@ -179,10 +313,9 @@ bool contour_level_tracer::walk_cell(int32_t& code, int32_t& steps)
 {
     for (;;) {
         const TCellStatus bit = triangle_bit[code / 10];
-        TCellStatus& st = status(ci_, cj_);
-        if (st & bit) return false;
+        if (cell_status.get(ci_, cj_) & bit) return false;
         trace_triangle(code);
-        st |= bit;
+        cell_status.add(ci_, cj_, bit);
         ++steps;
         if (code >= 43) return true;
     }
@@ -264,7 +397,8 @@ void contour_level_tracer::trace_interior_contours()
     };
     for (int32_t i = 1; i <= cols_ - 2; ++i) {
         for (int32_t j = 1; j <= rows_ - 2; ++j) {
-            TCellStatus& st = status(i, j);
+            cell_status.scan_at(i, j);
+            const TCellStatus st = cell_status.scanned(i, j);
             if (st == cell_all_traced) continue;
             const double sw = node(i, j), nw = node(i, j + 1), ne = node(i + 1, j + 1), se = node(i + 1, j);
             int32_t code;
@@ -277,7 +411,7 @@ void contour_level_tracer::trace_interior_contours()
             else if (!(st & csEast) && crossed(ne, se))
                 code = enter_east_outer;
             else {
-                st = cell_all_traced;
+                cell_status.set_all_traced(i, j);
                 continue;
             }
             vertex_buffer.clear();
@@ -286,7 +420,6 @@ void contour_level_tracer::trace_interior_contours()
             bool closed = false;
             for (;;) {
                 const double z[4] = {node(ci, cj), node(ci, cj + 1), node(ci + 1, cj + 1), node(ci + 1, cj)};
-                TCellStatus& cs = status(ci, cj);
                 // A triangle whose outer edge has an undefined corner carries
                 // no line: corners k-1 and k mod 4 of triangle k.
                 int32_t defined = 0;
@@ -297,9 +430,11 @@ void contour_level_tracer::trace_interior_contours()
                         sum += z[k];
                     }
                 }
+                TCellStatus undefined = 0;
                 for (int32_t t = 1; t <= 4; ++t)
-                    if (z[t - 1] <= cut || z[t % 4] <= cut) cs |= triangle_bit[t];
-                if (defined < 2 || cs == cell_all_traced) {
+                    if (z[t - 1] <= cut || z[t % 4] <= cut) undefined |= triangle_bit[t];
+                if (undefined) cell_status.add(ci, cj, undefined);
+                if (defined < 2 || cell_status.get(ci, cj) == cell_all_traced) {
                     closed = ci == i && cj == j;
                     break;
                 }
@@ -315,7 +450,7 @@ void contour_level_tracer::trace_interior_contours()
                 // out): stopping there would leave a gap in every line that
                 // passes within a cell of the left or bottom border.
                 if (ni < 0 || ni > cols_ - 2 || nj < 0 || nj > rows_ - 2) break;
-                if (status(ni, nj) & triangle_bit[code / 10]) {
+                if (cell_status.get(ni, nj) & triangle_bit[code / 10]) {
                     closed = ni == i && nj == j;
                     break;
                 }
@@ -334,10 +469,20 @@ void contour_level_tracer::finish_line(bool closed)
     if (n == 2) {
         const xy_point& a = vertex_buffer[0];
         const xy_point& b = vertex_buffer[1];
-        if (a.x != b.x || a.y != b.y) lines.push_back({true, {a, b}});
+        if (a.x != b.x || a.y != b.y) {
+            lines.add_point(a);
+            lines.add_point(b);
+            lines.end_line(true);
+        }
         return;
     }
     if (closed) vertex_buffer.push_back(vertex_buffer.front());
+    if (s_.smoothing_passes <= 0 && (!grid_.has_faults || grid_.faults.empty())) {
+        // Neither smoothed nor cut: the traced points are the piece.
+        for (const xy_point& p : vertex_buffer) lines.add_point(p);
+        lines.end_line(false);
+        return;
+    }
     raw_line_.clear_points();
     for (const xy_point& p : vertex_buffer) raw_line_.add_vertex(0, p.x, p.y);
     raw_line_.smooth(s_.smoothing_passes);
@@ -346,10 +491,8 @@ void contour_level_tracer::finish_line(bool closed)
 
 void contour_level_tracer::write_piece(const contour_polystream_object& piece)
 {
-    contour_output_line out;
-    out.points.reserve(piece.vertices().size());
-    for (const auto& v : piece.vertices()) out.points.push_back({v.x, v.y});
-    lines.push_back(std::move(out));
+    for (const auto& v : piece.vertices()) lines.add_point({v.x, v.y});
+    lines.end_line(false);
 }
 
 void contour_level_tracer::split_at_faults(contour_polystream_object& line)
@@ -503,7 +646,7 @@ void contour_grid_object::randomize_edges()
 }
 
 void contour_grid_object::write_level(const contour_level_record& record,
-                                      const std::vector<contour_output_line>& lines)
+                                      const contour_level_lines& lines)
 {
     const TLineTypeRec type = record.line_type();
     polyline_fields fields;
@@ -521,7 +664,8 @@ void contour_grid_object::write_level(const contour_level_record& record,
     fields.AppendageSpacing = font_size;
     fields.AppendageSize = font_size / 2;
     fields.SymbolNumber = 14;
-    for (const contour_output_line& line : lines) {
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const contour_level_lines::line line = lines[k];
         if (line.two_point) {
             plot_writer->write_line(-1, type, line.points[0].x, line.points[0].y, line.points[1].x, line.points[1].y,
                                     true);
@@ -583,43 +727,123 @@ io_result<bool> contour_grid_object::draw_contours()
     const auto traced = [&](const contour_level_record& r) {
         return !((skip_zero_level && std::fabs(r.level) < 0.00001) || r.level <= low_cutoff);
     };
-    // Levels are traced a batch at a time, in parallel, and written in
-    // table order on this thread.
+    // Levels are traced in parallel and written in table order on this
+    // thread as soon as each is ready. At most as many levels as there are
+    // threads are traced, waiting or being written at a time, so only their
+    // lines are held; this thread traces a level too while the next to
+    // write is not ready. Waits sleep on the condition.
     const int32_t threads = contour_thread_count();
-    const std::size_t batch = std::size_t(threads) * 2;
     const std::size_t total = records.size();
-    std::vector<std::vector<contour_output_line>> results;
-    for (std::size_t first = 0; first < total; first += batch) {
-        const std::size_t last = std::min(total, first + batch);
-        results.assign(last - first, {});
-        std::atomic<bool> out_of_memory{false};
-#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
-        for (std::ptrdiff_t k = std::ptrdiff_t(first); k < std::ptrdiff_t(last); ++k) {
-            const contour_level_record& r = records[std::size_t(k)];
-            if (!traced(r)) continue;
+    const std::size_t window = std::size_t(threads);
+    std::vector<contour_level_lines> results(total);
+    std::vector<uint8_t> ready(total, 0);
+    std::mutex lock;
+    std::condition_variable changed;
+    std::size_t next = 0, written = 0;
+    bool stop = false, out_of_memory = false, aborted = false;
+    std::exception_ptr failure;
+
+    // Takes the next level to trace under the lock; false when none may be
+    // taken now (all taken, stopped, or the window full).
+    const auto take = [&](std::size_t& k) {
+        if (stop || next >= total || next >= written + window) return false;
+        k = next++;
+        return true;
+    };
+    const auto trace = [&](contour_level_tracer& tracer, std::size_t k) {
+        const contour_level_record& r = records[k];
+        contour_level_lines lines;
+        bool failed = false;
+        std::exception_ptr other;
+        if (traced(r)) {
             try {
-                contour_level_tracer tracer(*this, s);
+                tracer.lines.clear();
                 tracer.trace_level(r.level);
-                results[std::size_t(k) - first] = std::move(tracer.lines);
+                lines = std::move(tracer.lines);
+                tracer.lines.clear();
             } catch (const std::bad_alloc&) {
-                out_of_memory = true;
+                failed = true;
+            } catch (...) {
+                other = std::current_exception();
             }
         }
-        if (out_of_memory)
-            return io_error{io_error_code::out_of_memory, "Not enough memory to trace the contour lines."};
-        for (std::size_t k = first; k < last; ++k) {
-            contour_level_record r = records[k];
-            if (traced(r)) {
-                status_message("Interval = " + format_real(6, r.level));
-                if (r.label.length == 0) r.labelled = 0;
-                write_level(r, results[k - first]);
-                results[k - first].clear();
-                if (status_aborted()) return false;
+        std::lock_guard<std::mutex> held(lock);
+        results[k] = std::move(lines);
+        ready[k] = 1;
+        if (failed) out_of_memory = stop = true;
+        if (other && !failure) failure = other;
+        if (other) stop = true;
+        changed.notify_all();
+    };
+
+#pragma omp parallel num_threads(threads)
+    {
+        std::unique_ptr<contour_level_tracer> tracer;
+        try {
+            tracer = std::make_unique<contour_level_tracer>(*this, s);
+        } catch (const std::bad_alloc&) {
+            std::lock_guard<std::mutex> held(lock);
+            out_of_memory = stop = true;
+            changed.notify_all();
+        }
+        if (omp_get_thread_num() != 0) {
+            std::size_t k = 0;
+            for (;;) {
+                {
+                    std::unique_lock<std::mutex> held(lock);
+                    changed.wait(held, [&] { return stop || next >= total || next < written + window; });
+                    if (!tracer || !take(k)) break;
+                }
+                trace(*tracer, k);
             }
-            status_progress(double(k + 1) / double(total));
+        } else {
+            // The calling thread: writes the levels in order, traces while
+            // the next one is not ready, and keeps the status line.
+            try {
+                for (std::size_t k = 0; k < total;) {
+                    std::unique_lock<std::mutex> held(lock);
+                    if (out_of_memory || failure) break;
+                    if (ready[k]) {
+                        contour_level_lines lines = std::move(results[k]);
+                        held.unlock();
+                        contour_level_record r = records[k];
+                        bool stopped = false;
+                        if (traced(r)) {
+                            status_message("Interval = " + format_real(6, r.level));
+                            if (r.label.length == 0) r.labelled = 0;
+                            write_level(r, lines);
+                            stopped = status_aborted();
+                        }
+                        if (!stopped) status_progress(double(k + 1) / double(total));
+                        lines = {};
+                        held.lock();
+                        written = ++k;
+                        if (stopped) aborted = stop = true;
+                        changed.notify_all();
+                        if (stopped) break;
+                        continue;
+                    }
+                    if (stop) break;
+                    std::size_t own = 0;
+                    if (tracer && take(own)) {
+                        held.unlock();
+                        trace(*tracer, own);
+                        continue;
+                    }
+                    changed.wait(held, [&] { return ready[k] || stop; });
+                }
+            } catch (...) {
+                std::lock_guard<std::mutex> held(lock);
+                if (!failure) failure = std::current_exception();
+            }
+            std::lock_guard<std::mutex> held(lock);
+            stop = true;
+            changed.notify_all();
         }
     }
-    return true;
+    if (failure) std::rethrow_exception(failure);
+    if (out_of_memory) return io_error{io_error_code::out_of_memory, "Not enough memory to trace the contour lines."};
+    return !aborted;
 }
 
 io_result<bool> draw_grid_contours(const std::string& grid_file, g_primal_object& plot_writer)

@@ -13,6 +13,7 @@
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "platform/text_encoding.h"
+#include "core/table_numbers.h"
 
 void contour_level_record::set_line_type(const TLineTypeRec& type)
 {
@@ -66,7 +67,10 @@ std::vector<contour_level_record> parse_contour_line_table(std::string_view byte
         take_tab_token(rest, type_text);
         take_tab_token(rest, label);
         contour_level_record r;
-        r.level = str_to_real_def(level_text, undefined_value);
+        // The file form whatever the locale, or an older typed number that
+        // reads one way only; anything else is no level.
+        double level = undefined_value;
+        r.level = read_table_number_field(level_text, level) == table_number_field::number ? level : undefined_value;
         TLineTypeRec type;
         parse_line_type(type_text, type);
         r.set_line_type(type);

@@ -49,7 +49,9 @@ struct contour_table_options {
 // The levels of a contour-line table file's text: one level a line, TAB
 // separated: level, line type in its settings text form (style/width/
 // colour), optional label; anything after the third field is ignored. A
-// line whose first field is empty is skipped; a level that is not a
+// line whose first field is empty is skipped; levels are numbers in the
+// file form whatever the locale (read_table_number_field: an older typed
+// number that reads one way only is taken too); a level that is not a
 // number reads as -1.7e308, which every level filter removes (so a
 // heading line does no harm). The label is cut to 255 bytes (whole
 // characters); a record is labelled when its label is not empty.

@@ -2,8 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "core/datasheet_grid.h"
 #include "core/error_object.h"
@@ -18,6 +16,7 @@
 #include "core/solid_model.h"
 #include "gridtools/sheet_access.h"
 #include "platform/text_encoding.h"
+#include "platform/safe_file_write.h"
 
 namespace {
 
@@ -139,14 +138,12 @@ void run_solid_histogram()
 {
     const std::string file = read_setting_string("SOLID_HISTOGRAM", "INPUT_FILE");
     status_message("Extracting nodes into histogram input array ...");
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::string bytes;
+    if (!read_whole_file(file, bytes)) {
         message_box(dialog_kind::error, "Error: " + file + " solid model does not exist.");
         return;
     }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    const std::vector<double> values = solid_histogram_values(bytes.view());
+    const std::vector<double> values = solid_histogram_values(bytes);
     status_message("Creating histogram...");
     show_histogram_plot("Histogram", values);
 }

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <sstream>
 
@@ -95,16 +94,6 @@ std::string folder_file(const std::string& folder, const std::string& name)
     for (const fs::directory_entry& e : fs::directory_iterator(folder, ec))
         if (lower(e.path().filename().string()) == lower(name)) return e.path().string();
     return folder + name;
-}
-
-bool read_whole_file(const std::string& path, std::string& text)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return true;
 }
 
 bool write_whole_file(const std::string& path, const std::string& text) { return write_file_safely(path, text).empty(); }

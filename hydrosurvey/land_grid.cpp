@@ -289,6 +289,9 @@ bool land_section_passes_filter(double range, double township, const land_limits
            township <= limits.max_township;
 }
 
+// The table editor's grid shows its numbers in the locale's form and
+// saves them in the file form; range and township texts are keys compared
+// as they stand, so they keep the file form.
 void write_land_section(datasheet_grid& grid, int& row, land_section& section)
 {
     if (section.points.empty()) return;
@@ -311,14 +314,14 @@ void write_land_section(datasheet_grid& grid, int& row, land_section& section)
     grid.SetCell(2, row, land_number_text(section.township, 'N', 'S'));
     grid.SetCell(3, row, std::to_string(section.section));
     for (int k = 0; k < 4; ++k) {
-        grid.SetCell(4 + 2 * k, row, format_file_fixed(6, corner[k].x));
-        grid.SetCell(5 + 2 * k, row, format_file_fixed(6, corner[k].y));
+        grid.SetCell(4 + 2 * k, row, format_fixed(6, corner[k].x));
+        grid.SetCell(5 + 2 * k, row, format_fixed(6, corner[k].y));
     }
-    grid.SetCell(12, row, format_file_fixed(2, quad_area_from_latlon(corner[0], corner[1], corner[2], corner[3])));
+    grid.SetCell(12, row, format_fixed(2, quad_area_from_latlon(corner[0], corner[1], corner[2], corner[3])));
     grid.SetCell(13, row, std::to_string(section.points.size()));
     std::string stream;
     for (const xy_point& p : section.points)
-        stream += format_file_fixed(6, p.x) + " " + format_file_fixed(6, p.y) + " ";
+        stream += format_fixed(6, p.x) + " " + format_fixed(6, p.y) + " ";
     grid.SetCell(14, row, stream);
     ++row;
     section.points.clear();
@@ -394,10 +397,10 @@ int build_ideal_sections(const ideal_grid_options& o, datasheet_grid& grid)
                     grid.SetCell(2, row, land_number_text(j, 'N', 'S'));
                     grid.SetCell(3, row, std::to_string(numbers[c][r]));
                     for (int k = 0; k < 4; ++k) {
-                        grid.SetCell(4 + 2 * k, row, format_file_fixed(6, corner[k].x));
-                        grid.SetCell(5 + 2 * k, row, format_file_fixed(6, corner[k].y));
+                        grid.SetCell(4 + 2 * k, row, format_fixed(6, corner[k].x));
+                        grid.SetCell(5 + 2 * k, row, format_fixed(6, corner[k].y));
                     }
-                    grid.SetCell(12, row, format_file_fixed(2, quad_area_from_latlon(corner[0], corner[1], corner[2],
+                    grid.SetCell(12, row, format_fixed(2, quad_area_from_latlon(corner[0], corner[1], corner[2],
                                                                                       corner[3])));
                     ++row;
                 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -16,6 +15,7 @@
 #include "core/datasheet_grid.h"
 #include "datasheet/tab_text.h"
 #include "hydrosurvey/routine_ids.h"
+#include "platform/safe_file_write.h"
 
 namespace {
 
@@ -209,11 +209,9 @@ bool position_at_time(const std::vector<position_fix>& sorted, double t, double&
 io_result<int> time_merge_file(datasheet_grid& grid, const std::string& file, const time_merge_options& o)
 {
     status_message("Loading " + file + " file into memory ...");
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return io_error{io_error_code::cannot_open, "Unable to open the position file \"" + file + "\"."};
-    std::ostringstream text;
-    text << in.rdbuf();
-    const std::string body = text.str();
+    std::string body;
+    if (!read_whole_file(file, body))
+        return io_error{io_error_code::cannot_open, "Unable to open the position file \"" + file + "\"."};
     status_message("Parsing " + std::to_string(std::count(body.begin(), body.end(), '\n')) + " lines of text ...");
     status_progress(0);
     std::vector<std::string> warnings;

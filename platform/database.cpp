@@ -1,7 +1,9 @@
 #include "platform/database.h"
 
 #include <sqlite3.h>
+#include <sys/vfs.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -42,13 +44,99 @@ bool db_connection::open(const std::string& file, open_mode mode)
         error_ = why;
         return false;
     }
+    choose_journal();
     return true;
+}
+
+namespace {
+std::function<bool(const std::string&)>& network_share_check()
+{
+    static std::function<bool(const std::string&)> check;
+    return check;
+}
+
+std::string pragma_text(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* stmt = nullptr;
+    std::string value;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        if (text) value = text;
+    }
+    sqlite3_finalize(stmt);
+    return value;
+}
+} // namespace
+
+bool network_file_system_type(int64_t type)
+{
+    // The magic numbers that statfs reports for these file systems.
+    constexpr int64_t network_types[] = {
+        0x6969,      // NFS
+        0x517B,      // SMB (smbfs)
+        0xFF534D42,  // CIFS
+        0xFE534D42,  // SMB2 (the kernel's smb3 client)
+        0x65735546,  // FUSE: sshfs, rclone, gvfs and the like
+        0x5346414F,  // AFS
+        0x6B414653,  // kAFS
+        0x73757245,  // Coda
+        0x01021997,  // 9P
+        0x00C36400,  // Ceph
+        0x564C,      // NCP (NetWare)
+        0x0BD00BD0,  // Lustre
+        0x01161970,  // GFS2
+        0x7461636F,  // OCFS2
+    };
+    for (const int64_t known : network_types)
+        if (type == known) return true;
+    return false;
+}
+
+bool folder_on_network_share(const std::string& folder)
+{
+    struct statfs info {};
+    if (::statfs(folder.empty() ? "." : folder.c_str(), &info) != 0) return false;
+    // f_type is a signed word on some machines: the magic number is its
+    // low 32 bits.
+    return network_file_system_type(static_cast<int64_t>(static_cast<uint32_t>(info.f_type)));
+}
+
+void set_network_share_check(std::function<bool(const std::string& folder)> check)
+{
+    network_share_check() = std::move(check);
+}
+
+void db_connection::choose_journal()
+{
+    write_ahead_log_ = false;
+    // A database in memory or in a temporary file has no folder to ask
+    // about and keeps SQLite's own journal.
+    if (file_.empty() || file_ == ":memory:" || file_.rfind("file:", 0) == 0) return;
+    const std::string folder = std::filesystem::path(file_).parent_path().string();
+    const auto& check = network_share_check();
+    const bool shared = check ? check(folder) : folder_on_network_share(folder);
+    // The mode is kept in the file: a project left in the write-ahead log
+    // (by a program that stopped while it had the file open) goes back to
+    // the rollback journal on a share.
+    if (!shared) write_ahead_log_ = pragma_text(db_, "PRAGMA journal_mode = WAL") == "wal";
+    if (!write_ahead_log_) pragma_text(db_, "PRAGMA journal_mode = DELETE");
+    execute(std::string("PRAGMA synchronous = ") + durable_synchronous());
 }
 
 void db_connection::close()
 {
+    if (db_ && write_ahead_log_ && sqlite3_get_autocommit(db_)) {
+        // What the log holds goes into the file now, so that the file
+        // alone is the whole database as soon as no program writes; with a
+        // reader on another connection this does what it can without
+        // waiting. The last connection to close removes the log and its
+        // index.
+        sqlite3_busy_timeout(db_, 0);
+        sqlite3_exec(db_, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    }
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
+    write_ahead_log_ = false;
     file_.clear();
 }
 
@@ -242,12 +330,43 @@ std::vector<std::string> db_connection::column_names(const std::string& table)
     return names;
 }
 
+namespace {
+uint32_t big_endian_word(const unsigned char* bytes)
+{
+    return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | bytes[3];
+}
+} // namespace
+
 int64_t database_change_counter(const std::string& file)
 {
+    // While a connection has the file open in the write-ahead log mode,
+    // the log lies beside it, and the file itself must not be opened here:
+    // closing any descriptor of a file drops every lock this process holds
+    // on it, and without its lock on the file a connection of ours no
+    // longer keeps another program from taking the log away. The log
+    // carries no locks. Its header's checkpoint sequence and first salt
+    // change with every restart of the log, and every commit lengthens
+    // it until the next restart.
+    std::error_code ec;
+    const std::string log = file + "-wal";
+    const auto length = std::filesystem::file_size(log, ec);
+    if (!ec) {
+        uint64_t mixed = 0xCBF29CE484222325ULL;
+        const auto mix = [&mixed](uint64_t word) { mixed = (mixed ^ word) * 0x100000001B3ULL; };
+        mix(length);
+        std::ifstream wal(log, std::ios::binary);
+        unsigned char wal_header[20];
+        if (length >= sizeof wal_header && wal.read(reinterpret_cast<char*>(wal_header), sizeof wal_header)) {
+            mix(big_endian_word(wal_header + 12));
+            mix(big_endian_word(wal_header + 16));
+        }
+        // Never negative, so never the -1 of an unreadable file.
+        return static_cast<int64_t>(mixed >> 1);
+    }
     std::ifstream in(file, std::ios::binary);
     unsigned char header[28];
     if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return -1;
-    return (int64_t{header[24]} << 24) | (int64_t{header[25]} << 16) | (int64_t{header[26]} << 8) | header[27];
+    return big_endian_word(header + 24);
 }
 
 int64_t db_connection::changes() const { return db_ ? sqlite3_changes64(db_) : 0; }

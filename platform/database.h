@@ -18,11 +18,30 @@ class db_statement;
 std::string sqlite_version_text();
 int sqlite_version_number();
 
-// The change counter in the header of an SQLite database file (bytes 24
-// to 27): every transaction that changes the file counts it up, whichever
-// connection or program made it (in the rollback-journal modes that our
-// databases use). -1 when the file cannot be read.
+// A number that moves with every transaction that changes an SQLite
+// database file, whichever connection or program made it: with the
+// rollback journal the change counter in the file's header (bytes 24 to
+// 27); while the file is open in the write-ahead log mode, the header and
+// length of the log beside it ("-wal"), which every commit lengthens and
+// every restart of the log re-salts (the file itself is then never opened
+// here: that would drop this process's locks on it). Compare it for
+// equality only. -1 when the file cannot be read.
 int64_t database_change_counter(const std::string& file);
+
+// Whether the folder lies on a network file system (NFS, SMB/CIFS, SMB2,
+// FUSE file systems such as sshfs, AFS, Coda, 9P, Ceph, ...), where the
+// write-ahead log cannot be used: its index is memory shared between the
+// programs that open the file, which a network share cannot give to
+// programs on other machines. A folder that cannot be examined counts as
+// local.
+bool folder_on_network_share(const std::string& folder);
+// The statfs file-system type numbers that folder_on_network_share
+// counts as network shares.
+bool network_file_system_type(int64_t type);
+// Replaces the check that db_connection::open asks about the database's
+// folder (tests report a local folder as a network share); an empty
+// function puts folder_on_network_share back.
+void set_network_share_check(std::function<bool(const std::string& folder)> check);
 
 class db_connection {
 public:
@@ -36,8 +55,25 @@ public:
     // Opens the database file; with open_mode::existing a missing file or
     // one that is not an SQLite database fails. The reason is in
     // last_error().
+    // In a local folder the file is written through the write-ahead log
+    // with synchronous NORMAL: a commit appends to the log without waiting
+    // for the disk, and a crash or power loss can lose the last commits
+    // but never leaves the file damaged. In a folder on a network share
+    // (see folder_on_network_share), or where the log cannot be set up,
+    // it keeps the rollback journal (DELETE) with synchronous FULL.
     bool open(const std::string& file, open_mode mode);
+    // Closes the connection. With the write-ahead log, what the log holds
+    // is first moved into the file (without waiting for other
+    // connections); the last connection to close removes the "-wal" and
+    // "-shm" files, so that a closed project is its one file. The file
+    // keeps the write-ahead log mode for the next open.
     void close();
+    // Whether this connection writes through the write-ahead log.
+    bool write_ahead_log() const { return write_ahead_log_; }
+    // The synchronous setting the connection runs with: "NORMAL" with the
+    // write-ahead log, "FULL" with the rollback journal. A caller that
+    // turns it off for a while puts this back.
+    const char* durable_synchronous() const { return write_ahead_log_ ? "NORMAL" : "FULL"; }
     bool is_open() const { return db_ != nullptr; }
     const std::string& file() const { return file_; }
 
@@ -86,7 +122,9 @@ public:
 private:
     friend class db_statement;
     void set_error_from_db();
+    void choose_journal();
     sqlite3* db_ = nullptr;
+    bool write_ahead_log_ = false;
     std::string file_;
     std::string error_;
 };

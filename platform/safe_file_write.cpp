@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <filesystem>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -118,36 +119,20 @@ int create_replacement_temporary(const std::string& path, std::string& temporary
 
 std::string write_file_safely(const std::string& path, std::string_view bytes)
 {
-    std::string temporary, target;
-    const int fd = create_replacement_temporary(path, temporary, target);
-    if (fd < 0)
-        return std::strerror(errno);
+    file_replacement file(path);
+    if (!file.ready()) return file.failure();
     size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = ::write(file.descriptor(), bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            const std::string why = std::strerror(errno);
-            ::close(fd);
-            ::unlink(temporary.c_str());
-            return why;
+            return std::strerror(errno);
         }
         done += static_cast<size_t>(n);
     }
-    const bool synced = ::fsync(fd) == 0;
-    const int sync_error = errno;
-    if (::close(fd) != 0 || !synced) {
-        const std::string why = std::strerror(synced ? errno : sync_error);
-        ::unlink(temporary.c_str());
-        return why;
-    }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        const std::string why = std::strerror(errno);
-        ::unlink(temporary.c_str());
-        return why;
-    }
-    return {};
+    return file.commit();
 }
+
 file_replacement::file_replacement(const std::string& path)
 {
     std::string temporary;
@@ -156,7 +141,7 @@ file_replacement::file_replacement(const std::string& path)
         failure_ = std::strerror(errno);
         return;
     }
-    ::close(fd);
+    descriptor_ = fd;
     temporary_ = temporary;
 }
 
@@ -164,18 +149,33 @@ file_replacement::~file_replacement() { discard(); }
 
 void file_replacement::discard()
 {
+    if (descriptor_ >= 0) ::close(descriptor_);
+    descriptor_ = -1;
     if (temporary_.empty()) return;
     ::unlink(temporary_.c_str());
     temporary_.clear();
 }
 
+std::string file_replacement::flush()
+{
+    std::string why;
+    if (descriptor_ >= 0) {
+        // A write the kernel could not complete shows at the close.
+        if (::close(descriptor_) != 0) why = std::strerror(errno);
+        descriptor_ = -1;
+    }
+    // The temporary is opened again by its name: a writer by name may have
+    // made the file anew under it.
+    const int fd = ::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (why.empty() && (fd < 0 || ::fsync(fd) != 0)) why = std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    return why;
+}
+
 std::string file_replacement::commit()
 {
     if (temporary_.empty()) return failure_.empty() ? std::string("the file was not prepared") : failure_;
-    std::string why;
-    const int fd = ::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) why = std::strerror(errno);
-    if (fd >= 0) ::close(fd);
+    std::string why = flush();
     if (why.empty() && ::rename(temporary_.c_str(), target_.c_str()) != 0) why = std::strerror(errno);
     if (!why.empty()) {
         failure_ = why;
@@ -186,16 +186,107 @@ std::string file_replacement::commit()
     return {};
 }
 
+namespace {
+
+// How a file of a set was put in place, so that it can be undone.
+enum class placed { swapped, created, overwritten };
+
+// Puts the temporary in place of the target: swapped with an old file,
+// renamed to a name that was free, or, where the file system cannot swap
+// two names, renamed over the old file (which cannot be undone).
+bool place_replacement(const std::string& temporary, const std::string& target, placed& how)
+{
+    struct stat st{};
+    if (::lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+            how = placed::swapped;
+            return true;
+        }
+        if (errno == ENOENT) {
+            // No old file: the name is taken only while it is still free.
+            if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+                how = placed::created;
+                return true;
+            }
+            if (errno == EEXIST) continue;
+        }
+        if (errno != EINVAL && errno != ENOSYS) return false;
+        break;
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) return false;
+    how = placed::overwritten;
+    return true;
+}
+
+// Takes a placed file back out: the old file returns to its name.
+void undo_replacement(const std::string& temporary, const std::string& target, placed how)
+{
+    if (how == placed::swapped)
+        ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE);
+    else if (how == placed::created)
+        ::unlink(target.c_str());
+}
+
+} // namespace
+
+std::string commit_replacements(std::span<file_replacement* const> files, std::string& failed_file)
+{
+    failed_file.clear();
+    std::string why;
+    const auto give_up = [&](file_replacement* failed, const std::string& reason) {
+        failed_file = failed->target_;
+        failed->failure_ = reason;
+        for (file_replacement* f : files) f->discard();
+        return reason;
+    };
+    for (file_replacement* f : files)
+        if (f->temporary_.empty())
+            return give_up(f, f->failure_.empty() ? std::string("the file was not prepared") : f->failure_);
+    for (file_replacement* f : files)
+        if (why = f->flush(); !why.empty()) return give_up(f, why);
+    std::vector<placed> done;
+    for (file_replacement* f : files) {
+        placed how{};
+        if (!place_replacement(f->temporary_, f->target_, how)) {
+            why = std::strerror(errno);
+            for (size_t i = done.size(); i-- > 0;)
+                undo_replacement(files[i]->temporary_, files[i]->target_, done[i]);
+            return give_up(f, why);
+        }
+        done.push_back(how);
+    }
+    // The temporaries of swapped files now hold the old files.
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (done[i] == placed::swapped) ::unlink(files[i]->temporary_.c_str());
+        files[i]->temporary_.clear();
+    }
+    return {};
+}
+
 bool read_whole_file(const std::string& path, std::string& bytes)
 {
+    bool opened = false;
+    return read_whole_file(path, bytes, opened);
+}
+
+bool read_whole_file(const std::string& path, std::string& bytes, bool& opened)
+{
     bytes.clear();
+    opened = false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st{};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int code = st.st_mode != 0 && S_ISDIR(st.st_mode) ? EISDIR : errno;
         ::close(fd);
+        errno = code;
         return false;
     }
+    opened = true;
     bytes.resize(static_cast<size_t>(st.st_size));
     size_t got = 0;
     while (got < bytes.size()) {

@@ -9,6 +9,7 @@
 // user's own files and from a save still under way. Such leftovers are
 // removed at the next replacement of the same file and at start-up, once
 // their process (on this machine) is no longer alive.
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -18,11 +19,12 @@
 std::string write_file_safely(const std::string& path, std::string_view bytes);
 
 // A replacement for writers that write the file by its name (a stream, a
-// library, a database's VACUUM INTO): the temporary is made exclusively
-// beside the file at construction (empty), written by the caller under
-// temporary(), and commit() flushes it to disk and renames it over the
-// file. Until a commit succeeds the old file stays whole, and a
-// replacement that is not committed removes its temporary.
+// library, a database's VACUUM INTO) or through a descriptor: the
+// temporary is made exclusively beside the file at construction (empty),
+// written by the caller under temporary() or descriptor(), and commit()
+// flushes it to disk and renames it over the file. Until a commit
+// succeeds the old file stays whole, and a replacement that is not
+// committed removes its temporary.
 class file_replacement {
 public:
     explicit file_replacement(const std::string& path);
@@ -33,6 +35,9 @@ public:
     // False when the temporary could not be made; failure() says why.
     bool ready() const { return !temporary_.empty(); }
     const std::string& temporary() const { return temporary_; }
+    // The temporary's descriptor, open for writing until the commit or
+    // discard closes it; -1 when not ready.
+    int descriptor() const { return descriptor_; }
     // The file the commit replaces (a symbolic link is followed).
     const std::string& target() const { return target_; }
     const std::string& failure() const { return failure_; }
@@ -43,12 +48,33 @@ public:
     void discard();
 
 private:
+    friend std::string commit_replacements(std::span<file_replacement* const>, std::string&);
+    // Closes the descriptor and flushes the temporary to disk; empty on
+    // success, otherwise the reason.
+    std::string flush();
     std::string temporary_, target_, failure_;
+    int descriptor_ = -1;
 };
+
+// Commits several replacements as one (a file and the files that go with
+// it): every temporary is flushed to disk before the first rename, and
+// when a later rename fails the files already replaced get their old
+// contents back, so that either every file is replaced or none. Each old
+// file is swapped with its temporary in one step, which keeps it under the
+// temporary's name until all are in place; only a file system that cannot
+// swap two names (then each is renamed over its old file) or a crash
+// between the renames can leave a part replaced. Empty on success;
+// otherwise the reason, failed_file names the file that failed, and every
+// old file is as it was and every temporary removed.
+std::string commit_replacements(std::span<file_replacement* const> files, std::string& failed_file);
 
 // Reads the whole file into bytes with one allocation of its size; false
 // when it cannot be opened or read to its end.
 bool read_whole_file(const std::string& path, std::string& bytes);
+// The same, telling why it failed: opened is true when the file was opened
+// but could not be read to its end, false when it could not be opened or
+// is no regular file.
+bool read_whole_file(const std::string& path, std::string& bytes, bool& opened);
 
 // Creates the temporary that will replace path, exclusively, beside the
 // file path finally leads to (a symbolic link is followed), with the old

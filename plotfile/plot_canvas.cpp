@@ -102,6 +102,38 @@ void rubber_overlay::paint(QPainter& painter) const
     painter.restore();
 }
 
+void shared_fill_triangles::triangulate(const std::vector<device_point>& ring, TiTriList& triangles)
+{
+    uint64_t key = 1469598103934665603ull ^ ring.size();
+    for (const device_point& p : ring) key = (key ^ (uint64_t(uint32_t(p.x)) << 32 | uint32_t(p.y))) * 1099511628211ull;
+    std::promise<TiTriList> mine;
+    {
+        std::unique_lock<std::mutex> guard(lock_);
+        const auto [first, last] = entries_.equal_range(key);
+        for (auto it = first; it != last; ++it)
+            if (it->second->ring == ring) {
+                const std::shared_ptr<const entry> found = it->second;
+                guard.unlock();
+                triangles = found->triangles.get();
+                return;
+            }
+        if (kept_points_ + ring.size() > max_points_) {
+            guard.unlock();
+            TiPolyToTri().Triangulate(ring, triangles);
+            return;
+        }
+        kept_points_ += ring.size();
+        entries_.emplace(key, std::make_shared<const entry>(entry{ring, mine.get_future().share()}));
+    }
+    try {
+        TiPolyToTri().Triangulate(ring, triangles);
+        mine.set_value(triangles);
+    } catch (...) {
+        mine.set_exception(std::current_exception());
+        throw;
+    }
+}
+
 vsk2can_object::vsk2can_object(const std::string& pattern_file, const std::string& symbol_file)
     : g_primal_object(pattern_file, symbol_file), logical_pixels_per_inch(screen_pixels_per_inch())
 {
@@ -271,6 +303,18 @@ void vsk2can_object::fill_polygon(int32_t, const TLineTypeRec& outline_type, boo
         points.Clear();
         return;
     }
+    if (band_bottom > band_top) {
+        // Wide pens reach beyond the corners by half their width, and a
+        // mitred corner by up to its whole width.
+        int64_t reach = 2;
+        if (border) reach = std::max<int64_t>(reach, 2 + 2 * int64_t(device_pen_width(outline_type.width)));
+        if (hatched) reach = std::max<int64_t>(reach, 2 + 2 * int64_t(device_pen_width(pattern_type.width)));
+        const int32_t a = y_to_device(points.y_min()), b = y_to_device(points.y_max());
+        if (int64_t(std::max(a, b)) + reach < band_top || int64_t(std::min(a, b)) - reach >= band_bottom) {
+            points.Clear();
+            return;
+        }
+    }
 
     device_points_.resize(static_cast<size_t>(n));
     points.seek(0);
@@ -293,9 +337,19 @@ void vsk2can_object::fill_polygon(int32_t, const TLineTypeRec& outline_type, boo
             for (const device_point& p : device_points_)
                 if (ring_points_.empty() || !(p == ring_points_.back())) ring_points_.push_back(p);
             if (ring_points_.size() > 1 && ring_points_.back() == ring_points_.front()) ring_points_.pop_back();
-            TiPolyToTri().Triangulate(ring_points_, triangles_);
-            for (size_t t = 0; t + 2 < triangles_.size(); t += 3)
+            if (shared_triangles) shared_triangles->triangulate(ring_points_, triangles_);
+            else TiPolyToTri().Triangulate(ring_points_, triangles_);
+            // A band passes over the triangles wholly above or below it
+            // (their one-pixel outline reaches a pixel beyond them).
+            const bool banded = band_bottom > band_top;
+            for (size_t t = 0; t + 2 < triangles_.size(); t += 3) {
+                if (banded) {
+                    const int32_t a = triangles_[t].y, b = triangles_[t + 1].y, c = triangles_[t + 2].y;
+                    if (int64_t(std::max({a, b, c})) + 2 < band_top || int64_t(std::min({a, b, c})) - 2 >= band_bottom)
+                        continue;
+                }
                 canvas_->drawPolygon(as_qpoints(&triangles_[t]), 3, Qt::OddEvenFill);
+            }
             triangles_.clear();
         } else {
             canvas_->drawPolygon(as_qpoints(device_points_.data()), static_cast<int>(n), Qt::OddEvenFill);
@@ -503,6 +557,9 @@ void vsk2can_object::draw_text(int32_t layer, int32_t h_align, double x, double 
     QRectF visible = device != nullptr ? QRectF(0, 0, device->width(), device->height()) : box;
     if (canvas_->hasClipping()) visible &= canvas_->transform().mapRect(canvas_->clipBoundingRect());
     if (box.intersects(visible.adjusted(-1, -1, 1, 1))) {
+        if (opaque && band_bottom > band_top && canvas_->transform().type() > QTransform::TxScale &&
+            (box.top() < band_top + 2 || box.bottom() > band_bottom - 2))
+            band_needs_whole_replay = true;
         if (opaque) canvas_->fillRect(QRectF(dx, 0, width, ascent + descent), windows_colour(background));
         canvas_->setPen(windows_colour(colour));
         canvas_->drawText(QPointF(dx, ascent), s);

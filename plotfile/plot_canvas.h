@@ -18,7 +18,11 @@
 // The editable plot objects draw through it (plot_object_base.h), and
 // their rubber bands go to its overlay.
 #include <cstdint>
+#include <future>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <QColor>
@@ -67,6 +71,29 @@ private:
     std::vector<rubber_figure> figures_;
 };
 
+// The triangles of the fills too large for one polygon call, shared by
+// the renderers of one banded replay: every band of such a fill needs the
+// same triangles, and the first band to reach it cuts them while the
+// others wait for them instead of cutting them again. Rings are told
+// apart by their points, not by a hash alone. Beyond a total of
+// max_points kept corners a ring is cut by the band that needs it.
+class shared_fill_triangles {
+public:
+    explicit shared_fill_triangles(size_t max_points = size_t(1) << 23) : max_points_(max_points) {}
+    // The triangles of the ring as TiPolyToTri cuts them.
+    void triangulate(const std::vector<device_point>& ring, TiTriList& triangles);
+
+private:
+    struct entry {
+        std::vector<device_point> ring;
+        std::shared_future<TiTriList> triangles;
+    };
+    std::mutex lock_;
+    std::unordered_multimap<uint64_t, std::shared_ptr<const entry>> entries_;
+    size_t kept_points_ = 0;
+    size_t max_points_;
+};
+
 // A Windows colour value (red in the lowest byte) as a Qt colour.
 QColor windows_colour(int32_t colour);
 // The pen of a line type: its style, its width in pixels, its colour.
@@ -101,6 +128,21 @@ public:
     // negative top means "from the canvas": the next replay takes the
     // canvas's clip box (and direct drawing culls against it meanwhile).
     device_rect clip_rect{0, -99, 0, 0};
+    // The device rows [band_top, band_bottom) a banded replay paints on
+    // this canvas (its painter is clipped to them): a polygon fill wholly
+    // above or below them, its outline and hatching lines included, is
+    // passed over before its points are converted. No band while
+    // band_bottom <= band_top.
+    int32_t band_top = 0;
+    int32_t band_bottom = 0;
+    // Set when a drawing reached across the band's edges whose pixels a
+    // clip there could change: an opaque text's background at an angle
+    // (the painter lays a turned rectangle out from where the clip cuts
+    // it). The band's pixels then need a replay onto the whole picture.
+    bool band_needs_whole_replay = false;
+    // Where the bands of one replay share the triangles of their large
+    // fills; null cuts them here.
+    std::shared_ptr<shared_fill_triangles> shared_triangles;
     // Text heights are converted with the horizontal scale.
     bool text_height_by_x_scale = false;
     // The screen's logical pixels per inch (at creation), against which

@@ -11,6 +11,7 @@
 #include "core/raster/codecs.h"
 #include "core/settings_store.h"
 #include "core/status.h"
+#include "plotfile/banded_replay.h"
 #include "plotfile/compound_writer.h"
 #include "plotfile/metafile_device.h"
 #include "plotfile/plot_canvas.h"
@@ -33,13 +34,14 @@ bool plot_exists(const std::string& plot_file)
 
 } // namespace
 
-io_error replay_onto(QPainter& painter, const std::string& plot_file, double x_min, double y_min, double x_max,
-                     double y_max, double x_scale, double y_scale, double pixels_per_inch, int device_height,
-                     double vertical_exaggeration)
+namespace {
+
+// The renderer of replay_onto: the world window at the scales, its
+// lower-left corner at the device's.
+void set_up_export_renderer(vsk2can_object& renderer, const std::string& plot_file, double x_min, double y_min,
+                            double x_max, double y_max, double x_scale, double y_scale, double pixels_per_inch,
+                            int device_height, double vertical_exaggeration)
 {
-    vsk2can_object renderer(pattern_table(), symbol_table());
-    painter.setFont(QFont("Times New Roman"));
-    renderer.set_canvas(&painter);
     renderer.file_name = plot_file;
     renderer.horizontal_scale = x_scale;
     renderer.vertical_scale = y_scale;
@@ -53,6 +55,19 @@ io_error replay_onto(QPainter& painter, const std::string& plot_file, double x_m
     renderer.extents.x_max = x_max;
     renderer.extents.y_max = y_max;
     renderer.vertical_exaggeration = vertical_exaggeration;
+}
+
+} // namespace
+
+io_error replay_onto(QPainter& painter, const std::string& plot_file, double x_min, double y_min, double x_max,
+                     double y_max, double x_scale, double y_scale, double pixels_per_inch, int device_height,
+                     double vertical_exaggeration)
+{
+    vsk2can_object renderer(pattern_table(), symbol_table());
+    painter.setFont(QFont("Times New Roman"));
+    renderer.set_canvas(&painter);
+    set_up_export_renderer(renderer, plot_file, x_min, y_min, x_max, y_max, x_scale, y_scale, pixels_per_inch,
+                           device_height, vertical_exaggeration);
     return renderer.replay();
 }
 
@@ -110,14 +125,17 @@ io_error render_plot_to_image_file(const plot_image_request& r)
                                                   std::to_string(r.width_pixels) + " x " +
                                                   std::to_string(r.height_pixels) + " pixels: saving [" +
                                                   r.image_file + "]."};
-        bitmap.fill(0xFFFFFFFFu);
-        {
-            QPainter painter(&bitmap);
-            if (io_error failure = replay_onto(painter, r.plot_file, r.x_min, r.y_min, r.x_max, r.y_max, r.x_scale,
-                                               r.y_scale, r.pixels_per_inch, r.height_pixels,
-                                               r.vertical_exaggeration))
-                return failure;
-        }
+        // Cleared to opaque white and drawn in bands on threads.
+        banded_replay_job job;
+        job.pattern_file = pattern_table();
+        job.symbol_file = symbol_table();
+        job.font = QFont("Times New Roman");
+        job.background = 0xFFFFFFFFu;
+        job.prepare = [&r](vsk2can_object& renderer) {
+            set_up_export_renderer(renderer, r.plot_file, r.x_min, r.y_min, r.x_max, r.y_max, r.x_scale, r.y_scale,
+                                   r.pixels_per_inch, r.height_pixels, r.vertical_exaggeration);
+        };
+        if (io_error failure = replay_in_bands(bitmap, job)) return failure;
         switch (r.kind) {
         case image_bmp: save_bitmap_bmp_file(bitmap, r.image_file, r.bmp_pixel_format); break;
         case image_tiff:

@@ -173,13 +173,13 @@ void g_primal_object::update_extents_record()
     // Only an extents record in its place is rewritten; its stored length
     // is kept, so a longer record keeps its framing.
     constexpr uint64_t at = plot_record_header_size + sizeof(plot_signature_payload);
-    const std::string_view bytes = image();
-    if (bytes.size() >= at + plot_record_header_size + sizeof(plot_extents_payload)) {
+    const uint64_t bytes = size();
+    if (bytes >= at + plot_record_header_size + sizeof(plot_extents_payload)) {
         seek(at);
         const auto type = static_cast<uint16_t>(read_word());
         const auto length = static_cast<uint16_t>(read_word());
         if (type == plot_extents_type && length >= sizeof(plot_extents_payload) &&
-            length <= bytes.size() - at - plot_record_header_size) {
+            length <= bytes - at - plot_record_header_size) {
             seek(at + plot_record_header_size);
             write_raw(&extents, sizeof extents);
         }

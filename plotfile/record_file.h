@@ -10,6 +10,15 @@
 // Reading never goes beyond the image: a read near the end returns fewer
 // bytes than asked (the rest of a fixed-size value reads as zero), and
 // readers test at_end() and the remaining size before each record.
+//
+// A stream being written (begin_write) does not keep a large image in
+// memory: once the bytes held pass spill_threshold() while the position
+// is at the end, they go to the replacement temporary beside the file
+// (the one save() renames over it), and only the bytes written since stay
+// in memory. Reads and writes that reach back into the written part go to
+// that temporary; save() adds the rest and renames it over the file; the
+// image as a whole (image()) is read back into memory when asked for. The
+// bytes the stream reads and saves are the same as without spilling.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,6 +31,10 @@ public:
     // that save is not raised out of the destructor: it goes to the
     // status line and log.
     virtual ~file_object();
+    // The size of the image held in memory beyond which a stream being
+    // written spills to its temporary (256 KB; 0 never spills).
+    static size_t spill_threshold();
+    static void set_spill_threshold(size_t bytes);
     file_object(const file_object&) = delete;
     file_object& operator=(const file_object&) = delete;
 
@@ -59,14 +72,15 @@ public:
     // Reads up to count bytes into buffer; returns how many were read.
     size_t read_bytes(void* buffer, uint16_t count);
     void seek(uint64_t position);
-    bool at_end() const { return position_ >= image_.size(); }
+    bool at_end() const { return position_ >= size(); }
     uint64_t position() const { return position_; }
-    uint64_t size() const { return image_.size(); }
+    uint64_t size() const { return spilled_ + image_.size(); }
     // Bytes between the position and the end (0 at or past the end).
-    uint64_t remaining() const { return at_end() ? 0 : image_.size() - position_; }
+    uint64_t remaining() const { return at_end() ? 0 : size() - position_; }
 
-    // The image itself, for readers that take blobs directly from it.
-    std::string_view image() const { return image_; }
+    // The image itself, for readers that take blobs directly from it (a
+    // spilled stream is read back into memory first and spills no more).
+    std::string_view image() const;
 
     std::string file_name;
     const uint16_t word_width = 2;
@@ -77,7 +91,29 @@ protected:
     void write_raw(const void* data, size_t count);
 
 private:
-    std::string image_;
+    // Moves the bytes in memory to the temporary (made on first use); false
+    // when it cannot be made or written, and the bytes stay in memory.
+    bool spill();
+    // Brings the spilled bytes (from the temporary, or from the saved file
+    // after a save) back in front of the bytes in memory.
+    void restore() const;
+    // The part of count bytes at the position that lies in the spilled
+    // bytes, written from or read into buffer; the position moves past
+    // it. Raises std::runtime_error naming the file when that fails.
+    size_t spilled_part(char* buffer, size_t count, bool writing);
+    // Forgets the spilled bytes and removes the temporary.
+    void drop_spill() const;
+
+    // The image from byte spilled_ on (all of it when nothing is spilled).
+    mutable std::string image_;
     uint64_t position_ = 0;
     bool open_ = false;
+    // Bytes 0 to spilled_ of the image lie in the temporary (open as
+    // spill_fd_, to be renamed over spill_target_) or, after a save, in
+    // the saved file spill_target_.
+    mutable uint64_t spilled_ = 0;
+    mutable int spill_fd_ = -1;
+    mutable std::string spill_temporary_, spill_target_;
+    mutable bool spill_saved_ = false;
+    mutable bool no_spill_ = false;
 };

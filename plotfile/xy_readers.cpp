@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "core/number_text.h"
+#include "core/table_numbers.h"
 #include "core/status.h"
 #include "platform/database.h"
 #include "plotfile/compound_writer.h"
@@ -76,11 +77,39 @@ tab_lines read_tab_lines(const std::string& file)
     return std::move(read.value);
 }
 
-// The field as a number; the undefined value when it is missing or no
-// number.
-double real_field(const std::vector<std::string>& fields, size_t i)
+// Field i of a line of a point table; false when it is missing or empty.
+// A field that is no number raises the error naming the file, the line
+// and the field.
+bool table_number(const std::vector<std::string>& fields, size_t i, const std::string& file, size_t line,
+                  double& value)
 {
-    return i < fields.size() ? str_to_real_def(fields[i], undefined_value) : undefined_value;
+    if (i >= fields.size()) return false;
+    const table_number_field read = read_table_number_field(fields[i], value);
+    if (read == table_number_field::number) return true;
+    if (read == table_number_field::empty) return false;
+    std::string text = fields[i];
+    trim_text(text);
+    const std::string where = "Line " + int_to_text(static_cast<int64_t>(line)) + " of \"" + file + "\": field " +
+                              int_to_text(static_cast<int64_t>(i + 1)) + " \"" + text + "\"";
+    if (read == table_number_field::ambiguous)
+        throw std::runtime_error(where + " can be read as two numbers; write it with \".\" as the decimal point "
+                                         "and without grouping");
+    throw std::runtime_error(where + " is not a number");
+}
+
+// A first line whose fields (of the first count) hold words and no number
+// is the table's title line ("X\tY"), which the readers pass over.
+bool is_title_line(const tab_lines& lines, size_t line, size_t count)
+{
+    if (line != 0 || lines.empty()) return false;
+    bool words = false;
+    for (size_t i = 0; i < count && i < lines[0].size(); ++i) {
+        double v = 0;
+        const table_number_field read = read_table_number_field(lines[0][i], v);
+        if (read == table_number_field::number || read == table_number_field::ambiguous) return false;
+        words = words || read == table_number_field::not_a_number;
+    }
+    return words;
 }
 
 bool field_present(const std::vector<std::string>& fields, size_t i) { return i < fields.size() && !fields[i].empty(); }
@@ -165,11 +194,18 @@ void xy_object::load_from_file(const std::string& file)
     status_message("Loading xy data " + file + " ...");
     const auto lines = read_tab_lines(file);
     seek(size());
-    for (const auto& fields : lines) {
-        if (!field_present(fields, 0) || !field_present(fields, 1)) continue;
-        const double x = real_field(fields, 0), y = real_field(fields, 1);
-        if (valid(x) && valid(y)) add_point(x, y);
+    // Every line is read before the first point is added: a refused file
+    // adds none.
+    std::vector<xy_point> points;
+    for (size_t n = 0; n < lines.size(); ++n) {
+        if (is_title_line(lines, n, 2)) continue;
+        double x = 0, y = 0;
+        const bool has_x = table_number(lines[n], 0, file, n + 1, x);
+        const bool has_y = table_number(lines[n], 1, file, n + 1, y);
+        if (!has_x || !has_y) continue;
+        if (valid(x) && valid(y)) points.push_back({x, y});
     }
+    for (const xy_point& p : points) add_point(p.x, p.y);
     status_message("Done loading xy data from " + file + ".");
 }
 
@@ -221,11 +257,17 @@ void xy_pair_object::load_from_file(const std::string& file)
     status_message("Loading xy pair data " + file + " ...");
     const auto lines = read_tab_lines(file);
     seek(size());
-    for (const auto& fields : lines) {
-        const double x1 = real_field(fields, 0), y1 = real_field(fields, 1);
-        const double x2 = real_field(fields, 2), y2 = real_field(fields, 3);
-        if (valid(x1) && valid(y1) && valid(x2) && valid(y2)) add_pair(x1, y1, x2, y2);
+    std::vector<xy_pair> pairs;
+    for (size_t n = 0; n < lines.size(); ++n) {
+        if (is_title_line(lines, n, 4)) continue;
+        double v[4];
+        bool complete = true;
+        for (size_t k = 0; k < 4; ++k)
+            if (!table_number(lines[n], k, file, n + 1, v[k])) complete = false;
+        if (complete && valid(v[0]) && valid(v[1]) && valid(v[2]) && valid(v[3]))
+            pairs.push_back({v[0], v[1], v[2], v[3]});
     }
+    for (const xy_pair& p : pairs) add_pair(p.x1, p.y1, p.x2, p.y2);
     status_message("Done loading xy pair data from " + file + ".");
 }
 
@@ -414,16 +456,29 @@ io_error load_colour_fill_table(const std::string& file)
     if (!read) return read.error;
     const tab_lines& lines = read.value;
     int beyond = 0;
-    for (const auto& fields : lines) {
-        if (!field_present(fields, 0)) continue;
+    for (size_t n = 0; n < lines.size(); ++n) {
+        const auto& fields = lines[n];
+        if (!field_present(fields, 0) || is_title_line(lines, n, 2)) continue;
         if (g_colour_table.count == colour_fill_table_capacity) {
             ++beyond;
             continue;
         }
         colour_fill_entry& e = g_colour_table.entries[++g_colour_table.count];
-        e.low = real_field(fields, 0);
-        e.high = real_field(fields, 1);
-        e.colour = fields.size() > 2 ? str_to_int_def(fields[2], 0) : 0;
+        try {
+            e.low = undefined_value;
+            e.high = undefined_value;
+            table_number(fields, 0, file, n + 1, e.low);
+            table_number(fields, 1, file, n + 1, e.high);
+        } catch (const std::runtime_error& bad) {
+            g_colour_table.count = 0;
+            return {io_error_code::bad_format, bad.what()};
+        }
+        // A colour that is no whole number is black.
+        double colour = 0;
+        if (fields.size() > 2 && read_table_number_field(fields[2], colour) == table_number_field::number &&
+            colour == std::trunc(colour) && std::fabs(colour) <= 2147483647.0)
+            e.colour = static_cast<int32_t>(colour);
+        else e.colour = 0;
     }
     if (beyond > 0)
         return {io_error_code::too_large, "The color table " + file + " holds more than " +

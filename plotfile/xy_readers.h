@@ -5,11 +5,15 @@
 // that the colour legend and the colour fill draw with.
 //
 // Text files: one record a line, fields separated by TAB, fields beyond
-// those needed skipped; numbers are read with the locale's separators
-// (thousand separators removed). A field that is not a number reads as
-// the undefined value and makes its line invalid, as does a value at or
-// below the null value; invalid lines are skipped without a message. A
-// file that cannot be opened raises std::runtime_error naming it.
+// those needed skipped. Numbers are in the file form whatever the locale
+// ("." as the decimal point, no grouping); a number as an older editor
+// wrote it, typed in the user's locale, is read too when it reads one way
+// only ("12,5" is 12.5, "1,234.5" is 1234.5). A first line of words and no
+// number is a title line ("X\tY"), passed over. A line with an empty field,
+// or with a value at or below the null value, is skipped without a
+// message; a field that is no number, or one that reads as two numbers
+// ("1,250": 1250 or 1.25), raises std::runtime_error naming the file, the
+// line and the field, and so does a file that cannot be opened.
 //
 // The tables: Section holds X and Y, one row per vertex of the located
 // section line; Fence holds X1, Y1, X2, Y2, one row per fence segment;
@@ -154,8 +158,10 @@ using colour_table_question = std::function<bool(const std::string& question)>;
 // question the answer is No.
 bool find_colour_table(std::string& file_name, size_t maximum_length, const colour_table_question& ask_to_search);
 // Loads the table from the file: one entry per line whose first field is
-// not empty (low, high, colour; a colour that is not a number is 0). A
-// file that cannot be read gives its error and no entries. Lines beyond
+// not empty (low, high, colour; a colour that is not a number is 0; the
+// numbers read as those of the point tables). A file that cannot be read,
+// or a low or high value that is no number, gives its error (naming the
+// file and the line) and no entries. Lines beyond
 // the 100th entry are not loaded: the table is usable and the value
 // (too_large) holds the warning that says so.
 io_error load_colour_fill_table(const std::string& file);

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -36,14 +35,12 @@ struct attribute_entry {
 bool load_attribute_table(const std::string& file, std::vector<attribute_entry>& entries)
 {
     status_message("Loading attribute table from " + file + " ...");
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::string bytes;
+    if (!read_whole_file(file, bytes)) {
         show_error_screen(0, "Cannot open file \"" + file + "\".");
         return false;
     }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    for (std::string line : split_lines(decode_file_text(bytes.str()))) {
+    for (std::string line : split_lines(decode_file_text(bytes))) {
         if (line.find_first_not_of(" \t") == std::string::npos) continue;
         if (entries.size() == most_attributes) {
             show_error_screen(0, "Maximum attributes exceeded.");

@@ -169,7 +169,7 @@ v3d_object::v3d_object()
     if (group_ == nullptr) {
         std::fclose(main_);
         main_ = nullptr;
-        ::unlink(main_temporary_.c_str());
+        main_replacement_.reset();
         return;
     }
 
@@ -225,31 +225,28 @@ void v3d_object::read_settings()
     read_cage_settings();
 }
 
-// Creates the file; with temporary_name, under a fresh name beside it
-// (main_temporary_), so that the destination is replaced only when the
-// document is done. Without it the file must exist already (the empty
-// temporary file make_temp_file_name created for this run).
+// Creates the file; with temporary_name, under the temporary name of its
+// replacement (main_replacement_), so that the destination is replaced
+// only when the document is done. Without it the file must exist already
+// (the empty temporary file make_temp_file_name created for this run).
 std::FILE* v3d_object::create_scene_file(const std::string& name, bool temporary_name)
 {
     status_message("Starting new file [" + name + "]...");
     std::FILE* file = nullptr;
-    int fd = -1;
+    std::string failure;
     if (temporary_name) {
-        fd = create_replacement_temporary(name, main_temporary_, main_target_);
+        main_replacement_ = std::make_unique<file_replacement>(name);
+        if (main_replacement_->ready()) file = std::fopen(main_replacement_->temporary().c_str(), "wb");
+        failure = main_replacement_->ready() ? std::string(std::strerror(errno)) : main_replacement_->failure();
+        if (file == nullptr) main_replacement_.reset();
     } else {
-        fd = ::open(name.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    }
-    int failure = errno;
-    if (fd >= 0) {
-        file = ::fdopen(fd, "wb");
-        if (file == nullptr) {
-            failure = errno;
-            ::close(fd);
-            if (temporary_name) ::unlink(main_temporary_.c_str());
-        }
+        const int fd = ::open(name.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd >= 0) file = ::fdopen(fd, "wb");
+        failure = std::strerror(errno);
+        if (fd >= 0 && file == nullptr) ::close(fd);
     }
     if (file == nullptr) {
-        fail({io_error_code::cannot_write, creation_failure(name, std::strerror(failure))});
+        fail({io_error_code::cannot_write, creation_failure(name, failure)});
         return nullptr;
     }
     status_message(name + " file has been started.");
@@ -325,19 +322,24 @@ io_error v3d_object::finish()
         delete_file(group_name_);
     }
     if (main_ != nullptr) {
-        bool written = std::fflush(main_) == 0 && ::fsync(::fileno(main_)) == 0;
-        written = std::fclose(main_) == 0 && written;
+        const bool written = std::fclose(main_) == 0;
         main_ = nullptr;
         if (!written) fail({io_error_code::cannot_write, "Unable to write the scene file \"" + main_name_ + "\": " +
                                                              std::strerror(errno)});
-        if (!error_ && ::rename(main_temporary_.c_str(), main_target_.c_str()) != 0)
-            fail({io_error_code::cannot_write, "Unable to replace the scene file \"" + main_name_ + "\": " +
-                                                   std::strerror(errno)});
-        if (error_) ::unlink(main_temporary_.c_str());
+        if (!error_)
+            if (const std::string why = main_replacement_->commit(); !why.empty())
+                fail({io_error_code::cannot_write, "Unable to replace the scene file \"" + main_name_ + "\": " + why});
+        main_replacement_.reset();
     }
     current_ = nullptr;
     if (error_) return error_;
 
+    // The backup follows the scene: it is copied from the scene only once
+    // the scene is in place, through a replacement of its own, so that a
+    // failed scene never leaves a new backup beside the old scene, and a
+    // backup that fails keeps the old backup whole. A failed backup does
+    // not stop the hand-off (the scene is the file the viewer needs), so
+    // that one case leaves the two files apart; it is reported.
     const io_error backup = copy_file(main_name_, project_folder() + "/vs3d_backup.xml");
     if (backup) status_message(backup.text);
     if (!batch_mode || read_setting_boolean("GENERAL", "3D_DISPLAY")) hand_to_viewer();

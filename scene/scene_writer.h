@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,7 @@ struct cage_settings {
     double z_min = 0, z_max = 0, z_spacing = 0;
 };
 
+class file_replacement;
 class grid_object;
 class solid_model_object;
 struct datasheet_cells;
@@ -497,7 +499,9 @@ private:
     pattern_legend_settings lithology_legend_, stratigraphy_legend_, well_construction_legend_;
     legend_place idata_place_, pdata_place_;
 
-    std::string main_name_, main_temporary_, main_target_, group_name_;
+    std::string main_name_, group_name_;
+    // The main file is written under its replacement's temporary name.
+    std::unique_ptr<file_replacement> main_replacement_;
     std::FILE* main_ = nullptr;
     std::FILE* group_ = nullptr;
     std::FILE* current_ = nullptr;

@@ -7,6 +7,7 @@
 #include "core/status.h"
 #include "platform/safe_file_write.h"
 #include "platform/text_encoding.h"
+#include "core/table_numbers.h"
 
 namespace {
 
@@ -96,8 +97,9 @@ io_error read_survey_file(const std::string& file_name, std::vector<survey_recor
         for (double& field : fields) {
             std::string token;
             take_tab_token(line, token);
-            field = str_to_real_def(token, -1.7e308);
-            numbers = numbers && field != -1.7e308;
+            // The file form of numbers whatever the locale ("88.5"), or a
+            // number an older editor wrote as typed where it reads one way.
+            numbers = read_table_number_field(token, field) == table_number_field::number && numbers;
         }
         if (numbers) records.push_back({fields[0], fields[1], fields[2]});
     }

@@ -21,8 +21,9 @@ struct survey_record {
 };
 
 // A survey file: lines of depth, bearing and inclination separated by
-// tabs; lines that do not hold three numbers (titles, blank lines) are no
-// records. The failure names the file when it cannot be read.
+// tabs, numbers in the file form of reference tables whatever the locale
+// (read_table_number_field); lines that do not hold three numbers
+// (titles, blank lines) are no records. The failure names the file when it cannot be read.
 io_error read_survey_file(const std::string& file_name, std::vector<survey_record>& records);
 
 // The fields in this order; callers read them in it.

@@ -5,20 +5,13 @@
 #include <sstream>
 
 #include "core/number_text.h"
+#include "core/table_numbers.h"
 
 namespace {
 
 std::string scaling_problem(const std::string& path, int64_t line, const std::string& what)
 {
     return "Error: the bargraph scaling table (" + path + "), line " + std::to_string(line) + ": " + what;
-}
-
-// A field of the table: a number in the file form whatever the locale,
-// the undefined value for any other text.
-double scaling_field(const std::string& text)
-{
-    double value = undefined_value;
-    return read_file_real(text, value) ? value : undefined_value;
 }
 
 } // namespace
@@ -63,7 +56,13 @@ bool bargraph_scaling_table::load(const std::string& path, scaling_line_rule rul
         }
         if (!end_of_line) skip_text_line(in, end_of_file);
         end_of_file = end_of_file || traits::eq_int_type(in.peek(), traits::eof());
-        entries_.push_back({scaling_field(field[0]), scaling_field(field[1]), scaling_field(field[2])});
+        // The file form of numbers whatever the locale ("0.5"), or a number
+        // an older editor wrote as typed where it reads one way.
+        const auto number = [](const std::string& text) {
+            double v = undefined_value;
+            return read_table_number_field(text, v) == table_number_field::number ? v : undefined_value;
+        };
+        entries_.push_back({number(field[0]), number(field[1]), number(field[2])});
     }
     if (entries_.empty()) problem_ = scaling_problem(path, 1, "the table holds no entries.");
     return true;

@@ -125,12 +125,11 @@ double age_field(const std::string& line, size_t first_column, size_t width)
 {
     if (line.size() < first_column) return 0;
     std::string field = line.substr(first_column - 1, width);
-    // The installed table's notation whatever the locale: "." as the
-    // decimal point, "," grouping the thousands.
-    remove_chars(field, ",");
     trim_text(field);
+    // The installed table's ages are in the file form ("5.70E8") whatever
+    // the locale.
     double value = 0;
-    return read_file_real(field, value) ? value : 0;
+    return read_file_real(field, value) && std::isfinite(value) ? value : 0;
 }
 
 std::string years(double value) { return format_real(0, value) + " years."; }

@@ -17,7 +17,8 @@ struct geo_time_unit {
 inline constexpr int geo_time_line_limit = 150;
 
 // Reads the table text: name in columns 1 to 37, start in 38 to 43 and
-// end in 45 to 50; an age that is not a number, or a short line, gives 0.
+// end in 45 to 50, ages in the file form of numbers ("5.70E8") whatever
+// the locale; an age that is not a number, or a short line, gives 0.
 std::vector<geo_time_unit> parse_geo_time_table(const std::string& text);
 // The installed table; false (and no units) when it cannot be read.
 bool read_geo_time_table(std::vector<geo_time_unit>& units);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string_view>
 
 #include "core/global_obj.h"
 #include "core/globals.h"
@@ -11,6 +12,7 @@
 #include "core/status.h"
 #include "datasheet/grid_operations.h"
 #include "datasheet/tab_text.h"
+#include "core/table_numbers.h"
 
 namespace {
 using F = table_folder;
@@ -18,6 +20,106 @@ using P = table_picker;
 // Type 9 has no catalogue columns: 100 untitled ones.
 constexpr int endpoint_table_type = 9;
 constexpr int editor_columns = 100;
+
+// The columns (from 1) of a table type that hold numbers. The file holds
+// them in the file form, which their readers take whatever the locale;
+// the editor shows and takes them in the locale's form, as a person reads
+// and types them.
+std::vector<int> number_columns(const reference_table_type* type)
+{
+    static const std::map<std::string_view, std::vector<int>> columns = {
+        {"IDATA_1_SCALE_TABLE", {1, 2, 3}},
+        {"COLORFILL_TABLE", {1, 2}},
+        {"CONTOUR_LINE_TABLE", {1}},
+        {"DENSITY_TABLE", {2, 3, 4}},
+        {"BOREHOLE_SURVEY_TABLE", {1, 2, 3}},
+        {"FAULT_TABLE", {1, 2, 3, 4}},
+        {"IDWTB_SECTOR_TABLE", {1, 2, 3, 4, 5}},
+        {"LAND_GRID_TABLE", {4, 5, 6, 7, 8, 9, 10, 11, 12}},
+        {"SYMBOL_RANGE_TABLE", {1, 2, 4}},
+        {"POLYGON_TABLE", {1, 2}},
+        {"XY_TABLE", {1, 2}},
+        {"XY_PAIR_TABLE", {1, 2, 3, 4}},
+    };
+    if (type == nullptr || type->keys.empty()) return {};
+    const auto found = columns.find(type->keys.front());
+    return found == columns.end() ? std::vector<int>() : found->second;
+}
+
+// The columns whose cells hold a list of numbers separated by blanks (the
+// land grid's point stream), converted number by number.
+std::vector<int> number_list_columns(const reference_table_type* type)
+{
+    if (type == nullptr || type->keys.empty() || std::string_view(type->keys.front()) != "LAND_GRID_TABLE") return {};
+    return {14};
+}
+
+// Each blank-separated piece of the text through convert; the blanks stay.
+template <class Convert>
+std::string convert_pieces(const std::string& text, Convert convert)
+{
+    std::string out, piece;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == ' ') {
+            if (!piece.empty()) out += convert(piece);
+            piece.clear();
+            if (i < text.size()) out += ' ';
+        } else {
+            piece += text[i];
+        }
+    }
+    return out;
+}
+
+std::string number_in_locale_form(const std::string& text)
+{
+    double value = 0;
+    if (read_table_number_field(text, value) != table_number_field::number) return text;
+    double plain = 0;
+    std::string t = text;
+    trim_text(t);
+    return localize_separators(read_file_real(t, plain) ? t : format_file_real_exact(value));
+}
+
+std::string number_in_file_form(const std::string& text)
+{
+    std::string t = text;
+    trim_text(t);
+    std::string plain;
+    return typed_number_as_file_text(t, plain) ? plain : text;
+}
+
+// The numbers of a loaded table in the locale's form; a field that is no
+// number, or reads as two, is shown as the file holds it.
+void show_numbers_in_locale_form(datasheet_grid& grid, const reference_table_type* type)
+{
+    const std::vector<int> single = number_columns(type), lists = number_list_columns(type);
+    for (int r = 1; r < grid.RowCount(); ++r) {
+        for (const int c : single)
+            if (c < grid.ColCount()) grid.SetCell(c, r, number_in_locale_form(grid.Cell(c, r)));
+        for (const int c : lists)
+            if (c < grid.ColCount()) grid.SetCell(c, r, convert_pieces(grid.Cell(c, r), number_in_locale_form));
+    }
+}
+
+// The grid with its numbers as typed in the file form; other cells as
+// they are. False when the table has no numbers.
+bool with_numbers_in_file_form(const datasheet_grid& grid, const reference_table_type* type,
+                               datasheet_grid& file_form)
+{
+    const std::vector<int> single = number_columns(type), lists = number_list_columns(type);
+    if (single.empty() && lists.empty()) return false;
+    file_form = grid;
+    file_form.Visible = false;
+    for (int r = 1; r < file_form.RowCount(); ++r) {
+        for (const int c : single)
+            if (c < file_form.ColCount()) file_form.SetCell(c, r, number_in_file_form(file_form.Cell(c, r)));
+        for (const int c : lists)
+            if (c < file_form.ColCount())
+                file_form.SetCell(c, r, convert_pieces(file_form.Cell(c, r), number_in_file_form));
+    }
+    return true;
+}
 }  // namespace
 
 const std::vector<reference_table_type>& reference_table_types()
@@ -152,6 +254,7 @@ void data_editor::show()
         }
     }
     load_tab_text_into_grid(grid_, table_file_);
+    show_numbers_in_locale_form(grid_, type_);
     renumber_grid_rows(grid_);
     column_ = row_ = last_col_ = last_row_ = 1;
     grid_.Selection = {1, 1, 1, 1};
@@ -235,6 +338,7 @@ void data_editor::open_table()
     file_chosen_ = true;
     clear_cells();
     load_tab_text_into_grid(grid_, table_file_);
+    show_numbers_in_locale_form(grid_, type_);
     renumber_grid_rows(grid_);
     set_caption();
 }
@@ -310,7 +414,16 @@ bool data_editor::save_table()
     if (type_ && type_->duplicate_check && !check_duplicate_names()) return false;
     if (type_ && type_->blank_check > 0 && !check_blank_fields(type_->blank_check)) return false;
     datasheet_write_report report;
-    const io_error error = save_grid_as_tab_text(grid_, table_file_, report);
+    io_error error;
+    datasheet_grid file_form;
+    if (with_numbers_in_file_form(grid_, type_, file_form)) {
+        // The numbers as typed go into the file in its own form; the grid
+        // keeps showing them as the person typed them.
+        error = save_grid_as_tab_text(file_form, table_file_, report);
+        if (!error) grid_.Tag = 0;
+    } else {
+        error = save_grid_as_tab_text(grid_, table_file_, report);
+    }
     if (error) {
         message_box(dialog_kind::error, error.text);
         saved_ = false;

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "core/error_report.h"
 #include "core/file_routines.h"
 #include "core/globals.h"
 #include "core/number_text.h"
 #include "platform/text_encoding.h"
+#include "platform/safe_file_write.h"
 
 std::string unit_conversion_table_path()
 {
@@ -22,14 +21,12 @@ io_result<std::string> read_unit_conversion_table()
 {
     io_result<std::string> out;
     const std::string path = unit_conversion_table_path();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string bytes;
+    if (!read_whole_file(path, bytes)) {
         out.error = {io_error_code::not_found, "The unit conversion table \"" + path + "\" cannot be read."};
         return out;
     }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    out.value = decode_file_text(bytes.str());
+    out.value = decode_file_text(bytes);
     return out;
 }
 

@@ -21,9 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <numbers>
-#include <sstream>
 
 #include "widgets/editor_platform.h"
 #include "widgets/font_dialogs.h"
@@ -33,6 +31,7 @@
 #include "core/error_report.h"
 #include "core/number_text.h"
 #include "platform/text_encoding.h"
+#include "platform/safe_file_write.h"
 
 namespace {
 
@@ -184,11 +183,9 @@ bool read_list_file_entries(const std::string& list_file, std::vector<std::strin
     entries.clear();
     std::error_code ec;
     if (list_file.empty() || !std::filesystem::is_regular_file(list_file, ec)) return false;
-    std::ifstream in(list_file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    entries = split_lines(decode_file_text(bytes.str()));
+    std::string bytes;
+    if (!read_whole_file(list_file, bytes)) return false;
+    entries = split_lines(decode_file_text(bytes));
     return true;
 }
 

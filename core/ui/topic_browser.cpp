@@ -17,7 +17,6 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sstream>
 
 #include "core/error_report.h"
 #include "core/file_routines.h"
@@ -27,6 +26,7 @@
 #include "core/ui/shell_open.h"
 #include "widgets/ui_platform.h"
 #include "platform/text_encoding.h"
+#include "platform/safe_file_write.h"
 
 namespace fs = std::filesystem;
 
@@ -63,13 +63,11 @@ topic_link_target refused_link(const shell_target& checked)
     return t;
 }
 
-bool read_whole_file(const std::string& path, std::string& text)
+bool read_topic_text(const std::string& path, std::string& text)
 {
-    std::ifstream in(fs::path(path), std::ios::binary);
-    if (!in) return false;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    text = decode_file_text(bytes.str());
+    std::string bytes;
+    if (!::read_whole_file(path, bytes)) return false;
+    text = decode_file_text(bytes);
     if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
     return true;
 }
@@ -264,7 +262,7 @@ bool TInfoBaseForm::load_topic_list()
     pressed_item_ = nullptr;
     tree_->clear();
     std::string text;
-    if (!read_whole_file(topic_list_path_, text)) return false;
+    if (!read_topic_text(topic_list_path_, text)) return false;
     const topic_list list = parse_topic_list(text);
     for (size_t i = 0; i < list.refused_lines.size(); ++i)
         message_box(dialog_kind::custom, "Error: Max tree limbs exceeded.");

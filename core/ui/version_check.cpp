@@ -10,8 +10,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "core/build_info.h"
 #include "core/download.h"
@@ -25,6 +23,7 @@
 #include "core/ui/shell_open.h"
 #include "widgets/ui_platform.h"
 #include "platform/text_encoding.h"
+#include "platform/safe_file_write.h"
 
 namespace {
 
@@ -175,15 +174,11 @@ version_check_result check_version(bool quiet)
     status_message("Downloading version-control file from Quenmark web site ...");
     std::string contents;
     {
-        std::ifstream in(std::filesystem::path(file), std::ios::binary);
-        if (!in) {
+        if (!read_whole_file(file, contents)) {
             result.outcome = version_check_outcome::unable_to_connect;
             show_error_screen(0, "Cannot open file \"" + file + "\".");
             return result;
         }
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        contents = bytes.str();
     }
     result = judge_version_file(result.current, contents);
 

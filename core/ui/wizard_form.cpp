@@ -11,8 +11,6 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "core/message_box.h"
 #include "core/settings_store.h"
@@ -20,6 +18,7 @@
 #include "widgets/ui_platform.h"
 #include "core/wizard_script.h"
 #include "platform/text_encoding.h"
+#include "platform/safe_file_write.h"
 
 TWizardForm::TWizardForm()
 {
@@ -91,10 +90,9 @@ void run_wizard(const std::string& script_path, const std::function<TWizardForm:
         return;
     }
     status_message("Loading wizard instructions from " + script_path + " ...");
-    std::ifstream in(script_path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    const wizard_script script = parse_wizard_script(decode_file_text(bytes.str()));
+    std::string bytes;
+    read_whole_file(script_path, bytes);
+    const wizard_script script = parse_wizard_script(decode_file_text(bytes));
     const int n = static_cast<int>(script.questions.size());
     if (n == 0) return;
     if (!answer && !display_is_visible()) return;  // nobody could answer it

@@ -24,7 +24,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <fstream>
 #include <stdexcept>
 
 #include "boreholedb/data_module.h"
@@ -34,6 +33,7 @@
 #include "core/ui/status_form.h"
 #include "exchange/las_import_dialog_state.h"
 #include "widgets/editor_platform.h"
+#include "platform/safe_file_write.h"
 
 namespace {
 
@@ -532,11 +532,10 @@ std::vector<std::vector<std::string>> TLASOvImportDlg::report_rows() const
 void TLASOvImportDlg::ReportBtnClick()
 {
     const QString name = QDir::current().filePath("untitled.txt");
-    std::ofstream out(name.toStdString(), std::ios::binary);
+    std::string report;
     for (const std::string& line : las_import_dialog_state::report_lines(state_->file_name, report_rows()))
-        out << line << "\r\n";
-    out.close();
-    if (!out) {
+        report += line + "\r\n";
+    if (!write_file_safely(name.toStdString(), report).empty()) {
         message_box(dialog_kind::error, "The report '" + s(name) + "' cannot be written.");
         return;
     }

@@ -17,8 +17,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "core/error_report.h"
 #include "core/general_routines.h"
@@ -126,14 +124,12 @@ void TKGLEditFrm::set_caption(const std::string& name)
 
 bool TKGLEditFrm::load(const std::string& file_name)
 {
-    std::ifstream in(file_name, std::ios::binary);
-    if (!in) {
+    std::string bytes;
+    if (!read_whole_file(file_name, bytes)) {
         show_error_screen(0, "Cannot open " + file_name);
         return false;
     }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    editor_->setPlainText(QString::fromUtf8(QByteArray::fromStdString(bytes.str())));
+    editor_->setPlainText(QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())));
     editor_->document()->setModified(false);
     return true;
 }

@@ -10,7 +10,6 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
-#include <fstream>
 
 #include "commands/ui/tree_form.h"
 #include "core/error_object.h"
@@ -21,6 +20,7 @@
 #include "plotwindow/measurement.h"
 #include "plotwindow/ui/plot_window.h"
 #include "widgets/editor_platform.h"
+#include "platform/safe_file_write.h"
 
 std::vector<std::string> TVS2DFrm::data_lines() const
 {
@@ -148,10 +148,8 @@ void TVS2DFrm::SaveDataClick()
     }
     model_.data_file_name = name;
     setWindowTitle(QString::fromStdString(name));
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out << measurement_file_text(data_lines());
-    out.close();
-    if (!out) show_error_screen(0, "Cannot write " + name);
+    if (const std::string why = write_file_safely(name, measurement_file_text(data_lines())); !why.empty())
+        show_error_screen(0, "Cannot write " + name + ": " + why);
     status_done();
 }
 

@@ -55,7 +55,9 @@ std::string make_project(const std::string& name, int free_pages = 0)
     db_connection db;
     EXPECT_TRUE(db.open(file, db_connection::open_mode::create));
     EXPECT_TRUE(db.execute(
-        "PRAGMA page_size = 4096; PRAGMA auto_vacuum = INCREMENTAL;"
+        // The new file already has its first page (the journal mode is
+        // kept there): the vacuum makes the file incremental.
+        "PRAGMA page_size = 4096; PRAGMA auto_vacuum = INCREMENTAL; VACUUM;"
         "CREATE TABLE Location (BhId INTEGER PRIMARY KEY, Name TEXT NOT NULL UNIQUE, Easting REAL, Northing REAL, "
         "Elevation REAL, TotalDepth REAL, Enabled BOOLEAN DEFAULT 1, NeedXYZCalc BOOLEAN DEFAULT 0);"
         "CREATE TABLE LithType (LithTypeId INTEGER PRIMARY KEY, Name TEXT);"

@@ -504,7 +504,7 @@ TEST(DictionaryFiles, ACopyThatFailsLeavesNoTableXmlForAnotherStartToTrust)
     EXPECT_THROW(copy_missing_dictionary_files(), std::exception);
     EXPECT_FALSE(fs::exists(user_folder + "Table.xml"));
     for (const auto& entry : fs::directory_iterator(user_folder))
-        EXPECT_EQ(entry.path().string().find(".copy"), std::string::npos) << entry.path();
+        EXPECT_NE(entry.path().filename().string().front(), '.') << "a copy's temporary is left: " << entry.path();
     fs::copy_file(source / "FieldType.xml", installed / "FieldType.xml");
     copy_missing_dictionary_files();
     for (const char* name : {"Table.xml", "Field.xml", "FieldType.xml", "Key.xml", "datapacket.dtd"})

@@ -247,6 +247,13 @@ TEST_F(Maintenance, BackupsAreNumberedInTheBackupFolder)
 struct Restore : Maintenance {
     // Backups 000 to 012 of Proj (012 holds one borehole), and backups of
     // other projects beside them.
+    // A copy of the open project's file with every commit in it: the
+    // write-ahead log is moved into the file before the file is copied.
+    void copy_open_database(const std::string& to)
+    {
+        ASSERT_TRUE(dm->connection().execute("PRAGMA wal_checkpoint(TRUNCATE)")) << dm->connection().last_error();
+        fs::copy_file(database(), to);
+    }
     void make_backups()
     {
         add_boreholes();
@@ -255,13 +262,13 @@ struct Restore : Maintenance {
         for (int n = 0; n < 12; ++n) {
             char number[8];
             std::snprintf(number, sizeof number, "%03d", n);
-            fs::copy_file(database(), backup(number));
+            copy_open_database(backup(number));
         }
         sql("DELETE FROM Location WHERE BhId = 2");
-        fs::copy_file(database(), backup("012"));
+        copy_open_database(backup("012"));
         sql("INSERT INTO Location (BhId, Name) VALUES (7, 'Golf'), (8, 'Hotel')");
         for (const std::string& other : {std::string("/Other000.sqlite"), "/" + stem() + "X013.sqlite"})
-            fs::copy_file(database(), backups + other);
+            copy_open_database(backups + other);
         make();
     }
 };

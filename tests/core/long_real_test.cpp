@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -63,6 +64,56 @@ TEST(LongReal, AgreesWithPrintfAndReadsBack)
         ASSERT_LE(std::fabs(back - value), std::fabs(value) * 1e-14) << ours;
     }
     std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+// The writer for many numbers gives format_long_real's bytes: hand-worked
+// texts (signs, zeros, the null value, the ends of the double range,
+// subnormals, carries into the exponent, exact halves at the fifteenth
+// digit, which go to the even digit), not-finite values, and doubles of
+// every exponent from random bit patterns.
+TEST(LongReal, WriterOfManyNumbersGivesTheSameBytes)
+{
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0.0, " 0.00000000000000E+0000"},
+        {-0.0, "-0.00000000000000E+0000"},
+        {-1e27, "-1.00000000000000E+0027"},
+        {1.0 / 3.0, " 3.33333333333333E-0001"},
+        {-2.0 / 3.0, "-6.66666666666667E-0001"},
+        {9.9999999999999996, " 1.00000000000000E+0001"},
+        {999999999999999.5, " 1.00000000000000E+0015"},
+        {1234567890123455.0, " 1.23456789012346E+0015"},
+        {1234567890123465.0, " 1.23456789012346E+0015"},
+        {1000000000000005.0, " 1.00000000000000E+0015"},
+        {1000000000000015.0, " 1.00000000000002E+0015"},
+        {0.1, " 1.00000000000000E-0001"},
+        {1.7976931348623157e308, " 1.79769313486232E+0308"},
+        {-2.2250738585072014e-308, "-2.22507385850720E-0308"},
+        {4.9406564584124654e-324, " 4.94065645841247E-0324"},
+        {1e-310, " 9.99999999999997E-0311"},
+        {123.456, " 1.23456000000000E+0002"},
+        {-7.0, "-7.00000000000000E+0000"},
+    };
+    char buf[long_real_width + 8];
+    for (const auto& c : cases) {
+        const std::string written(buf, write_long_real(buf, c.value));
+        EXPECT_EQ(written, c.text) << c.value;
+        EXPECT_EQ(written, format_long_real(c.value)) << c.value;
+    }
+    for (const double value : {std::nan(""), HUGE_VAL, -HUGE_VAL})
+        EXPECT_EQ(std::string(buf, write_long_real(buf, value)), format_long_real(value));
+
+    std::mt19937_64 random(114);
+    for (int i = 0; i < 200000; ++i) {
+        const uint64_t bits = random();
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        char* end = write_long_real(buf, value);
+        ASSERT_EQ(end - buf, static_cast<std::ptrdiff_t>(long_real_width)) << value;
+        ASSERT_EQ(std::string(buf, end), format_long_real(value)) << value;
+    }
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <regex>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,6 +91,46 @@ TEST_F(StatusMonitor, StatesAndTheirTextsAndACancelThatProgressKeeps)
     status_progress(0.3);
     EXPECT_EQ(monitor.GetState(), TStatusState::running);
     EXPECT_FALSE(status_aborted());
+}
+
+TEST_F(StatusMonitor, AWorkerThreadShowsAndPumpsNothingAndReadsItsOwnCancel)
+{
+    status_message("caller");
+    status_progress(0.25);
+    const int pumps = g_pumps;
+    std::atomic<bool> cancel{false};
+    bool seen_before = true, seen_after = false;
+    std::thread worker([&] {
+        status_worker_scope quiet(&cancel);
+        status_message("worker");
+        status_progress(0.75);
+        status_done();
+        seen_before = status_aborted();
+        cancel = true;
+        seen_after = status_aborted();
+    });
+    worker.join();
+    EXPECT_EQ(panel.text, "caller");
+    EXPECT_EQ(gauge.value, 25);
+    EXPECT_EQ(monitor.GetState(), TStatusState::running);
+    EXPECT_EQ(g_pumps, pumps);
+    EXPECT_FALSE(seen_before);
+    EXPECT_TRUE(seen_after);
+    // The caller's own Cancel is the monitor's, not the worker's flag; and
+    // the scope ends with its thread's life, nested scopes included.
+    EXPECT_FALSE(status_aborted());
+    {
+        status_worker_scope outer;
+        {
+            status_worker_scope inner(&cancel);
+            EXPECT_TRUE(status_aborted());
+        }
+        EXPECT_FALSE(status_aborted());
+        status_message("hidden");
+    }
+    EXPECT_EQ(panel.text, "caller");
+    status_message("shown");
+    EXPECT_EQ(panel.text, "shown");
 }
 
 TEST(StatusWithoutMonitor, RoutinesOnlyLog)

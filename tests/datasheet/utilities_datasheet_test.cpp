@@ -2,11 +2,13 @@
 // frame, and the layout, growth, selection and insert-rows routines.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "commands/program_routines.h"
 #include "core/global_obj.h"
 #include "core/ini_store.h"
+#include "core/number_text.h"
 #include "core/settings_store.h"
 #include "datasheet/routine_ids.h"
 #include "datasheet/grid_dialog_forms.h"
@@ -78,6 +80,51 @@ TEST_F(UtilitiesDatasheet, GrowAddsAThousandRowsAndRenumbers)
     EXPECT_EQ(g.Tag, 1);
     ASSERT_FALSE(status.lines.empty());
     EXPECT_EQ(status.lines[0], "Number of rows increased to 1,180");
+}
+
+TEST_F(UtilitiesDatasheet, GrowthsShowTheNumbersOfEveryRowRenumbered)
+{
+    // What a growth showed when it numbered every row again: the sheet
+    // that only numbers what changed must show the same column 0 after
+    // every step, whatever was written, dropped or regrouped between
+    // growths.
+    const auto renumber_every_row = [](datasheet_grid& g) {
+        g.SetRowCount(g.RowCount() + 1000);
+        for (int r = 1; r < g.RowCount(); ++r) g.SetCell(0, r, int_to_text_grouped(r));
+    };
+    const locale_separators saved_separators = current_locale_separators();
+    struct growth_step {
+        const char* what;
+        std::function<void(datasheet_grid&)> change;
+    };
+    const growth_step steps[] = {
+        {"first growth of a new sheet", [](datasheet_grid&) {}},
+        {"second growth", [](datasheet_grid&) {}},
+        {"a row number typed over", [](datasheet_grid& g) { g.SetCell(0, 50, "x"); }},
+        {"a number moved in with the row", [](datasheet_grid& g) { g.SetCell(0, 1500, std::string("7")); }},
+        {"rows dropped and grown back", [](datasheet_grid& g) { g.SetRowCount(1200); }},
+        {"the locale's separator changed",
+         [](datasheet_grid&) { set_locale_separators({",", "."}); }},
+        {"the title of the number column written", [](datasheet_grid& g) { g.SetCell(0, 0, "Row#"); }},
+        {"every column dropped and put back", [](datasheet_grid& g) { g.SetColCount(0); g.SetColCount(3); }},
+        {"a plain growth after all that", [](datasheet_grid&) {}},
+    };
+    datasheet_grid ours;
+    new_datasheet(ours, 0);
+    datasheet_grid reference = ours;
+    for (const growth_step& step : steps) {
+        step.change(ours);
+        step.change(reference);
+        grow_datasheet_rows(ours);
+        renumber_every_row(reference);
+        ASSERT_EQ(ours.RowCount(), reference.RowCount()) << step.what;
+        int differing = 0;
+        for (int r = 0; r < ours.RowCount(); ++r) differing += ours.Cell(0, r) != reference.Cell(0, r);
+        EXPECT_EQ(differing, 0) << step.what;
+    }
+    EXPECT_EQ(ours.Cell(0, 3199), "3.199");
+    EXPECT_EQ(ours.Cell(0, 50), "50");
+    set_locale_separators(saved_separators);
 }
 
 TEST_F(UtilitiesDatasheet, LayoutsSetTitlesLettersWidthsAndClearTheData)

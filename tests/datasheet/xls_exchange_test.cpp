@@ -3,6 +3,10 @@
 // (.xls) read into the sheet as those readers see them.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+
 #include "core/globals.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
@@ -290,6 +294,35 @@ TEST_F(XlsExchange, MissingWorkbookAndSheetBeyondTheCount)
     }
     EXPECT_EQ(grid.Cell(1, 1), "");
     EXPECT_EQ(grid.Tag, 0);
+}
+
+// A workbook that cannot be written whole (files may grow no further than
+// 4096 bytes) leaves the old workbook as it was and no temporary beside
+// it, and the failure names the workbook.
+TEST_F(XlsExchange, AWorkbookThatFailsKeepsTheOldOne)
+{
+    const std::string own = folder + "/kept";
+    std::filesystem::create_directories(own);
+    const std::string file = own + "/kept.xlsx";
+    ASSERT_EQ(xls_object::write_workbook(file, {{"old"}}), "");
+    const std::string old = test_env::read_file(file);
+    std::vector<std::vector<std::string>> block(2000, std::vector<std::string>(8));
+    for (size_t r = 0; r < block.size(); ++r)
+        for (size_t c = 0; c < 8; ++c) block[r][c] = "cell " + std::to_string(r * 8 + c);
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string failure = xls_object::write_workbook(file, block);
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previous_handler);
+    EXPECT_NE(failure.find("The workbook " + file + " could not be"), std::string::npos) << failure;
+    EXPECT_EQ(test_env::read_file(file), old);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(own)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"kept.xlsx"});
 }
 
 } // namespace

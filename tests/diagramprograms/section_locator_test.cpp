@@ -34,7 +34,7 @@ struct SectionLocator : e2_test::E2Fixture {
         test_env::write_file(project_folder() + "/xy.tab",
                              "X\tY\n10\t20\tfirst\n-1e27\t5\n7\n30\t40\n50\t60\tlast\n");
         test_env::write_file(project_folder() + "/pairs.tab",
-                             "X1\tY1\tX2\tY2\n0\t0\t100\t0\tone\n5\tx\t6\t7\n100\t0\t100\t50\n");
+                             "X1\tY1\tX2\tY2\n0\t0\t100\t0\tone\n5\t\t6\t7\n100\t0\t100\t50\n");
         settings_store->write_string("TABLES", "XY_TABLE", "xy.tab");
         settings_store->write_string("TABLES", "XY_PAIR_TABLE", project_folder() + "/pairs.tab");
         // What an earlier run left.
@@ -92,12 +92,17 @@ TEST_F(SectionLocator, EachStyleFillsItsStoreInEachMode)
     EXPECT_TRUE(messages->texts().empty()) << messages->texts()[0];
 }
 
-TEST_F(SectionLocator, AllUnreadableLinesLeaveTheTableEmpty)
+TEST_F(SectionLocator, ATableWithAFieldThatIsNoNumberIsRefusedNamingIt)
 {
-    test_env::write_file(project_folder() + "/xy.tab", "X\tY\nnorth\teast\n");
+    // The title line is passed over; the word below it is no coordinate.
+    const std::string file = project_folder() + "/xy.tab";
+    test_env::write_file(file, "X\tY\nnorth\teast\n");
     settings_store->write_integer("FENCELOC", "STYLE", 3);
-    EXPECT_TRUE(locate_section_lines(2, false, false, true, 0, 0, 1, 1));
-    EXPECT_TRUE(sections().empty());
+    EXPECT_FALSE(locate_section_lines(2, false, false, true, 0, 0, 1, 1));
+    EXPECT_EQ(sections(), old_sections) << "the table keeps its rows";
+    ASSERT_EQ(messages->texts().size(), 1u);
+    EXPECT_EQ(messages->texts()[0], "Error: Line 2 of \"" + file + "\": field 1 \"north\" is not a number.");
+    messages->messages.clear();
 }
 
 TEST_F(SectionLocator, TheMapIsHandedTheCallAndItsAnswerIsTheResult)

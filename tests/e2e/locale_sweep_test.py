@@ -2,32 +2,78 @@
 LC_ALL=C and once under de_DE.UTF-8, each in a fresh home, writing the
 file kinds the suite writes: grids of every export format, a solid
 export, datasheet text (QU2TXT with and without comma removal), exchange
-text, point exports, plots, DXF, scenes, a shapefile and the settings file
-itself. Every
-output is equal byte for byte between the two runs once the run's home
-folder is written the same in both. The runs also read the installed
-tables (the land-grid table drawn by SECTION_MAP, the symbol range and
-weighting tables through their commands' outputs), so the same bytes
-show they read the same values under both locales.
+text, point exports, the I-Data and P-Data reports, plots, DXF, scenes, a
+shapefile and the settings file itself. Every output is equal byte for
+byte between the two runs once the run's home folder is written the same
+in both. The runs also read installed tables: the land-grid table drawn
+by SECTION_MAP and the menu definitions (Tables/menus.txt), whose
+defaults the settings file holds, so the same bytes show they read the
+same values under both locales. The other installed tables that hold
+numbers are read under both locales by the tests of their readers:
 
-A file whose format records the locale or the time on purpose would be
-listed in TIME_OR_LOCALE_FILES; the workbooks (.xlsx carry the time they
-were made) are left out of the run for that reason. The texts that a
-drawing shows a person (the acreage labels of SECTION_MAP, "(640,0)"
-under German settings, and the axis labels of a profile's border, which
-its DXF drawing and its scene carry as their texts) follow the locale on
-purpose, so the sweep draws without them."""
+    Samples/xy.tab, x1y1x2y2.tab, polygon.tab, color_fill.tab
+        xy_object, xy_pair_object, polystream_object,
+        load_colour_fill_table (tests/plotfile/xy_readers_test.cpp)
+    Samples/custom_*_scale.tab   bargraph_scaling_table (striplogs)
+    Samples/borehole_survey.tab  read_survey_file (striplogs)
+    Samples/contours.tab, Tables/contours.tab
+                                 parse_contour_line_table (gridtools)
+    Samples/symbol_range.tab     read_symbol_range_table (diagrams)
+    Samples/idwtb_sectors.tab, Tables/idwtb_sectors.tab
+                                 read_idwtb_table (gridding)
+    Samples/land_grid.tab        read_land_table (hydrosurvey)
+    Samples/lithology_types.tab  TdmLoad.ImportTypesFromTab (exchange)
+    Tables/geo_time.txt          parse_geo_time_table (toolbox)
+    Tables/unit_conversions.tab  read_conversion_category (toolbox; read
+                                 without the locale, checked against
+                                 GNU units)
+
+The index tables, colour names, DLG attributes, well status symbols,
+keyword files, Template.Dat and Orvane.Err hold whole numbers alone
+(colours, symbols, codes), which read the same in every locale.
+
+The reports that rewrite one fixed file of the project folder (the
+grid, solid model, track and datasheet-column statistics, the
+volumetric report and kriging's variogram report in Untitled.Txt, the
+trend surface report in TRENDREP.TXT, the expense report in report.txt, the
+2D reserves and pit extraction reports in the user folder's Untitled.Txt) are made by runs of their own. The
+statistics reports and CLUSTER's dissimilarities are texts a person reads
+and write their numbers with the locale's separators on purpose, so they
+are listed in TIME_OR_LOCALE_FILES and compared number by number with
+the separators swapped; the expense report is equal byte for byte. The workbooks (.xlsx carry the time they were
+made) are left out of the run. The texts that a drawing shows a person
+(the acreage labels of SECTION_MAP, "(640,0)" under German settings, and
+the axis labels of a profile's border, which its DXF drawing and its scene
+carry as their texts) follow the locale on purpose, so the sweep draws
+without them."""
 import os
+import re
 import unittest
 
 from grid_map_test import write_grid
+from solidtools_test import write_model
+import pit_test
 from ov_run import FIXTURE_PROJECT, ProgramRun, require_locale
 
 # Grid export formats (GRID_EXPORT FORMAT): ESRI ASCII, Surfer ASCII and
 # binary, DXF, GXF, XYZ text and the other formats the command writes.
 GRID_FORMATS = (3, 4, 11, 12, 16, 20, 21, 24, 25, 26, 29, 37)
-# Outputs that differ between runs by design (none so far).
-TIME_OR_LOCALE_FILES = set()
+# Outputs that differ between runs by design: the statistics reports are
+# texts a person reads, written with the locale's decimal and thousand
+# separators as their commands lay them out (grid, solid model and track
+# statistics, the univariate statistics of a datasheet column, the
+# volumetric reports of EZ_VOLUME and RESERVES_2D, the pit extraction's
+# report, kriging's automatic variogram report, the trend surface report
+# and the dissimilarities of CLUSTER). They are compared number by number
+# with the separators swapped instead.
+TIME_OR_LOCALE_FILES = {"report/grid_stats.txt", "report/solid_stats.txt", "report/idata_stats.txt",
+                        "report/pdata_stats.txt", "report/univariate.txt", "report/volume.txt",
+                        "report/pit.txt", "report/reserves.txt", "report/variogram.txt", "report/trend.txt",
+                        "out/cluster.txt"}
+# The triangulation under EZ_VOLUME raises every point by a random step of
+# at most a 100,000th of the thickness range, drawn afresh in each run, so
+# its volumes agree to that part only.
+RANDOM_STEP_FILES = {"report/volume.txt": 1e-4}
 # What the program keeps of its own run rather than writes for the user.
 RUN_FILES = {"OV2006_Log.txt", "Version.txt", "MenuItems.tmp"}
 
@@ -94,9 +140,123 @@ def sweep_commands(folder):
               "DEFINE: VSD_TO_VS3D INPUT_FILE " + out("profile.vs6"), "DEFINE: VS2D_TO_VS3D FLOAT T",
               "DEFINE: VS2D_TO_VS3D ELEVATION 100.5", "DEFINE: GENERAL 3D_OUTPUT " + out("plot3d.xml"),
               "EXECUTE: VS2D_VS3D"]
+    # The I-Data and P-Data reports: point lists that other programs read.
+    for kind in ("IDATA", "PDATA"):
+        section = kind + "_EXPORT"
+        lines += ["DEFINE: %s TRACK 1" % section, "DEFINE: %s DECIMALS 3" % section,
+                  "DEFINE: %s EDIT_FILE F" % section, "DEFINE: %s OUTPUT_TYPE 2" % section,
+                  "DEFINE: %s DELIMITER 9" % section, "DEFINE: %s INCLUDE_TITLES T" % section,
+                  "DEFINE: %s REPORT_NAME %s" % (section, out(kind.lower() + ".txt")), "EXECUTE: " + section]
+    # The dissimilarities of the samples' two value columns.
+    lines += ["DATASHEET: " + out("samples.atd"), "DEFINE: CLUSTER ID_COLUMN 1", "DEFINE: CLUSTER START_COLUMN 2",
+              "DEFINE: CLUSTER END_COLUMN 3", "DEFINE: CLUSTER OUTPUT_FILE " + out("cluster.txt"), "EXECUTE: CLUSTER"]
     # Settings of every kind of number, written back into the settings file.
     lines += ["DEFINE: GRID_EXPORT DXF_SKIRT_ELEVATION -0.125"]
     return lines
+
+
+def report_runs(folder):
+    """The reports that each run writes to one fixed file of the project
+    folder ("Untitled.Txt", "report.txt"): report name -> the lines of a run
+    of its own on the project the sweep made, and the file's name (in any
+    case)."""
+    out = lambda name: os.path.join(folder, name)
+    univariate = ["DEFINE: UNIVARIATE MIN_FILTER F", "DEFINE: UNIVARIATE MAX_FILTER F"]
+    return {
+        "grid_stats.txt": (["DEFINE: GRID_STATS INPUT_FILE " + out("nodes.grd"),
+                            "DEFINE: GRID_STATS COMPUTE_DEVIATION T", "DEFINE: GRID_STATS DIRECTIONAL_ANALYSES T",
+                            "EXECUTE: GRID_STATS"], "untitled.txt"),
+        "solid_stats.txt": (["DEFINE: MODSTATS INPUT_FILE " + out("stats.mod"), "DEFINE: MODSTATS OUTPUT_PERCENT T",
+                             "DEFINE: MODSTATS CONVERSION_FACTOR 2.5", "EXECUTE: SOLID_STATS"], "untitled.txt"),
+        "idata_stats.txt": (univariate + ["DEFINE: IDATA_STATS TRACK 1", "DEFINE: IDATA_STATS PRIMARY_TITLE Copper",
+                                          "DEFINE: IDATA_STATS SECONDARY_TITLE", "EXECUTE: IDATA_STATS"],
+                            "untitled.txt"),
+        "pdata_stats.txt": (univariate + ["DEFINE: PDATA_STATS TRACK 1", "DEFINE: PDATA_STATS PRIMARY_TITLE Gamma",
+                                          "DEFINE: PDATA_STATS SECONDARY_TITLE", "EXECUTE: PDATA_STATS"],
+                            "untitled.txt"),
+        "univariate.txt": (["DATASHEET: " + out("samples.atd"), "DEFINE: UNIVARIATE INPUT_COLUMN 2"] + univariate +
+                           ["DEFINE: IDATA_STATS PRIMARY_TITLE Samples", "DEFINE: IDATA_STATS SECONDARY_TITLE",
+                            "EXECUTE: UNIVARIATE"], "untitled.txt"),
+        "expenses.txt": (["DATASHEET: " + out("expenses.atd"), "EXECUTE: EXPENSES"], "report.txt"),
+        "pit.txt": (["DEFINE: GRIDMAP CREATE_DIAGRAM F", "DEFINE: GENERIC_BLOCK_DIAGRAM INCLUDE_BLOCK_DIAGRAM F",
+                     "DEFINE: EXTRACT INPUT_GRID " + out("ground.grd"), "DEFINE: EXTRACT INPUT_MODEL " + out("grades.mod"),
+                     "DEFINE: EXTRACT OUTPUT_GRID " + out("pit.grd"), "DEFINE: EXTRACT OUTPUT_MODEL " + out("pit.mod"),
+                     "DEFINE: EXTRACT THRESHOLD_MIN 1.5", "DEFINE: EXTRACT THRESHOLD_MAX 10",
+                     "DEFINE: EXTRACT DENSITY 2.25", "DEFINE: EXTRACT TARGET_NAME Ore", "DEFINE: EXTRACT PIT_NAME Pit",
+                     "DEFINE: EXTRACT LENGTH_UNITS Meters", "DEFINE: EXTRACT MASS_UNITS Tonnes",
+                     "DEFINE: EXTRACT MAX_DEPTH_FILTER F", "DEFINE: EXTRACT MAX_SLOPE -42.5",
+                     "DEFINE: EXTRACT ADD_BENCHES F", "DEFINE: EXTRACT ADD_BUFFER F", "DEFINE: EXTRACT OPTIMIZE F",
+                     "EXECUTE: EXTRACT_SOLID"], "user:untitled.txt"),
+        "reserves.txt": (["DATASHEET: " + out("reserves.atd"), "DEFINE: DECLUSTER DECLUSTER F",
+                          "DEFINE: PROJECT HARDWIRE_DIMENSIONS F", "DEFINE: PROJECT CONFIRM_DIMENSIONS F",
+                          "DEFINE: GRIDSIZE DIMENSIONING_METHOD 2", "DEFINE: GRIDSIZE NODE_DENSITY 5",
+                          # Multiple linear regression, directional, with its
+                          # rosette report beside the grid (reserves.txt).
+                          "DEFINE: GRIDDING METHOD 9", "DEFINE: MLR DIRECTIONAL T", "DEFINE: MLR ANISOTROPY_FACTOR 2",
+                          "DEFINE: MLR ROSETTE_REPORT T", "DEFINE: GRIDMAP CREATE_DIAGRAM F",
+                          "DEFINE: RES2D X_COLUMN 1", "DEFINE: RES2D Y_COLUMN 2", "DEFINE: RES2D THICKNESS_COLUMN 3",
+                          "DEFINE: RES2D OVERBURDEN_COLUMN 4", "DEFINE: RES2D A_COLUMN 5"] +
+                         ["DEFINE: RES2D %s F" % key for key in (
+                             "STRIPPING_FILTER", "FILTER_A", "FILTER_B", "FILTER_C", "FILTER_D", "FILTER_E",
+                             "POLYCLIP", "DISTANCE_FILTER", "DISTANCE_REPORT", "DENSITY_CONVERSION")] +
+                         ["DEFINE: RES2D THICKNESS_FILTER T", "DEFINE: RES2D THICKNESS_CUTOFF 2.5",
+                          "DEFINE: RES2D VERBOSE_REPORT T", "DEFINE: RES2D CREATE_REPORT T",
+                          "DEFINE: RES2D GRID_NAME " + out("reserves.grd"), "DEFINE: RES2D DECIMALS 2",
+                          "DEFINE: RES2D LENGTH_UNITS Feet", "DEFINE: RES2D MASS_UNITS Tons",
+                          "DEFINE: RES2D DENSITY_FACTOR 2.5", "EXECUTE: RESERVES_2D"], "user:untitled.txt"),
+        "variogram.txt": (["DATASHEET: " + out("thickness.atd"), "DEFINE: MAP X_COLUMN 1", "DEFINE: MAP Y_COLUMN 2",
+                           "DEFINE: MAP Z_COLUMN 3", "DEFINE: GRIDMAP CREATE_NEW_GRID T",
+                           "DEFINE: GRIDMAP NEW_GRID_NAME " + out("kriged.grd"), "DEFINE: GRIDMAP DATAGRID_BASED T",
+                           "DEFINE: GRIDMAP CREATE_DIAGRAM F", "DEFINE: GRIDDING METHOD 5",
+                           "DEFINE: KRIG AUTOMATIC 1", "DEFINE: KRIG AUTOMATIC_REPORT T",
+                           "DEFINE: DECLUSTER DECLUSTER F", "DEFINE: PROJECT HARDWIRE_DIMENSIONS F",
+                           "DEFINE: PROJECT CONFIRM_DIMENSIONS F", "DEFINE: GRIDSIZE DIMENSIONING_METHOD 2",
+                           "DEFINE: GRIDSIZE NODE_DENSITY 5", "EXECUTE: GRIDMAP"], "untitled.txt"),
+        "trend.txt": (["DATASHEET: " + out("surface.atd"), "DEFINE: TRENDREP X_COLUMN 1",
+                       "DEFINE: TRENDREP Y_COLUMN 2", "DEFINE: TRENDREP Z_COLUMN 3", "DEFINE: DECLUSTER DECLUSTER F",
+                       "EXECUTE: TREND_REPORT"], "trendrep.txt"),
+        "volume.txt": (["DATASHEET: " + out("thickness.atd"), "DEFINE: EZVOLUME X_COLUMN 1",
+                        "DEFINE: EZVOLUME Y_COLUMN 2", "DEFINE: EZVOLUME THICKNESS_COLUMN 3",
+                        "DEFINE: EZVOLUME DENSITY_FACTOR 2.5", "DEFINE: EZVOLUME FILTER F",
+                        "DEFINE: DECLUSTER DECLUSTER F", "EXECUTE: EZ_VOLUME"], "untitled.txt"),
+    }
+
+
+def write_report_sheets(folder):
+    """The datasheets of the reports: whole numbers, which a person types
+    the same in every locale (the sweep's note on typed cells)."""
+    with open(os.path.join(folder, "samples.atd"), "w", newline="") as f:
+        f.write("".join("S-%d\t%d\t%d\r\n" % (i, (i * 37) % 101 - 20, 1000 + 7 * i) for i in range(1, 40)))
+    with open(os.path.join(folder, "expenses.atd"), "w", newline="") as f:
+        f.write("1\t12\tOV-Travel\tY\r\n2\t1234\tOV-TRAVEL\tN\r\n3\t7\tRR-Repairs\tY\r\n4\t5\tOther\tY\r\n")
+    with open(os.path.join(folder, "reserves.atd"), "w", newline="") as f:
+        f.write("".join("%d\t%d\t%d\t%d\t%d\r\n" % (10 * i, 10 * j, 1 + i + j, 2 * i, 10 * j)
+                        for i in range(4) for j in range(3)))
+    with open(os.path.join(folder, "surface.atd"), "w", newline="") as f:
+        f.write("".join("%d\t%d\t%d\r\n" % (25 * i, 20 * j, 100 + 3 * i - 2 * j + (i * i * j) % 5)
+                        for i in range(8) for j in range(7)))
+    with open(os.path.join(folder, "thickness.atd"), "w", newline="") as f:
+        f.write("".join("%d\t%d\t%d\r\n" % (x, y, 3 + (x * y) % 7) for x in (0, 40, 90, 150) for y in (0, 70, 130)))
+
+
+# The numbers of a text: digits with separators between them.
+NUMBER = re.compile(rb"\d+(?:[.,]\d+)*")
+SWAP_SEPARATORS = bytes.maketrans(b".,", b",.")
+
+
+def same_but_separators(plain, german, tolerance=0.0):
+    """True when the two texts are the same but for numbers that the German
+    one writes with the separators swapped ("1,234.5" and "1.234,5"); with a
+    tolerance, numbers may differ by that part of their size."""
+    if NUMBER.split(plain) != NUMBER.split(german):
+        return False
+    for a, b in zip(NUMBER.findall(plain), NUMBER.findall(german)):
+        if a == b or a.translate(SWAP_SEPARATORS) == b:
+            continue
+        x, y = float(a.replace(b",", b"")), float(b.translate(SWAP_SEPARATORS).replace(b",", b""))
+        if abs(x - y) > tolerance * abs(x):
+            return False
+    return True
 
 
 class LocaleSweep(unittest.TestCase):
@@ -116,6 +276,15 @@ class LocaleSweep(unittest.TestCase):
                     for i in range(3)])
         write_grid(os.path.join(folder, "surface.grd"), 0.0, 0.0, 10.0,
                    [[100.5 + 7 * i + 3.25 * j * j for j in range(5)] for i in range(5)])
+        write_report_sheets(folder)
+        # A ground surface over a model of grades for the pit's extraction.
+        write_grid(os.path.join(folder, "ground.grd"), pit_test.X0, pit_test.Y0, pit_test.DX,
+                   [[pit_test.ground(i, j) for j in range(pit_test.NY)] for i in range(pit_test.NX)])
+        pit_test.write_model(os.path.join(folder, "grades.mod"))
+        # A solid model of fractional values, one of them null.
+        values = {(i, j, k): 1.5 * i + 0.25 * j + 1000.125 * k for i in range(3) for j in range(2) for k in range(2)}
+        values[(2, 1, 1)] = -1e27
+        write_model(os.path.join(folder, "stats.mod"), (100.5, 200.25, 50), (10.5, 10, 2.5), (3, 2, 2), values)
         with open(os.path.join(folder, "sheet.atd"), "w", newline="") as f:
             # Cells as a user's datasheet holds them: numbers with decimal
             # points and text with commas. (A cell "2,5" means 2.5 to a
@@ -129,6 +298,26 @@ class LocaleSweep(unittest.TestCase):
         self.assertEqual(rc, 0, out + log[-3000:].encode())
         home = run.home.encode()
         files = {}
+        project = os.path.join(runs, "fixture")
+        for name, (lines, report) in report_runs(folder).items():
+            # The user folder's reports are taken out of it, so that only
+            # the report's own entry holds them.
+            where = run.user_folder if report.startswith("user:") else project
+            report = report.split(":")[-1]
+            for old in os.listdir(where):
+                if old.lower() == report:
+                    os.remove(os.path.join(where, old))
+            command_file = os.path.join(runs, name.replace(".txt", ".kcl"))
+            rc, out, report_log = run.run_command_file(command_file, "\n".join(["PROJECT: fixture"] + lines +
+                                                                             ["EXIT:", ""]))
+            self.assertEqual(rc, 0, out + report_log[-3000:].encode())
+            log += report_log
+            written = [n for n in os.listdir(where) if n.lower() == report]
+            self.assertEqual(len(written), 1, "%s: %s" % (name, report_log[-2000:]))
+            with open(os.path.join(where, written[0]), "rb") as f:
+                files["report/" + name] = f.read().replace(home, b"<HOME>")
+            if where == run.user_folder:
+                os.remove(os.path.join(where, written[0]))
         for base, label in ((folder, "out/"), (run.user_folder, "user/")):
             for name in sorted(os.listdir(base)):
                 path = os.path.join(base, name)
@@ -149,7 +338,8 @@ class LocaleSweep(unittest.TestCase):
                 "out/lith.txt", "out/strat.txt", "out/exchange.txt", "out/profile.vs6", "out/sections.vs6",
                 "out/sheet_tab.txt", "out/sheet_comma.txt", "out/fence.xml", "out/profile.dxf",
                 "out/plot3d.xml", "out/contacts.shp", "out/contacts.shx", "out/contacts.dbf",
-                "user/MenuSettings.ini"]:
+                "out/idata.txt", "out/pdata.txt", "report/expenses.txt",
+                "user/MenuSettings.ini"] + sorted(TIME_OR_LOCALE_FILES):
             self.assertIn(name, plain, sorted(plain))
         self.assertEqual(sorted(plain), sorted(german))
         differing = [name for name in sorted(plain)
@@ -161,6 +351,30 @@ class LocaleSweep(unittest.TestCase):
             details.append("%s at byte %d: C %r / de_DE %r" % (name, at, a[max(0, at - 40):at + 40],
                                                                 b[max(0, at - 40):at + 40]))
         self.assertEqual(differing, [], "\n".join(details))
+        # The reports that follow the locale hold the same numbers, each
+        # with the German separators where they have any.
+        for name in sorted(TIME_OR_LOCALE_FILES):
+            # A file listed here that no longer differs belongs with the others.
+            self.assertNotEqual(plain[name], german[name], name)
+            self.assertTrue(same_but_separators(plain[name], german[name], RANDOM_STEP_FILES.get(name, 0.0)),
+                            "%s\nC:\n%s\nde_DE:\n%s" % (name, plain[name].decode("utf-8", "replace"),
+                                                        german[name].decode("utf-8", "replace")))
+        self.assertIn(b"Grid Model Statistics", plain["report/grid_stats.txt"])
+        self.assertIn(b"Univariate Statistics:", plain["report/univariate.txt"])
+        self.assertIn(b"   OV-TRAVEL", plain["report/expenses.txt"])
+        self.assertIn(b"1246.00", plain["report/expenses.txt"])
+        self.assertIn(b"Volumetric Report:", plain["report/volume.txt"])
+        self.assertIn(b"Best Variogram = ", plain["report/variogram.txt"])
+        self.assertIn(b"Trend Surface Analysis Report", plain["report/trend.txt"])
+        self.assertIn(b"Tonnes", plain["report/pit.txt"])
+        self.assertIn(b"Orvane 2D Volumetric Report", plain["report/reserves.txt"])
+        self.assertIn(b"Cubic Feet", plain["report/reserves.txt"])
+        self.assertGreater(plain["out/reserves.txt"].count(b"\r\n"), 18)  # the rosettes of the nodes
+        self.assertIn("out/pit.grd", plain)
+        self.assertIn(b"Maximum node value ..................... 1.003,125", german["report/solid_stats.txt"])
+        # The track reports hold their values.
+        self.assertGreater(plain["out/idata.txt"].count(b"\r\n"), 2)
+        self.assertGreater(plain["out/pdata.txt"].count(b"\r\n"), 2)
         # The settings file keeps the reals of the command file in the file
         # form, so a file written under one locale reads the same under
         # the other.

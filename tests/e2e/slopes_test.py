@@ -184,8 +184,9 @@ class SlopeCommands(unittest.TestCase):
             self.assertLessEqual(out[1][0], -9.99999e26)
             self.assertAlmostEqual(out[1][1], 10 * (1 - f) + 60 * f, places=9)
         # The slide show of the frames' pictures follows; this run drew no
-        # maps, so it stops at the first picture.
-        self.assertIn("Unable to locate " + os.path.join(frames, "m_001.jpg"), log)
+        # maps, so it stops at the first picture, named in lower case as
+        # the slide show names its pictures.
+        self.assertIn("Unable to locate " + os.path.join(frames, "m_001.jpg").lower(), log)
 
 
 if __name__ == "__main__":

@@ -2,9 +2,11 @@
 
 #include <QImage>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <sys/resource.h>
 
 #include "core/error_object.h"
 #include "core/globals.h"
@@ -297,6 +299,41 @@ TEST_F(BhFiles, BlocksRowsAndTheirLogEntries)
     EXPECT_EQ(log, expected);
 }
 
+TEST_F(BhFiles, LongElogBlocksKeepTheOrderAndKeysOfOneRowAtATime)
+{
+    // 230 rows of two value columns (more than two statements' worth of
+    // point rows), one blank and one bad field among them, then a short
+    // block in a second file: every row in reading order, the keys one
+    // after the other across both files.
+    write("pdata_column_titles.txt", "Gamma\r\nRes\r\n");
+    std::string long_block = "<ELOGS>\r\n", short_block = "<ELOGS>\r\n";
+    std::vector<std::string> expected;
+    int key = 0;
+    const auto add = [&](int depth, const char* title, int value) {
+        expected.push_back(std::to_string(++key) + "|" + title + "|" + std::to_string(depth) + "|" +
+                           std::to_string(value));
+    };
+    for (int d = 1; d <= 230; ++d) {
+        const std::string gamma = d == 9 ? "x" : std::to_string(3 * d), res = d == 7 ? "" : std::to_string(3 * d + 1);
+        long_block += std::to_string(d) + "\t" + gamma + "\t" + res + "\r\n";
+        if (d != 9) add(d, "Gamma", 3 * d);
+        if (d != 7) add(d, "Res", 3 * d + 1);
+    }
+    for (int d = 1; d <= 30; ++d) {
+        short_block += std::to_string(d) + "\t" + std::to_string(1000 + d) + "\r\n";
+        add(d, "Gamma", 1000 + d);
+    }
+    write("long.bh", header("YES", "Long", "500") + long_block + "</ELOGS>\r\n");
+    write("short.bh", header("YES", "Short", "500") + short_block + "</ELOGS>\r\n");
+    message_scope messages;
+    load.ImportBhFiles({"long.bh", "short.bh"});
+    load.set_connection_string(dm->ConnectionString());
+    EXPECT_EQ(rows("SELECT p.PointId, t.Name, printf('%g|%g', p.Depth, p.Value) FROM Point p "
+                   "JOIN PointType t USING (PointTypeId) ORDER BY p.PointId"),
+              expected);
+    EXPECT_EQ(rows("SELECT count(DISTINCT BhId) FROM Point"), std::vector<std::string>{"2"});
+}
+
 TEST_F(BhFiles, WindowsTextIsReadAsWindows1252)
 {
     write("cp.bh", header("YES", "M\xfchle", "50") + "<LITHOLOGY>\r\n0\t1\tL\xf6ss\r\n</LITHOLOGY>\r\n");
@@ -511,6 +548,37 @@ TEST_F(BhFiles, ExportAsksBeforeOverwriting)
         EXPECT_EQ(messages.questions.size(), 1u);
         EXPECT_NE(test_env::read_file(data + "C.bh"), "old");
     }
+}
+
+// A borehole file that cannot be written whole (files may grow no further
+// than 64 bytes) leaves the file it was to replace as it was, and the
+// failure names the file.
+TEST_F(BhFiles, AnExportThatFailsKeepsTheOldFile)
+{
+    load.InsertBorehole("A", true, 0, 0, 0, 10, 1, 0);
+    write("A.bh", "old");
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    std::string failure;
+    {
+        message_scope messages;
+        messages.answer = dialog_result::yes_to_all;
+        rlimit small = previous;
+        small.rlim_cur = 64;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        try {
+            load.ExportBhFiles(data);
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        setrlimit(RLIMIT_FSIZE, &previous);
+    }
+    std::signal(SIGXFSZ, previous_handler);
+    EXPECT_NE(failure.find("Cannot create the file " + data + "A.bh."), std::string::npos) << failure;
+    EXPECT_EQ(test_env::read_file(data + "A.bh"), "old");
+    for (const auto& entry : std::filesystem::directory_iterator(data))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
 }
 
 TEST(BhFileNames, OnlyPlainNamesBecomeFiles)

@@ -93,6 +93,33 @@ TEST_F(DownHoleImport, NegativeValuesOfIntervalAndPointRows)
     }
 }
 
+TEST_F(DownHoleImport, PointRowsKeepTheFileOrderAcrossBoreholesAndRepeatedImports)
+{
+    // More rows of one borehole than one statement writes, another
+    // borehole between, the first again: the rows in the file's order,
+    // whichever way they were gathered, and a second import of the same
+    // file replaces them all in that order.
+    lines point_rows, expected;
+    const auto add = [&](const char* hole_name, int depth) {
+        point_rows.push_back(std::string(hole_name) + "\tGamma\t" + std::to_string(depth) + "\t" +
+                             std::to_string(depth * 10));
+        expected.push_back(std::string(hole_name) + "|" + std::to_string(depth) + "|" + std::to_string(depth * 10));
+    };
+    for (int d = 1; d <= 150; ++d) add("BH-1", d);
+    for (int d = 1; d <= 3; ++d) add("BH-2", d);
+    for (int d = 151; d <= 160; ++d) add("BH-1", d);
+    test_env::write_file(data + "x.txt", tagged("LOCATIONS", location_heading, {hole("BH-1", "500"), hole("BH-2", "500")}) +
+                                             tagged("P-DATA", "Bore\tType\tDepth\tValue", point_rows));
+    const std::string query = "SELECT b.Name, printf('%g|%g', p.Depth, p.Value) FROM Point p JOIN Location b "
+                              "USING (BhId) ORDER BY p.PointId";
+    for (int import = 1; import <= 2; ++import) {
+        SCOPED_TRACE(import);
+        load.ImportExchange(0, data + "x.txt");
+        load.set_connection_string(dm->ConnectionString());
+        EXPECT_EQ(rows(query), expected);
+    }
+}
+
 TEST_F(DownHoleImport, TypesOfRowsAndWhenTheyAreAdded)
 {
     const std::string long_type(37, 'g');

@@ -8,8 +8,11 @@
 #include <filesystem>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "core/ini_store.h"
+#include "core/number_text.h"
 #include "core/settings_store.h"
 #include "core/grid_object.h"
 #include "tests/support/test_env.h"
@@ -105,6 +108,55 @@ TEST_F(GridFile, WritesTheLongRealFormAndPlainCounts)
                                         "-1.00000000000000E+0027\r\n"
                                         " 1.00000000000000E+0002\r\n");
     EXPECT_EQ(g.zmin, 100) << "saving reads every node through get_node";
+}
+
+// A grid whose file runs over several of the writer's blocks, with nodes
+// of every kind (negatives, nulls, signed zeros, tiny and huge values,
+// halves at the fifteenth digit) and a fault block, is written line for
+// line as format_long_real gives each value.
+TEST_F(GridFile, ALargeGridIsWrittenLineForLine)
+{
+    const double kinds[] = {-1e27,   0.0,     -0.0,    1.0 / 3,  -123.456, 4.9406564584124654e-324, 1e-310,
+                            1.7976931348623157e308, 1234567890123455.0, 9.9999999999999996, -2.5, 1e27};
+    grid_object g;
+    g.ncols = 310;
+    g.nrows = 230;
+    g.xmin = -1234.5;
+    g.ymin = 0.1;
+    g.xspacing = 2.5;
+    g.yspacing = 1.0 / 7;
+    g.nodes.assign(size_t(g.ncols), std::vector<double>(size_t(g.nrows)));
+    for (int32_t i = 0; i < g.ncols; ++i)
+        for (int32_t j = 0; j < g.nrows; ++j)
+            g.nodes[size_t(i)][size_t(j)] = (i + j) % 5 == 0 ? kinds[size_t(i * 7 + j) % std::size(kinds)]
+                                                               : std::sin(i * 0.37 + j * 1.91) * std::pow(10.0, (i + j) % 41 - 20);
+    g.has_faults = true;
+    g.faults = {{1, 2, 3, 4}, {-5.5, 6.25, 1e-3, -7e8}};
+    std::string expected;
+    const auto line = [&expected](const std::string& text) { expected += text + "\r\n"; };
+    line(format_long_real(g.xmin));
+    line(format_long_real(g.ymin));
+    line("309");
+    line("229");
+    line(format_long_real(g.xspacing));
+    line(format_long_real(g.yspacing));
+    for (int32_t i = 0; i < g.ncols; ++i)
+        for (int32_t j = 0; j < g.nrows; ++j) line(format_long_real(g.nodes[size_t(i)][size_t(j)]));
+    line("<FAULTS>");
+    for (const fault_segment& f : g.faults)
+        for (const double v : {f.x1, f.y1, f.x2, f.y2}) line(format_long_real(v));
+    line("</FAULTS>");
+    ASSERT_GT(expected.size(), size_t(1) << 20) << "more than one block";
+    const std::string out = folder + "large.grd";
+    ASSERT_FALSE(g.save_to_file(out));
+    const std::string written = test_env::read_file(out);
+    ASSERT_EQ(written.size(), expected.size());
+    EXPECT_TRUE(written == expected);
+    // Saved over an older file, the new one replaces it whole.
+    g.nodes[0][0] = 42;
+    ASSERT_FALSE(g.save_to_file(out));
+    EXPECT_EQ(test_env::read_file(out).substr(4 * 25 + 2 * 5, 25), format_long_real(42.0) + "\r\n");
+    EXPECT_EQ(test_env::read_file(out).size(), expected.size());
 }
 
 // The reader keeps reading LF and lone CR files and blanks around values.

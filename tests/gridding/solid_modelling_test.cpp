@@ -18,6 +18,7 @@
 #include "core/project_dimensions.h"
 #include "core/services.h"
 #include "core/settings_store.h"
+#include "core/number_text.h"
 #include "core/status.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"

@@ -10,6 +10,7 @@
 
 #include "core/number_text.h"
 #include "tests/gridtools/contour_test_support.h"
+#include "tests/support/locale_readings.h"
 
 namespace {
 
@@ -226,6 +227,32 @@ TEST_F(contour_table_file, a_missing_table_file_is_an_error)
     const io_error e = build_contour_table(o, folder + "out.tmp", 1, 0);
     EXPECT_EQ(e.code, io_error_code::not_found);
     EXPECT_NE(e.text.find("none.tab"), std::string::npos);
+}
+
+// The installed tables and a table of fractional levels read the same
+// levels under a point and a comma locale; an older table typed under a
+// comma locale reads its levels too, one ambiguous level is none.
+TEST_F(contour_table_file, levels_read_the_same_in_both_locales)
+{
+    struct table_case {
+        std::string bytes;
+        std::vector<double> levels;
+    };
+    const double u = undefined_value;
+    const table_case cases[] = {
+        {test_env::read_file(contour_test::source_root + "Samples/contours.tab"), {0, 100, 200, 500}},
+        {test_env::read_file(contour_test::source_root + "Tables/contours.tab"),
+         {u, 0, 100, 200, 250, 300, 400, 500, 750, 1000}},
+        {"0.5\tSOLID/1/Blue\t\r\n-12.25\tSOLID/1/Blue\t\r\n1e3\tSOLID/1/Blue\t\r\n", {0.5, -12.25, 1000}},
+        {"0,5\tSOLID/1/Blue\t\r\n1,250\tSOLID/1/Blue\t\r\n", {0.5, u}},
+    };
+    for (const table_case& c : cases) {
+        SCOPED_TRACE(c.bytes.substr(0, 20));
+        const auto [plain, comma] =
+            test_locales::read_in_both_locales([&] { return levels_of(parse_contour_line_table(c.bytes)); });
+        EXPECT_EQ(plain, c.levels);
+        EXPECT_EQ(comma, c.levels);
+    }
 }
 
 } // namespace

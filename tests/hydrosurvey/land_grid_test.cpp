@@ -188,46 +188,44 @@ TEST_F(LandGrid, FixedRecordFormats)
     EXPECT_EQ(grid.Cell(13, 1), "4");
 }
 
-// The import files and the table hold '.' decimals whatever the locale:
-// a decimal-comma locale reads the same sections from an import file and
-// writes the same table cells, which the table readers take back.
-TEST_F(LandGrid, ImportsAndTheIdealGridWriteTheTableFormInEveryLocale)
+// The import files hold '.' decimals whatever the locale: a decimal-comma
+// locale reads the same sections from them. The editor's grid shows the
+// corners, acreage and outline in the locale's form.
+TEST_F(LandGrid, ImportsReadTheSameInEveryLocaleAndShowTheLocaleForm)
 {
     const locale_separators saved = current_locale_separators();
     const std::string format0 = "*SEC12N,3W,14\n104.0,40.0\n104.0,40.01\n103.99,40.01\n103.99,40.0\n";
     const std::string format2 = land_format2_record(3, "1", 'S', "2", 'E', 1, 1, 1, 0.5);
-    std::vector<std::vector<std::string>> runs;
+    std::vector<std::vector<double>> runs;
     for (const auto& seps : {locale_separators{".", ","}, locale_separators{",", "."}}) {
         SCOPED_TRACE("decimal " + seps.decimal);
         set_locale_separators(seps);
-        std::vector<std::string> cells;
+        std::vector<double> values;
         for (const auto& [text, format] : {std::pair{format0, 0}, std::pair{format2, 2}}) {
             grid = datasheet_grid(15, 10);
             ASSERT_EQ(import(text, format), 1) << "format " << format;
-            for (int c = 1; c <= 14; ++c) cells.push_back(grid.Cell(c, 1));
+            for (int c = 4; c <= 12; ++c) values.push_back(number(c, 1));
+            if (format == 0) {
+                EXPECT_EQ(grid.Cell(4, 1), "-104" + seps.decimal + "000000") << "SW longitude";
+                EXPECT_EQ(grid.Cell(14, 1).substr(0, 22), "-104" + seps.decimal + "000000 40" + seps.decimal +
+                                                             "000000 ")
+                    << "point stream";
+                EXPECT_EQ(grid.Cell(1, 1), "3W");
+            }
         }
         ideal_grid_options o;
         o.range = 1, o.township = 1, o.longitude = -104, o.latitude = 40;
         o.limits = {1, 1, 1, 1};
         grid = datasheet_grid(15, 10);
         ASSERT_EQ(build_ideal_sections(o, grid), 36);
-        for (int c = 1; c <= 12; ++c) cells.push_back(grid.Cell(c, 1));
-        runs.push_back(cells);
-    }
-    set_locale_separators({",", "."});
-    ASSERT_EQ(runs.size(), 2u);
-    EXPECT_EQ(runs[0], runs[1]);
-    const std::vector<std::string>& cells = runs[1];
-    EXPECT_EQ(cells[3], "-104.000000") << "format 0 SW longitude";
-    EXPECT_EQ(cells[4], "40.000000");
-    EXPECT_EQ(cells[13].substr(0, 22), "-104.000000 40.000000 ") << "point stream";
-    EXPECT_EQ(cells[14 + 3], "-103.500000") << "format 2 SW longitude";
-    EXPECT_EQ(cells[28 + 4], "40.000000") << "ideal grid SW latitude of section 31";
-    for (const int k : {3, 4, 5, 10, 11, 14 + 3, 14 + 11, 28 + 3, 28 + 11}) {
-        double v = 0;
-        EXPECT_TRUE(read_file_real(cells[size_t(k)], v)) << cells[size_t(k)];
+        EXPECT_EQ(grid.Cell(5, 1), "40" + seps.decimal + "000000") << "ideal grid SW latitude of section 31";
+        for (int c = 4; c <= 12; ++c) values.push_back(number(c, 1));
+        runs.push_back(values);
     }
     set_locale_separators(saved);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0], runs[1]);
+    EXPECT_EQ(runs[0][9], -103.5) << "format 2 SW longitude";
 }
 
 TEST_F(LandGrid, TheFilterKeepsItsLimits)

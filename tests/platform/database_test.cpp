@@ -19,6 +19,7 @@ struct UserSql : ::testing::Test {
         ASSERT_TRUE(db.open(file, db_connection::open_mode::create));
         ASSERT_TRUE(db.execute("CREATE TABLE t (a INTEGER); CREATE INDEX t_a ON t (a); INSERT INTO t VALUES (1)"));
         schema_before = schema();
+        journal_before = read("PRAGMA journal_mode");
     }
 
     // What a connection of its own reads of the file.
@@ -41,7 +42,7 @@ struct UserSql : ::testing::Test {
         return db.execute_user_sql(sql, changes);
     }
 
-    std::string folder, file, schema_before;
+    std::string folder, file, schema_before, journal_before;
     db_connection db;
 };
 
@@ -84,7 +85,7 @@ TEST_F(UserSql, StatementsThatWouldDamageTheDatabaseAreRefused)
     EXPECT_EQ(read("PRAGMA integrity_check"), "ok\n");
     EXPECT_EQ(read("SELECT a FROM t ORDER BY a"), "1\n3\n") << "only the INSERT before the refused pragma ran";
     EXPECT_EQ(read("PRAGMA user_version"), "0\n");
-    EXPECT_EQ(read("PRAGMA journal_mode"), "delete\n");
+    EXPECT_EQ(read("PRAGMA journal_mode"), journal_before);
     EXPECT_FALSE(fs::exists(copy));
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -230,4 +231,120 @@ TEST(SafeFileWrite, AReplacementByNameKeepsTheOldFileUntilItsCommit)
     EXPECT_FALSE(missing.ready());
     EXPECT_NE(missing.failure(), "");
     EXPECT_NE(missing.commit(), "");
+}
+
+namespace {
+
+// A set of replacements of the files in folder, each temporary holding
+// its file's new text.
+struct replacement_set {
+    std::vector<std::unique_ptr<file_replacement>> owned;
+    std::vector<file_replacement*> files;
+    replacement_set(const std::string& folder, const std::vector<std::pair<std::string, std::string>>& news)
+    {
+        for (const auto& [name, text] : news) {
+            owned.push_back(std::make_unique<file_replacement>(folder + name));
+            files.push_back(owned.back().get());
+            if (owned.back()->ready()) test_env::write_file(owned.back()->temporary(), text);
+        }
+    }
+};
+
+} // namespace
+
+// A set is replaced whole or not at all: whichever member fails (made,
+// renamed), every old file keeps its contents, a file that did not exist
+// before does not exist after, no temporary is left, and the failing file
+// is named.
+TEST(SafeFileWrite, ASetOfFilesIsReplacedWholeOrNotAtAll)
+{
+    const std::string folder = test_env::make_folder("replacement_set");
+    test_env::write_file(folder + "a.shp", "old shp");
+    test_env::write_file(folder + "a.shx", "old shx");
+    {
+        replacement_set set(folder, {{"a.shp", "new shp"}, {"a.shx", "new shx"}, {"a.dbf", "new dbf"}});
+        std::string failed = "stale";
+        EXPECT_EQ(commit_replacements(set.files, failed), "");
+        EXPECT_EQ(failed, "");
+    }
+    EXPECT_EQ(test_env::read_file(folder + "a.shp"), "new shp");
+    EXPECT_EQ(test_env::read_file(folder + "a.shx"), "new shx");
+    EXPECT_EQ(test_env::read_file(folder + "a.dbf"), "new dbf");
+    EXPECT_EQ(folder_names(folder), (std::vector<std::string>{"a.dbf", "a.shp", "a.shx"}));
+
+    // The last rename fails (a folder is in the way of "b.dbf"), after the
+    // first two files were put in place: both are taken back.
+    fs::create_directories(folder + "b.dbf/inside");
+    test_env::write_file(folder + "b.shp", "old b shp");
+    {
+        replacement_set set(folder, {{"b.shp", "new b shp"}, {"b.shx", "new b shx"}, {"b.dbf", "new b dbf"}});
+        std::string failed;
+        EXPECT_NE(commit_replacements(set.files, failed), "");
+        EXPECT_EQ(failed, folder + "b.dbf");
+        for (file_replacement* f : set.files) EXPECT_FALSE(f->ready()) << "every temporary is removed";
+    }
+    EXPECT_EQ(test_env::read_file(folder + "b.shp"), "old b shp");
+    EXPECT_FALSE(fs::exists(folder + "b.shx")) << "a file new to the folder goes again";
+    EXPECT_TRUE(fs::is_directory(folder + "b.dbf/inside"));
+
+    // A member whose folder is missing is never made: nothing is renamed.
+    {
+        replacement_set set(folder, {{"a.shp", "lost"}, {"missing/a.dbf", "lost"}});
+        std::string failed;
+        EXPECT_NE(commit_replacements(set.files, failed), "");
+        EXPECT_EQ(failed, folder + "missing/a.dbf");
+    }
+    EXPECT_EQ(test_env::read_file(folder + "a.shp"), "new shp");
+    EXPECT_EQ(folder_names(folder), (std::vector<std::string>{"a.dbf", "a.shp", "a.shx", "b.dbf", "b.shp"}));
+}
+
+// A writer through the descriptor: what it wrote is what the commit puts
+// in place, and a replacement dropped with its descriptor open leaves the
+// old file and no temporary.
+TEST(SafeFileWrite, AReplacementWrittenThroughItsDescriptor)
+{
+    const std::string folder = test_env::make_folder("replacement_descriptor");
+    const std::string file = folder + "copy.txt";
+    test_env::write_file(file, "old");
+    {
+        file_replacement r(file);
+        ASSERT_GE(r.descriptor(), 0);
+        ASSERT_EQ(::write(r.descriptor(), "abandoned", 9), 9);
+    }
+    EXPECT_EQ(test_env::read_file(file), "old");
+    file_replacement r(file);
+    ASSERT_EQ(::write(r.descriptor(), "written", 7), 7);
+    EXPECT_EQ(r.commit(), "");
+    EXPECT_EQ(r.descriptor(), -1);
+    EXPECT_EQ(test_env::read_file(file), "written");
+    EXPECT_EQ(folder_names(folder), std::vector<std::string>{"copy.txt"});
+}
+
+// A whole file comes back byte for byte (zero bytes, CR LF and all); what
+// cannot be opened, or is no regular file, gives nothing and is told from
+// a file that was opened but not read.
+TEST(SafeFileWrite, AWholeFileIsReadOnceOrNotAtAll)
+{
+    const std::string folder = test_env::make_folder("whole_read");
+    std::string bytes = "first\r\nsecond";
+    bytes.push_back('\0');
+    bytes += std::string(70000, 'x') + "\xff";
+    test_env::write_file(folder + "a.bin", bytes);
+    test_env::write_file(folder + "empty.txt", "");
+    fs::create_directories(folder + "sub");
+    struct read_case {
+        std::string name;
+        bool read;
+        std::string expected;
+    };
+    const read_case cases[] = {
+        {"a.bin", true, bytes}, {"empty.txt", true, ""}, {"missing.txt", false, ""}, {"sub", false, ""}};
+    for (const read_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string got = "stale";
+        bool opened = true;
+        EXPECT_EQ(read_whole_file(folder + c.name, got, opened), c.read);
+        EXPECT_EQ(got, c.expected);
+        EXPECT_EQ(opened, c.read) << "opened is true only for a file that could be read";
+    }
 }

@@ -16,12 +16,14 @@
 #include "core/error_object.h"
 #include "core/global_obj.h"
 #include "core/globals.h"
+#include "core/number_text.h"
 #include "core/status.h"
 #include "platform/database.h"
 #include "plotfile/compound_writer.h"
 #include "plotfile/plot_services.h"
 #include "plotfile/xy_readers.h"
 #include "tests/plotfile/plotfile_test_support.h"
+#include "tests/support/locale_readings.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -98,10 +100,14 @@ TEST_F(reader_fixture, XyLinesAreKeptOnlyWithTwoValidNumbers)
         {"one field", "3\n", {}},
         {"empty X", "\t4\n", {}},
         {"empty Y", "3\t\n", {}},
-        {"Y not a number", "3\tnorth\n", {}},
-        {"X not a number", "east\t4\n", {}},
         {"null value", "-1e27\t4\n", {}},
-        {"thousand separators", "1,234.5\t-2,000\n", {{1234.5, -2000}}},
+        {"title line", "X(Easting)\tY(Northing)\r\n3\t4\r\n", {{3, 4}}},
+        {"blanks around the numbers", " 3.5 \t -4e2\n", {{3.5, -400}}},
+        // As an older editor wrote what was typed: one reading only.
+        {"older decimal comma", "12,5\t-0,125\n", {{12.5, -0.125}}},
+        {"older decimal comma, grouped", "1.234,5\t7,25\n", {{1234.5, 7.25}}},
+        {"older grouping", "1,234.5\t-2,000.5\n", {{1234.5, -2000.5}}},
+        {"older grouping without decimals", "1,234,567\t0\n", {{1234567, 0}}},
         {"no line end", "7\t8", {{7, 8}}},
         {"CR LF", "7\t8\r\n9\t10\r\n", {{7, 8}, {9, 10}}},
         {"empty lines", "\n\n7\t8\n\n", {{7, 8}}},
@@ -133,22 +139,127 @@ TEST_F(reader_fixture, XyFixturesGoodAndMalformed)
     EXPECT_TRUE(panel.saw("Loading xy data " + fixture("traverse_crlf.tab") + " ..."));
     EXPECT_EQ(panel.lines.back(), "Done loading xy data from " + fixture("traverse_crlf.tab") + ".");
 
-    // Only three of its ten lines hold a valid point.
-    xy_object malformed;
-    malformed.load_from_file(fixture("malformed.tab"));
-    const auto m = points_of(malformed);
-    ASSERT_EQ(m.size(), 3u);
-    EXPECT_DOUBLE_EQ(m[0].x, 100.5);
-    EXPECT_DOUBLE_EQ(m[0].y, 200.25);
-    EXPECT_DOUBLE_EQ(m[1].x, 3);
-    EXPECT_DOUBLE_EQ(m[1].y, 4);
-    EXPECT_DOUBLE_EQ(m[2].x, 12);
-    EXPECT_DOUBLE_EQ(m[2].y, 13);
+    // Its fourth line starts with a word: the file is refused, naming the
+    // line and the field, and the stream keeps what it held.
+    try {
+        traverse.load_from_file(fixture("malformed.tab"));
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Line 4 of \"" + fixture("malformed.tab") + "\": field 1 \"abc\" is not a number");
+    }
+    EXPECT_EQ(points_of(traverse).size(), 3u);
+    EXPECT_EQ(traverse.count, 3);
 
     // A second load adds after the first, also after a walk.
     traverse.load_from_file(fixture("traverse_crlf.tab"));
     EXPECT_EQ(points_of(traverse).size(), 6u);
     EXPECT_EQ(traverse.count, 6);
+}
+
+// A field that is no number, or that an older editor's typed form leaves
+// with two readings, refuses the whole file with the line and field named.
+TEST_F(reader_fixture, PointTablesRefuseFieldsThatAreNoNumber)
+{
+    struct refusal_case {
+        const char* what;
+        bool pairs;
+        const char* text;
+        const char* message;  // after 'Line ... of "file": '
+    };
+    const refusal_case cases[] = {
+        {"X a word", false, "1\t2\neast\t4\n", "Line 2 of \"#\": field 1 \"east\" is not a number"},
+        {"Y a word", false, "3\tnorth\n", "Line 1 of \"#\": field 2 \"north\" is not a number"},
+        {"a word beside an empty field", false, "1\t2\n\tnorth\n", "Line 2 of \"#\": field 2 \"north\" is not a number"},
+        {"a title after the first line", false, "3\t4\nX\tY\n", "Line 2 of \"#\": field 1 \"X\" is not a number"},
+        {"a first line of a word and a number", false, "X\t4\n", "Line 1 of \"#\": field 1 \"X\" is not a number"},
+        {"two points", false, "1.2.3\t4\n", "Line 1 of \"#\": field 1 \"1.2.3\" is not a number"},
+        {"comma and point mixed up", false, "1,2.3\t4\n", "Line 1 of \"#\": field 1 \"1,2.3\" is not a number"},
+        {"1250 or 1.25", false, "1,250\t4\n",
+         "Line 1 of \"#\": field 1 \"1,250\" can be read as two numbers; write it with \".\" as the decimal "
+         "point and without grouping"},
+        {"a pair with a word", true, "1\t2\t3\t4\n1\t2\tx\t4\n", "Line 2 of \"#\": field 3 \"x\" is not a number"},
+        {"a pair with two readings", true, "1\t2\t3\t-2,000\n",
+         "Line 1 of \"#\": field 4 \"-2,000\" can be read as two numbers; write it with \".\" as the decimal "
+         "point and without grouping"},
+    };
+    for (const refusal_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = file_with("refused.tab", c.text);
+        xy_object xy;
+        xy_pair_object pairs;
+        std::string message;
+        try {
+            if (c.pairs) pairs.load_from_file(file);
+            else xy.load_from_file(file);
+        } catch (const std::runtime_error& e) {
+            message = e.what();
+        }
+        std::string expected = c.message;
+        expected.replace(expected.find('#'), 1, file);
+        EXPECT_EQ(message, expected);
+        EXPECT_EQ(xy.size() + pairs.size(), 0) << "a refused file adds nothing";
+    }
+}
+
+// The tables read the same values whatever the locale: the file form is
+// never read by the locale's separators, and an older file typed under a
+// comma locale reads the same under a point locale.
+TEST_F(reader_fixture, PointTablesReadTheSameUnderEveryLocale)
+{
+    const test_locales::separators_kept kept;
+    const locale_separators locales[] = {{".", ","}, {",", "."}, {",", " "}, {".", ""}};
+    const std::string file_form = file_with("file_form.tab", "1000.5\t2000.25\t1.234\t-0.5\r\n0.1\t1e3\t7\t8\r\n");
+    const std::string older = file_with("older.tab", "1000,5\t2000,25\t1,2345\t-0,5\r\n");
+    for (const locale_separators& seps : locales) {
+        SCOPED_TRACE("decimal " + seps.decimal + " thousand '" + seps.thousand + "'");
+        set_locale_separators(seps);
+        std::vector<double> read;
+        xy_object xy;
+        xy.load_from_file(file_form);
+        for (const xy_point& p : points_of(xy)) read.insert(read.end(), {p.x, p.y});
+        EXPECT_EQ(read, (std::vector<double>{1000.5, 2000.25, 0.1, 1000}));
+        read.clear();
+        for (const std::string& file : {file_form, older}) {
+            xy_pair_object pairs;
+            pairs.load_from_file(file);
+            for (const xy_pair& p : pairs_of(pairs)) read.insert(read.end(), {p.x1, p.y1, p.x2, p.y2});
+        }
+        // 1.234 never 1234; the older file typed under a comma locale.
+        EXPECT_EQ(read, (std::vector<double>{1000.5, 2000.25, 1.234, -0.5, 0.1, 1000, 7, 8, 1000.5, 2000.25, 1.2345,
+                                             -0.5}));
+    }
+}
+
+// The installed point, pair, polygon and colour-fill tables give the same
+// values under a point and a comma locale.
+TEST_F(reader_fixture, TheInstalledTablesReadTheSameInBothLocales)
+{
+    const std::string samples = test_env::source_root() + "Samples/";
+    const auto [plain, comma] = test_locales::read_in_both_locales([&] {
+        std::vector<double> values;
+        xy_object xy;
+        xy.load_from_file(samples + "xy.tab");
+        for (const xy_point& p : points_of(xy)) values.insert(values.end(), {p.x, p.y});
+        xy_pair_object pairs;
+        pairs.load_from_file(samples + "x1y1x2y2.tab");
+        for (const xy_pair& p : pairs_of(pairs)) values.insert(values.end(), {p.x1, p.y1, p.x2, p.y2});
+        xy_object polygon;  // the points as the file holds them, before any move
+        polygon.load_from_file(samples + "polygon.tab");
+        for (const xy_point& p : points_of(polygon)) values.insert(values.end(), {p.x, p.y});
+        EXPECT_FALSE(load_colour_fill_table(samples + "color_fill.tab"));
+        const colour_fill_table& t = current_colour_fill_table();
+        for (int i = 1; i <= t.count; ++i)
+            values.insert(values.end(), {t.entries[i].low, t.entries[i].high, double(t.entries[i].colour)});
+        return values;
+    });
+    EXPECT_EQ(plain, comma);
+    // 4 points, 3 pairs, 5 polygon corners and 5 colour bands.
+    ASSERT_EQ(plain.size(), 8u + 12 + 10 + 15);
+    EXPECT_EQ(plain[7], 2600);       // the last point's Y
+    EXPECT_EQ(plain[8 + 11], 2600);  // the last pair's Y2
+    EXPECT_EQ(plain[20 + 8], 800);   // the fifth corner's X
+    EXPECT_EQ(plain[30 + 14], 255);  // the last band's colour
 }
 
 TEST_F(reader_fixture, MissingFilesRaiseNamingTheFile)
@@ -183,9 +294,9 @@ TEST_F(reader_fixture, PairLinesNeedFourValidNumbers)
     };
     const pair_case cases[] = {
         {"four fields", "1\t2\t3\t4\n", 1},
+        {"title line", "X1\tY1\tX2\tY2\n1\t2\t3\t4\n", 1},
         {"five fields", "1\t2\t3\t4\tname\n", 1},
         {"three fields", "1\t2\t3\n", 0},
-        {"one invalid", "1\t2\tx\t4\n", 0},
         {"one null", "1\t2\t3\t-1e27\n", 0},
         {"one empty", "1\t\t3\t4\n", 0},
     };
@@ -446,6 +557,30 @@ TEST_F(reader_fixture, ColourTableEntriesFromTheLinesWithAFirstField)
         EXPECT_EQ(t.entries[i].colour, expected[i - 1].colour);
     }
     EXPECT_TRUE(panel.saw("Loading colorfill table from " + fixture("colours.tab") + " ..."));
+}
+
+// The bands are the file form of numbers under every locale; a band that
+// is no number refuses the table with its line named.
+TEST_F(reader_fixture, ColourTableNumbersInEveryLocale)
+{
+    const test_locales::separators_kept kept;
+    const std::string file = file_with("bands.tab", "0.5\t1.25\t255\n1.25\t1000.5\t16711680\n");
+    for (const locale_separators& seps : {locale_separators{".", ","}, locale_separators{",", "."}}) {
+        SCOPED_TRACE(seps.decimal);
+        set_locale_separators(seps);
+        EXPECT_FALSE(load_colour_fill_table(file));
+        const colour_fill_table& t = current_colour_fill_table();
+        ASSERT_EQ(t.count, 2);
+        EXPECT_EQ(t.entries[1].low, 0.5);
+        EXPECT_EQ(t.entries[1].high, 1.25);
+        EXPECT_EQ(t.entries[2].high, 1000.5);
+        EXPECT_EQ(t.entries[2].colour, 16711680);
+    }
+    const std::string bad = file_with("bad_bands.tab", "0\t1\t255\nlow\t2\t0\n");
+    const io_error refused = load_colour_fill_table(bad);
+    EXPECT_EQ(refused.code, io_error_code::bad_format);
+    EXPECT_EQ(refused.text, "Line 2 of \"" + bad + "\": field 1 \"low\" is not a number");
+    EXPECT_EQ(current_colour_fill_table().count, 0);
 }
 
 TEST_F(reader_fixture, ColourTableHoldsAtMostOneHundredEntries)

@@ -10,11 +10,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <sys/resource.h>
 
 #include "core/globals.h"
 #include "core/message_box.h"
@@ -224,6 +227,61 @@ TEST_F(Shapefiles, ReCreatingReplacesTheOldFilesUnderTheLowerCasedName)
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"fence.dbf", "fence.shp", "fence.shx"}));
     EXPECT_EQ(pyshp_dump(sub + "fence.shp")["shapes"].toArray().size(), 1);
+}
+
+// The three files are replaced together: a writer that fails part way
+// (files may grow no further than 4096 bytes), or one dropped without
+// Finish, leaves the older set byte for byte and no temporary beside it,
+// and the failure names the file.
+TEST_F(Shapefiles, AFailedOrUnfinishedSetKeepsTheOlderSetWhole)
+{
+    const std::string sub = folder + "Kept/";
+    fs::create_directories(sub);
+    {
+        TShapeFile out(sub + "set.shp", panel_fields());
+        out.WriteHeader(5);
+        out.AddShape(15, {{0, 0}, {1, 0}, {1, 1}, {0, 0}}, {0, 0, 0, 0}, 4, {"Old", "1", "1"});
+        ASSERT_FALSE(out.Finish().failed());
+    }
+    const auto set_bytes = [&] {
+        std::vector<std::string> bytes;
+        for (const char* e : {".shp", ".shx", ".dbf"}) bytes.push_back(test_env::read_file(sub + "set" + e));
+        return bytes;
+    };
+    const std::vector<std::string> old = set_bytes();
+    const auto many_shapes = [](TShapeFile& out) {
+        out.WriteHeader(5);
+        for (int i = 0; i < 200; ++i)
+            out.AddShape(15, {{0, 0}, {1, 0}, {1, 1}, {0, 0}}, {0, 0, 0, 0}, 4, {"New", "2", "2"});
+    };
+    {
+        TShapeFile out(sub + "set.shp", panel_fields());
+        many_shapes(out);
+    }
+    EXPECT_EQ(set_bytes(), old) << "a writer without Finish changes nothing";
+
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    io_error e;
+    {
+        TShapeFile out(sub + "set.shp", panel_fields());
+        rlimit small = previous;
+        small.rlim_cur = 4096;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        many_shapes(out);
+        e = out.Finish();
+        setrlimit(RLIMIT_FSIZE, &previous);
+    }
+    std::signal(SIGXFSZ, previous_handler);
+    EXPECT_EQ(e.code, io_error_code::cannot_write);
+    EXPECT_NE(e.text.find("\"" + sub + "set.shp\""), std::string::npos) << e.text;
+    EXPECT_EQ(set_bytes(), old);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(sub)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"set.dbf", "set.shp", "set.shx"}));
+    EXPECT_EQ(pyshp_dump(sub + "set.shp")["shapes"].toArray().size(), 1) << "the older set still reads";
 }
 
 TEST_F(Shapefiles, NumbersAreWrittenWithAPointInACommaLocale)

@@ -8,6 +8,7 @@
 
 #include "core/number_text.h"
 #include "striplogs/scaling_table.h"
+#include "tests/support/locale_readings.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -42,30 +43,6 @@ TEST(BargraphScalingTable, EntriesAsTheFileHoldsThem)
             EXPECT_EQ(table.entries()[i].percent, c.entries[i].percent) << i;
         }
     }
-}
-
-// The table's numbers are read one way in every locale: "." is the
-// decimal point and a "," makes a field no number.
-TEST(BargraphScalingTable, FieldsReadTheSameInEveryLocale)
-{
-    const double u = undefined_value;
-    const std::string path = test_env::make_folder("scaling_locale") + "/table.txt";
-    test_env::write_file(path, "0.5\t1,5\t1.500\n-2e1\t 7 \t12.5\n");
-    const locale_separators saved = current_locale_separators();
-    for (const auto& seps : {locale_separators{".", ","}, locale_separators{",", "."}}) {
-        SCOPED_TRACE("decimal " + seps.decimal);
-        set_locale_separators(seps);
-        bargraph_scaling_table table;
-        ASSERT_TRUE(table.load(path));
-        ASSERT_EQ(table.entries().size(), 2u);
-        EXPECT_EQ(table.entries()[0].from, 0.5);
-        EXPECT_EQ(table.entries()[0].to, u);
-        EXPECT_EQ(table.entries()[0].percent, 1.5);
-        EXPECT_EQ(table.entries()[1].from, -20);
-        EXPECT_EQ(table.entries()[1].to, 7);
-        EXPECT_EQ(table.entries()[1].percent, 12.5);
-    }
-    set_locale_separators(saved);
 }
 
 TEST(BargraphScalingTable, TheLastEntryHoldingTheValueDecides)
@@ -145,6 +122,41 @@ TEST(BargraphScalingTable, FilesThatAreNoTableAreRefusedNamingTheLine)
     test_env::write_file(path, "0\t1\t2\n");
     ASSERT_TRUE(table.load(path));
     EXPECT_TRUE(table.problem().empty());
+}
+
+// The installed bargraph scales hold fractional ranges ("0.5", "0.1"):
+// the same entries under a point and a comma locale, for both line rules.
+TEST(BargraphScalingTable, TheInstalledScalesReadTheSameInBothLocales)
+{
+    struct scale_case {
+        const char* file;
+        std::vector<scaling_entry> entries;
+    };
+    const scale_case cases[] = {
+        {"custom_benzene_scale.tab", {{0, 5, 10}, {5, 50, 20}, {50, 500, 30}}},
+        {"custom_gold_scale.tab", {{0, 0.5, 10}, {0.5, 2, 20}, {2, 10, 30}}},
+        {"custom_porosity_scale.tab", {{0, 0.1, 10}, {0.1, 0.2, 20}, {0.2, 0.4, 30}}},
+        {"custom_sand_scale.tab", {{0, 25, 10}, {25, 50, 20}, {50, 100, 30}}},
+    };
+    for (const scale_case& c : cases)
+        for (const scaling_line_rule rule :
+             {scaling_line_rule::fields_across_lines, scaling_line_rule::three_on_each_line}) {
+            SCOPED_TRACE(c.file);
+            const std::string file = test_env::source_root() + "Samples/" + c.file;
+            const auto [plain, comma] = test_locales::read_in_both_locales([&] {
+                bargraph_scaling_table table;
+                EXPECT_TRUE(table.load(file, rule));
+                return table.entries();
+            });
+            for (const auto* read : {&plain, &comma}) {
+                ASSERT_EQ(read->size(), c.entries.size());
+                for (size_t i = 0; i < c.entries.size(); ++i) {
+                    EXPECT_EQ((*read)[i].from, c.entries[i].from) << i;
+                    EXPECT_EQ((*read)[i].to, c.entries[i].to) << i;
+                    EXPECT_EQ((*read)[i].percent, c.entries[i].percent) << i;
+                }
+            }
+        }
 }
 
 } // namespace

@@ -431,6 +431,46 @@ TEST_F(Scene, AWriteThatFailsKeepsThePreviousSceneAndHandsNothingOn)
         EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
 }
 
+// A scene that cannot be put in place (its folder is missing, or a folder
+// stands in its way) is an error naming the file; the backup, which
+// follows the scene, keeps the previous scene, nothing is handed on and
+// no temporary is left.
+TEST_F(Scene, ASceneThatCannotBePutInPlaceLeavesTheBackupAsItWas)
+{
+    struct place_case {
+        const char* name;
+        std::string output;
+        std::string expected;
+    };
+    const place_case cases[] = {
+        {"missing folder", project + "/missing/scene.xml", "File Name = " + project + "/missing/scene.xml"},
+        {"folder in the way", project + "/taken.xml", "Unable to replace the scene file \"" + project + "/taken.xml\""},
+    };
+    fs::create_directories(project + "/taken.xml/inside");
+    batch_mode = true;
+    for (const place_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        viewer_calls.clear();
+        test_env::write_file(project + "/vs3d_backup.xml", "the previous scene");
+        settings_store->write_string("GENERAL", "3D_OUTPUT", c.output);
+        settings_store->write_bool("GENERAL", "3D_DISPLAY", true);
+        io_error e;
+        {
+            v3d_object scene;
+            scene.write_oblate_object({0, 0, 0}, 255, 1, 1, "Ball");
+            e = scene.finish();
+        }
+        EXPECT_EQ(e.code, io_error_code::cannot_write);
+        EXPECT_NE(e.text.find(c.expected), std::string::npos) << e.text;
+        EXPECT_EQ(test_env::read_file(project + "/vs3d_backup.xml"), "the previous scene");
+        EXPECT_TRUE(viewer_calls.empty());
+        for (const auto& entry : fs::directory_iterator(project))
+            EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+    }
+    EXPECT_TRUE(fs::is_directory(project + "/taken.xml/inside"));
+    batch_mode = false;
+}
+
 TEST_F(Scene, TheViewerStartsInBatchModeOnlyWithThreeDDisplay)
 {
     struct hand_off_case {

@@ -8,6 +8,7 @@
 
 #include "core/status.h"
 #include "scene/survey_stations.h"
+#include "tests/support/locale_readings.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -185,6 +186,30 @@ TEST(SurveyStations, TinyCoordinatesAreZeroAndShortTablesStillAnswer)
     EXPECT_FALSE(survey_station_at_depth(1, q));
     build_survey_stations({}, {0, 0, 0}, 10, 1);
     EXPECT_FALSE(survey_station_at_depth(NAN, q));
+}
+
+// The installed survey table holds fractional inclinations ("88.5"): the
+// same records under a point and a comma locale.
+TEST(SurveyStations, TheInstalledSurveyTableReadsTheSameInBothLocales)
+{
+    const std::string file = test_env::source_root() + "Samples/borehole_survey.tab";
+    const auto [plain, comma] = test_locales::read_in_both_locales([&] {
+        std::vector<survey_record> records;
+        EXPECT_FALSE(read_survey_file(file, records));
+        return records;
+    });
+    ASSERT_EQ(plain.size(), 5u);
+    ASSERT_EQ(comma.size(), plain.size());
+    for (size_t i = 0; i < plain.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(comma[i].depth, plain[i].depth);
+        EXPECT_EQ(comma[i].bearing, plain[i].bearing);
+        EXPECT_EQ(comma[i].inclination, plain[i].inclination);
+    }
+    EXPECT_EQ(plain[1].depth, 50);
+    EXPECT_EQ(plain[1].bearing, 12);
+    EXPECT_EQ(plain[1].inclination, 88.5);
+    EXPECT_EQ(plain[4].inclination, 81);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 
 #include "core/globals.h"
 #include "core/services.h"
+#include "platform/database.h"
 #include "platform/safe_file_write.h"
 
 namespace fs = std::filesystem;
@@ -138,6 +139,7 @@ void keep_start_state() { g_start_state = program_globals(); }
 void reset_services()
 {
     ::reset_services();
+    set_network_share_check({});
     program_globals() = g_start_state;
 }
 

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "core/globals.h"
-#include "core/number_text.h"
+#include "tests/support/locale_readings.h"
 #include "tests/support/test_env.h"
 #include "tests/toolbox/toolbox_test_support.h"
 #include "toolbox/geo_time.h"
@@ -32,14 +32,16 @@ using toolbox_test::lines_of;
 TEST(GeoTimeTable, FixedColumnsLevelsAndBadFields)
 {
     const std::string text = table_line(0, "Phanerozoic Eon", "5.70E8", "0") +
-                             table_line(1, "Cenozoic Era", "66,400", "0") + "\tTabbed Unit\r\n" +
+                             table_line(1, "Cenozoic Era", "66,400", "0.5") + "\tTabbed Unit\r\n" +
                              table_line(2, "Odd Ages", "many", "2.00E6");
     const auto units = parse_geo_time_table(text);
     ASSERT_EQ(units.size(), 4u);
     EXPECT_EQ(units[0].name, "Phanerozoic Eon");
     EXPECT_EQ(units[0].start, 5.7e8);
     EXPECT_EQ(units[1].level, 1);
-    EXPECT_EQ(units[1].start, 66400) << "thousand separators removed";
+    // The file form of numbers: no grouping, "." as the decimal point.
+    EXPECT_EQ(units[1].start, 0) << "a grouped age is no number (66400, or 66.4 to a comma locale)";
+    EXPECT_EQ(units[1].end, 0.5);
     EXPECT_EQ(units[2].level, 1) << "a tab is one level";
     EXPECT_EQ(units[2].name, "Tabbed Unit");
     EXPECT_EQ(units[2].start, 0) << "a short line has no ages";
@@ -48,36 +50,6 @@ TEST(GeoTimeTable, FixedColumnsLevelsAndBadFields)
     std::string long_table;
     for (int i = 0; i < 200; ++i) long_table += table_line(0, "Unit " + std::to_string(i), "1.00E6", "0");
     EXPECT_EQ(parse_geo_time_table(long_table).size(), 150u) << "lines beyond the 150th are ignored";
-}
-
-// The table's ages read the same under a decimal-comma locale: "." is
-// the decimal point and "," groups thousands, as in the installed table.
-TEST(GeoTimeTable, AgesReadTheSameInEveryLocale)
-{
-    const std::string text = table_line(0, "Pleistocene", "2.00E6", "1.15E4") + table_line(0, "Odd", "66,400", "1.5") +
-                             table_line(0, "Bad", "1.2.3", "1;5");
-    const locale_separators saved = current_locale_separators();
-    for (const auto& seps : {locale_separators{".", ","}, locale_separators{",", "."}}) {
-        SCOPED_TRACE("decimal " + seps.decimal);
-        set_locale_separators(seps);
-        std::vector<std::pair<double, double>> ages;
-        for (const geo_time_unit& u : parse_geo_time_table(text)) ages.emplace_back(u.start, u.end);
-        EXPECT_EQ(ages, (std::vector<std::pair<double, double>>{{2e6, 11500}, {66400, 1.5}, {0, 0}}));
-    }
-    set_locale_separators(saved);
-    // Every age of the installed table is a number under both locales.
-    const std::string installed = test_env::read_file(test_env::source_root() + "Tables/geo_time.txt");
-    set_locale_separators({",", "."});
-    const auto german = parse_geo_time_table(installed);
-    set_locale_separators(saved);
-    const auto english = parse_geo_time_table(installed);
-    ASSERT_EQ(german.size(), english.size());
-    ASSERT_FALSE(english.empty());
-    EXPECT_EQ(english[0].start, 5.7e8) << english[0].name;
-    for (size_t i = 0; i < english.size(); ++i) {
-        EXPECT_EQ(german[i].start, english[i].start) << english[i].name;
-        EXPECT_EQ(german[i].end, english[i].end) << english[i].name;
-    }
 }
 
 TEST(GeoTimeTable, TheQuaternaryListsItsEventsAndTheDatesInsideIt)
@@ -159,4 +131,24 @@ TEST(GeoTimeChart, TheInstalledTableInTheFrame)
                                                      &status);
     EXPECT_EQ(status, 0) << out;
     EXPECT_EQ(out, "ok\n");
+}
+
+// The installed table's ages ("5.70E8", "1.00E4") read the same under a
+// point and a comma locale.
+TEST(GeoTimeTable, TheInstalledTableReadsTheSameInBothLocales)
+{
+    const std::string text = test_env::read_file(test_env::source_root() + "Tables/geo_time.txt");
+    const auto [plain, comma] = test_locales::read_in_both_locales([&] { return parse_geo_time_table(text); });
+    ASSERT_GT(plain.size(), 10u);
+    ASSERT_EQ(comma.size(), plain.size());
+    for (size_t i = 0; i < plain.size(); ++i) {
+        SCOPED_TRACE(plain[i].name);
+        EXPECT_EQ(comma[i].start, plain[i].start);
+        EXPECT_EQ(comma[i].end, plain[i].end);
+    }
+    EXPECT_EQ(plain[0].name, "Phanerozoic Eon");
+    EXPECT_EQ(plain[0].start, 5.7e8);
+    EXPECT_EQ(plain[3].name, "Holocene Epoch");
+    EXPECT_EQ(plain[3].start, 1e4);
+    EXPECT_EQ(plain[4].end, 1e4);
 }

@@ -9,8 +9,12 @@
 
 #include "core/globals.h"
 #include "core/ini_store.h"
+#include "core/number_text.h"
 #include "core/settings_store.h"
 #include "datasheet/tab_text.h"
+#include "diagrams/symbol_range_table.h"
+#include "gridding/solid_modelling.h"
+#include "tests/support/locale_readings.h"
 #include "tests/support/test_env.h"
 #include "toolbox/polygon_plot.h"
 #include "toolbox/reference_tables.h"
@@ -86,6 +90,129 @@ TEST_F(ReferenceTableEditor, TablesReadAndWriteAsTabText)
     auto none = shown(18, folder_ + "missing.tab");
     EXPECT_EQ(none->grid().Cell(0, 1), "1");
     EXPECT_EQ(none->grid().Cell(1, 1), "");
+}
+
+// The point tables hold their numbers in the file form: the editor shows
+// them, and takes what is typed, in the locale's form, and writes the file
+// form back, so the readers take the same values in every locale.
+TEST_F(ReferenceTableEditor, PointTablesShowTheLocaleAndSaveTheFileForm)
+{
+    const test_locales::separators_kept kept;
+    struct locale_case {
+        locale_separators seps;
+        std::vector<std::string> shown;  // row 1 and 2, columns 1 to 4
+        const char* typed_x;             // typed into row 3 ...
+        const char* typed_y;
+    };
+    const locale_case cases[] = {
+        {{",", "."}, {"1000,5", "2000,25", "1,234", "-0,5", "12,5", "7", "", "x"}, "1.250,75", "0,125"},
+        {{".", ","}, {"1000.5", "2000.25", "1.234", "-0.5", "12.5", "7", "", "x"}, "1,250.75", "0.125"},
+    };
+    for (const locale_case& c : cases) {
+        SCOPED_TRACE(c.seps.decimal);
+        set_locale_separators(c.seps);
+        const std::string file = folder_ + "pairs.tab";
+        // Row 2 as an older editor wrote it under a comma locale; "x" is no
+        // number and stays as it is.
+        test_env::write_file(file, "1000.5\t2000.25\t1.234\t-0.5\r\n12,5\t7\t\tx\r\n");
+        auto e = shown(25, file);
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(e->grid().Cell(1 + i % 4, 1 + i / 4), c.shown[static_cast<size_t>(i)]) << i;
+        type_cell(*e, 1, 3, c.typed_x);
+        type_cell(*e, 2, 3, c.typed_y);
+        type_cell(*e, 3, 3, "3");
+        type_cell(*e, 4, 3, "4");
+        e->grid().SetCell(3, 2, "5");
+        e->grid().SetCell(4, 2, "6");
+        e->save_option();
+        EXPECT_FALSE(e->modified());
+        EXPECT_EQ(test_env::read_file(file),
+                  "1000.5\t2000.25\t1.234\t-0.5\t\r\n12.5\t7\t5\t6\t\r\n1250.75\t0.125\t3\t4\t\r\n");
+        // The grid goes on showing what was typed.
+        EXPECT_EQ(e->grid().Cell(1, 3), c.typed_x);
+    }
+    // The same for the point table's two columns; a table without numbers
+    // keeps its cells as typed.
+    set_locale_separators({",", "."});
+    const std::string points = folder_ + "points.tab";
+    test_env::write_file(points, "1.5\t2,5\tnote 1,5\r\n");
+    auto xy = shown(24, points);
+    EXPECT_EQ(xy->grid().Cell(1, 1), "1,5");
+    EXPECT_EQ(xy->grid().Cell(2, 1), "2,5");
+    EXPECT_EQ(xy->grid().Cell(3, 1), "note 1,5");
+    xy->save_option();
+    EXPECT_EQ(test_env::read_file(points), "1.5\t2.5\tnote 1,5\t\r\n");
+    const std::string descriptors = folder_ + "descriptors.tab";
+    test_env::write_file(descriptors, "Granite\t2,7\r\n");
+    auto other = shown(6, descriptors);
+    EXPECT_EQ(other->grid().Cell(2, 1), "2,7");
+    other->save_option();
+    EXPECT_EQ(test_env::read_file(descriptors), "Granite\t2,7\t\r\n");
+}
+
+// Every table of numbers is saved in the file form from what a person
+// types under a comma locale, and its own reader, which takes the file
+// form only, reads the typed values back.
+TEST_F(ReferenceTableEditor, TablesOfNumbersAreSavedForTheirReaders)
+{
+    const test_locales::separators_kept kept;
+    set_locale_separators({",", "."});
+    struct table_case {
+        int type;
+        const char* bytes;
+        int column;          // a cell typed into row 1
+        const char* typed;
+        const char* saved;
+    };
+    const table_case cases[] = {
+        {17, "0\t10\t14/Green\t0.1\r\n", 4, "0,15", "0\t10\t14/Green\t0.15\t\r\n"},
+        {11, "0\t90\t0\t45\t1000\r\n", 5, "1.250,5", "0\t90\t0\t45\t1250.5\t\r\n"},
+        {0, "0\t0.5\t10\r\n", 2, "0,75", "0\t0.75\t10\t\r\n"},
+        {4, "100.5\tSOLID/1/Blue\tTop\r\n", 1, "-0,5", "-0.5\tSOLID/1/Blue\tTop\t\r\n"},
+        {7, "0\t0\t90\r\n", 3, "88,5", "0\t0\t88.5\t\r\n"},
+        // The land grid's corners and its point stream, a list of numbers.
+        {12, "1W\t1N\t31\t-104.1\t40\t-104.1\t40.01\t-104.09\t40.01\t-104.09\t40\t640.00\t2\t-104.1 40 \r\n", 14,
+         "-104,113256 40,01449 -104,09 40,0 ",
+         "1W\t1N\t31\t-104.1\t40\t-104.1\t40.01\t-104.09\t40.01\t-104.09\t40\t640.00\t2\t"
+         "-104.113256 40.01449 -104.09 40.0 \t\r\n"},
+    };
+    for (const table_case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const std::string file = folder_ + "numbers.tab";
+        test_env::write_file(file, c.bytes);
+        auto e = shown(c.type, file);
+        type_cell(*e, c.column, 1, c.typed);
+        e->save_option();
+        EXPECT_EQ(test_env::read_file(file), c.saved);
+    }
+    // What the land-grid import puts into the grid in the locale's form is
+    // saved in the file form too.
+    test_env::write_file(folder_ + "land.tab", "");
+    auto land = shown(12, folder_ + "land.tab");
+    const char* imported[] = {"1W", "1N", "31", "-104,1", "40,0", "-104,1", "40,01", "-104,09", "40,01", "-104,09",
+                              "40,0", "640,0", "1", "-104,1 40,0 "};
+    for (int c = 1; c <= 14; ++c) land->grid().SetCell(c, 1, imported[c - 1]);
+    land->set_modified();
+    land->save_option();
+    EXPECT_EQ(test_env::read_file(folder_ + "land.tab"),
+              "1W\t1N\t31\t-104.1\t40.0\t-104.1\t40.01\t-104.09\t40.01\t-104.09\t40.0\t640.0\t1\t-104.1 40.0 \t\r\n");
+    // The readers of the symbol range and sector tables take the file form
+    // alone: what the editor saved reads as typed.
+    test_env::write_file(folder_ + "range.tab", "0\t10\t14/Green\t0.1\r\n");
+    auto range = shown(17, folder_ + "range.tab");
+    type_cell(*range, 4, 1, "0,15");
+    range->save_option();
+    const symbol_ranges ranges = read_symbol_range_table(test_env::read_file(folder_ + "range.tab"));
+    ASSERT_EQ(ranges.entries.size(), 1u);
+    EXPECT_EQ(ranges.entries[0].size, 0.15);
+    test_env::write_file(folder_ + "sectors.tab", "0\t90\t0\t45\t1000\r\n");
+    auto sectors = shown(11, folder_ + "sectors.tab");
+    type_cell(*sectors, 5, 1, "1.250,5");
+    sectors->save_option();
+    std::vector<idwtb_row> rows;
+    EXPECT_FALSE(parse_idwtb_table(test_env::read_file(folder_ + "sectors.tab"), "sectors.tab", 1, rows));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].maximum_distance, 1250.5);
 }
 
 TEST_F(ReferenceTableEditor, SaveChecksInOrderWithTheirTexts)

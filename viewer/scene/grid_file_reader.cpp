@@ -5,11 +5,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "core/number_text.h"
 #include "viewer/window/viewer_text.h"
+#include "platform/safe_file_write.h"
 
 namespace {
 
@@ -138,15 +137,13 @@ io_result<grid_file_data> parse_grid_text(const std::string& text, const std::st
 
 io_result<grid_file_data> read_grid_file(const std::string& file_name)
 {
-    std::ifstream in(file_name, std::ios::binary);
-    if (!in) {
+    std::string bytes;
+    if (!read_whole_file(file_name, bytes)) {
         const int code = errno;
         io_result<grid_file_data> r;
         r.error = io_error(io_error_code::cannot_open, "I/O Error " + std::to_string(code) + ": Unable to open grid " +
                                                            file_name + " - " + std::strerror(code));
         return r;
     }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return parse_grid_text(bytes.str(), file_name);
+    return parse_grid_text(bytes, file_name);
 }

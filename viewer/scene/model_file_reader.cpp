@@ -6,13 +6,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string_view>
 #include <type_traits>
 
 #include "core/number_text.h"
 #include "viewer/window/viewer_text.h"
+#include "platform/safe_file_write.h"
 
 namespace {
 
@@ -114,8 +113,8 @@ io_result<model_file_data> parse_model_text(const std::string& text)
 
 io_result<model_file_data> read_model_file(const std::string& file_name)
 {
-    std::ifstream in(file_name, std::ios::binary);
-    if (!in) {
+    std::string bytes;
+    if (!read_whole_file(file_name, bytes)) {
         const int code = errno;
         io_result<model_file_data> r;
         r.error = io_error(io_error_code::cannot_open, "I/O Error " + std::to_string(code) +
@@ -123,7 +122,5 @@ io_result<model_file_data> read_model_file(const std::string& file_name)
                                                            std::strerror(code));
         return r;
     }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return parse_model_text(bytes.str());
+    return parse_model_text(bytes);
 }

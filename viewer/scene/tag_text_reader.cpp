@@ -6,7 +6,6 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -822,10 +821,9 @@ io_error TV3DFile::Load(const std::string& file, int mode)
     aborted_ = false;
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) return {io_error_code::not_found, std::string()};
-    std::ifstream in(file, std::ios::binary);
     std::string bytes;
-    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) return {io_error_code::cannot_read, "Read error -  Unable to open file [" + file + "]"};
+    if (!read_whole_file(file, bytes))
+        return {io_error_code::cannot_read, "Read error -  Unable to open file [" + file + "]"};
     std::vector<std::string> lines;
     {
         size_t start = 0;

@@ -2,8 +2,6 @@
 #include "viewer/scene/xml_scene_reader.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
@@ -16,6 +14,7 @@
 #include "viewer/scene/xml_utils.h"
 #include "viewer/scene/xml_validation.h"
 #include "platform/xml_parse_guard.h"
+#include "platform/safe_file_write.h"
 
 namespace fs = std::filesystem;
 
@@ -51,10 +50,9 @@ io_error scene_xml_reader::LoadXMLScene(const std::string& file, bool append)
         const bool was_empty = scene_.tree.data_node().children.empty();
         extent_reset_empty(g_load_extent);
 
-        std::ifstream in(file, std::ios::binary);
-        if (!in) throw scene_error("the file cannot be opened");
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad()) throw scene_error("the file cannot be read");
+        std::string bytes;
+        if (bool opened = false; !read_whole_file(file, bytes, opened))
+            throw scene_error(opened ? "the file cannot be read" : "the file cannot be opened");
         if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
             throw scene_error("the file is too large");
         {

@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/valid.h>
@@ -12,6 +10,7 @@
 #include <set>
 
 #include "viewer/scene/scene_object.h"
+#include "platform/safe_file_write.h"
 
 namespace {
 
@@ -74,8 +73,9 @@ long child_line(xmlNode* parent, const std::string& child)
 
 std::string read_bytes(const std::string& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string bytes;
+    read_whole_file(file, bytes);
+    return bytes;
 }
 
 } // namespace

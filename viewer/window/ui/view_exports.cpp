@@ -15,7 +15,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <filesystem>
 #include <stdexcept>
 
@@ -35,6 +34,7 @@
 #include "viewer/window/ui/offscreen_tiles.h"
 #include "viewer/window/ui/viewer_settings.h"
 #include "viewer/window/view_export.h"
+#include "platform/safe_file_write.h"
 
 namespace {
 
@@ -234,10 +234,8 @@ std::string TVistral3D::RecordMovie(const movie_output& m, const std::function<b
         try {
             if (bitmap.empty()) throw std::runtime_error("The view could not be read");
             if (m.create_avi || m.pixel_format == 6) {
-                std::ofstream out(file, std::ios::binary | std::ios::trunc);
-                out.write(bitmap.data(), static_cast<std::streamsize>(bitmap.size()));
-                out.close();
-                if (!out) throw std::runtime_error("The file could not be written");
+                if (const std::string why = write_file_safely(file, bitmap); !why.empty())
+                    throw std::runtime_error("The file could not be written: " + why);
             } else {
                 QImage image;
                 image.loadFromData(reinterpret_cast<const uchar*>(bitmap.data()), static_cast<int>(bitmap.size()),
