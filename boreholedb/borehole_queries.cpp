@@ -237,12 +237,8 @@ void write_project_info(db_connection& db, const std::string& category, const st
 
 double project_info_real(const std::string& text, double default_value)
 {
-    std::string t = without_plus_sign(blank_trimmed(text));
-    if (t.empty()) return default_value;
-    double value = 0;
-    const auto r = std::from_chars(t.data(), t.data() + t.size(), value);
-    if (r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(value)) return default_value;
-    return value;
+    double value = default_value;
+    return read_file_real(blank_trimmed(text), value) ? value : default_value;
 }
 
 int32_t project_info_integer(const std::string& text, int32_t default_value)

@@ -1,9 +1,7 @@
 #include "boreholedb/database_reports.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -22,53 +20,6 @@ namespace {
 
 constexpr int label_width = 25;
 
-// A number by a printf format, with the locale's decimal separator.
-std::string number(const char* format, double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    std::string out;
-    for (const char* c = text; *c; ++c) {
-        if (*c == '.')
-            out += current_locale_separators().decimal;
-        else
-            out += *c;
-    }
-    return out;
-}
-
-// Two decimals with the locale's thousands separators.
-std::string grouped_number(double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", std::fabs(value));
-    const std::string digits = text;
-    const size_t point = digits.find('.');
-    std::string whole;
-    const std::string integer_part = digits.substr(0, point);
-    for (size_t i = 0; i < integer_part.size(); ++i) {
-        if (i > 0 && (integer_part.size() - i) % 3 == 0) whole += current_locale_separators().thousand;
-        whole += integer_part[i];
-    }
-    const bool negative = value < 0 && digits.find_first_not_of("0.") != std::string::npos;
-    return (negative ? "-" : "") + whole + current_locale_separators().decimal + digits.substr(point + 1);
-}
-
-// The shortest decimal text that reads back as the value.
-std::string shortest_number(double value)
-{
-    char text[64];
-    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    std::string out;
-    for (const char* c = text; c != end; ++c) {
-        if (*c == '.')
-            out += current_locale_separators().decimal;
-        else
-            out += *c;
-    }
-    return out;
-}
-
 std::string right_aligned(const std::string& text, size_t width)
 {
     return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
@@ -81,7 +32,8 @@ std::string labelled(const std::string& label, const std::string& value)
 
 std::string range_line(const std::string& label, double minimum, double maximum)
 {
-    return right_aligned(label, 15) + " : Min = " + number("%12f", minimum) + ", Max = " + number("%12f", maximum);
+    return right_aligned(label, 15) + " : Min = " + right_aligned(format_fixed(6, minimum), 12) +
+           ", Max = " + right_aligned(format_fixed(6, maximum), 12);
 }
 
 db_statement prepare_or_raise(Tdm& data, const std::string& sql)
@@ -111,14 +63,15 @@ bool real_column(const db_statement& q, int c)
            declared.find("DOUB") != std::string::npos;
 }
 
-// A value of a report row: reals by the format ("undefined" when null),
+// A value of a report row: reals with six decimals ("undefined" when null),
 // integers as digits, anything else as its text.
-std::string cell_text(const db_statement& q, int c, const char* real_format)
+std::string cell_text(const db_statement& q, int c)
 {
     switch (q.stored_as(c)) {
-    case db_statement::storage::real: return number(real_format, q.real(c));
+    case db_statement::storage::real: return format_fixed(6, q.real(c));
     case db_statement::storage::integer:
-        return real_column(q, c) ? number(real_format, static_cast<double>(q.integer(c))) : std::to_string(q.integer(c));
+        return real_column(q, c) ? format_fixed(6, static_cast<double>(q.integer(c)))
+                                 : std::to_string(q.integer(c));
     case db_statement::storage::null: return real_column(q, c) ? "undefined" : "";
     default: return q.text(c);
     }
@@ -192,7 +145,7 @@ report_lines StatisticsReport(Tdm& data)
     lines.push_back(range_line("X (Easting)  ", minimum.x, maximum.x));
     lines.push_back(range_line("Y (Northing) ", minimum.y, maximum.y));
     lines.push_back(range_line("Z (Elevation)", minimum.z, maximum.z));
-    lines.push_back("Diagonal Distance = " + number("%f", std::hypot(maximum.x - minimum.x, maximum.y - minimum.y)));
+    lines.push_back("Diagonal Distance = " + format_fixed(6, std::hypot(maximum.x - minimum.x, maximum.y - minimum.y)));
     const char* const sections[][2] = {
         {"Interval Data", " SELECT Name, Min(Value) AS MinOfValue, Max(Value) AS MaxOfValue  FROM [Interval] t1 INNER "
                           "JOIN [IntervalType] t2 ON t1.IntervalTypeId = t2.IntervalTypeId  GROUP BY Name"},
@@ -243,9 +196,10 @@ void CheckStratigraphyOrder(Tdm& data, report_lines& lines)
                 unit = strat;
             } else {
                 write_header();
-                lines.push_back("  The Stratigraphy \"" + strat + "\" Depth-to-top (" + grouped_number(*depth1) +
+                lines.push_back("  The Stratigraphy \"" + strat + "\" Depth-to-top (" +
+                                format_fixed_grouped(2, *depth1) +
                                 ") is lower than the overlying (younger) Stratigraphy \"" + unit + "\" (" +
-                                grouped_number(depth) + ").");
+                                format_fixed_grouped(2, depth) + ").");
             }
         }
         if (depth2) {
@@ -255,13 +209,14 @@ void CheckStratigraphyOrder(Tdm& data, report_lines& lines)
             } else {
                 write_header();
                 if (strat != unit)
-                    lines.push_back("  The Stratigraphy \"" + strat + "\" Depth-to-base (" + grouped_number(*depth2) +
+                    lines.push_back("  The Stratigraphy \"" + strat + "\" Depth-to-base (" +
+                                    format_fixed_grouped(2, *depth2) +
                                     ") is lower than the overlying (younger) Stratigraphy \"" + unit + "\" (" +
-                                    grouped_number(depth) + ").");
+                                    format_fixed_grouped(2, depth) + ").");
                 else
                     lines.push_back("  The Stratigraphy \"" + unit + "\" Depth-to-top (" +
-                                    grouped_number(depth1.value_or(0)) + ") is lower than Depth-to-base (" +
-                                    grouped_number(*depth2) + ").");
+                                    format_fixed_grouped(2, depth1.value_or(0)) + ") is lower than Depth-to-base (" +
+                                    format_fixed_grouped(2, *depth2) + ").");
             }
         }
     }
@@ -278,7 +233,7 @@ void ReportDuplicateIntervals(Tdm& data, report_lines& lines)
         data.GetIntervalTypeName(q.integer(1), type);
         lines.push_back("");
         lines.push_back("Borehole: " + borehole_name(data, q.integer(0)) + " has a duplicate value for " + type +
-                        " (at " + number("%f", q.real(2)) + " to " + number("%f", q.real(3)) + ")");
+                        " (at " + format_fixed(6, q.real(2)) + " to " + format_fixed(6, q.real(3)) + ")");
     }
     check_stepped(data, q);
 }
@@ -292,7 +247,7 @@ void ReportDuplicatePoints(Tdm& data, report_lines& lines)
         data.GetPointTypeName(q.integer(1), type);
         lines.push_back("");
         lines.push_back("Borehole: " + borehole_name(data, q.integer(0)) + " has a duplicate value for " + type +
-                        " (at " + number("%f", q.real(2)) + " )");
+                        " (at " + format_fixed(6, q.real(2)) + " )");
     }
     check_stepped(data, q);
 }
@@ -357,7 +312,7 @@ void FillStratigraphy(Tdm& data, bool all_types, report_lines& lines)
             if (!insert.run()) throw database_error(data.connection().last_error());
             write_header();
             lines.push_back("  \"" + type.name + "\" stratigraphic layer added with depth = " +
-                            (depth ? shortest_number(*depth) : std::string("null")) + ".");
+                            (depth ? format_real_shortest(*depth) : std::string("null")) + ".");
             added = true;
         };
         size_t t = 0;
@@ -419,12 +374,12 @@ void summarised_section(Tdm& data, int64_t borehole, const std::string& title, c
     else
         PointTableSummary(data, table, borehole, maximum, minimum, count);
     lines.push_back(labelled("   Population", std::to_string(count)));
-    lines.push_back(labelled("   Minimum Depth", number("%0.2f", minimum)));
-    lines.push_back(labelled("   Maximum Depth", number("%0.2f", maximum)));
+    lines.push_back(labelled("   Minimum Depth", format_fixed(2, minimum)));
+    lines.push_back(labelled("   Maximum Depth", format_fixed(2, maximum)));
     lines.push_back("");
     for (; any; any = q.next_row()) {
         for (int c = 0; c < q.column_count(); ++c)
-            lines.push_back(labelled("   " + q.column_name(c), cell_text(q, c, "%f")));
+            lines.push_back(labelled("   " + q.column_name(c), cell_text(q, c)));
         lines.push_back("");
     }
     check_stepped(data, q);
@@ -447,16 +402,16 @@ void per_type_section(Tdm& data, int64_t borehole, const std::string& title, con
         lines.push_back(labelled("      Population", std::to_string(grouped.integer(1))));
         const double minimum = interval ? std::min(grouped.real(4), grouped.real(6)) : grouped.real(4);
         const double maximum = interval ? std::max(grouped.real(5), grouped.real(7)) : grouped.real(5);
-        lines.push_back(labelled("      Minimum Depth", number("%0.2f", minimum)));
-        lines.push_back(labelled("      Maximum Depth", number("%0.2f", maximum)));
-        lines.push_back(labelled("      Minimum Value", number("%0.6f", grouped.real(2))));
-        lines.push_back(labelled("      Maximum Value", number("%0.6f", grouped.real(3))));
+        lines.push_back(labelled("      Minimum Depth", format_fixed(2, minimum)));
+        lines.push_back(labelled("      Maximum Depth", format_fixed(2, maximum)));
+        lines.push_back(labelled("      Minimum Value", format_fixed(6, grouped.real(2))));
+        lines.push_back(labelled("      Maximum Value", format_fixed(6, grouped.real(3))));
         lines.push_back("");
         for (; detail_row && detail.text(0) == name; detail_row = detail.next_row()) {
             const int last = detail.column_count() - 1;
             for (int c = 1; c < last; ++c)
-                lines.push_back(labelled("      " + detail.column_name(c), cell_text(detail, c, "%f")));
-            lines.push_back(labelled("      " + detail.column_name(last), cell_text(detail, last, "%0.6f")));
+                lines.push_back(labelled("      " + detail.column_name(c), cell_text(detail, c)));
+            lines.push_back(labelled("      " + detail.column_name(last), cell_text(detail, last)));
             lines.push_back("");
         }
     }
@@ -478,7 +433,7 @@ void BoreholeReport(Tdm& data, const std::vector<std::pair<std::string, std::str
     const double collar_y = location.field("Northing").as_real();
     const double collar_z = location.field("Elevation").as_real();
     const double total_depth = location.field("TotalDepth").as_real();
-    auto real = [](double v) { return number("%14.6f", v); };
+    auto real = [](double v) { return right_aligned(format_fixed(6, v), 14); };
 
     lines.push_back(labelled("Key Value", std::to_string(borehole)));
     lines.push_back(labelled("Status", location.field("Enabled").as_boolean() ? "Enabled" : "Disabled"));
@@ -554,8 +509,8 @@ void BoreholeReport(Tdm& data, const std::vector<std::pair<std::string, std::str
     lines.push_back("");
     lines.push_back(labelled("Orientation", kind));
     lines.push_back("");
-    lines.push_back(labelled("   Bearing", number("%6.2f", bearing)));
-    lines.push_back(labelled("   Inclination", number("%6.2f", inclination)));
+    lines.push_back(labelled("   Bearing", right_aligned(format_fixed(2, bearing), 6)));
+    lines.push_back(labelled("   Inclination", right_aligned(format_fixed(2, inclination), 6)));
     lines.push_back("");
     auto range = [&](double xmin, double xmax, double ymin, double ymax, double zmin, double zmax) {
         lines.push_back("   X (Easting)");
@@ -572,7 +527,7 @@ void BoreholeReport(Tdm& data, const std::vector<std::pair<std::string, std::str
     lines.push_back("Coordinate Range");
     lines.push_back("");
     range(min_x, max_x, min_y, max_y, min_z, max_z);
-    lines.push_back(labelled("Resolution", resolution ? number("%0.6f", *resolution) : std::string("n/a")));
+    lines.push_back(labelled("Resolution", resolution ? format_fixed(6, *resolution) : std::string("n/a")));
     lines.push_back("");
     lines.push_back("Project Coordinates");
     lines.push_back("");

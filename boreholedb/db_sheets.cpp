@@ -261,13 +261,7 @@ int TAbstractDbWex::swatch_right(int left, int right) const
     if (const auto* d = std::get_if<double>(&v)) percent = *d;
     else if (const auto* i = std::get_if<int64_t>(&v)) percent = static_cast<double>(*i);
     else if (const auto* s = std::get_if<std::string>(&v)) {
-        try {
-            size_t used = 0;
-            percent = std::stod(*s, &used);
-            if (used != s->size()) return right;
-        } catch (const std::exception&) {
-            return right;
-        }
+        if (!read_file_real(*s, percent)) return right;
     } else {
         return right;
     }

@@ -1,6 +1,5 @@
 #include "boreholemanager/borehole_filter.h"
 
-#include <charconv>
 
 #include "core/number_text.h"
 #include "platform/database.h"
@@ -45,13 +44,6 @@ std::string quoted_name(const std::string& name)
         if (c == '"') out += '"';
     }
     return out + "\"";
-}
-
-std::string number_literal(double value)
-{
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
 }
 
 std::string not_a_number(const std::string& text)
@@ -192,7 +184,7 @@ std::string filter_statement::display_text() const
     for (char c : text) {
         if (c == '?' && next < values.size()) {
             const auto& v = values[next++];
-            out += v.is_number ? number_literal(v.number) : quoted_text(v.text);
+            out += v.is_number ? format_file_real_exact(v.number) : quoted_text(v.text);
         } else {
             out += c;
         }
@@ -360,4 +352,4 @@ io_error run_filter_statement(db_connection& connection, const filter_statement&
     return {};
 }
 
-std::string filter_number_text(double value) { return localize_separators(number_literal(value)); }
+std::string filter_number_text(double value) { return format_real_shortest(value); }

@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include <charconv>
 #include <map>
 #include <stdexcept>
 
@@ -67,26 +66,17 @@ bool reads_two_depths(const total_depth_sheet& sheet)
     return !sheet.has_depth_field;
 }
 
-std::string general_number_text(double value)
-{
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
-    std::string text(buffer, result.ptr);
-    const std::string& decimal = current_locale_separators().decimal;
-    if (const size_t dot = text.find('.'); dot != std::string::npos) text.replace(dot, 1, decimal);
-    return text;
-}
-
 std::string total_depth_report_line(const total_depth_change& change)
 {
-    return "Borehole '" + change.name + "': Total Depth is set to " + general_number_text(change.total_depth) +
-           ", data extends to " + general_number_text(change.data_depth) + ".";
+    return "Borehole '" + change.name + "': Total Depth is set to " + format_real_significant(6, change.total_depth) +
+           ", data extends to " + format_real_significant(6, change.data_depth) + ".";
 }
 
 std::string total_depth_update_line(const total_depth_change& change)
 {
-    return "Borehole '" + change.name + "': Total Depth was updated from " + general_number_text(change.total_depth) +
-           " to " + general_number_text(change.data_depth) + ".";
+    return "Borehole '" + change.name + "': Total Depth was updated from " +
+           format_real_significant(6, change.total_depth) + " to " + format_real_significant(6, change.data_depth) +
+           ".";
 }
 
 std::vector<total_depth_change> check_total_depths(Tdm& data, const std::vector<total_depth_sheet>& sheets, bool fix,
@@ -171,12 +161,7 @@ std::vector<total_depth_change> check_total_depths(Tdm& data, const std::vector<
 std::string reference_edit_text(double value)
 {
     if (!(value >= 1)) return "0";
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    std::string text(buffer, result.ptr);
-    const std::string& decimal = current_locale_separators().decimal;
-    if (const size_t dot = text.find('.'); dot != std::string::npos) text.replace(dot, 1, decimal);
-    return text;
+    return format_real_shortest(value);
 }
 
 bool read_reference_point(const std::string& east_text, const std::string& north_text, double& east, double& north)

@@ -45,9 +45,6 @@ std::vector<total_depth_change> check_total_depths(Tdm& data, const std::vector<
 std::string total_depth_report_line(const total_depth_change& change);
 // "Borehole '%s': Total Depth was updated from %g to %g."
 std::string total_depth_update_line(const total_depth_change& change);
-// The %g form (six significant digits) with the locale's decimal
-// separator.
-std::string general_number_text(double value);
 
 // What an edit of the reference point shows: the shortest decimal form
 // when the value is at least 1, else "0".

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cstdlib>
 #include <regex>
 
@@ -50,14 +49,7 @@ const char* const keywords[] = {
 
 bool read_fixed_number(const std::string& text, double& value)
 {
-    static const std::regex syntax(R"([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)");
-    const std::string t = trimmed_field_text(text);
-    if (!std::regex_match(t, syntax)) return false;
-    // from_chars reads the "." syntax whatever the locale; it takes no
-    // leading "+".
-    const char* begin = t.data() + (t[0] == '+' ? 1 : 0);
-    const auto result = std::from_chars(begin, t.data() + t.size(), value);
-    return result.ec == std::errc() && result.ptr == t.data() + t.size();
+    return read_file_real(trimmed_field_text(text), value);
 }
 
 std::string delete_borehole_question(const std::string& name)

@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 
 #include "commands/command_services.h"
@@ -65,14 +64,9 @@ int column_named_by(const std::vector<std::string>& titles, const std::vector<st
 std::string option_real_text(double value)
 {
     if (!std::isfinite(value) || std::fabs(value) < 1e15) return format_real(6, value);
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6G", value);
-    std::string out;
-    for (const char* p = text; *p; ++p) {
-        if (*p == '.') out += current_locale_separators().decimal;
-        else if (*p != '+') out += *p;
-    }
-    return out;
+    std::string text = upper_case(format_real_significant(6, value));
+    remove_chars(text, "+");
+    return text;
 }
 } // namespace
 

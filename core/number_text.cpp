@@ -540,7 +540,8 @@ namespace {
 
 // format_real's text with the given decimal separator and, unless empty,
 // thousand separator.
-std::string format_real_with(int decimals, double value, const std::string& decimal, bool grouped)
+std::string format_real_with(int decimals, double value, const std::string& decimal, bool grouped,
+                             bool trim_zeros = true)
 {
     if (decimals < 0) decimals = 0;
     if (decimals > 100) decimals = 100;
@@ -561,7 +562,7 @@ std::string format_real_with(int decimals, double value, const std::string& deci
     text += grouped ? group_digits(int_part) : int_part;
     if (decimals > 0) {
         std::string frac = frac_part;
-        while (!frac.empty() && frac.back() == '0') frac.pop_back();
+        while (trim_zeros && !frac.empty() && frac.back() == '0') frac.pop_back();
         if (frac.empty()) frac = "0";
         text += decimal;
         text += frac;
@@ -578,6 +579,24 @@ std::string format_real(int decimals, double value)
 
 std::string format_file_real(int decimals, double value) { return format_real_with(decimals, value, ".", false); }
 
+std::string format_fixed(int decimals, double value)
+{
+    return format_real_with(decimals, value, separators_record().decimal, false, false);
+}
+
+std::string format_fixed_grouped(int decimals, double value)
+{
+    return format_real_with(decimals, value, separators_record().decimal, true, false);
+}
+
+std::string format_real_shortest(double value)
+{
+    std::string text = format_file_real_exact(value);
+    if (const size_t point = text.find('.'); point != std::string::npos)
+        text.replace(point, 1, separators_record().decimal);
+    return text;
+}
+
 std::string format_file_fixed(int decimals, double value)
 {
     if (std::isnan(value)) return "NAN";
@@ -588,6 +607,19 @@ std::string format_file_fixed(int decimals, double value)
     std::string text(buffer, r.ptr);
     // A value that rounds to zero is written without a sign.
     if (text.starts_with('-') && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+    return text;
+}
+
+std::string format_real_significant(int digits, double value)
+{
+    if (std::isnan(value)) return "NAN";
+    if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+    char buffer[64];
+    const auto r =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, std::clamp(digits, 1, 17));
+    std::string text(buffer, r.ptr);
+    if (const size_t point = text.find('.'); point != std::string::npos)
+        text.replace(point, 1, separators_record().decimal);
     return text;
 }
 

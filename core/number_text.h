@@ -53,6 +53,20 @@ int32_t real_to_int_checked(double value);
 
 // Formatting
 std::string format_real(int decimals, double value);
+// Fixed notation with exactly the decimals asked, trailing zeros kept, the
+// locale's decimal separator and no grouping: 2.5 with 2 decimals is
+// "2,50" under a comma locale; a value that rounds to zero has no sign.
+std::string format_fixed(int decimals, double value);
+// The same with the locale's thousand separator ("1.234,50").
+std::string format_fixed_grouped(int decimals, double value);
+// The shortest text that reads back as the same double, with the
+// locale's decimal separator and no grouping ("0,1", "1e+27").
+std::string format_real_shortest(double value);
+// At most the significant digits asked (1 to 17), as printf's "%.*g"
+// writes them (trailing zeros dropped, an exponent for very large or
+// small values), with the locale's decimal separator: 1234.5678 with 6
+// digits is "1234,57" under a comma locale.
+std::string format_real_significant(int digits, double value);
 // The same digits as the text of numbers in files: "." as the decimal
 // point and no grouping, whatever the locale.
 std::string format_file_real(int decimals, double value);

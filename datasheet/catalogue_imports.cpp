@@ -1,6 +1,5 @@
 #include "datasheet/catalogue_imports.h"
 
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -41,12 +40,7 @@ std::string catalogue_trimmed(std::string text)
 // A number of a file, "." its decimal point whatever the locale.
 bool catalogue_file_number(const std::string& text, double& value)
 {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    if (begin != end && *begin == '+') ++begin;
-    const auto r = std::from_chars(begin, end, value);
-    // "nan" and "inf" are not numbers of a catalogue.
-    return r.ec == std::errc() && r.ptr == end && begin != end && std::isfinite(value);
+    return read_file_real(text, value);
 }
 
 std::string catalogue_symbol_text(const symbol_value& s) { return ints_to_slash_text(s.number, s.colour); }

@@ -1,7 +1,6 @@
 // DXF line import (see dxf_lines.h).
 #include "datasheet/dxf_lines.h"
 
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -23,13 +22,8 @@ namespace {
 // that is not a finite number gives the undefined value.
 double dxf_line_coordinate(const std::string& text)
 {
-    const char* first = text.data();
-    const char* last = first + text.size();
-    if (first != last && *first == '+') ++first;
-    double value = 0;
-    const auto r = std::from_chars(first, last, value);
-    if (first == last || r.ec != std::errc() || r.ptr != last || !std::isfinite(value)) return undefined_value;
-    return value;
+    double value = undefined_value;
+    return read_file_real(text, value) ? value : undefined_value;
 }
 
 std::string dxf_line_without_blanks(const std::string& line)

@@ -1,7 +1,6 @@
 // DXF vertex extraction (see dxf_vertices.h).
 #include "datasheet/dxf_vertices.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <system_error>
@@ -67,13 +66,8 @@ private:
 // A number of the file: "." whatever the locale, as DXF writes them.
 bool dxf_number(const std::string& text, double& value)
 {
-    const char* first = text.data();
-    const char* last = first + text.size();
-    if (first != last && *first == '+') ++first;
-    if (first == last) return false;
     // Infinities and NaNs are no coordinates.
-    const auto r = std::from_chars(first, last, value);
-    return r.ec == std::errc() && r.ptr == last && std::isfinite(value);
+    return read_file_real(text, value);
 }
 
 // A group code or value of an entity: every blank removed.

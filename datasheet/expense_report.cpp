@@ -1,7 +1,6 @@
 #include "datasheet/expense_report.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "commands/program_routines.h"
 #include "core/global_obj.h"
@@ -18,10 +17,7 @@ namespace {
 // right-aligned in 8 characters (wider when it needs more).
 std::string expense_amount_text(double value)
 {
-    char buffer[400];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
-    std::string text(buffer, end.ptr);
-    if (text == "-0.00") text = "0.00";
+    std::string text = format_file_fixed(2, value);
     if (text.size() < 8) text.insert(0, 8 - text.size(), ' ');
     return text;
 }

@@ -101,13 +101,7 @@ std::string_view number_without_blanks(std::string_view text)
 
 bool parse_file_real(std::string_view text, double& value)
 {
-    text = number_without_blanks(text);
-    if (text.empty()) return false;
-    double v = 0;
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v)) return false;
-    value = v;
-    return true;
+    return read_file_real(std::string(number_without_blanks(text)), value);
 }
 
 bool parse_file_integer(std::string_view text, int64_t& value)

@@ -19,20 +19,6 @@ const char* const resample_order_message = "The ending depth must be greater tha
 
 bool resample_is_missing(double v) { return v == resample_missing; }
 
-// "%.*f" with the locale's decimal separator and no grouping.
-std::string resample_text(int decimals, double value)
-{
-    if (decimals < 0) decimals = 0;
-    if (decimals > 30) decimals = 30;
-    char buf[400];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-    if (r.ec != std::errc()) return {};
-    std::string text(buf, r.ptr);
-    const size_t point = text.find('.');
-    if (point != std::string::npos) text.replace(point, 1, current_locale_separators().decimal);
-    return text;
-}
-
 double resample_cell(const datasheet_grid& grid, int col, int row)
 {
     return str_to_real_def(grid.Cell(col, row), resample_missing);
@@ -142,16 +128,16 @@ bool TResampler::run()
                         result = v(pos);
                 }
             }
-            if (!resample_is_missing(result)) column[i] = resample_text(value_decimals_, result);
+            if (!resample_is_missing(result)) column[i] = format_fixed(value_decimals_, result);
         }
     }
 
     grid_.SetRowCount(n + 2);
     for (int i = 0; i < n; ++i) {
-        grid_.SetCell(1, i + 1, resample_text(depth_decimals_, depths[static_cast<size_t>(i)]));
+        grid_.SetCell(1, i + 1, format_fixed(depth_decimals_, depths[static_cast<size_t>(i)]));
         if (D == 2)
             grid_.SetCell(2, i + 1,
-                          resample_text(depth_decimals_, i + 1 < n ? depths[static_cast<size_t>(i + 1)] : beyond));
+                          format_fixed(depth_decimals_, i + 1 < n ? depths[static_cast<size_t>(i + 1)] : beyond));
         for (int j = D; j < C; ++j) grid_.SetCell(j + 1, i + 1, out[static_cast<size_t>(j - D)][static_cast<size_t>(i)]);
         grid_.SetCell(0, i + 1, int_to_text_grouped(i + 1));
     }

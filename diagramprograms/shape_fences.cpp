@@ -36,22 +36,10 @@ namespace fs = std::filesystem;
 
 // ---- The list files ----
 
-namespace {
-
-// Fixed notation with three decimals, trailing zeros kept, "." whatever
-// the locale.
-std::string fence_fixed3(double value)
-{
-    char text[400];
-    const auto r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 3);
-    return r.ec == std::errc() ? std::string(text, r.ptr) : format_file_real(3, value);
-}
-
-} // namespace
-
 std::string panel_list_name(double x1, double y1, double x2, double y2)
 {
-    return fence_fixed3(x1) + "," + fence_fixed3(y1) + " to " + fence_fixed3(x2) + "," + fence_fixed3(y2);
+    return format_file_fixed(3, x1) + "," + format_file_fixed(3, y1) + " to " + format_file_fixed(3, x2) + "," +
+           format_file_fixed(3, y2);
 }
 
 std::string grid_list_text(const std::vector<grid_list_entry>& entries)

@@ -2,7 +2,6 @@
 #include "diagrams/histogram.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <cmath>
@@ -473,25 +472,9 @@ void make_multihistogram(const datasheet_cells& grid)
     m.run();
 }
 
-namespace {
-
-// General float text: up to 15 significant digits, the locale's decimal
-// separator, no grouping.
-std::string general_float_text(double v)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", v);
-    std::string t = buf;
-    const size_t point = t.find('.');
-    if (point != std::string::npos) t.replace(point, 1, current_locale_separators().decimal);
-    return t;
-}
-
-} // namespace
-
 hist_range_form_state::hist_range_form_state(double data_min, double data_max)
-    : data_minimum(data_min), data_maximum(data_max), minimum_text(general_float_text(data_min)),
-      maximum_text(general_float_text(data_max)), minimum(data_min), maximum(data_max)
+    : data_minimum(data_min), data_maximum(data_max), minimum_text(format_real_significant(15, data_min)),
+      maximum_text(format_real_significant(15, data_max)), minimum(data_min), maximum(data_max)
 {
 }
 

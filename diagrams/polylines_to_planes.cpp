@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -40,11 +39,8 @@ std::string polypro_after_tab(const std::string& line)
 // A whole field as a number with "." as its decimal separator.
 bool polypro_plain_number(const std::string& field, double& value)
 {
-    if (field.empty()) return false;
-    const char* first = field.data();
-    const char* last = first + field.size();
-    const auto [end, ec] = std::from_chars(first, last, value);
-    return ec == std::errc() && end == last && std::isfinite(value);
+    // The whole field: no blanks around the number.
+    return field.find(' ') == std::string::npos && read_file_real(field, value);
 }
 
 std::string polypro_quoted(const std::string& s)

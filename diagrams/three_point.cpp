@@ -1,7 +1,6 @@
 #include "diagrams/three_point.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -35,11 +34,8 @@ three_point_options three_point_options::from_settings()
 
 std::string one_decimal_text(double value)
 {
-    char buf[400];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 1);
-    std::string text(buf, r.ptr);
-    if (text == "-0.0") text = "0.0";
-    return text;
+    // The cells of direction and dip keep the decimal point in every locale.
+    return format_file_fixed(1, value);
 }
 
 int threepoint_object::compute(const datasheet_cells& sheet, const three_point_options& o,

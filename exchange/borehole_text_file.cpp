@@ -833,7 +833,7 @@ void TdmLoad::CompileBhFile(const std::string& file, TBhImportRun& run)
                     if (run.negative_behavior == 2) {
                         LogImportError(state, i, false,
                                        std::string(kind) + "Negative value replaced with " +
-                                           bh_real_text(run.negative_replacement));
+                                           format_file_real_exact(run.negative_replacement));
                         value = run.negative_replacement;
                     }
                 }

@@ -74,13 +74,11 @@ std::string bh_trimmed(std::string text);
 // CR LF; a byte-order mark dropped); false when it cannot be read.
 bool load_exchange_lines(const std::string& file, std::vector<std::string>& lines);
 
-// A real as .bh files write it: shortest round-trip form with ".".
-std::string bh_real_text(double value);
 // A real as .bh files read it: "." and no grouping, the whole field.
 bool bh_read_real(const std::string& text, double& value);
 
 // A column's text as the exchange text files write it: empty for null,
-// integers in decimal, reals by bh_real_text, text as it stands.
+// integers in decimal, reals by format_file_real_exact, text as it stands.
 class db_statement;
 std::string bh_cell_text(const db_statement& s, int column);
 

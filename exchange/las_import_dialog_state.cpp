@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <memory>
 
 #include "boreholedb/data_dictionary.h"
@@ -27,13 +26,6 @@ std::string new_name_from(const std::string& text)
 bool has_entry(const std::vector<std::string>& list, const std::string& name)
 {
     return std::any_of(list.begin(), list.end(), [&](const std::string& e) { return same_text_ci(e, name); });
-}
-
-std::string number_to_text(double v)
-{
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.9f", v);
-    return buffer;
 }
 
 } // namespace
@@ -201,8 +193,8 @@ bool las_import_dialog_state::MinMaxBtnClick()
         message_box(dialog_kind::error, e.what());
     }
     if (!reader.CurveItems.empty()) {
-        max_text = number_to_text(reader.CurveItems[0]->CurveMax);
-        min_text = number_to_text(reader.CurveItems[0]->CurveMin);
+        max_text = format_fixed(9, reader.CurveItems[0]->CurveMax);
+        min_text = format_fixed(9, reader.CurveItems[0]->CurveMin);
     }
     return scanned;
 }
@@ -226,8 +218,8 @@ std::vector<std::string> las_import_dialog_state::report_lines() const
     std::vector<std::vector<std::string>> rows;
     for (const auto& c : reader.CurveItems) {
         const bool scanned = c->CurveMin != -1e300 || c->CurveMax != 1e300;
-        rows.push_back({c->Mnemonic, c->UnitText, scanned ? number_to_text(c->CurveMin) : "",
-                        scanned ? number_to_text(c->CurveMax) : ""});
+        rows.push_back({c->Mnemonic, c->UnitText, scanned ? format_fixed(9, c->CurveMin) : "",
+                        scanned ? format_fixed(9, c->CurveMax) : ""});
     }
     return report_lines(file_name, rows);
 }
@@ -250,9 +242,7 @@ bool las_import_dialog_state::database_value(const std::string& field, std::stri
     if (!s.next_row()) return false;
     // A stored number reads as its 15 significant digits, no trailing zeros.
     if (s.stored_as(0) == db_statement::storage::real) {
-        char buffer[40];
-        std::snprintf(buffer, sizeof buffer, "%.15g", s.real(0));
-        value = buffer;
+        value = format_real_significant(15, s.real(0));
     } else {
         value = s.is_null(0) ? std::string() : s.text(0);
     }
@@ -268,7 +258,7 @@ bool las_import_dialog_state::database_value(const std::string& field, std::stri
     return true;
 }
 
-std::string las_import_dialog_state::null_label() const { return "Null = " + number_to_text(reader.NullValue); }
+std::string las_import_dialog_state::null_label() const { return "Null = " + format_fixed(9, reader.NullValue); }
 
 TLASVar* las_import_dialog_state::FindTargetItem(const std::string& target) const
 {

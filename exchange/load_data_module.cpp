@@ -136,12 +136,7 @@ bool leading_integer(const std::string& text, int32_t& value)
 
 bool whole_real(const std::string& text, double& value)
 {
-    const std::string t = trimmed(text);
-    if (t.empty()) return false;
-    const char* begin = t.data();
-    if (*begin == '+') ++begin;
-    const auto r = std::from_chars(begin, t.data() + t.size(), value);
-    return r.ec == std::errc() && r.ptr == t.data() + t.size();
+    return read_file_real(trimmed(text), value);
 }
 
 bool whole_integer(const std::string& text, int32_t& value)

@@ -1,6 +1,5 @@
 #include "exchange/sx_dat_writer.h"
 
-#include <charconv>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -133,7 +132,7 @@ public:
         : TSxSection("SYMBOL-COLUMN:", std::move(name), q), size_(size) {}
     std::string row_line() const override
     {
-        return negated(0) + "\t" + text(1) + "\\" + text(2) + "\t" + sx_fixed(size_) + "\t";
+        return negated(0) + "\t" + text(1) + "\\" + text(2) + "\t" + format_file_fixed(2, size_) + "\t";
     }
 
 private:
@@ -214,7 +213,7 @@ public:
             line(out, section.row_line());
             const std::string caption = query.text(last);
             if (!bh_trimmed(caption).empty())
-                descriptions.push_back(sx_fixed(-query.real(0)) + "\t" + caption + end_of_text_);
+                descriptions.push_back(format_file_fixed(2, -query.real(0)) + "\t" + caption + end_of_text_);
         } while (query.next_row());
         line(out, "END-DATA:");
         line(out, "");
@@ -262,16 +261,7 @@ sx_line_kind sx_kind_of_keyword(const std::string& keyword)
     return sx_line_kind::other;
 }
 
-std::string sx_fixed(double value)
-{
-    if (value == 0) value = 0;  // no "-0.00"
-    char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
-    if (result.ec != std::errc()) return "0.00";
-    return std::string(buffer, result.ptr);
-}
-
-std::string TSxSection::negated(int column) const { return sx_fixed(-query_.real(column)); }
+std::string TSxSection::negated(int column) const { return format_file_fixed(2, -query_.real(column)); }
 
 std::string TSxSection::text(int column) const { return bh_cell_text(query_, column); }
 
@@ -397,8 +387,9 @@ std::string TSxDatWriter::borehole_text(db_record_set& location, db_connection& 
     };
     line(sx_today_line());
     line("");
-    line("SETUP:\t0\t" + sx_fixed(-real_of("TotalDepth")) + "\t" + sx_fixed(real_of("Easting")) + "\t" +
-         sx_fixed(real_of("Northing")) + "\t" + sx_fixed(real_of("Elevation")) + "\t");
+    line("SETUP:\t0\t" + format_file_fixed(2, -real_of("TotalDepth")) + "\t" +
+         format_file_fixed(2, real_of("Easting")) + "\t" + format_file_fixed(2, real_of("Northing")) + "\t" +
+         format_file_fixed(2, real_of("Elevation")) + "\t");
     line("");
     for (const location_field_definition& f : location_field_definitions()) {
         if (f.IsRequired && f.IsOV) continue;

@@ -29,10 +29,6 @@ const char* sx_keyword(sx_line_kind kind);
 // other when it is none of them.
 sx_line_kind sx_kind_of_keyword(const std::string& keyword);
 
-// A number as the writer formats it: two decimals, "." and a leading '-'
-// for negative values (a negative zero is written "0.00").
-std::string sx_fixed(double value);
-
 // One section: its keyword (with ':'), its name and the query whose
 // current row it formats.
 class TSxSection {

@@ -316,13 +316,8 @@ struct sx_reader {
 
 bool sx_read_number(const std::string& text, double& value)
 {
-    if (text.empty()) return false;
-    const char* begin = text.data() + (text[0] == '+' ? 1 : 0);
-    double v = 0;
-    const auto r = std::from_chars(begin, text.data() + text.size(), v);
-    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v)) return false;
-    value = v;
-    return true;
+    // The whole field: no blanks around the number.
+    return text.find(' ') == std::string::npos && read_file_real(text, value);
 }
 
 std::vector<std::string> sx_row_fields(const std::string& row, size_t count_limit)

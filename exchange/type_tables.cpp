@@ -3,7 +3,6 @@
 // index lists of names to ids.
 #include <QString>
 
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
@@ -25,7 +24,7 @@ std::string bh_cell_text(const db_statement& s, int column)
     switch (s.stored_as(column)) {
     case db_statement::storage::null: return {};
     case db_statement::storage::integer: return int_to_text(s.integer(column));
-    case db_statement::storage::real: return bh_real_text(s.real(column));
+    case db_statement::storage::real: return format_file_real_exact(s.real(column));
     default: return s.text(column);
     }
 }
@@ -50,21 +49,11 @@ bool load_exchange_lines(const std::string& file, std::vector<std::string>& line
 
 // ---- Numbers of the exchange text files ----
 
-std::string bh_real_text(double value)
-{
-    char buffer[64];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, r.ptr);
-}
-
 bool bh_read_real(const std::string& text, double& value)
 {
     const std::string t = bh_trimmed(text);
     if (t.empty()) return false;
-    double v = 0;
-    if (!convert_real_with_separator(t, ".", v) || !std::isfinite(v)) return false;
-    value = v;
-    return true;
+    return read_file_real(t, value);
 }
 
 // ---- Type index lists ----

@@ -10,6 +10,7 @@
 #include <map>
 #include <tuple>
 
+#include "core/number_text.h"
 #include "exchange/borehole_text_file.h"
 #include "platform/xml_parse_guard.h"
 
@@ -113,7 +114,7 @@ std::string number_text(const std::string& stored)
     const char* end = stored.data() + stored.size();
     const auto r = std::from_chars(stored.data(), end, v);
     if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v)) return stored;
-    return bh_real_text(v);
+    return format_file_real_exact(v);
 }
 
 struct cell_entry {
@@ -425,7 +426,7 @@ io_error workbook_file::read_xls_sheet(size_t index, workbook_range& range)
             double v = 0;
             const char* end = cell.text.data() + cell.text.size();
             const auto r = std::from_chars(cell.text.data(), end, v);
-            if (r.ec == std::errc() && r.ptr == end) cell.text = bh_real_text(v);
+            if (r.ec == std::errc() && r.ptr == end) cell.text = format_file_real_exact(v);
         }
         cells.push_back(std::move(cell));
     }

@@ -31,14 +31,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Reals of the scene element: fixed notation, 6 decimals, ".".
-std::string fixed6(double value)
-{
-    char buf[400];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
-    return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string("0.000000");
-}
-
 // The project folder (the user folder without a project).
 fs::path morph_base_folder()
 {
@@ -121,13 +113,13 @@ std::vector<std::string> morph_model_lines(const morph_model_scene& s,
         b12 + "<FILENAME></FILENAME>",
         b12 + "<COLOR Red=\"255\" Green=\"0\" Blue=\"0\"/>",
         b12 + "<MIN_MAX_INTERVAL>",
-        b15 + "<MINIMUM_VALUE>" + fixed6(s.minimum) + "</MINIMUM_VALUE>",
-        b15 + "<MAXIMUM_VALUE>" + fixed6(s.maximum) + "</MAXIMUM_VALUE>",
+        b15 + "<MINIMUM_VALUE>" + format_file_fixed(6, s.minimum) + "</MINIMUM_VALUE>",
+        b15 + "<MAXIMUM_VALUE>" + format_file_fixed(6, s.maximum) + "</MAXIMUM_VALUE>",
         b12 + "</MIN_MAX_INTERVAL>",
         b9 + "</COLOR_SCHEME>",
         b9 + "<SMOOTH_FILL Enabled=\"y\"/>",
-        b9 + "<ISOLEVEL>" + fixed6(s.isolevel) + "</ISOLEVEL>",
-        b9 + "<CAP_SCHEME Style=\"csContoured\">" + fixed6(s.cap_interval) + "</CAP_SCHEME>",
+        b9 + "<ISOLEVEL>" + format_file_fixed(6, s.isolevel) + "</ISOLEVEL>",
+        b9 + "<CAP_SCHEME Style=\"csContoured\">" + format_file_fixed(6, s.cap_interval) + "</CAP_SCHEME>",
         b9 + "<TRANSPARENCY>1</TRANSPARENCY>",
     };
     for (const morph_model_step& step : s.steps)

@@ -1,7 +1,6 @@
 #include "hydrosurvey/kt3d.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -41,22 +40,6 @@ namespace {
 const char* const kt3d_section = "DRAWDOWN_KT3D";
 constexpr int kriging_timeout_ms = 150000;
 
-// Fixed-point text with '.' whatever the locale.
-std::string fixed_text(double value, int decimals)
-{
-    char buffer[400];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    return r.ec == std::errc() ? std::string(buffer, r.ptr) : std::string("0");
-}
-
-// The shortest text that reads back as the value, with '.'.
-std::string shortest_text(double value)
-{
-    char buffer[64];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, r.ptr);
-}
-
 io_error save_crlf_lines(const std::string& file, const std::vector<std::string>& lines)
 {
     std::string text;
@@ -82,15 +65,9 @@ bool user_file_exists(const std::string& name)
 int leading_numbers(const std::string& line, double* values, int wanted)
 {
     std::istringstream in(line);
-    in.imbue(std::locale::classic());
     int n = 0;
     std::string token;
-    while (n < wanted && in >> token) {
-        const char* end = token.data() + token.size();
-        const auto r = std::from_chars(token.data(), end, values[n]);
-        if (r.ec != std::errc() || r.ptr != end || !std::isfinite(values[n])) break;
-        ++n;
-    }
+    while (n < wanted && in >> token && read_file_real(token, values[n])) ++n;
     return n;
 }
 
@@ -215,8 +192,10 @@ void TKT3D::SeparateCoincidentPoints()
             const TXY& b = pumping_points[j];
             if (std::fabs(a.x - b.x) > 1e-7 || std::fabs(a.y - b.y) > 1e-7) continue;
             const int k1 = random_1_to_99(), k2 = random_1_to_99(), k3 = random_1_to_99(), k4 = random_1_to_99();
-            water_lines[i] = fixed_text(a.x + h / k1, 6) + " " + fixed_text(a.y + h / k2, 6) + " " + fixed_text(a.level, 6);
-            pumping_lines[j] = fixed_text(b.x - h / k3, 6) + " " + fixed_text(b.y - h / k4, 6) + " " + fixed_text(b.pumping, 6);
+            water_lines[i] = format_file_fixed(6, a.x + h / k1) + " " + format_file_fixed(6, a.y + h / k2) + " " +
+                             format_file_fixed(6, a.level);
+            pumping_lines[j] = format_file_fixed(6, b.x - h / k3) + " " + format_file_fixed(6, b.y - h / k4) + " " +
+                               format_file_fixed(6, b.pumping);
         }
 }
 
@@ -239,17 +218,17 @@ bool TKT3D::LoadData(datasheet_grid& grid)
         if (!parse_coordinate_text(grid.Cell(x_column, row), x) || !parse_coordinate_text(grid.Cell(y_column, row), y))
             continue;
         // The numbers as read ('.' and no grouping), not the cell texts.
-        const std::string prefix = shortest_text(x) + " " + shortest_text(y) + " ";
+        const std::string prefix = format_file_real_exact(x) + " " + format_file_real_exact(y) + " ";
         update_min_max(x_min, x_max, x);
         update_min_max(y_min, y_max, y);
         double value = 0;
         if (parse_coordinate_text(grid.Cell(wl_column, row), value)) {
             water_points.push_back({x, y, value, -1e27});
-            water_lines.push_back(prefix + shortest_text(value));
+            water_lines.push_back(prefix + format_file_real_exact(value));
         }
         if (parse_coordinate_text(grid.Cell(pi_column, row), value)) {
             pumping_points.push_back({x, y, -1e27, value});
-            pumping_lines.push_back(prefix + shortest_text(value));
+            pumping_lines.push_back(prefix + format_file_real_exact(value));
         }
     }
     SeparateCoincidentPoints();
@@ -319,8 +298,9 @@ void TKT3D::WriteParameters()
         "2                                        \\debugging level: 0,1,2,3",
         "kt3d.dbg                                 \\file for debugging output",
         "kt3d.out                                 \\file for kriged output",
-        std::to_string(d.ncols) + " " + fixed_text(d.xmin, 6) + " " + fixed_text(d.xspacing, 6) + "              \\nx,xmn,xsiz",
-        std::to_string(d.nrows) + " " + fixed_text(d.ymin, 6) + " " + fixed_text(d.yspacing, 6) +
+        std::to_string(d.ncols) + " " + format_file_fixed(6, d.xmin) + " " + format_file_fixed(6, d.xspacing) +
+            "              \\nx,xmn,xsiz",
+        std::to_string(d.nrows) + " " + format_file_fixed(6, d.ymin) + " " + format_file_fixed(6, d.yspacing) +
             "               \\ny,ymn,ysiz",
         "1    1      1                            \\nz,zmn,zsiz",
         "1    1      1                            \\x,y and z block discretization",
@@ -336,9 +316,9 @@ void TKT3D::WriteParameters()
         "1    0.0                                 \\nst, nugget effect",
         "1    1.0  0.0   0.0   0.0                \\it,cc,ang1,ang2,ang3",
         "       20000.0 20000.0 20.0              \\a_hmax, a_hmin, a_vert",
-        std::to_string(iback) + " " + std::to_string(steps) + " " + fixed_text(transmissivity, 2) + " " +
-            fixed_text(porosity, 4) + " " + fixed_text(step_size, 2) + " " + std::to_string(particles) + " " +
-            fixed_text(inner_radius, 2) + " " + std::to_string(circles) +
+        std::to_string(iback) + " " + std::to_string(steps) + " " + format_file_fixed(2, transmissivity) + " " +
+            format_file_fixed(4, porosity) + " " + format_file_fixed(2, step_size) + " " +
+            std::to_string(particles) + " " + format_file_fixed(2, inner_radius) + " " + std::to_string(circles) +
             "              \\tracking: iback,nptp,transmis,porosity,",
         "                                         \\stepsize,nparticles,xprad,nrads",
     };
@@ -510,8 +490,9 @@ void TKT3D::ConvertTracks()
     std::vector<std::string> lines;
     add_track_header(lines);
     for (const particle_point& p : particles)
-        lines.push_back(fixed_text(p.x, 6) + "\t" + fixed_text(p.y, 6) + "\t" + fixed_text(p.elevation, 6) + "\t" + fixed_text(p.time, 6) +
-                        "\t" + std::to_string(p.colour) + "\t");
+        lines.push_back(format_file_fixed(6, p.x) + "\t" + format_file_fixed(6, p.y) + "\t" +
+                        format_file_fixed(6, p.elevation) + "\t" + format_file_fixed(6, p.time) + "\t" +
+                        std::to_string(p.colour) + "\t");
     if (const io_error e = save_crlf_lines(ptrack_name, lines)) show_io_error(e);
 }
 

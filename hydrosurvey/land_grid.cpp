@@ -1,6 +1,5 @@
 #include "hydrosurvey/land_grid.h"
 
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -15,14 +14,6 @@
 #include "core/utilities_datasheet.h"
 
 namespace {
-
-// Fixed-point text with the locale's decimal separator and no grouping.
-std::string fixed_locale(double value, int decimals)
-{
-    char buffer[400];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    return localize_separators(r.ec == std::errc() ? std::string(buffer, r.ptr) : std::string("0"));
-}
 
 int signed_limit(const char* key, const char* negative_key)
 {
@@ -46,11 +37,12 @@ std::string read_land_token(std::string& text)
     return token;
 }
 
+// Numbers of the import files are in the file form whatever the locale.
 bool parse_number(std::string token, double& value)
 {
-    int status = 0;
-    parse_coordinate(token, value, status);
-    return status == 0;
+    if (read_file_coordinate(token, value)) return true;
+    value = 0;
+    return false;
 }
 
 // The largest township or range number the five-column fields hold.
@@ -115,9 +107,8 @@ void import_land_point_lists(import_run& run, bool negate_longitudes)
                 field_error = true;
                 run.bad("BAD RANGE FIELD");
             } else {
-                int32_t section = 0, status = 0;
-                parse_integer_cell(read_land_token(line), section, status);
-                if (status != 0) {
+                int32_t section = 0;
+                if (!read_file_integer(read_land_token(line), section)) {
                     field_error = true;
                     run.bad("BAD SECTION FIELD");
                 }
@@ -150,19 +141,9 @@ std::string columns_of(const std::string& line, size_t first, size_t last)
     return text;
 }
 
-bool integer_field(const std::string& text, int32_t& value)
-{
-    int status = 0;
-    parse_integer_cell(text, value, status);
-    return status == 0;
-}
+bool integer_field(const std::string& text, int32_t& value) { return !text.empty() && read_file_integer(text, value); }
 
-bool real_field(const std::string& text, double& value)
-{
-    int status = 0;
-    parse_real_cell(text, value, status);
-    return status == 0;
-}
+bool real_field(const std::string& text, double& value) { return !text.empty() && read_file_real(text, value); }
 
 // One fixed record of format 2; false after a bad field (reported).
 struct format2_record {
@@ -297,7 +278,7 @@ std::string land_number_text(double value, char positive_letter, char negative_l
     // anything larger (or not finite) as the fixed text, never a cast out
     // of range.
     std::string text = a == std::floor(a) && a < 9.0e15 ? std::to_string(static_cast<long long>(a))
-                                                        : fixed_locale(a, a == std::floor(a) ? 0 : 1);
+                                                        : format_file_fixed(a == std::floor(a) ? 0 : 1, a);
     return text + (value >= 0 ? positive_letter : negative_letter);
 }
 
@@ -308,6 +289,9 @@ bool land_section_passes_filter(double range, double township, const land_limits
            township <= limits.max_township;
 }
 
+// The table editor's grid shows its numbers in the locale's form and
+// saves them in the file form; range and township texts are keys compared
+// as they stand, so they keep the file form.
 void write_land_section(datasheet_grid& grid, int& row, land_section& section)
 {
     if (section.points.empty()) return;
@@ -330,13 +314,14 @@ void write_land_section(datasheet_grid& grid, int& row, land_section& section)
     grid.SetCell(2, row, land_number_text(section.township, 'N', 'S'));
     grid.SetCell(3, row, std::to_string(section.section));
     for (int k = 0; k < 4; ++k) {
-        grid.SetCell(4 + 2 * k, row, fixed_locale(corner[k].x, 6));
-        grid.SetCell(5 + 2 * k, row, fixed_locale(corner[k].y, 6));
+        grid.SetCell(4 + 2 * k, row, format_fixed(6, corner[k].x));
+        grid.SetCell(5 + 2 * k, row, format_fixed(6, corner[k].y));
     }
-    grid.SetCell(12, row, fixed_locale(quad_area_from_latlon(corner[0], corner[1], corner[2], corner[3]), 2));
+    grid.SetCell(12, row, format_fixed(2, quad_area_from_latlon(corner[0], corner[1], corner[2], corner[3])));
     grid.SetCell(13, row, std::to_string(section.points.size()));
     std::string stream;
-    for (const xy_point& p : section.points) stream += fixed_locale(p.x, 6) + " " + fixed_locale(p.y, 6) + " ";
+    for (const xy_point& p : section.points)
+        stream += format_fixed(6, p.x) + " " + format_fixed(6, p.y) + " ";
     grid.SetCell(14, row, stream);
     ++row;
     section.points.clear();
@@ -412,11 +397,11 @@ int build_ideal_sections(const ideal_grid_options& o, datasheet_grid& grid)
                     grid.SetCell(2, row, land_number_text(j, 'N', 'S'));
                     grid.SetCell(3, row, std::to_string(numbers[c][r]));
                     for (int k = 0; k < 4; ++k) {
-                        grid.SetCell(4 + 2 * k, row, fixed_locale(corner[k].x, 6));
-                        grid.SetCell(5 + 2 * k, row, fixed_locale(corner[k].y, 6));
+                        grid.SetCell(4 + 2 * k, row, format_fixed(6, corner[k].x));
+                        grid.SetCell(5 + 2 * k, row, format_fixed(6, corner[k].y));
                     }
-                    grid.SetCell(12, row,
-                                 fixed_locale(quad_area_from_latlon(corner[0], corner[1], corner[2], corner[3]), 2));
+                    grid.SetCell(12, row, format_fixed(2, quad_area_from_latlon(corner[0], corner[1], corner[2],
+                                                                                      corner[3])));
                     ++row;
                 }
         }

@@ -1,7 +1,6 @@
 #include "hydrosurvey/survey_setup.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -19,15 +18,6 @@
 #include "platform/safe_file_write.h"
 
 namespace {
-
-// Fixed-point text with the locale's decimal separator and no grouping.
-std::string fixed_locale(double value, int decimals)
-{
-    char buffer[400];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
-                                 std::clamp(decimals, 0, 15));
-    return localize_separators(r.ec == std::errc() ? std::string(buffer, r.ptr) : std::string("0"));
-}
 
 void set_cell(datasheet_grid& grid, int column, int row, const std::string& text)
 {
@@ -95,8 +85,8 @@ int run_xy_setup(datasheet_grid& grid, const xy_setup_options& o)
         for (double b : inner) {
             const double x = w.outer_x ? a : b, y = w.outer_x ? b : a;
             while (row >= grid.RowCount()) grid.SetRowCount(grid.RowCount() + 10);
-            set_cell(grid, o.x_column, row, fixed_locale(x, o.decimals));
-            set_cell(grid, o.y_column, row, fixed_locale(y, o.decimals));
+            set_cell(grid, o.x_column, row, format_fixed(o.decimals, x));
+            set_cell(grid, o.y_column, row, format_fixed(o.decimals, y));
             set_cell(grid, o.id_column, row, std::to_string(row));
             ++row, ++written;
         }
@@ -182,7 +172,10 @@ std::vector<position_fix> parse_position_fixes(const std::string& text, const st
         take_tab_token(line, y_text);
         double h = 0, m = 0, s = 0;
         position_fix f;
-        if (!parse_clock_time(time_text, false, h, m, s) || !real_of(x_text, f.x) || !real_of(y_text, f.y)) {
+        // The positioning device's file holds its numbers in the file form
+        // whatever the locale.
+        if (!parse_clock_time(time_text, false, h, m, s) || !read_file_real(x_text, f.x) ||
+            !read_file_real(y_text, f.y)) {
             warnings.push_back("Line " + std::to_string(k + 1) + " of \"" + file +
                                "\" is not a time, an X and a Y; it is left out.");
             continue;

@@ -3,12 +3,12 @@
 #include <QElapsedTimer>
 
 #include <cmath>
-#include <cstdio>
 #include <unordered_set>
 
 #include "core/error_object.h"
 #include "core/file_routines.h"
 #include "core/general_routines.h"
+#include "core/number_text.h"
 #include "core/globals.h"
 #include "core/message_box.h"
 #include "plotfile/line_objects.h"
@@ -435,9 +435,7 @@ void plot_editor::mouse_move(image_pixel p, bool /*shift*/)
         default: break;
         }
     }
-    char text[128];
-    std::snprintf(text, sizeof text, "X = %.6f  Y = %.6f", x, y);
-    position_text_ = text;
+    position_text_ = "X = " + format_fixed(6, x) + "  Y = " + format_fixed(6, y);
 }
 
 void plot_editor::mouse_up(image_pixel p, bool shift)

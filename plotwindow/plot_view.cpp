@@ -125,23 +125,6 @@ double exaggeration_from_text(const std::string& text)
     return v == 0 ? 1.0 : v;
 }
 
-namespace {
+std::string exaggeration_text(double exaggeration) { return format_fixed(3, exaggeration); }
 
-// Fixed decimals with the locale's decimal separator and no grouping, as
-// a "%.Nf" format shows them.
-std::string fixed_text(int decimals, double value)
-{
-    if (!std::isfinite(value)) return format_real(decimals, value);
-    char buf[400];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-    std::string text(buf, r.ptr);
-    if (const size_t point = text.find('.'); point != std::string::npos)
-        text.replace(point, 1, current_locale_separators().decimal);
-    return text;
-}
-
-} // namespace
-
-std::string exaggeration_text(double exaggeration) { return fixed_text(3, exaggeration); }
-
-std::string exaggeration_panel_text(double exaggeration) { return "VE: " + fixed_text(2, exaggeration); }
+std::string exaggeration_panel_text(double exaggeration) { return "VE: " + format_fixed(2, exaggeration); }

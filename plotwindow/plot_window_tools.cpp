@@ -126,12 +126,7 @@ paint_export_options::result paint_export_options::accept()
 
 std::string clip_value_text(double value)
 {
-    char text[400];
-    std::snprintf(text, sizeof text, "%.8f", value);
-    std::string s = text;
-    const size_t point = s.find('.');
-    if (point != std::string::npos) s.replace(point, 1, current_locale_separators().decimal);
-    return s;
+    return format_fixed(8, value);
 }
 
 bool parse_clip_value(const std::string& text, double& value)

@@ -6,7 +6,6 @@
 #include <QLocale>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <vector>
@@ -32,10 +31,7 @@ namespace {
 std::string log2d_columns_number_text(const db_field& field)
 {
     if (field.is_null()) return "";
-    const double v = field.as_real();
-    char buffer[64];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
-    return localize_separators(std::string(buffer, end));
+    return format_real_shortest(field.as_real());
 }
 
 // A stored date in the locale's short date form; a text that is no date

@@ -1,6 +1,5 @@
 #include "toolbox/finance_calculators.h"
 
-#include <charconv>
 #include <cmath>
 #include <vector>
 
@@ -32,22 +31,9 @@ double loan_payment(int n, int periods_per_year, double rate, double principal, 
 
 std::string format_column(int decimals, int width, double value)
 {
-    std::string text = format_real(decimals, value);
-    if (decimals > 0) {
-        const std::string& point = current_locale_separators().decimal;
-        const size_t at = text.rfind(point);
-        if (at == std::string::npos) text += point + "00";
-        else if (text.size() - at - point.size() == 1) text += "0";
-    }
+    std::string text = format_fixed_grouped(decimals, value);
     if (text.size() <= static_cast<size_t>(width)) text = std::string(width - text.size() + 1, ' ') + text;
     return text;
-}
-
-std::string fixed_two_decimals(double value)
-{
-    char buffer[400];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
-    return localize_separators(std::string(buffer, r.ptr));
 }
 
 std::string loan_schedule(double principal, double rate, int n, double payment, bool headings)
@@ -105,27 +91,27 @@ std::string loan_schedule(double principal, double rate, int n, double payment, 
     out += "          Total Payments: " + money(total) + "\n";
     out += "Total number of payments: " + int_to_text_grouped(k) + "\n";
     out += "          Ratio of total \n";
-    out += "   payments to principal: " + fixed_two_decimals(ratio) + "\n";
+    out += "   payments to principal: " + format_fixed(2, ratio) + "\n";
     return out;
 }
 
 std::string lease_rate(const lease_values& v)
 {
     if (v.area == 0 || v.rent == 0) return "Error";
-    return fixed_two_decimals((v.annual ? v.rent : v.rent * 12) / v.area);
+    return format_fixed(2, (v.annual ? v.rent : v.rent * 12) / v.area);
 }
 
 std::string lease_area(const lease_values& v)
 {
     if (v.rate == 0 || v.rent == 0) return "Error";
-    return fixed_two_decimals((v.annual ? v.rent : v.rent * 12) / v.rate);
+    return format_fixed(2, (v.annual ? v.rent : v.rent * 12) / v.rate);
 }
 
 std::string lease_rent(const lease_values& v)
 {
     if (v.rate == 0 || v.area == 0) return "Error";
     const double yearly = v.area * v.rate;
-    return fixed_two_decimals(v.annual ? yearly : yearly / 12);
+    return format_fixed(2, v.annual ? yearly : yearly / 12);
 }
 
 std::string breakeven_table(double development_cost, double unit_cost, double unit_price, int increment,

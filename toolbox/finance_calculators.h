@@ -9,13 +9,10 @@
 // is 0.
 double loan_payment(int n, int periods_per_year, double rate, double principal, bool& invalid);
 
-// One cell of the loan schedule: format_real(decimals, value), with
-// exactly two decimals when decimals > 0, and width - length + 1 blanks
-// in front when it is at most width long.
+// One cell of the loan schedule: the value grouped with its decimals
+// kept (two for money), and width - length + 1 blanks in front when it is
+// at most width long.
 std::string format_column(int decimals, int width, double value);
-
-// Fixed-point text with exactly two decimals and no grouping.
-std::string fixed_two_decimals(double value);
 
 // The schedule of a loan of principal P at the annual rate r per cent
 // over n monthly payments paid with payment A, with the four heading

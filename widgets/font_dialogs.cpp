@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
-#include <charconv>
 
 #include "widgets/editor_platform.h"
 #include "widgets/qt_text.h"
@@ -77,9 +76,7 @@ QHBoxLayout* ok_cancel_row(QDialog* dialog)
 
 std::string font_2d_to_text(const TFont2DRec& font)
 {
-    char buf[400];
-    const auto r = std::to_chars(buf, buf + sizeof buf, font.height, std::chars_format::fixed, 6);
-    return font.name.str() + "/" + std::string(buf, r.ptr) + "/" + std::to_string(font.colour) + "/" +
+    return font.name.str() + "/" + format_file_fixed(6, font.height) + "/" + std::to_string(font.colour) + "/" +
            std::to_string(font.angle);
 }
 

@@ -48,14 +48,6 @@ std::vector<std::string> choose_files(const std::string& title, const std::strin
     return out;
 }
 
-std::string value_text(double value)
-{
-    std::string text = QString::number(value, 'g', 15).toStdString();
-    if (const size_t dot = text.find('.'); dot != std::string::npos)
-        text.replace(dot, 1, current_locale_separators().decimal);
-    return text;
-}
-
 } // namespace
 
 TdlgBHFileImport::TdlgBHFileImport(QWidget* parent) : QDialog(parent)
@@ -136,8 +128,8 @@ void TdlgBHFileImport::FormCreate()
     QRadioButton* checked = behaviour == 0 ? rbInclude : behaviour == 1 ? rbDiscard : behaviour == 2 ? rbReplace : nullptr;
     if (checked) checked->setChecked(true);
     rbNegValClick();
-    edtNewValue->setText(QString::fromStdString(
-        value_text(settings_store ? settings_store->read_float("GENERAL", "NEGATIVE_REPLACEMENT", 0) : 0)));
+    const double replacement = settings_store ? settings_store->read_float("GENERAL", "NEGATIVE_REPLACEMENT", 0) : 0;
+    edtNewValue->setText(QString::fromStdString(format_real_significant(15, replacement)));
 }
 
 void TdlgBHFileImport::fill_table_edits(const std::string& folder)

@@ -253,16 +253,7 @@ bool TPtDigFrm::event(QEvent* e)
     return QWidget::event(e);
 }
 
-std::string TPtDigFrm::coordinate_text(double value) const
-{
-    // Fixed digits, no grouping, the locale's decimal separator.
-    char buf[400];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-    std::string text(buf, r.ptr);
-    if (const auto point = text.find('.'); point != std::string::npos)
-        text.replace(point, 1, current_locale_separators().decimal);
-    return text;
-}
+std::string TPtDigFrm::coordinate_text(double value) const { return format_fixed(decimals, value); }
 
 void TPtDigFrm::handle_packet(int serial, int packet_context)
 {

@@ -29,6 +29,7 @@
 #include "boreholedb/data_module.h"
 #include "boreholemanager/project_maintenance.h"
 #include "core/message_box.h"
+#include "core/number_text.h"
 #include "core/ui/status_form.h"
 #include "exchange/las_import_dialog_state.h"
 #include "widgets/editor_platform.h"
@@ -247,8 +248,8 @@ TLASOvImportDlg::TLASOvImportDlg(QWidget* owner, Tdm& data)
         for (int row = 0; row < CurveGrd->rowCount() && row < static_cast<int>(curves.size()); ++row) {
             const TLASColVar& c = *curves[static_cast<size_t>(row)];
             if (c.CurveMin == -1e300 && c.CurveMax == 1e300) continue;
-            CurveGrd->setItem(row, 6, cell(QString::number(c.CurveMin).toStdString()));
-            CurveGrd->setItem(row, 7, cell(QString::number(c.CurveMax).toStdString()));
+            CurveGrd->setItem(row, 6, cell(format_real_significant(6, c.CurveMin)));
+            CurveGrd->setItem(row, 7, cell(format_real_significant(6, c.CurveMax)));
         }
         MaxEd->setText(q(state_->max_text));
         MinEd->setText(q(state_->min_text));
@@ -280,7 +281,7 @@ void TLASOvImportDlg::LASNameEdChange(const QString& name)
 {
     state_->LASNameEdChange(s(name));
     const TLASReader& reader = state_->reader;
-    lblVersion->setText(QString::number(reader.LasVersion, 'f', 1));
+    lblVersion->setText(QString::fromStdString(format_fixed(1, reader.LasVersion)));
     lblWrap->setText(reader.IsWrapped ? "Multiple lines per depth step." : "One line per depth step.");
     {
         const QSignalBlocker b1(FtMetersRb), b2(MetersFtRb), b3(CustomRb);
@@ -329,8 +330,8 @@ void TLASOvImportDlg::fill_curve_grid()
         CurveGrd->setItem(row, 2, cell(c.UnitText));
         CurveGrd->setItem(row, 3, cell(c.DataText));
         CurveGrd->setItem(row, 4, cell(c.DescText));
-        CurveGrd->setItem(row, 6, cell(scanned ? QString::number(c.CurveMin).toStdString() : ""));
-        CurveGrd->setItem(row, 7, cell(scanned ? QString::number(c.CurveMax).toStdString() : ""));
+        CurveGrd->setItem(row, 6, cell(scanned ? format_real_significant(6, c.CurveMin) : ""));
+        CurveGrd->setItem(row, 7, cell(scanned ? format_real_significant(6, c.CurveMax) : ""));
         if (row == 0) {
             CurveGrd->removeCellWidget(row, 5);
             CurveGrd->setItem(row, 5, cell("Depth"));

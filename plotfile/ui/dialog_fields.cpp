@@ -11,7 +11,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "widgets/numeric_edits.h"
@@ -19,26 +18,16 @@
 #include "plotfile/plot_object_base.h"
 #include "plotfile/ui/property_dialog.h"
 
-std::string shortest_real_text(double value)
-{
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return localize_separators(std::string(buffer, result.ptr));
-}
-
 std::string rounded_real_text(double value)
 {
-    if (!std::isfinite(value)) return "0";
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-    return localize_separators(std::string(buf, r.ptr));
+    return std::isfinite(value) ? format_real_significant(15, value) : "0";
 }
 
 TRealEdit* real_field(const char* name, double value, QWidget* parent)
 {
     auto* edit = new TRealEdit(parent);
     edit->setObjectName(name);
-    edit->SetValue(shortest_real_text(value));
+    edit->SetValue(format_real_shortest(value));
     return edit;
 }
 

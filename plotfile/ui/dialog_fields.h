@@ -24,15 +24,13 @@ class TVSBase;
 class line_type_button;
 class property_dialog;
 
-// The shortest text that reads back as the same double, with the
-// locale's decimal separator, so that confirming a dialog unchanged keeps
-// every value exactly.
-std::string shortest_real_text(double value);
 // A value's text in the locale's form, to 15 significant digits; "0" for
 // a value that is not finite.
 std::string rounded_real_text(double value);
 
-// An edit filled with shortest_real_text; its number, or fallback when
+// An edit filled with the shortest text that reads back as the same
+// double (format_real_shortest), so that confirming a dialog unchanged
+// keeps the value exactly; its number, or fallback when
 // the text is no number (an emptied field keeps the value the object had).
 TRealEdit* real_field(const char* name, double value, QWidget* parent);
 double real_value(const TRealEdit* edit, double fallback);

@@ -35,7 +35,7 @@
 // Small controls of these dialogs.
 
 // A value's text in the edits of these dialogs.
-static QString table_real_text(double value) { return QString::fromStdString(shortest_real_text(value)); }
+static QString table_real_text(double value) { return QString::fromStdString(format_real_shortest(value)); }
 
 // An edit of a real value. The value is taken as typed; a text that is
 // no number keeps the value the edit was opened with.

@@ -48,14 +48,7 @@ bool parse_dxf_int(std::string_view s, int32_t& value)
     return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
-bool parse_dxf_real(std::string_view s, double& value)
-{
-    s = dxf_trimmed(s);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty()) return false;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), value);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(value);
-}
+bool parse_dxf_real(std::string_view s, double& value) { return read_file_real(std::string(dxf_trimmed(s)), value); }
 
 } // namespace
 

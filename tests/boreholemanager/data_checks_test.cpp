@@ -58,9 +58,10 @@ TEST(DataCheckRules, DepthQueriesAndNumberTexts)
     const total_depth_change change{1, "A1", 100, 120.5};
     EXPECT_EQ(total_depth_report_line(change), "Borehole 'A1': Total Depth is set to 100, data extends to 120.5.");
     EXPECT_EQ(total_depth_update_line(change), "Borehole 'A1': Total Depth was updated from 100 to 120.5.");
-    EXPECT_EQ(general_number_text(1234567.0), "1.23457e+06");
+    EXPECT_EQ(total_depth_update_line({1, "A1", 1234567.0, 0.25}),
+              "Borehole 'A1': Total Depth was updated from 1.23457e+06 to 0.25.");
     editor_test::locale_scope german(",", ".");
-    EXPECT_EQ(general_number_text(120.5), "120,5");
+    EXPECT_EQ(total_depth_report_line(change), "Borehole 'A1': Total Depth is set to 100, data extends to 120,5.");
     EXPECT_EQ(reference_edit_text(1234.25), "1234,25");
     EXPECT_EQ(reference_edit_text(0.5), "0");
     double e = 0, n = 0;

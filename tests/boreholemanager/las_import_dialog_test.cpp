@@ -15,9 +15,11 @@
 #include <QTableWidget>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/message_box.h"
+#include "core/number_text.h"
 #include "exchange/ui/las_import_dialog.h"
 #include "exchange/las_import_dialog_state.h"
 #include "tests/exchange/exchange_project.h"
@@ -363,6 +365,33 @@ TEST_F(LasImportDialog, the_report_lists_the_depth_and_every_curve_in_columns_of
     EXPECT_EQ(lines[4].substr(0, 19), "DEPT" + pad18.substr(4) + "\t");
     EXPECT_EQ(lines[6].substr(0, 21), "SP" + pad18.substr(2) + "\tMV");
     EXPECT_EQ(pad_to_width("ABCDEFGHIJKLMNOPQRSTUV", 18), "ABCDEFGHIJKLMNOPQR");
+}
+
+// The scanned limits, the null value and the version are texts a person
+// reads and may edit: the locale's decimal separator, and a limit shown
+// under a decimal-comma locale still filters when confirmed as shown.
+TEST_F(LasImportDialog, the_numbers_it_shows_follow_the_locale)
+{
+    const locale_separators saved = current_locale_separators();
+    for (const auto& [seps, maximum, null, version] :
+         {std::tuple{locale_separators{".", ","}, "1002.000000000", "Null = -999.250000000", "2.0"},
+          std::tuple{locale_separators{",", "."}, "1002,000000000", "Null = -999,250000000", "2,0"}}) {
+        SCOPED_TRACE("decimal " + seps.decimal);
+        set_locale_separators(seps);
+        las_import_dialog_state st(*dm);
+        st.FormShow();
+        st.LASNameEdChange(file);
+        ASSERT_TRUE(st.MinMaxBtnClick());
+        EXPECT_EQ(st.max_text, maximum);
+        EXPECT_EQ(st.null_label(), null);
+        double back = 0;
+        EXPECT_TRUE(las_text_to_number(st.max_text, back));
+        EXPECT_EQ(back, 1002);
+        TLASOvImportDlg d(nullptr, *dm);
+        d.LASNameEd->setText(QString::fromStdString(file));
+        EXPECT_EQ(d.lblVersion->text().toStdString(), version);
+    }
+    set_locale_separators(saved);
 }
 
 TEST_F(LasImportDialog, a_number_edit_offers_the_value_of_an_existing_borehole)

@@ -2,7 +2,9 @@
 // tokens, tab-separated fields, case and the option-keyword table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -326,6 +328,75 @@ TEST_P(NumberTextLocaleTest, FormatsRealsWithGroupingAndTrimmedZeros)
     for (const row& r : rows) {
         SCOPED_TRACE(r.text);
         EXPECT_EQ(format_real(r.decimals, r.value), loc(r.text));
+    }
+}
+
+TEST_P(NumberTextLocaleTest, FixedTextsKeepTheirDecimalsWithTheLocaleSeparators)
+{
+    struct row {
+        int decimals;
+        double value;
+        const char* plain;    // English notation, no grouping
+        const char* grouped;  // English notation, grouped
+    };
+    const row rows[] = {
+        {2, 2.5, "2.50", "2.50"},
+        {2, 3, "3.00", "3.00"},
+        {0, 1234567.4, "1234567", "1,234,567"},
+        {2, -1234.567, "-1234.57", "-1,234.57"},
+        {3, 999.9996, "1000.000", "1,000.000"},
+        {1, -0.01, "0.0", "0.0"},  // rounds to zero: no sign
+        {2, 0.125, "0.12", "0.12"},  // an exact half goes to the even digit
+        {2, 0.135, "0.14", "0.14"},
+        {-1, 12.75, "13", "13"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.plain);
+        EXPECT_EQ(format_fixed(r.decimals, r.value), loc(r.plain));
+        EXPECT_EQ(format_fixed_grouped(r.decimals, r.value), loc(r.grouped));
+        double back = 0;
+        EXPECT_TRUE(try_str_to_real(format_fixed_grouped(r.decimals, r.value), back));
+        EXPECT_NEAR(back, r.value, 0.51 * std::pow(10.0, -std::max(r.decimals, 0)));
+    }
+    EXPECT_EQ(format_fixed(2, std::numeric_limits<double>::quiet_NaN()), "NAN");
+}
+
+TEST_P(NumberTextLocaleTest, SignificantDigitsAsPrintfWritesThem)
+{
+    struct row {
+        int digits;
+        double value;
+        const char* text;  // English notation, as "%.*g" writes it
+    };
+    const row rows[] = {
+        {6, 1234.5678, "1234.57"}, {6, 0.5, "0.5"},        {6, 1234567.0, "1.23457e+06"}, {6, 0.0001, "0.0001"},
+        {6, 0.00001, "1e-05"},     {15, 0.1, "0.1"},       {15, 1.0 / 3, "0.333333333333333"},
+        {6, -2.5, "-2.5"},         {0, 7.25, "7"},         {6, 100, "100"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.text);
+        char printed[64];
+        std::snprintf(printed, sizeof printed, "%.*g", std::max(r.digits, 1), r.value);
+        EXPECT_EQ(printed, std::string(r.text)) << "the table agrees with printf";
+        EXPECT_EQ(format_real_significant(r.digits, r.value), loc(r.text));
+    }
+}
+
+TEST_P(NumberTextLocaleTest, ShortestTextsReadBackInTheLocale)
+{
+    struct row {
+        double value;
+        const char* text;  // English notation
+    };
+    const row rows[] = {
+        {0.1, "0.1"}, {100.5, "100.5"}, {1234567.0, "1234567"}, {-1e27, "-1e+27"}, {1.0 / 3, "0.3333333333333333"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.text);
+        EXPECT_EQ(format_real_shortest(r.value), loc(r.text));
+        double back = 0;
+        ASSERT_TRUE(try_str_to_real(format_real_shortest(r.value), back));
+        EXPECT_EQ(back, r.value);
     }
 }
 

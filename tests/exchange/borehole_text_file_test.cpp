@@ -11,6 +11,7 @@
 #include "core/error_object.h"
 #include "core/globals.h"
 #include "core/message_box.h"
+#include "core/number_text.h"
 #include "core/settings_store.h"
 #include "exchange/borehole_text_file.h"
 #include "exchange/load_data_module.h"
@@ -591,10 +592,10 @@ TEST(BhNumbers, ShortestRoundTripWithAPoint)
 {
     for (double v : {0.1, 1234.5, -104.5, 3e-7, 1e20, 1.0 / 3.0, 50.0}) {
         double back = 0;
-        ASSERT_TRUE(bh_read_real(bh_real_text(v), back)) << bh_real_text(v);
+        ASSERT_TRUE(bh_read_real(format_file_real_exact(v), back)) << format_file_real_exact(v);
         EXPECT_EQ(back, v);
     }
-    EXPECT_EQ(bh_real_text(50.0), "50");
+    EXPECT_EQ(format_file_real_exact(50.0), "50");
     double v = 0;
     for (const char* bad : {"12,5", "1.000,5", "", "abc", "1e999", "nan"}) EXPECT_FALSE(bh_read_real(bad, v)) << bad;
 }

@@ -109,22 +109,25 @@ TEST_F(LandGrid, PointListsNeedFourPointsAndSkipZeros)
     EXPECT_EQ(land_number_text(5e23, 'N', 'S').back(), 'N');
 }
 
+// One fixed record of import format 2 with four points near (-104, 40).
+std::string land_format2_record(int type, const char* twp, char s, const char* rng, char w, int sec, int no,
+                                int count, double base)
+{
+    char head[40];
+    std::snprintf(head, sizeof head, "  %d     %5s%c%5s%c%02d%02d%02d        ", type, twp, s, rng, w, sec, no, count);
+    std::string line = head;
+    for (int k = 0; k < 4; ++k) {
+        char pt[30];
+        std::snprintf(pt, sizeof pt, "%12.6f%12.6f", -104 + base + 0.01 * (k == 2 || k == 3),
+                      40 + 0.01 * (k == 1 || k == 2));
+        line += pt;
+    }
+    return line + "\n";
+}
+
 TEST_F(LandGrid, FixedRecordFormats)
 {
-    auto record = [](int type, const char* twp, char s, const char* rng, char w, int sec, int no, int count,
-                     double base) {
-        char head[40];
-        std::snprintf(head, sizeof head, "  %d     %5s%c%5s%c%02d%02d%02d        ", type, twp, s, rng, w, sec, no,
-                      count);
-        std::string line = head;
-        for (int k = 0; k < 4; ++k) {
-            char pt[30];
-            std::snprintf(pt, sizeof pt, "%12.6f%12.6f", -104 + base + 0.01 * (k == 2 || k == 3),
-                          40 + 0.01 * (k == 1 || k == 2));
-            line += pt;
-        }
-        return line + "\n";
-    };
+    const auto record = land_format2_record;
     // Type 4 spans two records; type 2 is skipped; type 3 stands alone.
     const std::string format2 = record(4, "12", 'N', "3", 'W', 14, 1, 2, 0) + record(4, "12", 'N', "3", 'W', 14, 2, 2, 0.001) +
                                 record(2, "12", 'N', "3", 'W', 15, 1, 1, 0) + record(3, "1", 'S', "2", 'E', 1, 1, 1, 0.5);
@@ -183,6 +186,46 @@ TEST_F(LandGrid, FixedRecordFormats)
     EXPECT_EQ(grid.Cell(1, 1), "3W");
     EXPECT_NEAR(number(4, 1), -104, 1e-9);
     EXPECT_EQ(grid.Cell(13, 1), "4");
+}
+
+// The import files hold '.' decimals whatever the locale: a decimal-comma
+// locale reads the same sections from them. The editor's grid shows the
+// corners, acreage and outline in the locale's form.
+TEST_F(LandGrid, ImportsReadTheSameInEveryLocaleAndShowTheLocaleForm)
+{
+    const locale_separators saved = current_locale_separators();
+    const std::string format0 = "*SEC12N,3W,14\n104.0,40.0\n104.0,40.01\n103.99,40.01\n103.99,40.0\n";
+    const std::string format2 = land_format2_record(3, "1", 'S', "2", 'E', 1, 1, 1, 0.5);
+    std::vector<std::vector<double>> runs;
+    for (const auto& seps : {locale_separators{".", ","}, locale_separators{",", "."}}) {
+        SCOPED_TRACE("decimal " + seps.decimal);
+        set_locale_separators(seps);
+        std::vector<double> values;
+        for (const auto& [text, format] : {std::pair{format0, 0}, std::pair{format2, 2}}) {
+            grid = datasheet_grid(15, 10);
+            ASSERT_EQ(import(text, format), 1) << "format " << format;
+            for (int c = 4; c <= 12; ++c) values.push_back(number(c, 1));
+            if (format == 0) {
+                EXPECT_EQ(grid.Cell(4, 1), "-104" + seps.decimal + "000000") << "SW longitude";
+                EXPECT_EQ(grid.Cell(14, 1).substr(0, 22), "-104" + seps.decimal + "000000 40" + seps.decimal +
+                                                             "000000 ")
+                    << "point stream";
+                EXPECT_EQ(grid.Cell(1, 1), "3W");
+            }
+        }
+        ideal_grid_options o;
+        o.range = 1, o.township = 1, o.longitude = -104, o.latitude = 40;
+        o.limits = {1, 1, 1, 1};
+        grid = datasheet_grid(15, 10);
+        ASSERT_EQ(build_ideal_sections(o, grid), 36);
+        EXPECT_EQ(grid.Cell(5, 1), "40" + seps.decimal + "000000") << "ideal grid SW latitude of section 31";
+        for (int c = 4; c <= 12; ++c) values.push_back(number(c, 1));
+        runs.push_back(values);
+    }
+    set_locale_separators(saved);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0], runs[1]);
+    EXPECT_EQ(runs[0][9], -103.5) << "format 2 SW longitude";
 }
 
 TEST_F(LandGrid, TheFilterKeepsItsLimits)

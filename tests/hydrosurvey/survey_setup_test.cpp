@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 #include "core/number_text.h"
 #include "core/datasheet_grid.h"
@@ -54,11 +55,18 @@ TEST_F(SurveySetup, StationOrders)
     EXPECT_EQ(walk(9), "(0,0)(0,1)(0,2)(1,2)(1,1)(1,0)(2,0)(2,1)(2,2)");
     // A spacing that does not divide the range stops inside the limits;
     // decimals are fixed, without grouping.
-    grid = datasheet_grid(8, 2);
-    EXPECT_EQ(run_xy_setup(grid, {1, 2, 3, 1000, 1000, 1, 0, 1, 0.4, 5, 2, 1}), 3);
-    EXPECT_EQ(grid.Cell(2, 7), "0" + current_locale_separators().decimal + "80");
-    EXPECT_EQ(grid.Cell(1, 5), "1000" + current_locale_separators().decimal + "00");
-    EXPECT_EQ(grid.Cell(3, 5), "5") << "the row number";
+    // The cells are what a person reads: the locale's decimal separator.
+    const locale_separators saved = current_locale_separators();
+    for (const auto& [seps, tenths, thousand] : {std::tuple{locale_separators{".", ","}, "0.80", "1000.00"},
+                                                 std::tuple{locale_separators{",", "."}, "0,80", "1000,00"}}) {
+        set_locale_separators(seps);
+        grid = datasheet_grid(8, 2);
+        EXPECT_EQ(run_xy_setup(grid, {1, 2, 3, 1000, 1000, 1, 0, 1, 0.4, 5, 2, 1}), 3);
+        EXPECT_EQ(grid.Cell(2, 7), tenths);
+        EXPECT_EQ(grid.Cell(1, 5), thousand);
+        EXPECT_EQ(grid.Cell(3, 5), "5") << "the row number";
+    }
+    set_locale_separators(saved);
     message_scope messages;
     EXPECT_EQ(run_xy_setup(grid, {1, 2, 3, 0, 1, 0, 0, 1, 1, 1, 0, 1}), 0);
     EXPECT_EQ(messages.texts().size(), 1u) << "a spacing of 0 is refused";
@@ -80,10 +88,8 @@ TEST_F(SurveySetup, ShotpointsAlongALine)
 TEST_F(SurveySetup, TimeMerge)
 {
     const std::string sep = current_locale_separators().decimal;
-    auto real = [&](const char* text) { return localize_separators(text); };
-    const std::string fixes = "Logger\r\n</HEADER>\r\n10:00:00\t" + real("100.0") + "\t" + real("200.0") +
-                              "\r\n10:00:10.5\t" + real("110.0") + "\t" + real("200.0") + "\r\n10:01:00\t" +
-                              real("160.0") + "\t" + real("250.0") + "\r\nbad line\r\n";
+    const std::string fixes = "Logger\r\n</HEADER>\r\n10:00:00\t100.0\t200.0\r\n10:00:10.5\t110.0\t200.0\r\n"
+                              "10:01:00\t160.0\t250.0\r\nbad line\r\n";
     test_env::write_file(folder_ + "fixes.txt", fixes);
     const char* times[] = {"10:00:00", "10:00:05", "10:00:35", "9:59:59", "10:01:01", "", "09:00:05"};
     grid = datasheet_grid(4, 8);
@@ -115,6 +121,31 @@ TEST_F(SurveySetup, TimeMerge)
     EXPECT_EQ(merged.value, 1);
     EXPECT_NEAR(number(2, 1), 2.5, 1e-9);
     EXPECT_TRUE(time_merge_file(grid, folder_ + "none.txt", {}).error);
+}
+
+// The fix file holds "." decimals whatever the locale; the datasheet's
+// times and the positions written are in the locale's form.
+TEST_F(SurveySetup, TimeMergeReadsTheFixFileTheSameInEveryLocale)
+{
+    test_env::write_file(folder_ + "fixes.txt", "00:00:00\t1.500\t0.25\r\n00:00:10\t11.500\t10.25\r\n"
+                                                "00:00:20\t1,5\t0\r\n");
+    const locale_separators saved = current_locale_separators();
+    for (const auto& seps : {locale_separators{".", ","}, locale_separators{",", "."}}) {
+        SCOPED_TRACE("decimal " + seps.decimal);
+        set_locale_separators(seps);
+        grid = datasheet_grid(4, 3);
+        grid.SetCell(1, 1, "00:00:02" + seps.decimal + "5");
+        grid.SetCell(1, 2, "00:00:15");
+        message_scope messages;
+        const io_result<int> merged = time_merge_file(grid, folder_ + "fixes.txt", {1, 2, 3, 3, 0, 0, 0});
+        ASSERT_FALSE(merged.error);
+        EXPECT_EQ(merged.value, 1) << "the fix with a comma is no fix: nothing lies after 00:00:10";
+        EXPECT_EQ(grid.Cell(2, 1), "4" + seps.decimal + "0") << "a quarter of the way from 1.5 to 11.5";
+        EXPECT_EQ(grid.Cell(3, 1), "2" + seps.decimal + "75");
+        ASSERT_EQ(messages.texts().size(), 1u);
+        EXPECT_NE(messages.texts()[0].find("Line 3"), std::string::npos) << messages.texts()[0];
+    }
+    set_locale_separators(saved);
 }
 
 TEST_F(SurveySetup, TriangulationOfSightedPoints)

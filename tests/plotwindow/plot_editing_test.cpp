@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "core/message_box.h"
+#include "core/number_text.h"
 #include "plotwindow/plot_layers.h"
 #include "tests/plotwindow/plot_editor_rig.h"
 
@@ -522,6 +523,21 @@ TEST_F(PlotEditing, EveryKindOfEditMarksThePlotModified)
     rig.drag(pixel(0, 200), pixel(200, 0));
     EXPECT_EQ(rig.model.focused, r);
     EXPECT_FALSE(rig.model.modified);
+}
+
+// The status panel's position is what a person reads: six decimals with
+// the locale's decimal separator.
+TEST_F(PlotEditing, ThePositionPanelFollowsTheLocale)
+{
+    const locale_separators saved = current_locale_separators();
+    for (const auto& [seps, text] : {std::pair{locale_separators{".", ","}, "X = 123.000000  Y = 20.000000"},
+                                     std::pair{locale_separators{",", "."}, "X = 123,000000  Y = 20,000000"}}) {
+        set_locale_separators(seps);
+        editor_rig rig;
+        rig.move(pixel(123, 20));
+        EXPECT_EQ(rig.editor->position_text(), text);
+    }
+    set_locale_separators(saved);
 }
 
 TEST_F(PlotEditing, PanAndZoomMoveTheView)

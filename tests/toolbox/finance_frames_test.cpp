@@ -13,6 +13,7 @@
 #include <sstream>
 #include <vector>
 
+#include "core/number_text.h"
 #include "toolbox/finance_calculators.h"
 #include "toolbox/ui/finance_frames.h"
 
@@ -127,4 +128,31 @@ TEST(BreakevenFrame, RowsOfUnitsWithProfitAndReturn)
     ASSERT_EQ(copied.size(), 52u);
     EXPECT_EQ(copied[0], "  Units   Expenditure   Income      Profits    ROI");
     EXPECT_EQ(lines_of(frame.Memo->toPlainText()).size(), 50u) << "built again without headings";
+}
+
+// A schedule cell keeps two decimals and groups its digits with the
+// locale's separators; a payment number has none.
+TEST(LoanFrame, ScheduleCellsFollowTheLocale)
+{
+    const locale_separators saved = current_locale_separators();
+    struct row {
+        int decimals, width;
+        double value;
+        const char* english;
+        const char* german;
+    };
+    const row rows[] = {
+        {2, 14, 1234.5, "       1,234.50", "       1.234,50"},
+        {2, 14, 0.885, "           0.89", "           0,89"},  // 0.885 is stored above the half
+        {2, 14, -0.001, "           0.00", "           0,00"},
+        {0, 2, 12, " 12", " 12"},
+        {2, 4, 98765.432, "98,765.43", "98.765,43"},  // wider than the width: no blanks
+    };
+    for (const row& r : rows) {
+        set_locale_separators({".", ","});
+        EXPECT_EQ(format_column(r.decimals, r.width, r.value), r.english);
+        set_locale_separators({",", "."});
+        EXPECT_EQ(format_column(r.decimals, r.width, r.value), r.german);
+    }
+    set_locale_separators(saved);
 }

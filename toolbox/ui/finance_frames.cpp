@@ -128,7 +128,7 @@ void TLoanFrame::update_monthly_payment()
         return;
     }
     LoanMinimumPayment->setText(QString::fromStdString(format_real(2, payment)));
-    LoanActualPayment->setText(QString::fromStdString(fixed_two_decimals(payment)));
+    LoanActualPayment->setText(QString::fromStdString(format_fixed(2, payment)));
     update_payments();
 }
 
