@@ -131,8 +131,10 @@ class SurveyCommands(unittest.TestCase):
             self.assertAlmostEqual(x, 100 + 30 * k, delta=1e-3)
             self.assertAlmostEqual(y, 200 + 40 * k, delta=1e-3)
 
+        # The fix file is a file: its numbers have the decimal point in
+        # every locale.
         with open(self.path("fixes.txt"), "w", newline="") as f:
-            f.write("GPS\r\n</HEADER>\r\n11:00:00\t%s\t0\r\n11:01:00\t%s\t60\r\n" % (self.local(0.0), self.local(120.0)))
+            f.write("GPS\r\n</HEADER>\r\n11:00:00\t0.0\t0\r\n11:01:00\t120.5\t60\r\n")
         with open(self.path("readings.atd"), "w", newline="") as f:
             f.write("10:00:30\r\n10:00:00\r\n12:00:00\r\n")
         self.run_commands([
@@ -141,7 +143,7 @@ class SurveyCommands(unittest.TestCase):
             "DEFINE: TIME_MERGE DECIMALS 3", "DEFINE: TIME_MERGE HOUR_OFFSET 1", "EXECUTE: TIME_MERGE"] +
             self.export("merged.txt"))
         merged = self.table("merged.txt")
-        self.assertAlmostEqual(self.number(merged[0][1]), 60, delta=1e-9)
+        self.assertAlmostEqual(self.number(merged[0][1]), 60.25, delta=1e-9)
         self.assertAlmostEqual(self.number(merged[0][2]), 30, delta=1e-9)
         self.assertAlmostEqual(self.number(merged[1][1]), 0, delta=1e-9)
         self.assertEqual(merged[2][1].strip(), "", "after the last fix")
