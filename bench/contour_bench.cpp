@@ -32,6 +32,7 @@
 #include "gridtools/contour_grid.h"
 #include "plotfile/plot_writer.h"
 #include "tests/gridtools/contour_options.h"
+#include "bench/temp_user_folder.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ double interval_of(const grid_object& g) { return (g.zmax - g.zmin) / (level_cou
 
 void set_options(double interval)
 {
-    user_folder = std::filesystem::temp_directory_path().string() + "/";
+    use_temp_user_folder();
     settings_store = std::make_unique<ini_store>();
     contour_test::write_contour_options(*settings_store, std::string(OV_SOURCE_DIR) + "/System/color_names.tab", "",
                                         interval, interval * 5);

@@ -23,6 +23,7 @@
 #include "plotfile/plot_transforms.h"
 #include "plotwindow/formats/dxf_reader.h"
 #include "plotwindow/formats/dxf_writer.h"
+#include "bench/temp_user_folder.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ void setup()
     static bool done = false;
     if (done) return;
     done = true;
-    user_folder = std::filesystem::temp_directory_path().string() + "/";
+    use_temp_user_folder();
     settings_store = std::make_unique<ini_store>();
     const std::string system = std::string(OV_SOURCE_DIR) + "/System/";
     settings_store->write_string("TABLES", "PATTERN_TABLE", system + "ov_pat.pat");

@@ -19,6 +19,7 @@
 #include "core/settings_store.h"
 #include "plotwindow/shapefile_reader.h"
 #include "core/shapefile_writer.h"
+#include "bench/temp_user_folder.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ BENCHMARK(BM_write_ours)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealT
 void BM_read_and_convert_ours(benchmark::State& state)
 {
     write_rings(scratch("source.shp"));
-    user_folder = std::filesystem::temp_directory_path().string() + "/";
+    use_temp_user_folder();
     settings_store = std::make_unique<ini_store>();
     const std::string system = std::string(OV_SOURCE_DIR) + "/System/";
     settings_store->write_string("TABLES", "PATTERN_TABLE", system + "ov_pat.pat");

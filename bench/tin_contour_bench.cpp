@@ -17,6 +17,7 @@
 #include "gridtools/trimap.h"
 #include "plotfile/compound_writer.h"
 #include "tests/gridtools/contour_options.h"
+#include "bench/temp_user_folder.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ const network& points_network()
 void BM_tin_contours(benchmark::State& state)
 {
     const network& n = points_network();
-    user_folder = std::filesystem::temp_directory_path().string() + "/";
+    use_temp_user_folder();
     settings_store = std::make_unique<ini_store>();
     const double interval = (n.zmax - n.zmin) / (level_count + 0.5);
     contour_test::write_contour_options(*settings_store, std::string(OV_SOURCE_DIR) + "/System/color_names.tab", "",
@@ -76,6 +77,7 @@ void BM_tin_contours(benchmark::State& state)
     }
     state.counters["triangles"] = double(n.stream.size() - 1);
     state.counters["plot_bytes"] = double(std::filesystem::file_size(plot_file));
+    std::filesystem::remove(plot_file);
 }
 BENCHMARK(BM_tin_contours)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
