@@ -613,12 +613,10 @@ io_error krig_object::observed_variograms()
                 records.push_back({(k - 1) * sinc, c * dinc - dinc / 2, sum[cell] / (2.0 * double(count[cell]))});
         }
 
-    {
-        std::ofstream out(variogram_file, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(records.data()), std::streamsize(records.size() * record_bytes));
-        out.close();
-        if (!out) return {io_error_code::cannot_write, "Cannot write the variogram file \"" + variogram_file + "\"."};
-    }
+    if (!write_file_safely(variogram_file, std::string_view(reinterpret_cast<const char*>(records.data()),
+                                                            records.size() * record_bytes))
+             .empty())
+        return {io_error_code::cannot_write, "Cannot write the variogram file \"" + variogram_file + "\"."};
 
     best_correlation = 0;
     best_model = 1;

@@ -163,10 +163,9 @@ bool trend_object::initialise_file()
     const double scaling[9] = {x_minimum, x_maximum, x_scale, y_minimum, y_maximum, y_scale,
                                z_minimum, z_maximum, z_scale};
     std::memcpy(records.data() + 90, scaling, sizeof scaling);
-    std::ofstream out(coefficient_file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(records.data()), trend_file_bytes);
-    out.close();
-    if (!out) {
+    if (!write_file_safely(coefficient_file,
+                           std::string_view(reinterpret_cast<const char*>(records.data()), trend_file_bytes))
+             .empty()) {
         file_error("Cannot create the trend coefficient file \"" + coefficient_file + "\".");
         return false;
     }

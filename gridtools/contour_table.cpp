@@ -4,14 +4,11 @@
 
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 #include "core/number_text.h"
 #include "core/settings_store.h"
 #include "core/status.h"
+#include "platform/safe_file_write.h"
 #include "platform/text_encoding.h"
 #include "core/table_numbers.h"
 
@@ -161,33 +158,31 @@ io_error build_contour_table(const contour_table_options& options, const std::st
         levels = std::move(made.value);
     } else {
         status_message("Loading contour table from " + o.table_file + " ...");
-        std::error_code ec;
-        std::ifstream in;
-        // A folder opens as a stream on this platform and fails only when
-        // read: it is no table either.
-        if (std::filesystem::is_regular_file(o.table_file, ec)) in.open(o.table_file, std::ios::binary);
-        if (!in.is_open())
-            return {io_error_code::not_found, "Cannot open the contour-line table file " + o.table_file + "."};
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad()) return {io_error_code::cannot_read, "Cannot read the contour-line table file " + o.table_file + "."};
+        // A folder is no table either.
+        std::string bytes;
+        bool opened = false;
+        if (!read_whole_file(o.table_file, bytes, opened))
+            return {opened ? io_error_code::cannot_read : io_error_code::not_found,
+                    std::string(opened ? "Cannot read" : "Cannot open") + " the contour-line table file " +
+                        o.table_file + "."};
         levels = parse_contour_line_table(bytes);
     }
 
-    std::ofstream out(output_file, std::ios::binary | std::ios::trunc);
-    if (out)
-        out.write(reinterpret_cast<const char*>(levels.data()), std::streamsize(levels.size() * contour_record_bytes));
-    out.close();
-    if (!out) return {io_error_code::cannot_write, "Cannot write the contour table " + output_file + "."};
+    if (!write_file_safely(output_file, std::string_view(reinterpret_cast<const char*>(levels.data()),
+                                                          levels.size() * contour_record_bytes))
+             .empty())
+        return {io_error_code::cannot_write, "Cannot write the contour table " + output_file + "."};
     status_message("Done generating contour table.");
     return {};
 }
 
 io_result<std::vector<contour_level_record>> read_contour_table_file(const std::string& file_name)
 {
-    std::ifstream in(file_name, std::ios::binary);
-    if (!in) return io_error{io_error_code::not_found, "Cannot open the contour table " + file_name + "."};
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return io_error{io_error_code::cannot_read, "Cannot read the contour table " + file_name + "."};
+    std::string bytes;
+    bool opened = false;
+    if (!read_whole_file(file_name, bytes, opened))
+        return io_error{opened ? io_error_code::cannot_read : io_error_code::not_found,
+                        std::string(opened ? "Cannot read" : "Cannot open") + " the contour table " + file_name + "."};
     if (bytes.size() % contour_record_bytes != 0)
         return io_error{io_error_code::bad_format, "The contour table " + file_name + " is not a whole number of " +
                                                        std::to_string(contour_record_bytes) + "-byte records."};

@@ -15,7 +15,7 @@
 #include "core/services.h"
 #include "core/startup.h"
 #include "platform/safe_file_write.h"
-#include "tests/core/file_size_limit.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;

@@ -10,7 +10,7 @@
 #include "core/globals.h"
 #include "core/services.h"
 #include "core/status.h"
-#include "tests/core/file_size_limit.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/test_env.h"
 
 namespace {

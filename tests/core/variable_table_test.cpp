@@ -20,7 +20,7 @@
 #include "core/settings_store.h"
 #include "core/startup.h"
 #include "core/variable_table.h"
-#include "tests/core/file_size_limit.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;

@@ -6,10 +6,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 
 #include "core/number_text.h"
 #include "tests/gridtools/contour_test_support.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/locale_readings.h"
 
 namespace {
@@ -217,6 +219,24 @@ TEST_F(contour_table_file, temporary_records_have_the_fixed_layout)
     // A file cut inside a record is refused.
     test_env::write_file(out, bytes.substr(0, 300));
     EXPECT_EQ(read_contour_table_file(out).error.code, io_error_code::bad_format);
+}
+
+// A table that cannot be written whole leaves the older table as it was
+// and no temporary beside it, and the error names the table.
+TEST_F(contour_table_file, a_table_that_fails_part_way_keeps_the_older_table)
+{
+    const std::string out = folder + "kept.tmp";
+    test_env::write_file(out, "the older table");
+    io_error e;
+    {
+        const file_size_limit limit(4096);
+        e = build_contour_table(regular(1), out, 50.0, 0.0);  // 51 records of 280 bytes
+    }
+    EXPECT_EQ(e.code, io_error_code::cannot_write);
+    EXPECT_NE(e.text.find(out), std::string::npos) << e.text;
+    EXPECT_EQ(test_env::read_file(out), "the older table");
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename(), "kept.tmp");
 }
 
 TEST_F(contour_table_file, a_missing_table_file_is_an_error)
