@@ -569,7 +569,13 @@ class Logs3DInTheViewer(unittest.TestCase):
             except ValueError:
                 return 0
 
-        self.assertTrue(poll(red_share), "no red aquifer column on the screen")
+        if not poll(red_share):
+            # What the viewer was doing: running or ended, its window, its output.
+            running = viewer.proc.poll() is None
+            window = viewer.window_line()
+            status, output = viewer.terminate()
+            self.fail("no red aquifer column on the screen; viewer %s, window %r, status %r, output %r"
+                      % ("running" if running else "ended", window, status, output[-4000:]))
         status, output = viewer.terminate()
         self.assertEqual(status, 0, output)
 

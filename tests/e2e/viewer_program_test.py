@@ -63,8 +63,16 @@ class ViewerRun:
         return os.path.join(self.home, ".config", "Quenmark", "Vistral3D.ini")
 
     def start(self, *args):
-        self.proc = subprocess.Popen([os.environ["VISTREX3D2006"], *args], env=self.env(),
-                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        # The output goes to a file, which never fills as an unread pipe
+        # would and so never stops the viewer in a write.
+        self.output_file = os.path.join(self.home, "viewer_output.txt")
+        with open(self.output_file, "wb") as out:
+            self.proc = subprocess.Popen([os.environ["VISTREX3D2006"], *args], env=self.env(),
+                                         stdout=out, stderr=subprocess.STDOUT)
+
+    def output(self):
+        with open(self.output_file, "rb") as f:
+            return f.read()
 
     def window_line(self):
         out = subprocess.run(["xwininfo", "-root", "-tree"], env=self.env(), capture_output=True, text=True).stdout
@@ -84,12 +92,12 @@ class ViewerRun:
     def terminate(self, timeout=30):
         self.proc.send_signal(signal.SIGTERM)
         try:
-            output, _ = self.proc.communicate(timeout=timeout)
+            self.proc.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
             self.proc.kill()
-            output, _ = self.proc.communicate()
-            return None, output
-        return self.proc.returncode, output
+            self.proc.wait()
+            return None, self.output()
+        return self.proc.returncode, self.output()
 
     def cleanup(self):
         if self.proc and self.proc.poll() is None:
