@@ -3,9 +3,10 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
-#include <optional>
 #include <sstream>
 #include <system_error>
+#include <tuple>
+#include <vector>
 
 #include "commands/menu_definition.h"
 #include "core/globals.h"
@@ -299,24 +300,29 @@ TEST(MenuDefinitionNumbers, FieldsReadTheFileFormInEveryLocale)
     for (const real_case& c : reals) text += std::string("UREAL,0,F,Real,NUMS,R,") + c.text + "\n";
     for (const integer_case& c : integers) text += std::string("UINT,0,F,Integer,NUMS,I,") + c.text + "\n";
     text += "END\n";
-    for (const bool german : {false, true}) {
-        SCOPED_TRACE(german ? "comma locale" : "point locale");
-        const test_locales::separators_kept kept;
-        std::optional<test_locales::german_numbers> numbers;
-        if (german) numbers.emplace(); else set_locale_separators({".", ","});
+    const auto read = [&] {
         message_scope recorder;
         const menu_definition menu = read_menu_block(menu_definition_file::from_text("nums.txt", text), "NUMS");
-        ASSERT_EQ(menu.items.size(), std::size(reals) + std::size(integers));
-        for (size_t i = 0; i < std::size(reals); ++i)
-            EXPECT_EQ(menu.items[i].real_value, reals[i].value) << '"' << reals[i].text << '"';
-        for (size_t i = 0; i < std::size(integers); ++i)
-            EXPECT_EQ(menu.items[std::size(reals) + i].integer_value, integers[i].value)
-                << '"' << integers[i].text << '"';
-        EXPECT_EQ(shown(recorder), (std::vector<std::string>{"Error: \"+-5\" is an unrecognized constant.",
-                                                             "Error: \"2147483648\" is an unrecognized constant.",
-                                                             "Error: \"1.5\" is an unrecognized constant.",
-                                                             "Error: \"1E3\" is an unrecognized constant."}));
-    }
+        std::vector<double> real_values;
+        std::vector<int32_t> integer_values;
+        for (const MenuItemRecord& r : menu.items)
+            if (r.kind == MenuItemKind::UREAL) real_values.push_back(r.real_value);
+            else integer_values.push_back(r.integer_value);
+        return std::tuple{real_values, integer_values, shown(recorder)};
+    };
+    const auto [point, comma] = test_locales::read_in_both_locales(read);
+    EXPECT_EQ(comma, point) << "the comma locale reads the same";
+    const auto& [real_values, integer_values, messages] = point;
+    ASSERT_EQ(real_values.size(), std::size(reals));
+    ASSERT_EQ(integer_values.size(), std::size(integers));
+    for (size_t i = 0; i < std::size(reals); ++i)
+        EXPECT_EQ(real_values[i], reals[i].value) << '"' << reals[i].text << '"';
+    for (size_t i = 0; i < std::size(integers); ++i)
+        EXPECT_EQ(integer_values[i], integers[i].value) << '"' << integers[i].text << '"';
+    EXPECT_EQ(messages, (std::vector<std::string>{"Error: \"+-5\" is an unrecognized constant.",
+                                                  "Error: \"2147483648\" is an unrecognized constant.",
+                                                  "Error: \"1.5\" is an unrecognized constant.",
+                                                  "Error: \"1E3\" is an unrecognized constant."}));
     test_env::reset_services();
 }
 

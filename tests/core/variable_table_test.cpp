@@ -9,9 +9,9 @@
 #include <fstream>
 #include <sstream>
 #include <memory>
-#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/globals.h"
@@ -419,25 +419,25 @@ TEST_F(VariableTable, NumberDefaultsReadTheFileFormInEveryLocale)
         menus += std::string(rows[i].kind) + ",0,F,Item,NUMS,K" + std::to_string(i) + "," + rows[i].text + "\n";
     menus += "END\n";
     test_env::write_file(menus_file_, menus);
-    for (const bool german : {false, true}) {
-        SCOPED_TRACE(german ? "comma locale" : "point locale");
-        const test_locales::separators_kept kept;
-        std::optional<test_locales::german_numbers> numbers;
-        if (german) numbers.emplace(); else set_locale_separators({".", ","});
+    const auto build = [&] {
         message_scope messages;
         fs::remove(user_folder + "MenuSettings.ini");
         settings_store = std::make_unique<ini_store>();
         settings_store->set_file_name(user_folder + "MenuSettings.ini");
         var_ini_object v;
-        ASSERT_FALSE(v.build().failed());
-        for (size_t i = 0; i < std::size(rows); ++i)
-            EXPECT_EQ(value("NUMS", "K" + std::to_string(i)), rows[i].stored)
-                << rows[i].kind << " \"" << rows[i].text << '"';
-        EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Error: \"+-5\" is an unrecognized constant.",
-                                                              "Error: \"2147483648\" is an unrecognized constant.",
-                                                              "Error: \"1.5\" is an unrecognized constant.",
-                                                              "Error: \"1e3\" is an unrecognized constant."}));
-    }
+        EXPECT_FALSE(v.build().failed());
+        std::vector<std::string> stored;
+        for (size_t i = 0; i < std::size(rows); ++i) stored.push_back(value("NUMS", "K" + std::to_string(i)));
+        return std::pair{stored, messages.texts()};
+    };
+    const auto [point, comma] = test_locales::read_in_both_locales(build);
+    EXPECT_EQ(comma, point) << "the comma locale stores the same";
+    for (size_t i = 0; i < std::size(rows); ++i)
+        EXPECT_EQ(point.first[i], rows[i].stored) << rows[i].kind << " \"" << rows[i].text << '"';
+    EXPECT_EQ(point.second, (std::vector<std::string>{"Error: \"+-5\" is an unrecognized constant.",
+                                                      "Error: \"2147483648\" is an unrecognized constant.",
+                                                      "Error: \"1.5\" is an unrecognized constant.",
+                                                      "Error: \"1e3\" is an unrecognized constant."}));
 }
 
 // ------------------------------------------------------------ export and import
