@@ -290,6 +290,8 @@ TEST(MenuDefinitionNumbers, FieldsReadTheFileFormInEveryLocale)
         {"12;5", undefined_value},      {"1.2.3", undefined_value},        {"+-2", undefined_value},
         {"inf", undefined_value},       {"nan", undefined_value},          {"1e400", undefined_value},
         {"0x10", undefined_value},      {"1 000", undefined_value},
+        // beyond the range of doubles is no number; below it is zero
+        {"1e-400", 0.0},
     };
     struct integer_case { const char* text; int32_t value; };
     const integer_case integers[] = {
