@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
-#include <cmath>
 #include <filesystem>
 #include <system_error>
 
@@ -101,16 +99,6 @@ std::string next_field(std::string& rest)
     return field;
 }
 
-bool parse_decimal_integer(const std::string& text, int32_t& value)
-{
-    const char* first = text.data();
-    const char* last = first + text.size();
-    if (first != last && *first == '+') ++first;
-    if (first == last || (*first == '-' && first != text.data())) return false;
-    const auto r = std::from_chars(first, last, value);
-    return r.ec == std::errc() && r.ptr == last;
-}
-
 // An integer field: yes/no words, a decimal number or an option word.
 int32_t read_integer(const std::string& field)
 {
@@ -122,7 +110,7 @@ int32_t read_integer(const std::string& field)
     if (text == "T" || text == "TRUE" || text == "Y" || text == "YES") return 1;
     if (text == "F" || text == "FALSE" || text == "N" || text == "NO") return 0;
     int32_t value = 0;
-    if (parse_decimal_integer(text, value)) return value;
+    if (read_file_integer(text, value)) return value;
     return option_keyword_code(text);
 }
 
@@ -130,13 +118,8 @@ int32_t read_integer(const std::string& field)
 // that is no number gives the undefined value.
 double read_real(const std::string& field)
 {
-    const char* first = field.data();
-    const char* last = first + field.size();
-    if (first != last && *first == '+') ++first;
     double value = 0;
-    const auto r = std::from_chars(first, last, value, std::chars_format::general);
-    if (first == last || r.ec != std::errc() || r.ptr != last || !std::isfinite(value)) return undefined_value;
-    return value;
+    return read_file_real(field, value) ? value : undefined_value;
 }
 
 // A flag field: true when it starts with 1, O, T or Y (so ON and OFF

@@ -1,7 +1,6 @@
 #include "core/ini_store.h"
 
 #include <cerrno>
-#include <charconv>
 #include <fcntl.h>
 #include <filesystem>
 #include <string_view>
@@ -52,12 +51,8 @@ std::string_view trimmed(std::string_view s)
 // A whole decimal integer in the int32 range, blanks around it allowed.
 bool parse_int32(std::string_view s, int& value)
 {
-    s = trimmed(s);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty()) return false;
-    int v = 0;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), v, 10);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
+    int32_t v = 0;
+    if (!read_file_integer(std::string(trimmed(s)), v)) return false;
     value = v;
     return true;
 }

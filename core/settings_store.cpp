@@ -2,8 +2,6 @@
 
 #include <QLockFile>
 #include <QString>
-#include <charconv>
-#include <cmath>
 #include <filesystem>
 #include <sstream>
 #include <string_view>
@@ -50,11 +48,8 @@ double plain_decimal(std::string_view s)
 {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     double v = 0;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
-    if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) return 0;
-    return v;
+    return read_file_real(std::string(s), v) ? v : 0;
 }
 
 // The file's text, decoded to UTF-8; false when it is no readable file.

@@ -4,9 +4,7 @@
 #include <atomic>
 #include <bit>
 #include <cctype>
-#include <charconv>
 #include <chrono>
-#include <cmath>
 #include <cstring>
 #include <string_view>
 #include <system_error>
@@ -60,14 +58,6 @@ bool read_text_file(const std::string& name, std::string& text)
     return true;
 }
 
-bool parse_decimal_integer(std::string_view s, int32_t& value)
-{
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty()) return false;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), value);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
-
 // An integer field: yes/no words, a decimal integer, or an option word
 // turned into its code. An empty field is reported and reads 0.
 int32_t integer_field(const std::string& field)
@@ -80,19 +70,16 @@ int32_t integer_field(const std::string& field)
     if (u == "T" || u == "TRUE" || u == "Y" || u == "YES") return 1;
     if (u == "F" || u == "FALSE" || u == "N" || u == "NO") return 0;
     int32_t v = 0;
-    if (parse_decimal_integer(u, v)) return v;
+    if (read_file_integer(u, v)) return v;
     return option_keyword_code(field);
 }
 
 // A real field: a plain decimal number with "." whatever the locale;
 // anything else reads 0.
-double real_field(std::string_view s)
+double real_field(const std::string& s)
 {
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     double v = 0;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
-    if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) return 0;
-    return v;
+    return read_file_real(s, v) ? v : 0;
 }
 
 // A flag field: true when its first character is 1, O, T or Y (so ON and

@@ -140,11 +140,8 @@ io_error densify_points(const gridding_context& c)
     }
     if (!c.save_densification_points) return {};
     std::string text;
-    char line[128];
-    for (const xyz_point& p : control_points) {
-        std::snprintf(line, sizeof line, "%.6f\t%.6f\t%.6f\n", p.x, p.y, p.z);
-        text += line;
-    }
+    for (const xyz_point& p : control_points)
+        text += format_file_fixed(6, p.x) + '\t' + format_file_fixed(6, p.y) + '\t' + format_file_fixed(6, p.z) + '\n';
     const std::string failure = write_file_safely(c.densification_file, text);
     if (!failure.empty())
         return {io_error_code::cannot_write, "Cannot create file \"" + c.densification_file + "\". " + failure};

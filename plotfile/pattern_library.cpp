@@ -1,7 +1,6 @@
 #include "plotfile/pattern_library.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -27,17 +26,6 @@ void check_pattern_record(const TPatternRec& record, int n, const std::string& f
                                  quoted_file_name(file_name) + " has " + int_to_text(record.segment_count) +
                                  " segments, at most " + int_to_text(library_max_segments) +
                                  " are allowed");
-}
-
-// The density as "%.1f" shows it, with the locale's decimal separator.
-std::string density_text(double density)
-{
-    char buf[400];
-    const auto r = std::to_chars(buf, buf + sizeof buf, density, std::chars_format::fixed, 1);
-    std::string text(buf, r.ptr);
-    const size_t point = text.find('.');
-    if (point != std::string::npos) text.replace(point, 1, current_locale_separators().decimal);
-    return text;
 }
 
 // Puts the painter back as the pattern drawing leaves it, also when the
@@ -243,7 +231,7 @@ void draw_pattern_from_file(const std::string& pattern_file, QPainter& canvas, c
         patterns.draw(canvas, fill, left, top, right, bottom, frame, clip);
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string(e.what()) + ", Error Drawing Pattern: index=" +
-                                 int_to_text(fill.number) + ", density=" + density_text(fill.density) +
+                                 int_to_text(fill.number) + ", density=" + format_fixed(1, fill.density) +
                                  ", dimensions=" + int_to_text(static_cast<int64_t>(right) - left) + "x" +
                                  int_to_text(static_cast<int64_t>(bottom) - top));
     }

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -22,6 +21,7 @@
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "core/grid_object.h"
+#include "core/number_text.h"
 #include "core/solid_model.h"
 #include "platform/safe_file_write.h"
 #include "platform/text_encoding.h"
@@ -33,15 +33,6 @@ v3d_object* g_scene_writer = nullptr;
 scene_services& scene_hooks() { return layer_services<scene_services>(); }
 
 namespace {
-
-// Fixed notation, "." and no grouping, whatever the locale.
-std::string scene_real(double value, int decimals)
-{
-    char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    if (result.ec != std::errc()) return "0";
-    return std::string(buffer, result.ptr);
-}
 
 // The red, green and blue of the classic desktop's system colours, by
 // their index (the low byte of a negative colour value).
@@ -468,12 +459,12 @@ void v3d_object::write_integer_element(const std::string& name, int64_t value)
 
 void v3d_object::write_real_element(const std::string& name, double value)
 {
-    put_line(indent() + "<" + name + ">" + scene_real(value, 6) + "</" + name + ">");
+    put_line(indent() + "<" + name + ">" + format_file_fixed(6, value) + "</" + name + ">");
 }
 
 void v3d_object::write_transparency(double value)
 {
-    put_line(indent() + "<TRANSPARENCY>" + scene_real(value, 1) + "</TRANSPARENCY>");
+    put_line(indent() + "<TRANSPARENCY>" + format_file_fixed(1, value) + "</TRANSPARENCY>");
 }
 
 void v3d_object::write_flag_element(const std::string& name, bool flag)
@@ -497,8 +488,8 @@ void v3d_object::write_location(int location_code)
 
 void v3d_object::write_vertex(const xyz_point& p)
 {
-    put_line(indent() + "<VERTEX_3D><X>" + scene_real(p.x, 6) + "</X><Y>" + scene_real(p.y, 6) + "</Y><Z>" +
-             scene_real(p.z, 6) + "</Z></VERTEX_3D>");
+    put_line(indent() + "<VERTEX_3D><X>" + format_file_fixed(6, p.x) + "</X><Y>" + format_file_fixed(6, p.y) +
+             "</Y><Z>" + format_file_fixed(6, p.z) + "</Z></VERTEX_3D>");
     widen_extents(p);
 }
 

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <system_error>
+#include <tuple>
+#include <vector>
 
 #include "commands/menu_definition.h"
 #include "core/globals.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
+#include "tests/support/locale_readings.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -272,6 +276,56 @@ TEST_F(MenuDefinition, IntegerRealAndFlagFieldsReadWordsAndGaps)
     EXPECT_EQ(shown(recorder), (std::vector<std::string>{"Error: Missing Integer",
                                                           "Error: \"MYSTERY_WORD\" is an unrecognized constant.",
                                                           "Error: Missing Integer"}));
+}
+
+TEST(MenuDefinitionNumbers, FieldsReadTheFileFormInEveryLocale)
+{
+    // Number fields are numbers of a file: "." is the decimal point
+    // whatever the locale (a comma ends the field). A real that is no number is
+    // the undefined value; an integer that is none goes on to the option
+    // words, which report it.
+    struct real_case { const char* text; double value; };
+    const real_case reals[] = {
+        {"+2.5", 2.5},  {"-.5", -0.5},  {"5.", 5.0},   {"1.5e3", 1500.0},  {"1E-2", 0.01},
+        {"12;5", undefined_value},      {"1.2.3", undefined_value},        {"+-2", undefined_value},
+        {"inf", undefined_value},       {"nan", undefined_value},          {"1e400", undefined_value},
+        {"0x10", undefined_value},      {"1 000", undefined_value},
+        // beyond the range of doubles is no number; below it is zero
+        {"1e-400", 0.0},
+    };
+    struct integer_case { const char* text; int32_t value; };
+    const integer_case integers[] = {
+        {"+5", 5}, {"-7", -7}, {"-2147483648", std::numeric_limits<int32_t>::min()},
+        {"+-5", 0}, {"2147483648", 0}, {"1.5", 0}, {"1e3", 0},
+    };
+    std::string text = "[NUMS] Numbers\n";
+    for (const real_case& c : reals) text += std::string("UREAL,0,F,Real,NUMS,R,") + c.text + "\n";
+    for (const integer_case& c : integers) text += std::string("UINT,0,F,Integer,NUMS,I,") + c.text + "\n";
+    text += "END\n";
+    const auto read = [&] {
+        message_scope recorder;
+        const menu_definition menu = read_menu_block(menu_definition_file::from_text("nums.txt", text), "NUMS");
+        std::vector<double> real_values;
+        std::vector<int32_t> integer_values;
+        for (const MenuItemRecord& r : menu.items)
+            if (r.kind == MenuItemKind::UREAL) real_values.push_back(r.real_value);
+            else integer_values.push_back(r.integer_value);
+        return std::tuple{real_values, integer_values, shown(recorder)};
+    };
+    const auto [point, comma] = test_locales::read_in_both_locales(read);
+    EXPECT_EQ(comma, point) << "the comma locale reads the same";
+    const auto& [real_values, integer_values, messages] = point;
+    ASSERT_EQ(real_values.size(), std::size(reals));
+    ASSERT_EQ(integer_values.size(), std::size(integers));
+    for (size_t i = 0; i < std::size(reals); ++i)
+        EXPECT_EQ(real_values[i], reals[i].value) << '"' << reals[i].text << '"';
+    for (size_t i = 0; i < std::size(integers); ++i)
+        EXPECT_EQ(integer_values[i], integers[i].value) << '"' << integers[i].text << '"';
+    EXPECT_EQ(messages, (std::vector<std::string>{"Error: \"+-5\" is an unrecognized constant.",
+                                                  "Error: \"2147483648\" is an unrecognized constant.",
+                                                  "Error: \"1.5\" is an unrecognized constant.",
+                                                  "Error: \"1E3\" is an unrecognized constant."}));
+    test_env::reset_services();
 }
 
 TEST_F(MenuDefinition, LongTextsAreCutByCharacters)

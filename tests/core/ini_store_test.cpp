@@ -224,6 +224,8 @@ TEST(IniStoreValues, IntegerAndBooleanTexts)
         {"+5", 5, true},      {"abc", -99, true},   {"", -99, true},       {"1.5", -99, true},
         {"2147483647", 2147483647, true},           {"2147483648", -99, true},
         {"-2147483648", std::numeric_limits<int>::min(), true},             {"1,000", -99, true},
+        // A second sign is no number; tabs around it are blanks.
+        {"+-5", -99, true},   {"\t9\t", 9, true},   {"1e3", -99, true},
     };
     ini_store ini;
     for (const row& r : rows) {

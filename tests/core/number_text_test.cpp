@@ -421,6 +421,62 @@ TEST_P(NumberTextLocaleTest, FileRealsKeepThePointAndNoGroupingInEveryLocale)
     }
 }
 
+// The fixed file texts of the grid, scene and densification writers are
+// the bytes the C library's "%.*f" writes under the "C" locale, whatever
+// the separators a person sees; only a negative value that rounds to zero
+// loses its sign ("0.000000", where printf writes "-0.000000").
+TEST_P(NumberTextLocaleTest, FileFixedTextsAreThoseOfPrintf)
+{
+    struct row {
+        int decimals;
+        double value;
+        const char* text;  // hand-worked
+    };
+    const row rows[] = {
+        {6, 0.0, "0.000000"},
+        {6, 1.0, "1.000000"},
+        {6, -1.0, "-1.000000"},
+        {6, 1234567.891, "1234567.891000"},
+        {6, -0.1, "-0.100000"},
+        {6, 1.0 / 3, "0.333333"},
+        {6, 2.0 / 3, "0.666667"},
+        {6, 0.0000015, "0.000002"},          // binary 1.50000000000000004e-6: rounds up
+        {6, 0.0000025, "0.000003"},          // binary 2.50000000000000015e-6: rounds up
+        {6, 1e-300, "0.000000"},
+        {6, 1e20, "100000000000000000000.000000"},
+        {6, -98765.4321, "-98765.432100"},
+        {1, 0.25, "0.2"},                    // an exact half rounds to the even digit
+        {1, 0.75, "0.8"},
+        {1, -0.25, "-0.2"},
+        {1, 2.5, "2.5"},
+        {1, 0.35, "0.3"},                    // binary 0.34999999999999997
+        {1, 1e15 + 0.5, "1000000000000000.5"},
+        {1, -1.7e308, ""},                   // the undefined value: checked against printf only
+        {0, 0.5, "0"},
+        {0, 1.5, "2"},
+        {0, -2.5, "-2"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.decimals) + " decimals of " + std::to_string(r.value));
+        char printed[400];
+        std::snprintf(printed, sizeof printed, "%.*f", r.decimals, r.value);
+        if (*r.text) EXPECT_EQ(std::string(printed), r.text) << "the table agrees with printf";
+        EXPECT_EQ(format_file_fixed(r.decimals, r.value), printed);
+    }
+    struct zero_row {
+        int decimals;
+        double value;
+        const char* text;
+    };
+    const zero_row zeros[] = {{6, -0.0, "0.000000"}, {6, -2.5e-7, "0.000000"}, {1, -0.04, "0.0"}, {0, -0.4, "0"}};
+    for (const zero_row& z : zeros) {
+        char printed[64];
+        std::snprintf(printed, sizeof printed, "%.*f", z.decimals, z.value);
+        EXPECT_EQ(std::string("-") + z.text, printed);
+        EXPECT_EQ(format_file_fixed(z.decimals, z.value), z.text);
+    }
+}
+
 TEST_P(NumberTextLocaleTest, FileNumbersAreReadTheSameInEveryLocale)
 {
     struct row {

@@ -264,6 +264,10 @@ TEST_F(SettingsStore, ValueTextFormsDecodeAndRoundTrip)
         {"Arial/2,5/Red", font2d("Arial", 0.0, 255, -90)},
         {"Arial/1e1//45", font2d("Arial", 10.0, 0, -90)},
         {"Arial/x/Red/y", font2d("Arial", 0.0, 255, 0)},
+        {"Arial/\t2.5 /Red", font2d("Arial", 2.5, 255, -90)},
+        {"Arial/+-2/Red", font2d("Arial", 0.0, 255, -90)},
+        {"Arial/inf/Red", font2d("Arial", 0.0, 255, -90)},
+        {"Arial/1e400/Red", font2d("Arial", 0.0, 255, -90)},
         // 3D fonts: name, size, colour; a fourth field is ignored
         {"Courier/12/Red/45", font3d("Courier", 12, 255)},
         {"Verdana", font3d("Verdana", 10, 0)},

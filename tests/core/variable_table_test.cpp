@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/globals.h"
@@ -21,6 +22,7 @@
 #include "core/startup.h"
 #include "core/variable_table.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/locale_readings.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -394,6 +396,48 @@ TEST_F(VariableTable, ALookupSeesTheTableAsItIsNow)
     fs::remove(var_bin_object::file_name());
     after_a_check_interval();
     EXPECT_EQ(reader.lookup("ONLY", "SIZE").error.code, io_error_code::cannot_open);
+}
+
+TEST_F(VariableTable, NumberDefaultsReadTheFileFormInEveryLocale)
+{
+    // Defaults of INTEGER and REAL items are numbers of a file: "." is the
+    // decimal point whatever the locale (a comma ends the field); a
+    // text that is not a number of the kind reads 0 (an integer's goes on
+    // to the option words and is reported there).
+    struct row { const char* kind; const char* text; const char* stored; };
+    const row rows[] = {
+        {"INTEGER", "+5", "5"},        {"INTEGER", "-12", "-12"},    {"INTEGER", "+-5", "0"},
+        {"INTEGER", "2147483647", "2147483647"},                     {"INTEGER", "2147483648", "0"},
+        {"INTEGER", "1.5", "0"},       {"INTEGER", "1e3", "0"},
+        {"REAL", "+2.5", "2.5"},       {"REAL", "-.5", "-0.5"},      {"REAL", "5.", "5"},
+        {"REAL", "1.5e3", "1500"},     {"REAL", "1 000", "0"},        {"REAL", "1.2.3", "0"},
+        {"REAL", "+-2", "0"},          {"REAL", "inf", "0"},         {"REAL", "nan", "0"},
+        {"REAL", "1e400", "0"},        {"REAL", "1e-400", "0"},
+    };
+    std::string menus = "[NUMS] Numbers,nums.htm\n";
+    for (size_t i = 0; i < std::size(rows); ++i)
+        menus += std::string(rows[i].kind) + ",0,F,Item,NUMS,K" + std::to_string(i) + "," + rows[i].text + "\n";
+    menus += "END\n";
+    test_env::write_file(menus_file_, menus);
+    const auto build = [&] {
+        message_scope messages;
+        fs::remove(user_folder + "MenuSettings.ini");
+        settings_store = std::make_unique<ini_store>();
+        settings_store->set_file_name(user_folder + "MenuSettings.ini");
+        var_ini_object v;
+        EXPECT_FALSE(v.build().failed());
+        std::vector<std::string> stored;
+        for (size_t i = 0; i < std::size(rows); ++i) stored.push_back(value("NUMS", "K" + std::to_string(i)));
+        return std::pair{stored, messages.texts()};
+    };
+    const auto [point, comma] = test_locales::read_in_both_locales(build);
+    EXPECT_EQ(comma, point) << "the comma locale stores the same";
+    for (size_t i = 0; i < std::size(rows); ++i)
+        EXPECT_EQ(point.first[i], rows[i].stored) << rows[i].kind << " \"" << rows[i].text << '"';
+    EXPECT_EQ(point.second, (std::vector<std::string>{"Error: \"+-5\" is an unrecognized constant.",
+                                                      "Error: \"2147483648\" is an unrecognized constant.",
+                                                      "Error: \"1.5\" is an unrecognized constant.",
+                                                      "Error: \"1e3\" is an unrecognized constant."}));
 }
 
 // ------------------------------------------------------------ export and import

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -31,6 +32,7 @@
 #include "gridding/grid_dimensions.h"
 #include "core/grid_object.h"
 #include "plotfile/plot_services.h"
+#include "tests/support/locale_readings.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -329,6 +331,44 @@ TEST_F(MakeGrid, DensificationAppendsTheCentroidsOfTrianglesOfAtLeastOneCell)
     std::string line;
     ASSERT_TRUE(std::getline(file, line));
     EXPECT_EQ(line.substr(0, 18), "0.000000\t0.000000\t");
+}
+
+TEST_F(MakeGrid, DensificationPointsAreWrittenAsPrintfWritesThemInEveryLocale)
+{
+    // Negatives, a half at the sixth decimal each way, large and tiny
+    // values; the file is the same under both locales and is what "%.6f"
+    // writes under "C", except that a negative that rounds to zero is
+    // written without its sign.
+    const std::vector<xyz_point> points = {
+        {-1234.5678905, -2.5e-7, -0.1}, {1e9 + 0.5, 0.0000015, 1.0}, {0.0000025, 98765.4321, 2.0}};
+    const auto written = [&] {
+        control_points = points;
+        set_lattice(0, 10, 8, 0, 10, 8);
+        set("METHOD", "8");
+        set("DENSIFY", "T");
+        set("DENSIFICATION_PASSES", "1");
+        set("SAVE_DENSIFICATION_POINTS", "T");
+        set("DENSIFICATION_FILE", folder + "dense.txt");
+        EXPECT_TRUE(make_grid(out(), seeded_random(3)));
+        return test_env::read_file(folder + "dense.txt");
+    };
+    const auto [point_file, comma_file] = test_locales::read_in_both_locales(written);
+    EXPECT_EQ(comma_file, point_file);
+
+    // The x and y of the points as they stand (z may carry the jitter):
+    // -1234.5678905 is a little below the half in binary.
+    EXPECT_EQ(point_file.substr(0, 22), "-1234.567890\t0.000000\t");
+    EXPECT_NE(point_file.find("\n1000000000.500000\t0.000002\t"), std::string::npos) << point_file;
+    EXPECT_NE(point_file.find("\n0.000003\t98765.432100\t"), std::string::npos) << point_file;
+    std::string expected;
+    for (const xyz_point& p : control_points) {
+        char line[400];
+        std::snprintf(line, sizeof line, "%.6f\t%.6f\t%.6f\n", p.x, p.y, p.z);
+        expected += line;
+    }
+    const std::string printf_start = "-1234.567890\t-0.000000\t";
+    ASSERT_EQ(expected.substr(0, printf_start.size()), printf_start);
+    EXPECT_EQ(point_file, "-1234.567890\t0.000000\t" + expected.substr(printf_start.size()));
 }
 
 TEST_F(MakeGrid, LogarithmicGridsTheLogarithmsAndTransformsThemBack)

@@ -7,11 +7,13 @@
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plotfile/pattern_library.h"
 #include "plotfile/starter_library.h"
 #include "tests/plotfile/plotfile_test_support.h"
+#include "tests/support/locale_readings.h"
 #include "tests/support/test_env.h"
 
 using namespace plotfile_test;
@@ -430,6 +432,17 @@ TEST_F(PatternLibraryDrawing, DrawFromFileReportsAMissingFileAndWrapsOtherErrors
     EXPECT_EQ(error_of([&] { draw_pattern_from_file(path, painter, fill_of(7, 2.5), 5, 5, 45, 35, false, true); }),
               "Read beyond the end of the pattern file \"" + path +
                   "\", Loading Pattern 7, Error Drawing Pattern: index=7, density=2.5, dimensions=40x30");
+    // The message is read by a person: the density has one decimal with the
+    // locale's separator and no grouping.
+    const test_locales::separators_kept kept;
+    set_locale_separators({",", "."});
+    for (const auto& [density, text] : {std::pair{2.25, "2,2"}, std::pair{1234.56, "1234,6"}, std::pair{0.0, "0,0"}})
+        EXPECT_EQ(error_of([&] {
+                      draw_pattern_from_file(path, painter, fill_of(7, density), 5, 5, 45, 35, false, true);
+                  }),
+                  "Read beyond the end of the pattern file \"" + path +
+                      "\", Loading Pattern 7, Error Drawing Pattern: index=7, density=" + text +
+                      ", dimensions=40x30");
 }
 
 TEST_F(PatternLibraryDrawing, SampleIsClippedToItsRectangle)
