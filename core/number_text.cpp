@@ -1020,25 +1020,17 @@ char* write_long_real(char* out, double value)
 
 bool read_file_integer64(const std::string& text, int64_t& value)
 {
-    size_t i = 0;
-    const size_t n = text.size();
-    while (i < n && text[i] == ' ') ++i;
-    bool negative = false;
-    if (i < n && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return false;
+    std::string_view t(text.data() + first, text.find_last_not_of(' ') - first + 1);
+    // from_chars takes a '-' but no '+'; the '+' must stand before a digit.
+    if (t.front() == '+') {
+        t.remove_prefix(1);
+        if (t.empty() || !is_digit(t.front())) return false;
     }
-    const size_t start = i;
-    while (i < n && is_digit(text[i])) ++i;
-    if (i == start) return false;
-    std::string digits;
-    if (negative) digits += '-';
-    digits.append(text, start, i - start);
-    while (i < n && text[i] == ' ') ++i;
-    if (i != n) return false;
     int64_t v = 0;
-    const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-    if (r.ec != std::errc() || r.ptr != digits.data() + digits.size()) return false;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return false;
     value = v;
     return true;
 }
