@@ -1,6 +1,5 @@
 #include "boreholedb/borehole_queries.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -20,14 +19,6 @@ std::string blank_trimmed(const std::string& text)
     const auto first = text.find_first_not_of(' ');
     if (first == std::string::npos) return {};
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-// A leading "+" taken off; a sign after it makes the text unreadable.
-std::string without_plus_sign(std::string text)
-{
-    if (text.empty() || text[0] != '+') return text;
-    text.erase(0, 1);
-    return !text.empty() && (text[0] == '+' || text[0] == '-' || text[0] == ' ') ? std::string() : text;
 }
 
 // A record set of the caller's over the module's connection, opened. The
@@ -244,10 +235,8 @@ double project_info_real(const std::string& text, double default_value)
 int32_t project_info_integer(const std::string& text, int32_t default_value)
 {
     if (text.empty()) return default_value;
-    const std::string t = without_plus_sign(blank_trimmed(text));
     int32_t value = 0;
-    const auto r = std::from_chars(t.data(), t.data() + t.size(), value);
-    if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size())
+    if (!read_file_integer(blank_trimmed(text), value))
         throw conversion_error("'" + text + "' is not a valid integer value");
     return value;
 }

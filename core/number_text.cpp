@@ -1017,3 +1017,47 @@ char* write_long_real(char* out, double value)
     for (std::ptrdiff_t k = end - (e + 2); k < 4; ++k) *out++ = '0';
     return std::copy(e + 2, end, out);
 }
+
+bool read_file_integer64(const std::string& text, int64_t& value)
+{
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return false;
+    std::string_view t(text.data() + first, text.find_last_not_of(' ') - first + 1);
+    // from_chars takes a '-' but no '+'; the '+' must stand before a digit.
+    if (t.front() == '+') {
+        t.remove_prefix(1);
+        if (t.empty() || !is_digit(t.front())) return false;
+    }
+    int64_t v = 0;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return false;
+    value = v;
+    return true;
+}
+
+bool read_file_real_prefix(std::string_view text, double& value, std::size_t& used)
+{
+    size_t i = 0;
+    const size_t n = text.size();
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    size_t digits = 0;
+    while (i < n && is_digit(text[i])) ++i, ++digits;
+    if (i < n && text[i] == '.') {
+        ++i;
+        while (i < n && is_digit(text[i])) ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        size_t k = i + 1;
+        if (k < n && (text[k] == '+' || text[k] == '-')) ++k;
+        if (k < n && is_digit(text[k])) {
+            while (k < n && is_digit(text[k])) ++k;
+            i = k;
+        }
+    }
+    double v = 0;
+    if (!read_file_real(std::string(text.substr(0, i)), v)) return false;
+    value = v;
+    used = i;
+    return true;
+}

@@ -133,3 +133,16 @@ uint8_t option_keyword_code(const std::string& keyword);
 // and no C library call. Returns the position after the 23 characters.
 inline constexpr std::size_t long_real_width = 23;
 char* write_long_real(char* out, double value);
+
+// Readers of file numbers built on the ones above, for formats that need
+// more than a 32-bit integer or whose numbers stand at the start of a text.
+#include <string_view>
+// A 64-bit integer in read_file_integer's form (blanks, a sign, decimal
+// digits, blanks). False, and value unchanged, for any other text.
+bool read_file_integer64(const std::string& text, int64_t& value);
+// The longest start of the text that is a real in read_file_real's form
+// without blanks (a sign, digits with at most one ".", an exponent only
+// where digits follow its "e"), read as read_file_real reads it; used is
+// the number of characters it took. False, value and used unchanged, when
+// the text starts with no such number.
+bool read_file_real_prefix(std::string_view text, double& value, std::size_t& used);

@@ -1,6 +1,5 @@
 #include "datasheet/import_rules.h"
 
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 
@@ -106,13 +105,7 @@ bool parse_file_real(std::string_view text, double& value)
 
 bool parse_file_integer(std::string_view text, int64_t& value)
 {
-    text = number_without_blanks(text);
-    if (text.empty()) return false;
-    int64_t v = 0;
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return false;
-    value = v;
-    return true;
+    return read_file_integer64(std::string(number_without_blanks(text)), value);
 }
 
 double import_file_real(std::string_view text)

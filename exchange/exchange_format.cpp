@@ -1,8 +1,8 @@
 #include "exchange/exchange_format.h"
 
-#include <charconv>
 #include <cmath>
 
+#include "core/number_text.h"
 #include "exchange/load_data_module.h"
 
 namespace {
@@ -38,21 +38,10 @@ std::string cell_core(const std::string& text)
     return text.substr(b, text.find_last_not_of(" \t\r\n") - b + 1);
 }
 
-// The whole cell (blanks around it allowed, a leading '+' too) as a number.
-template <class T>
-bool parse_whole_cell(const std::string& text, T& value)
-{
-    const std::string t = cell_core(text);
-    if (t.empty()) return false;
-    const char* begin = t.data();
-    const char* end = t.data() + t.size();
-    if (*begin == '+') ++begin;
-    T v{};
-    const auto r = std::from_chars(begin, end, v);
-    if (r.ec != std::errc() || r.ptr != end) return false;
-    value = v;
-    return true;
-}
+// The whole cell (blanks around it allowed, a leading '+' too) as a number
+// in the file form.
+bool parse_whole_cell(const std::string& text, double& value) { return read_file_real(cell_core(text), value); }
+bool parse_whole_cell(const std::string& text, int32_t& value) { return read_file_integer(cell_core(text), value); }
 
 } // namespace
 

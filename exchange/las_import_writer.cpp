@@ -3,7 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <charconv>
 #include <stdexcept>
 
 #include "boreholedb/data_dictionary.h"
@@ -45,9 +44,7 @@ bool las_field_value(db_field_kind kind, const std::string& text, db_value& valu
     switch (kind) {
     case db_field_kind::integer: {
         int64_t v = 0;
-        const char* first = t.data() + (!t.empty() && t[0] == '+' ? 1 : 0);
-        auto [ptr, ec] = std::from_chars(first, t.data() + t.size(), v);
-        if (t.empty() || ec != std::errc() || ptr != t.data() + t.size()) return false;
+        if (!read_file_integer64(t, v)) return false;
         value = v;
         return true;
     }

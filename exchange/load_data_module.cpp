@@ -5,7 +5,6 @@
 #include <QString>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -126,12 +125,12 @@ db_value bool_value(bool v) { return int64_t{v ? 1 : 0}; }
 // An integer at the start of the text ("" or no digits: false).
 bool leading_integer(const std::string& text, int32_t& value)
 {
+    // The sign and the digits it starts with, read as a file integer; the
+    // rest of the text ("12 rows", "7.5") does not count.
     const std::string t = trimmed(text);
-    const char* begin = t.data();
-    const char* end = t.data() + t.size();
-    if (begin != end && *begin == '+') ++begin;
-    const auto r = std::from_chars(begin, end, value);
-    return r.ec == std::errc() && r.ptr != begin;
+    size_t end = (!t.empty() && (t[0] == '+' || t[0] == '-')) ? 1 : 0;
+    while (end < t.size() && t[end] >= '0' && t[end] <= '9') ++end;
+    return read_file_integer(t.substr(0, end), value);
 }
 
 bool whole_real(const std::string& text, double& value)
@@ -141,12 +140,7 @@ bool whole_real(const std::string& text, double& value)
 
 bool whole_integer(const std::string& text, int32_t& value)
 {
-    const std::string t = trimmed(text);
-    if (t.empty()) return false;
-    const char* begin = t.data();
-    if (*begin == '+') ++begin;
-    const auto r = std::from_chars(begin, t.data() + t.size(), value);
-    return r.ec == std::errc() && r.ptr == t.data() + t.size();
+    return read_file_integer(trimmed(text), value);
 }
 
 [[noreturn]] void raise_db(const std::string& text) { throw database_error(text); }

@@ -1,6 +1,5 @@
 #include "exchange/sx_importer.h"
 
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
@@ -24,10 +23,7 @@ std::string sx_trim(const std::string& text)
 
 bool sx_read_whole(const std::string& text, int32_t& value)
 {
-    if (text.empty()) return false;
-    const char* begin = text.data() + (text[0] == '+' ? 1 : 0);
-    const auto r = std::from_chars(begin, text.data() + text.size(), value);
-    return r.ec == std::errc() && r.ptr == text.data() + text.size();
+    return read_file_integer(text, value);
 }
 
 std::string sx_without_first_minus(std::string text)

@@ -4,7 +4,6 @@
 #include <libxml/xmlreader.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -111,9 +110,7 @@ bool parse_cell_reference(const std::string& ref, int& row, int& column)
 std::string number_text(const std::string& stored)
 {
     double v = 0;
-    const char* end = stored.data() + stored.size();
-    const auto r = std::from_chars(stored.data(), end, v);
-    if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v)) return stored;
+    if (!read_file_real(stored, v) || !std::isfinite(v)) return stored;
     return format_file_real_exact(v);
 }
 
@@ -341,9 +338,8 @@ io_error workbook_file::read_xlsx_sheet(size_t index, workbook_range& range)
             const std::string ref = attribute(r.reader, "r");
             if (ref.empty()) ++row;
             else {
-                int value = 0;
-                const auto res = std::from_chars(ref.data(), ref.data() + ref.size(), value);
-                if (res.ec != std::errc() || res.ptr != ref.data() + ref.size() || value < 1 || value > workbook_max_rows)
+                int32_t value = 0;
+                if (!read_file_integer(ref, value) || value < 1 || value > workbook_max_rows)
                     return bad_cell("the row number \"" + ref + "\" is beyond the sheet.");
                 row = value;
             }
@@ -386,9 +382,8 @@ io_error workbook_file::read_xlsx_sheet(size_t index, workbook_range& range)
             if (status != 1) break;
             if (has_value) {
                 if (type == "s") {
-                    size_t at = 0;
-                    const auto res = std::from_chars(value.data(), value.data() + value.size(), at);
-                    if (res.ec != std::errc() || at >= xlsx_->shared.size())
+                    int32_t at = -1;
+                    if (!read_file_integer(value, at) || at < 0 || static_cast<size_t>(at) >= xlsx_->shared.size())
                         return bad_cell("the cell " + (ref.empty() ? std::string("without reference") : ref) +
                                         " names a shared string that the workbook lacks.");
                     cell.text = xlsx_->shared[at];
@@ -424,9 +419,7 @@ io_error workbook_file::read_xls_sheet(size_t index, workbook_range& range)
             // The reader hands a real over in its shortest form; shown here
             // as every other number of the workbook is.
             double v = 0;
-            const char* end = cell.text.data() + cell.text.size();
-            const auto r = std::from_chars(cell.text.data(), end, v);
-            if (r.ec == std::errc() && r.ptr == end) cell.text = format_file_real_exact(v);
+            if (read_file_real(cell.text, v)) cell.text = format_file_real_exact(v);
         }
         cells.push_back(std::move(cell));
     }

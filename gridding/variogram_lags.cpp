@@ -1,7 +1,6 @@
 #include "gridding/variogram_lags.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -286,11 +285,7 @@ public:
         std::string s;
         if (!line(s)) return end_error();
         trim_text(s);
-        const char* b = s.data();
-        const char* e = b + s.size();
-        if (b != e && *b == '+') ++b;
-        const auto r = std::from_chars(b, e, v);
-        if (r.ec != std::errc() || r.ptr != e || !std::isfinite(v)) return fail("\"" + s + "\" is not a number.");
+        if (!read_file_real(s, v)) return fail("\"" + s + "\" is not a number.");
         return {};
     }
     io_error integer(int64_t& v)
@@ -298,8 +293,7 @@ public:
         std::string s;
         if (!line(s)) return end_error();
         trim_text(s);
-        const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-        if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return fail("\"" + s + "\" is not a whole number.");
+        if (!read_file_integer64(s, v)) return fail("\"" + s + "\" is not a whole number.");
         return {};
     }
     // A count of records of lines_each lines that the rest can hold.

@@ -1,8 +1,8 @@
 #include "gridtools/grid_import_parse.h"
 
-#include <charconv>
 #include <cmath>
 
+#include "core/number_text.h"
 #include "platform/text_encoding.h"
 
 namespace grid_import_text {
@@ -56,44 +56,21 @@ void token_cursor::skip_line()
     ++line;
 }
 
-namespace {
-// The real at the start of the text; used: the characters it took.
-bool real_prefix(std::string_view text, double& value, std::size_t& used)
-{
-    std::size_t k = 0;
-    bool negative = false;
-    if (k < text.size() && (text[k] == '+' || text[k] == '-')) {
-        negative = text[k] == '-';
-        ++k;
-    }
-    if (k >= text.size() || !((text[k] >= '0' && text[k] <= '9') || text[k] == '.')) return false;
-    double v = 0;
-    const auto r = std::from_chars(text.data() + k, text.data() + text.size(), v, std::chars_format::general);
-    if (r.ec != std::errc() || !std::isfinite(v)) return false;
-    value = negative ? -v : v;
-    used = std::size_t(r.ptr - text.data());
-    return true;
-}
-} // namespace
-
 bool parse_real(std::string_view text, double& value)
 {
     std::size_t used = 0;
-    return real_prefix(text, value, used) && used == text.size();
+    return read_file_real_prefix(text, value, used) && used == text.size();
 }
 
 bool parse_leading_real(std::string_view text, double& value)
 {
     std::size_t used = 0;
-    return real_prefix(trim(text), value, used);
+    return read_file_real_prefix(trim(text), value, used);
 }
 
 bool parse_int(std::string_view text, int64_t& value)
 {
-    std::size_t k = 0;
-    if (!text.empty() && text[0] == '+') k = 1;
-    const auto r = std::from_chars(text.data() + k, text.data() + text.size(), value);
-    return r.ec == std::errc() && r.ptr == text.data() + text.size() && text.size() > k;
+    return read_file_integer64(std::string(text), value);
 }
 
 std::string_view trim(std::string_view text)

@@ -1,6 +1,5 @@
 #include "gridtools/solid_statistics.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "core/datasheet_grid.h"
@@ -126,10 +125,9 @@ std::vector<double> solid_histogram_values(std::string_view file_text)
         if (first == std::string::npos) continue;
         const std::size_t last = lines[n].find_last_not_of(" \t\r");
         // Model files write "." whatever the locale.
-        const std::string_view text = std::string_view(lines[n]).substr(first, last - first + 1);
+        const std::string text = lines[n].substr(first, last - first + 1);
         double v = 0;
-        const auto r = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
-        if (r.ec == std::errc() && r.ptr == text.data() + text.size() && !is_null_value(v)) values.push_back(v);
+        if (read_file_real(text, v) && !is_null_value(v)) values.push_back(v);
     }
     return values;
 }

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "core/number_text.h"
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "platform/text_encoding.h"
@@ -21,10 +22,14 @@ constexpr int end_of_sections = 9;
 
 const char* const no_key = "no key";
 
-// The whole text, after its leading blanks, as a number of type T.
-// from_chars reads "." as the decimal point whatever the locale.
-template <typename T>
-bool parse_whole(std::string_view text, T& value)
+// The whole token as an integer or a real in the file form.
+bool parse_whole(const std::string& text, int32_t& value) { return read_file_integer(text, value); }
+bool parse_whole(const std::string& text, double& value) { return read_file_real(text, value); }
+
+// The token read straight to its nearest single-precision value: a read
+// through a double would round twice. from_chars reads "." as the decimal
+// point whatever the locale; a leading '+' is not an E00 form.
+bool parse_whole(std::string_view text, float& value)
 {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     if (text.empty()) return false;

@@ -1,7 +1,6 @@
 #include "plotwindow/formats/dxf_reader.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -41,11 +40,7 @@ bool dxf_same_text(std::string_view a, const char* b)
 
 bool parse_dxf_int(std::string_view s, int32_t& value)
 {
-    s = dxf_trimmed(s);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty()) return false;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), value);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+    return read_file_integer(std::string(dxf_trimmed(s)), value);
 }
 
 bool parse_dxf_real(std::string_view s, double& value) { return read_file_real(std::string(dxf_trimmed(s)), value); }

@@ -299,6 +299,8 @@ book('inline.xlsx', NS + '<row r="2"><c r="A2" t="inlineStr"><is><t>BH-1</t></is
      '<rPh><t>phonetic</t></rPh></si></sst>')
 book('badref.xlsx', NS + '<row><c r="XFE1"><v>1</v></c></row></sheetData></worksheet>')
 book('badshared.xlsx', NS + '<row><c r="A1" t="s"><v>3</v></c></row></sheetData></worksheet>')
+book('badindex.xlsx', NS + '<row><c r="A1" t="s"><v>0x</v></c></row></sheetData></worksheet>',
+     '<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>First</t></si></sst>')
 book('bomb.xlsx', NS + '<row>' + ' ' * (65 << 20) + '</row></sheetData></worksheet>')
 open('broken.xlsx', 'wb').write(b'PK not a zip')
 )");
@@ -318,6 +320,7 @@ open('broken.xlsx', 'wb').write(b'PK not a zip')
     const refused cases[] = {
         {"badref.xlsx", "\"XFE1\" is beyond the sheet"},
         {"badshared.xlsx", "names a shared string that the workbook lacks"},
+        {"badindex.xlsx", "names a shared string that the workbook lacks"},  // "0x" is no index, not 0
         {"bomb.xlsx", "is too large"},
     };
     for (const refused& c : cases) {

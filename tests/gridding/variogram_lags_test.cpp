@@ -250,6 +250,11 @@ TEST_F(VariogramLags, LagFilesRoundTripAndRefusals)
         {"count beyond the file", "2D LAGS - VERSION 1.0\n1000000000\n", false,
          "Error: x.lag line 2: the count 1000000000 is more than the rest of the file holds."},
         {"no number", "2D LAGS - VERSION 1.0\n1\nabc\n0\n0\n0\n0\n0\n", false, "Error: x.lag line 3: \"abc\" is not a number."},
+        {"decimal comma", "2D LAGS - VERSION 1.0\n1\n12,5\n0\n0\n0\n0\n0\n", false,
+         "Error: x.lag line 3: \"12,5\" is not a number."},
+        {"not finite", "2D LAGS - VERSION 1.0\n1\ninf\n0\n0\n0\n0\n0\n", false,
+         "Error: x.lag line 3: \"inf\" is not a number."},
+        {"count with a point", "2D LAGS - VERSION 1.0\n1.0\n", false, "Error: x.lag line 2: \"1.0\" is not a whole number."},
         {"child outside", "2D LAGS - VERSION 1.0\n1\n0\n-1\n1\n0\n3\n0\n", false,
          "Error: x.lag names classes that it does not hold."},
     };
