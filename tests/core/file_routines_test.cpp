@@ -14,6 +14,7 @@
 #include "core/status.h"
 #include "platform/system_info.h"
 #include "tests/support/test_env.h"
+#include "tests/support/file_size_limit.h"
 
 namespace fs = std::filesystem;
 
@@ -154,15 +155,11 @@ TEST_F(FileRoutinesCopy, FailedWriteLeavesTheOldDestinationByteIdentical)
     test_env::write_file(source, binary_bytes(300000));
     test_env::write_file(destination, old_bytes);
 
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit limited = saved;
-    limited.rlim_cur = 65536;
-    auto* saved_handler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const io_error copied = copy_file(source, destination);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, saved_handler);
+    io_error copied;
+    {
+        const file_size_limit limit(65536);
+        copied = copy_file(source, destination);
+    }
 
     EXPECT_EQ(copied.code, io_error_code::cannot_write);
     EXPECT_EQ(copied.text, "CopyFile Error: Unable to copy " + source + " to " + destination + ".");

@@ -23,6 +23,7 @@
 #include "core/status.h"
 #include "core/style_records.h"
 #include "tests/support/test_env.h"
+#include "tests/support/file_size_limit.h"
 
 namespace fs = std::filesystem;
 
@@ -662,15 +663,11 @@ TEST_F(SettingsStore, FailedSaveGivesTheErrorAndKeepsTheOldFile)
 
     // A file size limit makes the write fail part way, also for root.
     status_recorder status;
-    struct rlimit old_limit{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit = old_limit;
-    limit.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-    const io_error failure = save_settings();
-    ::setrlimit(RLIMIT_FSIZE, &old_limit);
-    std::signal(SIGXFSZ, old_handler);
+    io_error failure;
+    {
+        const file_size_limit limit(4096);
+        failure = save_settings();
+    }
 
     EXPECT_TRUE(recorder.messages.empty()) << "the store shows nothing itself";
     EXPECT_EQ(failure.code, io_error_code::cannot_write);

@@ -14,6 +14,7 @@
 #include "datasheet/xls_exchange.h"
 #include "tests/datasheet/sheet_fixture.h"
 #include "tests/support/test_env.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -309,15 +310,11 @@ TEST_F(XlsExchange, AWorkbookThatFailsKeepsTheOldOne)
     std::vector<std::vector<std::string>> block(2000, std::vector<std::string>(8));
     for (size_t r = 0; r < block.size(); ++r)
         for (size_t c = 0; c < 8; ++c) block[r][c] = "cell " + std::to_string(r * 8 + c);
-    rlimit previous{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = previous;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const std::string failure = xls_object::write_workbook(file, block);
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previous_handler);
+    std::string failure;
+    {
+        const file_size_limit limit(4096);
+        failure = xls_object::write_workbook(file, block);
+    }
     EXPECT_NE(failure.find("The workbook " + file + " could not be"), std::string::npos) << failure;
     EXPECT_EQ(test_env::read_file(file), old);
     std::vector<std::string> names;

@@ -18,6 +18,7 @@
 #include "tests/boreholedb/project_test_support.h"
 #include "tests/exchange/exchange_project.h"
 #include "tests/support/test_env.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -557,24 +558,17 @@ TEST_F(BhFiles, AnExportThatFailsKeepsTheOldFile)
 {
     load.InsertBorehole("A", true, 0, 0, 0, 10, 1, 0);
     write("A.bh", "old");
-    rlimit previous{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
     std::string failure;
     {
         message_scope messages;
         messages.answer = dialog_result::yes_to_all;
-        rlimit small = previous;
-        small.rlim_cur = 64;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const file_size_limit limit(64);
         try {
             load.ExportBhFiles(data);
         } catch (const std::exception& e) {
             failure = e.what();
         }
-        setrlimit(RLIMIT_FSIZE, &previous);
     }
-    std::signal(SIGXFSZ, previous_handler);
     EXPECT_NE(failure.find("Cannot create the file " + data + "A.bh."), std::string::npos) << failure;
     EXPECT_EQ(test_env::read_file(data + "A.bh"), "old");
     for (const auto& entry : std::filesystem::directory_iterator(data))

@@ -28,6 +28,7 @@
 #include "core/shapefile_writer.h"
 #include "tests/plotwindow/plotwindow_test_support.h"
 #include "tests/support/test_env.h"
+#include "tests/support/file_size_limit.h"
 
 namespace fs = std::filesystem;
 
@@ -260,20 +261,14 @@ TEST_F(Shapefiles, AFailedOrUnfinishedSetKeepsTheOlderSetWhole)
     }
     EXPECT_EQ(set_bytes(), old) << "a writer without Finish changes nothing";
 
-    rlimit previous{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
     io_error e;
     {
         TShapeFile out(sub + "set.shp", panel_fields());
-        rlimit small = previous;
-        small.rlim_cur = 4096;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        file_size_limit limit(4096);
         many_shapes(out);
         e = out.Finish();
-        setrlimit(RLIMIT_FSIZE, &previous);
+        limit.lift();
     }
-    std::signal(SIGXFSZ, previous_handler);
     EXPECT_EQ(e.code, io_error_code::cannot_write);
     EXPECT_NE(e.text.find("\"" + sub + "set.shp\""), std::string::npos) << e.text;
     EXPECT_EQ(set_bytes(), old);

@@ -4,6 +4,7 @@
 // number forms, colours, grid surfaces with faults, perimeter and skirt,
 // solid models, legends, the extents and the hand-off to the viewer.
 #include "tests/striplogs/scene_test_support.h"
+#include "tests/support/file_size_limit.h"
 
 #include <algorithm>
 #include <sys/wait.h>
@@ -407,25 +408,19 @@ TEST_F(Scene, AMissingProjectFolderOrGroupFileWritesNothing)
 TEST_F(Scene, AWriteThatFailsKeepsThePreviousSceneAndHandsNothingOn)
 {
     test_env::write_file(project + "/untitled.xml", "the previous scene");
-    rlimit previous{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
     io_error e;
     {
         v3d_object scene;
         ASSERT_TRUE(scene.is_open());
         // Files may grow no further than 4096 bytes while the objects go out.
-        rlimit small = previous;
-        small.rlim_cur = 4096;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        file_size_limit limit(4096);
         scene.begin_group("Many");
         for (int i = 0; i < 2000; ++i) scene.write_vertex({1, 2, 3});
         scene.end_group("Many");
-        setrlimit(RLIMIT_FSIZE, &previous);
+        limit.lift();
         EXPECT_FALSE(scene.is_open());
         e = scene.finish();
     }
-    std::signal(SIGXFSZ, previous_handler);
     EXPECT_EQ(e.code, io_error_code::cannot_write);
     EXPECT_NE(e.text.find(user_folder + "V3DG"), std::string::npos) << e.text;
     EXPECT_EQ(test_env::read_file(project + "/untitled.xml"), "the previous scene");
