@@ -39,7 +39,7 @@
 #include <string>
 #include <vector>
 
-#include "peak_memory.h"
+#include "bench/peak_memory.h"
 #include "plotfile/banded_replay.h"
 #include "plotfile/plot_canvas.h"
 #include "plotfile/plot_writer.h"
@@ -258,18 +258,14 @@ void BM_canvas_gdal_rasterize(benchmark::State& state)
             return;
         }
     }
-    // gdal_rasterize's own peak, from one more run under /usr/bin/time: the
-    // kernel keeps one maximum over every child waited for, ogr2ogr's too.
-    double peer_peak = bench_memory::children_peak_mb();
-    if (const QString timer = QStandardPaths::findExecutable("time", {"/usr/bin"}); !timer.isEmpty()) {
-        const std::string peak_file = scratch("canvas_bench_peak.txt");
-        QProcess measured;
-        measured.setProcessEnvironment(environment);
-        measured.start(timer, QStringList{"-f", "%M", "-o", QString::fromStdString(peak_file), rasterize} + burn_arguments);
-        double kilobytes = 0;
-        if (measured.waitForFinished(600000) && measured.exitCode() == 0 && (std::ifstream(peak_file) >> kilobytes))
-            peer_peak = kilobytes / 1024.0;
-        std::filesystem::remove(peak_file);
+    // gdal_rasterize's own peak, from one more run under GNU time.
+    double peer_peak = 0;
+    {
+        const bench_memory::measured_run measured(scratch("canvas_bench_peak.txt"));
+        QProcess timed;
+        timed.setProcessEnvironment(environment);
+        timed.start(measured.time_program(), measured.argument_list<QStringList>() << rasterize << burn_arguments);
+        if (timed.waitForFinished(600000) && timed.exitCode() == 0) peer_peak = measured.peak_mb();
     }
     std::ifstream in(raw, std::ios::binary);
     std::vector<unsigned char> theirs(size_t(image_size) * image_size);

@@ -132,7 +132,6 @@ void BM_contours(benchmark::State& state)
         if (!gdal.isEmpty()) write_raw_grid(g, scratch("grid.raw"), scratch("grid.vrt"));
     }
     set_options(interval);
-    const QString timer = QStandardPaths::findExecutable("time", {"/usr/bin"});
     std::vector<double> ours_ms, gdal_ms;
     double ours_peak = 0, gdal_peak = 0;
     for (auto _ : state) {
@@ -158,19 +157,12 @@ void BM_contours(benchmark::State& state)
         QStringList arguments = {"-q", "-a", "level", "-f", "GeoJSON", "-fl"};
         arguments << levels << QString::fromStdString(scratch("grid.vrt"))
                   << QString::fromStdString(scratch("gdal.geojson"));
-        // GNU time reports gdal_contour's own peak: the kernel's figure for
-        // our children would count this process's pages the child had
-        // before it started gdal_contour.
-        if (!timer.isEmpty()) arguments = QStringList{"-f", "%M", "-o", QString::fromStdString(scratch("gdal.rss")), gdal} + arguments;
+        const bench_memory::measured_run measured(scratch("gdal.rss"));
         clock.start();
-        process.start(timer.isEmpty() ? gdal : timer, arguments);
+        process.start(measured.time_program(), measured.argument_list<QStringList>() << gdal << arguments);
         if (!process.waitForFinished(600000) || process.exitCode() != 0) state.SkipWithError("gdal_contour failed");
         gdal_ms.push_back(double(clock.nsecsElapsed()) / 1e6);
-        if (!timer.isEmpty()) {
-            std::ifstream rss(scratch("gdal.rss"));
-            double kilobytes = 0;
-            if (rss >> kilobytes) gdal_peak = std::max(gdal_peak, kilobytes / 1024);
-        }
+        gdal_peak = std::max(gdal_peak, measured.peak_mb());
     }
     state.counters["ours_ms"] = median(ours_ms);
     state.counters["ours_peak_mb"] = ours_peak;
@@ -180,12 +172,10 @@ void BM_contours(benchmark::State& state)
     if (!gdal_ms.empty()) {
         state.counters["gdal_ms"] = median(gdal_ms);
         state.counters["ratio"] = median(gdal_ms) / median(ours_ms);
-        // Without GNU time, the kernel's maximum over the outside runs
-        // (an upper bound: it counts our pages the child had at first).
-        state.counters["peer_peak_mb"] = timer.isEmpty() ? bench_memory::children_peak_mb() : gdal_peak;
+        state.counters["peer_peak_mb"] = gdal_peak;
         state.counters["geojson_bytes"] = double(std::filesystem::file_size(scratch("gdal.geojson")));
     }
-    for (const char* name : {"ours.vs6", "gdal.geojson", "gdal.rss", "grid.raw", "grid.vrt"})
+    for (const char* name : {"ours.vs6", "gdal.geojson", "grid.raw", "grid.vrt"})
         std::filesystem::remove(scratch(name));
 }
 BENCHMARK(BM_contours)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -98,9 +98,7 @@ BENCHMARK(BM_surfer_7_ours)->Unit(benchmark::kMillisecond)->Iterations(3);
 void run_gdal_translate(benchmark::State& state, const std::string& arguments)
 {
     const bench_memory::measured_run measured((scratch() / "peak.txt").string());
-    std::string command = measured.time_program();
-    for (const std::string& a : measured.arguments()) command += " " + a;
-    command += " gdal_translate -q " + arguments;
+    const std::string command = measured.command_prefix() + "gdal_translate -q " + arguments;
     for (auto _ : state)
         if (std::system(command.c_str()) != 0) state.SkipWithError("gdal_translate failed");
     state.counters["peer_peak_mb"] = measured.peak_mb();

@@ -20,6 +20,7 @@
 #include "core/globals.h"
 #include "core/ini_store.h"
 #include "platform/database.h"
+#include "bench/peak_memory.h"
 
 // A file name in the benchmark's scratch folder, made under /tmp from the
 // stem on first use.
@@ -66,29 +67,20 @@ inline void start_bench_data_module(const std::string& scratch_root, const std::
 }
 
 // Times sqlite3's .import of the CSV file into the database's Point table
-// and counts the rows it holds afterwards. Where GNU time is installed it
-// runs sqlite3 and reports sqlite3's own peak resident memory as the
-// counter peer_peak_mb (the kernel's figure for this process's children
-// would also count the benchmark's memory copied at the fork).
+// and counts the rows it holds afterwards; sqlite3's own peak resident
+// memory is the counter peer_peak_mb.
 inline void time_sqlite3_point_import(benchmark::State& state, const std::string& database, const std::string& csv)
 {
     namespace fs = std::filesystem;
-    const std::string peak_file = database + ".peak";
-    const bool timed = fs::exists("/usr/bin/time");
-    const std::string command = (timed ? "/usr/bin/time -f %M -o '" + peak_file + "' " : std::string()) + "sqlite3 '" +
-                                database + "' '.mode csv' '.import " + csv + " Point'";
+    const bench_memory::measured_run measured(database + ".peak");
+    const std::string command =
+        measured.command_prefix() + "sqlite3 '" + database + "' '.mode csv' '.import " + csv + " Point'";
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         if (std::system(command.c_str()) != 0) state.SkipWithError("sqlite3 .import failed");
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    if (timed) {
-        std::ifstream peak(peak_file);
-        double kilobytes = 0;
-        if (peak >> kilobytes) state.counters["peer_peak_mb"] = kilobytes / 1024.0;
-        std::error_code ec;
-        fs::remove(peak_file, ec);
-    }
+    state.counters["peer_peak_mb"] = measured.peak_mb();
     db_connection db;
     if (db.open(database, db_connection::open_mode::existing)) {
         db_statement count = db.prepare("SELECT count(*) FROM Point");

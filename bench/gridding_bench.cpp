@@ -31,7 +31,7 @@
 #include "core/grid_object.h"
 #include "gridding/node_interpolators.h"
 #include "gridding/triangulation.h"
-#include "peak_memory.h"
+#include "bench/peak_memory.h"
 
 namespace {
 
@@ -265,22 +265,14 @@ bool gdal_grid(benchmark::State& state, const QString& algorithm, TGridData& res
                              QString::number(current.side), QString::number(current.side), "-ot", "Float64",
                              "-l", "points"};
     arguments << extra_options << QString::fromStdString(vrt) << QString::fromStdString(raster);
-    // GNU time reports gdal_grid's own peak: the kernel's peak of a child
-    // counts the resident size of the process it was forked from, which
-    // here would be ours.
-    const QString timer = tool("time");
-    const std::string peak_file = scratch("gdal_peak.txt");
-    const QString started = timer.isEmpty() ? program : timer;
-    if (!timer.isEmpty()) arguments = QStringList{"-f", "%M", "-o", QString::fromStdString(peak_file), program} + arguments;
+    const bench_memory::measured_run measured(scratch("gdal_peak.txt"));
+    arguments = measured.argument_list<QStringList>() << program << arguments;
     for (auto _ : state)
-        if (!run(started, arguments, environment)) {
+        if (!run(measured.time_program(), arguments, environment)) {
             state.SkipWithError("gdal_grid failed");
             return false;
         }
-    double peak_kb = 0;
-    if (std::ifstream peak{peak_file}; peak >> peak_kb) state.counters["peer_peak_mb"] = peak_kb / 1024;
-    else state.counters["peer_peak_mb"] = bench_memory::children_peak_mb();
-    std::filesystem::remove(peak_file);
+    state.counters["peer_peak_mb"] = measured.peak_mb();
     result = read_back(raster);
     std::filesystem::remove(raster);
     state.counters["threads"] = node_thread_count();

@@ -3,8 +3,6 @@
 // that bench/paired-benchmarks prints beside the times.
 #pragma once
 
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -28,21 +26,12 @@ inline double peak_mb() {
     return 0;
 }
 
-// The highest resident size of any outside run this process has waited for
-// so far, in MB. The kernel counts a child's size from its fork on, which
-// includes the pages of this process it shared until the exec, so this is
-// at least our own size at the fork: use measured_run below for a peer's
-// own peak.
-inline double children_peak_mb() {
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
-
 // An outside run started through GNU time, which forks it from its own
 // small process and writes the run's peak resident size into a file of
-// its own: run time_program() with arguments() followed by the program
-// and its arguments, then read peak_mb().
+// its own (the kernel's figure for this process's children counts from
+// the fork, and so includes our own size): run time_program() with
+// arguments() followed by the program and its arguments, then read
+// peak_mb().
 class measured_run {
 public:
     explicit measured_run(const std::string& report_file) : report_(report_file) {}
@@ -52,6 +41,8 @@ public:
 
     static const char* time_program() { return "/usr/bin/time"; }
     std::vector<std::string> arguments() const { return {"-f", "%M", "-o", report_}; }
+    // The same as the start of a shell command line.
+    std::string command_prefix() const { return std::string(time_program()) + " -f %M -o '" + report_ + "' "; }
     // The same in a process class's list of strings (QStringList).
     template <class List> List argument_list() const {
         List list;
