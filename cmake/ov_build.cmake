@@ -28,8 +28,10 @@ endif()
 # test file keeps its private helpers under names of its own and helpers
 # that several files share live in a test-support file. Their code is
 # compiled without optimisation, which compiles the assertion macros' code
-# about a third faster; the code under test keeps its libraries'
-# optimisation.
+# about a third faster, and without debug information (a failed assertion
+# names its file and line by itself; the line tables of the test code were
+# most of what the test programs' links read and wrote); the code under
+# test keeps its libraries' optimisation and line tables.
 set(OV_TEST_UNITY_BATCH 8 CACHE STRING "Test files per unity batch (0: one batch per test program)")
 function(ov_test_code target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ${OV_UNITY_BUILD}
@@ -40,7 +42,7 @@ function(ov_test_code target)
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
   if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo" OR CMAKE_BUILD_TYPE STREQUAL "Release")
-    target_compile_options(${target} PRIVATE -O0)
+    target_compile_options(${target} PRIVATE -O0 -g0)
   endif()
 endfunction()
 
