@@ -23,16 +23,38 @@ if(NOT OV_FULL_DEBUG_INFO)
   string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_CXX_FLAGS_RELWITHDEBINFO "${CMAKE_CXX_FLAGS_RELWITHDEBINFO}")
 endif()
 
-# Test programs: their own code is compiled in unity batches too, of
-# OV_TEST_UNITY_BATCH files (0: the whole program in one batch), so every
-# test file keeps its private helpers under names of its own and helpers
-# that several files share live in a test-support file. Their code is
+# Linking: lld, or gold where lld is missing, links a test program in a
+# third of the time of the default linker (2.1 s of CPU against 6.6 s for
+# one of the form-test programs), and the build links some ninety programs
+# (test programs, fuzz replays, the programs). OV_FAST_LINKER=OFF keeps the
+# default linker.
+option(OV_FAST_LINKER "Link with lld, or with gold where lld is missing" ON)
+if(OV_FAST_LINKER)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld OV_HAVE_LLD)
+  if(OV_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  else()
+    check_linker_flag(CXX -fuse-ld=gold OV_HAVE_GOLD)
+    if(OV_HAVE_GOLD)
+      add_link_options(-fuse-ld=gold)
+    endif()
+  endif()
+endif()
+
+# Test programs: their own code is compiled as one unit a program
+# (OV_TEST_UNITY_BATCH 0; a number N compiles batches of N files), which
+# parses the project's headers and instantiates GoogleTest's and the
+# standard library's templates once a program instead of once a batch:
+# the test code compiled in 57 % of the time of batches of eight. So
+# every test file keeps its private helpers under names of its own and
+# helpers that several files share live in a test-support file. Their code is
 # compiled without optimisation, which compiles the assertion macros' code
 # about a third faster, and without debug information (a failed assertion
 # names its file and line by itself; the line tables of the test code were
 # most of what the test programs' links read and wrote); the code under
 # test keeps its libraries' optimisation and line tables.
-set(OV_TEST_UNITY_BATCH 8 CACHE STRING "Test files per unity batch (0: one batch per test program)")
+set(OV_TEST_UNITY_BATCH 0 CACHE STRING "Test files per unity batch (0: one batch per test program)")
 function(ov_test_code target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ${OV_UNITY_BUILD}
     UNITY_BUILD_BATCH_SIZE ${OV_TEST_UNITY_BATCH})

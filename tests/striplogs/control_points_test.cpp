@@ -24,9 +24,9 @@
 
 namespace {
 
-const double cos30 = std::cos(30 * 3.14159265358979323846 / 180);
+using extractor_test::cos30;
 
-class status_lines : public status_panel {
+class control_point_status : public status_panel {
 public:
     std::vector<std::string> lines;
     void set_caption(const std::string& text) override { lines.push_back(text); }
@@ -42,7 +42,7 @@ public:
 
 struct ControlPoints : ::testing::Test {
     std::unique_ptr<message_scope> messages;
-    status_lines status;
+    control_point_status status;
     TStatusMonitor monitor;
 
     void SetUp() override

@@ -5,12 +5,16 @@
 // run on the project with the data module refreshed after it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "boreholedb/data_module.h"
 #include "core/ini_store.h"
 
 namespace extractor_test {
+
+// cos 30°, which the expected positions of both extractors' tests use.
+inline const double cos30 = std::cos(30 * 3.14159265358979323846 / 180);
 
 inline void let_every_point_through(ini_store& s)
 {

@@ -24,7 +24,7 @@
 
 namespace {
 
-const double cos30 = std::cos(30 * 3.14159265358979323846 / 180);
+using extractor_test::cos30;
 
 struct TrackExtraction : ::testing::Test {
     std::unique_ptr<message_scope> messages;
