@@ -191,6 +191,61 @@ class FirstLook(unittest.TestCase):
             self.assertLess(max(tops), elevation + 3.0, (distance, elevation))
             self.assertGreater(max(tops), elevation - 3.0, (distance, elevation))
 
+    def run_first_look(self, change_settings=None):
+        """The first start, then first_look.kcl; the First Look folder's
+        files by name. change_settings gets the settings file of the first
+        start before the run."""
+        run = ProgramRun(self.program)
+        self.addCleanup(run.cleanup)
+        rc, out, _ = run.run_command_file(os.path.join(run.home, "start.kcl"), "EXIT:\n", timeout=60)
+        self.assertEqual(rc, 0, out)
+        if change_settings:
+            change_settings(os.path.join(run.user_folder, "MenuSettings.ini"))
+        samples = os.path.join(run.home, "Documents", "Orvane2006", "Samples")
+        run.start(os.path.join(samples, "first_look.kcl"), "/HIDE")
+        self.assertEqual(run.proc.wait(timeout=600), 0)
+        folder = os.path.join(samples, "First Look")
+        outputs = {}
+        for name in sorted(os.listdir(folder)):
+            with open(os.path.join(folder, name), "rb") as f:
+                outputs[name] = f.read().replace(run.home.encode(), b"HOME")
+        return outputs
+
+    def test_the_outputs_do_not_depend_on_the_settings_before(self):
+        def flip_every_switch(ini):
+            # Every yes/no option of every command the other way round.
+            switches = set()
+            with open(os.path.join(os.path.dirname(self.program), "Tables", "menus.txt"), errors="replace") as f:
+                for line in f:
+                    fields = line.rstrip("\r\n").split(",")
+                    if fields[0] == "BOOLEAN" and len(fields) >= 6:
+                        switches.add("%s/%s" % (fields[4].upper(), fields[5].upper()))
+            with open(ini, encoding="utf-8", newline="") as f:
+                text = f.read()
+            end = "\r\n" if "\r\n" in text else "\n"
+            lines = text.split(end)
+            section, flipped = "", 0
+            for i, line in enumerate(lines):
+                if line.startswith("["):
+                    section = line.strip("[]").upper()
+                elif "=" in line:
+                    key, value = line.split("=", 1)
+                    if "%s/%s" % (section, key.upper()) in switches and value in ("0", "1"):
+                        lines[i] = key + "=" + ("1" if value == "0" else "0")
+                        flipped += 1
+            self.assertGreater(flipped, 500)
+            with open(ini, "w", encoding="utf-8", newline="") as f:
+                f.write(end.join(lines))
+
+        plain = self.run_first_look()
+        changed = self.run_first_look(flip_every_switch)
+        self.assertEqual(sorted(plain), sorted(changed))
+        # The ground map's contours are drawn from grid nodes perturbed
+        # anew on every run (also with the same settings): left out here.
+        for name in set(plain) - {"ground_map.vs6", "ground_map.png"}:
+            with self.subTest(output=name):
+                self.assertTrue(plain[name] == changed[name], name)
+
     def test_the_generator_makes_the_same_project_twice(self):
         work = tempfile.mkdtemp(prefix="ov_sample_twice.")
         self.addCleanup(shutil.rmtree, work, True)
