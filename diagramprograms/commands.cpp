@@ -26,6 +26,18 @@ namespace R = routine;
 
 namespace {
 
+// A single striplog makes its borehole the current one: the list stays on
+// it after the command instead of going back to the row it started on.
+command_routine striplog_command(const plain_routine& id)
+{
+    return [id](const command_call& c) {
+        if (!c.require(id)) return false;
+        c(id);
+        c.keep_current_row();
+        return true;
+    };
+}
+
 bool branch_2d_structure(const command_call& c)
 {
     if (!c.require(R::e1_object::structure_map)) return false;
@@ -250,7 +262,7 @@ void register_diagramprograms_commands()
         {"STRAT_SURFACE", plain_command(R::e1_object::strat_surface)},
         {"STRAT_XSECT", plain_command(R::e2_object::strat_xsect)},
         {"STRAT2ASCII", plain_command(R::strat_to_text)},
-        {"STRIPLOG_2D", plain_command(R::e2_object::striplog_2d)},
-        {"STRIPLOG_3D", plain_command(R::e2_object::striplog_3d)},
+        {"STRIPLOG_2D", striplog_command(R::e2_object::striplog_2d)},
+        {"STRIPLOG_3D", striplog_command(R::e2_object::striplog_3d)},
     });
 }

@@ -5,10 +5,13 @@
 #include <string>
 
 #include "core/geometry.h"
+#include "core/number_text.h"
+#include "boreholedb/data_module.h"
 #include "core/settings_store.h"
 #include "diagramprograms/e2_object.h"
 #include "diagramprograms/routine_ids.h"
 #include "diagramprograms/section_locator.h"
+#include "platform/record_set.h"
 #include "plotfile/diagram_writer.h"
 #include "scene/scene_writer.h"
 #include "striplogs/striplog_2d.h"
@@ -81,6 +84,36 @@ bool e2_object::log_profile()
     return run_profile(program);
 }
 
+namespace {
+
+// The single striplogs draw the borehole that GENERAL BOREHOLE_NAME names,
+// read when the command starts (making the program object may refresh the
+// borehole list, and the Borehole Manager then writes its current row's
+// name into the setting). That borehole becomes the list's current row, so
+// the command's branch keeps it and the setting still names it afterwards;
+// a name the list does not hold leaves the row and the setting as they are.
+// The 2D striplog takes the name without regard to case, so the row is
+// found the same way when no name matches exactly.
+void make_borehole_current(const std::string& name)
+{
+    if (dm && !name.empty() && dm->qLocation.active() && !dm->qLocation.editing()) {
+        db_record_set& list = dm->qLocation;
+        if (!list.locate("Name", db_value(name))) {
+            const int start = list.row_index();
+            const std::string wanted = upper_case(name);
+            list.first();
+            while (!list.eof() && upper_case(list.field("Name").as_text()) != wanted) list.next();
+            if (list.eof()) {
+                list.first();
+                for (int i = 0; i < start && !list.eof(); ++i) list.next();
+            }
+        }
+    }
+    if (settings_store) settings_store->write_string("GENERAL", "BOREHOLE_NAME", name);
+}
+
+} // namespace
+
 void register_log_programs()
 {
     register_routine(routine::e2_object::log_fence, [] {
@@ -88,16 +121,15 @@ void register_log_programs()
         program.log_fence();
     });
     register_routine(routine::e2_object::striplog_3d, [] {
-        // The borehole named when the command starts: making the program
-        // object refreshes the borehole list, and the Borehole Manager then
-        // writes its current row's name into the setting.
         const std::string name = read_setting_string("GENERAL", "BOREHOLE_NAME");
         e2_object program;
+        make_borehole_current(name);
         program.striplog_3d(name);
     });
     register_routine(routine::e2_object::striplog_2d, [] {
         const std::string name = read_setting_string("GENERAL", "BOREHOLE_NAME");
         e2_object program;
+        make_borehole_current(name);
         program.striplog_2d(name);
     });
     register_routine(routine::e2_object::log_profile, [] {

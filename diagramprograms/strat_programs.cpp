@@ -14,6 +14,7 @@
 #include "boreholedb/data_module.h"
 #include "commands/program_routines.h"
 #include "core/geometry.h"
+#include "core/global_obj.h"
 #include "core/grid_object.h"
 #include "core/io_error.h"
 #include "core/message_box.h"
@@ -216,6 +217,25 @@ bool e2_object::strat_fence()
     return true;
 }
 
+namespace {
+
+// A model without any unit is said in a message, not only by the status
+// lines of the log: the scene is written all the same.
+void report_empty_strat_model(size_t unit_count)
+{
+    std::string text = "The stratigraphic model is empty: ";
+    text += unit_count == 0 ? "the project has no stratigraphic units."
+                            : "no unit has both its top and its base grid (Name_Top.grd, Name_Base.grd) in the "
+                              "project folder \"" + project_folder() + "\".";
+    if (unit_count != 0 && !read_setting_boolean("STRATMOD", "INTERPOLATE_SURFACES"))
+        text += "\r\rTick \"Rebuild the Unit Surfaces from the Contacts\" to grid them from the boreholes.";
+    else if (unit_count != 0)
+        text += "\r\rThe surfaces could not be gridded from the contacts (the status lines of the log say why).";
+    message_box(dialog_kind::warning, text);
+}
+
+} // namespace
+
 bool e2_object::strat_model()
 {
     const std::string s = "STRAT_MODEL";
@@ -232,7 +252,10 @@ bool e2_object::strat_model()
     if (!scene.is_open()) return false;
     const std::string group = "Stratigraphy Model";
     scene.begin_group(group);
-    for (const strat_unit_row& u : units) g_e1_instance->write_unit_solid(u.id, u.id, *strat_types, clip, cutoff);
+    int drawn = 0;
+    for (const strat_unit_row& u : units)
+        if (g_e1_instance->write_unit_solid(u.id, u.id, *strat_types, clip, cutoff)) ++drawn;
+    if (drawn == 0) report_empty_strat_model(units.size());
     double total_volume = 0, total_mass = 0;
     for (const strat_unit_row& u : units) {
         double volume = 0, mass = 0;

@@ -110,6 +110,16 @@ std::string bh_import_summary(std::size_t files, const TBhImportRun& run)
         text += run.problem_count > static_cast<int>(run.first_problems.size()) ? "\rThe first of them:" : "\rThey are:";
         for (const std::string& p : run.first_problems) text += "\r   " + p;
     }
+    // A type made from its name alone is white with pattern 1 until its
+    // look is set in its type list.
+    auto name_new_types = [&text](const char* kind, const std::vector<std::string>& names, bool table) {
+        if (names.empty()) return;
+        text += std::string("\rNew ") + kind + " types without a colour (" +
+                (table ? std::string("not in the ") + kind + " table" : std::string("no ") + kind + " table") + "): ";
+        for (size_t i = 0; i < names.size(); ++i) text += (i ? ", " : "") + names[i];
+    };
+    name_new_types("lithology", run.new_lith_types, run.lith_table);
+    name_new_types("stratigraphy", run.new_strat_types, run.strat_table);
     return text;
 }
 
@@ -138,6 +148,8 @@ void TdmLoad::ImportBhFiles(const std::vector<std::string>& file_names)
         settings_store ? bh_trimmed(settings_store->read_string("TABLES", "LITHOLOGY_TABLE", "")) : "";
     const bool dimensions = settings_store ? settings_store->read_bool("BM_EXCHANGE", "BH_IMPORT_DIMENSIONS", true) : true;
 
+    run.strat_table = !strat_table.empty();
+    run.lith_table = !lith_table.empty();
     if (!strat_table.empty()) {
         status_message("Saving stratigraphic units.");
         LoadStratTab(strat_table, false);

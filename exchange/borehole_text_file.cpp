@@ -434,6 +434,16 @@ int geo_type_of(TdmLoad& load, const std::string& field, type_name_list& index, 
     return id;
 }
 
+// The name of a type that the index list just gained, kept for the summary.
+void note_new_type(const type_name_list& index, int type_id, std::vector<std::string>& names)
+{
+    for (int i = 0; i < index.size(); ++i)
+        if (index.id(i) == type_id) {
+            names.push_back(index.name(i));
+            return;
+        }
+}
+
 } // namespace
 
 bool TdmLoad::ParseLithLine(std::string line, double td, type_name_list& lith_index, TLithRowRec& row, int& type_id,
@@ -783,7 +793,10 @@ void TdmLoad::CompileBhFile(const std::string& file, TBhImportRun& run)
         rows(bLithology, [&](int i, const std::string& line) {
             TLithRowRec row;
             int type_id = -1;
-            if (ParseLithLine(line, td, run.lith_index, row, type_id, message)) {
+            const int known = run.lith_index.size();
+            const bool parsed = ParseLithLine(line, td, run.lith_index, row, type_id, message);
+            if (run.lith_index.size() > known) note_new_type(run.lith_index, type_id, run.new_lith_types);
+            if (parsed) {
                 InsertLithRow(bh_id, type_id, row);
                 ++run.row_count;
             } else {
@@ -795,7 +808,10 @@ void TdmLoad::CompileBhFile(const std::string& file, TBhImportRun& run)
         rows(bStratigraphy, [&](int i, const std::string& line) {
             TStratRowRec row;
             int type_id = -1;
-            if (ParseStratLine(line, td, run.strat_index, row, type_id, message)) {
+            const int known = run.strat_index.size();
+            const bool parsed = ParseStratLine(line, td, run.strat_index, row, type_id, message);
+            if (run.strat_index.size() > known) note_new_type(run.strat_index, type_id, run.new_strat_types);
+            if (parsed) {
                 InsertStratRow(bh_id, type_id, row);
                 ++run.row_count;
             } else {

@@ -48,13 +48,19 @@ struct TBhImportRun {
     int problem_count = 0;
     std::vector<std::string> first_problems;
     bool error_log_open = false;
+    // The lithology and stratigraphy types made from a name alone (white,
+    // pattern 1), in the order they came in, and whether a type table was
+    // named for each.
+    std::vector<std::string> new_lith_types, new_strat_types;
+    bool lith_table = false, strat_table = false;
     // The error object's log name before the run's log took its place.
     std::string previous_log_file;
 };
 
 // The end of an import run: files read, boreholes (enabled, disabled),
-// data rows, errors and warnings with the first few of them, one item a
-// line ("\r" between them).
+// data rows, errors and warnings with the first few of them, and the new
+// types that came in without a colour, one item a line ("\r" between
+// them).
 std::string bh_import_summary(std::size_t files, const TBhImportRun& run);
 
 // The file being read: its upper-cased path and its lines.

@@ -35,10 +35,12 @@ X0, Y0 = 512000.0, 4391000.0  # the site's south-west corner
 SIZE = 1000.0
 
 # Stratigraphic units, top down: id, name, pattern, background (0xBBGGRR), density, G-value.
+# The G-values are the order of the model: the channel, cut into the top
+# of the till, lies between the topsoil and the till.
 UNITS = [
     (1, "Topsoil", 14, 0x1F4E79, 1.5, 1),
-    (2, "Glacial Till", 9, 0xA0A0A0, 2.2, 2),
-    (3, "Channel Sand", 3, 0x4080FF, 2.0, 3),
+    (3, "Channel Sand", 3, 0x4080FF, 2.0, 2),
+    (2, "Glacial Till", 9, 0xA0A0A0, 2.2, 3),
     (4, "Outwash Sand", 1, 0x80FFFF, 1.9, 4),
     (5, "Lacustrine Clay", 5, 0xC08040, 2.1, 5),
     (6, "Limestone", 12, 0xC0C0C0, 2.6, 6),
@@ -399,6 +401,9 @@ def command_file(project, holes, model, rng, las_folder):
         "INSERT INTO Interval (BhId, IntervalTypeId, Depth1, Depth2, Value) VALUES\n " + sql_values(idata_rows) + ";",
         "INSERT INTO Aquifer (BhId, Date, Depth1, Depth2) VALUES\n " + sql_values(water_rows) + ";",
         "SQL-END",
+        # A unit a hole does not hold gets a layer of no thickness at its
+        # place, so that the model pinches it out between the holes.
+        "EXECUTE: STRAT_FILL",
         "DEFINE: LAS_BIMPORT DATA_FOLDER " + las_folder,
         "DEFINE: LAS_BIMPORT LINK_NAME T",
         "DEFINE: LAS_BIMPORT ADD_WELLS F",
@@ -457,6 +462,8 @@ def main():
         if failed:
             sys.stderr.write("The sample project could not be made (status %d).\n%s\n%s\n" % (rc, out, log))
             return 1
+        # The fill's report of the layers it added is not part of the project.
+        os.remove(os.path.join(stage, "Untitled.txt"))
         target = os.path.join(args.out, NAME)
         if os.path.exists(target):
             shutil.rmtree(target)

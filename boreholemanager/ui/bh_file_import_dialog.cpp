@@ -214,6 +214,7 @@ std::vector<std::string> TdlgBHFileImport::file_names() const
 void import_bh_files()
 {
     if (dm) dm->CloseDatabase();
+    bool imported = false;
     {
         TfrmLoad form;
         TdlgBHFileImport dialog;
@@ -223,7 +224,11 @@ void import_bh_files()
             form.set_button_handler([&form] { form.OkButtonTImportBHClick(); });
             form.connection_string = dm ? dm->ConnectionString() : std::string();
             form.run_modal();
+            imported = true;
         }
     }
     if (dm) dm->RefreshDatabase();
+    // Asked with the project open again, so that a scan of the dimensions
+    // form reads the boreholes that came in.
+    if (imported) offer_project_dimension_update();
 }

@@ -168,7 +168,8 @@ void TfrmLoad::OkButtonTImportBHClick()
     setResult(QDialog::Accepted);
     hide();
     done(QDialog::Accepted);
-    offer_project_dimension_update();
+    // The dimensions are offered by import_bh_files once the project is
+    // open again: the scan of the dimensions form reads its boreholes.
 }
 
 void TfrmLoad::show_progress_only()

@@ -22,7 +22,9 @@
 #include "boreholemanager/ui/data_converter_form.h"
 #include "core/globals.h"
 #include "core/message_box.h"
+#include "platform/database.h"
 #include "core/settings_store.h"
+#include "core/ui/main_window.h"
 #include "core/status.h"
 #include "core/ui/ui_services.h"
 #include "tests/boreholemanager/maintenance_test_support.h"
@@ -235,6 +237,20 @@ struct BhImport : maintenance_test::ProjectFrame {
             return picked;
         };
     }
+    // The dialog choosing A.bh and B.bh (and what set_up changes) then OK;
+    // the Data Converter form started as its timer does.
+    static int import_both_files(QDialog& form, const std::function<void(TdlgBHFileImport&)>& set_up)
+    {
+        if (auto* load = dynamic_cast<TfrmLoad*>(&form)) {
+            load->Timer1Timer();
+            return load->result();
+        }
+        auto& dialog = dynamic_cast<TdlgBHFileImport&>(form);
+        dialog.btnChooseBH->click();
+        if (set_up) set_up(dialog);
+        dialog.btnOk->click();
+        return dialog.result();
+    }
     std::string source;
     strings titles;
     strings picked;
@@ -261,6 +277,44 @@ TEST_F(BhImport, CancelWritesNoSettingAndStillRefreshes)
         EXPECT_FALSE(settings_store->value_exists(section, key)) << section << " " << key;
     EXPECT_TRUE(dm->qLocation.active());
     EXPECT_EQ(dm->qLocation.record_count(), 2);
+}
+
+TEST_F(BhImport, TheDimensionsAreOfferedWithTheImportedBoreholesOpen)
+{
+    // The question goes to the main window; its Yes opens the dimensions
+    // form, whose scan reads the project's boreholes, and the window then
+    // shows the dimensions.
+    settings_store->write_bool("GENERAL", "CLEAN_DATA", false);
+    settings_store->write_integer("GENERAL", "X_RESOLUTION", 10);
+    settings_store->write_integer("GENERAL", "Y_RESOLUTION", 10);
+    TOV window;
+    boreholemanager_hooks().import_bh_files = [](const std::string& file, const strings&) {
+        db_connection load;
+        EXPECT_TRUE(load.open(file, db_connection::open_mode::existing));
+        EXPECT_TRUE(load.execute("INSERT INTO Location (BhId, Name, Easting, Northing, Elevation, TotalDepth, Enabled) "
+                                 "VALUES (3, 'Charlie', 900, 800, 40, 60, 1)"));
+        load.close();
+        return true;
+    };
+    bool open_at_scan = false;
+    strings names_at_scan;
+    register_routine(routine::show_project_dimensions, [&] {
+        open_at_scan = dm->connection().is_open() && dm->qLocation.active();
+        if (!open_at_scan) return;
+        for (dm->qLocation.first(); !dm->qLocation.eof(); dm->qLocation.next())
+            names_at_scan.push_back(dm->qLocation.field("Name").as_text());
+    });
+    struct forget_form {
+        ~forget_form() { unregister_routine(routine::show_project_dimensions.name); }
+    } forget;
+    message_scope messages;
+    messages.answer = dialog_result::yes;
+    editor_test::form_driver driver([](QDialog& form) { return import_both_files(form, nullptr); });
+    import_bh_files();
+    EXPECT_EQ(messages.texts(), (strings{"Database Load Complete",
+                                         "Do you want to update the project dimensions based on this new data?"}));
+    EXPECT_TRUE(open_at_scan);
+    EXPECT_EQ(names_at_scan, (strings{"Alpha", "Bravo", "Charlie"}));
 }
 
 TEST_F(BhImport, TablesBesideTheFilesAndTheFocus)
@@ -355,17 +409,11 @@ TEST_F(BhImport, OkStoresTheSettingsAndRunsTheImport)
     struct batch_off {
         ~batch_off() { batch_mode = false; }
     } off;
-    editor_test::form_driver driver([&](QDialog& form) {
-        if (auto* load = dynamic_cast<TfrmLoad*>(&form)) {
-            load->Timer1Timer();
-            return load->result();
-        }
-        auto& dialog = dynamic_cast<TdlgBHFileImport&>(form);
-        dialog.btnChooseBH->click();
-        dialog.cbxImportDimensions->setChecked(false);
-        dialog.rbDiscard->setChecked(true);
-        dialog.btnOk->click();
-        return dialog.result();
+    editor_test::form_driver driver([](QDialog& form) {
+        return import_both_files(form, [](TdlgBHFileImport& dialog) {
+            dialog.cbxImportDimensions->setChecked(false);
+            dialog.rbDiscard->setChecked(true);
+        });
     });
     import_bh_files();
     EXPECT_EQ(driver.opened(), 2);

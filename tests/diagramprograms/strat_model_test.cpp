@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "boreholedb/data_module.h"
+#include "boreholedb/database_reports.h"
 #include "core/message_box.h"
 #include "core/project_dimensions.h"
 #include "core/services.h"
@@ -388,6 +389,59 @@ TEST_F(StratModel, BuildExtentsComeFromTheTopContacts)
     EXPECT_GE(m.z_max, 100);
     EXPECT_TRUE(box_said("No points located for Void stratigraphy."));
     EXPECT_TRUE(fs::exists(grid_file("Rock", "Base")));
+}
+
+} // namespace
+
+namespace {
+
+// Three holes, A (0, 0), B (200, 0) and C (0, 200), on a lattice of 3 x 3
+// nodes 100 apart; the channel (5 m thick in A and B) is not logged in C.
+struct LackingUnit : StratModel {
+    void SetUp() override
+    {
+        StratModel::SetUp();
+        box = {0, 200, 100, 3, 0, 200, 100, 3, 0, 100, 10, 11};
+        sql("DELETE FROM Stratigraphy; DELETE FROM StratType; DELETE FROM Location;"
+            "INSERT INTO Location (BhId, Name, Easting, Northing, Elevation, TotalDepth, Enabled, Orientation) VALUES "
+            "(1, 'A', 0, 0, 100, 100, 1, 1), (2, 'B', 200, 0, 100, 100, 1, 1), (3, 'C', 0, 200, 100, 100, 1, 1);"
+            "INSERT INTO StratType (StratTypeId, Name, [G-Value], ShowInLegend) VALUES (1, 'Soil', 1, 1), "
+            "(2, 'Channel', 2, 1), (3, 'Till', 3, 1);"
+            "INSERT INTO Stratigraphy (BhId, StratTypeId, Depth1, Depth2) VALUES "
+            "(1, 1, 0, 5), (2, 1, 0, 5), (3, 1, 0, 5), (1, 2, 5, 10), (2, 2, 5, 10), "
+            "(1, 3, 10, 100), (2, 3, 10, 100), (3, 3, 5, 100);");
+    }
+    double thickness(int column, int row)
+    {
+        grid_object top, base;
+        EXPECT_FALSE(top.load_from_file(grid_file("Channel", "Top")));
+        EXPECT_FALSE(base.load_from_file(grid_file("Channel", "Base")));
+        return top.get_node(column, row) - base.get_node(column, row);
+    }
+};
+
+TEST_F(LackingUnit, TwoHolesAreTooFewForTheUnitUntilTheFillGivesTheThirdNoThickness)
+{
+    const auto list = units();
+    ASSERT_TRUE(strat_model_builder::prepare_borehole_gridding());
+    ASSERT_TRUE(strat_model_builder::apply_strat_modeling(true, *list));
+    EXPECT_TRUE(status->has("Unable to generate surface for Channel superface.  Only 2 point(s)."));
+    EXPECT_FALSE(fs::exists(grid_file("Channel", "Top")));
+
+    // The fill gives C the channel at the top of the till, with no
+    // thickness; the unit then pinches out from A and B towards C.
+    report_lines lines;
+    FillStratigraphy(*dm, true, lines);
+    ASSERT_EQ(dm->RefreshDatabase(), 1);
+    ASSERT_TRUE(strat_model_builder::prepare_borehole_gridding());
+    ASSERT_TRUE(strat_model_builder::apply_strat_modeling(true, *list));
+    EXPECT_DOUBLE_EQ(thickness(0, 0), 5.0);
+    EXPECT_DOUBLE_EQ(thickness(2, 0), 5.0);
+    EXPECT_DOUBLE_EQ(thickness(0, 2), 0.0);
+    // Away from the holes each node takes its nearest hole's (gridding
+    // method 8): none next to C, the channel's thickness next to B.
+    EXPECT_DOUBLE_EQ(thickness(1, 2), 0.0);
+    EXPECT_DOUBLE_EQ(thickness(2, 1), 5.0);
 }
 
 } // namespace

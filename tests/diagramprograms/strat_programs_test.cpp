@@ -224,7 +224,15 @@ TEST_F(StratPrograms, ModelWithoutAnyUnitGridStillWritesZeroTotals)
     ASSERT_EQ(viewer_calls.size(), 1u);
     const std::vector<std::string> lines = scene_test::raw_lines(viewer_calls[0]);
     EXPECT_TRUE(has(lines, "<INFO>Total Volume = 0</INFO>"));
-    EXPECT_TRUE(messages->messages.empty() || !has(messages->texts(), "density"));
+    EXPECT_FALSE(has(messages->texts(), "density"));
+    // The empty model is said in a message that names the missing grids
+    // and the option that makes them.
+    ASSERT_EQ(messages->messages.size(), 1u);
+    EXPECT_EQ(messages->messages[0].first, dialog_kind::warning);
+    const std::string& text = messages->messages[0].second;
+    EXPECT_NE(text.find("The stratigraphic model is empty"), std::string::npos) << text;
+    EXPECT_NE(text.find(project_folder()), std::string::npos) << text;
+    EXPECT_NE(text.find("Rebuild the Unit Surfaces from the Contacts"), std::string::npos) << text;
 }
 
 TEST_F(StratPrograms, CancelAtAMissingGridEndsEachProgramAsItsOwnRuleSays)

@@ -207,6 +207,15 @@ class Logs2D(CommandFileLog, unittest.TestCase):
             found.append((round(f["x"], 6), round(f["y"], 6), round(tail["x2"], 6), round(tail["y2"], 6)))
         return sorted(found)
 
+    def test_the_named_borehole_stays_current_for_the_next_striplog(self):
+        # BH-5 is named once (in other case); the second striplog still
+        # draws it, though BH-1 heads the list.
+        first, second = (os.path.join(self.runs, n) for n in ("first.vs6", "second.vs6"))
+        plots = self.run_plots([("STRIPLOG_2D", first, [("GENERAL", "BOREHOLE_NAME", "bh-5")]),
+                                ("STRIPLOG_2D", second, [])])
+        self.assertEqual([[r["fields"]["text"] for r in self.of(records, "text") if r["fields"]["text"].startswith("BH-")]
+                          for records in plots], [["BH-5"], ["BH-5"]])
+
     def test_striplog_2d_and_log_profile(self):
         striplog = os.path.join(self.runs, "striplog.vs6")
         profile = os.path.join(self.runs, "profile.vs6")

@@ -513,6 +513,16 @@ class Logs3D(CommandFileLog, unittest.TestCase):
                          "Bitmap", "Special Symbols"):
                 self.assertIn(name, present)
 
+    def test_the_named_borehole_stays_current_for_the_next_striplog(self):
+        # BH-5 is named once; the second striplog, and the settings saved
+        # at the end of the run, still name it (BH-1 heads the list).
+        first, second = (os.path.join(self.project, n) for n in ("first.xml", "second.xml"))
+        roots = self.run_logs([("STRIPLOG_3D", first, BH5), ("STRIPLOG_3D", second, [])])
+        self.assertEqual([[g.get("Name") for g in root.find("GROUP").findall("GROUP")] for root in roots],
+                         [["BH-5"], ["BH-5"]])
+        with open(os.path.join(self.run_.user_folder, "MenuSettings.ini"), encoding="utf-8") as f:
+            self.assertIn("BOREHOLE_NAME=BH-5", f.read().split())
+
     def test_legends_follow_the_columns_in_log_fence_only_and_a_missing_name_draws_nothing(self):
         fence = os.path.join(self.project, "fence.xml")
         nobody = os.path.join(self.project, "nobody.xml")

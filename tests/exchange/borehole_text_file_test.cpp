@@ -300,6 +300,31 @@ TEST_F(BhFiles, BlocksRowsAndTheirLogEntries)
     EXPECT_EQ(log, expected);
 }
 
+TEST_F(BhFiles, NewTypesTakeTheirLookFromTheTablesAndTheSummaryNamesTheOthers)
+{
+    // The lithology table names Sand; Clay and the unit Upper come in from
+    // their names alone, with the default white and pattern 1.
+    write("lith.tab", "Sand\t2/3/65535/0/1\t100\t1.8\t1\t\r\n");
+    settings_store->write_string("TABLES", "LITHOLOGY_TABLE", data + "lith.tab");
+    settings_store->write_string("TABLES", "STRATIGRAPHY_TABLE", "");
+    write("types.bh", header("YES", "Types", "50") +
+                          "<LITHOLOGY>\r\n0\t10\tSand\r\n10\t20\tClay\r\n20\t30\tclay\r\n</LITHOLOGY>\r\n"
+                          "<STRATIGRAPHY>\r\n0\t30\tUpper\r\n</STRATIGRAPHY>\r\n");
+    message_scope messages;
+    load.ImportBhFiles({"types.bh"});
+    load.set_connection_string(dm->ConnectionString());
+    EXPECT_EQ(rows("SELECT Name, PatternTypeId, Background FROM LithType ORDER BY Name"),
+              (std::vector<std::string>{"Clay|1|16777215", "Sand|2|65535"}));
+    // A clean run shows its summary as a message.
+    ASSERT_FALSE(messages.messages.empty());
+    const std::string& summary = messages.messages.back().second;
+    EXPECT_NE(summary.find("\rNew lithology types without a colour (not in the lithology table): Clay"),
+              std::string::npos) << summary;
+    EXPECT_NE(summary.find("\rNew stratigraphy types without a colour (no stratigraphy table): Upper"),
+              std::string::npos) << summary;
+    EXPECT_EQ(summary.find("Sand"), std::string::npos) << summary;
+}
+
 TEST_F(BhFiles, LongElogBlocksKeepTheOrderAndKeysOfOneRowAtATime)
 {
     // 230 rows of two value columns (more than two statements' worth of
