@@ -516,7 +516,10 @@ void vsk2can_object::draw_text(int32_t layer, int32_t h_align, double x, double 
     g_primal_object::draw_text(layer, h_align, x, y, height, angle, v_align, colour, opaque, background, text);
     if (!canvas_ || text.empty()) return;
     const int a = whole_degrees(angle);
-    const double divisor = text_height_by_x_scale ? horizontal_scale : vertical_scale;
+    // Text heights are drawing units across: an exaggeration stretches the
+    // geometry, not the lettering, so above VE 1 the height goes by the
+    // horizontal scale whatever the shape of the view.
+    const double divisor = text_height_by_x_scale || vertical_exaggeration > 1 ? horizontal_scale : vertical_scale;
     const double ppi_y = y_pixels_per_inch();
     const double t = vertical_exaggeration >= 1 ? ppi_y * height / divisor
                                                 : ppi_y * height / (vertical_exaggeration * divisor);

@@ -81,8 +81,10 @@ void plot_view::best_fit(bool keep_view, int32_t width, int32_t height, int ppi,
         set_window(e.x_min - dx, e.x_max + dx, e.y_min - dy, e.y_max + dy);
     }
     stretch(width, height, ppi);
+    // The scale across that fits the width and, at the exaggeration, the
+    // height too: an exaggerated drawing may only be cut off by a zoom.
     vertical_scale *= ve;
-    if (ve <= 1.0 && horizontal_scale < vertical_scale) horizontal_scale = vertical_scale;
+    if (horizontal_scale < vertical_scale) horizontal_scale = vertical_scale;
     vertical_scale = horizontal_scale / ve;
     update_tolerance(ppi);
 }

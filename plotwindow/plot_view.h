@@ -44,8 +44,8 @@ public:
     void from_extents(const view_extents& e);
     // The whole view fills the image; circles may become ellipses.
     void stretch(int32_t width, int32_t height, int ppi);
-    // Fits keeping the exaggeration: with VE <= 1 the whole view fits in
-    // both directions, with VE > 1 the width fits and the height follows.
+    // Fits keeping the exaggeration: the whole view fits in both
+    // directions, its height stretched by VE.
     // Without keep_view and with VE > 1 the view first becomes the
     // objects' own extents (object_extents) widened by 1/20 on each side.
     void best_fit(bool keep_view, int32_t width, int32_t height, int ppi,

@@ -96,7 +96,8 @@ TEST(PlotView, BestFitKeepsTheExaggeration)
         {200, 100, 2, 50, 25},      // VE 2: width fits, height 100 / 25 = 4 inches, as tall as wide
         {200, 100, 0.5, 50, 100},   // VE 0.5: height squeezed to 1 inch
         {100, 200, 0.5, 25, 50},    // VE 0.5, tall: both fit
-        {100, 200, 3, 25, 25 / 3.0},  // VE 3: width fits, height follows
+        {100, 200, 3, 150, 50},     // VE 3: the height fits, 200 x 3 across-units over 4 inches
+        {400, 50, 8, 100, 12.5},    // VE 8, a section: both fit, 50 x 8 = 400 = the width
     };
     for (const fit_case& c : cases) {
         plot_view v = view_of(0, c.width, 0, c.height);

@@ -25,6 +25,7 @@
 #include "commands/ui/ui_services.h"
 #include "core/general_routines.h"
 #include "core/message_box.h"
+#include "plotfile/plot_export.h"
 #include "plotfile/plot_format.h"
 #include "plotwindow/ui/magnifier.h"
 #include "plotwindow/ui/plot_window.h"
@@ -196,10 +197,131 @@ TEST_F(PlotWindowForm, ExaggerationDialogAndPanel)
     EXPECT_EQ(w->ve_panel()->text(), "VE: 2.00");
     const plot_view& v = w->model().view;
     EXPECT_NEAR(v.horizontal_scale / v.vertical_scale, 2.0, 1e-9);
-    // The width fits; the height follows the exaggeration: the plot, twice
-    // as wide as tall, is as tall as wide on screen.
+    // The whole plot fits at the exaggeration: twice as wide as tall, it
+    // is as tall as wide on screen.
     const QPoint lower_left = pixel(*w, 0, 0), upper_right = pixel(*w, 200, 100);
     EXPECT_NEAR(upper_right.x() - lower_left.x(), lower_left.y() - upper_right.y(), 2);
+}
+
+// A small section: a ground line 200 long, a borehole 40 deep at x 10
+// (blue) and its name, 10 units high (red).
+std::string write_section_plot(const std::string& file)
+{
+    g_primal_object w(source_root() + "System/ov_pat.pat", source_root() + "System/ov_sym.sym");
+    w.begin_plot(file);
+    w.write_line(0, solid_line(blue), 0, 0, 200, 0, true);
+    w.write_line(0, solid_line(blue), 10, -40, 10, 0, true);
+    const text_fields name{.TextHeight = 10, .HAlign = 1, .VAlign = 1, .Foreground = 255, .Text = "BH-01"};
+    double l, t, r, b;
+    w.write_text(0, {100, 10}, name, l, t, r, b, true);
+    w.finish();
+    return file;
+}
+
+// The box of the pixels near one colour (0xRRGGBB, each channel within
+// the tolerance, so that smoothed edges count); empty when there are none.
+QRect colour_box(const QImage& image, QRgb colour, int tolerance = 60)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(colour)) < tolerance && std::abs(qGreen(p) - qGreen(colour)) < tolerance &&
+                std::abs(qBlue(p) - qBlue(colour)) < tolerance)
+                box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
+TEST_F(PlotWindowForm, ExaggerationStretchesTheGeometryNotTheText)
+{
+    write_section_plot(in("section.vs6"));
+    TVS2DFrm* w = show_plot_window(in("section.vs6"), 0.9, 0.9, 1.0, false);
+    ASSERT_NE(w, nullptr);
+    settle();
+    const int ppi = w->pixels_per_inch();
+    const plot_view& v = w->model().view;
+    // The name's height in drawing units across: pixels times units per pixel.
+    const auto text_height = [&] { return colour_box(w->image_buffer(), 0xFF0000u, 200).height() * v.horizontal_scale / ppi; };
+    const double plain = text_height();
+    ASSERT_GT(plain, 3.0);
+    // The whole drawing lies in the picture: the name's top is half its
+    // height across above its centre, less in world units at an exaggeration.
+    const auto whole_drawing_visible = [&] {
+        const QSize size = w->image_buffer().size();
+        const QPoint a = pixel(*w, 0, -40), b = pixel(*w, 200, 10 + 5 * v.vertical_scale / v.horizontal_scale);
+        return a.x() >= 0 && b.x() <= size.width() && b.y() >= 0 && a.y() <= size.height();
+    };
+    EXPECT_TRUE(whole_drawing_visible());
+
+    editor_test::form_driver driver([](QDialog& d) {
+        d.findChild<QLineEdit*>("Exaggeration")->setText("8");
+        return editor_test::press_ok(d);
+    });
+    w->ExaggerationButtonClick();
+    EXPECT_NEAR(v.horizontal_scale / v.vertical_scale, 8.0, 1e-9);
+    EXPECT_TRUE(whole_drawing_visible());
+    // The borehole, 40 deep, is drawn 8 times 40 units (across) high.
+    const int hole_x = pixel(*w, 10, 0).x();
+    const QRect hole = colour_box(w->image_buffer().copy(hole_x - 2, 0, 5, w->image_buffer().height()), 0x0000FFu);
+    EXPECT_NEAR(hole.height() * v.horizontal_scale / ppi, 320, 2 * v.horizontal_scale / ppi);
+    // The name keeps its height and is drawn.
+    EXPECT_NEAR(text_height(), plain, 0.15 * plain);
+
+    // Zoomed in, Best Fit and Zoom Out bring the whole drawing back, at the
+    // exaggeration.
+    const auto zoom_in = [&] {
+        w->ZoomToRect(pixel(*w, 80, -15), pixel(*w, 120, 5));
+        EXPECT_FALSE(whole_drawing_visible());
+    };
+    zoom_in();
+    w->BestFit1Click();
+    EXPECT_TRUE(whole_drawing_visible());
+    EXPECT_NEAR(v.horizontal_scale / v.vertical_scale, 8.0, 1e-9);
+    EXPECT_NEAR(text_height(), plain, 0.15 * plain);
+    zoom_in();
+    w->ZoomOutButtonClick();
+    EXPECT_TRUE(whole_drawing_visible());
+    EXPECT_NEAR(v.horizontal_scale / v.vertical_scale, 8.0, 1e-9);
+}
+
+TEST_F(PlotWindowForm, PngExportOfAnExaggeratedSectionHasTextOfItsSize)
+{
+    write_section_plot(in("section.vs6"));
+    // The section at 20 units an inch across, 96 pixels an inch, at VE 1 and 8.
+    const auto export_at = [&](double ve) {
+        plot_image_request r;
+        r.plot_file = in("section.vs6");
+        r.image_file = in("section.png");
+        r.kind = image_png;
+        r.x_scale = 20;
+        r.y_scale = 20 / ve;
+        r.pixels_per_inch = 96;
+        r.x_min = -5;
+        r.x_max = 205;
+        r.y_min = -45;
+        r.y_max = 20;
+        r.width_pixels = static_cast<int>((r.x_max - r.x_min) / r.x_scale * 96);
+        r.height_pixels = static_cast<int>((r.y_max - r.y_min) / r.y_scale * 96);
+        r.vertical_exaggeration = ve;
+        EXPECT_FALSE(render_plot_to_image_file(r));
+        QImage image(QString::fromStdString(r.image_file));
+        fs::remove(r.image_file);
+        return image;
+    };
+    const QImage plain = export_at(1), stretched = export_at(8);
+    ASSERT_FALSE(plain.isNull());
+    ASSERT_FALSE(stretched.isNull());
+    const QRect a = colour_box(plain, 0xFF0000u, 200), b = colour_box(stretched, 0xFF0000u, 200);
+    // 10 units at 20 units an inch: 48 pixels of em, whatever the VE.
+    ASSERT_FALSE(a.isEmpty());
+    ASSERT_FALSE(b.isEmpty());
+    EXPECT_NEAR(b.height(), a.height(), 0.1 * a.height());
+    EXPECT_NEAR(b.width(), a.width(), 0.1 * a.width());
+    // The borehole (left of x 35, 4.8 pixels a unit) is 8 times as long.
+    const QRect hole_a = colour_box(plain.copy(0, 0, 192, plain.height()), 0x0000FFu);
+    const QRect hole_b = colour_box(stretched.copy(0, 0, 192, stretched.height()), 0x0000FFu);
+    EXPECT_NEAR(hole_b.height(), 8.0 * hole_a.height(), 16);
 }
 
 TEST_F(PlotWindowForm, CopyImageGoesToTheClipboard)
