@@ -211,6 +211,36 @@ private:
     bool open_ = true;
 };
 
+// For the run, the write-ahead log is copied into the database file every
+// 200 MB instead of every 4 MB (each copy waits for the disk, and a run
+// commits one transaction a log), and the connection keeps 32 MB of pages
+// in place of 2 MB. The connection's own values come back at the end of
+// the run; the rows written are the same.
+class las_checkpoint_spacing {
+public:
+    explicit las_checkpoint_spacing(db_connection& db) : db_(db)
+    {
+        db_statement q = db_.prepare("PRAGMA wal_autocheckpoint");
+        if (q.valid() && q.next_row()) previous_ = q.integer(0);
+        if (previous_ > 0 && previous_ < 50000) db_.execute("PRAGMA wal_autocheckpoint = 50000");
+        else previous_ = -1;
+        db_statement c = db_.prepare("PRAGMA cache_size");
+        if (c.valid() && c.next_row()) cache_ = c.integer(0);
+        if (cache_ < 0 && cache_ > -32768) db_.execute("PRAGMA cache_size = -32768");
+        else cache_ = 0;
+    }
+    ~las_checkpoint_spacing()
+    {
+        if (previous_ > 0) db_.execute("PRAGMA wal_autocheckpoint = " + std::to_string(previous_));
+        if (cache_ != 0) db_.execute("PRAGMA cache_size = " + std::to_string(cache_));
+    }
+
+private:
+    db_connection& db_;
+    int64_t previous_ = -1;
+    int64_t cache_ = 0;
+};
+
 class las_monitor_done {
 public:
     explicit las_monitor_done(TStatusMonitor* m) : m_(m) {}
@@ -375,6 +405,7 @@ int64_t import_las_folder(bool by_name, bool add_wells, bool add_curves, const s
     if (monitor) monitor->SetText("Initializing...");
     const std::string folder = las_without_trailing_delimiter(folder_in);
     std::vector<las_requested_curve> requested = las_requested_curves(db, curves);
+    const las_checkpoint_spacing spacing(db);
     TLASReader reader;
     int64_t written = 0;
     // The unary plus keeps the planner off the type index, which would
