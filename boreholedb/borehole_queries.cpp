@@ -270,6 +270,15 @@ bool Tdm::LocateWellConstType(int64_t id) { return open_type_by_id(qWellConstTyp
 
 // ---- Data types, values and ranges ----
 
+std::vector<data_type_name> data_type_names(Tdm& module, bool interval)
+{
+    db_record_set& list = interval ? module.qIntervalNames : module.qPointNames;
+    if (!list.active() && !list.open()) throw database_error(list.name() + ": " + list.last_error());
+    std::vector<data_type_name> out;
+    for (list.first(); !list.eof(); list.next()) out.push_back({list.field(0).as_integer(), list.field("Name").as_text()});
+    return out;
+}
+
 void Tdm::GetIntervalTypeName(int64_t id, std::string& name) { type_name_of(qIntervalNames, id, name); }
 void Tdm::GetPointTypeName(int64_t id, std::string& name) { type_name_of(qPointNames, id, name); }
 

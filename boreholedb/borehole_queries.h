@@ -44,6 +44,14 @@ int32_t project_info_integer(const std::string& text, int32_t default_value);
 // controls are disabled during the walk, which leaves it where it was.
 std::vector<borehole_location> borehole_location_rows(Tdm& module);
 
+// The interval (IntervalType) or point (PointType) data types of the
+// project in the order of their identifiers: what the type pickers list.
+struct data_type_name {
+    int64_t id = 0;
+    std::string name;
+};
+std::vector<data_type_name> data_type_names(Tdm& module, bool interval);
+
 struct StratTypeRecord;
 // Every stratigraphy type of the project ordered by G-Value, as the
 // command framework's type cache holds them (command_hooks().strat_types).

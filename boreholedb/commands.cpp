@@ -91,6 +91,9 @@ void register_project_database_services()
     kcl.backup_database = [] {
         if (dm) report_io_error(dm->BackupDatabase(""), TErrorSeverity::error);
     };
+    kcl.close_database = [] {
+        if (Tdm* m = current_data_module()) m->CloseDatabase();
+    };
     project_dimensions_services& dimensions = core_hooks().project_dimensions;
     dimensions.borehole_extents = [](bool all, xyz_point& min, xyz_point& max) {
         if (!dm) return;
@@ -112,6 +115,19 @@ void register_project_database_services()
         }
     };
     plot_hooks().project.diagram_size = [] { return project_diagram_size(); };
+    // The names that the options dialogs show for an I-Data or P-Data
+    // type item; a type the project does not hold shows no name.
+    const auto type_name = [](bool interval, int id) {
+        std::string name;
+        try {
+            if (Tdm* m = current_data_module()) interval ? m->GetIntervalTypeName(id, name) : m->GetPointTypeName(id, name);
+        } catch (const std::exception& e) {
+            show_io_error({io_error_code::cannot_read, e.what()});
+        }
+        return name;
+    };
+    command_hooks().option_names.interval_type_name = [type_name](int id) { return type_name(true, id); };
+    command_hooks().option_names.point_type_name = [type_name](int id) { return type_name(false, id); };
     command_hooks().strat_types = [] {
         try {
             return dm ? strat_type_records(*dm) : std::vector<StratTypeRecord>{};

@@ -4,6 +4,14 @@
 
 int32_t g_current_bh_id = 0;
 
+bool required_box_field(const std::string& field_name)
+{
+    const QString name = QString::fromStdString(field_name);
+    for (const char* field : {"Name", "Easting", "Northing", "Elevation", "TotalDepth"})
+        if (name.compare(QLatin1String(field), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
 std::vector<optional_field_place> place_optional_fields(const std::vector<location_field_definition>& fields,
                                                         const std::vector<std::string>& location_columns,
                                                         int& group_height)
@@ -11,7 +19,7 @@ std::vector<optional_field_place> place_optional_fields(const std::vector<locati
     std::vector<optional_field_place> places;
     int count = 0, left = 136, top = -24;
     for (const location_field_definition& f : fields) {
-        if (f.IsRequired && f.IsOV) continue;
+        if ((f.IsRequired && f.IsOV) || required_box_field(f.FieldName)) continue;
         if (!f.IsDisplayed || !f.IsEditable) continue;
         bool in_list = false;
         for (const std::string& column : location_columns)

@@ -30,9 +30,15 @@ struct optional_field_place {
     int top = 0;
 };
 
+// Whether the Location page's Required Fields box edits the field (Name,
+// Easting, Northing, Elevation, TotalDepth; names compared without regard
+// to case): no optional editor or list item shows it a second time.
+bool required_box_field(const std::string& field_name);
+
 // The editors of the optional fields, two a row on the 128-pixel columns
 // and 40-pixel rows of the Location page: a required field of the maker's
-// own is skipped, a field must be displayed and editable and a column of
+// own and a field of the Required Fields box are skipped, a field must be
+// displayed and editable and a column of
 // the borehole list (names compared without regard to case). group_height
 // grows by 40 for every row begun.
 std::vector<optional_field_place> place_optional_fields(const std::vector<location_field_definition>& fields,

@@ -114,6 +114,11 @@ public:
         // cannot be read leaves the project as it was.
         lines_ = read_command_file(file_);
         const bool project_opened = kcl_set_base_folder();
+        // The command file's folder is the project until a PROJECT: line
+        // names another, so it holds a project database of its own.
+        if (project_opened)
+            kcl_log("The command file's folder is the project (its database " + database_file_of(file_folder()) +
+                    ") until a PROJECT: line names another.");
         line_count_ = std::max<size_t>(lines_.size(), 1);
         reader_ = std::make_unique<var_bin_object>();
         try {
@@ -233,8 +238,18 @@ private:
             batch_mode = false;
             return false;
         } else if (primary == "HALT:") {
-            // At once: neither the end of the run nor the main window's
-            // close handling runs. The log is written line by line.
+            // Nothing unsaved is lost without its question.
+            const kcl_services& hooks = command_hooks().kcl;
+            if (hooks.confirm_halt && !hooks.confirm_halt()) {
+                kcl_log("HALT: in line " + line_number() +
+                        ": closing the program was cancelled; the program stays open and the command file ends here.");
+                return false;
+            }
+            // Then at once: neither the end of the run nor the main
+            // window's close handling runs (the log is written line by
+            // line); the project database is closed, so that no log of its
+            // journal is left beside it.
+            if (hooks.close_database) hooks.close_database();
             std::_Exit(0);
         } else if (primary == "MENU:") {
             if (ignore_prompts_) return true;

@@ -42,6 +42,14 @@ struct kcl_services {
     std::function<void()> backup_database;
     // Loads the datasheet file named by GENERAL/ATD_FILE_NAME.
     std::function<bool()> load_datasheet;
+    // Before HALT: ends the program. confirm_halt asks, in an interactive
+    // session (a file run from the main window's menus), the questions of
+    // closing the program (unsaved data, each unsaved plot); false when one
+    // was cancelled: the program then stays open and the run ends there.
+    // close_database then closes the project database, so that the
+    // project is its one file again.
+    std::function<bool()> confirm_halt;
+    std::function<void()> close_database;
 };
 
 // Raised when the command file cannot be read; nothing of it has run.
@@ -56,7 +64,8 @@ public:
 // cancelled or refused); a file that cannot be read raises
 // kcl_file_error, and an error raised by a line ends the run after its
 // closing steps (the settings are saved) and passes on. HALT: ends the
-// process. A file that is already running (one that runs itself through
+// process (after the close questions of an interactive session, see
+// kcl_services::confirm_halt). A file that is already running (one that runs itself through
 // the KCL command, directly or through other files) is not run again
 // inside itself: an error message says so and the outer run goes on.
 //

@@ -56,8 +56,12 @@ TGlobalObj::TGlobalObj()
     std::string folder = settings_store->read_string("GENERAL", "PROJECT_FOLDER", "");
     if (!folder_usable(folder)) {
         // Tried once: when the fallback cannot be made either, it stays in
-        // the setting and the switch reports the failure.
-        folder = samples_folder();
+        // the setting and the switch reports the failure. A first start
+        // opens the sample project Millbrook that the samples copy holds,
+        // rather than an empty project of the samples folder itself.
+        const std::string sample = samples_folder() + "/Millbrook";
+        std::error_code found;
+        folder = fs::is_regular_file(database_file_of(sample), found) ? sample : samples_folder();
         settings_store->write_string("GENERAL", "PROJECT_FOLDER", folder);
         std::error_code ec;
         fs::create_directories(folder, ec);

@@ -294,6 +294,15 @@ void las_import_dialog_state::prefill_options()
     fill(elevation, "Elevation");
     fill(total_depth, "TotalDepth");
     if (!borehole_name.empty() && borehole_name != reader.WellName) reader.WellName = borehole_name;
+    // A borehole the project holds already gives what the file does not.
+    const auto stored = [this](std::string& edit, const char* field) {
+        std::string label, value;
+        if (edit.empty() && database_value(field, label, value)) edit = value;
+    };
+    stored(easting, "Easting");
+    stored(northing, "Northing");
+    stored(elevation, "Elevation");
+    stored(total_depth, "TotalDepth");
 }
 
 las_import_dialog_state::fault las_import_dialog_state::finish_checks()
@@ -305,14 +314,19 @@ las_import_dialog_state::fault las_import_dialog_state::finish_checks()
         page = select_curves_page;
         return fault::no_curves;
     }
-    const std::pair<const std::string*, fault> required[] = {{&easting, fault::blank_easting},
-                                                             {&northing, fault::blank_northing},
-                                                             {&elevation, fault::blank_elevation},
-                                                             {&total_depth, fault::blank_total_depth}};
-    for (const auto& [edit, f] : required)
-        if (edit->empty()) {
-            message_box(dialog_kind::error, "The field cannot be blank.");
-            return f;
+    const struct {
+        const std::string* edit;
+        const char* label;
+        fault f;
+    } required[] = {{&easting, "Easting", fault::blank_easting},
+                    {&northing, "Northing", fault::blank_northing},
+                    {&elevation, "Elevation", fault::blank_elevation},
+                    {&total_depth, "Total Depth", fault::blank_total_depth}};
+    // The message names the box, as the dialog labels it.
+    for (const auto& r : required)
+        if (r.edit->empty()) {
+            message_box(dialog_kind::error, std::string("The field ") + r.label + " cannot be blank.");
+            return r.f;
         }
     double maximum = 0, minimum = 0;
     if (filter && (!las_text_to_number(max_text, maximum) || !las_text_to_number(min_text, minimum) ||
@@ -367,5 +381,20 @@ void las_import_dialog_state::ImportLAS()
 {
     las_import_writer writer(reader, dm_);
     writer.format_comments = format_comments && format_comments_enabled();
+    import_summary.clear();
     writer.ImportLAS();
+    if (writer.borehole_id() < 0) return;
+    // The values each P-Data type of the borehole holds now.
+    std::string counts;
+    db_statement s = dm_.connection().prepare(
+        "SELECT t.Name, COUNT(*) FROM Point p JOIN PointType t ON p.PointTypeId = t.PointTypeId WHERE p.BhId = ? "
+        "GROUP BY t.Name ORDER BY t.Name");
+    if (s.valid()) {
+        s.bind(1, writer.borehole_id());
+        while (s.next_row())
+            counts += std::string(counts.empty() ? "" : ", ") + s.text(0) + " (" +
+                      int_to_text_grouped(s.integer(1)) + " values)";
+    }
+    import_summary = "LAS file \"" + file_name + "\" imported into borehole \"" + reader.WellName + "\"" +
+                     (counts.empty() ? "." : ": " + counts + ".");
 }

@@ -52,6 +52,8 @@ public:
     std::string null_replacement = "NULL";
     std::string borehole_name, easting, northing, elevation, total_depth;
     bool format_comments = false;
+    // After ImportLAS: what came in ("Borehole ... : N values of ...").
+    std::string import_summary;
 
     // The input box of a new name (caption, prompt, the proposal in and the
     // answer out); false on Cancel. Without one "< new >" changes nothing.

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <algorithm>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -467,19 +468,25 @@ db_sheet_view::db_sheet_view(TAbstractDbWex& sheet, QWidget* parent) : QWidget(p
             reload();
         }
     });
-    for (size_t c = 0; c < sheet.Columns.size(); ++c) {
-        grid_->setColumnWidth(static_cast<int>(c), sheet.Columns[c].width);
-        grid_->setColumnHidden(static_cast<int>(c), !sheet.Columns[c].visible);
+    show_columns();
+}
+
+void db_sheet_view::show_columns()
+{
+    // A column is at least as wide as its title needs, so that no title is
+    // cut; the stored width counts where it is wider.
+    const QHeaderView* header = grid_->horizontalHeader();
+    for (size_t c = 0; c < sheet_.Columns.size(); ++c) {
+        const int column = static_cast<int>(c);
+        grid_->setColumnWidth(column, std::max(sheet_.Columns[c].width, header->sectionSizeHint(column)));
+        grid_->setColumnHidden(column, !sheet_.Columns[c].visible);
     }
 }
 
 void db_sheet_view::reload()
 {
     model_->reload();
-    for (size_t c = 0; c < sheet_.Columns.size(); ++c) {
-        grid_->setColumnWidth(static_cast<int>(c), sheet_.Columns[c].width);
-        grid_->setColumnHidden(static_cast<int>(c), !sheet_.Columns[c].visible);
-    }
+    show_columns();
 }
 
 std::string db_sheet_view::select_current()

@@ -107,6 +107,7 @@ signals:
     void picked();
 
 private:
+    void show_columns();
     void run_on_current(bool (TAbstractDbWex::*action)(const std::string&));
     TAbstractDbWex& sheet_;
     QTableView* grid_ = nullptr;

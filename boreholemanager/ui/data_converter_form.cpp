@@ -197,7 +197,7 @@ void offer_project_dimension_update()
 
 void TBM::AskBackup()
 {
-    if (message_dialog(dialog_kind::confirmation, "Before beginning this operation would you like to backup your database?.",
+    if (message_dialog(dialog_kind::confirmation, "Before beginning this operation would you like to back up your database?",
                        dialog_button::yes | dialog_button::no, dialog_result::no) == dialog_result::yes)
         Backup_Execute();
 }

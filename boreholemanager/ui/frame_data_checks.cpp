@@ -27,6 +27,7 @@
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "core/ui/status_form.h"
+#include "core/ui/text_report_window.h"
 #include "platform/database.h"
 #include "platform/record_set.h"
 #include "platform/safe_file_write.h"
@@ -52,9 +53,10 @@ bool integrity_option(const char* key, bool default_value)
     return settings_store ? settings_store->read_bool("DATA_INTEGRITY", key, default_value) : default_value;
 }
 
-// Writes the lines into the project folder under the name and opens the
-// file (a command file's run leaves it for its user without opening it).
-void save_and_open_report(const std::vector<std::string>& lines, const std::string& name)
+// Writes the lines into the project folder under the name and shows the
+// file in the program's own report window, which needs no desktop program
+// (a command file's run leaves it for its user without showing it).
+void save_and_open_report(const std::vector<std::string>& lines, const std::string& name, const std::string& title)
 {
     std::string text;
     for (const std::string& line : lines) text += line + "\n";
@@ -65,7 +67,7 @@ void save_and_open_report(const std::vector<std::string>& lines, const std::stri
         return;
     }
     if (batch_mode) return;
-    if (const auto* open = find_routine(routine::open_with_shell)) (*open)(file);
+    show_text_report(title, file);
 }
 
 } // namespace
@@ -76,7 +78,7 @@ void TBM::CheckDatabase_Execute()
     {
         busy_scope busy;
         const std::vector<std::string> report = TdmDict::CheckDatabaseStructure(dm->connection());
-        save_and_open_report(report, "Untitled.txt");
+        save_and_open_report(report, "Untitled.txt", "Check Database Integrity");
     }
     dm->CloseDatabase();
     ReopenDatabase();
@@ -95,7 +97,7 @@ void TBM::CheckDatabaseFull_Execute()
             if (integrity_option("STRAT", true)) CheckStratigraphyOrder(*dm, report);
             if (integrity_option("DUPIDATA", true)) ReportDuplicateIntervals(*dm, report);
             if (integrity_option("DUPPDATA", true)) ReportDuplicatePoints(*dm, report);
-            save_and_open_report(report, "Untitled.txt");
+            save_and_open_report(report, "Untitled.txt", "Check Database Integrity");
         }
     } catch (const std::exception& e) {
         message_box(dialog_kind::error, e.what());
@@ -157,14 +159,14 @@ void TBM::AdjustTotalDepths(bool showReport)
         return;
     }
     lines.insert(lines.begin(), {"Results:", ""});
-    save_and_open_report(lines, "untitled.txt");
+    save_and_open_report(lines, "untitled.txt", "Total Depths");
 }
 
 void TBM::Statistics_Execute()
 {
     if (!dm) return;
     try {
-        save_and_open_report(StatisticsReport(*dm), "Statistics.txt");
+        save_and_open_report(StatisticsReport(*dm), "Statistics.txt", "Database Statistics");
     } catch (const std::exception& e) {
         message_box(dialog_kind::error, e.what());
     }
@@ -177,7 +179,7 @@ void TBM::BhSummary_Execute()
     try {
         std::vector<std::string> report;
         BoreholeReport(*dm, summary_fields(location_field_definitions()), report);
-        save_and_open_report(report, "Untitled.Txt");
+        save_and_open_report(report, "Untitled.Txt", "Borehole Summary");
     } catch (const std::exception& e) {
         message_box(dialog_kind::error, e.what());
     }

@@ -45,6 +45,10 @@ void exit_with_failure_when_running()
         Qt::QueuedConnection);
 }
 
+// Whether the command line's file is running (HALT: there ends the
+// program at once, as a batch run expects).
+bool g_command_line_run = false;
+
 // The command-file processor's progress window, its options dialogs and
 // the main window's run of the command line's file.
 void register_command_file_forms()
@@ -59,12 +63,23 @@ void register_command_file_forms()
                                  [f] { return f->result() == TStatusForm::cancel_result::abort; }, form};
     };
     kcl.show_menu_options = [](const std::string& menu) { return show_menu_options(menu); };
+    // A file run from the menus of an interactive session: nothing unsaved
+    // is lost without the questions of closing the program.
+    kcl.confirm_halt = [] {
+        TOV* window = main_window();
+        if (g_command_line_run || !window) return true;
+        return window->close_questions();
+    };
     // The main window has no caller to pass an error on to: it is shown here.
     // Started with /HIDE nobody would see the program that stays open
     // after a file that could not be read or a run that stopped on a
     // failed line: it ends with a failure status once its message loop
     // starts.
     core_ui_hooks().run_command_file = [](const std::string& file, bool ignore_prompts) {
+        struct command_line_run {
+            command_line_run() { g_command_line_run = true; }
+            ~command_line_run() { g_command_line_run = false; }
+        } running;
         try {
             // A run that stopped on a failed line leaves nobody to see the
             // program either.

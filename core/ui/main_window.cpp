@@ -843,6 +843,21 @@ void TOV::closeEvent(QCloseEvent* event)
     emit closed();
 }
 
+bool TOV::close_questions()
+{
+    const bool was_batch = batch_mode;
+    batch_mode = false;
+    bool can_close = false;
+    try {
+        FormCloseQuery(can_close);
+    } catch (...) {
+        batch_mode = was_batch;
+        throw;
+    }
+    batch_mode = was_batch;
+    return can_close;
+}
+
 void TOV::FormCloseQuery(bool& can_close)
 {
     if (batch_mode) {

@@ -79,6 +79,11 @@ public:
     // Asks the window to close once the current event is done; a close
     // asked for while a command file runs ends the creation early.
     void post_close();
+    // The questions of closing the program alone (unsaved datasheet, the
+    // Borehole Manager's, each plot window's, which closes as it is
+    // answered), asked also while a command file runs: true when the
+    // program may end.
+    bool close_questions();
 
     // The window's own actions by name (null for an unknown name).
     QAction* window_action(const std::string& name) const;

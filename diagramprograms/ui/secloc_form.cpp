@@ -101,6 +101,11 @@ TSecLocForm::TSecLocForm(QWidget* parent) : QDialog(parent)
     panels_->addSeparator();
     panels_->addAction("Spacing...", this, [this] { SpacingOptionClick(); });
 
+    // What to do on the map, for the mode of the request.
+    hint_ = new QLabel(this);
+    hint_->setObjectName("HintPanel");
+    hint_->setWordWrap(true);
+    layout->addWidget(hint_);
     map_ = new secloc_map_view(this);
     layout->addWidget(map_, 1);
     status_ = new QLabel(this);
@@ -196,6 +201,10 @@ void TSecLocForm::initialize()
     reset_->setVisible(mode != 1);
     manual_->setVisible(mode == 1);
     panels_->menuAction()->setVisible(mode == 3);
+    hint_->setText(mode == 1   ? "Click the two end points of the profile on the map, then press Ok."
+                   : mode == 2 ? "Click the points of the section line on the map in their order, then press Ok."
+                               : "Click the two end points of each panel on the map, or choose a layout in the "
+                                 "Panels menu, then press Ok.");
     QApplication::restoreOverrideCursor();
     status_message("");
 }

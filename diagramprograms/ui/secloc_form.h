@@ -58,6 +58,7 @@ private:
     void show_swath_text(const std::string& text);
 
     section_map_state state_;
+    QLabel* hint_ = nullptr;
     QImage base_map_;
     QImage picture_;
     bool resize_blocked_ = true;

@@ -105,8 +105,9 @@ TLASOvImportDlg::TLASOvImportDlg(QWidget* owner, Tdm& data)
     // "Select File".
     auto* file_page = new QWidget;
     auto* fl = new QGridLayout(file_page);
+    // The file is chosen with the button or typed (read when the edit is
+    // left or Enter is pressed).
     LASNameEd = new QLineEdit(file_page);
-    LASNameEd->setReadOnly(true);
     browseBtn = new QToolButton(file_page);
     browseBtn->setText("...");
     lblVersion = new QLabel(file_page);
@@ -233,7 +234,14 @@ TLASOvImportDlg::TLASOvImportDlg(QWidget* owner, Tdm& data)
                                                           "LAS Files (*.las);;All Files (*.*)");
         if (!name.isEmpty()) LASNameEd->setText(name);
     });
-    connect(LASNameEd, &QLineEdit::textChanged, this, &TLASOvImportDlg::LASNameEdChange);
+    connect(LASNameEd, &QLineEdit::textChanged, this, [this](const QString& name) {
+        if (!LASNameEd->isModified()) LASNameEdChange(name);
+    });
+    connect(LASNameEd, &QLineEdit::editingFinished, this, [this] {
+        if (!LASNameEd->isModified()) return;
+        LASNameEd->setModified(false);
+        LASNameEdChange(LASNameEd->text());
+    });
     connect(HeaderGrd, &QTableWidget::cellClicked, this, &TLASOvImportDlg::header_clicked);
     connect(CurveGrd, &QTableWidget::cellClicked, this, &TLASOvImportDlg::curve_clicked);
     connect(btnSelectAll, &QPushButton::clicked, this, [this] { state_->select_all_headers(true); update_header_marks(); });
@@ -447,6 +455,9 @@ void TLASOvImportDlg::OKBtnClick()
                 message_box(dialog_kind::error, e.what());
             }
             close_status_form();
+            // What came in, said once it is in the database.
+            if (written && !state_->import_summary.empty())
+                message_box(dialog_kind::information, state_->import_summary);
             done(written ? QDialog::Accepted : QDialog::Rejected);
             return;
         }

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
+#include <QStyle>
+
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QClipboard>
@@ -182,6 +185,29 @@ TEST_F(SheetForms, SpecialCellsAreDrawnAndTheLayoutIsSaved)
                                                                 "TabColumn.xml' '" + user_folder + "TabSheet.xml'"));
     EXPECT_NE(layout.find("Background=77/Back"), std::string::npos) << layout;
     EXPECT_NE(layout.find("PatternTypeId="), std::string::npos) << layout;
+}
+
+TEST_F(SheetForms, NoColumnTitleOfASheetIsCut)
+{
+    // Every column shown is at least as wide as its title's text and the
+    // header's margins on both sides, whatever width the dictionary stores.
+    for (const char* table : {"Lithology", "LithType", "Stratigraphy", "StratType", "WellConstruction", "Symbol",
+                              "Fracture", "Orientation", "Vector", "Aquifer", "Bitmap"}) {
+        SCOPED_TRACE(table);
+        auto s = sheet(table);
+        db_sheet_view view(*s);
+        view.resize(900, 200);
+        view.show();
+        QApplication::processEvents();
+        const QHeaderView* header = view.grid()->horizontalHeader();
+        const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int c = 0; c < view.model()->columnCount(); ++c) {
+            if (view.grid()->isColumnHidden(c)) continue;
+            const QString title = view.model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            EXPECT_GE(view.grid()->columnWidth(c), header->fontMetrics().horizontalAdvance(title) + margins)
+                << title.toStdString();
+        }
+    }
 }
 
 TEST_F(SheetForms, EditGridPastesAndSavesKeepingHiddenFields)

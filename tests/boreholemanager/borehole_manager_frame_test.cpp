@@ -48,6 +48,7 @@ TEST(FrameRules, OptionalFieldsTwoARow)
         {{"Basin", "Basin", true, false, true, true}, true},      // required, a user's field
         {{"Hidden", "Hidden", false, false, false, true}, false}, // not displayed
         {{"Range", "Range", false, true, true, true}, true},
+        {{"Easting", "Easting", false, true, true, true}, false},  // the Required Fields box edits it
         {{"Fixed", "Fixed", false, true, true, false}, false},    // not editable
         {{"NotInTable", "Gone", false, false, true, true}, false},
         {{"legal", "Legal Description", false, true, true, true}, true},  // column names ignore case
@@ -55,7 +56,8 @@ TEST(FrameRules, OptionalFieldsTwoARow)
     std::vector<location_field_definition> defs;
     for (const field_case& f : fields) defs.push_back(f.field);
     int height = 25;
-    const auto places = place_optional_fields(defs, {"BhId", "Name", "Basin", "Hidden", "Range", "Fixed", "Legal"}, height);
+    const auto places =
+        place_optional_fields(defs, {"BhId", "Name", "Basin", "Hidden", "Range", "Easting", "Fixed", "Legal"}, height);
     ASSERT_EQ(places.size(), 3u);
     const std::pair<int, int> at[] = {{8, 16}, {136, 16}, {8, 56}};
     const char* names[] = {"Basin", "Range", "legal"};
@@ -138,22 +140,9 @@ TEST_F(Frame, OptionalFieldEditorsOnTheLocationGrid)
     // gets no editor.
     ASSERT_EQ(get_data_dictionary().AddFieldDefinition("Location", "Basin", "Basin", "", "String", true, 20), 1);
     make();
-    struct at {
-        const char* field;
-        int left, top;
-    };
-    // The shipped Location fields that are neither required nor the
-    // maker's own, in column order.
-    const at expected[] = {{"Easting", 8, 16}, {"Northing", 136, 16}, {"Elevation", 8, 56}};
-    for (const at& e : expected) {
-        auto* label = frame->OptionalGroupBox->findChild<QLabel*>(QString("lbl") + e.field);
-        auto* edit = frame->OptionalGroupBox->findChild<QLineEdit*>(QString("dbedt") + e.field);
-        ASSERT_TRUE(label && edit) << e.field;
-        EXPECT_EQ(label->pos(), QPoint(e.left, e.top)) << e.field;
-        EXPECT_EQ(edit->pos(), QPoint(e.left, e.top + 16)) << e.field;
-        EXPECT_EQ(edit->width(), 121);
-    }
-    for (const char* none : {"lblBhId", "lblName", "lblEnabled", "lblNeedXYZCalc", "lblOrientation", "lblBasin"})
+    // The fields of the Required Fields box get no second editor here.
+    for (const char* none : {"lblBhId", "lblName", "lblEnabled", "lblNeedXYZCalc", "lblOrientation", "lblBasin",
+                             "lblEasting", "lblNorthing", "lblElevation", "lblTotalDepth"})
         EXPECT_EQ(frame->OptionalGroupBox->findChild<QLabel*>(none), nullptr) << none;
     EXPECT_TRUE(frame->OptionalGroupBox->isVisibleTo(frame.get()));
     EXPECT_TRUE(settings_store->read_bool("GENERAL", "DISPLAY_OPTIONAL_FIELDS", false));

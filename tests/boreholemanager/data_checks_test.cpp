@@ -3,6 +3,10 @@
 // in the project folder, the closest borehole and its reference point.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QPlainTextEdit>
+
 #include <QLineEdit>
 #include <QTabWidget>
 
@@ -214,6 +218,48 @@ TEST_F(DataChecks, ReportsGoToTheProjectFolder)
     frame->CheckDatabase_Execute();
     EXPECT_TRUE(report_exists("Untitled.txt"));
     EXPECT_TRUE(dm->qLocation.active());
+}
+
+TEST_F(DataChecks, TheSummaryAndTheIntegrityCheckShowTheirReportsInTheProgramsOwnWindow)
+{
+    // No desktop program is asked to open them: the report window shows
+    // each file's text, whatever the desktop would have done.
+    add_depth_data();
+    make();
+    const auto report_windows = [] {
+        std::vector<QDialog*> windows;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "TextReportWindow" && w->isVisible()) windows.push_back(static_cast<QDialog*>(w));
+        return windows;
+    };
+    // The report windows of earlier tests go first.
+    for (QDialog* w : report_windows()) w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    struct report_case {
+        const char* what;
+        std::function<void()> run;
+        const char* file;
+    };
+    const report_case cases[] = {
+        {"Borehole Summary", [&] { (*find_routine(routine::TBM::BhSummary_Execute))(); }, "Untitled.Txt"},
+        {"Check Database Integrity", [&] { frame->CheckDatabase_Execute(); }, "Untitled.txt"},
+    };
+    for (const report_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        message_scope messages;
+        dm->qLocation.first();
+        c.run();
+        const std::vector<QDialog*> shown = report_windows();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(shown[0]->windowTitle().startsWith(c.what));
+        auto* text = shown[0]->findChild<QPlainTextEdit*>("ReportText");
+        ASSERT_NE(text, nullptr);
+        EXPECT_FALSE(text->toPlainText().isEmpty());
+        EXPECT_EQ(text->toPlainText().toStdString(), report(c.file));
+        shown[0]->close();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(DataChecks, ClosestBoreholeFromTheReferencePoint)

@@ -92,7 +92,7 @@ TEST_F(Runner, ImportRunsDisconnectedAndReopensAfterASoftFailure)
     EXPECT_EQ(button, "Cancel");
     EXPECT_EQ(current_status_monitor, before) << "the previous monitor is current again";
     ASSERT_GE(messages.questions.size(), 1u);
-    EXPECT_EQ(messages.questions[0].text, "Before beginning this operation would you like to backup your database?.");
+    EXPECT_EQ(messages.questions[0].text, "Before beginning this operation would you like to back up your database?");
     EXPECT_EQ(frame->PageControl1->currentWidget(), frame->LocationPage);
     EXPECT_TRUE(dm->qLocation.active());
     EXPECT_EQ(dm->qLocation.record_count(), 2);

@@ -12,6 +12,10 @@
 #include "boreholemanager/project_maintenance.h"
 #include "commands/command_table.h"
 #include "commands/dispatcher.h"
+#include "commands/ui/tree_form.h"
+#include "core/globals.h"
+#include "core/settings_store.h"
+#include <QTreeWidgetItem>
 #include <QGroupBox>
 #include <QTableWidget>
 #include "core/message_box.h"
@@ -81,6 +85,14 @@ TEST(ActionList, WhatEachKindRuns)
     EXPECT_EQ(std::string(find_bm_action("import_ihs_")->status), "IHS PI/Dwights Import");
     EXPECT_EQ(std::string(find_bm_action("fracture_export_ascii_")->caption), "&ASCII FIle ...");
     EXPECT_EQ(find_bm_action("Lith_profile_"), nullptr);
+}
+
+TEST(ActionList, TheModelledStratigraphyItemsReadAsEnglish)
+{
+    for (const char* name : {"strat_modeled_section_", "strat_modeled_fence_", "strat_modeled_esri_"})
+        EXPECT_EQ(std::string(find_bm_action(name)->caption),
+                  "&Modeled (based on interpolated stratigraphic surface models) ...")
+            << name;
 }
 
 struct FrameActions : maintenance_test::ManagerFrame {};
@@ -176,6 +188,35 @@ TEST_F(FrameActions, DeleteRemovesTheSelectionOrTheCharacterAfterTheCursor)
 } // namespace
 
 namespace {
+
+TEST_F(FrameActions, TheAsciiImportAsksForItsExchangeFile)
+{
+    // The installed options dialog, confirmed as its OK button confirms it.
+    program_folder = test_env::source_root();
+    settings_store->write_string("TABLES", "COLOR_NAME_TABLE", program_folder + "System/color_names.tab");
+    settings_store->write_bool("GENERAL", "MENU_SUMMARY", false);
+    // The exchange setting still names the file of the last export, which
+    // has gone since.
+    const std::string last_export = test_env::home() + "/last_export.txt";
+    settings_store->write_string("BM_EXCHANGE", "ASCII_FILE_NAME", last_export);
+    settings_store->write_bool("BM_EXCHANGE", "IMPORT_ONE_FILE", true);
+    {
+        TTreeForm form;
+        form.set_menu_name("TEXT_2_BM");
+        ASSERT_TRUE(form.LoadMenu());
+        strings files;
+        for (size_t i = 0; i < form.model().items().size(); ++i)
+            if (form.model().items()[i].kind == MenuItemKind::INPUT)
+                files.push_back(form.node(static_cast<int>(i))->text(0).toStdString());
+        EXPECT_EQ(files, strings{"Exchange Text File: " + last_export}) << "the dialog shows the file it reads";
+    }
+    const strings before = maintenance_test::sqlite_rows(database(), "SELECT * FROM Location ORDER BY BhId");
+    message_scope messages;
+    frame->frame_action("import_ascii_")->trigger();
+    EXPECT_EQ(messages.texts(), strings{"The file Exchange Text File: " + last_export + " does not exist."});
+    EXPECT_TRUE(messages.questions.empty()) << "nothing is asked before the file is there";
+    EXPECT_EQ(maintenance_test::sqlite_rows(database(), "SELECT * FROM Location ORDER BY BhId"), before);
+}
 
 TEST_F(FrameActions, TheBhFileImportActionOpensItsDialog)
 {

@@ -144,7 +144,8 @@ TEST_F(LasImportDialog, a_feet_file_converted_to_metres_stores_1000_ft_as_304_8)
     EXPECT_FALSE(d.CustomEd->isEnabled());
     message_scope scope;
     d.OKBtnClick();
-    EXPECT_TRUE(scope.messages.empty()) << scope.texts().front();
+    // The one message says what came in.
+    EXPECT_EQ(scope.texts(), strings{"LAS file \"" + file + "\" imported into borehole \"FT-WELL\": GR (2 values)."});
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(rows("SELECT printf('%.4f|%g', p.Depth, p.Value) FROM Point p JOIN PointType t USING (PointTypeId) "
                    "JOIN Location l USING (BhId) WHERE l.Name = 'FT-WELL' AND t.Name = 'GR' ORDER BY p.Depth"),
@@ -263,7 +264,7 @@ TEST_F(LasImportDialog, finish_checks_keep_the_dialog_open_in_their_order)
     const std::vector<row> cases = {
         {"no data curve", [](TLASOvImportDlg& d) { emit d.CurveGrd->cellClicked(1, 0); },
          "No data columns have been selected.", 1},
-        {"blank elevation", [](TLASOvImportDlg& d) { d.edtElevation->clear(); }, "The field cannot be blank.", 2},
+        {"blank elevation", [](TLASOvImportDlg& d) { d.edtElevation->clear(); }, "The field Elevation cannot be blank.", 2},
         {"filter min not below max",
          [](TLASOvImportDlg& d) {
              d.FilterCb->setChecked(true);
@@ -460,7 +461,10 @@ TEST_F(LasImportDialog, two_curves_of_one_mnemonic_are_shown_and_written_apart)
     message_scope scope;
     d.OKBtnClick();
     ASSERT_EQ(d.result(), QDialog::Accepted);
-    EXPECT_TRUE(scope.messages.empty()) << scope.texts().front();
+    // Only the summary of what came in.
+    ASSERT_EQ(scope.messages.size(), 1u) << scope.texts().front();
+    EXPECT_NE(scope.messages[0].second.find("SFLU (3 values), SFLU:2 (2 values)"), std::string::npos)
+        << scope.messages[0].second;
     // One value per type and depth, the repeat run under its own type.
     EXPECT_EQ(rows("SELECT printf('%s|%g|%g', t.Name, p.Depth, p.Value) FROM Point p JOIN PointType t "
                    "USING (PointTypeId) ORDER BY t.Name, p.Depth"),
@@ -492,7 +496,50 @@ TEST_F(LasImportDialog, rows_left_out_and_a_further_log_are_said_after_the_impor
         d.OKBtnClick();
         ASSERT_EQ(d.result(), QDialog::Accepted);
         EXPECT_EQ(rows("SELECT printf('%g|%g', Depth, Value) FROM Point ORDER BY Depth"), r.points);
-        ASSERT_EQ(scope.messages.size(), 1u);
+        ASSERT_EQ(scope.messages.size(), 2u);
         EXPECT_EQ(scope.messages[0], std::make_pair(dialog_kind::warning, std::string(r.message)));
+        EXPECT_EQ(scope.messages[1].first, dialog_kind::information);
+        EXPECT_NE(scope.messages[1].second.find("imported into borehole"), std::string::npos);
     }
+}
+
+TEST_F(LasImportDialog, a_typed_path_is_read_an_existing_borehole_fills_what_the_file_lacks_and_the_end_says_what_came_in)
+{
+    ASSERT_TRUE(load.connection().execute(
+        "INSERT INTO Location (Name, Easting, Northing, Elevation, TotalDepth) VALUES ('FT-WELL', 11, 22, 33, 44)"));
+    ASSERT_EQ(dm->RefreshDatabase(), 1);
+    TLASOvImportDlg d(nullptr, *dm);
+    // Typed character by character: nothing is read before Enter.
+    d.LASNameEd->setFocus();
+    for (const QChar c : QString::fromStdString(file)) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(d.LASNameEd, &press);
+    }
+    EXPECT_EQ(d.LASNameEd->text().toStdString(), file);
+    EXPECT_FALSE(d.OKBtn->isEnabled());
+    {
+        message_scope quiet;
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+        QCoreApplication::sendEvent(d.LASNameEd, &enter);
+        EXPECT_TRUE(quiet.messages.empty()) << quiet.texts().front();
+    }
+    EXPECT_EQ(d.lblVersion->text(), "2.0");
+    EXPECT_EQ(d.HeaderGrd->item(0, 2)->text(), "FT-WELL");
+    EXPECT_TRUE(d.OKBtn->isEnabled());
+    emit d.CurveGrd->cellClicked(1, 0);  // GR
+    d.OKBtnClick();
+    d.OKBtnClick();
+    ASSERT_EQ(d.pages->currentIndex(), 2);
+    // The file names no northing, elevation or total depth: the borehole's.
+    EXPECT_EQ(d.edtNorthing->text().toStdString(), "22");
+    EXPECT_EQ(d.edtElevation->text().toStdString(), "33");
+    EXPECT_FALSE(d.edtEasting->text().isEmpty());
+    EXPECT_FALSE(d.edtTotalDepth->text().isEmpty());
+    message_scope scope;
+    d.OKBtnClick();
+    ASSERT_EQ(d.result(), QDialog::Accepted);
+    ASSERT_EQ(scope.messages.size(), 1u);
+    EXPECT_EQ(scope.messages[0].first, dialog_kind::information);
+    EXPECT_EQ(scope.messages[0].second, "LAS file \"" + file + "\" imported into borehole \"FT-WELL\": GR (2 values).");
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM Location"), strings{"1"});
 }

@@ -158,6 +158,12 @@ TEST_F(MenuDefinitionInstalledFile, EverySettingIsDeclaredOnce)
     for (const auto& [setting, lines_of] : declared) {
         SCOPED_TRACE(setting.first + "/" + setting.second);
         if (lines_of.size() == 1) continue;
+        // One file that an export writes and an import reads (the exchange
+        // text file): an output and an input of one default.
+        if (lines_of.size() == 2 && lines_of[0].kind == "OUTPUT" && lines_of[1].kind == "INPUT") {
+            EXPECT_EQ(fields_of(lines()[lines_of[0].line - 1]).back(), fields_of(lines()[lines_of[1].line - 1]).back());
+            continue;
+        }
         std::set<std::string> choices;
         for (const declaration& d : lines_of) {
             EXPECT_TRUE(d.kind == "CHOICE" || d.kind == "BCHOICE") << "line " << d.line << " declares it again";

@@ -185,6 +185,31 @@ TEST(StaleTemporaries, OpeningAProjectRemovesTheReplacementsOfDeadProcessesInIts
     test_env::reset_services();
 }
 
+TEST(FirstStart, TheProjectIsTheSampleMillbrookWhenTheSamplesHoldIt)
+{
+    // No project named yet: the sample project when it was copied, the
+    // samples folder itself otherwise.
+    for (const bool copied : {true, false}) {
+        SCOPED_TRACE(copied);
+        test_env::fresh_user_folder();
+        auto saved_settings = std::move(settings_store);
+        settings_store = std::make_unique<ini_store>();
+        const std::string millbrook = samples_folder() + "/Millbrook";
+        if (copied) {
+            fs::create_directories(millbrook);
+            test_env::write_file(database_file_of(millbrook), "");
+        }
+        {
+            TGlobalObj global;
+            EXPECT_EQ(settings_store->read_string("GENERAL", "PROJECT_FOLDER", ""),
+                      copied ? millbrook : samples_folder());
+        }
+        fs::remove_all(samples_folder());
+        settings_store = std::move(saved_settings);
+    }
+    test_env::reset_services();
+}
+
 TEST(StaleTemporaries, TheRunsRecordListsItsFilesUntilTheClose)
 {
     const std::string folder = test_env::fresh_user_folder();

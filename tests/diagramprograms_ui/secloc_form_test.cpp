@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 
 #include "core/settings_store.h"
+#include "core/variable_table.h"
 #include "diagramprograms/section_locator.h"
 #include "diagramprograms/ui/secloc_form.h"
 #include "diagramprograms/ui/ui_registration.h"
@@ -81,6 +83,40 @@ struct SecLocForm : secloc_test::MapFixture {
         return sqlite.readAllStandardOutput().toStdString();
     }
 };
+
+TEST_F(SecLocForm, TheMapSaysWhatToDoAndNamesTheBoreholesByDefault)
+{
+    // The settings as a first start writes them from the menu file.
+    {
+        std::unique_ptr<ini_store> kept = std::move(settings_store);
+        settings_store = std::make_unique<ini_store>();
+        program_folder = test_env::source_root();
+        ASSERT_FALSE(create_default_settings().failed());
+        EXPECT_TRUE(settings_store->read_bool("SECLOC_OPTIONS", "LABEL_BOREHOLES", false));
+        kept->write_bool("SECLOC_OPTIONS", "LABEL_BOREHOLES",
+                         settings_store->read_bool("SECLOC_OPTIONS", "LABEL_BOREHOLES", false));
+        settings_store = std::move(kept);
+    }
+    const struct {
+        const char* command;
+        const char* hint;
+    } cases[] = {
+        {"LITH_PROFILE", "Click the two end points of the profile on the map, then press Ok."},
+        {"LITH_SECTION", "Click the points of the section line on the map in their order, then press Ok."},
+        {"LITH_FENCE", "Click the two end points of each panel on the map, or choose a layout in the Panels menu, "
+                       "then press Ok."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        auto form = open(c.command, 0, 0, 1000, 1000);
+        auto* hint = form->findChild<QLabel*>("HintPanel");
+        ASSERT_NE(hint, nullptr);
+        EXPECT_TRUE(hint->isVisible());
+        EXPECT_EQ(hint->text().toStdString(), c.hint);
+        EXPECT_TRUE(form->state().label_boreholes);
+        form->reject();
+    }
+}
 
 TEST_F(SecLocForm, AFencePlacedByClicksAndAPresetIsWrittenOnOk)
 {

@@ -75,6 +75,24 @@ class BatchRuns(CommandFileLog, unittest.TestCase):
         if os.path.exists(os.path.join(self.run_.user_folder, "MenuSettings.ini")):
             self.assertNotEqual(self.settings()["GENERAL"].get("V_RESOLUTION"), "42")
 
+    def test_halt_leaves_the_project_as_its_one_file(self):
+        # The run opens (and so makes) the project and writes to it; HALT:
+        # ends the program with the database closed, so that neither log
+        # of its journal stays beside it and sqlite3 reads what was written.
+        project = os.path.join(self.folder, "Halted")
+        os.makedirs(project)
+        job = self.write_job("PROJECT: %s\nSQL:\nINSERT INTO Location (Name, Easting, Northing, Elevation) "
+                             "VALUES ('H-1', 10, 20, 30)\nSQL-END\nHALT:\n" % project)
+        self.run_.start(job, "/HIDE")
+        rc, out = self.wait()
+        self.assertEqual(rc, 0, out)
+        self.assertEqual(sorted(n for n in os.listdir(project) if os.path.isfile(os.path.join(project, n))),
+                         ["Halted.sqlite"])
+        done = subprocess.run(["sqlite3", os.path.join(project, "Halted.sqlite"), "SELECT Name FROM Location"],
+                              capture_output=True, text=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(done.stdout.split(), ["H-1"])
+
     def test_a_missing_command_file_ends_the_program_with_a_failure(self):
         missing = os.path.join(self.folder, "missing.kcl")
         self.run_.start(missing, "/HIDE")

@@ -127,6 +127,34 @@ class ExchangeImport(unittest.TestCase):
         self.assertEqual(query(self.database, "SELECT Name FROM PointType ORDER BY PointTypeId"),
                          [("Gamma",), ("Soil: silty clay",)])
 
+    def test_the_import_dialog_asks_for_its_file(self):
+        # The options dialog names the file it reads: a file that has gone
+        # since the last export is refused before anything is imported; a
+        # multi-file set needs no such file.
+        gone = os.path.join(self.files, "last_export.txt")
+        set_folder = os.path.join(self.files, "set")
+        os.makedirs(set_folder)
+        with open(os.path.join(set_folder, "Site_Locations.txt"), "w", newline="") as f:
+            f.write("\t".join(LOCATION_TITLES) + "\r\n" +
+                    "\t".join(["SET-1", "", "", "", "", "", "", "", "", "1", "2", "3", "4", "", ""]) + "\r\n")
+        path = os.path.join(self.runs, "refused.kcl")
+        with open(path, "w", newline="") as f:
+            f.write("\r\n".join(["PROJECT: " + self.project, "DEFINE: BM_EXCHANGE IMPORT_ONE_FILE T",
+                                  "DEFINE: BM_EXCHANGE ASCII_FILE_NAME " + gone, "MENU: TEXT_2_BM",
+                                  "EXECUTE: TEXT_2_BM", "EXIT:", ""]))
+        self.run_.start(path, "/HIDE")
+        self.assertEqual(self.run_.proc.wait(timeout=90), 1)
+        with open(os.path.join(self.run_.user_folder, "OV2006_Log.txt"), errors="replace") as f:
+            log = f.read()
+        self.assertIn("The file Exchange Text File: %s does not exist." % gone, log)
+        self.assertNotIn("Executing Subroutine: TEXT_2_BM", log)
+        log = self.run_commands("set.kcl", [
+            "DEFINE: BM_EXCHANGE IMPORT_ONE_FILE F", "DEFINE: BM_EXCHANGE ASCII_FILE_NAME " + gone,
+            "DEFINE: BM_EXCHANGE DATA_FOLDER " + set_folder, "DEFINE: BM_EXCHANGE ROOT_NAME Site",
+            "MENU: TEXT_2_BM", "EXECUTE: TEXT_2_BM"])
+        self.assertNotIn("does not exist", log)
+        self.assertEqual(query(self.database, "SELECT Name FROM Location"), [("SET-1",)])
+
 
 if __name__ == "__main__":
     unittest.main()
