@@ -1,9 +1,9 @@
-// The LAS bulk import of 10, 20 and 50 files of 20,000 depth steps and 4
-// curves (up to 4,000,000 Point rows; one transaction per file) into an
-// empty project, each beside sqlite3's .import of the same rows from a CSV
-// file into another copy of the same empty project. The three sizes show
-// how the time grows with the files; each side's peak resident memory is
-// reported too.
+// The LAS bulk import of 20, 50 and 200 files of 5,000 depth steps and 6
+// curves (up to 6,000,000 Point rows; one transaction per file), all six
+// curves asked for in one run, into an empty project, each beside
+// sqlite3's .import of the same rows from a CSV file into another copy of
+// the same empty project. The three sizes show how the time grows with
+// the files; each side's peak resident memory is reported too.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int steps = 20000, curves = 4;
-constexpr int file_counts[] = {10, 20, 50};
+constexpr int steps = 5000, curves = 6;
+constexpr int file_counts[] = {20, 50, 200};
 
 std::string scratch_root;
 
@@ -94,7 +94,7 @@ void las_bulk_import(benchmark::State& state, int files)
         bench_memory::reset_peak();
         std::vector<std::string> messages;
         const int64_t written =
-            import_las_folder(true, false, false, folder, {"C0\nC1\nC2\nC3"}, &messages, db, nullptr);
+            import_las_folder(true, false, false, folder, {"C0\nC1\nC2\nC3\nC4\nC5"}, &messages, db, nullptr);
         state.counters["rows"] = static_cast<double>(written);
         state.counters["ours_peak_mb"] = bench_memory::peak_mb();
         if (!messages.empty()) state.SkipWithError(messages.front().c_str());

@@ -547,6 +547,12 @@ private:
 
 } // namespace
 
+namespace {
+uint64_t kcl_outermost_runs = 0;
+} // namespace
+
+uint64_t kcl_run_number() { return kcl_outermost_runs; }
+
 bool run_kcl_command_file(const std::string& file, bool ignore_prompts)
 {
     // The files of the runs under way, outermost first. A file that runs
@@ -564,7 +570,10 @@ bool run_kcl_command_file(const std::string& file, bool ignore_prompts)
     // A stale Cancel of an earlier task does not stop this one; an abort
     // of this one is over when it ends.
     const bool outermost = running.empty();
-    if (outermost) abort_requested = false;
+    if (outermost) {
+        abort_requested = false;
+        ++kcl_outermost_runs;
+    }
     running.push_back(key);
     struct leave {
         bool outermost;

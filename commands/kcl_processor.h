@@ -8,6 +8,7 @@
 // The processor sits below the windows and the project database, so what
 // it needs of them is handed over at start-up through command_hooks().kcl
 // (commands/command_services.h).
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -79,6 +80,10 @@ public:
 // also ends the runs around it. abort_requested is cleared when the
 // outermost run starts and ends, termination_requested when it ends.
 bool run_kcl_command_file(const std::string& file, bool ignore_prompts);
+// The number of the outermost command-file run under way or run last (1
+// for the first of the process, 0 before any): what a command repeated on
+// several lines of one run uses to tell its run apart.
+uint64_t kcl_run_number();
 
 inline constexpr size_t kcl_longest_line = 64 * 1024;
 

@@ -4,6 +4,7 @@
 #include "boreholedb/project_dimensions.h"
 #include "core/error_object.h"
 #include "core/message_box.h"
+#include "core/number_text.h"
 #include "core/settings_store.h"
 #include "core/solid_model.h"
 #include "diagramprograms/e1_object.h"
@@ -44,6 +45,20 @@ bool e1_object::build_lith_model(const std::string& model_file)
     if (!extract_lith_points(true, z_spacing, count, ranges)) {
         message_box(dialog_kind::error, "Error: No points available.  Check data and filter options.");
         return false;
+    }
+    // A box that misses every point gives a model of no data: say so, with
+    // both ranges, so that the dimensions can be put right.
+    if (ranges.xmax < box.Xmin || ranges.xmin > box.Xmax || ranges.ymax < box.Ymin || ranges.ymin > box.Ymax ||
+        ranges.zmax < box.Zmin || ranges.zmin > box.Zmax) {
+        const auto span = [](double low, double high) {
+            return format_real_significant(8, low) + " to " + format_real_significant(8, high);
+        };
+        message_box(dialog_kind::warning,
+                    "None of the lithology points lies in the model's box (X " + span(box.Xmin, box.Xmax) + ", Y " +
+                        span(box.Ymin, box.Ymax) + ", Z " + span(box.Zmin, box.Zmax) +
+                        ", the project dimensions): the points span X " + span(ranges.xmin, ranges.xmax) + ", Y " +
+                        span(ranges.ymin, ranges.ymax) + ", Z " + span(ranges.zmin, ranges.zmax) +
+                        ". Check the project dimensions.");
     }
     return make_lithology_solid_model(model_file);
 }

@@ -3,6 +3,7 @@
 // along one axis of accumulated distance; the picked boreholes tied to
 // its vertices; and its location map.
 #include <exception>
+#include <string>
 #include <vector>
 
 #include "boreholedb/data_module.h"
@@ -101,6 +102,13 @@ bool e2_object::run_section(const section_program& program)
     if (include_location_map) plot_section_location_map();
     diagram = std::make_unique<diagram_object>(1, program.plot_name);
     const std::vector<xy_point> vertices = section_vertices();
+    // Without a line the section has no panels: the plot is still made,
+    // but the user is told why it holds only its frame.
+    if (vertices.size() < 2)
+        message_box(dialog_kind::warning, "No section line is located: the Section table holds " +
+                                              std::to_string(vertices.size()) +
+                                              " of the 2 points a line needs, so the section has no panels. "
+                                              "Pick the line on the map of the section locator.");
     const bool surface_profile = read_setting_boolean("SURFACE_PROFILE", "INCLUDE");
     double x_offset = 0;
     for (std::size_t i = 1; i < vertices.size(); ++i) {

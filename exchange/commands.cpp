@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "boreholedb/routine_ids.h"
 #include "boreholemanager/routine_ids.h"
 #include "commands/command_table.h"
+#include "commands/kcl_processor.h"
 #include "exchange/colog_import.h"
 #include "exchange/fugro_import.h"
 #include "exchange/load_data_module.h"
@@ -167,12 +169,28 @@ bool branch_las_bulk_imp(const command_call& c)
     const bool link_name = c.b("LAS_BIMPORT", "LINK_NAME");
     const bool add_wells = c.b("LAS_BIMPORT", "ADD_WELLS");
     const std::string folder = c.s("LAS_BIMPORT", "DATA_FOLDER");
-    const std::vector<std::string> curves{c.s("LAS_BIMPORT", "CURVE")};
+    // A command file names several curves on its one line, parted by
+    // semicolons ("GR;RES;NPHI"); they are read in one pass over the folder.
+    std::string curve_text = c.s("LAS_BIMPORT", "CURVE");
+    std::replace(curve_text.begin(), curve_text.end(), ';', '\n');
+    const std::vector<std::string> curves{curve_text};
     // The end of the run lists what was not imported and why (in a batch
     // run the message goes to the log).
     std::vector<std::string> messages;
     c(R::import_las_folder, link_name, add_wells, 1, folder, curves, messages, c(R::Tdm::ADOConnection1),
       nullptr);
+    if (batch_mode) {
+        // A command file that imports curve after curve reads the folder
+        // once a line: what an earlier line of the same run said (a file it
+        // cannot read, rows it left out) is not said again.
+        static uint64_t run = 0;
+        static std::set<std::string> said;
+        if (run != kcl_run_number()) {
+            run = kcl_run_number();
+            said.clear();
+        }
+        std::erase_if(messages, [](const std::string& m) { return !said.insert(m).second; });
+    }
     if (!messages.empty()) {
         std::string text = "Unprocessed LAS Files:";
         for (const std::string& m : messages) text += "\n" + m;

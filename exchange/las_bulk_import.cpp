@@ -211,6 +211,36 @@ private:
     bool open_ = true;
 };
 
+// For the run, the write-ahead log is copied into the database file every
+// 200 MB instead of every 4 MB (each copy waits for the disk, and a run
+// commits one transaction a log), and the connection keeps 32 MB of pages
+// in place of 2 MB. The connection's own values come back at the end of
+// the run; the rows written are the same.
+class las_checkpoint_spacing {
+public:
+    explicit las_checkpoint_spacing(db_connection& db) : db_(db)
+    {
+        db_statement q = db_.prepare("PRAGMA wal_autocheckpoint");
+        if (q.valid() && q.next_row()) previous_ = q.integer(0);
+        if (previous_ > 0 && previous_ < 50000) db_.execute("PRAGMA wal_autocheckpoint = 50000");
+        else previous_ = -1;
+        db_statement c = db_.prepare("PRAGMA cache_size");
+        if (c.valid() && c.next_row()) cache_ = c.integer(0);
+        if (cache_ < 0 && cache_ > -32768) db_.execute("PRAGMA cache_size = -32768");
+        else cache_ = 0;
+    }
+    ~las_checkpoint_spacing()
+    {
+        if (previous_ > 0) db_.execute("PRAGMA wal_autocheckpoint = " + std::to_string(previous_));
+        if (cache_ != 0) db_.execute("PRAGMA cache_size = " + std::to_string(cache_));
+    }
+
+private:
+    db_connection& db_;
+    int64_t previous_ = -1;
+    int64_t cache_ = 0;
+};
+
 class las_monitor_done {
 public:
     explicit las_monitor_done(TStatusMonitor* m) : m_(m) {}
@@ -223,10 +253,28 @@ private:
     TStatusMonitor* m_;
 };
 
-std::string las_file_message(const std::string& well, const std::string& file, const char* what)
+// The message names what the borehole was looked up by: the well name
+// or the API text.
+std::string las_file_message(bool by_name, const std::string& well, const std::string& api, const std::string& file,
+                             const char* what)
 {
-    return "API: >" + well + "< [" + file + "] " + what;
+    return (by_name ? "Well: >" + well : "API: >" + api) + "< [" + file + "] " + what;
 }
+
+// The statements every log of the run uses.
+struct las_statements {
+    db_statement delete_points;
+    db_statement insert_point;
+    // Whether a borehole holds any Point row: a borehole without one has
+    // nothing to delete.
+    db_statement any_point;
+    void reset()
+    {
+        delete_points.reset();
+        insert_point.reset();
+        any_point.reset();
+    }
+};
 
 } // namespace
 
@@ -252,13 +300,13 @@ namespace {
 int64_t import_las_log_once(TLASReader& reader, const std::string& name, bool by_name, bool add_wells,
                             bool add_curves, std::vector<las_requested_curve>& requested,
                             std::vector<std::string>* messages, db_connection& db, TStatusMonitor* monitor,
-                            db_statement& delete_points, db_statement& insert_point, las_file_transaction& work)
+                            las_statements& statements, las_file_transaction& work)
 {
     const std::string well = reader.WellName;
     const std::string api = las_api_text(reader);
     const int64_t bh_id = find_or_add_las_borehole(db, by_name, add_wells, well, api);
     if (bh_id < 0) {
-        if (messages) messages->push_back(las_file_message(well, name, "borehole not found."));
+        if (messages) messages->push_back(las_file_message(by_name, well, api, name, "borehole not found."));
         work.commit();
         return 0;
     }
@@ -285,18 +333,25 @@ int64_t import_las_log_once(TLASReader& reader, const std::string& name, bool by
     // transaction goes back, with a borehole or type added for them.
     if (reader.DataReadFailed && n == 0) return -1;
     if (types.empty()) {
-        if (messages) messages->push_back(las_file_message(well, name, "no requested curve(s) found."));
+        if (messages) messages->push_back(las_file_message(by_name, well, api, name, "no requested curve(s) found."));
         work.commit();
         return 0;
     }
     int64_t written = 0;
-    for (const int64_t type : types) delete_las_curve_points(delete_points, db, bh_id, type);
+    // A borehole's earlier rows of the types go; a borehole without rows
+    // (new, or never imported into) needs no delete.
+    statements.any_point.bind(1, bh_id);
+    const bool has_points = statements.any_point.next_row();
+    if (statements.any_point.failed()) las_raise_db(db);
+    statements.any_point.reset();
+    if (has_points)
+        for (const int64_t type : types) delete_las_curve_points(statements.delete_points, db, bh_id, type);
     const size_t k = types.size() + 1;
     for (int64_t d = 0; d < n; ++d) {
         const double* row = rows.data() + static_cast<size_t>(d) * k;
         for (size_t j = 0; j < types.size(); ++j)
             if (row[j + 1] != reader.NullValue) {
-                insert_las_point(insert_point, db, bh_id, types[j], row[0], row[j + 1]);
+                insert_las_point(statements.insert_point, db, bh_id, types[j], row[0], row[j + 1]);
                 ++written;
             }
         const int p = static_cast<int>(static_cast<double>(d + 1) / static_cast<double>(n) * 100);
@@ -312,8 +367,7 @@ constexpr int las_busy_tries = 6;
 
 int64_t import_las_log(TLASReader& reader, const std::string& name, bool by_name, bool add_wells, bool add_curves,
                        std::vector<las_requested_curve>& requested, std::vector<std::string>* messages,
-                       db_connection& db, TStatusMonitor* monitor, db_statement& delete_points,
-                       db_statement& insert_point)
+                       db_connection& db, TStatusMonitor* monitor, las_statements& statements)
 {
     // The requested names this file holds count as found, whether or not
     // its borehole is.
@@ -327,14 +381,13 @@ int64_t import_las_log(TLASReader& reader, const std::string& name, bool by_name
         try {
             las_file_transaction work(db);
             const int64_t written = import_las_log_once(reader, name, by_name, add_wells, add_curves, requested,
-                                                        messages, db, monitor, delete_points, insert_point, work);
+                                                        messages, db, monitor, statements, work);
             if (written < 0) requested = kept;
             return std::max<int64_t>(written, 0);
         } catch (const las_db_busy&) {
             requested = kept;
             if (messages) messages->resize(kept_messages);
-            delete_points.reset();
-            insert_point.reset();
+            statements.reset();
             if (attempt == las_busy_tries) throw;
             status_message("The project database is busy; the import of " + name + " is tried again.");
             wait_ms(100 * attempt);
@@ -352,15 +405,16 @@ int64_t import_las_folder(bool by_name, bool add_wells, bool add_curves, const s
     if (monitor) monitor->SetText("Initializing...");
     const std::string folder = las_without_trailing_delimiter(folder_in);
     std::vector<las_requested_curve> requested = las_requested_curves(db, curves);
+    const las_checkpoint_spacing spacing(db);
     TLASReader reader;
     int64_t written = 0;
     // The unary plus keeps the planner off the type index, which would
     // walk every earlier file's rows of the curve: the borehole's index
     // holds only this well's rows, so the import stays linear in files.
-    db_statement delete_points =
-        las_prepared(db, "DELETE FROM Point WHERE BhId = ?1 AND +PointTypeId = ?2");
-    db_statement insert_point = las_prepared(
-        db, "INSERT INTO Point ( [BhId], [PointTypeId], [Depth], [Value] ) VALUES ( ?1, ?2, ?3, ?4 )");
+    las_statements statements{
+        las_prepared(db, "DELETE FROM Point WHERE BhId = ?1 AND +PointTypeId = ?2"),
+        las_prepared(db, "INSERT INTO Point ( [BhId], [PointTypeId], [Depth], [Value] ) VALUES ( ?1, ?2, ?3, ?4 )"),
+        las_prepared(db, "SELECT 1 FROM Point WHERE BhId = ?1 LIMIT 1")};
     for (const std::string& name : las_file_names(folder)) {
         if (monitor) {
             monitor->SetState(TStatusState::reset);
@@ -380,7 +434,7 @@ int64_t import_las_folder(bool by_name, bool add_wells, bool add_curves, const s
                 break;
             }
             written += import_las_log(reader, name, by_name, add_wells, add_curves, requested, messages, db, monitor,
-                                      delete_points, insert_point);
+                                      statements);
             if (reader.NextLogLine() == 0) break;
         }
     }

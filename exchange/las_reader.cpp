@@ -8,8 +8,10 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string_view>
 
 #include "core/message_box.h"
+#include "core/status.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -46,25 +48,14 @@ bool las_is_item_line(const std::string& line)
     return line.find('.') != std::string::npos || line.find(':') != std::string::npos;
 }
 
-// The number of blank-separated values on a data line.
-size_t las_token_count(const std::string& line)
-{
-    size_t n = 0;
-    for (size_t i = 0; i < line.size();) {
-        while (i < line.size() && line[i] == ' ') ++i;
-        if (i >= line.size()) break;
-        ++n;
-        while (i < line.size() && line[i] != ' ') ++i;
-    }
-    return n;
-}
-
 // Reports about the data kept per pass; the rest are only counted.
 constexpr size_t las_max_data_messages = 50;
 
 } // namespace
 
-bool las_text_to_number(const std::string& text, double& value)
+namespace {
+
+bool las_view_to_number(std::string_view text, double& value)
 {
     size_t b = 0, e = text.size();
     while (b < e && text[b] == ' ') ++b;
@@ -94,26 +85,51 @@ bool las_text_to_number(const std::string& text, double& value)
     return true;
 }
 
-TLASVar::TLASVar(const std::string& line)
+} // namespace
+
+bool las_text_to_number(const std::string& text, double& value) { return las_view_to_number(text, value); }
+
+TLASVar::TLASVar(const std::string& line, bool curve_line)
 {
     std::string rest = line;
-    // The '.' after the mnemonic. A mnemonic may begin with dots (".ILM"):
-    // when a further '.' stands before the first blank, that one ends it.
+    // Whether the text from at on begins with a digit: a value (".5") or
+    // a scaled unit (".1IN"), never the dot that ends a mnemonic.
+    const auto digit_at = [&rest](size_t at) { return at < rest.size() && rest[at] >= '0' && rest[at] <= '9'; };
+    // The '.' after the mnemonic: the first one, except in two cases.
     size_t dot = rest.find('.');
     if (dot == 0) {
+        // A mnemonic that begins with dots (".ILM"): the dots and the word
+        // after them, then the next '.', with or without blanks before it
+        // (".ILM.OHMM", ".ILM .OHMM").
         size_t lead = 0;
         while (lead < rest.size() && rest[lead] == '.') ++lead;
-        const size_t next = rest.find('.', lead);
-        if (next != std::string::npos && next < rest.find(' ', lead)) dot = next;
+        size_t word_end = lead;
+        while (word_end < rest.size() && rest[word_end] != ' ' && rest[word_end] != '.' && rest[word_end] != ':')
+            ++word_end;
+        if (word_end > lead) {
+            size_t next = word_end;
+            while (next < rest.size() && rest[next] == ' ') ++next;
+            if (next < rest.size() && rest[next] == '.' && !digit_at(next + 1)) dot = next;
+        }
+    } else if (curve_line && dot != std::string::npos && dot + 1 < rest.size() && rest[dot + 1] == ' ') {
+        // A curve mnemonic of words with a dot in it ("I. Res..OHM-M"): a
+        // doubled dot before the description parts it from its unit. (A
+        // well item's value may hold two dots: "A..B" stays its value.)
+        const size_t colon = rest.find(':');
+        const size_t twin = rest.find("..", dot + 1);
+        if (twin != std::string::npos && (colon == std::string::npos || twin < colon) && rest[twin - 1] != ' ' &&
+            twin + 2 < rest.size() && rest[twin + 2] != ' ' && rest[twin + 2] != ':' && !digit_at(twin + 2))
+            dot = twin;
     }
     if (dot == std::string::npos) {
         Mnemonic = las_trimmed(rest);
         return;
     }
     Mnemonic = las_trimmed(rest.substr(0, dot));
-    // A doubled dot ("ILD..OHMM") parts the mnemonic from its unit as one.
+    // A doubled dot ("ILD..OHMM") parts the mnemonic from its unit as one,
+    // unless a digit follows: ".1IN" is a scaled unit (tenths of an inch).
     size_t unit_start = dot + 1;
-    if (unit_start < rest.size() && rest[unit_start] == '.') ++unit_start;
+    if (unit_start < rest.size() && rest[unit_start] == '.' && !digit_at(unit_start + 1)) ++unit_start;
     rest.erase(0, unit_start);
     const size_t blank = rest.find(' ');
     if (blank == std::string::npos) {
@@ -132,7 +148,7 @@ TLASVar::TLASVar(const std::string& line)
     DescText = las_trimmed(rest.substr(colon + 1));
 }
 
-TLASColVar::TLASColVar(const std::string& line) : TLASVar(line) { ImportTarget = " none"; }
+TLASColVar::TLASColVar(const std::string& line) : TLASVar(line, true) { ImportTarget = " none"; }
 
 struct TLASReader::source {
     std::unique_ptr<std::istream> in;
@@ -165,6 +181,7 @@ void TLASReader::Clear()
     HeaderItems.clear();
     CurveItems.clear();
     DataMessages.clear();
+    HeaderMessages.clear();
     memory_text_.clear();
     from_memory_ = false;
     log_start_ = {};
@@ -174,7 +191,7 @@ void TLASReader::Clear()
     data_end_known_ = false;
     next_log_line_ = 0;
     data_stopped_ = false;
-    rows_left_out_ = 0;
+    after_data_message_.clear();
 }
 
 std::string TLASReader::ErrorText(int32_t code)
@@ -440,7 +457,9 @@ void TLASReader::read_header_lines(int32_t log_number, const log_start& start)
 void TLASReader::ReadVersionSection()
 {
     NextLine();
-    while (section_goes_on() && ErrorCode == 0) {
+    // A warning does not end the section: a WRAP after a newer version
+    // still counts.
+    while (section_goes_on() && ErrorCode < 100) {
         if (!las_is_item_line(CurrentLine)) {
             fail(105, LineCount);
             return;
@@ -451,10 +470,19 @@ void TLASReader::ReadVersionSection()
             if (las_text_to_number(item.DataText, v)) {
                 LasVersion = v;
                 // LAS 3.0 is another format (typed sections, delimiters):
-                // it is refused, not read as if it were 2.0.
-                if (v > 2.0 + 1e-7) {
+                // it is refused, not read as if it were 2.0. A later 2.x
+                // keeps the 2.0 layout and is read as 2.0, with a warning.
+                if (v >= 3.0 - 1e-7) {
                     fail(106, LineCount);
                     return;
+                }
+                if (v > 2.0 + 1e-7) {
+                    ErrorCode = 1;
+                    LasVersion = 2.0;
+                    HeaderMessages.push_back("WARNING: Line " + std::to_string(LineCount) + " of \"" +
+                                             short_file_name() + "\": LAS version " + item.DataText +
+                                             " is read as 2.0.");
+                    status_message(HeaderMessages.back());
                 }
             } else {
                 ErrorCode = 1;
@@ -557,6 +585,9 @@ void TLASReader::ReadCurveSection()
             item->IsSelected = true;
             item->ImportTarget = "Depth";
         }
+        // A curve without a mnemonic is named after its place in ~C
+        // ("CURVE4" for the fourth), so that it can be asked for by name.
+        if (item->Mnemonic.empty()) item->Mnemonic = "CURVE" + std::to_string(CurveItems.size() + 1);
         // A mnemonic met before (any case) takes the first free ":n".
         auto taken = [this](const std::string& name) {
             return std::any_of(CurveItems.begin(), CurveItems.end(),
@@ -596,18 +627,12 @@ double TLASReader::ReadValue(size_t& pos, bool keep_nulls)
             size_t end = CurrentLine.find(' ', pos);
             if (end == std::string::npos) end = CurrentLine.size();
             double v = 0;
-            if (las_text_to_number(CurrentLine.substr(pos, end - pos), v)) value = v;
+            if (las_view_to_number(std::string_view(CurrentLine).substr(pos, end - pos), v)) value = v;
             pos = end;
         }
     }
     if (!keep_nulls && ConvertNull && std::fabs(value - NullValue) <= 1e-300) value = NullReplacement;
     return value;
-}
-
-void TLASReader::ReadValues(std::vector<double>& values, bool keep_nulls)
-{
-    size_t pos = 0;
-    for (double& v : values) v = ReadValue(pos, keep_nulls);
 }
 
 bool TLASReader::skip_to_data_section()
@@ -623,7 +648,7 @@ bool TLASReader::start_data_pass()
 {
     LineCount = 0;
     DataMessages.clear();
-    rows_left_out_ = 0;
+    after_data_message_.clear();
     data_stopped_ = false;
     open_source();
     // The loaded log's own data section.
@@ -642,39 +667,123 @@ void TLASReader::end_of_data(int32_t line)
             next_log_offset_ = line_start_;
         }
         else
-            DataMessages.push_back("Line " + std::to_string(line) + " of \"" + short_file_name() + "\": \"" +
-                                   CurrentLine.substr(0, 40) +
-                                   "\" after the data section begins no new log; the rest of the file is not read.");
+            after_data_message_ = "Line " + std::to_string(line) + " of \"" + short_file_name() + "\": \"" +
+                                  CurrentLine.substr(0, 40) +
+                                  "\" after the data section begins no new log; the rest of the file is not read.";
     }
-    if (rows_left_out_ > static_cast<int32_t>(las_max_data_messages))
-        DataMessages.push_back("... and " + std::to_string(rows_left_out_ - las_max_data_messages) +
-                               " more rows of \"" + short_file_name() + "\" left out.");
     data_end_known_ = true;
 }
 
-bool TLASReader::next_data_row(std::vector<double>& values, bool keep_nulls)
+void TLASReader::collect_rows(data_pass& pass, bool keep_nulls)
 {
+    const size_t curves = CurveItems.size();
     for (;;) {
         if (!data_stopped_) NextLine();
         if (CurrentLine.empty() || CurrentLine[0] == '~') {
             end_of_data(CurrentLine.empty() ? 0 : LineCount);
-            return false;
+            return;
         }
-        if (!IsWrapped) {
-            // A row with another count of values than curves would put its
-            // values under the wrong curves: it is reported and left out.
-            const size_t n = las_token_count(CurrentLine);
-            if (n != values.size()) {
-                if (++rows_left_out_ <= static_cast<int32_t>(las_max_data_messages))
-                    DataMessages.push_back("Line " + std::to_string(LineCount) + " of \"" + short_file_name() +
-                                           "\": " + std::to_string(n) + " values for " +
-                                           std::to_string(values.size()) + " curves; the row is left out.");
-                continue;
+        const int32_t line = LineCount;
+        if (IsWrapped) {
+            // A step runs over as many lines as its curves need.
+            const size_t at = pass.values.size();
+            pass.values.resize(at + curves);
+            size_t pos = 0;
+            for (size_t i = 0; i < curves; ++i) pass.values[at + i] = ReadValue(pos, keep_nulls);
+        } else {
+            const std::string_view text = CurrentLine;
+            for (size_t pos = 0; pos < text.size();) {
+                while (pos < text.size() && text[pos] == ' ') ++pos;
+                if (pos >= text.size()) break;
+                size_t end = text.find(' ', pos);
+                if (end == std::string_view::npos) end = text.size();
+                double v = NullValue;
+                las_view_to_number(text.substr(pos, end - pos), v);
+                if (!keep_nulls && ConvertNull && std::fabs(v - NullValue) <= 1e-300) v = NullReplacement;
+                pass.values.push_back(v);
+                pos = end;
             }
         }
-        ReadValues(values, keep_nulls);
-        return true;
+        pass.rows.push_back({line, static_cast<uint32_t>(pass.values.size() - pass.row_end)});
+        pass.row_end = pass.values.size();
     }
+}
+
+int64_t TLASReader::shape_rows(data_pass& pass)
+{
+    const size_t curves = CurveItems.size();
+    const std::string file = short_file_name();
+    // The width the rows share: the count of values that most rows hold
+    // (between counts held by as many rows, the count of curves, else the
+    // first met). A wrapped step always holds one value per curve.
+    size_t width = curves;
+    if (!IsWrapped && !pass.rows.empty()) {
+        std::vector<std::pair<uint32_t, int64_t>> tally;  // count, rows, in the order met
+        for (const data_pass::row& r : pass.rows) {
+            auto it = std::find_if(tally.begin(), tally.end(), [&](const auto& t) { return t.first == r.count; });
+            if (it == tally.end()) tally.push_back({r.count, 1});
+            else ++it->second;
+        }
+        const std::pair<uint32_t, int64_t>* best = &tally.front();
+        for (const auto& t : tally)
+            if (t.second > best->second || (t.second == best->second && t.first == curves && best->first != curves))
+                best = &t;
+        width = best->first;
+    }
+    // The kept rows, one value per curve, in place when a row grows no
+    // longer (width >= curves), else into a new buffer.
+    std::vector<double> grown;
+    const bool in_place = width >= curves;
+    if (!in_place) grown.reserve(pass.rows.size() * curves);
+    std::vector<std::string> left_out;
+    int64_t left_out_count = 0, kept = 0;
+    size_t from = 0;
+    for (const data_pass::row& r : pass.rows) {
+        const size_t at = from;
+        from += r.count;
+        if (r.count != width) {
+            // A row that breaks the file's pattern would put its values
+            // under the wrong curves: it is reported and left out.
+            if (++left_out_count <= static_cast<int64_t>(las_max_data_messages))
+                left_out.push_back("Line " + std::to_string(r.line) + " of \"" + file + "\": " +
+                                   std::to_string(r.count) + " values for " + std::to_string(curves) + " curves" +
+                                   (width == curves ? std::string()
+                                                    : " where the other rows hold " + std::to_string(width)) +
+                                   "; the row is left out.");
+            continue;
+        }
+        if (in_place) {
+            std::copy(pass.values.begin() + static_cast<std::ptrdiff_t>(at),
+                      pass.values.begin() + static_cast<std::ptrdiff_t>(at + curves),
+                      pass.values.begin() + static_cast<std::ptrdiff_t>(kept * curves));
+        } else {
+            grown.insert(grown.end(), pass.values.begin() + static_cast<std::ptrdiff_t>(at),
+                         pass.values.begin() + static_cast<std::ptrdiff_t>(at + width));
+            grown.resize(grown.size() + (curves - width), NullValue);
+        }
+        ++kept;
+    }
+    if (in_place) pass.values.resize(static_cast<size_t>(kept) * curves);
+    else pass.values.swap(grown);
+    if (width != curves && kept > 0) {
+        std::string text = "\"" + file + "\": the rows hold " + std::to_string(width) + " values for " +
+                           std::to_string(curves) + " curves; ";
+        if (width < curves) {
+            std::string names;
+            for (size_t i = width; i < curves; ++i) names += (names.empty() ? "" : ", ") + CurveItems[i]->Mnemonic;
+            text += (curves - width == 1 ? "the curve " + names + " has no values."
+                                         : "the curves " + names + " have no values.");
+        } else {
+            text += "the last " + std::to_string(width - curves) + " values of each row are not read.";
+        }
+        DataMessages.push_back(text);
+    }
+    DataMessages.insert(DataMessages.end(), left_out.begin(), left_out.end());
+    if (left_out_count > static_cast<int64_t>(las_max_data_messages))
+        DataMessages.push_back("... and " + std::to_string(left_out_count - las_max_data_messages) + " more rows of \"" +
+                               file + "\" left out.");
+    if (!after_data_message_.empty()) DataMessages.push_back(after_data_message_);
+    return kept;
 }
 
 int32_t TLASReader::NextLogLine()
@@ -683,8 +792,9 @@ int32_t TLASReader::NextLogLine()
         const closer close_at_end{this};
         try {
             if (!start_data_pass()) return 0;
-            std::vector<double> values(CurveItems.size());
-            while (next_data_row(values, true)) {}
+            data_pass pass;
+            collect_rows(pass, true);
+            shape_rows(pass);
         } catch (const std::exception&) {
             return 0;
         }
@@ -700,9 +810,13 @@ bool TLASReader::ScanMinMax(bool ignore_nulls)
         c->CurveMin = 1e300;
         c->CurveMax = -1e300;
     }
-    std::vector<double> values(CurveItems.size());
-    while (next_data_row(values, true)) {
-        for (size_t i = 0; i < CurveItems.size(); ++i) {
+    data_pass pass;
+    collect_rows(pass, true);
+    const int64_t n = shape_rows(pass);
+    const size_t curves = CurveItems.size();
+    for (int64_t r = 0; r < n; ++r) {
+        const double* values = pass.values.data() + static_cast<size_t>(r) * curves;
+        for (size_t i = 0; i < curves; ++i) {
             const double v = values[i];
             if (ignore_nulls && v == NullValue) continue;
             TLASColVar& c = *CurveItems[i];
@@ -721,27 +835,33 @@ int64_t TLASReader::ReadData(std::vector<double>& rows)
     DataReadFailed = false;
     const int k = SelectedCurveCount();
     if (k <= 1) return 0;
-    int64_t count = 0;
+    data_pass pass;
     try {
-        rows.reserve(static_cast<size_t>(32768 / (8 * k)) * static_cast<size_t>(k));
         if (!start_data_pass()) return 0;
-        std::vector<double> values(CurveItems.size());
-        while (next_data_row(values, false)) {
-            if (ConvertDepth && !values.empty()) values[0] *= DepthFactor;
-            if (FilterDepth && !values.empty() && (values[0] > DepthMax || values[0] < DepthMin)) continue;
-            for (size_t i = 0; i < CurveItems.size(); ++i) {
-                if (!CurveItems[i]->IsSelected) continue;
-                double v = values[i];
-                if (ConvertNull && v == NullValue) v = NullReplacement;
-                rows.push_back(v);
-            }
-            ++count;
-        }
+        collect_rows(pass, false);
     } catch (const std::exception& e) {
-        // Only whole rows count.
-        rows.resize(static_cast<size_t>(count) * static_cast<size_t>(k));
+        // The whole rows read before the error count.
+        pass.values.resize(pass.row_end);
         DataReadFailed = true;
         message_box(dialog_kind::error, std::string(e.what()) + " - Unable to read the LAS data.");
+    }
+    const int64_t n = shape_rows(pass);
+    const size_t curves = CurveItems.size();
+    std::vector<size_t> selected;
+    for (size_t i = 0; i < curves; ++i)
+        if (CurveItems[i]->IsSelected) selected.push_back(i);
+    rows.reserve(static_cast<size_t>(n) * selected.size());
+    int64_t count = 0;
+    for (int64_t r = 0; r < n; ++r) {
+        double* values = pass.values.data() + static_cast<size_t>(r) * curves;
+        if (ConvertDepth) values[0] *= DepthFactor;
+        if (FilterDepth && (values[0] > DepthMax || values[0] < DepthMin)) continue;
+        for (const size_t i : selected) {
+            double v = values[i];
+            if (ConvertNull && v == NullValue) v = NullReplacement;
+            rows.push_back(v);
+        }
+        ++count;
     }
     return count;
 }

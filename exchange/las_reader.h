@@ -18,7 +18,15 @@
 // again): the data section ends at the next line that begins with '~', a
 // reader loads one log at a time (ReadHeader's log number) and
 // NextLogLine tells where the next one begins. Curves that share a
-// mnemonic are told apart: the second and later take ":2", ":3".
+// mnemonic are told apart: the second and later take ":2", ":3"; a curve
+// without a mnemonic is named "CURVE" and its place in ~C ("CURVE4").
+//
+// Rows: when the rows of an unwrapped data section agree on a count of
+// values other than the count of curves, the first curves take the
+// columns and the curves without one read as nulls (DataMessages names
+// them); a row whose count the others do not share is left out, named.
+// Versions: 1.2 and 2.0; a later 2.x is read as 2.0 (a warning in
+// HeaderMessages and the log), 3.0 and later are refused.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -42,8 +50,10 @@ struct TLASVar {
 
     TLASVar() = default;
     // Parses one header line: MNEM.UNIT DATA : DESCRIPTION. A DATE item's
-    // data runs to the last colon (a time of day keeps its colons).
-    explicit TLASVar(const std::string& line);
+    // data runs to the last colon (a time of day keeps its colons). A
+    // curve line's mnemonic may hold a dot and blanks when a doubled dot
+    // ends it ("I. Res..OHM-M").
+    explicit TLASVar(const std::string& line, bool curve_line = false);
     virtual ~TLASVar() = default;
 };
 
@@ -104,6 +114,9 @@ public:
     // the count of curves, and a section after the data that begins no
     // new log.
     std::vector<std::string> DataMessages;
+    // What the header read noted without refusing the file (a version
+    // 2.x above 2.0 read as 2.0); each is written to the log as well.
+    std::vector<std::string> HeaderMessages;
 
     void Clear();
     // Loads the header of one log of the file (1 the first) unless it is
@@ -171,7 +184,19 @@ private:
     // A wrapped step met the end of the data section; CurrentLine holds
     // the line that ended it.
     bool data_stopped_ = false;
-    int32_t rows_left_out_ = 0;
+    // What the end of the data section said, reported after the rows.
+    std::string after_data_message_;
+    // One pass over the data section: every row's values one after
+    // another, with each row's line and count of values.
+    struct data_pass {
+        struct row {
+            int32_t line;
+            uint32_t count;
+        };
+        std::vector<double> values;
+        std::vector<row> rows;
+        size_t row_end = 0;  // the end of the last whole row in values
+    };
 
     void open_source();
     void close_source();
@@ -179,10 +204,13 @@ private:
     void ReadLine();
     void NextLine();
     double ReadValue(size_t& pos, bool keep_nulls);
-    void ReadValues(std::vector<double>& values, bool keep_nulls);
     bool skip_to_data_section();
     bool start_data_pass();
-    bool next_data_row(std::vector<double>& values, bool keep_nulls);
+    void collect_rows(data_pass& pass, bool keep_nulls);
+    // Keeps the rows of the width the file's rows share as rows of one
+    // value per curve (curves without a column null), reports the rest
+    // and what the section's end said; the number of rows kept.
+    int64_t shape_rows(data_pass& pass);
     void end_of_data(int32_t line);
     void skip_to_log(int32_t log_number);
     log_start follow_on_start(const std::string& name, int32_t log_number, bool memory) const;

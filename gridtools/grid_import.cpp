@@ -330,16 +330,27 @@ io_error grid_import_object::import_esri(std::string_view bytes)
             grid, lattice(reals[0] + cell / 2, reals[1] + cell / 2, cell, cell, ncols, nrows), default_z))
         return e;
     status_message("Reading grid data...");
-    std::string_view l;
-    for (int64_t row = nrows - 1; row >= 0 && lines.next(l); --row) {
-        token_cursor t{trim(l), ","};
-        std::string_view tok;
-        for (int64_t col = 0; col < ncols && t.next(tok); ++col) {
+    // The values run row by row from the top, in order across the lines,
+    // however the file breaks them (a grid row a line, wrapped rows, one
+    // value a line).
+    token_cursor t{bytes.substr(lines.pos), ","};
+    t.line = lines.line + 1;
+    int64_t read = 0;
+    int64_t last_line = lines.line;
+    std::string_view tok;
+    for (int64_t row = nrows - 1; row >= 0; --row) {
+        for (int64_t col = 0; col < ncols; ++col) {
+            if (!t.next(tok))
+                return fail("Line " + std::to_string(last_line) + ", the data end after " + std::to_string(read) +
+                            " of the " + std::to_string(ncols * nrows) + " values of " + counts_text(ncols, nrows) +
+                            " nodes");
             double v = default_z;
             if (tok != no_data && !parse_real(tok, v))
-                return fail("Line " + std::to_string(lines.line) + ", \"" + std::string(tok.substr(0, 40)) +
+                return fail("Line " + std::to_string(t.line) + ", \"" + std::string(tok.substr(0, 40)) +
                             "\" is not a number");
             grid->set_node(int32_t(col), int32_t(row), v);
+            last_line = t.line;
+            ++read;
         }
         status_progress(double(nrows - row) / double(nrows));
     }

@@ -55,6 +55,10 @@ void set_up_export_renderer(vsk2can_object& renderer, const std::string& plot_fi
     renderer.extents.x_max = x_max;
     renderer.extents.y_max = y_max;
     renderer.vertical_exaggeration = vertical_exaggeration;
+    // Text heights are lengths across a plot at least as wide as it is
+    // high: an exaggerated picture stretches the positions, not the
+    // letters.
+    renderer.text_height_by_x_scale = x_max - x_min >= y_max - y_min;
 }
 
 } // namespace

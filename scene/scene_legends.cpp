@@ -103,16 +103,47 @@ void v3d_object::write_color_scheme(int scheme_code, const std::string& colour_t
     close_element("COLOR_SCHEME");
 }
 
+// The viewer draws a legend's picture at a fixed point of its side, moved
+// by the offsets in view units (the view is 2 units wide), at half its
+// 256 pixels' width: legends of one place are drawn over one another. A
+// pattern legend whose place an earlier legend of the scene holds goes to
+// the other side when no legend stands there, else beside the last one of
+// its side towards the middle of the view: 0.25 units are 200 pixels of a
+// view 1,600 pixels wide.
+v3d_object::legend_place v3d_object::place_apart(const legend_place& wanted) const
+{
+    constexpr double beside = 0.25;
+    // A picture stands 256 pixels high: 0.57 units of a view 900 pixels high.
+    constexpr double above = 0.6;
+    const auto taken = [this](const legend_place& p) {
+        for (const legend_place& q : legend_places_)
+            if (q.location == p.location && std::fabs(q.horizontal_offset - p.horizontal_offset) < beside &&
+                std::fabs(q.vertical_offset - p.vertical_offset) < above)
+                return true;
+        return false;
+    };
+    if (!taken(wanted) || (wanted.location != 1 && wanted.location != 2)) return wanted;
+    legend_place other = wanted;
+    other.location = wanted.location == 1 ? 2 : 1;
+    if (!taken(other)) return other;
+    legend_place next = wanted;
+    const double toward_middle = wanted.location == 1 ? beside : -beside;
+    while (taken(next)) next.horizontal_offset += toward_middle;
+    return next;
+}
+
 void v3d_object::write_pattern_legend(const pattern_legend_settings& legend, const char* type, const char* title)
 {
     if (!legend.include) return;
+    const legend_place place = place_apart(legend.place);
+    legend_places_.push_back(place);
     use_main_file();
     open_element("PATLEGEND", std::string("Enabled=\"y\" Type=\"") + type + "\"");
     write_text_element("NAME", title);
     write_font(legend_font_.name.str(), legend_font_.size, legend_font_.colour);
-    write_location(legend.place.location);
-    write_real_element("VERTICAL_OFFSET", legend.place.vertical_offset);
-    write_real_element("HORIZONTAL_OFFSET", legend.place.horizontal_offset);
+    write_location(place.location);
+    write_real_element("VERTICAL_OFFSET", place.vertical_offset);
+    write_real_element("HORIZONTAL_OFFSET", place.horizontal_offset);
     write_real_element("SCALER", legend_scaler_);
     write_flag_element("FRAME", false);
     close_element("PATLEGEND");
@@ -154,6 +185,7 @@ void v3d_object::write_colour_legend(const std::string& name, int scheme_code, c
         write_stratigraphy_legend();
         return;
     }
+    legend_places_.push_back(place);
     use_main_file();
     open_element("LEGEND", "Enabled=\"y\"");
     write_text_element("NAME", name);

@@ -473,6 +473,7 @@ private:
     void put_line(const std::string& line);
     void fail(io_error error);
     void write_pattern_legend(const pattern_legend_settings& legend, const char* type, const char* title);
+    legend_place place_apart(const legend_place& wanted) const;
     struct legend_style {
         TFont3DRec font;
         int decimals = 0;
@@ -498,6 +499,9 @@ private:
     int manual_decimals_ = 0;
     pattern_legend_settings lithology_legend_, stratigraphy_legend_, well_construction_legend_;
     legend_place idata_place_, pdata_place_;
+    // The places of the legends written so far, for placing pattern
+    // legends apart.
+    std::vector<legend_place> legend_places_;
 
     std::string main_name_, group_name_;
     // The main file is written under its replacement's temporary name.

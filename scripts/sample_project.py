@@ -400,6 +400,11 @@ def command_file(project, holes, model, rng, las_folder):
         + sql_values(well_rows) + ";",
         "INSERT INTO Interval (BhId, IntervalTypeId, Depth1, Depth2, Value) VALUES\n " + sql_values(idata_rows) + ";",
         "INSERT INTO Aquifer (BhId, Date, Depth1, Depth2) VALUES\n " + sql_values(water_rows) + ";",
+        # A located line from west to east through the channel, so that the
+        # first section or fence from the menus shows the site (and the map
+        # opens with it) before the user has picked a line of his own.
+        "INSERT INTO Section (X, Y) VALUES (%g, %g), (%g, %g);" % (X0, Y0 + SIZE / 2, X0 + SIZE, Y0 + SIZE / 2),
+        "INSERT INTO Fence (X1, Y1, X2, Y2) VALUES (%g, %g, %g, %g);" % (X0, Y0 + SIZE / 2, X0 + SIZE, Y0 + SIZE / 2),
         "SQL-END",
         # A unit a hole does not hold gets a layer of no thickness at its
         # place, so that the model pinches it out between the holes.

@@ -718,6 +718,50 @@ void borehole_object_2d::draw_interval_label(bool borders, const std::string& te
     if (in_elevation_window(s.Z)) draw_log_label(text, font, 0, m, left, 1);
 }
 
+// Each interval's label stands at its middle, as draw_interval_label
+// writes it, unless the interval is thinner than the text: the labels are
+// then spread down the column as the construction labels are, a text
+// height apart, and a moved label gets a leader line from its interval's
+// middle at the column's edge.
+void borehole_object_2d::draw_interval_labels(bool borders, const std::vector<interval_label>& labels,
+                                              const TFont2DRec& font, double left, double right)
+{
+    if (borders) {
+        for (const interval_label& l : labels) {
+            outline_log_band(l.top, l.bottom, left, right);
+            write_point_list(default_line_type);
+        }
+    }
+    struct placed {
+        double middle = 0, depth = 0;
+        const std::string* text = nullptr;
+    };
+    std::vector<placed> order;
+    for (const interval_label& l : labels)
+        if (!l.text.empty()) order.push_back({(l.top + l.bottom) / 2, (l.top + l.bottom) / 2, &l.text});
+    std::stable_sort(order.begin(), order.end(), [](const placed& a, const placed& b) { return a.middle < b.middle; });
+    const double h = font.height;
+    double previous = -1e27;
+    for (placed& p : order) {
+        if (p.depth - h / 2 < previous + h / 2) p.depth = previous + h;
+        previous = p.depth;
+    }
+    for (const placed& p : order) {
+        TPathStation s;
+        path_->PositionAtDepth(s, p.depth);
+        if (!in_elevation_window(s.Z)) continue;
+        if (p.depth == p.middle) {
+            draw_log_label(*p.text, font, 0, p.depth, left, 1);
+            continue;
+        }
+        const double text_x = left + 0.5 * h;
+        const log_point from = map_log_point(p.middle, left);
+        const log_point to = map_log_point(p.depth, text_x);
+        writer_->write_line(0, default_line_type, from.x, from.y, to.x, to.y, true);
+        draw_log_label(*p.text, font, 0, p.depth, text_x, 1);
+    }
+}
+
 void borehole_object_2d::draw_log_title()
 {
     double top = 0;
@@ -889,6 +933,7 @@ void borehole_object_2d::draw_lithology_text()
     db_record_set& rows = dm->qLithValues;
     if (!dm->OpenForBorehole(rows, borehole_.BhId)) return;
     const text_column_options& o = lithology_text;
+    std::vector<interval_label> labels;
     for (rows.first(); !rows.eof(); rows.next()) {
         const double d1 = rows.field("Depth1").as_real(), d2 = rows.field("Depth2").as_real();
         if (d1 == log2d_unreadable_number || d2 == log2d_unreadable_number) continue;
@@ -900,9 +945,10 @@ void borehole_object_2d::draw_lithology_text()
             if (o.plot_keywords) text += ": ";
             text += rows.field("Comment").as_text();
         }
-        draw_interval_label(o.plot_borders, text, o.font, d1, d2, c.left, c.right);
+        labels.push_back({d1, d2, text});
     }
     rows.close();
+    draw_interval_labels(o.plot_borders, labels, o.font, c.left, c.right);
 }
 
 void borehole_object_2d::draw_stratigraphy()
@@ -948,6 +994,7 @@ void borehole_object_2d::draw_stratigraphy_text()
     db_record_set& rows = *stratigraphy_data_set;
     if (!rows.locate("BhId", borehole_.BhId)) return;
     const text_column_options& o = stratigraphy_text;
+    std::vector<interval_label> labels;
     for (; log2d_same_borehole(rows, borehole_.BhId); rows.next()) {
         double d1 = 0, d2 = 0;
         const bool has1 = log2d_depth_of(rows, "Depth1", d1), has2 = log2d_depth_of(rows, "Depth2", d2);
@@ -965,8 +1012,9 @@ void borehole_object_2d::draw_stratigraphy_text()
             text += dm->qStratTypeValues.field("Name").as_text();
             dm->qStratTypeValues.close();
         }
-        draw_interval_label(o.plot_borders, text, o.font, top, bottom, c.left, c.right);
+        labels.push_back({top, bottom, text});
     }
+    draw_interval_labels(o.plot_borders, labels, o.font, c.left, c.right);
 }
 
 // ---- Well construction ----

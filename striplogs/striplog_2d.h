@@ -287,6 +287,13 @@ public:
                         int v_align);
     void draw_interval_label(bool borders, const std::string& text, const TFont2DRec& font, double top,
                              double bottom, double left, double right);
+    // The labels of one text column, spread so that they do not overlap.
+    struct interval_label {
+        double top = 0, bottom = 0;
+        std::string text;
+    };
+    void draw_interval_labels(bool borders, const std::vector<interval_label>& labels, const TFont2DRec& font,
+                              double left, double right);
     void draw_log_title();
 
     // Column drawers.

@@ -174,14 +174,16 @@ void borehole_object_2d::draw_idata_text(int n)
     idata_handler_object handler;
     extract_track(handler, t);
     const int d = t.text_decimals;
+    std::vector<interval_label> labels;
     for (const interval_record& r : handler.records) {
         if (!(r.g >= 0.001)) continue;
         std::string text;
         if (t.text.plot_depths) text += format_real(d, r.depth1) + "-" + format_real(d, r.depth2) + ": ";
         if (t.text.plot_thicknesses) text += format_real(d, std::fabs(r.depth1 - r.depth2)) + ": ";
         if (t.text.plot_keywords) text += format_real(d, r.g);
-        draw_interval_label(t.text.plot_borders, text, t.text.font, r.depth1, r.depth2, c.left, c.right);
+        labels.push_back({r.depth1, r.depth2, text});
     }
+    draw_interval_labels(t.text.plot_borders, labels, t.text.font, c.left, c.right);
 }
 
 void borehole_object_2d::draw_pdata_track(int n)

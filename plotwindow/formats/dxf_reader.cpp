@@ -45,7 +45,68 @@ bool parse_dxf_int(std::string_view s, int32_t& value)
 
 bool parse_dxf_real(std::string_view s, double& value) { return read_file_real(std::string(dxf_trimmed(s)), value); }
 
+constexpr double dxf_pi = 3.14159265358979323846;
+
 } // namespace
+
+dxf_ocs dxf_ocs::of(double nx, double ny, double nz)
+{
+    dxf_ocs o;
+    const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+    if (!(length > 0) || !std::isfinite(length)) return o;
+    nx /= length, ny /= length, nz /= length;
+    if (std::fabs(nx) <= 1e-12 && std::fabs(ny) <= 1e-12 && nz > 0) return o;
+    // The arbitrary-axis rule: the object's X axis is the world's Y axis
+    // (near the poles) or its Z axis, crossed with the extrusion.
+    double ax[3];
+    if (std::fabs(nx) < 1.0 / 64 && std::fabs(ny) < 1.0 / 64) {
+        ax[0] = nz, ax[1] = 0, ax[2] = -nx;  // (0, 1, 0) x N
+    } else {
+        ax[0] = -ny, ax[1] = nx, ax[2] = 0;  // (0, 0, 1) x N
+    }
+    const double la = std::sqrt(ax[0] * ax[0] + ax[1] * ax[1] + ax[2] * ax[2]);
+    for (double& v : ax) v /= la;
+    // Y = N x X.
+    const double ay[3] = {ny * ax[2] - nz * ax[1], nz * ax[0] - nx * ax[2], nx * ax[1] - ny * ax[0]};
+    o.identity = false;
+    o.flat = std::fabs(nx) <= 1e-12 && std::fabs(ny) <= 1e-12;
+    std::copy(ax, ax + 3, o.x_axis);
+    std::copy(ay, ay + 3, o.y_axis);
+    o.z_axis[0] = nx, o.z_axis[1] = ny, o.z_axis[2] = nz;
+    return o;
+}
+
+xy_point dxf_ocs::world(double x, double y, double z) const
+{
+    if (identity) return {x, y};
+    return {x * x_axis[0] + y * y_axis[0] + z * z_axis[0], x * x_axis[1] + y * y_axis[1] + z * z_axis[1]};
+}
+
+xy_point dxf_ocs::world_direction(double dx, double dy) const
+{
+    if (identity) return {dx, dy};
+    return {dx * x_axis[0] + dy * y_axis[0], dx * x_axis[1] + dy * y_axis[1]};
+}
+
+void dxf_bulge_arc(const xy_point& from, const xy_point& to, double bulge, std::vector<xy_point>& inner)
+{
+    const double dx = to.x - from.x, dy = to.y - from.y;
+    if (!(std::fabs(bulge) > 1e-12) || !std::isfinite(bulge) || (dx == 0 && dy == 0)) return;
+    // The included angle is four times the arc tangent of the bulge; the
+    // centre lies off the chord's middle, to its left for a positive
+    // (counter-clockwise) bulge.
+    const double sweep = 4 * std::atan(bulge);
+    const double offset = (1 - bulge * bulge) / (4 * bulge);
+    const double cx = from.x + dx / 2 - dy * offset, cy = from.y + dy / 2 + dx * offset;
+    const double radius = std::hypot(from.x - cx, from.y - cy);
+    const double start = std::atan2(from.y - cy, from.x - cx);
+    // Steps of at most one degree, as the arcs of ARC.
+    const int steps = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) * 180 / dxf_pi - 1e-9)));
+    for (int i = 1; i < steps; ++i) {
+        const double a = start + sweep * i / steps;
+        inner.push_back({cx + radius * std::cos(a), cy + radius * std::sin(a)});
+    }
+}
 
 TDxf_Reader::TDxf_Reader() : output_file(make_temp_file_name("DXFr")) {}
 
@@ -261,6 +322,11 @@ void TDxf_Reader::Convert()
         report_failure();
         return;
     }
+    // A drawing without an entity the plot takes keeps no empty range
+    // (1e27 above -1e27) in its extents: it is a plot of no size at the
+    // origin.
+    plot_extents_payload& e = plot_->extents;
+    if (e.x_min > e.x_max || e.y_min > e.y_max) e.x_min = e.x_max = e.y_min = e.y_max = 0;
     plot_->finish(true, false, 1.0);
     plot_.reset();
 }
@@ -318,13 +384,25 @@ void TDxf_Reader::read_line()
     plot_->write_line(layer, TLineTypeRec{0, 0, colour}, v[0], v[1], v[2], v[3], true);
 }
 
+bool TDxf_Reader::extrusion_group(double (&extrusion)[3])
+{
+    switch (code_) {
+    case 210: read_real(extrusion[0]); return true;
+    case 220: read_real(extrusion[1]); return true;
+    case 230: read_real(extrusion[2]); return true;
+    default: return false;
+    }
+}
+
 void TDxf_Reader::read_circle()
 {
-    double x = 0, y = 0, r = 0, thickness = 0;
+    double x = 0, y = 0, z = 0, r = 0, thickness = 0;
+    double extrusion[3] = {0, 0, 1};
     bool have_x = false, have_y = false, have_r = false;
     int32_t layer = 0, colour = 0;
     entity_groups([&] {
         double v = 0;
+        if (extrusion_group(extrusion)) return;
         switch (code_) {
         case 8: layer = LayerOf(value_); break;
         case 62: colour = colour_of_index(value_); break;
@@ -334,6 +412,7 @@ void TDxf_Reader::read_circle()
         case 20:
             if (read_real(v) && !have_y) y = v, have_y = true;
             break;
+        case 30: read_real(z); break;
         case 40:
             if (read_real(v)) r = std::fabs(v), have_r = true;
             break;
@@ -342,21 +421,38 @@ void TDxf_Reader::read_circle()
         }
     });
     if (failed || !have_x || !have_y || !have_r || !(r > 0)) return;
+    const dxf_ocs ocs = dxf_ocs::of(extrusion[0], extrusion[1], extrusion[2]);
+    const TLineTypeRec pen{0, line_width(thickness), colour};
+    if (!ocs.flat) {
+        // A circle in a tilted plane is seen as an ellipse: its points in
+        // steps of one degree.
+        TxyList& points = plot_->points;
+        points.Clear();
+        for (int i = 0; i <= 360; ++i) {
+            const double a = (i % 360) * dxf_pi / 180;
+            points.Add(ocs.world(x + r * std::cos(a), y + r * std::sin(a), z));
+        }
+        plot_->write_polyline(layer, pen, imported_polyline_fields(0.0), true);
+        points.Clear();
+        return;
+    }
     circle_fields c;
     c.Radius = r;
     c.Filled = false;
     c.Border = true;
-    c.BorderStyle = TLineTypeRec{0, line_width(thickness), colour};
-    plot_->write_circle(layer, {x, y}, c, dxf_plot_white, true);
+    c.BorderStyle = pen;
+    plot_->write_circle(layer, ocs.world(x, y, z), c, dxf_plot_white, true);
 }
 
 void TDxf_Reader::read_arc()
 {
     double x = 0, y = 0, r = 0, start = -1, end = -1, thickness = 0, z = 0;
+    double extrusion[3] = {0, 0, 1};
     bool have_x = false, have_y = false, have_r = false, have_start = false, have_end = false;
     int32_t layer = 0, colour = 0;
     entity_groups([&] {
         double v = 0;
+        if (extrusion_group(extrusion)) return;
         switch (code_) {
         case 8: layer = LayerOf(value_); break;
         case 62: colour = colour_of_index(value_); break;
@@ -378,6 +474,7 @@ void TDxf_Reader::read_arc()
     });
     if (failed || !have_x || !have_y || !have_r || !(r > 0) || !have_start || !have_end || start < 0 || end < 0)
         return;
+    const dxf_ocs ocs = dxf_ocs::of(extrusion[0], extrusion[1], extrusion[2]);
     // Angles are taken modulo 360 first, so that no angle, however large,
     // makes the sweep longer than a turn.
     start = std::fmod(start, 360.0);
@@ -385,12 +482,12 @@ void TDxf_Reader::read_arc()
     while (end < start) end += 360;
     TxyList& points = plot_->points;
     points.Clear();
-    const double to_radians = 3.14159265358979323846 / 180;
+    const double to_radians = dxf_pi / 180;
     for (int i = 0; start + i < end; ++i) {
         const double a = (start + i) * to_radians;
-        points.Add({x + r * std::cos(a), y + r * std::sin(a)});
+        points.Add(ocs.world(x + r * std::cos(a), y + r * std::sin(a), z));
     }
-    points.Add({x + r * std::cos(end * to_radians), y + r * std::sin(end * to_radians)});
+    points.Add(ocs.world(x + r * std::cos(end * to_radians), y + r * std::sin(end * to_radians), z));
     plot_->write_polyline(layer, TLineTypeRec{0, line_width(thickness), colour}, imported_polyline_fields(z), true);
     points.Clear();
 }
@@ -400,12 +497,16 @@ void TDxf_Reader::read_solid()
     // Corners 1 and 2 from their first groups, 3 and 4 from their last.
     double v[8] = {};
     bool have[8] = {};
+    double z = 0;
+    double extrusion[3] = {0, 0, 1};
     int32_t layer = 0, colour = 0;
     entity_groups([&] {
         int slot = -1;
+        if (extrusion_group(extrusion)) return;
         switch (code_) {
         case 8: layer = LayerOf(value_); return;
         case 62: colour = colour_of_index(value_); return;
+        case 30: read_real(z); return;
         case 10: slot = 0; break;
         case 20: slot = 1; break;
         case 11: slot = 2; break;
@@ -423,6 +524,11 @@ void TDxf_Reader::read_solid()
         have[slot] = true;
     });
     if (failed || !std::all_of(std::begin(have), std::end(have), [](bool b) { return b; })) return;
+    const dxf_ocs ocs = dxf_ocs::of(extrusion[0], extrusion[1], extrusion[2]);
+    for (int k = 0; k < 8; k += 2) {
+        const xy_point p = ocs.world(v[k], v[k + 1], z);
+        v[k] = p.x, v[k + 1] = p.y;
+    }
     if (std::fabs(v[4] - v[6]) <= dxf_same && std::fabs(v[5] - v[7]) <= dxf_same)
         plot_->write_triangle_fill(colour, layer, v[0], v[1], v[2], v[3], v[4], v[5]);
     else
@@ -434,39 +540,53 @@ void TDxf_Reader::read_polyline()
     polyline_open_ = true;
     polyline_closed_ = false;
     polyline_points_.clear();
+    polyline_bulges_.clear();
     polyline_colour_ = 0;
     polyline_width_ = 0;
     polyline_layer_ = 0;
+    polyline_elevation_ = 0;
+    double extrusion[3] = {0, 0, 1};
+    bool world = false;
     entity_groups([&] {
         int32_t flags = 0;
+        if (extrusion_group(extrusion)) return;
         switch (code_) {
         case 8: polyline_layer_ = LayerOf(value_); break;
         case 62: polyline_colour_ = colour_of_index(value_); break;
+        case 30: read_real(polyline_elevation_); break;
         case 40:
         case 41: read_real(polyline_width_); break;
         case 70:
-            if (read_int(flags)) polyline_closed_ = (flags & 1) != 0 || (flags & 64) != 0;
+            if (read_int(flags)) {
+                polyline_closed_ = (flags & 1) != 0 || (flags & 64) != 0;
+                // A 3D polyline or mesh holds world coordinates.
+                world = (flags & (8 | 16 | 64)) != 0;
+            }
             break;
         default: break;
         }
     });
+    polyline_ocs_ = world ? dxf_ocs{} : dxf_ocs::of(extrusion[0], extrusion[1], extrusion[2]);
+    if (world) polyline_elevation_ = 0;
 }
 
 void TDxf_Reader::read_vertex()
 {
-    double x = 0, y = 0;
+    double x = 0, y = 0, bulge = 0;
     bool have_x = false, have_y = false;
     int32_t flags = 0;
     entity_groups([&] {
         switch (code_) {
         case 10: have_x = read_real(x); break;
         case 20: have_y = read_real(y); break;
+        case 42: read_real(bulge); break;
         case 70: read_int(flags); break;
         default: break;
         }
     });
     if (failed || !polyline_open_ || !have_x || !have_y || flags == 128) return;
     polyline_points_.push_back({x, y});
+    polyline_bulges_.push_back(bulge);
 }
 
 void TDxf_Reader::read_seqend()
@@ -474,27 +594,39 @@ void TDxf_Reader::read_seqend()
     entity_groups([] {});
     if (failed || !polyline_open_) return;
     polyline_open_ = false;
-    end_polyline(polyline_points_, polyline_closed_, polyline_closed_, polyline_width_, polyline_colour_,
-                 polyline_width_, polyline_layer_);
+    end_polyline(polyline_points_, polyline_bulges_, polyline_ocs_, polyline_elevation_, polyline_closed_,
+                 polyline_closed_, polyline_width_, polyline_colour_, polyline_width_, polyline_layer_);
     polyline_points_.clear();
+    polyline_bulges_.clear();
 }
 
 void TDxf_Reader::read_lwpolyline()
 {
     std::vector<xy_point> vertices;
-    double width = 0, constant_width = 0;
+    std::vector<double> bulges;
+    double width = 0, constant_width = 0, elevation = 0;
+    double extrusion[3] = {0, 0, 1};
     int32_t flags = 0, layer = 0, colour = 0;
     entity_groups([&] {
         double v = 0;
+        if (extrusion_group(extrusion)) return;
         switch (code_) {
         case 8: layer = LayerOf(value_); break;
         case 62: colour = colour_of_index(value_); break;
         case 10:
-            if (read_real(v)) vertices.push_back({v, 0});
+            if (read_real(v)) {
+                vertices.push_back({v, 0});
+                bulges.push_back(0);
+            }
             break;
         case 20:
             if (read_real(v) && !vertices.empty()) vertices.back().y = v;
             break;
+        // A bulge belongs to the vertex before it.
+        case 42:
+            if (read_real(v) && !bulges.empty()) bulges.back() = v;
+            break;
+        case 38: read_real(elevation); break;
         case 40:
         case 41: read_real(width); break;
         case 43: read_real(constant_width); break;
@@ -503,13 +635,16 @@ void TDxf_Reader::read_lwpolyline()
         }
     });
     if (failed) return;
-    end_polyline(vertices, (flags & 1) != 0, flags == 1, constant_width, colour, width, layer);
+    end_polyline(vertices, bulges, dxf_ocs::of(extrusion[0], extrusion[1], extrusion[2]), elevation,
+                 (flags & 1) != 0, flags == 1, constant_width, colour, width, layer);
 }
 
-void TDxf_Reader::end_polyline(const std::vector<xy_point>& vertices, bool closed, bool circle_candidate,
+void TDxf_Reader::end_polyline(const std::vector<xy_point>& vertices, const std::vector<double>& bulges,
+                               const dxf_ocs& ocs, double elevation, bool closed, bool circle_candidate,
                                double circle_width, int32_t colour, double width, int32_t layer)
 {
-    if (circle_candidate && vertices.size() == 2 && std::fabs(vertices[1].y - vertices[0].y) <= dxf_same &&
+    if (circle_candidate && ocs.identity && vertices.size() == 2 &&
+        std::fabs(vertices[1].y - vertices[0].y) <= dxf_same &&
         std::fabs(std::fabs(vertices[1].x - vertices[0].x) - circle_width) < 1 && circle_width > 0) {
         circle_fields c;
         c.Radius = circle_width;
@@ -520,10 +655,19 @@ void TDxf_Reader::end_polyline(const std::vector<xy_point>& vertices, bool close
         return;
     }
     if (vertices.size() < 2) return;
+    // The vertices with the arcs of their bulged segments, in the object's
+    // plane, then in world coordinates.
+    std::vector<xy_point> outline;
+    const size_t n = vertices.size();
+    const size_t segments = closed ? n : n - 1;
+    for (size_t i = 0; i < n; ++i) {
+        outline.push_back(vertices[i]);
+        if (i < segments && i < bulges.size()) dxf_bulge_arc(vertices[i], vertices[(i + 1) % n], bulges[i], outline);
+    }
+    if (closed) outline.push_back(vertices.front());
     TxyList& points = plot_->points;
     points.Clear();
-    for (const xy_point& p : vertices) points.Add(p);
-    if (closed) points.Add(vertices.front());
+    for (const xy_point& p : outline) points.Add(ocs.world(p.x, p.y, elevation));
     plot_->write_polyline(layer, TLineTypeRec{0, line_width(width), colour}, imported_polyline_fields(0.0), true);
     points.Clear();
 }
@@ -531,11 +675,13 @@ void TDxf_Reader::end_polyline(const std::vector<xy_point>& vertices, bool close
 void TDxf_Reader::read_text()
 {
     std::string text;
-    double x = 0, y = 0, x2 = 0, y2 = 0, height = 0, angle = 0;
+    double x = 0, y = 0, z = 0, x2 = 0, y2 = 0, z2 = 0, height = 0, angle = 0;
+    double extrusion[3] = {0, 0, 1};
     bool have_text = false, have_x = false, have_y = false, have_height = false, have_angle = false;
     bool have_x2 = false, have_y2 = false;
     int32_t h_just = 0, v_just = 0, layer = 0, colour = 0;
     entity_groups([&] {
+        if (extrusion_group(extrusion)) return;
         switch (code_) {
         case 8: layer = LayerOf(value_); break;
         case 62: colour = colour_of_index(value_); break;
@@ -545,8 +691,10 @@ void TDxf_Reader::read_text()
             break;
         case 10: have_x = read_real(x); break;
         case 20: have_y = read_real(y); break;
+        case 30: read_real(z); break;
         case 11: have_x2 = read_real(x2); break;
         case 21: have_y2 = read_real(y2); break;
+        case 31: read_real(z2); break;
         case 40: have_height = read_real(height); break;
         case 50: have_angle = read_real(angle); break;
         case 72: read_int(h_just); break;
@@ -555,11 +703,43 @@ void TDxf_Reader::read_text()
         }
     });
     if (failed || !have_text || !have_x || !have_y || !have_height) return;
+    const dxf_ocs ocs = dxf_ocs::of(extrusion[0], extrusion[1], extrusion[2]);
+    if (!ocs.identity) {
+        // The points and the rotation in world coordinates.
+        const xy_point p = ocs.world(x, y, z), p2 = ocs.world(x2, y2, z2);
+        x = p.x, y = p.y, x2 = p2.x, y2 = p2.y;
+        const double a = angle * dxf_pi / 180;
+        const xy_point d = ocs.world_direction(std::cos(a), std::sin(a));
+        angle = std::atan2(d.y, d.x) * 180 / dxf_pi;
+        have_angle = true;
+    }
     const double plot_height = 2 * height;
     const bool have_alignment = have_x2 || have_y2;
     double ax = x, ay = y;
-    // The alignment point anchors a justified text.
-    if (have_alignment && (h_just != 0 || v_just != 0)) ax = x2, ay = y2;
+    // The text record holds left, centre and right, over a top, middle or
+    // base line. Aligned (3) and fit (5) texts run from the first point to
+    // the alignment point: centred between them, along them, on the base
+    // line. A middle text (4) is centred on the alignment point both ways.
+    if (h_just == 3 || h_just == 5) {
+        h_just = 1;
+        v_just = 0;
+        if (have_alignment) {
+            ax = (x + x2) / 2, ay = (y + y2) / 2;
+            if (std::fabs(x2 - x) > dxf_same || std::fabs(y2 - y) > dxf_same) {
+                angle = std::atan2(y2 - y, x2 - x) * 180 / dxf_pi;
+                have_angle = true;
+            }
+        }
+    } else {
+        if (h_just == 4) {
+            h_just = 1;
+            v_just = 2;
+        } else if (h_just < 0 || h_just > 2) {
+            h_just = 0;
+        }
+        // The alignment point anchors a justified text.
+        if (have_alignment && (h_just != 0 || v_just != 0)) ax = x2, ay = y2;
+    }
     double bearing = 90;
     if (have_angle) {
         bearing = 90 - angle;
@@ -573,13 +753,11 @@ void TDxf_Reader::read_text()
         if (std::fabs(x2 - x) > dxf_same || std::fabs(y2 - y) > dxf_same)
             bearing = azimuth_between_points(x, y, x2, y2);
     }
-    int32_t v_code = v_just;
+    int32_t v_code = 2;
     switch (v_just) {
-    case 0:
-    case 1: v_code = 2; break;
     case 2: v_code = 1; break;
     case 3: v_code = 0; break;
-    default: break;
+    default: break;  // base line and bottom, and codes the format lacks
     }
     plot_->write_label(layer, h_just, ax, ay, bearing, plot_height, v_code, colour, false, dxf_plot_white, text);
 }
@@ -590,8 +768,14 @@ void TDxf_Reader::read_mtext()
     double x = 0, y = 0, dx = 0, dy = 0, height = 0, angle = 0;
     bool have_text = false, have_x = false, have_y = false, have_height = false, have_angle = false;
     bool have_direction = false;
+    // From group 101 on, an embedded object (release 2018) repeats the
+    // entity's point, direction and sizes for its columns: the entity's
+    // own are those before it.
+    bool embedded = false;
     int32_t attachment = 1, layer = 0, colour = 0;
     entity_groups([&] {
+        if (code_ == 101) embedded = true;
+        if (embedded && code_ != 1 && code_ != 3 && code_ != 8 && code_ != 62) return;
         switch (code_) {
         case 8: layer = LayerOf(value_); break;
         case 62: colour = colour_of_index(value_); break;
@@ -640,7 +824,7 @@ void TDxf_Reader::read_mtext()
         step_x = height;
         step_y = 0;
     } else {
-        const double b = bearing * 3.14159265358979323846 / 180;
+        const double b = bearing * dxf_pi / 180;
         step_x = height * std::cos(b);
         step_y = -height * std::sin(b);
     }

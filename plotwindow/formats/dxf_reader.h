@@ -20,6 +20,25 @@
 
 class diagram_object;
 
+// The object coordinate system of an extrusion direction (groups 210,
+// 220, 230) by the DXF reference's arbitrary-axis rule; the default
+// (0, 0, 1) is the world's own.
+struct dxf_ocs {
+    bool identity = true;
+    // The extrusion is the world's -Z: the plane is the XY plane mirrored.
+    bool flat = true;
+    double x_axis[3] = {1, 0, 0}, y_axis[3] = {0, 1, 0}, z_axis[3] = {0, 0, 1};
+    static dxf_ocs of(double nx, double ny, double nz);
+    // A point of the object's plane (z its elevation) in world X and Y.
+    xy_point world(double x, double y, double z) const;
+    xy_point world_direction(double dx, double dy) const;
+};
+
+// The points inside the arc of a polyline segment with that bulge (the
+// tangent of a quarter of its included angle, positive counter-clockwise)
+// from one vertex to the next, in steps of at most one degree.
+void dxf_bulge_arc(const xy_point& from, const xy_point& to, double bulge, std::vector<xy_point>& inner);
+
 class TDxf_Reader {
 public:
     // The output name starts as a temporary "DXFr" name.
@@ -69,8 +88,12 @@ private:
     void read_lwpolyline();
     void read_text();
     void read_mtext();
-    void end_polyline(const std::vector<xy_point>& vertices, bool closed, bool circle_candidate, double circle_width,
-                      int32_t colour, double width, int32_t layer);
+    // Reads groups 210, 220 and 230 into the extrusion; false for any
+    // other group.
+    bool extrusion_group(double (&extrusion)[3]);
+    void end_polyline(const std::vector<xy_point>& vertices, const std::vector<double>& bulges, const dxf_ocs& ocs,
+                      double elevation, bool closed, bool circle_candidate, double circle_width, int32_t colour,
+                      double width, int32_t layer);
     void report_failure();
 
     std::string file_name_;
@@ -91,6 +114,9 @@ private:
     bool polyline_open_ = false;
     bool polyline_closed_ = false;
     std::vector<xy_point> polyline_points_;
+    std::vector<double> polyline_bulges_;
+    dxf_ocs polyline_ocs_;
+    double polyline_elevation_ = 0;
     int32_t polyline_colour_ = 0;
     double polyline_width_ = 0;
     int32_t polyline_layer_ = 0;

@@ -24,6 +24,8 @@
 #include "core/settings_store.h"
 #include "core/ui/main_window.h"
 #include "core/variable_table.h"
+#include "plotfile/line_objects.h"
+#include "plotfile/text_object.h"
 #include "plotwindow/ui/plot_window.h"
 #include "tests/boreholedb/project_test_support.h"
 #include "tests/support/test_env.h"
@@ -37,6 +39,29 @@ std::vector<TVS2DFrm*> plot_windows()
     std::vector<TVS2DFrm*> out;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* f = dynamic_cast<TVS2DFrm*>(w); f && f->isVisible()) out.push_back(f);
+    return out;
+}
+
+// What a plot list holds: the colours of its fills and its texts.
+struct plot_contents {
+    int fills = 0;
+    std::set<int32_t> fill_colours;
+    std::set<std::string> texts;
+};
+
+plot_contents contents_of(TVS2DFrm& plot)
+{
+    plot_contents out;
+    const TVskList& list = plot.model().plot;
+    for (int i = 0; i < list.Count(); ++i) {
+        TVSBase* object = list.GetItem(i);
+        if (auto* fill = dynamic_cast<TVSPolyfill*>(object)) {
+            ++out.fills;
+            out.fill_colours.insert(fill->BackgroundColour);
+        } else if (auto* text = dynamic_cast<TVsText*>(object)) {
+            out.texts.insert(text->Text);
+        }
+    }
     return out;
 }
 
@@ -71,6 +96,8 @@ TEST(FirstSection, TheLithologySectionOfTheMenusBuildsItsModelAndShowsTheSection
         for (QAction* a : window.findChildren<QAction*>())
             if (a->objectName() == "lith_section_") section = a;
         ASSERT_NE(section, nullptr);
+        // The logs are ticked in the options, so that the boreholes are named on the section.
+        settings_store->write_bool("PLOT_LOGS", "ADD_2D_LOGS", true);
         {
             message_scope messages;
             section->trigger();
@@ -78,6 +105,7 @@ TEST(FirstSection, TheLithologySectionOfTheMenusBuildsItsModelAndShowsTheSection
             for (const std::string& t : messages.texts()) {
                 EXPECT_EQ(t.find("does not exist"), std::string::npos) << t;
                 EXPECT_EQ(t.find("rror"), std::string::npos) << t;
+                EXPECT_EQ(t.find("No section line"), std::string::npos) << t;
             }
         }
         EXPECT_TRUE(fs::is_regular_file(settings_store->read_string("LITHOMOD", "NEW_MODEL_NAME", "")))
@@ -85,6 +113,20 @@ TEST(FirstSection, TheLithologySectionOfTheMenusBuildsItsModelAndShowsTheSection
         // The section (and the windows of whatever else its options add).
         const std::vector<TVS2DFrm*> plots = plot_windows();
         ASSERT_GE(plots.size(), 1u);
+        // One of the windows is the section through the site: the model's
+        // cells in the colours of several lithologies, and the logs' names.
+        bool section_found = false;
+        for (TVS2DFrm* plot : plots) {
+            const plot_contents c = contents_of(*plot);
+            if (c.fills < 100) continue;
+            section_found = true;
+            EXPECT_GE(c.fill_colours.size(), 3u) << "the cells show several lithologies";
+            int names = 0;
+            for (const std::string& t : c.texts)
+                if (t.rfind("BH-", 0) == 0 || t.rfind("MW-", 0) == 0) ++names;
+            EXPECT_GE(names, 2) << "the boreholes near the line are named";
+        }
+        EXPECT_TRUE(section_found) << "no window holds the cells of a section";
         for (size_t i = 0; i < plots.size(); ++i) {
             TVS2DFrm* plot = plots[i];
             plot->resize(1000, 620);

@@ -113,6 +113,19 @@ TEST_F(ModelSources, LithologyModelSpansTheProjectBoxAtItsZSpacing)
     EXPECT_TRUE(shown_part("   12 points will be included"));
 }
 
+TEST_F(ModelSources, ABoxThatMissesThePointsIsSaid)
+{
+    const std::string file = folder + "/lith.sol";
+    ASSERT_TRUE(e1.build_lith_model(file));
+    EXPECT_FALSE(shown_part("None of the lithology points")) << "the box holds the points";
+    // The project's Z range above every collar (the holes reach 20 to 50).
+    project_data->Zmin = 100, project_data->Zmax = 200;
+    messages->messages.clear();
+    ASSERT_TRUE(e1.build_lith_model(file));
+    EXPECT_TRUE(shown_part("None of the lithology points lies in the model's box (X 0 to 200, Y -100 to 100, "
+                           "Z 100 to 200, the project dimensions): the points span X 10 to 30, Y 20 to 60"));
+}
+
 TEST_F(ModelSources, LithologySourceBuildsOrNames)
 {
     ini_store& s = *settings_store;

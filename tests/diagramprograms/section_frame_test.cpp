@@ -159,6 +159,12 @@ TEST_F(SectionFrame, AFailingPanelAbandonsTheSectionAndAShortOneDrawsNoPanel)
     };
     EXPECT_TRUE(e2.run_section(p));
     EXPECT_EQ(shown.size(), 1u);
+    // ... and the user is told that no line is located.
+    bool said = false;
+    for (const std::string& t : messages->texts())
+        said = said || t.find("No section line is located: the Section table holds 1 of the 2 points") !=
+                           std::string::npos;
+    EXPECT_TRUE(said);
 }
 
 TEST_F(SectionFrame, LocationMapLabelsStandAtRightAnglesToTheEndSegments)

@@ -110,11 +110,18 @@ FIELD_FILES = {
     "utf16le.las": lambda t: t,
     "utf16be.las": lambda t: t,
     "cp1252.las": lambda t: t,
+    "vers21.las": lambda t: t,
+    "odd_mnemonics.las": lambda t: t,
+    # Rows of four values for six curves: the four curves that hold columns,
+    # without the row of five.
+    "short_columns.las": lambda t: "".join(l for l in t.splitlines(True)
+                                           if not l.startswith((" RHOB", " DT", "102.0"))),
 }
 REFUSED = {"las30.las": 2, "no_dot_colon.las": 7}
 # las-js names ".ILM" with an empty name: these are the names the file gives.
-CURVE_NAMES = {"dot_mnemonics.las": ["DEPT", ".ILM", "ILD"]}
-REQUESTED = ["GR", "RES", "NPHI", "SFLU", "SFLU:2", ".ILM", "ILD", "RHOB"]
+CURVE_NAMES = {"dot_mnemonics.las": ["DEPT", ".ILM", "ILD"],
+               "odd_mnemonics.las": ["DEPT", "I. Res", ".ILM", "CURVE4", "CURVE5"]}
+REQUESTED = ["GR", "RES", "NPHI", "SFLU", "SFLU:2", ".ILM", "ILD", "RHOB", "I. Res", "CURVE4", "CURVE5", "DT"]
 
 
 def logs_of(text):
@@ -232,6 +239,30 @@ class LasBulkImport(unittest.TestCase):
         self.run_commands("second.kcl", self.import_lines(True, ["DT", "nphi", "GR", "SP"]))
         self.assertEqual(sorted(points(database)), sorted(found))
 
+    def test_several_curves_on_one_line_import_in_one_pass_and_warn_once(self):
+        if not (shutil.which("node") and os.path.exists(os.path.join(LAS_JS, "node_modules", "las-js"))):
+            self.skipTest("las-js is not installed in tests/las_js (scripts/install-deps)")
+        for name in list(FIELD_FILES) + list(REFUSED):
+            shutil.copy(os.path.join(DATA, name), self.las)
+        log = self.run_commands("one_line.kcl", [
+            "PROJECT: " + self.project,
+            "DEFINE: LAS_BIMPORT DATA_FOLDER " + self.las,
+            "DEFINE: LAS_BIMPORT LINK_NAME T",
+            "DEFINE: LAS_BIMPORT ADD_WELLS T",
+            "DEFINE: LAS_BIMPORT CURVE " + ";".join(REQUESTED),
+            "EXECUTE: LAS_BULK_IMP"])
+        expected = []
+        for name in FIELD_FILES:
+            expected += field_points(name)
+        self.assertEqual(sorted(points(os.path.join(self.project, "Logs.sqlite"))), sorted(expected))
+        for text in ('Line 16 of "short_row.las": 2 values for 3 curves; the row is left out.',
+                     '"short_columns.las": the rows hold 4 values for 6 curves; the curves RHOB, DT have no values.',
+                     'Line 20 of "short_columns.las": 5 values for 6 curves where the other rows hold 4; the row is '
+                     'left out.',
+                     '[las30.las] Fatal Error: '):
+            self.assertEqual(log.count(text), 1, text)
+        self.assertEqual(log.count('Line 2 of "vers21.las": LAS version 2.1 is read as 2.0.'), 1)
+
     def test_boreholes_found_by_api_number_with_apin_first(self):
         with open(os.path.join(self.las, "api.las"), "w") as f:
             f.write(BY_API)
@@ -265,7 +296,7 @@ class LasBulkImport(unittest.TestCase):
         # Every field file gave its rows: a file read as nothing would hide
         # behind the others.
         wells = {w for w, _, _, _ in expected}
-        self.assertEqual(len(wells), 15)
+        self.assertEqual(len(wells), 18)
         self.assertEqual({w for w, _, _, _ in found}, wells)
 
         # The refused files are named with the line of their fault, made no
@@ -274,8 +305,12 @@ class LasBulkImport(unittest.TestCase):
             self.assertIn('[%s] Fatal Error: ' % name, log)
             self.assertIn('on line %d of import file "%s".' % (line, name), log)
         self.assertIn("LAS 3.0 is not read", log)
-        self.assertIn('Line 16 of "short_row.las": 2 values for 3 curves; the row is left out.', log)
-        self.assertIn('Line 16 of "run_on_row.las": 4 values for 3 curves; the row is left out.', log)
+        # One line per curve reads the folder once a line; each fault is
+        # said once in the run all the same.
+        self.assertEqual(log.count('Line 16 of "short_row.las": 2 values for 3 curves; the row is left out.'), 1)
+        self.assertEqual(log.count('Line 16 of "run_on_row.las": 4 values for 3 curves; the row is left out.'), 1)
+        for name in REFUSED:
+            self.assertEqual(log.count('[%s] Fatal Error: ' % name), 1, name)
         self.assertIn("Curve >GR,RES,NPHI< is in no LAS file of the folder: no P-Data type made.", log)
         db = sqlite3.connect(database)
         try:
@@ -285,7 +320,7 @@ class LasBulkImport(unittest.TestCase):
             boreholes = db.execute("SELECT COUNT(*) FROM Location").fetchone()[0]
         finally:
             db.close()
-        self.assertEqual(boreholes, 15)
+        self.assertEqual(boreholes, 18)
 
         # The same folder again: the file without a well name finds its
         # borehole of the first run, and every set of rows is there once.

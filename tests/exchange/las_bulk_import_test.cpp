@@ -61,7 +61,7 @@ TEST_F(LasBulkImport, adds_wells_types_and_the_non_null_values_by_name)
     EXPECT_EQ(points("BH-NULLS 01"), (std::vector<std::string>{"GR|0.5|12.25", "GR|1.5|14", "GR|2.5|150"}));
     EXPECT_EQ(points("OLD HOLE 12"), (std::vector<std::string>{"GR|100|50.5", "GR|100.5|51.5"}));
     // UPPER.LAS matched AAAAA_2 too, but holds none of the curves.
-    EXPECT_EQ(messages, (std::vector<std::string>{"API: >AAAAA_2< [UPPER.LAS] no requested curve(s) found."}));
+    EXPECT_EQ(messages, (std::vector<std::string>{"Well: >AAAAA_2< [UPPER.LAS] no requested curve(s) found."}));
     EXPECT_EQ(status.lines.front(), "Initializing...");
     EXPECT_NE(std::find(status.lines.begin(), status.lines.end(), " Working on file: wrapped20.las"),
               status.lines.end());
@@ -99,13 +99,15 @@ TEST_F(LasBulkImport, matching_cases)
         " GR.API : g\n~A\n1 5\n2 6\n";
     const std::string no_api_file = "~V\n VERS. 2.0 : v\n~W\n WELL. NOAPI : w\n~C\n DEPT.M : d\n GR.API : g\n~A\n1 5\n";
     const row rows_[] = {
+        // The message names what was looked up: the API text (none here)
+        // or the well name.
         {"by API: APIN wins; no API is never added", false, true, true, {"named|22-222"},
-         {"API: >NOAPI< [noapi.las] borehole not found."}, 2},
+         {"API: >< [noapi.las] borehole not found."}, 2},
         {"no wells added", true, false, true, {"named|22-222"},
-         {"API: >NOAPI< [noapi.las] borehole not found."}, 2},
+         {"Well: >NOAPI< [noapi.las] borehole not found."}, 2},
         {"by name ignoring case", true, true, true, {"NOAPI|", "named|22-222"}, {}, 3},
         {"unknown type without addCurves", true, true, false, {"NOAPI|", "named|22-222"},
-         {"API: >NAMED< [api.las] no requested curve(s) found.", "API: >NOAPI< [noapi.las] no requested curve(s) found."},
+         {"Well: >NAMED< [api.las] no requested curve(s) found.", "Well: >NOAPI< [noapi.las] no requested curve(s) found."},
          0},
     };
     for (const row& r : rows_) {
@@ -144,8 +146,8 @@ TEST_F(LasBulkImport, a_file_that_cannot_be_read_is_reported_and_the_run_goes_on
     EXPECT_EQ(messages,
               (std::vector<std::string>{
                   "[aa_bad.las] Fatal Error: Missing ~Version Section on line 1 of import file \"aa_bad.las\".",
-                  "API: >AAAAA_2< [plain20.las] no requested curve(s) found.",
-                  "API: >WRAP-7< [wrapped20.las] no requested curve(s) found.",
+                  "Well: >AAAAA_2< [plain20.las] no requested curve(s) found.",
+                  "Well: >WRAP-7< [wrapped20.las] no requested curve(s) found.",
                   "[zz_three.las] Fatal Error: LAS 3.0 is not read (only LAS 1.2 and 2.0) on line 2 of import file "
                   "\"zz_three.las\"."}));
     EXPECT_EQ(current_status_monitor->GetState(), TStatusState::done);
@@ -191,7 +193,7 @@ TEST_F(LasBulkImport, a_requested_curve_that_no_file_holds_is_named_and_gets_no_
                          "~V\n VERS. 2.0 : v\n~W\n WELL. NOBODY : w\n~C\n DEPT.M : d\n CALI.MM : c\n~A\n1 2\n");
     messages.clear();
     import_las_folder(true, false, true, orphan, {"CALI"}, &messages, load.connection(), nullptr);
-    EXPECT_EQ(messages, (std::vector<std::string>{"API: >NOBODY< [orphan.las] borehole not found."}));
+    EXPECT_EQ(messages, (std::vector<std::string>{"Well: >NOBODY< [orphan.las] borehole not found."}));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM PointType WHERE Name = 'CALI'"), std::vector<std::string>{"0"});
 }
 
@@ -252,4 +254,25 @@ TEST_F(LasBulkImport, the_scan_lists_each_log_and_why_a_file_is_refused)
                         "\"las30.las\".",
                         "several_logs.las|LOG-A|GR, RES", "several_logs.las|LOG-B|NPHI"}));
     EXPECT_EQ(names, (std::vector<std::string>{"GR", "RES", "NPHI"}));
+}
+
+TEST_F(LasBulkImport, short_rows_and_odd_mnemonics_import_what_they_hold)
+{
+    const std::string folder = test_env::make_folder("odd");
+    for (const char* f : {"short_columns.las", "odd_mnemonics.las"})
+        std::filesystem::copy_file(test_env::data_folder() + "/las/" + f, folder + "/" + f);
+    std::vector<std::string> messages;
+    import_las_folder(true, true, true, folder, {"GR\nNPHI\nRHOB\nI. Res\n.ILM\nCURVE4\nCURVE5"}, &messages,
+                      load.connection(), nullptr);
+    EXPECT_EQ(points("COLUMNS-4"),
+              (std::vector<std::string>{"GR|100|45.5", "GR|101|46", "GR|103|48", "GR|104|49.5", "NPHI|100|0.25",
+                                        "NPHI|101|0.26", "NPHI|103|0.33", "NPHI|104|0.35"}));
+    EXPECT_EQ(points("ODD-1"), (std::vector<std::string>{".ILM|1000|3.5", ".ILM|1010|3.75", "CURVE4|1000|4.5",
+                                                          "CURVE4|1010|4.75", "CURVE5|1000|5.5", "CURVE5|1010|5.75",
+                                                          "I. Res|1000|2.5", "I. Res|1010|2.75"}));
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{
+                  "\"short_columns.las\": the rows hold 4 values for 6 curves; the curves RHOB, DT have no values.",
+                  "Line 20 of \"short_columns.las\": 5 values for 6 curves where the other rows hold 4; the row is "
+                  "left out."}));
 }

@@ -3,6 +3,7 @@
 // agree with TLASReader.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -83,5 +84,59 @@ TEST(LasReaderOutside, las_js_reads_the_same_wells_curves_and_values)
             const std::vector<double> ours(values.begin() + i * k, values.begin() + (i + 1) * k);
             EXPECT_EQ(ours, outside.rows[i]) << name << " row " << i;
         }
+    }
+}
+
+namespace {
+
+// Every row our reader gives for the file with all curves selected.
+std::vector<std::vector<double>> our_rows(TLASReader& r)
+{
+    for (auto& c : r.CurveItems) c->IsSelected = true;
+    std::vector<double> values;
+    const int64_t n = r.ReadData(values);
+    const size_t k = r.CurveItems.size();
+    std::vector<std::vector<double>> rows;
+    for (int64_t i = 0; i < n; ++i) rows.emplace_back(values.begin() + i * k, values.begin() + (i + 1) * k);
+    return rows;
+}
+
+} // namespace
+
+// The field faults' fixtures: a later 2.x version (wrapped), mnemonics that
+// are empty or hold dots, and rows of fewer values than curves.
+TEST(LasReaderOutside, las_js_reads_the_values_of_the_field_fixtures)
+{
+    if (!las_js_available()) GTEST_SKIP() << "las-js is not installed in tests/las_js (scripts/install-deps)";
+    for (const char* name : {"vers21.las", "odd_mnemonics.las"}) {
+        const std::string file = test_env::data_folder() + "/las/" + name;
+        const outside_reading outside = read_with_las_js(file);
+        TLASReader r;
+        r.ReadHeader(file);
+        EXPECT_EQ(r.WellName, outside.well) << name;
+        EXPECT_EQ(r.CurveItems.size(), outside.curves.size()) << name;
+        const auto rows = our_rows(r);
+        ASSERT_FALSE(rows.empty()) << name;
+        EXPECT_EQ(rows, outside.rows) << name;
+    }
+    // las-js runs every file's values on across the lines as if wrapped, so
+    // rows of four values for six curves are read from the same data
+    // under a curve section of the four curves that hold columns (and
+    // without the row of five, which we leave out).
+    const std::string folder = test_env::make_folder("las_js_columns");
+    std::string text = test_env::read_file(test_env::data_folder() + "/las/short_columns.las");
+    for (const char* cut : {" RHOB.G/C3 : BULK DENSITY\n", " DT  .US/F : SONIC\n", "102.0 47.0 14.0 0.31 2.5\n"})
+        text.erase(text.find(cut), std::strlen(cut));
+    test_env::write_file(folder + "/four.las", text);
+    const outside_reading outside = read_with_las_js(folder + "/four.las");
+    TLASReader r;
+    r.ReadHeader(test_env::data_folder() + "/las/short_columns.las");
+    const auto rows = our_rows(r);
+    ASSERT_EQ(rows.size(), outside.rows.size());
+    ASSERT_EQ(rows.size(), 4u);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(std::vector<double>(rows[i].begin(), rows[i].begin() + 4), outside.rows[i]) << "row " << i;
+        EXPECT_EQ(rows[i][4], r.NullValue) << "RHOB has no column";
+        EXPECT_EQ(rows[i][5], r.NullValue) << "DT has no column";
     }
 }

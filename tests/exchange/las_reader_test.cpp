@@ -155,6 +155,11 @@ TEST(LasReader, header_errors_and_warnings)
         {"version 3.0 is refused at its VERS line", las_text(well_lines, three_curves, "", " VERS. 3.0 : v\n WRAP. YES : w\n"),
          106, true, "Fatal Error: LAS 3.0 is not read (only LAS 1.2 and 2.0) on line 2 of import file \"version 3.0"},
         {"version not a number", las_text(well_lines, three_curves, "", " VERS. two : v\n"), 1, false, ""},
+        // A later 2.x is read as 2.0 with a warning; 3.0 and later are not.
+        {"version 2.1", las_text(well_lines, three_curves, "", " VERS. 2.1 : v\n"), 1, false, ""},
+        {"version 2.99", las_text(well_lines, three_curves, "", " VERS. 2.99 : v\n"), 1, false, ""},
+        {"version 3.2", las_text(well_lines, three_curves, "", " VERS. 3.2 : v\n"), 106, true,
+         "LAS 3.0 is not read (only LAS 1.2 and 2.0) on line 2 "},
         // A missing section is placed where it should have begun.
         {"no version section", "~W\n" + well_lines + "~C\n" + three_curves + "~A\n", 103, true,
          "Fatal Error: Missing ~Version Section on line 1 of import file \"no version section\"."},
@@ -575,6 +580,14 @@ TEST(LasReader, line_ends_and_dotted_mnemonics)
     };
     const row rows_[] = {
         {".ILM.OHMM   : medium", ".ILM", "OHMM", ""},
+        {".ILM .OHMM : medium", ".ILM", "OHMM", ""},
+        {".M .5 : a value with a point", "", "M", ".5"},
+        // Two dots in a well item's value are its value.
+        {"WELL.  A..B : w", "WELL", "", "A..B"},
+        {"NULL.  -999..25 : not a unit", "NULL", "", "-999..25"},
+        // A dot and a digit after the first dot: a scaled unit.
+        {"DEPT..1IN : d", "DEPT", ".1IN", ""},
+        {"DEPT.1IN : d", "DEPT", "1IN", ""},
         {"..X.M 5 : two dots", "..X", "M", "5"},
         {"ILD..OHMM : deep", "ILD", "OHMM", ""},
         // A first dot followed by a blank stays the separator.
@@ -587,4 +600,75 @@ TEST(LasReader, line_ends_and_dotted_mnemonics)
         EXPECT_EQ(v.UnitText, x.unit) << x.line;
         EXPECT_EQ(v.DataText, x.data) << x.line;
     }
+}
+
+TEST(LasReader, a_later_2_x_version_reads_as_2_0_with_a_logged_warning)
+{
+    TLASReader r;
+    test_env::status_capture status;
+    r.ReadHeader(las_file("vers21.las"));
+    EXPECT_EQ(r.ErrorCode, 1);
+    EXPECT_EQ(r.LasVersion, 2.0);
+    const std::string warning = "WARNING: Line 2 of \"vers21.las\": LAS version 2.1 is read as 2.0.";
+    EXPECT_EQ(r.HeaderMessages, std::vector<std::string>{warning});
+    EXPECT_NE(std::find(status.lines.begin(), status.lines.end(), warning), status.lines.end());
+    // The WRAP after the version still counts.
+    EXPECT_TRUE(r.IsWrapped);
+    select_all(r);
+    std::vector<double> rows;
+    ASSERT_EQ(r.ReadData(rows), 3);
+    EXPECT_EQ(rows, (std::vector<double>{100, 45.5, 12, 101, 46.5, -999.25, 102, 47, 14}));
+}
+
+TEST(LasReader, rows_that_all_hold_another_count_than_the_curves)
+{
+    // Four values a row for six curves: the first four curves take them,
+    // the two without a column are named; the one row of five is left out.
+    TLASReader r;
+    r.ReadHeader(las_file("short_columns.las"));
+    select_all(r);
+    std::vector<double> rows;
+    ASSERT_EQ(r.ReadData(rows), 4);
+    const double N = -999.25;
+    EXPECT_EQ(rows, (std::vector<double>{100, 45.5, 12, 0.25, N, N, 101, 46, 13.5, 0.26, N, N, 103, 48, N, 0.33, N, N,
+                                         104, 49.5, 15, 0.35, N, N}));
+    const std::vector<std::string> messages{
+        "\"short_columns.las\": the rows hold 4 values for 6 curves; the curves RHOB, DT have no values.",
+        "Line 20 of \"short_columns.las\": 5 values for 6 curves where the other rows hold 4; the row is left out."};
+    EXPECT_EQ(r.DataMessages, messages);
+    ASSERT_TRUE(r.ScanMinMax(true));
+    EXPECT_EQ(r.CurveItems[3]->CurveMax, 0.35);
+    EXPECT_EQ(r.CurveItems[4]->CurveMin, 1e300) << "RHOB holds no value";
+    EXPECT_EQ(r.DataMessages, messages);
+
+    // More values than curves: the curves take the first columns.
+    TLASReader more;
+    more.ReadHeaderFromText("more", las_text(basic_well, three_curves, "10 1 2 7 8\n11 3 4 7 8\n12 5 6 7\n"));
+    select_all(more);
+    ASSERT_EQ(more.ReadData(rows), 2);
+    EXPECT_EQ(rows, (std::vector<double>{10, 1, 2, 11, 3, 4}));
+    EXPECT_EQ(more.DataMessages,
+              (std::vector<std::string>{
+                  "\"more\": the rows hold 5 values for 3 curves; the last 2 values of each row are not read.",
+                  "Line 17 of \"more\": 4 values for 3 curves where the other rows hold 5; the row is left out."}));
+
+    // As many rows of each count: the count of the curves wins.
+    TLASReader tie;
+    tie.ReadHeaderFromText("tie", las_text(basic_well, three_curves, "10 1\n11 2 3\n"));
+    select_all(tie);
+    ASSERT_EQ(tie.ReadData(rows), 1);
+    EXPECT_EQ(rows, (std::vector<double>{11, 2, 3}));
+}
+
+TEST(LasReader, curves_without_a_mnemonic_are_named_after_their_place)
+{
+    TLASReader r;
+    r.ReadHeader(las_file("odd_mnemonics.las"));
+    std::vector<std::string> names, units;
+    for (const auto& c : r.CurveItems) {
+        names.push_back(c->Mnemonic);
+        units.push_back(c->UnitText);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"DEPT", "I. Res", ".ILM", "CURVE4", "CURVE5"}));
+    EXPECT_EQ(units, (std::vector<std::string>{".1IN", "OHM-M", "OHMM", "OHMM", "OHMM"}));
 }

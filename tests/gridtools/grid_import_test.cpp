@@ -443,6 +443,47 @@ TEST_F(GridImport, EsriTokensCommasAndMessages)
     }
 }
 
+TEST_F(GridImport, EsriValuesRunInOrderAcrossLinesAndAShortFileIsRefused)
+{
+    // 4 x 3 nodes holding 1 ... 12 row by row from the top, broken over the
+    // lines in three ways; GDAL reads each file the same.
+    const std::string header = "ncols 4\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -9999\n";
+    const struct {
+        const char* what;
+        std::string data;
+    } layouts[] = {
+        {"a grid row a line", "1 2 3 4\n5 6 7 8\n9 10 11 12\n"},
+        {"one value a line", "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n"},
+        {"rows wrapped over lines", "1 2 3\n4 5\n6 7 8 9 10\n\n11\r\n12"},
+    };
+    for (const auto& l : layouts) {
+        const std::string file = folder + "wrapped.asc";
+        test_env::write_file(file, header + l.data);
+        grid_import_object g = importer(file);
+        ASSERT_EQ(read(g, grid_import_format::esri_ascii, header + l.data), "") << l.what;
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 4; ++col)
+                EXPECT_EQ(g.grid->nodes[col][2 - row], 1 + row * 4 + col) << l.what << " " << col << "," << row;
+        if (have_gdal()) expect_gdal_nodes(*g.grid, gdal_xyz(file), -777, l.what);
+    }
+
+    // Six values of twelve: refused at the line of the last one (GDAL
+    // refuses it too), with no grid left.
+    const std::string short_data = header + "1.5 2.5 3.5\n4.5 5.5\n\n6.5\n\n";
+    grid_import_object g = importer("short.asc");
+    EXPECT_EQ(read(g, grid_import_format::esri_ascii, short_data),
+              "Error: Line 10, the data end after 6 of the 12 values of 4 x 3 nodes (short.asc)");
+    EXPECT_FALSE(g.grid);
+    if (have_gdal()) {
+        test_env::write_file(folder + "short.asc", short_data);
+        int status = 0;
+        test_env::command_output("gdal_translate -q -of XYZ " + shell_quoted(folder + "short.asc") + " " +
+                                     shell_quoted(folder + "short.xyz") + " 2>&1",
+                                 &status);
+        EXPECT_NE(status, 0) << "GDAL finds the file short as well";
+    }
+}
+
 TEST_F(GridImport, XyzPointsInsideTheHeaderExtent)
 {
     const std::string header = "0.000000 <--- Minimum X coordinate.\n20.000000 <--- Maximum X coordinate.\n"

@@ -428,3 +428,71 @@ TEST_F(BandedReplay, ThePictureExportSavesThePixelsOfOnePlainReplay)
     ASSERT_EQ(saved_picture.size(), expected.size());
     EXPECT_EQ(banded_differences(expected, saved_picture), "0 pixels differ");
 }
+
+// A plot wider than high drawn with a vertical exaggeration stretches the
+// positions, not the letters: its texts stand as high at four times as at
+// one, and the second line keeps its place four times higher.
+TEST_F(BandedReplay, AnExaggeratedPictureOfAWidePlotKeepsItsTextHeights)
+{
+    {
+        g_primal_object w(banded_patterns(), banded_symbols());
+        w.begin_plot(plot);
+        double l, t, r, b;
+        for (const double y : {2.0, 6.0})
+            w.write_text(0, {50, y}, text_fields{.TextHeight = 3, .Angle = 90, .HAlign = 1, .VAlign = 1,
+                                                 .Foreground = 0, .Text = "HHHH"},
+                         l, t, r, b, true);
+        w.finish();
+    }
+    struct settings_restorer {
+        std::unique_ptr<ini_store> saved = std::move(settings_store);
+        ~settings_restorer() { settings_store = std::move(saved); }
+    } restorer;
+    settings_store = std::make_unique<ini_store>();
+    settings_store->write_string("TABLES", "PATTERN_TABLE", banded_patterns());
+    settings_store->write_string("TABLES", "SYMBOL_TABLE", banded_symbols());
+    // The inked rows of the picture, top first.
+    const auto inked_rows = [&](double exaggeration) {
+        plot_image_request r;
+        r.plot_file = plot;
+        r.image_file = folder + "exaggerated.bmp";
+        r.kind = image_bmp;
+        r.bmp_pixel_format = pf_32bit;
+        r.x_scale = 10;  // 10 units an inch at 100 pixels an inch
+        r.y_scale = 10 / exaggeration;
+        r.vertical_exaggeration = exaggeration;
+        r.pixels_per_inch = 100;
+        r.x_max = 100;
+        r.y_max = 8;
+        r.width_pixels = 1000;
+        r.height_pixels = static_cast<int>(std::lround(80 * exaggeration));
+        const io_error e = render_plot_to_image_file(r);
+        EXPECT_FALSE(e) << e.text;
+        const QImage picture = QImage(QString::fromStdString(r.image_file)).convertToFormat(QImage::Format_ARGB32);
+        std::vector<int> rows;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (qGray(picture.pixel(x, y)) < 128) {
+                    rows.push_back(y);
+                    break;
+                }
+        return rows;
+    };
+    // Each line's inked rows: a run of rows that follow one another.
+    const auto runs = [](const std::vector<int>& rows) {
+        std::vector<std::pair<int, int>> r;
+        for (int y : rows)
+            if (!r.empty() && y == r.back().second + 1) r.back().second = y;
+            else r.push_back({y, y});
+        return r;
+    };
+    const auto plain = runs(inked_rows(1)), stretched = runs(inked_rows(4));
+    ASSERT_EQ(plain.size(), 2u);
+    ASSERT_EQ(stretched.size(), 2u);
+    for (int k = 0; k < 2; ++k)
+        EXPECT_NEAR(stretched[k].second - stretched[k].first, plain[k].second - plain[k].first, 1) << "line " << k;
+    // The lines' middles (the upper one first) 40 and 160 pixels apart.
+    const auto middle = [](const std::pair<int, int>& r) { return (r.first + r.second) / 2.0; };
+    EXPECT_NEAR(middle(plain[1]) - middle(plain[0]), 40, 2);
+    EXPECT_NEAR(middle(stretched[1]) - middle(stretched[0]), 160, 2);
+}

@@ -5,6 +5,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <sstream>
 
 #include "core/settings_store.h"
 #include "plotwindow/formats/dxf_reader.h"
@@ -289,6 +290,169 @@ TEST_F(DxfImport, NumbersReadWithAPointUnderACommaLocale)
     ASSERT_EQ(r.of("line").size(), 1u);
     EXPECT_DOUBLE_EQ(r.of("line")[0].pts[0].x, 1.25);
     EXPECT_DOUBLE_EQ(r.of("line")[0].pts[1].y, -45);
+}
+
+TEST_F(DxfImport, Release2018MTextTakesItsOwnPointBeforeTheEmbeddedObject)
+{
+    // The embedded object after group 101 repeats 10/20 (as the direction),
+    // 11/21 (as the point) and 40 (as a column width).
+    const std::string plot = import_text(
+        "mtext2018", drawing({"0", "MTEXT", "8", "0", "10", "100", "20", "200", "30", "0", "40", "5", "41", "50",
+                              "71", "1", "1", "One\\PTwo", "11", "1", "21", "0", "31", "0", "101", "Embedded Object",
+                              "70", "1", "10", "1", "20", "0", "30", "0", "11", "100", "21", "200", "31", "0", "40",
+                              "50", "41", "10", "46", "0"}));
+    ASSERT_FALSE(plot.empty());
+    record_reader r(plot);
+    const auto texts = r.of("text");
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_NEAR(texts[0].pts[0].x, 100, 1e-12);
+    EXPECT_NEAR(texts[0].pts[0].y, 200, 1e-12);
+    EXPECT_NEAR(texts[0].v.at("angle"), 90, 1e-12) << "the direction (1, 0) of group 11/21 before 101";
+    EXPECT_NEAR(texts[0].v.at("height"), 5, 1e-12);
+    EXPECT_NEAR(texts[1].pts[0].x, 100, 1e-12);
+    EXPECT_NEAR(texts[1].pts[0].y, 195, 1e-12) << "one line of the height below";
+}
+
+// ezdxf's own reading of a drawing of bulged polylines and circles in
+// tilted and mirrored planes: each of our points lies on the arc or the
+// vertex that ezdxf puts there in world coordinates, in steps of at most
+// a degree.
+TEST_F(DxfImport, BulgesAndExtrusionsLandWhereEzdxfPutsThem)
+{
+    const std::string dxf = path("ocs.dxf");
+    int status = -1;
+    const std::string reference = test_env::command_output(
+        "/usr/bin/python3 '" + source_root() + "tests/plotwindow/dxf_ocs_reference.py' '" + dxf + "'", &status);
+    ASSERT_EQ(status, 0) << "python3-ezdxf could not write the fixture: " << reference;
+    const std::string plot = import_dxf_file(dxf, path("ocs.vs6"));
+    ASSERT_FALSE(plot.empty());
+    record_reader r(plot);
+    const auto lines = r.of("polyline");
+
+    // Whether p lies on the arc of centre c and radius radius in the plane
+    // of axes u and v (their world X and Y parts); its angle there.
+    const auto on_arc = [](xy_point p, xy_point c, double radius, xy_point u, xy_point v, double& angle) {
+        const double det = u.x * v.y - v.x * u.y;
+        const double dx = (p.x - c.x) / radius, dy = (p.y - c.y) / radius;
+        const double cs = (dx * v.y - v.x * dy) / det, sn = (u.x * dy - dx * u.y) / det;
+        angle = std::atan2(sn, cs) * 180 / M_PI;
+        return std::fabs(std::hypot(cs, sn) - 1) < 1e-9;
+    };
+    const auto near = [](xy_point a, xy_point b) { return std::hypot(a.x - b.x, a.y - b.y) < 1e-9; };
+    std::istringstream in(reference);
+    std::string word;
+    size_t polyline = 0;
+    int arcs = 0, polylines = 0, circles = 0;
+    while (in >> word) {
+        if (word == "POLY") {
+            int segments = 0;
+            in >> segments;
+            ASSERT_LT(polyline, lines.size()) << "polyline " << polyline;
+            const std::vector<xy_point>& pts = lines[polyline].pts;
+            size_t at = 0;
+            for (int s = 0; s < segments; ++s) {
+                xy_point a, b, c, u, v;
+                double bulge, radius, sweep;
+                in >> word >> a.x >> a.y >> b.x >> b.y >> bulge >> c.x >> c.y >> radius >> u.x >> u.y >> v.x >> v.y >>
+                    sweep;
+                SCOPED_TRACE("polyline " + std::to_string(polyline) + " segment " + std::to_string(s));
+                ASSERT_LT(at, pts.size());
+                EXPECT_TRUE(near(pts[at], a)) << pts[at].x << " " << pts[at].y << " for " << a.x << " " << a.y;
+                size_t end = at + 1;
+                while (end < pts.size() && !near(pts[end], b)) ++end;
+                ASSERT_LT(end, pts.size()) << "the segment's end vertex";
+                if (bulge == 0) {
+                    EXPECT_EQ(end, at + 1) << "a straight segment";
+                } else {
+                    EXPECT_GE(end - at, static_cast<size_t>(std::ceil(std::fabs(sweep)))) << "steps of a degree at most";
+                    double previous = 0;
+                    ASSERT_TRUE(on_arc(pts[at], c, radius, u, v, previous));
+                    for (size_t k = at + 1; k <= end; ++k) {
+                        double angle = 0;
+                        EXPECT_TRUE(on_arc(pts[k], c, radius, u, v, angle)) << "point " << k;
+                        const double step = std::remainder(angle - previous, 360.0);
+                        EXPECT_LE(std::fabs(step), 1 + 1e-9) << "point " << k;
+                        EXPECT_GT(step * sweep, 0) << "point " << k << " turns the arc's way";
+                        previous = angle;
+                    }
+                    ++arcs;
+                }
+                at = end;
+            }
+            EXPECT_EQ(at + 1, pts.size()) << "polyline " << polyline << " ends at its last vertex";
+            ++polyline;
+            ++polylines;
+        } else if (word == "CIRCLE") {
+            xy_point c, u, v;
+            double radius;
+            in >> c.x >> c.y >> radius >> u.x >> u.y >> v.x >> v.y;
+            if (std::fabs(u.x * v.y - v.x * u.y) > 1 - 1e-12) {
+                // A plane parallel to the world's XY plane: still a circle.
+                bool found = false;
+                for (const record& k : r.of("circle"))
+                    found |= near(k.pts[0], c) && std::fabs(k.v.at("r") - radius) < 1e-12;
+                EXPECT_TRUE(found) << "a circle at " << c.x << " " << c.y;
+            } else {
+                ASSERT_LT(polyline, lines.size());
+                const std::vector<xy_point>& pts = lines[polyline++].pts;
+                EXPECT_EQ(pts.size(), 361u);
+                for (const xy_point& p : pts) {
+                    double angle = 0;
+                    EXPECT_TRUE(on_arc(p, c, radius, u, v, angle)) << p.x << " " << p.y;
+                }
+            }
+            ++circles;
+        }
+    }
+    EXPECT_EQ(polylines, 6);
+    EXPECT_EQ(arcs, 6 * 2 + 4);
+    EXPECT_EQ(circles, 2);
+    EXPECT_EQ(polyline, lines.size()) << "nothing else became a polyline";
+}
+
+TEST_F(DxfImport, TextAlignmentsAndAnEmptyDrawingFitThePlotFile)
+{
+    struct text_case {
+        const char* what;
+        std::vector<std::string> groups;
+        int h_align, v_align;
+        xy_point at;
+        double angle;
+    };
+    const auto text = [](const char* h, const char* v) {
+        return std::vector<std::string>{"0", "TEXT", "1", "T", "10", "0", "20", "0", "11", "10", "21", "10",
+                                        "40", "1", "72", h, "73", v};
+    };
+    const text_case cases[] = {
+        // Aligned and fit run from the first point to the second: centred
+        // between them, along them, on the base line.
+        {"aligned", text("3", "0"), 1, 2, {5, 5}, 45},
+        {"fit", text("5", "0"), 1, 2, {5, 5}, 45},
+        // Middle: centred both ways on the alignment point (turned, as every
+        // justified text without a rotation, along the two points).
+        {"middle", text("4", "0"), 1, 1, {10, 10}, 45},
+        {"right, top", text("2", "3"), 2, 0, {10, 10}, 45},
+        {"a code the format lacks", text("9", "7"), 0, 2, {10, 10}, 45},
+    };
+    for (const text_case& c : cases) {
+        record_reader r(import_text("align", drawing(c.groups)));
+        const auto texts = r.of("text");
+        ASSERT_EQ(texts.size(), 1u) << c.what;
+        EXPECT_EQ(texts[0].v.at("h_align"), c.h_align) << c.what;
+        EXPECT_EQ(texts[0].v.at("v_align"), c.v_align) << c.what;
+        EXPECT_NEAR(texts[0].pts[0].x, c.at.x, 1e-12) << c.what;
+        EXPECT_NEAR(texts[0].pts[0].y, c.at.y, 1e-12) << c.what;
+        EXPECT_NEAR(texts[0].v.at("angle"), c.angle, 1e-9) << c.what;
+    }
+
+    // A drawing of nothing the plot takes: a plot of no size at the origin.
+    const std::string plot = import_text("empty", drawing({"0", "POINT", "10", "5", "20", "5"}));
+    ASSERT_FALSE(plot.empty());
+    record_reader r(plot);
+    EXPECT_EQ(r.extents.x_min, 0);
+    EXPECT_EQ(r.extents.x_max, 0);
+    EXPECT_EQ(r.extents.y_min, 0);
+    EXPECT_EQ(r.extents.y_max, 0);
 }
 
 } // namespace

@@ -129,6 +129,55 @@ TEST_F(SceneTables, PatternColourAndDataLegendsTakeTheirOwnSettings)
     EXPECT_FALSE(contains_line(elements, "      NAME = Not included"));
 }
 
+// The pattern legends of one place would be drawn over one another: a
+// later one goes to the free side, then beside the last one of its side
+// towards the middle; legends of places of their own keep them.
+TEST_F(SceneTables, PatternLegendsOfOnePlaceArePlacedApart)
+{
+    struct place {
+        const char* location;
+        const char* horizontal;
+    };
+    const struct {
+        const char* name;
+        int lith, strat, construction;  // POSITION of each legend, all offsets 0
+        place expected[3];              // lithology, stratigraphy, well construction
+    } cases[] = {
+        {"all right", 2, 2, 2, {{"Right", "0.000000"}, {"Left", "0.000000"}, {"Right", "-0.250000"}}},
+        {"all left", 1, 1, 1, {{"Left", "0.000000"}, {"Right", "0.000000"}, {"Left", "0.250000"}}},
+        {"apart already", 1, 2, 2, {{"Left", "0.000000"}, {"Right", "0.000000"}, {"Right", "-0.250000"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const char* sections[3] = {"3D_LITH_LEGEND", "3D_STRAT_LEGEND", "3D_WELL_CONST_LEGEND"};
+        const int positions[3] = {c.lith, c.strat, c.construction};
+        for (int i = 0; i < 3; ++i) {
+            settings_store->write_bool(sections[i], "INCLUDE", true);
+            settings_store->write_integer(sections[i], "POSITION", positions[i]);
+            settings_store->write_string(sections[i], "X_OFFSET", "0");
+            settings_store->write_string(sections[i], "Y_OFFSET", "0");
+        }
+        std::string file;
+        {
+            v3d_object scene;
+            scene.write_lithology_legend();
+            scene.write_stratigraphy_legend();
+            scene.write_well_construction_legend();
+            file = finished(scene);
+        }
+        const std::vector<std::string> elements = dump(file);
+        const char* types[3] = {"LITHOLOGY", "STRATIGRAPHY", "WELL-CONSTRUCTION"};
+        const char* titles[3] = {"Lithology", "Stratigraphy", "Well Construction"};
+        for (int i = 0; i < 3; ++i)
+            expect_block(elements, {std::string("    PATLEGEND Enabled=\"y\" Type=\"") + types[i] + "\"",
+                                    std::string("      NAME = ") + titles[i], "      FONT", "        NAME = Arial", "        SIZE = 12",
+                                    "        COLOR Red=\"0\" Green=\"0\" Blue=\"0\"",
+                                    std::string("      LOCATION LocType=\"") + c.expected[i].location + "\"",
+                                    "      VERTICAL_OFFSET = 0.000000",
+                                    std::string("      HORIZONTAL_OFFSET = ") + c.expected[i].horizontal});
+    }
+}
+
 TEST_F(SceneTables, VolumetricsCountTheVoxelsOfEachTypeShownInLegends)
 {
     // 2 x 2 x 2 voxels of 10 x 10 x 10: 1000 each.

@@ -988,6 +988,55 @@ TEST_F(Striplog2DProject, LithologyLabelsAreBuiltFromTheFlags)
     }
 }
 
+// Labels of intervals thinner than the text are spread down the column a
+// text height apart, as the construction labels are; a moved label is
+// joined to its interval's middle by a leader line, the others stand at
+// their middles.
+TEST_F(Striplog2DProject, LabelsOfThinIntervalsAreSpreadApartWithLeaders)
+{
+    sql("INSERT INTO Lithology (BhId, Depth1, Depth2, LithTypeId, Comment) VALUES "
+        "(3, 0, 0.5, 1, ''), (3, 0.5, 1, 2, ''), (3, 1, 1.5, 1, ''), (3, 1.5, 10, 2, '');");
+    column("LITH", false, 1, 0, 10);
+    column("LITH_TEXT", true, 2, 0, 40);
+    settings_store->write_bool("LOG2D", "LITH_TEXT_PLOT_KEYWORDS", true);
+    const double h = 2 * s();
+    ASSERT_GT(h, 0.5) << "the fixture's text is taller than the thin intervals";
+    borehole_object_2d o;
+    begin(o, hole(150, 205, 40, 10, 1, 3, "BH-3"), vertical_path(150, 205, 40, 10, 5));
+    o.draw_lithology_text();
+    auto r = replay();
+    const auto texts = r->of("text");
+    const auto leaders = r->of("line");
+    ASSERT_EQ(texts.size(), 4u);
+    const double middles[] = {0.25, 0.75, 1.25, 5.75};
+    std::vector<double> depths;
+    double previous = -1e27;
+    for (double m : middles) {
+        depths.push_back(m - h / 2 < previous + h / 2 ? previous + h : m);
+        previous = depths.back();
+    }
+    const double left = texts[0].pts[0].x - 0.25 * h;
+    size_t moved = 0;
+    for (size_t k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(texts[k].pts[0].y, 40 - depths[k], 1e-9);
+        if (k > 0) EXPECT_GE(texts[k - 1].pts[0].y - texts[k].pts[0].y, h - 1e-9);
+        if (depths[k] == middles[k]) {
+            EXPECT_NEAR(texts[k].pts[0].x, left + 0.25 * h, 1e-9);
+            continue;
+        }
+        ASSERT_LT(moved, leaders.size());
+        const auto& leader = leaders[moved++];
+        EXPECT_NEAR(leader.pts[0].x, left, 1e-9);
+        EXPECT_NEAR(leader.pts[0].y, 40 - middles[k], 1e-9);
+        EXPECT_NEAR(leader.pts[1].x, left + 0.5 * h, 1e-9);
+        EXPECT_NEAR(leader.pts[1].y, 40 - depths[k], 1e-9);
+        EXPECT_NEAR(texts[k].pts[0].x, left + 0.75 * h, 1e-9);
+    }
+    EXPECT_GE(moved, 2u);
+    EXPECT_EQ(leaders.size(), moved);
+}
+
 TEST_F(Striplog2DProject, StratigraphyIntervalsWithMissingDepths)
 {
     column("LITH", false, 1, 0, 10);
