@@ -350,7 +350,8 @@ void db_sheet_view::take_layout()
         const int column = static_cast<int>(c);
         sheet_column& s = sheet_.Columns[c];
         s.visible = !grid_->isColumnHidden(column);
-        if (s.visible && grid_->columnWidth(column) > 0) s.width = grid_->columnWidth(column);
+        const int width = grid_->columnWidth(column);
+        if (s.visible && width > 0 && (c >= shown_widths_.size() || width != shown_widths_[c])) s.width = width;
     }
 }
 
@@ -475,10 +476,14 @@ void db_sheet_view::show_columns()
 {
     // A column is at least as wide as its title needs, so that no title is
     // cut; the stored width counts where it is wider.
+    // The widths shown are remembered, so that only a width the user
+    // changed goes back into the layout the dictionary keeps.
     const QHeaderView* header = grid_->horizontalHeader();
+    shown_widths_.assign(sheet_.Columns.size(), 0);
     for (size_t c = 0; c < sheet_.Columns.size(); ++c) {
         const int column = static_cast<int>(c);
-        grid_->setColumnWidth(column, std::max(sheet_.Columns[c].width, header->sectionSizeHint(column)));
+        shown_widths_[c] = std::max(sheet_.Columns[c].width, header->sectionSizeHint(column));
+        grid_->setColumnWidth(column, shown_widths_[c]);
         grid_->setColumnHidden(column, !sheet_.Columns[c].visible);
     }
 }

@@ -111,6 +111,7 @@ private:
     void run_on_current(bool (TAbstractDbWex::*action)(const std::string&));
     TAbstractDbWex& sheet_;
     QTableView* grid_ = nullptr;
+    std::vector<int> shown_widths_;
     db_sheet_model* model_ = nullptr;
     QMenu* popup_ = nullptr;
     std::unique_ptr<TAbstractDbWex> owned_;

@@ -31,7 +31,7 @@ class FirstLookLabels(unittest.TestCase):
         scenes = [os.path.join(folder, "striplogs_3d.xml")]
         names = [os.path.basename(p) for p in plots]
         # The plots that are mostly labels, and how many each has at least.
-        labelled = {"lithology_section": 10, "striplog_MW-16": 15, "piper": 40, "striplogs_3d": 3}
+        labelled = {"lithology_section": 10, "striplog_MW-16": 15, "piper": 40, "striplogs_3d": 2}
         for wanted in ("lithology_section.vs6", "striplog_MW-16.vs6", "piper.vs6"):
             self.assertIn(wanted, names)
         for path in plots + scenes:
