@@ -182,6 +182,20 @@ std::string banded_differences(const QImage& expected, const QImage& actual)
     return std::to_string(count) + " pixels differ" + first;
 }
 
+// Settings that name the test's pattern and symbol tables, as the picture
+// export reads them; the program's settings come back also when an
+// assertion ends the test.
+struct banded_tables_settings {
+    std::unique_ptr<ini_store> saved = std::move(settings_store);
+    banded_tables_settings()
+    {
+        settings_store = std::make_unique<ini_store>();
+        settings_store->write_string("TABLES", "PATTERN_TABLE", banded_patterns());
+        settings_store->write_string("TABLES", "SYMBOL_TABLE", banded_symbols());
+    }
+    ~banded_tables_settings() { settings_store = std::move(saved); }
+};
+
 struct BandedReplay : ::testing::Test {
     std::string folder, plot;
     void SetUp() override
@@ -395,14 +409,7 @@ TEST(SharedFillTriangles, EveryRingGetsTheTrianglesItsOwnCutGives)
 TEST_F(BandedReplay, ThePictureExportSavesThePixelsOfOnePlainReplay)
 {
     write_overlapping_plot(plot);
-    // The program's settings come back also when an assertion ends the test.
-    struct settings_restorer {
-        std::unique_ptr<ini_store> saved = std::move(settings_store);
-        ~settings_restorer() { settings_store = std::move(saved); }
-    } restorer;
-    settings_store = std::make_unique<ini_store>();
-    settings_store->write_string("TABLES", "PATTERN_TABLE", banded_patterns());
-    settings_store->write_string("TABLES", "SYMBOL_TABLE", banded_symbols());
+    const banded_tables_settings tables;
     // Pictures of up to 2,048 rows: four bands where the cores allow.
     plot_image_request r;
     r.plot_file = plot;
@@ -444,13 +451,7 @@ TEST_F(BandedReplay, AnExaggeratedPictureOfAWidePlotKeepsItsTextHeights)
                          l, t, r, b, true);
         w.finish();
     }
-    struct settings_restorer {
-        std::unique_ptr<ini_store> saved = std::move(settings_store);
-        ~settings_restorer() { settings_store = std::move(saved); }
-    } restorer;
-    settings_store = std::make_unique<ini_store>();
-    settings_store->write_string("TABLES", "PATTERN_TABLE", banded_patterns());
-    settings_store->write_string("TABLES", "SYMBOL_TABLE", banded_symbols());
+    const banded_tables_settings tables;
     // The inked rows of the picture, top first.
     const auto inked_rows = [&](double exaggeration) {
         plot_image_request r;
