@@ -62,35 +62,35 @@ struct symbol_map_slot {
 
 enum class slot_extra { colour_scaler, colour_explode, maximum };
 
-// Reads the slots' keys in the order of the section: the nine columns,
+// Reads the map_slots' keys in the order of the section: the nine columns,
 // the nine plot flags, then the per-map keys slot by slot.
 std::array<symbol_map_slot, symbol_map_slots> read_symbol_map_slots(const std::string& s, slot_extra extra)
 {
-    std::array<symbol_map_slot, symbol_map_slots> slots;
+    std::array<symbol_map_slot, symbol_map_slots> map_slots;
     auto key = [](int i, const char* tail) { return "C" + std::to_string(i + 1) + tail; };
-    for (int i = 0; i < symbol_map_slots; ++i) slots[i].column = read_setting_integer(s, key(i, "_COLUMN"));
-    for (int i = 0; i < symbol_map_slots; ++i) slots[i].plot = read_setting_boolean(s, "PLOT_" + key(i, ""));
+    for (int i = 0; i < symbol_map_slots; ++i) map_slots[i].column = read_setting_integer(s, key(i, "_COLUMN"));
+    for (int i = 0; i < symbol_map_slots; ++i) map_slots[i].plot = read_setting_boolean(s, "PLOT_" + key(i, ""));
     if (extra == slot_extra::maximum) {
-        for (int i = 0; i < symbol_map_slots; ++i) slots[i].maximum_value = read_setting_real(s, key(i, "_MAX"));
-        return slots;
+        for (int i = 0; i < symbol_map_slots; ++i) map_slots[i].maximum_value = read_setting_real(s, key(i, "_MAX"));
+        return map_slots;
     }
-    for (int i = 0; i < symbol_map_slots; ++i) slots[i].colour = read_setting_integer(s, key(i, "_COLOR"));
+    for (int i = 0; i < symbol_map_slots; ++i) map_slots[i].colour = read_setting_integer(s, key(i, "_COLOR"));
     if (extra == slot_extra::colour_scaler)
-        for (int i = 0; i < symbol_map_slots; ++i) slots[i].scaler = read_setting_real(s, key(i, "_SCALER"));
+        for (int i = 0; i < symbol_map_slots; ++i) map_slots[i].scaler = read_setting_real(s, key(i, "_SCALER"));
     else
-        for (int i = 0; i < symbol_map_slots; ++i) slots[i].explode = read_setting_boolean(s, key(i, "_EXPLODE"));
-    return slots;
+        for (int i = 0; i < symbol_map_slots; ++i) map_slots[i].explode = read_setting_boolean(s, key(i, "_EXPLODE"));
+    return map_slots;
 }
 
-int plotted_slot_count(const std::array<symbol_map_slot, symbol_map_slots>& slots)
+int plotted_slot_count(const std::array<symbol_map_slot, symbol_map_slots>& map_slots)
 {
-    return static_cast<int>(std::count_if(slots.begin(), slots.end(), [](const symbol_map_slot& c) { return c.plot; }));
+    return static_cast<int>(std::count_if(map_slots.begin(), map_slots.end(), [](const symbol_map_slot& c) { return c.plot; }));
 }
 
-// A map of slots with none plotted has nothing to divide its symbol by.
-bool refuse_without_slots(const std::array<symbol_map_slot, symbol_map_slots>& slots)
+// A map of map_slots with none plotted has nothing to divide its symbol by.
+bool refuse_without_slots(const std::array<symbol_map_slot, symbol_map_slots>& map_slots)
 {
-    if (plotted_slot_count(slots) > 0) return false;
+    if (plotted_slot_count(map_slots) > 0) return false;
     message_box(dialog_kind::error, "Select at least one column to plot.");
     status_done();
     return true;
@@ -99,7 +99,7 @@ bool refuse_without_slots(const std::array<symbol_map_slot, symbol_map_slots>& s
 // The extent of the usable rows and, with scan_slots, each plotted
 // slot's minimum, maximum and range over them.
 symbol_map_extent scan_symbol_map(const datasheet_grid& grid, int x_column, int y_column,
-                                  std::array<symbol_map_slot, symbol_map_slots>& slots, bool scan_slots)
+                                  std::array<symbol_map_slot, symbol_map_slots>& map_slots, bool scan_slots)
 {
     symbol_map_extent e;
     for (int row = 1; row < grid.RowCount(); ++row) {
@@ -107,14 +107,14 @@ symbol_map_extent scan_symbol_map(const datasheet_grid& grid, int x_column, int 
         if (!symbol_map_number(grid, x_column, row, x) || !symbol_map_number(grid, y_column, row, y)) continue;
         e.widen(x, y);
         if (!scan_slots) continue;
-        for (symbol_map_slot& c : slots) {
+        for (symbol_map_slot& c : map_slots) {
             double v = 0;
             if (!c.plot || !symbol_map_number(grid, c.column, row, v)) continue;
             c.min = std::min(c.min, v);
             c.max = std::max(c.max, v);
         }
     }
-    for (symbol_map_slot& c : slots) c.range = std::fabs(c.max - c.min);
+    for (symbol_map_slot& c : map_slots) c.range = std::fabs(c.max - c.min);
     return e;
 }
 
@@ -138,7 +138,7 @@ std::string run_burstmap(const datasheet_grid& grid)
     const std::string s = "BURSTMAP";
     const int x_column = read_setting_integer(s, "X_COLUMN");
     const int y_column = read_setting_integer(s, "Y_COLUMN");
-    auto slots = read_symbol_map_slots(s, slot_extra::colour_scaler);
+    auto map_slots = read_symbol_map_slots(s, slot_extra::colour_scaler);
     radial_labels labels;
     labels.plot_labels = read_setting_boolean(s, "PLOT_LABELS");
     labels.radial = read_setting_boolean(s, "RADIAL_LABELS");
@@ -150,14 +150,14 @@ std::string run_burstmap(const datasheet_grid& grid)
     const bool symbol_index = read_setting_boolean(s, "SYMBOL_INDEX");
     const double index_x_offset = read_setting_real(s, "INDEX_X_OFFSET");
     const double index_y_offset = read_setting_real(s, "INDEX_Y_OFFSET");
-    if (refuse_without_slots(slots)) return {};
+    if (refuse_without_slots(map_slots)) return {};
     status_message("Computing coordinate range ...");
-    const symbol_map_extent e = scan_symbol_map(grid, x_column, y_column, slots, true);
+    const symbol_map_extent e = scan_symbol_map(grid, x_column, y_column, map_slots, true);
     const double unit = e.diagonal() / 100;
     inner *= unit;
     max_radius *= unit;
     labels.offset *= unit;
-    const double step = 360.0 / plotted_slot_count(slots);
+    const double step = 360.0 / plotted_slot_count(map_slots);
     std::string file;
     diagram_object plot(1, "BurstMap");
     double limit = autoscale ? max_radius : 0;
@@ -167,14 +167,14 @@ std::string run_burstmap(const datasheet_grid& grid)
         status_message("Row = " + int_to_text_grouped(row));
         if (!autoscale) {
             limit = 0;
-            for (const symbol_map_slot& c : slots) {
+            for (const symbol_map_slot& c : map_slots) {
                 double v = 0;
                 if (c.plot && symbol_map_number(grid, c.column, row, v))
                     limit = std::max(limit, std::fabs(v) * c.scaler + inner);
             }
         }
         double b = 0;
-        for (const symbol_map_slot& c : slots) {
+        for (const symbol_map_slot& c : map_slots) {
             double v = 0;
             if (!c.plot || !symbol_map_number(grid, c.column, row, v)) continue;
             double spoke = 0;
@@ -197,7 +197,7 @@ std::string run_burstmap(const datasheet_grid& grid)
         const double cx = x.x_max + index_x_offset / 100 * reference;
         const double cy = x.y_max + index_y_offset / 100 * reference;
         double b = 0;
-        for (const symbol_map_slot& c : slots) {
+        for (const symbol_map_slot& c : map_slots) {
             if (!c.plot) continue;
             plot.write_sector(0, true, cx, cy, inner, inner + limit, b, b + step, c.colour, true, default_line_type,
                               false, 1, default_line_type, 3.0);
@@ -216,7 +216,7 @@ std::string run_spidermap(const datasheet_grid& grid)
     const std::string s = "SPIDERMAP";
     const int x_column = read_setting_integer(s, "X_COLUMN");
     const int y_column = read_setting_integer(s, "Y_COLUMN");
-    auto slots = read_symbol_map_slots(s, slot_extra::maximum);
+    auto map_slots = read_symbol_map_slots(s, slot_extra::maximum);
     radial_labels labels;
     labels.plot_labels = read_setting_boolean(s, "PLOT_LABELS");
     labels.radial = read_setting_boolean(s, "RADIAL_LABELS");
@@ -238,21 +238,21 @@ std::string run_spidermap(const datasheet_grid& grid)
     const int32_t circle_fill_colour = read_setting_integer(s, "CIRCLE_FILL_COLOR");
     const bool plot_axes = read_setting_boolean(s, "PLOT_AXES");
     read_setting_line_type(s, "AXIS_LTYPE", axis_type);
-    if (refuse_without_slots(slots)) return {};
+    if (refuse_without_slots(map_slots)) return {};
     if (!autoscale)
         for (int i = 0; i < symbol_map_slots; ++i)
-            if (slots[i].plot && slots[i].maximum_value == 0) {
+            if (map_slots[i].plot && map_slots[i].maximum_value == 0) {
                 message_box(dialog_kind::error, "The maximum of column " + std::to_string(i + 1) +
                                                     " must not be 0: the values are divided by it.");
                 status_done();
                 return {};
             }
     status_message("Computing coordinate range ...");
-    const symbol_map_extent e = scan_symbol_map(grid, x_column, y_column, slots, true);
+    const symbol_map_extent e = scan_symbol_map(grid, x_column, y_column, map_slots, true);
     const double unit = e.diagonal() / 100;
     max_radius *= unit;
     labels.offset *= unit;
-    const double step = 360.0 / plotted_slot_count(slots);
+    const double step = 360.0 / plotted_slot_count(map_slots);
     std::string file;
     diagram_object plot(1, "SpiderMap");
     for (int row = 1; row < grid.RowCount(); ++row) {
@@ -269,7 +269,7 @@ std::string run_spidermap(const datasheet_grid& grid)
         }
         plot.points.Clear();
         double b = 0;
-        for (const symbol_map_slot& c : slots) {
+        for (const symbol_map_slot& c : map_slots) {
             double v = 0;
             if (!c.plot || !symbol_map_number(grid, c.column, row, v)) continue;
             double r = 0;
@@ -287,7 +287,7 @@ std::string run_spidermap(const datasheet_grid& grid)
         }
         if (plot_axes) {
             b = 0;
-            for (const symbol_map_slot& c : slots) {
+            for (const symbol_map_slot& c : map_slots) {
                 if (!c.plot) continue;
                 const xy_point end = symbol_map_at(x, y, b, max_radius);
                 plot.write_line(0, axis_type, x, y, end.x, end.y, true);
@@ -296,7 +296,7 @@ std::string run_spidermap(const datasheet_grid& grid)
         }
         if (labels.plot_labels) {
             b = 0;
-            for (const symbol_map_slot& c : slots) {
+            for (const symbol_map_slot& c : map_slots) {
                 if (!c.plot) continue;
                 const xy_point anchor = symbol_map_at(x, y, b, max_radius);
                 plot.write_bearing_tick(0, labels.font, anchor.x, anchor.y, b, labels.offset, false, symbol_map_white,
@@ -312,7 +312,7 @@ std::string run_spidermap(const datasheet_grid& grid)
         const double cx = x.x_max + index_x_offset / 100 * reference;
         const double cy = x.y_max + index_y_offset / 100 * reference;
         double b = 0;
-        for (const symbol_map_slot& c : slots) {
+        for (const symbol_map_slot& c : map_slots) {
             if (!c.plot) continue;
             plot.write_bearing_tick(0, labels.font, cx, cy, b, max_radius + labels.offset, false, symbol_map_white,
                                     grid.Cell(c.column, 0), labels.radial);
@@ -328,7 +328,7 @@ std::string run_piemap(const datasheet_grid& grid)
     const std::string s = "PIEMAP";
     const int x_column = read_setting_integer(s, "X_COLUMN");
     const int y_column = read_setting_integer(s, "Y_COLUMN");
-    auto slots = read_symbol_map_slots(s, slot_extra::colour_explode);
+    auto map_slots = read_symbol_map_slots(s, slot_extra::colour_explode);
     double inner = read_setting_real(s, "INNER_RADIUS");
     double outer = read_setting_real(s, "OUTER_RADIUS");
     radial_labels labels;
@@ -336,7 +336,7 @@ std::string run_piemap(const datasheet_grid& grid)
     labels.radial = read_setting_boolean(s, "RADIAL_LABELS");
     read_setting_font_2d(s, "LABEL_FONT", labels.font);
     labels.offset = read_setting_real(s, "LABEL_OFFSET");
-    const symbol_map_extent e = scan_symbol_map(grid, x_column, y_column, slots, false);
+    const symbol_map_extent e = scan_symbol_map(grid, x_column, y_column, map_slots, false);
     const double unit = e.diagonal() / 100;
     inner *= unit;
     outer *= unit;
@@ -349,13 +349,13 @@ std::string run_piemap(const datasheet_grid& grid)
         status_message("Row = " + int_to_text_grouped(row));
         double sum = 0;
         int count = 0;
-        for (const symbol_map_slot& c : slots) {
+        for (const symbol_map_slot& c : map_slots) {
             double v = 0;
             if (c.plot && symbol_map_number(grid, c.column, row, v)) sum += v, ++count;
         }
         if (count == 0 || sum == 0) continue;
         double b = 0;
-        for (const symbol_map_slot& c : slots) {
+        for (const symbol_map_slot& c : map_slots) {
             double v = 0;
             if (!c.plot || !symbol_map_number(grid, c.column, row, v)) continue;
             const double span = v / sum * 360;
@@ -382,16 +382,16 @@ std::string run_barmap(const datasheet_grid& grid)
     const std::string s = "BARCHART_MAP";
     const int x_column = read_setting_integer(s, "X_COLUMN");
     const int y_column = read_setting_integer(s, "Y_COLUMN");
-    auto slots = read_symbol_map_slots(s, slot_extra::colour_scaler);
+    auto map_slots = read_symbol_map_slots(s, slot_extra::colour_scaler);
     double width = read_setting_real(s, "WIDTH");
     const bool plot_labels = read_setting_boolean(s, "PLOT_LABELS");
     double label_size = read_setting_real(s, "LABEL_SIZE");
-    if (refuse_without_slots(slots)) return {};
-    const symbol_map_extent e = scan_symbol_map(grid, x_column, y_column, slots, false);
+    if (refuse_without_slots(map_slots)) return {};
+    const symbol_map_extent e = scan_symbol_map(grid, x_column, y_column, map_slots, false);
     const double unit = e.diagonal() / 100;
     width *= unit;
     label_size *= unit;
-    const double bar_width = width / plotted_slot_count(slots);
+    const double bar_width = width / plotted_slot_count(map_slots);
     std::string file;
     diagram_object plot(1, "BarMap");
     for (int row = 1; row < grid.RowCount(); ++row) {
@@ -399,7 +399,7 @@ std::string run_barmap(const datasheet_grid& grid)
         if (!symbol_map_number(grid, x_column, row, x) || !symbol_map_number(grid, y_column, row, y)) continue;
         status_message("Row = " + int_to_text_grouped(row));
         double left = x - width / 2;
-        for (const symbol_map_slot& c : slots) {
+        for (const symbol_map_slot& c : map_slots) {
             double v = 0;
             if (!c.plot || !symbol_map_number(grid, c.column, row, v)) continue;
             const double h = v * c.scaler;

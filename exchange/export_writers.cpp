@@ -18,7 +18,7 @@
 
 namespace {
 
-const char* const crlf = "\r\n";
+const char* const line_end = "\r\n";
 
 std::string upper_ascii(std::string text)
 {
@@ -224,13 +224,13 @@ void TASCIIWriter::EndExport()
 
 void TASCIIWriter::BeginBlock()
 {
-    if (one_file) write("<" + upper_ascii(query_.block_name) + ">" + crlf);
+    if (one_file) write("<" + upper_ascii(query_.block_name) + ">" + line_end);
     else output_open_ = OpenOutputFile();
 }
 
 void TASCIIWriter::EndBlock()
 {
-    if (one_file) write("</" + upper_ascii(query_.block_name) + ">" + crlf + crlf);
+    if (one_file) write("</" + upper_ascii(query_.block_name) + ">" + line_end + line_end);
     else EndExport();
 }
 
@@ -244,20 +244,20 @@ void TASCIIWriter::WriteData()
     if (include_titles) {
         std::string line = s.column_name(0);
         for (int c = 1; c < columns; ++c) line += separator + s.column_name(c);
-        write(line + crlf);
+        write(line + line_end);
     }
     std::string out;
     while (s.next_row()) {
         if (memo < 0) {
             out = export_field_text(s, 0);
             for (int c = 1; c < columns; ++c) out += separator + export_field_text(s, c);
-            write(out + crlf);
+            write(out + line_end);
             continue;
         }
         for (const std::string& memo_line : export_memo_lines(s.is_null(memo) ? std::string() : s.text(memo))) {
             out = export_field_text(s, 0);
             for (int c = 1; c < columns; ++c) out += separator + (c == memo ? memo_line : export_field_text(s, c));
-            write(out + crlf);
+            write(out + line_end);
         }
     }
     if (s.failed()) throw database_error(query_.connection().last_error());
@@ -270,13 +270,13 @@ void TASCIIWriter::WriteDimensions()
     if (include_titles) {
         std::string line;
         for (int i = 0; i < 12; ++i) line += (i ? std::string(1, separator) : std::string()) + export_dimension_headings[i];
-        write(line + crlf);
+        write(line + line_end);
     }
     const double reals[] = {d.Xmin, d.Xmax, d.Xspacing, d.Ymin, d.Ymax, d.Yspacing, d.Zmin, d.Zmax, d.Zspacing};
     std::string line;
     for (int i = 0; i < 9; ++i) line += (i ? std::string(1, separator) : std::string()) + export_real_text(reals[i]);
     for (int32_t n : {d.Xnodes, d.Ynodes, d.Znodes}) line += separator + std::to_string(n);
-    write(line + crlf);
+    write(line + line_end);
 }
 
 // ---- The workbook writer ----

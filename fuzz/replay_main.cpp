@@ -1,9 +1,9 @@
-// Runs every file of the given corpus folders (or single files) through a
-// fuzz target's LLVMFuzzerTestOneInput, in the ordinary build without
+// Runs every file of the given corpus folders (or single files) through
+// the named fuzz target's entry point, in the ordinary build without
 // libFuzzer, so that the committed corpus is a regression test under any
 // compiler. Files are taken in name order; a target that traps or crashes
 // on one ends the run with that file's name on stderr.
-//   fuzz_<name> FOLDER_OR_FILE...
+//   fuzz_replay fuzz_<name> FOLDER_OR_FILE...   (fuzz_replay_viewer for the viewer's targets)
 // Scratch files of the target go to a temporary folder of the run (TMPDIR).
 #include <algorithm>
 #include <cerrno>
@@ -20,9 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-// Optional, as with libFuzzer.
-extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
+#include "fuzz/replay_targets.h"
 
 namespace fs = std::filesystem;
 
@@ -54,10 +52,21 @@ bool read_whole(const fs::path& path, std::vector<uint8_t>& bytes)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s FOLDER_OR_FILE...\n", argv[0]);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s TARGET FOLDER_OR_FILE...\n", argv[0]);
         return 2;
     }
+    const replay_target* target = replay_targets;
+    while (target->name && std::strcmp(target->name, argv[1]) != 0) ++target;
+    if (!target->name) {
+        std::fprintf(stderr, "replay: no fuzz target %s\n", argv[1]);
+        return 2;
+    }
+    // The target sees the arguments as its own program would: its name,
+    // then the inputs.
+    argv[1] = argv[0];
+    ++argv;
+    --argc;
     std::vector<fs::path> inputs;
     for (int i = 1; i < argc; ++i) {
         const fs::path given = argv[i];
@@ -102,7 +111,7 @@ int main(int argc, char** argv)
     } scratch_folder{scratch};
 
     for (int s : {SIGSEGV, SIGILL, SIGABRT, SIGFPE, SIGBUS}) std::signal(s, report_crash);
-    if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
+    if (target->initialize) target->initialize(&argc, &argv);
 
     std::vector<uint8_t> bytes;
     for (const fs::path& input : inputs) {
@@ -112,7 +121,7 @@ int main(int argc, char** argv)
             return 1;
         }
         static const uint8_t no_bytes = 0;  // libFuzzer never passes a null pointer
-        LLVMFuzzerTestOneInput(bytes.empty() ? &no_bytes : bytes.data(), bytes.size());
+        target->test_one_input(bytes.empty() ? &no_bytes : bytes.data(), bytes.size());
     }
     std::printf("replay: %zu inputs ran cleanly\n", inputs.size());
     return 0;

@@ -805,7 +805,7 @@ variogram_classes kriging_classes(const kriging_options& options, size_t point_c
 
 namespace {
 
-io_error shown(io_error e)
+io_error with_message_shown(io_error e)
 {
     if (e) message_box(dialog_kind::error, e.text);
     return e;
@@ -839,11 +839,11 @@ io_error krige_points(const std::string& target_file, const kriging_options& opt
     const double extent = gridding_dimensions.ncols * gridding_dimensions.xspacing;
     const size_t n = control_points.size();
     if (!options.automatic && (options.variogram_type < 1 || options.variogram_type > 6))
-        return shown({io_error_code::bad_value, "KRIG VARIOGRAM_TYPE is " + int_to_text(options.variogram_type) +
+        return with_message_shown({io_error_code::bad_value, "KRIG VARIOGRAM_TYPE is " + int_to_text(options.variogram_type) +
                                                     ": the variogram models are 1 to 6."});
     const variogram_classes classes = kriging_classes(options, n, extent);
-    if (io_error e = check_variogram_classes(classes, options.automatic)) return shown(e);
-    if (n == 0) return shown({io_error_code::bad_value, "Kriging needs control points; there are none."});
+    if (io_error e = check_variogram_classes(classes, options.automatic)) return with_message_shown(e);
+    if (n == 0) return with_message_shown({io_error_code::bad_value, "Kriging needs control points; there are none."});
 
     krig_object krig(make_temp_file_name("Vgram01"));
     if (variogram_file) *variogram_file = krig.variogram_file;
@@ -852,7 +852,7 @@ io_error krige_points(const std::string& target_file, const kriging_options& opt
     krig.distance_increment = classes.distance_increment;
     krig.distance_tolerance = classes.distance_tolerance;
     krig.maximum_distance = classes.maximum_distance;
-    if (io_error e = krig.observed_variograms()) return shown(e);
+    if (io_error e = krig.observed_variograms()) return with_message_shown(e);
     int32_t kind = options.variogram_type;
     if (options.automatic) {
         kind = krig.best_model;
@@ -860,5 +860,5 @@ io_error krige_points(const std::string& target_file, const kriging_options& opt
         status_message(best_line);
         if (options.automatic_report) write_automatic_report(best_line, classes, extent);
     }
-    return shown(grid_by_kriging(krig.variogram_file, kind, options.neighbors, target_file, ""));
+    return with_message_shown(grid_by_kriging(krig.variogram_file, kind, options.neighbors, target_file, ""));
 }

@@ -358,7 +358,7 @@ bool geostat_object::run(datasheet_grid* grid)
 
 namespace {
 
-struct sector_slot {
+struct sector_nearest {
     bool used = false;
     double value = 0, azimuth = 0, distance = 1e27;
 };
@@ -369,7 +369,7 @@ double sector_weighted_value(const std::vector<xyz_point>& points, double x, dou
                              int32_t neighbors, grid_object& exponents, double clamp_distance, bool positive_only)
 {
     if (wedges < 1 || neighbors < 1) return 0;
-    std::vector<sector_slot> table(size_t(wedges) * size_t(neighbors));
+    std::vector<sector_nearest> table(size_t(wedges) * size_t(neighbors));
     for (const xyz_point& p : points) {
         double d = distance_2d(x, y, p.x, p.y);
         if (clamp_distance > 0 && d > clamp_distance) d = clamp_distance;
@@ -377,7 +377,7 @@ double sector_weighted_value(const std::vector<xyz_point>& points, double x, dou
         for (int32_t k = 0; k < wedges; ++k) {
             const double start = k * 360.0 / wedges, end = (k + 1) * 360.0 / wedges;
             if (az < start || az > end) continue;
-            sector_slot* row = &table[size_t(k) * size_t(neighbors)];
+            sector_nearest* row = &table[size_t(k) * size_t(neighbors)];
             for (int32_t m = 0; m < neighbors; ++m) {
                 if (!(row[m].distance > d)) continue;
                 for (int32_t q = neighbors - 1; q > m; --q) row[q] = row[q - 1];
@@ -387,7 +387,7 @@ double sector_weighted_value(const std::vector<xyz_point>& points, double x, dou
         }
     }
     double weighted = 0, weights = 0;
-    for (const sector_slot& sl : table) {
+    for (const sector_nearest& sl : table) {
         if (!sl.used) continue;
         const double a = degrees_to_radians(sl.azimuth);
         double p = 0;

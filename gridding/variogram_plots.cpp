@@ -79,7 +79,7 @@ private:
 namespace {
 
 constexpr int32_t black = 0;
-constexpr int32_t white = 16777215;
+constexpr int32_t white_colour = 16777215;
 constexpr int32_t silver = 192 | (192 << 8) | (192 << 16);
 
 double positive_or_one(double v) { return v > 0 ? v : 1.0; }
@@ -157,10 +157,10 @@ void draw_variogram_panels(g_object& plot, lag_classes& c, const variogram_plot_
         bar.LabelInterval = o.v_axis_label_interval;
         bar.LabelsRight = false;
         plot.write_scalebar(0, {panel.left, panel.bottom}, {panel.left, top}, bar, true);
-        plot.write_label(0, 1, panel.left + 50, top, 0, o.caption_size, 0, black, false, white, panel.title);
+        plot.write_label(0, 1, panel.left + 50, top, 0, o.caption_size, 0, black, false, white_colour, panel.title);
         if (!panel.subtitle.empty())
             plot.write_label(0, 1, panel.left + 50, top - 1.5 * o.caption_size, 0, o.caption_size, 0, black, false,
-                             white, panel.subtitle);
+                             white_colour, panel.subtitle);
 
         circle_fields circle;
         circle.Radius = o.symbol_size;
@@ -210,11 +210,11 @@ void draw_variogram_panels(g_object& plot, lag_classes& c, const variogram_plot_
         plot.write_polyline(0, TLineTypeRec{0, 1, black}, polyline_fields{}, true);
         plot.points.Clear();
         const double centre = panel.left + 50;
-        plot.write_label(0, 1, centre, top - 3.5 * o.caption_size, 0, o.caption_size, 0, black, false, white,
+        plot.write_label(0, 1, centre, top - 3.5 * o.caption_size, 0, o.caption_size, 0, black, false, white_colour,
                          "Range = " + format_real(6, range));
-        plot.write_label(0, 1, centre, top - 5 * o.caption_size, 0, o.caption_size, 0, black, false, white,
+        plot.write_label(0, 1, centre, top - 5 * o.caption_size, 0, o.caption_size, 0, black, false, white_colour,
                          "Sill = " + format_real(6, sill));
-        plot.write_label(0, 1, centre, top - 6.5 * o.caption_size, 0, o.caption_size, 0, black, false, white,
+        plot.write_label(0, 1, centre, top - 6.5 * o.caption_size, 0, o.caption_size, 0, black, false, white_colour,
                          "Nugget = " + format_real(6, nugget));
     }
 }

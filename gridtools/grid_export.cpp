@@ -28,7 +28,7 @@ namespace {
 constexpr double surfer_blank = 1.70141e38;
 constexpr int32_t most_int16_count = 32767;
 
-double node_at(const grid_object& grid, int32_t i, int32_t j)
+double export_node_at(const grid_object& grid, int32_t i, int32_t j)
 {
     return grid.nodes[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
 }
@@ -45,7 +45,7 @@ template <class F>
 void each_node_by_columns(const grid_object& grid, F&& visit)
 {
     for (int32_t i = 0; i < grid.ncols; ++i) {
-        for (int32_t j = 0; j < grid.nrows; ++j) visit(i, j, node_at(grid, i, j));
+        for (int32_t j = 0; j < grid.nrows; ++j) visit(i, j, export_node_at(grid, i, j));
         column_progress(i + 1, grid.ncols);
     }
 }
@@ -56,7 +56,7 @@ template <class F>
 void each_node_by_rows(const grid_object& grid, F&& visit)
 {
     for (int32_t j = 0; j < grid.nrows; ++j) {
-        for (int32_t i = 0; i < grid.ncols; ++i) visit(i, j, node_at(grid, i, j));
+        for (int32_t i = 0; i < grid.ncols; ++i) visit(i, j, export_node_at(grid, i, j));
         column_progress(j + 1, grid.nrows);
     }
 }
@@ -171,7 +171,7 @@ io_error grid_export_object::write_ascii_matrix(const grid_object& grid) const
     for (int32_t j = grid.nrows - 1; j >= 0; --j) {
         text.clear();
         for (int32_t i = 0; i < grid.ncols; ++i) {
-            text += export_fixed(node_at(grid, i, j), z_decimals);
+            text += export_fixed(export_node_at(grid, i, j), z_decimals);
             text += c;
         }
         out.line(text);
@@ -261,7 +261,7 @@ io_error grid_export_object::write_esri_ascii(const grid_object& grid) const
         text.clear();
         for (int32_t i = 0; i < grid.ncols; ++i) {
             if (i > 0) text += ' ';
-            const double v = node_at(grid, i, j);
+            const double v = export_node_at(grid, i, j);
             text += is_null_value(v) ? no_data : export_fixed(v, z_decimals);
         }
         out.line(text);
@@ -348,7 +348,7 @@ io_error grid_export_object::write_dxf_mesh(const grid_object& grid) const
             d.text(8, layer);
             d.real(10, grid.x_of_column(column));
             d.real(20, grid.y_of_row(row));
-            d.real(30, shown_z(skirt ? skirt_z : node_at(grid, column, row)));
+            d.real(30, shown_z(skirt ? skirt_z : export_node_at(grid, column, row)));
             d.integer(70, 64);
         }
         column_progress(j + 2, grid.nrows + 2);

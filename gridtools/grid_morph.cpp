@@ -16,6 +16,7 @@
 #include "gridding/grid_operations.h"
 #include "gridtools/routine_ids.h"
 #include "gridtools/sheet_access.h"
+#include "gridtools/report_files.h"
 
 namespace {
 
@@ -44,12 +45,6 @@ struct morph_run {
             if (io_error e = append_morph_frame_record(list_file, picture)) show_io_error(e);
     }
 };
-
-void remove_file(const std::string& file)
-{
-    std::error_code ignored;
-    std::filesystem::remove(file, ignored);
-}
 
 } // namespace
 
@@ -122,7 +117,7 @@ void morph_grids(datasheet_grid& sheet, const grid_morph_options& o)
     }
 
     run.list_file = make_temp_file_name("tmprec");
-    remove_file(run.list_file);
+    remove_file_quietly(run.list_file);
     run.make_morph_frame(o.initial_grid, 1);
     const std::string temp_a = make_temp_file_name("TEMPA");
     const std::string temp_b = make_temp_file_name("TEMPB");
@@ -142,7 +137,7 @@ void morph_grids(datasheet_grid& sheet, const grid_morph_options& o)
         }
         run.make_morph_frame(frame_grid, frame);
         if (status_aborted()) return;
-        if (!o.save_grids) remove_file(frame_grid);
+        if (!o.save_grids) remove_file_quietly(frame_grid);
         pump_events();
         if (abort_requested) {
             abort_asked = true;

@@ -25,23 +25,10 @@
 #include "gridtools/grid_utilities.h"
 #include "gridtools/routine_ids.h"
 #include "gridtools/trimap.h"
+#include "gridtools/report_files.h"
 #include "platform/safe_file_write.h"
 
 namespace {
-
-// The project folder with a trailing "/", or the user folder without a
-// project.
-std::string project_report_folder()
-{
-    const std::string folder = project_folder();
-    if (folder.empty()) return user_folder;
-    return folder.back() == '/' ? folder : folder + "/";
-}
-
-void open_report(const std::string& file)
-{
-    if (gridding_hooks().open_document) gridding_hooks().open_document(file);
-}
 
 // A datasheet cell's file name inside the project folder: the folder
 // joined with the cell, normalised; empty when it leads outside.

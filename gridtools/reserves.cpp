@@ -24,6 +24,7 @@
 #include "gridtools/pit_extraction.h"
 #include "gridtools/solid_operations.h"
 #include "gridtools/trimap.h"
+#include "gridtools/report_files.h"
 #include "platform/safe_file_write.h"
 
 reserves_services& reserves_hooks() { return layer_services<reserves_services>(); }
@@ -41,17 +42,6 @@ std::string dotted(std::string text, std::size_t width)
 {
     if (text.size() < width) text.append(width - text.size(), '.');
     return text;
-}
-
-void remove_file(const std::string& file)
-{
-    std::error_code ignored;
-    std::filesystem::remove(file, ignored);
-}
-
-void open_report(const std::string& file)
-{
-    if (gridding_hooks().open_document) gridding_hooks().open_document(file);
 }
 
 // Writes the report; false (shown) when it cannot be written.
@@ -198,7 +188,7 @@ bool grid_reserves_object::distance_grid(const std::string& output)
 void grid_reserves_object::finish(bool show)
 {
     status_done();
-    for (const std::string& t : temp_) remove_file(t);
+    for (const std::string& t : temp_) remove_file_quietly(t);
     if (!create_report) return;
     report_file = user_folder + "Untitled.Txt";
     if (write_report(report_file, report) && show) open_report(report_file);

@@ -27,7 +27,7 @@ std::string side_folder(const std::string& chosen)
     return folder;
 }
 
-io_error load_model(solid_model_object& model, const std::string& model_file)
+io_error load_export_model(solid_model_object& model, const std::string& model_file)
 {
     status_message("Loading " + model_file + " ...");
     if (io_error e = model.load_from_file(model_file)) return e;
@@ -115,7 +115,7 @@ io_error model_export_object::export_ascii_xyzg(const std::string& model_file, c
                 "SOLID_EXPORT ASCII_DELIMITER " + std::to_string(delimiter_code) + " is no character code (1 to 255)."};
     const char c = static_cast<char>(static_cast<unsigned char>(delimiter_code));
     solid_model_object model;
-    if (io_error e = load_model(model, model_file)) return e;
+    if (io_error e = load_export_model(model, model_file)) return e;
     status_message("Converting to ASCII XYZ format [" + output_file + "] ...");
     status_progress(0);
     export_file out;
@@ -150,7 +150,7 @@ io_error model_export_object::export_noesys(const std::string& model_file, const
                                             const solid_value_filter& filter) const
 {
     solid_model_object model;
-    if (io_error e = load_model(model, model_file)) return e;
+    if (io_error e = load_export_model(model, model_file)) return e;
     status_message("Converting to NOeSYS-compatible ASCII [" + output_file + "] ...");
     export_file out;
     if (io_error e = out.open(output_file)) return e;
@@ -183,7 +183,7 @@ io_error model_export_object::export_slicer(const std::string& model_file, const
                                             bool launch, const solid_value_filter& filter) const
 {
     solid_model_object model;
-    if (io_error e = load_model(model, model_file)) return e;
+    if (io_error e = load_export_model(model, model_file)) return e;
     status_message("Converting to Slicer-compatible binary [" + output_file + "] ...");
     export_file out;
     if (io_error e = out.open(output_file)) return e;

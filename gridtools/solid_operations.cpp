@@ -1,4 +1,5 @@
 #include "gridtools/solid_operations.h"
+#include "gridtools/report_files.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,13 +73,6 @@ grid_object grid_over(const solid_model_object& m)
                       m.y_min + (m.ny - 1) * m.y_spacing, m.y_spacing, m.ny});
     g.initialize(0);
     return g;
-}
-
-std::string project_report_folder()
-{
-    const std::string folder = project_folder();
-    if (folder.empty()) return user_folder;
-    return folder.back() == '/' ? folder : folder + "/";
 }
 
 void add_report_line(std::string& text, const char* label, const std::string& value)

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr double feet_per_metre = 3.2808333333333333;
+constexpr double land_feet_per_metre = 3.2808333333333333;
 const char* const map_section = "LAND_MAP";
 
 bool coordinate(const std::string& text, double& value) { return parse_coordinate_text(text, value); }
@@ -95,7 +95,7 @@ void land_map_object::to_output_units(double& x, double& y)
     int used = 0, meridian = 0;
     if (!latlon_to_utm(datum, false, zone, x, y, true, e, n, band, used, meridian)) return;
     x = e + x_offset, y = n + y_offset;
-    if (units == 3) x *= feet_per_metre, y *= feet_per_metre;
+    if (units == 3) x *= land_feet_per_metre, y *= land_feet_per_metre;
 }
 
 std::string land_map_object::township_label_text(double range, double township) const

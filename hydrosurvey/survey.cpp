@@ -21,7 +21,7 @@
 
 namespace {
 
-const char* const section = "SURVEY";
+const char* const survey_section = "SURVEY";
 
 bool survey_number(const std::string& text, double& value) { return parse_coordinate_text(text, value); }
 
@@ -55,7 +55,7 @@ std::string shot_label(const survey_shot& s)
 survey_options read_survey_options()
 {
     survey_options o;
-    auto col = [](const char* key) { return read_setting_integer(section, key); };
+    auto col = [](const char* key) { return read_setting_integer(survey_section, key); };
     o.control = col("CONTROL_COLUMN");
     o.x = col("X_COLUMN");
     o.y = col("Y_COLUMN");
@@ -72,15 +72,15 @@ survey_options read_survey_options()
     const char* panel_keys[4] = {"PANEL_POINT_1_COLUMN", "PANEL_POINT_2_COLUMN", "PANEL_POINT_3_COLUMN",
                                  "PANEL_POINT_4_COLUMN"};
     for (int k = 0; k < 4; ++k) o.panel[k] = col(panel_keys[k]);
-    o.declination = read_setting_real(section, "DECLINATION");
-    o.normal_inclination = read_setting_boolean(section, "NORMAL_INCLINATION");
-    o.include_instrument_height = read_setting_boolean(section, "INCLUDE_INSTRUMENT_HEIGHT");
-    o.include_target_height = read_setting_boolean(section, "INCLUDE_TARGET_HEIGHT");
-    o.manual_decimals = read_setting_boolean(section, "MANUAL_DECIMALS");
+    o.declination = read_setting_real(survey_section, "DECLINATION");
+    o.normal_inclination = read_setting_boolean(survey_section, "NORMAL_INCLINATION");
+    o.include_instrument_height = read_setting_boolean(survey_section, "INCLUDE_INSTRUMENT_HEIGHT");
+    o.include_target_height = read_setting_boolean(survey_section, "INCLUDE_TARGET_HEIGHT");
+    o.manual_decimals = read_setting_boolean(survey_section, "MANUAL_DECIMALS");
     o.xy_decimals = col("XY_DECIMALS");
     o.z_decimals = col("Z_DECIMALS");
-    read_setting_symbol(section, "CONTROL_SYMBOL", o.control_symbol);
-    read_setting_symbol(section, "STATION_SYMBOL", o.station_symbol);
+    read_setting_symbol(survey_section, "CONTROL_SYMBOL", o.control_symbol);
+    read_setting_symbol(survey_section, "STATION_SYMBOL", o.station_symbol);
     return o;
 }
 

@@ -31,7 +31,7 @@ std::string extension_upper(const std::string& file_name)
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-bool file_exists(const std::string& file)
+bool plot_file_exists(const std::string& file)
 {
     std::error_code ec;
     return !file.empty() && fs::is_regular_file(file, ec);
@@ -73,7 +73,7 @@ std::string plot_window_caption(int number, const std::string& file_name)
 
 bool save_needs_new_name(const std::string& file_name)
 {
-    return !(file_exists(file_name) && extension_upper(file_name) == ".VS6");
+    return !(plot_file_exists(file_name) && extension_upper(file_name) == ".VS6");
 }
 
 close_query_plan plan_close_query(bool reminders, bool modified, const std::string& caption, bool plot_empty,

@@ -12,6 +12,7 @@
 #include "viewer/scene/scene_tree.h"
 #include "viewer/scene/tag_text_records.h"
 #include "viewer/scene/xml_utils.h"
+#include "viewer/scene/gl_enums.h"
 #include "viewer/scene/xml_writer.h"
 #include "viewer/window/draw_gl.h"
 #include "viewer/window/gl_matrix.h"
@@ -21,14 +22,6 @@
 #include "viewer/window/viewer_text.h"
 
 namespace {
-
-namespace gl {
-constexpr unsigned texture_2d = 0x0DE1, alpha_test = 0x0BC0, greater = 0x0204;
-constexpr unsigned texture_wrap_s = 0x2802, texture_wrap_t = 0x2803, clamp = 0x2900;
-constexpr unsigned texture_mag_filter = 0x2800, texture_min_filter = 0x2801, nearest = 0x2600;
-constexpr unsigned texture_env = 0x2300, texture_env_mode = 0x2200, modulate = 0x2100;
-constexpr unsigned rgba = 0x1908, unsigned_byte = 0x1401, modelview_matrix = 0x0BA6;
-} // namespace gl
 
 // ---- The OpenGL table's empty entries ----
 void no_cap(unsigned) {}

@@ -13,6 +13,7 @@
 #include "viewer/scene/scene_services.h"
 #include "viewer/scene/scene_tree.h"
 #include "viewer/scene/xml_utils.h"
+#include "viewer/scene/gl_enums.h"
 #include "viewer/scene/xml_writer.h"
 #include "viewer/window/draw_gl.h"
 #include "viewer/window/tessellation.h"
@@ -21,20 +22,9 @@
 
 namespace {
 
-namespace gl {
-constexpr unsigned point_size_range = 0x0B12;
-constexpr unsigned texture_2d = 0x0DE1;
-constexpr unsigned alpha_test = 0x0BC0;
-constexpr unsigned greater = 0x0204;
-constexpr unsigned texture_wrap_s = 0x2802, texture_wrap_t = 0x2803, clamp = 0x2900;
-constexpr unsigned texture_mag_filter = 0x2800, texture_min_filter = 0x2801, nearest = 0x2600;
-constexpr unsigned texture_env = 0x2300, texture_env_mode = 0x2200, modulate = 0x2100;
-constexpr unsigned rgba = 0x1908, unsigned_byte = 0x1401;
-} // namespace gl
-
 void no_point_size(float) {}
 void no_get_floatv(unsigned, float* v) { v[0] = v[1] = 1; }
-void no_cap(unsigned) {}
+void no_enable(unsigned) {}
 void no_tex_parameter(unsigned, unsigned, int) {}
 void no_tex_image(unsigned, int, int, int, int, int, unsigned, unsigned, const void*) {}
 void no_alpha_func(unsigned, float) {}
@@ -46,7 +36,7 @@ void no_color4(float, float, float, float) {}
 
 grid_gl_functions empty_grid_gl()
 {
-    return {no_point_size,    no_get_floatv, no_cap,       no_cap,  no_tex_parameter,
+    return {no_point_size,    no_get_floatv, no_enable,       no_enable,  no_tex_parameter,
             no_tex_parameter, no_tex_image,  no_alpha_func, no_tex_coord, no_map2,
             no_map_grid2,     no_eval_mesh2, no_color4};
 }
