@@ -134,9 +134,14 @@ void run_gdal_contour(benchmark::State& state, const QString& gdal, const QStrin
     gdal_peak = std::max(gdal_peak, measured.peak_mb());
 }
 
-void gdal_counters(benchmark::State& state, const std::vector<double>& ours_ms, const std::vector<double>& gdal_ms,
-                   double gdal_peak)
+// Both sides' medians, peaks and output sizes, and the levels.
+void pair_counters(benchmark::State& state, const std::vector<double>& ours_ms, double ours_peak, const char* plot,
+                   qsizetype levels, const std::vector<double>& gdal_ms, double gdal_peak)
 {
+    state.counters["ours_ms"] = median(ours_ms);
+    state.counters["ours_peak_mb"] = ours_peak;
+    state.counters["plot_bytes"] = double(std::filesystem::file_size(scratch(plot)));
+    state.counters["levels"] = double(levels);
     if (gdal_ms.empty()) return;
     state.counters["gdal_ms"] = median(gdal_ms);
     state.counters["ratio"] = median(gdal_ms) / median(ours_ms);
@@ -185,12 +190,8 @@ void BM_contours(benchmark::State& state)
         if (gdal.isEmpty()) continue;
         run_gdal_contour(state, gdal, levels, gdal_ms, gdal_peak);
     }
-    state.counters["ours_ms"] = median(ours_ms);
-    state.counters["ours_peak_mb"] = ours_peak;
-    state.counters["plot_bytes"] = double(std::filesystem::file_size(scratch("ours.vs6")));
+    pair_counters(state, ours_ms, ours_peak, "ours.vs6", levels.size(), gdal_ms, gdal_peak);
     state.counters["threads"] = contour_thread_count();
-    state.counters["levels"] = levels.size();
-    gdal_counters(state, ours_ms, gdal_ms, gdal_peak);
     for (const char* name : {"ours.vs6", "gdal.geojson", "grid.raw", "grid.vrt"})
         std::filesystem::remove(scratch(name));
 }
@@ -241,11 +242,7 @@ void BM_gridmap_contours_file(benchmark::State& state)
         if (gdal.isEmpty()) continue;
         run_gdal_contour(state, gdal, levels, gdal_ms, gdal_peak);
     }
-    state.counters["ours_ms"] = median(ours_ms);
-    state.counters["ours_peak_mb"] = ours_peak;
-    state.counters["plot_bytes"] = double(std::filesystem::file_size(scratch("gridmap.vs6")));
-    state.counters["levels"] = levels.size();
-    gdal_counters(state, ours_ms, gdal_ms, gdal_peak);
+    pair_counters(state, ours_ms, ours_peak, "gridmap.vs6", levels.size(), gdal_ms, gdal_peak);
     for (const char* name : {"gridmap.vs6", "gridmap.grd", "gdal.geojson", "grid.raw", "grid.vrt"})
         std::filesystem::remove(scratch(name));
 }
