@@ -6,7 +6,8 @@
 // runs both; the counters are the medians of the iterations' times, the
 // peak resident memory of each side (ours: the whole process from before
 // the nodes are made until the plot is finished, so the nodes count as
-// gdal_contour's raster does) and the size of what each wrote.
+// gdal_contour's raster does) and the size of what each wrote. GRIDMAP's
+// road from a 3000² grid file at 100 levels runs beside it the same way.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -28,7 +29,9 @@
 #include "bench/peak_memory.h"
 #include "core/globals.h"
 #include "core/ini_store.h"
+#include "core/loaded_grid_scope.h"
 #include "core/settings_store.h"
+#include "gridding/grid_operations.h"
 #include "gridtools/contour_grid.h"
 #include "plotfile/plot_writer.h"
 #include "tests/gridtools/contour_options.h"
@@ -113,6 +116,39 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// gdal_contour over grid.vrt with the levels, GeoJSON written; its time
+// and peak resident memory added to the lists.
+void run_gdal_contour(benchmark::State& state, const QString& gdal, const QStringList& levels,
+                      std::vector<double>& gdal_ms, double& gdal_peak)
+{
+    std::filesystem::remove(scratch("gdal.geojson"));
+    QProcess process;
+    QStringList arguments = {"-q", "-a", "level", "-f", "GeoJSON", "-fl"};
+    arguments << levels << QString::fromStdString(scratch("grid.vrt")) << QString::fromStdString(scratch("gdal.geojson"));
+    const bench_memory::measured_run measured(scratch("gdal.rss"));
+    QElapsedTimer clock;
+    clock.start();
+    process.start(measured.time_program(), measured.argument_list<QStringList>() << gdal << arguments);
+    if (!process.waitForFinished(600000) || process.exitCode() != 0) state.SkipWithError("gdal_contour failed");
+    gdal_ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+    gdal_peak = std::max(gdal_peak, measured.peak_mb());
+}
+
+// Both sides' medians, peaks and output sizes, and the levels.
+void pair_counters(benchmark::State& state, const std::vector<double>& ours_ms, double ours_peak, const char* plot,
+                   qsizetype levels, const std::vector<double>& gdal_ms, double gdal_peak)
+{
+    state.counters["ours_ms"] = median(ours_ms);
+    state.counters["ours_peak_mb"] = ours_peak;
+    state.counters["plot_bytes"] = double(std::filesystem::file_size(scratch(plot)));
+    state.counters["levels"] = double(levels);
+    if (gdal_ms.empty()) return;
+    state.counters["gdal_ms"] = median(gdal_ms);
+    state.counters["ratio"] = median(gdal_ms) / median(ours_ms);
+    state.counters["peer_peak_mb"] = gdal_peak;
+    state.counters["geojson_bytes"] = double(std::filesystem::file_size(scratch("gdal.geojson")));
+}
+
 // One size: per iteration our layer on fresh nodes, then gdal_contour on
 // the same nodes with the levels of our regular table that lie in the z
 // range (multiples of the interval).
@@ -152,33 +188,65 @@ void BM_contours(benchmark::State& state)
         }
         ours_peak = std::max(ours_peak, bench_memory::peak_mb());
         if (gdal.isEmpty()) continue;
-        std::filesystem::remove(scratch("gdal.geojson"));
-        QProcess process;
-        QStringList arguments = {"-q", "-a", "level", "-f", "GeoJSON", "-fl"};
-        arguments << levels << QString::fromStdString(scratch("grid.vrt"))
-                  << QString::fromStdString(scratch("gdal.geojson"));
-        const bench_memory::measured_run measured(scratch("gdal.rss"));
-        clock.start();
-        process.start(measured.time_program(), measured.argument_list<QStringList>() << gdal << arguments);
-        if (!process.waitForFinished(600000) || process.exitCode() != 0) state.SkipWithError("gdal_contour failed");
-        gdal_ms.push_back(double(clock.nsecsElapsed()) / 1e6);
-        gdal_peak = std::max(gdal_peak, measured.peak_mb());
+        run_gdal_contour(state, gdal, levels, gdal_ms, gdal_peak);
     }
-    state.counters["ours_ms"] = median(ours_ms);
-    state.counters["ours_peak_mb"] = ours_peak;
-    state.counters["plot_bytes"] = double(std::filesystem::file_size(scratch("ours.vs6")));
+    pair_counters(state, ours_ms, ours_peak, "ours.vs6", levels.size(), gdal_ms, gdal_peak);
     state.counters["threads"] = contour_thread_count();
-    state.counters["levels"] = levels.size();
-    if (!gdal_ms.empty()) {
-        state.counters["gdal_ms"] = median(gdal_ms);
-        state.counters["ratio"] = median(gdal_ms) / median(ours_ms);
-        state.counters["peer_peak_mb"] = gdal_peak;
-        state.counters["geojson_bytes"] = double(std::filesystem::file_size(scratch("gdal.geojson")));
-    }
     for (const char* name : {"ours.vs6", "gdal.geojson", "grid.raw", "grid.vrt"})
         std::filesystem::remove(scratch(name));
 }
 BENCHMARK(BM_contours)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// GRIDMAP's road from a grid file: the z range read, then the contour
+// layer loading the same file (read once in the command's scope) and
+// drawing 100 levels; beside gdal_contour on the same nodes (raw doubles
+// through a VRT) with the same levels. The grid file is written once
+// before the iterations.
+void BM_gridmap_contours_file(benchmark::State& state)
+{
+    const auto side = int32_t(state.range(0));
+    const QString gdal = QStandardPaths::findExecutable("gdal_contour");
+    const std::string system = std::string(OV_SOURCE_DIR) + "/System/";
+    const std::string grid_file = scratch("gridmap.grd");
+    QStringList levels;
+    double interval = 0;
+    {
+        grid_object g;
+        fill_surface(g, side);
+        interval = (g.zmax - g.zmin) / 100.5;
+        for (double level = interval * std::ceil(g.zmin / interval); level <= g.zmax; level += interval)
+            levels << QString::number(level, 'g', 17);
+        if (g.save_to_file(grid_file)) state.SkipWithError("the grid file could not be written");
+        if (!gdal.isEmpty()) write_raw_grid(g, scratch("grid.raw"), scratch("grid.vrt"));
+    }
+    set_options(interval);
+    std::vector<double> ours_ms, gdal_ms;
+    double ours_peak = 0, gdal_peak = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        bench_memory::reset_peak();
+        QElapsedTimer clock;
+        clock.start();
+        {
+            const loaded_grid_scope read_once(grid_file);
+            const io_result<grid_z_range> range = scan_grid_z_range(grid_file);
+            if (!range.ok()) state.SkipWithError("the grid file could not be read");
+            g_primal_object writer(system + "ov_pat.pat", system + "ov_sym.sym");
+            writer.begin_plot(scratch("gridmap.vs6"));
+            const auto r = draw_grid_contours(grid_file, writer);
+            if (!r.ok() || !r.value) state.SkipWithError("contouring failed");
+            writer.finish();
+        }
+        ours_ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+        ours_peak = std::max(ours_peak, bench_memory::peak_mb());
+        if (gdal.isEmpty()) continue;
+        run_gdal_contour(state, gdal, levels, gdal_ms, gdal_peak);
+    }
+    pair_counters(state, ours_ms, ours_peak, "gridmap.vs6", levels.size(), gdal_ms, gdal_peak);
+    for (const char* name : {"gridmap.vs6", "gridmap.grd", "gdal.geojson", "grid.raw", "grid.vrt"})
+        std::filesystem::remove(scratch(name));
+}
+BENCHMARK(BM_gridmap_contours_file)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 BENCHMARK_MAIN();

@@ -8,6 +8,9 @@
 // pixel centres on our nodes; its raster is read back through
 // gdal_translate -of AAIGrid. Each gdal case reports how far the two grids
 // agree, and each side its peak resident memory.
+// The inverse distance of the 12 nearest points (the sector search with
+// one sector) runs on 12,500, 25,000 and 50,000 points, the last beside
+// gdal_grid -a invdistnn.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -19,12 +22,15 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gridding/control_points.h"
@@ -48,16 +54,22 @@ struct lattice {
 };
 lattice current;
 
+std::vector<xyz_point> random_points(int count, uint64_t seed)
+{
+    std::mt19937_64 generator(seed);
+    std::uniform_real_distribution<double> coordinate(0.0, 10000.0), value(0.0, z_range);
+    std::vector<xyz_point> result(static_cast<size_t>(count));
+    for (auto& q : result) q = {coordinate(generator), coordinate(generator), value(generator)};
+    return result;
+}
+
+// The points of the runs: the 20,000 of most cases, or those a case sets.
+const std::vector<xyz_point>* chosen_points = nullptr;
+
 const std::vector<xyz_point>& points()
 {
-    static const std::vector<xyz_point> p = [] {
-        std::mt19937_64 generator(104);
-        std::uniform_real_distribution<double> coordinate(0.0, 10000.0), value(0.0, z_range);
-        std::vector<xyz_point> result(point_count);
-        for (auto& q : result) q = {coordinate(generator), coordinate(generator), value(generator)};
-        return result;
-    }();
-    return p;
+    static const std::vector<xyz_point> p = random_points(point_count, 104);
+    return chosen_points ? *chosen_points : p;
 }
 
 std::string scratch(const std::string& name)
@@ -399,6 +411,103 @@ void triangles_gdal_linear(benchmark::State& state, int32_t side)
     state.counters["only_gdal"] = static_cast<double>(only_theirs);
 }
 
+// The inverse distance of the 12 nearest points (one sector, power 2) of
+// n seeded points into side x side nodes; 50,000 points into 1000 x 1000
+// beside gdal_grid, and 12,500 and 25,000 points into 500 x 500 and
+// 707 x 707 (20 nodes a point throughout) for the scaling.
+TGridData our_searched;
+
+const std::vector<xyz_point>& searched_points(int count)
+{
+    static std::map<int, std::vector<xyz_point>> made;
+    auto found = made.find(count);
+    if (found == made.end()) found = made.emplace(count, random_points(count, 105)).first;
+    return found->second;
+}
+
+// The power of the searched runs, read at run time, so that the scan
+// below calls pow as the interpolator does (a constant 2 lets the
+// compiler square instead, which can differ in the last bit).
+double searched_power = 2.0;
+
+// The node of the 12 nearest points as a scan over every point takes it:
+// the 12 smallest distances, the earlier point first on equal ones,
+// summed nearest first.
+double scanned_12_nearest(const std::vector<xyz_point>& points, double x, double y)
+{
+    std::vector<std::pair<double, size_t>> kept;
+    for (size_t k = 0; k < points.size(); ++k) {
+        const double dx = points[k].x - x, dy = points[k].y - y;
+        kept.emplace_back(std::sqrt(dx * dx + dy * dy), k);
+    }
+    std::partial_sort(kept.begin(), kept.begin() + 12, kept.end());
+    double weighted = 0, weights = 0;
+    for (size_t k = 0; k < 12; ++k) {
+        if (kept[k].first < 1e-8) return points[kept[k].second].z;
+        const double denominator = std::pow(kept[k].first, searched_power);
+        weighted += points[kept[k].second].z / denominator;
+        weights += 1.0 / denominator;
+    }
+    return weighted / weights;
+}
+
+void searched_idw_ours(benchmark::State& state, int count, int32_t side)
+{
+    control_points = searched_points(count);
+    current.side = side;
+    bench_memory::reset_peak();
+    for (auto _ : state) {
+        grid_object grid = fresh_grid();
+        if (!grid.interpolate_inverse_distance(scratch("searched.grd"), true, 1, 12, searched_power).value)
+            state.SkipWithError("inverse distance failed");
+        our_searched = std::move(grid.nodes);
+    }
+    std::filesystem::remove(scratch("searched.grd"));
+    state.counters["ours_peak_mb"] = bench_memory::peak_mb();
+    // Every 25th node of every 25th column against the scan over all
+    // points, bit for bit.
+    size_t differing = 0;
+    for (int32_t i = 0; i < side; i += 25)
+        for (int32_t j = 0; j < side; j += 25) {
+            const double x = current.first() + i * current.spacing(), y = current.first() + j * current.spacing();
+            const double scanned = scanned_12_nearest(control_points, x, y);
+            differing += our_searched[size_t(i)][size_t(j)] != scanned;
+        }
+    state.counters["sampled_nodes_differing_from_scan"] = double(differing);
+    state.counters["points"] = count;
+    state.counters["nodes"] = double(side) * side;
+    state.counters["threads"] = node_thread_count();
+}
+
+// gdal_grid's nearest-neighbour inverse distance over the same points:
+// at most 12 points within a radius of 500 (about 390 points on average,
+// some 98 in a corner's quarter circle, so 12 everywhere).
+void searched_idw_gdal(benchmark::State& state, int count, int32_t side)
+{
+    chosen_points = &searched_points(count);
+    current.side = side;
+    TGridData theirs;
+    const bool ran = gdal_grid(state, "invdistnn:power=2:smoothing=0:radius=500:max_points=12:min_points=0", theirs);
+    chosen_points = nullptr;
+    if (!ran || our_searched.empty()) return;
+    size_t identical = 0;
+    for (int32_t i = 0; i < side; ++i)
+        for (int32_t j = 0; j < side; ++j) identical += our_searched[size_t(i)][size_t(j)] == theirs[size_t(i)][size_t(j)];
+    max_relative_difference(state, our_searched, theirs);
+    state.counters["nodes_identical"] = double(identical);
+    // Every 25th node of every 25th column against the scan over all
+    // points, within 1e-12 relative.
+    size_t gdal_differing = 0;
+    for (int32_t i = 0; i < side; i += 25)
+        for (int32_t j = 0; j < side; j += 25) {
+            const double scanned = scanned_12_nearest(searched_points(count), current.first() + i * current.spacing(),
+                                                      current.first() + j * current.spacing());
+            gdal_differing += !(std::fabs(theirs[size_t(i)][size_t(j)] - scanned) <= 1e-12 * std::fabs(scanned));
+        }
+    state.counters["sampled_gdal_nodes_differing_from_scan"] = double(gdal_differing);
+    state.counters["nodes"] = double(side) * side;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -422,6 +531,18 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3)
         ->UseRealTime();
+    for (const auto& [count, side] : {std::pair{12500, 500}, std::pair{25000, 707}, std::pair{50000, 1000}}) {
+        const std::string stem = "BM_inverse_distance_12_nearest_" + std::to_string(count);
+        benchmark::RegisterBenchmark((stem + "_ours").c_str(), searched_idw_ours, count, side)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->UseRealTime();
+        if (count == 50000)
+            benchmark::RegisterBenchmark((stem + "_gdal_invdistnn").c_str(), searched_idw_gdal, count, side)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1)
+                ->UseRealTime();
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     for (const char* name : {"closest.grd", "idw.grd", "linear.grd", "points.csv", "points.vrt"}) {

@@ -22,12 +22,14 @@
 #include <vector>
 
 #include "core/error_object.h"
+#include "core/geometry.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "core/text_file_reader.h"
 #include "core/grid_object.h"
+#include "core/loaded_grid_scope.h"
 #include "platform/safe_file_write.h"
 #include "platform/thread_policy.h"
 #include "platform/text_encoding.h"
@@ -160,6 +162,7 @@ void write_node_lines_of(grid_object& grid, std::FILE* out, bool& written)
 
 io_error grid_object::save_to_file(const std::string& file_name)
 {
+    loaded_grid_scope::forget(file_name);
     status_message("Saving grid within " + file_name + " file ...");
     const auto failed = [&file_name](const std::string& why) {
         return io_error{io_error_code::cannot_write, why + " - Unable to save grid file \"" + file_name + "\""};
@@ -220,8 +223,51 @@ io_error grid_object::save_to_file(const std::string& file_name)
     return {};
 }
 
+namespace {
+loaded_grid_scope* innermost_scope = nullptr;
+} // namespace
+
+loaded_grid_scope::loaded_grid_scope(std::string file_name) : file_name_(std::move(file_name)), outer_(innermost_scope)
+{
+    innermost_scope = this;
+}
+
+loaded_grid_scope::~loaded_grid_scope() { innermost_scope = outer_; }
+
+const grid_object* loaded_grid_scope::held(const std::string& file_name)
+{
+    for (const loaded_grid_scope* s = innermost_scope; s; s = s->outer_)
+        if (s->grid_ && s->file_name_ == file_name) return s->grid_.get();
+    return nullptr;
+}
+
+void loaded_grid_scope::keep(const std::string& file_name, const grid_object& grid)
+{
+    if (held(file_name)) return;
+    for (loaded_grid_scope* s = innermost_scope; s; s = s->outer_)
+        if (s->file_name_ == file_name) {
+            s->grid_ = std::make_unique<grid_object>(grid);
+            return;
+        }
+}
+
+void loaded_grid_scope::forget(const std::string& file_name)
+{
+    for (loaded_grid_scope* s = innermost_scope; s; s = s->outer_)
+        if (s->file_name_ == file_name) s->grid_.reset();
+}
+
 io_error grid_object::load_from_file(const std::string& file_name)
 {
+    if (const grid_object* held = loaded_grid_scope::held(file_name)) {
+        status_message("Loading grid from " + file_name + " file ...");
+        // Every field a load sets; the fault multiplier is not the file's.
+        const double multiplier = idw_fault_multiplier;
+        *this = *held;
+        idw_fault_multiplier = multiplier;
+        status_message("Done loading grid.");
+        return {};
+    }
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file_name, ec))
         return {io_error_code::not_found, "Unable to locate grid file (" + file_name + ")."};
@@ -233,8 +279,68 @@ io_error grid_object::load_from_file(const std::string& file_name)
             return {io_error_code::cannot_open, "Unable to open grid file (" + file_name + ")."};
         return {io_error_code::cannot_read, "Unable to read grid file (" + file_name + ")."};
     }
-    return load_from_text(bytes, file_name);
+    io_error loaded = load_from_text(bytes, file_name);
+    if (!loaded) loaded_grid_scope::keep(file_name, *this);
+    return loaded;
 }
+
+namespace {
+
+// The next line from pos without its line end, pos moved past the end;
+// false when no line starts at pos.
+bool next_line(std::string_view bytes, std::size_t& pos, std::string_view& line)
+{
+    if (pos >= bytes.size()) return false;
+    const std::size_t end = find_line_end(bytes, pos);
+    line = bytes.substr(pos, end - pos);
+    pos = end + line_end_length(bytes, end);
+    return true;
+}
+
+// The first line start at or after p, where from is a line start at or
+// before p: every LF ends a line, and so does a CR that no LF follows.
+std::size_t line_start_from(std::string_view bytes, std::size_t from, std::size_t p)
+{
+    if (p <= from) return from;
+    if (p >= bytes.size()) return bytes.size();
+    const char before = bytes[p - 1];
+    if (before == '\n' || (before == '\r' && bytes[p] != '\n')) return p;
+    const std::size_t end = find_line_end(bytes, p);
+    return end + line_end_length(bytes, end);
+}
+
+// Runs job(k) for k = 0 .. count - 1, each on a thread of its own but the
+// first, which runs here (as does a job whose thread cannot be started).
+template <class Job>
+void run_on_threads(std::size_t count, const Job& job)
+{
+    std::vector<std::thread> helpers;
+    for (std::size_t k = 1; k < count; ++k) {
+        try {
+            helpers.emplace_back([&job, k] { job(k); });
+        } catch (const std::system_error&) {
+            job(k);
+        }
+    }
+    if (count > 0) job(0);
+    for (std::thread& t : helpers) t.join();
+}
+
+// One slice of the lines after the header: its bytes, its line count,
+// and what parsing its node lines found.
+struct node_slice {
+    std::size_t begin = 0, end = 0;
+    std::size_t lines = 0;
+    std::size_t first_line = 0;  // of the lines after the header
+    double zmin = 1e27, zmax = -1e27;
+    bool null_nodes = false;
+    bool failed = false;
+    std::size_t failed_line = 0;
+    std::string_view failed_text;
+    std::size_t nodes_end = 0;  // the byte after the slice's last node line
+};
+
+} // namespace
 
 io_error grid_object::load_from_text(std::string_view bytes, const std::string& file_name)
 {
@@ -244,23 +350,48 @@ io_error grid_object::load_from_text(std::string_view bytes, const std::string& 
     fault_count = 0;
     has_faults = false;
     has_null_nodes = false;
-    const std::vector<std::string_view> lines = file_lines(bytes);
-    if (lines.size() < 6)
+    std::string_view head[6];
+    std::size_t body = 0, head_lines = 0;
+    while (head_lines < 6 && next_line(bytes, body, head[head_lines])) ++head_lines;
+
+    // The lines after the header in slices of whole lines, one a thread:
+    // first counted, then parsed into the nodes they stand for.
+    const std::size_t rest = bytes.size() - std::min(body, bytes.size());
+    constexpr std::size_t least_slice = std::size_t(1) << 20;
+    const std::size_t slice_count =
+        std::clamp<std::size_t>(rest / least_slice, 1, std::size_t(std::clamp(usable_cores(), 1, 8)));
+    std::vector<node_slice> slices(slice_count);
+    for (std::size_t k = 0; k < slice_count; ++k) {
+        slices[k].begin = k == 0 ? body : slices[k - 1].end;
+        slices[k].end = k + 1 == slice_count ? bytes.size()
+                                             : line_start_from(bytes, slices[k].begin, body + rest / slice_count * (k + 1));
+    }
+    run_on_threads(slice_count, [&](std::size_t k) {
+        node_slice& s = slices[k];
+        std::string_view line;
+        for (std::size_t pos = s.begin; pos < s.end && next_line(bytes, pos, line);) ++s.lines;
+    });
+    std::size_t line_count = head_lines;
+    for (std::size_t k = 0; k < slice_count; ++k) {
+        slices[k].first_line = line_count - head_lines;
+        line_count += slices[k].lines;
+    }
+    if (line_count < 6)
         return {io_error_code::bad_format, "Grid file \"" + file_name + "\" ends at line " +
-                                               int_to_text_grouped(int64_t(lines.size())) +
+                                               int_to_text_grouped(int64_t(line_count)) +
                                                "; its header needs 6 lines."};
 
     double header[4];
     const std::size_t real_lines[4] = {0, 1, 4, 5};
     for (int k = 0; k < 4; ++k) {
         const std::size_t n = real_lines[k];
-        if (!parse_grid_real(lines[n], header[k]) || !std::isfinite(header[k]))
-            return bad_line(file_name, n, lines[n], "a number");
+        if (!parse_grid_real(head[n], header[k]) || !std::isfinite(header[k]))
+            return bad_line(file_name, n, head[n], "a number");
     }
     int64_t counts[2];
     for (int k = 0; k < 2; ++k) {
         const std::size_t n = 2 + k;
-        if (!parse_grid_integer(lines[n], counts[k])) return bad_line(file_name, n, lines[n], "an integer");
+        if (!parse_grid_integer(head[n], counts[k])) return bad_line(file_name, n, head[n], "an integer");
         if (counts[k] < 0 || counts[k] >= std::numeric_limits<int32_t>::max())
             return {io_error_code::bad_format,
                     "Line " + int_to_text(int64_t(n) + 1) + " of grid file \"" + file_name + "\" gives " +
@@ -269,7 +400,7 @@ io_error grid_object::load_from_text(std::string_view bytes, const std::string& 
     }
     // The node lines must be there before the nodes are allocated.
     const int64_t cols = counts[0] + 1, rows = counts[1] + 1;
-    const int64_t available = int64_t(lines.size()) - 6;
+    const int64_t available = int64_t(line_count) - 6;
     if (cols > available / rows)
         return {io_error_code::bad_format, "Grid file \"" + file_name + "\" is short: its header asks for " +
                                                int_to_text_grouped(cols) + " x " + int_to_text_grouped(rows) +
@@ -289,25 +420,50 @@ io_error grid_object::load_from_text(std::string_view bytes, const std::string& 
         nodes.clear();
         return {io_error_code::out_of_memory, std::string(e.what()) + " - loading grid file \"" + file_name + "\""};
     }
+
+    const std::size_t node_lines = std::size_t(cols) * std::size_t(rows);
+    run_on_threads(slice_count, [&](std::size_t k) {
+        node_slice& s = slices[k];
+        std::size_t n = s.first_line;
+        if (n >= node_lines) return;
+        std::size_t i = n / std::size_t(rows), j = n % std::size_t(rows);
+        std::string_view line;
+        for (std::size_t pos = s.begin; n < node_lines && pos < s.end && next_line(bytes, pos, line); ++n) {
+            double value = 0;
+            if (!parse_grid_real(line, value)) {
+                s.failed = true;
+                s.failed_line = n + 6;
+                s.failed_text = line;
+                return;
+            }
+            if (value <= -9.99999e26) s.null_nodes = true;
+            nodes[i][j] = value;
+            if (value > -1e26) update_min_max(s.zmin, s.zmax, value);  // as set_node counts it
+            if (++j == std::size_t(rows)) j = 0, ++i;
+            s.nodes_end = pos;
+        }
+    });
+    // The range and the first bad line in the file's order.
     zmin = 1e27;
     zmax = -1e27;
-
-    std::size_t n = 6;
-    for (int32_t i = 0; i < ncols; ++i) {
-        for (int32_t j = 0; j < nrows; ++j, ++n) {
-            double value = 0;
-            if (!parse_grid_real(lines[n], value)) {
-                nodes.clear();
-                return bad_line(file_name, n, lines[n], "a number");
-            }
-            if (value <= -9.99999e26) has_null_nodes = true;
-            set_node(i, j, value);
+    std::size_t tail = body;
+    for (const node_slice& s : slices) {
+        if (s.failed) {
+            nodes.clear();
+            return bad_line(file_name, s.failed_line, s.failed_text, "a number");
         }
+        if (s.zmin < zmin) zmin = s.zmin;
+        if (s.zmax > zmax) zmax = s.zmax;
+        has_null_nodes = has_null_nodes || s.null_nodes;
+        if (s.first_line < node_lines && s.lines > 0) tail = std::max(tail, s.nodes_end);
     }
     xmax = xmin + (ncols - 1) * xspacing;
     ymax = ymin + (nrows - 1) * yspacing;
 
-    // The fault block begins after the last "<FAULTS>" line.
+    // The fault block begins after the last "<FAULTS>" line; only the
+    // lines after the nodes can be one.
+    const std::vector<std::string_view> lines = file_lines(bytes.substr(tail));
+    const std::size_t first = 6 + node_lines;
     std::size_t cursor = lines.size();
     for (std::size_t k = lines.size(); k-- > 0;) {
         if (lines[k] == faults_begin) {
@@ -320,7 +476,8 @@ io_error grid_object::load_from_text(std::string_view bytes, const std::string& 
         while (cursor + 1 < lines.size() && lines[cursor] != faults_end) {
             if (cursor + 4 > lines.size()) {
                 nodes.clear();
-                return {io_error_code::bad_format, "The fault segment on line " + int_to_text_grouped(int64_t(cursor) + 1) +
+                return {io_error_code::bad_format, "The fault segment on line " +
+                                                       int_to_text_grouped(int64_t(first + cursor) + 1) +
                                                        " of grid file \"" + file_name +
                                                        "\" is cut short: it needs four lines."};
             }
@@ -329,7 +486,7 @@ io_error grid_object::load_from_text(std::string_view bytes, const std::string& 
                 if (!parse_grid_real(lines[cursor + k], v[k])) {
                     nodes.clear();
                     faults.clear();
-                    return bad_line(file_name, cursor + k, lines[cursor + k], "a number");
+                    return bad_line(file_name, first + cursor + k, lines[cursor + k], "a number");
                 }
             }
             faults.push_back({v[0], v[1], v[2], v[3]});

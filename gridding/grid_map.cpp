@@ -7,6 +7,7 @@
 
 #include "core/datasheet_grid.h"
 #include "core/error_object.h"
+#include "core/loaded_grid_scope.h"
 #include "core/message_box.h"
 #include "core/project_dimensions.h"
 #include "core/services.h"
@@ -311,6 +312,8 @@ void show_grid_map(datasheet_grid* sheet, bool two_d, const std::string& grid_fi
 {
     grid_map_options o = read_map_options(two_d, grid_file);
     const bool regular_intervals = read_setting_boolean("CONTOURS", "REGULAR_INTERVALS");
+    // The file is read once for the range and every layer.
+    const loaded_grid_scope read_once(grid_file);
     const io_result<grid_z_range> range = scan_grid_z_range(grid_file);
     if (!range.ok()) {
         // Nothing to map: the grid cannot be read.
@@ -374,6 +377,8 @@ void run_grid_map(datasheet_grid* sheet)
         return;
     }
     // 5. The map's z range.
+    // An existing grid file is read once for the range and every layer.
+    const loaded_grid_scope read_once(grid_file);
     double z_min = 1e27, z_max = -1e27;
     if (!create_new_grid) {
         // A missing grid (a 2D map without fill or contours) keeps the

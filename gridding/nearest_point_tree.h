@@ -2,8 +2,9 @@
 // The nearest points of a place: a k-d tree over the control points that
 // returns the n smallest (squared distance, index) pairs, so that equal
 // distances keep the earlier point first, as a scan in array order would.
-// Used by kriging for a node's neighbours and by the closest-point and
-// distance-to-point interpolators for the nearest point.
+// Used by kriging for a node's neighbours, by the closest-point and
+// distance-to-point interpolators for the nearest point and by the
+// inverse-distance sector search for a node's nearest candidates.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

@@ -124,14 +124,6 @@ io_error finish(grid_object& grid, const std::string& file_name)
 // ------------------------------------------------------------------------
 // Inverse distance.
 
-struct sector_slot {
-    bool used = false;
-    double x = 0, y = 0, z = 0;
-    double azimuth = 0;
-    double distance = 1e27;
-    double exponent = 0;
-};
-
 struct idw_context {
     bool sector_search = false;
     int32_t points_per_sector = 1;
@@ -237,45 +229,157 @@ void idw_column_of_squares(const idw_context& c, const grid_object& grid, double
     for (; j < grid.nrows; ++j) column[static_cast<size_t>(j)] = idw_all_points(c, x, grid.y_of_row(j));
 }
 
-double idw_sectors(const idw_context& c, double x, double y)
+// The points whose coordinates are finite, in their order: the k-d trees
+// hold only these (a point with a coordinate that is not finite is never
+// the nearest, and never enters a sector).
+std::vector<xyz_point> finite_points(const std::vector<xyz_point>& points)
 {
-    std::array<std::array<sector_slot, max_points_per_sector>, max_sectors> table;
-    std::array<double, max_sectors + 1> border{};
-    const int32_t sectors = c.sectors, slot_count = c.points_per_sector;
-    const double width = 360.0 / sectors;
-    for (int32_t s = 0; s < sectors; ++s) border[s + 1] = border[s] + width;
-    // The sums of the widths may stop short of north; the last sector
-    // closes the circle.
-    border[sectors] = 360.0;
+    std::vector<xyz_point> kept;
+    kept.reserve(points.size());
+    for (const xyz_point& p : points)
+        if (std::isfinite(p.x) && std::isfinite(p.y)) kept.push_back(p);
+    return kept;
+}
 
-    for (const xyz_point& p : *c.points) {
-        const double dx = p.x - x, dy = p.y - y;
-        double d = std::sqrt(dx * dx + dy * dy);
-        const double a = azimuth_from_deltas(dx, dy);
-        if (c.faulted && c.grid->crosses_fault(x, y, p.x, p.y)) d *= c.fault_multiplier;
-        for (int32_t s = 0; s < sectors; ++s) {
-            if (!(border[s] <= a && a <= border[s + 1])) continue;
-            auto& sector = table[static_cast<size_t>(s)];
+// The sector table of one node: per sector the nearest points, nearest
+// first, an earlier point before a later one at the same distance. A point
+// on a border between two sectors counts in both. Only the filled slots of
+// a sector, a prefix, are ever read.
+class sector_table {
+public:
+    explicit sector_table(const idw_context& c) : sectors_(c.sectors), slot_count_(c.points_per_sector), exponent_(c.exponent)
+    {
+        const double width = 360.0 / sectors_;
+        for (int32_t s = 0; s < sectors_; ++s) border_[s + 1] = border_[s] + width;
+        // The sums of the widths may stop short of north; the last sector
+        // closes the circle.
+        border_[sectors_] = 360.0;
+    }
+
+    void clear() { filled_.fill(0); }
+
+    // Whether the bearing of a point decides its sector.
+    bool bearing_needed() const { return sectors_ > 1; }
+
+    // Offers a point at distance d and azimuth a (a is not read with one
+    // sector, which takes every finite bearing). A distance of 1e27 or
+    // more, or one that is not a number, never enters.
+    void offer(double z, double d, double a)
+    {
+        for (int32_t s = 0; s < sectors_; ++s) {
+            if (sectors_ > 1 && !(border_[s] <= a && a <= border_[s + 1])) continue;
+            int32_t& filled = filled_[static_cast<size_t>(s)];
+            double* distance = distance_[static_cast<size_t>(s)].data();
+            double* value = z_[static_cast<size_t>(s)].data();
             int32_t k = 0;
-            while (k < slot_count && !(sector[k].distance > d)) ++k;
-            if (k == slot_count) continue;
-            for (int32_t m = slot_count - 1; m > k; --m) sector[m] = sector[m - 1];
-            sector[k] = {true, p.x, p.y, p.z, a, d, c.exponent};
+            while (k < filled && !(distance[k] > d)) ++k;
+            if (k == filled && !(filled < slot_count_ && d < 1e27)) continue;
+            const int32_t last = std::min(filled, slot_count_ - 1);
+            for (int32_t m = last; m > k; --m) distance[m] = distance[m - 1], value[m] = value[m - 1];
+            distance[k] = d;
+            value[k] = z;
+            filled = std::min(filled + 1, slot_count_);
         }
     }
 
-    double weighted = 0, weights = 0;
-    for (int32_t s = 0; s < sectors; ++s)
-        for (int32_t k = 0; k < slot_count; ++k) {
-            const sector_slot& slot = table[static_cast<size_t>(s)][static_cast<size_t>(k)];
-            if (!slot.used) continue;
-            if (slot.distance < 1e-8) return slot.z;
-            const double denominator = std::pow(slot.distance, slot.exponent);
-            weighted += slot.z / denominator;
-            weights += 1.0 / denominator;
+    // Whether no point farther than bound can change the table: every
+    // sector is full and its farthest point is nearer than bound (a point
+    // at the same distance could still come before it).
+    bool settled_below(double bound) const
+    {
+        for (int32_t s = 0; s < sectors_; ++s) {
+            const size_t i = static_cast<size_t>(s);
+            if (filled_[i] < slot_count_ || !(distance_[i][static_cast<size_t>(slot_count_ - 1)] < bound)) return false;
         }
-    return weights == 0 ? weighted : weighted / weights;
+        return true;
+    }
+
+    // The weighted mean of the kept points, sector by sector, nearest
+    // first; a point nearer than 1e-8 gives its z.
+    double value() const
+    {
+        double weighted = 0, weights = 0;
+        for (int32_t s = 0; s < sectors_; ++s)
+            for (int32_t k = 0; k < filled_[static_cast<size_t>(s)]; ++k) {
+                const double d = distance_[static_cast<size_t>(s)][static_cast<size_t>(k)];
+                const double z = z_[static_cast<size_t>(s)][static_cast<size_t>(k)];
+                if (d < 1e-8) return z;
+                const double denominator = std::pow(d, exponent_);
+                weighted += z / denominator;
+                weights += 1.0 / denominator;
+            }
+        return weights == 0 ? weighted : weighted / weights;
+    }
+
+private:
+    int32_t sectors_, slot_count_;
+    double exponent_;
+    std::array<double, max_sectors + 1> border_{};
+    std::array<int32_t, max_sectors> filled_{};
+    std::array<std::array<double, max_points_per_sector>, max_sectors> distance_, z_;
+};
+
+// Every point offered in array order, faults lengthening the distances
+// of the points across them.
+double idw_sectors_all_points(const idw_context& c, sector_table& table, double x, double y)
+{
+    table.clear();
+    const bool bearing = table.bearing_needed();
+    for (const xyz_point& p : *c.points) {
+        const double dx = p.x - x, dy = p.y - y;
+        double d = std::sqrt(dx * dx + dy * dy);
+        const double a = bearing ? azimuth_from_deltas(dx, dy) : 0.0;
+        if (c.faulted && c.grid->crosses_fault(x, y, p.x, p.y)) d *= c.fault_multiplier;
+        table.offer(p.z, d, a);
+    }
+    return table.value();
 }
+
+// The sector search without faults through the k-d tree: the table of the
+// n nearest points (offered in array order) is the table of all points
+// once every sector is full with points nearer than the n-th, since every
+// point left out lies at least that far. Otherwise n grows; a node whose
+// sectors stay short after a few rounds (one beside or outside the data)
+// takes every point.
+class sector_point_search {
+public:
+    explicit sector_point_search(const idw_context& c) : context_(c), finite_(finite_points(*c.points)), tree_(finite_) {}
+
+    void column(const grid_object& grid, double x, std::vector<double>& column) const
+    {
+        sector_table table(context_);
+        std::vector<near_point> found;
+        std::vector<uint32_t> order;
+        for (int32_t j = 0; j < grid.nrows; ++j)
+            column[static_cast<size_t>(j)] = node(table, found, order, x, grid.y_of_row(j));
+    }
+
+private:
+    double node(sector_table& table, std::vector<near_point>& found, std::vector<uint32_t>& order, double x,
+                double y) const
+    {
+        const bool bearing = table.bearing_needed();
+        size_t n = 2 * static_cast<size_t>(context_.sectors) * static_cast<size_t>(context_.points_per_sector);
+        for (int32_t round = 0; round < 3 && n < finite_.size(); ++round, n *= 4) {
+            tree_.nearest(x, y, n, found);
+            order.clear();
+            for (const near_point& f : found) order.push_back(f.index);
+            std::sort(order.begin(), order.end());
+            table.clear();
+            for (const uint32_t k : order) {
+                const xyz_point& p = finite_[k];
+                const double dx = p.x - x, dy = p.y - y;
+                table.offer(p.z, std::sqrt(dx * dx + dy * dy), bearing ? azimuth_from_deltas(dx, dy) : 0.0);
+            }
+            if (table.settled_below(std::sqrt(found.back().d2))) return table.value();
+        }
+        return idw_sectors_all_points(context_, table, x, y);
+    }
+
+    const idw_context& context_;
+    std::vector<xyz_point> finite_;
+    nearest_point_tree tree_;
+};
 
 // ------------------------------------------------------------------------
 // Directional weighting.
@@ -320,7 +424,7 @@ double directional_node(const std::vector<direction_entry>& entries, const std::
 // a scan keeps.
 class nearest_point_search {
 public:
-    nearest_point_search() : points_(finite_points()), tree_(points_) {}
+    nearest_point_search() : points_(finite_points(control_points)), tree_(points_) {}
 
     // The distance of the nearest point (1e27 without points, the square
     // root taken once of the smallest squared distance, which is the
@@ -337,15 +441,6 @@ public:
     }
 
 private:
-    static std::vector<xyz_point> finite_points()
-    {
-        std::vector<xyz_point> kept;
-        kept.reserve(control_points.size());
-        for (const xyz_point& p : control_points)
-            if (std::isfinite(p.x) && std::isfinite(p.y)) kept.push_back(p);
-        return kept;
-    }
-
     std::vector<xyz_point> points_;
     nearest_point_tree tree_;
 };
@@ -481,8 +576,16 @@ io_result<bool> grid_object::interpolate_inverse_distance(const std::string& fil
     context.fault_multiplier = idw_fault_multiplier;
 
     bool done;
-    if (sector_search)
-        done = compute_nodes(*this, true, [&](double x, double y) { return idw_sectors(context, x, y); });
+    if (sector_search && context.faulted)
+        done = compute_columns(*this, true, [&](double x, std::vector<double>& column) {
+            sector_table table(context);
+            for (int32_t j = 0; j < nrows; ++j)
+                column[static_cast<size_t>(j)] = idw_sectors_all_points(context, table, x, y_of_row(j));
+        });
+    else if (sector_search) {
+        const sector_point_search search(context);
+        done = compute_columns(*this, true, [&](double x, std::vector<double>& column) { search.column(*this, x, column); });
+    }
     else if (context.exponent_is_two && !context.faulted)
         done = compute_columns(*this, true, [&](double x, std::vector<double>& column) {
             idw_column_of_squares(context, *this, x, column);

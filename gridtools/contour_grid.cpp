@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <exception>
@@ -593,8 +592,15 @@ io_error contour_grid_object::load_from_file(const std::string& file_name)
     if (!(zmax >= zmin)) return {};  // no defined node: nothing to separate
     std::function<double()> uniform = random_source;
     if (!uniform) {
-        auto generator = std::make_shared<std::mt19937_64>(
-            uint64_t(std::chrono::system_clock::now().time_since_epoch().count()));
+        // Seeded from the grid itself (its lattice and the bits of every
+        // node), so one grid gives the same lines on every run.
+        uint64_t seed = 0xcbf29ce484222325u;
+        const auto mix = [&seed](uint64_t word) { seed = (seed ^ word) * 0x100000001b3u; };
+        mix(uint64_t(uint32_t(ncols)) << 32 | uint32_t(nrows));
+        for (const double v : {xmin, ymin, xspacing, yspacing}) mix(std::bit_cast<uint64_t>(v));
+        for (const std::vector<double>& column : nodes)
+            for (const double v : column) mix(std::bit_cast<uint64_t>(v));
+        auto generator = std::make_shared<std::mt19937_64>(seed);
         uniform = [generator] { return std::uniform_real_distribution<double>(0.0, 1.0)(*generator); };
     }
     const double amount = (zmax - zmin) / 1000.0;

@@ -281,7 +281,8 @@ public:
     // Loads the grid file; on success every node, null nodes included,
     // gets (zmax - zmin) / 1000 x r added, r uniform in [0, 1) anew for
     // each node (rows outer, columns inner), from random_source when one
-    // is set, else from a generator seeded by the clock. The jitter
+    // is set, else from a generator seeded from the grid (its lattice and
+    // nodes), so the same grid always gets the same jitter. The jitter
     // separates equal node values from each other and from the levels.
     io_error load_from_file(const std::string& file_name) override;
 
@@ -316,8 +317,8 @@ public:
     bool extend_to_faults = true;
     g_primal_object* plot_writer = nullptr;
 
-    // Uniform values in [0, 1) for the node jitter; empty: the clock-seeded
-    // generator.
+    // Uniform values in [0, 1) for the node jitter; empty: the generator
+    // seeded from the grid.
     std::function<double()> random_source;
 
     // The steps of draw_contours, open for tests.

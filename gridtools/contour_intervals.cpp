@@ -75,13 +75,27 @@ bool confirm_contour_intervals(double z_min, double z_max)
     const bool boolean_fill = include_fill && scheme == boolean_colour_scheme;
     suggested_intervals values = suggest_contour_intervals(z_min, z_max, boolean_fill);
     const auto& show = gridtools_hooks().confirm_intervals;
-    if ((contours_confirmable || fill_confirmable) && show && !batch_mode) {
+    const bool shown_panels[3] = {contours_confirmable, contours_confirmable && include_labels,
+                                  fill_confirmable && (scheme == 2 || scheme == 3 || scheme == 6 || scheme == 7)};
+    if ((contours_confirmable || fill_confirmable) && (!show || batch_mode)) {
+        // No dialog to confirm in: an interval the dialog would have shown
+        // keeps the value stored (one a command file set) when that is a
+        // number above 0, in place of the suggestion.
+        const char* const sections[3] = {"CONTOURS", "CONTOURS", "COLORFILL"};
+        const char* const keys[3] = {"CONTOUR_INTERVAL", "LABELING_INTERVAL", "CONTOUR_INTERVAL"};
+        double* const targets[3] = {&values.contour, &values.labeling, &values.colour};
+        for (int k = 0; k < 3; ++k) {
+            if (!shown_panels[k]) continue;
+            const double stored = read_setting_real(sections[k], keys[k]);
+            if (std::isfinite(stored) && stored > 0) *targets[k] = stored;
+        }
+    } else if (contours_confirmable || fill_confirmable) {
         contour_options_form form;
         form.MinLbl = "Minimum Value = " + format_real(6, z_min);
         form.MaxLbl = "Maximum Value = " + format_real(6, z_max);
-        form.ContourPanel = contours_confirmable;
-        form.LabelingPanel = contours_confirmable && include_labels;
-        form.ColorfillPanel = fill_confirmable && (scheme == 2 || scheme == 3 || scheme == 6 || scheme == 7);
+        form.ContourPanel = shown_panels[0];
+        form.LabelingPanel = shown_panels[1];
+        form.ColorfillPanel = shown_panels[2];
         form.ContourInterval = suggestion_text(values.contour);
         form.LabelInterval = suggestion_text(values.labeling);
         form.ColorInterval = suggestion_text(values.colour);

@@ -55,5 +55,8 @@ gridtools_services& gridtools_hooks();
 // range, shows them for confirmation when CONTOURS CONFIRM (with
 // INCLUDE_CONTOURS and REGULAR_INTERVALS) or COLORFILL CONFIRM_INTERVAL
 // (with INCLUDE_COLORFILL) asks for it, and stores the three intervals.
-// False only when the user cancels; nothing is stored then.
+// False only when the user cancels; nothing is stored then. When the
+// dialog is asked for but cannot be shown (batch mode, no dialog), each
+// interval it would have shown keeps its stored value when that is a
+// number above 0: a command file's DEFINE holds.
 bool confirm_contour_intervals(double z_min, double z_max);

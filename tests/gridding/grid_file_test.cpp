@@ -2,11 +2,14 @@
 // block rules, the checks on damaged files, and the fault polyline file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "core/number_text.h"
 #include "core/settings_store.h"
 #include "core/grid_object.h"
+#include "core/loaded_grid_scope.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -207,6 +211,95 @@ TEST_F(GridFile, FaultBlockRules)
             EXPECT_EQ(g.faults[0].y2, 4) << c.what;
         }
     }
+}
+
+// A file of several megabytes is parsed in slices on threads: the nodes,
+// the z range and the null flag are those of the file's order, whatever
+// line ends meet at the slices' borders, and of two bad lines the first
+// is named.
+TEST_F(GridFile, ALargeFileReadsAsItsLinesSay)
+{
+    const int32_t cols = 400, rows = 300;
+    std::vector<double> values;
+    std::mt19937_64 generator(7);
+    std::uniform_real_distribution<double> value(-500, 500);
+    for (int32_t k = 0; k < cols * rows; ++k) values.push_back(k % 97 == 5 ? -1e27 : value(generator));
+    values[1234] = -0.0;
+    values[1235] = 0.0;
+    const auto text_of = [&](const std::vector<std::string>& replaced_at, const std::vector<size_t>& where) {
+        std::string text = "10\r\n20\r\n" + std::to_string(cols - 1) + "\n" + std::to_string(rows - 1) + "\r2.5\r\n0.5\n";
+        const char* ends[] = {"\r\n", "\n", "\r"};
+        char buffer[40];
+        for (size_t k = 0; k < values.size(); ++k) {
+            std::snprintf(buffer, sizeof buffer, "%.17g", values[k]);
+            std::string line = buffer;
+            for (size_t r = 0; r < where.size(); ++r)
+                if (where[r] == k) line = replaced_at[r];
+            text += line + ends[(k * 7) % 3];
+        }
+        return text + "<FAULTS>\n1\n2\r\n3\r4\r\n</FAULTS>\r\n";
+    };
+    const std::string text = text_of({}, {});
+    ASSERT_GT(text.size(), size_t(2) << 20);
+    grid_object g;
+    ASSERT_FALSE(g.load_from_text(text, "big.grd"));
+    ASSERT_EQ(g.ncols, cols);
+    ASSERT_EQ(g.nrows, rows);
+    double lo = 1e27, hi = -1e27;
+    size_t differing = 0;
+    for (int32_t i = 0; i < cols; ++i)
+        for (int32_t j = 0; j < rows; ++j) {
+            const double v = values[size_t(i) * rows + size_t(j)];
+            if (v > -1e26) lo = std::min(lo, v), hi = std::max(hi, v);
+            if (std::memcmp(&v, &g.nodes[size_t(i)][size_t(j)], sizeof v) != 0) ++differing;
+        }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(g.zmin, lo);
+    EXPECT_EQ(g.zmax, hi);
+    EXPECT_TRUE(g.has_null_nodes);
+    ASSERT_EQ(g.faults.size(), 1u);
+    EXPECT_EQ(g.faults[0].y2, 4);
+    EXPECT_EQ(g.xmax, 10 + (cols - 1) * 2.5);
+
+    // Node lines 90,000 and 30,000 (file lines 90,007 and 30,007) are bad.
+    grid_object bad;
+    const io_error e = bad.load_from_text(text_of({"x", "1e999x"}, {90000, 30000}), "big.grd");
+    EXPECT_EQ(e.text, "Line 30,007 of grid file \"big.grd\" is not a number: \"1e999x\".");
+    EXPECT_TRUE(bad.nodes.empty());
+}
+
+// In a scope of a file the first load reads it and later loads take that
+// grid, even when the file changed meanwhile; a save of the file through
+// the grid writer, and the end of the scope, make loads read it again.
+TEST_F(GridFile, AScopeReadsItsFileOnce)
+{
+    const std::string file = folder + "once.grd";
+    const auto write_text = [&file](const char* z) {
+        test_env::write_file(file, std::string("0\r\n0\r\n0\r\n0\r\n1\r\n1\r\n") + z + "\r\n");
+    };
+    const auto z_of_load = [&file] {
+        grid_object g;
+        g.idw_fault_multiplier = 3;
+        EXPECT_FALSE(g.load_from_file(file));
+        EXPECT_EQ(g.idw_fault_multiplier, 3);
+        return g.nodes.empty() ? NAN : g.nodes[0][0];
+    };
+    write_text("5");
+    {
+        const loaded_grid_scope once(file);
+        const loaded_grid_scope other(folder + "other.grd");
+        EXPECT_EQ(z_of_load(), 5);
+        write_text("6");
+        EXPECT_EQ(z_of_load(), 5);
+        grid_object g;
+        ASSERT_FALSE(g.load_from_file(file));
+        g.nodes[0][0] = 7;
+        ASSERT_FALSE(g.save_to_file(file));
+        EXPECT_EQ(z_of_load(), 7);
+        write_text("8");
+        EXPECT_EQ(z_of_load(), 7);
+    }
+    EXPECT_EQ(z_of_load(), 8);
 }
 
 // Damaged files give an error naming the file (and the line) and no grid.

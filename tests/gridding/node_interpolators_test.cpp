@@ -542,6 +542,47 @@ void exact_plain_nearest(const std::vector<xyz_point>& points, double x, double 
     distance = std::min(1e27, std::sqrt(best));
 }
 
+// The plain sector search: every point in array order goes into each
+// sector whose closed range of azimuths holds its bearing, behind the kept
+// points that are not farther, while the sector has room or a farther
+// point to drop; then the kept points, sector by sector and nearest first,
+// a point nearer than 1e-8 giving its z.
+double exact_plain_sectors(const std::vector<xyz_point>& points, int32_t sectors, int32_t per_sector, double exponent,
+                           double x, double y)
+{
+    struct slot {
+        bool used = false;
+        double z = 0, distance = 1e27;
+    };
+    std::vector<std::vector<slot>> table(size_t(sectors), std::vector<slot>(size_t(per_sector), slot{}));
+    std::vector<double> border(size_t(sectors) + 1, 0.0);
+    for (int32_t s = 0; s < sectors; ++s) border[size_t(s) + 1] = border[size_t(s)] + 360.0 / sectors;
+    border[size_t(sectors)] = 360.0;
+    for (const xyz_point& p : points) {
+        const double dx = p.x - x, dy = p.y - y;
+        const double d = std::sqrt(dx * dx + dy * dy), a = azimuth_from_deltas(dx, dy);
+        for (int32_t s = 0; s < sectors; ++s) {
+            if (!(border[size_t(s)] <= a && a <= border[size_t(s) + 1])) continue;
+            std::vector<slot>& sector = table[size_t(s)];
+            int32_t k = 0;
+            while (k < per_sector && !(sector[size_t(k)].distance > d)) ++k;
+            if (k == per_sector) continue;
+            for (int32_t m = per_sector - 1; m > k; --m) sector[size_t(m)] = sector[size_t(m) - 1];
+            sector[size_t(k)] = {true, p.z, d};
+        }
+    }
+    double weighted = 0, weights = 0;
+    for (const std::vector<slot>& sector : table)
+        for (const slot& kept : sector) {
+            if (!kept.used) continue;
+            if (kept.distance < 1e-8) return kept.z;
+            const double denominator = std::pow(kept.distance, exponent);
+            weighted += kept.z / denominator;
+            weights += 1.0 / denominator;
+        }
+    return weights == 0 ? weighted : weighted / weights;
+}
+
 bool exact_same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 struct exact_case {
@@ -626,6 +667,40 @@ TEST_F(NodeInterpolators, InverseDistanceEqualsThePlainLoop)
                 }
             EXPECT_EQ(differing, 0u) << c.name << (wide ? " (wide vectors)" : " (narrow vectors)");
         }
+}
+
+// The sector search through the k-d tree keeps the points the plain scan
+// keeps, in its order: one sector (no bearings) and many, one point a
+// sector and many, nodes outside the points whose sectors stay short, ties
+// of distance (the lattice) and points on sector borders, points that are
+// not finite.
+TEST_F(NodeInterpolators, SectorSearchEqualsThePlainLoop)
+{
+    std::vector<exact_case> cases = exact_cases();
+    cases.push_back({"not finite first", {{NAN, 1, 5}, {-HUGE_VAL, 2, 6}, {2, 2, 8}, {9, 30, 1}}, 0, 0, 1});
+    const struct {
+        int32_t sectors, per_sector;
+        double exponent;
+    } searches[] = {{1, 1, 2}, {1, 12, 2}, {1, 25, 3}, {4, 3, 2}, {7, 2, 1.5}, {8, 5, 2}, {24, 1, 2}};
+    for (exact_case& c : cases) {
+        if (c.points.size() > 20) c.points.insert(c.points.begin() + 7, xyz_point{NAN, 2, 1e9});
+        control_points = c.points;
+        for (const auto& search : searches) {
+            grid_object g = exact_grid(c.xmin, c.ymin, c.spacing);
+            ASSERT_TRUE(g.interpolate_inverse_distance(folder + "idw.grd", true, search.sectors, search.per_sector,
+                                                       search.exponent)
+                            .value)
+                << c.name;
+            size_t differing = 0;
+            for (int32_t i = 0; i < g.ncols; ++i)
+                for (int32_t j = 0; j < g.nrows; ++j) {
+                    const double expected = exact_plain_sectors(c.points, search.sectors, search.per_sector,
+                                                                search.exponent, g.x_of_column(i), g.y_of_row(j));
+                    if (!exact_same_bits(g.nodes[size_t(i)][size_t(j)], expected)) ++differing;
+                }
+            EXPECT_EQ(differing, 0u) << c.name << " with " << search.sectors << " sectors of " << search.per_sector;
+        }
+    }
 }
 
 // Points with a coordinate that is not finite are never the nearest; with

@@ -29,9 +29,13 @@ struct ContourIntervals : map_layer_test::layer_fixture {
         set_bool("COLORFILL", "INCLUDE_COLORFILL", true);
         set_bool("COLORFILL", "CONFIRM_INTERVAL", true);
         set_int("COLORFILL", "COLOR_SCHEME", 2);
-        set_real("CONTOURS", "CONTOUR_INTERVAL", -7);
-        set_real("CONTOURS", "LABELING_INTERVAL", -7);
-        set_real("COLORFILL", "CONTOUR_INTERVAL", -7);
+        store_intervals(-7, -7, -7);
+    }
+    void store_intervals(double contour, double labeling, double colour)
+    {
+        set_real("CONTOURS", "CONTOUR_INTERVAL", contour);
+        set_real("CONTOURS", "LABELING_INTERVAL", labeling);
+        set_real("COLORFILL", "CONTOUR_INTERVAL", colour);
     }
     struct stored {
         double contour, labeling, colour;
@@ -51,8 +55,8 @@ struct ContourIntervals : map_layer_test::layer_fixture {
     }
 };
 
-// In batch mode no dialog is shown and the suggestions are stored as if
-// confirmed; the colour fill drawn afterwards carries the colour interval
+// In batch mode no dialog is shown and, with nothing above 0 stored, the
+// suggestions are stored as if confirmed; the colour fill drawn afterwards carries the colour interval
 // and the grid's range.
 TEST_F(ContourIntervals, InBatchModeTheSuggestionsAreTakenAndTheColourFillUsesThem)
 {
@@ -74,6 +78,7 @@ TEST_F(ContourIntervals, InBatchModeTheSuggestionsAreTakenAndTheColourFillUsesTh
     for (const auto& c : cases) {
         const std::string what = std::to_string(c.z_min) + " to " + std::to_string(c.z_max);
         set_int("COLORFILL", "COLOR_SCHEME", c.scheme);
+        store_intervals(-7, -7, -7);
         EXPECT_TRUE(confirm_contour_intervals(c.z_min, c.z_max)) << what;
         const stored s = stored_intervals();
         EXPECT_DOUBLE_EQ(s.contour, c.contour) << what;
@@ -96,6 +101,44 @@ TEST_F(ContourIntervals, InBatchModeTheSuggestionsAreTakenAndTheColourFillUsesTh
         EXPECT_EQ(field(fills[0], "scheme"), c.scheme) << what;
     }
     EXPECT_TRUE(messages->messages.empty());
+}
+
+// In batch mode an interval the dialog would have shown keeps a stored
+// value above 0 (a command file's DEFINE); an interval it would not have
+// shown, or a stored value that is not above 0, takes the suggestion
+// (0 to 100: 5, 25 and 5).
+TEST_F(ContourIntervals, InBatchModeAStoredIntervalTheDialogWouldShowHolds)
+{
+    batch_mode = true;
+    forbid_dialog();
+    const struct {
+        const char* what;
+        bool labels;
+        int scheme;
+        double stored_contour, stored_labeling, stored_colour;
+        double contour, labeling, colour;
+    } cases[] = {
+        {"all shown", true, 2, 2, 10, 4, 2, 10, 4},
+        {"labels not shown", false, 2, 2, 10, 4, 2, 25, 4},
+        {"colour interval not shown", true, 0, 2, 10, 4, 2, 10, 5},
+        {"zero and negative stored", true, 3, 0, -1, 4, 5, 25, 4},
+    };
+    for (const auto& c : cases) {
+        set_bool("CONTOURS", "INCLUDE_LABELS", c.labels);
+        set_int("COLORFILL", "COLOR_SCHEME", c.scheme);
+        store_intervals(c.stored_contour, c.stored_labeling, c.stored_colour);
+        EXPECT_TRUE(confirm_contour_intervals(0, 100)) << c.what;
+        const stored s = stored_intervals();
+        EXPECT_EQ(s.contour, c.contour) << c.what;
+        EXPECT_EQ(s.labeling, c.labeling) << c.what;
+        EXPECT_EQ(s.colour, c.colour) << c.what;
+    }
+    // With the confirmations off the suggestions replace what was stored.
+    set_bool("CONTOURS", "CONFIRM", false);
+    set_bool("COLORFILL", "CONFIRM_INTERVAL", false);
+    set_real("CONTOURS", "CONTOUR_INTERVAL", 2);
+    EXPECT_TRUE(confirm_contour_intervals(0, 100));
+    EXPECT_EQ(stored_intervals().contour, 5);
 }
 
 TEST_F(ContourIntervals, WithNothingToConfirmNoDialogIsShownAndTheSuggestionsAreStored)

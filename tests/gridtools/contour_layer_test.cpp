@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "core/status.h"
@@ -273,6 +274,43 @@ TEST_F(contour_layer, the_jitter_adds_a_thousandth_of_the_range_to_every_node)
     EXPECT_LT(layer.nodes[0][2], -9.99999e26);  // still a null node
     EXPECT_DOUBLE_EQ(layer.nodes[1][2], 40 + amount * 0.625);
     EXPECT_EQ(counter, 6);
+}
+
+// Without a source of its own the jitter comes from the grid: two loads
+// of one file give the same nodes bit for bit, a grid that differs in one
+// node gets other draws, and every draw stays within a thousandth of the
+// range.
+TEST_F(contour_layer, the_jitter_of_one_grid_is_the_same_on_every_load)
+{
+    std::vector<std::vector<double>> columns(30, std::vector<double>(20));
+    for (int i = 0; i < 30; ++i)
+        for (int j = 0; j < 20; ++j) columns[std::size_t(i)][std::size_t(j)] = (i * 7 + j * 3) % 11;
+    const std::string file = folder + "g.grd", other_file = folder + "other.grd";
+    grid_object g = make_grid(columns);
+    ASSERT_FALSE(g.save_to_file(file));
+    columns[29][19] = std::fmod(columns[29][19] + 1, 11);  // the range stays 0 to 10
+    grid_object other = make_grid(columns);
+    ASSERT_FALSE(other.save_to_file(other_file));
+    contour_grid_object first, second, third;
+    ASSERT_FALSE(first.load_from_file(file));
+    ASSERT_FALSE(second.load_from_file(file));
+    ASSERT_FALSE(third.load_from_file(other_file));
+    size_t same = 0, changed = 0, same_as_other = 0;
+    for (int i = 0; i < 30; ++i)
+        for (int j = 0; j < 20; ++j) {
+            const double a = first.nodes[std::size_t(i)][std::size_t(j)];
+            const double b = second.nodes[std::size_t(i)][std::size_t(j)];
+            const double c = third.nodes[std::size_t(i)][std::size_t(j)];
+            const double base = g.nodes[std::size_t(i)][std::size_t(j)];
+            if (std::memcmp(&a, &b, sizeof a) == 0) ++same;
+            if (a != base) ++changed;
+            if (a - base == c - other.nodes[std::size_t(i)][std::size_t(j)]) ++same_as_other;
+            EXPECT_GE(a, base);
+            EXPECT_LT(a, base + 10.0 / 1000);
+        }
+    EXPECT_EQ(same, 600u);
+    EXPECT_GT(changed, 590u);
+    EXPECT_LT(same_as_other, 10u);
 }
 
 TEST_F(contour_layer, a_grid_file_that_does_not_load_is_an_error)
