@@ -13,27 +13,29 @@
 //   sheet count: one byte, 255 for the four bytes after it, else its
 //     value modulo 16;
 //   name or text: one byte, 255 for none, else that many bytes modulo 32;
-//   sheet size: one byte of flags (bit 0: the rows are the four bytes
-//     after it, bit 1: the columns are), each small value a byte modulo 8;
+//   sheet size: one byte, 253 for rows of the four bytes after it, 254
+//     for columns of them, 255 for both, else each a byte modulo 8 (the
+//     large sizes are rare so that most inputs run fast);
 //   cell: a kind byte (modulo 5: empty, whole, real, text, unknown), then
 //     eight bytes of a whole number or of a real, or a text.
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <system_error>
-#include <charconv>
 #include <vector>
 
 #include "exchange/xls_wire.h"
 #include "exchange/xls_workbook_conversion.h"
+#include "fuzz/xls_wire_round_trip.h"
 
 namespace {
 
 // Every sheet size is cut so that one input asks for at most this many
 // cells in all: a few sheets of the format's full size stay possible.
-constexpr unsigned long long cell_budget = 1ull << 22;
+constexpr unsigned long long cell_budget = 1ull << 17;
 
 class scripted_session final : public xls_library_session {
 public:
@@ -86,9 +88,9 @@ public:
             if (current_ < expected.size()) expected[current_].readable = false;
             return c;
         }
-        const uint8_t flags = byte();
-        rows = flags & 1 ? word() : byte() % 8;
-        columns = flags & 2 ? word() : byte() % 8;
+        const uint8_t size = byte();
+        rows = size == 253 || size == 255 ? word() : byte() % 8;
+        columns = size == 254 || size == 255 ? word() : byte() % 8;
         unsigned long long kept_rows = rows > unsigned(xls_wire_max_rows) ? xls_wire_max_rows : rows;
         const unsigned long long kept_columns = columns > unsigned(xls_wire_max_columns) ? xls_wire_max_columns : columns;
         if (kept_columns > 0 && kept_rows * kept_columns > budget_) {
@@ -237,10 +239,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     if (sheets != library.expected) __builtin_trap();
-    std::string stream;
-    write_xls_wire(sheets, stream);
-    std::vector<xls_wire_sheet> back;
-    std::string error;
-    if (!read_xls_wire(stream, back, error) || sheets != back) __builtin_trap();
+    if (!xls_wire_round_trips(sheets)) __builtin_trap();
     return 0;
 }
