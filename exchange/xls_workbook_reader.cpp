@@ -2,9 +2,6 @@
 
 #include <freexl.h>
 
-#include <charconv>
-#include <new>
-
 #if defined(__SANITIZE_ADDRESS__)
 #define OV_XLS_LEAK_CHECKED 1
 #elif defined(__has_feature)
@@ -37,103 +34,89 @@ int open_workbook(const std::string& file, const void** handle)
 #endif
 }
 
-struct freexl_handle {
-    const void* handle = nullptr;
-    ~freexl_handle()
+xls_call outcome(int code)
+{
+    if (code == FREEXL_OK) return xls_call::ok;
+    return code == FREEXL_INSUFFICIENT_MEMORY ? xls_call::out_of_memory : xls_call::failed;
+}
+
+// The library's calls on one workbook file.
+class freexl_session final : public xls_library_session {
+public:
+    explicit freexl_session(const std::string& file) : file_(file) {}
+    ~freexl_session() override
     {
-        if (handle) freexl_close(handle);
+        if (handle_) freexl_close(handle_);
     }
+    freexl_session(const freexl_session&) = delete;
+    freexl_session& operator=(const freexl_session&) = delete;
+
+    xls_call open() override
+    {
+        const int code = open_workbook(file_, &handle_);
+        if (code != FREEXL_OK) return outcome(code);
+        // The library gives success without a workbook when an allocation
+        // of its own failed (a sheet declared larger than the memory left).
+        return handle_ ? xls_call::ok : xls_call::out_of_memory;
+    }
+    xls_call sheet_count(unsigned int& count) override
+    {
+        return outcome(freexl_get_info(handle_, FREEXL_BIFF_SHEET_COUNT, &count));
+    }
+    xls_call sheet_name(unsigned int sheet, const char*& name) override
+    {
+        return outcome(freexl_get_worksheet_name(handle_, static_cast<unsigned short>(sheet), &name));
+    }
+    xls_call select_sheet(unsigned int sheet) override
+    {
+        return outcome(freexl_select_active_worksheet(handle_, static_cast<unsigned short>(sheet)));
+    }
+    xls_call dimensions(unsigned int& rows, unsigned int& columns) override
+    {
+        unsigned short narrow = 0;
+        const int code = freexl_worksheet_dimensions(handle_, &rows, &narrow);
+        columns = narrow;
+        return outcome(code);
+    }
+    xls_call cell(unsigned int row, unsigned int column, xls_library_cell& value) override
+    {
+        FreeXL_CellValue v;
+        const int code = freexl_get_cell_value(handle_, row, static_cast<unsigned short>(column), &v);
+        if (code != FREEXL_OK) return outcome(code);
+        using kind = xls_library_cell::kind;
+        switch (v.type) {
+        case FREEXL_CELL_NULL: value.type = kind::empty; break;
+        case FREEXL_CELL_INT:
+            value.type = kind::whole;
+            value.whole = v.value.int_value;
+            break;
+        case FREEXL_CELL_DOUBLE:
+            value.type = kind::real;
+            value.real = v.value.double_value;
+            break;
+        // Dates and times come as the library's text.
+        case FREEXL_CELL_TEXT:
+        case FREEXL_CELL_SST_TEXT:
+        case FREEXL_CELL_DATE:
+        case FREEXL_CELL_DATETIME:
+        case FREEXL_CELL_TIME:
+            value.type = kind::text;
+            value.text = v.value.text_value;
+            break;
+        default: value.type = kind::unknown; break;
+        }
+        return xls_call::ok;
+    }
+
+private:
+    std::string file_;
+    const void* handle_ = nullptr;
 };
-
-std::string xls_real_text(double value)
-{
-    char buffer[32];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, r.ptr);
-}
-
-xls_read_result refuse(int code, std::string& reason, const char* what)
-{
-    if (code == FREEXL_INSUFFICIENT_MEMORY) {
-        reason = "needs more memory than the reader may use";
-        return xls_read_result::out_of_memory;
-    }
-    reason = what;
-    return xls_read_result::refused;
-}
 
 } // namespace
 
 xls_read_result read_xls_workbook(const std::string& file, std::vector<xls_wire_sheet>& sheets, std::string& reason)
 {
-    sheets.clear();
-    reason.clear();
-    try {
-        freexl_handle xls;
-        int code = open_workbook(file, &xls.handle);
-        if (code != FREEXL_OK) return refuse(code, reason, "cannot be read as an .xls file");
-        // The library gives success without a workbook when an allocation
-        // of its own failed (a sheet declared larger than the memory left).
-        if (!xls.handle) return refuse(FREEXL_INSUFFICIENT_MEMORY, reason, "");
-        unsigned int count = 0;
-        code = freexl_get_info(xls.handle, FREEXL_BIFF_SHEET_COUNT, &count);
-        if (code != FREEXL_OK) return refuse(code, reason, "lists no worksheets");
-        if (count > xls_wire_max_sheets) count = static_cast<unsigned int>(xls_wire_max_sheets);
-        sheets.resize(count);
-        for (unsigned int i = 0; i < count; ++i) {
-            const char* name = nullptr;
-            code = freexl_get_worksheet_name(xls.handle, static_cast<unsigned short>(i), &name);
-            if (code != FREEXL_OK) {
-                sheets.clear();
-                return refuse(code, reason, "has a damaged worksheet list");
-            }
-            sheets[i].name = name ? name : "";
-        }
-        for (unsigned int i = 0; i < count; ++i) {
-            xls_wire_sheet& sheet = sheets[i];
-            unsigned int rows = 0;
-            unsigned short columns = 0;
-            code = freexl_select_active_worksheet(xls.handle, static_cast<unsigned short>(i));
-            if (code == FREEXL_OK) code = freexl_worksheet_dimensions(xls.handle, &rows, &columns);
-            if (code == FREEXL_INSUFFICIENT_MEMORY) {
-                sheets.clear();
-                return refuse(code, reason, "");
-            }
-            if (code != FREEXL_OK) {
-                sheet.readable = false;
-                continue;
-            }
-            if (rows > static_cast<unsigned>(xls_wire_max_rows)) rows = xls_wire_max_rows;
-            if (columns > xls_wire_max_columns) columns = xls_wire_max_columns;
-            for (unsigned int r = 0; r < rows; ++r)
-                for (unsigned short c = 0; c < columns; ++c) {
-                    FreeXL_CellValue value;
-                    if (freexl_get_cell_value(xls.handle, r, c, &value) != FREEXL_OK) continue;
-                    xls_wire_cell cell;
-                    cell.row = static_cast<int>(r) + 1;
-                    cell.column = c + 1;
-                    switch (value.type) {
-                    case FREEXL_CELL_NULL: continue;
-                    case FREEXL_CELL_INT:
-                        cell.kind = 'i';
-                        cell.text = std::to_string(value.value.int_value);
-                        break;
-                    case FREEXL_CELL_DOUBLE:
-                        cell.kind = 'd';
-                        cell.text = xls_real_text(value.value.double_value);
-                        break;
-                    default:
-                        cell.kind = 't';
-                        cell.text = value.value.text_value ? value.value.text_value : "";
-                        break;
-                    }
-                    sheet.cells.push_back(std::move(cell));
-                }
-        }
-    } catch (const std::bad_alloc&) {
-        sheets.clear();
-        reason = "needs more memory than the reader may use";
-        return xls_read_result::out_of_memory;
-    }
-    return xls_read_result::ok;
+    freexl_session session(file);
+    return convert_xls_workbook(session, sheets, reason);
 }

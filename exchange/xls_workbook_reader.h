@@ -3,17 +3,12 @@
 // sheet names and the cells of every sheet, in the form that the program
 // writes on its standard output (xls_wire.h). OV2006 never links this; it
 // starts the program for the one file (workbook_file.h). The fuzz target
-// links it to run the same code in its own process.
+// links it to run the same code in its own process; the conversion of the
+// library's answers is xls_workbook_conversion.h.
 #include <string>
 #include <vector>
 
-#include "exchange/xls_wire.h"
-
-enum class xls_read_result {
-    ok,
-    refused,       // not an .xls workbook, or one too damaged to list its sheets
-    out_of_memory  // the library could not allocate what the file declares
-};
+#include "exchange/xls_workbook_conversion.h"
 
 // Reads the workbook file into sheets; a sheet the library cannot select
 // is kept, not readable. reason gets the text of a refusal, to follow

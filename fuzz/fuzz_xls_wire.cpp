@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "exchange/xls_wire.h"
+#include "fuzz/xls_wire_round_trip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -22,10 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const xls_wire_cell& cell : sheet.cells)
             if (cell.row < 1 || cell.row > xls_wire_max_rows || cell.column < 1 || cell.column > xls_wire_max_columns)
                 __builtin_trap();
-    std::string again;
-    write_xls_wire(sheets, again);
-    std::vector<xls_wire_sheet> back;
-    std::string second_error;
-    if (!read_xls_wire(again, back, second_error) || sheets != back) __builtin_trap();
+    if (!xls_wire_round_trips(sheets)) __builtin_trap();
     return 0;
 }

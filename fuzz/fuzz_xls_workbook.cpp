@@ -13,6 +13,7 @@
 #include "exchange/xls_wire.h"
 #include "exchange/xls_workbook_reader.h"
 #include "fuzz/fuzz_scratch.h"
+#include "fuzz/xls_wire_round_trip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -36,10 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (reason.empty()) __builtin_trap();
         return 0;
     }
-    std::string stream;
-    write_xls_wire(sheets, stream);
-    std::vector<xls_wire_sheet> back;
-    std::string error;
-    if (!read_xls_wire(stream, back, error) || sheets != back) __builtin_trap();
+    if (!xls_wire_round_trips(sheets)) __builtin_trap();
     return 0;
 }

@@ -1,14 +1,19 @@
 """End-to-end runs of LITH_PROFILE, LITH_SECTION, LITH_FENCE and
 LITH_MODEL on the shared fixture project
-(tests/data/projects/fixture_project.kcl) over a lithology model written
-here (the fixture boreholes stand above the project's default Z range, so
-a model built from them holds no lithology). LITH_PROFILE adds the 2D logs
-and the location map: the outside plot decoder reads the profile, and each
-cell's filled polygons carry exactly the colours worked out here from the
-model file (read back by the reader below) and the LithType Backgrounds
-that sqlite3 reads, null voxels white and a value of no type as itself.
-LITH_SECTION cuts the same model along a section from an xy table
-(FENCELOC STYLE 3); sqlite3 shows the boreholes unchanged after its logs.
+(tests/data/projects/fixture_project.kcl). LITH_PROFILE and LITH_FENCE
+build their lithology model from the fixture's boreholes through the
+command (LITHOMOD CREATE_NEW_MODEL): the model spans the project box and
+holds each borehole's lithology where the borehole passes. The fixture's
+DIMENSIONS: line sets X and Y only and leaves Z at its defaults, 0 to 100,
+below every borehole, where the model would hold no lithology: these runs
+give the project a Z range that holds the boreholes first. LITH_PROFILE
+adds the 2D logs and the location map: the outside plot decoder reads the
+profile, and each cell's filled polygons carry exactly the colours worked
+out here from the model file (read back by the reader below) and the
+LithType Backgrounds that sqlite3 reads. LITH_SECTION cuts a model
+written here, with null voxels (white) and a value of no type (drawn as
+itself), along a section from an xy table (FENCELOC STYLE 3); sqlite3
+shows the boreholes unchanged after its logs.
 LITH_FENCE writes lithology panels with their surface fences and 3D
 logs, LITH_MODEL the voxels:
 xmllint validates both scenes against the installed DTD, every vertical
@@ -122,14 +127,45 @@ def expected_cells(model, types, x1, y1, x2, y2, x_offset=0.0):
     return cells, step
 
 
+# The project's Z range 160 to 260 every 5 (the boreholes reach from 165
+# to 255), stored as the project dimensions; the SQL block reads them back.
+BOREHOLE_Z_RANGE = [
+    "SQL:",
+    "UPDATE ProjectInfo SET Value = CASE Item WHEN 'Zmin' THEN '160' WHEN 'Zmax' THEN '260' WHEN 'Zspacing' THEN '5'",
+    " ELSE '21' END WHERE Category = 'Dimensions' AND Item IN ('Zmin', 'Zmax', 'Zspacing', 'Znodes');",
+    "SQL-END",
+]
+
+# BH-1 stands on the node x 100, y 100 of the fixture's box; its
+# lithology by elevation (collar 250): Clay 250-230, Sand & gravel
+# 230-205, Limestone 205-190.
+BH1_LITHOLOGY = [(230.0, 250.0, "Clay"), (205.0, 230.0, "Sand & gravel"), (190.0, 205.0, "Limestone")]
+
+
 class LithPrograms(FixtureProjectRuns, unittest.TestCase):
     def setUp(self):
         self.set_up_fixture_runs()
-        self.model = os.path.join(self.runs, "lith.mod")
-        write_solid_model(self.model)
+        self.model = os.path.join(self.runs, "built.mod")
+
+    def check_built_model(self):
+        """The model built from the fixture spans its project box (Z from
+        the project dimensions, not the defaults), holds every lithology
+        type and, down BH-1, the type of each of its intervals."""
+        axes, node = read_solid_model(self.model)
+        self.assertEqual([(a[0], a[1]) for a in axes], [(0.0, 1000.0), (0.0, 1000.0), (160.0, 260.0)])
+        g_values = {name: float(g) for name, g in (r.rsplit("|", 1) for r in filter(None, self.sqlite(
+            'SELECT Name, "G-Value" FROM LithType;').split("\n")))}
+        with open(self.model) as f:
+            values = set(float(v) for v in f.read().split()[12:])
+        self.assertTrue(set(g_values.values()) <= values, values)
+        i, j = nearest(100.0, axes[0]), nearest(100.0, axes[1])
+        for low, high, name in BH1_LITHOLOGY:
+            k = nearest((low + high) / 2, axes[2])
+            self.assertEqual(node(i, j, k), g_values[name], (low, high, name))
 
     def run_commands(self, lines, make_project=True):
-        return self.run_fixture_commands(lines, make_project, timeout=110)
+        return self.run_fixture_commands((BOREHOLE_Z_RANGE if make_project else []) + lines, make_project,
+                                         timeout=110)
 
     def lith_types(self):
         rows = self.sqlite('SELECT "G-Value", Background FROM LithType ORDER BY Name;').split()
@@ -177,12 +213,13 @@ class LithPrograms(FixtureProjectRuns, unittest.TestCase):
             "DEFINE: FENCELOC STYLE 2", "DEFINE: FENCELOC SHOW_MAP no",
             "DEFINE: PROFILE X1 %g" % traverse[0], "DEFINE: PROFILE Y1 %g" % traverse[1],
             "DEFINE: PROFILE X2 %g" % traverse[2], "DEFINE: PROFILE Y2 %g" % traverse[3],
-            "DEFINE: LITHOMOD CREATE_NEW_MODEL no", "DEFINE: LITHOMOD OLD_MODEL_NAME " + self.model,
+            "DEFINE: LITHOMOD CREATE_NEW_MODEL yes", "DEFINE: LITHOMOD NEW_MODEL_NAME " + self.model,
             "DEFINE: PLOT_LOGS ADD_2D_LOGS yes",
             "DEFINE: PROFILE_MAP INCLUDE yes", "DEFINE: PROFILE_MAP INCLUDE_BOREHOLES no"] + LOG_LINES +
             ["EXECUTE: LITH_PROFILE"])
         self.assertTrue(os.path.exists(self.model), log)
         self.assertTrue(os.path.exists(plot), log)
+        self.check_built_model()
         model = read_solid_model(self.model)
         (xa, ya, _) = model[0]
         self.assertEqual((xa[0], xa[1]), (ya[0], ya[1]))  # a square lattice
@@ -198,8 +235,12 @@ class LithPrograms(FixtureProjectRuns, unittest.TestCase):
         # The location map is a plot of its own.
         self.assertTrue(os.path.exists(os.path.join(self.runs, "profile_IndexMap.vs6")), log)
 
-        # The section along three vertices of an xy table cuts the same
-        # model panel by panel; its logs leave the boreholes as they were.
+        # The section along three vertices of an xy table cuts a model
+        # written here panel by panel; its logs leave the boreholes as they
+        # were.
+        written = os.path.join(self.runs, "lith.mod")
+        write_solid_model(written)
+        model = read_solid_model(written)
         before = self.sqlite("SELECT * FROM Location ORDER BY BhId;")
         vertices = [(100.0, 100.0), (400.0, 150.0), (700.0, 120.0)]
         self.use_xy_table(vertices)
@@ -207,7 +248,7 @@ class LithPrograms(FixtureProjectRuns, unittest.TestCase):
         log = self.run_commands([
             "DEFINE: GENERAL 2D_OUTPUT " + section,
             "DEFINE: FENCELOC STYLE 3", "DEFINE: FENCELOC SHOW_MAP no",
-            "DEFINE: LITHOMOD CREATE_NEW_MODEL no", "DEFINE: LITHOMOD OLD_MODEL_NAME " + self.model,
+            "DEFINE: LITHOMOD CREATE_NEW_MODEL no", "DEFINE: LITHOMOD OLD_MODEL_NAME " + written,
             "DEFINE: PLOT_LOGS ADD_2D_LOGS yes", "DEFINE: PROFILE_MAP INCLUDE no"] + LOG_LINES +
             ["EXECUTE: LITH_SECTION"], make_project=False)
         self.assertTrue(os.path.exists(section), log)
@@ -233,10 +274,11 @@ class LithPrograms(FixtureProjectRuns, unittest.TestCase):
             "DEFINE: SURFACE_FENCE INCLUDE yes", "DEFINE: SURFACE_FENCE GRID_NAME " + surface,
             "DEFINE: FENCELOC STYLE 2", "DEFINE: FENCELOC SHOW_MAP no",
             "DEFINE: PROFILE X1 100", "DEFINE: PROFILE Y1 100", "DEFINE: PROFILE X2 700", "DEFINE: PROFILE Y2 120",
-            "DEFINE: LITHOMOD CREATE_NEW_MODEL no", "DEFINE: LITHOMOD OLD_MODEL_NAME " + self.model,
+            "DEFINE: LITHOMOD CREATE_NEW_MODEL yes", "DEFINE: LITHOMOD NEW_MODEL_NAME " + self.model,
             "DEFINE: PLOT_LOGS ADD_3D_LOGS yes", "DEFINE: PROFILE_MAP INCLUDE no",
             "EXECUTE: LITH_FENCE"])
         self.assertTrue(os.path.exists(scene), log)
+        self.check_built_model()
         self.validate(scene)
         root = ET.parse(scene).getroot()
         names = [g.get("Name") for g in root.iter("GROUP")]
@@ -288,7 +330,7 @@ class LithPrograms(FixtureProjectRuns, unittest.TestCase):
         self.assertNotIn('Name="Logs"', text)
 
         # A new model without the diagram: the file is built, no scene.
-        built = os.path.join(self.runs, "built.mod")
+        built = os.path.join(self.runs, "again.mod")
         unwritten = os.path.join(self.runs, "none.xml")
         log = self.run_commands([
             "DEFINE: GENERAL 3D_OUTPUT " + unwritten,

@@ -3,7 +3,11 @@ LC_ALL=C and once under de_DE.UTF-8, each in a fresh home, writing the
 file kinds the suite writes: grids of every export format, a solid
 export, datasheet text (QU2TXT with and without comma removal), exchange
 text, point exports, the I-Data and P-Data reports, plots, DXF, scenes, a
-shapefile and the settings file itself. Every output is equal byte for
+shapefile and the settings file itself. They also read the outside kinds
+whose numbers are text or binary reals: a LAS file imported into the
+project (its values then reported as a P-Data track), the shapefile read
+back as a plot, and an .xls workbook of reals loaded into the datasheet
+(then written as text). Every output is equal byte for
 byte between the two runs once the run's home folder is written the same
 in both. The runs also read installed tables: the land-grid table drawn
 by SECTION_MAP and the menu definitions (Tables/menus.txt), whose
@@ -48,6 +52,7 @@ carry as their texts) follow the locale on purpose, so the sweep draws
 without them."""
 import os
 import re
+import subprocess
 import unittest
 
 from grid_map_test import write_grid
@@ -64,12 +69,14 @@ GRID_FORMATS = (3, 4, 11, 12, 16, 20, 21, 24, 25, 26, 29, 37)
 # statistics, the univariate statistics of a datasheet column, the
 # volumetric reports of EZ_VOLUME and RESERVES_2D, the pit extraction's
 # report, kriging's automatic variogram report, the trend surface report
-# and the dissimilarities of CLUSTER). They are compared number by number
-# with the separators swapped instead.
+# and the dissimilarities of CLUSTER), and so is the datasheet filled from
+# a workbook, whose numbers go into the sheet in the locale's form as a
+# user types them (then written as text). They are compared number by
+# number with the separators swapped instead.
 TIME_OR_LOCALE_FILES = {"report/grid_stats.txt", "report/solid_stats.txt", "report/idata_stats.txt",
                         "report/pdata_stats.txt", "report/univariate.txt", "report/volume.txt",
                         "report/pit.txt", "report/reserves.txt", "report/variogram.txt", "report/trend.txt",
-                        "out/cluster.txt"}
+                        "out/cluster.txt", "out/workbook.txt"}
 # The triangulation under EZ_VOLUME raises every point by a random step of
 # at most a 100,000th of the thickness range, drawn afresh in each run, so
 # its volumes agree to that part only.
@@ -150,6 +157,21 @@ def sweep_commands(folder):
     # The dissimilarities of the samples' two value columns.
     lines += ["DATASHEET: " + out("samples.atd"), "DEFINE: CLUSTER ID_COLUMN 1", "DEFINE: CLUSTER START_COLUMN 2",
               "DEFINE: CLUSTER END_COLUMN 3", "DEFINE: CLUSTER OUTPUT_FILE " + out("cluster.txt"), "EXECUTE: CLUSTER"]
+    # A LAS file's curve imported into BH-1 and reported as its own track
+    # (the fixture's Gamma is the first).
+    lines += ["DEFINE: LAS_BIMPORT DATA_FOLDER " + out("las"), "DEFINE: LAS_BIMPORT LINK_NAME T",
+              "DEFINE: LAS_BIMPORT ADD_WELLS F", "DEFINE: LAS_BIMPORT CURVE RES", "EXECUTE: LAS_BULK_IMP",
+              "DEFINE: PDATA_EXPORT TRACK 2", "DEFINE: PDATA_EXPORT REPORT_NAME " + out("las_points.txt"),
+              "EXECUTE: PDATA_EXPORT"]
+    # The contact fence's shapefile read back as a plot.
+    lines += ["DEFINE: SHAPE2VSK SHP_NAME " + out("contacts.shp"), "DEFINE: SHAPE2VSK 2D_OUTPUT " + out("shape.vs6"),
+              "DEFINE: SHAPE2VSK FILL_TYPE 1", "EXECUTE: SHAPE2VSK"]
+    # A workbook of reals in the datasheet, written as text.
+    lines += ["DEFINE: XLS2DATAGRID INPUT_FILE " + out("reals.xls"), "DEFINE: XLS2DATAGRID DATASHEET 1",
+              "DEFINE: XLS2DATAGRID INCLUDES_HEADER yes", "DEFINE: XLS2DATAGRID PROCESS_HEADER yes",
+              "EXECUTE: XLS_2_GU",
+              "DEFINE: QU2TXT OUTPUT_FILE " + out("workbook.txt"), "DEFINE: QU2TXT DELIMITER 3",
+              "EXECUTE: QU2TXT"]
     # Settings of every kind of number, written back into the settings file.
     lines += ["DEFINE: GRID_EXPORT DXF_SKIRT_ELEVATION -0.125"]
     return lines
@@ -222,6 +244,22 @@ def report_runs(folder):
     }
 
 
+# The LAS file of the sweep: a curve of fractional values down BH-1, one
+# of them null.
+SWEEP_LAS = ("~V\n VERS. 2.0 : v\n WRAP. NO : w\n~W\n STRT.M 2.5 : s\n STOP.M 4.0 : e\n STEP.M 0.5 : st\n"
+             " NULL. -999.25 : n\n WELL. BH-1 : w\n~C\n DEPT.M : d\n RES.OHMM : r\n~A\n"
+             "2.5 12.125\n3.0 -999.25\n3.5 0.25\n4.0 1234.5\n")
+# The workbook of the sweep, written by xlwt: titles, reals and a text
+# that reads as a number in neither locale's form alone.
+SWEEP_WORKBOOK = (
+    "import sys, xlwt\n"
+    "book = xlwt.Workbook(); sheet = book.add_sheet('reals')\n"
+    "for c, title in enumerate(['Name', 'X', 'Y']): sheet.write(0, c, title)\n"
+    "for r, row in enumerate([['A, B', 100.5, -0.125], ['C', 1234.25, 2.0e-7], ['D', -75.0625, 1e21]]):\n"
+    "    for c, v in enumerate(row): sheet.write(r + 1, c, v)\n"
+    "book.save(sys.argv[1])\n")
+
+
 def write_report_sheets(folder):
     """The datasheets of the reports: whole numbers, which a person types
     the same in every locale (the sweep's note on typed cells)."""
@@ -277,6 +315,10 @@ class LocaleSweep(unittest.TestCase):
         write_grid(os.path.join(folder, "surface.grd"), 0.0, 0.0, 10.0,
                    [[100.5 + 7 * i + 3.25 * j * j for j in range(5)] for i in range(5)])
         write_report_sheets(folder)
+        os.makedirs(os.path.join(folder, "las"))
+        with open(os.path.join(folder, "las", "bh1.las"), "w", newline="") as f:
+            f.write(SWEEP_LAS)
+        subprocess.run(["/usr/bin/python3", "-c", SWEEP_WORKBOOK, os.path.join(folder, "reals.xls")], check=True)
         # A ground surface over a model of grades for the pit's extraction.
         write_grid(os.path.join(folder, "ground.grd"), pit_test.X0, pit_test.Y0, pit_test.DX,
                    [[pit_test.ground(i, j) for j in range(pit_test.NY)] for i in range(pit_test.NX)])
@@ -338,7 +380,7 @@ class LocaleSweep(unittest.TestCase):
                 "out/lith.txt", "out/strat.txt", "out/exchange.txt", "out/profile.vs6", "out/sections.vs6",
                 "out/sheet_tab.txt", "out/sheet_comma.txt", "out/fence.xml", "out/profile.dxf",
                 "out/plot3d.xml", "out/contacts.shp", "out/contacts.shx", "out/contacts.dbf",
-                "out/idata.txt", "out/pdata.txt", "report/expenses.txt",
+                "out/idata.txt", "out/pdata.txt", "out/las_points.txt", "out/shape.vs6", "report/expenses.txt",
                 "user/MenuSettings.ini"] + sorted(TIME_OR_LOCALE_FILES):
             self.assertIn(name, plain, sorted(plain))
         self.assertEqual(sorted(plain), sorted(german))
@@ -387,6 +429,17 @@ class LocaleSweep(unittest.TestCase):
         self.assertGreater(len(plain["out/contacts.shp"]), 100)
         # The plot floats at the elevation the command file gave.
         self.assertIn(b"100.5", plain["out/plot3d.xml"])
+        # The LAS values came in as written: the report holds each with its
+        # depth (the null left out).
+        las_points = plain["out/las_points.txt"]
+        for value in (b"12.125", b"0.250", b"1234.500"):
+            self.assertIn(value, las_points)
+        self.assertNotIn(b"-999.25", las_points)
+        # The workbook's reals reached the datasheet as the same numbers,
+        # in the locale's form.
+        workbook = [line.split("\t")[:3] for line in plain["out/workbook.txt"].decode("utf-8").split("\r\n")]
+        self.assertEqual(workbook[:2], [["Name", "X", "Y"], ["A, B", "100.5", "-0.125"]], workbook)
+        self.assertIn(b"A, B\t100,5\t-0,125\t", german["out/workbook.txt"])
 
 
 if __name__ == "__main__":
