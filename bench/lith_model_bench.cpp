@@ -51,24 +51,24 @@ std::string scratch(const std::string& name)
     return scratch_root + "/" + name;
 }
 
-// The lattice: 10,000 x 10,000 every 50 (201 x 201 nodes), z 100 .. 230
-// every 2.5 (53 layers): 2,141,253 voxels.
+// The lattice: 10,000 x 10,000 every 50 (201 x 201 nodes), z 140 .. 200
+// every 2.5 (25 layers, the heights every hole passes): 1,010,025 voxels.
 solid_model_object lattice()
 {
     solid_model_object m;
     m.x_min = 0, m.x_max = 10000, m.x_spacing = 50, m.nx = 201;
     m.y_min = 0, m.y_max = 10000, m.y_spacing = 50, m.ny = 201;
-    m.z_min = 100, m.z_max = 230, m.z_spacing = 2.5, m.nz = 53;
+    m.z_min = 140, m.z_max = 200, m.z_spacing = 2.5, m.nz = 25;
     return m;
 }
 
-// Holes at random places with collars at 180 .. 220, 40 .. 60 deep,
+// Holes at random places with collars at 200 .. 210, 70 .. 80 deep,
 // sampled every 2.5 from the collar; six codes in layers that wave across
 // the project.
 std::vector<xyzg_point> project_points(int boreholes)
 {
     std::mt19937 random(4242);
-    std::uniform_real_distribution<double> place(0, 10000), collar(180, 220), depth(40, 60);
+    std::uniform_real_distribution<double> place(0, 10000), collar(200, 210), depth(70, 80);
     std::vector<xyzg_point> points;
     for (int b = 0; b < boreholes; ++b) {
         const double x = place(random), y = place(random), top = collar(random), bottom = depth(random);

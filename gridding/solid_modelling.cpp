@@ -866,7 +866,7 @@ bool level_neighbour_distances(const std::vector<xyzg_point>& points, std::vecto
     return !modelling_cancelled();
 }
 
-bool fill_layer_outliers(solid_model_object& m, int32_t k)
+void fill_layer_outliers(solid_model_object& m, int32_t k)
 {
     // The defined nodes in column-then-row order, as points of the plan
     // in node indices: the tree's nearest, earlier on a tie, is the node
@@ -881,11 +881,11 @@ bool fill_layer_outliers(solid_model_object& m, int32_t k)
             defined_nodes.push_back({double(i), double(j), 0});
             defined_values.push_back(v);
         }
-    if (defined_nodes.empty() || defined_nodes.size() == std::size_t(m.nx) * std::size_t(m.ny)) return true;
+    if (defined_nodes.empty() || defined_nodes.size() == std::size_t(m.nx) * std::size_t(m.ny)) return;
     if (defined_nodes.size() == 1) {
         for (int32_t i = 0; i < m.nx; ++i)
             for (int32_t j = 0; j < m.ny; ++j) m.set_node(i, j, k, defined_values.front());
-        return true;
+        return;
     }
     const nearest_point_tree tree(defined_nodes);
     // All from the layer as it was: the filled nodes go into a copy.
@@ -900,11 +900,9 @@ bool fill_layer_outliers(solid_model_object& m, int32_t k)
             }
             filled[std::size_t(i) * std::size_t(m.ny) + std::size_t(j)] = value;
         }
-        if (i % 64 == 63 && modelling_cancelled()) return false;
     }
     for (int32_t i = 0; i < m.nx; ++i)
         for (int32_t j = 0; j < m.ny; ++j) m.set_node(i, j, k, filled[std::size_t(i) * std::size_t(m.ny) + std::size_t(j)]);
-    return true;
 }
 
 namespace {
@@ -1016,10 +1014,9 @@ bool solid_model_object::make_lithology_model_on_lattice(const std::string& mode
 
     if (outliers) {
         status_message("Interpolating outliers ...");
-        for (int32_t k = 0; k < nz; ++k) {
-            if (!fill_layer_outliers(*this, k)) return lithology_run_stopped();
-            status_progress(double(k) / nz);
-        }
+        // Each layer reads and writes only its own voxels.
+        compute_columns_in_parallel(nz, [this](int32_t k) { fill_layer_outliers(*this, k); });
+        if (modelling_cancelled()) return lithology_run_stopped();
         status_message("Counting undefined nodes ...");
         int64_t undefined = 0;
         for (const float v : voxels)

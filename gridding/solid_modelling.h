@@ -39,9 +39,9 @@ bool modelling_cancelled();
 bool level_neighbour_distances(const std::vector<xyzg_point>& points, std::vector<double>& distances);
 // Fills the undefined voxels of layer k from the nearest defined voxel of
 // the layer (in node indices; the first in column-then-row order on a
-// tie), all from the layer as it was before. False when cancelled (the
-// layer is then unchanged).
-bool fill_layer_outliers(solid_model_object& m, int32_t k);
+// tie), all from the layer as it was before. Layers may be filled on
+// several threads at once.
+void fill_layer_outliers(solid_model_object& m, int32_t k);
 
 // Algorithm 6 at one node, in double precision: every point by 1 / d2, a
 // point within d2 <= 1e-7 giving its value; null without points.
