@@ -5,7 +5,8 @@
 // (every voxel takes the code of its nearest point), run as an outside
 // program on the 2,000 boreholes. The counter "equal_pct" is the share of
 // the voxels where the two models hold the same code; "points" shows how
-// the input grows with the boreholes.
+// the input grows with the boreholes. The neighbour search alone runs at
+// 500, 1,000, 2,000 and 8,000 boreholes.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -27,6 +28,7 @@
 #include "core/settings_store.h"
 #include "core/solid_model.h"
 #include "gridding/control_points.h"
+#include "gridding/solid_modelling.h"
 
 namespace fs = std::filesystem;
 
@@ -107,6 +109,18 @@ void lith_model_2000_ours(benchmark::State& state) { run_ours(state, 2000); }
 BENCHMARK(lith_model_500)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(lith_model_1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(lith_model_2000_ours)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The neighbour search alone (each point's nearest level point), whose
+// cost the voxels do not hide: n log n in the points.
+void lith_level_neighbours(benchmark::State& state)
+{
+    const std::vector<xyzg_point> points = project_points(int(state.range(0)));
+    std::vector<double> distances;
+    for (auto _ : state)
+        if (!level_neighbour_distances(points, distances)) state.SkipWithError("stopped");
+    state.counters["points"] = double(points.size());
+}
+BENCHMARK(lith_level_neighbours)->Arg(500)->Arg(1000)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 void lith_model_2000_scipy(benchmark::State& state)
 {
