@@ -36,6 +36,15 @@ namespace {
 
 std::string scratch_root;
 
+// The scratch folder goes at the end of the run, whichever benchmarks ran.
+struct scratch_cleanup {
+    ~scratch_cleanup()
+    {
+        std::error_code ec;
+        if (!scratch_root.empty()) fs::remove_all(scratch_root, ec);
+    }
+} cleanup_at_exit;
+
 std::string scratch(const std::string& name)
 {
     if (scratch_root.empty()) {
@@ -173,8 +182,6 @@ void lith_model_2000_scipy(benchmark::State& state)
     if (in)
         for (std::size_t n = 0; n < theirs.size(); ++n) equal += theirs[n] == our_voxels[n];
     state.counters["equal_pct"] = 100.0 * double(equal) / double(theirs.size());
-    std::error_code ec;
-    fs::remove_all(scratch_root, ec);
 }
 BENCHMARK(lith_model_2000_scipy)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
