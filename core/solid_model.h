@@ -122,6 +122,11 @@ public:
     // user aborted during clipping or a step failed (shown).
     bool make_model(const std::string& model_file, int32_t algorithm_code, bool decluster, bool logarithmic);
     bool make_lithology_model(const std::string& model_file);
+    // The lithology model on the lattice this object holds, saved as
+    // model_file (a temporary renamed over it) only when the run ends
+    // well: a run that fails, is cancelled or whose points reach no voxel
+    // leaves the file as it was.
+    bool make_lithology_model_on_lattice(const std::string& model_file);
     // The ASCII XYZG file (nine header lines, then x y z g lines) as a
     // model file; a failure is shown and nothing is written.
     bool import_ascii(const std::string& input_file, const std::string& output_file, double default_value);

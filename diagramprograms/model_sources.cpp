@@ -28,21 +28,15 @@ bool e1_object::build_lith_model(const std::string& model_file)
 {
     const project_dimension_values box =
         project_data ? static_cast<const project_dimension_values&>(*project_data) : project_dimension_values{};
-    if (!init_solid_model_file(model_file, box.Xmin, box.Xmax, box.Ymin, box.Ymax, box.Zmin, box.Zmax, 0.0))
-        return false;
-    // The model's own Z spacing is the sampling interval down the holes.
-    double z_spacing = 0;
-    {
-        solid_model_object model;
-        if (io_error e = model.load_from_file(model_file)) {
-            show_io_error(e);
-            return false;
-        }
-        z_spacing = model.z_spacing;
-    }
+    // The lattice stays in memory: the model file is written once, when
+    // the model is made, so that a run that fails or is stopped leaves
+    // the old model as it was. Its Z spacing is the sampling interval
+    // down the holes.
+    solid_model_object model;
+    if (!solid_model_lattice(model, box.Xmin, box.Xmax, box.Ymin, box.Ymax, box.Zmin, box.Zmax)) return false;
     int32_t count = 0;
     xyzg_ranges ranges;
-    if (!extract_lith_points(true, z_spacing, count, ranges)) {
+    if (!extract_lith_points(true, model.z_spacing, count, ranges)) {
         message_box(dialog_kind::error, "Error: No points available.  Check data and filter options.");
         return false;
     }
@@ -60,7 +54,7 @@ bool e1_object::build_lith_model(const std::string& model_file)
                         span(ranges.ymin, ranges.ymax) + ", Z " + span(ranges.zmin, ranges.zmax) +
                         ". Check the project dimensions.");
     }
-    return make_lithology_solid_model(model_file);
+    return model.make_lithology_model_on_lattice(model_file);
 }
 
 namespace {

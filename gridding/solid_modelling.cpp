@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <random>
+#include <tuple>
 
 #include "commands/program_routines.h"
 #include "core/error_object.h"
@@ -18,6 +19,7 @@
 #include "gridding/control_points.h"
 #include "core/grid_object.h"
 #include "gridding/grid_operations.h"
+#include "gridding/nearest_point_tree.h"
 #include "gridding/routine_ids.h"
 #include "core/solid_model.h"
 #include "plotfile/compound_writer.h"
@@ -773,62 +775,174 @@ bool solid_model_object::make_model(const std::string& model_file, int32_t algor
     return true;
 }
 
-namespace {
+bool modelling_cancelled()
+{
+    return abort_requested || termination_requested || status_aborted();
+}
 
-// Fills the undefined voxels of one layer from its nearest defined voxel
-// (in node indices; the first in column-then-row order on a tie), all
-// from the layer as it was before.
+bool level_neighbour_distances(const std::vector<xyzg_point>& points, std::vector<double>& distances)
+{
+    const std::size_t count = points.size();
+    distances.assign(count, -1);
+    if (count < 2) return !modelling_cancelled();
+    // The points grouped by place in the plan (a vertical hole's samples
+    // share one), each place's points by height, so that the search
+    // visits places, not every sample of every hole.
+    std::vector<uint32_t> by_place(count);
+    for (std::size_t n = 0; n < count; ++n) by_place[n] = uint32_t(n);
+    std::sort(by_place.begin(), by_place.end(), [&](uint32_t a, uint32_t b) {
+        const xyzg_point &p = points[a], &q = points[b];
+        return std::tie(p.x, p.y, p.z, a) < std::tie(q.x, q.y, q.z, b);
+    });
+    std::vector<xyz_point> places;
+    std::vector<std::size_t> place_begin;
+    for (std::size_t n = 0; n < count; ++n) {
+        const xyzg_point& p = points[by_place[n]];
+        if (places.empty() || p.x != places.back().x || p.y != places.back().y) {
+            places.push_back({p.x, p.y, 0});
+            place_begin.push_back(n);
+        }
+    }
+    place_begin.push_back(count);
+    const nearest_point_tree tree(places);
+
+    // A point is level with p when the line between them is less than 5
+    // degrees from the horizontal: then |dz| < 0.0875 of the horizontal
+    // distance h, so only a place's points within a tenth of h in height
+    // are looked at. Their angle and length are azimuth_inclination_length's,
+    // so the distances are its own.
+    const auto try_place = [&](std::size_t n, std::size_t place, double h2, double& best, bool& found) {
+        const xyzg_point& p = points[n];
+        const double window = 0.1 * std::sqrt(h2) * (1 + 1e-9);
+        const auto first = by_place.begin() + std::ptrdiff_t(place_begin[place]);
+        const auto last = by_place.begin() + std::ptrdiff_t(place_begin[place + 1]);
+        auto o = std::lower_bound(first, last, p.z - window,
+                                  [&](uint32_t a, double z) { return points[a].z < z; });
+        for (; o != last && points[*o].z <= p.z + window; ++o) {
+            if (*o == n) continue;
+            const xyzg_point& q = points[*o];
+            double azimuth = 0, inclination = 0, length = 0;
+            azimuth_inclination_length(q.x - p.x, q.y - p.y, q.z - p.z, azimuth, inclination, length);
+            if (std::fabs(inclination) < 5 && length < best) {
+                best = length;
+                found = true;
+            }
+        }
+    };
+    // The places come from the tree nearest first; a point's length is at
+    // least its horizontal distance, so the search ends at the first place
+    // farther than the best length found (with a margin for rounding). A
+    // search that needs very many places visits all of them instead.
+    constexpr std::size_t first_batch = 16, most_batch = 1024;
+    constexpr int32_t block = 256;
+    const int32_t blocks = int32_t((count + block - 1) / block);
+    compute_columns_in_parallel(blocks, [&](int32_t b) {
+        std::vector<near_point> nearest;
+        const std::size_t last = std::min(count, std::size_t(b + 1) * block);
+        for (std::size_t n = std::size_t(b) * block; n < last; ++n) {
+            double best = 1e27;
+            bool found = false, done = false;
+            std::size_t seen = 0;
+            for (std::size_t batch = first_batch; !done && batch <= most_batch; batch *= 2) {
+                tree.nearest(points[n].x, points[n].y, batch, nearest);
+                for (std::size_t c = seen; c < nearest.size(); ++c) {
+                    if (found && std::sqrt(nearest[c].d2) > best * (1 + 1e-9)) {
+                        done = true;
+                        break;
+                    }
+                    try_place(n, nearest[c].index, nearest[c].d2, best, found);
+                }
+                seen = nearest.size();
+                if (nearest.size() < batch) done = true;
+            }
+            if (!done)
+                for (std::size_t place = 0; place < places.size(); ++place) {
+                    const double dx = places[place].x - points[n].x, dy = places[place].y - points[n].y;
+                    try_place(n, place, dx * dx + dy * dy, best, found);
+                }
+            if (found) distances[n] = best;
+        }
+    });
+    return !modelling_cancelled();
+}
+
 void fill_layer_outliers(solid_model_object& m, int32_t k)
 {
-    struct defined_node {
-        int32_t i, j;
-        float v;
-    };
-    std::vector<defined_node> defined;
+    // The defined nodes in column-then-row order, as points of the plan
+    // in node indices: the tree's nearest, earlier on a tie, is the node
+    // the layer takes. Index distances are small whole numbers, exact in
+    // double.
+    std::vector<xyz_point> defined_nodes;
+    std::vector<float> defined_values;
     for (int32_t i = 0; i < m.nx; ++i)
         for (int32_t j = 0; j < m.ny; ++j) {
             const float v = m.get_node(i, j, k);
-            if (!below_defined(v)) defined.push_back({i, j, v});
+            if (below_defined(v)) continue;
+            defined_nodes.push_back({double(i), double(j), 0});
+            defined_values.push_back(v);
         }
-    if (defined.empty()) return;
-    if (defined.size() == 1) {
+    if (defined_nodes.empty() || defined_nodes.size() == std::size_t(m.nx) * std::size_t(m.ny)) return;
+    if (defined_nodes.size() == 1) {
         for (int32_t i = 0; i < m.nx; ++i)
-            for (int32_t j = 0; j < m.ny; ++j) m.set_node(i, j, k, defined.front().v);
+            for (int32_t j = 0; j < m.ny; ++j) m.set_node(i, j, k, defined_values.front());
         return;
     }
+    const nearest_point_tree tree(defined_nodes);
+    // All from the layer as it was: the filled nodes go into a copy.
     std::vector<float> filled(std::size_t(m.nx) * std::size_t(m.ny));
-    for (int32_t i = 0; i < m.nx; ++i)
+    std::vector<near_point> nearest;
+    for (int32_t i = 0; i < m.nx; ++i) {
         for (int32_t j = 0; j < m.ny; ++j) {
-            const float v = m.get_node(i, j, k);
-            float value = v;
-            if (below_defined(v)) {
-                int64_t best = -1;
-                for (const defined_node& d : defined) {
-                    const int64_t di = d.i - i, dj = d.j - j, d2 = di * di + dj * dj;
-                    if (best < 0 || d2 < best) {
-                        best = d2;
-                        value = d.v;
-                    }
-                }
+            float value = m.get_node(i, j, k);
+            if (below_defined(value)) {
+                tree.nearest(double(i), double(j), 1, nearest);
+                value = defined_values[nearest.front().index];
             }
             filled[std::size_t(i) * std::size_t(m.ny) + std::size_t(j)] = value;
         }
+    }
     for (int32_t i = 0; i < m.nx; ++i)
         for (int32_t j = 0; j < m.ny; ++j) m.set_node(i, j, k, filled[std::size_t(i) * std::size_t(m.ny) + std::size_t(j)]);
+}
+
+namespace {
+
+// A run that stops on the user's Cancel or a request to end the program:
+// nothing is written, so the model file keeps its old voxels. The request
+// stays for the command-file run around this one to answer.
+bool lithology_run_stopped()
+{
+    status_message("The lithology model was stopped; the model file was not written.");
+    return finish_run(false);
 }
 
 } // namespace
 
 bool solid_model_object::make_lithology_model(const std::string& model_file)
 {
-    modelling_settings s;
-    const bool randomize = read_setting_boolean("LITHOMOD", "RANDOMIZE");
-    const bool outliers = read_setting_boolean("LITHOMOD", "INTERPOLATE_OUTLIERS");
-    read_frame_settings(s);
     if (io_error e = load_from_file(model_file)) {
         show_io_error(e);
         return finish_run(false);
     }
+    return make_lithology_model_on_lattice(model_file);
+}
+
+bool solid_model_object::make_lithology_model_on_lattice(const std::string& model_file)
+{
+    modelling_settings s;
+    const bool randomize = read_setting_boolean("LITHOMOD", "RANDOMIZE");
+    const bool outliers = read_setting_boolean("LITHOMOD", "INTERPOLATE_OUTLIERS");
+    read_frame_settings(s);
+    // A place or code that is no finite number would spread over no node,
+    // or over every node for ever: such a point is refused, not modelled.
+    for (const xyzg_point& p : xyzg_points)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || !std::isfinite(p.g)) {
+            message_box(dialog_kind::error, "A lithology point (" + format_real_significant(8, p.x) + ", " +
+                                                format_real_significant(8, p.y) + ", " +
+                                                format_real_significant(8, p.z) +
+                                                ") is not a finite number; the model was not made.");
+            return finish_run(false);
+        }
     if (!flatten_points(*this, s)) return finish_run(false);
     if (io_error e = initialize(null_voxel)) {
         show_io_error(e);
@@ -847,25 +961,12 @@ bool solid_model_object::make_lithology_model(const std::string& model_file)
         };
     }
     const std::size_t count = xyzg_points.size();
-    std::vector<double> neighbour(count, -1);
-    for (std::size_t n = 0; n < count; ++n) {
-        const xyzg_point& p = xyzg_points[n];
-        double best = 1e27;
-        bool found = false;
-        for (std::size_t o = 0; o < count; ++o) {
-            if (o == n) continue;
-            const xyzg_point& q = xyzg_points[o];
-            double azimuth = 0, inclination = 0, length = 0;
-            azimuth_inclination_length(q.x - p.x, q.y - p.y, q.z - p.z, azimuth, inclination, length);
-            if (std::fabs(inclination) < 5 && length < best) {
-                best = length;
-                found = true;
-            }
-        }
-        if (found) neighbour[n] = best;
-    }
+    std::vector<double> neighbour;
+    if (!level_neighbour_distances(xyzg_points, neighbour)) return lithology_run_stopped();
+    bool grown = false;
     for (int32_t cap = 50; cap <= (randomize ? 200 : 50); cap += 10) {
         for (std::size_t n = 0; n < count; ++n) {
+            if (n % 4096 == 4095 && modelling_cancelled()) return lithology_run_stopped();
             const xyzg_point& p = xyzg_points[n];
             const double layer = std::nearbyint((p.z - z_min) / z_spacing);
             if (!(layer >= 0 && layer < nz)) continue;
@@ -874,6 +975,7 @@ bool solid_model_object::make_lithology_model(const std::string& model_file)
             if (neighbour[n] < 0) {
                 for (int32_t i = 0; i < nx; ++i)
                     for (int32_t j = 0; j < ny; ++j) set_node(i, j, k, g);
+                grown = grown || nx * ny > 0;
                 continue;
             }
             const double r = randomize ? neighbour[n] * draw(cap) / 100.0 : neighbour[n] / 2;
@@ -889,18 +991,32 @@ bool solid_model_object::make_lithology_model(const std::string& model_file)
             for (int32_t i = first_column; i <= last_column; ++i)
                 for (int32_t j = first_row; j <= last_row; ++j)
                     if (below_defined(get_node(i, j, k)) &&
-                        distance_2d(x_of_column(i), y_of_row(j), p.x, p.y) <= r)
+                        distance_2d(x_of_column(i), y_of_row(j), p.x, p.y) <= r) {
                         set_node(i, j, k, g);
+                        grown = true;
+                    }
         }
         if (randomize) status_progress(cap / 200.0);
+        if (modelling_cancelled()) return lithology_run_stopped();
+    }
+    // A model that no point reaches would be all zeros: the old model is
+    // kept and the user told why.
+    if (!grown) {
+        message_box(dialog_kind::error,
+                    "None of the " + int_to_text_grouped(int64_t(count)) +
+                        " lithology points reaches a voxel of the model (X " + format_real_significant(8, x_min) +
+                        " to " + format_real_significant(8, x_max) + ", Y " + format_real_significant(8, y_min) +
+                        " to " + format_real_significant(8, y_max) + ", Z " + format_real_significant(8, z_min) +
+                        " to " + format_real_significant(8, z_max) + "); \"" + model_file +
+                        "\" was left as it was.");
+        return finish_run(false);
     }
 
     if (outliers) {
         status_message("Interpolating outliers ...");
-        for (int32_t k = 0; k < nz; ++k) {
-            fill_layer_outliers(*this, k);
-            status_progress(double(k) / nz);
-        }
+        // Each layer reads and writes only its own voxels.
+        compute_columns_in_parallel(nz, [this](int32_t k) { fill_layer_outliers(*this, k); });
+        if (modelling_cancelled()) return lithology_run_stopped();
         status_message("Counting undefined nodes ...");
         int64_t undefined = 0;
         for (const float v : voxels)
@@ -911,7 +1027,8 @@ bool solid_model_object::make_lithology_model(const std::string& model_file)
             status_message("Initializing undefined nodes ...");
             status_message("Interpolating " + int_to_text_grouped(undefined) + " remaining undefined nodes ...");
             std::vector<float> column_filled = voxels;
-            for (int32_t i = 0; i < nx; ++i)
+            for (int32_t i = 0; i < nx; ++i) {
+                if (modelling_cancelled()) return lithology_run_stopped();
                 for (int32_t j = 0; j < ny; ++j)
                     for (int32_t k = 0; k < nz; ++k) {
                         if (!below_defined(get_node(i, j, k))) continue;
@@ -926,6 +1043,7 @@ bool solid_model_object::make_lithology_model(const std::string& model_file)
                             }
                         }
                     }
+            }
             status_message("Inserting interpolated nodes into model ...");
             voxels.swap(column_filled);
         }
@@ -959,12 +1077,6 @@ bool make_solid_model(const std::string& model_file, int32_t algorithm_code, boo
     solid_model_object model;
     const bool decluster = read_setting_boolean("MOD", "DECLUSTER");
     return model.make_model(model_file, algorithm_code, decluster, logarithmic);
-}
-
-bool make_lithology_solid_model(const std::string& model_file)
-{
-    solid_model_object model;
-    return model.make_lithology_model(model_file);
 }
 
 bool scan_solid_file_g_range(const std::string& model_file, double& g_min, double& g_max)

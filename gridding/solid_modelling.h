@@ -15,8 +15,6 @@ class solid_model_object;
 
 // Creates a model object, reads MOD DECLUSTER and runs make_model.
 bool make_solid_model(const std::string& model_file, int32_t algorithm_code, bool logarithmic);
-// Creates a model object and runs make_lithology_model.
-bool make_lithology_solid_model(const std::string& model_file);
 // Loads the model file and scans its range; false (shown) when it does
 // not load.
 bool scan_solid_file_g_range(const std::string& model_file, double& g_min, double& g_max);
@@ -29,6 +27,21 @@ bool resample_solid_file(std::string input_file, std::string output_file);
 // import of INPUT_FILE into OUTPUT_FILE with DEFAULT_G; other formats do
 // nothing.
 void import_solid_model();
+
+// The user's Cancel (the flag or the status monitor) or a request to end
+// the program: what the lithology model's loops poll.
+bool modelling_cancelled();
+// The lithology growth's neighbour distances: for each point the length
+// to its nearest other point on a line less than 5 degrees from the
+// horizontal (as azimuth_inclination_length measures them), -1 where
+// there is none. Points in parallel blocks; false when the run was
+// cancelled (the distances are then incomplete).
+bool level_neighbour_distances(const std::vector<xyzg_point>& points, std::vector<double>& distances);
+// Fills the undefined voxels of layer k from the nearest defined voxel of
+// the layer (in node indices; the first in column-then-row order on a
+// tie), all from the layer as it was before. Layers may be filled on
+// several threads at once.
+void fill_layer_outliers(solid_model_object& m, int32_t k);
 
 // Algorithm 6 at one node, in double precision: every point by 1 / d2, a
 // point within d2 <= 1e-7 giving its value; null without points.

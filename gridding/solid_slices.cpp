@@ -165,8 +165,8 @@ bool pick_solid_slice(const std::string& model_file, int32_t orientation, int32_
     return true;
 }
 
-bool init_solid_model_file(const std::string& model_file, double x_min, double x_max, double y_min, double y_max,
-                           double z_min, double z_max, double initial_value)
+bool solid_model_lattice(solid_model_object& m, double x_min, double x_max, double y_min, double y_max, double z_min,
+                         double z_max)
 {
     double v[9];
     int32_t counts[3];
@@ -214,17 +214,25 @@ bool init_solid_model_file(const std::string& model_file, double x_min, double x
                                                 "data extent).");
             return false;
         }
-    solid_model_object m;
+    m.voxels.clear();
     m.x_min = v[0], m.x_max = v[1], m.x_spacing = v[2], m.nx = counts[0];
     m.y_min = v[3], m.y_max = v[4], m.y_spacing = v[5], m.ny = counts[1];
     m.z_min = v[6], m.z_max = v[7], m.z_spacing = v[8], m.nz = counts[2];
+    gridding_dimensions = {m.x_min, m.x_max, m.x_spacing, m.nx, m.y_min, m.y_max, m.y_spacing, m.ny};
+    return true;
+}
+
+bool init_solid_model_file(const std::string& model_file, double x_min, double x_max, double y_min, double y_max,
+                           double z_min, double z_max, double initial_value)
+{
+    solid_model_object m;
+    if (!solid_model_lattice(m, x_min, x_max, y_min, y_max, z_min, z_max)) return false;
     io_error e = m.initialize(static_cast<float>(initial_value));
     if (!e) e = m.save_to_file(model_file);
     if (e) {
         show_io_error(e);
         return false;
     }
-    gridding_dimensions = {m.x_min, m.x_max, m.x_spacing, m.nx, m.y_min, m.y_max, m.y_spacing, m.ny};
     return true;
 }
 

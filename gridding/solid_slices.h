@@ -12,6 +12,8 @@
 
 #include "core/io_error.h"
 
+class solid_model_object;
+
 class datasheet_grid;
 
 // The "Solid Model Dimensions" dialog: nine edit texts (minimum, maximum
@@ -66,6 +68,11 @@ struct solid_slice_services {
 };
 solid_slice_services& solid_slice_hooks();
 
+// The lattice of init_solid_model_file into m (no voxels), confirmed as
+// there and setting gridding_dimensions, without writing a file; false
+// when the dialog is cancelled or there is no lattice (shown).
+bool solid_model_lattice(solid_model_object& m, double x_min, double x_max, double y_min, double y_max, double z_min,
+                         double z_max);
 // Writes the model file with its lattice and the initial value: the
 // project dimensions (PROJECT HARDWIRE_DIMENSIONS) or the data extents
 // with SOLID_RESOLUTION intervals (the larger horizontal spacing for both

@@ -25,6 +25,7 @@
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "gridding/control_points.h"
+#include "gridding/solid_modelling.h"
 #include "core/grid_object.h"
 #include "platform/record_set.h"
 
@@ -515,6 +516,12 @@ bool extract_strat_points(int64_t unit, int mode, point_extents& extents_out)
     return finish_xyz_extraction(control_points, e, "No points located for " + name + " stratigraphy.", extents_out);
 }
 
+namespace {
+// The deepest lithology depth taken: ten thousand kilometres or miles,
+// beyond any hole, in whatever unit the project keeps.
+constexpr double most_lithology_depth = 1e7;
+} // namespace
+
 bool extract_lith_points(bool resample, double resample_interval, int32_t& count, xyzg_ranges& ranges_out)
 {
     data_to_xyzg_object points;
@@ -548,6 +555,16 @@ bool extract_lith_points(bool resample, double resample_interval, int32_t& count
                 const auto found = by_borehole.find(b.id);
                 if (found == by_borehole.end()) return;
                 const std::vector<lith_row>& rows = found->second;
+                // A depth that is no finite number, or one far beyond any
+                // hole, would have the sampling below run without end.
+                for (const lith_row& r : rows)
+                    for (const double depth : {r.depth1, r.depth2})
+                        if (!std::isfinite(depth) || std::fabs(depth) > most_lithology_depth)
+                            throw std::runtime_error("Borehole " + b.name + " has a lithology depth of " +
+                                                     format_real_significant(8, depth) +
+                                                     ", which is no usable depth (a finite number of at most " +
+                                                     format_real_significant(8, most_lithology_depth) +
+                                                     "); no lithology points were extracted.");
                 if (!resample) {
                     for (const lith_row& r : rows) {
                         TPathStation at;
@@ -562,6 +579,11 @@ bool extract_lith_points(bool resample, double resample_interval, int32_t& count
                 for (int64_t n = 0;; ++n) {
                     const double d = double(n) * resample_interval;
                     if (d > bottom) break;
+                    if (n % 65536 == 65535) {
+                        if (listed > 0) status_progress(double(visited) / double(listed));
+                        if (modelling_cancelled())
+                            throw std::runtime_error("The lithology points were not extracted: the run was stopped.");
+                    }
                     const auto r = std::find_if(rows.begin(), rows.end(),
                                                 [d](const lith_row& x) { return x.depth1 <= d && d <= x.depth2; });
                     if (r == rows.end()) continue;

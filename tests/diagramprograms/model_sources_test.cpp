@@ -20,6 +20,7 @@
 #include "gridding/solid_slices.h"
 #include "tests/boreholedb/project_test_support.h"
 #include "tests/striplogs/extractor_test_support.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -113,17 +114,37 @@ TEST_F(ModelSources, LithologyModelSpansTheProjectBoxAtItsZSpacing)
     EXPECT_TRUE(shown_part("   12 points will be included"));
 }
 
-TEST_F(ModelSources, ABoxThatMissesThePointsIsSaid)
+TEST_F(ModelSources, ABoxThatMissesThePointsIsSaidAndKeepsTheOldModel)
 {
     const std::string file = folder + "/lith.sol";
     ASSERT_TRUE(e1.build_lith_model(file));
     EXPECT_FALSE(shown_part("None of the lithology points")) << "the box holds the points";
-    // The project's Z range above every collar (the holes reach 20 to 50).
+    const std::string old_model = test_env::read_file(file);
+    // The project's Z range above every collar (the holes reach 20 to 50):
+    // a model of no lithology is not written over the old one.
     project_data->Zmin = 100, project_data->Zmax = 200;
     messages->messages.clear();
-    ASSERT_TRUE(e1.build_lith_model(file));
+    EXPECT_FALSE(e1.build_lith_model(file));
     EXPECT_TRUE(shown_part("None of the lithology points lies in the model's box (X 0 to 200, Y -100 to 100, "
                            "Z 100 to 200, the project dimensions): the points span X 10 to 30, Y 20 to 60"));
+    EXPECT_TRUE(shown_part("lithology points reaches a voxel of the model"));
+    EXPECT_EQ(test_env::read_file(file), old_model);
+}
+
+TEST_F(ModelSources, LithologyModelWithoutPointsKeepsTheOldModel)
+{
+    const std::string file = folder + "/lith.sol";
+    ASSERT_TRUE(e1.build_lith_model(file));
+    const std::string old_model = test_env::read_file(file);
+    // No lithology left, or one depth that is no usable depth: the run
+    // says why and the file stays as it was.
+    for (const char* change : {"UPDATE Lithology SET Depth2 = 9e999 WHERE BhId = 2;", "DELETE FROM Lithology;"}) {
+        sql(change);
+        messages->messages.clear();
+        EXPECT_FALSE(e1.build_lith_model(file)) << change;
+        EXPECT_TRUE(shown_part("No points available")) << change;
+        EXPECT_EQ(test_env::read_file(file), old_model) << change;
+    }
 }
 
 TEST_F(ModelSources, LithologySourceBuildsOrNames)

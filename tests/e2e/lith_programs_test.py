@@ -19,7 +19,8 @@ logs, LITH_MODEL the voxels:
 xmllint validates both scenes against the installed DTD, every vertical
 grid names a panel file that exists, and the volumetrics notes equal
 numpy's voxel counts times the voxel volume. LITH_MODEL without a diagram
-but with a new model only builds the model file."""
+but with a new model only builds the model file, and leaves the old one as
+it was when no lithology point reaches the model."""
 import math
 import os
 import re
@@ -132,6 +133,14 @@ def expected_cells(model, types, x1, y1, x2, y2, x_offset=0.0):
 BOREHOLE_Z_RANGE = [
     "SQL:",
     "UPDATE ProjectInfo SET Value = CASE Item WHEN 'Zmin' THEN '160' WHEN 'Zmax' THEN '260' WHEN 'Zspacing' THEN '5'",
+    " ELSE '21' END WHERE Category = 'Dimensions' AND Item IN ('Zmin', 'Zmax', 'Zspacing', 'Znodes');",
+    "SQL-END",
+]
+
+# The default Z range, 0 to 100 every 5, below every fixture borehole.
+DEFAULT_Z_RANGE = [
+    "SQL:",
+    "UPDATE ProjectInfo SET Value = CASE Item WHEN 'Zmin' THEN '0' WHEN 'Zmax' THEN '100' WHEN 'Zspacing' THEN '5'",
     " ELSE '21' END WHERE Category = 'Dimensions' AND Item IN ('Zmin', 'Zmax', 'Zspacing', 'Znodes');",
     "SQL-END",
 ]
@@ -329,15 +338,39 @@ class LithPrograms(FixtureProjectRuns, unittest.TestCase):
         self.assertIn("Lithology Model", text)
         self.assertNotIn('Name="Logs"', text)
 
-        # A new model without the diagram: the file is built, no scene.
+        # A new model when the project's Z range is again the default, 0 to
+        # 100, below the fixture's lithology, would hold no lithology: the
+        # old model file stays as it was and the log says why.
         built = os.path.join(self.runs, "again.mod")
         unwritten = os.path.join(self.runs, "none.xml")
-        log = self.run_commands([
+        with open(self.model, "rb") as f:
+            old_model = f.read()
+        with open(built, "wb") as f:
+            f.write(old_model)
+        new_model_lines = [
             "DEFINE: GENERAL 3D_OUTPUT " + unwritten,
             "DEFINE: LITHOMOD CREATE_NEW_MODEL yes", "DEFINE: LITHOMOD NEW_MODEL_NAME " + built,
             "DEFINE: LITHOMOD CREATE_DIAGRAM no",
-            "EXECUTE: LITH_MODEL"], make_project=False)
-        self.assertTrue(os.path.exists(built), log)
+            "EXECUTE: LITH_MODEL"]
+        log = self.run_commands(DEFAULT_Z_RANGE + new_model_lines, make_project=False)
+        with open(built, "rb") as f:
+            self.assertEqual(f.read(), old_model, log)
+        self.assertTrue(any("reaches a voxel" in l and "was left as it was" in l for l in log), log)
+        self.assertFalse(os.path.exists(unwritten), log)
+
+        # A hole whose lithology lies in the Z range: the file is built
+        # with its codes, no scene.
+        self.run_commands([
+            "SQL:",
+            "INSERT INTO Location (BhId, Name, Easting, Northing, Elevation, TotalDepth, Enabled, Orientation)"
+            " VALUES (8, 'BH-8', 500, 500, 90, 80, 1, 1);",
+            "INSERT INTO Lithology (BhId, LithTypeId, Depth1, Depth2) VALUES (8, 1, 0, 40), (8, 3, 40, 80);",
+            "SQL-END"], make_project=False)
+        log = self.run_commands(new_model_lines, make_project=False)
+        read_solid_model(built)  # a whole model file
+        with open(built) as f:
+            codes = set(float(v) for v in f.read().split()[12:])
+        self.assertTrue({1.0, 3.0} <= codes, (codes, log))
         self.assertFalse(os.path.exists(unwritten), log)
 
 

@@ -82,7 +82,15 @@ class ModelChoice(FixtureProjectRuns, unittest.TestCase):
         # fixture's boreholes.
         surface = os.path.join(out, "surface.grd")
         write_grid(surface, -200, -200, 100, [[250.0] * 15 for _ in range(15)])
-        lines = ["DEFINE: GENERAL 2D_DISPLAY no", "DEFINE: GENERAL 3D_DISPLAY no",
+        # The fixture's lithology lies above the project's Z range, and a
+        # lithology model that no point reaches is not written: one more
+        # hole has lithology inside it.
+        lines = ["SQL:",
+                 "INSERT INTO Location (BhId, Name, Easting, Northing, Elevation, TotalDepth, Enabled, Orientation)"
+                 " VALUES (8, 'BH-8', 500, 500, 90, 80, 1, 1);",
+                 "INSERT INTO Lithology (BhId, LithTypeId, Depth1, Depth2) VALUES (8, 1, 0, 40), (8, 3, 40, 80);",
+                 "SQL-END",
+                 "DEFINE: GENERAL 2D_DISPLAY no", "DEFINE: GENERAL 3D_DISPLAY no",
                  "DEFINE: FENCELOC STYLE 2", "DEFINE: FENCELOC SHOW_MAP no",
                  "DEFINE: PROFILE X1 100", "DEFINE: PROFILE Y1 100", "DEFINE: PROFILE X2 700",
                  "DEFINE: PROFILE Y2 120",

@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <random>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +19,7 @@
 
 #include "commands/program_routines.h"
 #include "core/globals.h"
+#include "core/message_box.h"
 #include "core/ini_store.h"
 #include "core/project_dimensions.h"
 #include "core/services.h"
@@ -675,6 +681,223 @@ TEST_F(SolidModelling, LithologyRandomRadiiComeFromTheInjectedSource)
     EXPECT_EQ(back.get_node(0, 0, 0), 1.0f);
     EXPECT_EQ(back.get_node(1, 0, 0), 0.0f);
     EXPECT_EQ(back.get_node(7, 0, 0), 0.0f);
+}
+
+// The nearest level neighbour of every point by visiting every other
+// point: the reference the searched distances must equal exactly.
+std::vector<double> every_pair_level_distances(const std::vector<xyzg_point>& points)
+{
+    std::vector<double> out(points.size(), -1);
+    for (std::size_t n = 0; n < points.size(); ++n) {
+        double best = 1e27;
+        bool found = false;
+        for (std::size_t o = 0; o < points.size(); ++o) {
+            if (o == n) continue;
+            double azimuth = 0, inclination = 0, length = 0;
+            azimuth_inclination_length(points[o].x - points[n].x, points[o].y - points[n].y,
+                                       points[o].z - points[n].z, azimuth, inclination, length);
+            if (std::fabs(inclination) < 5 && length < best) {
+                best = length;
+                found = true;
+            }
+        }
+        if (found) out[n] = best;
+    }
+    return out;
+}
+
+TEST(LithologyNeighbours, SearchedDistancesEqualTheEveryPairScan)
+{
+    std::mt19937 random(20261217);
+    const auto uniform = [&random](double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(random);
+    };
+    struct project {
+        const char* name;
+        std::vector<xyzg_point> points;
+    };
+    std::vector<project> projects;
+    // Holes sampled down at one interval from collars of random heights,
+    // some holes sharing a place, some points coincident, one point far
+    // above every other (no level neighbour).
+    {
+        project p{"random holes", {}};
+        for (int hole = 0; hole < 60; ++hole) {
+            const double x = hole % 7 == 3 ? 50 : std::floor(uniform(0, 1000));
+            const double y = hole % 7 == 3 ? 50 : std::floor(uniform(0, 1000));
+            const double collar = uniform(90, 110);
+            const int samples = 5 + int(uniform(0, 20));
+            for (int n = 0; n < samples; ++n) p.points.push_back({x, y, collar - n * 2.5, double(hole % 5)});
+            if (hole % 11 == 0) p.points.push_back(p.points.back());
+        }
+        p.points.push_back({500, 500, 5000, 1});
+        projects.push_back(std::move(p));
+    }
+    // Scattered points in a thin slab, each at a place of its own: many
+    // candidates at every distance; and one point high above the slab,
+    // level with none of the more than a thousand places.
+    {
+        project p{"scattered slab", {}};
+        for (int n = 0; n < 1200; ++n) p.points.push_back({uniform(0, 100), uniform(0, 100), uniform(0, 3), 1});
+        p.points.push_back({50, 50, 1000, 2});
+        projects.push_back(std::move(p));
+    }
+    // Points on the 5 degree line itself and just either side of it.
+    {
+        project p{"at the angle", {}};
+        const double t = std::tan(5 * 3.14159265358979323846 / 180);
+        p.points = {{0, 0, 0, 1}, {100, 0, 100 * t, 2}, {0, 100, 100 * t * (1 - 1e-12), 3},
+                    {-100, 0, 100 * t * (1 + 1e-12), 4}, {0, -101, 0.5, 5}};
+        projects.push_back(std::move(p));
+    }
+    std::vector<std::vector<double>> references;
+    std::size_t with = 0, without = 0;
+    for (const project& p : projects) {
+        references.push_back(every_pair_level_distances(p.points));
+        for (const double d : references.back()) ++(d < 0 ? without : with);
+    }
+    // The projects hold points both with and without a level neighbour.
+    EXPECT_GT(with, 0u);
+    EXPECT_GT(without, 0u);
+    for (const int32_t threads : {1, 3}) {
+        set_node_thread_count(threads);
+        for (std::size_t t = 0; t < projects.size(); ++t) {
+            const project& p = projects[t];
+            std::vector<double> searched;
+            ASSERT_TRUE(level_neighbour_distances(p.points, searched)) << p.name;
+            ASSERT_EQ(searched.size(), references[t].size()) << p.name;
+            std::size_t differing = 0;
+            // Bit for bit: the same length from the same routine.
+            for (std::size_t n = 0; n < searched.size(); ++n)
+                if (std::memcmp(&searched[n], &references[t][n], sizeof(double)) != 0) ++differing;
+            EXPECT_EQ(differing, 0u) << p.name << " with " << threads << " threads";
+        }
+    }
+    // One tall column beside a single far point: the points level with it
+    // come only after the whole column, the others have none. The column's
+    // points see each other straight up or down, so the only level pairs
+    // are those with the far point: the 174 at half-integer heights within
+    // 1000 tan 5 degrees = 87.49 of it, and the far point itself.
+    std::vector<xyzg_point> column;
+    for (int n = 0; n < 4300; ++n) column.push_back({0, 0, double(n), 1});
+    column.push_back({1000, 0, 2150.5, 2});
+    std::vector<double> expected(column.size(), -1);
+    double far_best = 1e27;
+    for (std::size_t n = 0; n + 1 < column.size(); ++n) {
+        double azimuth = 0, inclination = 0, length = 0;
+        azimuth_inclination_length(1000, 0, 2150.5 - column[n].z, azimuth, inclination, length);
+        if (std::fabs(inclination) < 5) expected[n] = length, far_best = std::min(far_best, length);
+    }
+    expected.back() = far_best;
+    ASSERT_EQ(std::count_if(expected.begin(), expected.end(), [](double d) { return d > 0; }), 174 + 1);
+    std::vector<double> searched;
+    ASSERT_TRUE(level_neighbour_distances(column, searched));
+    EXPECT_EQ(searched, expected);
+
+    set_node_thread_count(0);
+    // No point, or one, has no neighbour.
+    std::vector<double> none;
+    ASSERT_TRUE(level_neighbour_distances({}, none));
+    EXPECT_TRUE(none.empty());
+    ASSERT_TRUE(level_neighbour_distances({{1, 2, 3, 4}}, none));
+    EXPECT_EQ(none, std::vector<double>{-1});
+}
+
+TEST(LithologyNeighbours, OutlierFillEqualsTheScanOfEveryDefinedNode)
+{
+    std::mt19937 random(1217);
+    for (const double defined_share : {0.002, 0.05, 0.5, 0.97}) {
+        solid_model_object m;
+        m.nx = 37, m.ny = 23, m.nz = 2;
+        m.x_spacing = m.y_spacing = m.z_spacing = 1;
+        m.x_max = m.nx - 1, m.y_max = m.ny - 1, m.z_max = 1;
+        ASSERT_FALSE(m.initialize(null_voxel));
+        std::bernoulli_distribution defined(defined_share);
+        // Few codes, so that nodes at equal distances mostly differ.
+        for (int32_t i = 0; i < m.nx; ++i)
+            for (int32_t j = 0; j < m.ny; ++j)
+                if (defined(random)) m.set_node(i, j, 1, float(1 + (i * 7 + j * 3) % 50));
+        // The first defined node in column-then-row order at the least
+        // index distance, every undefined node from the layer as it was.
+        std::vector<float> expected(m.voxels.size());
+        for (int32_t i = 0; i < m.nx; ++i)
+            for (int32_t j = 0; j < m.ny; ++j) {
+                float value = m.get_node(i, j, 1);
+                if (value < -1e26) {
+                    int64_t best = -1;
+                    for (int32_t a = 0; a < m.nx; ++a)
+                        for (int32_t b = 0; b < m.ny; ++b) {
+                            const float v = m.get_node(a, b, 1);
+                            const int64_t d2 = int64_t(a - i) * (a - i) + int64_t(b - j) * (b - j);
+                            if (v >= -1e26 && (best < 0 || d2 < best)) best = d2, value = v;
+                        }
+                }
+                expected[m.index_of(i, j, 1)] = value;
+                expected[m.index_of(i, j, 0)] = null_voxel;
+            }
+        fill_layer_outliers(m, 1);
+        fill_layer_outliers(m, 0);  // an empty layer stays empty
+        EXPECT_EQ(m.voxels, expected) << "share " << defined_share;
+    }
+}
+
+TEST_F(SolidModelling, LithologyRunThatReachesNoVoxelKeepsTheOldModel)
+{
+    // The old model holds codes; the points lie above every layer.
+    const std::string file = model_file(3, 3, 2);
+    solid_model_object old = load(file);
+    old.voxels.assign(old.voxels.size(), 6.0f);
+    ASSERT_FALSE(old.save_to_file(file));
+    const std::string before = test_env::read_file(file);
+    xyzg_points = {{1, 1, 40, 3}, {2, 1, 40, 4}};
+    message_scope messages;
+    solid_model_object m;
+    EXPECT_FALSE(m.make_lithology_model(file));
+    EXPECT_TRUE(xyzg_points.empty());
+    EXPECT_EQ(test_env::read_file(file), before);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_NE(messages.texts().front().find("None of the 2 lithology points reaches a voxel"), std::string::npos)
+        << messages.texts().front();
+    EXPECT_NE(messages.texts().front().find("was left as it was"), std::string::npos);
+}
+
+TEST_F(SolidModelling, LithologyRunRefusesPointsThatAreNoNumbersAndStopsWhenAsked)
+{
+    struct stop_case {
+        const char* name;
+        std::function<void()> arrange;
+        const char* message;  // empty: stopped without a message
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const stop_case cases[] = {
+        {"infinite depth", [] { xyzg_points[1].z = std::numeric_limits<double>::infinity(); }, "not a finite number"},
+        {"no number", [] { xyzg_points[0].x = std::nan(""); }, "not a finite number"},
+        {"infinite code", [inf] { xyzg_points[0].g = inf; }, "not a finite number"},
+        {"SIGTERM", [] { termination_requested = true; }, ""},
+        {"Cancel", [] { abort_requested = true; }, ""},
+    };
+    for (const stop_case& c : cases) {
+        const std::string file = model_file(3, 3, 2);
+        const std::string before = test_env::read_file(file);
+        xyzg_points = {{0, 0, 0, 3}, {2, 2, 0, 4}};
+        c.arrange();
+        message_scope messages;
+        solid_model_object m;
+        EXPECT_FALSE(m.make_lithology_model(file)) << c.name;
+        const bool terminated = termination_requested, aborted = abort_requested;
+        termination_requested = abort_requested = false;
+        EXPECT_TRUE(xyzg_points.empty()) << c.name;
+        EXPECT_EQ(test_env::read_file(file), before) << c.name << ": the model file was written";
+        if (*c.message) {
+            ASSERT_EQ(messages.messages.size(), 1u) << c.name;
+            EXPECT_NE(messages.texts().front().find(c.message), std::string::npos) << messages.texts().front();
+        } else {
+            EXPECT_TRUE(messages.messages.empty()) << c.name;
+            // The request stays for the command-file run to answer.
+            EXPECT_EQ(terminated, std::string(c.name) == "SIGTERM");
+            EXPECT_EQ(aborted, std::string(c.name) == "Cancel");
+        }
+    }
 }
 
 TEST_F(SolidModelling, ResamplingTakesTheProjectLatticeAndQuadrantMeans)

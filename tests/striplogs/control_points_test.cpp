@@ -324,4 +324,34 @@ TEST_F(ControlPoints, ResampledDepthsOfIntervalsAndLithology)
     EXPECT_EQ(r.gmin, 3);
 }
 
+TEST_F(ControlPoints, LithologyDepthsThatAreNoUsableDepthsAreRefusedBeforeSampling)
+{
+    // Each depth would keep the sampling down hole A going without end
+    // (or for longer than any run): the extraction stops before it with
+    // the hole and the depth named, sampled or not.
+    extractor_test::run_sql("INSERT INTO LithType (LithTypeId, Name, \"G-Value\") VALUES (1, 'Clay', 3);");
+    for (const char* depth : {"9e999", "-9e999", "1e308", "2e7"})
+        for (const bool resample : {true, false}) {
+            extractor_test::run_sql(std::string("DELETE FROM Lithology;"
+                                                "INSERT INTO Lithology (BhId, LithTypeId, Depth1, Depth2) VALUES "
+                                                "(2, 1, 10, 20), (2, 1, 20, ") +
+                                    depth + ");");
+            xyzg_points = {{1, 2, 3, 4}};
+            int32_t count = 0;
+            xyzg_ranges r;
+            EXPECT_FALSE(extract_lith_points(resample, 5, count, r)) << depth;
+            EXPECT_TRUE(xyzg_points.empty()) << depth;
+            EXPECT_NE(last_message().find("Borehole A has a lithology depth of"), std::string::npos)
+                << depth << ": " << last_message();
+            EXPECT_NE(last_message().find("no usable depth"), std::string::npos) << last_message();
+        }
+    // The deepest depth taken still samples.
+    extractor_test::run_sql("DELETE FROM Lithology;"
+                            "INSERT INTO Lithology (BhId, LithTypeId, Depth1, Depth2) VALUES (2, 1, 9999990, 1e7);");
+    int32_t count = 0;
+    xyzg_ranges r;
+    ASSERT_TRUE(extract_lith_points(true, 5, count, r));
+    EXPECT_EQ(count, 3);
+}
+
 } // namespace
