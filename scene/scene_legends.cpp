@@ -67,10 +67,12 @@ void v3d_object::write_pattern_table(int kind)
     open_element("TABLE", std::string("NAME=\"") + names[kind - 1] + "\" Type=\"" + types[kind - 1] + "\"");
     if (rows) {
         for (rows->first(); !rows->eof(); rows->next()) {
-            const std::string gvalue = format_long_real(rows->field("G-Value").as_real());
+            const double g = rows->field("G-Value").as_real();
             open_element("LEGEND_ENTRY", std::string("Show_In_Legend=\"") +
                                              (rows->field("ShowInLegend").as_boolean() ? "Y" : "N") +
-                                             "\" GValue=\"" + gvalue + "\"");
+                                             "\" GValue=\"" + format_long_real(g) + "\"");
+            // A type whose G-Value is no number is left out of the table.
+            finite_value(g);
             write_text_element("NAME", rows->field("Name").as_text());
             write_color(int32_t(rows->field("Background").as_integer()), "BG_COLOR");
             close_element("LEGEND_ENTRY");

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <iterator>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -255,6 +257,39 @@ void v3d_object::put_line(const std::string& line)
     if (current_ == nullptr) return;
     std::string bytes = to_document_bytes(line);
     bytes += "\r\n";
+    if (pending_.open) {
+        pending_.bytes += bytes;
+        return;
+    }
+    put_bytes(bytes);
+}
+
+bool v3d_object::finite_value(double value)
+{
+    if (std::isfinite(value)) return true;
+    if (pending_.open) {
+        pending_.spoilt = true;
+    } else if (current_ != nullptr) {
+        status_message("A value that is not a number was left out of the scene.");
+    }
+    return false;
+}
+
+void v3d_object::commit_pending()
+{
+    if (!pending_.open) return;
+    pending_.open = false;
+    if (pending_.spoilt)
+        status_message(pending_.tag + (pending_.name.empty() ? std::string() : " \"" + pending_.name + "\"") +
+                       " was left out of the scene: it holds a value that is not a number.");
+    else
+        put_bytes(pending_.bytes);
+    pending_ = {};
+}
+
+void v3d_object::put_bytes(const std::string& bytes)
+{
+    if (current_ == nullptr || bytes.empty()) return;
     if (std::fwrite(bytes.data(), 1, bytes.size(), current_) != bytes.size())
         fail({io_error_code::cannot_write, "Unable to write the scene file \"" +
                                                (current_ == main_ ? main_name_ : group_name_) +
@@ -281,6 +316,8 @@ io_error v3d_object::finish()
     if (finished_) return error_;
     finished_ = true;
     if (current_ != nullptr) {
+        // An element left open is written as it stands.
+        commit_pending();
         current_ = group_;
         if (cage_.plot_cage) plot_perimeter_cage();
         close_element("GROUP");
@@ -357,6 +394,14 @@ void v3d_object::hand_to_viewer()
 
 void v3d_object::open_element(const std::string& name, const std::string& attributes)
 {
+    static const char* const containers[] = {"V3D", "TABLES", "TABLE", "LEGENDS", "GROUP"};
+    if (!pending_.open && current_ != nullptr &&
+        std::none_of(std::begin(containers), std::end(containers), [&](const char* c) { return name == c; })) {
+        pending_ = {};
+        pending_.open = true;
+        pending_.depth = depth_;
+        pending_.tag = name;
+    }
     put_line(indent() + "<" + escape_xml(name) + (attributes.empty() ? "" : " " + attributes) + ">");
     ++depth_;
 }
@@ -365,6 +410,7 @@ void v3d_object::close_element(const std::string& name)
 {
     --depth_;
     put_line(indent() + "</" + escape_xml(name) + ">");
+    if (pending_.open && depth_ <= pending_.depth) commit_pending();
 }
 
 std::string v3d_object::linked_file_name(const std::string& path) const
@@ -403,6 +449,8 @@ std::string v3d_object::escape_xml(const std::string& text)
 
 void v3d_object::widen_extents(const xyz_point& p)
 {
+    // A point that is not finite is never written, so it widens nothing.
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return;
     update_min_max(extents_.min.x, extents_.max.x, p.x);
     update_min_max(extents_.min.y, extents_.max.y, p.y);
     update_min_max(extents_.min.z, extents_.max.z, p.z);
@@ -448,6 +496,7 @@ io_error v3d_object::widen_extents_by_model(const std::string& model_file)
 
 void v3d_object::write_text_element(const std::string& name, const std::string& value)
 {
+    if (pending_.open && pending_.name.empty() && name == "NAME") pending_.name = value;
     const std::string tag = escape_xml(name);
     put_line(indent() + "<" + tag + ">" + escape_xml(value) + "</" + tag + ">");
 }
@@ -459,11 +508,13 @@ void v3d_object::write_integer_element(const std::string& name, int64_t value)
 
 void v3d_object::write_real_element(const std::string& name, double value)
 {
+    if (!finite_value(value)) return;
     put_line(indent() + "<" + name + ">" + format_file_fixed(6, value) + "</" + name + ">");
 }
 
 void v3d_object::write_transparency(double value)
 {
+    if (!finite_value(value)) return;
     put_line(indent() + "<TRANSPARENCY>" + format_file_fixed(1, value) + "</TRANSPARENCY>");
 }
 
@@ -488,6 +539,7 @@ void v3d_object::write_location(int location_code)
 
 void v3d_object::write_vertex(const xyz_point& p)
 {
+    if (!finite_value(p.x) || !finite_value(p.y) || !finite_value(p.z)) return;
     put_line(indent() + "<VERTEX_3D><X>" + format_file_fixed(6, p.x) + "</X><Y>" + format_file_fixed(6, p.y) +
              "</Y><Z>" + format_file_fixed(6, p.z) + "</Z></VERTEX_3D>");
     widen_extents(p);
