@@ -181,7 +181,7 @@ bool e2_object::model_fence()
 void e2_object::run_model_fence_panels(bool lithology)
 {
     xy_pair_object fences;
-    fences.load_from_fence_table();
+    load_fence_panels(fences);
     fences.rewind();
     // The panel frame numbers each panel's grid file and moves the counter
     // on past it; a panel of no length is skipped.

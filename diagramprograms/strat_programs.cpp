@@ -78,7 +78,8 @@ bool continue_without_unit(const std::string& file)
 
 std::string strat_fence_panel_name(double x1, double y1, double x2, double y2)
 {
-    return format_real(2, x1) + " " + format_real(2, y1) + " " + format_real(2, x2) + " " + format_real(2, y2);
+    return format_file_fixed(2, x1) + " " + format_file_fixed(2, y1) + " " + format_file_fixed(2, x2) + " " +
+           format_file_fixed(2, y2);
 }
 
 int e2_object::open_unit_grids(const std::string& unit_name, grid_object& top, grid_object& base)
@@ -184,7 +185,7 @@ bool e2_object::strat_fence()
     if (!rebuild_unit_surfaces()) return false;
     const std::vector<strat_unit_row> units = read_strat_units(strat_types.get());
     xy_pair_object fences;
-    fences.load_from_fence_table();
+    load_fence_panels(fences);
     {
         // Freeing the writer finishes the scene written so far and hands
         // it to the viewer, also when the command is stopped.
