@@ -68,11 +68,15 @@ void v3d_object::write_pattern_table(int kind)
     if (rows) {
         for (rows->first(); !rows->eof(); rows->next()) {
             const double g = rows->field("G-Value").as_real();
+            if (!std::isfinite(g)) {
+                // The viewer refuses a document holding such a value.
+                status_message("LEGEND_ENTRY \"" + rows->field("Name").as_text() +
+                               "\" was left out of the scene: it holds a value that is not a number.");
+                continue;
+            }
             open_element("LEGEND_ENTRY", std::string("Show_In_Legend=\"") +
                                              (rows->field("ShowInLegend").as_boolean() ? "Y" : "N") +
                                              "\" GValue=\"" + format_long_real(g) + "\"");
-            // A type whose G-Value is no number is left out of the table.
-            finite_value(g);
             write_text_element("NAME", rows->field("Name").as_text());
             write_color(int32_t(rows->field("Background").as_integer()), "BG_COLOR");
             close_element("LEGEND_ENTRY");

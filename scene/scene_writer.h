@@ -471,10 +471,6 @@ private:
     void widen_extents_by(const grid_object& grid, bool flat);
     std::FILE* create_scene_file(const std::string& name, bool temporary_name);
     void put_line(const std::string& line);
-    void put_bytes(const std::string& bytes);
-    // False for a value that is not finite: the element being written is
-    // then left out (or, outside any element, the one line).
-    bool finite_value(double value);
     void fail(io_error error);
     void write_pattern_legend(const pattern_legend_settings& legend, const char* type, const char* title);
     legend_place place_apart(const legend_place& wanted) const;
@@ -518,17 +514,6 @@ private:
     scene_extents extents_;
     int depth_ = 0;
     cage_settings cage_;
-    // The object or table entry being written (an element that is not one
-    // of the document's containers) is held back until it closes, so that
-    // one holding a value that is not finite can be left out whole; the
-    // viewer refuses a document with such a value.
-    struct pending_element {
-        bool open = false;
-        int depth = 0;
-        bool spoilt = false;
-        std::string tag, name, bytes;
-    } pending_;
-    void commit_pending();
 };
 
 // The current scene writer: set when a writer is created, cleared when it
