@@ -148,7 +148,7 @@ bool e2_object::aquifer_fence()
         scene.begin_group(group);
         const bool surface = read_setting_boolean("SURFACE_FENCE", "INCLUDE");
         xy_pair_object fences;
-        load_fence_panels(fences);
+        fences.load_from_fence_table();
         fences.rewind();
         xy_pair p;
         while (fences.next_pair(p)) {

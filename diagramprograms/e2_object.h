@@ -81,14 +81,12 @@ std::vector<xy_point> section_vertices();
 struct xy_pair;
 std::vector<xy_pair> fence_segments();
 
-// The rows of the Fence table as the panels of a fence program, each
-// clipped to the project's x and y box, so that a row far outside the
-// project cannot make panel grids and scenes of any size; a row wholly
-// outside the box is left out. One warning names the rows clipped and
-// left out. Without project dimensions the rows are taken as they are.
-// False when there is no Fence table.
+// The rows of the Fence table as the panels of a model fence, each
+// clipped to the box given (the project's and the model's extents); a row
+// wholly outside it is left out. One warning names the rows clipped and
+// left out. False when there is no Fence table.
 class xy_pair_object;
-bool load_fence_panels(xy_pair_object& panels);
+bool load_fence_panels(xy_pair_object& panels, double x_min, double x_max, double y_min, double y_max);
 
 // The records of a surface profile file that sample_grid_profile wrote:
 // each a point of the traverse (x, y) and the grid value there (z).

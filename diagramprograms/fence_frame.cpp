@@ -12,7 +12,6 @@
 #include "core/io_error.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
-#include "core/project_dimensions.h"
 #include "core/settings_store.h"
 #include "core/solid_model.h"
 #include "core/status.h"
@@ -155,30 +154,25 @@ bool e2_object::plot_surface_fence_panel(double x1, double y1, double x2, double
     return true;
 }
 
-bool load_fence_panels(xy_pair_object& panels)
+bool load_fence_panels(xy_pair_object& panels, double x_min, double x_max, double y_min, double y_max)
 {
     xy_pair_object rows;
     const bool loaded = rows.load_from_fence_table();
     rows.rewind();
-    const project_dimension_values* box = current_project_dimensions();
     std::string clipped_rows, left_out_rows;
     xy_pair p;
     for (int row = 1; rows.next_pair(p); ++row) {
-        if (box != nullptr) {
-            bool visible = false, clipped = false;
-            clip_segment_to_rect(p.x1, p.y1, p.x2, p.y2, box->Xmin, box->Xmax, box->Ymin, box->Ymax, visible,
-                                 clipped);
-            std::string& list = !visible ? left_out_rows : clipped_rows;
-            if (!visible || clipped) list += (list.empty() ? "" : ", ") + std::to_string(row);
-            if (!visible) continue;
-        }
-        panels.add_pair(p.x1, p.y1, p.x2, p.y2);
+        bool visible = false, clipped = false;
+        clip_segment_to_rect(p.x1, p.y1, p.x2, p.y2, x_min, x_max, y_min, y_max, visible, clipped);
+        std::string& list = !visible ? left_out_rows : clipped_rows;
+        if (!visible || clipped) list += (list.empty() ? "" : ", ") + std::to_string(row);
+        if (visible) panels.add_pair(p.x1, p.y1, p.x2, p.y2);
     }
     if (!clipped_rows.empty() || !left_out_rows.empty())
         message_box(dialog_kind::warning,
-                    "Fence rows reach outside the project's box (X " + format_file_real(3, box->Xmin) + " to " +
-                        format_file_real(3, box->Xmax) + ", Y " + format_file_real(3, box->Ymin) + " to " +
-                        format_file_real(3, box->Ymax) + ")." +
+                    "Fence rows reach outside the project and the model (X " + format_file_real(3, x_min) + " to " +
+                        format_file_real(3, x_max) + ", Y " + format_file_real(3, y_min) + " to " +
+                        format_file_real(3, y_max) + ")." +
                         (clipped_rows.empty() ? "" : " Clipped to it: row(s) " + clipped_rows + ".") +
                         (left_out_rows.empty() ? "" : " Left out: row(s) " + left_out_rows + "."));
     return loaded;

@@ -264,7 +264,7 @@ bool e1_object::grids_to_fence(datasheet_grid& grid, int title_column, int top_c
     std::vector<xy_pair> segments;
     {
         xy_pair_object fences;
-        load_fence_panels(fences);
+        fences.load_from_fence_table();
         fences.rewind();
         xy_pair p;
         while (fences.next_pair(p)) segments.push_back(p);

@@ -185,7 +185,7 @@ bool e2_object::strat_fence()
     if (!rebuild_unit_surfaces()) return false;
     const std::vector<strat_unit_row> units = read_strat_units(strat_types.get());
     xy_pair_object fences;
-    load_fence_panels(fences);
+    fences.load_from_fence_table();
     {
         // Freeing the writer finishes the scene written so far and hands
         // it to the viewer, also when the command is stopped.

@@ -413,10 +413,10 @@ TEST_F(ModelEngines, FencePanelsForEveryRowSkippingOneOfNoLength)
     EXPECT_EQ(std::filesystem::path(shown.back().file).stem().string().rfind("Inde", 0), 0u);
 }
 
-TEST_F(ModelEngines, FenceRowsOutsideTheProjectAreClippedOrLeftOutWithAWarning)
+TEST_F(ModelEngines, FenceRowsOutsideTheProjectAndModelAreClippedOrLeftOutWithAWarning)
 {
     const std::string file = save_model(line_model(5, 4, column_and_layer));
-    // The project's box: x 0 to 40, y -10 to 10.
+    // The project's box: x 0 to 40, y -10 to 10 (the model's lies inside).
     project_dimension_values box;
     box.Xmin = 0, box.Xmax = 40, box.Ymin = -10, box.Ymax = 10;
     const auto saved = core_hooks().project_dimensions.current;
@@ -440,7 +440,7 @@ TEST_F(ModelEngines, FenceRowsOutsideTheProjectAreClippedOrLeftOutWithAWarning)
     EXPECT_FALSE(std::filesystem::exists(project_folder() + "/Fence_5.grd"));
     bool warned = false;
     for (const std::string& t : messages->texts())
-        warned = warned || t == "Fence rows reach outside the project's box (X 0.0 to 40.0, Y -10.0 to 10.0). "
+        warned = warned || t == "Fence rows reach outside the project and the model (X 0.0 to 40.0, Y -10.0 to 10.0). "
                                 "Clipped to it: row(s) 2. Left out: row(s) 3.";
     EXPECT_TRUE(warned);
 }
