@@ -37,10 +37,11 @@ inline constexpr grid_routine arrow_map{"e3_object.arrow_map"};
 inline constexpr grid_routine bar_map{"e3_object.bar_map"};
 inline constexpr grid_routine burst_map{"e3_object.burst_map"};
 inline constexpr grid_routine disc_plot{"e3_object.disc_plot"};
-inline constexpr plain_routine drape{"e3_object.drape"};
+// False when the picture cannot be read: no scene is begun.
+inline constexpr routine_id<bool()> drape{"e3_object.drape"};
 inline constexpr grid_routine dxf_lines{"e3_object.dxf_lines"};
 inline constexpr grid_routine ez_map{"e3_object.ez_map"};
-inline constexpr plain_routine float_image{"e3_object.float_image"};
+inline constexpr routine_id<bool()> float_image{"e3_object.float_image"};
 inline constexpr grid_routine flowlines{"e3_object.flowlines"};
 inline constexpr grid_routine grid_constant_math{"e3_object.grid_constant_math"};
 inline constexpr grid_routine grid_grid_math{"e3_object.grid_grid_math"};

@@ -102,13 +102,21 @@ void runner_show_solid(const io_error& e, const std::string& model_file, const c
 
 // ---- 3D scene objects ----
 
-void runner_drape()
+// A picture that cannot be read is refused before the scene is begun, so
+// that no empty scene is written and handed to the viewer.
+bool runner_picture_readable(const std::string& picture)
 {
-    v3d_object scene;
-    scene.write_image_drape();
+    return v3d_object::check_picture_file(object_file_in_project(picture));
 }
 
-void runner_float()
+bool runner_drape()
+{
+    if (!runner_picture_readable(read_setting_string("DRAPE", "IMAGE_NAME"))) return false;
+    v3d_object scene;
+    return scene.write_image_drape();
+}
+
+bool runner_float()
 {
     const runner_section s{"FLOAT"};
     floating_bitmap_options o;
@@ -121,8 +129,9 @@ void runner_float()
     o.corners[3] = {s.r("X4"), s.r("Y4")};
     o.picture_file = s.s("FILE_NAME");
     o.layer_name = s.s("LAYER_NAME");
+    if (!runner_picture_readable(o.picture_file)) return false;
     v3d_object scene;
-    scene.write_floating_bitmap(o);
+    return scene.write_floating_bitmap(o);
 }
 
 void runner_horizontal_panels(datasheet_grid& sheet)
@@ -820,8 +829,8 @@ void register_utility_runner_routines()
 {
     namespace E = routine::e3_object;
     register_routine(E::disc_plot, [](datasheet_grid& g) { run_disc_plot(g); });
-    register_routine(E::drape, [] { runner_drape(); });
-    register_routine(E::float_image, [] { runner_float(); });
+    register_routine(E::drape, runner_drape);
+    register_routine(E::float_image, runner_float);
     register_routine(E::flowlines, [](datasheet_grid& g) { run_flowlines(g); });
     register_routine(E::h_panels, runner_horizontal_panels);
     register_routine(E::v_panels, runner_vertical_panels);

@@ -81,6 +81,13 @@ std::vector<xy_point> section_vertices();
 struct xy_pair;
 std::vector<xy_pair> fence_segments();
 
+// The rows of the Fence table as the panels of a model fence, each
+// clipped to the box given (the project's and the model's extents); a row
+// wholly outside it is left out. One warning names the rows clipped and
+// left out. False when there is no Fence table.
+class xy_pair_object;
+bool load_fence_panels(xy_pair_object& panels, double x_min, double x_max, double y_min, double y_max);
+
 // The records of a surface profile file that sample_grid_profile wrote:
 // each a point of the traverse (x, y) and the grid value there (z).
 std::vector<xyz_point> read_grid_profile_samples(const std::string& file);

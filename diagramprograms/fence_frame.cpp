@@ -2,12 +2,15 @@
 // their scene objects, the surface fence panel and the fence location map.
 #include <cmath>
 #include <filesystem>
+#include <string>
 
 #include "boreholedb/project_dimensions.h"
 #include "core/general_routines.h"
+#include "core/geometry.h"
 #include "core/global_obj.h"
 #include "core/grid_object.h"
 #include "core/io_error.h"
+#include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
 #include "core/solid_model.h"
@@ -23,10 +26,13 @@ namespace {
 constexpr int solid_panel_scheme = 2;      // cold to hot
 constexpr int lithology_panel_scheme = 4;  // lithology
 
-// The group of a panel, named by its end points as the locale writes them.
+// The group of a panel, named by its end points in the file-number text
+// (3 decimals, "." and no grouping), so that the name reads back as four
+// numbers in every locale.
 std::string fence_panel_group_name(double x1, double y1, double x2, double y2)
 {
-    return format_real(3, x1) + "," + format_real(3, y1) + "," + format_real(3, x2) + "," + format_real(3, y2);
+    return format_file_fixed(3, x1) + "," + format_file_fixed(3, y1) + "," + format_file_fixed(3, x2) + "," +
+           format_file_fixed(3, y2);
 }
 
 } // namespace
@@ -146,6 +152,30 @@ bool e2_object::plot_surface_fence_panel(double x1, double y1, double x2, double
     if (plot_base)
         scene->write_single_cylinder("Base", true, base_colour, {x1, y1, z_base}, {x2, y2, z_base}, base_radius);
     return true;
+}
+
+bool load_fence_panels(xy_pair_object& panels, double x_min, double x_max, double y_min, double y_max)
+{
+    xy_pair_object rows;
+    const bool loaded = rows.load_from_fence_table();
+    rows.rewind();
+    std::string clipped_rows, left_out_rows;
+    xy_pair p;
+    for (int row = 1; rows.next_pair(p); ++row) {
+        bool visible = false, clipped = false;
+        clip_segment_to_rect(p.x1, p.y1, p.x2, p.y2, x_min, x_max, y_min, y_max, visible, clipped);
+        std::string& list = !visible ? left_out_rows : clipped_rows;
+        if (!visible || clipped) list += (list.empty() ? "" : ", ") + std::to_string(row);
+        if (visible) panels.add_pair(p.x1, p.y1, p.x2, p.y2);
+    }
+    if (!clipped_rows.empty() || !left_out_rows.empty())
+        message_box(dialog_kind::warning,
+                    "Fence rows reach outside the project and the model (X " + format_file_real(3, x_min) + " to " +
+                        format_file_real(3, x_max) + ", Y " + format_file_real(3, y_min) + " to " +
+                        format_file_real(3, y_max) + ")." +
+                        (clipped_rows.empty() ? "" : " Clipped to it: row(s) " + clipped_rows + ".") +
+                        (left_out_rows.empty() ? "" : " Left out: row(s) " + left_out_rows + "."));
+    return loaded;
 }
 
 std::vector<xy_pair> fence_segments()

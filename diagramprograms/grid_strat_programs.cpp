@@ -35,6 +35,7 @@
 #include "diagramprograms/e1_object.h"
 #include "diagramprograms/routine_ids.h"
 #include "diagramprograms/section_locator.h"
+#include "diagramprograms/strat_programs.h"
 #include "gridding/grid_operations.h"
 #include "platform/database.h"
 #include "platform/record_set.h"
@@ -285,9 +286,7 @@ bool e1_object::grids_to_fence(datasheet_grid& grid, int title_column, int top_c
         if (!load_listed_grid(top, top_file) || !load_listed_grid(base, base_file)) continue;
         if (scene) scene->begin_group(title);
         for (const xy_pair& s : segments) {
-            const std::string name = format_real(2, s.x1) + " " + format_real(2, s.y1) + " " + format_real(2, s.x2) +
-                                     " " + format_real(2, s.y2);
-            write_panel_strip(name, top, base, s.x1, s.y1, s.x2, s.y2, fill, smoothing_passes);
+            write_panel_strip(strat_fence_panel_name(s.x1, s.y1, s.x2, s.y2), top, base, s.x1, s.y1, s.x2, s.y2, fill, smoothing_passes);
         }
         if (scene) scene->end_group(title);
     }

@@ -11,6 +11,7 @@
 #include "core/io_error.h"
 #include "core/error_object.h"
 #include "core/number_text.h"
+#include "core/project_dimensions.h"
 #include "core/settings_store.h"
 #include "core/solid_model.h"
 #include "core/status.h"
@@ -180,8 +181,15 @@ bool e2_object::model_fence()
 
 void e2_object::run_model_fence_panels(bool lithology)
 {
+    // The panels stay inside the project's box and the model, so that a
+    // row far outside both cannot make a panel grid and scene of any size.
+    double x_min = model->x_min, x_max = model->x_max, y_min = model->y_min, y_max = model->y_max;
+    if (const project_dimension_values* box = current_project_dimensions()) {
+        x_min = std::min(x_min, box->Xmin), x_max = std::max(x_max, box->Xmax);
+        y_min = std::min(y_min, box->Ymin), y_max = std::max(y_max, box->Ymax);
+    }
     xy_pair_object fences;
-    fences.load_from_fence_table();
+    load_fence_panels(fences, x_min, x_max, y_min, y_max);
     fences.rewind();
     // The panel frame numbers each panel's grid file and moves the counter
     // on past it; a panel of no length is skipped.

@@ -1,9 +1,12 @@
 #include "diagramprograms/point_exports.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "boreholedb/borehole_path.h"
@@ -42,15 +45,40 @@ void open_export(const std::string& file)
     if (gridding_hooks().open_document) gridding_hooks().open_document(file);
 }
 
+// The points' values as TAB-separated lines. A point holding a value that
+// is not finite is left out (no reader takes "NAN" or "INF" for a number),
+// and the log says how many were and which was the first.
+template <class Point, class Values>
+std::string export_lines(const std::vector<Point>& points, int decimals, const std::string& output_file,
+                         Values values_of)
+{
+    std::string text;
+    std::size_t left_out = 0, first_left_out = 0;
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const auto values = values_of(points[k]);
+        if (!std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); })) {
+            if (left_out++ == 0) first_left_out = k + 1;
+            continue;
+        }
+        for (std::size_t i = 0; i < values.size(); ++i)
+            text += (i > 0 ? "\t" : "") + format_file_fixed(decimals, values[i]);
+        text += "\r\n";
+    }
+    if (left_out > 0)
+        status_message(output_file + ": left out " + std::to_string(left_out) +
+                       " point(s) holding a value that is not a number, the first being point " +
+                       std::to_string(first_left_out) + ".");
+    return text;
+}
+
 // control_points as x, y and z lines into the file; with view the file is
 // opened afterwards.
 bool write_control_points_file(const std::string& output_file, int decimals, bool view)
 {
     status_message("Creating " + output_file);
-    std::string text;
-    for (const xyz_point& p : control_points)
-        text += format_file_fixed(decimals, p.x) + "\t" + format_file_fixed(decimals, p.y) + "\t" +
-                format_file_fixed(decimals, p.z) + "\r\n";
+    const std::string text = export_lines(control_points, decimals, output_file, [](const xyz_point& p) {
+        return std::array<double, 3>{p.x, p.y, p.z};
+    });
     const bool written = write_export_file(output_file, text);
     if (written && view) open_export(output_file);
     status_done();
@@ -68,10 +96,9 @@ bool lith_to_text(bool resample, int decimals, double interval, const std::strin
     // A failure has shown its message; the file is written empty.
     extract_lith_points(resample, interval, count, ranges);
     status_message("Creating " + output_file);
-    std::string text;
-    for (const xyzg_point& p : xyzg_points)
-        text += format_file_fixed(decimals, p.x) + "\t" + format_file_fixed(decimals, p.y) + "\t" +
-                format_file_fixed(decimals, p.z) + "\t" + format_file_fixed(decimals, p.g) + "\r\n";
+    const std::string text = export_lines(xyzg_points, decimals, output_file, [](const xyzg_point& p) {
+        return std::array<double, 4>{p.x, p.y, p.z, p.g};
+    });
     xyzg_points.clear();
     const bool written = write_export_file(output_file, text);
     if (written && edit_file) open_export(output_file);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <system_error>
 
 #include "boreholedb/data_module.h"
@@ -80,14 +81,58 @@ bool save_unit_grid(grid_object& grid, const std::string& file)
     return true;
 }
 
+// Sets every voxel between the unit's top and base to its G-Value. Each
+// model column and row takes the nearest node of the grids at its own x
+// and y, so that grids on another lattice than the model's fill the right
+// place; a column or row outside a grid, or at a node without a value, is
+// left as it is.
+void fill_unit(solid_model_object& model, grid_object& top, grid_object& base, float g)
+{
+    for (int32_t i = 0; i < model.nx; ++i) {
+        const double x = model.x_of_column(i);
+        const int32_t top_i = top.column_of_x(x), base_i = base.column_of_x(x);
+        if (top_i >= 0 && top_i < top.ncols && base_i >= 0 && base_i < base.ncols)
+            for (int32_t j = 0; j < model.ny; ++j) {
+                const double y = model.y_of_row(j);
+                const int32_t top_j = top.row_of_y(y), base_j = base.row_of_y(y);
+                if (top_j < 0 || top_j >= top.nrows || base_j < 0 || base_j >= base.nrows) continue;
+                const double t = top.get_node(top_i, top_j), b = base.get_node(base_i, base_j);
+                for (int32_t k = 0; k < model.nz; ++k) {
+                    const double z = model.z_of_layer(k);
+                    if (t >= z && !(b > z)) model.set_node(i, j, k, g);
+                }
+            }
+        status_progress(double(i) / double(model.nx));
+    }
+}
+
 } // namespace
 
 namespace strat_model_builder {
 
+std::string unit_file_part(const std::string& unit_name)
+{
+    if (!dm) return unit_name;
+    const std::unique_ptr<db_record_set> types = dm->OpenStratTypes(1, "StratTypeId");
+    if (!types) return unit_name;
+    // The files are found without regard to case, so case does not make
+    // two names differ.
+    const auto file_key = [](const std::string& part) { return lower_case(make_file_name("", part, "", "")); };
+    std::set<std::string> taken;
+    for (types->first(); !types->eof(); types->next()) {
+        const std::string name = types->field("Name").as_text();
+        std::string part = name;
+        for (int n = 2; taken.count(file_key(part)) != 0; ++n) part = name + "_" + std::to_string(n);
+        if (name == unit_name) return part;
+        taken.insert(file_key(part));
+    }
+    return unit_name;
+}
+
 std::string unit_grid_file(const std::string& unit_name, const std::string& word)
 {
     const std::string folder = project_folder();
-    const std::string made = make_file_name(folder, unit_name, word, "grd");
+    const std::string made = make_file_name(folder, unit_file_part(unit_name), word, "grd");
     return find_file_ignoring_case(fs::path(made).parent_path().string(), fs::path(made).filename().string());
 }
 
@@ -186,7 +231,15 @@ bool apply_strat_modeling(bool baseplate_allowed, db_record_set& units)
 {
     const bool onlap = read_setting_boolean("STRAT_MODELING", "ONLAP");
     std::vector<int64_t> ids;
-    for (units.first(); !units.eof(); units.next()) ids.push_back(units.field("StratTypeId").as_integer());
+    for (units.first(); !units.eof(); units.next()) {
+        ids.push_back(units.field("StratTypeId").as_integer());
+        // A unit whose name would share its grids with another's says
+        // which files hold it.
+        const std::string name = unit_name(units);
+        if (unit_file_part(name) != name)
+            status_message(name + ": grids " + fs::path(top_file_of(units)).filename().string() + " and " +
+                           fs::path(base_file_of(units)).filename().string());
+    }
     // Every pass moves the list's cursor; each unit is found again by id.
     for (const int64_t id : ids) grid_unit_surfaces(id, id, units, baseplate_allowed);
     for (const int64_t id : ids) truncate_unit(id, units);
@@ -251,24 +304,7 @@ bool build_strat_model(bool fill_solid, const std::string& model_file_name)
             }
             grid_object top, base;
             if (!load_unit_grid(top, top_file) || !load_unit_grid(base, base_file)) continue;
-            if (top.ncols != model.nx) message_box(dialog_kind::error, "node failure 1");
-            if (top.nrows != model.ny) message_box(dialog_kind::error, "node failure 2");
-            // Model columns and rows past either grid's nodes are left as
-            // they are.
-            const int32_t columns = std::min({model.nx, top.ncols, base.ncols});
-            const int32_t grid_rows = std::min({model.ny, top.nrows, base.nrows});
-            const float g = float(u->g);
-            for (int32_t i = 0; i < model.nx; ++i) {
-                if (i < columns)
-                    for (int32_t j = 0; j < grid_rows; ++j) {
-                        const double t = top.get_node(i, j), b = base.get_node(i, j);
-                        for (int32_t k = 0; k < model.nz; ++k) {
-                            const double z = model.z_of_layer(k);
-                            if (t >= z && !(b > z)) model.set_node(i, j, k, g);
-                        }
-                    }
-                status_progress(double(i) / double(model.nx));
-            }
+            fill_unit(model, top, base, float(u->g));
         }
         if (io_error e = model.save_to_file(model_file)) show_io_error(e);
     }

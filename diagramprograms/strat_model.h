@@ -19,7 +19,12 @@ namespace strat_model_builder {
 // underscore, the word ("Top" or "Base") and ".grd", less the characters
 // a file name cannot hold. When a file of that name in another case is
 // already there (readers write "top" and "base"), that file is the one.
+// Names that would share one file (they differ only in the removed
+// characters or in case) are made unique: in the order of StratTypeId the
+// first keeps its name, each later one takes "_2", "_3", ... after it.
 std::string unit_grid_file(const std::string& unit_name, const std::string& word);
+// The name part of the unit's grid files (see unit_grid_file).
+std::string unit_file_part(const std::string& unit_name);
 
 // The collars of the enabled boreholes, in the order of the borehole list,
 // as the control points, then the gridding dimensions over the project's

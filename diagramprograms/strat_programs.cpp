@@ -78,7 +78,8 @@ bool continue_without_unit(const std::string& file)
 
 std::string strat_fence_panel_name(double x1, double y1, double x2, double y2)
 {
-    return format_real(2, x1) + " " + format_real(2, y1) + " " + format_real(2, x2) + " " + format_real(2, y2);
+    return format_file_fixed(2, x1) + " " + format_file_fixed(2, y1) + " " + format_file_fixed(2, x2) + " " +
+           format_file_fixed(2, y2);
 }
 
 int e2_object::open_unit_grids(const std::string& unit_name, grid_object& top, grid_object& base)

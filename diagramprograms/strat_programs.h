@@ -17,7 +17,8 @@ void register_strat_programs();
 bool continue_without_unit(const std::string& file);
 
 // A stratigraphic or aquifer fence panel's name: its end points with 2
-// decimals, separated by single blanks.
+// decimals in the file-number text (the same in every locale), separated
+// by single blanks.
 std::string strat_fence_panel_name(double x1, double y1, double x2, double y2);
 
 // The path prefix of one run's water grids: the project folder, "/", the

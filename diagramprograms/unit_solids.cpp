@@ -42,11 +42,13 @@ double node_or_missing(const grid_object& g, int32_t i, int32_t j)
     return grid_has_node(g, i, j) ? g.nodes[std::size_t(i)][std::size_t(j)] : NULL_NODE;
 }
 
+// The nearest column or row, or -1 when it lies outside the lattice: a
+// point more than half a spacing beyond the grid has no value there.
 int32_t nearest_index(double offset, double spacing, int32_t count)
 {
     const double q = std::nearbyint(offset / spacing);
-    if (!std::isfinite(q)) return 0;
-    return int32_t(std::clamp(q, 0.0, double(std::max(count - 1, 0))));
+    if (!std::isfinite(q) || q < 0 || q > double(count - 1)) return -1;
+    return int32_t(q);
 }
 
 // The density of the unit on the list's current row, unknown for an
@@ -86,6 +88,7 @@ double sample_grid_weighted(const grid_object& grid, double x, double y)
     if (grid.ncols <= 0 || grid.nrows <= 0) return NULL_NODE;
     const int32_t c = nearest_index(x - grid.xmin, grid.xspacing, grid.ncols);
     const int32_t r = nearest_index(y - grid.ymin, grid.yspacing, grid.nrows);
+    if (c < 0 || r < 0) return NULL_NODE;
     if (is_null_value(node_or_missing(grid, c, r))) return NULL_NODE;
     const weighted_window w = window_weighted_mean(grid, c, r, x, y);
     if (w.on_node) return w.sum;

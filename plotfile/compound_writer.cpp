@@ -621,9 +621,14 @@ void g_object::write_profile_border(bool profile_mode, double section_length, do
     } else if (method == 1) {
         z_min = extents.y_min;
         z_max = extents.y_max;
-    } else {
+    } else if (method == 2) {
         z_min = minimum_elevation;
         z_max = maximum_elevation;
+    } else {
+        // Any other method frames 0 to 0, as the profile and section
+        // frames do, so that border and frame agree.
+        z_min = 0;
+        z_max = 0;
     }
 
     const double size = plot_diagram_size();

@@ -253,13 +253,18 @@ io_error v3d_object::write_symbol_3d(const symbol_3d_element& s)
         failure = {io_error_code::cannot_read, e.what()};
     }
     const double unit = 0.1 * s.size;
+    // Upright, the symbol stands in the vertical plane of the azimuth: its
+    // x runs horizontally along the azimuth and its y straight up. The tilt
+    // turns the symbol in that plane, its up axis leaning towards the
+    // azimuth by the tilt (each stroke's angle from the vertical grows by
+    // the tilt), so that tilt 0 leaves the symbol as drawn.
+    const double tilt = degrees_to_radians(s.tilt);
+    const double cos_tilt = std::cos(tilt), sin_tilt = std::sin(tilt);
     const auto upright = [&](double along, double up) {
-        xyz_point v{0, 0, up};
-        point_at_azimuth(v.x, v.y, 0, 0, s.azimuth, along);
-        double azimuth = 0, from_vertical = 0, length = 0;
-        vector_to_azimuth(v, azimuth, from_vertical, length);
-        const xyz_point w = vector_from_azimuth(azimuth, from_vertical + s.tilt, length);
-        return xyz_point{s.centre.x + w.x, s.centre.y + w.y, s.centre.z + w.z};
+        const double a = along * cos_tilt + up * sin_tilt, u = up * cos_tilt - along * sin_tilt;
+        xyz_point p{0, 0, s.centre.z + u};
+        point_at_azimuth(p.x, p.y, s.centre.x, s.centre.y, s.azimuth, a);
+        return p;
     };
     const int count = std::min<int>(symbol.segment_count, library_max_segments);
     for (int k = 0; k < count; ++k) {

@@ -67,10 +67,16 @@ void v3d_object::write_pattern_table(int kind)
     open_element("TABLE", std::string("NAME=\"") + names[kind - 1] + "\" Type=\"" + types[kind - 1] + "\"");
     if (rows) {
         for (rows->first(); !rows->eof(); rows->next()) {
-            const std::string gvalue = format_long_real(rows->field("G-Value").as_real());
+            const double g = rows->field("G-Value").as_real();
+            if (!std::isfinite(g)) {
+                // The viewer refuses a document holding such a value.
+                status_message("LEGEND_ENTRY \"" + rows->field("Name").as_text() +
+                               "\" was left out of the scene: it holds a value that is not a number.");
+                continue;
+            }
             open_element("LEGEND_ENTRY", std::string("Show_In_Legend=\"") +
                                              (rows->field("ShowInLegend").as_boolean() ? "Y" : "N") +
-                                             "\" GValue=\"" + gvalue + "\"");
+                                             "\" GValue=\"" + format_long_real(g) + "\"");
             write_text_element("NAME", rows->field("Name").as_text());
             write_color(int32_t(rows->field("Background").as_integer()), "BG_COLOR");
             close_element("LEGEND_ENTRY");

@@ -20,6 +20,12 @@
 #include "scene/scene_writer.h"
 #include "scene/survey_stations.h"
 
+std::string object_file_in_project(const std::string& path)
+{
+    if (path.empty() || std::filesystem::path(path).is_absolute()) return path;
+    return project_folder() + "/" + path;
+}
+
 namespace {
 
 std::string object_cell(const datasheet_cells& sheet, int column, int row)
@@ -55,14 +61,6 @@ std::string object_text(const datasheet_cells& sheet, int column, int row)
     std::string text;
     parse_text_field(object_cell(sheet, column, row), text);
     return text;
-}
-
-// A bare file name lies in the project folder (the scene names it
-// relative to its own folder or by its full path).
-std::string object_file_in_project(const std::string& path)
-{
-    if (path.empty() || std::filesystem::path(path).is_absolute()) return path;
-    return project_folder() + "/" + path;
 }
 
 xyz_point object_point(double x, double y, double z) { return {x, y, z}; }
@@ -369,7 +367,7 @@ io_error v3d_object::plot_survey_tube(const xyz_point& collar, const std::string
         depth += step;
         survey_station here;
         survey_station_at_depth(depth, here);
-        write_single_cylinder(format_real(2, previous.depth) + " - " + format_real(2, depth), false, colour(engine),
+        write_single_cylinder(format_file_fixed(2, previous.depth) + " - " + format_file_fixed(2, depth), false, colour(engine),
                               object_point(previous.x, previous.y, previous.z), object_point(here.x, here.y, here.z),
                               radius);
         previous = here;

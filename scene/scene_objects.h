@@ -8,6 +8,11 @@
 #include "core/geometry.h"
 #include "core/style_records.h"
 
+// A bare file name of an object's picture or grid lies in the project
+// folder (the scene names it relative to its own folder or by its full
+// path); an absolute name stays as it is.
+std::string object_file_in_project(const std::string& path);
+
 struct tube_options {
     int title_column = 0, colour_column = 0;
     int x1_column = 0, y1_column = 0, z1_column = 0, x2_column = 0, y2_column = 0, z2_column = 0;

@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <iterator>
+#include <string>
+#include <vector>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -27,6 +31,38 @@
 #include "platform/text_encoding.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The object or table entry being written (an element that is not one of
+// the document's containers) is held back until it closes, so that one
+// holding a value that is not finite can be left out whole: the viewer
+// refuses a document with such a value. Only one writer is open at a time
+// (a second is refused), so the one record serves it.
+struct pending_element {
+    bool open = false;
+    int depth = 0;
+    bool spoilt = false;
+    std::string tag, name;
+    std::vector<std::string> lines;
+};
+pending_element pending;
+
+// False for a value that is not finite: the element being written is then
+// left out, or outside any element the one line.
+bool finite_value(double value)
+{
+    if (std::isfinite(value)) return true;
+    if (pending.open)
+        pending.spoilt = true;
+    else
+        status_message("A value that is not a number was left out of the scene.");
+    return false;
+}
+
+bool finite_point(const xyz_point& p) { return finite_value(p.x) && finite_value(p.y) && finite_value(p.z); }
+
+} // namespace
 
 v3d_object* g_scene_writer = nullptr;
 
@@ -139,6 +175,7 @@ v3d_object::v3d_object()
         return;
     }
     g_scene_writer = this;
+    pending = {};
     read_settings();
     const std::string project = project_folder();
     std::error_code ec;
@@ -250,9 +287,14 @@ void v3d_object::fail(io_error error)
     current_ = nullptr;
 }
 
+
 void v3d_object::put_line(const std::string& line)
 {
     if (current_ == nullptr) return;
+    if (pending.open) {
+        pending.lines.push_back(line);
+        return;
+    }
     std::string bytes = to_document_bytes(line);
     bytes += "\r\n";
     if (std::fwrite(bytes.data(), 1, bytes.size(), current_) != bytes.size())
@@ -281,6 +323,12 @@ io_error v3d_object::finish()
     if (finished_) return error_;
     finished_ = true;
     if (current_ != nullptr) {
+        // An element left open is written as it stands.
+        if (pending.open) {
+            pending_element open = std::move(pending);
+            pending = {};
+            for (const std::string& line : open.lines) put_line(line);
+        }
         current_ = group_;
         if (cage_.plot_cage) plot_perimeter_cage();
         close_element("GROUP");
@@ -357,6 +405,14 @@ void v3d_object::hand_to_viewer()
 
 void v3d_object::open_element(const std::string& name, const std::string& attributes)
 {
+    static const char* const containers[] = {"V3D", "TABLES", "TABLE", "LEGENDS", "GROUP"};
+    if (!pending.open && current_ != nullptr &&
+        std::none_of(std::begin(containers), std::end(containers), [&](const char* c) { return name == c; })) {
+        pending = {};
+        pending.open = true;
+        pending.depth = depth_;
+        pending.tag = name;
+    }
     put_line(indent() + "<" + escape_xml(name) + (attributes.empty() ? "" : " " + attributes) + ">");
     ++depth_;
 }
@@ -365,6 +421,15 @@ void v3d_object::close_element(const std::string& name)
 {
     --depth_;
     put_line(indent() + "</" + escape_xml(name) + ">");
+    if (!pending.open || depth_ > pending.depth) return;
+    // The element is complete: written, or left out and named.
+    pending_element done = std::move(pending);
+    pending = {};
+    if (done.spoilt)
+        status_message(done.tag + (done.name.empty() ? std::string() : " \"" + done.name + "\"") +
+                       " was left out of the scene: it holds a value that is not a number.");
+    else
+        for (const std::string& line : done.lines) put_line(line);
 }
 
 std::string v3d_object::linked_file_name(const std::string& path) const
@@ -403,6 +468,8 @@ std::string v3d_object::escape_xml(const std::string& text)
 
 void v3d_object::widen_extents(const xyz_point& p)
 {
+    // A point that is not finite is never written, so it widens nothing.
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return;
     update_min_max(extents_.min.x, extents_.max.x, p.x);
     update_min_max(extents_.min.y, extents_.max.y, p.y);
     update_min_max(extents_.min.z, extents_.max.z, p.z);
@@ -448,6 +515,7 @@ io_error v3d_object::widen_extents_by_model(const std::string& model_file)
 
 void v3d_object::write_text_element(const std::string& name, const std::string& value)
 {
+    if (pending.open && pending.name.empty() && name == "NAME") pending.name = value;
     const std::string tag = escape_xml(name);
     put_line(indent() + "<" + tag + ">" + escape_xml(value) + "</" + tag + ">");
 }
@@ -459,11 +527,13 @@ void v3d_object::write_integer_element(const std::string& name, int64_t value)
 
 void v3d_object::write_real_element(const std::string& name, double value)
 {
+    if (!finite_value(value)) return;
     put_line(indent() + "<" + name + ">" + format_file_fixed(6, value) + "</" + name + ">");
 }
 
 void v3d_object::write_transparency(double value)
 {
+    if (!finite_value(value)) return;
     put_line(indent() + "<TRANSPARENCY>" + format_file_fixed(1, value) + "</TRANSPARENCY>");
 }
 
@@ -488,6 +558,7 @@ void v3d_object::write_location(int location_code)
 
 void v3d_object::write_vertex(const xyz_point& p)
 {
+    if (!finite_point(p)) return;
     put_line(indent() + "<VERTEX_3D><X>" + format_file_fixed(6, p.x) + "</X><Y>" + format_file_fixed(6, p.y) +
              "</Y><Z>" + format_file_fixed(6, p.z) + "</Z></VERTEX_3D>");
     widen_extents(p);

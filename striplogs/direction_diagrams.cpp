@@ -124,7 +124,7 @@ void v3d_object::plot_urchingram(const datasheet_cells& sheet, const urchingram_
         if (!direction_numbers(sheet, row, columns, v)) continue;
         const double length = v[2] * o.multiplier;
         const int32_t colour = colouring.of_row(sheet, row, length);
-        const std::string name = "Azi=" + format_real(1, v[0]) + " Inc=" + format_real(1, v[1]);
+        const std::string name = "Azi=" + format_file_fixed(1, v[0]) + " Inc=" + format_file_fixed(1, v[1]);
         begin_group(name);
         // The arrow is its length long with the cone beyond it.
         write_direction_arrow(*this, origin, v[0], v[1], length + o.cone_height, o.cone_height, o.tube_radius,
@@ -185,8 +185,9 @@ void v3d_object::plot_prismgram(const datasheet_cells& sheet, const prismgram_op
         const double min_inclination = v[0], max_inclination = v[1], min_azimuth = v[2], max_azimuth = v[3];
         const double length = v[4] * o.multiplier;
         const int32_t colour = colouring.of_row(sheet, row, length);
-        const std::string name = "Inc=" + format_real(1, min_inclination) + " to " + format_real(1, max_inclination) +
-                                 " Azi=" + format_real(1, min_azimuth) + " to " + format_real(1, max_azimuth);
+        const std::string name = "Inc=" + format_file_fixed(1, min_inclination) + " to " +
+                                 format_file_fixed(1, max_inclination) + " Azi=" + format_file_fixed(1, min_azimuth) +
+                                 " to " + format_file_fixed(1, max_azimuth);
         begin_group(name);
         write_direction_prism(*this, min_azimuth, max_azimuth, min_inclination, max_inclination, length, colour,
                               o.bevel_top, o.bevel_factor);

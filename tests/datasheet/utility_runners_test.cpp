@@ -243,6 +243,27 @@ TEST_F(UtilityRunners, AColumnOutsideTheDatasheetIsRefusedBeforeAnySceneIsWritte
     EXPECT_TRUE(messages.messages.empty());
 }
 
+TEST_F(UtilityRunners, AMissingPictureIsRefusedBeforeAnySceneIsBegun)
+{
+    set("FLOAT", "FILE_NAME", "gone.bmp");
+    set("FLOAT", "LAYER_NAME", "Floating");
+    set("DRAPE", "IMAGE_NAME", "gone.bmp");
+    set("DRAPE", "LAYER_NAME", "Draped");
+    set("DRAPE", "GRID_NAME", "ground.grd");
+    for (const auto& [what, id] : std::vector<std::pair<const char*, routine_id<bool()>>>{
+             {"FLOAT", E::float_image}, {"DRAPE", E::drape}}) {
+        SCOPED_TRACE(what);
+        messages.messages.clear();
+        EXPECT_FALSE((*find_routine(id))());
+        // No scene was begun, so none is handed to the viewer.
+        EXPECT_TRUE(scene_files.empty());
+        EXPECT_EQ(g_scene_writer, nullptr);
+        // The FLOAT keys left unset are named before it.
+        ASSERT_FALSE(messages.texts().empty());
+        EXPECT_EQ(messages.texts().back(), project_folder() + "/gone.bmp is not in a format that Orvane can read.");
+    }
+}
+
 // ---- Solid runners ----
 
 struct UtilitySolidRunners : UtilityRunners {
@@ -416,7 +437,7 @@ TEST_F(UtilityRunners, EachRunnerReadsItsKeysInOrderAndOfTheirKinds)
     const auto grid_call = [&sheet](const grid_routine& id) {
         return std::function<void()>([&sheet, id] { (*find_routine(id))(sheet); });
     };
-    const auto plain_call = [](const plain_routine& id) {
+    const auto plain_call = [](const auto& id) {
         return std::function<void()>([id] { (*find_routine(id))(); });
     };
     struct order_case {

@@ -131,6 +131,8 @@ TEST_F(FenceFrame, ModelPanelGridHasARowPerLayerAndItsLastColumnAtThePanelEnd)
     e2.model_file = project_folder() + "/model.mod";
     e2.g_min = 0;
     e2.g_max = 34010;
+    // Under a comma locale the names in the scene keep the file-number text.
+    scene_test::comma_locale german;
     v3d_object scene;
     int32_t counter = 0;
     // 1000 long along y = 40, cut in steps of 25.
@@ -154,8 +156,9 @@ TEST_F(FenceFrame, ModelPanelGridHasARowPerLayerAndItsLastColumnAtThePanelEnd)
             EXPECT_DOUBLE_EQ(g.get_node(c, r), 1000 * std::nearbyint(25.0 * c / 30) + 100 + r) << c << " " << r;
 
     const std::vector<std::string> lines = raw_lines(finished(scene));
-    // The group is named by the end points as the locale writes them.
-    EXPECT_TRUE(contains_line(lines, "      <GROUP Name=\"0.0,40.0,1,000.0,40.0\" Enabled=\"y\">"));
+    // The group is named by the end points with 3 decimals, "." and no
+    // grouping, so that it reads back as four numbers.
+    EXPECT_TRUE(contains_line(lines, "      <GROUP Name=\"0.000,40.000,1000.000,40.000\" Enabled=\"y\">"));
     // Corners and outline at the grid's first and last rows.
     scene_test::expect_block(lines, {"            <CORNERS>", "               " + vertex(0, 40, 100),
                                      "               " + vertex(1000, 40, 0), "            </CORNERS>"});

@@ -288,14 +288,15 @@ TEST_F(GridStratPrograms, FenceIsLocatedOverTheTopGridsAndNamesItsPanels)
     EXPECT_EQ(asked->x_max, 600);
     EXPECT_EQ(asked->y_min, 0);
     EXPECT_EQ(asked->y_max, 100);
-    const std::string first = format_real(2, 0) + " " + format_real(2, 0) + " " + format_real(2, 100) + " " +
-                              format_real(2, 0);
-    const std::string second = format_real(2, 20) + " " + format_real(2, 50) + " " + format_real(2, 20.125) + " " +
-                               format_real(2, 100);
+    // The names have 2 decimals in the file-number text (20.125 to the
+    // even 20.12).
+    const std::string first = "0.00 0.00 100.00 0.00";
+    const std::string second = "20.00 50.00 20.12 100.00";
     const auto names = gsp_names_of(lines, "TRI_LIST");
-    // Each unit hangs one curtain on each panel.
-    EXPECT_EQ(std::count(names.begin(), names.end(), first), 2);
-    EXPECT_EQ(std::count(names.begin(), names.end(), second), 2);
+    // A hangs one curtain on each panel; B's grids lie 500 east, beyond
+    // both panels, so B draws none there.
+    EXPECT_EQ(std::count(names.begin(), names.end(), first), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), second), 1);
     for (const char* group : {"Stratigraphic Fence", "A", "B"}) EXPECT_TRUE(gsp_has_group(lines, group)) << group;
     EXPECT_FALSE(gsp_has_group(lines, "C"));
     EXPECT_FALSE(gsp_has_group(lines, "D"));

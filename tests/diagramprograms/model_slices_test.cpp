@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "core/grid_object.h"
+#include "core/project_dimensions.h"
+#include "core/services.h"
 #include "core/solid_model.h"
 #include "diagramprograms/e2_object.h"
 #include "diagramprograms/model_slices.h"
@@ -408,6 +411,38 @@ TEST_F(ModelEngines, FencePanelsForEveryRowSkippingOneOfNoLength)
     EXPECT_TRUE(std::filesystem::exists(project_folder() + "/Fence_5.grd"));
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(std::filesystem::path(shown.back().file).stem().string().rfind("Inde", 0), 0u);
+}
+
+TEST_F(ModelEngines, FenceRowsOutsideTheProjectAndModelAreClippedOrLeftOutWithAWarning)
+{
+    const std::string file = save_model(line_model(5, 4, column_and_layer));
+    // The project's box: x 0 to 40, y -10 to 10 (the model's lies inside).
+    project_dimension_values box;
+    box.Xmin = 0, box.Xmax = 40, box.Ymin = -10, box.Ymax = 10;
+    const auto saved = core_hooks().project_dimensions.current;
+    core_hooks().project_dimensions.current = [&box] { return &box; };
+    sql("DELETE FROM Fence;");
+    // Inside; reaching a million west (clipped to x 0); far outside.
+    sql("INSERT INTO Fence (X1, Y1, X2, Y2) VALUES (0, 0, 40, 0), (-1e6, 0, 40, 0), (1e7, 1e7, 2e7, 2e7);");
+    e2_object e2;
+    e2.model_file = file;
+    {
+        v3d_object scene;
+        EXPECT_TRUE(e2.model_fence());
+        EXPECT_FALSE(scene.finish());
+    }
+    core_hooks().project_dimensions.current = saved;
+    // The clipped panel's grid spans the box, as the first one does.
+    grid_object first, clipped;
+    ASSERT_FALSE(first.load_from_file(project_folder() + "/Fence_1.grd"));
+    ASSERT_FALSE(clipped.load_from_file(project_folder() + "/Fence_3.grd"));
+    EXPECT_EQ(clipped.ncols, first.ncols);
+    EXPECT_FALSE(std::filesystem::exists(project_folder() + "/Fence_5.grd"));
+    bool warned = false;
+    for (const std::string& t : messages->texts())
+        warned = warned || t == "Fence rows reach outside the project and the model (X 0.0 to 40.0, Y -10.0 to 10.0). "
+                                "Clipped to it: row(s) 2. Left out: row(s) 3.";
+    EXPECT_TRUE(warned);
 }
 
 } // namespace

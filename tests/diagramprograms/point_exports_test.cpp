@@ -5,6 +5,8 @@
 // intervals between two grid surfaces written into a sheet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -24,6 +26,7 @@
 #include "core/grid_object.h"
 #include "core/datasheet_grid.h"
 #include "tests/boreholedb/project_test_support.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -125,6 +128,20 @@ TEST_F(PointExports, LithologyPointsAsText)
     EXPECT_EQ(read_bytes(file), "");
     ASSERT_FALSE(messages->texts().empty());
     EXPECT_NE(messages->texts().back().find("No points located for lith data ..."), std::string::npos);
+}
+
+TEST_F(PointExports, PointsHoldingAValueThatIsNoNumberAreLeftOutAndCounted)
+{
+    // SQLite keeps 9e999 as infinity: Clay's two points (A's second and
+    // B's) have no number to write.
+    sql("UPDATE LithType SET [G-Value] = 9e999 WHERE Name = 'Clay';");
+    const std::string file = folder + "/lith.txt";
+    test_env::status_capture status;
+    ASSERT_TRUE(binary_to_ascii_object::lith_to_text(false, 2, 0, file, false));
+    EXPECT_EQ(read_bytes(file), "100.00\t200.00\t45.00\t4.00\r\n");
+    const std::string said =
+        file + ": left out 2 point(s) holding a value that is not a number, the first being point 2.";
+    EXPECT_NE(std::find(status.lines.begin(), status.lines.end(), said), status.lines.end());
 }
 
 TEST_F(PointExports, StratigraphyPointsAsText)

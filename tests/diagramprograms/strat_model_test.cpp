@@ -333,6 +333,36 @@ TEST_F(StratModel, UnitGridFilesAreFoundWhateverTheirCase)
     EXPECT_EQ(strat_model_builder::unit_grid_file("Sand", "Top"), folder + "/sand_top.grd");
 }
 
+TEST_F(StratModel, NamesThatCleanToOneFileNameGetFilesOfTheirOwn)
+{
+    // In StratTypeId order: Sand (3) keeps its name, so SAND (12) differs
+    // only in case and takes "_2"; Sand/Clay (10) loses its "/" and keeps
+    // it, so SandClay (11) takes "_2".
+    sql("INSERT INTO StratType (StratTypeId, Name, [G-Value], ShowInLegend) VALUES (10, 'Sand/Clay', 50, 1), "
+        "(11, 'SandClay', 60, 1), (12, 'SAND', 70, 1);");
+    ASSERT_TRUE(strat_model_builder::prepare_borehole_gridding());
+    const auto list = units();
+    ASSERT_TRUE(strat_model_builder::apply_strat_modeling(true, *list));
+    const struct {
+        const char* unit;
+        const char* file;
+    } rows[] = {
+        {"Sand", "Sand_Top.grd"},
+        {"SAND", "SAND_2_Top.grd"},
+        {"Sand/Clay", "SandClay_Top.grd"},
+        {"SandClay", "SandClay_2_Top.grd"},
+        {"Clay", "Clay_Top.grd"},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(fs::path(strat_model_builder::unit_grid_file(r.unit, "Top")).filename().string(), r.file) << r.unit;
+    // The log says which files hold the renamed units.
+    EXPECT_TRUE(status->has("SAND: grids SAND_2_Top.grd and SAND_2_Base.grd"));
+    EXPECT_TRUE(status->has("SandClay: grids SandClay_2_Top.grd and SandClay_2_Base.grd"));
+    EXPECT_FALSE(status->has("Sand/Clay: grids SandClay_Top.grd and SandClay_Base.grd"));
+    // Sand's own grids are still its own.
+    EXPECT_EQ(nodes("Sand", "Top"), (V{100, 100, 100, 100}));
+}
+
 TEST_F(StratModel, BuildFillsTheSolidModelWithTheUnits)
 {
     struct row {
@@ -368,6 +398,41 @@ TEST_F(StratModel, BuildFillsTheSolidModelWithTheUnits)
     }
     // Gravel's grids never existed.
     EXPECT_TRUE(status->has("Gravel does not exist in this project."));
+}
+
+TEST_F(StratModel, FillTakesTheGridsAtEachVoxelsOwnPlace)
+{
+    // Sand has no contacts, so the build keeps the grids given here, on a
+    // wider and finer lattice than the model's 2 x 2 nodes on the holes:
+    // x from -100 every 100 (4 columns), y every 50 (3 rows). Its top is
+    // 100, but 80 at D (100, 100); its base 60. Each model column must take
+    // the node at its own x and y: grid node (1, 1) lies at (0, 50), where
+    // the top is 100.
+    sql("DELETE FROM Stratigraphy WHERE StratTypeId = 3;");
+    grid_object top, base;
+    top.set_dimensions({-100, 200, 100, 4, 0, 100, 50, 3});
+    base.set_dimensions({-100, 200, 100, 4, 0, 100, 50, 3});
+    top.initialize(100);
+    top.set_node(2, 2, 80);
+    base.initialize(60);
+    ASSERT_FALSE(top.save_to_file(grid_file("Sand", "Top")));
+    ASSERT_FALSE(base.save_to_file(grid_file("Sand", "Base")));
+    const std::string model_file = folder + "/strat.mod";
+    ASSERT_TRUE(strat_model_builder::build_strat_model(true, model_file));
+    solid_model_object m;
+    ASSERT_FALSE(m.load_from_file(model_file));
+    ASSERT_EQ(m.nx, 2);
+    ASSERT_EQ(m.ny, 2);
+    // At 90 Sand everywhere but at D, where no unit reaches (Clay's top
+    // is 70 there); at 70 Sand at D too.
+    for (int32_t i = 0; i < 2; ++i)
+        for (int32_t j = 0; j < 2; ++j) {
+            const bool d = i == 1 && j == 1;
+            EXPECT_EQ(m.get_node(i, j, 9), d ? 0.0f : 10.0f) << i << j;
+            EXPECT_EQ(m.get_node(i, j, 7), 10.0f) << i << j;
+        }
+    // Grids of other counts than the model's are no failure.
+    EXPECT_FALSE(box_said("node failure"));
 }
 
 TEST_F(StratModel, BuildExtentsComeFromTheTopContacts)

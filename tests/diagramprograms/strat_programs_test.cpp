@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@
 #include "tests/diagramprograms/e2_scene_test_support.h"
 #include "tests/diagramprograms/unit_grids_test_support.h"
 #include "tests/striplogs/extractor_test_support.h"
+#include "tests/striplogs/scene_test_support.h"
 
 namespace strat_programs_test {
 
@@ -59,6 +61,15 @@ TEST(StratProgramNames, WaterGridPrefixOfAnExactDateAndOfARange)
     };
     for (const auto& r : rows)
         EXPECT_EQ(water_grid_prefix("/site", r.exact, r.target, r.min_date, r.max_date), r.expected) << r.what;
+}
+
+TEST(StratProgramNames, PanelNamesAreTheSameInEveryLocale)
+{
+    for (const bool comma : {false, true}) {
+        std::optional<scene_test::comma_locale> german;
+        if (comma) german.emplace();
+        EXPECT_EQ(strat_fence_panel_name(1250, 50, 700.126, -3), "1250.00 50.00 700.13 -3.00") << comma;
+    }
 }
 
 TEST(StratProgramNames, VolumeBetweenGridsSkipsMissingNodesAndSubtractsInvertedOnes)

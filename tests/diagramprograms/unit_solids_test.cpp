@@ -50,6 +50,13 @@ TEST(UnitSolidSampling, WeightedSamplesAgainstHandWorkedMeans)
         {"on a node", &g, 10, 10, 110},
         {"a missing neighbour is left out", &holed, 5, 0, 13.636363636363638},
         {"the nearest node missing", &corner_missing, 4, 0, M},
+        // Within half a spacing of the edge the edge node is the nearest;
+        // further out the grid holds no value.
+        // 1/d2 weights of the nodes 0, 10, 100, 110 at d2 16, 196, 116, 296.
+        {"just outside the west edge", &g, -4, 0, 16.139360542389078},
+        {"past half a spacing west", &g, -6, 0, M},
+        {"far north-east", &g, 500, 500, M},
+        {"past half a spacing north", &g, 10, 26, M},
     };
     for (const row& r : rows) EXPECT_NEAR(sample_grid_weighted(*r.grid, r.x, r.y), r.expected, 1e-9) << r.what;
 }
@@ -185,6 +192,21 @@ TEST_F(UnitSolids, PanelStripIsSplitWhereASampleIsMissing)
     // The single sample at 0 makes no strip; 20, 30, 30 make one.
     EXPECT_EQ(triangle_list_sizes(lines), (std::vector<int>{6}));
     for (const double z : vertex_z(lines)) EXPECT_GT(z, -1e26);
+}
+
+TEST_F(UnitSolids, PanelStripIsDrawnOnlyWhereTheGridsLie)
+{
+    // Grids from x 0 to 30; the panel runs from -40 to 60: only the samples
+    // at 0 ... 30 lie on them, so the strip holds those four pairs.
+    const grid_object top = lattice(4, 4, 0, 0, 10, 10, [](int, int) { return 100.0; });
+    const grid_object base = lattice(4, 4, 0, 0, 10, 10, [](int, int) { return 50.0; });
+    v3d_object scene;
+    e1_object e1;
+    e1.write_panel_strip("Across", top, base, -40, 0, 60, 0, make_pattern(1, 255, 0, 1, 1), 0);
+    // Wholly beyond the grids: nothing at all.
+    e1.write_panel_strip("Beyond", top, base, 100, 0, 200, 0, make_pattern(1, 255, 0, 1, 1), 0);
+    const std::vector<std::string> lines = finished_lines(scene);
+    EXPECT_EQ(triangle_list_sizes(lines), (std::vector<int>{8}));
 }
 
 TEST_F(UnitSolids, UnitSolidGroupHoldsSurfacesSidesAndTheVolume)

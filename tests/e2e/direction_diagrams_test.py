@@ -80,7 +80,8 @@ class DirectionDiagrams(unittest.TestCase):
             "TUBE_RADIUS": "0.1", "CONE_RADIUS": "0.4", "CONE_HEIGHT": "3", "BIDIRECTIONAL": "T"})
         urchin = self.group(root, "Urchin")
         self.assertEqual(len(list(urchin.iter("CYLINDERS"))), 4)
-        row = self.group(urchin, "Azi=200%s0 Inc=-30%s0" % (self.point, self.point))
+        # Group names are the same in every locale.
+        row = self.group(urchin, "Azi=200.0 Inc=-30.0")
         tubes, cones = list(row.iter("CYLINDERS")), list(row.iter("CONES"))
         self.assert_points(points(tubes[0]), [(0, 0, 0), along(200, -30, 20)])
         self.assert_points(points(cones[0]), [along(200, -30, 20), along(200, -30, 23)])
@@ -90,7 +91,7 @@ class DirectionDiagrams(unittest.TestCase):
         self.assert_points(points(tubes[1]), [(0, 0, 0), along(20, 30, 20)])
         colour = tubes[0].find("CYLINDER").find("COLOR")
         self.assertEqual((colour.get("Red"), colour.get("Green"), colour.get("Blue")), ("255", "0", "0"))
-        row = self.group(urchin, "Azi=45%s0 Inc=60%s0" % (self.point, self.point))
+        row = self.group(urchin, "Azi=45.0 Inc=60.0")
         self.assert_points(points(list(row.iter("CYLINDERS"))[1]), [(0, 0, 0), along(225, -60, 8)])
 
     def test_prismgram_wedges_flat_and_bevelled(self):
@@ -101,7 +102,7 @@ class DirectionDiagrams(unittest.TestCase):
                     "GROUP_NAME": "Prisms", "MULTIPLIER": "2", "FIXED_COLOR": "T", "COLOR": "16711680",
                     "AUTOMATIC_COLOR": "F", "BIDIRECTIONAL": "T", "BEVEL_TOP": "F", "BEVEL_FACTOR": "1.5"}
         root = self.run_scene("PRISMGRAM", rows, settings)
-        name = "Inc=10%s0 to 30%s0 Azi=200%s0 to 220%s0" % ((self.point,) * 4)
+        name = "Inc=10.0 to 30.0 Azi=200.0 to 220.0"
         triangles = list(self.group(self.group(root, "Prisms"), name).iter("TRIANGLE"))
         self.assertEqual(len(triangles), 12)
         p1, p2, p3, p4 = along(200, 10, 10), along(200, 30, 10), along(220, 30, 10), along(220, 10, 10)

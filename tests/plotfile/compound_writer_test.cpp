@@ -975,10 +975,19 @@ TEST_F(profile_border_fixture, ElevationRangeByDimensionMethod)
     const double drawn_min = w->extents.y_min, drawn_max = w->extents.y_max;
     set_int("PROFILE_BORDER", "DIMENSION_METHOD", 1);
     w->write_profile_border(true, 200, 0, 0, 100, 0);
+    // A method past 2 frames 0 to 0 like the profile frame, not the
+    // MINIMUM_ELEVATION and MAXIMUM_ELEVATION of method 2 (-50 and 10).
+    set_int("PROFILE_BORDER", "DIMENSION_METHOD", 3);
+    w->write_profile_border(true, 200, 0, 0, 100, 0);
     set_bool("PROFILE_BORDER", "INCLUDE_BORDER", false);
     w->write_profile_border(true, 200, 0, 0, 100, 0);
     const auto records = finish_and_read().drawings();
-    ASSERT_EQ(records.size(), 5u);
+    ASSERT_EQ(records.size(), 7u);
+    for (const std::size_t i : {5u, 6u}) {
+        const auto other = records[i].as<plot_scalebar_payload>();
+        EXPECT_DOUBLE_EQ(other.Value1, 0);
+        EXPECT_DOUBLE_EQ(other.Value2, 0);
+    }
     const auto project = records[1].as<plot_scalebar_payload>();
     EXPECT_DOUBLE_EQ(project.Value1, -300);
     EXPECT_DOUBLE_EQ(project.Value2, 25);

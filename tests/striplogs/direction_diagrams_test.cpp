@@ -193,15 +193,16 @@ TEST_F(Directions, UrchingramArrowsRadiateFromTheOriginAndMirrorWhenBidirectiona
     EXPECT_EQ(t.all("CYLINDERS").size(), 4u);
 }
 
-TEST_F(Directions, UrchingramNamesFollowTheDecimalSeparator)
+TEST_F(Directions, UrchingramNamesAreTheSameInEveryLocale)
 {
     comma_locale german;
     const datasheet_cells sheet = sheet_of({{"Colour", "Dir", "Inc", "Len"}, {"", "12,25", "-7", "1"}});
     urchingram_options o = urchin_settings();
     o.automatic_color = true;
     const tree t = scene_of([&](v3d_object& s) { s.plot_urchingram(sheet, o); });
-    // The cell reads with the locale's comma; 12.25 rounds to the even 12.2.
-    ASSERT_EQ(t.groups("Azi=12,2 Inc=-7,0").size(), 1u);
+    // The cell reads with the locale's comma; 12.25 rounds to the even
+    // 12.2; the group name has the file-number text's point.
+    ASSERT_EQ(t.groups("Azi=12.2 Inc=-7.0").size(), 1u);
     EXPECT_EQ(t.all("CYLINDERS").size(), 1u);
 }
 

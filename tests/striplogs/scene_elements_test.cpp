@@ -227,18 +227,19 @@ TEST_F(Scene, SymbolsAreStrokesFlatOrUprightAndTilted)
     };
     // Size 2: ten units are 2. Flat, the strokes turn with the azimuth in
     // the plane (azimuth 90 leaves them as they are, 0 turns right into
-    // north). Upright, a stroke's horizontal part lies along the azimuth;
-    // the offset's angle from the vertical plus the tilt is then taken as
-    // its inclination, so the right stroke (90 degrees from vertical)
-    // rises straight up and the up stroke (0 degrees, azimuth 0 for a
-    // vertical offset) lies flat toward north.
+    // north). Upright, the symbol stands in the vertical plane of the
+    // azimuth: the right stroke runs horizontally along the azimuth and
+    // the up stroke straight up, whatever the azimuth.
     const symbol_case cases[] = {
         {"flat, azimuth 90", true, 90, 0, {102, 200, 50}, {100, 202, 50}},
         {"flat, azimuth 0", true, 0, 0, {100, 202, 50}, {98, 200, 50}},
-        {"upright, azimuth 90", false, 90, 0, {100, 200, 52}, {100, 202, 50}},
-        // Tilt 30: the right stroke at inclination 120 (cos -0.5, sin
-        // 0.866), the up stroke at 30 (cos 0.866, sin 0.5).
-        {"upright, tilt 30", false, 90, 30, {99, 200, 51.732051}, {100, 201.732051, 51}},
+        {"upright, azimuth 90", false, 90, 0, {102, 200, 50}, {100, 200, 52}},
+        {"upright, azimuth 0", false, 0, 0, {100, 202, 50}, {100, 200, 52}},
+        {"upright, azimuth 180", false, 180, 0, {100, 198, 50}, {100, 200, 52}},
+        // Tilt 30 leans the symbol towards the azimuth: the right stroke
+        // 120 degrees from the vertical (along 2 cos 30, down 2 sin 30),
+        // the up stroke 30 (along 2 sin 30, up 2 cos 30).
+        {"upright, tilt 30", false, 90, 30, {101.732051, 200, 49}, {101, 200, 51.732051}},
     };
     for (const symbol_case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -433,7 +433,8 @@ TEST_F(SceneObjects, ASurveyTubeFollowsTheStationsStepByStep)
     ASSERT_EQ(stations.size(), 5u);
     const std::vector<std::size_t> tubes = t.all("CYLINDERS");
     ASSERT_EQ(tubes.size(), 4u);
-    const char* const names[] = {"0,0 - 2,5", "2,5 - 5,0", "5,0 - 7,5", "7,5 - 10,0"};
+    // Named in the file-number text whatever the locale.
+    const char* const names[] = {"0.00 - 2.50", "2.50 - 5.00", "5.00 - 7.50", "7.50 - 10.00"};
     for (std::size_t k = 0; k < 4; ++k) {
         EXPECT_EQ(t.child_text(tubes[k], "NAME"), names[k]);
         EXPECT_EQ(t.elements[t.all("CAPPED", tubes[k])[0]].attributes, "Enabled=\"n\"");

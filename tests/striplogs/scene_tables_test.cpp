@@ -3,6 +3,8 @@
 // G-Value form, the pattern, colour, I-Data and P-Data legends, and the
 // lithology volumetrics against hand-counted voxels. Documents are
 // validated against the viewer's DTD and read back by Python.
+#include <algorithm>
+
 #include "boreholedb/data_module.h"
 #include "core/number_text.h"
 #include "core/solid_model.h"
@@ -78,6 +80,27 @@ TEST_F(SceneTables, TheTablesHoldEveryTypeInItsOrderWithTheLongGValue)
                                  "  LEGENDS",
                              });
     EXPECT_TRUE(contains_line(raw_lines(file), "            <NAME>Clay &amp; silt</NAME>"));
+}
+
+TEST_F(SceneTables, ATypeWhoseGValueIsNoNumberIsLeftOutOfTheTableAndNamed)
+{
+    // SQLite keeps 9e999 as infinity.
+    sql("INSERT INTO StratType (Name, \"G-Value\", Background, ShowInLegend) VALUES ('Broken', 9e999, 0, 1);");
+    test_env::status_capture status;
+    std::string file;
+    {
+        v3d_object scene;
+        ASSERT_TRUE(scene.is_open()) << scene.error().text;
+        file = finished(scene);
+    }
+    const std::string text = test_env::read_file(file);
+    EXPECT_EQ(text.find("Broken"), std::string::npos);
+    EXPECT_EQ(text.find("INF"), std::string::npos);
+    // The other types stay.
+    EXPECT_TRUE(contains_line(raw_lines(file), "            <NAME>Upper</NAME>"));
+    EXPECT_NE(std::find(status.lines.begin(), status.lines.end(),
+                        "LEGEND_ENTRY \"Broken\" was left out of the scene: it holds a value that is not a number."),
+              status.lines.end());
 }
 
 TEST_F(SceneTables, PatternColourAndDataLegendsTakeTheirOwnSettings)

@@ -7,6 +7,9 @@
 #include "tests/support/file_size_limit.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -169,6 +172,57 @@ TEST_F(Scene, NumbersHaveAPointAndNoGroupingInEveryLocale)
     }
     set_locale_separators({".", ","});
     std::setlocale(LC_NUMERIC, previous_locale.c_str());
+}
+
+TEST_F(Scene, AnElementHoldingAValueThatIsNotFiniteIsLeftOutAndNamed)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct bad_case {
+        const char* what;
+        std::function<void(v3d_object&)> write;
+        const char* logged;
+    };
+    const std::vector<bad_case> cases = {
+        {"a vertex of a triangle list",
+         [&](v3d_object& s) {
+             s.begin_triangle_list("Strip", 255);
+             s.write_vertex({0, 0, 0});
+             s.write_vertex({1, nan, 0});
+             s.write_vertex({1, 1, 0});
+             s.end_triangle_list("Strip");
+         },
+         "TRI_LIST \"Strip\" was left out of the scene: it holds a value that is not a number."},
+        {"a cylinder's radius",
+         [&](v3d_object& s) { s.write_single_cylinder("Tube", false, 0, {0, 0, 0}, {0, 0, 5}, inf); },
+         "CYLINDERS \"Tube\" was left out of the scene: it holds a value that is not a number."},
+        {"an end of a cylinder",
+         [&](v3d_object& s) { s.write_single_cylinder("Tube", false, 0, {0, 0, -inf}, {0, 0, 5}, 1); },
+         "CYLINDERS \"Tube\" was left out of the scene: it holds a value that is not a number."},
+    };
+    for (const bad_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_env::status_capture status;
+        v3d_object scene;
+        scene.begin_group("Objects");
+        c.write(scene);
+        // The next element is written as usual.
+        scene.begin_triangle_list("Kept", 255);
+        scene.write_vertex({2, 2, 2});
+        scene.end_triangle_list("Kept");
+        scene.end_group("Objects");
+        const std::string file = finished(scene);
+        expect_valid(file);
+        const std::string text = test_env::read_file(file);
+        for (const char* word : {"NAN", "INF", "nan", "inf"}) EXPECT_EQ(text.find(word), std::string::npos) << word;
+        EXPECT_EQ(text.find("Strip"), std::string::npos);
+        EXPECT_EQ(text.find("Tube"), std::string::npos);
+        EXPECT_NE(text.find(vertex(2, 2, 2)), std::string::npos);
+        EXPECT_NE(std::find(status.lines.begin(), status.lines.end(), c.logged), status.lines.end());
+        // The extents hold only the kept vertex and the finite ones.
+        EXPECT_TRUE(std::isfinite(scene.extents().min.z));
+        EXPECT_TRUE(std::isfinite(scene.extents().max.z));
+    }
 }
 
 TEST_F(Scene, ColoursAreWrittenAsTheirRedGreenAndBlue)
