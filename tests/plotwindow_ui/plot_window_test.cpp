@@ -285,30 +285,36 @@ TEST_F(PlotWindowForm, ExaggerationStretchesTheGeometryNotTheText)
     EXPECT_NEAR(v.horizontal_scale / v.vertical_scale, 8.0, 1e-9);
 }
 
+// The PNG export of the plot's window from (x_min, y_min) to (x_max,
+// y_max) at 20 units an inch across, 96 pixels an inch, at the
+// exaggeration; the picture file is removed once read.
+QImage export_png_at(const std::string& plot, double ve, double x_min, double x_max, double y_min, double y_max)
+{
+    plot_image_request r;
+    r.plot_file = plot;
+    r.image_file = plot + ".png";
+    r.kind = image_png;
+    r.x_scale = 20;
+    r.y_scale = 20 / ve;
+    r.pixels_per_inch = 96;
+    r.x_min = x_min;
+    r.x_max = x_max;
+    r.y_min = y_min;
+    r.y_max = y_max;
+    r.width_pixels = static_cast<int>((r.x_max - r.x_min) / r.x_scale * 96);
+    r.height_pixels = static_cast<int>((r.y_max - r.y_min) / r.y_scale * 96);
+    r.vertical_exaggeration = ve;
+    EXPECT_FALSE(render_plot_to_image_file(r));
+    QImage image(QString::fromStdString(r.image_file));
+    fs::remove(r.image_file);
+    return image;
+}
+
 TEST_F(PlotWindowForm, PngExportOfAnExaggeratedSectionHasTextOfItsSize)
 {
     write_section_plot(in("section.vs6"));
-    // The section at 20 units an inch across, 96 pixels an inch, at VE 1 and 8.
-    const auto export_at = [&](double ve) {
-        plot_image_request r;
-        r.plot_file = in("section.vs6");
-        r.image_file = in("section.png");
-        r.kind = image_png;
-        r.x_scale = 20;
-        r.y_scale = 20 / ve;
-        r.pixels_per_inch = 96;
-        r.x_min = -5;
-        r.x_max = 205;
-        r.y_min = -45;
-        r.y_max = 20;
-        r.width_pixels = static_cast<int>((r.x_max - r.x_min) / r.x_scale * 96);
-        r.height_pixels = static_cast<int>((r.y_max - r.y_min) / r.y_scale * 96);
-        r.vertical_exaggeration = ve;
-        EXPECT_FALSE(render_plot_to_image_file(r));
-        QImage image(QString::fromStdString(r.image_file));
-        fs::remove(r.image_file);
-        return image;
-    };
+    // The section at VE 1 and 8.
+    const auto export_at = [&](double ve) { return export_png_at(in("section.vs6"), ve, -5, 205, -45, 20); };
     const QImage plain = export_at(1), stretched = export_at(8);
     ASSERT_FALSE(plain.isNull());
     ASSERT_FALSE(stretched.isNull());
@@ -367,27 +373,7 @@ int first_label_height(const QImage& image, int from_x)
 TEST_F(PlotWindowForm, LegendLabelsKeepTheirSizeAtAnExaggeration)
 {
     write_legend_plot(in("legend.vs6"));
-    // The legend at 20 units an inch across, 96 pixels an inch.
-    const auto export_at = [&](double ve) {
-        plot_image_request r;
-        r.plot_file = in("legend.vs6");
-        r.image_file = in("legend.png");
-        r.kind = image_png;
-        r.x_scale = 20;
-        r.y_scale = 20 / ve;
-        r.pixels_per_inch = 96;
-        r.x_min = -5;
-        r.x_max = 105;
-        r.y_min = -5;
-        r.y_max = 65;
-        r.width_pixels = static_cast<int>((r.x_max - r.x_min) / r.x_scale * 96);
-        r.height_pixels = static_cast<int>((r.y_max - r.y_min) / r.y_scale * 96);
-        r.vertical_exaggeration = ve;
-        EXPECT_FALSE(render_plot_to_image_file(r));
-        QImage image(QString::fromStdString(r.image_file));
-        fs::remove(r.image_file);
-        return image;
-    };
+    const auto export_at = [&](double ve) { return export_png_at(in("legend.vs6"), ve, -5, 105, -5, 65); };
     // The labels start 10 units in: 5 + 10 units at 4.8 pixels a unit.
     const int labels_x = 72;
     const QImage plain = export_at(1), stretched = export_at(8);
