@@ -288,8 +288,8 @@ TEST_F(ExchangeImport, BatchRunsSayWhatCameIn)
                     block("LITH TYPE", {"Name", "Sand"}));
         EXPECT_EQ(rows("SELECT count(*) FROM Location"), lines{"3"});
         ASSERT_EQ(messages.texts().size(), 1u) << testing::PrintToString(messages.texts());
-        EXPECT_EQ(messages.texts()[0], "Exchange import from \"" + data + "x.txt\":\r   Locations: 2 rows\r"
-                                       "   LithType: 1 row\rBoreholes in the project: 3 (2 new)");
+        EXPECT_EQ(messages.texts()[0], "Exchange import from \"" + data + "x.txt\":\r   Location: 2 rows\r"
+                                       "   Lith Type: 1 row\rBoreholes in the project: 3 (2 new)");
     }
     // A multi-file set names its blocks as well; a block that a switch
     // leaves out is not among them.
@@ -303,7 +303,7 @@ TEST_F(ExchangeImport, BatchRunsSayWhatCameIn)
     load.set_connection_string(dm->ConnectionString());
     ASSERT_EQ(messages.texts().size(), 1u) << testing::PrintToString(messages.texts());
     EXPECT_EQ(messages.texts()[0],
-              "Exchange import from \"" + set + "\":\r   Locations: 1 row\rBoreholes in the project: 4 (1 new)");
+              "Exchange import from \"" + set + "\":\r   Location: 1 row\rBoreholes in the project: 4 (1 new)");
 }
 
 TEST_F(ExchangeImport, HeadingsOffImportsTheHeadingRowAsData)

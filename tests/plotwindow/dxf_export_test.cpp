@@ -182,10 +182,6 @@ TEST_F(DxfExport, EveryLayerModeGivesADrawingEzdxfReadsWithoutErrors)
                 ++polylines;
                 lines_layer_headers += layer == "OV-LINES";
                 symbol_layer_headers += layer == "OV-SYMBOLS";
-                // Vertices are on the polyline layer, also under a line, a
-                // symbol stroke, a hatch stroke or a filled circle.
-                for (const auto& vl : e["vertex_layers"].toArray())
-                    EXPECT_EQ(vl.toString().toStdString(), mode == 1 ? "OV-POLYLINES" : layer) << "mode " << mode;
             }
             solids += type == "SOLID";
             texts += type == "TEXT";
@@ -201,6 +197,15 @@ TEST_F(DxfExport, EveryLayerModeGivesADrawingEzdxfReadsWithoutErrors)
         }
 
         const group_list g = groups_of(dxf);
+        // Vertices are on the polyline layer, also under a line, a symbol
+        // stroke, a hatch stroke or a filled circle (ezdxf reads them onto
+        // their polyline's layer, so the file's own groups are read).
+        const std::vector<group_list> vertices = entities(g, "VERTEX");
+        EXPECT_GT(vertices.size(), 10u);
+        for (const group_list& v : vertices) {
+            if (mode == 0) EXPECT_EQ(value(v, 8), "PLOT");
+            if (mode == 1) EXPECT_EQ(value(v, 8), "OV-POLYLINES");
+        }
         const auto layer_entries = [&] {
             std::vector<std::string> names;
             bool in_layer_table = false;
