@@ -8,6 +8,7 @@
 #include "core/error_object.h"
 #include "core/globals.h"
 #include "core/ini_store.h"
+#include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
 #include "core/status.h"
@@ -17,6 +18,7 @@
 #include "exchange/import_blocks.h"
 #include "exchange/import_driver.h"
 #include "exchange/import_readers.h"
+#include "platform/database.h"
 
 namespace R = routine;
 
@@ -93,6 +95,12 @@ void read_pen_header(const std::string& file, std::string& soil_description, dou
     throw std::runtime_error("The penetrometer file " + file + " has no \"Longitude\" line with the depth increment.");
 }
 
+int64_t TdmLoad::borehole_count()
+{
+    db_statement s = connection().prepare("SELECT COUNT(*) FROM Location");
+    return s.valid() && s.next_row() ? s.integer(0) : 0;
+}
+
 void TdmLoad::ImportExchange(int kind, const std::string& source)
 {
     ini_store* settings = settings_store.get();
@@ -148,6 +156,10 @@ void TdmLoad::ImportExchange(int kind, const std::string& source)
         return;
     }
 
+    // What came in, for the log of an unattended run: the rows of every
+    // block read and the boreholes of the project before and after.
+    const int64_t boreholes_before = borehole_count();
+    std::string blocks_read;
     try {
         if (batch_mode) {
             // Blocks named as the exports name them pair by their internal
@@ -165,6 +177,8 @@ void TdmLoad::ImportExchange(int kind, const std::string& source)
             // A sheet that is missing was reported by the reader.
             if (reader->block.name.empty()) continue;
             status_message("Saving " + reader->block.name + " data...");
+            blocks_read += "\r   " + reader->block.name + ": " + int_to_text_grouped(reader->block.row_count()) +
+                           (reader->block.row_count() == 1 ? " row" : " rows");
             std::unique_ptr<TOVCustomPrime> prime = factory->CreatePrime(reader->block.name);
             if (dynamic_cast<TOVDimension*>(prime.get())) {
                 prime->Import(reader->block);
@@ -186,6 +200,15 @@ void TdmLoad::ImportExchange(int kind, const std::string& source)
     } catch (const exchange_silent_end&) {
     } catch (const std::exception& e) {
         report_error(e.what());
+    }
+
+    if (batch_mode) {
+        const int64_t boreholes_after = borehole_count();
+        std::string summary = "Exchange import from \"" + source + "\":" +
+                              (blocks_read.empty() ? std::string("\r   no block read") : blocks_read) +
+                              "\rBoreholes in the project: " + int_to_text_grouped(boreholes_after) + " (" +
+                              int_to_text_grouped(boreholes_after - boreholes_before) + " new)";
+        message_box(dialog_kind::information, summary);
     }
 
     reader.reset();

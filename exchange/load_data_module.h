@@ -291,6 +291,8 @@ public:
     void ImportExchange(int kind, const std::string& file_or_folder) override;
 
 private:
+    // The rows of the Location table.
+    int64_t borehole_count();
     class load_command;
     struct type_index;
     load_command& command(int which);

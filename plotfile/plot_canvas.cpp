@@ -525,9 +525,13 @@ void vsk2can_object::draw_text(int32_t layer, int32_t h_align, double x, double 
                                                 : ppi_y * height / (vertical_exaggeration * divisor);
     // Pixels per diagram unit across and up.
     const double ax = pixels_per_inch / horizontal_scale, ay = ppi_y / vertical_scale;
+    if (h_align >= 0 && h_align <= 2) text_alignment_ = h_align;
+    // A text whose font rounds to no pixel shows nothing: it is not laid
+    // out at all (a line captioned at a height near zero would otherwise
+    // shape thousands of one-pixel captions).
+    if (device_font_height(ax, ay, t) == 0) return;
     double anchor_x = x, anchor_y = y;
     place_device_text(*canvas_, a, ax, ay, t, h_align, v_align, text, anchor_x, anchor_y);
-    if (h_align >= 0 && h_align <= 2) text_alignment_ = h_align;
 
     const int em = canvas_->font().pixelSize();
     const plot_measuring_font& measuring = plot_measuring_font::instance();

@@ -509,6 +509,11 @@ void g_primal_object::draw_color_legend(const plot_color_legend_payload& legend)
     int32_t scheme = l.ColorScheme;
     const legend_layout d(l);
     const double ve = vertical_exaggeration != 0 ? vertical_exaggeration : 1.0;
+    // The labels start at the cells' height as drawn across. Above VE 1
+    // text goes by the horizontal scale and keeps its size while the
+    // exaggeration stretches the cells, so the labels start at the height
+    // they have at VE 1; below it they shrink with the cells.
+    const double label_ve = std::min(ve, 1.0);
     if (l.PlotBorder) draw_legend_frame(layer, x_min, y_min, x_max, y_max, l.BorderLtype);
     double th = 0;
     if (l.PlotTitle) {
@@ -558,7 +563,7 @@ void g_primal_object::draw_color_legend(const plot_color_legend_payload& legend)
             texts.Add(labels.back());
         }
         const double ch = (body_height - static_cast<double>(n + 1) * cs) / static_cast<double>(n);
-        const double lh = fit_text_height(widest_of(labels, ch * ve), ch * ve, d.label_column);
+        const double lh = fit_text_height(widest_of(labels, ch * label_ve), ch * label_ve, d.label_column);
         for (int64_t i = 0; i < n; ++i) {
             const double top = body_top - cs - static_cast<double>(i) * (ch + cs);
             const double bottom = top - ch;
@@ -576,7 +581,7 @@ void g_primal_object::draw_color_legend(const plot_color_legend_payload& legend)
         texts.Add(names[0]);
         texts.Add(names[1]);
         const double ch = (body_height - 3 * cs) / 2;
-        const double lh = fit_text_height("False (1)", ch * ve, d.label_column);
+        const double lh = fit_text_height("False (1)", ch * label_ve, d.label_column);
         for (int i = 0; i < 2; ++i) {
             const double top = body_top - cs - i * (ch + cs);
             const double bottom = top - ch;
@@ -613,8 +618,8 @@ void g_primal_object::draw_color_legend(const plot_color_legend_payload& legend)
     }
     const int64_t n = static_cast<int64_t>(labels.size());
     const double ch = (body_height - static_cast<double>(n + 1) * cs) / static_cast<double>(n);
-    const std::string widest = widest_of(labels, ch * ve);
-    const double lh = fit_text_height(widest, ch * ve, d.label_column);
+    const std::string widest = widest_of(labels, ch * label_ve);
+    const double lh = fit_text_height(widest, ch * label_ve, d.label_column);
     double width = 0, cap = 0;
     text_size(widest, lh, width, cap);
     cs = std::max(cs, cap);

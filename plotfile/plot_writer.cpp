@@ -681,14 +681,19 @@ void g_primal_object::text_box(int angle, double height, int32_t h_align, int32_
     top = *std::max_element(ys, ys + 4);
 }
 
-void g_primal_object::place_device_text(QPainter& canvas, int angle, double horz_units, double vert_units,
-                                        double height, int32_t, int32_t v_align, const std::string&, double& x,
-                                        double& y) const
+int g_primal_object::device_font_height(double horz_units, double vert_units, double height)
 {
     const double ratio = horz_units != 0 ? vert_units / horz_units : 1.0;
     const double k = ratio <= 1 ? ratio : 1.0;
     const double scaled = height * k - 0.5;
-    const int n = std::isfinite(scaled) && std::fabs(scaled) < 1e9 ? static_cast<int>(std::nearbyint(scaled)) : 0;
+    return std::isfinite(scaled) && std::fabs(scaled) < 1e9 ? static_cast<int>(std::nearbyint(scaled)) : 0;
+}
+
+void g_primal_object::place_device_text(QPainter& canvas, int angle, double horz_units, double vert_units,
+                                        double height, int32_t, int32_t v_align, const std::string&, double& x,
+                                        double& y) const
+{
+    const int n = device_font_height(horz_units, vert_units, height);
     const plot_measuring_font& measuring = plot_measuring_font::instance();
     QFont font(measuring.family());
     font.setStyleStrategy(QFont::NoFontMerging);

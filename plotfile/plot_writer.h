@@ -207,6 +207,9 @@ public:
     // text_escapement(angle) when it draws.
     void place_device_text(QPainter& canvas, int angle, double horz_units, double vert_units, double height,
                            int32_t h_align, int32_t v_align, const std::string& text, double& x, double& y) const;
+    // The font height in pixels that place_device_text sets for a text of
+    // the height in device units, signed; 0 when it rounds to nothing.
+    static int device_font_height(double horz_units, double vert_units, double height);
     // Corrects a symbol's size for the vertical exaggeration at the angle.
     void correct_symbol_size(double& height, double& width, int angle) const;
 

@@ -356,12 +356,12 @@ void TDXF_Obj::vertex(const std::string& layer, double x, double y, double z)
     elevation(30, z);
 }
 
-void TDXF_Obj::segment(const std::string& layer, const TLineTypeRec& type, double x1, double y1, double x2, double y2,
-                       double z)
+void TDXF_Obj::segment(const std::string& layer, const std::string& vertex_layer, const TLineTypeRec& type, double x1,
+                       double y1, double x2, double y2, double z)
 {
     polyline_header(layer, type, false, z);
-    vertex(layer, x1, y1, z);
-    vertex(layer, x2, y2, z);
+    vertex(vertex_layer, x1, y1, z);
+    vertex(vertex_layer, x2, y2, z);
     group(0, "SEQEND");
 }
 
@@ -386,7 +386,7 @@ void TDXF_Obj::draw_circle(int32_t layer, const xy_point& centre, const circle_f
         real(41, r / h_scale_);
         group(66, 1);
         for (double dx : {-r / 2, r / 2}) {
-            vertex(name, centre.x + dx, centre.y, default_elevation);
+            vertex(layer_of(polylines, layer), centre.x + dx, centre.y, default_elevation);
             real(42, 1.0);
         }
         group(0, "SEQEND");
@@ -406,7 +406,7 @@ void TDXF_Obj::draw_circle(int32_t layer, const xy_point& centre, const circle_f
 void TDXF_Obj::draw_line(int32_t layer, const TLineTypeRec& line_type, double x1, double y1, double x2, double y2)
 {
     if (!exported(lines)) return;
-    segment(layer_of(lines, layer), line_type, x1, y1, x2, y2, default_elevation);
+    segment(layer_of(lines, layer), layer_of(polylines, layer), line_type, x1, y1, x2, y2, default_elevation);
 }
 
 void TDXF_Obj::draw_polyfill(int32_t layer, const TLineTypeRec& outline_type, const polyfill_fields& fill)
@@ -432,7 +432,8 @@ void TDXF_Obj::draw_polyfill(int32_t layer, const TLineTypeRec& outline_type, co
         }
     }
     const std::string line_layer = layer_of(polylines, layer);
-    if (fill.PatternFill) hatch(layer_mode == 2 ? line_layer : layer_of(patterns_kind, layer), fill, polygon);
+    if (fill.PatternFill)
+        hatch(layer_mode == 2 ? line_layer : layer_of(patterns_kind, layer), line_layer, fill, polygon);
     if (fill.Border) {
         polyline_header(line_layer, outline_type, true, 0.0);
         for (const xy_point& p : polygon) vertex(line_layer, p.x, p.y, 0.0);
@@ -440,7 +441,8 @@ void TDXF_Obj::draw_polyfill(int32_t layer, const TLineTypeRec& outline_type, co
     }
 }
 
-void TDXF_Obj::hatch(const std::string& layer, const polyfill_fields& fill, const std::vector<xy_point>& polygon)
+void TDXF_Obj::hatch(const std::string& layer, const std::string& vertex_layer, const polyfill_fields& fill,
+                     const std::vector<xy_point>& polygon)
 {
     const double diagonal = std::hypot(plot_width_, plot_height_);
     const double cw = fill.PatternSize * 0.002 * diagonal;
@@ -479,7 +481,8 @@ void TDXF_Obj::hatch(const std::string& layer, const polyfill_fields& fill, cons
                 const double x = x0 + column * step_x, y = y0 + row * step_y;
                 const TSegmentRec& s = pattern.segments[i];
                 xy_point a{x + cw * s.x1, y + ch * s.y1}, b{x + cw * s.x2, y + ch * s.y2};
-                if (ring.ClipSegment(a, b)) segment(layer, fill.PatternLineType, a.x, a.y, b.x, b.y, 0.0);
+                if (ring.ClipSegment(a, b))
+                    segment(layer, vertex_layer, fill.PatternLineType, a.x, a.y, b.x, b.y, 0.0);
             }
 }
 
@@ -519,11 +522,11 @@ void TDXF_Obj::draw_symbol(int32_t layer, const TLineTypeRec& line_type, double 
         found = symbol_cache_.emplace(number, this->symbols().symbol).first;
     }
     const TSymbolRec& symbol = found->second;
-    const std::string name = layer_of(symbols_kind, layer);
+    const std::string name = layer_of(symbols_kind, layer), vertex_layer = layer_of(polylines, layer);
     const int count = std::min<int>(symbol.segment_count, library_max_segments);
     for (int i = 0; i < count; ++i) {
         const TSegmentRec& s = symbol.segments[i];
-        segment(name, line_type, x + width * s.x1 / 10, y + height * s.y1 / 10, x + width * s.x2 / 10,
+        segment(name, vertex_layer, line_type, x + width * s.x1 / 10, y + height * s.y1 / 10, x + width * s.x2 / 10,
                 y + height * s.y2 / 10, default_elevation);
     }
 }

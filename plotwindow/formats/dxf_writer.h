@@ -80,9 +80,12 @@ private:
     std::string layer_of(kind k, int32_t layer_id) const;
     void polyline_header(const std::string& layer, const TLineTypeRec& type, bool closed, double z);
     void vertex(const std::string& layer, double x, double y, double z);
-    void segment(const std::string& layer, const TLineTypeRec& type, double x1, double y1, double x2, double y2,
-                 double z);
-    void hatch(const std::string& layer, const polyfill_fields& fill, const std::vector<xy_point>& polygon);
+    // A two-vertex polyline whose header is on layer and whose vertices
+    // are on the polyline layer, as every VERTEX of the drawing is.
+    void segment(const std::string& layer, const std::string& vertex_layer, const TLineTypeRec& type, double x1,
+                 double y1, double x2, double y2, double z);
+    void hatch(const std::string& layer, const std::string& vertex_layer, const polyfill_fields& fill,
+               const std::vector<xy_point>& polygon);
     void flush(bool force);
 
     double h_scale_ = 1, v_scale_ = 1, x_origin_ = 0, y_origin_ = 0;

@@ -275,6 +275,37 @@ TEST_F(ExchangeImport, BatchRunsFollowTheIncludeSwitches)
     EXPECT_TRUE(said(messages, "Borehole \"A\" does not exist."));
 }
 
+TEST_F(ExchangeImport, BatchRunsSayWhatCameIn)
+{
+    batch_mode = true;
+    settings_store->write_bool("BM_EXCHANGE", "INCLUDE_LOCATIONS", true);
+    settings_store->write_bool("BM_EXCHANGE", "INCLUDE_LITHOLOGY_TABLE", true);
+    sql("INSERT INTO Location (BhId, Name, Easting, Northing, Elevation, TotalDepth) VALUES (1, 'P', 0, 0, 0, 9)");
+    {
+        message_scope messages(message_scope::batch_rule::collect_in_batch_mode);
+        import_text(block("LOCATIONS", {location_heading, "A\t\t\t\t\t\t\t\t\t1\t1\t1\t1",
+                                        "B\t\t\t\t\t\t\t\t\t2\t2\t2\t2"}) +
+                    block("LITH TYPE", {"Name", "Sand"}));
+        EXPECT_EQ(rows("SELECT count(*) FROM Location"), lines{"3"});
+        ASSERT_EQ(messages.texts().size(), 1u) << testing::PrintToString(messages.texts());
+        EXPECT_EQ(messages.texts()[0], "Exchange import from \"" + data + "x.txt\":\r   Location: 2 rows\r"
+                                       "   Lith Type: 1 row\rBoreholes in the project: 3 (2 new)");
+    }
+    // A multi-file set names its blocks as well; a block that a switch
+    // leaves out is not among them.
+    settings_store->write_string("BM_EXCHANGE", "ROOT_NAME", "Site");
+    settings_store->write_bool("BM_EXCHANGE", "INCLUDE_LITHOLOGY_TABLE", false);
+    const std::string set = test_env::make_folder("set");
+    test_env::write_file(set + "Site_Locations.txt", location_heading + "\r\nS1\t\t\t\t\t\t\t\t\t1\t2\t3\t4\r\n");
+    test_env::write_file(set + "Site_Lith Type.txt", "Name\r\nClay\r\n");
+    message_scope messages(message_scope::batch_rule::collect_in_batch_mode);
+    load.ImportExchange(1, set);
+    load.set_connection_string(dm->ConnectionString());
+    ASSERT_EQ(messages.texts().size(), 1u) << testing::PrintToString(messages.texts());
+    EXPECT_EQ(messages.texts()[0],
+              "Exchange import from \"" + set + "\":\r   Location: 1 row\rBoreholes in the project: 4 (1 new)");
+}
+
 TEST_F(ExchangeImport, HeadingsOffImportsTheHeadingRowAsData)
 {
     settings_store->write_bool("BM_EXCHANGE", "INCLUDE_COLUMN_TITLES", false);

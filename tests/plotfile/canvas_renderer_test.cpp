@@ -522,6 +522,37 @@ TEST(CanvasText, HeightsFollowTheChosenScaleAndTheExaggeration)
     }
 }
 
+TEST(CanvasText, ATextWhoseHeightRoundsToNothingIsSkipped)
+{
+    // At 96 pixels a unit the font takes round(96 * height - 0.5) pixels:
+    // a caption of no height would otherwise be laid out letter by letter
+    // at one pixel, and an opaque one would fill its cell.
+    struct row {
+        double height;
+        int pixels;  // 0: nothing drawn
+    };
+    const row rows[] = {
+        {1.6 / 96, 1},   // round(1.1) = 1
+        {1.5 / 96, 1},   // round(1.0) = 1
+        {1.0 / 96, 0},   // round(0.5) = 0, halves to even
+        {0.3 / 96, 0},
+        {1e-12, 0},
+        {0.25, 24},
+    };
+    for (const row& c : rows) {
+        recorded r;
+        r.renderer->draw_text(0, 0, 4, 5, c.height, 90, 0, 0, true, 0x0000FF, "A caption of no height");
+        const std::vector<device_call> texts = r.device.of_kind("text");
+        if (c.pixels == 0) {
+            EXPECT_TRUE(texts.empty()) << c.height;
+            EXPECT_TRUE(r.device.of_kind("rects").empty()) << "no cell is filled " << c.height;
+        } else {
+            ASSERT_EQ(texts.size(), 1u) << c.height;
+            EXPECT_EQ(texts[0].font.pixelSize(), c.pixels) << c.height;
+        }
+    }
+}
+
 TEST(CanvasBadInput, AnyValueDrawsWithoutFailing)
 {
     // Onto a real image: every sink with values no plot should hold.

@@ -133,6 +133,10 @@ TEST(DxfReals, TwentyThreeCharactersWithFourExponentDigits)
 
 TEST_F(DxfExport, EveryLayerModeGivesADrawingEzdxfReadsWithoutErrors)
 {
+    settings_store->write_string("VSK2DXF", "ROOT_NAME", "OV");
+    settings_store->write_string("VSK2DXF", "LINE_LAYER", "LINES");
+    settings_store->write_string("VSK2DXF", "POLYLINE_LAYER", "POLYLINES");
+    settings_store->write_string("VSK2DXF", "SYMBOL_LAYER", "SYMBOLS");
     for (int mode : {0, 1, 2}) {
         int32_t roads = 0;
         export_plot([&](diagram_object& plot) {
@@ -164,7 +168,7 @@ TEST_F(DxfExport, EveryLayerModeGivesADrawingEzdxfReadsWithoutErrors)
         }, mode);
         const QJsonObject doc = ezdxf_view();
         const QJsonArray list = doc["entities"].toArray();
-        int polylines = 0, solids = 0, texts = 0, circles = 0;
+        int polylines = 0, solids = 0, texts = 0, circles = 0, lines_layer_headers = 0, symbol_layer_headers = 0;
         for (const auto& v : list) {
             const QJsonObject e = v.toObject();
             const QString type = e["type"].toString();
@@ -176,9 +180,8 @@ TEST_F(DxfExport, EveryLayerModeGivesADrawingEzdxfReadsWithoutErrors)
             }
             if (type == "POLYLINE") {
                 ++polylines;
-                for (const auto& vl : e["vertex_layers"].toArray()) {
-                    EXPECT_EQ(vl.toString().toStdString(), layer);
-                }
+                lines_layer_headers += layer == "OV-LINES";
+                symbol_layer_headers += layer == "OV-SYMBOLS";
             }
             solids += type == "SOLID";
             texts += type == "TEXT";
@@ -188,8 +191,21 @@ TEST_F(DxfExport, EveryLayerModeGivesADrawingEzdxfReadsWithoutErrors)
         EXPECT_GE(solids, 4) << "mode " << mode;
         EXPECT_EQ(texts, 1) << "mode " << mode;
         EXPECT_EQ(circles, 1) << "mode " << mode;
+        if (mode == 1) {
+            EXPECT_EQ(lines_layer_headers, 1) << "the line's own entity stays on the lines layer";
+            EXPECT_GE(symbol_layer_headers, 1);
+        }
 
         const group_list g = groups_of(dxf);
+        // Vertices are on the polyline layer, also under a line, a symbol
+        // stroke, a hatch stroke or a filled circle (ezdxf reads them onto
+        // their polyline's layer, so the file's own groups are read).
+        const std::vector<group_list> vertices = entities(g, "VERTEX");
+        EXPECT_GT(vertices.size(), 10u);
+        for (const group_list& v : vertices) {
+            if (mode == 0) EXPECT_EQ(value(v, 8), "PLOT");
+            if (mode == 1) EXPECT_EQ(value(v, 8), "OV-POLYLINES");
+        }
         const auto layer_entries = [&] {
             std::vector<std::string> names;
             bool in_layer_table = false;

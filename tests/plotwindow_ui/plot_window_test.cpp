@@ -285,30 +285,36 @@ TEST_F(PlotWindowForm, ExaggerationStretchesTheGeometryNotTheText)
     EXPECT_NEAR(v.horizontal_scale / v.vertical_scale, 8.0, 1e-9);
 }
 
+// The PNG export of the plot's window from (x_min, y_min) to (x_max,
+// y_max) at 20 units an inch across, 96 pixels an inch, at the
+// exaggeration; the picture file is removed once read.
+QImage export_png_at(const std::string& plot, double ve, double x_min, double x_max, double y_min, double y_max)
+{
+    plot_image_request r;
+    r.plot_file = plot;
+    r.image_file = plot + ".png";
+    r.kind = image_png;
+    r.x_scale = 20;
+    r.y_scale = 20 / ve;
+    r.pixels_per_inch = 96;
+    r.x_min = x_min;
+    r.x_max = x_max;
+    r.y_min = y_min;
+    r.y_max = y_max;
+    r.width_pixels = static_cast<int>((r.x_max - r.x_min) / r.x_scale * 96);
+    r.height_pixels = static_cast<int>((r.y_max - r.y_min) / r.y_scale * 96);
+    r.vertical_exaggeration = ve;
+    EXPECT_FALSE(render_plot_to_image_file(r));
+    QImage image(QString::fromStdString(r.image_file));
+    fs::remove(r.image_file);
+    return image;
+}
+
 TEST_F(PlotWindowForm, PngExportOfAnExaggeratedSectionHasTextOfItsSize)
 {
     write_section_plot(in("section.vs6"));
-    // The section at 20 units an inch across, 96 pixels an inch, at VE 1 and 8.
-    const auto export_at = [&](double ve) {
-        plot_image_request r;
-        r.plot_file = in("section.vs6");
-        r.image_file = in("section.png");
-        r.kind = image_png;
-        r.x_scale = 20;
-        r.y_scale = 20 / ve;
-        r.pixels_per_inch = 96;
-        r.x_min = -5;
-        r.x_max = 205;
-        r.y_min = -45;
-        r.y_max = 20;
-        r.width_pixels = static_cast<int>((r.x_max - r.x_min) / r.x_scale * 96);
-        r.height_pixels = static_cast<int>((r.y_max - r.y_min) / r.y_scale * 96);
-        r.vertical_exaggeration = ve;
-        EXPECT_FALSE(render_plot_to_image_file(r));
-        QImage image(QString::fromStdString(r.image_file));
-        fs::remove(r.image_file);
-        return image;
-    };
+    // The section at VE 1 and 8.
+    const auto export_at = [&](double ve) { return export_png_at(in("section.vs6"), ve, -5, 205, -45, 20); };
     const QImage plain = export_at(1), stretched = export_at(8);
     ASSERT_FALSE(plain.isNull());
     ASSERT_FALSE(stretched.isNull());
@@ -322,6 +328,80 @@ TEST_F(PlotWindowForm, PngExportOfAnExaggeratedSectionHasTextOfItsSize)
     const QRect hole_a = colour_box(plain.copy(0, 0, 192, plain.height()), 0x0000FFu);
     const QRect hole_b = colour_box(stretched.copy(0, 0, 192, stretched.height()), 0x0000FFu);
     EXPECT_NEAR(hole_b.height(), 8.0 * hole_a.height(), 16);
+}
+
+// A colour legend 100 across and 60 up, labelled 100, 80, ... 0 in black
+// right of its colour column, without title, border or ticks; a blue
+// line along its foot.
+std::string write_legend_plot(const std::string& file)
+{
+    g_primal_object w(source_root() + "System/ov_pat.pat", source_root() + "System/ov_sym.sym");
+    w.begin_plot(file);
+    w.write_line(0, solid_line(blue), 0, 0, 100, 0, true);
+    plot_color_legend_payload legend;
+    legend.x_max = 100;
+    legend.y_max = 60;
+    legend.PlotTitle = false;
+    legend.PlotBorder = false;
+    legend.ZMin = 0;
+    legend.ZMax = 100;
+    legend.ContourInterval = 20;
+    legend.ManualDecimals = true;
+    legend.Decimals = 0;
+    w.write_color_legend(legend, true);
+    w.finish();
+    return file;
+}
+
+// The height in pixels of the topmost dark run of rows right of the
+// column x (the first label of a legend).
+int first_label_height(const QImage& image, int from_x)
+{
+    int first = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        bool dark = false;
+        for (int x = std::max(0, from_x); x < image.width() && !dark; ++x) {
+            const QRgb p = image.pixel(x, y);
+            dark = qRed(p) < 110 && qGreen(p) < 110 && qBlue(p) < 110;
+        }
+        if (dark && first < 0) first = y;
+        if (!dark && first >= 0) return y - first;
+    }
+    return first < 0 ? 0 : image.height() - first;
+}
+
+TEST_F(PlotWindowForm, LegendLabelsKeepTheirSizeAtAnExaggeration)
+{
+    write_legend_plot(in("legend.vs6"));
+    const auto export_at = [&](double ve) { return export_png_at(in("legend.vs6"), ve, -5, 105, -5, 65); };
+    // The labels start 10 units in: 5 + 10 units at 4.8 pixels a unit.
+    const int labels_x = 72;
+    const QImage plain = export_at(1), stretched = export_at(8);
+    ASSERT_FALSE(plain.isNull());
+    ASSERT_FALSE(stretched.isNull());
+    const int a = first_label_height(plain, labels_x), b = first_label_height(stretched, labels_x);
+    ASSERT_GT(a, 10);
+    EXPECT_NEAR(b, a, 0.15 * a) << "at VE 8 the first label is " << b << " pixels high, at VE 1 " << a;
+
+    // The window: the label keeps its height across when the exaggeration
+    // box sets 8.
+    TVS2DFrm* w = show_plot_window(in("legend.vs6"), 0.9, 0.9, 1.0, false);
+    ASSERT_NE(w, nullptr);
+    settle();
+    const plot_view& v = w->model().view;
+    const int ppi = w->pixels_per_inch();
+    const auto label_height = [&] {
+        return first_label_height(w->image_buffer(), pixel(*w, 10, 0).x()) * v.horizontal_scale / ppi;
+    };
+    const double before = label_height();
+    ASSERT_GT(before, 2.0);
+    editor_test::form_driver driver([](QDialog& d) {
+        d.findChild<QLineEdit*>("Exaggeration")->setText("8");
+        return editor_test::press_ok(d);
+    });
+    w->ExaggerationButtonClick();
+    ASSERT_NEAR(v.horizontal_scale / v.vertical_scale, 8.0, 1e-9);
+    EXPECT_NEAR(label_height(), before, 0.15 * before);
 }
 
 TEST_F(PlotWindowForm, CopyImageGoesToTheClipboard)

@@ -6,15 +6,20 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeWidget>
+
+#include <optional>
 
 #include "tests/viewer_ui/render_test_support.h"
 #include "viewer/scene/scene_group.h"
 #include "viewer/scene/scene_tree.h"
 #include "viewer/window/ui/option_dialogs.h"
+#include "viewer/window/ui/viewer_settings.h"
 
 namespace {
 
@@ -171,6 +176,46 @@ TEST_F(OptionDock, UndockingTheLastPageHidesTheDockAndDockingShowsIt)
     EXPECT_EQ(dock->dialogs().front(), lighting);
     EXPECT_TRUE(lighting->isVisible());
     EXPECT_FALSE(dock->isVisible());
+}
+
+TEST_F(OptionDock, TheDimensionsWindowOpensWhollyOnTheScreen)
+{
+    SKIP_WITHOUT_GL();
+    const QRect desk = QGuiApplication::primaryScreen()->availableGeometry();
+    struct row {
+        const char* what;
+        std::optional<QPoint> stored;  // Options Left and Top
+    };
+    const row rows[] = {
+        {"at its first start", std::nullopt},
+        {"stored past the right and bottom edges", QPoint(desk.right() + 400, desk.bottom() + 300)},
+        {"stored before the left and top edges", QPoint(desk.left() - 5000, desk.top() - 200)},
+        {"stored half over the right edge", QPoint(desk.right() - 100, desk.top() + 10)},
+    };
+    for (const row& c : rows) {
+        viewer_test::clear_settings();
+        if (c.stored) {
+            TRegistryIniFile settings;
+            settings.WriteInteger("Options", "Left", c.stored->x());
+            settings.WriteInteger("Options", "Top", c.stored->y());
+            settings.Flush();
+        }
+        TVistral3D& window = start_window();
+        // The window's first size is kept.
+        EXPECT_EQ(window.size(), QSize(620, 460)) << c.what;
+        window.show_dimensions_dialog();
+        settle();
+        TDockForm* dock = window.dock_form();
+        ASSERT_NE(dock, nullptr);
+        ASSERT_TRUE(dock->isVisible()) << c.what;
+        const QRect frame = dock->frameGeometry();
+        EXPECT_TRUE(desk.contains(frame)) << c.what << ": the dock at " << frame.x() << "," << frame.y() << " "
+                                          << frame.width() << "x" << frame.height() << " on a desktop of "
+                                          << desk.width() << "x" << desk.height();
+        if (!c.stored) EXPECT_EQ(frame.right(), desk.right()) << "at the desktop's right edge";
+        if (const char* keep = std::getenv("OV_SAVE_FRAMES")) dock->grab().save(QString(keep) + "/dock_place.png");
+        window_.reset();
+    }
 }
 
 } // namespace

@@ -100,7 +100,7 @@ const char* const open_filter = "Quenmark XML (*.xml)|*.xml|Quenmark 3D (*.v3d)|
 const char* const save_filter = "Vistral3D XML (*.xml)|*.xml|All Files (*.*)|*.*";
 
 // The dock of the option dialogs is as wide as this.
-const int dock_width = 300;
+const int dock_width = 330;
 
 // The scene tree: drags start only below the Data node and drops are
 // handed to the window, which moves the scene node by its rules.

@@ -291,6 +291,9 @@ void TDockForm::DockDialog(TOptionDialog* dialog)
     dialog->show();
     dialog->raise();
     resize(width(), std::max(client_height_, minimumSizeHint().height()));
+    // Docking may have widened and heightened the dock past the screen's
+    // edge: it moves back to where it is wholly seen.
+    keep_on_desktop();
     DockPcDockDrop(dialog);
     QObject::connect(dialog, &QDockWidget::topLevelChanged, this, [this, dialog](bool floating) {
         if (floating) DockPcUnDock(dialog);
@@ -371,12 +374,22 @@ TOptionDialog* TDockForm::FindSingleton(option_dialog kind) const
 void TDockForm::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    keep_on_desktop();
+}
+
+void TDockForm::keep_on_desktop()
+{
     QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) return;
     const QRect desk = screen->availableGeometry();
-    screen_rect form{x(), y(), width(), height()};
+    // The frame with its title bar, where the window manager gives one.
+    const QRect frame = frameGeometry();
+    screen_rect form{frame.x(), frame.y(), frame.width(), frame.height()};
     keep_form_on_desktop(form, screen_rect{desk.left(), desk.top(), desk.width(), desk.height()});
-    if (form.left != x() || form.top != y()) move(form.left, form.top);
+    // A dock larger than the desktop keeps its title bar and left edge on it.
+    form.left = std::max(form.left, desk.left());
+    form.top = std::max(form.top, desk.top());
+    if (form.left != frame.x() || form.top != frame.y()) move(form.left, form.top);
 }
 
 void TDockForm::closeEvent(QCloseEvent* event)

@@ -74,6 +74,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Moves the dock so that its frame lies on the desktop.
+    void keep_on_desktop();
+
     std::vector<TOptionDialog*> docked_;
     std::vector<TOptionDialog*> dialogs_;
     int client_height_ = 100;
