@@ -3,6 +3,7 @@
 #include <exception>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "commands/command_table.h"
 #include "commands/program_routines.h"
@@ -146,16 +147,38 @@ void show_project_dimensions_form()
         report_not_available("The project dimensions form");
 }
 
+// The commands under way, innermost last (a command file's KCL command
+// runs others inside it), each with whether it failed.
+struct running_command {
+    std::string name;
+    bool failed = false;
+};
+std::vector<running_command> g_running;
+
 } // namespace
 
-void execute_subroutine(const std::string& name)
+void fail_command(const std::string& reason)
+{
+    if (g_running.empty()) {
+        message_box(dialog_kind::error, reason);
+        return;
+    }
+    g_running.back().failed = true;
+    message_box(dialog_kind::error, g_running.back().name + ": " + reason);
+}
+
+bool execute_subroutine(const std::string& name)
 {
     try {
         call_if_registered(R::Tdm::PostAllEdits);
     } catch (...) {
         report_command_error(error_text(name, std::current_exception()));
-        return;
+        return true;
     }
+    g_running.push_back({name});
+    struct leave {
+        ~leave() { g_running.pop_back(); }
+    } on_leave;
     std::exception_ptr failure;
     std::optional<borehole_list_frame> list;
     try {
@@ -173,6 +196,7 @@ void execute_subroutine(const std::string& name)
     else
         status_done();
     if (failure) report_command_error(error_text(name, failure));
+    return !g_running.back().failed;
 }
 
 bool confirm_project_dimensions()

@@ -9,7 +9,16 @@
 // row, logs "Executing Subroutine: " + name, and at the end, also after
 // an error, puts the list back and the status line into its done state.
 // An error raised by the command is reported; it never leaves here.
-void execute_subroutine(const std::string& name);
+// False when the command failed through fail_command.
+bool execute_subroutine(const std::string& name);
+
+// Ends the command under way as failed for a reason the program cannot
+// answer by itself (a choice that only a person in front of a window can
+// make, asked for in a command file): the reason is reported as an error
+// with the command's name before it, and execute_subroutine gives false,
+// so that a command file counts the line as failed, never as done.
+// Outside a command only the reason is reported.
+void fail_command(const std::string& reason);
 
 // The project-dimension guard: true means go on. Asks whether to set the
 // dimensions first while they still read 0 to 100 on every axis; always

@@ -140,6 +140,8 @@ public:
     // The run stopped before its end on a line that failed (a project that
     // could not be opened, a MENU: cancelled or refused).
     bool ended_on_error() const { return ended_on_error_; }
+    // An EXECUTE: line's command failed (the run went on).
+    bool had_failed_lines() const { return failed_lines_; }
 
 private:
     void kcl_log(const std::string& text)
@@ -233,7 +235,12 @@ private:
         } else if (primary == "EXECUTE:") {
             const std::string command = upper_case(kcl_next_word(text));
             kcl_log("Executing \"" + command + "\" ... ");
-            execute_subroutine(command);
+            if (!execute_subroutine(command)) {
+                // The run goes on with the next line; its result says
+                // that a line failed.
+                kcl_log("EXECUTE: " + command + " in line " + line_number() + " failed.");
+                failed_lines_ = true;
+            }
         } else if (primary == "EXIT:") {
             batch_mode = false;
             return false;
@@ -536,6 +543,7 @@ private:
     std::string file_;
     bool ignore_prompts_;
     bool ended_on_error_ = false;
+    bool failed_lines_ = false;
     kcl_status_window window_;
     std::vector<std::string> lines_;
     size_t next_ = 0;
@@ -587,7 +595,7 @@ bool run_kcl_command_file(const std::string& file, bool ignore_prompts)
     } on_leave{outermost};
     kcl_run run(file, ignore_prompts);
     run.run();
-    return !run.ended_on_error();
+    return !run.ended_on_error() && !run.had_failed_lines();
 }
 
 void kcl_trim_leading_blanks(std::string& text)

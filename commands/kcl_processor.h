@@ -61,7 +61,9 @@ public:
 // Runs the command file. With ignore_prompts, MENU: and PROMPT: lines do
 // nothing. True when it returns, false when the run stopped early on a
 // line that failed (a PROJECT: whose project could not be opened, a MENU:
-// cancelled or refused); a file that cannot be read raises
+// cancelled or refused) or an EXECUTE: line's command failed
+// (fail_command; the log names the line and the run goes on with the
+// next one); a file that cannot be read raises
 // kcl_file_error, and an error raised by a line ends the run after its
 // closing steps (the settings are saved) and passes on. HALT: ends the
 // process (after the close questions of an interactive session, see

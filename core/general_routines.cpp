@@ -10,6 +10,7 @@
 #include "core/program_launch.h"
 #include "core/services.h"
 #include "core/settings_store.h"
+#include "platform/safe_file_write.h"
 
 namespace {
 std::vector<std::string> g_temp_files;
@@ -30,17 +31,7 @@ const char record_prefix[] = "TempFiles_";
 const char record_extension[] = ".lst";
 
 // Adds one name to the run's record, a whole line with one write.
-void record_temp_file(const std::string& name)
-{
-    const std::string line = name + "\n";
-    const int fd = ::open(temp_files_record_name().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    ssize_t n;
-    do {
-        n = ::write(fd, line.data(), line.size());
-    } while (n < 0 && errno == EINTR);
-    ::close(fd);
-}
+void record_temp_file(const std::string& name) { append_whole_line(temp_files_record_name(), name); }
 } // namespace
 
 std::string temp_files_record_name()

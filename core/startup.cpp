@@ -78,6 +78,25 @@ void remove_stale_temporaries(const fs::path& folder)
 }
 } // namespace
 
+namespace {
+// The folders that the runs' records name as holding replacement
+// temporaries: what a dead run left there goes, wherever the folder is
+// (beside an output outside the user and project folders too).
+void remove_recorded_replacement_temporaries(const fs::path& folder)
+{
+    std::error_code ec;
+    for (const auto& item : fs::directory_iterator(folder, ec)) {
+        if (!item.is_regular_file(ec) || item.is_symlink(ec) ||
+            !is_temp_files_record_name(item.path().filename().string()))
+            continue;
+        std::ifstream in(item.path(), std::ios::binary);
+        std::string line;
+        while (read_text_line(in, line))
+            if (is_recorded_replacement_folder(line)) remove_dead_replacement_temporaries(line);
+    }
+}
+} // namespace
+
 void claim_user_folder()
 {
     if (g_user_folder_lock >= 0) ::close(g_user_folder_lock);
@@ -85,6 +104,8 @@ void claim_user_folder()
     const std::string name = user_folder + "Instances.lock";
     const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) return;
+    // Before the records go with the other leftovers.
+    remove_recorded_replacement_temporaries(user_folder);
     // Alone in the folder: what is left of earlier runs is nobody's now.
     // Others wait for their shared lock until the removal is over.
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) remove_stale_temporaries(user_folder);
@@ -133,6 +154,9 @@ void module_initialisation(int argc, char** argv)
     // first-run copy included.
     fs::create_directories(user_folder, ec);
     claim_user_folder();
+    // Replacement temporaries made anywhere are recorded beside the run's
+    // temporary files, for the next start should this run be killed.
+    set_replacement_folder_record(temp_files_record_name());
     if (!system_files_current() && !experimental_mode) run_first_time_copy();
 
     open_execution_log();

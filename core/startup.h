@@ -24,7 +24,9 @@ bool save_global_variables();
 // (".<name>.XXXXXX") and the files named in the runs' records of their
 // temporary files. A run that starts while others live removes only the
 // replacements whose process has died (their names say whose they are),
-// so nothing another run still uses is touched. Called once at start,
+// so nothing another run still uses is touched; it also removes them in
+// every folder that the runs' records name (replacements made beside
+// files anywhere, set_replacement_folder_record). Called once at start,
 // before anything is written to the folder.
 void claim_user_folder();
 

@@ -263,6 +263,7 @@ void status_done()
 bool status_aborted()
 {
     if (t_status_worker) return t_worker_aborted && t_worker_aborted->load(std::memory_order_relaxed);
+    if (termination_requested) return true;
     return current_status_monitor && current_status_monitor->GetState() == TStatusState::aborted;
 }
 

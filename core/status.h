@@ -51,6 +51,10 @@ void status_message(const std::string& text);
 // has cancelled: a Cancel is never cleared by a progress report.
 void status_progress(double fraction);
 void status_done();
+// Whether the computation under way is to stop: the user cancelled it on
+// the monitor, or the program was asked to end (a SIGTERM taken in by the
+// event loop, termination_requested). Every long loop that polls it ends
+// on either.
 bool status_aborted();
 
 // A worker thread of a job whose caller keeps the status line: while one

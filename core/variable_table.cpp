@@ -257,6 +257,56 @@ void var_ini_object::write_text(const std::string& section, const std::string& k
 
 void var_ini_object::write_table(const std::string&, const std::string&, const std::string&) {}
 
+namespace {
+// The TABLES values that every new or restored settings file holds: the
+// reference tables that commands read.
+struct fixed_table {
+    const char* key;
+    const char* file;
+    bool in_samples;  // in the samples folder, else in the user folder
+};
+const std::vector<fixed_table>& fixed_tables()
+{
+    static const std::vector<fixed_table> tables = {
+        {"BOREHOLE_SURVEY_TABLE", "borehole_survey.tab", true},
+        {"COLORFILL_TABLE", "color_fill.tab", true},
+        {"COLOR_INDEX_TABLE", "color_index.tab", true},
+        {"CONTOUR_LINE_TABLE", "contours.tab", true},
+        {"IDATA_1_SCALE_TABLE", "custom_benzene_scale.tab", true},
+        {"IDATA_2_SCALE_TABLE", "custom_porosity_scale.tab", true},
+        {"IDATA_3_SCALE_TABLE", "custom_gold_scale.tab", true},
+        {"IDATA_4_SCALE_TABLE", "custom_sand_scale.tab", true},
+        {"IDWTB_SECTOR_TABLE", "idwtb_sectors.tab", true},
+        {"LAND_GRID_TABLE", "land_grid.tab", true},
+        {"LINE_STYLE_INDEX_TABLE", "line_index.tab", true},
+        {"PATTERN_INDEX_TABLE", "pattern_index.tab", true},
+        {"POLYGON_TABLE", "polygon.tab", true},
+        {"SYMBOL_INDEX_TABLE", "symbol_index.tab", true},
+        {"SYMBOL_RANGE_TABLE", "symbol_range.tab", true},
+        {"XY_TABLE", "xy.tab", true},
+        {"XY_PAIR_TABLE", "x1y1x2y2.tab", true},
+        {"COLOR_NAME_TABLE", "color_names.tab", false},
+        {"DENSITY_TABLE", "density.tab", false},
+        {"DESCRIPTOR_TABLE", "Descriptors/Petroleum_Geology.tab", false},
+        {"DLG_TABLE", "dlg_attributes.tab", false},
+        {"PATTERN_TABLE", "ov_pat.pat", false},
+        {"SYMBOL_TABLE", "ov_sym.sym", false},
+        {"WELL_STATUS_TABLE", "well_status.tab", false},
+    };
+    return tables;
+}
+
+// The TABLES keys that commands read though no item line of the menus
+// names them: the fixed tables, and the unit tables that the borehole-file
+// import loads first (empty by default: none). Each is a file name.
+bool is_tables_file_key(const std::string& key)
+{
+    for (const fixed_table& t : fixed_tables())
+        if (key == t.key) return true;
+    return key == "LITHOLOGY_TABLE" || key == "STRATIGRAPHY_TABLE";
+}
+} // namespace
+
 io_error var_ini_object::build()
 {
     if (!settings_store) return {io_error_code::cannot_write, ""};
@@ -269,36 +319,8 @@ io_error var_ini_object::build()
     const std::string samples = samples_folder();
     ini_store& s = *settings_store;
     s.write_string("GENERAL", "PROJECT_FOLDER", samples);
-    static const char* const sample_tables[][2] = {
-        {"BOREHOLE_SURVEY_TABLE", "borehole_survey.tab"},
-        {"COLORFILL_TABLE", "color_fill.tab"},
-        {"COLOR_INDEX_TABLE", "color_index.tab"},
-        {"CONTOUR_LINE_TABLE", "contours.tab"},
-        {"IDATA_1_SCALE_TABLE", "custom_benzene_scale.tab"},
-        {"IDATA_2_SCALE_TABLE", "custom_porosity_scale.tab"},
-        {"IDATA_3_SCALE_TABLE", "custom_gold_scale.tab"},
-        {"IDATA_4_SCALE_TABLE", "custom_sand_scale.tab"},
-        {"IDWTB_SECTOR_TABLE", "idwtb_sectors.tab"},
-        {"LAND_GRID_TABLE", "land_grid.tab"},
-        {"LINE_STYLE_INDEX_TABLE", "line_index.tab"},
-        {"PATTERN_INDEX_TABLE", "pattern_index.tab"},
-        {"POLYGON_TABLE", "polygon.tab"},
-        {"SYMBOL_INDEX_TABLE", "symbol_index.tab"},
-        {"SYMBOL_RANGE_TABLE", "symbol_range.tab"},
-        {"XY_TABLE", "xy.tab"},
-        {"XY_PAIR_TABLE", "x1y1x2y2.tab"},
-    };
-    for (const auto& t : sample_tables) s.write_string("TABLES", t[0], samples + "/" + t[1]);
-    static const char* const user_tables[][2] = {
-        {"COLOR_NAME_TABLE", "color_names.tab"},
-        {"DENSITY_TABLE", "density.tab"},
-        {"DESCRIPTOR_TABLE", "Descriptors/Petroleum_Geology.tab"},
-        {"DLG_TABLE", "dlg_attributes.tab"},
-        {"PATTERN_TABLE", "ov_pat.pat"},
-        {"SYMBOL_TABLE", "ov_sym.sym"},
-        {"WELL_STATUS_TABLE", "well_status.tab"},
-    };
-    for (const auto& t : user_tables) s.write_string("TABLES", t[0], user_folder + t[1]);
+    for (const fixed_table& t : fixed_tables())
+        s.write_string("TABLES", t.key, (t.in_samples ? samples + "/" : user_folder) + t.file);
 
     base_folder_ = samples + "/";
     walk_lines(lines);
@@ -457,7 +479,8 @@ io_result<int32_t> var_bin_object::lookup(const std::string& section, const std:
 {
     if (io_error failed = load_index(); failed.failed()) return failed;
     const auto found = index_.find(index_key(section, key));
-    return found == index_.end() ? int32_t{var_kind_none} : found->second;
+    if (found != index_.end()) return found->second;
+    return section == "TABLES" && is_tables_file_key(key) ? int32_t{var_kind_file} : int32_t{var_kind_none};
 }
 
 // ------------------------------------------------------------ entry points

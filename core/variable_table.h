@@ -128,7 +128,10 @@ public:
     io_error build() override;
 
     // The kind of the first record whose section and key equal these
-    // exactly, case included; var_kind_none when none does. A table that
+    // exactly, case included. The TABLES keys that commands read though no
+    // item line names them (the fixed reference tables, LITHOLOGY_TABLE
+    // and STRATIGRAPHY_TABLE) are file names when the table has no record
+    // of them; any other pair is var_kind_none. A table that
     // cannot be opened is an error. The records are read once, and again
     // when the file read has been deleted or replaced or has changed its
     // size or time since, so a command file's DEFINE: lines do not each

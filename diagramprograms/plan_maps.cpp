@@ -323,7 +323,8 @@ bool e1_object::lith_plan()
     const std::string grid_name = read_setting_string("LITH_PLAN", "GRID_NAME");
     std::string model_file;
     if (!get_lith_model(model_file)) return false;
-    extract_solid_slice_to_grid(model_file, grid_name, 1);
+    // No slice taken (cancelled, or unattended): no map of an older file.
+    if (!extract_solid_slice_to_grid(model_file, grid_name, 1)) return false;
     return draw_type_map(*this, grid_name, "LithMap", false);
 }
 
@@ -373,9 +374,9 @@ bool e1_object::strat_plan()
     {
         temporary_strat_model model;
         if (!model.build()) return false;
-        // A cancelled slice writes no grid: the map shows whatever file
-        // has that name.
-        extract_solid_slice_to_grid(model.file(), grid_name, 1);
+        // No slice taken (cancelled, or unattended): no map of an older
+        // file of that name.
+        if (!extract_solid_slice_to_grid(model.file(), grid_name, 1)) return false;
     }
     return draw_type_map(*this, grid_name, "StratPlan", true);
 }

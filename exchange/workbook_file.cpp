@@ -9,6 +9,7 @@
 #include <map>
 #include <tuple>
 
+#include "core/message_box.h"
 #include "core/number_text.h"
 #include "exchange/borehole_text_file.h"
 #include "platform/xml_parse_guard.h"
@@ -328,6 +329,7 @@ io_error workbook_file::read_xlsx_sheet(size_t index, workbook_range& range)
     std::vector<cell_entry> cells;
     int row = 0, column = 0;
     int status = 0;
+    int farthest_row = 0, farthest_column = 0;
     const auto bad_cell = [&](const std::string& what) {
         return io_error{io_error_code::bad_format, "Sheet \"" + sheet + "\" of the workbook " + file_ + ": " + what};
     };
@@ -354,6 +356,14 @@ io_error workbook_file::read_xlsx_sheet(size_t index, workbook_range& range)
             if (column > workbook_max_columns) return bad_cell("a row holds more cells than a sheet can.");
         } else if (!parse_cell_reference(ref, row, column)) {
             return bad_cell("the cell reference \"" + ref + "\" is beyond the sheet.");
+        }
+        // Cells beyond the sheet size that is read are not stored: a far
+        // cell alone would make the used range, and every row between,
+        // hold millions of cells.
+        if (row > workbook_read_max_rows || column > workbook_read_max_columns) {
+            farthest_row = std::max(farthest_row, row);
+            farthest_column = std::max(farthest_column, column);
+            continue;
         }
         const std::string type = attribute(r.reader, "t");
         cell_entry cell{row, column, {}};
@@ -402,6 +412,12 @@ io_error workbook_file::read_xlsx_sheet(size_t index, workbook_range& range)
     if (!r.reader || status != 0)
         return {io_error_code::bad_format, "Sheet \"" + sheet + "\" of the workbook " + file_ + " is not well-formed" +
                                                (guard.message.empty() ? std::string(".") : ": " + guard.message)};
+    if (farthest_row > 0)
+        message_box(dialog_kind::warning,
+                    "Sheet \"" + sheet + "\" of the workbook " + file_ + " names cells up to row " +
+                        int_to_text_grouped(farthest_row) + " and column " + int_to_text_grouped(farthest_column) +
+                        "; only its first " + int_to_text_grouped(workbook_read_max_rows) + " rows and " +
+                        int_to_text_grouped(workbook_read_max_columns) + " columns were read.");
     build_range(cells, range);
     return {};
 }

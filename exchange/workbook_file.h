@@ -7,7 +7,8 @@
 //
 // Entry sizes are checked before inflating: a part larger than
 // workbook_part_limit is refused, and so is a cell reference beyond the
-// format's own sheet size.
+// format's own sheet size. Only the first workbook_read_max_rows rows and
+// workbook_read_max_columns columns of an .xlsx sheet are read.
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -19,6 +20,11 @@
 inline constexpr size_t workbook_part_limit = size_t{64} << 20;
 inline constexpr int workbook_max_rows = 1048576;
 inline constexpr int workbook_max_columns = 16384;
+// The part of a sheet that is read: the sheet size of an .xls workbook,
+// which the reader program's sheets never exceed. An .xlsx cell beyond it
+// is not stored, and a warning names the sheet and the farthest cell.
+inline constexpr int workbook_read_max_rows = xls_wire_max_rows;
+inline constexpr int workbook_read_max_columns = xls_wire_max_columns;
 
 // The used range of a sheet: its rows in order, each holding the cells
 // of its columns (cells beyond a row's own are empty).

@@ -149,7 +149,8 @@ bool branch_extract_grid(const command_call& c)
     const std::string input = c.s("EXTRACT_GRID_FROM_SOLID", "INPUT_FILE");
     const std::string output = c.s("EXTRACT_GRID_FROM_SOLID", "OUTPUT_FILE");
     const int orientation = c.i("SLICE", "ORIENTATION");
-    c(R::extract_solid_slice_to_grid, input, output, orientation);
+    // No slice taken, no grid written: no map of an older file.
+    if (!c(R::extract_solid_slice_to_grid, input, output, orientation)) return false;
     const bool map = c.b("EXTRACT_GRID_FROM_SOLID", "2D_MAP");
     if (map) c(R::show_grid_map, c.grid(), map, c.s("EXTRACT_GRID_FROM_SOLID", "OUTPUT_FILE"));
     return true;
@@ -217,7 +218,7 @@ bool branch_solid_plan(const command_call& c)
     if (!c.require(R::extract_solid_slice_to_grid, R::show_grid_map, R::TQU::Grid)) return false;
     const std::string model = c.s("MODEL_NAME");
     const std::string grid_name = c.s("GRID_NAME");
-    c(R::extract_solid_slice_to_grid, model, grid_name, 1);
+    if (!c(R::extract_solid_slice_to_grid, model, grid_name, 1)) return false;
     if (c.b("GRIDMAP", "CREATE_DIAGRAM")) c(R::show_grid_map, c.grid(), true, c.s("GRID_NAME"));
     return true;
 }
@@ -272,7 +273,7 @@ void register_gridding_commands()
     register_routine(R::edit_solid_slice, [](datasheet_grid& grid) { edit_solid_slice(grid); });
     register_routine(R::extract_solid_slice_to_grid,
                      [](const std::string& model, const std::string& grid, int orientation) {
-                         extract_solid_slice_to_grid(model, grid, orientation);
+                         return extract_solid_slice_to_grid(model, grid, orientation);
                      });
     register_routine(R::point_distance_stats_object::run, [](int x, int y, int z, bool include_z) {
         run_point_distance_stats(x, y, z, include_z);

@@ -84,7 +84,8 @@ struct geostat_3d_options {
 namespace routine {
 
 inline constexpr grid_routine edit_solid_slice{"edit_solid_slice"};
-inline constexpr routine_id<void(const std::string& input_file, const std::string& output_file, int orientation)>
+// True when the slice was picked and written.
+inline constexpr routine_id<bool(const std::string& input_file, const std::string& output_file, int orientation)>
     extract_solid_slice_to_grid{"extract_solid_slice_to_grid"};
 inline constexpr routine_id<void(const geostat_2d_options& options)> geostat_2d{"geostat_2d"};
 inline constexpr routine_id<void(const geostat_3d_options& options)> geostat_3d{"geostat_3d"};

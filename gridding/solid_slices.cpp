@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "commands/dispatcher.h"
 #include "commands/program_routines.h"
 #include "core/error_object.h"
 #include "core/global_obj.h"
@@ -150,8 +151,15 @@ bool pick_slice_form::accept()
 
 bool pick_solid_slice(const std::string& model_file, int32_t orientation, int32_t& slice)
 {
+    // No setting names the slice: unattended, nobody can pick it, so the
+    // command fails instead of ending as if it had run.
+    if (batch_mode) {
+        fail_command("the command needs a window to pick its slice of " + model_file +
+                     "; a command file cannot pick it.");
+        return false;
+    }
     const auto& show = solid_slice_hooks().pick_slice;
-    if (batch_mode || !show) {
+    if (!show) {
         message_box(dialog_kind::error, no_slice_text);
         return false;
     }

@@ -82,8 +82,10 @@ bool solid_model_lattice(solid_model_object& m, double x_min, double x_max, doub
 bool init_solid_model_file(const std::string& model_file, double x_min, double x_max, double y_min, double y_max,
                            double z_min, double z_max, double initial_value);
 
-// The picker over the model; true when a slice was chosen. In batch mode,
-// or without the dialog, "Error: Layer/Slice not selected." and false.
+// The picker over the model; true when a slice was chosen. Without the
+// dialog "Error: Layer/Slice not selected." and false. In batch mode the
+// command under way fails (fail_command): no setting names the slice, and
+// only a person can pick it.
 bool pick_solid_slice(const std::string& model_file, int32_t orientation, int32_t& slice);
 
 // EXTRACT_GRID and SOLID_PLAN: the picker, then extract_slice. True when

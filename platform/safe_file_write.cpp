@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <unistd.h>
 #include <vector>
 
@@ -37,7 +39,51 @@ bool process_alive(long process_id)
     return ::kill(static_cast<pid_t>(process_id), 0) == 0 || errno == EPERM;
 }
 
+std::mutex g_record_mutex;
+std::string g_record_file;
+std::set<std::string> g_recorded_folders;
+
+// Adds the folder to the run's record unless it is there already; one
+// whole line with one appending write, so that a run killed at any moment
+// leaves a record whose lines are whole.
+void record_replacement_folder(const fs::path& folder)
+{
+    std::error_code ec;
+    std::string line = fs::absolute(folder, ec).lexically_normal().string();
+    if (ec || line.empty()) return;
+    if (line.back() != '/') line += '/';
+    const std::lock_guard<std::mutex> hold(g_record_mutex);
+    if (g_record_file.empty() || g_recorded_folders.count(line)) return;
+    if (append_whole_line(g_record_file, line)) g_recorded_folders.insert(line);
+}
+
 } // namespace
+
+bool append_whole_line(const std::string& file, const std::string& line)
+{
+    const std::string text = line + "\n";
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    ssize_t n;
+    do {
+        n = ::write(fd, text.data(), text.size());
+    } while (n < 0 && errno == EINTR);
+    ::close(fd);
+    return n == static_cast<ssize_t>(text.size());
+}
+
+void set_replacement_folder_record(const std::string& record_file)
+{
+    const std::lock_guard<std::mutex> hold(g_record_mutex);
+    if (record_file == g_record_file) return;
+    g_record_file = record_file;
+    g_recorded_folders.clear();
+}
+
+bool is_recorded_replacement_folder(const std::string& line)
+{
+    return line.size() > 1 && line.front() == '/' && line.back() == '/';
+}
 
 std::string replacement_target(const std::string& path)
 {
@@ -99,6 +145,7 @@ int create_replacement_temporary(const std::string& path, std::string& temporary
     const fs::path file(target);
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
     remove_dead_replacement_temporaries(folder.string(), file.filename().string());
+    record_replacement_folder(folder);
     temporary = (folder / ("." + file.filename().string() + std::string(temporary_mark) +
                            std::to_string(::getpid()) + "-" + machine_name() + "-XXXXXX"))
                     .string();

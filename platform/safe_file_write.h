@@ -94,6 +94,21 @@ std::string replacement_target(const std::string& path);
 // machine of the process that made it.
 bool parse_replacement_temporary(const std::string& name, long& process_id, std::string& machine);
 
+// Adds line and a line end to the end of file (created when missing) with
+// one appending write, so that a process killed at any moment leaves
+// whole lines; false when it could not be written whole.
+bool append_whole_line(const std::string& file, const std::string& line);
+
+// The run's record of the folders it makes replacement temporaries in
+// (record_file; empty records nothing). Each folder is added once, as an
+// absolute path ending with "/" on a line of its own, before the first
+// temporary in it is made, so that a later start can remove what a
+// killed run left beside files anywhere (remove_dead_replacement_temporaries
+// of each recorded folder).
+void set_replacement_folder_record(const std::string& record_file);
+// Whether a line of such a record names a folder (it ends with "/").
+bool is_recorded_replacement_folder(const std::string& line);
+
 // Removes the replacement temporaries in folder left by processes of this
 // machine that are no longer alive; with file_name only those of that
 // file. Others' temporaries, live saves and anything else stay.

@@ -253,7 +253,9 @@ void install_termination_handler(unsigned unresponsive_seconds)
         // A command-file run under way ends at its next line.
         termination_requested = true;
         if (g_termination_target) {
-            g_termination_target->close();
+            // A close that the user cancels has answered the request: the
+            // computations after it run again.
+            if (!g_termination_target->close()) termination_requested = false;
         } else if (QApplication::activeModalWidget()) {
             // A message or question before the main window (the first
             // start's copy, a failed start-up step) waits for an answer

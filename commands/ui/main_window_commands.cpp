@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "commands/command_table.h"
 #include "commands/dispatcher.h"
 #include "commands/menu_definition.h"
 #include "commands/program_routines.h"
@@ -21,6 +22,7 @@ void bind_main_window_commands()
             return true;
         }
     };
+    hooks.command_known = [](const std::string& command) { return find_command(command) != nullptr; };
     hooks.execute_subroutine = [](const std::string& command) { execute_subroutine(command); };
     // The plot window registers its routine when it is built; it is looked
     // up at each use, so a later registration counts.

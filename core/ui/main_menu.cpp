@@ -59,6 +59,8 @@ const std::vector<window_action_def> g_window_actions = {
     {"logs_to_rose_", "", "Rose Diagram ...", "Create rose diagram based on all logs.", R::options_run, "LOGS2ROSE",
      "LOGS2ROSE"},
     {"rose_map_", "", "&Rose Map ...", "Create map of rose diagrams.", R::options_run, "ROSE_MAP", "ROSE_MAP"},
+    {"logs_to_piper_", "", "&Piper Diagram ...", "Generate piper diagram based on I-Data ...", R::options_run,
+     "LOGS2PIPER", "LOGS2PIPER"},
     {"idata_surface_", "", "&Surface Map ...", "", R::options_run, "IDATA_SURFACE", "IDATA_SURFACE"},
     {"pdata_surface_", "", "&Surface Map ...", "", R::options_run, "PDATA_SURFACE", "PDATA_SURFACE"},
     {"striplog_2d_", "Striplogs", "&Single Log (2D) ...", "Striplog/2D", R::designer_2d, "", "STRIPLOG_2D"},
@@ -244,7 +246,7 @@ window_ "Window": window_tile_, window_cascade_, -;
     "Fabric Analysis", "GeoStat", "Grid Morph", "Hypack", "InfoBase", "Log Plan", "Import Logger",
     "Multilog Plan", "Scintrex", "Update VS2D", "XLS -> BM XYZ", "Mapette", "Cubette",
     "Bogus Sand/Gravel Logs", "Calibrate Image", -, "Raise Exception", logs_to_rose_, rose_map_,
-    "JeffGrid", "Bench Cutout";
+    logs_to_piper_, "JeffGrid", "Bench Cutout";
 help_ "Help": help_contents_, TutorialsAction, -, help_online_ (VersionCheckAction, help_home_page_,
     help_support_, help_revisions_), help_download_ (download_orvane_, download_manual_), -,
     execution_history_, -, about_;

@@ -104,6 +104,10 @@ struct main_window_command_services {
     std::function<bool(const std::string& menu)> show_menu_options;
     // Whether the menu-definition file holds the menu's options block.
     std::function<bool(const std::string& menu)> menu_defined;
+    // Whether the dispatcher knows the command. An item whose command it
+    // does not know goes straight to the dispatcher, which answers it;
+    // no options dialog is opened for it.
+    std::function<bool(const std::string& command)> command_known;
     // The dispatcher: runs the command of exactly this name.
     std::function<void(const std::string& command)> execute_subroutine;
     // An empty 2D plot window.

@@ -418,6 +418,7 @@ void TOV::run_window_action(const window_action_def& action)
 void TOV::run_command_with_options(const std::string& menu, const std::string& command)
 {
     const main_window_command_services& hooks = core_ui_hooks().main_menu;
+    if (hooks.command_known && !hooks.command_known(command)) return run_command(command);
     if (!hooks.show_menu_options) return not_available("The options dialog of " + menu);
     // A command whose options are not in the menu-definition file is not
     // built yet: it says so once, as the dispatcher does for a command

@@ -148,6 +148,14 @@ TEST_F(KclProcessor, DefineConvertsTheValueByTheKindOfTheVariable)
         // A text of the pattern form is stored as it stands: the settings
         // keep its density in the file form, as the options dialog does.
         {"DEFINE: TEST FILL 3/0.75/255/0/2", "TEST", "FILL", "3/0.75/255/0/2", "DEFINE TEST FILL 3/0.75/255/0/2 (String)"},
+        // The reference tables that commands read are named by no item of
+        // the menus; they are file names all the same.
+        {"DEFINE: TABLES XY_PAIR_TABLE pairs.tab", "TABLES", "XY_PAIR_TABLE", folder + "pairs.tab",
+         "DEFINE TABLES XY_PAIR_TABLE " + folder + "pairs.tab (File)"},
+        {"DEFINE: TABLES SYMBOL_TABLE /lib/mine.sym", "TABLES", "SYMBOL_TABLE", "/lib/mine.sym",
+         "DEFINE TABLES SYMBOL_TABLE /lib/mine.sym (File)"},
+        {"DEFINE: TABLES STRATIGRAPHY_TABLE units.tab", "TABLES", "STRATIGRAPHY_TABLE", folder + "units.tab",
+         "DEFINE TABLES STRATIGRAPHY_TABLE " + folder + "units.tab (File)"},
     };
     for (const auto& c : cases) {
         run(c.line + "\n");

@@ -73,12 +73,17 @@ TEST(MainWindowCommands, EveryCommandOfTheMenusAndToolBarIsInTheCommandTable)
             items.push_back({"tool bar / " + a->text().toStdString(), "",
                              a->property("ov_command").toString().toStdString()});
 
+    // The Experimental Piper item names a command that the dispatcher
+    // does not know; the dispatcher answers it when the item runs.
+    const std::set<std::string> unknown_to_the_dispatcher = {"LOGS2PIPER"};
     std::set<std::string> commands_seen;
     for (const named_item& item : items) {
         ASSERT_FALSE(item.command.empty()) << item.where << " shows options but runs no command";
-        EXPECT_NE(find_command(item.command), nullptr) << item.where << ": " << item.command;
+        if (!unknown_to_the_dispatcher.count(item.command))
+            EXPECT_NE(find_command(item.command), nullptr) << item.where << ": " << item.command;
         commands_seen.insert(item.command);
     }
+    for (const std::string& name : unknown_to_the_dispatcher) EXPECT_EQ(find_command(name), nullptr) << name;
     // Nothing of the tables is lost on the way into the menus: every
     // command that an action or Experimental item names is reachable.
     std::set<std::string> commands_named;
@@ -87,7 +92,7 @@ TEST(MainWindowCommands, EveryCommandOfTheMenusAndToolBarIsInTheCommandTable)
     for (const experimental_item_def& e : experimental_items())
         if (!e.command.empty()) commands_named.insert(std::string(e.command));
     EXPECT_EQ(commands_seen, commands_named);
-    EXPECT_EQ(commands_named.size(), 30u) << "12 of the window's actions, 18 Experimental items";
+    EXPECT_EQ(commands_named.size(), 31u) << "13 of the window's actions, 18 Experimental items";
     close_window(window);
 }
 
@@ -123,6 +128,19 @@ TEST(MainWindowCommands, ItemsReachTheOptionsDialogAndTheDispatcher)
 
         window.window_action("execution_history_")->trigger();
         EXPECT_EQ(histories, 1);
+
+        // The Piper item names no command of the dispatcher's and has no
+        // options block: the dispatcher answers it, with no dialog first.
+        {
+            message_scope messages;
+            int dialogs = 0;
+            const auto show_options = core_ui_hooks().main_menu.show_menu_options;
+            core_ui_hooks().main_menu.show_menu_options = [&dialogs](const std::string&) { return ++dialogs, true; };
+            window.window_action("logs_to_piper_")->trigger();
+            EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Unrecognized Primary Command: LOGS2PIPER"}));
+            EXPECT_EQ(dialogs, 0);
+            core_ui_hooks().main_menu.show_menu_options = show_options;
+        }
 
         // A command whose routine is not built says so.
         message_scope messages;

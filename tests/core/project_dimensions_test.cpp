@@ -189,16 +189,27 @@ TEST_F(ProjectDimensions, AbortRequestedStopsTheWalkAndIsCleared)
     EXPECT_FALSE(abort_requested);
 }
 
-TEST_F(ProjectDimensions, AbortedMonitorStopsTheWalk)
+TEST_F(ProjectDimensions, TheMonitorsCancelAndASigtermStopTheWalk)
 {
-    TStatusMonitor monitor;
-    TStatusMonitor* previous = current_status_monitor;
-    current_status_monitor = &monitor;
-    monitor.SetState(TStatusState::aborted);
-    const auto r = average_minimum_distance(random_points(100, 4), coincident_rule::count_as_zero);
-    current_status_monitor = previous;
-    EXPECT_TRUE(r.aborted);
-    EXPECT_EQ(r.counted, 1);
+    struct stop_case {
+        const char* name;
+        bool cancel_on_monitor, sigterm;
+    };
+    for (const stop_case c : {stop_case{"Cancel", true, false}, stop_case{"SIGTERM", false, true}}) {
+        TStatusMonitor monitor;
+        TStatusMonitor* previous = current_status_monitor;
+        current_status_monitor = &monitor;
+        if (c.cancel_on_monitor) monitor.SetState(TStatusState::aborted);
+        termination_requested = c.sigterm;
+        const auto r = average_minimum_distance(random_points(100, 4), coincident_rule::count_as_zero);
+        const bool still_requested = termination_requested;
+        termination_requested = false;
+        current_status_monitor = previous;
+        EXPECT_TRUE(r.aborted) << c.name;
+        EXPECT_EQ(r.counted, 1) << c.name;
+        // The request to end stays for the command-file run around it.
+        EXPECT_EQ(still_requested, c.sigterm) << c.name;
+    }
 }
 
 TEST_F(ProjectDimensions, CancelledBoreholeScanUsesTheFirstDistance)

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -158,6 +159,34 @@ TEST(StaleTemporaries, AnyStartRemovesTheReplacementsOfDeadProcesses)
         EXPECT_TRUE(fs::exists(live)) << "a save under way stays";
         for (const auto& n : l.stale) EXPECT_TRUE(fs::exists(l.folder + n)) << n;
         for (const auto& n : l.kept) EXPECT_EQ(test_env::read_file(l.folder + n), "kept") << n;
+    }
+    fs::remove(live);
+}
+
+TEST(StaleTemporaries, AnyStartRemovesADeadRunsReplacementsWhereverItsRecordSaysTheyAre)
+{
+    leftovers l;
+    // An output in a folder of its own, neither the user's nor a project's.
+    const std::string elsewhere = test_env::make_folder("exports");
+    // The killed run's own record (the child of the fork writes it).
+    const std::string record = l.folder + "TempFiles_4243_1700000000001.lst";
+    set_replacement_folder_record(record);
+    const std::string dead = test_env::replacement_left_by_killed_process(elsewhere + "section.vsk");
+    set_replacement_folder_record({});
+    ASSERT_TRUE(fs::exists(dead));
+    EXPECT_EQ(test_env::read_file(record), fs::path(elsewhere).lexically_normal().string() + "\n");
+    std::string live, target;
+    const int fd = create_replacement_temporary(elsewhere + "plan.vsk", live, target);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    test_env::write_file(elsewhere + "plan.vsk", "the user's");
+    for (const bool others_run : {true, false}) {
+        std::optional<other_program> running;
+        if (others_run) running.emplace();
+        claim_user_folder();
+        EXPECT_FALSE(fs::exists(dead)) << others_run;
+        EXPECT_TRUE(fs::exists(live)) << "a save under way stays";
+        EXPECT_EQ(test_env::read_file(elsewhere + "plan.vsk"), "the user's");
     }
     fs::remove(live);
 }

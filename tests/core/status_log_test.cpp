@@ -93,6 +93,30 @@ TEST_F(StatusMonitor, StatesAndTheirTextsAndACancelThatProgressKeeps)
     EXPECT_FALSE(status_aborted());
 }
 
+TEST_F(StatusMonitor, ARequestToEndTheProgramReadsAsACancelOnTheCallersThread)
+{
+    status_progress(0.3);
+    ASSERT_FALSE(status_aborted());
+    termination_requested = true;
+    const bool on_caller = status_aborted();
+    // A worker reads only the flag its caller hands it, which the caller
+    // sets from its own status_aborted().
+    std::atomic<bool> cancel{false};
+    bool on_worker = true;
+    std::thread worker([&] {
+        status_worker_scope quiet(&cancel);
+        on_worker = status_aborted();
+    });
+    worker.join();
+    termination_requested = false;
+    EXPECT_TRUE(on_caller);
+    EXPECT_FALSE(on_worker);
+    // The monitor itself was not touched: once the request is gone the
+    // next computation runs.
+    EXPECT_EQ(monitor.GetState(), TStatusState::running);
+    EXPECT_FALSE(status_aborted());
+}
+
 TEST_F(StatusMonitor, AWorkerThreadShowsAndPumpsNothingAndReadsItsOwnCancel)
 {
     status_message("caller");

@@ -338,6 +338,13 @@ TEST_F(VariableTable, LookupMatchesSectionAndKeyExactly)
         {"TEST", "INCOL", var_kind_integer},
         {"SUB", "VALUE", var_kind_real},
         {"TABLES", "XY_TABLE", var_kind_text},
+        // Tables that commands read though no item names them.
+        {"TABLES", "XY_PAIR_TABLE", var_kind_file},
+        {"TABLES", "DESCRIPTOR_TABLE", var_kind_file},
+        {"TABLES", "LITHOLOGY_TABLE", var_kind_file},
+        {"TABLES", "NO_SUCH_TABLE", var_kind_none},
+        {"tables", "XY_PAIR_TABLE", var_kind_none},
+        {"TEST", "XY_PAIR_TABLE", var_kind_none},
         {"TEST", "FONTNAME", var_kind_text},
         {"test", "BOOL_ON", var_kind_none},
         {"TEST", "bool_on", var_kind_none},

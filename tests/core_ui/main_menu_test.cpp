@@ -276,6 +276,7 @@ TEST(MainMenu, ItemsRunTheirCommandsThroughTheHooks)
         {item(experimental, "EM-38"), true, {"options EM38", "run EM38"}},
         {item(experimental, "XLS -> BM XYZ"), true, {"options XLS2BMXYZ", "run XLS2BMXYZ"}},
         {item(experimental, "Rose Diagram ..."), true, {"options LOGS2ROSE", "run LOGS2ROSE"}},
+        {item(experimental, "&Piper Diagram ..."), true, {"options LOGS2PIPER", "run LOGS2PIPER"}},
         {item(experimental, "Mapette"), true, {"status map"}},
         {item(experimental, "JeffGrid"), true, {"jeff grid"}},
         {item(experimental, "Cubette"), true, {}},
@@ -561,10 +562,7 @@ TEST(MainMenu, TheExperimentalMenuShowsOnlyInExperimentalMode)
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(menu->menuAction()->isVisible(), on);
         EXPECT_EQ(menu->title(), "E&xperimental");
-        EXPECT_EQ(menu->actions().size(), 27);  // with "Bench Cutout"
-        // No item names a command that the dispatcher does not know (the
-        // Piper diagram of the logs has no command).
-        for (const QAction* a : menu->actions()) EXPECT_NE(a->text(), "&Piper Diagram ...");
+        EXPECT_EQ(menu->actions().size(), 28);  // with "Bench Cutout"
         close_window(window);
     }
 }

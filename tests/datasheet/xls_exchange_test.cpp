@@ -244,30 +244,47 @@ TEST_F(XlsExchange, XlsWorksheetsAsXlrdReadsThem)
     EXPECT_EQ(german.Cell(1, 3), "-2");
 }
 
-TEST_F(XlsExchange, ASheetNamingAFarCellIsRefusedNamingTheFile)
+TEST_F(XlsExchange, CellsBeyondTheReadSheetSizeAreLeftOutWithAWarning)
 {
-    // Two cells, A1 and the sheet's last, XFD1048576: the datasheet would
-    // need a million rows.
-    std::string out;
-    if (!python("import openpyxl,sys\n"
-                "wb=openpyxl.Workbook(); ws=wb.active\n"
-                "ws['A1']='first'; ws['XFD1048576']='far'\n"
-                "wb.save(sys.argv[1]+'/far.xlsx')\n",
-                &out))
-        GTEST_SKIP() << out;
-    const std::string book = folder + "/far.xlsx";
-    datasheet_grid grid = numbered_sheet(100, 10);
-    reading(book, 1, false, false);
-    message_scope scope;
-    xls_object xls;
-    xls.set_grid(grid);
-    EXPECT_FALSE(xls.read_worksheet());
-    ASSERT_EQ(scope.texts().size(), 1u);
-    EXPECT_NE(scope.texts()[0].find(book), std::string::npos) << scope.texts()[0];
-    EXPECT_NE(scope.texts()[0].find("row 1048576"), std::string::npos) << scope.texts()[0];
-    EXPECT_EQ(grid.RowCount(), 10);
-    EXPECT_EQ(grid.Cell(1, 1), "");
-    EXPECT_EQ(grid.Tag, 0);
+    // A1 and one far cell: the used range would need a million rows (or
+    // thousands of columns) of the datasheet.
+    struct far_case {
+        const char* far_cell;
+        const char* reached;
+    };
+    const far_case cases[] = {
+        {"A1048576", "up to row 1,048,576 and column 1;"},
+        {"XFD1048576", "up to row 1,048,576 and column 16,384;"},
+        {"IW2", "up to row 2 and column 257;"},
+    };
+    for (const far_case& c : cases) {
+        SCOPED_TRACE(c.far_cell);
+        std::string out;
+        if (!python(std::string("import openpyxl,sys\n"
+                                "wb=openpyxl.Workbook(); ws=wb.active\n"
+                                "ws['A1']='first'; ws['B2']=2.5; ws['") +
+                        c.far_cell +
+                        "']='far'\n"
+                        "wb.save(sys.argv[1]+'/far.xlsx')\n",
+                    &out))
+            GTEST_SKIP() << out;
+        const std::string book = folder + "/far.xlsx";
+        datasheet_grid grid = numbered_sheet(100, 10);
+        reading(book, 1, false, false);
+        message_scope scope;
+        xls_object xls;
+        xls.set_grid(grid);
+        ASSERT_TRUE(xls.read_worksheet());
+        ASSERT_EQ(scope.messages.size(), 1u);
+        EXPECT_EQ(scope.messages[0].first, dialog_kind::warning);
+        EXPECT_EQ(scope.texts()[0], "Sheet \"Sheet\" of the workbook " + book + " names cells " + c.reached +
+                                        " only its first 65,536 rows and 256 columns were read.");
+        // What lies within is read as it stands; the sheet keeps its size.
+        EXPECT_EQ(grid.Cell(1, 1), "first");
+        EXPECT_EQ(grid.Cell(2, 2), "2.5");
+        EXPECT_EQ(grid.RowCount(), 10);
+        EXPECT_EQ(grid.Tag, 1);
+    }
 }
 
 TEST_F(XlsExchange, MissingWorkbookAndSheetBeyondTheCount)

@@ -347,6 +347,14 @@ TEST_F(PlanMaps, LithologySurfaceAndPlanMapsFromAModel)
     ASSERT_EQ(fills.size(), 2u);
     EXPECT_EQ(fills[0].colour, type_colour[2]);
     EXPECT_EQ(fills[1].colour, type_colour[4]);
+
+    // Unattended nobody picks the slice: the command fails, and the grid
+    // of the run before is not mapped as if it were this one's.
+    batch_mode = true;
+    const bool unattended = e1_object().lith_plan();
+    batch_mode = false;
+    EXPECT_FALSE(unattended);
+    EXPECT_EQ(shown.size(), 2u);
 }
 
 // Four holes at the corners of a 100 x 100 box, on the 2 x 2 nodes of the

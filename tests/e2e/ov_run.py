@@ -175,6 +175,18 @@ class ProgramRun:
             fixture = f.read().replace("\r\n", "\n").rstrip("\n").split("\n")
         return self.run_command_file(path, "\n".join(fixture + lines + ["EXIT:", ""]), timeout=timeout)
 
+    def wait_for_exit(self, timeout=60):
+        """Waits for the program to end by itself; its exit code and output.
+        A program still running after timeout is killed and the wait raises
+        subprocess.TimeoutExpired."""
+        try:
+            out, _ = self.proc.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.communicate()
+            raise
+        return self.proc.returncode, out
+
     def terminate(self, timeout=30):
         self.proc.send_signal(signal.SIGTERM)
         try:
@@ -260,10 +272,11 @@ class FixtureProjectRuns(CommandFileLog):
         self.project = os.path.join(self.runs, "fixture")
         os.makedirs(self.project)
 
-    def run_fixture_commands(self, lines, make_project=True, timeout=60, name="run.kcl"):
+    def run_fixture_commands(self, lines, make_project=True, timeout=60, name="run.kcl", line_fails=False):
         """Runs the lines after the fixture's (or, once the project is made,
         after opening it), with the plot window and the viewer off, and gives
-        the log's lines."""
+        the log's lines. With line_fails a line of them is to fail: the
+        program then ends by itself with status 1."""
         if os.path.exists(self.log):
             os.remove(self.log)
         if make_project:
@@ -276,6 +289,10 @@ class FixtureProjectRuns(CommandFileLog):
             f.write("\r\n".join(fixture + ["DEFINE: GENERAL 2D_DISPLAY no", "DEFINE: GENERAL 3D_DISPLAY no"] +
                                 lines + ["EXIT:", ""]))
         self.run_.start(path, "/HIDE")
+        if line_fails:
+            rc, out = self.run_.wait_for_exit(timeout)
+            self.assertEqual(rc, 1, out)
+            return self.log_lines()
         self.wait_for_end_of_run(timeout=timeout)
         rc, out = self.run_.terminate()
         self.assertEqual(rc, 0, out)

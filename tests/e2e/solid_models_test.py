@@ -108,7 +108,8 @@ class SolidImport(unittest.TestCase):
 
     def test_extract_grid_takes_no_slice_in_batch_mode(self):
         # A 2 x 2 x 2 model written here; in a command file the slice picker
-        # cannot be answered, so EXTRACT_GRID says so and writes no grid.
+        # cannot be answered, so EXTRACT_GRID says so, writes no grid and
+        # fails its line: the /HIDE run ends by itself with status 1.
         model = self.path("cube.mod")
         header = [10, 12, 2, 1, 20, 21, 1, 1, 0, 5, 5, 1]
         lines = [str(v) if n % 4 == 3 else long_real(v) for n, v in enumerate(header)]
@@ -123,9 +124,17 @@ class SolidImport(unittest.TestCase):
             "DEFINE: SLICE ORIENTATION 1",
             "EXECUTE: EXTRACT_GRID",
             "EXIT:", ""])
-        rc, out, log = self.run_.run_command_file(self.path("extract.kcl"), text, timeout=90)
-        self.assertEqual(rc, 0, out)
-        self.assertIn("Error: Layer/Slice not selected.", log)
+        path = self.path("extract.kcl")
+        with open(path, "w", newline="") as f:
+            f.write(text.replace("\n", "\r\n"))
+        self.run_.start(path, "/HIDE")
+        rc, out = self.run_.wait_for_exit(90)
+        self.assertEqual(rc, 1, out)
+        with open(os.path.join(self.run_.user_folder, "OV2006_Log.txt"), encoding="utf-8", errors="replace") as f:
+            log = f.read()
+        self.assertIn("ERROR: EXTRACT_GRID: the command needs a window to pick its slice of " + model +
+                      "; a command file cannot pick it.", log)
+        self.assertIn("EXECUTE: EXTRACT_GRID in line 5 failed.", log)
         self.assertFalse(os.path.exists(grid))
 
     def test_other_formats_write_nothing(self):

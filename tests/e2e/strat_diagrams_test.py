@@ -228,25 +228,20 @@ class StratDiagrams(FixtureProjectRuns, unittest.TestCase):
         self.assertTrue(os.path.exists(plan), log)
         stats = gdal_grid_statistics(read_grid(output), os.path.join(self.runs, "cut.xyz"))
         self.assertEqual((stats["MINIMUM"], stats["MAXIMUM"]), (0.0, 0.0))
-        # STRAT_PLAN: without a window no slice is picked, and the map shows
-        # the grid of that name as it stands, one cell a node in the
-        # Background of the unit of its G-Value.
+        # STRAT_PLAN: without a window nobody picks the slice. The command
+        # fails its line, and an older grid of that name is not mapped as if
+        # it were the slice.
         slice_grid = os.path.join(self.runs, "slice.grd")
         write_grid(slice_grid, 0.0, 0.0, 100.0, [[1.0, 2.0], [3.0, 4.0]])
         plan = os.path.join(self.runs, "strat_plan.vs6")
-        log = self.run_commands([
-            "DEFINE: STRAT_PLAN GRID_NAME " + slice_grid, "DEFINE: DISCRETE_MAP PLOT_BACKGROUND yes",
-            "DEFINE: DISCRETE_MAP PLOT_PATTERNS no", "DEFINE: DISCRETE_MAP PLOT_BORDERS no",
-            "DEFINE: DISCRETE_MAP BEVEL_EDGES no",
-            "DEFINE: GENERAL 2D_OUTPUT " + plan, "EXECUTE: STRAT_PLAN"], make_project=False)
-        self.assertTrue(os.path.exists(plan), log)
-        colours = [colour for _, colour in UNITS]
-        cells = sorted((colours.index(r["fields"]["fill_colour"]),
-                        min(p[0] for p in r["blob"]), min(p[1] for p in r["blob"]),
-                        max(p[0] for p in r["blob"]), max(p[1] for p in r["blob"]))
-                       for r in self.polyfills(plan) if r["fields"]["fill_colour"] in colours)
-        self.assertEqual(cells, [(0, -50.0, -50.0, 50.0, 50.0), (1, -50.0, 50.0, 50.0, 150.0),
-                                 (2, 50.0, -50.0, 150.0, 50.0), (3, 50.0, 50.0, 150.0, 150.0)])
+        log = self.run_fixture_commands(SETTINGS + [
+            "DEFINE: STRAT_PLAN GRID_NAME " + slice_grid, "DEFINE: GENERAL 2D_OUTPUT " + plan,
+            "EXECUTE: STRAT_PLAN"], make_project=False, timeout=150, line_fails=True)
+        self.assertFalse(os.path.exists(plan), log)
+        self.assertTrue(any(line.startswith("ERROR: STRAT_PLAN: the command needs a window to pick its slice of ")
+                            for line in log), log)
+        self.assertTrue(any(line.startswith("<<KCL>>EXECUTE: STRAT_PLAN in line ") and line.endswith(" failed.")
+                            for line in log), log)
         # The temporary model is gone again.
         self.assertFalse([f for f in os.listdir(self.run_.user_folder) if f.upper().startswith("STRA")])
 

@@ -119,12 +119,8 @@ class CommandFiles(CommandFileLog, unittest.TestCase):
         self.run_.start(command_file, "/HIDE")
         self.wait_for_end_of_run(refusal)
         # Nobody sees a /HIDE run: the program ends by itself with status 1.
-        try:
-            out, _ = self.run_.proc.communicate(timeout=60)
-        except subprocess.TimeoutExpired:
-            self.run_.proc.kill()
-            self.fail("the program did not end")
-        self.assertEqual(self.run_.proc.returncode, 1, out)
+        rc, out = self.run_.wait_for_exit()
+        self.assertEqual(rc, 1, out)
 
         lines = self.log_lines()
         self.assertNotIn('<<KCL>>Primary Command = "SQL:"', lines[lines.index(refusal):])
@@ -140,6 +136,37 @@ class CommandFiles(CommandFileLog, unittest.TestCase):
             ini.read_file(f)
         self.assertEqual(ini["GENERAL"]["V_RESOLUTION"], "40")
         self.assertEqual(ini["GENERAL"]["PROJECT_FOLDER"], project)
+
+    def test_a_slice_nobody_can_pick_fails_its_line_and_the_run_goes_on(self):
+        # A model of 2 x 2 x 2 nodes in the text form of model files: per
+        # axis minimum, maximum, spacing and the last index, then the
+        # voxels layer by layer.
+        with open(os.path.join(self.folder, "block.mod"), "w", newline="") as f:
+            f.write("\r\n".join(["0", "10", "10", "1"] * 3 + [str(v) for v in range(8)]) + "\r\n")
+        command_file = os.path.join(self.folder, "slice.kcl")
+        with open(command_file, "w") as f:
+            f.write("DEFINE: SOLID_PLAN MODEL_NAME block.mod\n"
+                    "DEFINE: SOLID_PLAN GRID_NAME plan.grd\n"
+                    "EXECUTE: SOLID_PLAN\n"
+                    "DEFINE: TABLES XY_PAIR_TABLE pairs.tab\n")
+        self.run_.start(command_file, "/HIDE")
+        failed = '<<KCL>>EXECUTE: SOLID_PLAN in line 3 failed.'
+        # Nobody sees a /HIDE run: a failed line ends the program with status 1.
+        rc, out = self.run_.wait_for_exit()
+        self.assertEqual(rc, 1, out)
+        lines = self.log_lines()
+        self.assertIn("ERROR: SOLID_PLAN: the command needs a window to pick its slice of %s; "
+                      "a command file cannot pick it." % os.path.join(self.folder, "block.mod"), lines)
+        self.assertIn(failed, lines)
+        self.assertFalse(os.path.exists(os.path.join(self.folder, "plan.grd")))
+        # The line after it ran: a reference table set by DEFINE:.
+        pairs = os.path.join(self.folder, "pairs.tab")
+        self.assertIn("DEFINE TABLES XY_PAIR_TABLE %s (File)" % pairs, lines)
+        ini = configparser.ConfigParser(interpolation=None, strict=True)
+        ini.optionxform = str
+        with open(os.path.join(self.run_.user_folder, "MenuSettings.ini"), encoding="utf-8") as f:
+            ini.read_file(f)
+        self.assertEqual(ini["TABLES"]["XY_PAIR_TABLE"], pairs)
 
     def test_a_german_machine_sees_commas_and_the_log_keeps_points(self):
         require_locale(self, "de_DE.UTF-8")

@@ -49,9 +49,19 @@ class UtilityModeCommands(unittest.TestCase):
         self.assertTrue(BUILT_HERE <= set(commands), BUILT_HERE - set(commands))
         lines = ["PROJECT: " + self.folder, "DEFINE: GENERAL 2D_DISPLAY F", "DEFINE: GENERAL 3D_DISPLAY F"]
         lines += ["EXECUTE: " + c for c in commands + ["STRIVEX_2_BM"]]
-        rc, out, log = self.run_.run_command_file(os.path.join(self.folder, "all.kcl"),
-                                                  "\n".join(lines + ["EXIT:", ""]), timeout=110)
-        self.assertEqual(rc, 0, out)
+        path = os.path.join(self.folder, "all.kcl")
+        with open(path, "w", newline="") as f:
+            f.write("\r\n".join(lines + ["EXIT:", ""]))
+        self.run_.start(path, "/HIDE")
+        # The commands that need a person to pick a slice cannot run from a
+        # command file: their lines fail, and the /HIDE program ends by
+        # itself with status 1 after the run.
+        rc, out = self.run_.wait_for_exit(110)
+        self.assertEqual(rc, 1, out)
+        with open(os.path.join(self.run_.user_folder, "OV2006_Log.txt"), encoding="utf-8", errors="replace") as f:
+            log = f.read()
+        failed = set(re.findall(r"EXECUTE: (\S+) in line \d+ failed\.", log))
+        self.assertEqual(failed, {"EDIT_SOLID", "EXTRACT_GRID", "INSERT_GRID", "SOLID_PLAN"} & set(commands))
         executed = set(re.findall(r"Executing Subroutine: (\S+) MemLoad", log))
         self.assertEqual(set(commands) - executed, set())
         self.assertIn('Primary Command = "EXIT:"', log)

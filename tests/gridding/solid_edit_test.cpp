@@ -189,7 +189,7 @@ TEST_F(SolidEdit, NoSliceNoEditorOrNoModelLeavesTheModelAlone)
         EXPECT_TRUE(messages.messages.empty());
         EXPECT_FALSE(fs::exists(folder + "ModEdit.tmp"));
     }
-    // Batch mode takes no slice.
+    // Batch mode takes no slice: nobody can pick one.
     {
         picked_item = 0;
         const bool was = batch_mode;
@@ -200,7 +200,7 @@ TEST_F(SolidEdit, NoSliceNoEditorOrNoModelLeavesTheModelAlone)
         batch_mode = was;
         EXPECT_EQ(editor_runs, 0);
         ASSERT_FALSE(status.lines.empty());
-        EXPECT_NE(status.lines.back().find("Error: Layer/Slice not selected."), std::string::npos)
+        EXPECT_NE(status.lines.back().find("the command needs a window to pick its slice"), std::string::npos)
             << status.lines.back();
     }
     // Without the grid editor the edit is refused before anything is

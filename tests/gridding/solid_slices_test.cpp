@@ -5,17 +5,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "commands/kcl_processor.h"
+#include "commands/program_routines.h"
+#include "core/datasheet_grid.h"
 #include "core/globals.h"
 #include "core/ini_store.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
 #include "core/services.h"
 #include "core/settings_store.h"
+#include "gridding/commands.h"
 #include "gridding/grid_dimensions.h"
+#include "gridding/routine_ids.h"
 #include "core/grid_object.h"
 #include "core/solid_model.h"
 #include "tests/gridding/solid_test_support.h"
@@ -278,12 +284,12 @@ TEST_F(SolidSlices, CommandsWithoutAPickedSliceWriteNothing)
         if (!batch) solid_slice_hooks().pick_slice = [](pick_slice_form&) { return false; };
         // In batch mode the message goes to the status line and the log.
         test_env::status_capture status;
-        extract_solid_slice_to_grid(file, folder + "none.grd", 1);
+        EXPECT_FALSE(extract_solid_slice_to_grid(file, folder + "none.grd", 1));
         EXPECT_FALSE(fs::exists(folder + "none.grd"));
         if (batch) {
             ASSERT_FALSE(status.lines.empty());
-            EXPECT_NE(status.lines.back().find("Error: Layer/Slice not selected."), std::string::npos)
-                << status.lines.back();
+            EXPECT_EQ(status.lines.back(), "ERROR: the command needs a window to pick its slice of " + file +
+                                               "; a command file cannot pick it.");
         }
     }
     batch_mode = false;
@@ -296,6 +302,62 @@ TEST_F(SolidSlices, CommandsWithoutAPickedSliceWriteNothing)
     grid_object g;
     ASSERT_FALSE(g.load_from_file(folder + "top.grd"));
     EXPECT_EQ(g.nodes[3][4], 345.0);
+}
+
+// No setting names the slice, so a command file cannot pick one: each
+// command that needs the picker fails its line (logged, the run's result
+// false), writes nothing and shows no map, and the run goes on.
+TEST_F(SolidSlices, ACommandFileCannotPickASliceAndCountsTheLineAsFailed)
+{
+    const std::string model = model_456();
+    register_gridding_commands();
+    datasheet_grid sheet(5, 5);
+    register_routine(routine::TQU::Grid, [&sheet]() -> datasheet_grid& { return sheet; });
+    int maps = 0;
+    register_routine(routine::show_grid_map, [&maps](datasheet_grid&, bool, const std::string&) { ++maps; });
+    grid_object plan;
+    plan.set_dimensions({100, 130, 10, 4, 200, 220, 5, 5});
+    plan.initialize(1);
+    ASSERT_FALSE(plan.save_to_file(folder + "plan.grd"));
+    ini_store& s = *settings_store;
+    s.write_string("SOLID_PLAN", "MODEL_NAME", model);
+    s.write_string("SOLID_PLAN", "GRID_NAME", folder + "solid_plan.grd");
+    s.write_string("EXTRACT_GRID_FROM_SOLID", "INPUT_FILE", model);
+    s.write_string("EXTRACT_GRID_FROM_SOLID", "OUTPUT_FILE", folder + "extracted.grd");
+    s.write_bool("EXTRACT_GRID_FROM_SOLID", "2D_MAP", true);
+    s.write_bool("GRIDMAP", "CREATE_DIAGRAM", true);
+    s.write_string("INSERT_GRID_INTO_SOLID", "INPUT_GRID", folder + "plan.grd");
+    s.write_string("INSERT_GRID_INTO_SOLID", "INPUT_MODEL", model);
+    s.write_string("INSERT_GRID_INTO_SOLID", "OUTPUT_FILE", folder + "inserted.mod");
+    s.write_string("SOLID_EDIT", "MODEL_NAME", model);
+    s.write_integer("SLICE", "ORIENTATION", 1);
+    const auto model_bytes = test_env::read_file(model);
+    const std::string commands[] = {"SOLID_PLAN", "EXTRACT_GRID", "INSERT_GRID", "EDIT_SOLID"};
+    std::string text;
+    for (const std::string& c : commands) text += "EXECUTE: " + c + "\n";
+    test_env::write_file(folder + "slices.kcl", text);
+
+    batch_mode = true;
+    bool ran_whole = true;
+    test_env::status_capture status;
+    ran_whole = run_kcl_command_file(folder + "slices.kcl", true);
+    batch_mode = false;
+    EXPECT_FALSE(ran_whole);
+    int line = 0;
+    for (const std::string& c : commands) {
+        ++line;
+        const auto said = [&status](const std::string& text) {
+            return std::find(status.lines.begin(), status.lines.end(), text) != status.lines.end();
+        };
+        EXPECT_TRUE(said("ERROR: " + c + ": the command needs a window to pick its slice of " + model +
+                         "; a command file cannot pick it."))
+            << c;
+        EXPECT_TRUE(said("<<KCL>>EXECUTE: " + c + " in line " + std::to_string(line) + " failed.")) << c;
+    }
+    for (const char* name : {"solid_plan.grd", "extracted.grd", "inserted.mod", "ModEdit.tmp"})
+        EXPECT_FALSE(fs::exists(folder + name)) << name;
+    EXPECT_EQ(test_env::read_file(model), model_bytes);
+    EXPECT_EQ(maps, 0);
 }
 
 } // namespace

@@ -4,12 +4,14 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QCloseEvent>
 #include <QWidget>
 
 #include <csignal>
 #include <cstdlib>
 #include <unistd.h>
 
+#include "core/globals.h"
 #include "widgets/ui_platform.h"
 
 namespace {
@@ -56,6 +58,35 @@ TEST_F(Termination, AnAnsweringLoopClosesTheWindowAndTheProcessGoesOn)
             std::exit(closed ? 3 : 4);
         },
         ::testing::ExitedWithCode(3), "");
+}
+
+// A window whose close the user cancels.
+class refusing_window : public QWidget {
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+// The request stays for the computations under way while the window
+// closes; a close that the user cancelled has answered it.
+TEST_F(Termination, TheRequestStaysUntilACloseIsCancelled)
+{
+    for (const bool refuse : {false, true})
+        EXPECT_EXIT(
+            {
+                install_termination_handler();
+                refusing_window refusing;
+                QWidget plain;
+                QWidget& window = refuse ? refusing : plain;
+                window.show();
+                set_termination_target(&window);
+                termination_requested = false;
+                ::raise(SIGTERM);
+                // The signal's byte is in the socket before raise returns.
+                for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
+                std::exit((termination_requested ? 10 : 20) + (window.isVisible() ? 1 : 0));
+            },
+            ::testing::ExitedWithCode(refuse ? 21 : 10), "")
+            << (refuse ? "refused" : "accepted");
 }
 
 TEST_F(Termination, WithoutALimitABusyProgramIsNotEnded)
