@@ -44,19 +44,19 @@ QImage decode_pcx(std::string_view bytes)
     if (vga_palette) {
         for (int i = 0; i < 256; ++i) {
             const uint8_t* p = in.at(bytes.size() - 768 + 3 * i);
-            palette[i] = rgb(p[0], p[1], p[2]);
+            palette[i] = opaque_rgb(p[0], p[1], p[2]);
         }
     } else if (bits == 8 && planes == 1) {
-        for (int i = 0; i < 256; ++i) palette[i] = rgb(i, i, i);
+        for (int i = 0; i < 256; ++i) palette[i] = opaque_rgb(i, i, i);
     } else if (bits * planes <= 4) {
         for (int i = 0; i < 16; ++i) {
             const uint8_t* p = in.at(16 + 3 * i);
-            palette[i] = rgb(p[0], p[1], p[2]);
+            palette[i] = opaque_rgb(p[0], p[1], p[2]);
         }
         // A black-and-white picture whose header gives no two colours.
         if (bits == 1 && planes == 1 && palette[0] == palette[1]) {
-            palette[0] = rgb(0, 0, 0);
-            palette[1] = rgb(255, 255, 255);
+            palette[0] = opaque_rgb(0, 0, 0);
+            palette[1] = opaque_rgb(255, 255, 255);
         }
     }
 

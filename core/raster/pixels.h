@@ -6,7 +6,9 @@
 
 inline constexpr uint32_t opaque_black = 0xFF000000u;
 
-inline uint32_t rgb(uint32_t r, uint32_t g, uint32_t b) { return opaque_black | r << 16 | g << 8 | b; }
+// Named apart from geometry.h's rgb(), which gives a colour without alpha: in
+// a build of the library as one unit both are in view.
+inline uint32_t opaque_rgb(uint32_t r, uint32_t g, uint32_t b) { return opaque_black | r << 16 | g << 8 | b; }
 
 // Sets every pixel opaque when none of them had any alpha: a fourth
 // channel of zeros is an unused byte, not a transparent picture.

@@ -34,9 +34,9 @@ QImage decode_tga(std::string_view bytes)
             const uint8_t* p = in.at(pos + uint64_t(i) * entry);
             if (entry == 2) {
                 const uint32_t v = p[0] | p[1] << 8;
-                colour_map.push_back(rgb(((v >> 10) & 31) * 255 / 31, ((v >> 5) & 31) * 255 / 31, (v & 31) * 255 / 31));
+                colour_map.push_back(opaque_rgb(((v >> 10) & 31) * 255 / 31, ((v >> 5) & 31) * 255 / 31, (v & 31) * 255 / 31));
             } else {
-                colour_map.push_back(rgb(p[2], p[1], p[0]));
+                colour_map.push_back(opaque_rgb(p[2], p[1], p[0]));
             }
         }
         pos += uint64_t(map_length) * entry;
@@ -63,7 +63,7 @@ QImage decode_tga(std::string_view bytes)
         }
         if (pixel_bytes == 2) {
             const uint32_t v = p[0] | p[1] << 8;
-            return rgb(((v >> 10) & 31) * 255 / 31, ((v >> 5) & 31) * 255 / 31, (v & 31) * 255 / 31);
+            return opaque_rgb(((v >> 10) & 31) * 255 / 31, ((v >> 5) & 31) * 255 / 31, (v & 31) * 255 / 31);
         }
         const uint32_t a = pixel_bytes == 4 && keep_alpha ? p[3] : 255;
         return a << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
