@@ -693,3 +693,16 @@ std::vector<std::string> TdmDict::StructureFaults(db_connection& connection)
     }
     return faults;
 }
+
+bool depth_columns_required(db_connection& connection, const std::string& table)
+{
+    db_statement columns = connection.prepare("SELECT name, \"notnull\" FROM pragma_table_info(?1)");
+    if (!columns.valid()) return false;
+    columns.bind(1, table);
+    bool required = false;
+    while (columns.next_row()) {
+        const std::string name = upper_case(columns.text(0));
+        if ((name == "DEPTH1" || name == "DEPTH2") && columns.integer(1) != 0) required = true;
+    }
+    return required;
+}

@@ -103,3 +103,9 @@ std::vector<std::string> StructureFaults(db_connection& connection, TdmDict& dic
 
 // The name an index of the dictionary has in the database.
 std::string database_index_name(const std::string& table, const std::string& index);
+
+// Whether the table's Depth1 or Depth2 column refuses an empty value.
+// Project databases made before a unit could be stored with one depth
+// hold both as NOT NULL; they still open, and the writers of one-depth
+// units name what such a database cannot take.
+bool depth_columns_required(db_connection& connection, const std::string& table);

@@ -67,6 +67,17 @@ int32_t node_count(double min, double max, double spacing);
 // and its file keeps each count less one below 2,147,483,647.
 inline constexpr int32_t most_grid_axis_nodes = 2147483646;
 
+// The largest magnitude a coordinate, elevation or depth of the project
+// may have: far beyond any place on earth in any unit, far below the null
+// and undefined markers (-1e27, -1.7e308), so that a value past it is a
+// fault of the data rather than a place.
+inline constexpr double largest_plausible_coordinate = 1e9;
+// Finite and within the largest plausible magnitude.
+inline bool plausible_coordinate(double value)
+{
+    return value >= -largest_plausible_coordinate && value <= largest_plausible_coordinate;
+}
+
 // Checks and statistics
 
 // A display's text, or an error text to be shown in the error colours.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "boreholedb/data_module.h"
+#include "boreholedb/database_structure.h"
 #include "boreholedb/well_picks.h"
 #include "commands/strat_type_cache.h"
 #include "core/global_obj.h"
@@ -423,6 +424,7 @@ bool picker_run(db_statement&& statement, db_connection& db)
 bool contact_picker_model::save_picks(db_connection& db, std::vector<std::string>& messages) const
 {
     bool all = true;
+    const bool both_required = depth_columns_required(db, "Stratigraphy");
     std::set<int64_t> listed;
     for (const picker_unit& u : units) listed.insert(u.id);
     for (int r = 1; r < row_count() && r <= static_cast<int>(positions.size()); ++r) {
@@ -446,12 +448,14 @@ bool contact_picker_model::save_picks(db_connection& db, std::vector<std::string
                 }
             }
         }
-        // The table requires both depths of a row: a unit with one of its
-        // two cells empty cannot be written.
-        for (std::size_t k = 0; k < units.size() && readable; ++k) {
+        // A unit with one depth is stored with the other empty (drawn
+        // from the collar or to the total depth), except in a database
+        // made when a unit needed both.
+        for (std::size_t k = 0; k < units.size() && readable && both_required; ++k) {
             if (!cells[k].top == !cells[k].base) continue;
             messages.push_back("The picks of " + p.name + " were not saved: the " + units[k].name +
-                               (cells[k].top ? " Base" : " Top") + " is empty; a unit needs its top and its base.");
+                               (cells[k].top ? " Base" : " Top") +
+                               " is empty, and this project database requires both depths of a unit.");
             readable = false;
         }
         if (!readable) {
@@ -482,7 +486,8 @@ bool contact_picker_model::save_picks(db_connection& db, std::vector<std::string
                                          : db.prepare("INSERT INTO Stratigraphy (Depth1, Depth2, BhId, StratTypeId) "
                                                       "VALUES (?1, ?2, ?3, ?4)");
                     if (!q.valid()) throw std::runtime_error(db.last_error());
-                    q.bind(1, *cells[k].top).bind(2, *cells[k].base);
+                    bind_db_value(q, 1, cells[k].top ? db_value{*cells[k].top} : db_value{});
+                    bind_db_value(q, 2, cells[k].base ? db_value{*cells[k].base} : db_value{});
                     if (row != shown.end()) q.bind(3, row->second);
                     else q.bind(3, p.borehole).bind(4, units[k].id);
                     picker_run(std::move(q), db);

@@ -211,6 +211,20 @@ bool any_borehole_picked()
     return false;
 }
 
+// Why a section picked no borehole at its vertices, told to the user: a
+// command that makes nothing says so.
+void tell_nothing_picked(const char* command)
+{
+    std::string why;
+    if (section_vertices().empty())
+        why = "the Section table holds no points (locate the section first)";
+    else if (!dm || dm->qLocation.record_count() == 0)
+        why = "the project has no boreholes";
+    else
+        why = "none of the project's boreholes is enabled";
+    message_box(dialog_kind::error, std::string(command) + " makes no section: " + why + ".");
+}
+
 } // namespace
 
 namespace {
@@ -226,7 +240,11 @@ bool run_laid_out_section(e2_object& e2, const char* command, const char* plot_n
                           const std::function<void(picked_sets& sets, double length)>& draw,
                           const std::function<void()>& legend)
 {
-    if (!locate_lines_for(command) || !e2.pick_section_boreholes() || !any_borehole_picked()) return false;
+    if (!locate_lines_for(command) || !e2.pick_section_boreholes()) return false;
+    if (!any_borehole_picked()) {
+        tell_nothing_picked(command);
+        return false;
+    }
     if (e2.include_location_map) e2.plot_section_location_map();
     picked_sets sets;
     if (!sets.open()) return false;

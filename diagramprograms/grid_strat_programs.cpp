@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "boreholedb/data_module.h"
+#include "boreholedb/database_structure.h"
 #include "commands/program_routines.h"
 #include "commands/strat_type_cache.h"
 #include "core/datasheet_grid.h"
@@ -30,6 +31,7 @@
 #include "core/grid_object.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
+#include "core/project_dimensions.h"
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "diagramprograms/e1_object.h"
@@ -418,6 +420,18 @@ bool e1_object::grids_to_logs(datasheet_grid& grid)
     }
     db_connection& db = data->connection();
     logs_grid_cache grids;
+    const bool both_required = depth_columns_required(db, "Stratigraphy");
+    // The depths refused, named in one warning at the end.
+    std::vector<std::string> problems;
+    struct told {
+        std::vector<std::string>& lines;
+        ~told()
+        {
+            std::string text;
+            for (const std::string& l : lines) text += (text.empty() ? "" : "\n") + l;
+            if (!text.empty()) message_box(dialog_kind::warning, text);
+        }
+    } tell{problems};
     try {
         db_statement existing = logs_statement(
             db, "SELECT StratId, StratTypeId, Depth1, Depth2 FROM [Stratigraphy] WHERE BhId = ?1 "
@@ -472,6 +486,15 @@ bool e1_object::grids_to_logs(datasheet_grid& grid)
                     const std::optional<double> node = nearest_node(*g, easting, northing);
                     if (!node) continue;
                     const double depth = elevation - *node;
+                    // A node that is no elevation (not finite, or past any
+                    // place) would store a depth that wrecks the log.
+                    if (!plausible_coordinate(*node) || !plausible_coordinate(depth)) {
+                        problems.push_back("Borehole " + bh_name + ", unit " + r.name + ": the " +
+                                           (f.face == std::string("TOP") ? "superface" : "subface") + " grid " +
+                                           f.file + " gives " + format_file_real_exact(*node) +
+                                           ", which is no plausible elevation; the depth was not stored.");
+                        continue;
+                    }
                     status_message("Formation = " + r.name + " Borehole = " + bh_name + f.status_word +
                                    format_real(3, depth));
                     if (f.depth) {
@@ -487,23 +510,34 @@ bool e1_object::grids_to_logs(datasheet_grid& grid)
             try {
                 for (const int32_t type : touched) {
                     const logs_depths& d = depths[type];
+                    const std::string unit = strat_type_name_of_id(type);
+                    if (d.top && d.base && *d.base < *d.top) {
+                        problems.push_back("Borehole " + bh_name + ", unit " + unit + ": the base depth " +
+                                           format_file_real(3, *d.base) + " lies above the top depth " +
+                                           format_file_real(3, *d.top) + "; the unit was not stored.");
+                        continue;
+                    }
+                    if (both_required && !(d.top && d.base) && (d.top || d.base)) {
+                        problems.push_back("Borehole " + bh_name + ", unit " + unit + ": only the " +
+                                           (d.top ? "top" : "base") +
+                                           " depth is known, and this project database requires both; the unit "
+                                           "was not stored.");
+                        continue;
+                    }
                     if (d.row) {
                         bind_depth(update, 1, d.top);
                         bind_depth(update, 2, d.base);
                         update.bind(3, *d.row);
                         if (!update.run()) throw std::runtime_error(db.last_error());
                         update.reset();
-                    } else if (d.top && d.base) {
+                    } else if (d.top || d.base) {
+                        // A unit with one depth is drawn from the collar or
+                        // to the total depth.
                         insert.bind(1, int64_t(type)).bind(2, borehole);
                         bind_depth(insert, 3, d.top);
                         bind_depth(insert, 4, d.base);
                         if (!insert.run()) throw std::runtime_error(db.last_error());
                         insert.reset();
-                    } else if (d.top || d.base) {
-                        // A Stratigraphy row holds both depths.
-                        status_message("Borehole = " + bh_name + " Formation = " + strat_type_name_of_id(type) +
-                                       ": only the " + (d.top ? "top" : "base") +
-                                       " depth is known; no interval is added.");
                     }
                 }
                 list.edit();

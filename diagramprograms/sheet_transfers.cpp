@@ -8,15 +8,19 @@
 #include <stdexcept>
 #include <unordered_set>
 
+#include "boreholedb/borehole_path.h"
 #include "boreholedb/computed_coordinates.h"
 #include "boreholedb/data_module.h"
+#include "boreholedb/database_structure.h"
 #include "boreholedb/db_sheets.h"
 #include "boreholedb/sheet_queries.h"
 #include "commands/program_routines.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/real_conversion.h"
+#include "core/project_dimensions.h"
 #include "core/settings_store.h"
+#include "core/table_numbers.h"
 #include "core/status.h"
 #include "diagramprograms/e1_object.h"
 #include "diagramprograms/routine_ids.h"
@@ -251,17 +255,55 @@ std::string cell_place(int row, int column, const std::string& title)
 
 bool blank_text(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
 
-// A number cell of the datasheet: null when empty, the number (the
-// locale's separators) when it is one, nothing when it is not.
-std::optional<db_value> sheet_real(const std::string& text)
+// A number cell of the datasheet. Sheets travel between machines of
+// different locales, so a cell is read as the file-number text, or as a
+// number typed with a locale's separators only where that reading is the
+// only one ("250,5" is 250.5 anywhere; "1,250" may be 1250 or 1.25 and is
+// no number). Values past the plausible range are refused as well.
+struct sheet_number {
+    enum { empty, number, refused } state = empty;
+    double value = 0;
+    std::string reason; // why it was refused
+};
+sheet_number read_sheet_number(const std::string& text)
 {
-    if (blank_text(text)) return db_value{};
+    sheet_number out;
     double v = 0;
-    std::string t = text;
-    clean_number_text(t);
-    trim_text(t);
-    if (!try_str_to_real(t, v) || !std::isfinite(v)) return std::nullopt;
-    return db_value{v};
+    switch (read_table_number_field(text, v)) {
+    case table_number_field::empty: return out;
+    case table_number_field::ambiguous:
+        out.state = sheet_number::refused;
+        out.reason = "\"" + text + "\" reads as two different numbers under the point and comma locales";
+        return out;
+    case table_number_field::not_a_number:
+        out.state = sheet_number::refused;
+        out.reason = "\"" + text + "\" is not a number";
+        return out;
+    case table_number_field::number: break;
+    }
+    if (!plausible_coordinate(v)) {
+        out.state = sheet_number::refused;
+        out.reason = "\"" + text + "\" is outside the plausible range of " +
+                     format_file_real(0, -largest_plausible_coordinate) + " to " +
+                     format_file_real(0, largest_plausible_coordinate);
+        return out;
+    }
+    out.state = sheet_number::number;
+    out.value = v;
+    return out;
+}
+
+// A number cell as a field value: null when empty, the number, nothing
+// when it is refused.
+std::optional<db_value> sheet_real(const std::string& text, std::string* reason = nullptr)
+{
+    const sheet_number n = read_sheet_number(text);
+    if (n.state == sheet_number::refused) {
+        if (reason) *reason = n.reason;
+        return std::nullopt;
+    }
+    if (n.state == sheet_number::empty) return db_value{};
+    return db_value{n.value};
 }
 
 // An integer cell: null when empty, the number, nothing when it is not
@@ -288,10 +330,10 @@ std::optional<sheet_coordinates> read_coordinates(const datasheet_grid& grid, in
     db_value values[3];
     for (int i = 0; i < 3; ++i) {
         const std::string& text = grid.Cell(first_column + i, row);
-        const std::optional<db_value> v = sheet_real(text);
+        std::string reason;
+        const std::optional<db_value> v = sheet_real(text, &reason);
         if (!v) {
-            problems.push_back(cell_place(row, first_column + i, names[i]) + ": \"" + text +
-                               "\" is not a number; the row was skipped.");
+            problems.push_back(cell_place(row, first_column + i, names[i]) + ": " + reason + "; the row was skipped.");
             return std::nullopt;
         }
         values[i] = *v;
@@ -324,9 +366,46 @@ int64_t post_borehole(db_record_set& list, borehole_names& names, const std::str
     return key.as_integer();
 }
 
+// The depth along a borehole at which its path reaches an elevation: the
+// sheet holds elevations (BM_2_GU writes the computed Z of each contact),
+// the table depths measured along the hole. A borehole without a survey
+// is vertical, so the depth is the collar elevation less the elevation;
+// along a surveyed path the depth is found where the path's Z meets it.
+class depth_along_path {
+public:
+    depth_along_path(double collar, std::unique_ptr<TWorm> path) : collar_(collar), path_(std::move(path)) {}
+    double depth_of(double elevation) const
+    {
+        if (!path_ || elevation >= collar_) return collar_ - elevation;
+        // Z falls along a hole that goes down; the bracket grows until
+        // the path is below the elevation, then is halved.
+        double low = 0, high = std::max(1.0, collar_ - elevation);
+        for (int i = 0; i < 64 && z_at(high) > elevation; ++i) high *= 2;
+        if (z_at(high) > elevation) return collar_ - elevation;
+        for (int i = 0; i < 200 && high - low > 1e-9 * std::max(1.0, high); ++i) {
+            const double mid = 0.5 * (low + high);
+            (z_at(mid) > elevation ? low : high) = mid;
+        }
+        return 0.5 * (low + high);
+    }
+
+private:
+    double z_at(double depth) const
+    {
+        TPathStation at;
+        path_->PositionAtDepth(at, depth);
+        return at.Z;
+    }
+    double collar_;
+    std::unique_ptr<TWorm> path_;
+};
+
 // The stratigraphy of one borehole rewritten from a row of the sheet:
 // its old rows re-used in depth order, new ones added, the surplus
-// deleted.
+// deleted. A unit with one depth is stored with the other empty (the
+// diagrams draw it from the collar or to the total depth); a cell that
+// is no plausible number, or a base above its top, leaves the unit out
+// with a line naming the borehole, the unit and the reason.
 class strat_rows_writer {
 public:
     explicit strat_rows_writer(db_connection& db)
@@ -336,12 +415,14 @@ public:
                                "X1 = NULL, Y1 = NULL, Z1 = NULL, X2 = NULL, Y2 = NULL, Z2 = NULL WHERE StratId = ?4")),
           insert_(prepared(db, "INSERT INTO [Stratigraphy] (BhId, StratTypeId, Depth1, Depth2, Comment, X1, Y1, Z1, "
                                "X2, Y2, Z2) VALUES (?1, ?2, ?3, ?4, NULL, NULL, NULL, NULL, NULL, NULL, NULL)")),
-          remove_(prepared(db, "DELETE FROM [Stratigraphy] WHERE StratId = ?1"))
+          remove_(prepared(db, "DELETE FROM [Stratigraphy] WHERE StratId = ?1")),
+          both_depths_required_(depth_columns_required(db, "Stratigraphy"))
     {
     }
 
-    void write(int64_t borehole, const datasheet_grid& grid, int row, const db_value& elevation,
-               const std::vector<strat_type>& types, std::vector<std::string>& problems)
+    void write(int64_t borehole, const std::string& name, const datasheet_grid& grid, int row,
+               const db_value& elevation, const depth_along_path* path, const std::vector<strat_type>& types,
+               std::vector<std::string>& problems)
     {
         std::vector<int64_t> old_rows;
         existing_.bind(1, borehole);
@@ -354,18 +435,43 @@ public:
         for (const strat_type& type : types) {
             const std::string& top = grid.Cell(column, row);
             const std::string& base = grid.Cell(column + 1, row);
-            if (!(top.empty() && base.empty())) {
-                // A stratigraphy row holds both depths: a unit that lacks
-                // one is not stored.
-                const std::optional<double> depth1 = depth_of(top, elevation, row, column, "Top:" + type.name, problems);
-                const std::optional<double> depth2 =
-                    depth1 ? depth_of(base, elevation, row, column + 1, "Base:" + type.name, problems) : std::nullopt;
-                if (depth1 && depth2) {
+            if (!(blank_text(top) && blank_text(base))) {
+                const std::string place = "Borehole " + name + ", unit " + type.name + " (row " +
+                                          std::to_string(row) + ", column ";
+                auto refuse = [&](int at, const std::string& reason) {
+                    problems.push_back(place + std::to_string(at) + "): " + reason + "; the unit was not stored.");
+                };
+                const sheet_number t = read_sheet_number(top);
+                const sheet_number b = read_sheet_number(base);
+                const double* collar = std::get_if<double>(&elevation);
+                if (t.state == sheet_number::refused) {
+                    refuse(column, t.reason);
+                } else if (b.state == sheet_number::refused) {
+                    refuse(column + 1, b.reason);
+                } else if (!collar) {
+                    refuse(column, "the row has no collar elevation to measure from");
+                } else if (t.state == sheet_number::number && b.state == sheet_number::number && b.value > t.value) {
+                    refuse(column + 1, "the base " + format_file_real_exact(b.value) + " is above the top " +
+                                           format_file_real_exact(t.value));
+                } else if (both_depths_required_ && (t.state == sheet_number::empty || b.state == sheet_number::empty)) {
+                    refuse(t.state == sheet_number::empty ? column : column + 1,
+                           "empty, and this project database requires both depths of a unit");
+                } else {
+                    auto depth = [&](const sheet_number& n) -> db_value {
+                        if (n.state == sheet_number::empty) return {};
+                        return path ? path->depth_of(n.value) : *collar - n.value;
+                    };
+                    const db_value depth1 = depth(t), depth2 = depth(b);
                     if (reused < old_rows.size()) {
-                        update_.bind(1, type.id).bind(2, *depth1).bind(3, *depth2).bind(4, old_rows[reused++]);
+                        update_.bind(1, type.id);
+                        bind_db_value(update_, 2, depth1);
+                        bind_db_value(update_, 3, depth2);
+                        update_.bind(4, old_rows[reused++]);
                         run_statement(db_, update_);
                     } else {
-                        insert_.bind(1, borehole).bind(2, type.id).bind(3, *depth1).bind(4, *depth2);
+                        insert_.bind(1, borehole).bind(2, type.id);
+                        bind_db_value(insert_, 3, depth1);
+                        bind_db_value(insert_, 4, depth2);
                         run_statement(db_, insert_);
                     }
                 }
@@ -379,29 +485,9 @@ public:
     }
 
 private:
-    // The depth below the collar of an elevation cell; nothing (listed in
-    // problems) for an empty cell, one that is no number, or a row
-    // without a collar elevation.
-    static std::optional<double> depth_of(const std::string& text, const db_value& elevation, int row, int column,
-                                          const std::string& title, std::vector<std::string>& problems)
-    {
-        const std::string place = cell_place(row, column, title);
-        const std::optional<db_value> v = sheet_real(text);
-        if (!v || std::holds_alternative<std::monostate>(*v)) {
-            problems.push_back(place + (text.empty() ? std::string(": empty") : ": \"" + text + "\" is not a number") +
-                               "; the unit was not stored.");
-            return std::nullopt;
-        }
-        const double* collar = std::get_if<double>(&elevation);
-        if (!collar) {
-            problems.push_back(place + ": the row has no collar elevation to measure from; the unit was not stored.");
-            return std::nullopt;
-        }
-        return *collar - std::get<double>(*v);
-    }
-
     db_connection& db_;
     db_statement existing_, update_, insert_, remove_;
+    bool both_depths_required_;
 };
 
 // The symbol cell "number/colour" split at its first "/".
@@ -436,7 +522,15 @@ bool run_sheet_to_boreholes(datasheet_grid& grid)
                     list.field("Color").set(int64_t{str_to_int_def(colour, 0)});
                     list.field("NeedXYZCalc").set_boolean(true);
                     const int64_t borehole = post_borehole(list, names, name);
-                    strat.write(borehole, grid, r, at->elevation, types, problems);
+                    // A surveyed hole's depths follow its path from the
+                    // sheet's collar.
+                    std::optional<depth_along_path> path;
+                    if (const double* collar = std::get_if<double>(&at->elevation);
+                        collar && PathKindFromSurvey(data.connection(), borehole) > 1)
+                        path.emplace(*collar, CreateBoreholePathFromCollar(
+                                                  data, borehole, false, real_of(at->easting), real_of(at->northing),
+                                                  *collar, real_of(list.field("TotalDepth").value())));
+                    strat.write(borehole, name, grid, r, at->elevation, path ? &*path : nullptr, types, problems);
                 }
             }
             status_progress(static_cast<double>(r) / last);
@@ -463,10 +557,10 @@ bool run_sheet_to_locations(datasheet_grid& grid)
                     auto number = [&](int column, const char* title, bool zero_is_null, bool integer) -> db_value {
                         const std::string& text = grid.Cell(column, r);
                         if (zero_is_null && (text == "0.0" || text == zero_point_zero)) return {};
-                        const std::optional<db_value> v = integer ? sheet_integer(text) : sheet_real(text);
+                        std::string reason = "\"" + text + "\" is not a number";
+                        const std::optional<db_value> v = integer ? sheet_integer(text) : sheet_real(text, &reason);
                         if (v) return *v;
-                        problems.push_back(cell_place(r, column, title) + ": \"" + text +
-                                           "\" is not a number; the field was left empty.");
+                        problems.push_back(cell_place(r, column, title) + ": " + reason + "; the field was left empty.");
                         return {};
                     };
                     auto text_of = [&](int column, bool zero_is_null) -> db_value {
@@ -549,7 +643,10 @@ bool run_strat_to_sheet(datasheet_grid& grid)
         }
 
         list_controls_off quiet(list);
-        auto real_text = [](const db_field& f) { return f.is_null() ? std::string() : format_real(6, f.as_real()); };
+        // Numbers go out in the file-number text (a point, no grouping),
+        // which GU_2_BM reads back as the same value in any locale: a
+        // grouped "1.250" or "1,250" reads as two numbers.
+        auto real_text = [](const db_field& f) { return f.is_null() ? std::string() : format_file_real(6, f.as_real()); };
         int r = 0;
         for (list.first(); !list.eof(); list.next()) {
             const db_field enabled = list.field("Enabled");
@@ -580,8 +677,8 @@ bool run_strat_to_sheet(datasheet_grid& grid)
                     (has2 && std::holds_alternative<std::monostate>(row.z2)))
                     throw transfer_failure("XYZ values were not calculated for " + name);
                 const int c = 6 + 2 * static_cast<int>(t);
-                if (has1) write_sheet_cell(grid, c, r, format_real(2, real_of(row.z1)));
-                if (has2) write_sheet_cell(grid, c + 1, r, format_real(2, real_of(row.z2)));
+                if (has1) write_sheet_cell(grid, c, r, format_file_real(2, real_of(row.z1)));
+                if (has2) write_sheet_cell(grid, c + 1, r, format_file_real(2, real_of(row.z2)));
             }
         }
     });

@@ -661,6 +661,32 @@ bool solid_model_object::make_model(const std::string& model_file, int32_t algor
         return finish_run(false);
     }
 
+    // A lattice that misses every point (project dimensions that were
+    // never set from the data, say) makes a model of no data: say so, with
+    // the box used and where the points lie.
+    if (!xyzg_points.empty()) {
+        const double bx1 = std::min(x_min, x_max), bx2 = std::max(x_min, x_max);
+        const double by1 = std::min(y_min, y_max), by2 = std::max(y_min, y_max);
+        const double bz1 = std::min(z_min, z_max), bz2 = std::max(z_min, z_max);
+        xyzg_point low = xyzg_points.front(), high = low;
+        bool inside = false;
+        for (const xyzg_point& p : xyzg_points) {
+            inside = inside || (p.x >= bx1 && p.x <= bx2 && p.y >= by1 && p.y <= by2 && p.z >= bz1 && p.z <= bz2);
+            low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z), 0};
+            high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z), 0};
+        }
+        if (!inside) {
+            const auto span = [](double a, double b) {
+                return format_real_significant(8, a) + " to " + format_real_significant(8, b);
+            };
+            message_box(dialog_kind::warning,
+                        "No data fell inside the model's box (X " + span(bx1, bx2) + ", Y " + span(by1, by2) + ", Z " +
+                            span(bz1, bz2) + "): the " + int_to_text(static_cast<int64_t>(xyzg_points.size())) +
+                            " points span X " + span(low.x, high.x) + ", Y " + span(low.y, high.y) + ", Z " +
+                            span(low.z, high.z) + ". Check the project dimensions.");
+        }
+    }
+
     // 3. The confining grids must lie on the model's lattice.
     confining_grids grids;
     grids.upper = s.upper_filter;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "boreholedb/borehole_path.h"
 #include "core/style_records.h"
@@ -342,8 +343,11 @@ private:
     // False when the row has no collar or depth to draw along.
     bool draw_log(int mode, double x1, double y1, double x2, double y2, bool clip_to_profile);
     // The current borehole's records of a track, extracted by its BhId.
+    // A resampling interval of 0 or less samples nothing: the column is
+    // refused with a message, once for each track key of the object.
     template <class handler, class options>
-    void extract_track(handler& h, const options& track);
+    void extract_track(handler& h, const options& track, const std::string& key);
+    std::vector<std::string> refused_interval_keys_;
     // Both orientation columns and their texts.
     void draw_orientation_column(int slot, db_record_set& rows, const tadpole_options& tadpoles);
     void draw_orientation_text(int slot, db_record_set& rows, const orientation_label_options& labels);

@@ -86,7 +86,7 @@ double bar_length(int scale_type, bool clip, double minimum, double maximum, dou
 // ---- I-Data and P-Data tracks ----
 
 template <class handler, class options>
-void borehole_object_2d::extract_track(handler& h, const options& t)
+void borehole_object_2d::extract_track(handler& h, const options& t, const std::string& key)
 {
     h.single_log = true;
     h.log_name = borehole_.Name;
@@ -108,8 +108,17 @@ void borehole_object_2d::extract_track(handler& h, const options& t)
     h.maximum_replacement = t.high_replacement;
     // By BhId, so that boreholes sharing a name each show their own data
     // and the borehole list keeps its row. A resampling interval that
-    // would never move on gives no records (the exports refuse it).
-    if (h.resample && !(h.resample_interval > 0)) return;
+    // would never move on gives no records and is refused, as the track
+    // exports refuse it.
+    if (h.resample && !(h.resample_interval > 0)) {
+        if (std::find(refused_interval_keys_.begin(), refused_interval_keys_.end(), key) == refused_interval_keys_.end()) {
+            refused_interval_keys_.push_back(key);
+            message_box(dialog_kind::error, "The resampling interval (LOG2D " + key +
+                                                "_RESAMPLE_INTERVAL) must be greater than zero; the column shows no "
+                                                "values.");
+        }
+        return;
+    }
     h.extract_borehole(borehole_.BhId, borehole_.TotalDepth);
 }
 
@@ -121,7 +130,7 @@ void borehole_object_2d::draw_idata_track(int n)
     draw_column_frame(slot);
     if (c.grid && !c.grid_foreground) draw_column_grid(slot);
     idata_handler_object handler;
-    extract_track(handler, t);
+    extract_track(handler, t, "IDATA_" + std::to_string(n + 1));
     if (handler.records.empty()) return;
     bargraph_scaling_table table;
     if (t.scale_type == 2) {
@@ -172,7 +181,7 @@ void borehole_object_2d::draw_idata_text(int n)
     const idata_track_options& t = idata_tracks[size_t(n)];
     draw_column_frame(slot);
     idata_handler_object handler;
-    extract_track(handler, t);
+    extract_track(handler, t, "IDATA_" + std::to_string(n + 1));
     const int d = t.text_decimals;
     std::vector<interval_label> labels;
     for (const interval_record& r : handler.records) {
@@ -194,7 +203,7 @@ void borehole_object_2d::draw_pdata_track(int n)
     draw_column_frame(slot);
     if (c.grid && !c.grid_foreground) draw_column_grid(slot);
     pdata_handler_object handler;
-    extract_track(handler, t);
+    extract_track(handler, t, "PDATA_" + std::to_string(n + 1));
     if (handler.records.empty()) return;
     double minimum = t.minimum, maximum = t.maximum;
     complete_degenerate_range(minimum, maximum);

@@ -390,6 +390,25 @@ bool section_map_state::add_preset_panels(panel_preset preset)
     const map_window& r = area;
     const double xmid = (r.xmin + r.xmax) / 2, ymid = (r.ymin + r.ymax) / 2;
     const double length = std::hypot(r.xmax - r.xmin, r.ymax - r.ymin);
+    // The panels the preset would add, counted before any is made: a tiny
+    // distance or a huge counter would make more than a fence plot can
+    // draw legibly (or memory can hold).
+    {
+        const auto family = [&](double extent) -> double {
+            if (fixed) return counter;
+            return axis ? std::floor(std::fabs(extent) / distance) + 1 : std::ceil(length / distance) - 1;
+        };
+        double count = 0;
+        if (preset == panel_preset::ns || preset == panel_preset::grid) count += family(r.xmax - r.xmin);
+        if (preset == panel_preset::ew || preset == panel_preset::grid) count += family(r.ymax - r.ymin);
+        if (diagonal) count += family(length) * (preset == panel_preset::hatch ? 2 : 1);
+        if (!(count <= most_preset_panels)) {
+            message_box(dialog_kind::error, "Error: PANEL_SPACING gives " + format_file_real(0, count) +
+                                                " panels; a fence holds at most " + std::to_string(most_preset_panels) +
+                                                ". Choose a larger DISTANCE or a smaller COUNTER.");
+            return false;
+        }
+    }
     const auto ns = [&] { add_axis_panels(true, fixed ? (r.xmax - r.xmin) / (counter - 1) : distance, fixed ? counter : 0); };
     const auto ew = [&] { add_axis_panels(false, fixed ? (r.ymax - r.ymin) / (counter - 1) : distance, fixed ? counter : 0); };
     const auto diag = [&](bool top_left) {

@@ -120,8 +120,10 @@ public:
     std::string swath_text() const;
 
     // Appends the preset's panels on the area. False, with a message
-    // naming the setting, when PANEL_SPACING gives no step.
+    // naming the setting, when PANEL_SPACING gives no step or more panels
+    // than most_preset_panels.
     bool add_preset_panels(panel_preset preset);
+    static constexpr int most_preset_panels = 1000;
 
     // Ok: clips against the project dimensions and writes the stores.
     // False (the form stays open) on the validation errors or a failed

@@ -378,17 +378,33 @@ TEST_F(ContactPickerProject, ACellThatIsNoNumberLeavesItsBoreholeAsItWas)
     EXPECT_EQ(rows(1), before);
     EXPECT_EQ(rows(2), (std::vector<strat_row>{{1, "0.0", "7.0", "real", ""}, {3, "7.0", "25.0", "real", "sand"}}));
 
-    // A unit with its top and no base cannot be stored: the borehole is
-    // left as it was.
-    const std::vector<strat_row> before_2 = rows(2);
-    m.grid[1][5] = "20";
+}
+
+TEST_F(ContactPickerProject, AUnitWithOneDepthIsStoredUnlessTheDatabaseRequiresBoth)
+{
+    contact_picker_model m = loaded();
     m.grid[2] = {"BH-2", "0", "7", "8", "", "7", "25"};
+    std::vector<std::string> messages;
+    EXPECT_TRUE(m.save_picks(dm->connection(), messages)) << ::testing::PrintToString(messages);
+    EXPECT_EQ(rows(2), (std::vector<strat_row>{{1, "0.0", "7.0", "real", ""},
+                                               {2, "8.0", "", "real", ""},
+                                               {3, "7.0", "25.0", "real", "sand"}}));
+
+    // A project made when the table held both depths as required: the
+    // borehole is left as it was and the unit named.
+    ASSERT_TRUE(dm->connection().execute(
+        "DROP TABLE Stratigraphy; CREATE TABLE Stratigraphy (StratId INTEGER PRIMARY KEY AUTOINCREMENT, BhId INTEGER "
+        "NOT NULL, StratTypeId INTEGER NOT NULL, Depth1 FLOAT NOT NULL, Depth2 FLOAT NOT NULL, Comment VARCHAR(255), "
+        "X1 FLOAT, Y1 FLOAT, Z1 FLOAT, X2 FLOAT, Y2 FLOAT, Z2 FLOAT);"
+        "INSERT INTO Stratigraphy (BhId, StratTypeId, Depth1, Depth2) VALUES (2, 1, 0, 5);"));
+    const std::vector<strat_row> before = rows(2);
     messages.clear();
     EXPECT_FALSE(m.save_picks(dm->connection(), messages));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("BH-2"), std::string::npos);
-    EXPECT_NE(messages[0].find("U2 Base"), std::string::npos);
-    EXPECT_EQ(rows(2), before_2);
+    EXPECT_NE(messages[0].find("U2 Base is empty, and this project database requires both depths"), std::string::npos)
+        << messages[0];
+    EXPECT_EQ(rows(2), before);
 }
 
 TEST_F(ContactPickerProject, PickStratDrawsTheSectionAndHandsItToThePicker)

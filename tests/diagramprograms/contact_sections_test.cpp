@@ -451,6 +451,33 @@ TEST_F(LogSectionCase, ACancelledLocatorEndsWithoutAPlot)
     EXPECT_TRUE(shown.empty());
 }
 
+TEST_F(LogSectionCase, ASectionThatPicksNoBoreholeSaysWhyAndDrawsNothing)
+{
+    struct why_case {
+        const char* change;
+        const char* why;
+    };
+    // Each change on top of the one before.
+    const why_case cases[] = {
+        {"UPDATE Location SET Enabled = 0;", "none of the project's boreholes is enabled."},
+        {"DELETE FROM Stratigraphy; DELETE FROM Location;", "the project has no boreholes."},
+        {"DELETE FROM Section;", "the Section table holds no points (locate the section first)."},
+    };
+    for (const why_case& c : cases) {
+        sql(c.change);
+        ASSERT_EQ(dm->RefreshDatabase(), 1);
+        for (const std::string command : {"LOG_SECTION", "STRAT_XSECT"}) {
+            message_scope scope;
+            e2_object e2;
+            EXPECT_FALSE(command == "LOG_SECTION" ? e2.log_section() : e2.strat_xsect()) << command;
+            // The last word, after any of the locator's own.
+            ASSERT_FALSE(scope.texts().empty()) << c.change;
+            EXPECT_EQ(scope.texts().back(), command + " makes no section: " + c.why) << c.change;
+        }
+    }
+    EXPECT_TRUE(shown.empty());
+}
+
 TEST_F(LogSectionCase, StratSectionCorrelatesTheHungUnits)
 {
     settings_store->write_bool("HANG", "ACTIVATED", true);

@@ -8,6 +8,8 @@
 // grid and the rows it must leave alone.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <filesystem>
 #include <optional>
@@ -442,12 +444,13 @@ TEST_F(GridsToLogs, MissingNodesAndGridsGiveNoDepth)
     settings_store->write_bool("GRIDS_2_LOGS", "OVERWRITE", true);
     sheet.SetRowCount(1);
     // Clay: A's top from node (0, 0), no base (the grid is missing), so
-    // no interval; B's node is missing. Gravel: the top cell is refused,
-    // so the logged tops stay and only the bases change.
+    // a unit with only its top; B's node is missing. Gravel: the top cell
+    // is refused, so the logged tops stay and only the bases change.
     row(1, {"Clay", "holes.grd", "nowhere.grd"});
     row(2, {"Gravel", "../outside.grd", "deep.grd"});
     EXPECT_TRUE(e1_object().grids_to_logs(sheet));
     const std::vector<strat_row> expected = {
+        {1, 1, 120 - 90.0, std::nullopt, ""},
         {1, 3, 5, 12, "keep me"},
         {1, 3, 30, 35, "second"},
         {1, 4, 50, 120 - 40.0, "gravel"},
@@ -464,9 +467,43 @@ TEST_F(GridsToLogs, MissingNodesAndGridsGiveNoDepth)
                             }),
               1);
     EXPECT_TRUE(gsp_said(texts, "\"../outside.grd\" names a file outside the project folder"));
-    EXPECT_TRUE(gsp_said(status.captions,
-                         "Borehole = A Formation = Clay: only the top depth is known; no interval is added."));
-    EXPECT_FALSE(gsp_said(status.captions, "Borehole = B Formation = Clay"));
+    EXPECT_FALSE(gsp_said(texts, "Borehole B, unit Clay"));
+}
+
+TEST_F(GridsToLogs, NodesThatAreNoElevationAndBasesAboveTopsAreRefusedByName)
+{
+    // A samples node (0, 0), B node (1, 1).
+    const auto node_of = [](double at_a, double at_b) {
+        return [=](int i, int j) { return i == 0 && j == 0 ? at_a : i == 1 && j == 1 ? at_b : 90.0; };
+    };
+    ASSERT_FALSE(lattice(3, 2, 0, 0, 50, 100, node_of(std::nan(""), 1e20)).save_to_file(project_folder() + "/odd.grd"));
+    ASSERT_FALSE(lattice(3, 2, 0, 0, 50, 100, node_of(INFINITY, 60)).save_to_file(project_folder() + "/inf.grd"));
+    ASSERT_FALSE(lattice(3, 2, 0, 0, 50, 100, node_of(60, 70)).save_to_file(project_folder() + "/low.grd"));
+    settings_store->write_bool("GRIDS_2_LOGS", "OVERWRITE", true);
+    sheet.SetRowCount(1);
+    // Clay: both tops are no elevation, the bases are good. Sand: the
+    // tops lie below the bases (A 60 below, base 20; B 60, base 19).
+    // Gravel: A's base is infinite, B's is fine.
+    row(1, {"Clay", "odd.grd", "clay_base.grd"});
+    row(2, {"Sand", "low.grd", "sand_base.grd"});
+    row(3, {"Gravel", "", "inf.grd"});
+    EXPECT_TRUE(e1_object().grids_to_logs(sheet));
+    const std::vector<strat_row> expected = {
+        {1, 1, std::nullopt, 120 - 70.0, ""},
+        {1, 3, 5, 12, "keep me"},
+        {1, 3, 30, 35, "second"},
+        {1, 4, 50, 60, "gravel"},
+        {2, 1, std::nullopt, 130 - 81.0, ""},
+        {2, 4, 50, 130 - 60.0, ""},
+    };
+    EXPECT_EQ(rows(), expected);
+    const auto texts = messages->texts();
+    for (const char* line : {"Borehole A, unit Clay: the superface grid", "Borehole B, unit Clay: the superface grid",
+                             "Borehole A, unit Gravel: the subface grid", "Borehole A, unit Sand: the base depth",
+                             "Borehole B, unit Sand: the base depth"})
+        EXPECT_TRUE(gsp_said(texts, line)) << line;
+    EXPECT_TRUE(gsp_said(texts, "gives 1e+20, which is no plausible elevation; the depth was not stored."));
+    EXPECT_FALSE(gsp_said(texts, "NOT NULL"));
 }
 
 } // namespace

@@ -187,14 +187,87 @@ TEST_F(SheetTransfers, UnreadableCellsAreNamedAndSkipOnlyWhatTheySpoil)
                      {"Top", "1.0", "100.0"}}));
     EXPECT_EQ(rows("SELECT L.Name, Depth1, Depth2 FROM Stratigraphy S JOIN Location L ON S.BhId = L.BhId ORDER BY "
                    "L.Name"),
-              (table{{"L", "10.0", "20.5"}}))
-        << "a unit without both depths is not stored";
+              (table{{"Half", "NULL", "20.0"}, {"L", "10.0", "20.5"}}))
+        << "a unit with only its base is stored with an empty top";
     ASSERT_EQ(messages->messages.size(), 1u) << "one message lists every skipped cell";
     EXPECT_EQ(messages->messages[0].second,
               "Row 2, column 4 (Elevation): \"12o\" is not a number; the row was skipped.\n"
-              "Row 3, column 6 (Top:Till): \"abc\" is not a number; the unit was not stored.\n"
-              "Row 4, column 6 (Top:Till): the row has no collar elevation to measure from; the unit was not stored.\n"
-              "Row 6, column 6 (Top:Till): empty; the unit was not stored.");
+              "Borehole Top, unit Till (row 3, column 6): \"abc\" is not a number; the unit was not stored.\n"
+              "Borehole Nocollar, unit Till (row 4, column 6): the row has no collar elevation to measure from; the "
+              "unit was not stored.");
+}
+
+TEST_F(SheetTransfers, CellsReadAsFileNumbersOrAsTheOneNumberALocaleMakesOfThem)
+{
+    // A sheet written under one locale and read under the other: the
+    // locale's grouping is never stripped blindly, and a text that two
+    // locales read as two numbers is refused.
+    struct case_row {
+        locale_separators locale;
+        std::string cell;
+        std::string stored;  // the Elevation, or "" when refused
+    };
+    const locale_separators point{".", ","}, comma{",", "."};
+    const std::vector<case_row> cases = {
+        {point, "250.5", "250.5"}, {point, "250,5", "250.5"}, {point, "1,234.5", "1234.5"},
+        {point, "1.234,5", "1234.5"}, {point, "2505", "2505.0"}, {point, "1,250", ""},
+        {comma, "250,5", "250.5"}, {comma, "250.5", "250.5"}, {comma, "1.234,5", "1234.5"},
+        {comma, "1,234.5", "1234.5"}, {comma, "1.250", "1.25"}, {comma, "1,250", ""},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const case_row& c = cases[i];
+        const std::string name = "E" + std::to_string(i);
+        messages->messages.clear();
+        set_locale_separators(c.locale);
+        datasheet_grid g = transfer_sheet({{name, "1", "2", c.cell}});
+        EXPECT_TRUE(e1_object().sheet_to_boreholes(g));
+        set_locale_separators({});
+        const std::string where = "\"" + c.cell + "\" under decimal \"" + c.locale.decimal + "\"";
+        if (c.stored.empty()) {
+            EXPECT_TRUE(rows("SELECT 1 FROM Location WHERE Name = '" + name + "'").empty()) << where;
+            EXPECT_EQ(messages_text(), "Row 1, column 4 (Elevation): \"" + c.cell +
+                                           "\" reads as two different numbers under the point and comma locales; the "
+                                           "row was skipped.\n")
+                << where;
+        } else {
+            EXPECT_EQ(rows("SELECT Elevation FROM Location WHERE Name = '" + name + "'"), (table{{c.stored}})) << where;
+            EXPECT_TRUE(messages->messages.empty()) << where << ": " << messages_text();
+        }
+    }
+}
+
+TEST_F(SheetTransfers, ImplausibleValuesAndBasesAboveTopsAreRefusedByBoreholeAndUnit)
+{
+    // P: Till's base stands above its top, Sand's top is past any place,
+    // Rock's base too; Q's collar is.
+    datasheet_grid g = transfer_sheet({{"P", "1", "2", "100", "", "90", "95", "1e308", "", "80", "-1e12"},
+                                       {"Q", "1", "2", "-1e308"},
+                                       {"R", "1", "2", "100", "", "90", "90"}});
+    EXPECT_TRUE(e1_object().sheet_to_boreholes(g));
+    EXPECT_EQ(rows("SELECT Name FROM Location ORDER BY Name"), (table{{"P"}, {"R"}}));
+    EXPECT_EQ(rows("SELECT L.Name, StratTypeId, Depth1, Depth2 FROM Stratigraphy S JOIN Location L ON "
+                   "S.BhId = L.BhId"),
+              (table{{"R", "7", "10.0", "10.0"}}))
+        << "a unit of no thickness is kept";
+    const std::string range = "is outside the plausible range of -1000000000 to 1000000000";
+    EXPECT_EQ(messages_text(),
+              "Borehole P, unit Till (row 1, column 7): the base 95 is above the top 90; the unit was not stored.\n"
+              "Borehole P, unit Sand (row 1, column 8): \"1e308\" " + range + "; the unit was not stored.\n"
+              "Borehole P, unit Rock (row 1, column 11): \"-1e12\" " + range + "; the unit was not stored.\n"
+              "Row 2, column 4 (Elevation): \"-1e308\" " + range + "; the row was skipped.\n");
+}
+
+TEST_F(SheetTransfers, ADatabaseThatRequiresBothDepthsNamesTheUnitsWithOne)
+{
+    // A project made when the table held both depths as required.
+    sql("DROP TABLE Stratigraphy; CREATE TABLE Stratigraphy (StratId INTEGER PRIMARY KEY AUTOINCREMENT, BhId INTEGER "
+        "NOT NULL, StratTypeId INTEGER NOT NULL, Depth1 FLOAT NOT NULL, Depth2 FLOAT NOT NULL, Comment VARCHAR(255), "
+        "X1 FLOAT, Y1 FLOAT, Z1 FLOAT, X2 FLOAT, Y2 FLOAT, Z2 FLOAT);");
+    datasheet_grid g = transfer_sheet({{"H", "1", "2", "100", "", "90", "80", "", "70"}});
+    EXPECT_TRUE(e1_object().sheet_to_boreholes(g));
+    EXPECT_EQ(rows("SELECT StratTypeId, Depth1, Depth2 FROM Stratigraphy"), (table{{"7", "10.0", "20.0"}}));
+    EXPECT_EQ(messages_text(), "Borehole H, unit Sand (row 1, column 8): empty, and this project database requires "
+                               "both depths of a unit; the unit was not stored.\n");
 }
 
 TEST_F(SheetTransfers, AnErrorEndsTheCommandAndKeepsTheRowsWrittenBeforeIt)
@@ -294,7 +367,7 @@ TEST_F(StratToSheet, EnabledBoreholesFillTheLayoutWithTopAndBaseElevations)
         {"", "Name", "Easting", "Northing", "Elevation", "Symbol", "Top:Till", "Base:Till", "Top:Sand", "Base:Sand",
          "Top:Rock", "Base:Rock"},
         {"1", "a", "1.0", "2.0", "50.25", "1/0", "", "", "49.75", "47.25", "", ""},
-        {"2", "B", format_real(6, 1234.5), "20.0", "100.0", "3/255", "100.0", "90.0", "", "", "70.0", "50.0"},
+        {"2", "B", "1234.5", "20.0", "100.0", "3/255", "100.0", "90.0", "", "", "70.0", "50.0"},
         {"3", "D", "5.0", "6.0", "7.0", "0/0", "", "", "", "", "", ""},
         {"", "", "", "", "", "", "", "", "", "", "", ""},
     };
@@ -312,6 +385,35 @@ TEST_F(StratToSheet, ARowWithADepthButNoCoordinatesEndsTheSheetThere)
     EXPECT_EQ(g.Cell(8, 1), "49.75");
     EXPECT_EQ(g.Cell(1, 3), "");
     EXPECT_EQ(g.Tag, 1);
+}
+
+TEST_F(StratToSheet, ARoundTripGivesEveryHoleItsDepthsBackInEitherLocale)
+{
+    // E is surveyed 60 degrees below the horizontal from the collar: a
+    // depth d lies d sin 60 below it (90 m down the hole is 77.94 m down).
+    sql("INSERT INTO Location (BhId, Name, Easting, Northing, Elevation, TotalDepth, Enabled, Orientation, "
+        "SymbolTypeId, Color, NeedXYZCalc) VALUES (5, 'E', 1500, 2500, 1200, 120, 1, 2, 1, 0, 1);"
+        "INSERT INTO Orientation (BhId, Depth, Azimuth, Inclination) VALUES (5, 0, 90, -60);"
+        "INSERT INTO Stratigraphy (BhId, StratTypeId, Depth1, Depth2) VALUES (5, 7, 10, 90), (5, 5, 90, 110.5);");
+    const std::string depths = "SELECT L.Name, StratTypeId, Depth1, Depth2 FROM Stratigraphy S JOIN Location L ON "
+                               "S.BhId = L.BhId WHERE L.Enabled <> 0 ORDER BY L.Name, Depth1";
+    const table before = rows(depths);
+    for (const locale_separators& locale : {locale_separators{".", ","}, locale_separators{",", "."}}) {
+        set_locale_separators(locale);
+        datasheet_grid g(100, 2);
+        EXPECT_TRUE(e1_object().strat_to_sheet(g));
+        EXPECT_EQ(g.Cell(7, 4), "1122.06") << "1200 - 90 sin 60, as the sheet shows it";
+        EXPECT_TRUE(e1_object().sheet_to_boreholes(g));
+        set_locale_separators({});
+        EXPECT_TRUE(messages->messages.empty()) << messages_text();
+        const table after = rows(depths);
+        ASSERT_EQ(after.size(), before.size()) << locale.decimal;
+        for (size_t i = 0; i < before.size(); ++i)
+            for (size_t c = 2; c < 4; ++c)
+                EXPECT_NEAR(std::stod(after[i][c]), std::stod(before[i][c]), 0.01)
+                    << before[i][0] << " unit " << before[i][1] << " under decimal \"" << locale.decimal << "\"";
+        EXPECT_EQ(rows("SELECT Elevation, Easting FROM Location WHERE Name = 'E'"), (table{{"1200.0", "1500.0"}}));
+    }
 }
 
 // ---- BM_TAB_2_GU ----

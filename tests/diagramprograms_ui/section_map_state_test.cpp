@@ -18,6 +18,16 @@ namespace {
 using secloc_test::rows;
 
 struct SectionMapState : secloc_test::MapFixture {
+    // The square map of mode 3 under the PANEL_SPACING settings, with no
+    // message yet.
+    section_map_state spaced(bool fixed, int counter, double distance)
+    {
+        settings_store->write_bool("PANEL_SPACING", "FIXED", fixed);
+        settings_store->write_integer("PANEL_SPACING", "COUNTER", counter);
+        settings_store->write_float("PANEL_SPACING", "DISTANCE", distance);
+        messages = std::make_unique<message_scope>();
+        return map(3);
+    }
     // A map of 400 x 300 pixels at 100 pixels per inch over the area.
     section_map_state map(int mode, double xmin = 0, double ymin = 0, double xmax = 100, double ymax = 100)
     {
@@ -401,11 +411,7 @@ TEST_F(SectionMapState, SpacingsWithoutAStepAreRefusedNamingTheSetting)
         {panel_preset::ne_sw, true, 0, 30, "PANEL_SPACING COUNTER"},
     };
     for (const row& c : cases) {
-        settings_store->write_bool("PANEL_SPACING", "FIXED", c.fixed);
-        settings_store->write_integer("PANEL_SPACING", "COUNTER", c.counter);
-        settings_store->write_float("PANEL_SPACING", "DISTANCE", c.distance);
-        section_map_state s = map(3);
-        messages = std::make_unique<message_scope>();
+        section_map_state s = spaced(c.fixed, c.counter, c.distance);
         EXPECT_FALSE(s.add_preset_panels(c.preset)) << c.named;
         EXPECT_TRUE(s.panels.empty());
         EXPECT_TRUE(message_contains(c.named)) << c.named;
@@ -420,6 +426,42 @@ TEST_F(SectionMapState, SpacingsWithoutAStepAreRefusedNamingTheSetting)
     settings_store->write_float("PANEL_SPACING", "DISTANCE", 0);
     EXPECT_TRUE(s.add_preset_panels(panel_preset::cross));
     EXPECT_EQ(s.panels.size(), 3u);
+}
+
+TEST_F(SectionMapState, SpacingsThatGiveMorePanelsThanAFenceHoldsAreRefused)
+{
+    // The square 0..100: N/S by distance d gives floor(100 / d) + 1
+    // panels, a diagonal set ceil(141.42 / d) - 1.
+    struct row {
+        panel_preset preset;
+        bool fixed;
+        int counter;
+        double distance;
+        size_t panels;  // 0: refused
+    };
+    const row cases[] = {
+        {panel_preset::ns, false, 5, 0.1001, 1000},
+        {panel_preset::ns, false, 5, 0.1, 0},
+        {panel_preset::ew, false, 5, 1e-12, 0},
+        {panel_preset::grid, false, 5, 0.2, 0},
+        {panel_preset::nw_se, false, 5, 0.2, 707},
+        {panel_preset::hatch, false, 5, 0.2, 0},
+        {panel_preset::ns, true, 1000, 1, 1000},
+        {panel_preset::ne_sw, true, 1001, 1, 0},
+        {panel_preset::ew, true, 2000000000, 1, 0},
+    };
+    for (const row& c : cases) {
+        section_map_state s = spaced(c.fixed, c.counter, c.distance);
+        const std::string what = std::to_string(int(c.preset)) + " " + std::to_string(c.distance);
+        EXPECT_EQ(s.add_preset_panels(c.preset), c.panels > 0) << what;
+        if (c.panels > 0) {
+            EXPECT_EQ(s.panels.size(), c.panels) << what;
+            EXPECT_TRUE(messages->messages.empty()) << what;
+        } else {
+            EXPECT_TRUE(s.panels.empty()) << what;
+            EXPECT_TRUE(message_contains("a fence holds at most 1000")) << what;
+        }
+    }
 }
 
 TEST_F(SectionMapState, OkClipsChainedSectionPointsToTheProjectAndWritesThem)

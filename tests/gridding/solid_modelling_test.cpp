@@ -229,6 +229,28 @@ TEST_F(SolidModelling, NoUsablePointGivesTheUndefinedValues)
     }
 }
 
+TEST_F(SolidModelling, ABoxThatMissesEveryPointSaysSoWithTheRangesItUsed)
+{
+    // Collars at 190 to 250 m and a lattice of 0 to 2 m: the model is
+    // built, and the warning names the box and where the points lie.
+    const std::string file = model_file(3, 3, 3);
+    xyzg_points = {{1, 1, 190, 5}, {2, 0, 250, 6}};
+    {
+        message_scope messages;
+        run(file, 8);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].first, dialog_kind::warning);
+        EXPECT_EQ(messages.messages[0].second,
+                  "No data fell inside the model's box (X 0 to 2, Y 0 to 2, Z 0 to 2): the 2 points span X 1 to 2, Y 0 "
+                  "to 1, Z 190 to 250. Check the project dimensions.");
+    }
+    // One point on the box's face is inside.
+    xyzg_points = {{1, 1, 190, 5}, {2, 0, 2, 6}};
+    message_scope messages;
+    run(file, 8);
+    EXPECT_TRUE(messages.messages.empty()) << messages.texts().front();
+}
+
 TEST_F(SolidModelling, IdwtbRowsCountAPointOncePerRowItMatches)
 {
     // Two rows over the same directions: the single point enters twice,
@@ -261,7 +283,7 @@ TEST_F(SolidModelling, WeightingTableLinesThatAreNotFiveNumbersAreNamed)
     // The run stops before any voxel is written.
     test_env::write_file(folder + "idwtb.txt", "0\t90\n");
     const std::string file = model_file(1, 1, 1);
-    xyzg_points = {{1, 0, 0, 2}};
+    xyzg_points = {{0, 0, 0, 2}};
     message_scope messages;
     solid_model_object m;
     EXPECT_FALSE(m.make_model(file, 4, false, false));

@@ -1503,6 +1503,37 @@ TEST_F(Striplog2DColumns, IDataTracksReadTheirOwnBoreholeByIdentifier)
     EXPECT_EQ(texts[0].text, "99");
 }
 
+TEST_F(Striplog2DColumns, AResamplingIntervalOfZeroOrLessIsRefusedOncePerTrack)
+{
+    column("IDATA_1", true, 1, 0, 10);
+    column("IDATA_1_TEXT", true, 2, 0, 40);
+    column("PDATA_1", true, 3, 0, 10);
+    settings_store->write_integer("LOG2D", "IDATA_1_FILL_STYLE", 2);
+    for (const double interval : {0.0, -2.0}) {
+        for (const char* stem : {"IDATA_1", "PDATA_1"}) {
+            settings_store->write_bool("LOG2D", std::string(stem) + "_RESAMPLE", true);
+            settings_store->write_float("LOG2D", std::string(stem) + "_RESAMPLE_INTERVAL", interval);
+        }
+        messages->messages.clear();
+        // The bars, their labels and the curve of one log, drawn twice
+        // (two boreholes of one run): each track is named once.
+        auto r = draw([](borehole_object_2d& o) {
+            for (int pass = 0; pass < 2; ++pass) {
+                o.draw_idata_track(0);
+                o.draw_idata_text(0);
+                o.draw_pdata_track(0);
+            }
+        });
+        EXPECT_TRUE(r->of("polyfill").empty()) << interval;
+        const std::vector<std::string> expected = {
+            "The resampling interval (LOG2D IDATA_1_RESAMPLE_INTERVAL) must be greater than zero; the column shows "
+            "no values.",
+            "The resampling interval (LOG2D PDATA_1_RESAMPLE_INTERVAL) must be greater than zero; the column shows "
+            "no values."};
+        EXPECT_EQ(messages->texts(), expected) << interval;
+    }
+}
+
 TEST_F(Striplog2DColumns, PDataCurvesRibbonsAndABreakAtAClippedStation)
 {
     column("PDATA_1", true, 1, 0, 10);
