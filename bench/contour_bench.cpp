@@ -116,6 +116,16 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// The contour levels of the grid at the interval, as gdal_contour's -fl
+// list: every multiple of the interval within the grid's z range.
+QStringList gdal_levels(const grid_object& g, double interval)
+{
+    QStringList levels;
+    for (double level = interval * std::ceil(g.zmin / interval); level <= g.zmax; level += interval)
+        levels << QString::number(level, 'g', 17);
+    return levels;
+}
+
 // gdal_contour over grid.vrt with the levels, GeoJSON written; its time
 // and peak resident memory added to the lists.
 void run_gdal_contour(benchmark::State& state, const QString& gdal, const QStringList& levels,
@@ -163,8 +173,7 @@ void BM_contours(benchmark::State& state)
         grid_object g;
         fill_surface(g, side);
         interval = interval_of(g);
-        for (double level = interval * std::ceil(g.zmin / interval); level <= g.zmax; level += interval)
-            levels << QString::number(level, 'g', 17);
+        levels = gdal_levels(g, interval);
         if (!gdal.isEmpty()) write_raw_grid(g, scratch("grid.raw"), scratch("grid.vrt"));
     }
     set_options(interval);
@@ -214,8 +223,7 @@ void BM_gridmap_contours_file(benchmark::State& state)
         grid_object g;
         fill_surface(g, side);
         interval = (g.zmax - g.zmin) / 100.5;
-        for (double level = interval * std::ceil(g.zmin / interval); level <= g.zmax; level += interval)
-            levels << QString::number(level, 'g', 17);
+        levels = gdal_levels(g, interval);
         if (g.save_to_file(grid_file)) state.SkipWithError("the grid file could not be written");
         if (!gdal.isEmpty()) write_raw_grid(g, scratch("grid.raw"), scratch("grid.vrt"));
     }
