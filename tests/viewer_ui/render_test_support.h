@@ -1,7 +1,8 @@
 #pragma once
 // What the rendering tests share: a main window over the source tree's
 // program folder and DTD in demo mode, shown until its GL panel is ready,
-// and ImageMagick's count of the pixels two pictures differ in.
+// and ImageMagick's count of the pixels two pictures differ in and their
+// root mean square difference.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -56,6 +57,22 @@ protected:
         const double differing = std::strtod(out.c_str(), &end);
         EXPECT_TRUE((status == 0 || status == 1) && end != out.c_str()) << "compare said: " << out;
         return differing;
+    }
+
+    // The root mean square difference of the two pictures' channels, 0 to
+    // 1, by `compare -metric RMSE` (its normalised value); a failure when
+    // compare gives none.
+    static double rms_difference(const std::string& a, const std::string& b)
+    {
+        int status = -1;
+        const std::string out =
+            test_env::command_output("compare -metric RMSE '" + a + "' '" + b + "' null: 2>&1", &status);
+        const size_t open = out.find('(');
+        char* end = nullptr;
+        const double rmse = open == std::string::npos ? -1 : std::strtod(out.c_str() + open + 1, &end);
+        EXPECT_TRUE((status == 0 || status == 1) && end != nullptr && end != out.c_str() + open + 1)
+            << "compare said: " << out;
+        return rmse;
     }
 
     std::unique_ptr<TVistral3D> window_;

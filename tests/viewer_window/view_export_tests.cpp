@@ -69,6 +69,35 @@ TEST(ViewTiles, TheWalkCoversTheOutputAtOneScale)
     EXPECT_EQ(pixels, 10001L * 8000);
 }
 
+TEST(ViewTiles, MarginsWidenEachBoxByWholePixelsAndNeighboursMeetExactly)
+{
+    tile_layout layout;
+    ASSERT_TRUE(layout_tiles(1001, 701, 300, 300, layout));  // 5 x 5 tiles of 250 x 175
+    const std::vector<view_tile> plain = tile_walk(layout), widened = tile_walk(layout, 16);
+    ASSERT_EQ(plain.size(), 25u);
+    ASSERT_EQ(widened.size(), plain.size());
+    for (size_t i = 0; i < plain.size(); ++i) {
+        const view_tile &p = plain[i], &m = widened[i];
+        SCOPED_TRACE(p.number);
+        EXPECT_EQ(m.number, p.number);
+        EXPECT_EQ(m.x, p.x);
+        EXPECT_EQ(m.width, p.width);
+        EXPECT_EQ(m.margin, 16);
+        EXPECT_EQ(m.rendered_width, 250 + 32);
+        EXPECT_EQ(m.rendered_height, 175 + 32);
+        // 16 pixels of the output (2 / 1001 and 2 / 701 of the square each).
+        EXPECT_NEAR(p.left - m.left, 32.0 / 1001, 1e-15);
+        EXPECT_NEAR(m.right - p.right, 32.0 / 1001, 1e-15);
+        EXPECT_NEAR(m.top - p.top, 32.0 / 701, 1e-15);
+        EXPECT_NEAR(p.bottom - m.bottom, 32.0 / 701, 1e-15);
+        // The next tile down and the next across start on the same value.
+        if (p.row < layout.down) EXPECT_EQ(plain[i + 1].top, p.bottom);
+        if (p.column < layout.across) EXPECT_EQ(plain[i + layout.down].left, p.right);
+    }
+    EXPECT_EQ(plain[0].margin, 0);
+    EXPECT_EQ(plain[0].rendered_width, 250);
+}
+
 TEST(ViewTiles, OneOrthoBoxHasThePanelsDoubledDepth)
 {
     double n = 0, f = 0;

@@ -3,6 +3,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -43,12 +44,17 @@ bool layout_tiles(int width, int height, int max_viewport_width, int max_viewpor
     return true;
 }
 
-std::vector<view_tile> tile_walk(const tile_layout& layout)
+std::vector<view_tile> tile_walk(const tile_layout& layout, int margin)
 {
     std::vector<view_tile> tiles;
     if (layout.count() <= 0) return tiles;
+    margin = std::max(margin, 0);
     tiles.reserve(static_cast<size_t>(layout.count()));
+    // The view square's x of the output's pixel column line i (0 at the
+    // left edge), and its y of the pixel row line j (0 at the top).
     const double w = layout.width, h = layout.height;
+    const auto square_x = [w](int i) { return -1 + 2 * i / w; };
+    const auto square_y = [h](int j) { return 1 - 2 * j / h; };
     int number = 0;
     for (int c = 0; c < layout.across; ++c)
         for (int r = 0; r < layout.down; ++r) {
@@ -60,14 +66,23 @@ std::vector<view_tile> tile_walk(const tile_layout& layout)
             t.y = r * layout.tile_height;
             t.width = std::min(layout.tile_width, layout.width - t.x);
             t.height = std::min(layout.tile_height, layout.height - t.y);
+            t.margin = margin;
+            t.rendered_width = layout.tile_width + 2 * margin;
+            t.rendered_height = layout.tile_height + 2 * margin;
             // The same pixel scale in every tile, a clipped one included.
-            t.left = -1 + 2 * t.x / w;
-            t.right = -1 + 2 * (t.x + layout.tile_width) / w;
-            t.top = 1 - 2 * t.y / h;
-            t.bottom = 1 - 2 * (t.y + layout.tile_height) / h;
+            t.left = square_x(t.x - margin);
+            t.right = square_x(t.x + layout.tile_width + margin);
+            t.top = square_y(t.y - margin);
+            t.bottom = square_y(t.y + layout.tile_height + margin);
             tiles.push_back(t);
         }
     return tiles;
+}
+
+picture_tile_frame& current_picture_tile()
+{
+    static picture_tile_frame frame;
+    return frame;
 }
 
 void single_ortho_depth(double panel_near, double panel_far, double& near_plane, double& far_plane)

@@ -33,10 +33,32 @@ struct view_tile {
     int column = 0, row = 0;        // from 1
     int x = 0, y = 0;               // its top-left pixel in the output (rows top-down)
     int width = 0, height = 0;      // the part of it inside the output
-    // The orthographic box of the tile's full viewport in the view square.
+    // The tile is rendered margin pixels larger on every side, so that
+    // nothing is clipped at its own edges; only its inside is kept.
+    int margin = 0;
+    int rendered_width = 0, rendered_height = 0;  // the tile's size and two margins
+    // The orthographic box of the rendered viewport (the tile's full
+    // viewport and the margin around it) in the view square.
     double left = 0, right = 0, bottom = 0, top = 0;
 };
-std::vector<view_tile> tile_walk(const tile_layout& layout);
+// Every box edge is the view square's coordinate of one pixel line of the
+// output, worked out from that line's number alone, so that neighbouring
+// tiles meet on the same value and every tile has the output's pixel scale.
+std::vector<view_tile> tile_walk(const tile_layout& layout, int margin = 0);
+
+// The picture that a frame is drawn for while tiles are rendered: its
+// size and where the current tile's framebuffer lies in it. What the view
+// sizes or places in window pixels (the orientation tripod, bitmap texts,
+// legends) takes the picture from here rather than from the tile's own
+// viewport, so that every tile draws its part of one picture.
+struct picture_tile_frame {
+    bool active = false;
+    int picture_width = 0, picture_height = 0;
+    // The framebuffer's bottom-left corner in the picture's pixels,
+    // counted from the picture's bottom-left corner.
+    int origin_x = 0, origin_y = 0;
+};
+picture_tile_frame& current_picture_tile();
 
 // The near and far planes of one orthographic box that has the same depth
 // scale and direction as the panel's projection applied twice (near n and

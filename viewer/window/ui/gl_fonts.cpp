@@ -15,6 +15,8 @@
 #include <cmath>
 #include <deque>
 
+#include "viewer/window/ui/offscreen_tiles.h"
+
 namespace {
 
 // Windows-1252 0x80 to 0x9F; 0 where the code page defines nothing.
@@ -314,7 +316,7 @@ void draw_bitmap_font_text(unsigned first_list, const std::string& text, const T
     const std::string bytes = utf8_to_cp1252_bytes(text);
     glColor4f(colour.red, colour.green, colour.blue, colour.alpha);
     glPushMatrix();
-    glRasterPos3d(x, y, z);
+    picture_raster_pos(x, y, z);
     glPushAttrib(GL_LIST_BIT);
     glListBase(first_list - 32);
     glCallLists(static_cast<GLsizei>(bytes.size()), GL_UNSIGNED_BYTE, bytes.data());

@@ -15,6 +15,7 @@
 #include "viewer/window/draw_gl.h"
 #include "viewer/window/gl_matrix.h"
 #include "viewer/window/textures.h"
+#include "viewer/window/ui/offscreen_tiles.h"
 #include "viewer/scene/flat_objects.h"
 
 int find_generic_format(const std::vector<uint32_t>& format_flags)
@@ -99,7 +100,11 @@ void TGLPanel::initializeGL()
     for (const std::string& name : resolve_gl_matrix_functions(lookup)) missing.push_back(name);
     for (const std::string& name : resolve_flat_gl_functions(lookup)) missing.push_back(name);
     for (const std::string& name : resolve_grid_gl_functions(lookup)) missing.push_back(name);
-    for (const std::string& name : resolve_legend_gl_functions(lookup)) missing.push_back(name);
+    const std::vector<std::string> legend_missing = resolve_legend_gl_functions(lookup);
+    missing.insert(missing.end(), legend_missing.begin(), legend_missing.end());
+    // A legend's place is the whole picture's also while tiles are rendered.
+    if (legend_missing.empty())
+        legend_gl().RasterPos3f = [](float x, float y, float z) { picture_raster_pos(x, y, z); };
     for (const std::string& name : resolve_solid_gl_functions(lookup)) missing.push_back(name);
     legend_hooks().near_plane = static_cast<float>(prxNear);
     if (!missing.empty()) {

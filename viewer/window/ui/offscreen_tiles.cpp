@@ -74,6 +74,11 @@ private:
     QOpenGLContext context_;
 };
 
+// The pixels rendered round each tile of a picture of several tiles:
+// lines, points and smoothed edges up to twice as wide are drawn whole at
+// the tile's edges.
+constexpr int tile_margin = 16;
+
 } // namespace
 
 void offscreen_max_viewport(int& width, int& height)
@@ -109,9 +114,27 @@ QImage render_offscreen_tiles(int width, int height, int max_viewport, int32_t b
     if (picture.isNull()) throw std::runtime_error("Not enough memory for a picture of " + std::to_string(width) +
                                                    " x " + std::to_string(height));
 
+    // A picture of several tiles renders each with a margin, as far as the
+    // context's framebuffers allow.
+    int margin = 0;
+    if (layout.count() > 1) {
+        GLint texture_limit = 0, buffer_limit = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture_limit);
+        glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &buffer_limit);
+        const auto room = [&](int viewport_limit, int tile) {
+            int limit = viewport_limit;
+            for (GLint other : {texture_limit, buffer_limit})
+                if (other > 0) limit = std::min(limit, static_cast<int>(other));
+            return (limit - tile) / 2;
+        };
+        margin = std::clamp(std::min(room(dims[0], layout.tile_width), room(dims[1], layout.tile_height)), 0,
+                            tile_margin);
+    }
+    const int rendered_width = layout.tile_width + 2 * margin, rendered_height = layout.tile_height + 2 * margin;
+
     QOpenGLFramebufferObjectFormat fbo_format;
     fbo_format.setAttachment(QOpenGLFramebufferObject::Depth);
-    QOpenGLFramebufferObject fbo(layout.tile_width, layout.tile_height, fbo_format);
+    QOpenGLFramebufferObject fbo(rendered_width, rendered_height, fbo_format);
     if (!fbo.isValid() || !fbo.bind()) throw std::runtime_error("Create context failed no framebuffer of the tile size");
 
     status("Preparing to render...");
@@ -120,6 +143,7 @@ QImage render_offscreen_tiles(int width, int height, int max_viewport, int32_t b
         bool armed = false;
         ~teardown_guard()
         {
+            current_picture_tile() = picture_tile_frame{};
             if (armed && steps.teardown) steps.teardown();
         }
     } guard{steps};
@@ -148,11 +172,17 @@ QImage render_offscreen_tiles(int width, int height, int max_viewport, int32_t b
 
     double near_plane = 0, far_plane = 0;
     single_ortho_depth(panel_near, panel_far, near_plane, far_plane);
-    glViewport(0, 0, layout.tile_width, layout.tile_height);
-    std::vector<unsigned char> pixels(static_cast<size_t>(layout.tile_width) * layout.tile_height * 4);
+    glViewport(0, 0, rendered_width, rendered_height);
+    std::vector<unsigned char> pixels(static_cast<size_t>(rendered_width) * rendered_height * 4);
     const std::string total = std::to_string(layout.count());
-    for (const view_tile& tile : tile_walk(layout)) {
+    for (const view_tile& tile : tile_walk(layout, margin)) {
         status("Rendering tile " + std::to_string(tile.number) + " of " + total);
+        picture_tile_frame& frame = current_picture_tile();
+        frame.active = true;
+        frame.picture_width = width;
+        frame.picture_height = height;
+        frame.origin_x = tile.x - margin;
+        frame.origin_y = height - (tile.y + layout.tile_height + margin);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glOrtho(tile.left, tile.right, tile.bottom, tile.top, near_plane, far_plane);
@@ -169,17 +199,74 @@ QImage render_offscreen_tiles(int width, int height, int max_viewport, int32_t b
         status("Copying tile " + std::to_string(tile.number) + " of " + total);
         glFinish();
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(0, 0, layout.tile_width, layout.tile_height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glReadPixels(0, 0, rendered_width, rendered_height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         check_gl("Unable to read pixels - ");
-        // The framebuffer's rows run bottom-up; the tile's top row is the
-        // framebuffer's last.
+        // The framebuffer's rows run bottom-up; the tile's top row lies a
+        // margin below the framebuffer's last, its left column a margin in.
         for (int y = 0; y < tile.height; ++y) {
-            const unsigned char* row =
-                pixels.data() + static_cast<size_t>(layout.tile_height - 1 - y) * layout.tile_width * 4;
+            const unsigned char* row = pixels.data() +
+                                       static_cast<size_t>(rendered_height - 1 - margin - y) * rendered_width * 4 +
+                                       static_cast<size_t>(margin) * 4;
             auto* out = reinterpret_cast<QRgb*>(picture.scanLine(tile.y + y)) + tile.x;
             for (int x = 0; x < tile.width; ++x) out[x] = qRgb(row[4 * x], row[4 * x + 1], row[4 * x + 2]);
         }
     }
     fbo.release();
     return picture;
+}
+
+void picture_raster_pos(double x, double y, double z)
+{
+    using window_pos_function = void (*)(GLdouble, GLdouble, GLdouble);
+    const picture_tile_frame& tile = current_picture_tile();
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    const auto window_pos = tile.active && context != nullptr
+                                ? reinterpret_cast<window_pos_function>(context->getProcAddress("glWindowPos3d"))
+                                : nullptr;
+    if (window_pos == nullptr) {
+        glRasterPos3d(x, y, z);
+        return;
+    }
+    GLdouble model[16], projection[16];
+    GLint viewport[4] = {0, 0, 1, 1};
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    // Clip coordinates: the projection after the model-view, column-major.
+    const double point[4] = {x, y, z, 1};
+    double eye[4] = {0, 0, 0, 0}, clip[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 4; ++k) eye[i] += model[4 * k + i] * point[k];
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 4; ++k) clip[i] += projection[4 * k + i] * eye[k];
+    bool valid = clip[3] > 0;
+    double wx = 0, wy = 0, wz = 0;
+    if (valid) {
+        const double nx = clip[0] / clip[3], ny = clip[1] / clip[3], nz = clip[2] / clip[3];
+        wx = viewport[0] + (nx + 1) * viewport[2] / 2;
+        wy = viewport[1] + (ny + 1) * viewport[3] / 2;
+        wz = (nz + 1) / 2;  // before the depth range, as glWindowPos takes it
+        // The whole picture's clip test, in its pixels.
+        const double px = wx + tile.origin_x, py = wy + tile.origin_y;
+        valid = nz >= -1 && nz <= 1 && px >= 0 && px <= tile.picture_width && py >= 0 && py <= tile.picture_height;
+    }
+    if (valid) {
+        window_pos(wx, wy, wz);
+        return;
+    }
+    // Outside the picture: a point beyond the far plane leaves no raster
+    // position, so the text or image that follows draws nothing.
+    GLint mode = GL_MODELVIEW;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glRasterPos3d(0, 0, 2);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(static_cast<GLenum>(mode));
 }

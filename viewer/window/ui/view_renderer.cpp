@@ -11,6 +11,7 @@
 #include "viewer/scene/surface_grids.h"
 #include "viewer/window/draw_gl.h"
 #include "viewer/window/ui/gl_fonts.h"
+#include "viewer/window/view_export.h"
 
 namespace {
 
@@ -45,9 +46,13 @@ bool checked(const scene_tree& tree, int position)
 
 void draw_tripod(const view_frame& frame)
 {
+    // Sized and placed in the pixels of the whole picture, not of the tile
+    // being rendered.
     GLint viewport[4] = {0, 0, 1, 1};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    const double w = std::max(viewport[2], 1), h = std::max(viewport[3], 1);
+    const picture_tile_frame& tile = current_picture_tile();
+    const double w = std::max(tile.active ? tile.picture_width : viewport[2], 1),
+                 h = std::max(tile.active ? tile.picture_height : viewport[3], 1);
     const double d = frame.pixels_per_inch / 4;
     const double length = 2 * d * std::sqrt(1 / (w * w) + 1 / (h * h));
     const double x = 1.0 - 1.2 * length;
