@@ -453,17 +453,9 @@ TEST_F(LogSectionCase, ACancelledLocatorEndsWithoutAPlot)
 
 TEST_F(LogSectionCase, ASectionThatPicksNoBoreholeSaysWhyAndDrawsNothing)
 {
-    struct why_case {
-        const char* change;
-        const char* why;
-    };
-    // Each change on top of the one before.
-    const why_case cases[] = {
-        {"UPDATE Location SET Enabled = 0;", "none of the project's boreholes is enabled."},
-        {"DELETE FROM Stratigraphy; DELETE FROM Location;", "the project has no boreholes."},
-        {"DELETE FROM Section;", "the Section table holds no points (locate the section first)."},
-    };
-    for (const why_case& c : cases) {
+    std::vector<nothing_to_draw> cases = borehole_removals();
+    cases.push_back({"DELETE FROM Section;", "the Section table holds no points (locate the section first)."});
+    for (const nothing_to_draw& c : cases) {
         sql(c.change);
         ASSERT_EQ(dm->RefreshDatabase(), 1);
         for (const std::string command : {"LOG_SECTION", "STRAT_XSECT"}) {
@@ -591,17 +583,9 @@ TEST_F(ContactFence, AFenceWithoutPanelsOrEnabledEndsIsWrittenEmptyAndSaysWhy)
 {
     const std::string file = (fs::path(project_folder()) / "Empty_Fence.shp").string();
     const std::string base = (fs::path(project_folder()) / "empty_fence").string();
-    struct why_case {
-        const char* change;
-        const char* why;
-    };
-    // Each change on top of the one before.
-    const why_case cases[] = {
-        {"UPDATE Location SET Enabled = 0;", "none of the project's boreholes is enabled."},
-        {"DELETE FROM Stratigraphy; DELETE FROM Location;", "the project has no boreholes."},
-        {"DELETE FROM Fence;", "the Fence table holds no panels (locate the fence first)."},
-    };
-    for (const why_case& c : cases) {
+    std::vector<nothing_to_draw> cases = borehole_removals();
+    cases.push_back({"DELETE FROM Fence;", "the Fence table holds no panels (locate the fence first)."});
+    for (const nothing_to_draw& c : cases) {
         sql(c.change);
         ASSERT_EQ(dm->RefreshDatabase(), 1);
         for (const std::string command : {"STRAT_XFENCE", "STRAT_EXFENCE"}) {

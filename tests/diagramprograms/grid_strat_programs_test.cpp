@@ -438,19 +438,12 @@ TEST_F(GridsToLogs, DepthsAreTheCollarLessTheNearestNodeAndOnlyNamedUnitsChange)
 TEST_F(GridsToLogs, ARunThatWritesNoLogSaysWhyAndChangesNothing)
 {
     const std::vector<strat_row> before = rows();
-    struct why_case {
-        const char* change;
-        const char* why;
-    };
-    // Each change on top of the one before; "" clears the datasheet's names.
-    const why_case cases[] = {
-        {"UPDATE Location SET Enabled = 0;", "none of the project's boreholes is enabled."},
-        {"DELETE FROM Stratigraphy; DELETE FROM Location;", "the project has no boreholes."},
-        {"", "the datasheet's unit name column (UNIT_NAME_COLUMN 1) names no unit."},
-    };
-    for (const why_case& c : cases) {
+    std::vector<nothing_to_draw> cases = borehole_removals();
+    // No change: the datasheet's names are cleared.
+    cases.push_back({"", "the datasheet's unit name column (UNIT_NAME_COLUMN 1) names no unit."});
+    for (const nothing_to_draw& c : cases) {
         const bool first = &c == &cases[0];
-        if (*c.change) {
+        if (!c.change.empty()) {
             sql(c.change);
             ASSERT_EQ(dm->RefreshDatabase(), 1);
         } else {
@@ -461,7 +454,7 @@ TEST_F(GridsToLogs, ARunThatWritesNoLogSaysWhyAndChangesNothing)
         EXPECT_TRUE(e1_object().grids_to_logs(sheet));
         const auto texts = messages->texts();
         ASSERT_FALSE(texts.empty()) << c.change;
-        EXPECT_EQ(texts.back(), std::string("GRIDS_2_LOGS makes no logs: ") + c.why) << c.change;
+        EXPECT_EQ(texts.back(), "GRIDS_2_LOGS makes no logs: " + c.why) << c.change;
         // The disabled boreholes keep their rows.
         EXPECT_EQ(rows(), first ? before : std::vector<strat_row>{}) << c.change;
         EXPECT_TRUE(marked().empty()) << c.change;
