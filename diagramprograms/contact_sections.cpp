@@ -215,14 +215,8 @@ bool any_borehole_picked()
 // command that makes nothing says so.
 void tell_nothing_picked(const char* command)
 {
-    std::string why;
-    if (section_vertices().empty())
-        why = "the Section table holds no points (locate the section first)";
-    else if (!dm || dm->qLocation.record_count() == 0)
-        why = "the project has no boreholes";
-    else
-        why = "none of the project's boreholes is enabled";
-    message_box(dialog_kind::error, std::string(command) + " makes no section: " + why + ".");
+    tell_nothing_made(command, "section",
+                      section_vertices().empty() ? no_section_points_reason : why_no_enabled_borehole());
 }
 
 } // namespace
@@ -359,10 +353,13 @@ void e2_object::correlate_units(db_record_set& locations, db_record_set& stratig
     }
 }
 
-bool e2_object::write_contact_fence(int output_kind, const std::string& shape_file)
+bool e2_object::write_contact_fence(const char* command, int output_kind, const std::string& shape_file)
 {
     if (!dm) return false;
     const std::vector<xy_pair> segments = fence_segments();
+    // The output is written all the same, without panels: the user is
+    // told why it is empty.
+    if (segments.empty()) tell_nothing_made(command, "fence", no_fence_panels_reason);
     std::vector<std::pair<fence_end, fence_end>> ends;
     try {
         TWellPick& picks = WellPicks();
@@ -373,6 +370,8 @@ bool e2_object::write_contact_fence(int output_kind, const std::string& shape_fi
                 if (e.id >= 0 && picks.IndexOf(static_cast<int32_t>(e.id)) < 0) picks.Add(static_cast<int32_t>(e.id));
         }
         picks.Save();
+        // No panel end found an enabled borehole: nothing is joined.
+        if (!segments.empty() && picks.Count() == 0) tell_nothing_made(command, "fence", why_no_enabled_borehole());
     } catch (const std::exception& e) {
         message_box(dialog_kind::error, std::string("Error: The picked boreholes could not be saved: ") + e.what());
         return false;
@@ -448,7 +447,7 @@ bool e2_object::strat_xfence()
         v3d_object scene;
         if (scene.is_open()) {
             scene.begin_group("Stratigraphy Fence");
-            write_contact_fence(1);
+            write_contact_fence("STRAT_XFENCE", 1);
             scene.end_group("Stratigraphy Fence");
             add_3d_logs();
             scene.write_stratigraphy_legend();
@@ -461,7 +460,7 @@ bool e2_object::strat_xfence()
 bool e2_object::strat_exfence()
 {
     if (!locate_lines_for("STRAT_EXFENCE")) return false;
-    return write_contact_fence(2, read_setting_string("STRAT_EXFENCE", "ESRI_FILE"));
+    return write_contact_fence("STRAT_EXFENCE", 2, read_setting_string("STRAT_EXFENCE", "ESRI_FILE"));
 }
 
 void register_contact_sections()

@@ -4,6 +4,7 @@
 #include "boreholedb/data_module.h"
 #include "boreholedb/project_dimensions.h"
 #include "core/geometry.h"
+#include "core/message_box.h"
 #include "core/settings_store.h"
 #include "diagramprograms/e1_object.h"
 #include "core/solid_model.h"
@@ -20,6 +21,17 @@ namespace {
 double low_cutoff(bool skip_low_values, double cutoff) { return skip_low_values ? cutoff : e2_no_cutoff; }
 
 } // namespace
+
+void tell_nothing_made(const std::string& command, const std::string& output, const std::string& why)
+{
+    message_box(dialog_kind::error, command + " makes no " + output + ": " + why + ".");
+}
+
+std::string why_no_enabled_borehole()
+{
+    if (!dm || dm->qLocation.record_count() == 0) return "the project has no boreholes";
+    return "none of the project's boreholes is enabled";
+}
 
 e2_object::e2_object()
 {

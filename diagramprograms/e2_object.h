@@ -81,6 +81,18 @@ std::vector<xy_point> section_vertices();
 struct xy_pair;
 std::vector<xy_pair> fence_segments();
 
+// A program that ends without its output says why, in one form for every
+// program: the error message "<command> makes no <output>: <why>.".
+void tell_nothing_made(const std::string& command, const std::string& output, const std::string& why);
+// The reasons that the programs give.
+inline constexpr const char* no_section_points_reason =
+    "the Section table holds no points (locate the section first)";
+inline constexpr const char* no_fence_panels_reason = "the Fence table holds no panels (locate the fence first)";
+// Why a program found no enabled borehole: "the project has no boreholes"
+// when its list is empty, else "none of the project's boreholes is
+// enabled".
+std::string why_no_enabled_borehole();
+
 // The rows of the Fence table as the panels of a model fence, each
 // clipped to the box given (the project's and the model's extents); a row
 // wholly outside it is left out. One warning names the rows clipped and
@@ -410,8 +422,10 @@ public:
     // triangles A base, A top, B base, B top), kind 2 as PolygonZ records
     // of the shapefile named (Panel_Name, Strat_Unit). The picked list is
     // refilled with the ends' boreholes. False when the shapefile cannot
-    // be written (the message is shown).
-    bool write_contact_fence(int output_kind, const std::string& shape_file = {});
+    // be written (the message is shown). Without a Fence row, or when no
+    // end finds an enabled borehole, the scene or the shapefile is written
+    // without panel strips and a message naming the command says why.
+    bool write_contact_fence(const char* command, int output_kind, const std::string& shape_file = {});
     // STRAT_XFENCE: the contact fence in a new scene with the 3D logs and
     // the stratigraphy legend, then the fence location map.
     bool strat_xfence();

@@ -35,6 +35,7 @@
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "diagramprograms/e1_object.h"
+#include "diagramprograms/e2_object.h"
 #include "diagramprograms/routine_ids.h"
 #include "diagramprograms/section_locator.h"
 #include "diagramprograms/strat_programs.h"
@@ -396,9 +397,11 @@ bool e1_object::grids_to_logs(datasheet_grid& grid)
     // The datasheet rows, checked once: a unit the project does not know
     // and a cell naming a file outside the project are reported here.
     std::vector<logs_row> rows;
+    bool any_named = false;
     for (int row = 1; row < grid.RowCount(); ++row) {
         const std::string& name = grid.Cell(name_column, row);
         if (name.empty()) continue;
+        any_named = true;
         logs_row r;
         r.name = name;
         const std::string wanted = upper_case(name);
@@ -411,6 +414,13 @@ bool e1_object::grids_to_logs(datasheet_grid& grid)
         r.top_file = sheet_grid_file(grid, top_column, row);
         r.base_file = sheet_grid_file(grid, base_column, row);
         rows.push_back(std::move(r));
+    }
+    // A unit the project does not know has had its message.
+    if (!any_named) {
+        tell_nothing_made("GRIDS_2_LOGS", "logs",
+                          "the datasheet's unit name column (UNIT_NAME_COLUMN " + int_to_text(name_column) +
+                              ") names no unit");
+        return true;
     }
 
     Tdm* data = dm.get();
@@ -444,10 +454,12 @@ bool e1_object::grids_to_logs(datasheet_grid& grid)
         const logs_list_quiet quiet(list);
         const int count = std::max(1, list.record_count());
         int done = 0;
+        bool any_enabled = false;
         for (list.first(); !list.eof(); list.next()) {
             status_progress(double(++done) / count);
             if (status_aborted()) break;
             if (!list.field("Enabled").as_boolean()) continue;
+            any_enabled = true;
             const int64_t borehole = list.field("BhId").as_integer();
             const std::string bh_name = list.field("Name").as_text();
             const double easting = list.field("Easting").as_real(), northing = list.field("Northing").as_real();
@@ -551,6 +563,7 @@ bool e1_object::grids_to_logs(datasheet_grid& grid)
             }
             if (!db.execute("RELEASE grids_to_logs")) throw std::runtime_error(db.last_error());
         }
+        if (!any_enabled && !status_aborted()) tell_nothing_made("GRIDS_2_LOGS", "logs", why_no_enabled_borehole());
     } catch (const std::exception& e) {
         message_box(dialog_kind::error, e.what());
     }

@@ -309,6 +309,12 @@ bool e2_object::strat_efence()
     std::vector<panel_list_entry> panels;
     for (const xy_pair& p : fence_segments())
         panels.push_back({panel_list_name(p.x1, p.y1, p.x2, p.y2), p.x1, p.y1, p.x2, p.y2});
+    // Without units or panels the shapefile holds its headers only: the
+    // user is told why.
+    if (panels.empty())
+        tell_nothing_made("STRAT_EFENCE", "fence", no_fence_panels_reason);
+    else if (units.empty())
+        tell_nothing_made("STRAT_EFENCE", "fence", why_no_unit_grids(static_cast<size_t>(strat_types->record_count())));
     if (std::string e = write_file_safely(panel_list_file, panel_list_text(panels)); !e.empty()) {
         message_box(dialog_kind::error, "Error: " + panel_list_file + " could not be written: " + e);
         return false;

@@ -218,16 +218,20 @@ bool e2_object::strat_fence()
     return true;
 }
 
+std::string why_no_unit_grids(size_t unit_count)
+{
+    if (unit_count == 0) return "the project has no stratigraphic units";
+    return "no unit has both its top and its base grid (Name_Top.grd, Name_Base.grd) in the project folder \"" +
+           project_folder() + "\"";
+}
+
 namespace {
 
 // A model without any unit is said in a message, not only by the status
 // lines of the log: the scene is written all the same.
 void report_empty_strat_model(size_t unit_count)
 {
-    std::string text = "The stratigraphic model is empty: ";
-    text += unit_count == 0 ? "the project has no stratigraphic units."
-                            : "no unit has both its top and its base grid (Name_Top.grd, Name_Base.grd) in the "
-                              "project folder \"" + project_folder() + "\".";
+    std::string text = "The stratigraphic model is empty: " + why_no_unit_grids(unit_count) + ".";
     if (unit_count != 0 && !read_setting_boolean("STRATMOD", "INTERPOLATE_SURFACES"))
         text += "\r\rTick \"Rebuild the Unit Surfaces from the Contacts\" to grid them from the boreholes.";
     else if (unit_count != 0)

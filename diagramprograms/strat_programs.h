@@ -16,6 +16,11 @@ void register_strat_programs();
 // when the user goes on without the unit. Unattended runs answer OK.
 bool continue_without_unit(const std::string& file);
 
+// Why no unit of the project could be drawn from its grids: "the project
+// has no stratigraphic units" when it has none, else that no unit has both
+// its top and its base grid in the project folder.
+std::string why_no_unit_grids(size_t unit_count);
+
 // A stratigraphic or aquifer fence panel's name: its end points with 2
 // decimals in the file-number text (the same in every locale), separated
 // by single blanks.

@@ -453,17 +453,9 @@ TEST_F(LogSectionCase, ACancelledLocatorEndsWithoutAPlot)
 
 TEST_F(LogSectionCase, ASectionThatPicksNoBoreholeSaysWhyAndDrawsNothing)
 {
-    struct why_case {
-        const char* change;
-        const char* why;
-    };
-    // Each change on top of the one before.
-    const why_case cases[] = {
-        {"UPDATE Location SET Enabled = 0;", "none of the project's boreholes is enabled."},
-        {"DELETE FROM Stratigraphy; DELETE FROM Location;", "the project has no boreholes."},
-        {"DELETE FROM Section;", "the Section table holds no points (locate the section first)."},
-    };
-    for (const why_case& c : cases) {
+    std::vector<nothing_to_draw> cases = borehole_removals();
+    cases.push_back({"DELETE FROM Section;", "the Section table holds no points (locate the section first)."});
+    for (const nothing_to_draw& c : cases) {
         sql(c.change);
         ASSERT_EQ(dm->RefreshDatabase(), 1);
         for (const std::string command : {"LOG_SECTION", "STRAT_XSECT"}) {
@@ -530,7 +522,7 @@ TEST_F(ContactFence, SceneJoinsEachUnitBetweenTheEndsAndPicksEachBoreholeOnce)
     {
         e2_object e2;
         v3d_object scene;
-        ASSERT_TRUE(e2.write_contact_fence(1));
+        ASSERT_TRUE(e2.write_contact_fence("STRAT_XFENCE", 1));
         lines = finished_lines(scene);
     }
     EXPECT_EQ(stored_rows("SELECT BhId FROM WellPick ORDER BY rowid"), "1,;2,;3,;");
@@ -554,7 +546,7 @@ TEST_F(ContactFence, HungFenceShapefileHasFiveVertexRingsWithTheDatumTopAtZero)
     settings_store->write_integer("HANG", "HANG_INDEX", 2);
     const std::string file = (fs::path(project_folder()) / "Contact_Fence.shp").string();
     e2_object e2;
-    ASSERT_TRUE(e2.write_contact_fence(2, file));
+    ASSERT_TRUE(e2.write_contact_fence("STRAT_EXFENCE", 2, file));
     const std::string base = (fs::path(project_folder()) / "contact_fence").string();
     const std::vector<std::vector<xyz_point>> rings = shapefile_test::rings(base + ".shp");
     // Rings A base, A top, B top, B base, A base; offsets 90, 85 and 72.
@@ -582,9 +574,39 @@ TEST_F(ContactFence, HungFenceShapefileHasFiveVertexRingsWithTheDatumTopAtZero)
     // An empty fence replaces the set with one of headers only.
     sql("DELETE FROM Fence;");
     e2_object again;
-    ASSERT_TRUE(again.write_contact_fence(2, file));
+    ASSERT_TRUE(again.write_contact_fence("STRAT_EXFENCE", 2, file));
     EXPECT_EQ(test_env::read_file(base + ".shp").size(), 100u);
     EXPECT_TRUE(shapefile_test::dbf_rows(base + ".dbf").empty());
+}
+
+TEST_F(ContactFence, AFenceWithoutPanelsOrEnabledEndsIsWrittenEmptyAndSaysWhy)
+{
+    const std::string file = (fs::path(project_folder()) / "Empty_Fence.shp").string();
+    const std::string base = (fs::path(project_folder()) / "empty_fence").string();
+    std::vector<nothing_to_draw> cases = borehole_removals();
+    cases.push_back({"DELETE FROM Fence;", "the Fence table holds no panels (locate the fence first)."});
+    for (const nothing_to_draw& c : cases) {
+        sql(c.change);
+        ASSERT_EQ(dm->RefreshDatabase(), 1);
+        for (const std::string command : {"STRAT_XFENCE", "STRAT_EXFENCE"}) {
+            message_scope scope;
+            {
+                e2_object e2;
+                if (command == "STRAT_XFENCE") {
+                    v3d_object scene;
+                    EXPECT_TRUE(e2.write_contact_fence(command.c_str(), 1));
+                    EXPECT_TRUE(unit_grids_test::triangle_list_sizes(finished_lines(scene)).empty()) << c.change;
+                } else {
+                    EXPECT_TRUE(e2.write_contact_fence(command.c_str(), 2, file));
+                    // The headers alone.
+                    EXPECT_EQ(test_env::read_file(base + ".shp").size(), 100u) << c.change;
+                    EXPECT_TRUE(shapefile_test::dbf_rows(base + ".dbf").empty()) << c.change;
+                }
+            }
+            ASSERT_FALSE(scope.texts().empty()) << command << " " << c.change;
+            EXPECT_EQ(scope.texts().back(), command + " makes no fence: " + c.why) << c.change;
+        }
+    }
 }
 
 } // namespace

@@ -435,6 +435,32 @@ TEST_F(GridsToLogs, DepthsAreTheCollarLessTheNearestNodeAndOnlyNamedUnitsChange)
     }
 }
 
+TEST_F(GridsToLogs, ARunThatWritesNoLogSaysWhyAndChangesNothing)
+{
+    const std::vector<strat_row> before = rows();
+    std::vector<nothing_to_draw> cases = borehole_removals();
+    // No change: the datasheet's names are cleared.
+    cases.push_back({"", "the datasheet's unit name column (UNIT_NAME_COLUMN 1) names no unit."});
+    for (const nothing_to_draw& c : cases) {
+        const bool first = &c == &cases[0];
+        if (!c.change.empty()) {
+            sql(c.change);
+            ASSERT_EQ(dm->RefreshDatabase(), 1);
+        } else {
+            sheet.SetRowCount(1);
+            sheet.SetRowCount(4);
+        }
+        messages->messages.clear();
+        EXPECT_TRUE(e1_object().grids_to_logs(sheet));
+        const auto texts = messages->texts();
+        ASSERT_FALSE(texts.empty()) << c.change;
+        EXPECT_EQ(texts.back(), "GRIDS_2_LOGS makes no logs: " + c.why) << c.change;
+        // The disabled boreholes keep their rows.
+        EXPECT_EQ(rows(), first ? before : std::vector<strat_row>{}) << c.change;
+        EXPECT_TRUE(marked().empty()) << c.change;
+    }
+}
+
 TEST_F(GridsToLogs, MissingNodesAndGridsGiveNoDepth)
 {
     grid_object holes = lattice(3, 2, 0, 0, 50, 100, [](int i, int j) { return i == 1 && j == 1 ? NULL_NODE : 90.0; });

@@ -81,6 +81,19 @@ struct UnitGridsFixture : e2_test::E2Fixture {
         test_env::reset_services();
         E2Fixture::TearDown();
     }
+    // The changes that leave a project of boreholes without one to draw,
+    // each on top of the one before, and the reason a program then gives
+    // (after "<COMMAND> makes no <output>: "); a test adds the reasons of
+    // its own tables after them.
+    struct nothing_to_draw {
+        std::string change;
+        std::string why;
+    };
+    static std::vector<nothing_to_draw> borehole_removals()
+    {
+        return {{"UPDATE Location SET Enabled = 0;", "none of the project's boreholes is enabled."},
+                {"DELETE FROM Stratigraphy; DELETE FROM Location;", "the project has no boreholes."}};
+    }
     // Finishes the writer, checks the document against the DTD and gives
     // its lines.
     std::vector<std::string> finished_lines(v3d_object& scene)

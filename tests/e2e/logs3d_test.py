@@ -16,11 +16,10 @@ import unittest
 import xml.etree.ElementTree as ET
 import zlib
 
-from ov_run import CommandFileLog, ProgramRun, replace_setting
+from ov_run import CommandFileLog, ProgramRun, assert_no_sql_error, fixture_project_lines, replace_setting
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DTD = os.path.join(SOURCE, "app", "vistrex3d2006", "Vistrex3D2006.dtd")
-FIXTURE = os.path.join(SOURCE, "tests", "data", "projects", "fixture_project.kcl")
 SCALE_TABLE = os.path.join(SOURCE, "tests", "data", "projects", "fixture_scale.tab")
 
 # Added to the fixture: fill percentages, one aquifer and one special
@@ -219,13 +218,12 @@ class Logs3D(CommandFileLog, unittest.TestCase):
             self.run_file("settings.kcl", [])
             for _, key, value in tables:
                 replace_setting(os.path.join(self.run_.user_folder, "MenuSettings.ini"), key, value)
-        with open(FIXTURE, newline="") as f:
-            fixture = f.read().replace("\r\n", "\n").rstrip("\n").split("\n")
-        lines = fixture + EXTRA_SQL + ["DEFINE: %s %s %s" % s for s in SETTINGS]
+        lines = fixture_project_lines() + EXTRA_SQL + ["DEFINE: %s %s %s" % s for s in SETTINGS]
         for command, scene, settings in scenes:
             lines += ["DEFINE: %s %s %s" % s for s in settings if s[0] != "TABLES"]
             lines += ["DEFINE: GENERAL 3D_OUTPUT %s" % scene, "EXECUTE: %s" % command]
         self.run_file("logs3d.kcl", lines)
+        assert_no_sql_error(self, self.log_lines())
         for _, scene, _ in scenes:
             validate(self, scene)
         return [ET.parse(scene).getroot() for _, scene, _ in scenes]
@@ -554,13 +552,12 @@ class Logs3DInTheViewer(unittest.TestCase):
         project = os.path.join(run.home, "fixture")
         os.makedirs(project)
         scene = os.path.join(run.home, "bh5.xml")
-        with open(FIXTURE, newline="") as f:
-            fixture = f.read().replace("\r\n", "\n").rstrip("\n").split("\n")
         settings = SETTINGS + BH5 + [("LOG3D", "AQUIFER_COLUMN_RADIUS", "5"), ("LOG3D", "PLOT_TITLE", "no")]
-        lines = fixture + EXTRA_SQL + ["DEFINE: %s %s %s" % s for s in settings] + [
+        lines = fixture_project_lines() + EXTRA_SQL + ["DEFINE: %s %s %s" % s for s in settings] + [
             "DEFINE: GENERAL 3D_OUTPUT %s" % scene, "EXECUTE: STRIPLOG_3D"]
-        rc, out, _ = run.run_command_file(os.path.join(run.home, "logs3d.kcl"), "\n".join(lines + ["EXIT:", ""]))
+        rc, out, log = run.run_command_file(os.path.join(run.home, "logs3d.kcl"), "\n".join(lines + ["EXIT:", ""]))
         self.assertEqual(rc, 0, out)
+        assert_no_sql_error(self, log)
         self.assertTrue(os.path.exists(scene), out)
 
         viewer = ViewerRun()

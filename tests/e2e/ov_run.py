@@ -90,6 +90,21 @@ def private_x_server():
         return xvfb, ":" + f.readline().strip()
 
 
+def fixture_project_lines():
+    """The lines of the shared fixture project's command file."""
+    with open(FIXTURE_PROJECT, newline="") as f:
+        return f.read().replace("\r\n", "\n").rstrip("\n").split("\n")
+
+
+def assert_no_sql_error(test, log):
+    """Fails the test when an SQL: block of the run (the fixture's, or one
+    that a test adds to it) was refused by the database: the program logs
+    the refusal and goes on, so a test would go on with a project that
+    lacks the rows it was meant to hold. log is the log's text or lines."""
+    lines = log.split("\r\n") if isinstance(log, str) else log
+    test.assertEqual([line for line in lines if "KCL/SQL Error" in line], [])
+
+
 class ProgramRun:
     def __init__(self, executable, name=None):
         self.home = tempfile.mkdtemp(prefix="ov_e2e_")
@@ -171,9 +186,8 @@ class ProgramRun:
     def run_on_fixture_project(self, path, lines, timeout=110):
         """run_command_file of the fixture project's lines (which make the
         project "fixture" beside the command file), then the lines and EXIT:."""
-        with open(FIXTURE_PROJECT, newline="") as f:
-            fixture = f.read().replace("\r\n", "\n").rstrip("\n").split("\n")
-        return self.run_command_file(path, "\n".join(fixture + lines + ["EXIT:", ""]), timeout=timeout)
+        return self.run_command_file(path, "\n".join(fixture_project_lines() + lines + ["EXIT:", ""]),
+                                     timeout=timeout)
 
     def wait_for_exit(self, timeout=60):
         """Waits for the program to end by itself; its exit code and output.
@@ -279,11 +293,7 @@ class FixtureProjectRuns(CommandFileLog):
         program then ends by itself with status 1."""
         if os.path.exists(self.log):
             os.remove(self.log)
-        if make_project:
-            with open(FIXTURE_PROJECT, newline="") as f:
-                fixture = f.read().replace("\r\n", "\n").rstrip("\n").split("\n")
-        else:
-            fixture = ["PROJECT: fixture"]
+        fixture = fixture_project_lines() if make_project else ["PROJECT: fixture"]
         path = os.path.join(self.runs, name)
         with open(path, "w", newline="") as f:
             f.write("\r\n".join(fixture + ["DEFINE: GENERAL 2D_DISPLAY no", "DEFINE: GENERAL 3D_DISPLAY no"] +
@@ -292,11 +302,13 @@ class FixtureProjectRuns(CommandFileLog):
         if line_fails:
             rc, out = self.run_.wait_for_exit(timeout)
             self.assertEqual(rc, 1, out)
-            return self.log_lines()
-        self.wait_for_end_of_run(timeout=timeout)
-        rc, out = self.run_.terminate()
-        self.assertEqual(rc, 0, out)
-        return self.log_lines()
+        else:
+            self.wait_for_end_of_run(timeout=timeout)
+            rc, out = self.run_.terminate()
+            self.assertEqual(rc, 0, out)
+        lines = self.log_lines()
+        assert_no_sql_error(self, lines)
+        return lines
 
     def use_xy_table(self, vertices):
         """Writes the vertices as the xy table runs/xy.tab (whole numbers
@@ -360,4 +372,5 @@ class FixtureProjectTest(unittest.TestCase):
         on a non-zero exit and returns the log."""
         rc, out, log = self.run_.run_on_fixture_project(os.path.join(self.runs, name), lines, timeout=timeout)
         self.assertEqual(rc, 0, out)
+        assert_no_sql_error(self, log)
         return log

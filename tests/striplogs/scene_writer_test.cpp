@@ -8,8 +8,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <functional>
 #include <limits>
+#include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -462,6 +465,9 @@ TEST_F(Scene, AMissingProjectFolderOrGroupFileWritesNothing)
 TEST_F(Scene, AWriteThatFailsKeepsThePreviousSceneAndHandsNothingOn)
 {
     test_env::write_file(project + "/untitled.xml", "the previous scene");
+    // The temporaries of earlier runs in this process stay until it ends:
+    // only this write's own are looked at.
+    const std::size_t made_before = temp_files_made().size();
     io_error e;
     {
         v3d_object scene;
@@ -479,7 +485,9 @@ TEST_F(Scene, AWriteThatFailsKeepsThePreviousSceneAndHandsNothingOn)
     EXPECT_NE(e.text.find(user_folder + "V3DG"), std::string::npos) << e.text;
     EXPECT_EQ(test_env::read_file(project + "/untitled.xml"), "the previous scene");
     EXPECT_FALSE(fs::exists(project + "/vs3d_backup.xml"));
-    for (const std::string& made : temp_files_made()) EXPECT_FALSE(fs::exists(made)) << made;
+    const std::vector<std::string>& made = temp_files_made();
+    ASSERT_GT(made.size(), made_before);
+    for (std::size_t k = made_before; k < made.size(); ++k) EXPECT_FALSE(fs::exists(made[k])) << made[k];
     EXPECT_TRUE(viewer_calls.empty());
     for (const auto& entry : fs::directory_iterator(project))
         EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
