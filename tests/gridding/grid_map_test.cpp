@@ -557,6 +557,56 @@ TEST_F(GridMap, ANewGridWithoutADiagramConfirmsNoIntervalsAndMakesNoMap)
     EXPECT_DOUBLE_EQ(grid.get_node(2, 2), 3);
 }
 
+// The points read for the map's range are the ones gridded: a point file
+// is read once. The sheet's Z column is read for the grid even when the
+// range left it out (no contours, no colour fill).
+TEST_F(GridMap, ANewGridIsMadeOfThePointsReadForTheRange)
+{
+    test_env::write_file(folder + "points.txt", "0\t0\t1\n10\t10\t3\n");
+    static const char* rows[3][4] = {{"", "X", "Y", "Z"}, {"1", "0", "0", "1"}, {"2", "10", "10", "3"}};
+    const struct {
+        const char* what;
+        bool datasheet, contours;
+        size_t reads;
+    } cases[] = {
+        {"point file with contours", false, true, 1},
+        {"point file without contours", false, false, 1},
+        {"datasheet with contours", true, true, 1},
+        {"datasheet without contours", true, false, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_default_settings();
+        std::filesystem::remove(folder + "new.grd");
+        set_bool("GRIDMAP", "CREATE_NEW_GRID", true);
+        set_bool("GRIDMAP", "CREATE_DIAGRAM", false);
+        set_bool("GRIDMAP", "DATAGRID_BASED", c.datasheet);
+        set_bool("CONTOURS", "INCLUDE_CONTOURS", c.contours);
+        set_int("GRIDDING", "METHOD", 2);
+        set_real("GRIDDING", "INVERSE_EXPONENT", 2);
+        set_bool("PROJECT", "HARDWIRE_DIMENSIONS", false);
+        set_bool("PROJECT", "CONFIRM_DIMENSIONS", false);
+        set_int("GRIDSIZE", "DIMENSIONING_METHOD", 2);
+        set_int("GRIDSIZE", "NODE_DENSITY", 3);
+        set_bool("DECLUSTER", "DECLUSTER", false);
+        sheet = datasheet_grid(4, 3);
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 4; ++column) sheet.SetCell(column, row, rows[row][column]);
+        test_env::status_capture status;
+        run_grid_map(&sheet);
+        const size_t reads = static_cast<size_t>(std::count_if(
+            status.lines.begin(), status.lines.end(), [](const std::string& line) {
+                return line.rfind("Extracting data from ", 0) == 0;
+            }));
+        EXPECT_EQ(reads, c.reads);
+        grid_object grid;
+        ASSERT_FALSE(grid.load_from_file(folder + "new.grd"));
+        EXPECT_EQ(grid.ncols, 3);
+        EXPECT_DOUBLE_EQ(grid.get_node(0, 0), 1);
+        EXPECT_DOUBLE_EQ(grid.get_node(2, 2), 3);
+    }
+}
+
 // ---- The 3D surface ----
 
 TEST_F(GridMap, TheSurfaceCarriesTheGridsRangeAndTheSurfaceSettings)
