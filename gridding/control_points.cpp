@@ -107,14 +107,11 @@ io_error extract_datasheet_points(const datasheet_cells& sheet, int x_column, in
         if (!parse_coordinate_text(sheet.cell(y_column, row), p.y)) return false;
         return !with_z || parse_coordinate_text(sheet.cell(z_column, row), p.z);
     };
+    // One walk over the rows parses each cell once, storing the points in
+    // row order and taking their ranges; the two status lines stay as the
+    // reading's stages.
     status_message("Counting xyz points ...");
-    std::size_t count = 0;
     xyz_point p;
-    for (int row = 1; row < sheet.row_count; ++row)
-        if (read_row(row, p)) ++count;
-    if (count == 0) return no_points();
-    status_message("Reading xyz points ...");
-    control_points.reserve(count);
     for (int row = 1; row < sheet.row_count; ++row) {
         p = {};
         if (!read_row(row, p)) continue;
@@ -123,6 +120,8 @@ io_error extract_datasheet_points(const datasheet_cells& sheet, int x_column, in
         update_min_max(extents.ymin, extents.ymax, p.y);
         if (with_z) update_min_max(extents.zmin, extents.zmax, p.z);
     }
+    if (control_points.empty()) return no_points();
+    status_message("Reading xyz points ...");
     return {};
 }
 

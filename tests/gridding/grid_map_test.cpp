@@ -97,6 +97,23 @@ struct GridMap : ::testing::Test {
         settings_store->write_string(s, k, v);
     }
 
+    // A new grid and no map: inverse distance over 3 nodes along the
+    // longer side, from the sheet or the point file.
+    void new_grid_without_a_diagram(bool datasheet, bool contours)
+    {
+        set_bool("GRIDMAP", "CREATE_NEW_GRID", true);
+        set_bool("GRIDMAP", "CREATE_DIAGRAM", false);
+        set_bool("GRIDMAP", "DATAGRID_BASED", datasheet);
+        set_bool("CONTOURS", "INCLUDE_CONTOURS", contours);
+        set_int("GRIDDING", "METHOD", 2);
+        set_real("GRIDDING", "INVERSE_EXPONENT", 2);
+        set_bool("PROJECT", "HARDWIRE_DIMENSIONS", false);
+        set_bool("PROJECT", "CONFIRM_DIMENSIONS", false);
+        set_int("GRIDSIZE", "DIMENSIONING_METHOD", 2);
+        set_int("GRIDSIZE", "NODE_DENSITY", 3);
+        set_bool("DECLUSTER", "DECLUSTER", false);
+    }
+
     // Every setting the map maker reads, for a 2D map of an existing grid
     // with no layer switched on.
     void write_default_settings()
@@ -533,18 +550,7 @@ TEST_F(GridMap, AGridWithoutFaultsStillGivesAMap)
 TEST_F(GridMap, ANewGridWithoutADiagramConfirmsNoIntervalsAndMakesNoMap)
 {
     test_env::write_file(folder + "points.txt", "0\t0\t1\n10\t10\t3\n");
-    set_bool("GRIDMAP", "CREATE_NEW_GRID", true);
-    set_bool("GRIDMAP", "CREATE_DIAGRAM", false);
-    set_bool("GRIDMAP", "DATAGRID_BASED", false);
-    set_bool("CONTOURS", "INCLUDE_CONTOURS", true);
-    // Inverse distance over 3 nodes along the longer side.
-    set_int("GRIDDING", "METHOD", 2);
-    set_real("GRIDDING", "INVERSE_EXPONENT", 2);
-    set_bool("PROJECT", "HARDWIRE_DIMENSIONS", false);
-    set_bool("PROJECT", "CONFIRM_DIMENSIONS", false);
-    set_int("GRIDSIZE", "DIMENSIONING_METHOD", 2);
-    set_int("GRIDSIZE", "NODE_DENSITY", 3);
-    set_bool("DECLUSTER", "DECLUSTER", false);
+    new_grid_without_a_diagram(false, true);
     run_grid_map(nullptr);
     EXPECT_TRUE(calls.empty()) << calls.front();
     EXPECT_TRUE(shown.empty());
@@ -578,17 +584,7 @@ TEST_F(GridMap, ANewGridIsMadeOfThePointsReadForTheRange)
         SCOPED_TRACE(c.what);
         write_default_settings();
         std::filesystem::remove(folder + "new.grd");
-        set_bool("GRIDMAP", "CREATE_NEW_GRID", true);
-        set_bool("GRIDMAP", "CREATE_DIAGRAM", false);
-        set_bool("GRIDMAP", "DATAGRID_BASED", c.datasheet);
-        set_bool("CONTOURS", "INCLUDE_CONTOURS", c.contours);
-        set_int("GRIDDING", "METHOD", 2);
-        set_real("GRIDDING", "INVERSE_EXPONENT", 2);
-        set_bool("PROJECT", "HARDWIRE_DIMENSIONS", false);
-        set_bool("PROJECT", "CONFIRM_DIMENSIONS", false);
-        set_int("GRIDSIZE", "DIMENSIONING_METHOD", 2);
-        set_int("GRIDSIZE", "NODE_DENSITY", 3);
-        set_bool("DECLUSTER", "DECLUSTER", false);
+        new_grid_without_a_diagram(c.datasheet, c.contours);
         sheet = datasheet_grid(4, 3);
         for (int row = 0; row < 3; ++row)
             for (int column = 0; column < 4; ++column) sheet.SetCell(column, row, rows[row][column]);
