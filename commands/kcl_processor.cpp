@@ -9,6 +9,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "commands/command_services.h"
 #include "commands/dispatcher.h"
@@ -377,6 +378,34 @@ private:
                                             "; " + section + " " + key + " was not changed.");
     }
 
+    // A number outside the range that the option's menu item gives it is
+    // refused as the options dialog's track bar would never give it; the
+    // ranges are read from the menu-definition file at the first number
+    // this run defines. False when the value was refused.
+    bool within_option_range(const std::string& section, const std::string& key, const std::string& value,
+                             double number)
+    {
+        if (!option_ranges_) {
+            option_ranges_.emplace();
+            try {
+                *option_ranges_ = read_option_ranges(menu_definition_file::read(menu_definition_file_name()));
+            } catch (const std::exception&) {
+                // No menu file: the variable table could not be built from
+                // it either, and no value gets here.
+            }
+        }
+        const auto found = option_ranges_->find({section, key});
+        if (found == option_ranges_->end()) return true;
+        const menu_option_range& range = found->second;
+        if (number >= range.minimum && number <= range.maximum) return true;
+        const auto shown = [&range](double bound) {
+            return range.integer ? int_to_text(static_cast<int64_t>(bound)) : format_file_real_exact(bound);
+        };
+        refuse_value(section, key, value,
+                     "lies outside the option's range, " + shown(range.minimum) + " to " + shown(range.maximum));
+        return false;
+    }
+
     // Text values are cut as the options dialog cuts what is typed into it.
     std::string option_text(const std::string& section, const std::string& key, const std::string& value)
     {
@@ -448,6 +477,7 @@ private:
             bool is_number = false;
             const int32_t number = command_file_integer(value, is_number);
             if (!is_number) return refuse_value(section, key, value, "is not a whole number");
+            if (!within_option_range(section, key, value, number)) return;
             store.write_integer(section, key, number);
             shown = int_to_text_grouped(number) + " (Integer)";
             break;
@@ -455,6 +485,7 @@ private:
         case var_kind_real: {
             double number = 0;
             if (!command_file_real(value, number)) return refuse_value(section, key, value, "is not a number");
+            if (!within_option_range(section, key, value, number)) return;
             write_setting_real(section, key, number);
             shown = format_real(6, number) + " (Real)";
             break;
@@ -551,6 +582,7 @@ private:
     size_t line_count_ = 1;
     std::string base_folder_;
     std::unique_ptr<var_bin_object> reader_;
+    std::optional<menu_option_ranges> option_ranges_;
 };
 
 } // namespace

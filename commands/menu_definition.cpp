@@ -495,3 +495,37 @@ menu_definition load_frame_definition(const std::string& block_name)
 {
     return read_frame_block(menu_definition_file::read(menu_definition_file_name()), block_name);
 }
+
+menu_option_ranges read_option_ranges(const menu_definition_file& file)
+{
+    menu_option_ranges ranges;
+    for (const std::string& line : file.lines()) {
+        if (line.empty() || line[0] == '|' || line[0] == ':' || line.find(',') == std::string::npos) continue;
+        std::string rest = line;
+        const std::string keyword = upper_case(next_field(rest));
+        const bool integer = keyword == "INTEGER";
+        if (!integer && keyword != "REAL") continue;
+        for (int i = 0; i < 3; ++i) next_field(rest); // image, flag, caption
+        const std::string section = cut_to_characters(next_field(rest), menu_name_length);
+        const std::string key = cut_to_characters(next_field(rest), menu_name_length);
+        next_field(rest); // default
+        const std::string low = next_field(rest), high = next_field(rest);
+        if (low.empty() || high.empty()) continue;
+        double minimum = 0, maximum = 0;
+        if (integer) {
+            minimum = read_integer(low);
+            maximum = read_integer(high);
+        } else {
+            minimum = read_real(low);
+            maximum = read_real(high);
+            if (minimum == undefined_value || maximum == undefined_value) continue;
+        }
+        if (minimum > maximum) continue;
+        const auto [at, added] = ranges.try_emplace({section, key}, menu_option_range{minimum, maximum, integer});
+        if (!added) {
+            at->second.minimum = std::min(at->second.minimum, minimum);
+            at->second.maximum = std::max(at->second.maximum, maximum);
+        }
+    }
+    return ranges;
+}

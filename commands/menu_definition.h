@@ -15,7 +15,9 @@
 // Every message of the reading goes through message_box (plain boxes)
 // or show_error_screen with code 0, and reading goes on after it.
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The kinds of option items, with the codes of the dialog's item records.
@@ -164,3 +166,16 @@ menu_definition load_menu_definition(const std::string& menu_name, const std::st
 // exactly "<" + name + ">".
 menu_definition read_frame_block(const menu_definition_file& file, const std::string& block_name);
 menu_definition load_frame_definition(const std::string& block_name);
+
+// The range that the INTEGER and REAL items give their settings: the
+// span the options dialog's track bar covers, by section and key as the
+// items write them. Where several items name one setting, the range
+// spans all of theirs. An item whose minimum or maximum is missing or no
+// number gives no range. The file is read without a message.
+struct menu_option_range {
+    double minimum = 0;
+    double maximum = 0;
+    bool integer = false; // an INTEGER item's range
+};
+using menu_option_ranges = std::map<std::pair<std::string, std::string>, menu_option_range>;
+menu_option_ranges read_option_ranges(const menu_definition_file& file);

@@ -114,11 +114,66 @@ void delete_las_curve_points(db_statement& s, db_connection& db, int64_t bh_id, 
     las_run(db, s);
 }
 
-void insert_las_point(db_statement& s, db_connection& db, int64_t bh_id, int64_t type_id, double depth, double value)
+// Point rows go to the database in batches of this many through one
+// multi-row INSERT (the rest of a log through the one-row statement):
+// each statement's start, cursors and end are paid once a batch instead
+// of once a row. The rows, their order and their keys are the same.
+constexpr int las_insert_batch = 128;
+
+std::string las_insert_sql(int rows)
 {
-    s.bind(1, bh_id).bind(2, type_id).bind(3, depth).bind(4, value);
-    las_run(db, s);
+    std::string sql = "INSERT INTO Point ( [BhId], [PointTypeId], [Depth], [Value] ) VALUES ";
+    for (int r = 0; r < rows; ++r) sql += r == 0 ? "(?,?,?,?)" : ",(?,?,?,?)";
+    return sql;
 }
+
+struct las_point_row {
+    int64_t bh_id;
+    int64_t type_id;
+    double depth;
+    double value;
+};
+
+// The rows of a log waiting for their batch, in the order they were made.
+class las_point_batch {
+public:
+    las_point_batch(db_statement one, db_statement many) : one_(std::move(one)), many_(std::move(many))
+    {
+        rows_.reserve(las_insert_batch);
+    }
+    void add(db_connection& db, const las_point_row& row)
+    {
+        rows_.push_back(row);
+        if (rows_.size() < static_cast<size_t>(las_insert_batch)) return;
+        int at = 1;
+        for (const las_point_row& r : rows_) {
+            many_.bind(at, r.bh_id).bind(at + 1, r.type_id).bind(at + 2, r.depth).bind(at + 3, r.value);
+            at += 4;
+        }
+        rows_.clear();
+        las_run(db, many_);
+    }
+    // The rows short of a batch, each through the one-row statement.
+    void flush(db_connection& db)
+    {
+        for (const las_point_row& r : rows_) {
+            one_.bind(1, r.bh_id).bind(2, r.type_id).bind(3, r.depth).bind(4, r.value);
+            las_run(db, one_);
+        }
+        rows_.clear();
+    }
+    // After a rolled-back try: nothing waits, the statements are ready.
+    void reset()
+    {
+        rows_.clear();
+        one_.reset();
+        many_.reset();
+    }
+
+private:
+    db_statement one_, many_;
+    std::vector<las_point_row> rows_;
+};
 
 struct las_requested_curve {
     std::string name;
@@ -264,14 +319,14 @@ std::string las_file_message(bool by_name, const std::string& well, const std::s
 // The statements every log of the run uses.
 struct las_statements {
     db_statement delete_points;
-    db_statement insert_point;
+    las_point_batch insert_points;
     // Whether a borehole holds any Point row: a borehole without one has
     // nothing to delete.
     db_statement any_point;
     void reset()
     {
         delete_points.reset();
-        insert_point.reset();
+        insert_points.reset();
         any_point.reset();
     }
 };
@@ -351,12 +406,13 @@ int64_t import_las_log_once(TLASReader& reader, const std::string& name, bool by
         const double* row = rows.data() + static_cast<size_t>(d) * k;
         for (size_t j = 0; j < types.size(); ++j)
             if (row[j + 1] != reader.NullValue) {
-                insert_las_point(statements.insert_point, db, bh_id, types[j], row[0], row[j + 1]);
+                statements.insert_points.add(db, {bh_id, types[j], row[0], row[j + 1]});
                 ++written;
             }
         const int p = static_cast<int>(static_cast<double>(d + 1) / static_cast<double>(n) * 100);
         if (monitor && p % 5 == 0) monitor->SetProgress(p);
     }
+    statements.insert_points.flush(db);
     work.commit();
     return written;
 }
@@ -413,7 +469,7 @@ int64_t import_las_folder(bool by_name, bool add_wells, bool add_curves, const s
     // holds only this well's rows, so the import stays linear in files.
     las_statements statements{
         las_prepared(db, "DELETE FROM Point WHERE BhId = ?1 AND +PointTypeId = ?2"),
-        las_prepared(db, "INSERT INTO Point ( [BhId], [PointTypeId], [Depth], [Value] ) VALUES ( ?1, ?2, ?3, ?4 )"),
+        las_point_batch(las_prepared(db, las_insert_sql(1)), las_prepared(db, las_insert_sql(las_insert_batch))),
         las_prepared(db, "SELECT 1 FROM Point WHERE BhId = ?1 LIMIT 1")};
     for (const std::string& name : las_file_names(folder)) {
         if (monitor) {

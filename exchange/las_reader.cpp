@@ -18,13 +18,16 @@ namespace {
 
 bool las_is_trim_char(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
-std::string las_trimmed(const std::string& s)
+// The text of s without the trim characters at its ends.
+std::string_view las_trimmed_view(std::string_view s)
 {
     size_t b = 0, e = s.size();
     while (b < e && las_is_trim_char(s[b])) ++b;
     while (e > b && las_is_trim_char(s[e - 1])) --e;
     return s.substr(b, e - b);
 }
+
+std::string las_trimmed(const std::string& s) { return std::string(las_trimmed_view(s)); }
 
 char las_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -280,7 +283,8 @@ bool TLASReader::at_end() const { return !src_ || !src_->in || src_->in->peek() 
 
 void TLASReader::ReadLine()
 {
-    std::string line;
+    std::string& line = line_bytes_;
+    line.clear();
     std::istream& in = *src_->in;
     std::streambuf* buf = in.rdbuf();
     line_start_ = bytes_read_;
@@ -307,7 +311,8 @@ void TLASReader::ReadLine()
     }
     if (in.bad()) throw las_file_error("Cannot read the LAS file \"" + LasFileName + "\".");
     if (!is_valid_utf8(line)) line = cp1252_to_utf8(line);
-    CurrentLine = las_trimmed(line);
+    // Trimmed into CurrentLine, whose room is kept too.
+    CurrentLine.assign(las_trimmed_view(line));
     ++LineCount;
 }
 

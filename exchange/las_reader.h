@@ -171,6 +171,9 @@ private:
     // the line last read.
     int64_t bytes_read_ = 0;
     int64_t line_start_ = 0;
+    // The bytes of the line being read; kept from line to line so that a
+    // line costs no allocation of its own.
+    std::string line_bytes_;
     // Where the header's faults lie, for the fatal messages.
     int32_t error_line_ = 0;
     int32_t first_section_line_ = 0;

@@ -107,14 +107,11 @@ io_error extract_datasheet_points(const datasheet_cells& sheet, int x_column, in
         if (!parse_coordinate_text(sheet.cell(y_column, row), p.y)) return false;
         return !with_z || parse_coordinate_text(sheet.cell(z_column, row), p.z);
     };
+    // One walk over the rows parses each cell once, storing the points in
+    // row order and taking their ranges; the two status lines stay as the
+    // reading's stages.
     status_message("Counting xyz points ...");
-    std::size_t count = 0;
     xyz_point p;
-    for (int row = 1; row < sheet.row_count; ++row)
-        if (read_row(row, p)) ++count;
-    if (count == 0) return no_points();
-    status_message("Reading xyz points ...");
-    control_points.reserve(count);
     for (int row = 1; row < sheet.row_count; ++row) {
         p = {};
         if (!read_row(row, p)) continue;
@@ -123,6 +120,8 @@ io_error extract_datasheet_points(const datasheet_cells& sheet, int x_column, in
         update_min_max(extents.ymin, extents.ymax, p.y);
         if (with_z) update_min_max(extents.zmin, extents.zmax, p.z);
     }
+    if (control_points.empty()) return no_points();
+    status_message("Reading xyz points ...");
     return {};
 }
 
@@ -140,45 +139,30 @@ io_error extract_ascii_points(const std::string& file_name, int x_column, int y_
         return coordinate_field(fields, x_column, p.x) && coordinate_field(fields, y_column, p.y) &&
                coordinate_field(fields, z_column, p.z);
     };
-    // Two passes: the first counts and takes the ranges, the second stores.
-    std::size_t counted = 0;
-    const auto pass = [&](bool store) -> io_error {
-        std::ifstream in(file_name, std::ios::binary);
-        if (!in) {
-            status_done();
-            return {io_error_code::cannot_open, "Cannot open file \"" + file_name + "\"."};
-        }
-        std::string line;
-        std::size_t count = 0;
-        xyz_point p;
-        while (read_text_line(in, line)) {
-            if (!read_line_point(line, p)) continue;
-            ++count;
-            if (store) {
-                control_points.push_back(p);
-            } else {
-                update_min_max(extents.xmin, extents.xmax, p.x);
-                update_min_max(extents.ymin, extents.ymax, p.y);
-                update_min_max(extents.zmin, extents.zmax, p.z);
-            }
-        }
-        if (in.bad()) {
-            control_points.clear();
-            status_done();
-            return {io_error_code::cannot_read, "Cannot read file \"" + file_name + "\"."};
-        }
-        if (!store) {
-            counted = count;
-            control_points.reserve(count);
-        }
-        return {};
-    };
+    // One pass over the file stores the points in file order and takes
+    // their ranges; the two status lines stay as the reading's stages.
     status_message("Scanning Points ...");
-    if (io_error e = pass(false)) return e;
-    if (counted == 0) return no_points();
-    status_message("Saving Points ...");
-    if (io_error e = pass(true)) return e;
+    std::ifstream in(file_name, std::ios::binary);
+    if (!in) {
+        status_done();
+        return {io_error_code::cannot_open, "Cannot open file \"" + file_name + "\"."};
+    }
+    std::string line;
+    xyz_point p;
+    while (read_text_line(in, line)) {
+        if (!read_line_point(line, p)) continue;
+        control_points.push_back(p);
+        update_min_max(extents.xmin, extents.xmax, p.x);
+        update_min_max(extents.ymin, extents.ymax, p.y);
+        update_min_max(extents.zmin, extents.zmax, p.z);
+    }
+    if (in.bad()) {
+        control_points.clear();
+        status_done();
+        return {io_error_code::cannot_read, "Cannot read file \"" + file_name + "\"."};
+    }
     if (control_points.empty()) return no_points();
+    status_message("Saving Points ...");
     return {};
 }
 

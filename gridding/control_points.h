@@ -42,8 +42,8 @@ io_error extract_datasheet_points(int x_column, int y_column, int z_column, poin
 io_error extract_datasheet_points(const datasheet_cells& sheet, int x_column, int y_column, int z_column,
                                   point_extents& extents);
 
-// Fills control_points from a text file in two passes (count, then
-// store); columns count from 1. Delimiter kind 2: fields separated by runs
+// Fills control_points from a text file, read once, in file order;
+// columns count from 1. Delimiter kind 2: fields separated by runs
 // of blanks; any other kind: TAB-separated fields. A line counts only when
 // its X, Y and Z fields all read as coordinates (thousand separators and
 // blanks removed, N/E/S/W suffixes). A file that cannot be opened, or one

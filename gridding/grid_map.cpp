@@ -133,15 +133,16 @@ bool grid_based_map_object::confirm_contours(bool two_d) const
     return confirm(z_min, z_max);
 }
 
-bool grid_based_map_object::grid_source_points(datasheet_grid* sheet, const std::string& output_file) const
+bool grid_based_map_object::grid_source_points(datasheet_grid* sheet, const std::string& output_file,
+                                               const point_extents* extracted) const
 {
     point_extents extents;
-    const io_error extracted =
-        datagrid_based
-            ? extract_sheet_points(sheet, x_column, y_column, z_column, extents)
-            : extract_ascii_points(ascii_file, ascii_x_column, ascii_y_column, ascii_z_column, ascii_delimiter, extents);
     if (extracted) {
-        show_io_error(extracted);
+        extents = *extracted;
+    } else if (const io_error e = datagrid_based ? extract_sheet_points(sheet, x_column, y_column, z_column, extents)
+                                                 : extract_ascii_points(ascii_file, ascii_x_column, ascii_y_column,
+                                                                        ascii_z_column, ascii_delimiter, extents)) {
+        show_io_error(e);
         return false;
     }
     if (!decluster_points()) return false;
@@ -380,6 +381,8 @@ void run_grid_map(datasheet_grid* sheet)
     // An existing grid file is read once for the range and every layer.
     const loaded_grid_scope read_once(grid_file);
     double z_min = 1e27, z_max = -1e27;
+    point_extents source_extents;
+    bool source_read = false;
     if (!create_new_grid) {
         // A missing grid (a 2D map without fill or contours) keeps the
         // empty range; the layers that load it say so. A grid that is
@@ -399,18 +402,20 @@ void run_grid_map(datasheet_grid* sheet)
         z_min = 0;
         z_max = 5;
     } else {
-        point_extents extents;
         const int z_read = o.include_contours || o.include_colorfill ? z_column : -1;
         const io_error extracted =
-            datagrid_based ? extract_sheet_points(sheet, x_column, y_column, z_read, extents)
+            datagrid_based ? extract_sheet_points(sheet, x_column, y_column, z_read, source_extents)
                            : extract_ascii_points(ascii_file, ascii_x_column, ascii_y_column, ascii_z_column,
-                                                  ascii_delimiter, extents);
+                                                  ascii_delimiter, source_extents);
         if (extracted) {
             show_io_error(extracted);
             return;
         }
-        z_min = extents.zmin;
-        z_max = extents.zmax;
+        z_min = source_extents.zmin;
+        z_max = source_extents.zmax;
+        // The points read for the range are those the grid is made of
+        // unless the sheet's Z column was left out for the range alone.
+        source_read = !datagrid_based || z_read == z_column;
     }
     // 6. The intervals for that range.
     grid_based_map_object map;
@@ -423,6 +428,6 @@ void run_grid_map(datasheet_grid* sheet)
         return;
     }
     // 8. The new grid, 9. the map.
-    if (create_new_grid && !map.grid_source_points(sheet, grid_file)) return;
+    if (create_new_grid && !map.grid_source_points(sheet, grid_file, source_read ? &source_extents : nullptr)) return;
     map.make_map(sheet, o);
 }

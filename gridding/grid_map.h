@@ -18,6 +18,8 @@
 #include "core/io_error.h"
 #include "plotfile/plot_format.h"
 
+struct point_extents;
+
 class datasheet_grid;
 class g_object;
 
@@ -106,8 +108,11 @@ public:
     bool confirm_contours(bool two_d) const;
     // Extracts the points (datasheet or point file), declusters them, sets
     // the gridding dimensions from their x and y ranges and grids them
-    // into the file. False as soon as a step fails or is cancelled.
-    bool grid_source_points(datasheet_grid* sheet, const std::string& output_file) const;
+    // into the file. False as soon as a step fails or is cancelled. With
+    // extracted given, control_points already hold the points of the same
+    // source and columns, with these ranges, and are not read again.
+    bool grid_source_points(datasheet_grid* sheet, const std::string& output_file,
+                            const point_extents* extracted = nullptr) const;
     // Nothing (true) without CREATE_DIAGRAM. 2D: the plot "GridMap" with
     // the layers, shown when they all succeed (else saved and not shown);
     // 3D: the grid surface "Surface" in a new scene. The result is the

@@ -695,7 +695,14 @@ io_error interpolate_kriging(grid_object& grid, const std::string& variogram_fil
                              const std::string& output_file, const std::string& error_file, int32_t neighbours,
                              std::vector<kriging_node_report>* reports)
 {
-    neighbours = std::clamp<int32_t>(neighbours, 2, 10);
+    // The kriging system holds 2 to 10 neighbours; a count outside (a
+    // settings file edited by hand) is brought to the nearer end, and the
+    // status line says so.
+    if (const int32_t used = std::clamp<int32_t>(neighbours, 2, 10); used != neighbours) {
+        status_message("Kriging: " + int_to_text(neighbours) + " nearest points per node lie outside 2 to 10; " +
+                       int_to_text(used) + " are used.");
+        neighbours = used;
+    }
     krig_object krig(variogram_file);
     if (io_error e = krig.set_model(kind)) return e;
     status_message("Kriging node values");

@@ -147,7 +147,8 @@ struct kriging_node_report {
 
 // Grids control_points into grid (its geometry fields set; xmax, ymax and
 // the nodes follow) with the model kind of the variogram file and the N
-// nearest points (N clamped to 2..10; fewer when there are fewer points;
+// nearest points (N clamped to 2..10, the status line naming a count
+// brought in; fewer when there are fewer points;
 // nearer first, the earlier point first on equal distances). Nodes are
 // computed in parallel by column. With an error file name, the error
 // measure of every node is written there as 8-byte records, column by

@@ -251,6 +251,53 @@ TEST_F(KclProcessor, AnIntegerThatIsNoWholeNumberIsRefusedAndTheSettingKept)
     }
 }
 
+// A number outside the range that an option's menu item gives it is
+// refused as other bad values are: once KRIG NEIGHBORS 25 was stored, the
+// DEFINE reported as done, and kriging took 10 without a word.
+TEST_F(KclProcessor, ANumberOutsideTheOptionsMenuRangeIsRefusedWithItsLine)
+{
+    fs::copy_file(test_env::source_root() + "Tables/menus.txt", program_folder + "Tables/menus.txt",
+                  fs::copy_options::overwrite_existing);
+    struct {
+        std::string section, key, value;
+        std::string refusal; // empty: stored as given
+    } cases[] = {
+        {"KRIG", "NEIGHBORS", "11", "lies outside the option's range, 2 to 10"},
+        {"KRIG", "NEIGHBORS", "25", "lies outside the option's range, 2 to 10"},
+        {"KRIG", "NEIGHBORS", "1", "lies outside the option's range, 2 to 10"},
+        {"KRIG", "NEIGHBORS", "10", ""},
+        {"KRIG", "NEIGHBORS", "2", ""},
+        {"KRIG", "NEIGHBORS", "ten", "is not a whole number"},
+        {"DOWNHILL_MAP", "MAX_DIP", "90.5", "lies outside the option's range, 0 to 90"},
+        {"DOWNHILL_MAP", "MAX_DIP", "-0.1", "lies outside the option's range, 0 to 90"},
+        {"DOWNHILL_MAP", "MAX_DIP", "90", ""},
+        {"DOWNHILL_MAP", "MAX_DIP", "0", ""},
+        // An option whose item gives no range takes any number.
+        {"KRIG", "SPOKE_INCREMENT", "1e6", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.section + " " + c.key + " " + c.value);
+        settings_store->write_string(c.section, c.key, "7");
+        run("DEFINE: KRIG AUTOMATIC T\nDEFINE: " + c.section + " " + c.key + " " + c.value + "\n");
+        const std::string refusal = "ERROR: KCL Error: line 2: \"" + c.value + "\" " + c.refusal + "; " + c.section +
+                                    " " + c.key + " was not changed.";
+        if (c.refusal.empty()) {
+            double stored = 0, given = 0;
+            ASSERT_TRUE(read_file_real(setting(c.section, c.key), stored));
+            ASSERT_TRUE(read_file_real(c.value, given));
+            EXPECT_EQ(stored, given);
+            EXPECT_FALSE(std::any_of(panel.lines.begin(), panel.lines.end(),
+                                     [](const std::string& l) { return l.find("KCL Error") != std::string::npos; }));
+        } else {
+            EXPECT_EQ(setting(c.section, c.key), "7");
+            EXPECT_TRUE(shown(refusal));
+            EXPECT_FALSE(std::any_of(panel.lines.begin(), panel.lines.end(), [&c](const std::string& l) {
+                return l.rfind("DEFINE " + c.section + " " + c.key, 0) == 0;
+            })) << "a refused value is not reported as defined";
+        }
+    }
+}
+
 TEST_F(KclProcessor, ColoursAndTextsTheOptionsDialogWouldNotTakeAreRefusedOrCut)
 {
     // A name the colour-name table lacks is refused and the colour kept;

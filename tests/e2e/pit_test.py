@@ -8,6 +8,7 @@ nodes, output voxels, volumes and stripping ratio, for the slopes -45
 its message, with no report."""
 import math
 import os
+import re
 import subprocess
 import unittest
 
@@ -73,8 +74,11 @@ class PitExtraction(unittest.TestCase):
                  "DEFINE: EXTRACT THRESHOLD_MIN 1.5", "DEFINE: EXTRACT THRESHOLD_MAX 10",
                  "DEFINE: EXTRACT DENSITY 2", "DEFINE: EXTRACT TARGET_NAME Ore", "DEFINE: EXTRACT PIT_NAME Pit",
                  "DEFINE: EXTRACT LENGTH_UNITS Meters", "DEFINE: EXTRACT MASS_UNITS Tonnes",
-                 "DEFINE: EXTRACT MAX_DEPTH_FILTER F", "DEFINE: EXTRACT MAX_SLOPE %r" % slope,
-                 "DEFINE: EXTRACT ADD_BENCHES %s" % ("T" if benches else "F"),
+                 "DEFINE: EXTRACT MAX_DEPTH_FILTER F"]
+        # Without a slope the one the settings file holds is used.
+        if slope is not None:
+            lines.append("DEFINE: EXTRACT MAX_SLOPE %r" % slope)
+        lines += ["DEFINE: EXTRACT ADD_BENCHES %s" % ("T" if benches else "F"),
                  "DEFINE: EXTRACT BENCH_HEIGHT %d" % bench_height,
                  "DEFINE: EXTRACT ADD_BUFFER F", "DEFINE: EXTRACT OPTIMIZE F",
                  "EXECUTE: EXTRACT_SOLID", "EXIT:", ""]
@@ -122,7 +126,22 @@ class PitExtraction(unittest.TestCase):
                 self.check_report(report, want)
 
     def test_a_positive_slope_stops_without_a_report(self):
-        log, report = self.run_pit(5.0)
+        # A command file cannot set it: the slope's option runs from -90 to 0.
+        log, _ = self.run_pit(5.0)
+        self.assertIn('KCL Error: line 18: "5.0" lies outside the option\'s range, -90 to 0; '
+                      'EXTRACT MAX_SLOPE was not changed.', log)
+        # A settings file edited by hand still reaches the command's own check.
+        settings = os.path.join(self.run_.user_folder, "MenuSettings.ini")
+        with open(settings, encoding="utf-8", newline="") as f:
+            text = f.read()
+        edited = re.sub(r"(?m)^MAX_SLOPE=[^\r\n]*", "MAX_SLOPE=5", text)
+        self.assertNotEqual(edited, text)
+        with open(settings, "w", encoding="utf-8", newline="") as f:
+            f.write(edited)
+        for made in (self.path("pit.grd"), self.path("out.mod")):
+            if os.path.exists(made):
+                os.remove(made)
+        log, report = self.run_pit(None)
         self.assertIn("Error: Maximum slope must be negative.", log)
         self.assertFalse(os.path.exists(report))
         self.assertFalse(os.path.exists(self.path("pit.grd")))

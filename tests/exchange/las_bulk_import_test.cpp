@@ -276,3 +276,46 @@ TEST_F(LasBulkImport, short_rows_and_odd_mnemonics_import_what_they_hold)
                   "Line 20 of \"short_columns.las\": 5 values for 6 curves where the other rows hold 4; the row is "
                   "left out."}));
 }
+
+// Logs long enough to fill several of the import's batches, with nulls
+// and a curve that is not asked for, in a second run over rows of the
+// first: the Point rows are those of one insert per value, in that order
+// (depth by depth, the curves in the file's order), their keys counting
+// on from the rows before.
+TEST_F(LasBulkImport, long_logs_store_every_value_in_file_order)
+{
+    const std::string folder = test_env::make_folder("long");
+    struct well {
+        const char* name;
+        int steps;
+    } wells[] = {{"LONG-A", 301}, {"LONG-B", 128}, {"LONG-C", 43}};
+    std::vector<std::string> expected;
+    for (const well& w : wells) {
+        std::string text = std::string("~V\n VERS. 2.0 : v\n~W\n WELL. ") + w.name +
+                           " : w\n NULL. -999.25 : n\n~C\n DEPT.M : d\n GR.API : g\n SKIP.X : s\n RES.OHMM : r\n~A\n";
+        for (int s = 0; s < w.steps; ++s) {
+            const std::string depth = std::to_string(1000 + s) + ".5";
+            // Every seventh GR and every fifth RES value is null.
+            const std::string gr = s % 7 == 3 ? "-999.25" : std::to_string(s % 90) + ".25";
+            const std::string res = s % 5 == 1 ? "-999.25" : std::to_string(s % 40 + 1) + ".75";
+            text += depth + " " + gr + " 9 " + res + "\n";
+            if (s % 7 != 3) expected.push_back(std::string(w.name) + "|GR|" + depth + "|" + gr);
+            if (s % 5 != 1) expected.push_back(std::string(w.name) + "|RES|" + depth + "|" + res);
+        }
+        test_env::write_file(folder + "/" + w.name + ".las", text);
+    }
+    const std::string in_key_order = "SELECT l.Name, t.Name, p.Depth, p.Value FROM Point p JOIN PointType t ON "
+                                     "t.PointTypeId = p.PointTypeId JOIN Location l ON l.BhId = p.BhId ORDER BY "
+                                     "p.PointId";
+    std::vector<std::string> messages;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        import_las_folder(true, true, true, folder, {"GR\nRES"}, &messages, load.connection(), nullptr);
+        EXPECT_TRUE(messages.empty()) << messages.front();
+        EXPECT_EQ(rows(in_key_order), expected);
+        // The keys run on without a gap from the first row of the run.
+        EXPECT_EQ(rows("SELECT max(PointId) - min(PointId) + 1, count(*) FROM Point"),
+                  std::vector<std::string>{std::to_string(expected.size()) + "|" + std::to_string(expected.size())});
+    }
+    EXPECT_EQ(rows("SELECT min(PointId) FROM Point"), std::vector<std::string>{std::to_string(expected.size() + 1)});
+}

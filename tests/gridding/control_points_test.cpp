@@ -2,6 +2,7 @@
 // minimum distance, and declustering.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 #include "core/ini_store.h"
@@ -78,6 +79,27 @@ TEST_F(ControlPoints, DatasheetRowsThatReadAsCoordinates)
     EXPECT_EQ(control_points[0].z, 0);
     EXPECT_EQ(e.zmin, 1e27);
     EXPECT_EQ(e.zmax, -1e27);
+}
+
+// Each cell of a point is read and parsed once: a sheet of 50,000 points
+// is walked once, not once to count and again to store.
+TEST_F(ControlPoints, EachDatasheetCellIsReadOnce)
+{
+    const datasheet_cells rows = sheet_of({{"#", "X", "Y", "Z"}, {"1", "5", "6", "7"}, {"2", "x", "1", "2"},
+                                           {"3", "8", "9", "10"}});
+    auto reads = std::make_shared<std::map<std::pair<int, int>, int>>();
+    datasheet_cells counted = rows;
+    counted.cell = [rows, reads](int column, int row) {
+        ++(*reads)[{column, row}];
+        return rows.cell(column, row);
+    };
+    point_extents e;
+    ASSERT_FALSE(extract_datasheet_points(counted, 1, 2, 3, e));
+    ASSERT_EQ(control_points.size(), 2u);
+    EXPECT_EQ(control_points[1].z, 10);
+    for (const auto& [cell, count] : *reads) EXPECT_EQ(count, 1) << cell.first << ", " << cell.second;
+    // Row 2's X is no number: its Y and Z are not read.
+    EXPECT_EQ(reads->size(), 7u);
 }
 
 TEST_F(ControlPoints, NoReadableRowIsAnError)

@@ -97,6 +97,23 @@ struct GridMap : ::testing::Test {
         settings_store->write_string(s, k, v);
     }
 
+    // A new grid and no map: inverse distance over 3 nodes along the
+    // longer side, from the sheet or the point file.
+    void new_grid_without_a_diagram(bool datasheet, bool contours)
+    {
+        set_bool("GRIDMAP", "CREATE_NEW_GRID", true);
+        set_bool("GRIDMAP", "CREATE_DIAGRAM", false);
+        set_bool("GRIDMAP", "DATAGRID_BASED", datasheet);
+        set_bool("CONTOURS", "INCLUDE_CONTOURS", contours);
+        set_int("GRIDDING", "METHOD", 2);
+        set_real("GRIDDING", "INVERSE_EXPONENT", 2);
+        set_bool("PROJECT", "HARDWIRE_DIMENSIONS", false);
+        set_bool("PROJECT", "CONFIRM_DIMENSIONS", false);
+        set_int("GRIDSIZE", "DIMENSIONING_METHOD", 2);
+        set_int("GRIDSIZE", "NODE_DENSITY", 3);
+        set_bool("DECLUSTER", "DECLUSTER", false);
+    }
+
     // Every setting the map maker reads, for a 2D map of an existing grid
     // with no layer switched on.
     void write_default_settings()
@@ -533,18 +550,7 @@ TEST_F(GridMap, AGridWithoutFaultsStillGivesAMap)
 TEST_F(GridMap, ANewGridWithoutADiagramConfirmsNoIntervalsAndMakesNoMap)
 {
     test_env::write_file(folder + "points.txt", "0\t0\t1\n10\t10\t3\n");
-    set_bool("GRIDMAP", "CREATE_NEW_GRID", true);
-    set_bool("GRIDMAP", "CREATE_DIAGRAM", false);
-    set_bool("GRIDMAP", "DATAGRID_BASED", false);
-    set_bool("CONTOURS", "INCLUDE_CONTOURS", true);
-    // Inverse distance over 3 nodes along the longer side.
-    set_int("GRIDDING", "METHOD", 2);
-    set_real("GRIDDING", "INVERSE_EXPONENT", 2);
-    set_bool("PROJECT", "HARDWIRE_DIMENSIONS", false);
-    set_bool("PROJECT", "CONFIRM_DIMENSIONS", false);
-    set_int("GRIDSIZE", "DIMENSIONING_METHOD", 2);
-    set_int("GRIDSIZE", "NODE_DENSITY", 3);
-    set_bool("DECLUSTER", "DECLUSTER", false);
+    new_grid_without_a_diagram(false, true);
     run_grid_map(nullptr);
     EXPECT_TRUE(calls.empty()) << calls.front();
     EXPECT_TRUE(shown.empty());
@@ -555,6 +561,46 @@ TEST_F(GridMap, ANewGridWithoutADiagramConfirmsNoIntervalsAndMakesNoMap)
     // The corners are the points (0, 0) with 1 and (10, 10) with 3.
     EXPECT_DOUBLE_EQ(grid.get_node(0, 0), 1);
     EXPECT_DOUBLE_EQ(grid.get_node(2, 2), 3);
+}
+
+// The points read for the map's range are the ones gridded: a point file
+// is read once. The sheet's Z column is read for the grid even when the
+// range left it out (no contours, no colour fill).
+TEST_F(GridMap, ANewGridIsMadeOfThePointsReadForTheRange)
+{
+    test_env::write_file(folder + "points.txt", "0\t0\t1\n10\t10\t3\n");
+    static const char* rows[3][4] = {{"", "X", "Y", "Z"}, {"1", "0", "0", "1"}, {"2", "10", "10", "3"}};
+    const struct {
+        const char* what;
+        bool datasheet, contours;
+        size_t reads;
+    } cases[] = {
+        {"point file with contours", false, true, 1},
+        {"point file without contours", false, false, 1},
+        {"datasheet with contours", true, true, 1},
+        {"datasheet without contours", true, false, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_default_settings();
+        std::filesystem::remove(folder + "new.grd");
+        new_grid_without_a_diagram(c.datasheet, c.contours);
+        sheet = datasheet_grid(4, 3);
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 4; ++column) sheet.SetCell(column, row, rows[row][column]);
+        test_env::status_capture status;
+        run_grid_map(&sheet);
+        const size_t reads = static_cast<size_t>(std::count_if(
+            status.lines.begin(), status.lines.end(), [](const std::string& line) {
+                return line.rfind("Extracting data from ", 0) == 0;
+            }));
+        EXPECT_EQ(reads, c.reads);
+        grid_object grid;
+        ASSERT_FALSE(grid.load_from_file(folder + "new.grd"));
+        EXPECT_EQ(grid.ncols, 3);
+        EXPECT_DOUBLE_EQ(grid.get_node(0, 0), 1);
+        EXPECT_DOUBLE_EQ(grid.get_node(2, 2), 3);
+    }
 }
 
 // ---- The 3D surface ----

@@ -494,6 +494,25 @@ TEST_F(Kriging, NeighbourCountIsClampedToTwoAndTen)
     EXPECT_EQ(grid_with(25), grid_with(10));
     EXPECT_NE(grid_with(9), grid_with(10));
     EXPECT_NE(grid_with(3), grid_with(2));
+
+    // A count that is brought into the range is named on the status line;
+    // one within it is not.
+    const struct {
+        int32_t asked;
+        std::string line;
+    } cases[] = {
+        {1, "Kriging: 1 nearest points per node lie outside 2 to 10; 2 are used."},
+        {25, "Kriging: 25 nearest points per node lie outside 2 to 10; 10 are used."},
+        {10, ""},
+        {2, ""},
+    };
+    for (const auto& c : cases) {
+        test_env::status_capture status;
+        grid_with(c.asked);
+        const auto said = std::find_if(status.lines.begin(), status.lines.end(),
+                                       [](const std::string& l) { return l.rfind("Kriging: ", 0) == 0; });
+        EXPECT_EQ(said == status.lines.end() ? "" : *said, c.line) << c.asked;
+    }
 }
 
 TEST_F(Kriging, DuplicatePointsTakeTheInverseDistanceFallback)
