@@ -76,6 +76,14 @@ struct KclProcessor : ::testing::Test {
         EXPECT_EQ(run_kcl_command_file(write_command_file(text), ignore_prompts), completes);
     }
 
+    // The KCL command runs its file through the processor under test.
+    static void use_kcl_command()
+    {
+        register_routine(routine::run_kcl_command_file, [](const std::string& file, bool ignore_prompts) {
+            return run_kcl_command_file(file, ignore_prompts);
+        });
+    }
+
     std::string setting(const std::string& section, const std::string& key) const
     {
         return settings_store->read_string(section, key, "<missing>");
@@ -361,9 +369,7 @@ TEST_F(KclProcessor, StopsBetweenLinesWhenAbortedOrAskedToEnd)
 
 TEST_F(KclProcessor, AnAbortInsideAFileRunByTheKclCommandEndsTheOuterRunToo)
 {
-    register_routine(routine::run_kcl_command_file, [](const std::string& file, bool ignore_prompts) {
-        return run_kcl_command_file(file, ignore_prompts);
-    });
+    use_kcl_command();
     command_hooks().kcl.make_status_window = [] {
         return kcl_status_window{[](const std::string& t) {
                                      if (t == "Primary Command = \"DEFINE:\"" && ++inner_defines() == 3)
@@ -531,9 +537,7 @@ TEST_F(KclProcessor, FileNamesAreTakenFromTheBaseFolder)
 
 TEST_F(KclProcessor, ACommandFileRunsAnotherThroughTheKclCommand)
 {
-    register_routine(routine::run_kcl_command_file, [](const std::string& file, bool ignore_prompts) {
-        return run_kcl_command_file(file, ignore_prompts);
-    });
+    use_kcl_command();
     int menus_shown = 0;
     command_hooks().kcl.show_menu_options = [&menus_shown](const std::string&) {
         ++menus_shown;
@@ -564,9 +568,7 @@ TEST_F(KclProcessor, ACommandFileRunsAnotherThroughTheKclCommand)
 // file goes on with its next line and ends as a run with a failed line.
 TEST_F(KclProcessor, AFailedFileRunByTheKclCommandFailsItsLineInTheOuterFile)
 {
-    register_routine(routine::run_kcl_command_file, [](const std::string& file, bool ignore_prompts) {
-        return run_kcl_command_file(file, ignore_prompts);
-    });
+    use_kcl_command();
     struct {
         const char* inner;
         const char* inner_log;
@@ -594,9 +596,7 @@ TEST_F(KclProcessor, AFailedFileRunByTheKclCommandFailsItsLineInTheOuterFile)
 
 TEST_F(KclProcessor, AFileThatRunsItselfIsNotRunAgainInsideItself)
 {
-    register_routine(routine::run_kcl_command_file, [](const std::string& file, bool ignore_prompts) {
-        return run_kcl_command_file(file, ignore_prompts);
-    });
+    use_kcl_command();
     int menus_shown = 0;
     command_hooks().kcl.show_menu_options = [&menus_shown](const std::string&) {
         ++menus_shown;
