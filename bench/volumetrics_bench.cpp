@@ -17,6 +17,7 @@
 
 #include "core/globals.h"
 #include "core/ini_store.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "core/solid_model.h"
 #include "scene/scene_writer.h"
@@ -88,7 +89,7 @@ void ours(benchmark::State& state)
     const solid_model_object& m = model();
     std::vector<double> volumes;
     for (auto _ : state) {
-        volumes = lithology_volumes(m, gvalues());
+        volumes = lithology_volumes(m, gvalues(), program_run_context());
         benchmark::DoNotOptimize(volumes.data());
     }
     double total = 0;
@@ -112,7 +113,7 @@ void numpy(benchmark::State& state)
               "    print(repr(np.count_nonzero(np.abs(v - g) < 0.0001) * vol))\n"
               "print('seconds', time.perf_counter() - t)\n";
     }
-    const std::vector<double> mine = lithology_volumes(m, gvalues());
+    const std::vector<double> mine = lithology_volumes(m, gvalues(), program_run_context());
     double largest = 0, seconds = 0;
     for (auto _ : state) {
         FILE* p = popen(("/usr/bin/python3 " + script + " " + voxels).c_str(), "r");

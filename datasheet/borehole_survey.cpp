@@ -10,6 +10,7 @@
 #include "core/error_object.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "core/datasheet_grid.h"
@@ -118,7 +119,7 @@ bool dh_deviated_survey_object::run()
         status_done();
         return false;
     }
-    build_survey_stations(records, {collar[0], collar[1], collar[2]}, total_depth, increment);
+    build_survey_stations(records, {collar[0], collar[1], collar[2]}, total_depth, increment, program_run_context());
     // The table stays empty for a step that is not above 0 or too small
     // for the depth.
     if (survey_stations().empty()) {

@@ -106,14 +106,17 @@ void runner_show_solid(const io_error& e, const std::string& model_file, const c
 // that no empty scene is written and handed to the viewer.
 bool runner_picture_readable(const std::string& picture)
 {
-    return v3d_object::check_picture_file(object_file_in_project(picture));
+    const io_error refused = v3d_object::check_picture_file(object_file_in_project(picture));
+    show_io_error(refused);
+    return !refused;
 }
 
 bool runner_drape()
 {
-    if (!runner_picture_readable(read_setting_string("DRAPE", "IMAGE_NAME"))) return false;
+    const drape_options o = read_drape_options();
+    if (!runner_picture_readable(o.image_file)) return false;
     v3d_object scene;
-    return scene.write_image_drape();
+    return scene.write_image_drape(o);
 }
 
 bool runner_float()
@@ -235,8 +238,9 @@ void runner_vertical_tanks(datasheet_grid& sheet)
 
 void runner_picture_cubes(datasheet_grid& sheet)
 {
+    const picture_cube_options o = read_picture_cube_options();
     v3d_object scene;
-    scene.plot_picture_cubes(cells_of_sheet(sheet));
+    scene.plot_picture_cubes(cells_of_sheet(sheet), o);
 }
 
 void runner_pointers(datasheet_grid& sheet)
@@ -309,8 +313,9 @@ void runner_spheres(datasheet_grid& sheet)
 
 void runner_triangles(datasheet_grid& sheet)
 {
+    const triangle_options o = read_triangle_options();
     v3d_object scene;
-    scene.plot_triangles(cells_of_sheet(sheet));
+    scene.plot_triangles(cells_of_sheet(sheet), o);
 }
 
 void runner_tubes(datasheet_grid& sheet)

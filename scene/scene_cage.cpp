@@ -7,8 +7,7 @@
 #include "core/geometry.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "scene/scene_writer.h"
 
 namespace {
@@ -42,41 +41,11 @@ void place_lines(cage_axis& a)
 
 } // namespace
 
-void v3d_object::read_cage_settings()
-{
-    cage_settings& c = cage_;
-    c.plot_cage = read_setting_boolean("CAGE", "PLOT_CAGE");
-    c.plot_panels = read_setting_boolean("CAGE", "PLOT_PANELS");
-    c.panel_colour = read_setting_integer("CAGE", "PANEL_COLOR");
-    c.plot_lines = read_setting_boolean("CAGE", "PLOT_LINES");
-    read_setting_line_type("CAGE", "LINE_LTYPE", c.line_type);
-    c.plot_labels = read_setting_boolean("CAGE", "PLOT_LABELS");
-    read_setting_font_3d("CAGE", "FONT", c.font);
-    c.label_offset = read_setting_real("CAGE", "LABEL_OFFSET");
-    c.plot_leaders = read_setting_boolean("CAGE", "PLOT_LEADERS");
-    c.north = read_setting_boolean("CAGE", "NORTH");
-    c.south = read_setting_boolean("CAGE", "SOUTH");
-    c.west = read_setting_boolean("CAGE", "WEST");
-    c.east = read_setting_boolean("CAGE", "EAST");
-    c.base = read_setting_boolean("CAGE", "BASE");
-    c.top = read_setting_boolean("CAGE", "TOP");
-    c.dimension_method = read_setting_integer("CAGE", "DIMENSION_METHOD");
-    c.x_min = read_setting_real("CAGE", "X_MIN");
-    c.x_max = read_setting_real("CAGE", "X_MAX");
-    c.x_spacing = read_setting_real("CAGE", "X_SPACING");
-    c.y_min = read_setting_real("CAGE", "Y_MIN");
-    c.y_max = read_setting_real("CAGE", "Y_MAX");
-    c.y_spacing = read_setting_real("CAGE", "Y_SPACING");
-    c.z_min = read_setting_real("CAGE", "Z_MIN");
-    c.z_max = read_setting_real("CAGE", "Z_MAX");
-    c.z_spacing = read_setting_real("CAGE", "Z_SPACING");
-}
-
 void v3d_object::plot_perimeter_cage()
 {
-    cage_settings& c = cage_;
+    cage_settings& c = options_.cage;
     cage_axis ax, ay, az;
-    const auto not_drawn = [](const std::string& why) { status_message("No perimeter cage: " + why); };
+    const auto not_drawn = [this](const std::string& why) { context_->status("No perimeter cage: " + why); };
 
     // 1. The box and the step per axis.
     switch (c.dimension_method) {

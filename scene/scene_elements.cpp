@@ -5,9 +5,7 @@
 #include <stdexcept>
 
 #include "core/geometry.h"
-#include "core/message_box.h"
 #include "core/raster/raster.h"
-#include "core/settings_store.h"
 #include "plotfile/symbol_library.h"
 #include "scene/scene_writer.h"
 
@@ -246,7 +244,7 @@ io_error v3d_object::write_symbol_3d(const symbol_3d_element& s)
     io_error failure;
     TSymbolRec symbol;
     try {
-        symbol_object library(read_setting_string("TABLES", "SYMBOL_TABLE"));
+        symbol_object library(options_.symbol_table);
         library.load_symbol(s.symbol_number);
         symbol = library.symbol;
     } catch (const std::runtime_error& e) {
@@ -284,11 +282,10 @@ io_error v3d_object::write_symbol_3d(const symbol_3d_element& s)
     return failure;
 }
 
-bool v3d_object::check_picture_file(const std::string& file_name)
+io_error v3d_object::check_picture_file(const std::string& file_name)
 {
     std::error_code ec;
     if (std::filesystem::is_regular_file(file_name, ec) && raster_kind_from_extension(file_name) != raster_unknown)
-        return true;
-    message_box(dialog_kind::error, file_name + " is not in a format that Orvane can read.");
-    return false;
+        return {};
+    return {io_error_code::bad_format, file_name + " is not in a format that Orvane can read."};
 }

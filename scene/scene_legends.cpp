@@ -13,8 +13,7 @@
 #include "core/geometry.h"
 #include "core/global_obj.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "core/solid_model.h"
 #include "platform/record_set.h"
 #include "scene/scene_writer.h"
@@ -62,7 +61,7 @@ void v3d_object::write_pattern_table(int kind)
     try {
         rows = open_type_table(kind, true);
     } catch (const std::exception& e) {
-        status_message(e.what());
+        context_->status(e.what());
     }
     open_element("TABLE", std::string("NAME=\"") + names[kind - 1] + "\" Type=\"" + types[kind - 1] + "\"");
     if (rows) {
@@ -70,7 +69,7 @@ void v3d_object::write_pattern_table(int kind)
             const double g = rows->field("G-Value").as_real();
             if (!std::isfinite(g)) {
                 // The viewer refuses a document holding such a value.
-                status_message("LEGEND_ENTRY \"" + rows->field("Name").as_text() +
+                context_->status("LEGEND_ENTRY \"" + rows->field("Name").as_text() +
                                "\" was left out of the scene: it holds a value that is not a number.");
                 continue;
             }
@@ -89,12 +88,12 @@ void v3d_object::write_color_scheme(int scheme_code, const std::string& colour_t
                                     double minimum, double maximum, int32_t colour2, int32_t colour3)
 {
     double interval = 0;
-    if (read_setting_boolean("LEGEND_3D", "AUTOMATIC_INTERVALS")) {
+    if (options_.legends.automatic_intervals) {
         double fine = 0, coarse = 0;
         choose_axis_intervals(10, fine, coarse, minimum, maximum);
         interval = std::min(fine, coarse);
     } else {
-        interval = read_setting_real("LEGEND_3D", "MANUAL_INTERVAL");
+        interval = options_.legends.manual_interval;
     }
     open_element("COLOR_SCHEME", std::string("Scheme=\"") + scheme_name(scheme_code) + "\"");
     write_text_element("FILENAME", colour_table_file);
@@ -146,26 +145,27 @@ void v3d_object::write_pattern_legend(const pattern_legend_settings& legend, con
     use_main_file();
     open_element("PATLEGEND", std::string("Enabled=\"y\" Type=\"") + type + "\"");
     write_text_element("NAME", title);
-    write_font(legend_font_.name.str(), legend_font_.size, legend_font_.colour);
+    const TFont3DRec& font = options_.legends.font;
+    write_font(font.name.str(), font.size, font.colour);
     write_location(place.location);
     write_real_element("VERTICAL_OFFSET", place.vertical_offset);
     write_real_element("HORIZONTAL_OFFSET", place.horizontal_offset);
-    write_real_element("SCALER", legend_scaler_);
+    write_real_element("SCALER", options_.legends.scaler);
     write_flag_element("FRAME", false);
     close_element("PATLEGEND");
     use_group_file();
 }
 
-void v3d_object::write_lithology_legend() { write_pattern_legend(lithology_legend_, "LITHOLOGY", "Lithology"); }
+void v3d_object::write_lithology_legend() { write_pattern_legend(options_.legends.lithology, "LITHOLOGY", "Lithology"); }
 
 void v3d_object::write_stratigraphy_legend()
 {
-    write_pattern_legend(stratigraphy_legend_, "STRATIGRAPHY", "Stratigraphy");
+    write_pattern_legend(options_.legends.stratigraphy, "STRATIGRAPHY", "Stratigraphy");
 }
 
 void v3d_object::write_well_construction_legend()
 {
-    write_pattern_legend(well_construction_legend_, "WELL-CONSTRUCTION", "Well Construction");
+    write_pattern_legend(options_.legends.well_construction, "WELL-CONSTRUCTION", "Well Construction");
 }
 
 void v3d_object::write_legend_with_colours(const std::string& name, int scheme_code,
@@ -173,8 +173,9 @@ void v3d_object::write_legend_with_colours(const std::string& name, int scheme_c
                                            int32_t colour2, int32_t colour3, const legend_place& place, bool frame)
 {
     legend_style style;
-    style.font = legend_font_;
-    style.decimals = auto_decimals_ ? decimals_for_range(minimum, maximum) : manual_decimals_;
+    style.font = options_.legends.font;
+    style.decimals = options_.legends.auto_decimals ? decimals_for_range(minimum, maximum)
+                                                    : options_.legends.manual_decimals;
     style.scaler = 1.0;
     write_colour_legend(name, scheme_code, colour_table_file, minimum, maximum, colour2, colour3, place, frame, style);
 }
@@ -223,35 +224,29 @@ void v3d_object::write_legend_colors(const std::string& name, int scheme_code, c
                               {location_code, horizontal_offset, vertical_offset}, frame);
 }
 
-void v3d_object::write_data_legend(const char* section, const std::string& name, double minimum, double maximum)
+void v3d_object::write_data_legend(const data_legend_settings& legend, const std::string& name, double minimum,
+                                   double maximum)
 {
-    const bool include = read_setting_boolean(section, "INCLUDE");
-    legend_place place;
-    place.location = read_setting_integer(section, "POSITION");
-    place.horizontal_offset = read_setting_real(section, "X_OFFSET");
-    place.vertical_offset = read_setting_real(section, "Y_OFFSET");
-    const bool auto_decimals = read_setting_boolean(section, "AUTO_DECIMALS");
-    const int manual_decimals = read_setting_integer(section, "MANUAL_DECIMALS");
+    if (!legend.include) return;
     legend_style style;
-    style.scaler = read_setting_real(section, "SIZE");
-    read_setting_font_3d(section, "FONT", style.font);
-    const bool frame = read_setting_boolean(section, "FRAME");
-    if (!include) return;
-    style.decimals = auto_decimals ? decimals_for_range(minimum, maximum) : manual_decimals;
-    write_colour_legend(name, 2, "", minimum, maximum, navy, red, place, frame, style);
+    style.scaler = legend.size;
+    style.font = legend.font;
+    style.decimals = legend.auto_decimals ? decimals_for_range(minimum, maximum) : legend.manual_decimals;
+    write_colour_legend(name, 2, "", minimum, maximum, navy, red, legend.place, legend.frame, style);
 }
 
 void v3d_object::write_idata_legend(const std::string& name, double minimum, double maximum)
 {
-    write_data_legend("IDATA_LEGEND", name, minimum, maximum);
+    write_data_legend(options_.legends.idata, name, minimum, maximum);
 }
 
 void v3d_object::write_pdata_legend(const std::string& name, double minimum, double maximum)
 {
-    write_data_legend("PDATA_LEGEND", name, minimum, maximum);
+    write_data_legend(options_.legends.pdata, name, minimum, maximum);
 }
 
-std::vector<double> lithology_volumes(const solid_model_object& model, const std::vector<double>& gvalues)
+std::vector<double> lithology_volumes(const solid_model_object& model, const std::vector<double>& gvalues,
+                                      run_context& context)
 {
     const double voxel_volume = model.x_spacing * model.y_spacing * model.z_spacing;
     std::vector<double> volumes(gvalues.size(), 0.0);
@@ -285,7 +280,7 @@ std::vector<double> lithology_volumes(const solid_model_object& model, const std
             for (std::size_t k = first_match; k < end_match; ++k)
                 if (std::abs(double(last) - by_gvalue[k].first) < tolerance) volumes[by_gvalue[k].second] += voxel_volume;
         }
-        status_progress(double(i) / double(model.nx));
+        context.progress(double(i) / double(model.nx));
     }
     return volumes;
 }
@@ -323,10 +318,10 @@ io_error v3d_object::write_lithology_volumetrics(const std::string& model_file)
 
     std::vector<double> gvalues;
     for (const lith_type& t : types) {
-        status_message("Computing " + t.label + " volumetrics ...");
+        context_->status("Computing " + t.label + " volumetrics ...");
         gvalues.push_back(t.has_gvalue ? t.gvalue : std::numeric_limits<double>::quiet_NaN());
     }
-    const std::vector<double> volumes = lithology_volumes(model, gvalues);
+    const std::vector<double> volumes = lithology_volumes(model, gvalues, *context_);
     for (std::size_t t = 0; t < types.size(); ++t) types[t].volume = volumes[t];
 
     begin_group("Lithology Volumetrics");
@@ -342,8 +337,8 @@ void v3d_object::write_model_legend(const std::string& name, int scheme_code, co
                                     double minimum, double maximum, int data_kind)
 {
     legend_place place;
-    if (data_kind == 31 || data_kind == 33) place = idata_place_;
-    else if (data_kind == 34) place = pdata_place_;
+    if (data_kind == 31 || data_kind == 33) place = options_.legends.idata_place;
+    else if (data_kind == 34) place = options_.legends.pdata_place;
     write_legend(name, scheme_code, colour_table_file, minimum, maximum, place.location, place.horizontal_offset,
                  place.vertical_offset, false);
 }

@@ -9,7 +9,7 @@
 
 #include "core/global_obj.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
+#include "core/run_context.h"
 #include "core/grid_object.h"
 #include "platform/safe_file_write.h"
 #include "plotfile/compound_writer.h"
@@ -67,7 +67,7 @@ io_error v3d_object::write_grid_surface(const grid_surface_element& s)
     if (loaded) {
         if (!first) first = loaded;
     } else {
-        if (read_setting_boolean("GRIDMAP", "PLOT_3D_FAULTS")) write_3d_faults(grid, s.flat, s.elevation);
+        if (options_.surfaces.plot_faults) write_3d_faults(grid, s.flat, s.elevation);
         if (s.perimeter) write_grid_perimeter(grid, s.flat, s.elevation);
         if (s.skirt) write_grid_skirt(grid, s.flat, s.elevation);
     }
@@ -79,9 +79,9 @@ void v3d_object::write_3d_faults(grid_object& grid, bool flat, double elevation)
 {
     if (!grid.has_faults || grid.faults.empty()) return;
     begin_group("Fault Segments");
-    const int32_t colour = read_setting_integer("GRIDMAP", "3D_FAULT_PANEL_COLOR");
+    const int32_t colour = options_.surfaces.fault_colour;
     if (flat) {
-        begin_lines("Segment", colour, read_setting_integer("GRIDMAP", "3D_FAULT_LINE_WIDTH"));
+        begin_lines("Segment", colour, options_.surfaces.fault_line_width);
         for (const fault_segment& f : grid.faults) write_segment({f.x1, f.y1, elevation}, {f.x2, f.y2, elevation});
         end_lines("Segment");
     } else {
@@ -102,8 +102,8 @@ void v3d_object::write_grid_perimeter(grid_object& grid, bool flat, double eleva
 {
     begin_cylinders("Perimeter", true);
     if (flat) {
-        const int32_t colour = read_setting_integer("GRID_PERIMETER", "COLOR");
-        const double radius = read_setting_real("GRID_PERIMETER", "RADIUS") * plot_diagram_size() * 0.01;
+        const int32_t colour = options_.surfaces.perimeter_colour;
+        const double radius = options_.surfaces.perimeter_radius * plot_diagram_size() * 0.01;
         const double x0 = grid.x_of_column(0), x1 = grid.x_of_column(grid.ncols - 1);
         const double y0 = grid.y_of_row(0), y1 = grid.y_of_row(grid.nrows - 1);
         write_cylinder(colour, {x0, y0, elevation}, {x0, y1, elevation}, radius);
@@ -118,23 +118,23 @@ void v3d_object::write_grid_perimeter(grid_object& grid, bool flat, double eleva
 // divider tubes at the edge nodes and a frame of tubes.
 void v3d_object::write_grid_skirt(grid_object& grid, bool flat, double elevation)
 {
-    const bool autobase = read_setting_boolean("GRIDMAP", "SKIRT_AUTOBASE");
-    const double base_elevation = read_setting_real("GRIDMAP", "SKIRT_BASE_ELEVATION");
-    const bool fill_background = read_setting_boolean("GRIDMAP", "SKIRT_FILL_BACKGROUND");
-    const int32_t background_colour = read_setting_integer("GRIDMAP", "SKIRT_BACKGROUND_COLOR");
-    const bool fill_base = read_setting_boolean("GRIDMAP", "SKIRT_FILL_BASE");
-    const int32_t base_colour = read_setting_integer("GRIDMAP", "SKIRT_BASE_COLOR");
-    const bool frame = read_setting_boolean("GRIDMAP", "SKIRT_FRAME");
-    const bool frame_corners = read_setting_boolean("GRIDMAP", "SKIRT_FRAME_CORNERS");
-    const bool frame_top = read_setting_boolean("GRIDMAP", "SKIRT_FRAME_TOP");
-    const bool frame_base = read_setting_boolean("GRIDMAP", "SKIRT_FRAME_BASE");
-    const int32_t frame_colour = read_setting_integer("GRIDMAP", "SKIRT_FRAME_COLOR");
-    const double frame_radius_setting = read_setting_real("GRIDMAP", "SKIRT_FRAME_RADIUS");
-    const bool dividers = read_setting_boolean("GRIDMAP", "SKIRT_DIVIDERS");
-    const int32_t divider_colour = read_setting_integer("GRIDMAP", "SKIRT_DIVIDER_COLOR");
-    const double divider_radius_setting = read_setting_real("GRIDMAP", "SKIRT_DIVIDER_RADIUS");
-    const bool bevel = read_setting_boolean("GRIDMAP", "SKIRT_BEVEL");
-    const double bevel_offset = read_setting_real("GRIDMAP", "SKIRT_BEVEL_OFFSET");
+    const bool autobase = options_.surfaces.skirt_autobase;
+    const double base_elevation = options_.surfaces.skirt_base_elevation;
+    const bool fill_background = options_.surfaces.skirt_fill_background;
+    const int32_t background_colour = options_.surfaces.skirt_background_colour;
+    const bool fill_base = options_.surfaces.skirt_fill_base;
+    const int32_t base_colour = options_.surfaces.skirt_base_colour;
+    const bool frame = options_.surfaces.skirt_frame;
+    const bool frame_corners = options_.surfaces.skirt_frame_corners;
+    const bool frame_top = options_.surfaces.skirt_frame_top;
+    const bool frame_base = options_.surfaces.skirt_frame_base;
+    const int32_t frame_colour = options_.surfaces.skirt_frame_colour;
+    const double frame_radius_setting = options_.surfaces.skirt_frame_radius;
+    const bool dividers = options_.surfaces.skirt_dividers;
+    const int32_t divider_colour = options_.surfaces.skirt_divider_colour;
+    const double divider_radius_setting = options_.surfaces.skirt_divider_radius;
+    const bool bevel = options_.surfaces.skirt_bevel;
+    const double bevel_offset = options_.surfaces.skirt_bevel_offset;
 
     const double size = plot_diagram_size();
     const double frame_radius = frame_radius_setting * size * 0.01;

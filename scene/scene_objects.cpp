@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <random>
 
+#include "commands/declared_options.h"
 #include "core/error_object.h"
 #include "core/geometry.h"
 #include "core/global_obj.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "core/grid_object.h"
 #include "platform/safe_file_write.h"
 #include "platform/text_encoding.h"
@@ -64,6 +64,58 @@ std::string object_text(const datasheet_cells& sheet, int column, int row)
 }
 
 xyz_point object_point(double x, double y, double z) { return {x, y, z}; }
+
+using C = option_field<picture_cube_options>;
+constexpr C picture_cube_fields[] = {
+    {"GROUP_NAME", &picture_cube_options::group_name},
+    {"TITLE_COLUMN", &picture_cube_options::title_column},
+    {"X_COLUMN", &picture_cube_options::x_column},
+    {"Y_COLUMN", &picture_cube_options::y_column},
+    {"Z_COLUMN", &picture_cube_options::z_column},
+    {"WIDTH_COLUMN", &picture_cube_options::width_column},
+    {"DEPTH_COLUMN", &picture_cube_options::depth_column},
+    {"HEIGHT_COLUMN", &picture_cube_options::height_column},
+    {"TOP_COLUMN", &picture_cube_options::top_column},
+    {"BASE_COLUMN", &picture_cube_options::base_column},
+    {"WEST_COLUMN", &picture_cube_options::west_column},
+    {"EAST_COLUMN", &picture_cube_options::east_column},
+    {"SOUTH_COLUMN", &picture_cube_options::south_column},
+    {"NORTH_COLUMN", &picture_cube_options::north_column},
+    {"FIXED_DIMENSIONS", &picture_cube_options::fixed_dimensions},
+    {"WIDTH", &picture_cube_options::width},
+    {"DEPTH", &picture_cube_options::depth},
+    {"HEIGHT", &picture_cube_options::height},
+    {"TRANSPARENT", &picture_cube_options::mask},
+    {"TRANSPARENT_COLOR", &picture_cube_options::mask_colour},
+};
+
+using T = option_field<triangle_options>;
+constexpr T triangle_fields[] = {
+    {"TITLE_COLUMN", &triangle_options::title_column}, {"COLOR_COLUMN", &triangle_options::colour_column},
+    {"X1_COLUMN", &triangle_options::x1_column},       {"Y1_COLUMN", &triangle_options::y1_column},
+    {"Z1_COLUMN", &triangle_options::z1_column},       {"X2_COLUMN", &triangle_options::x2_column},
+    {"Y2_COLUMN", &triangle_options::y2_column},       {"Z2_COLUMN", &triangle_options::z2_column},
+    {"X3_COLUMN", &triangle_options::x3_column},       {"Y3_COLUMN", &triangle_options::y3_column},
+    {"Z3_COLUMN", &triangle_options::z3_column},       {"THICKNESS", &triangle_options::thickness},
+};
+
+using R = option_field<drape_options>;
+constexpr R drape_fields[] = {
+    {"LAYER_NAME", &drape_options::layer_name},
+    {"IMAGE_NAME", &drape_options::image_file},
+    {"TRANSPARENT", &drape_options::mask},
+    {"TRANSPARENT_COLOR", &drape_options::mask_colour},
+    {"GRID_NAME", &drape_options::grid_file},
+    {"VERTICAL_OFFSET", &drape_options::vertical_offset},
+};
+
+const option_table_registration scene_object_tables("scene objects", [] {
+    std::vector<declared_key> keys;
+    append_declared_keys(keys, picture_cube_fields, "PICCUBE");
+    append_declared_keys(keys, triangle_fields, "3D_TRIANGLES");
+    append_declared_keys(keys, drape_fields, "DRAPE");
+    return keys;
+});
 
 } // namespace
 
@@ -139,7 +191,7 @@ void v3d_object::plot_vertical_panels(const datasheet_cells& sheet, const panel_
 
 bool v3d_object::plot_horizontal_tanks(const datasheet_cells& sheet, const horizontal_tank_options& o)
 {
-    status_message("Plotting horizontal_tanks ....");
+    context_->status("Plotting horizontal_tanks ....");
     const int columns[] = {o.x1_column, o.y1_column, o.x2_column, o.y2_column, o.z_column, o.radius_column};
     begin_group(o.group_name);
     for (int row = 1; row < sheet.row_count; ++row) {
@@ -163,7 +215,7 @@ bool v3d_object::plot_horizontal_tanks(const datasheet_cells& sheet, const horiz
 
 bool v3d_object::plot_vertical_tanks(const datasheet_cells& sheet, const vertical_tank_options& o)
 {
-    status_message("Plotting vertical tanks ....");
+    context_->status("Plotting vertical tanks ....");
     const int columns[] = {o.x_column, o.y_column, o.z_column, o.radius_column, o.height_column};
     begin_group(o.group_name);
     for (int row = 1; row < sheet.row_count; ++row) {
@@ -185,23 +237,21 @@ bool v3d_object::plot_vertical_tanks(const datasheet_cells& sheet, const vertica
     return true;
 }
 
-void v3d_object::plot_picture_cubes(const datasheet_cells& sheet)
+void v3d_object::plot_picture_cubes(const datasheet_cells& sheet, const picture_cube_options& o)
 {
-    cage_.plot_cage = false;
-    const auto column = [](const char* key) { return read_setting_integer("PICCUBE", key); };
-    const int title_column = column("TITLE_COLUMN");
-    const int centre_columns[] = {column("X_COLUMN"), column("Y_COLUMN"), column("Z_COLUMN")};
-    const int size_columns[] = {column("WIDTH_COLUMN"), column("DEPTH_COLUMN"), column("HEIGHT_COLUMN")};
+    options_.cage.plot_cage = false;
+    const int centre_columns[] = {o.x_column, o.y_column, o.z_column};
+    const int size_columns[] = {o.width_column, o.depth_column, o.height_column};
     // The faces in the order they are written.
     const char* const faces[] = {"Top", "Base", "West", "East", "South", "North"};
-    const int face_columns[] = {column("TOP_COLUMN"),  column("BASE_COLUMN"),  column("WEST_COLUMN"),
-                                column("EAST_COLUMN"), column("SOUTH_COLUMN"), column("NORTH_COLUMN")};
-    const std::string group = read_setting_string("PICCUBE", "GROUP_NAME");
-    const bool fixed = read_setting_boolean("PICCUBE", "FIXED_DIMENSIONS");
-    const double fixed_size[] = {read_setting_real("PICCUBE", "WIDTH"), read_setting_real("PICCUBE", "DEPTH"),
-                                 read_setting_real("PICCUBE", "HEIGHT")};
-    const bool mask = read_setting_boolean("PICCUBE", "TRANSPARENT");
-    const int32_t mask_colour = read_setting_integer("PICCUBE", "TRANSPARENT_COLOR");
+    const int face_columns[] = {o.top_column, o.base_column, o.west_column,
+                                o.east_column, o.south_column, o.north_column};
+    const std::string& group = o.group_name;
+    const bool fixed = o.fixed_dimensions;
+    const double fixed_size[] = {o.width, o.depth, o.height};
+    const bool mask = o.mask;
+    const int32_t mask_colour = o.mask_colour;
+    const int title_column = o.title_column;
 
     begin_group(group);
     for (int row = 1; row < sheet.row_count; ++row) {
@@ -265,15 +315,13 @@ void v3d_object::plot_spheres(const datasheet_cells& sheet, const sphere_options
     end_oblates(o.group_name);
 }
 
-void v3d_object::plot_triangles(const datasheet_cells& sheet)
+void v3d_object::plot_triangles(const datasheet_cells& sheet, const triangle_options& o)
 {
-    const auto column = [](const char* key) { return read_setting_integer("3D_TRIANGLES", key); };
-    const int title_column = column("TITLE_COLUMN");
-    const int colour_column = column("COLOR_COLUMN");
-    const int columns[] = {column("X1_COLUMN"), column("Y1_COLUMN"), column("Z1_COLUMN"),
-                           column("X2_COLUMN"), column("Y2_COLUMN"), column("Z2_COLUMN"),
-                           column("X3_COLUMN"), column("Y3_COLUMN"), column("Z3_COLUMN")};
-    const int thickness = column("THICKNESS");
+    const int title_column = o.title_column;
+    const int colour_column = o.colour_column;
+    const int columns[] = {o.x1_column, o.y1_column, o.z1_column, o.x2_column, o.y2_column,
+                           o.z2_column, o.x3_column, o.y3_column, o.z3_column};
+    const int thickness = o.thickness;
     begin_group("Triangles");
     for (int row = 1; row < sheet.row_count; ++row) {
         // The title is read but every triangle is named "Triangle".
@@ -289,7 +337,10 @@ void v3d_object::plot_triangles(const datasheet_cells& sheet)
 bool v3d_object::write_floating_bitmap(const floating_bitmap_options& o)
 {
     const std::string picture = object_file_in_project(o.picture_file);
-    if (!check_picture_file(picture)) return false;
+    if (io_error e = check_picture_file(picture)) {
+        context_->error(e);
+        return false;
+    }
     bitmap_element b;
     b.name = o.layer_name;
     b.picture_file = picture;
@@ -302,18 +353,21 @@ bool v3d_object::write_floating_bitmap(const floating_bitmap_options& o)
     return true;
 }
 
-bool v3d_object::write_image_drape()
+bool v3d_object::write_image_drape(const drape_options& o)
 {
-    const std::string layer = read_setting_string("DRAPE", "LAYER_NAME");
-    const std::string image = object_file_in_project(read_setting_string("DRAPE", "IMAGE_NAME"));
-    const bool mask = read_setting_boolean("DRAPE", "TRANSPARENT");
-    const int32_t mask_colour = read_setting_integer("DRAPE", "TRANSPARENT_COLOR");
-    std::string grid_file = object_file_in_project(read_setting_string("DRAPE", "GRID_NAME"));
-    const double offset = read_setting_real("DRAPE", "VERTICAL_OFFSET");
-    if (!check_picture_file(image)) return false;
+    const std::string& layer = o.layer_name;
+    const std::string image = object_file_in_project(o.image_file);
+    const bool mask = o.mask;
+    const int32_t mask_colour = o.mask_colour;
+    std::string grid_file = object_file_in_project(o.grid_file);
+    const double offset = o.vertical_offset;
+    if (io_error e = check_picture_file(image)) {
+        context_->error(e);
+        return false;
+    }
     grid_object grid;
     if (io_error e = grid.load_from_file(grid_file)) {
-        show_io_error(e);
+        context_->error(e);
         return false;
     }
     if (std::fabs(offset) > 0.0001) {
@@ -334,7 +388,7 @@ bool v3d_object::write_image_drape()
         raised_file.replace_extension();
         grid_file = raised_file.string() + "_ref.grd";
         if (io_error e = raised.save_to_file(grid_file)) {
-            show_io_error(e);
+            context_->error(e);
             return false;
         }
         grid = raised;
@@ -355,7 +409,7 @@ io_error v3d_object::plot_survey_tube(const xyz_point& collar, const std::string
 {
     std::vector<survey_record> records;
     if (io_error e = read_survey_file(survey_file, records)) return e;
-    build_survey_stations(records, collar, total_depth, step);
+    build_survey_stations(records, collar, total_depth, step, *context_);
     if (survey_stations().empty()) return {};
     std::mt19937 engine{std::random_device{}()};
     std::uniform_int_distribution<int32_t> colour(0, 9999998);
@@ -373,4 +427,25 @@ io_error v3d_object::plot_survey_tube(const xyz_point& collar, const std::string
         previous = here;
     }
     return {};
+}
+
+picture_cube_options read_picture_cube_options()
+{
+    picture_cube_options o;
+    read_options(o, picture_cube_fields, "PICCUBE");
+    return o;
+}
+
+triangle_options read_triangle_options()
+{
+    triangle_options o;
+    read_options(o, triangle_fields, "3D_TRIANGLES");
+    return o;
+}
+
+drape_options read_drape_options()
+{
+    drape_options o;
+    read_options(o, drape_fields, "DRAPE");
+    return o;
 }

@@ -89,3 +89,38 @@ struct pointer_options {
     TFont3DRec font;
     xyz_point label_offset;
 };
+
+// Boxes of pictures (section PICCUBE).
+struct picture_cube_options {
+    std::string group_name;
+    int32_t title_column = 0, x_column = 0, y_column = 0, z_column = 0;
+    int32_t top_column = 0, base_column = 0, west_column = 0, east_column = 0, south_column = 0, north_column = 0;
+    bool fixed_dimensions = false;
+    double width = 0, depth = 0, height = 0;
+    int32_t width_column = 0, depth_column = 0, height_column = 0;
+    bool mask = false;
+    int32_t mask_colour = 0;
+};
+picture_cube_options read_picture_cube_options();
+
+// Filled triangles (section 3D_TRIANGLES).
+struct triangle_options {
+    int32_t title_column = 0, colour_column = 0;
+    int32_t x1_column = 0, y1_column = 0, z1_column = 0;
+    int32_t x2_column = 0, y2_column = 0, z2_column = 0;
+    int32_t x3_column = 0, y3_column = 0, z3_column = 0;
+    int32_t thickness = 0;
+};
+triangle_options read_triangle_options();
+
+// A picture draped over a grid (section DRAPE); bare file names lie in
+// the project folder.
+struct drape_options {
+    std::string layer_name;
+    std::string image_file;
+    std::string grid_file;
+    double vertical_offset = 0;
+    bool mask = false;
+    int32_t mask_colour = 0;
+};
+drape_options read_drape_options();

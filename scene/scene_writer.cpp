@@ -22,8 +22,7 @@
 #include "core/globals.h"
 #include "core/program_launch.h"
 #include "core/services.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "core/grid_object.h"
 #include "core/number_text.h"
 #include "core/solid_model.h"
@@ -50,17 +49,20 @@ pending_element pending;
 
 // False for a value that is not finite: the element being written is then
 // left out, or outside any element the one line.
-bool finite_value(double value)
+bool finite_value(double value, run_context& context)
 {
     if (std::isfinite(value)) return true;
     if (pending.open)
         pending.spoilt = true;
     else
-        status_message("A value that is not a number was left out of the scene.");
+        context.status("A value that is not a number was left out of the scene.");
     return false;
 }
 
-bool finite_point(const xyz_point& p) { return finite_value(p.x) && finite_value(p.y) && finite_value(p.z); }
+bool finite_point(const xyz_point& p, run_context& context)
+{
+    return finite_value(p.x, context) && finite_value(p.y, context) && finite_value(p.z, context);
+}
 
 } // namespace
 
@@ -168,7 +170,9 @@ std::string creation_failure(const std::string& name, const std::string& why)
 // ---------------------------------------------------------------------------
 // Construction and the two files
 
-v3d_object::v3d_object()
+v3d_object::v3d_object() : v3d_object(read_scene_options(), program_run_context()) {}
+
+v3d_object::v3d_object(const scene_options& options, run_context& context) : options_(options), context_(&context)
 {
     if (g_scene_writer != nullptr) {
         fail({io_error_code::bad_value, "Error: another 3D scene is being written; finish it first."});
@@ -176,14 +180,13 @@ v3d_object::v3d_object()
     }
     g_scene_writer = this;
     pending = {};
-    read_settings();
     const std::string project = project_folder();
     std::error_code ec;
     if (project.empty() || !fs::is_directory(project, ec)) {
         fail({io_error_code::not_found, "Error: Project directory (" + project + ") does not exist."});
         return;
     }
-    main_name_ = batch_mode ? read_setting_string("GENERAL", "3D_OUTPUT") : project + "/untitled.xml";
+    main_name_ = batch_mode ? options_.batch_output : project + "/untitled.xml";
     if (main_name_.empty()) {
         fail({io_error_code::bad_value, "Error: GENERAL 3D_OUTPUT names no scene file."});
         return;
@@ -216,41 +219,9 @@ v3d_object::v3d_object()
 v3d_object::~v3d_object()
 {
     if (!finished_) {
-        const io_error failure = finish();
-        if (failure) show_io_error(failure);
+        context_->error(finish());
     }
     if (g_scene_writer == this) g_scene_writer = nullptr;
-}
-
-void v3d_object::read_settings()
-{
-    read_setting_font_3d("LEGEND_3D", "FONT", legend_font_);
-    legend_scaler_ = read_setting_real("LEGEND_3D", "SCALER");
-    auto_decimals_ = read_setting_boolean("LEGEND_3D", "AUTO_DECIMALS");
-    manual_decimals_ = read_setting_integer("LEGEND_3D", "MANUAL_DECIMALS");
-    const auto place = [](const char* section, const char* position, const char* x_offset, const char* y_offset) {
-        legend_place p;
-        p.location = read_setting_integer(section, position);
-        p.horizontal_offset = read_setting_real(section, x_offset);
-        p.vertical_offset = read_setting_real(section, y_offset);
-        return p;
-    };
-    const auto pattern_legend = [](const char* section, bool integer_x_offset) {
-        pattern_legend_settings legend;
-        legend.include = read_setting_boolean(section, "INCLUDE");
-        legend.place.location = read_setting_integer(section, "POSITION");
-        legend.place.horizontal_offset = integer_x_offset ? read_setting_integer(section, "X_OFFSET")
-                                                          : read_setting_real(section, "X_OFFSET");
-        legend.place.vertical_offset = read_setting_real(section, "Y_OFFSET");
-        return legend;
-    };
-    // The lithology legend's horizontal offset is a whole number.
-    lithology_legend_ = pattern_legend("3D_LITH_LEGEND", true);
-    stratigraphy_legend_ = pattern_legend("3D_STRAT_LEGEND", false);
-    well_construction_legend_ = pattern_legend("3D_WELL_CONST_LEGEND", false);
-    idata_place_ = place("LEGEND_3D", "IDATA_POSITION", "IDATA_X_OFFSET", "IDATA_Y_OFFSET");
-    pdata_place_ = place("PDATA_LEGEND", "POSITION", "X_OFFSET", "Y_OFFSET");
-    read_cage_settings();
 }
 
 // Creates the file; with temporary_name, under the temporary name of its
@@ -259,7 +230,7 @@ void v3d_object::read_settings()
 // (the empty temporary file make_temp_file_name created for this run).
 std::FILE* v3d_object::create_scene_file(const std::string& name, bool temporary_name)
 {
-    status_message("Starting new file [" + name + "]...");
+    context_->status("Starting new file [" + name + "]...");
     std::FILE* file = nullptr;
     std::string failure;
     if (temporary_name) {
@@ -277,7 +248,7 @@ std::FILE* v3d_object::create_scene_file(const std::string& name, bool temporary
         fail({io_error_code::cannot_write, creation_failure(name, failure)});
         return nullptr;
     }
-    status_message(name + " file has been started.");
+    context_->status(name + " file has been started.");
     return file;
 }
 
@@ -330,7 +301,7 @@ io_error v3d_object::finish()
             for (const std::string& line : open.lines) put_line(line);
         }
         current_ = group_;
-        if (cage_.plot_cage) plot_perimeter_cage();
+        if (options_.cage.plot_cage) plot_perimeter_cage();
         close_element("GROUP");
         close_element("V3D");
         use_main_file();
@@ -380,8 +351,8 @@ io_error v3d_object::finish()
     // not stop the hand-off (the scene is the file the viewer needs), so
     // that one case leaves the two files apart; it is reported.
     const io_error backup = copy_file(main_name_, project_folder() + "/vs3d_backup.xml");
-    if (backup) status_message(backup.text);
-    if (!batch_mode || read_setting_boolean("GENERAL", "3D_DISPLAY")) hand_to_viewer();
+    if (backup) context_->status(backup.text);
+    if (!batch_mode || options_.batch_display) hand_to_viewer();
     return backup;
 }
 
@@ -393,7 +364,7 @@ void v3d_object::hand_to_viewer()
     }
     std::error_code ec;
     if (!fs::is_regular_file(viewer_executable(), ec)) {
-        status_message("The 3D viewer " + viewer_executable() + " is not installed; the scene is in " + main_name_ +
+        context_->status("The 3D viewer " + viewer_executable() + " is not installed; the scene is in " + main_name_ +
                        ".");
         return;
     }
@@ -426,7 +397,7 @@ void v3d_object::close_element(const std::string& name)
     pending_element done = std::move(pending);
     pending = {};
     if (done.spoilt)
-        status_message(done.tag + (done.name.empty() ? std::string() : " \"" + done.name + "\"") +
+        context_->status(done.tag + (done.name.empty() ? std::string() : " \"" + done.name + "\"") +
                        " was left out of the scene: it holds a value that is not a number.");
     else
         for (const std::string& line : done.lines) put_line(line);
@@ -498,7 +469,7 @@ void v3d_object::widen_extents_by(const grid_object& grid, bool flat)
 
 io_error v3d_object::widen_extents_by_model(const std::string& model_file)
 {
-    status_message("Updating " + model_file + "...");
+    context_->status("Updating " + model_file + "...");
     solid_model_object model;
     if (io_error e = model.load_from_file(model_file)) return e;
     update_min_max(extents_.min.x, extents_.max.x, model.x_min - model.x_spacing);
@@ -527,13 +498,13 @@ void v3d_object::write_integer_element(const std::string& name, int64_t value)
 
 void v3d_object::write_real_element(const std::string& name, double value)
 {
-    if (!finite_value(value)) return;
+    if (!finite_value(value, *context_)) return;
     put_line(indent() + "<" + name + ">" + format_file_fixed(6, value) + "</" + name + ">");
 }
 
 void v3d_object::write_transparency(double value)
 {
-    if (!finite_value(value)) return;
+    if (!finite_value(value, *context_)) return;
     put_line(indent() + "<TRANSPARENCY>" + format_file_fixed(1, value) + "</TRANSPARENCY>");
 }
 
@@ -558,7 +529,7 @@ void v3d_object::write_location(int location_code)
 
 void v3d_object::write_vertex(const xyz_point& p)
 {
-    if (!finite_point(p)) return;
+    if (!finite_point(p, *context_)) return;
     put_line(indent() + "<VERTEX_3D><X>" + format_file_fixed(6, p.x) + "</X><Y>" + format_file_fixed(6, p.y) +
              "</Y><Z>" + format_file_fixed(6, p.z) + "</Z></VERTEX_3D>");
     widen_extents(p);

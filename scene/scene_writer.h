@@ -38,6 +38,9 @@
 #include "core/geometry.h"
 #include "core/io_error.h"
 #include "core/style_records.h"
+#include "scene/scene_options.h"
+
+class run_context;
 
 // What the layers above hand the scene writer, reached through
 // scene_hooks(); reset_services() empties it.
@@ -161,25 +164,6 @@ struct symbol_3d_element {
     double tilt = 0;
 };
 
-// The perimeter cage options (section CAGE), read when the writer is
-// created.
-struct cage_settings {
-    bool plot_cage = false;
-    bool plot_panels = false;
-    int32_t panel_colour = 0;
-    bool plot_lines = false;
-    TLineTypeRec line_type;
-    bool plot_labels = false;
-    TFont3DRec font;
-    double label_offset = 0;   // per cent of the box along each axis
-    bool plot_leaders = false;
-    bool north = false, south = false, west = false, east = false, base = false, top = false;
-    int dimension_method = 0;  // 0 project dimensions, 1 scene extents, 2 the values below
-    double x_min = 0, x_max = 0, x_spacing = 0;
-    double y_min = 0, y_max = 0, y_spacing = 0;
-    double z_min = 0, z_max = 0, z_spacing = 0;
-};
-
 class file_replacement;
 class grid_object;
 class solid_model_object;
@@ -190,6 +174,9 @@ struct horizontal_tank_options;
 struct vertical_tank_options;
 struct sphere_options;
 struct floating_bitmap_options;
+struct picture_cube_options;
+struct triangle_options;
+struct drape_options;
 struct pointer_options;
 struct prismgram_options;
 struct urchingram_options;
@@ -197,7 +184,8 @@ struct urchingram_options;
 // The volume of the voxels of each G-Value (within 0.0001; NaN matches
 // nothing), in one pass over the model: the voxel volume added once per
 // matching voxel, so each sum is the one a pass per type gives.
-std::vector<double> lithology_volumes(const solid_model_object& model, const std::vector<double>& gvalues);
+std::vector<double> lithology_volumes(const solid_model_object& model, const std::vector<double>& gvalues,
+                                      run_context& context);
 
 class v3d_object {
 public:
@@ -205,10 +193,14 @@ public:
     static constexpr int32_t red = 255;
     static constexpr int32_t navy = 8388608;
 
-    // Reads the legend settings, creates both files and writes the head of
-    // the document; the current output is then the group file at depth 2.
-    // A file that cannot be created leaves the writer closed with the
-    // reason in error().
+    // Creates both files and writes the head of the document; the current
+    // output is then the group file at depth 2. A file that cannot be
+    // created leaves the writer closed with the reason in error(). The
+    // writer works with the options given and says what it has to say
+    // through the context, which must outlive it.
+    v3d_object(const scene_options& options, run_context& context);
+    // The same with the options read now and the program's context, for
+    // the callers that do not read their options themselves yet.
     v3d_object();
     // finish() when it has not run; a failure it gives is shown then.
     // Clears g_scene_writer when it is this writer.
@@ -231,7 +223,7 @@ public:
     const std::string& group_file() const { return group_name_; }
     const scene_extents& extents() const { return extents_; }
     int depth() const { return depth_; }
-    cage_settings& cage() { return cage_; }
+    cage_settings& cage() { return options_.cage; }
     // How the document names a file it links: relative to the scene's
     // folder when inside it, otherwise the full path.
     std::string linked_file_name(const std::string& path) const;
@@ -340,9 +332,9 @@ public:
     // A symbol library that cannot be read, or a symbol it lacks, is
     // returned; the LINES element then holds no strokes.
     io_error write_symbol_3d(const symbol_3d_element& symbol);
-    // True when the file exists and is a raster kind the program reads;
-    // otherwise shows why and returns false.
-    static bool check_picture_file(const std::string& file_name);
+    // Nothing when the file exists and is a raster kind the program reads;
+    // otherwise the reason.
+    static io_error check_picture_file(const std::string& file_name);
 
     // ---- Perimeter cage ----
 
@@ -423,20 +415,18 @@ public:
     void plot_vertical_panels(const datasheet_cells& sheet, const panel_options& options);
     bool plot_horizontal_tanks(const datasheet_cells& sheet, const horizontal_tank_options& options);
     bool plot_vertical_tanks(const datasheet_cells& sheet, const vertical_tank_options& options);
-    // Boxes of up to six pictures, from the settings of section PICCUBE.
-    // No perimeter cage is drawn for the scene afterwards.
-    void plot_picture_cubes(const datasheet_cells& sheet);
+    // Boxes of up to six pictures. No perimeter cage is drawn for the
+    // scene afterwards.
+    void plot_picture_cubes(const datasheet_cells& sheet, const picture_cube_options& options);
     void plot_spheres(const datasheet_cells& sheet, const sphere_options& options);
-    // Filled triangles, from the settings of section 3D_TRIANGLES.
-    void plot_triangles(const datasheet_cells& sheet);
+    void plot_triangles(const datasheet_cells& sheet, const triangle_options& options);
     // False, having said why, when the picture is not one the program
     // reads; nothing is written then.
     bool write_floating_bitmap(const floating_bitmap_options& options);
-    // The picture of section DRAPE over its grid, raised by the vertical
-    // offset through a copy of the grid beside the picture. False when the
-    // picture cannot be read (having said why) or the grid cannot be read
-    // or its raised copy written (the failure shown).
-    bool write_image_drape();
+    // The picture over its grid, raised by the vertical offset through a
+    // copy of the grid beside the picture. False, having said why, when the
+    // picture or the grid cannot be read or the raised copy written.
+    bool write_image_drape(const drape_options& options);
     // A deviated hole as a chain of uncapped tubes in random colours, one
     // per depth step, along the stations built from the survey file (lines
     // of depth, bearing and inclination separated by tabs; lines that do
@@ -457,17 +447,8 @@ public:
     void plot_prismgram(const datasheet_cells& sheet, const prismgram_options& options);
 
 private:
-    struct legend_place {
-        int location = 0;
-        double horizontal_offset = 0;
-        double vertical_offset = 0;
-    };
-    struct pattern_legend_settings {
-        bool include = false;
-        legend_place place;
-    };
+    using legend_place = scene_legend_place;
 
-    void read_settings();
     void widen_extents_by(const grid_object& grid, bool flat);
     std::FILE* create_scene_file(const std::string& name, bool temporary_name);
     void put_line(const std::string& line);
@@ -485,20 +466,14 @@ private:
     void write_colour_legend(const std::string& name, int scheme_code, const std::string& colour_table_file,
                              double minimum, double maximum, int32_t colour2, int32_t colour3,
                              const legend_place& place, bool frame, const legend_style& style);
-    void write_data_legend(const char* section, const std::string& name, double minimum, double maximum);
-    void read_cage_settings();
+    void write_data_legend(const data_legend_settings& legend, const std::string& name, double minimum, double maximum);
     void write_3d_faults(grid_object& grid, bool flat, double elevation);
     void write_grid_perimeter(grid_object& grid, bool flat, double elevation);
     void write_grid_skirt(grid_object& grid, bool flat, double elevation);
     void hand_to_viewer();
 
-    // Legend settings read at construction.
-    TFont3DRec legend_font_;
-    double legend_scaler_ = 0;
-    bool auto_decimals_ = false;
-    int manual_decimals_ = 0;
-    pattern_legend_settings lithology_legend_, stratigraphy_legend_, well_construction_legend_;
-    legend_place idata_place_, pdata_place_;
+    scene_options options_;
+    run_context* context_;
     // The places of the legends written so far, for placing pattern
     // legends apart.
     std::vector<legend_place> legend_places_;
@@ -513,7 +488,6 @@ private:
     bool finished_ = false;
     scene_extents extents_;
     int depth_ = 0;
-    cage_settings cage_;
 };
 
 // The current scene writer: set when a writer is created, cleared when it

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/number_text.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "platform/safe_file_write.h"
 #include "platform/text_encoding.h"
 #include "core/table_numbers.h"
@@ -107,7 +107,7 @@ io_error read_survey_file(const std::string& file_name, std::vector<survey_recor
 }
 
 void build_survey_stations(const std::vector<survey_record>& records, const xyz_point& collar, double total_depth,
-                           double step)
+                           double step, run_context& context)
 {
     survey_table& table = survey_station_table();
     table.stations.clear();
@@ -131,7 +131,7 @@ void build_survey_stations(const std::vector<survey_record>& records, const xyz_
             depth += step;
         }
     }
-    status_message("Total Interpolated Points = " + int_to_text_grouped(int64_t(table.stations.size())));
+    context.status("Total Interpolated Points = " + int_to_text_grouped(int64_t(table.stations.size())));
 }
 
 bool survey_station_at_depth(double depth, survey_station& station)

@@ -14,6 +14,8 @@
 #include "core/geometry.h"
 #include "core/io_error.h"
 
+class run_context;
+
 struct survey_record {
     double depth = 0;
     double bearing = 0;
@@ -43,9 +45,9 @@ struct survey_station {
 // the orientation interpolated between the records around each depth.
 // A step that is not a positive number, a total depth below 0, or a
 // table of more than max_survey_stations stations leaves the table empty.
-// Posts "Total Interpolated Points = " with the station count.
+// Reports "Total Interpolated Points = " with the station count.
 void build_survey_stations(const std::vector<survey_record>& records, const xyz_point& collar, double total_depth,
-                           double step);
+                           double step, run_context& context);
 inline constexpr long max_survey_stations = 1'000'000;
 
 // The orientation the build gives at a depth (records in ascending depth).

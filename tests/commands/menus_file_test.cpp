@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 
+#include "commands/declared_options.h"
 #include "commands/menu_definition.h"
 #include "core/globals.h"
 #include "core/number_text.h"
@@ -68,6 +69,21 @@ protected:
     }
 
     const std::vector<std::string>& lines() const { return file_->lines(); }
+
+    // The kind of every setting as the menus declare it, column boxes
+    // as INCOL and OUTCOL.
+    std::map<std::pair<std::string, std::string>, std::string> declared_kinds() const
+    {
+        std::map<std::pair<std::string, std::string>, std::string> kinds;
+        for (const std::string& name : menus_) {
+            const menu_definition menu = read_menu_block(*file_, name);
+            for (const MenuItemRecord& r : menu.items)
+                if (menu_item_kind_has_setting(r.kind)) kinds[{r.section, r.key}] = menu_item_kind_keyword(r.kind);
+            for (const menu_column_box& b : menu.input_columns) kinds[{b.section, b.key}] = "INCOL";
+            for (const menu_column_box& b : menu.output_columns) kinds[{b.section, b.key}] = "OUTCOL";
+        }
+        return kinds;
+    }
 
     std::unique_ptr<menu_definition_file> file_;
     std::vector<std::string> menus_;
@@ -179,16 +195,7 @@ TEST_F(MenuDefinitionInstalledFile, EverySettingIsDeclaredOnce)
 
 TEST_F(MenuDefinitionInstalledFile, SettingsTheProgramReadsHaveTheirKinds)
 {
-    // The kind of every setting as the menus declare it, column boxes
-    // as INCOL and OUTCOL.
-    std::map<std::pair<std::string, std::string>, std::string> kinds;
-    for (const std::string& name : menus_) {
-        const menu_definition menu = read_menu_block(*file_, name);
-        for (const MenuItemRecord& r : menu.items)
-            if (menu_item_kind_has_setting(r.kind)) kinds[{r.section, r.key}] = menu_item_kind_keyword(r.kind);
-        for (const menu_column_box& b : menu.input_columns) kinds[{b.section, b.key}] = "INCOL";
-        for (const menu_column_box& b : menu.output_columns) kinds[{b.section, b.key}] = "OUTCOL";
-    }
+    const std::map<std::pair<std::string, std::string>, std::string> kinds = declared_kinds();
     const std::vector<std::array<const char*, 3>> expected = {
         // start-up and shutdown of the main window
         {"GENERAL", "MAIN_MENU_FULLSCREEN", "BOOLEAN"},
@@ -352,4 +359,53 @@ TEST_F(MenuDefinitionInstalledFile, DefaultSettingsBuiltFromTheFileAgreeWithTheM
     EXPECT_GT(compared, 0);
 }
 
+// The menu kinds that a declared option of each kind may be read from.
+const std::map<option_kind, std::set<std::string>> menu_kinds_of = {
+    {option_kind::boolean, {"BOOLEAN"}},
+    {option_kind::integer,
+     {"INTEGER", "UINT", "COLUMN", "CM", "ITRACK", "PTRACK", "STRAT", "CHOICE", "BCHOICE", "COLOR", "INCOL", "OUTCOL"}},
+    {option_kind::real, {"REAL", "UREAL", "ANGLE"}},
+    {option_kind::text, {"STRING", "INPUT", "OUTPUT", "FOLDER", "FPICK", "FONTNAME", "TABLE", "INPICT", "OUTPICT"}},
+    {option_kind::line_type, {"LTYPE"}},
+    {option_kind::pattern, {"PATTERN"}},
+    {option_kind::symbol, {"SYMBOL"}},
+    {option_kind::font_2d, {"FONT2D"}},
+    {option_kind::font_3d, {"FONT3D"}},
+};
+
+TEST_F(MenuDefinitionInstalledFile, EveryDeclaredOptionIsAMenuSettingOfItsKind)
+{
+    const std::map<std::pair<std::string, std::string>, std::string> kinds = declared_kinds();
+    // The TABLES keys are no menu's: the builder of the default settings
+    // fills them with the names of the reference tables.
+    std::filesystem::copy_file(test_env::data_folder() + "menus/color_names.tab", user_folder + "color_names.tab",
+                               std::filesystem::copy_options::overwrite_existing);
+    settings_store = std::make_unique<ini_store>();
+    {
+        message_scope quiet;
+        create_default_settings();
+    }
+
+    std::set<std::string> tables;
+    for (const declared_option_table& table : declared_option_tables()) {
+        tables.insert(table.name);
+        for (const declared_key& k : table.keys()) {
+            SCOPED_TRACE(table.name + ": " + k.section + "/" + k.key);
+            if (k.section == "TABLES") {
+                EXPECT_EQ(k.kind, option_kind::text);
+                EXPECT_TRUE(settings_store->value_exists(k.section, k.key)) << "no default names the table";
+                continue;
+            }
+            const auto it = kinds.find({k.section, k.key});
+            ASSERT_NE(it, kinds.end()) << "no menu declares it";
+            EXPECT_EQ(menu_kinds_of.at(k.kind).count(it->second), 1u)
+                << "read as " << option_kind_name(k.kind) << ", declared " << it->second;
+        }
+    }
+    // The tables reach this program with the code that reads them; one
+    // lost from the link would pass unchecked.
+    for (const char* name : {"scene", "scene objects"}) EXPECT_EQ(tables.count(name), 1u) << name;
+}
+
 } // namespace
+

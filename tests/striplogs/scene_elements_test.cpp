@@ -278,13 +278,11 @@ TEST_F(Scene, APictureFileMustExistAndBeARasterKind)
 {
     test_env::write_file(project + "/photo.JPG", "");
     test_env::write_file(project + "/notes.txt", "");
-    message_scope messages;
-    EXPECT_TRUE(v3d_object::check_picture_file(project + "/photo.JPG"));
-    EXPECT_FALSE(v3d_object::check_picture_file(project + "/notes.txt"));
-    EXPECT_FALSE(v3d_object::check_picture_file(project + "/absent.png"));
-    EXPECT_EQ(messages.texts(),
-              (std::vector<std::string>{project + "/notes.txt is not in a format that Orvane can read.",
-                                        project + "/absent.png is not in a format that Orvane can read."}));
+    EXPECT_FALSE(v3d_object::check_picture_file(project + "/photo.JPG"));
+    EXPECT_EQ(v3d_object::check_picture_file(project + "/notes.txt").text,
+              project + "/notes.txt is not in a format that Orvane can read.");
+    EXPECT_EQ(v3d_object::check_picture_file(project + "/absent.png").text,
+              project + "/absent.png is not in a format that Orvane can read.");
 }
 
 TEST_F(Scene, OneWriterAtATimeIsTheCurrentWriter)

@@ -207,7 +207,7 @@ TEST_F(SceneObjects, PictureCubeFacesLieInTheirPlanes)
     bool cage = true;
     const tree t = scene_of([&](v3d_object& s) {
         s.cage().plot_cage = true;
-        s.plot_picture_cubes(sheet);
+        s.plot_picture_cubes(sheet, read_picture_cube_options());
         cage = s.cage().plot_cage;
     });
     EXPECT_FALSE(cage);
@@ -256,7 +256,7 @@ TEST_F(SceneObjects, PictureCubeFacesLieInTheirPlanes)
 
     // Fixed dimensions draw rows whose size cells are empty.
     write_cube_settings(8, true);
-    const tree fixed = scene_of([&](v3d_object& s) { s.plot_picture_cubes(sheet); });
+    const tree fixed = scene_of([&](v3d_object& s) { s.plot_picture_cubes(sheet, read_picture_cube_options()); });
     const std::size_t sizeless = fixed.groups("Sizeless").at(0);
     const std::vector<xyz_point> c = fixed.vertices(fixed.all("BITMAP", sizeless)[0]);
     expect_point(c[0], {4, 1, 1});
@@ -311,7 +311,7 @@ TEST_F(SceneObjects, TrianglesComeFromTheirSettingsAndAreAllNamedTriangle)
         {"1", "Roof", "16711680", "0", "0", "0", "1", "0", "0", "0", "1", "1"},
         {"2", "Gap", "16711680", "0", "0", "0", "1", "0", "0", "0", "1", ""},
     });
-    const tree t = scene_of([&](v3d_object& s) { s.plot_triangles(sheet); });
+    const tree t = scene_of([&](v3d_object& s) { s.plot_triangles(sheet, read_triangle_options()); });
     const std::size_t group = t.groups("Triangles").at(0);
     const std::vector<std::size_t> triangles = t.all("TRIANGLE", group, t.end_of(group));
     ASSERT_EQ(triangles.size(), 1u);
@@ -374,7 +374,7 @@ TEST_F(SceneObjects, ADrapeRaisesACopyOfItsGridOnlyForAnOffsetThatCounts)
     bool written = false;
     scene_extents box;
     tree t = scene_of([&](v3d_object& s) {
-        written = s.write_image_drape();
+        written = s.write_image_drape(read_drape_options());
         box = s.extents();
     });
     EXPECT_TRUE(written);
@@ -394,7 +394,7 @@ TEST_F(SceneObjects, ADrapeRaisesACopyOfItsGridOnlyForAnOffsetThatCounts)
 
     settings_store->write_float("DRAPE", "VERTICAL_OFFSET", -2.5);
     t = scene_of([&](v3d_object& s) {
-        written = s.write_image_drape();
+        written = s.write_image_drape(read_drape_options());
         box = s.extents();
     });
     EXPECT_TRUE(written);
@@ -414,7 +414,7 @@ TEST_F(SceneObjects, ADrapeRaisesACopyOfItsGridOnlyForAnOffsetThatCounts)
     // A grid that cannot be read is shown and nothing is written.
     settings_store->write_string("DRAPE", "GRID_NAME", "absent.grd");
     message_scope messages;
-    t = scene_of([&](v3d_object& s) { written = s.write_image_drape(); });
+    t = scene_of([&](v3d_object& s) { written = s.write_image_drape(read_drape_options()); });
     EXPECT_FALSE(written);
     EXPECT_TRUE(t.all("IMAGE_DRAPE").empty());
     EXPECT_EQ(messages.texts().size(), 1u);

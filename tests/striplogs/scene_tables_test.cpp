@@ -108,6 +108,7 @@ TEST_F(SceneTables, PatternColourAndDataLegendsTakeTheirOwnSettings)
     settings_store->write_bool("3D_STRAT_LEGEND", "INCLUDE", true);
     settings_store->write_bool("3D_WELL_CONST_LEGEND", "INCLUDE", true);
     settings_store->write_string("3D_WELL_CONST_LEGEND", "X_OFFSET", "2.5");
+    settings_store->write_bool("PDATA_LEGEND", "INCLUDE", false);
     std::string file;
     {
         v3d_object scene;
@@ -116,7 +117,6 @@ TEST_F(SceneTables, PatternColourAndDataLegendsTakeTheirOwnSettings)
         scene.write_legend("Strat model", 5, "", 0, 1, 1, 0, 0, false);
         scene.write_legend_colors("Two colours", 14, "scale.clr", -1, 1, 65280, 16711680, 2, 1, 2, true);
         scene.write_idata_legend("Porosity", 0, 10);
-        settings_store->write_bool("PDATA_LEGEND", "INCLUDE", false);
         scene.write_pdata_legend("Not included", 0, 10);
         file = finished(scene);
     }

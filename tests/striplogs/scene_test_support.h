@@ -183,6 +183,8 @@ inline void write_scene_settings(ini_store& s)
     s.write_string("PDATA_LEGEND", "X_OFFSET", "7");
     s.write_string("PDATA_LEGEND", "Y_OFFSET", "8");
     s.write_bool("GENERAL", "3D_DISPLAY", false);
+    s.write_string("GENERAL", "3D_OUTPUT", "batch_output.xml");
+    s.write_string("TABLES", "SYMBOL_TABLE", std::string(OV_SOURCE_DIR) + "/System/ov_sym.sym");
     s.write_bool("GRIDMAP", "PLOT_3D_FAULTS", false);
     s.write_integer("GRIDMAP", "3D_FAULT_LINE_WIDTH", 3);
     s.write_integer("GRIDMAP", "3D_FAULT_PANEL_COLOR", 65280);

@@ -6,22 +6,25 @@
 
 #include <cmath>
 
-#include "core/status.h"
+#include "core/run_context.h"
 #include "scene/survey_stations.h"
 #include "tests/support/locale_readings.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
+// The reports of the runs whose report the test does not read.
+run_context& unread()
+{
+    static collecting_run_context context;
+    return context;
+}
+
 TEST(SurveyStations, NoRecordRunsStraightDownFromTheCollarAndPostsTheCount)
 {
-    TStatusMonitor monitor;
-    test_env::recording_panel panel;
-    monitor.SetPanel(&panel);
-    current_status_monitor = &monitor;
-    build_survey_stations({}, {100, 200, 50}, 30, 10);
-    current_status_monitor = nullptr;
-    EXPECT_EQ(panel.caption(), "Total Interpolated Points = 4");
+    collecting_run_context context;
+    build_survey_stations({}, {100, 200, 50}, 30, 10, context);
+    EXPECT_EQ(context.texts(report_severity::status), std::vector<std::string>{"Total Interpolated Points = 4"});
     const std::vector<survey_station>& s = survey_stations();
     ASSERT_EQ(s.size(), 4u);
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -37,7 +40,7 @@ TEST(SurveyStations, NoRecordRunsStraightDownFromTheCollarAndPostsTheCount)
 
 TEST(SurveyStations, OneRecordHoldsItsOrientationThroughout)
 {
-    build_survey_stations({{0, 90, 0}}, {0, 0, 0}, 3, 1.5);
+    build_survey_stations({{0, 90, 0}}, {0, 0, 0}, 3, 1.5, unread());
     const std::vector<survey_station>& s = survey_stations();
     ASSERT_EQ(s.size(), 3u);
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -61,7 +64,7 @@ TEST(SurveyStations, TheCountReachesTheLastStepNotBeyondTheTotalDepth)
                          row{10, 0, 0}, row{10, -2, 0}, row{10, NAN, 0},
                          row{double(max_survey_stations) - 1, 1, std::size_t(max_survey_stations)},
                          row{double(max_survey_stations), 1, 0}}) {
-        build_survey_stations({}, {0, 0, 0}, r.total_depth, r.step);
+        build_survey_stations({}, {0, 0, 0}, r.total_depth, r.step, unread());
         EXPECT_EQ(survey_stations().size(), r.count) << r.total_depth << " by " << r.step;
     }
 }
@@ -97,7 +100,8 @@ TEST(SurveyStations, OrientationBetweenRecordsIsTheInverseSquaredDistanceMean)
 // station point in different directions.
 void build_bending_hole()
 {
-    build_survey_stations({{0, 0, -10}, {10, 45, -20}, {20, 90, -40}, {30, 135, -60}}, {1000, 2000, 300}, 30, 5);
+    build_survey_stations({{0, 0, -10}, {10, 45, -20}, {20, 90, -40}, {30, 135, -60}}, {1000, 2000, 300}, 30, 5,
+                          unread());
     ASSERT_EQ(survey_stations().size(), 7u);
 }
 
@@ -148,7 +152,7 @@ TEST(SurveyStations, QueriesInterpolateAlongTheSegmentBeyondTheNearestStation)
 TEST(SurveyStations, VerticalStationsTakeTheBearingOfTheNextStationThatIsNot)
 {
     // Straight down to 10, then leaning toward 120.
-    build_survey_stations({{0, 300, -90}, {10, 300, -90}, {10.5, 120, -50}}, {0, 0, 0}, 20, 5);
+    build_survey_stations({{0, 300, -90}, {10, 300, -90}, {10.5, 120, -50}}, {0, 0, 0}, 20, 5, unread());
     const std::vector<survey_station>& s = survey_stations();
     ASSERT_EQ(s.size(), 5u);
     ASSERT_EQ(s[3].inclination, -50);
@@ -159,21 +163,21 @@ TEST(SurveyStations, VerticalStationsTakeTheBearingOfTheNextStationThatIsNot)
         EXPECT_EQ(q.bearing, 120) << depth;
     }
     // A hole vertical to its end keeps its own bearing.
-    build_survey_stations({{0, 77, -90}}, {0, 0, 0}, 10, 5);
+    build_survey_stations({{0, 77, -90}}, {0, 0, 0}, 10, 5, unread());
     ASSERT_TRUE(survey_station_at_depth(5, q));
     EXPECT_EQ(q.bearing, 77);
 }
 
 TEST(SurveyStations, TinyCoordinatesAreZeroAndShortTablesStillAnswer)
 {
-    build_survey_stations({}, {3e-7, -4e-7, 5}, 10, 5);
+    build_survey_stations({}, {3e-7, -4e-7, 5}, 10, 5, unread());
     survey_station q;
     ASSERT_TRUE(survey_station_at_depth(5, q));
     EXPECT_EQ(q.x, 0);
     EXPECT_EQ(q.y, 0);
     EXPECT_NEAR(q.z, 0, 1e-12);
     // One station: it answers every depth without a neighbour to lean on.
-    build_survey_stations({}, {1, 2, 3}, 0.5, 1);
+    build_survey_stations({}, {1, 2, 3}, 0.5, 1, unread());
     ASSERT_EQ(survey_stations().size(), 1u);
     for (double depth : {-1.0, 0.0, 0.3, 7.0}) {
         ASSERT_TRUE(survey_station_at_depth(depth, q));
@@ -182,9 +186,9 @@ TEST(SurveyStations, TinyCoordinatesAreZeroAndShortTablesStillAnswer)
         EXPECT_EQ(q.z, 3);
     }
     // No stations, or a depth that is not a number: no answer.
-    build_survey_stations({}, {0, 0, 0}, 10, 0);
+    build_survey_stations({}, {0, 0, 0}, 10, 0, unread());
     EXPECT_FALSE(survey_station_at_depth(1, q));
-    build_survey_stations({}, {0, 0, 0}, 10, 1);
+    build_survey_stations({}, {0, 0, 0}, 10, 1, unread());
     EXPECT_FALSE(survey_station_at_depth(NAN, q));
 }
 
