@@ -3,6 +3,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "commands/dispatcher.h"
 #include "commands/menu_definition.h"
 #include "core/settings_store.h"
 
@@ -437,36 +438,24 @@ const command_routine* find_command_routine(std::string_view id)
     return it == routines.end() ? nullptr : &it->second;
 }
 
-command_routine grid_command(const grid_routine& id)
+bool take_routine_outcome(bool done)
 {
-    return [id](const command_call& c) {
-        if (!c.require(id, R::TQU::Grid)) return false;
-        c(id, c.grid());
-        return true;
-    };
+    if (!done) fail_command_reported();
+    return done;
 }
 
-command_routine plain_command(const plain_routine& id)
+bool take_routine_outcome(const io_error& error)
 {
-    return [id](const command_call& c) {
-        if (!c.require(id)) return false;
-        c(id);
-        return true;
-    };
-}
-
-command_routine import_command(const grid_routine& id)
-{
-    return [id](const command_call& c) {
-        if (!c.require(id, R::TQU::Grid, R::TQU::set_modified_flag)) return false;
-        c(id, c.grid());
-        c(R::TQU::set_modified_flag, 1);
-        return true;
-    };
+    if (!error.failed()) return true;
+    // An error without a text still fails the command, with a reason.
+    fail_command(error.text.empty() ? std::string("the command failed.") : error.text);
+    return false;
 }
 
 void report_command_not_available(std::string_view command)
 {
+    // The command made nothing: it failed, and says why here.
+    fail_command_reported();
     std::string shown(command);
     try {
         const std::string caption =

@@ -12,10 +12,12 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "commands/program_routines.h"
+#include "core/io_error.h"
 #include "core/style_records.h"
 
 // The checks around a command's branch.
@@ -133,11 +135,56 @@ void register_command_routines(std::initializer_list<command_registration> routi
 // The registered command routine, or null.
 const command_routine* find_command_routine(std::string_view id);
 
-// Command routines of the common shapes.
+// ---- A routine's outcome ----
+
+// What a routine gives back decides whether its command failed. A routine
+// that gives nothing leaves the command as it is; false (the routine has
+// shown why) fails it; an error fails it with the error's text. Each
+// gives false when the command failed.
+bool take_routine_outcome(bool done);
+bool take_routine_outcome(const io_error& error);
+
+// Runs the routine and takes its outcome; false when the command failed.
+template <class Signature, class... Args>
+bool run_routine_for_outcome(const command_call& c, const routine_id<Signature>& id, Args&&... args)
+{
+    using result = typename std::function<Signature>::result_type;
+    static_assert(std::is_void_v<result> || std::is_same_v<result, bool> || std::is_same_v<result, io_error>,
+                  "a command takes nothing, a boolean or an io_error from its routine");
+    if constexpr (std::is_void_v<result>) {
+        c(id, std::forward<Args>(args)...);
+        return true;
+    } else {
+        return take_routine_outcome(c(id, std::forward<Args>(args)...));
+    }
+}
+
+// Command routines of the common shapes. Each fails its command when its
+// routine gives false or an error, and then leaves out the steps after it.
 // One routine over the utilities datasheet.
-command_routine grid_command(const grid_routine& id);
+template <class Result>
+command_routine grid_command(const routine_id<Result(datasheet_grid& grid)>& id)
+{
+    return [id](const command_call& c) {
+        return c.require(id, routine::TQU::Grid) && run_routine_for_outcome(c, id, c.grid());
+    };
+}
 // One routine without arguments.
-command_routine plain_command(const plain_routine& id);
+template <class Result>
+command_routine plain_command(const routine_id<Result()>& id)
+{
+    return [id](const command_call& c) { return c.require(id) && run_routine_for_outcome(c, id); };
+}
 // A datasheet import, after which the datasheet counts as modified so
-// that closing or replacing it offers to save it.
-command_routine import_command(const grid_routine& id);
+// that closing or replacing it offers to save it (also after a failed
+// import, which may have filled part of it).
+template <class Result>
+command_routine import_command(const routine_id<Result(datasheet_grid& grid)>& id)
+{
+    return [id](const command_call& c) {
+        if (!c.require(id, routine::TQU::Grid, routine::TQU::set_modified_flag)) return false;
+        const bool done = run_routine_for_outcome(c, id, c.grid());
+        c(routine::TQU::set_modified_flag, 1);
+        return done;
+    };
+}

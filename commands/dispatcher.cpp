@@ -167,13 +167,19 @@ void fail_command(const std::string& reason)
     message_box(dialog_kind::error, g_running.back().name + ": " + reason);
 }
 
+void fail_command_reported()
+{
+    if (!g_running.empty()) g_running.back().failed = true;
+}
+
 bool execute_subroutine(const std::string& name)
 {
     try {
         call_if_registered(R::Tdm::PostAllEdits);
     } catch (...) {
         report_command_error(error_text(name, std::current_exception()));
-        return true;
+        fail_command_reported();
+        return false;
     }
     g_running.push_back({name});
     struct leave {
@@ -184,10 +190,12 @@ bool execute_subroutine(const std::string& name)
     try {
         list.emplace();
         status_message("Executing Subroutine: " + name);
-        if (const command_entry* entry = find_command(name))
+        if (const command_entry* entry = find_command(name)) {
             run_command(*entry, list->bookmark);
-        else
+        } else {
             message_box(dialog_kind::custom, "Unrecognized Primary Command: " + name);
+            fail_command_reported();
+        }
     } catch (...) {
         failure = std::current_exception();
     }
@@ -195,8 +203,15 @@ bool execute_subroutine(const std::string& name)
         list->close(failure);
     else
         status_done();
-    if (failure) report_command_error(error_text(name, failure));
-    return !g_running.back().failed;
+    if (failure) {
+        report_command_error(error_text(name, failure));
+        fail_command_reported();
+    }
+    const bool failed = g_running.back().failed;
+    // A command that ran this one inside itself (a command file's KCL
+    // command, BM_TAB_2_GU) failed with it.
+    if (failed && g_running.size() > 1) g_running[g_running.size() - 2].failed = true;
+    return !failed;
 }
 
 bool confirm_project_dimensions()

@@ -49,8 +49,9 @@ bool branch_kcl(const command_call& c)
     } unattended;
     const std::string file = c.s("FILE_NAME");
     const bool ignore_prompts = c.b("IGNORE_PROMPTS");
-    c(R::run_kcl_command_file, file, ignore_prompts);
-    return true;
+    // A file that stopped on a failed line, or one of whose lines failed,
+    // fails the command that ran it.
+    return run_routine_for_outcome(c, R::run_kcl_command_file, file, ignore_prompts);
 }
 
 } // namespace
@@ -80,6 +81,7 @@ void register_framework_commands()
     };
     // The command-file processor: run by the KCL command and, with a
     // command file on the command line, by the main window.
-    register_routine(R::run_kcl_command_file,
-                     [](const std::string& file, bool ignore_prompts) { run_kcl_command_file(file, ignore_prompts); });
+    register_routine(R::run_kcl_command_file, [](const std::string& file, bool ignore_prompts) {
+        return run_kcl_command_file(file, ignore_prompts);
+    });
 }

@@ -97,6 +97,11 @@ std::vector<std::string> program_arguments()
 
 bool contains_sql_end(const std::string& line) { return upper_case(line).find("SQL-END") != std::string::npos; }
 
+// Whether a line failed in the outermost run under way or in a run
+// inside it: HALT:, which ends the process, ends it with a failure status
+// then, so that the program's caller can tell.
+bool g_lines_failed = false;
+
 // One run of one command file.
 class kcl_run {
 public:
@@ -128,9 +133,8 @@ public:
             if (project_opened)
                 main_pass();
             else
-                message_box(dialog_kind::error, "KCL Error: the command file's folder \"" + file_folder() +
-                                                    "\" could not be opened as the project; the command file "
-                                                    "ends here.");
+                stop_on_error("KCL Error: the command file's folder \"" + file_folder() +
+                              "\" could not be opened as the project; the command file ends here.");
         } catch (...) {
             end_of_run();
             throw;
@@ -149,6 +153,13 @@ private:
     {
         status_message("<<KCL>>" + text);
         if (window_.set_text) window_.set_text(text);
+    }
+
+    // The run stops on a line that failed: the message says why.
+    void stop_on_error(const std::string& message)
+    {
+        message_box(dialog_kind::error, message);
+        ended_on_error_ = true;
     }
 
     std::string file_folder() const
@@ -240,7 +251,7 @@ private:
                 // The run goes on with the next line; its result says
                 // that a line failed.
                 kcl_log("EXECUTE: " + command + " in line " + line_number() + " failed.");
-                failed_lines_ = true;
+                failed_lines_ = g_lines_failed = true;
             }
         } else if (primary == "EXIT:") {
             batch_mode = false;
@@ -258,7 +269,10 @@ private:
             // line); the project database is closed, so that no log of its
             // journal is left beside it.
             if (hooks.close_database) hooks.close_database();
-            std::_Exit(0);
+            if (g_lines_failed)
+                kcl_log("HALT: in line " + line_number() +
+                        ": a line of the run failed; the program ends with status 1.");
+            std::_Exit(g_lines_failed ? EXIT_FAILURE : 0);
         } else if (primary == "MENU:") {
             if (ignore_prompts_) return true;
             const std::string menu = upper_case(kcl_next_word(text));
@@ -285,10 +299,8 @@ private:
         } else if (primary == "RESTORE:") {
             restore_default_settings();
             if (!kcl_set_base_folder()) {
-                message_box(dialog_kind::error, "KCL Error: line " + line_number() + ": the command file's folder \"" +
-                                                    file_folder() +
-                                                    "\" could not be opened as the project; the command file "
-                                                    "ends here.");
+                stop_on_error("KCL Error: line " + line_number() + ": the command file's folder \"" + file_folder() +
+                              "\" could not be opened as the project; the command file ends here.");
                 return false;
             }
             // The defaults name another project folder; the setting keeps
@@ -612,6 +624,7 @@ bool run_kcl_command_file(const std::string& file, bool ignore_prompts)
     const bool outermost = running.empty();
     if (outermost) {
         abort_requested = false;
+        g_lines_failed = false;
         ++kcl_outermost_runs;
     }
     running.push_back(key);

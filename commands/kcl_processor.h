@@ -61,15 +61,18 @@ public:
 // Runs the command file. With ignore_prompts, MENU: and PROMPT: lines do
 // nothing. True when it returns, false when the run stopped early on a
 // line that failed (a PROJECT: whose project could not be opened, a MENU:
-// cancelled or refused) or an EXECUTE: line's command failed
-// (fail_command; the log names the line and the run goes on with the
-// next one); a file that cannot be read raises
-// kcl_file_error, and an error raised by a line ends the run after its
-// closing steps (the settings are saved) and passes on. HALT: ends the
-// process (after the close questions of an interactive session, see
-// kcl_services::confirm_halt). A file that is already running (one that runs itself through
-// the KCL command, directly or through other files) is not run again
-// inside itself: an error message says so and the outer run goes on.
+// cancelled or refused, a command file's folder that cannot be the
+// project) or an EXECUTE: line's command failed (execute_subroutine gave
+// false; the log names the line and the run goes on with the next one);
+// a file that cannot be read raises kcl_file_error, and an error raised
+// by a line ends the run after its closing steps (the settings are saved)
+// and passes on. HALT: ends the process (after the close questions of an
+// interactive session, see kcl_services::confirm_halt), with status 1
+// when an EXECUTE: line of the run, or of a run around it, failed before
+// it, else 0. A file that is already running (one that runs itself
+// through the KCL command, directly or through other files) is not run
+// again inside itself: an error message says so and the outer run goes
+// on.
 //
 // A file holding a NUL byte or a line longer than kcl_longest_line bytes
 // is no command file: it raises kcl_file_error naming its first such line

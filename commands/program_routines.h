@@ -115,7 +115,7 @@ inline constexpr routine_id<std::unique_ptr<scene_output>()> create{"v3d_object.
 }
 
 // ---- core/ and commands/: the shell and the command framework ----
-inline constexpr routine_id<void(const std::string& file, bool ignore_prompts)> run_kcl_command_file{"run_kcl_command_file"};
+inline constexpr routine_id<bool(const std::string& file, bool ignore_prompts)> run_kcl_command_file{"run_kcl_command_file"};
 inline constexpr routine_id<bool(const std::string& topic_list_path)> show_topic_browser{"show_topic_browser"};
 inline constexpr routine_id<void(const std::string& file)> open_with_shell{"open_with_shell"};
 inline constexpr plain_routine show_project_dimensions{"show_project_dimensions"};

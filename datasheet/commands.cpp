@@ -38,12 +38,6 @@ namespace R = routine;
 
 namespace {
 
-// One routine without arguments whose false result fails the line.
-command_routine checked_command(const routine_id<bool()>& id)
-{
-    return [id](const command_call& c) { return c.require(id) && c(id); };
-}
-
 // One conversion of the datasheet's columns, selected by its code.
 command_routine datasheet_conversion(int code)
 {
@@ -324,14 +318,14 @@ void register_datasheet_commands()
         {"DIG_BITMAP", plain_command(R::show_map_digitizer)},
         {"DISC_PLOT", grid_command(R::e3_object::disc_plot)},
         {"DMS_TO_DECIMAL", datasheet_conversion(7)},
-        {"DRAPE", checked_command(R::e3_object::drape)},
+        {"DRAPE", plain_command(R::e3_object::drape)},
         {"DXF_2_XYZA", datasheet_conversion(9)},
         {"DXF_2_XYZB", datasheet_conversion(8)},
         {"EM38", branch_em38},
         {"EXPENSES", grid_command(R::expenses_report)},
         {"EXTRACT_IDATA", branch_extract_idata},
         {"EZMAP", grid_command(R::e3_object::ez_map)},
-        {"FLOAT", checked_command(R::e3_object::float_image)},
+        {"FLOAT", plain_command(R::e3_object::float_image)},
         {"FLOWLINES", grid_command(R::e3_object::flowlines)},
         {"FRAC2GU", branch_frac2gu},
         {"GRID_BOOL", grid_command(R::e3_object::grid_to_boolean)},

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "core/geometry.h"
+#include "core/io_error.h"
 #include "core/style_records.h"
 
 class datasheet_grid;
@@ -170,6 +171,10 @@ public:
     double map_diagonal = 0;
     std::string model_file;
     double vertical_exaggeration = 1;
+    // Why the current routine made nothing when its model file was to
+    // blame (it cannot be read, or holds one value only), for its command
+    // to report; the routines that fill it show nothing of it themselves.
+    io_error model_failure;
 
     // Profile frame.
 
@@ -310,6 +315,9 @@ public:
     // values. False, without a model, when it cannot be read (the error is
     // shown) or all its values are equal (the error screen says so).
     bool load_model();
+    // The same load, the reason for no model given back instead of shown:
+    // the reader's error (naming the file and line) or the one value.
+    io_error read_model();
     // One straight cut through the loaded model into the diagram: the
     // colour fill of the slice cells' triangles above the colour-fill
     // cutoff, the contours of those above the contour cutoff; advances
@@ -336,6 +344,8 @@ public:
     // Lithology programs (lith_programs.cpp): LITH_PROFILE, LITH_SECTION,
     // LITH_FENCE and LITH_MODEL over the lithology model source.
     bool lith_profile();
+    // False when no section was made; a model file that could not be
+    // loaded leaves the reason in model_failure, for the command to show.
     bool lith_section();
     bool lith_fence();
     bool lith_model();
@@ -344,7 +354,9 @@ public:
     // by the distance between the ends.
     bool draw_lithology_slice(double& x_offset, double x1, double y1, double x2, double y2);
     // The lithology model source's file named, built when asked, and
-    // loaded after the status line caption + " (" file ") ...".
+    // loaded after the status line caption + " (" file ") ...". A file
+    // that cannot be loaded gives false with the reason in model_failure
+    // (shown by nobody here).
     bool load_lith_model(const std::string& status_caption);
 
     // Solid model programs (solid_programs.cpp) over the model file their

@@ -12,6 +12,7 @@
 #include "boreholedb/data_module.h"
 #include "commands/program_routines.h"
 #include "core/geometry.h"
+#include "core/error_report.h"
 #include "core/message_box.h"
 #include "core/settings_store.h"
 #include "core/solid_model.h"
@@ -141,18 +142,23 @@ bool e2_object::draw_lithology_slice(double& x_offset, double x1, double y1, dou
 
 bool e2_object::load_lith_model(const std::string& status_caption)
 {
+    model_failure = {};
     std::string name;
     if (!g_e1_instance || !g_e1_instance->get_lith_model(name)) return false;
     model_file = name;
     status_message(status_caption + " (" + model_file + ") ...");
-    return load_model();
+    model_failure = read_model();
+    return !model_failure.failed();
 }
 
 bool e2_object::lith_profile()
 {
     // Over the project extents, with the flags of the locator's table.
     if (!locate_lines_for("LITH_PROFILE")) return false;
-    if (!load_lith_model("Creating lithology profile from solid model")) return false;
+    if (!load_lith_model("Creating lithology profile from solid model")) {
+        if (model_failure) error_message_box(model_failure.text);
+        return false;
+    }
     profile_program program = model_profile_program("LithProfile");
     program.draw_cells = [this](double x1, double y1, double x2, double y2, double& x_offset) {
         return draw_lithology_slice(x_offset, x1, y1, x2, y2);
@@ -242,9 +248,12 @@ void register_lith_programs()
         e2_object e2;
         e2.lith_profile();
     });
+    // The section's outcome goes to its command: a model file that could
+    // not be loaded fails it with the reader's reason.
     register_routine(E::lith_section, [] {
         e2_object e2;
         e2.lith_section();
+        return e2.model_failure;
     });
     register_routine(E::lith_fence, [] {
         e2_object e2;

@@ -70,22 +70,27 @@ void walk_model_slice(const solid_model_object& model, double x1, double y1, dou
     }
 }
 
-bool e2_object::load_model()
+io_error e2_object::read_model()
 {
     model = std::make_unique<solid_model_object>();
     if (io_error e = model->load_from_file(model_file)) {
-        show_io_error(e);
         model.reset();
-        return false;
+        return e;
     }
     model->scan_g_range(g_min, g_max);
     if (std::abs(g_max - g_min) < 1e-6) {
         model.reset();
-        show_error_screen(0, "All of the g-values within the solid model are equal to " + format_real(6, g_min) +
-                                 ".");
-        return false;
+        return {io_error_code::bad_value,
+                "All of the g-values within the solid model are equal to " + format_real(6, g_min) + "."};
     }
-    return true;
+    return {};
+}
+
+bool e2_object::load_model()
+{
+    const io_error e = read_model();
+    if (e.failed()) error_message_box(e.text);
+    return !e.failed();
 }
 
 bool e2_object::draw_model_slice(double& x_offset, double x1, double y1, double x2, double y2)

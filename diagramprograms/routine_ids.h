@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commands/program_routines.h"
+#include "core/io_error.h"
 
 namespace routine {
 
@@ -83,7 +84,7 @@ inline constexpr plain_routine idata_surface{"e2_object.idata_surface"};
 inline constexpr plain_routine lith_fence{"e2_object.lith_fence"};
 inline constexpr plain_routine lith_model{"e2_object.lith_model"};
 inline constexpr plain_routine lith_profile{"e2_object.lith_profile"};
-inline constexpr plain_routine lith_section{"e2_object.lith_section"};
+inline constexpr routine_id<io_error()> lith_section{"e2_object.lith_section"};
 inline constexpr plain_routine log_fence{"e2_object.log_fence"};
 inline constexpr plain_routine log_profile{"e2_object.log_profile"};
 inline constexpr plain_routine log_section{"e2_object.log_section"};

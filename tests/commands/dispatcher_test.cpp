@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <stdexcept>
 
@@ -391,6 +392,79 @@ TEST_F(DispatcherFrame, ClosingStepsRunAfterAnExceptionWhichIsReportedNotRaised)
     const auto enabled = std::find(journal.begin(), journal.end(), "enable");
     const auto reported = std::find(journal.begin(), journal.end(), "status:ROSE_MAP: disk full");
     EXPECT_LT(enabled - journal.begin(), reported - journal.begin());
+}
+
+// Every way a command can fail gives false, so that a command file counts
+// its line as failed; each reports once why it failed, and the frame
+// still closes. A routine that gives false has shown its own message.
+TEST_F(DispatcherFrame, EveryKindOfFailureFailsTheCommandAndSuccessDoesNot)
+{
+    // Dimensions of their own: the guarded commands ask nothing first.
+    project_dimension_values extents;
+    extents.Xmax = 200;
+    set_extents(extents);
+    const std::string damage = "Line 15 of solid model file \"/p/lith.mod\" is not a number: \"1,5\".";
+    struct {
+        const char* kind;
+        std::string command;
+        std::function<void()> arrange;
+        bool succeeds;
+        std::string message;
+    } cases[] = {
+        {"a branch error", "ROSE_MAP",
+         [] { register_routine(R::run_rose_map, [] { throw std::runtime_error("disk full"); }); }, false,
+         "ROSE_MAP: disk full"},
+        {"an unknown command", "NO_SUCH_COMMAND", [] {}, false, "Unrecognized Primary Command: NO_SUCH_COMMAND"},
+        {"a command not built", "ROSE_MAP", [] { unregister_routine(R::run_rose_map.name); }, false,
+         shown_command_name("ROSE_MAP") + " is not available in this build."},
+        {"a routine that gives false", "FLOAT",
+         [] { register_routine(R::e3_object::float_image, [] { return false; }); }, false, ""},
+        {"a routine that gives an error", "LITH_SECTION",
+         [&damage] {
+             register_routine(R::e2_object::lith_section,
+                              [&damage] { return io_error(io_error_code::bad_format, damage); });
+         },
+         false, "LITH_SECTION: " + damage},
+        {"a failed posting of the edits", "ROSE_MAP",
+         [] { register_routine(R::Tdm::PostAllEdits, [] { throw std::runtime_error("record locked"); }); }, false,
+         "ROSE_MAP: record locked"},
+        // The command file runs unattended: the inner message goes to the
+        // log alone.
+        {"a command run inside it that failed", "KCL",
+         [] {
+             register_routine(R::run_kcl_command_file, [](const std::string&, bool) {
+                 execute_subroutine("NO_SUCH_COMMAND");
+                 return true;
+             });
+         },
+         false, ""},
+        {"a command file that stopped on a failed line", "KCL",
+         [] { register_routine(R::run_kcl_command_file, [](const std::string&, bool) { return false; }); }, false,
+         ""},
+        {"a routine that gives nothing", "ROSE_MAP", [] { register_routine(R::run_rose_map, [] {}); }, true, ""},
+        {"a routine that gives true", "FLOAT",
+         [] { register_routine(R::e3_object::float_image, [] { return true; }); }, true, ""},
+        {"a routine that gives no error", "LITH_SECTION",
+         [] { register_routine(R::e2_object::lith_section, [] { return io_error{}; }); }, true, ""},
+        {"a command file whose lines all ran", "KCL",
+         [] {
+             register_routine(R::run_kcl_command_file, [](const std::string&, bool) {
+                 return execute_subroutine("LOG_PLAN");
+             });
+         },
+         true, ""},
+    };
+    for (const auto& c : cases) {
+        fake_borehole_list list(journal);
+        recorder.messages.clear();
+        c.arrange();
+        EXPECT_EQ(execute_subroutine(c.command), c.succeeds) << c.kind;
+        EXPECT_EQ(recorder.texts(), c.message.empty() ? std::vector<std::string>{}
+                                                       : std::vector<std::string>{c.message})
+            << c.kind;
+        EXPECT_EQ(list.disabled, 0) << c.kind;
+        EXPECT_EQ(monitor.GetState(), TStatusState::done) << c.kind;
+    }
 }
 
 TEST_F(DispatcherFrame, TheListLandsOnItsFirstRowWhenTheSavedOneIsGone)
@@ -858,7 +932,7 @@ TEST_F(DispatcherBranch, CommandFileRunsUnattendedAndItsCommandsNest)
     fake_borehole_list list(journal);
     set("KCL", "FILE_NAME", "/jobs/run.kcl");
     set("KCL", "IGNORE_PROMPTS", "1");
-    register_routine(R::run_kcl_command_file, [this](const std::string& file, bool ignore_prompts) {
+    register_routine(R::run_kcl_command_file, [this](const std::string& file, bool ignore_prompts) -> bool {
         note("kcl " + file + (ignore_prompts ? " ignoring prompts" : "") + (batch_mode ? " unattended" : ""));
         execute_subroutine("LOG_PLAN");
         throw std::runtime_error("HALT");

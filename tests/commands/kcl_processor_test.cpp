@@ -76,6 +76,14 @@ struct KclProcessor : ::testing::Test {
         EXPECT_EQ(run_kcl_command_file(write_command_file(text), ignore_prompts), completes);
     }
 
+    // The KCL command runs its file through the processor under test.
+    static void use_kcl_command()
+    {
+        register_routine(routine::run_kcl_command_file, [](const std::string& file, bool ignore_prompts) {
+            return run_kcl_command_file(file, ignore_prompts);
+        });
+    }
+
     std::string setting(const std::string& section, const std::string& key) const
     {
         return settings_store->read_string(section, key, "<missing>");
@@ -408,8 +416,7 @@ TEST_F(KclProcessor, StopsBetweenLinesWhenAbortedOrAskedToEnd)
 
 TEST_F(KclProcessor, AnAbortInsideAFileRunByTheKclCommandEndsTheOuterRunToo)
 {
-    register_routine(routine::run_kcl_command_file,
-                     [](const std::string& file, bool ignore_prompts) { run_kcl_command_file(file, ignore_prompts); });
+    use_kcl_command();
     command_hooks().kcl.make_status_window = [] {
         return kcl_status_window{[](const std::string& t) {
                                      if (t == "Primary Command = \"DEFINE:\"" && ++inner_defines() == 3)
@@ -577,8 +584,7 @@ TEST_F(KclProcessor, FileNamesAreTakenFromTheBaseFolder)
 
 TEST_F(KclProcessor, ACommandFileRunsAnotherThroughTheKclCommand)
 {
-    register_routine(routine::run_kcl_command_file,
-                     [](const std::string& file, bool ignore_prompts) { run_kcl_command_file(file, ignore_prompts); });
+    use_kcl_command();
     int menus_shown = 0;
     command_hooks().kcl.show_menu_options = [&menus_shown](const std::string&) {
         ++menus_shown;
@@ -604,10 +610,40 @@ TEST_F(KclProcessor, ACommandFileRunsAnotherThroughTheKclCommand)
 
 }
 
+// A file run by the KCL command that failed (a line's command failed, or
+// it stopped on a failed line) fails the outer file's KCL line; the outer
+// file goes on with its next line and ends as a run with a failed line.
+TEST_F(KclProcessor, AFailedFileRunByTheKclCommandFailsItsLineInTheOuterFile)
+{
+    use_kcl_command();
+    struct {
+        const char* inner;
+        const char* inner_log;
+    } cases[] = {
+        {"EXECUTE: NO_SUCH_COMMAND\nDEFINE: TEST TITLE inner\n", "<<KCL>>EXECUTE: NO_SUCH_COMMAND in line 1 failed."},
+        {"PROJECT:\nDEFINE: TEST TITLE inner\n",
+         "ERROR: KCL Error: line 1: PROJECT: \"\" names no project folder; the command file ends here."},
+    };
+    for (const auto& c : cases) {
+        settings_store->write_string("TEST", "COUNT", "0");
+        write_command_file(c.inner, "inner.kcl");
+        run("DEFINE: KCL FILE_NAME inner.kcl\n"
+            "EXECUTE: KCL\n"
+            "DEFINE: TEST COUNT 7\n",
+            false, false);
+        EXPECT_TRUE(shown(c.inner_log)) << c.inner;
+        EXPECT_TRUE(shown("<<KCL>>EXECUTE: KCL in line 2 failed.")) << c.inner;
+        EXPECT_EQ(setting("TEST", "COUNT"), "7") << c.inner << ": the outer file went on";
+    }
+    // A file whose lines all ran leaves the line done.
+    write_command_file("DEFINE: TEST TITLE inner\n", "inner.kcl");
+    run("DEFINE: KCL FILE_NAME inner.kcl\nEXECUTE: KCL\n");
+    EXPECT_FALSE(shown("<<KCL>>EXECUTE: KCL in line 2 failed."));
+}
+
 TEST_F(KclProcessor, AFileThatRunsItselfIsNotRunAgainInsideItself)
 {
-    register_routine(routine::run_kcl_command_file,
-                     [](const std::string& file, bool ignore_prompts) { run_kcl_command_file(file, ignore_prompts); });
+    use_kcl_command();
     int menus_shown = 0;
     command_hooks().kcl.show_menu_options = [&menus_shown](const std::string&) {
         ++menus_shown;
@@ -693,7 +729,7 @@ TEST_F(KclProcessor, LinesOfTheRunAndTheirProgress)
                                  [&](double f) { progress.push_back(f); }, nullptr};
     };
     // The rose diagram's routine is taken away to stand for a command that
-    // is not built.
+    // is not built: its line fails, and the run goes on.
     unregister_routine("run_rose_diagram");
     run("A comment line\n"
         "  execute:   ROSE  extra\n"
@@ -702,12 +738,14 @@ TEST_F(KclProcessor, LinesOfTheRunAndTheirProgress)
         "SELECT 1\n"
         "sql-end\n"
         "EXIT:\n"
-        "DEFINE: TEST COUNT 2\n");
+        "DEFINE: TEST COUNT 2\n",
+        false, false);
     EXPECT_TRUE(shown("<<KCL>>Primary Command = \"\""));
     EXPECT_TRUE(shown("<<KCL>>Primary Command = \"NOKEYWORD:\""));
     EXPECT_TRUE(shown("<<KCL>>Executing \"ROSE\" ... "));
     EXPECT_TRUE(shown("Executing Subroutine: ROSE"));
     EXPECT_TRUE(shown("INFORMATION: ROSE is not available in this build."));
+    EXPECT_TRUE(shown("<<KCL>>EXECUTE: ROSE in line 2 failed."));
     EXPECT_TRUE(shown("<<KCL>>Primary Command = \"EXIT:\""));
     EXPECT_FALSE(shown("<<KCL>>Primary Command = \"DEFINE:\""));
     EXPECT_EQ(setting("TEST", "COUNT"), "5");

@@ -18,6 +18,7 @@
 #include "scene/scene_writer.h"
 #include "tests/diagramprograms/e2_scene_test_support.h"
 #include "tests/striplogs/scene_test_support.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -233,6 +234,38 @@ TEST_F(LithPrograms, ProgramsEndWithoutOutputOnAModelOfOneValue)
     EXPECT_TRUE(shown.empty());
     EXPECT_TRUE(viewer_calls.empty());
     EXPECT_FALSE(std::filesystem::exists(project_folder() + "/Fence_1.grd"));
+}
+
+// A damaged model file ends the section with the reader's reason, which
+// names the file and the line, for the command to report; the section
+// itself shows nothing and makes no plot. LITH_PROFILE, whose command
+// takes no outcome yet, still shows the reason itself.
+TEST_F(LithPrograms, ADamagedModelEndsTheSectionWithTheReadersReasonForItsCommand)
+{
+    const std::string file = save_lith_model();
+    // Twelve header lines, then one voxel a line: line 15 holds the third
+    // voxel, written here with a decimal comma.
+    std::string text = test_env::read_file(file);
+    size_t start = 0;
+    for (int line = 1; line < 15; ++line) start = text.find('\n', start) + 1;
+    text.replace(start, text.find('\r', start) - start, "1,5");
+    test_env::write_file(file, text);
+    const std::string reason = "Line 15 of solid model file \"" + file + "\" is not a number: \"1,5\".";
+    settings_store->write_bool("PROFILE_MAP", "INCLUDE", false);
+    store_profile_line(0, 5, 30, 5);
+    sql("INSERT INTO Section (X, Y) VALUES (0, 0), (10, 0), (30, 0);");
+    e2_object section;
+    EXPECT_FALSE(section.lith_section());
+    EXPECT_EQ(section.model_failure.code, io_error_code::bad_format);
+    EXPECT_EQ(section.model_failure.text, reason);
+    EXPECT_EQ(section.model, nullptr);
+    EXPECT_TRUE(messages->messages.empty());
+    EXPECT_TRUE(shown.empty());
+
+    e2_object profile;
+    EXPECT_FALSE(profile.lith_profile());
+    EXPECT_EQ(messages->texts(), std::vector<std::string>{reason});
+    EXPECT_TRUE(shown.empty());
 }
 
 TEST_F(LithPrograms, SectionDrawsEveryPanelFromTheModelsBottomToItsTop)

@@ -13,7 +13,10 @@ out here from the model file (read back by the reader below) and the
 LithType Backgrounds that sqlite3 reads. LITH_SECTION cuts a model
 written here, with null voxels (white) and a value of no type (drawn as
 itself), along a section from an xy table (FENCELOC STYLE 3); sqlite3
-shows the boreholes unchanged after its logs.
+shows the boreholes unchanged after its logs. A damaged model file fails
+its LITH_SECTION line (the log names the file and line of the damage),
+the later lines still run, and HALT: ends the run with status 1; the run
+with the good model ends with 0.
 LITH_FENCE writes lithology panels with their surface fences and 3D
 logs, LITH_MODEL the voxels:
 xmllint validates both scenes against the installed DTD, every vertical
@@ -273,6 +276,74 @@ class LithPrograms(FixtureProjectRuns, unittest.TestCase):
         # at the vertex's distance along the section.
         self.assertEqual(self.log_positions(records), [0.0, round(math.hypot(300, 50), 3), round(offset, 3)])
         self.assertEqual(self.sqlite("SELECT * FROM Location ORDER BY BhId;"), before)
+
+    def run_to_halt(self, lines):
+        """Runs the lines on the fixture project made before, ending with
+        HALT:, and gives the program's exit status, its output and the log's
+        lines. The lines are numbered from 4 in the file: PROJECT: and the
+        two display lines come first."""
+        if os.path.exists(self.log):
+            os.remove(self.log)
+        path = os.path.join(self.runs, "halt.kcl")
+        with open(path, "w", newline="") as f:
+            f.write("\r\n".join(["PROJECT: fixture", "DEFINE: GENERAL 2D_DISPLAY no",
+                                  "DEFINE: GENERAL 3D_DISPLAY no"] + lines + ["HALT:", ""]))
+        self.run_.start(path, "/HIDE")
+        rc, out = self.run_.wait_for_exit(110)
+        return rc, out, self.log_lines()
+
+    def test_a_damaged_model_fails_its_section_line_and_the_run_goes_on(self):
+        """LITH_SECTION on a model file one of whose voxel lines is damaged
+        makes no section: the log names the command failed, with the file
+        and line of the damage from the model reader; the later lines still
+        run (a section of the good model is made), and HALT: ends the
+        program with status 1, so that a script can tell. The same run with
+        the good model in place of the damaged one ends with status 0."""
+        self.run_commands([])
+        good = os.path.join(self.runs, "lith.mod")
+        write_solid_model(good)
+        with open(good, newline="") as f:
+            lines = f.read().split("\r\n")
+        # Twelve header lines, then one voxel a line: line 15 is the third
+        # voxel, 1.0, written with a decimal comma.
+        self.assertEqual(lines[14], "1.0")
+        lines[14] = "1,0"
+        damaged = os.path.join(self.runs, "damaged.mod")
+        with open(damaged, "w", newline="") as f:
+            f.write("\r\n".join(lines))
+        self.use_xy_table([(100.0, 100.0), (400.0, 150.0), (700.0, 120.0)])
+        first = os.path.join(self.runs, "first.vs6")
+        later = os.path.join(self.runs, "later.vs6")
+
+        def section_lines(model):
+            return ["DEFINE: FENCELOC STYLE 3", "DEFINE: FENCELOC SHOW_MAP no", "DEFINE: PROFILE_MAP INCLUDE no",
+                    "DEFINE: LITHOMOD CREATE_NEW_MODEL no",
+                    "DEFINE: GENERAL 2D_OUTPUT " + first, "DEFINE: LITHOMOD OLD_MODEL_NAME " + model,
+                    "EXECUTE: LITH_SECTION",
+                    "DEFINE: GENERAL 2D_OUTPUT " + later, "DEFINE: LITHOMOD OLD_MODEL_NAME " + good,
+                    "EXECUTE: LITH_SECTION"]
+
+        damaged_run = section_lines(damaged)
+        failed_line = 4 + damaged_run.index("EXECUTE: LITH_SECTION")
+        halt_line = 4 + len(damaged_run)
+        rc, out, log = self.run_to_halt(damaged_run)
+        self.assertEqual(rc, 1, out)
+        self.assertIn('ERROR: LITH_SECTION: Line 15 of solid model file "%s" is not a number: "1,0".' % damaged, log)
+        self.assertIn("<<KCL>>EXECUTE: LITH_SECTION in line %d failed." % failed_line, log)
+        self.assertEqual([l for l in log if l.endswith(" failed.")],
+                         ["<<KCL>>EXECUTE: LITH_SECTION in line %d failed." % failed_line])
+        self.assertIn("<<KCL>>HALT: in line %d: a line of the run failed; the program ends with status 1." % halt_line,
+                      log)
+        self.assertFalse(os.path.exists(first), log)
+        self.assertTrue(os.path.exists(later), log)
+        self.assertTrue(any(r.get("kind") == "polyfill" for r in self.decode_plot(later)))
+
+        os.remove(later)
+        rc, out, log = self.run_to_halt(section_lines(good))
+        self.assertEqual(rc, 0, out)
+        self.assertEqual([l for l in log if l.endswith(" failed.")], [])
+        self.assertTrue(os.path.exists(first), log)
+        self.assertTrue(os.path.exists(later), log)
 
     def test_fence_and_model_scenes_validate_and_name_their_panel_files(self):
         scene = os.path.join(self.runs, "fence.xml")

@@ -61,7 +61,10 @@ class UtilityModeCommands(unittest.TestCase):
         with open(os.path.join(self.run_.user_folder, "OV2006_Log.txt"), encoding="utf-8", errors="replace") as f:
             log = f.read()
         failed = set(re.findall(r"EXECUTE: (\S+) in line \d+ failed\.", log))
-        self.assertEqual(failed, {"EDIT_SOLID", "EXTRACT_GRID", "INSERT_GRID", "SOLID_PLAN"} & set(commands))
+        # DRAPE and FLOAT fail too: the default settings name no picture
+        # that they can read, and they make no scene.
+        self.assertEqual(failed,
+                         {"DRAPE", "EDIT_SOLID", "EXTRACT_GRID", "FLOAT", "INSERT_GRID", "SOLID_PLAN"} & set(commands))
         executed = set(re.findall(r"Executing Subroutine: (\S+) MemLoad", log))
         self.assertEqual(set(commands) - executed, set())
         self.assertIn('Primary Command = "EXIT:"', log)
