@@ -8,11 +8,13 @@
 #include "commands/command_table.h"
 #include "core/datasheet_grid.h"
 #include "core/project_dimensions.h"
+#include "core/run_context.h"
 #include "core/services.h"
 #include "gridding/variogram_statistics.h"
 #include "gridtools/reserves.h"
 #include "striplogs/point_extractors.h"
 #include "striplogs/routine_ids.h"
+#include "scene/scene_options.h"
 #include "scene/scene_writer.h"
 #include "striplogs/surface_objects.h"
 #include "striplogs/track_extraction.h"
@@ -112,18 +114,23 @@ void in_new_scene(const command_call& c, const std::function<void(scene_output& 
 void register_striplogs_commands()
 {
     // The control points that the variograms and reserves below read.
+    // Each reads its filters when it starts.
     variogram_hooks().extract_xyzg_points = [](const xyzg_source& source) {
         xyzg_ranges ranges;
+        const xyzg_range_filter filter = read_xyzg_range_filter();
         if (!source.datasheet)
             return extract_xyzg_ascii_points(source.file, source.x_column, source.y_column, source.z_column,
-                                             source.g_column, source.delimiter_kind, ranges);
+                                             source.g_column, source.delimiter_kind, ranges, 1, filter,
+                                             program_run_context());
         const auto& sheet = core_hooks().project_dimensions.datasheet;
         return extract_xyzg_datasheet_points(sheet ? sheet() : datasheet_cells{}, source.x_column, source.y_column,
-                                             source.z_column, source.g_column, source.sampling_interval, ranges);
+                                             source.z_column, source.g_column, source.sampling_interval, ranges,
+                                             filter, program_run_context());
     };
     reserves_hooks().extract_idata_points = [](int64_t track, int32_t& count, bool resample, double interval) {
         xyzg_ranges ranges;
-        return extract_idata_points(track, count, resample, interval, ranges);
+        return extract_idata_points(track, count, resample, interval, ranges, read_xyzg_filter_options(),
+                                    program_run_context());
     };
     // A scene file that cannot be created ends the command with the reason.
     register_routine(R::v3d_object::create, []() -> std::unique_ptr<scene_output> {
@@ -133,13 +140,23 @@ void register_striplogs_commands()
     });
     register_routine(R::build_surface_objects,
                      [](const std::string& input, bool warp, const std::string& surface, double elevation) {
-                         build_surface_objects(input, warp, surface, elevation);
+                         build_surface_objects(input, warp, surface, elevation, read_scene_options(),
+                                               program_run_context());
                      });
-    // IDATA_EXPORT and PDATA_EXPORT (their branches start the datasheet).
-    register_routine(R::idata_handler_object::write_report, [] { idata_handler_object().write_report(); });
-    register_routine(R::idata_handler_object::write_datasheet, [] { idata_handler_object().write_datasheet(); });
-    register_routine(R::pdata_handler_object::write_report, [] { pdata_handler_object().write_report(); });
-    register_routine(R::pdata_handler_object::write_datasheet, [] { pdata_handler_object().write_datasheet(); });
+    // IDATA_EXPORT and PDATA_EXPORT (their branches start the datasheet);
+    // the section is read when the routine starts.
+    register_routine(R::idata_handler_object::write_report, [] {
+        idata_handler_object(read_idata_export_options(), program_run_context()).write_report();
+    });
+    register_routine(R::idata_handler_object::write_datasheet, [] {
+        idata_handler_object(read_idata_export_options(), program_run_context()).write_datasheet();
+    });
+    register_routine(R::pdata_handler_object::write_report, [] {
+        pdata_handler_object(read_pdata_export_options(), program_run_context()).write_report();
+    });
+    register_routine(R::pdata_handler_object::write_datasheet, [] {
+        pdata_handler_object(read_pdata_export_options(), program_run_context()).write_datasheet();
+    });
     register_command_routines({
         {"PRISMGRAM", branch_prismgram},
         {"SURFACEOBJ", branch_surfaceobj},

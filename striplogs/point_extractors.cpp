@@ -15,39 +15,93 @@
 
 #include "boreholedb/borehole_path.h"
 #include "boreholedb/data_module.h"
+#include "commands/declared_options.h"
 #include "core/date_text.h"
 #include "core/error_object.h"
 #include "core/error_report.h"
 #include "core/geometry.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
-#include "core/settings_store.h"
+#include "core/run_context.h"
 #include "core/status.h"
 #include "gridding/control_points.h"
 #include "gridding/solid_modelling.h"
 #include "core/grid_object.h"
 #include "platform/record_set.h"
 
-xyzg_range_filter xyzg_range_filter::from_settings()
+namespace {
+
+using X = option_field<xyzg_range_filter>;
+constexpr X range_switch_field[] = {{"FILTER", &xyzg_range_filter::filter}};
+constexpr X range_limit_fields[] = {
+    {"X_FILTER", &xyzg_range_filter::x_filter}, {"Y_FILTER", &xyzg_range_filter::y_filter},
+    {"Z_FILTER", &xyzg_range_filter::z_filter}, {"G_FILTER", &xyzg_range_filter::g_filter},
+    {"X_MIN", &xyzg_range_filter::x_min},       {"X_MAX", &xyzg_range_filter::x_max},
+    {"Y_MIN", &xyzg_range_filter::y_min},       {"Y_MAX", &xyzg_range_filter::y_max},
+    {"Z_MIN", &xyzg_range_filter::z_min},       {"Z_MAX", &xyzg_range_filter::z_max},
+    {"G_MIN", &xyzg_range_filter::g_min},       {"G_MAX", &xyzg_range_filter::g_max},
+};
+const char* const range_section = "XYZG_FILTER";
+
+using P = option_field<xyzg_filter_options>;
+constexpr P filter_switch_fields[] = {
+    {"DUPECHECK", "ACTIVE", &xyzg_filter_options::duplicate_check},
+    {"SHOWFILTER", "ACTIVE", &xyzg_filter_options::show_filter},
+    {"STRATABOUND", "IGNORE_POINTS", &xyzg_filter_options::ignore_points},
+};
+constexpr P strata_switch_fields[] = {
+    {"STRATABOUND", "UPPER_FILTER", &xyzg_filter_options::upper_filter},
+    {"STRATABOUND", "LOWER_FILTER", &xyzg_filter_options::lower_filter},
+};
+constexpr P superface_field[] = {{"STRATABOUND", "SUPERFACE_GRID", &xyzg_filter_options::superface_grid}};
+constexpr P subface_field[] = {{"STRATABOUND", "SUBFACE_GRID", &xyzg_filter_options::subface_grid}};
+
+using A = option_field<aquifer_date_options>;
+constexpr A aquifer_date_fields[] = {
+    {"AQ_DATES", "EXACT_DATE", &aquifer_date_options::exact_date},
+    {"AQ_DATES", "TARGET", &aquifer_date_options::target},
+    {"AQ_DATES", "MIN_DATE", &aquifer_date_options::min_date},
+    {"AQ_DATES", "MAX_DATE", &aquifer_date_options::max_date},
+};
+
+const option_table_registration point_extractor_tables("point_extractors", [] {
+    std::vector<declared_key> keys;
+    append_declared_keys(keys, range_switch_field, range_section);
+    append_declared_keys(keys, range_limit_fields, range_section);
+    append_declared_keys(keys, filter_switch_fields);
+    append_declared_keys(keys, strata_switch_fields);
+    append_declared_keys(keys, superface_field);
+    append_declared_keys(keys, subface_field);
+    append_declared_keys(keys, aquifer_date_fields);
+    return keys;
+});
+
+} // namespace
+
+xyzg_range_filter read_xyzg_range_filter()
 {
-    const std::string s = "XYZG_FILTER";
     xyzg_range_filter f;
-    f.filter = read_setting_boolean(s, "FILTER");
-    if (!f.filter) return f;
-    f.x_filter = read_setting_boolean(s, "X_FILTER");
-    f.y_filter = read_setting_boolean(s, "Y_FILTER");
-    f.z_filter = read_setting_boolean(s, "Z_FILTER");
-    f.g_filter = read_setting_boolean(s, "G_FILTER");
-    f.x_min = read_setting_real(s, "X_MIN");
-    f.x_max = read_setting_real(s, "X_MAX");
-    f.y_min = read_setting_real(s, "Y_MIN");
-    f.y_max = read_setting_real(s, "Y_MAX");
-    f.z_min = read_setting_real(s, "Z_MIN");
-    f.z_max = read_setting_real(s, "Z_MAX");
-    f.g_min = read_setting_real(s, "G_MIN");
-    f.g_max = read_setting_real(s, "G_MAX");
+    read_options(f, range_switch_field, range_section);
+    if (f.filter) read_options(f, range_limit_fields, range_section);
     return f;
+}
+
+xyzg_filter_options read_xyzg_filter_options()
+{
+    xyzg_filter_options o;
+    o.range = read_xyzg_range_filter();
+    read_options(o, filter_switch_fields);
+    if (o.ignore_points) read_options(o, strata_switch_fields);
+    if (o.upper_filter) read_options(o, superface_field);
+    if (o.lower_filter) read_options(o, subface_field);
+    return o;
+}
+
+aquifer_date_options read_aquifer_date_options()
+{
+    aquifer_date_options o;
+    read_options(o, aquifer_date_fields);
+    return o;
 }
 
 bool xyzg_range_filter::rejects(double x, double y, double z, double g) const
@@ -69,26 +123,26 @@ void add_point(const xyzg_point& p, xyzg_ranges& r)
     xyzg_points.push_back(p);
 }
 
-bool finish(bool from_sheet)
+bool finish(bool from_sheet, run_context& context)
 {
     xyzg_points.shrink_to_fit();
-    status_message(int_to_text_grouped(int64_t(xyzg_points.size())) + " points loaded into memory.");
+    context.status(int_to_text_grouped(int64_t(xyzg_points.size())) + " points loaded into memory.");
     if (xyzg_points.size() > 1) {
-        if (from_sheet) status_message("XYZG data has been extracted from spreadsheet.");
+        if (from_sheet) context.status("XYZG data has been extracted from spreadsheet.");
         return true;
     }
     show_error_screen(1060, "");
-    status_message("");
+    context.status("");
     return false;
 }
 
 } // namespace
 
 bool extract_xyzg_datasheet_points(const datasheet_cells& sheet, int x_column, int y_column, int z_column,
-                                   int g_column, int sampling_interval, xyzg_ranges& ranges)
+                                   int g_column, int sampling_interval, xyzg_ranges& ranges,
+                                   const xyzg_range_filter& filter, run_context& context)
 {
-    status_message("Scanning data grid to determine range of xyz data ...");
-    const xyzg_range_filter filter = xyzg_range_filter::from_settings();
+    context.status("Scanning data grid to determine range of xyz data ...");
     ranges = {};
     xyzg_points.clear();
     const int step = std::max(1, sampling_interval);
@@ -102,19 +156,27 @@ bool extract_xyzg_datasheet_points(const datasheet_cells& sheet, int x_column, i
         if (filter.rejects(p.x, p.y, p.z, p.g)) continue;
         add_point(p, ranges);
     }
-    return finish(true);
+    return finish(true, context);
+}
+
+bool extract_xyzg_datasheet_points(const datasheet_cells& sheet, int x_column, int y_column, int z_column,
+                                   int g_column, int sampling_interval, xyzg_ranges& ranges)
+{
+    return extract_xyzg_datasheet_points(sheet, x_column, y_column, z_column, g_column, sampling_interval, ranges,
+                                         read_xyzg_range_filter(), program_run_context());
 }
 
 bool extract_xyzg_ascii_points(const std::string& file, int x_column, int y_column, int z_column, int g_column,
-                               int delimiter_kind, xyzg_ranges& ranges, int row_step)
+                               int delimiter_kind, xyzg_ranges& ranges, int row_step, const xyzg_range_filter& filter,
+                               run_context& context)
 {
-    status_message("Loading " + file + " file into memory ...");
+    context.status("Loading " + file + " file into memory ...");
     ranges = {};
     xyzg_points.clear();
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         show_error_screen(1060, "");
-        status_message("");
+        context.status("");
         return false;
     }
     std::vector<std::string> lines;
@@ -122,9 +184,8 @@ bool extract_xyzg_ascii_points(const std::string& file, int x_column, int y_colu
         if (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(std::move(line));
     }
-    status_message("Parsing " + int_to_text(int64_t(lines.size())) + " lines of text ...");
-    const xyzg_range_filter filter = xyzg_range_filter::from_settings();
-    status_message("Extracting XYZG data ...");
+    context.status("Parsing " + int_to_text(int64_t(lines.size())) + " lines of text ...");
+    context.status("Extracting XYZG data ...");
     const int last_field = std::max({x_column, y_column, z_column, g_column});
     const char separator = delimiter_kind == 2 ? ' ' : '\t';
     const size_t step = size_t(std::max(1, row_step));
@@ -153,36 +214,44 @@ bool extract_xyzg_ascii_points(const std::string& file, int x_column, int y_colu
         }
         if (read[0] && read[1] && read[2] && read[3] && !filter.rejects(v[0], v[1], v[2], v[3]))
             add_point({v[0], v[1], v[2], v[3]}, ranges);
-        if (!lines.empty()) status_progress(double(n) / double(lines.size()));
+        if (!lines.empty()) context.progress(double(n) / double(lines.size()));
     }
-    return finish(false);
+    return finish(false, context);
+}
+
+bool extract_xyzg_ascii_points(const std::string& file, int x_column, int y_column, int z_column, int g_column,
+                               int delimiter_kind, xyzg_ranges& ranges, int row_step)
+{
+    return extract_xyzg_ascii_points(file, x_column, y_column, z_column, g_column, delimiter_kind, ranges, row_step,
+                                     read_xyzg_range_filter(), program_run_context());
 }
 
 // ---- Control points from the borehole database ----
 
-data_to_xyzg_object::data_to_xyzg_object()
+data_to_xyzg_object::data_to_xyzg_object() : data_to_xyzg_object(read_xyzg_filter_options(), program_run_context())
+{
+}
+
+data_to_xyzg_object::data_to_xyzg_object(const xyzg_filter_options& options, run_context& context)
+    : range_filter(options.range), duplicate_check(options.duplicate_check), show_filter(options.show_filter),
+      upper_filter(options.ignore_points && options.upper_filter),
+      lower_filter(options.ignore_points && options.lower_filter), context_(&context)
 {
     xyzg_points.clear();
-    range_filter = xyzg_range_filter::from_settings();
-    duplicate_check = read_setting_boolean("DUPECHECK", "ACTIVE");
-    show_filter = read_setting_boolean("SHOWFILTER", "ACTIVE");
-    const bool ignore_points = read_setting_boolean("STRATABOUND", "IGNORE_POINTS");
-    upper_filter = ignore_points && read_setting_boolean("STRATABOUND", "UPPER_FILTER");
-    lower_filter = ignore_points && read_setting_boolean("STRATABOUND", "LOWER_FILTER");
     // A strata grid that does not load leaves its filter without nodes:
     // every lookup then reads 0.
-    const auto load = [](const std::string& file) {
+    const auto load = [&context](const std::string& file) {
         auto g = std::make_unique<grid_object>();
-        if (io_error e = g->load_from_file(file)) show_io_error(e);
+        context.error(g->load_from_file(file));
         return g;
     };
-    if (upper_filter) upper_ = load(superface_grid = read_setting_string("STRATABOUND", "SUPERFACE_GRID"));
-    if (lower_filter) lower_ = load(subface_grid = read_setting_string("STRATABOUND", "SUBFACE_GRID"));
+    if (upper_filter) upper_ = load(superface_grid = options.superface_grid);
+    if (lower_filter) lower_ = load(subface_grid = options.subface_grid);
 }
 
 data_to_xyzg_object::~data_to_xyzg_object()
 {
-    if (show_filter) message_box(dialog_kind::information, filter_summary());
+    if (show_filter) context_->inform(filter_summary());
 }
 
 namespace {
@@ -210,7 +279,7 @@ void data_to_xyzg_object::add_point(double x, double y, double z, double g, cons
     }
     if (duplicate_check && is_duplicate(x, y, z)) {
         ++duplicates;
-        status_message("Duplicate Point Removed: Borehole ID = " + borehole);
+        context_->status("Duplicate Point Removed: Borehole ID = " + borehole);
         return;
     }
     ::add_point({x, y, z, g}, ranges);
@@ -321,19 +390,25 @@ std::vector<enabled_borehole> enabled_boreholes()
 }
 
 void for_each_enabled_path(const std::function<void(const enabled_borehole& borehole, TWorm& path)>& visit,
-                           bool announce)
+                           bool announce, run_context& context)
 {
     for (const enabled_borehole& b : enabled_boreholes()) {
-        if (announce) status_message("Processing " + b.name + " ...");
+        if (announce) context.status("Processing " + b.name + " ...");
         std::unique_ptr<TWorm> path;
         try {
             path = CreateBoreholePath(*dm, b.id);
         } catch (const std::runtime_error& e) {
-            status_message(std::string("Warning: ") + e.what());
+            context.status(std::string("Warning: ") + e.what());
             continue;
         }
         visit(b, *path);
     }
+}
+
+void for_each_enabled_path(const std::function<void(const enabled_borehole& borehole, TWorm& path)>& visit,
+                           bool announce)
+{
+    for_each_enabled_path(visit, announce, program_run_context());
 }
 
 namespace {
@@ -394,7 +469,7 @@ void widen(point_extents& e, double x, double y, double z)
 // over one by one; afterwards the query shows the current borehole again.
 // A database error is shown and empties the points.
 bool walk_borehole_rows(db_record_set& q, const std::function<void(const enabled_borehole&, TWorm&)>& row,
-                        const std::function<void()>& empty_points)
+                        const std::function<void()>& empty_points, run_context& context)
 {
     const auto walk = [&] {
         for_each_enabled_path(
@@ -402,7 +477,7 @@ bool walk_borehole_rows(db_record_set& q, const std::function<void(const enabled
                 if (!dm->OpenForBorehole(q, b.id)) return;
                 for (q.first(); !q.eof(); q.next()) row(b, path);
             },
-            false);
+            false, context);
         dm->OpenForBorehole(q, -1);
     };
     return walk_guarded(walk, empty_points);
@@ -411,10 +486,10 @@ bool walk_borehole_rows(db_record_set& q, const std::function<void(const enabled
 } // namespace
 
 bool extract_idata_points(int64_t track, int32_t& count, bool resample, double resample_interval,
-                          xyzg_ranges& ranges_out)
+                          xyzg_ranges& ranges_out, const xyzg_filter_options& filters, run_context& context)
 {
-    data_to_xyzg_object points;
-    status_message("Loading geochem data into memory ...");
+    data_to_xyzg_object points(filters, context);
+    context.status("Loading geochem data into memory ...");
     // Resampling needs a step that moves on.
     if (resample && !(resample_interval > 0)) {
         show_error_screen(0, "The resampling interval must be greater than zero.");
@@ -448,7 +523,7 @@ bool extract_idata_points(int64_t track, int32_t& count, bool resample, double r
             }
         }
     };
-    if (!walk_guarded([&] { for_each_enabled_path(visit, true); }, [] { xyzg_points.clear(); })) return false;
+    if (!walk_guarded([&] { for_each_enabled_path(visit, true, context); }, [] { xyzg_points.clear(); })) return false;
     return finish_xyzg_extraction(points, "No points located for i-data ...", count, ranges_out);
 }
 
@@ -496,12 +571,12 @@ void add_contact_point(TWorm& path, db_record_set& q, int mode, point_extents& e
 
 } // namespace
 
-bool extract_strat_points(int64_t unit, int mode, point_extents& extents_out)
+bool extract_strat_points(int64_t unit, int mode, point_extents& extents_out, run_context& context)
 {
     control_points.clear();
     const char* words[] = {"??", "depth", "top", "base", "thickness"};
     const char* word = mode >= 1 && mode <= 4 ? words[mode] : words[0];
-    status_message("Saving xyz points for Stratigraphy target = " + std::to_string(unit) + ", extracting " + word +
+    context.status("Saving xyz points for Stratigraphy target = " + std::to_string(unit) + ", extracting " + word +
                    ". ");
     point_extents e;
     if (dm) {
@@ -509,7 +584,7 @@ bool extract_strat_points(int64_t unit, int mode, point_extents& extents_out)
         const auto row = [&](const enabled_borehole&, TWorm& path) {
             if (q.field("StratTypeId").as_integer() == unit) add_contact_point(path, q, mode, e);
         };
-        if (!walk_borehole_rows(q, row, [] { control_points.clear(); })) return false;
+        if (!walk_borehole_rows(q, row, [] { control_points.clear(); }, context)) return false;
     }
     std::string name;
     if (control_points.empty() && dm && dm->LocateStratType(unit)) name = dm->qStratTypeValues.field("Name").as_text();
@@ -522,10 +597,11 @@ namespace {
 constexpr double most_lithology_depth = 1e7;
 } // namespace
 
-bool extract_lith_points(bool resample, double resample_interval, int32_t& count, xyzg_ranges& ranges_out)
+bool extract_lith_points(bool resample, double resample_interval, int32_t& count, xyzg_ranges& ranges_out,
+                         const xyzg_filter_options& filters, run_context& context)
 {
-    data_to_xyzg_object points;
-    status_message("Loading lithology data into memory ...");
+    data_to_xyzg_object points(filters, context);
+    context.status("Loading lithology data into memory ...");
     if (resample && !(resample_interval > 0)) {
         show_error_screen(0, "The resampling interval must be greater than zero.");
         xyzg_points.clear();
@@ -551,7 +627,7 @@ bool extract_lith_points(bool resample, double resample_interval, int32_t& count
         for_each_enabled_path(
             [&](const enabled_borehole& b, TWorm& path) {
                 ++visited;
-                if (listed > 0) status_progress(double(visited) / double(listed));
+                if (listed > 0) context.progress(double(visited) / double(listed));
                 const auto found = by_borehole.find(b.id);
                 if (found == by_borehole.end()) return;
                 const std::vector<lith_row>& rows = found->second;
@@ -580,7 +656,7 @@ bool extract_lith_points(bool resample, double resample_interval, int32_t& count
                     const double d = double(n) * resample_interval;
                     if (d > bottom) break;
                     if (n % 65536 == 65535) {
-                        if (listed > 0) status_progress(double(visited) / double(listed));
+                        if (listed > 0) context.progress(double(visited) / double(listed));
                         if (modelling_cancelled())
                             throw std::runtime_error("The lithology points were not extracted: the run was stopped.");
                     }
@@ -592,7 +668,7 @@ bool extract_lith_points(bool resample, double resample_interval, int32_t& count
                     points.add_point(at.X, at.Y, at.Z, r->g, b.name);
                 }
             },
-            false);
+            false, context);
     } catch (const std::runtime_error& e) {
         show_error_screen(0, e.what());
         xyzg_points.clear();
@@ -601,10 +677,11 @@ bool extract_lith_points(bool resample, double resample_interval, int32_t& count
     return finish_xyzg_extraction(points, "No points located for lith data ...", count, ranges_out);
 }
 
-bool extract_pdata_points(int64_t track, int32_t& count, xyzg_ranges& ranges_out)
+bool extract_pdata_points(int64_t track, int32_t& count, xyzg_ranges& ranges_out, const xyzg_filter_options& filters,
+                          run_context& context)
 {
-    data_to_xyzg_object points;
-    status_message("Loading elog data into memory ...");
+    data_to_xyzg_object points(filters, context);
+    context.status("Loading elog data into memory ...");
     const auto visit = [&](const enabled_borehole& b, TWorm& path) {
         const std::unique_ptr<db_record_set> rows = dm->OpenPointValues(b.id, track);
         if (!rows) return;
@@ -616,7 +693,7 @@ bool extract_pdata_points(int64_t track, int32_t& count, xyzg_ranges& ranges_out
             points.add_point(at.X, at.Y, at.Z, value.as_real(), b.name);
         }
     };
-    if (!walk_guarded([&] { for_each_enabled_path(visit, true); }, [] { xyzg_points.clear(); })) return false;
+    if (!walk_guarded([&] { for_each_enabled_path(visit, true, context); }, [] { xyzg_points.clear(); })) return false;
     return finish_xyzg_extraction(points, "No points located for p-data ...", count, ranges_out);
 }
 
@@ -645,13 +722,13 @@ bool date_text_in_range(const std::string& first, const std::string& second, con
     return std::min(a, b) <= t && t <= std::max(a, b);
 }
 
-bool extract_water_points(int mode, point_extents& extents_out)
+bool extract_water_points(int mode, point_extents& extents_out, const aquifer_date_options& dates,
+                          run_context& context)
 {
-    const std::string s = "AQ_DATES";
-    const bool exact = read_setting_boolean(s, "EXACT_DATE");
-    const std::string target = read_setting_string(s, "TARGET");
-    const std::string min_date = read_setting_string(s, "MIN_DATE");
-    const std::string max_date = read_setting_string(s, "MAX_DATE");
+    const bool exact = dates.exact_date;
+    const std::string& target = dates.target;
+    const std::string& min_date = dates.min_date;
+    const std::string& max_date = dates.max_date;
     control_points.clear();
     // A date in use that is no date stops here.
     for (const auto& [key, text] : {std::pair{"TARGET", &target}, std::pair{"MIN_DATE", &min_date},
@@ -670,18 +747,18 @@ bool extract_water_points(int mode, point_extents& extents_out)
             const std::string date = q.field("Date").as_text();
             QDateTime when;
             if (!read_date_time_text(date, when)) {
-                status_message("Aquifer row of " + b.name + " without a readable date passed over.");
+                context.status("Aquifer row of " + b.name + " without a readable date passed over.");
                 return;
             }
             if (exact ? compare_date_texts(date, target) == 0 : date_text_in_range(min_date, max_date, date))
                 add_contact_point(path, q, mode, e);
         };
-        if (!walk_borehole_rows(q, row, [] { control_points.clear(); })) return false;
+        if (!walk_borehole_rows(q, row, [] { control_points.clear(); }, context)) return false;
     }
     return finish_xyz_extraction(control_points, e, "No points located for \"" + target + "\" date.", extents_out);
 }
 
-bool extract_fracture_points(point_extents& extents_out)
+bool extract_fracture_points(point_extents& extents_out, run_context& context)
 {
     fracture_points.clear();
     point_extents e;
@@ -696,7 +773,39 @@ bool extract_fracture_points(point_extents& extents_out)
             fracture_points.push_back({at.X, at.Y, at.Z, q.field("Azimuth").as_real(), q.field("Inclination").as_real(),
                                        q.field("Radius").as_real(), q.field("Aperture").as_real()});
         };
-        if (!walk_borehole_rows(q, row, [] { fracture_points.clear(); })) return false;
+        if (!walk_borehole_rows(q, row, [] { fracture_points.clear(); }, context)) return false;
     }
     return finish_xyz_extraction(fracture_points, e, "No fractures in drill hole files.", extents_out);
 }
+
+// ---- The extractors as the other folders call them ----
+
+bool extract_idata_points(int64_t track, int32_t& count, bool resample, double resample_interval,
+                          xyzg_ranges& ranges)
+{
+    return extract_idata_points(track, count, resample, resample_interval, ranges, read_xyzg_filter_options(),
+                                program_run_context());
+}
+
+bool extract_strat_points(int64_t unit, int mode, point_extents& extents)
+{
+    return extract_strat_points(unit, mode, extents, program_run_context());
+}
+
+bool extract_lith_points(bool resample, double resample_interval, int32_t& count, xyzg_ranges& ranges)
+{
+    return extract_lith_points(resample, resample_interval, count, ranges, read_xyzg_filter_options(),
+                               program_run_context());
+}
+
+bool extract_pdata_points(int64_t track, int32_t& count, xyzg_ranges& ranges)
+{
+    return extract_pdata_points(track, count, ranges, read_xyzg_filter_options(), program_run_context());
+}
+
+bool extract_water_points(int mode, point_extents& extents)
+{
+    return extract_water_points(mode, extents, read_aquifer_date_options(), program_run_context());
+}
+
+bool extract_fracture_points(point_extents& extents) { return extract_fracture_points(extents, program_run_context()); }

@@ -11,6 +11,7 @@
 #include <vector>
 
 struct datasheet_cells;
+class run_context;
 
 struct enabled_borehole {
     int64_t id = 0;
@@ -30,6 +31,9 @@ class TWorm;
 // announce, after the status "Processing " + Name + " ..."); a borehole
 // whose path cannot be built is passed over with a status warning.
 void for_each_enabled_path(const std::function<void(const enabled_borehole& borehole, TWorm& path)>& visit,
+                           bool announce, run_context& context);
+// The same reporting through the program's context.
+void for_each_enabled_path(const std::function<void(const enabled_borehole& borehole, TWorm& path)>& visit,
                            bool announce);
 
 // The x, y, z and g ranges of the points loaded (empty: 1e27 and -1e27).
@@ -38,14 +42,27 @@ struct xyzg_ranges {
     double zmin = 1e27, zmax = -1e27, gmin = 1e27, gmax = -1e27;
 };
 
-// The XYZG_FILTER settings, read when an extraction starts.
+// The XYZG_FILTER settings, read when the command starts
+// (read_xyzg_range_filter: FILTER, and the limits only when it is on).
 struct xyzg_range_filter {
     bool filter = false, x_filter = false, y_filter = false, z_filter = false, g_filter = false;
     double x_min = 0, x_max = 0, y_min = 0, y_max = 0, z_min = 0, z_max = 0, g_min = 0, g_max = 0;
-    static xyzg_range_filter from_settings();
     // Limits are included.
     bool rejects(double x, double y, double z, double g) const;
 };
+xyzg_range_filter read_xyzg_range_filter();
+
+// What the borehole XYZG extractors filter by: the range filter, the
+// duplicate filter (DUPECHECK), the filter summary (SHOWFILTER) and the
+// strata filters (STRATABOUND: its switches only with IGNORE_POINTS, a
+// grid only with its switch on).
+struct xyzg_filter_options {
+    xyzg_range_filter range;
+    bool duplicate_check = false, show_filter = false;
+    bool ignore_points = false, upper_filter = false, lower_filter = false;
+    std::string superface_grid, subface_grid;
+};
+xyzg_filter_options read_xyzg_filter_options();
 
 // Fills xyzg_points from data rows 1 on, the first and then every
 // sampling_interval-th row (below 1 counts as 1), whose four cells read as
@@ -53,11 +70,20 @@ struct xyzg_range_filter {
 // range filter. True with more than one point; otherwise the extended
 // error 1060 and false. The array holds exactly the points found.
 bool extract_xyzg_datasheet_points(const datasheet_cells& sheet, int x_column, int y_column, int z_column,
-                                   int g_column, int sampling_interval, xyzg_ranges& ranges);
+                                   int g_column, int sampling_interval, xyzg_ranges& ranges,
+                                   const xyzg_range_filter& filter, run_context& context);
 // The same from the lines of a text file; columns are fields counted from
 // 1; delimiter kind 2: runs of blanks, any other kind TAB; the first and
 // then every row_step-th line (below 1 counts as 1). A file that cannot
 // be read gives the error and false.
+bool extract_xyzg_ascii_points(const std::string& file, int x_column, int y_column, int z_column, int g_column,
+                               int delimiter_kind, xyzg_ranges& ranges, int row_step, const xyzg_range_filter& filter,
+                               run_context& context);
+
+// The two with the filter read now and the program's context, for the
+// callers in other folders.
+bool extract_xyzg_datasheet_points(const datasheet_cells& sheet, int x_column, int y_column, int z_column,
+                                   int g_column, int sampling_interval, xyzg_ranges& ranges);
 bool extract_xyzg_ascii_points(const std::string& file, int x_column, int y_column, int z_column, int g_column,
                                int delimiter_kind, xyzg_ranges& ranges, int row_step = 1);
 
@@ -65,13 +91,14 @@ bool extract_xyzg_ascii_points(const std::string& file, int x_column, int y_colu
 
 class grid_object;
 
-// What the borehole XYZG extractors share: the strata filters
-// (STRATABOUND), the range filter (XYZG_FILTER), the duplicate filter
-// (DUPECHECK) and the filter summary (SHOWFILTER), read on creation;
-// xyzg_points is emptied then. Freeing the object with SHOWFILTER ACTIVE
-// shows the summary.
+// What the borehole XYZG extractors share: the strata filters, the range
+// filter, the duplicate filter and the filter summary of the options;
+// xyzg_points is emptied on creation. Freeing the object with the summary
+// on reports it as information to the context.
 class data_to_xyzg_object {
 public:
+    data_to_xyzg_object(const xyzg_filter_options& options, run_context& context);
+    // The options read now and the program's context.
     data_to_xyzg_object();
     ~data_to_xyzg_object();
     data_to_xyzg_object(const data_to_xyzg_object&) = delete;
@@ -93,6 +120,7 @@ public:
     std::string superface_grid, subface_grid;
 
 private:
+    run_context* context_;
     bool is_duplicate(double x, double y, double z) const;
     void remember(double x, double y, double z, size_t index);
 
@@ -121,7 +149,7 @@ private:
 // the ranges are set. None: the error box "No points located for i-data
 // ...", xyzg_points empty and false.
 bool extract_idata_points(int64_t track, int32_t& count, bool resample, double resample_interval,
-                          xyzg_ranges& ranges);
+                          xyzg_ranges& ranges, const xyzg_filter_options& filters, run_context& context);
 
 struct point_extents;
 
@@ -133,7 +161,7 @@ struct point_extents;
 // least one point, and then the extents are set; none: the error box
 // "No points located for <unit> stratigraphy.", control_points empty and
 // false.
-bool extract_strat_points(int64_t unit, int mode, point_extents& extents);
+bool extract_strat_points(int64_t unit, int mode, point_extents& extents, run_context& context);
 
 // The lithology G-Values of the enabled boreholes, in name order, into
 // xyzg_points through the filters of data_to_xyzg_object: one point at
@@ -141,14 +169,16 @@ bool extract_strat_points(int64_t unit, int mode, point_extents& extents);
 // multiple of the interval from 0 to the deepest interval end, from the
 // first interval holding that depth (both ends included). True with at
 // least one point; none: "No points located for lith data ...".
-bool extract_lith_points(bool resample, double resample_interval, int32_t& count, xyzg_ranges& ranges);
+bool extract_lith_points(bool resample, double resample_interval, int32_t& count, xyzg_ranges& ranges,
+                         const xyzg_filter_options& filters, run_context& context);
 
 // The P-Data samples of one track (PointType id) of the enabled
 // boreholes, in name order: one point a sample with a value (and a
 // depth), at the path position at its depth, g the value, through the
 // filters of data_to_xyzg_object. True with at least one point; none:
 // "No points located for p-data ...", xyzg_points empty and false.
-bool extract_pdata_points(int64_t track, int32_t& count, xyzg_ranges& ranges);
+bool extract_pdata_points(int64_t track, int32_t& count, xyzg_ranges& ranges, const xyzg_filter_options& filters,
+                          run_context& context);
 
 // 0 when the two date-time texts (ISO 8601 or the locale's short date,
 // optionally with a time) denote the same moment, 1 when a is later, -1
@@ -159,6 +189,13 @@ int compare_date_texts(const std::string& a, const std::string& b);
 // bounds, both included; raises as compare_date_texts.
 bool date_text_in_range(const std::string& first, const std::string& second, const std::string& date);
 
+// The AQ_DATES settings, read when the command starts.
+struct aquifer_date_options {
+    bool exact_date = false;
+    std::string target, min_date, max_date;
+};
+aquifer_date_options read_aquifer_date_options();
+
 // The aquifer rows of the enabled boreholes, in name order, into
 // control_points: with AQ_DATES EXACT_DATE the rows dated TARGET,
 // otherwise those dated from MIN_DATE to MAX_DATE; mode 1 the depth to
@@ -167,9 +204,20 @@ bool date_text_in_range(const std::string& first, const std::string& second, con
 // with a status line; an AQ_DATES value in use that is no date stops
 // with a message naming it. None: "No points located for "TARGET"
 // date.", control_points empty and false.
-bool extract_water_points(int mode, point_extents& extents);
+bool extract_water_points(int mode, point_extents& extents, const aquifer_date_options& dates,
+                          run_context& context);
 
 // The fractures of the enabled boreholes, in name order and by depth,
 // into fracture_points at the path position of their depth. None: "No
 // fractures in drill hole files.", fracture_points empty and false.
+bool extract_fracture_points(point_extents& extents, run_context& context);
+
+// The extractors with their options read now and the program's context,
+// for the callers in other folders.
+bool extract_idata_points(int64_t track, int32_t& count, bool resample, double resample_interval,
+                          xyzg_ranges& ranges);
+bool extract_strat_points(int64_t unit, int mode, point_extents& extents);
+bool extract_lith_points(bool resample, double resample_interval, int32_t& count, xyzg_ranges& ranges);
+bool extract_pdata_points(int64_t track, int32_t& count, xyzg_ranges& ranges);
+bool extract_water_points(int mode, point_extents& extents);
 bool extract_fracture_points(point_extents& extents);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/geometry.h"
-#include "core/status.h"
+#include "core/run_context.h"
 
 namespace {
 
@@ -153,8 +153,14 @@ bool polygon_ear_corners_inside(const std::vector<plan_record>& outline, const p
 
 void triangulate_polygon_file(const std::string& polygon_file, const std::string& triangle_file, double& area)
 {
-    status_message("Subdividing polygon (" + polygon_file + ") into triangles (" + triangle_file + ").");
-    status_message("Computing F1 resolution ...");
+    triangulate_polygon_file(polygon_file, triangle_file, area, program_run_context());
+}
+
+void triangulate_polygon_file(const std::string& polygon_file, const std::string& triangle_file, double& area,
+                              run_context& context)
+{
+    context.status("Subdividing polygon (" + polygon_file + ") into triangles (" + triangle_file + ").");
+    context.status("Computing F1 resolution ...");
     std::vector<plan_record> ring = read_plan_records(polygon_file);
     area = 0;
 
@@ -195,7 +201,7 @@ void triangulate_polygon_file(const std::string& polygon_file, const std::string
         }
     }
     if (dropped > 0) {
-        status_message(std::to_string(dropped) + " redundant points removed.");
+        context.status(std::to_string(dropped) + " redundant points removed.");
         std::vector<plan_record> kept;
         kept.reserve(n - dropped);
         for (std::size_t i = 0; i < n; ++i)
@@ -207,7 +213,7 @@ void triangulate_polygon_file(const std::string& polygon_file, const std::string
     // The cleaned outline stays fixed for the inside tests while the ring
     // shrinks ear by ear.
     const std::vector<plan_record> outline = ring;
-    status_message("Final Vertex Count = " + std::to_string(outline.size()));
+    context.status("Final Vertex Count = " + std::to_string(outline.size()));
 
     // Rounding leaves collinear corners a turn of either sign, tiny
     // against the extent.

@@ -7,6 +7,8 @@
 // with no header: the record count is the file size divided by 16.
 #include <string>
 
+class run_context;
+
 // Triangulates the polygon of polygon_file into triangle_file (rewritten:
 // three records per triangle, in corner order) and gives the polygon's
 // area, never negative.
@@ -26,4 +28,8 @@
 // A polygon file that cannot be read, or a file that cannot be written,
 // throws std::system_error naming the file; the triangles written before
 // the failure stay in triangle_file.
+// Its steps go to the context as status lines.
+void triangulate_polygon_file(const std::string& polygon_file, const std::string& triangle_file, double& area,
+                              run_context& context);
+// The same reporting through the program's context.
 void triangulate_polygon_file(const std::string& polygon_file, const std::string& triangle_file, double& area);

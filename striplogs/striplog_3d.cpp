@@ -10,8 +10,7 @@
 #include "boreholedb/project_dimensions.h"
 #include "core/geometry.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "platform/record_set.h"
 #include "scene/scene_writer.h"
 #include "striplogs/log_clip_window.h"
@@ -43,52 +42,18 @@ bool log3d_depth_of(db_record_set& rows, const char* field, double& depth)
 
 xyz_point log3d_xyz(const TPathStation& s) { return {s.X, s.Y, s.Z}; }
 
-// The placement keys of one column; title and label keys only where the
-// column has them.
-void log3d_read_column(const std::string& prefix, bool has_title, bool has_labels, double scale, log_type& c)
+// A column's distances as the settings hold them (per cent of the
+// diagram size) in scene units.
+void log3d_scale_column(log_type& c, double scale)
 {
-    c.plot = read_setting_boolean(log3d_section, prefix + "_PLOT");
-    c.offset_direction = read_setting_real(log3d_section, prefix + "_OFFSET_DIRECTION");
-    c.offset_distance = read_setting_real(log3d_section, prefix + "_OFFSET_DISTANCE") * scale;
-    c.radius = read_setting_real(log3d_section, prefix + "_COLUMN_RADIUS") * scale;
-    c.title = has_title ? read_setting_string(log3d_section, prefix + "_COLUMN_TITLE") : std::string();
-    c.label_intervals = has_labels && read_setting_boolean(log3d_section, prefix + "_LABEL_INTERVALS");
+    c.offset_distance *= scale;
+    c.radius *= scale;
 }
 
 void log3d_set_edges(log_type& c)
 {
     c.inner_edge = c.offset_distance - c.radius;
     c.outer_edge = c.offset_distance + c.radius;
-}
-
-TFont3DRec log3d_font(const std::string& key)
-{
-    TFont3DRec font;
-    read_setting_font_3d(log3d_section, key, font);
-    return font;
-}
-
-TLineTypeRec log3d_line_type(const std::string& key)
-{
-    TLineTypeRec line;
-    read_setting_line_type(log3d_section, key, line);
-    return line;
-}
-
-// The cutoffs shared by both data kinds.
-template <class Data>
-void log3d_read_cutoffs(const std::string& prefix, Data& d)
-{
-    d.filter_data = read_setting_boolean(log3d_section, prefix + "_FILTER_DATA");
-    d.remove_lows = read_setting_boolean(log3d_section, prefix + "_REMOVE_LOWS");
-    d.low_cutoff = read_setting_real(log3d_section, prefix + "_LOW_CUTOFF");
-    d.low_replacement = read_setting_real(log3d_section, prefix + "_LOW_REPLACEMENT");
-    d.remove_highs = read_setting_boolean(log3d_section, prefix + "_REMOVE_HIGHS");
-    d.high_cutoff = read_setting_real(log3d_section, prefix + "_HIGH_CUTOFF");
-    d.high_replacement = read_setting_real(log3d_section, prefix + "_HIGH_REPLACEMENT");
-    d.resample = read_setting_boolean(log3d_section, prefix + "_RESAMPLE");
-    d.resample_interval = read_setting_real(log3d_section, prefix + "_RESAMPLE_INTERVAL");
-    d.weighted_average = read_setting_boolean(log3d_section, prefix + "_WEIGHTED_AVERAGE");
 }
 
 // With the data filtered, a range end beyond its cutoff becomes the
@@ -112,119 +77,31 @@ struct log3d_list_row {
 
 // ---- Construction ----
 
-borehole_object_3d::borehole_object_3d()
+borehole_object_3d::borehole_object_3d() : borehole_object_3d(read_striplog_3d_options(), program_run_context()) {}
+
+borehole_object_3d::borehole_object_3d(const striplog_3d_options& options, run_context& context)
+    : striplog_3d_options(options), context_(&context)
 {
     diagram_size = project_diagram_size();
-    read_options();
+    scale_to_diagram();
     scan_ranges();
     derive_depth_intervals();
 }
 
 borehole_object_3d::~borehole_object_3d() = default;
 
-void borehole_object_3d::read_options()
+void borehole_object_3d::scale_to_diagram()
 {
     const double k = 0.01 * diagram_size;
-
-    log3d_read_column("DEPTHBAR", true, false, k, depth_bar);
-    log3d_read_column("LITH", true, true, k, lithology);
-    log3d_read_column("STRAT", true, true, k, stratigraphy);
-    log3d_read_column("CONSTRUCTION", true, true, k, construction);
-    for (int i = 0; i < 4; ++i)
-        log3d_read_column("IDATA_" + std::to_string(i + 1), true, true, k, idata[size_t(i)].column);
-    for (int i = 0; i < 4; ++i)
-        log3d_read_column("PDATA_" + std::to_string(i + 1), true, false, k, pdata[size_t(i)].column);
-    log3d_read_column("FRACTURE", true, false, k, fracture);
-    log3d_read_column("AQUIFER", true, false, k, aquifer);
-    log3d_read_column("VECTOR", true, false, k, vector);
-    log3d_read_column("BITMAP", false, false, k, image);
-    log3d_read_column("PATTERN", true, false, k, pattern);
-    log3d_read_column("SYMBOL", false, false, k, symbol);
-
-    plot_title = read_setting_boolean(log3d_section, "PLOT_TITLE");
-    title_font = log3d_font("TITLE_FONT");
-    title_auto_offset = read_setting_boolean(log3d_section, "TITLE_AUTO_OFFSET");
-    title_offset = read_setting_real(log3d_section, "TITLE_OFFSET") * k;
-    plot_axis = read_setting_boolean(log3d_section, "PLOT_AXIS");
-    axis_radius = read_setting_real(log3d_section, "AXIS_RADIUS") * k;
-    axis_colour = read_setting_integer(log3d_section, "AXIS_COLOR");
-    axis_polyline = read_setting_boolean(log3d_section, "AXIS_POLYLINE");
-    axis_polyline_thickness = read_setting_integer(log3d_section, "AXIS_POLYLINE_THICKNESS");
-    automatic_depth_bar = read_setting_boolean(log3d_section, "AUTOMATIC_DEPTHBAR");
-    depth_bar_interval = read_setting_real(log3d_section, "DEPTHBAR_INTERVAL");
-    tick_width = read_setting_real(log3d_section, "DEPTHBAR_TICK_WIDTH") * k;
-    depth_bar_font = log3d_font("DEPTHBAR_FONT");
-    depth_bar_label_offset = read_setting_real(log3d_section, "DEPTHBAR_OFFSET") * k;
-    lithology_comments = read_setting_boolean(log3d_section, "LITH_PLOT_COMMENTS");
-    fixed_fracture_dimensions = read_setting_boolean(log3d_section, "FIXED_FRACTURE_DIMENSIONS");
-    fracture_thickness = read_setting_real(log3d_section, "FRACTURE_THICKNESS");
-    aquifer_colour = read_setting_integer(log3d_section, "AQUIFER_COLOR");
-    aquifer_captions = read_setting_boolean(log3d_section, "PLOT_AQUIFER_CAPTIONS");
-    vector_fixed_length = read_setting_boolean(log3d_section, "VECTOR_FIXED_LENGTH");
-    vector_percentage_based = read_setting_boolean(log3d_section, "VECTOR_PERCENTAGE_BASED");
-    vector_tube_radius = read_setting_real(log3d_section, "VECTOR_TUBE_RADIUS") * k;
-    vector_cone_radius = read_setting_real(log3d_section, "VECTOR_CONE_RADIUS") * k;
-    vector_cone_height = read_setting_real(log3d_section, "VECTOR_CONE_HEIGHT") * k;
-    vector_fixed_colour = read_setting_boolean(log3d_section, "VECTOR_FIXED_COLOR");
-    vector_colour = read_setting_integer(log3d_section, "VECTOR_COLOR");
-    vector_automatic_colour = read_setting_boolean(log3d_section, "VECTOR_AUTOMATIC_COLOR");
-    vector_variable_inclination = read_setting_boolean(log3d_section, "VECTOR_VARIABLE_INCLINATION");
-    image_border = read_setting_boolean(log3d_section, "BITMAP_BORDER");
-    image_border_colour = read_setting_integer(log3d_section, "BITMAP_BORDER_COLOR");
-    image_border_radius = read_setting_real(log3d_section, "BITMAP_BORDER_RADIUS") * k;
-    pattern_captions = read_setting_boolean(log3d_section, "PLOT_PATTERN_CAPTIONS");
-    symbol_captions = read_setting_boolean(log3d_section, "PLOT_SYMBOL_CAPTIONS");
-    column_axes = read_setting_boolean(log3d_section, "PLOT_COLUMN_AXES");
-    column_axis_colour = read_setting_integer(log3d_section, "COLUMN_AXIS_COLOR");
-    column_borders = read_setting_boolean(log3d_section, "PLOT_COLUMN_BORDERS");
-    column_border_line_type = log3d_line_type("COLUMN_BORDER_LINE_STYLE");
-    horizontal_dividers = read_setting_boolean(log3d_section, "PLOT_HORIZONTAL_DIVIDERS");
-    horizontal_divider_line_type = log3d_line_type("HORIZONTAL_DIVIDER_LTYPE");
-    vertical_dividers = read_setting_boolean(log3d_section, "PLOT_VERTICAL_DIVIDERS");
-    vertical_divider_line_type = log3d_line_type("VERTICAL_DIVIDER_LTYPE");
-    vertical_subdivisions = read_setting_integer(log3d_section, "VERTICAL_DIVIDER_SUBDIVISIONS");
-    column_title_font = log3d_font("COLUMN_TITLE_FONT");
-    column_title_offset = read_setting_real(log3d_section, "COLUMN_TITLE_OFFSET") * k;
-    column_title_leaders = read_setting_boolean(log3d_section, "PLOT_COLUMN_TITLE_LEADERS");
-    entity_label_font = log3d_font("ENTITY_LABEL_FONT");
-    entity_label_offset = read_setting_real(log3d_section, "ENTITY_LABEL_OFFSET") * k;
-    entity_label_leaders = read_setting_boolean(log3d_section, "ENTITY_LABEL_PLOT_LEADERS");
-    log_clip_active = read_setting_boolean("LOG_CLIP", "ACTIVE");
-    top_elevation = read_setting_real("LOG_CLIP", "TOP_ELEVATION");
-    base_elevation = read_setting_real("LOG_CLIP", "BASE_ELEVATION");
-
-    for (int i = 0; i < 4; ++i) {
-        const std::string p = "IDATA_" + std::to_string(i + 1);
-        idata_type& d = idata[size_t(i)].data;
-        d.track = read_setting_integer(log3d_section, p + "_TRACK");
-        d.decimals = read_setting_integer(log3d_section, p + "_DECIMALS");
-        log3d_read_cutoffs(p, d);
-        d.scale_type = read_setting_integer(log3d_section, p + "_SCALE_TYPE");
-        d.min = read_setting_real(log3d_section, p + "_MIN");
-        d.max = read_setting_real(log3d_section, p + "_MAX");
-        d.clip = read_setting_boolean(log3d_section, p + "_CLIP");
-        d.scale_table = read_setting_string("TABLES", p + "_SCALE_TABLE");
-        d.fill_style = read_setting_integer(log3d_section, p + "_FILL_STYLE");
-        d.fill_colour = read_setting_integer(log3d_section, p + "_FILL_COLOR");
-        d.shape = read_setting_integer(log3d_section, p + "_SHAPE");
-        d.tube_left_to_right = read_setting_boolean(log3d_section, p + "_TUBE_LEFT_TO_RIGHT");
-    }
-    for (int i = 0; i < 4; ++i) {
-        const std::string p = "PDATA_" + std::to_string(i + 1);
-        pdata_type& d = pdata[size_t(i)].data;
-        d.track = read_setting_integer(log3d_section, p + "_TRACK");
-        log3d_read_cutoffs(p, d);
-        d.autoscale = read_setting_boolean(log3d_section, p + "_AUTOSCALE");
-        d.min = read_setting_real(log3d_section, p + "_MIN");
-        d.max = read_setting_real(log3d_section, p + "_MAX");
-        d.line_type = log3d_line_type(p + "_LTYPE");
-        d.fill = read_setting_boolean(log3d_section, p + "_FILL");
-        d.fill_colour = read_setting_integer(log3d_section, p + "_FILL_COLOR");
-        d.line = read_setting_boolean(log3d_section, p + "_LINE");
-        d.discs = read_setting_boolean(log3d_section, p + "_DISCS");
-        d.disc_monochrome = read_setting_boolean(log3d_section, p + "_DISC_MONOCHROME");
-        d.disc_colour = read_setting_integer(log3d_section, p + "_DISC_COLOR");
-    }
+    for (log_type* c : {&depth_bar, &lithology, &stratigraphy, &construction, &fracture, &aquifer, &vector, &image,
+                        &pattern, &symbol})
+        log3d_scale_column(*c, k);
+    for (idata_column& c : idata) log3d_scale_column(c.column, k);
+    for (pdata_column& c : pdata) log3d_scale_column(c.column, k);
+    for (double* d : {&title_offset, &axis_radius, &tick_width, &depth_bar_label_offset, &vector_tube_radius,
+                      &vector_cone_radius, &vector_cone_height, &image_border_radius, &column_title_offset,
+                      &entity_label_offset})
+        *d *= k;
 
     // Every column but the depth bar gets its edges.
     for (log_type* c : {&lithology, &stratigraphy, &construction, &fracture, &aquifer, &vector, &image, &symbol,
@@ -236,7 +113,7 @@ void borehole_object_3d::read_options()
 
 void borehole_object_3d::scan_ranges()
 {
-    status_message("Scanning all logs to determine curve and/or bargraph ranges.");
+    context_->status("Scanning all logs to determine curve and/or bargraph ranges.");
     for (idata_column& c : idata) {
         if (!c.column.plot) continue;
         if (c.data.scale_type == 0 && dm) dm->GetIntervalTypeRange(c.data.track, c.data.track_name, c.data.min, c.data.max);
@@ -334,7 +211,7 @@ void borehole_object_3d::plot_logs(int mode, const std::string& name)
         try {
             path = CreateBoreholePath(*dm, r.borehole.BhId);
         } catch (const std::exception& e) {
-            status_message("Warning: the path of \"" + r.borehole.Name + "\" could not be built: " + e.what());
+            context_->status("Warning: the path of \"" + r.borehole.Name + "\" could not be built: " + e.what());
             return;
         }
         struct end_log {
@@ -372,7 +249,7 @@ double borehole_object_3d::path_increment() const { return path_ ? path_->increm
 void borehole_object_3d::write_borehole_log()
 {
     v3d_object& out = scene();
-    status_message("Creating \"" + borehole_.Name + "\" log diagram ...");
+    context_->status("Creating \"" + borehole_.Name + "\" log diagram ...");
     out.begin_group(borehole_.Name);
     if (plot_title) write_title();
     if (depth_bar.plot) write_depth_bar();

@@ -4,9 +4,9 @@
 // logged columns, each running along the hole at its own sideways offset
 // and with its own radius.
 //
-// The constructor reads the whole layout from the settings section LOG3D
-// (and the clip window from LOG_CLIP) once, scans the value ranges of the
-// data columns it draws and derives the depth-bar intervals. plot_logs
+// The builder takes the whole layout (the settings section LOG3D and the
+// clip window LOG_CLIP, read when the command starts), scans the value
+// ranges of the data columns it draws and derives the depth-bar intervals. plot_logs
 // then writes one borehole by name, or every enabled borehole inside one
 // group, through the current scene writer g_scene_writer.
 //
@@ -28,6 +28,7 @@
 
 class Tdm;
 class db_record_set;
+class run_context;
 class v3d_object;
 
 // The placement of one column.
@@ -119,11 +120,86 @@ struct log_borehole_3d {
     double TotalDepth = 0;
 };
 
-class borehole_object_3d {
+// The options of the 3D striplog (LOG3D, the clip window LOG_CLIP and the
+// I-Data scaling tables of TABLES), as the settings hold them: distances
+// and radii in per cent of the project's diagram size. A column's or a
+// track's keys carry its prefix (LITH_PLOT, IDATA_2_TRACK).
+struct striplog_3d_options {
+    bool plot_title = false;
+    TFont3DRec title_font;
+    bool title_auto_offset = false;
+    double title_offset = 0;
+    bool plot_axis = false;
+    double axis_radius = 0;
+    int32_t axis_colour = 0;
+    bool axis_polyline = false;
+    int32_t axis_polyline_thickness = 1;
+    log_type depth_bar;
+    bool automatic_depth_bar = false;
+    double depth_bar_interval = 0;
+    TFont3DRec depth_bar_font;
+    double depth_bar_label_offset = 0;
+    double tick_width = 0;
+    log_type stratigraphy;
+    log_type lithology;
+    bool lithology_comments = false;
+    log_type construction;
+    std::array<idata_column, 4> idata;
+    std::array<pdata_column, 4> pdata;
+    log_type fracture;
+    bool fixed_fracture_dimensions = false;
+    double fracture_thickness = 0;
+    log_type aquifer;
+    int32_t aquifer_colour = 0;
+    bool aquifer_captions = false;
+    log_type vector;
+    bool vector_fixed_length = false;
+    bool vector_percentage_based = false;
+    double vector_tube_radius = 0;
+    double vector_cone_radius = 0;
+    double vector_cone_height = 0;
+    bool vector_fixed_colour = false;
+    int32_t vector_colour = 0;
+    bool vector_automatic_colour = false;
+    bool vector_variable_inclination = false;
+    log_type image;
+    bool image_border = false;
+    int32_t image_border_colour = 0;
+    double image_border_radius = 0;
+    log_type symbol;
+    bool symbol_captions = false;
+    log_type pattern;
+    bool pattern_captions = false;
+    bool column_axes = false;
+    int32_t column_axis_colour = 0;
+    bool column_borders = false;
+    TLineTypeRec column_border_line_type;
+    bool horizontal_dividers = false;
+    TLineTypeRec horizontal_divider_line_type;
+    bool vertical_dividers = false;
+    TLineTypeRec vertical_divider_line_type;
+    int32_t vertical_subdivisions = 0;
+    TFont3DRec column_title_font;
+    double column_title_offset = 0;
+    bool column_title_leaders = false;
+    TFont3DRec entity_label_font;
+    double entity_label_offset = 0;
+    bool entity_label_leaders = false;
+    bool log_clip_active = false;
+    double base_elevation = 0;
+    double top_elevation = 0;
+};
+
+// Every option, read when the command starts.
+striplog_3d_options read_striplog_3d_options();
+
+class borehole_object_3d : public striplog_3d_options {
 public:
-    // Reads every option (missing keys give the getters' messages and
-    // their empty values), scans the data columns' ranges and derives the
-    // depth intervals and the column edges.
+    // Takes the options (the distances then scaled to the diagram size),
+    // scans the data columns' ranges and derives the depth intervals and
+    // the column edges; reports go to the context.
+    borehole_object_3d(const striplog_3d_options& options, run_context& context);
+    // The same with the options read now and the program's context.
     borehole_object_3d();
     ~borehole_object_3d();
     borehole_object_3d(const borehole_object_3d&) = delete;
@@ -234,71 +310,8 @@ public:
     void write_symbols();
     void write_images();
 
-    // ---- Options (read by the constructor) ----
+    // ---- Derived when the builder is made ----
 
-    bool plot_title = false;
-    TFont3DRec title_font;
-    bool title_auto_offset = false;
-    double title_offset = 0;
-    bool plot_axis = false;
-    double axis_radius = 0;
-    int32_t axis_colour = 0;
-    bool axis_polyline = false;
-    int32_t axis_polyline_thickness = 1;
-    log_type depth_bar;
-    bool automatic_depth_bar = false;
-    double depth_bar_interval = 0;
-    TFont3DRec depth_bar_font;
-    double depth_bar_label_offset = 0;
-    double tick_width = 0;
-    log_type stratigraphy;
-    log_type lithology;
-    bool lithology_comments = false;
-    log_type construction;
-    std::array<idata_column, 4> idata;
-    std::array<pdata_column, 4> pdata;
-    log_type fracture;
-    bool fixed_fracture_dimensions = false;
-    double fracture_thickness = 0;
-    log_type aquifer;
-    int32_t aquifer_colour = 0;
-    bool aquifer_captions = false;
-    log_type vector;
-    bool vector_fixed_length = false;
-    bool vector_percentage_based = false;
-    double vector_tube_radius = 0;
-    double vector_cone_radius = 0;
-    double vector_cone_height = 0;
-    bool vector_fixed_colour = false;
-    int32_t vector_colour = 0;
-    bool vector_automatic_colour = false;
-    bool vector_variable_inclination = false;
-    log_type image;
-    bool image_border = false;
-    int32_t image_border_colour = 0;
-    double image_border_radius = 0;
-    log_type symbol;
-    bool symbol_captions = false;
-    log_type pattern;
-    bool pattern_captions = false;
-    bool column_axes = false;
-    int32_t column_axis_colour = 0;
-    bool column_borders = false;
-    TLineTypeRec column_border_line_type;
-    bool horizontal_dividers = false;
-    TLineTypeRec horizontal_divider_line_type;
-    bool vertical_dividers = false;
-    TLineTypeRec vertical_divider_line_type;
-    int32_t vertical_subdivisions = 0;
-    TFont3DRec column_title_font;
-    double column_title_offset = 0;
-    bool column_title_leaders = false;
-    TFont3DRec entity_label_font;
-    double entity_label_offset = 0;
-    bool entity_label_leaders = false;
-    bool log_clip_active = false;
-    double base_elevation = 0;
-    double top_elevation = 0;
     double major_depth_interval = 0;
     double minor_depth_interval = 0;
     double diagram_size = 0;
@@ -306,7 +319,9 @@ public:
     double major_tick_inner = 0, major_tick_outer = 0, minor_tick_inner = 0, minor_tick_outer = 0;
 
 private:
-    void read_options();
+    // The distances and radii from per cent of the diagram size to scene
+    // units, then the column edges.
+    void scale_to_diagram();
     void scan_ranges();
     void derive_depth_intervals();
     v3d_object& scene() const;
@@ -332,6 +347,7 @@ private:
     void write_log_trace(const pdata_column& c, const pdata_track& track);
     void write_discs(const pdata_column& c, const pdata_track& track);
 
+    run_context* context_;
     log_borehole_3d borehole_;
     std::unique_ptr<TWorm> path_;
     bargraph_scaling_table scale_table_;

@@ -8,8 +8,8 @@
 
 #include "boreholedb/borehole_path.h"
 #include "core/geometry.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "scene/scene_writer.h"
 #include "striplogs/striplog_3d.h"
 #include "striplogs/track_extraction.h"
@@ -18,7 +18,8 @@ namespace {
 
 xyz_point ldata_xyz(const TPathStation& s) { return {s.X, s.Y, s.Z}; }
 
-// The handler fields a striplog column sets over the export section's.
+// The handler options a striplog column sets; the export sections are
+// not read.
 template <class Handler, class Data>
 void ldata_set_up(Handler& h, const Data& d, const std::string& name, bool clip, double base, double top)
 {
@@ -49,6 +50,9 @@ void ldata_set_up(Handler& h, const Data& d, const std::string& name, bool clip,
 // interval that would never move on as a whole extraction makes.
 template <class Handler>
 struct ldata_track : Handler {
+    // The column sets every option extract_borehole uses.
+    explicit ldata_track(run_context& context) : Handler(track_export_options{}, context) {}
+
     bool extract_one(int64_t bh_id, double total_depth)
     {
         this->records.clear();
@@ -86,11 +90,11 @@ bool borehole_object_3d::load_scale_table(const idata_column& c)
     const std::string& file = c.data.scale_table;
     std::error_code ec;
     if (file.empty() || !std::filesystem::is_regular_file(file, ec)) {
-        message_box(dialog_kind::error, "Error: Unable to locate bargraph scaling table (" + file + ").");
+        context_->error("Error: Unable to locate bargraph scaling table (" + file + ").");
         return false;
     }
     const bool loaded = scale_table_.load(file, scaling_line_rule::three_on_each_line);
-    if (!scale_table_.problem().empty()) message_box(dialog_kind::error, scale_table_.problem());
+    if (!scale_table_.problem().empty()) context_->error(scale_table_.problem());
     return loaded;
 }
 
@@ -145,7 +149,7 @@ void borehole_object_3d::write_idata_column(const std::string& group, const idat
             out.begin_cylinders(element, true);
     }
 
-    ldata_track<idata_handler_object> track;
+    ldata_track<idata_handler_object> track(*context_);
     ldata_set_up(track, d, borehole_.Name, log_clip_active, base_elevation, top_elevation);
     track.extract_one(borehole_.BhId, borehole_.TotalDepth);
     // A scale type without a rule for the bar's length draws no items.
@@ -201,7 +205,7 @@ void borehole_object_3d::write_idata_column(const std::string& group, const idat
 
 void borehole_object_3d::write_pdata_column(const std::string& group, const pdata_column& c)
 {
-    ldata_track<pdata_handler_object> handler;
+    ldata_track<pdata_handler_object> handler(*context_);
     ldata_set_up(handler, c.data, borehole_.Name, log_clip_active, base_elevation, top_elevation);
     handler.extract_one(borehole_.BhId, borehole_.TotalDepth);
     if (handler.records.empty()) return;

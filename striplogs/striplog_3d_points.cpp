@@ -11,7 +11,7 @@
 #include "core/global_obj.h"
 #include "core/number_text.h"
 #include "core/raster/raster.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "platform/record_set.h"
 #include "scene/scene_writer.h"
 #include "striplogs/striplog_3d.h"
@@ -38,7 +38,7 @@ struct lpoint_rows {
 
 void borehole_object_3d::write_fractures()
 {
-    status_message("Plotting fractures ...");
+    context_->status("Plotting fractures ...");
     v3d_object& out = scene();
     out.begin_group("Fractures");
     write_column_frame(fracture, true, false);
@@ -61,7 +61,7 @@ void borehole_object_3d::write_fractures()
 
 void borehole_object_3d::write_vectors()
 {
-    status_message("Plotting vectors ...");
+    context_->status("Plotting vectors ...");
     const double r = vector.radius;
     // The colours span the values of this borehole's vectors.
     double smallest = 0, largest = 0;
@@ -141,10 +141,10 @@ void borehole_object_3d::write_images()
         // in the project folder (a name leading out of it reads nothing).
         const std::string file = rows.rows.field("Filename").as_text();
         const std::string picture = bitmap_file_in_project(project_folder(), file);
-        status_message("Plotting " + file + " (bitmap)...");
+        context_->status("Plotting " + file + " (bitmap)...");
         int picture_width = 0, picture_height = 0;
         if (picture.empty() || !get_picture_size(picture, picture_width, picture_height)) {
-            status_message("Warning: the picture \"" + file + "\" cannot be read; it is left out.");
+            context_->status("Warning: the picture \"" + file + "\" cannot be read; it is left out.");
             continue;
         }
         TPathStation top = station_at(rows.real("Depth1Adj")), base = station_at(rows.real("Depth2Adj"));
@@ -159,7 +159,7 @@ void borehole_object_3d::write_images()
             if (!clip_interval(base, top)) continue;
             // Both ends at one elevation give no pixels per unit of height.
             if (!(std::fabs(z_top - z_base) > 0)) {
-                status_message("Warning: the picture \"" + file +
+                context_->status("Warning: the picture \"" + file +
                                "\" spans no elevation and cannot be clipped; it is left out.");
                 continue;
             }

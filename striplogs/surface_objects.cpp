@@ -17,12 +17,14 @@
 #include "core/general_routines.h"
 #include "core/geometry.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "core/style_records.h"
 #include "core/text_file_reader.h"
 #include "core/grid_object.h"
 #include "striplogs/polygon_file_triangulation.h"
+#include "scene/scene_options.h"
 #include "scene/scene_writer.h"
 
 namespace {
@@ -131,8 +133,8 @@ std::vector<xy_point> read_work_points(const std::string& file)
 
 class surface_object_builder {
 public:
-    surface_object_builder(askii_object& reader, v3d_object& scene, bool warp, double elevation)
-        : reader_(reader), scene_(scene), warp_(warp), elevation_(elevation)
+    surface_object_builder(askii_object& reader, v3d_object& scene, bool warp, double elevation, run_context& context)
+        : reader_(reader), scene_(scene), context_(context), warp_(warp), elevation_(elevation)
     {
         polygon_file_ = make_temp_file_name("PolyPts");
         triangle_file_ = make_temp_file_name("TriPts");
@@ -144,7 +146,7 @@ public:
     {
         if (!warp_) return;
         if (const io_error e = surface_.load_from_file(grid_file)) {
-            show_io_error(e);
+            context_.error(e);
             return;
         }
         surface_loaded_ = true;
@@ -152,12 +154,12 @@ public:
 
     void run()
     {
-        status_message("Reading commands ...");
+        context_.status("Reading commands ...");
         reader_.read_line();
         while (!reader_.end_of_file()) {
             std::string keyword;
             reader_.read_field_upper(keyword);
-            if (!keyword.empty()) status_message("processing " + keyword);
+            if (!keyword.empty()) context_.status("processing " + keyword);
             if (keyword == "HALT:") break;
             apply(keyword);
             // An object that read its coordinate list to the end of the
@@ -280,7 +282,7 @@ private:
     void building(const std::string& name)
     {
         const surface_object_options& o = options_;
-        status_message("Rendering " + name + "...");
+        context_.status("Rendering " + name + "...");
         const std::vector<xy_point> outline = coordinate_list();
         write_work_points(polygon_file_, outline);
 
@@ -301,7 +303,7 @@ private:
         scene_.end_group("Walls");
 
         double area = 0;
-        triangulate_polygon_file(polygon_file_, triangle_file_, area);
+        triangulate_polygon_file(polygon_file_, triangle_file_, area, context_);
         const std::vector<xy_point> corners = read_work_points(triangle_file_);
         scene_.begin_group("Roof");
         for (std::size_t i = 0; i + 2 < corners.size(); i += 3)
@@ -351,7 +353,7 @@ private:
 
     void road(const std::string& name)
     {
-        status_message("Rendering " + name + "...");
+        context_.status("Rendering " + name + "...");
         scene_.begin_group(name);
         const std::vector<xy_point> points = coordinate_list();
         write_work_points(polygon_file_, points);
@@ -453,6 +455,7 @@ private:
 
     askii_object& reader_;
     v3d_object& scene_;
+    run_context& context_;
     bool warp_;
     double elevation_;
     grid_object surface_;
@@ -467,32 +470,39 @@ private:
 bool build_surface_objects(const std::string& input_file, bool warp, const std::string& surface_grid_file,
                            double elevation)
 {
+    return build_surface_objects(input_file, warp, surface_grid_file, elevation, read_scene_options(),
+                                 program_run_context());
+}
+
+bool build_surface_objects(const std::string& input_file, bool warp, const std::string& surface_grid_file,
+                           double elevation, const scene_options& scene_settings, run_context& context)
+{
     std::error_code ec;
     if (input_file.empty() || !std::filesystem::is_regular_file(input_file, ec)) {
         show_error_screen(0, "The input file [" + input_file + "] does not exist.");
         return false;
     }
-    status_message("Opening input file [" + input_file + "]...");
+    context.status("Opening input file [" + input_file + "]...");
     // A field that cannot be read is written to the status line and the
     // log with the file and line; its value is the reader's and reading
     // goes on.
     askii_object reader;
     if (const io_error e = reader.open_file(input_file)) {
-        show_io_error(e);
+        context.error(e);
         return false;
     }
-    auto scene = std::make_unique<v3d_object>();
+    auto scene = std::make_unique<v3d_object>(scene_settings, context);
     if (!scene->is_open()) {
-        show_io_error(scene->finish());
+        context.error(scene->finish());
         return false;
     }
     {
-        surface_object_builder builder(reader, *scene, warp, elevation);
+        surface_object_builder builder(reader, *scene, warp, elevation, context);
         builder.load_surface(surface_grid_file);
         builder.run();
     }
     reader.close_file();
     status_done();
-    if (const io_error e = scene->finish()) show_io_error(e);
+    context.error(scene->finish());
     return true;
 }

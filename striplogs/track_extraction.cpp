@@ -7,11 +7,11 @@
 
 #include "boreholedb/borehole_path.h"
 #include "boreholedb/data_module.h"
+#include "commands/declared_options.h"
 #include "core/datasheet_grid.h"
 #include "core/error_report.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
+#include "core/run_context.h"
 #include "core/status.h"
 #include "core/utilities_datasheet.h"
 #include "gridding/grid_dimensions.h"
@@ -47,41 +47,75 @@ private:
 
 } // namespace
 
-track_handler_fields::track_handler_fields(const std::string& s, bool with_verbose, int32_t size)
+namespace {
+
+using T = option_field<track_export_options>;
+// The keys before VERBOSE, VERBOSE, and those after it.
+constexpr T track_export_head_fields[] = {
+    {"SINGLE_LOG", &track_export_options::single_log},
+    {"LOG_NAME", &track_export_options::log_name},
+    {"TRACK", &track_export_options::track},
+    {"RESAMPLE", &track_export_options::resample},
+    {"RESAMPLE_INTERVAL", &track_export_options::resample_interval},
+    {"WEIGHTED_AVERAGE", &track_export_options::weighted_average},
+    {"FILTER_DATA", &track_export_options::filter_data},
+    {"FILTER_X", &track_export_options::filter_x},
+    {"X_MIN_FILTER", &track_export_options::x_min},
+    {"X_MAX_FILTER", &track_export_options::x_max},
+    {"FILTER_Y", &track_export_options::filter_y},
+    {"Y_MIN_FILTER", &track_export_options::y_min},
+    {"Y_MAX_FILTER", &track_export_options::y_max},
+    {"FILTER_Z", &track_export_options::filter_z},
+    {"Z_MIN_FILTER", &track_export_options::z_min},
+    {"Z_MAX_FILTER", &track_export_options::z_max},
+    {"FILTER_G", &track_export_options::filter_g},
+    {"G_MIN_FILTER", &track_export_options::g_min},
+    {"G_MAX_FILTER", &track_export_options::g_max},
+    {"TRUNCATE_DATA", &track_export_options::truncate_data},
+    {"MINIMUM_FILTER", &track_export_options::minimum_filter},
+    {"MINIMUM_CUTOFF", &track_export_options::minimum_cutoff},
+    {"MINIMUM_REPLACEMENT", &track_export_options::minimum_replacement},
+    {"MAXIMUM_FILTER", &track_export_options::maximum_filter},
+    {"MAXIMUM_CUTOFF", &track_export_options::maximum_cutoff},
+    {"MAXIMUM_REPLACEMENT", &track_export_options::maximum_replacement},
+};
+constexpr T track_export_verbose_field[] = {{"VERBOSE", &track_export_options::verbose}};
+constexpr T track_export_tail_fields[] = {
+    {"DECIMALS", &track_export_options::decimals},
+    {"OUTPUT_TYPE", &track_export_options::output_type},
+    {"REPORT_NAME", &track_export_options::report_name},
+    {"DELIMITER", &track_export_options::delimiter},
+    {"INCLUDE_TITLES", &track_export_options::include_titles},
+    {"EDIT_FILE", &track_export_options::edit_file},
+};
+
+const option_table_registration track_export_tables("track_export", [] {
+    std::vector<declared_key> keys;
+    append_declared_keys(keys, track_export_head_fields, "IDATA_EXPORT");
+    append_declared_keys(keys, track_export_verbose_field, "IDATA_EXPORT");
+    append_declared_keys(keys, track_export_tail_fields, "IDATA_EXPORT");
+    append_declared_keys(keys, track_export_head_fields, "PDATA_EXPORT");
+    append_declared_keys(keys, track_export_tail_fields, "PDATA_EXPORT");
+    return keys;
+});
+
+track_export_options read_track_export_options(const std::string& section, bool with_verbose)
 {
-    single_log = read_setting_boolean(s, "SINGLE_LOG");
-    log_name = read_setting_string(s, "LOG_NAME");
-    track = read_setting_integer(s, "TRACK");
-    resample = read_setting_boolean(s, "RESAMPLE");
-    resample_interval = read_setting_real(s, "RESAMPLE_INTERVAL");
-    weighted_average = read_setting_boolean(s, "WEIGHTED_AVERAGE");
-    filter_data = read_setting_boolean(s, "FILTER_DATA");
-    filter_x = read_setting_boolean(s, "FILTER_X");
-    x_min = read_setting_real(s, "X_MIN_FILTER");
-    x_max = read_setting_real(s, "X_MAX_FILTER");
-    filter_y = read_setting_boolean(s, "FILTER_Y");
-    y_min = read_setting_real(s, "Y_MIN_FILTER");
-    y_max = read_setting_real(s, "Y_MAX_FILTER");
-    filter_z = read_setting_boolean(s, "FILTER_Z");
-    z_min = read_setting_real(s, "Z_MIN_FILTER");
-    z_max = read_setting_real(s, "Z_MAX_FILTER");
-    filter_g = read_setting_boolean(s, "FILTER_G");
-    g_min = read_setting_real(s, "G_MIN_FILTER");
-    g_max = read_setting_real(s, "G_MAX_FILTER");
-    truncate_data = read_setting_boolean(s, "TRUNCATE_DATA");
-    minimum_filter = read_setting_boolean(s, "MINIMUM_FILTER");
-    minimum_cutoff = read_setting_real(s, "MINIMUM_CUTOFF");
-    minimum_replacement = read_setting_real(s, "MINIMUM_REPLACEMENT");
-    maximum_filter = read_setting_boolean(s, "MAXIMUM_FILTER");
-    maximum_cutoff = read_setting_real(s, "MAXIMUM_CUTOFF");
-    maximum_replacement = read_setting_real(s, "MAXIMUM_REPLACEMENT");
-    if (with_verbose) verbose = read_setting_boolean(s, "VERBOSE");
-    decimals = read_setting_integer(s, "DECIMALS");
-    output_type = read_setting_integer(s, "OUTPUT_TYPE");
-    report_name = read_setting_string(s, "REPORT_NAME");
-    delimiter = read_setting_integer(s, "DELIMITER");
-    include_titles = read_setting_boolean(s, "INCLUDE_TITLES");
-    edit_file = read_setting_boolean(s, "EDIT_FILE");
+    track_export_options o;
+    read_options(o, track_export_head_fields, section);
+    if (with_verbose) read_options(o, track_export_verbose_field, section);
+    read_options(o, track_export_tail_fields, section);
+    return o;
+}
+
+} // namespace
+
+track_export_options read_idata_export_options() { return read_track_export_options("IDATA_EXPORT", true); }
+track_export_options read_pdata_export_options() { return read_track_export_options("PDATA_EXPORT", false); }
+
+track_handler_fields::track_handler_fields(const track_export_options& options, run_context& context, int32_t size)
+    : track_export_options(options), context_(&context)
+{
     grid = &utilities_datasheet();
     record_size = size;
 }
@@ -105,7 +139,7 @@ double track_handler_fields::truncated(double g) const
 bool track_handler_fields::resampling_interval_usable() const
 {
     if (!resample || resample_interval > 0) return true;
-    message_box(dialog_kind::error, "The resampling interval (RESAMPLE_INTERVAL) must be greater than zero.");
+    context_->error("The resampling interval (RESAMPLE_INTERVAL) must be greater than zero.");
     return false;
 }
 
@@ -136,7 +170,7 @@ std::vector<double> track_handler_fields::sample_depths(double total_depth) cons
 bool track_handler_fields::extract_boreholes(const std::string& kind,
                                              const std::function<void(const enabled_borehole& borehole)>& one)
 {
-    status_message("Extracting " + kind + " for track # " + int_to_text(track));
+    context_->status("Extracting " + kind + " for track # " + int_to_text(track));
     if (!resampling_interval_usable()) return false;
     const borehole_list_kept kept;
     for (const enabled_borehole& b : boreholes_to_extract()) one(b);
@@ -186,7 +220,7 @@ bool track_handler_fields::write_report_file(const std::vector<std::string>& tit
         text += "\r\n";
     }
     if (const std::string failure = write_file_safely(report_name, text); !failure.empty()) {
-        message_box(dialog_kind::error, "Unable to create " + report_name + ": " + failure);
+        context_->error("Unable to create " + report_name + ": " + failure);
         return false;
     }
     if (edit_file && gridding_hooks().open_document) gridding_hooks().open_document(report_name);
@@ -229,14 +263,14 @@ namespace {
 // cannot be built is passed over with a status warning. The path and the
 // query are released also when the run is interrupted.
 template <class Visit>
-void with_borehole_path(int64_t bh_id, Visit visit)
+void with_borehole_path(int64_t bh_id, run_context& context, Visit visit)
 {
     if (!dm) return;
     std::unique_ptr<TWorm> path;
     try {
         path = CreateBoreholePath(*dm, bh_id);
     } catch (const std::runtime_error& e) {
-        status_message(std::string("Warning: ") + e.what());
+        context.status(std::string("Warning: ") + e.what());
         return;
     }
     visit(*path);
@@ -270,7 +304,12 @@ interval_record sample_interval_at(TWorm& path, double p, double h, double g)
 
 // ---- I-Data ----
 
-idata_handler_object::idata_handler_object() : track_handler_fields("IDATA_EXPORT", true, 104) {}
+idata_handler_object::idata_handler_object() : idata_handler_object(read_idata_export_options(), program_run_context()) {}
+
+idata_handler_object::idata_handler_object(const track_export_options& options, run_context& context)
+    : track_handler_fields(options, context, 104)
+{
+}
 
 bool idata_handler_object::extract()
 {
@@ -282,7 +321,7 @@ bool idata_handler_object::extract()
 
 void idata_handler_object::extract_borehole(int64_t bh_id, double total_depth)
 {
-    with_borehole_path(bh_id, [&](TWorm& path) {
+    with_borehole_path(bh_id, context(), [&](TWorm& path) {
         std::vector<interval_record> source;
         {
             const std::unique_ptr<db_record_set> rows = dm->OpenIntervalValues(bh_id, track);
@@ -352,7 +391,7 @@ std::vector<std::vector<double>> idata_handler_object::value_rows() const
 
 bool idata_handler_object::write_report()
 {
-    status_message("Creating " + report_name);
+    context().status("Creating " + report_name);
     return write_output(false, [this] { return extract(); }, titles(), [this] { return value_rows(); },
                         [this] { records.clear(); });
 }
@@ -365,7 +404,12 @@ bool idata_handler_object::write_datasheet()
 
 // ---- P-Data ----
 
-pdata_handler_object::pdata_handler_object() : track_handler_fields("PDATA_EXPORT", false, 40) {}
+pdata_handler_object::pdata_handler_object() : pdata_handler_object(read_pdata_export_options(), program_run_context()) {}
+
+pdata_handler_object::pdata_handler_object(const track_export_options& options, run_context& context)
+    : track_handler_fields(options, context, 40)
+{
+}
 
 bool pdata_handler_object::extract()
 {
@@ -377,7 +421,7 @@ bool pdata_handler_object::extract()
 
 void pdata_handler_object::extract_borehole(int64_t bh_id, double total_depth)
 {
-    with_borehole_path(bh_id, [&](TWorm& path) {
+    with_borehole_path(bh_id, context(), [&](TWorm& path) {
         std::vector<point_record> source;
         {
             const std::unique_ptr<db_record_set> rows = dm->OpenPointValues(bh_id, track);
@@ -445,7 +489,7 @@ std::vector<std::vector<double>> pdata_handler_object::value_rows() const
 
 bool pdata_handler_object::write_report()
 {
-    status_message("Creating " + report_name);
+    context().status("Creating " + report_name);
     return write_output(false, [this] { return extract(); }, {"X", "Y", "Z", "G"}, [this] { return value_rows(); },
                         [this] { records.clear(); });
 }

@@ -17,6 +17,7 @@
 
 class TWorm;
 class datasheet_grid;
+class run_context;
 
 #pragma pack(push, 1)
 // The three positions are points of the borehole path at Depth1, Depth2
@@ -31,10 +32,10 @@ struct point_record {
 static_assert(sizeof(interval_record) == 104);
 static_assert(sizeof(point_record) == 40);
 
-// The fields both handlers read from their command's section, in the
-// section's key order.
-class track_handler_fields {
-public:
+// The options of IDATA_EXPORT and PDATA_EXPORT, in the sections' key
+// order, read when the command starts (read_idata_export_options,
+// read_pdata_export_options) and handed to the handler.
+struct track_export_options {
     bool single_log = false;
     std::string log_name;
     int32_t track = 0;
@@ -65,6 +66,17 @@ public:
     int32_t delimiter = 0;
     bool include_titles = false;
     bool edit_file = false;
+};
+
+// IDATA_EXPORT (with VERBOSE) and PDATA_EXPORT.
+track_export_options read_idata_export_options();
+track_export_options read_pdata_export_options();
+
+// What both handlers share: their options (the striplog track columns
+// overwrite them), the run context they report through, and the records'
+// bookkeeping.
+class track_handler_fields : public track_export_options {
+public:
     // The utilities datasheet, taken at construction.
     datasheet_grid* grid = nullptr;
     // Bytes of one record, and the records after extract.
@@ -72,8 +84,8 @@ public:
     int32_t count = 0;
 
 protected:
-    // Reads every key from the section (VERBOSE only with_verbose).
-    track_handler_fields(const std::string& section, bool with_verbose, int32_t size);
+    track_handler_fields(const track_export_options& options, run_context& context, int32_t size);
+    run_context& context() const { return *context_; }
     // The windows of store_record: each enabled one keeps what lies in
     // [min, max], both ends included.
     bool in_windows(double x, double y, double z, double g) const;
@@ -108,12 +120,17 @@ protected:
     bool write_output(bool to_sheet, const std::function<bool()>& extract, const std::vector<std::string>& titles,
                       const std::function<std::vector<std::vector<double>>()>& rows,
                       const std::function<void()>& release);
+
+private:
+    run_context* context_;
 };
 
 class idata_handler_object : public track_handler_fields {
 public:
-    // Reads the IDATA_EXPORT keys.
+    // Reads the IDATA_EXPORT keys and reports through the program's
+    // context.
     idata_handler_object();
+    idata_handler_object(const track_export_options& options, run_context& context);
 
     // Builds the records of the current fields; false (no records) when
     // the resampling interval is refused.
@@ -142,8 +159,10 @@ private:
 
 class pdata_handler_object : public track_handler_fields {
 public:
-    // Reads the PDATA_EXPORT keys.
+    // Reads the PDATA_EXPORT keys and reports through the program's
+    // context.
     pdata_handler_object();
+    pdata_handler_object(const track_export_options& options, run_context& context);
 
     bool extract();
     bool write_report();

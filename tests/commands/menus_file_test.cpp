@@ -9,6 +9,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
+#include <vector>
 
 #include "commands/declared_options.h"
 #include "commands/menu_definition.h"
@@ -71,7 +73,8 @@ protected:
     const std::vector<std::string>& lines() const { return file_->lines(); }
 
     // The kind of every setting as the menus declare it, column boxes
-    // as INCOL and OUTCOL.
+    // as INCOL and OUTCOL; a setting only an option-tree frame holds (a
+    // sub-block no menu embeds, as STRATABOUND) with the frame's kind.
     std::map<std::pair<std::string, std::string>, std::string> declared_kinds() const
     {
         std::map<std::pair<std::string, std::string>, std::string> kinds;
@@ -81,6 +84,19 @@ protected:
                 if (menu_item_kind_has_setting(r.kind)) kinds[{r.section, r.key}] = menu_item_kind_keyword(r.kind);
             for (const menu_column_box& b : menu.input_columns) kinds[{b.section, b.key}] = "INCOL";
             for (const menu_column_box& b : menu.output_columns) kinds[{b.section, b.key}] = "OUTCOL";
+        }
+        // The item lines of every sub-block (KIND,flag,flag,caption,
+        // SECTION,KEY,...), for the settings no menu holds.
+        bool in_sub_block = false;
+        for (const std::string& line : lines()) {
+            if (!line.empty() && line[0] == '<') in_sub_block = true;
+            if (!line.empty() && line[0] == '[') in_sub_block = false;
+            if (!in_sub_block || line.empty() || line[0] == '<') continue;
+            std::vector<std::string> fields;
+            std::stringstream items(line);
+            for (std::string f; std::getline(items, f, ',');) fields.push_back(f);
+            if (fields.size() >= 6 && !fields[4].empty() && !fields[5].empty())
+                kinds.try_emplace({fields[4], fields[5]}, fields[0]);
         }
         return kinds;
     }
@@ -404,7 +420,8 @@ TEST_F(MenuDefinitionInstalledFile, EveryDeclaredOptionIsAMenuSettingOfItsKind)
     }
     // The tables reach this program with the code that reads them; one
     // lost from the link would pass unchecked.
-    for (const char* name : {"scene", "scene objects"}) EXPECT_EQ(tables.count(name), 1u) << name;
+    for (const char* name : {"scene", "scene objects", "striplog_3d", "track_export", "point_extractors"})
+        EXPECT_EQ(tables.count(name), 1u) << name;
 }
 
 } // namespace

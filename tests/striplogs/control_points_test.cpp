@@ -15,6 +15,7 @@
 
 #include "boreholedb/data_module.h"
 #include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "gridding/control_points.h"
@@ -201,6 +202,20 @@ TEST_F(WaterPoints, ExactDateInEveryMode)
     EXPECT_EQ(last_message(), "No points located for \"2020-05-01\" date.");
 }
 
+TEST_F(WaterPoints, TheDatesHandedInDecideAndTheUndatedRowIsTheContextsStatus)
+{
+    dates(true, "2020-06-01", "", "");
+    const aquifer_date_options may{true, "2020-05-01", "", ""};
+    collecting_run_context context;
+    point_extents e;
+    ASSERT_TRUE(extract_water_points(1, e, may, context));
+    EXPECT_EQ(control_points.size(), 3u) << "the three rows of 2020-05-01, not the one of June";
+    EXPECT_EQ(context.texts(report_severity::status),
+              std::vector<std::string>{"Aquifer row of A without a readable date passed over."});
+    EXPECT_EQ(status.count("Aquifer row of A without a readable date passed over."), 0);
+    EXPECT_TRUE(messages->messages.empty()) << messages->texts().front();
+}
+
 TEST_F(WaterPoints, DateRangesAndDatesThatAreNone)
 {
     point_extents e;
@@ -259,6 +274,46 @@ TEST_F(ControlPoints, TheBoreholeListKeepsItsCurrentRow)
     ASSERT_TRUE(dm->qLocation.locate("Name", db_value(std::string("B"))));
     EXPECT_EQ(enabled_boreholes().size(), 2u);
     EXPECT_EQ(dm->qLocation.field("Name").as_text(), "B");
+}
+
+TEST_F(ControlPoints, TheFiltersAreReadOnceAndTheSummaryGoesToTheContext)
+{
+    // The range filter's limits are read only when it is on; the strata
+    // switches only with IGNORE_POINTS, and their grids only when on.
+    ini_store& s = *settings_store;
+    s.write_bool("XYZG_FILTER", "FILTER", false);
+    s.write_bool("XYZG_FILTER", "X_FILTER", true);
+    s.write_bool("STRATABOUND", "IGNORE_POINTS", false);
+    s.write_bool("STRATABOUND", "UPPER_FILTER", true);
+    s.write_bool("SHOWFILTER", "ACTIVE", true);
+    s.write_bool("DUPECHECK", "ACTIVE", true);
+    const xyzg_filter_options o = read_xyzg_filter_options();
+    EXPECT_FALSE(o.range.filter);
+    EXPECT_FALSE(o.range.x_filter);
+    EXPECT_FALSE(o.upper_filter);
+    EXPECT_TRUE(o.superface_grid.empty());
+    EXPECT_TRUE(o.show_filter);
+    EXPECT_TRUE(messages->messages.empty()) << messages->texts().front();
+
+    // The object works from the options handed in: DUPECHECK turned off
+    // after the read does not reach it, and the summary is information
+    // for the context alone.
+    s.write_bool("DUPECHECK", "ACTIVE", false);
+    collecting_run_context context;
+    {
+        data_to_xyzg_object points(o, context);
+        points.add_point(1, 2, 3, 4, "H");
+        points.add_point(1, 2, 3, 5, "H");
+        EXPECT_EQ(points.duplicates, 1);
+    }
+    EXPECT_EQ(context.texts(report_severity::status),
+              std::vector<std::string>{"Duplicate Point Removed: Borehole ID = H"});
+    const std::vector<std::string> summary = context.texts(report_severity::information);
+    ASSERT_EQ(summary.size(), 1u);
+    EXPECT_NE(summary[0].find("1 points have been removed by the duplicate point filter."), std::string::npos)
+        << summary[0];
+    EXPECT_TRUE(messages->messages.empty()) << messages->texts().front();
+    EXPECT_EQ(status.count("Duplicate Point Removed: Borehole ID = H"), 0);
 }
 
 TEST_F(ControlPoints, DuplicateFilterAgreesWithEveryPairCompared)

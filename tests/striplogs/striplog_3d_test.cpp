@@ -23,6 +23,7 @@
 #include "core/globals.h"
 #include "core/ini_store.h"
 #include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "core/variable_table.h"
@@ -1293,6 +1294,39 @@ TEST_F(Striplog3DColumns, ColoursLabelsAndTheClipWindow)
         const tree t = idata_of();
         EXPECT_EQ(cylinder_ends(t).size(), 3u);
     }
+}
+
+TEST_F(Striplog3DColumns, TheBuilderWorksFromItsOptionsAndReportsOnlyToItsContext)
+{
+    striplog_3d_options options = read_striplog_3d_options();
+    EXPECT_DOUBLE_EQ(options.idata[0].column.offset_distance, 10) << "per cent, as the settings hold it";
+    options.idata[0].column.plot = true;
+    options.idata[0].data.scale_type = 2;
+    options.idata[0].data.scale_table = project + "/none.tab";
+    options.idata[1].column.plot = true;
+    options.idata[1].data.track = 1;
+    options.idata[1].data.scale_type = 1;
+    options.idata[1].data.resample = true;
+    options.idata[1].data.resample_interval = 0;
+    // Nothing is read once the options are taken: keys gone from the
+    // store afterwards make no message.
+    settings_store->delete_key("LOG3D", "IDATA_1_OFFSET_DISTANCE");
+    settings_store->delete_key("IDATA_EXPORT", "RESAMPLE_INTERVAL");
+    collecting_run_context context;
+    borehole_object_3d o(options, context);
+    EXPECT_DOUBLE_EQ(o.idata[0].column.offset_distance, 200) << "scaled to the diagram size";
+    const tree t = log_of_v(o, [&] {
+        o.write_idata_column("I-Data #1", o.idata[0]);
+        o.write_idata_column("I-Data #2", o.idata[1]);
+    });
+    EXPECT_TRUE(t.groups("I-Data #1").empty());
+    EXPECT_EQ(context.texts(report_severity::error),
+              (std::vector<std::string>{"Error: Unable to locate bargraph scaling table (" + project + "/none.tab).",
+                                        "The resampling interval (RESAMPLE_INTERVAL) must be greater than zero."}));
+    const std::vector<std::string> lines = context.texts(report_severity::status);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "Scanning all logs to determine curve and/or bargraph ranges.");
+    EXPECT_TRUE(messages->messages.empty()) << messages->texts().front();
 }
 
 TEST_F(Striplog3DColumns, TheScalingTableGivesTheBarLength)

@@ -13,6 +13,7 @@
 #include "core/datasheet_grid.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "core/utilities_datasheet.h"
 #include "gridding/grid_dimensions.h"
@@ -183,6 +184,39 @@ TEST_F(TrackExtraction, RefusesAnIntervalThatNeverMovesOn)
     pdata_handler_object p;
     p.resample = true;
     EXPECT_FALSE(p.write_report());
+}
+
+TEST_F(TrackExtraction, AHandlerRunsOnTheOptionsItIsGivenAndReportsOnlyToItsContext)
+{
+    // The options are read before the run; the section changed afterwards
+    // does not reach the handler.
+    track_export_options o = read_idata_export_options();
+    settings_store->write_integer("IDATA_EXPORT", "TRACK", 2);
+    settings_store->delete_key("IDATA_EXPORT", "RESAMPLE_INTERVAL");
+    o.resample = true;
+    o.resample_interval = 0;
+    collecting_run_context context;
+    {
+        idata_handler_object h(o, context);
+        EXPECT_FALSE(h.extract());
+    }
+    EXPECT_EQ(context.texts(report_severity::status), std::vector<std::string>{"Extracting I-Data for track # 1"});
+    EXPECT_EQ(context.texts(report_severity::error),
+              std::vector<std::string>{"The resampling interval (RESAMPLE_INTERVAL) must be greater than zero."});
+
+    // A report that cannot be written is the context's error too.
+    o.resample = false;
+    o.report_name = folder + "/no/such/folder/idata.txt";
+    context.reports.clear();
+    {
+        idata_handler_object h(o, context);
+        EXPECT_FALSE(h.write_report());
+        EXPECT_EQ(h.records.size(), 0u) << "released after the report";
+    }
+    const std::vector<std::string> errors = context.texts(report_severity::error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("Unable to create " + o.report_name + ": ", 0), 0u) << errors[0];
+    EXPECT_TRUE(messages->messages.empty()) << messages->texts().front();
 }
 
 TEST_F(TrackExtraction, WindowsAndCutoffsAtTheirLimits)
