@@ -404,7 +404,7 @@ TEST_F(MenuDefinitionInstalledFile, EveryDeclaredOptionIsAMenuSettingOfItsKind)
     }
     // The tables reach this program with the code that reads them; one
     // lost from the link would pass unchecked.
-    for (const char* name : {"scene", "scene objects"}) EXPECT_EQ(tables.count(name), 1u) << name;
+    for (const char* name : {"scene", "scene objects", "striplog 2d"}) EXPECT_EQ(tables.count(name), 1u) << name;
 }
 
 } // namespace
