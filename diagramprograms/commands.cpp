@@ -21,6 +21,7 @@
 #include "diagramprograms/strat_programs.h"
 #include "striplogs/commands.h"
 #include "striplogs/routine_ids.h"
+#include "striplogs/striplog_2d.h"
 
 namespace R = routine;
 
@@ -36,6 +37,19 @@ command_routine striplog_command(const plain_routine& id)
         c.keep_current_row();
         return true;
     };
+}
+
+// STRIPLOG_2D draws the borehole that GENERAL BOREHOLE_NAME names as the
+// command starts, with the LOG2D options read then; both are the
+// routine's arguments.
+bool branch_striplog_2d(const command_call& c)
+{
+    if (!c.require(R::e2_object::striplog_2d)) return false;
+    const std::string borehole_name = c.s("GENERAL", "BOREHOLE_NAME");
+    const striplog_2d_options options = read_striplog_2d_options();
+    c(R::e2_object::striplog_2d, borehole_name, options);
+    c.keep_current_row();
+    return true;
 }
 
 bool branch_2d_structure(const command_call& c)
@@ -262,7 +276,7 @@ void register_diagramprograms_commands()
         {"STRAT_SURFACE", plain_command(R::e1_object::strat_surface)},
         {"STRAT_XSECT", plain_command(R::e2_object::strat_xsect)},
         {"STRAT2ASCII", plain_command(R::strat_to_text)},
-        {"STRIPLOG_2D", striplog_command(R::e2_object::striplog_2d)},
+        {"STRIPLOG_2D", branch_striplog_2d},
         {"STRIPLOG_3D", striplog_command(R::e2_object::striplog_3d)},
     });
 }

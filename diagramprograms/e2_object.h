@@ -36,6 +36,7 @@ class e1_object;
 class grid_object;
 class solid_model_object;
 class wellmap_object;
+struct striplog_2d_options;
 
 // The cutoff that lets every defined value through (the missing value
 // -1e27 lies below it).
@@ -298,10 +299,10 @@ public:
     // Both always true.
     bool log_fence();
     bool striplog_3d(const std::string& borehole_name);
-    // STRIPLOG_2D: the 2D log of the borehole of that name in the plot
-    // "StripLog", finished at scale 1; a name that matches no borehole
-    // gives an empty plot. Always true.
-    bool striplog_2d(const std::string& borehole_name);
+    // STRIPLOG_2D: the 2D log of the borehole of that name, drawn with
+    // those options in the plot "StripLog", finished at scale 1; a name
+    // that matches no borehole gives an empty plot. Always true.
+    bool striplog_2d(const std::string& borehole_name, const striplog_2d_options& options);
     // LOG_PROFILE: the 2D logs of the enabled boreholes within the clip
     // distance of the profile line, projected onto it and hidden beyond
     // it, in the plot "LogProfile" with the shared profile frame, title,

@@ -6,6 +6,7 @@
 
 #include "core/geometry.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "boreholedb/data_module.h"
 #include "core/settings_store.h"
 #include "diagramprograms/e2_object.h"
@@ -47,11 +48,11 @@ bool e2_object::striplog_3d(const std::string& borehole_name)
     return true;
 }
 
-bool e2_object::striplog_2d(const std::string& borehole_name)
+bool e2_object::striplog_2d(const std::string& borehole_name, const striplog_2d_options& options)
 {
     diagram = std::make_unique<diagram_object>(1, "StripLog");
     {
-        borehole_object_2d logs;
+        borehole_object_2d logs(options, program_run_context());
         logs.create_log_diagram(*diagram, 1, borehole_name, 0, 0, 1, 0, false);
     }
     diagram->finish(true, true, 1.0);
@@ -126,11 +127,10 @@ void register_log_programs()
         make_borehole_current(name);
         program.striplog_3d(name);
     });
-    register_routine(routine::e2_object::striplog_2d, [] {
-        const std::string name = read_setting_string("GENERAL", "BOREHOLE_NAME");
+    register_routine(routine::e2_object::striplog_2d, [](const std::string& name, const striplog_2d_options& options) {
         e2_object program;
         make_borehole_current(name);
-        program.striplog_2d(name);
+        program.striplog_2d(name, options);
     });
     register_routine(routine::e2_object::log_profile, [] {
         e2_object program;

@@ -7,6 +7,8 @@
 #include "commands/program_routines.h"
 #include "core/io_error.h"
 
+struct striplog_2d_options;
+
 namespace routine {
 
 namespace e1_object {
@@ -106,7 +108,9 @@ inline constexpr plain_routine strat_profile{"e2_object.strat_profile"};
 inline constexpr plain_routine strat_section{"e2_object.strat_section"};
 inline constexpr plain_routine strat_xfence{"e2_object.strat_xfence"};
 inline constexpr plain_routine strat_xsect{"e2_object.strat_xsect"};
-inline constexpr plain_routine striplog_2d{"e2_object.striplog_2d"};
+// The 2D log of the named borehole, drawn with those options.
+inline constexpr routine_id<void(const std::string& borehole_name, const striplog_2d_options& options)>
+    striplog_2d{"e2_object.striplog_2d"};
 inline constexpr plain_routine striplog_3d{"e2_object.striplog_3d"};
 }
 namespace extract_idata_object {

@@ -64,7 +64,7 @@ constexpr A aquifer_date_fields[] = {
     {"AQ_DATES", "MAX_DATE", &aquifer_date_options::max_date},
 };
 
-const option_table_registration point_extractor_tables("point_extractors", [] {
+const option_table_registration point_extractor_tables("point extractors", [] {
     std::vector<declared_key> keys;
     append_declared_keys(keys, range_switch_field, range_section);
     append_declared_keys(keys, range_limit_fields, range_section);

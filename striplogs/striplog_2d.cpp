@@ -11,15 +11,12 @@
 #include "core/geometry.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "platform/record_set.h"
 #include "plotfile/diagram_writer.h"
 #include "striplogs/log_clip_window.h"
 
 namespace {
-
-const char* const log2d_section = "LOG2D";
 
 // The value mark of a datasheet or database number that could not be read.
 constexpr double log2d_unreadable_number = -1.7e308;
@@ -37,49 +34,6 @@ std::string log2d_first_80(const std::string& text)
         ++count;
     }
     return text.substr(0, at);
-}
-
-TFont2DRec log2d_scaled_font(const std::string& section, const std::string& key, double scale)
-{
-    TFont2DRec font;
-    read_setting_font_2d(section, key, font);
-    font.height *= scale;
-    return font;
-}
-
-TLineTypeRec log2d_line_type(const std::string& key)
-{
-    TLineTypeRec line;
-    read_setting_line_type(log2d_section, key, line);
-    return line;
-}
-
-bool log2d_slot_reads_grid(int slot)
-{
-    return (slot >= slot_idata_1 && slot <= slot_idata_1 + 6 && (slot - slot_idata_1) % 2 == 0) ||
-           (slot >= slot_pdata_1 && slot < slot_pdata_1 + 4) || slot == slot_fractures || slot == slot_vectors;
-}
-
-void log2d_text_options(const std::string& stem, text_column_options& text, double scale)
-{
-    text.plot_depths = read_setting_boolean(log2d_section, stem + "_TEXT_PLOT_DEPTHS");
-    text.plot_thicknesses = read_setting_boolean(log2d_section, stem + "_TEXT_PLOT_THICKNESSES");
-    text.plot_keywords = read_setting_boolean(log2d_section, stem + "_TEXT_PLOT_KEYWORDS");
-    text.font = log2d_scaled_font(log2d_section, stem + "_TEXT_FONT", scale);
-    text.plot_borders = read_setting_boolean(log2d_section, stem + "_TEXT_PLOT_BORDERS");
-}
-
-void log2d_tadpoles(const std::string& tadpole_stem, const std::string& text_stem, tadpole_options& tadpoles,
-                   orientation_label_options& labels, double scale)
-{
-    tadpoles.radius = read_setting_real(log2d_section, tadpole_stem + "_TADPOLE_RADIUS") * scale;
-    tadpoles.fill_colour = read_setting_integer(log2d_section, tadpole_stem + "_TADPOLE_FILL_COLOR");
-    tadpoles.border_line_type = log2d_line_type(tadpole_stem + "_TADPOLE_BORDER_LTYPE");
-    tadpoles.tail_line_type = log2d_line_type(tadpole_stem + "_TADPOLE_TAIL_LTYPE");
-    labels.font = log2d_scaled_font(log2d_section, text_stem + "_FONT", scale);
-    labels.azimuth_prefix = read_setting_string(log2d_section, text_stem + "_AZIMUTH_PREFIX");
-    labels.inclination_prefix = read_setting_string(log2d_section, text_stem + "_INCLINATION_PREFIX");
-    labels.separator = read_setting_string(log2d_section, text_stem + "_SEPARATOR");
 }
 
 // A depth of a down-hole row, or nothing when the field is empty.
@@ -134,127 +88,44 @@ std::string striplog_slot_stem(int slot)
 
 // ---- Construction: the options ----
 
-borehole_object_2d::borehole_object_2d() { read_options(); }
+borehole_object_2d::borehole_object_2d(const striplog_2d_options& options, run_context& context)
+    : striplog_2d_options(options), context_(&context)
+{
+    prepare();
+}
+
+borehole_object_2d::borehole_object_2d() : borehole_object_2d(read_striplog_2d_options(), program_run_context()) {}
 
 borehole_object_2d::~borehole_object_2d() = default;
 
-void borehole_object_2d::read_options()
+void borehole_object_2d::prepare()
 {
     scale = project_diagram_size() * 0.01;
+    auto scale_font = [this](TFont2DRec& font) { font.height *= scale; };
 
     for (int slot = 0; slot < striplog_slot_count; ++slot) {
-        if (slot == slot_hydrostrat || slot == slot_hydrostrat_text) continue;
-        const std::string s = striplog_slot_stem(slot);
         log_column& c = columns[size_t(slot)];
-        c.enabled = read_setting_boolean(log2d_section, "PLOT_" + s);
-        c.position = read_setting_integer(log2d_section, s + "_COLUMN_POSITION");
-        c.margin = read_setting_real(log2d_section, s + "_COLUMN_MARGIN") * scale;
-        c.width = read_setting_real(log2d_section, s + "_COLUMN_WIDTH") * scale;
-        if (slot != slot_axis) {
-            c.title = log2d_first_80(read_setting_string(log2d_section, s + "_COLUMN_TITLE"));
-            c.title_font = log2d_scaled_font(log2d_section, s + "_COLUMN_TITLE_FONT", scale);
-            c.title_offset = read_setting_real(log2d_section, s + "_COLUMN_TITLE_OFFSET") * scale;
-            c.perimeter = read_setting_boolean(log2d_section, s + "_COLUMN_PERIMETER");
-            c.perimeter_line_type = log2d_line_type(s + "_COLUMN_PERIMETER_LTYPE");
-        }
-        if (log2d_slot_reads_grid(slot)) {
-            c.grid = read_setting_boolean(log2d_section, s + "_GRID");
-            c.grid_intervals = read_setting_integer(log2d_section, s + "_GRID_INTERVALS");
-            c.grid_line_type = log2d_line_type(s + "_GRID_LTYPE");
-            c.grid_foreground = read_setting_boolean(log2d_section, s + "_GRID_FOREGROUND");
-        }
+        c.margin *= scale;
+        c.width *= scale;
+        // The axis and the hydro-stratigraphy slots have no title.
+        if (slot == slot_axis || striplog_slot_stem(slot).empty()) continue;
+        c.title = log2d_first_80(c.title);
+        scale_font(c.title_font);
+        c.title_offset *= scale;
     }
     layout_columns();
 
-    plot_title = read_setting_boolean(log2d_section, "PLOT_TITLE");
-    title_font = log2d_scaled_font(log2d_section, "TITLE_FONT", scale);
-    title_offset = read_setting_real(log2d_section, "TITLE_OFFSET") * scale;
-    axis_line_type = log2d_line_type("AXIS_LTYPE");
-    automatic_depth_bar = read_setting_boolean(log2d_section, "AUTOMATIC_DEPTHBAR");
-    depth_bar_interval = read_setting_real(log2d_section, "DEPTHBAR_INTERVAL");
-    depth_bar_font = log2d_scaled_font(log2d_section, "DEPTHBAR_FONT", scale);
-
-    log2d_text_options("LITH", lithology_text, scale);
-    lithology_text_plot_comments = read_setting_boolean(log2d_section, "LITH_TEXT_PLOT_COMMENTS");
-    log2d_text_options("STRAT", stratigraphy_text, scale);
-    log2d_text_options("HYDROSTRAT", hydro_stratigraphy_text, scale);
-    log2d_text_options("CONSTRUCTION", construction_text, scale);
-
-    for (int i = 0; i < 4; ++i) {
-        const std::string s = "IDATA_" + std::to_string(i + 1);
-        idata_track_options& t = idata_tracks[size_t(i)];
-        t.text_decimals = read_setting_integer(log2d_section, s + "_TEXT_DECIMALS");
-        t.track = read_setting_integer(log2d_section, s + "_TRACK");
-        t.filter_data = read_setting_boolean(log2d_section, s + "_FILTER_DATA");
-        t.remove_lows = read_setting_boolean(log2d_section, s + "_REMOVE_LOWS");
-        t.low_cutoff = read_setting_real(log2d_section, s + "_LOW_CUTOFF");
-        t.low_replacement = read_setting_real(log2d_section, s + "_LOW_REPLACEMENT");
-        t.remove_highs = read_setting_boolean(log2d_section, s + "_REMOVE_HIGHS");
-        t.high_cutoff = read_setting_real(log2d_section, s + "_HIGH_CUTOFF");
-        t.high_replacement = read_setting_real(log2d_section, s + "_HIGH_REPLACEMENT");
-        t.scale_type = read_setting_integer(log2d_section, s + "_SCALE_TYPE");
-        t.scale_table = read_setting_string("TABLES", s + "_SCALE_TABLE");
-        t.minimum = read_setting_real(log2d_section, s + "_MIN");
-        t.maximum = read_setting_real(log2d_section, s + "_MAX");
-        t.clip = read_setting_boolean(log2d_section, s + "_CLIP");
-        t.resample = read_setting_boolean(log2d_section, s + "_RESAMPLE");
-        t.resample_interval = read_setting_real(log2d_section, s + "_RESAMPLE_INTERVAL");
-        t.weighted_average = read_setting_boolean(log2d_section, s + "_WEIGHTED_AVERAGE");
-        t.fill_style = read_setting_integer(log2d_section, s + "_FILL_STYLE");
-        t.fill_colour = read_setting_integer(log2d_section, s + "_FILL_COLOR");
-        read_setting_pattern(log2d_section, s + "_PATTERN", t.pattern);
-        t.white_background = read_setting_boolean(log2d_section, s + "_WHITE_BACKGROUND");
-        t.border = read_setting_boolean(log2d_section, s + "_BORDER");
-        t.border_style = log2d_line_type(s + "_BORDER_STYLE");
-        t.left_to_right = read_setting_boolean(log2d_section, s + "_LEFT_TO_RIGHT");
-        log2d_text_options(s, t.text, scale);
-    }
-    for (int i = 0; i < 4; ++i) {
-        const std::string s = "PDATA_" + std::to_string(i + 1);
-        pdata_track_options& t = pdata_tracks[size_t(i)];
-        t.track = read_setting_integer(log2d_section, s + "_TRACK");
-        t.filter_data = read_setting_boolean(log2d_section, s + "_FILTER_DATA");
-        t.remove_lows = read_setting_boolean(log2d_section, s + "_REMOVE_LOWS");
-        t.low_cutoff = read_setting_real(log2d_section, s + "_LOW_CUTOFF");
-        t.low_replacement = read_setting_real(log2d_section, s + "_LOW_REPLACEMENT");
-        t.remove_highs = read_setting_boolean(log2d_section, s + "_REMOVE_HIGHS");
-        t.high_cutoff = read_setting_real(log2d_section, s + "_HIGH_CUTOFF");
-        t.high_replacement = read_setting_real(log2d_section, s + "_HIGH_REPLACEMENT");
-        t.resample = read_setting_boolean(log2d_section, s + "_RESAMPLE");
-        t.resample_interval = read_setting_real(log2d_section, s + "_RESAMPLE_INTERVAL");
-        t.weighted_average = read_setting_boolean(log2d_section, s + "_WEIGHTED_AVERAGE");
-        t.autoscale = read_setting_boolean(log2d_section, s + "_AUTOSCALE");
-        t.minimum = read_setting_real(log2d_section, s + "_MIN");
-        t.maximum = read_setting_real(log2d_section, s + "_MAX");
-        t.line_type = log2d_line_type(s + "_LTYPE");
-        t.fill = read_setting_boolean(log2d_section, s + "_FILL");
-        t.fill_colour = read_setting_integer(log2d_section, s + "_FILL_COLOR");
-        t.line = read_setting_boolean(log2d_section, s + "_LINE");
-        t.left_to_right = read_setting_boolean(log2d_section, s + "_LEFT_TO_RIGHT");
-    }
-
-    log2d_tadpoles("FRACTURES", "FRACTURE_TEXT", fracture_tadpoles, fracture_labels, scale);
-
-    aquifer_colour = read_setting_integer(log2d_section, "AQUIFERS_COLOR");
-    aquifer_rectangles = read_setting_boolean(log2d_section, "PLOT_AQUIFER_RECTANGLES");
-    clip_aquifers = read_setting_boolean(log2d_section, "CLIP_AQUIFERS");
-    aquifer_leader_lines = read_setting_boolean(log2d_section, "PLOT_AQUIFER_LEADER_LINES");
-    aquifer_font = log2d_scaled_font(log2d_section, "AQUIFER_FONT", scale);
-    centre_aquifer_labels = read_setting_boolean(log2d_section, "CENTER_AQUIFER_LABELS");
-
-    log2d_tadpoles("VECTORS", "VECTOR_TEXT", vector_tadpoles, vector_labels, scale);
-
-    pattern_borders = read_setting_boolean(log2d_section, "PLOT_PATTERN_BORDERS");
-    pattern_font = log2d_scaled_font(log2d_section, "PATTERN_FONT", scale);
-    symbol_text_font = log2d_scaled_font(log2d_section, "SYMBOL_TEXT_FONT", scale);
-    symbol_leaders = read_setting_boolean(log2d_section, "SYMBOL_TEXT_PLOT_LEADERS");
-    symbol_leader_colour = read_setting_integer(log2d_section, "SYMBOL_TEXT_LEADER_COLOR");
-
-    clip_distance = read_setting_real("LOG_PROFILE", "CLIP_DISTANCE");
-    view_direction = read_setting_integer(log2d_section, "VIEW_DIRECTION");
-    clip_window_active = read_setting_boolean("LOG_CLIP", "ACTIVE");
-    top_elevation = read_setting_real("LOG_CLIP", "TOP_ELEVATION");
-    base_elevation = read_setting_real("LOG_CLIP", "BASE_ELEVATION");
+    scale_font(title_font);
+    title_offset *= scale;
+    scale_font(depth_bar_font);
+    for (text_column_options* text : {&lithology_text, &stratigraphy_text, &hydro_stratigraphy_text,
+                                      &construction_text, &idata_tracks[0].text, &idata_tracks[1].text,
+                                      &idata_tracks[2].text, &idata_tracks[3].text})
+        scale_font(text->font);
+    for (tadpole_options* tadpoles : {&fracture_tadpoles, &vector_tadpoles}) tadpoles->radius *= scale;
+    for (TFont2DRec* font : {&fracture_labels.font, &vector_labels.font, &aquifer_font, &pattern_font,
+                             &symbol_text_font})
+        scale_font(*font);
     straight_and_vertical = false;
 
     complete_ranges();
@@ -413,7 +284,7 @@ bool borehole_object_2d::draw_log(int mode, double x1, double y1, double x2, dou
     b.TotalDepth = location.field("TotalDepth").as_real();
     b.Orientation = static_cast<int32_t>(location.field("Orientation").as_integer());
 
-    status_message("Creating \"" + b.Name + "\" log diagram ...");
+    context_->status("Creating \"" + b.Name + "\" log diagram ...");
     std::unique_ptr<TWorm> path = CreateBoreholePathFromCollar(*dm, b.BhId, straight_and_vertical, b.Easting,
                                                                b.Northing, b.Elevation, b.TotalDepth);
     if (mode == 1) {
@@ -429,7 +300,7 @@ bool borehole_object_2d::draw_log(int mode, double x1, double y1, double x2, dou
     } end{*this};
     begin_borehole(*writer_, b, std::move(path), mode, x1, y1, x2, y2, clip_to_profile);
     draw_columns();
-    status_message("Done creating \"" + b.Name + "\" log diagram ...");
+    context_->status("Done creating \"" + b.Name + "\" log diagram ...");
     return true;
 }
 

@@ -2,9 +2,10 @@
 // The 2D striplog renderer: for each borehole a row of columns (depth bar,
 // axis, lithology, stratigraphy, well construction, data tracks, ...)
 // laid out side by side along the borehole path and written into a 2D
-// plot. The constructor reads the whole layout and style from the
-// settings section LOG2D; create_log_diagram chooses the boreholes,
-// builds each path and calls the column drawers.
+// plot. The renderer takes its layout and style as striplog_2d_options
+// (read from the settings section LOG2D when a command starts);
+// create_log_diagram chooses the boreholes, builds each path and calls
+// the column drawers.
 //
 // Logs are drawn in section coordinates: plot x is the distance along a
 // straight section line in plan, plot y is elevation. Each column follows
@@ -22,6 +23,7 @@ class bargraph_scaling_table;
 class db_record_set;
 class diagram_object;
 class g_object;
+class run_context;
 
 // The column slots of the layout, in index order.
 enum striplog_slot : int {
@@ -60,12 +62,12 @@ struct log_column {
     int32_t position = 0;
     double left = 0;
     double right = 0;
-    double margin = 0;  // scaled
-    double width = 0;   // scaled
+    double margin = 0;  // per cent of the diagram size as read, plot units in the renderer
+    double width = 0;   // the same
     double centre = 0;
-    std::string title;  // at most 80 characters
+    std::string title;  // at most 80 characters in the renderer
     TFont2DRec title_font;
-    double title_offset = 0;  // scaled
+    double title_offset = 0;  // the same
     bool perimeter = false;
     TLineTypeRec perimeter_line_type;
     bool grid = false;
@@ -135,7 +137,7 @@ struct pdata_track_options {
 };
 
 struct tadpole_options {
-    double radius = 0;  // scaled
+    double radius = 0;  // as a column's margin
     int32_t fill_colour = 0;
     TLineTypeRec border_line_type;
     TLineTypeRec tail_line_type;
@@ -166,41 +168,14 @@ struct log_point {
     bool visible = true;
 };
 
-// A value range whose ends lie within 1e-7 of each other is widened to
-// reach 0 (or to 0..1 when both are 0), so that bars and curves still
-// have a width to scale to.
-void complete_degenerate_range(double& minimum, double& maximum);
-
-// The bar of an I-Data value across a column of the given width, for a
-// completed range: scale types 0 and 1 scale the value linearly (with
-// clip a value above the maximum counts as the maximum; a value below the
-// minimum gives a negative length), scale type 2 takes the percent of the
-// last table entry holding the value (0 when none does or there is no
-// table); other scale types give 0.
-double bar_length(int scale_type, bool clip, double minimum, double maximum, double width,
-                  const bargraph_scaling_table* table, double value);
-
-class borehole_object_2d {
-public:
-    // Reads every option; missing keys are reported by the settings
-    // getters and take their empty values.
-    borehole_object_2d();
-    ~borehole_object_2d();
-    borehole_object_2d(const borehole_object_2d&) = delete;
-    borehole_object_2d& operator=(const borehole_object_2d&) = delete;
-
-    // Draws the logs: mode 1 the borehole named (case-insensitive), 2
-    // every enabled one, 3 the picked ones (their location rows get the
-    // plot position of the collar in Easting and Northing); other modes
-    // draw nothing. (x1, y1)-(x2, y2) is the section line in plan (mode 1
-    // replaces it). With clip_to_profile the parts of a path beyond the
-    // ends of the section segment or farther than the clip distance from
-    // it are hidden. Database errors end the call (raised); the data sets
-    // opened here are freed on every exit.
-    void create_log_diagram(diagram_object& diagram, int mode, const std::string& name, double x1, double y1,
-                            double x2, double y2, bool clip_to_profile);
-
-    // Options (read by the constructor).
+// The options of a 2D striplog as the settings store holds them (section
+// LOG2D, the scaling tables of TABLES, LOG_PROFILE CLIP_DISTANCE and the
+// elevation window of LOG_CLIP), read in one pass by
+// read_striplog_2d_options when a command starts. Lengths are per cent
+// of the diagram size and fonts unscaled; the renderer scales them.
+struct striplog_2d_options {
+    // Every slot but the hydro-stratigraphy ones; the axis has no title or
+    // perimeter, and only the data columns have a grid.
     std::array<log_column, striplog_slot_count> columns;
     bool plot_title = false;
     TFont2DRec title_font;
@@ -231,10 +206,59 @@ public:
     int32_t symbol_leader_colour = 0;
     int32_t view_direction = 0;
     double clip_distance = 0;
-    double scale = 0;
     bool clip_window_active = false;
     double base_elevation = 0;
     double top_elevation = 0;
+};
+
+// Reads every option; missing keys are reported by the settings getters
+// and take their empty values.
+striplog_2d_options read_striplog_2d_options();
+
+// A value range whose ends lie within 1e-7 of each other is widened to
+// reach 0 (or to 0..1 when both are 0), so that bars and curves still
+// have a width to scale to.
+void complete_degenerate_range(double& minimum, double& maximum);
+
+// The bar of an I-Data value across a column of the given width, for a
+// completed range: scale types 0 and 1 scale the value linearly (with
+// clip a value above the maximum counts as the maximum; a value below the
+// minimum gives a negative length), scale type 2 takes the percent of the
+// last table entry holding the value (0 when none does or there is no
+// table); other scale types give 0.
+double bar_length(int scale_type, bool clip, double minimum, double maximum, double width,
+                  const bargraph_scaling_table* table, double value);
+
+// The renderer draws with its options (the struct it derives from), with
+// lengths and font heights scaled to the diagram and the track ranges
+// completed, and reports through its run context.
+class borehole_object_2d : public striplog_2d_options {
+public:
+    // The context must outlive the object.
+    borehole_object_2d(const striplog_2d_options& options, run_context& context);
+    // The same with the options read now and the program's context (the
+    // section, profile and contact programs of diagramprograms/).
+    borehole_object_2d();
+    ~borehole_object_2d();
+    borehole_object_2d(const borehole_object_2d&) = delete;
+    borehole_object_2d& operator=(const borehole_object_2d&) = delete;
+
+    // Draws the logs: mode 1 the borehole named (case-insensitive), 2
+    // every enabled one, 3 the picked ones (their location rows get the
+    // plot position of the collar in Easting and Northing); other modes
+    // draw nothing. (x1, y1)-(x2, y2) is the section line in plan (mode 1
+    // replaces it). With clip_to_profile the parts of a path beyond the
+    // ends of the section segment or farther than the clip distance from
+    // it are hidden. Database errors end the call (raised); the data sets
+    // opened here are freed on every exit.
+    void create_log_diagram(diagram_object& diagram, int mode, const std::string& name, double x1, double y1,
+                            double x2, double y2, bool clip_to_profile);
+
+    // Set by the constructor: a hundredth of the project's diagram size,
+    // the factor of every length and font height above, and the depth
+    // bar's intervals (chosen from the project's elevations with
+    // AUTOMATIC_DEPTHBAR, else DEPTHBAR_INTERVAL and a fifth of it).
+    double scale = 0;
     double major_depth_interval = 0;
     double minor_depth_interval = 0;
 
@@ -337,7 +361,8 @@ public:
     double path_increment() const;
 
 private:
-    void read_options();
+    // Scales the options, lays the columns out and completes the ranges.
+    void prepare();
     void layout_columns();
     void complete_ranges();
     // False when the row has no collar or depth to draw along.
@@ -362,6 +387,7 @@ private:
     void write_patterned_band(int32_t background, int32_t foreground, int32_t pattern_number,
                               int32_t pattern_thickness, double pattern_size);
 
+    run_context* context_;
     g_object* writer_ = nullptr;
     log_borehole borehole_;
     std::unique_ptr<TWorm> path_;

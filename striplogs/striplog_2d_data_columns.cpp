@@ -14,10 +14,9 @@
 #include "core/date_text.h"
 #include "core/geometry.h"
 #include "core/global_obj.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/raster/raster.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "platform/record_set.h"
 #include "plotfile/diagram_writer.h"
 #include "striplogs/scaling_table.h"
@@ -113,9 +112,8 @@ void borehole_object_2d::extract_track(handler& h, const options& t, const std::
     if (h.resample && !(h.resample_interval > 0)) {
         if (std::find(refused_interval_keys_.begin(), refused_interval_keys_.end(), key) == refused_interval_keys_.end()) {
             refused_interval_keys_.push_back(key);
-            message_box(dialog_kind::error, "The resampling interval (LOG2D " + key +
-                                                "_RESAMPLE_INTERVAL) must be greater than zero; the column shows no "
-                                                "values.");
+            context_->error("The resampling interval (LOG2D " + key +
+                            "_RESAMPLE_INTERVAL) must be greater than zero; the column shows no values.");
         }
         return;
     }
@@ -136,7 +134,7 @@ void borehole_object_2d::draw_idata_track(int n)
     if (t.scale_type == 2) {
         std::error_code error;
         if (!std::filesystem::is_regular_file(t.scale_table, error)) {
-            message_box(dialog_kind::error, "Error: Unable to locate bargraph scaling table (" + t.scale_table + ").");
+            context_->error("Error: Unable to locate bargraph scaling table (" + t.scale_table + ").");
             return;
         }
         table.load(t.scale_table);
@@ -414,7 +412,7 @@ void borehole_object_2d::draw_bitmaps()
         std::string folder = project_folder();
         if (!folder.empty() && folder.back() != '/') folder += '/';
         const std::string file = folder + rows.field("Filename").as_text();
-        status_message("Plotting " + file + " (bitmap)...");
+        context_->status("Plotting " + file + " (bitmap)...");
         const double depth1 = rows.field("Depth1Adj").as_real(), depth2 = rows.field("Depth2Adj").as_real();
         TPathStation s1, s2;
         path_->PositionAtDepth(s1, depth1);
@@ -435,7 +433,7 @@ void borehole_object_2d::draw_bitmaps()
             int width = static_cast<int>(rows.field("BitmapWidth").as_integer());
             int height = static_cast<int>(rows.field("BitmapHeight").as_integer());
             if (!get_picture_size(file, width, height)) {
-                status_message("Unable to read " + file + " (bitmap)");
+                context_->status("Unable to read " + file + " (bitmap)");
                 return;
             }
             const double per_unit = height / (z_top - z_bottom);
@@ -455,7 +453,7 @@ void borehole_object_2d::draw_bitmaps()
         try {
             writer_->write_raster_file(0, x1, z_bottom, x2, z_top, raster, true);
         } catch (const std::exception&) {
-            status_message("Unable to read " + file + " (bitmap)");
+            context_->status("Unable to read " + file + " (bitmap)");
         }
     });
 }

@@ -211,7 +211,7 @@ const striplog_3d_rows& generated_rows()
     return rows;
 }
 
-const option_table_registration striplog_3d_tables("striplog_3d", [] {
+const option_table_registration striplog_3d_tables("striplog 3d", [] {
     std::vector<declared_key> keys;
     const striplog_3d_rows& rows = generated_rows();
     for (const auto& c : rows.columns) append_declared_keys(keys, c.fields());

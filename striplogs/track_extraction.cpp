@@ -89,7 +89,7 @@ constexpr T track_export_tail_fields[] = {
     {"EDIT_FILE", &track_export_options::edit_file},
 };
 
-const option_table_registration track_export_tables("track_export", [] {
+const option_table_registration track_export_tables("track export", [] {
     std::vector<declared_key> keys;
     append_declared_keys(keys, track_export_head_fields, "IDATA_EXPORT");
     append_declared_keys(keys, track_export_verbose_field, "IDATA_EXPORT");

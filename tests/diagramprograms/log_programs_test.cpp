@@ -1,19 +1,54 @@
 // The 2D log programs' own steps: a cancelled section locator ends
-// LOG_PROFILE without a plot, and STRIPLOG_2D of a name that matches no
-// borehole shows an empty plot at scale 1 (the logs themselves are the
+// LOG_PROFILE without a plot, STRIPLOG_2D of a name that matches no
+// borehole shows an empty plot at scale 1, and its routine draws the
+// borehole it is handed (the logs themselves are the
 // renderer's, tested with it and end to end).
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "commands/program_routines.h"
 #include "core/globals.h"
+#include "core/settings_store.h"
+#include "diagramprograms/log_programs.h"
+#include "diagramprograms/routine_ids.h"
 #include "diagramprograms/e2_object.h"
 #include "diagramprograms/section_locator.h"
+#include "striplogs/striplog_2d.h"
 #include "tests/diagramprograms/e2_test_support.h"
 
 namespace {
 
-using LogPrograms = e2_test::E2Fixture;
+struct LogPrograms : e2_test::E2Fixture {
+    // Vertical boreholes (BhId, Name, Easting) 30 deep from elevation 50
+    // at northing 200; their logs show only the title.
+    void add_boreholes(const std::vector<std::string>& rows)
+    {
+        std::string values;
+        for (const std::string& row : rows) values += (values.empty() ? "(" : ", (") + row + ", 200, 50, 30, 1, 1)";
+        ASSERT_TRUE(dm->connection().execute(
+            "INSERT INTO Location (BhId, Name, Easting, Northing, Elevation, TotalDepth, Enabled, Orientation) "
+            "VALUES " + values + ";"));
+        ASSERT_EQ(dm->RefreshDatabase(), 1);
+        settings_store->write_bool("LOG2D", "PLOT_TITLE", true);
+        settings_store->write_string("LOG2D", "TITLE_FONT", "Arial/2/0/90");
+        settings_store->write_bool("LOG_OPS", "AUTOMATIC_RESOLUTION", false);
+        settings_store->write_float("LOG_OPS", "RESOLUTION", 1);
+    }
+    // The texts of the one plot shown.
+    std::vector<std::string> shown_texts()
+    {
+        std::vector<std::string> texts;
+        EXPECT_EQ(shown.size(), 1u);
+        if (shown.empty()) return texts;
+        replay_test::recording_sink plot;
+        plot.file_name = shown[0].file;
+        plot.replay();
+        for (const auto& t : plot.of("text")) texts.push_back(t.text);
+        return texts;
+    }
+};
 
 TEST_F(LogPrograms, ACancelledLocatorEndsTheLogProfileWithoutAPlot)
 {
@@ -36,16 +71,9 @@ TEST_F(LogPrograms, ACancelledLocatorEndsTheLogProfileWithoutAPlot)
 
 TEST_F(LogPrograms, AStriplogOfANameThatMatchesNoBoreholeIsAnEmptyPlot)
 {
-    ASSERT_TRUE(dm->connection().execute(
-        "INSERT INTO Location (BhId, Name, Easting, Northing, Elevation, TotalDepth, Enabled, Orientation) "
-        "VALUES (1, 'BH-1', 100, 200, 50, 30, 1, 1);"));
-    ASSERT_EQ(dm->RefreshDatabase(), 1);
-    settings_store->write_bool("LOG2D", "PLOT_TITLE", true);
-    settings_store->write_string("LOG2D", "TITLE_FONT", "Arial/2/0/90");
-    settings_store->write_bool("LOG_OPS", "AUTOMATIC_RESOLUTION", false);
-    settings_store->write_float("LOG_OPS", "RESOLUTION", 1);
+    add_boreholes({"1, 'BH-1', 100"});
     e2_object e2;
-    EXPECT_TRUE(e2.striplog_2d("nobody"));
+    EXPECT_TRUE(e2.striplog_2d("nobody", read_striplog_2d_options()));
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].scale, 1);
     replay_test::recording_sink plot;
@@ -56,13 +84,31 @@ TEST_F(LogPrograms, AStriplogOfANameThatMatchesNoBoreholeIsAnEmptyPlot)
 
     shown.clear();
     e2_object again;
-    EXPECT_TRUE(again.striplog_2d("bh-1"));
-    ASSERT_EQ(shown.size(), 1u);
-    replay_test::recording_sink drawn;
-    drawn.file_name = shown[0].file;
-    drawn.replay();
-    ASSERT_EQ(drawn.of("text").size(), 1u) << "the title of the borehole found without regard to case";
-    EXPECT_EQ(drawn.of("text")[0].text, "BH-1");
+    EXPECT_TRUE(again.striplog_2d("bh-1", read_striplog_2d_options()));
+    EXPECT_EQ(shown_texts(), std::vector<std::string>{"BH-1"})
+        << "the title of the borehole found without regard to case";
+}
+
+TEST_F(LogPrograms, TheStriplog2DRoutineDrawsTheBoreholeItIsHanded)
+{
+    // The command's branch reads GENERAL BOREHOLE_NAME as the command
+    // starts and hands the name over; the routine reads the setting no
+    // more, so a name written there later (the Borehole Manager writes its
+    // current row's when the list is refreshed) changes nothing. The
+    // borehole drawn becomes the list's current row and the setting's name.
+    add_boreholes({"1, 'BH-1', 100", "2, 'BH-2', 300"});
+    settings_store->write_string("GENERAL", "BOREHOLE_NAME", "BH-1");
+    register_log_programs();
+    const auto* striplog = find_routine(routine::e2_object::striplog_2d);
+    ASSERT_NE(striplog, nullptr);
+    (*striplog)("bh-2", read_striplog_2d_options());
+    for (std::string_view name : {routine::e2_object::log_fence.name, routine::e2_object::striplog_3d.name,
+                                  routine::e2_object::log_profile.name, routine::e2_object::striplog_2d.name})
+        unregister_routine(name);
+
+    EXPECT_EQ(shown_texts(), std::vector<std::string>{"BH-2"});
+    EXPECT_EQ(dm->qLocation.field("Name").as_text(), "BH-2");
+    EXPECT_EQ(settings_store->read_string("GENERAL", "BOREHOLE_NAME", ""), "bh-2");
 }
 
 } // namespace

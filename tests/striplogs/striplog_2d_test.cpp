@@ -29,6 +29,7 @@
 #include "core/variable_table.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "platform/database.h"
@@ -435,6 +436,57 @@ TEST_F(Striplog2D, TheInstalledMenusDeclareEveryOptionTheRendererReads)
     EXPECT_NEAR(o.columns[slot_axis].centre, 0, 1e-12);
     EXPECT_LE(o.columns[slot_depthbar].right, 0) << "the depth bar left of the path";
     EXPECT_GT(o.columns[slot_lith].left, 0);
+}
+
+TEST_F(Striplog2D, KeysMadeFromAStemFillTheirOwnColumnTrackAndTadpoles)
+{
+    // Keys spelled out in full, one per kind of stem, each with a value
+    // the fixture gives no other key: a stem put in the wrong place or a
+    // row of the wrong table leaves its member at the fixture's value.
+    ini_store& st = *settings_store;
+    st.write_bool("LOG2D", "PLOT_VECTOR_TEXT", true);
+    st.write_integer("LOG2D", "VECTOR_TEXT_COLUMN_POSITION", 91);
+    st.write_integer("LOG2D", "FRACTURES_GRID_INTERVALS", 6);
+    st.write_bool("LOG2D", "HYDROSTRAT_TEXT_PLOT_DEPTHS", true);
+    st.write_integer("LOG2D", "IDATA_3_TRACK", 7);
+    st.write_integer("LOG2D", "IDATA_3_TEXT_DECIMALS", 4);
+    st.write_bool("LOG2D", "IDATA_3_TEXT_PLOT_BORDERS", true);
+    st.write_string("TABLES", "IDATA_3_SCALE_TABLE", "/tables/three.tab");
+    st.write_float("LOG2D", "PDATA_4_HIGH_CUTOFF", 12.5);
+    st.write_float("LOG2D", "FRACTURES_TADPOLE_RADIUS", 0.75);
+    st.write_string("LOG2D", "VECTOR_TEXT_SEPARATOR", " | ");
+    st.write_bool("LOG2D", "LITH_TEXT_PLOT_COMMENTS", true);
+    st.write_float("LOG_PROFILE", "CLIP_DISTANCE", 42);
+
+    const striplog_2d_options o = read_striplog_2d_options();
+    EXPECT_TRUE(messages->messages.empty()) << messages->texts().front();
+    EXPECT_TRUE(o.columns[slot_vector_text].enabled);
+    EXPECT_FALSE(o.columns[slot_vectors].enabled);
+    EXPECT_EQ(o.columns[slot_vector_text].position, 91);
+    EXPECT_EQ(o.columns[slot_fractures].grid_intervals, 6);
+    EXPECT_EQ(o.columns[slot_vectors].grid_intervals, 2);
+    EXPECT_TRUE(o.hydro_stratigraphy_text.plot_depths);
+    EXPECT_FALSE(o.stratigraphy_text.plot_depths);
+    EXPECT_EQ(o.idata_tracks[2].track, 7);
+    EXPECT_EQ(o.idata_tracks[1].track, 0);
+    EXPECT_EQ(o.idata_tracks[2].text_decimals, 4);
+    EXPECT_TRUE(o.idata_tracks[2].text.plot_borders);
+    EXPECT_FALSE(o.idata_tracks[3].text.plot_borders);
+    EXPECT_EQ(o.idata_tracks[2].scale_table, "/tables/three.tab");
+    EXPECT_EQ(o.pdata_tracks[3].high_cutoff, 12.5);
+    EXPECT_EQ(o.idata_tracks[3].high_cutoff, 0);
+    EXPECT_EQ(o.fracture_tadpoles.radius, 0.75) << "as stored; the renderer scales it";
+    EXPECT_EQ(o.vector_tadpoles.radius, 1);
+    EXPECT_EQ(o.vector_labels.separator, " | ");
+    EXPECT_EQ(o.fracture_labels.separator, "/");
+    EXPECT_TRUE(o.lithology_text_plot_comments);
+    EXPECT_EQ(o.clip_distance, 42);
+
+    // The renderer scales what it is given and reads nothing more.
+    st.write_float("LOG2D", "FRACTURES_TADPOLE_RADIUS", 3);
+    const borehole_object_2d logs(o, program_run_context());
+    EXPECT_NEAR(logs.fracture_tadpoles.radius, 0.75 * s(), 1e-12);
+    EXPECT_EQ(logs.columns[slot_vector_text].position, 91);
 }
 
 TEST_F(Striplog2D, ManualTrackRangesAreReplacedByTheirFilters)
@@ -1532,6 +1584,40 @@ TEST_F(Striplog2DColumns, AResamplingIntervalOfZeroOrLessIsRefusedOncePerTrack)
             "no values."};
         EXPECT_EQ(messages->texts(), expected) << interval;
     }
+}
+
+TEST_F(Striplog2DColumns, TheRendererReportsThroughItsContextAndShowsNothingItself)
+{
+    // A refused resampling interval and a missing scaling table, then a
+    // whole log drawn by name: each report reaches the context given to
+    // the renderer, none the message boxes or the status line.
+    column("IDATA_1", true, 1, 0, 10);
+    column("PDATA_1", true, 2, 0, 10);
+    settings_store->write_integer("LOG2D", "IDATA_1_SCALE_TYPE", 2);
+    settings_store->write_integer("LOG2D", "IDATA_1_FILL_STYLE", 2);
+    settings_store->write_string("TABLES", "IDATA_1_SCALE_TABLE", folder + "/none.tab");
+    settings_store->write_bool("LOG2D", "PDATA_1_RESAMPLE", true);
+    settings_store->write_float("LOG2D", "PDATA_1_RESAMPLE_INTERVAL", 0);
+    dm->qLocation.close();
+    ASSERT_TRUE(dm->qLocation.open());
+    test_env::status_capture status_line;
+    collecting_run_context context;
+    {
+        diagram_object d(1, folder + "/context.vs6");
+        borehole_object_2d o(read_striplog_2d_options(), context);
+        o.create_log_diagram(d, 1, "BH-1", 0, 0, 1, 0, false);
+        d.finish(true, false, 1);
+    }
+    const std::vector<std::string> errors = {
+        "Error: Unable to locate bargraph scaling table (" + folder + "/none.tab).",
+        "The resampling interval (LOG2D PDATA_1_RESAMPLE_INTERVAL) must be greater than zero; the column shows no "
+        "values."};
+    EXPECT_EQ(context.texts(report_severity::error), errors);
+    const std::vector<std::string> status = {"Creating \"BH-1\" log diagram ...",
+                                             "Done creating \"BH-1\" log diagram ..."};
+    EXPECT_EQ(context.texts(report_severity::status), status);
+    EXPECT_TRUE(messages->messages.empty()) << messages->texts().front();
+    for (const std::string& line : status_line.lines) EXPECT_EQ(line.find("log diagram"), std::string::npos) << line;
 }
 
 TEST_F(Striplog2DColumns, PDataCurvesRibbonsAndABreakAtAClippedStation)
