@@ -65,8 +65,8 @@ std::string object_text(const datasheet_cells& sheet, int column, int row)
 
 xyz_point object_point(double x, double y, double z) { return {x, y, z}; }
 
-using C = option_field<picture_cube_options>;
-constexpr C picture_cube_fields[] = {
+using picture_cube_row = option_field<picture_cube_options>;
+constexpr picture_cube_row picture_cube_fields[] = {
     {"GROUP_NAME", &picture_cube_options::group_name},
     {"TITLE_COLUMN", &picture_cube_options::title_column},
     {"X_COLUMN", &picture_cube_options::x_column},
@@ -89,8 +89,8 @@ constexpr C picture_cube_fields[] = {
     {"TRANSPARENT_COLOR", &picture_cube_options::mask_colour},
 };
 
-using T = option_field<triangle_options>;
-constexpr T triangle_fields[] = {
+using triangle_row = option_field<triangle_options>;
+constexpr triangle_row triangle_fields[] = {
     {"TITLE_COLUMN", &triangle_options::title_column}, {"COLOR_COLUMN", &triangle_options::colour_column},
     {"X1_COLUMN", &triangle_options::x1_column},       {"Y1_COLUMN", &triangle_options::y1_column},
     {"Z1_COLUMN", &triangle_options::z1_column},       {"X2_COLUMN", &triangle_options::x2_column},
@@ -99,8 +99,8 @@ constexpr T triangle_fields[] = {
     {"Z3_COLUMN", &triangle_options::z3_column},       {"THICKNESS", &triangle_options::thickness},
 };
 
-using R = option_field<drape_options>;
-constexpr R drape_fields[] = {
+using drape_row = option_field<drape_options>;
+constexpr drape_row drape_fields[] = {
     {"LAYER_NAME", &drape_options::layer_name},
     {"IMAGE_NAME", &drape_options::image_file},
     {"TRANSPARENT", &drape_options::mask},

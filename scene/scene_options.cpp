@@ -4,8 +4,8 @@
 
 namespace {
 
-using F = option_field<cage_settings>;
-constexpr F cage_fields[] = {
+using cage_row = option_field<cage_settings>;
+constexpr cage_row cage_fields[] = {
     {"PLOT_CAGE", &cage_settings::plot_cage},       {"PLOT_PANELS", &cage_settings::plot_panels},
     {"PANEL_COLOR", &cage_settings::panel_colour},  {"PLOT_LINES", &cage_settings::plot_lines},
     {"LINE_LTYPE", &cage_settings::line_type},      {"PLOT_LABELS", &cage_settings::plot_labels},
@@ -21,8 +21,8 @@ constexpr F cage_fields[] = {
     {"Z_SPACING", &cage_settings::z_spacing},
 };
 
-using L = option_field<scene_legend_settings>;
-constexpr L legend_fields[] = {
+using scene_legend_row = option_field<scene_legend_settings>;
+constexpr scene_legend_row scene_legend_fields[] = {
     {"LEGEND_3D", "FONT", &scene_legend_settings::font},
     {"LEGEND_3D", "SCALER", &scene_legend_settings::scaler},
     {"LEGEND_3D", "AUTO_DECIMALS", &scene_legend_settings::auto_decimals},
@@ -31,14 +31,14 @@ constexpr L legend_fields[] = {
     {"LEGEND_3D", "MANUAL_INTERVAL", &scene_legend_settings::manual_interval},
 };
 
-using P = option_field<scene_legend_place>;
-constexpr P place_fields[] = {
+using legend_place_row = option_field<scene_legend_place>;
+constexpr legend_place_row place_fields[] = {
     {"POSITION", &scene_legend_place::location},
     {"X_OFFSET", &scene_legend_place::horizontal_offset},
     {"Y_OFFSET", &scene_legend_place::vertical_offset},
 };
 // The interval-data legend's place is kept under LEGEND_3D.
-constexpr P idata_place_fields[] = {
+constexpr legend_place_row idata_place_fields[] = {
     {"LEGEND_3D", "IDATA_POSITION", &scene_legend_place::location},
     {"LEGEND_3D", "IDATA_X_OFFSET", &scene_legend_place::horizontal_offset},
     {"LEGEND_3D", "IDATA_Y_OFFSET", &scene_legend_place::vertical_offset},
@@ -51,20 +51,20 @@ struct lithology_legend_row {
     int32_t x_offset = 0;
     double y_offset = 0;
 };
-using W = option_field<lithology_legend_row>;
-constexpr W lithology_legend_fields[] = {
+using lithology_legend_field = option_field<lithology_legend_row>;
+constexpr lithology_legend_field lithology_legend_fields[] = {
     {"3D_LITH_LEGEND", "INCLUDE", &lithology_legend_row::include},
     {"3D_LITH_LEGEND", "POSITION", &lithology_legend_row::position},
     {"3D_LITH_LEGEND", "X_OFFSET", &lithology_legend_row::x_offset},
     {"3D_LITH_LEGEND", "Y_OFFSET", &lithology_legend_row::y_offset},
 };
 
-using B = option_field<pattern_legend_settings>;
-constexpr B pattern_include_field[] = {{"INCLUDE", &pattern_legend_settings::include}};
+using pattern_legend_row = option_field<pattern_legend_settings>;
+constexpr pattern_legend_row pattern_include_field[] = {{"INCLUDE", &pattern_legend_settings::include}};
 constexpr const char* pattern_legend_sections[] = {"3D_STRAT_LEGEND", "3D_WELL_CONST_LEGEND"};
 
-using D = option_field<data_legend_settings>;
-constexpr D data_legend_fields[] = {
+using data_legend_row = option_field<data_legend_settings>;
+constexpr data_legend_row data_legend_fields[] = {
     {"INCLUDE", &data_legend_settings::include},
     {"AUTO_DECIMALS", &data_legend_settings::auto_decimals},
     {"MANUAL_DECIMALS", &data_legend_settings::manual_decimals},
@@ -74,8 +74,8 @@ constexpr D data_legend_fields[] = {
 };
 constexpr const char* data_legend_sections[] = {"IDATA_LEGEND", "PDATA_LEGEND"};
 
-using G = option_field<grid_surface_settings>;
-constexpr G surface_fields[] = {
+using surface_row = option_field<grid_surface_settings>;
+constexpr surface_row surface_fields[] = {
     {"GRIDMAP", "PLOT_3D_FAULTS", &grid_surface_settings::plot_faults},
     {"GRIDMAP", "3D_FAULT_PANEL_COLOR", &grid_surface_settings::fault_colour},
     {"GRIDMAP", "3D_FAULT_LINE_WIDTH", &grid_surface_settings::fault_line_width},
@@ -100,8 +100,8 @@ constexpr G surface_fields[] = {
     {"GRIDMAP", "SKIRT_BEVEL_OFFSET", &grid_surface_settings::skirt_bevel_offset},
 };
 
-using O = option_field<scene_options>;
-constexpr O scene_fields[] = {
+using scene_row = option_field<scene_options>;
+constexpr scene_row scene_fields[] = {
     {"TABLES", "SYMBOL_TABLE", &scene_options::symbol_table},
     {"GENERAL", "3D_OUTPUT", &scene_options::batch_output},
     {"GENERAL", "3D_DISPLAY", &scene_options::batch_display},
@@ -110,7 +110,7 @@ constexpr O scene_fields[] = {
 const option_table_registration scene_tables("scene", [] {
     std::vector<declared_key> keys;
     append_declared_keys(keys, cage_fields, "CAGE");
-    append_declared_keys(keys, legend_fields);
+    append_declared_keys(keys, scene_legend_fields);
     append_declared_keys(keys, idata_place_fields);
     append_declared_keys(keys, place_fields, "PDATA_LEGEND");
     append_declared_keys(keys, lithology_legend_fields);
@@ -133,7 +133,7 @@ scene_options read_scene_options()
 {
     scene_options o;
     scene_legend_settings& l = o.legends;
-    read_options(l, legend_fields);
+    read_options(l, scene_legend_fields);
     lithology_legend_row lithology;
     read_options(lithology, lithology_legend_fields);
     l.lithology = {lithology.include, {lithology.position, double(lithology.x_offset), lithology.y_offset}};

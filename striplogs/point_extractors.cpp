@@ -31,9 +31,9 @@
 
 namespace {
 
-using X = option_field<xyzg_range_filter>;
-constexpr X range_switch_field[] = {{"FILTER", &xyzg_range_filter::filter}};
-constexpr X range_limit_fields[] = {
+using range_filter_row = option_field<xyzg_range_filter>;
+constexpr range_filter_row range_switch_field[] = {{"FILTER", &xyzg_range_filter::filter}};
+constexpr range_filter_row range_limit_fields[] = {
     {"X_FILTER", &xyzg_range_filter::x_filter}, {"Y_FILTER", &xyzg_range_filter::y_filter},
     {"Z_FILTER", &xyzg_range_filter::z_filter}, {"G_FILTER", &xyzg_range_filter::g_filter},
     {"X_MIN", &xyzg_range_filter::x_min},       {"X_MAX", &xyzg_range_filter::x_max},
@@ -43,21 +43,21 @@ constexpr X range_limit_fields[] = {
 };
 const char* const range_section = "XYZG_FILTER";
 
-using P = option_field<xyzg_filter_options>;
-constexpr P filter_switch_fields[] = {
+using filter_switch_row = option_field<xyzg_filter_options>;
+constexpr filter_switch_row filter_switch_fields[] = {
     {"DUPECHECK", "ACTIVE", &xyzg_filter_options::duplicate_check},
     {"SHOWFILTER", "ACTIVE", &xyzg_filter_options::show_filter},
     {"STRATABOUND", "IGNORE_POINTS", &xyzg_filter_options::ignore_points},
 };
-constexpr P strata_switch_fields[] = {
+constexpr filter_switch_row strata_switch_fields[] = {
     {"STRATABOUND", "UPPER_FILTER", &xyzg_filter_options::upper_filter},
     {"STRATABOUND", "LOWER_FILTER", &xyzg_filter_options::lower_filter},
 };
-constexpr P superface_field[] = {{"STRATABOUND", "SUPERFACE_GRID", &xyzg_filter_options::superface_grid}};
-constexpr P subface_field[] = {{"STRATABOUND", "SUBFACE_GRID", &xyzg_filter_options::subface_grid}};
+constexpr filter_switch_row superface_field[] = {{"STRATABOUND", "SUPERFACE_GRID", &xyzg_filter_options::superface_grid}};
+constexpr filter_switch_row subface_field[] = {{"STRATABOUND", "SUBFACE_GRID", &xyzg_filter_options::subface_grid}};
 
-using A = option_field<aquifer_date_options>;
-constexpr A aquifer_date_fields[] = {
+using aquifer_date_row = option_field<aquifer_date_options>;
+constexpr aquifer_date_row aquifer_date_fields[] = {
     {"AQ_DATES", "EXACT_DATE", &aquifer_date_options::exact_date},
     {"AQ_DATES", "TARGET", &aquifer_date_options::target},
     {"AQ_DATES", "MIN_DATE", &aquifer_date_options::min_date},

@@ -38,8 +38,8 @@ private:
 
 const char* const log3d = "LOG3D";
 
-using S = option_field<striplog_3d_options>;
-constexpr S layout_fields[] = {
+using log3d_row = option_field<striplog_3d_options>;
+constexpr log3d_row layout_fields[] = {
     {"PLOT_TITLE", &striplog_3d_options::plot_title},
     {"TITLE_FONT", &striplog_3d_options::title_font},
     {"TITLE_AUTO_OFFSET", &striplog_3d_options::title_auto_offset},

@@ -49,9 +49,9 @@ private:
 
 namespace {
 
-using T = option_field<track_export_options>;
+using track_export_row = option_field<track_export_options>;
 // The keys before VERBOSE, VERBOSE, and those after it.
-constexpr T track_export_head_fields[] = {
+constexpr track_export_row track_export_head_fields[] = {
     {"SINGLE_LOG", &track_export_options::single_log},
     {"LOG_NAME", &track_export_options::log_name},
     {"TRACK", &track_export_options::track},
@@ -79,8 +79,8 @@ constexpr T track_export_head_fields[] = {
     {"MAXIMUM_CUTOFF", &track_export_options::maximum_cutoff},
     {"MAXIMUM_REPLACEMENT", &track_export_options::maximum_replacement},
 };
-constexpr T track_export_verbose_field[] = {{"VERBOSE", &track_export_options::verbose}};
-constexpr T track_export_tail_fields[] = {
+constexpr track_export_row track_export_verbose_field[] = {{"VERBOSE", &track_export_options::verbose}};
+constexpr track_export_row track_export_tail_fields[] = {
     {"DECIMALS", &track_export_options::decimals},
     {"OUTPUT_TYPE", &track_export_options::output_type},
     {"REPORT_NAME", &track_export_options::report_name},
