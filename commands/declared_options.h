@@ -14,11 +14,13 @@
 // definitions; a table whose keys depend on an argument (a column or a
 // track number, a legend kind) registers every key it can make.
 #include <cstddef>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/style_records.h"
@@ -117,6 +119,51 @@ void read_options(O& options, const option_field<O> (&fields)[N], const std::str
 {
     read_options(options, std::span<const option_field<O>>(fields, N), section);
 }
+
+// Rows whose keys are made when the table is built: the keys of a
+// column, a track or a stem ("IDATA_2", "FRACTURES"). The rows keep their
+// key texts; a move keeps the texts where they are, a copy would not, so
+// there is none.
+template <class O>
+class generated_option_fields {
+public:
+    generated_option_fields() = default;
+    generated_option_fields(generated_option_fields&&) = default;
+    generated_option_fields& operator=(generated_option_fields&&) = default;
+    generated_option_fields(const generated_option_fields&) = delete;
+    generated_option_fields& operator=(const generated_option_fields&) = delete;
+
+    template <class M>
+    generated_option_fields& add(const char* section, std::string key, M O::*member)
+    {
+        keys_.push_back(std::move(key));
+        fields_.emplace_back(section, keys_.back().c_str(), member);
+        return *this;
+    }
+    // The rows of `endings`, '*' in a key standing for the stem.
+    generated_option_fields& add_stemmed(const std::string& stem, std::span<const option_field<O>> endings)
+    {
+        for (option_field<O> f : endings) {
+            std::string key = f.key;
+            if (const std::size_t star = key.find('*'); star != std::string::npos) key.replace(star, 1, stem);
+            keys_.push_back(std::move(key));
+            f.key = keys_.back().c_str();
+            fields_.push_back(f);
+        }
+        return *this;
+    }
+    template <std::size_t N>
+    generated_option_fields& add_stemmed(const std::string& stem, const option_field<O> (&endings)[N])
+    {
+        return add_stemmed(stem, std::span<const option_field<O>>(endings, N));
+    }
+
+    std::span<const option_field<O>> fields() const { return fields_; }
+
+private:
+    std::deque<std::string> keys_;  // a deque keeps the texts where they are as it grows
+    std::vector<option_field<O>> fields_;
+};
 
 // One key that a table reads.
 struct declared_key {

@@ -2,7 +2,6 @@
 // column, a data track and the tadpoles are made from their stem
 // ("LITH", "IDATA_2", "FRACTURES"): in a key ending below, '*' stands for
 // the stem. The options are read in the order of these rows.
-#include <deque>
 #include <span>
 #include <string>
 #include <vector>
@@ -13,47 +12,6 @@
 namespace {
 
 const char* const log2d_options_section = "LOG2D";
-
-// The rows of one stem: the key texts are kept here, with the rows that
-// point at them.
-template <class O>
-class log2d_stemmed_rows {
-public:
-    log2d_stemmed_rows() = default;
-    log2d_stemmed_rows(const log2d_stemmed_rows&) = delete;
-    log2d_stemmed_rows& operator=(const log2d_stemmed_rows&) = delete;
-
-    log2d_stemmed_rows& add(const std::string& stem, std::span<const option_field<O>> endings)
-    {
-        for (option_field<O> f : endings) {
-            std::string key = f.key;
-            const std::size_t star = key.find('*');
-            if (star != std::string::npos) key.replace(star, 1, stem);
-            keys_.push_back(std::move(key));
-            f.key = keys_.back().c_str();
-            fields_.push_back(f);
-        }
-        return *this;
-    }
-    template <std::size_t N>
-    log2d_stemmed_rows& add(const std::string& stem, const option_field<O> (&endings)[N])
-    {
-        return add(stem, std::span<const option_field<O>>(endings, N));
-    }
-
-    void read(O& options) const
-    {
-        read_options(options, std::span<const option_field<O>>(fields_), log2d_options_section);
-    }
-    void declare(std::vector<declared_key>& keys) const
-    {
-        append_declared_keys(keys, std::span<const option_field<O>>(fields_), log2d_options_section);
-    }
-
-private:
-    std::deque<std::string> keys_;  // a deque keeps the texts where they are as it grows
-    std::vector<option_field<O>> fields_;
-};
 
 using log2d_column_row = option_field<log_column>;
 constexpr log2d_column_row log2d_column_fields[] = {
@@ -87,12 +45,12 @@ bool log2d_slot_has_grid(int slot)
 // The hydro-stratigraphy slots have no keys.
 bool log2d_slot_has_keys(int slot) { return slot != slot_hydrostrat && slot != slot_hydrostrat_text; }
 
-void log2d_add_column_rows(log2d_stemmed_rows<log_column>& rows, int slot)
+void log2d_add_column_rows(generated_option_fields<log_column>& rows, int slot)
 {
     const std::string stem = striplog_slot_stem(slot);
-    rows.add(stem, log2d_column_fields);
-    if (slot != slot_axis) rows.add(stem, log2d_titled_column_fields);
-    if (log2d_slot_has_grid(slot)) rows.add(stem, log2d_grid_column_fields);
+    rows.add_stemmed(stem, log2d_column_fields);
+    if (slot != slot_axis) rows.add_stemmed(stem, log2d_titled_column_fields);
+    if (log2d_slot_has_grid(slot)) rows.add_stemmed(stem, log2d_grid_column_fields);
 }
 
 using log2d_text_row = option_field<text_column_options>;
@@ -214,42 +172,42 @@ void walk_striplog_2d_rows(striplog_2d_options& s, const each_rows& each)
 {
     for (int slot = 0; slot < striplog_slot_count; ++slot) {
         if (!log2d_slot_has_keys(slot)) continue;
-        log2d_stemmed_rows<log_column> rows;
+        generated_option_fields<log_column> rows;
         log2d_add_column_rows(rows, slot);
         each(rows, &s.columns[size_t(slot)]);
     }
-    each(log2d_stemmed_rows<striplog_2d_options>().add("", log2d_title_fields), &s);
+    each(generated_option_fields<striplog_2d_options>().add_stemmed("", log2d_title_fields), &s);
 
     text_column_options* texts[] = {&s.lithology_text, &s.stratigraphy_text, &s.hydro_stratigraphy_text,
                                     &s.construction_text};
     for (int k = 0; k < 4; ++k) {
-        each(log2d_stemmed_rows<text_column_options>().add(log2d_text_stems[k], log2d_text_fields), texts[k]);
-        if (k == 0) each(log2d_stemmed_rows<striplog_2d_options>().add("", log2d_lithology_comment_field), &s);
+        each(generated_option_fields<text_column_options>().add_stemmed(log2d_text_stems[k], log2d_text_fields), texts[k]);
+        if (k == 0) each(generated_option_fields<striplog_2d_options>().add_stemmed("", log2d_lithology_comment_field), &s);
     }
 
     for (int n = 0; n < 4; ++n) {
         const std::string stem = log2d_track_stem("IDATA", n);
-        each(log2d_stemmed_rows<idata_track_options>().add(stem, log2d_idata_fields), &s.idata_tracks[size_t(n)]);
-        each(log2d_stemmed_rows<text_column_options>().add(stem, log2d_text_fields), &s.idata_tracks[size_t(n)].text);
+        each(generated_option_fields<idata_track_options>().add_stemmed(stem, log2d_idata_fields), &s.idata_tracks[size_t(n)]);
+        each(generated_option_fields<text_column_options>().add_stemmed(stem, log2d_text_fields), &s.idata_tracks[size_t(n)].text);
     }
     for (int n = 0; n < 4; ++n)
-        each(log2d_stemmed_rows<pdata_track_options>().add(log2d_track_stem("PDATA", n), log2d_pdata_fields),
+        each(generated_option_fields<pdata_track_options>().add_stemmed(log2d_track_stem("PDATA", n), log2d_pdata_fields),
              &s.pdata_tracks[size_t(n)]);
 
-    each(log2d_stemmed_rows<tadpole_options>().add("FRACTURES", log2d_tadpole_fields), &s.fracture_tadpoles);
-    each(log2d_stemmed_rows<orientation_label_options>().add("FRACTURE_TEXT", log2d_orientation_label_fields),
+    each(generated_option_fields<tadpole_options>().add_stemmed("FRACTURES", log2d_tadpole_fields), &s.fracture_tadpoles);
+    each(generated_option_fields<orientation_label_options>().add_stemmed("FRACTURE_TEXT", log2d_orientation_label_fields),
          &s.fracture_labels);
-    each(log2d_stemmed_rows<striplog_2d_options>().add("", log2d_aquifer_fields), &s);
-    each(log2d_stemmed_rows<tadpole_options>().add("VECTORS", log2d_tadpole_fields), &s.vector_tadpoles);
-    each(log2d_stemmed_rows<orientation_label_options>().add("VECTOR_TEXT", log2d_orientation_label_fields),
+    each(generated_option_fields<striplog_2d_options>().add_stemmed("", log2d_aquifer_fields), &s);
+    each(generated_option_fields<tadpole_options>().add_stemmed("VECTORS", log2d_tadpole_fields), &s.vector_tadpoles);
+    each(generated_option_fields<orientation_label_options>().add_stemmed("VECTOR_TEXT", log2d_orientation_label_fields),
          &s.vector_labels);
-    each(log2d_stemmed_rows<striplog_2d_options>().add("", log2d_pattern_and_view_fields), &s);
+    each(generated_option_fields<striplog_2d_options>().add_stemmed("", log2d_pattern_and_view_fields), &s);
 }
 
 const option_table_registration striplog_2d_tables("striplog 2d", [] {
     std::vector<declared_key> keys;
     striplog_2d_options unread;
-    walk_striplog_2d_rows(unread, [&keys](const auto& rows, auto*) { rows.declare(keys); });
+    walk_striplog_2d_rows(unread, [&keys](const auto& rows, auto*) { append_declared_keys(keys, rows.fields(), log2d_options_section); });
     return keys;
 });
 
@@ -258,6 +216,6 @@ const option_table_registration striplog_2d_tables("striplog 2d", [] {
 striplog_2d_options read_striplog_2d_options()
 {
     striplog_2d_options o;
-    walk_striplog_2d_rows(o, [](const auto& rows, auto* target) { rows.read(*target); });
+    walk_striplog_2d_rows(o, [](const auto& rows, auto* target) { read_options(*target, rows.fields(), log2d_options_section); });
     return o;
 }

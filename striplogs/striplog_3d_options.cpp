@@ -1,7 +1,6 @@
 // The declared options of the 3D striplog: one table of the layout's own
 // keys, and the rows of each column and each data track, made from the
 // column's or the track's key prefix.
-#include <deque>
 #include <span>
 #include <string>
 #include <vector>
@@ -10,31 +9,6 @@
 #include "striplogs/striplog_3d.h"
 
 namespace {
-
-// Rows whose keys are made at run time: the key texts live as long as the
-// rows. A move keeps the texts where they are; a copy would not, so there
-// is none.
-template <class O>
-class generated_fields {
-public:
-    generated_fields() = default;
-    generated_fields(generated_fields&&) = default;
-    generated_fields& operator=(generated_fields&&) = default;
-    generated_fields(const generated_fields&) = delete;
-    generated_fields& operator=(const generated_fields&) = delete;
-
-    template <class M>
-    void add(const char* section, std::string key, M O::*member)
-    {
-        keys_.push_back(std::move(key));
-        fields_.emplace_back(section, keys_.back().c_str(), member);
-    }
-    std::span<const option_field<O>> fields() const { return fields_; }
-
-private:
-    std::deque<std::string> keys_;
-    std::vector<option_field<O>> fields_;
-};
 
 const char* const log3d = "LOG3D";
 
@@ -124,9 +98,9 @@ log_type& column_of(striplog_3d_options& o, size_t n)
     return *rest[n - 12];
 }
 
-generated_fields<log_type> column_rows(const column_spec& c)
+generated_option_fields<log_type> column_rows(const column_spec& c)
 {
-    generated_fields<log_type> f;
+    generated_option_fields<log_type> f;
     f.add(log3d, c.prefix + "_PLOT", &log_type::plot);
     f.add(log3d, c.prefix + "_OFFSET_DIRECTION", &log_type::offset_direction);
     f.add(log3d, c.prefix + "_OFFSET_DISTANCE", &log_type::offset_distance);
@@ -138,7 +112,7 @@ generated_fields<log_type> column_rows(const column_spec& c)
 
 // The cutoffs and the resampling that both data kinds share.
 template <class Data>
-void add_cutoff_rows(generated_fields<Data>& f, const std::string& p)
+void add_cutoff_rows(generated_option_fields<Data>& f, const std::string& p)
 {
     f.add(log3d, p + "_FILTER_DATA", &Data::filter_data);
     f.add(log3d, p + "_REMOVE_LOWS", &Data::remove_lows);
@@ -153,10 +127,10 @@ void add_cutoff_rows(generated_fields<Data>& f, const std::string& p)
 }
 
 // The rows of I-Data track n (1 to 4).
-generated_fields<idata_type> idata_rows(int n)
+generated_option_fields<idata_type> idata_rows(int n)
 {
     const std::string p = "IDATA_" + std::to_string(n);
-    generated_fields<idata_type> f;
+    generated_option_fields<idata_type> f;
     f.add(log3d, p + "_TRACK", &idata_type::track);
     f.add(log3d, p + "_DECIMALS", &idata_type::decimals);
     add_cutoff_rows(f, p);
@@ -173,10 +147,10 @@ generated_fields<idata_type> idata_rows(int n)
 }
 
 // The rows of P-Data track n (1 to 4).
-generated_fields<pdata_type> pdata_rows(int n)
+generated_option_fields<pdata_type> pdata_rows(int n)
 {
     const std::string p = "PDATA_" + std::to_string(n);
-    generated_fields<pdata_type> f;
+    generated_option_fields<pdata_type> f;
     f.add(log3d, p + "_TRACK", &pdata_type::track);
     add_cutoff_rows(f, p);
     f.add(log3d, p + "_AUTOSCALE", &pdata_type::autoscale);
@@ -194,9 +168,9 @@ generated_fields<pdata_type> pdata_rows(int n)
 
 // Every generated table, made once.
 struct striplog_3d_rows {
-    std::vector<generated_fields<log_type>> columns;
-    std::vector<generated_fields<idata_type>> idata;
-    std::vector<generated_fields<pdata_type>> pdata;
+    std::vector<generated_option_fields<log_type>> columns;
+    std::vector<generated_option_fields<idata_type>> idata;
+    std::vector<generated_option_fields<pdata_type>> pdata;
 };
 
 const striplog_3d_rows& generated_rows()
