@@ -4,6 +4,8 @@
 
 #include "boreholedb/routine_ids.h"
 #include "commands/command_table.h"
+#include "core/run_context.h"
+#include "core/status.h"
 #include "diagramprograms/data_model_programs.h"
 #include "diagramprograms/fracture_programs.h"
 #include "diagramprograms/contact_picker.h"
@@ -19,6 +21,7 @@
 #include "diagramprograms/scene_files.h"
 #include "diagramprograms/sheet_transfers.h"
 #include "diagramprograms/strat_programs.h"
+#include "plotfile/plot_export.h"
 #include "striplogs/commands.h"
 #include "striplogs/routine_ids.h"
 #include "striplogs/striplog_2d.h"
@@ -26,6 +29,13 @@
 namespace R = routine;
 
 namespace {
+
+// A routine's failure shown with its own text; it fails the command.
+bool take_shown_outcome(const io_error& failure)
+{
+    program_run_context().error(failure);
+    return take_routine_outcome(!failure.failed());
+}
 
 // A single striplog makes its borehole the current one: the list stays on
 // it after the command instead of going back to the row it started on.
@@ -85,8 +95,24 @@ bool branch_append_2d(const command_call& c)
     const std::string host = c.s("HOST");
     const std::string parasite = c.s("PARASITE");
     const std::string output = c.s("OUTPUT");
-    c(R::e1_object::append_2d, host, parasite, output);
-    return true;
+    return take_shown_outcome(c(R::e1_object::append_2d, host, parasite, output));
+}
+
+// APPEND_3D with its options read as it starts; the status line is
+// cleared before a failure is shown.
+bool branch_append_3d(const command_call& c)
+{
+    if (!c.require(R::e1_object::append_3d)) return false;
+    const io_error failure = c(R::e1_object::append_3d, scene_files::read_append_3d_options(), program_run_context());
+    status_done();
+    return take_shown_outcome(failure);
+}
+
+// A conversion with the options of its section, read as it starts.
+template <class Options>
+command_routine conversion_command(const routine_id<io_error(const Options&)>& id, Options (*read)())
+{
+    return [id, read](const command_call& c) { return c.require(id) && take_shown_outcome(c(id, read())); };
 }
 
 bool branch_gu_2_bm(const command_call& c)
@@ -199,7 +225,7 @@ void register_diagramprograms_commands()
         {"3D_CONTACTS", branch_3d_contacts},
         {"3D_STRUCTURE", branch_3d_structure},
         {"APPEND_2D", branch_append_2d},
-        {"APPEND_3D", plain_command(R::e1_object::append_3d)},
+        {"APPEND_3D", branch_append_3d},
         {"AQ_EXPORT", plain_command(R::e1_object::aquifer_export)},
         {"AQ_FENCE", plain_command(R::e2_object::aquifer_fence)},
         {"AQ_MODEL", plain_command(R::e2_object::aquifer_model)},
@@ -252,13 +278,13 @@ void register_diagramprograms_commands()
         {"PDATA_SECTION", plain_command(R::e2_object::pdata_section)},
         {"PDATA_SURFACE", plain_command(R::e2_object::pdata_surface)},
         {"PICK_STRAT", plain_command(R::e2_object::pick_strat)},
-        {"VSK2BMP", plain_command(R::e1_object::plot_to_bmp)},
-        {"VSK2JPG", plain_command(R::e1_object::plot_to_jpg)},
-        {"VSK2PNG", plain_command(R::e1_object::plot_to_png)},
-        {"VSK2TIFF", plain_command(R::e1_object::plot_to_tiff)},
-        {"VS2D_EMF", plain_command(R::e1_object::plot_to_emf)},
+        {"VSK2BMP", conversion_command(R::e1_object::plot_to_bmp, +[] { return plot_conversions::read_raster_options(image_bmp); })},
+        {"VSK2JPG", conversion_command(R::e1_object::plot_to_jpg, +[] { return plot_conversions::read_raster_options(image_jpeg); })},
+        {"VSK2PNG", conversion_command(R::e1_object::plot_to_png, +[] { return plot_conversions::read_raster_options(image_png); })},
+        {"VSK2TIFF", conversion_command(R::e1_object::plot_to_tiff, +[] { return plot_conversions::read_raster_options(image_tiff); })},
+        {"VS2D_EMF", conversion_command(R::e1_object::plot_to_emf, +[] { return plot_conversions::read_metafile_options("VS2D_EMF"); })},
         {"VS2D_VS3D", plain_command(R::e1_object::plot_to_3d)},
-        {"VS2D_WMF", plain_command(R::e1_object::plot_to_wmf)},
+        {"VS2D_WMF", conversion_command(R::e1_object::plot_to_wmf, +[] { return plot_conversions::read_metafile_options("VS2D_WMF"); })},
         {"SHAPE2VSK", plain_command(R::e1_object::shape_to_plot)},
         {"SOLID_FENCE", plain_command(R::e2_object::solid_fence)},
         {"SOLID_MODEL", grid_command(R::e2_object::solid_model)},

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/datasheet_grid.h"
+#include "core/io_error.h"
 #include "core/style_records.h"
 
 class TAbstractDbWex;
@@ -189,8 +190,9 @@ public:
                            const grid_object& base, double x1, double y1, double x2, double y2, int smoothing_passes,
                            TShapeFile& shapefile);
 
-    // Joins two plot files (plot_conversions.cpp).
-    bool append_2d(const std::string& host, const std::string& parasite, const std::string& output);
+    // Joins two plot files (plot_conversions.cpp); the failure is given
+    // back, not shown.
+    io_error append_2d(const std::string& host, const std::string& parasite, const std::string& output);
 };
 
 // Null unless an e2_object lives.

@@ -6,10 +6,9 @@
 #include <system_error>
 
 #include "commands/program_routines.h"
-#include "core/error_object.h"
+#include "commands/declared_options.h"
 #include "core/file_routines.h"
 #include "core/raster/raster.h"
-#include "core/settings_store.h"
 #include "diagramprograms/e1_object.h"
 #include "diagramprograms/routine_ids.h"
 #include "plotfile/diagram_writer.h"
@@ -19,21 +18,7 @@ namespace plot_conversions {
 
 namespace {
 
-bool metafile_conversion(const std::string& section, bool enhanced)
-{
-    // Both kinds take their page from the section WMF.
-    const double page_width = read_setting_real("WMF", "PAGE_WIDTH");
-    const double page_height = read_setting_real("WMF", "PAGE_HEIGHT");
-    const std::string input = read_setting_string(section, "INPUT_FILE");
-    const std::string output = read_setting_string(section, "OUTPUT_FILE");
-    if (io_error failure = export_plot_to_metafile(input, output, enhanced, page_width, page_height)) {
-        show_io_error(failure);
-        return false;
-    }
-    if (read_setting_boolean("WMF", "AUTOVIEW"))
-        if (const auto* open = find_routine(routine::open_with_shell)) (*open)(output);
-    return true;
-}
+constexpr const char* metafile_sections[] = {"VS2D_WMF", "VS2D_EMF"};
 
 // The keys of one raster conversion's section.
 struct raster_section {
@@ -42,16 +27,49 @@ struct raster_section {
     const char* image_key;
 };
 
-const raster_section& raster_section_of(int format)
+constexpr raster_section raster_sections[] = {
+    {"VSK2BMP", "BMP_", "BMP_FILE_NAME"},
+    {"VSK2TIFF", "TIFF_", "TIFF_FILE_NAME"},
+    {"VSK2JPG", "JPG_", "JPG_FILE_NAME"},
+    {"VSK2PNG", "PNG_", "PNG_FILE_NAME"},
+};
+
+const raster_section& raster_section_of(int format) { return raster_sections[std::clamp(format, 1, 4) - 1]; }
+
+using raster_row = option_field<raster_options>;
+// Every format's keys, '*' standing for its prefix.
+constexpr raster_row raster_fields[] = {
+    {"VSK_FILE_NAME", &raster_options::plot_file}, {"*FILE_NAME", &raster_options::image_file},
+    {"*SCALE", &raster_options::scale},            {"*VERT_EXAG", &raster_options::exaggeration},
+    {"*RESOLUTION", &raster_options::resolution},
+};
+// The keys of one format.
+constexpr raster_row bmp_fields[] = {{"BMP_PIXEL_FORMAT", &raster_options::bmp_pixel_format}};
+constexpr raster_row tiff_fields[] = {{"TIFF_COMPRESSION", &raster_options::tiff_compression},
+                                      {"TIFF_FORMAT", &raster_options::tiff_format}};
+constexpr raster_row jpg_fields[] = {{"JPG_QUALITY", &raster_options::jpg_quality}};
+
+generated_option_fields<raster_options> raster_fields_of(int format)
 {
-    static const raster_section sections[] = {
-        {"VSK2BMP", "BMP_", "BMP_FILE_NAME"},
-        {"VSK2TIFF", "TIFF_", "TIFF_FILE_NAME"},
-        {"VSK2JPG", "JPG_", "JPG_FILE_NAME"},
-        {"VSK2PNG", "PNG_", "PNG_FILE_NAME"},
-    };
-    return sections[std::clamp(format, 1, 4) - 1];
+    const raster_section& s = raster_section_of(format);
+    generated_option_fields<raster_options> rows;
+    rows.add_stemmed(s.prefix, raster_fields);
+    switch (std::clamp(format, 1, 4)) {
+    case image_bmp: rows.add_stemmed(s.prefix, bmp_fields); break;
+    case image_tiff: rows.add_stemmed(s.prefix, tiff_fields); break;
+    case image_jpeg: rows.add_stemmed(s.prefix, jpg_fields); break;
+    default: break;
+    }
+    return rows;
 }
+
+const option_table_registration plot_conversion_tables("plot conversions", [] {
+    std::vector<declared_key> keys;
+    for (const char* section : metafile_sections) append_declared_keys(keys, metafile_fields, section);
+    for (int format = 1; format <= 4; ++format)
+        append_declared_keys(keys, raster_fields_of(format).fields(), raster_section_of(format).section);
+    return keys;
+});
 
 // BMP_PIXEL_FORMAT 0 to 5: 4, 8, 15, 16, 24 and 32 bits a pixel.
 constexpr int bmp_formats[] = {pf_4bit, pf_8bit, pf_15bit, pf_16bit, pf_24bit, pf_32bit};
@@ -63,30 +81,52 @@ io_error bad_setting(const std::string& section, const std::string& key, const s
 
 int to_pixels(double v) { return v >= 0 && v < 2e9 ? static_cast<int>(std::nearbyint(v)) : -1; }
 
-bool raster_conversion(int format)
+// Whether two paths name one file: the same text, or one existing file.
+bool same_plot_file(const std::string& a, const std::string& b)
 {
-    const io_result<plot_image_request> request = image_request_from_settings(format);
-    io_error failure = request.error;
-    if (!failure) failure = render_plot_to_image_file(request.value);
-    if (failure) {
-        show_io_error(failure);
-        return false;
-    }
-    return true;
+    if (a == b) return true;
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) && !error;
 }
 
 } // namespace
 
-io_result<plot_image_request> image_request_from_settings(int format)
+raster_options read_raster_options(int format)
 {
+    raster_options o;
+    o.format = format;
+    read_options(o, raster_fields_of(format).fields(), raster_section_of(format).section);
+    if (format == image_png) o.png = read_png_save_settings();
+    return o;
+}
+
+io_error plot_to_metafile(const metafile_options& o, bool enhanced)
+{
+    if (io_error failure = export_plot_to_metafile(o.input_file, o.output_file, enhanced, o.page_width, o.page_height))
+        return failure;
+    if (o.autoview)
+        if (const auto* open = find_routine(routine::open_with_shell)) (*open)(o.output_file);
+    return {};
+}
+
+io_error plot_to_image(const raster_options& options)
+{
+    const io_result<plot_image_request> request = image_request_of(options);
+    if (request.error) return request.error;
+    return render_plot_to_image_file(request.value);
+}
+
+io_result<plot_image_request> image_request_of(const raster_options& o)
+{
+    const int format = o.format;
     const raster_section& s = raster_section_of(format);
     const std::string prefix = s.prefix;
-    const double scale = read_setting_real(s.section, prefix + "SCALE");
-    const double exaggeration = read_setting_real(s.section, prefix + "VERT_EXAG");
-    const int resolution = read_setting_integer(s.section, prefix + "RESOLUTION");
+    const double scale = o.scale;
+    const double exaggeration = o.exaggeration;
+    const int resolution = o.resolution;
     plot_image_request r;
-    r.plot_file = read_setting_string(s.section, "VSK_FILE_NAME");
-    r.image_file = read_setting_string(s.section, s.image_key);
+    r.plot_file = o.plot_file;
+    r.image_file = o.image_file;
     r.kind = format;
     if (!(scale > 0) || !std::isfinite(scale)) return bad_setting(s.section, prefix + "SCALE", "must be above 0");
     if (!(exaggeration > 0) || !std::isfinite(exaggeration))
@@ -116,77 +156,53 @@ io_result<plot_image_request> image_request_from_settings(int format)
 
     switch (format) {
     case image_bmp: {
-        const int item = read_setting_integer(s.section, "BMP_PIXEL_FORMAT");
+        const int item = o.bmp_pixel_format;
         if (item < 0 || item > 5) return bad_setting(s.section, "BMP_PIXEL_FORMAT", "must be 0 to 5");
         r.bmp_pixel_format = bmp_formats[item];
         break;
     }
     case image_tiff:
-        r.tiff_compression_item = read_setting_integer(s.section, "TIFF_COMPRESSION");
-        r.tiff_format_item = read_setting_integer(s.section, "TIFF_FORMAT");
+        r.tiff_compression_item = o.tiff_compression;
+        r.tiff_format_item = o.tiff_format;
         if (r.tiff_compression_item < 0 || r.tiff_compression_item >= static_cast<int>(tiff_compression_codes.size()))
             return bad_setting(s.section, "TIFF_COMPRESSION", "must be 0 to 4");
         if (r.tiff_format_item < if_black_white || r.tiff_format_item > if_true_colour)
             return bad_setting(s.section, "TIFF_FORMAT", "must be 0 to 5");
         break;
     case image_jpeg:
-        r.jpeg_quality = read_setting_integer(s.section, "JPG_QUALITY");
+        r.jpeg_quality = o.jpg_quality;
         if (r.jpeg_quality < 1 || r.jpeg_quality > 100) return bad_setting(s.section, "JPG_QUALITY", "must be 1 to 100");
         break;
-    default: r.png = read_png_save_settings(); break;
+    default: r.png = o.png; break;
     }
     return r;
 }
 
-// Whether two paths name one file: the same text, or one existing file.
-bool same_plot_file(const std::string& a, const std::string& b)
-{
-    if (a == b) return true;
-    std::error_code error;
-    return std::filesystem::equivalent(a, b, error) && !error;
-}
-
-bool append_2d(const std::string& host, const std::string& parasite, const std::string& output)
+io_error append_2d(const std::string& host, const std::string& parasite, const std::string& output)
 {
     // The output starts as a copy of the host unless it is the host.
-    if (!same_plot_file(host, output)) {
-        if (io_error failure = copy_file(host, output)) {
-            show_io_error(failure);
-            return false;
-        }
-    }
-    if (io_error failure = append_plot_file(output, parasite)) {
-        show_io_error(failure);
-        return false;
-    }
+    if (!same_plot_file(host, output))
+        if (io_error failure = copy_file(host, output)) return failure;
+    if (io_error failure = append_plot_file(output, parasite)) return failure;
     if (const auto* show = find_routine(routine::show_plot_window)) (*show)(output, 0.9, 0.9, 1.0);
-    return true;
+    return {};
 }
-
-bool plot_to_wmf() { return metafile_conversion("VS2D_WMF", false); }
-bool plot_to_emf() { return metafile_conversion("VS2D_EMF", true); }
-bool plot_to_bmp() { return raster_conversion(image_bmp); }
-bool plot_to_tiff() { return raster_conversion(image_tiff); }
-bool plot_to_jpg() { return raster_conversion(image_jpeg); }
-bool plot_to_png() { return raster_conversion(image_png); }
 
 void register_plot_conversions()
 {
     namespace E = routine::e1_object;
     register_routine(E::append_2d, [](const std::string& host, const std::string& parasite, const std::string& output) {
-        e1_object().append_2d(host, parasite, output);
+        return e1_object().append_2d(host, parasite, output);
     });
-    register_routine(E::plot_to_wmf, [] { plot_to_wmf(); });
-    register_routine(E::plot_to_emf, [] { plot_to_emf(); });
-    register_routine(E::plot_to_bmp, [] { plot_to_bmp(); });
-    register_routine(E::plot_to_jpg, [] { plot_to_jpg(); });
-    register_routine(E::plot_to_png, [] { plot_to_png(); });
-    register_routine(E::plot_to_tiff, [] { plot_to_tiff(); });
+    register_routine(E::plot_to_wmf, [](const metafile_options& o) { return plot_to_metafile(o, false); });
+    register_routine(E::plot_to_emf, [](const metafile_options& o) { return plot_to_metafile(o, true); });
+    for (const auto* id : {&E::plot_to_bmp, &E::plot_to_jpg, &E::plot_to_png, &E::plot_to_tiff})
+        register_routine(*id, plot_to_image);
 }
 
 } // namespace plot_conversions
 
-bool e1_object::append_2d(const std::string& host, const std::string& parasite, const std::string& output)
+io_error e1_object::append_2d(const std::string& host, const std::string& parasite, const std::string& output)
 {
     return plot_conversions::append_2d(host, parasite, output);
 }

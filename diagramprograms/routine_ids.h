@@ -8,16 +8,27 @@
 #include "core/io_error.h"
 
 struct striplog_2d_options;
+class run_context;
+namespace scene_files {
+struct append_3d_options;
+}
+namespace plot_conversions {
+struct metafile_options;
+struct raster_options;
+}
 
 namespace routine {
 
 namespace e1_object {
-inline constexpr routine_id<void(const std::string& host, const std::string& parasite, const std::string& output)>
+// Each gives back its failure; the command shows it.
+inline constexpr routine_id<io_error(const std::string& host, const std::string& parasite, const std::string& output)>
     append_2d{"e1_object.append_2d"};
-inline constexpr plain_routine append_3d{"e1_object.append_3d"};
+inline constexpr routine_id<io_error(const scene_files::append_3d_options&, run_context& context)> append_3d{
+    "e1_object.append_3d"};
 inline constexpr plain_routine aquifer_export{"e1_object.aquifer_export"};
 inline constexpr plain_routine aquifer_plan{"e1_object.aquifer_plan"};
-inline constexpr plain_routine cage{"e1_object.cage"};
+// False when it drew nothing (and has said why).
+inline constexpr routine_id<bool()> cage{"e1_object.cage"};
 inline constexpr routine_id<void(bool all_points)> contacts_3d{"e1_object.contacts_3d"};
 inline constexpr grid_routine delorme_import{"e1_object.delorme_import"};
 inline constexpr plain_routine dxf_import{"e1_object.dxf_import"};
@@ -45,12 +56,12 @@ inline constexpr plain_routine lith_surface{"e1_object.lith_surface"};
 inline constexpr plain_routine lith_to_idata{"e1_object.lith_to_idata"};
 inline constexpr grid_routine pdata_plan{"e1_object.pdata_plan"};
 inline constexpr plain_routine plot_to_3d{"e1_object.plot_to_3d"};
-inline constexpr plain_routine plot_to_bmp{"e1_object.plot_to_bmp"};
-inline constexpr plain_routine plot_to_emf{"e1_object.plot_to_emf"};
-inline constexpr plain_routine plot_to_jpg{"e1_object.plot_to_jpg"};
-inline constexpr plain_routine plot_to_png{"e1_object.plot_to_png"};
-inline constexpr plain_routine plot_to_tiff{"e1_object.plot_to_tiff"};
-inline constexpr plain_routine plot_to_wmf{"e1_object.plot_to_wmf"};
+inline constexpr routine_id<io_error(const plot_conversions::raster_options&)> plot_to_bmp{"e1_object.plot_to_bmp"};
+inline constexpr routine_id<io_error(const plot_conversions::metafile_options&)> plot_to_emf{"e1_object.plot_to_emf"};
+inline constexpr routine_id<io_error(const plot_conversions::raster_options&)> plot_to_jpg{"e1_object.plot_to_jpg"};
+inline constexpr routine_id<io_error(const plot_conversions::raster_options&)> plot_to_png{"e1_object.plot_to_png"};
+inline constexpr routine_id<io_error(const plot_conversions::raster_options&)> plot_to_tiff{"e1_object.plot_to_tiff"};
+inline constexpr routine_id<io_error(const plot_conversions::metafile_options&)> plot_to_wmf{"e1_object.plot_to_wmf"};
 inline constexpr plain_routine shape_to_plot{"e1_object.shape_to_plot"};
 inline constexpr grid_routine sheet_to_boreholes{"e1_object.sheet_to_boreholes"};
 inline constexpr grid_routine sheet_to_locations{"e1_object.sheet_to_locations"};

@@ -9,14 +9,14 @@
 #include <memory>
 #include <vector>
 
+#include "commands/declared_options.h"
 #include "commands/program_routines.h"
 #include "core/error_object.h"
 #include "core/file_routines.h"
 #include "core/globals.h"
 #include "core/program_launch.h"
 #include "core/services.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "diagramprograms/routine_ids.h"
 #include "platform/safe_file_write.h"
 #include "platform/xml_parse_guard.h"
@@ -121,7 +121,18 @@ xmlNode* copy_into(xmlNode* node, xmlDoc* doc)
     return copy;
 }
 
-bool starts_the_viewer() { return !batch_mode || read_setting_boolean("GENERAL", "3D_DISPLAY"); }
+using append_3d_row = option_field<append_3d_options>;
+constexpr append_3d_row append_3d_fields[] = {
+    {"APPEND_3D", "INPUT_FILE_1", &append_3d_options::input_file_1},
+    {"APPEND_3D", "INPUT_FILE_2", &append_3d_options::input_file_2},
+    {"APPEND_3D", "OUTPUT_FILE", &append_3d_options::output_file},
+    {"GENERAL", "3D_DISPLAY", &append_3d_options::display_3d},
+};
+const option_table_registration append_3d_table("append 3d", [] {
+    std::vector<declared_key> keys;
+    append_declared_keys(keys, append_3d_fields);
+    return keys;
+});
 
 } // namespace
 
@@ -176,35 +187,28 @@ io_result<std::string> join_scene_documents(std::string_view first, const std::s
     return result;
 }
 
-bool append_3d()
+append_3d_options read_append_3d_options()
 {
-    const std::string first = read_setting_string("APPEND_3D", "INPUT_FILE_1");
-    const std::string second = read_setting_string("APPEND_3D", "INPUT_FILE_2");
-    const std::string output = read_setting_string("APPEND_3D", "OUTPUT_FILE");
+    append_3d_options o;
+    read_options(o, append_3d_fields);
+    return o;
+}
+
+io_error append_3d(const append_3d_options& o, run_context& context)
+{
     std::string a, b;
-    io_error failure = read_scene_file(first, a);
-    if (!failure) failure = read_scene_file(second, b);
-    io_result<std::string> joined;
-    if (!failure) {
-        status_message("Appending " + second + " to " + first + "...");
-        joined = join_scene_documents(a, first, b, second);
-        failure = joined.error;
+    if (io_error failure = read_scene_file(o.input_file_1, a)) return failure;
+    if (io_error failure = read_scene_file(o.input_file_2, b)) return failure;
+    context.status("Appending " + o.input_file_2 + " to " + o.input_file_1 + "...");
+    const io_result<std::string> joined = join_scene_documents(a, o.input_file_1, b, o.input_file_2);
+    if (joined.error) return joined.error;
+    if (const std::string why = write_file_safely(o.output_file, joined.value); !why.empty())
+        return {io_error_code::cannot_write, "Unable to write the scene file \"" + o.output_file + "\": " + why};
+    if (!batch_mode || o.display_3d) {
+        if (const auto& start = scene_file_hooks().start_viewer) start(o.output_file);
+        else start_3d_viewer(o.output_file);
     }
-    if (!failure) {
-        const std::string why = write_file_safely(output, joined.value);
-        if (!why.empty())
-            failure = {io_error_code::cannot_write, "Unable to write the scene file \"" + output + "\": " + why};
-    }
-    status_done();
-    if (failure) {
-        show_io_error(failure);
-        return true;
-    }
-    if (starts_the_viewer()) {
-        if (const auto& start = scene_file_hooks().start_viewer) start(output);
-        else start_3d_viewer(output);
-    }
-    return true;
+    return {};
 }
 
 bool cage()
@@ -212,7 +216,7 @@ bool cage()
     const auto* create = find_routine(routine::v3d_object::create);
     if (create == nullptr) {
         report_not_available("CAGE");
-        return true;
+        return false;
     }
     const std::unique_ptr<scene_output> scene = (*create)();
     if (!scene) return true;
@@ -226,8 +230,8 @@ bool cage()
 
 void register_scene_file_utilities()
 {
-    register_routine(routine::e1_object::append_3d, [] { append_3d(); });
-    register_routine(routine::e1_object::cage, [] { cage(); });
+    register_routine(routine::e1_object::append_3d, append_3d);
+    register_routine(routine::e1_object::cage, cage);
 }
 
 } // namespace scene_files

@@ -8,6 +8,8 @@
 
 #include "core/io_error.h"
 
+class run_context;
+
 // What the tests hand the scene file utilities; reset_services() empties
 // it.
 struct scene_file_services {
@@ -28,13 +30,21 @@ namespace scene_files {
 io_result<std::string> join_scene_documents(std::string_view first, const std::string& first_name,
                                             std::string_view second, const std::string& second_name);
 
-// APPEND_3D: APPEND_3D INPUT_FILE_1 and INPUT_FILE_2 joined into
-// OUTPUT_FILE, then the viewer on it (in batch mode only with GENERAL
-// 3D_DISPLAY). A failure is shown, nothing is written and no viewer
+// The options of APPEND_3D, read as the command starts.
+struct append_3d_options {
+    std::string input_file_1, input_file_2, output_file;
+    bool display_3d = false;  // GENERAL 3D_DISPLAY
+};
+append_3d_options read_append_3d_options();
+
+// APPEND_3D: INPUT_FILE_1 and INPUT_FILE_2 joined into OUTPUT_FILE, then
+// the viewer on it (in batch mode only with 3D_DISPLAY). A failure is
+// given back for the command to show: nothing is written and no viewer
 // starts.
-bool append_3d();
+io_error append_3d(const append_3d_options& options, run_context& context);
 // CAGE: a new scene whose one object is the perimeter cage over the CAGE
-// section's own box.
+// section's own box. False when there is no 3D scene to draw it in (the
+// user has been told).
 bool cage();
 
 // Registers both under their e1_object routine ids.

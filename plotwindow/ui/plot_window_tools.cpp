@@ -28,6 +28,7 @@
 #include "core/message_box.h"
 #include "core/settings_store.h"
 #include "core/status.h"
+#include "diagramprograms/plot_conversions.h"
 #include "diagramprograms/routine_ids.h"
 #include "plotfile/diagram_writer.h"
 #include "plotfile/e00_import.h"
@@ -236,7 +237,7 @@ void TVS2DFrm::metafile_export(const char* menu, const char* prefix, bool enhanc
         // The options dialog may have changed the input: the copy is the input.
         settings_store->write_string(menu, "INPUT_FILE", temp);
         const auto* run = find_routine(enhanced ? routine::e1_object::plot_to_emf : routine::e1_object::plot_to_wmf);
-        if (run) (*run)();
+        if (run) show_io_error((*run)(plot_conversions::read_metafile_options(menu)));
         else report_not_available(enhanced ? "EMF" : "WMF");
     }
     remove_tool_temporary(temp);

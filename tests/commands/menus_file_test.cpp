@@ -421,7 +421,8 @@ TEST_F(MenuDefinitionInstalledFile, EveryDeclaredOptionIsAMenuSettingOfItsKind)
     // The tables reach this program with the code that reads them; one
     // lost from the link would pass unchecked.
     for (const char* name :
-         {"scene", "scene objects", "striplog 2d", "striplog 3d", "track export", "point extractors"})
+         {"scene", "scene objects", "striplog 2d", "striplog 3d", "track export", "point extractors",
+          "plot conversions", "append 3d"})
         EXPECT_EQ(tables.count(name), 1u) << name;
 }
 

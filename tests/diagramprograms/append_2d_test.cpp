@@ -90,7 +90,7 @@ TEST_F(Append2d, TheParasiteFollowsTheHostInTheOutput)
     // Into a copy, over an older output.
     const std::string output = folder + "joined.vs6";
     write_frame(output, 50, 50, 60, 60);
-    EXPECT_TRUE(e1_object().append_2d(host, parasite, output));
+    EXPECT_FALSE(e1_object().append_2d(host, parasite, output).failed());
     EXPECT_EQ(frames_of(output), joined);
     EXPECT_EQ(frames_of(host), host_frames) << "the host is left as it was";
     ASSERT_EQ(shown.size(), 1u);
@@ -98,7 +98,7 @@ TEST_F(Append2d, TheParasiteFollowsTheHostInTheOutput)
     EXPECT_EQ((std::vector<double>{shown[0].width, shown[0].height, shown[0].scale}), (std::vector<double>{0.9, 0.9, 1}));
 
     // Into the host itself, named another way.
-    EXPECT_TRUE(e1_object().append_2d(host, parasite, folder + "./host.vs6"));
+    EXPECT_FALSE(e1_object().append_2d(host, parasite, folder + "./host.vs6").failed());
     EXPECT_EQ(frames_of(host), joined);
     EXPECT_FALSE(std::filesystem::exists(folder + "host.vs6.tmp"));
     EXPECT_TRUE(messages->messages.empty());
@@ -107,9 +107,11 @@ TEST_F(Append2d, TheParasiteFollowsTheHostInTheOutput)
 TEST_F(Append2d, AParasiteThatIsNoPlotShowsNothing)
 {
     test_env::write_file(parasite, "not a plot");
-    EXPECT_FALSE(e1_object().append_2d(host, parasite, host));
-    ASSERT_EQ(messages->messages.size(), 1u);
-    EXPECT_NE(messages->messages[0].second.find("parasite.vs6"), std::string::npos) << messages->messages[0].second;
+    // The failure is given back for the command to show.
+    const io_error failure = e1_object().append_2d(host, parasite, host);
+    EXPECT_TRUE(failure.failed());
+    EXPECT_NE(failure.text.find("parasite.vs6"), std::string::npos) << failure.text;
+    EXPECT_TRUE(messages->messages.empty());
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(frames_of(host).size(), 1u);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "commands/program_routines.h"
+#include "core/error_object.h"
 #include "core/ini_store.h"
 #include "core/message_box.h"
 #include "core/raster/raster.h"
@@ -24,6 +25,26 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// A raster conversion's request with its options read as its command
+// starts.
+io_result<plot_image_request> request(int format)
+{
+    return plot_conversions::image_request_of(plot_conversions::read_raster_options(format));
+}
+
+// A conversion as its command runs it: the options read as it starts, a
+// failure shown.
+bool converted(io_error failure)
+{
+    show_io_error(failure);
+    return !failure.failed();
+}
+bool raster(int format) { return converted(plot_conversions::plot_to_image(plot_conversions::read_raster_options(format))); }
+bool metafile(const char* section, bool enhanced)
+{
+    return converted(plot_conversions::plot_to_metafile(plot_conversions::read_metafile_options(section), enhanced));
+}
 
 const std::string system_folder = std::string(OV_SOURCE_DIR) + "/System/";
 
@@ -89,7 +110,7 @@ TEST_F(conversions_fixture, picture_size_and_scales_of_each_format)
     const row rows[] = {{image_bmp, 1000, 1000}, {image_tiff, 1000, 1000}, {image_jpeg, 1000, 1000},
                         {image_png, 1001, 1000}};
     for (const row& r : rows) {
-        const io_result<plot_image_request> q = plot_conversions::image_request_from_settings(r.format);
+        const io_result<plot_image_request> q = request(r.format);
         ASSERT_TRUE(q.ok()) << q.error.text;
         EXPECT_EQ(q.value.kind, r.format);
         EXPECT_EQ(q.value.width_pixels, r.width) << r.format;
@@ -102,7 +123,7 @@ TEST_F(conversions_fixture, picture_size_and_scales_of_each_format)
         EXPECT_DOUBLE_EQ(q.value.y_max, 5);
     }
     settings_store->write_float("VSK2PNG", "PNG_VERT_EXAG", 1);
-    const io_result<plot_image_request> flat = plot_conversions::image_request_from_settings(image_png);
+    const io_result<plot_image_request> flat = request(image_png);
     EXPECT_EQ(flat.value.width_pixels, 1001);
     EXPECT_EQ(flat.value.height_pixels, 500);
 }
@@ -112,16 +133,16 @@ TEST_F(conversions_fixture, options_of_each_format_pass_through)
     const int bmp_formats[] = {pf_4bit, pf_8bit, pf_15bit, pf_16bit, pf_24bit, pf_32bit};
     for (int item = 0; item < 6; ++item) {
         settings_store->write_integer("VSK2BMP", "BMP_PIXEL_FORMAT", item);
-        EXPECT_EQ(plot_conversions::image_request_from_settings(image_bmp).value.bmp_pixel_format, bmp_formats[item]);
+        EXPECT_EQ(request(image_bmp).value.bmp_pixel_format, bmp_formats[item]);
     }
-    EXPECT_EQ(plot_conversions::image_request_from_settings(image_jpeg).value.jpeg_quality, 70);
+    EXPECT_EQ(request(image_jpeg).value.jpeg_quality, 70);
     settings_store->write_integer("VSK2TIFF", "TIFF_COMPRESSION", 2);
     settings_store->write_integer("VSK2TIFF", "TIFF_FORMAT", 1);
-    const plot_image_request tiff = plot_conversions::image_request_from_settings(image_tiff).value;
+    const plot_image_request tiff = request(image_tiff).value;
     EXPECT_EQ(tiff.tiff_compression_item, 2);
     EXPECT_EQ(tiff.tiff_format_item, 1);
     settings_store->write_bool("VSK2PNG", "PNG_PROGRESSIVE", true);
-    EXPECT_TRUE(plot_conversions::image_request_from_settings(image_png).value.png.progressive);
+    EXPECT_TRUE(request(image_png).value.png.progressive);
 }
 
 TEST_F(conversions_fixture, bad_settings_are_refused_by_name)
@@ -141,7 +162,7 @@ TEST_F(conversions_fixture, bad_settings_are_refused_by_name)
     for (const row& r : rows) {
         auto old = settings_store->read_string(r.section, r.key, "");
         settings_store->write_integer(r.section, r.key, r.value);
-        const io_result<plot_image_request> q = plot_conversions::image_request_from_settings(r.format);
+        const io_result<plot_image_request> q = request(r.format);
         EXPECT_EQ(q.error.code, io_error_code::bad_value) << r.key;
         EXPECT_NE(q.error.text.find(std::string(r.section) + " " + r.key), std::string::npos) << q.error.text;
         settings_store->write_string(r.section, r.key, old);
@@ -157,11 +178,11 @@ TEST_F(conversions_fixture, a_missing_plot_fails_with_an_error_naming_it)
     settings_store->write_float("WMF", "PAGE_WIDTH", 8);
     settings_store->write_float("WMF", "PAGE_HEIGHT", 8);
     settings_store->write_bool("WMF", "AUTOVIEW", false);
-    EXPECT_FALSE(plot_conversions::plot_to_bmp());
-    EXPECT_FALSE(plot_conversions::plot_to_jpg());
-    EXPECT_FALSE(plot_conversions::plot_to_png());
-    EXPECT_FALSE(plot_conversions::plot_to_tiff());
-    EXPECT_FALSE(plot_conversions::plot_to_wmf());
+    EXPECT_FALSE(raster(image_bmp));
+    EXPECT_FALSE(raster(image_jpeg));
+    EXPECT_FALSE(raster(image_png));
+    EXPECT_FALSE(raster(image_tiff));
+    EXPECT_FALSE(metafile("VS2D_WMF", false));
     ASSERT_EQ(messages->messages.size(), 5u);
     for (const std::string& text : messages->texts())
         EXPECT_EQ(text, "The plot file [" + missing + "] does not exist.");
@@ -180,8 +201,8 @@ TEST_F(conversions_fixture, metafiles_take_their_page_and_autoview_from_the_wmf_
     settings_store->write_string("VS2D_EMF", "OUTPUT_FILE", folder + "/page.emf");
     settings_store->write_string("VS2D_WMF", "INPUT_FILE", plot);
     settings_store->write_string("VS2D_WMF", "OUTPUT_FILE", folder + "/page.wmf");
-    ASSERT_TRUE(plot_conversions::plot_to_emf()) << messages->texts().front();
-    ASSERT_TRUE(plot_conversions::plot_to_wmf());
+    ASSERT_TRUE(metafile("VS2D_EMF", true)) << messages->texts().front();
+    ASSERT_TRUE(metafile("VS2D_WMF", false));
     EXPECT_EQ(opened, (std::vector<std::string>{folder + "/page.emf", folder + "/page.wmf"}));
     // 10.1 x 5.05 units on a 4 inch page: 2.525 units an inch, 384 x 192
     // pixels; the EMF header's bounds are inclusive.
@@ -204,7 +225,7 @@ TEST_F(conversions_fixture, conversions_are_registered_under_their_routine_ids)
                                       routine::e1_object::plot_to_wmf.name, routine::e1_object::plot_to_emf.name})
         EXPECT_TRUE(routine_registered(id)) << id;
     // Through the registry, as the dispatcher runs them.
-    (*find_routine(routine::e1_object::plot_to_bmp))();
+    EXPECT_FALSE((*find_routine(routine::e1_object::plot_to_bmp))(plot_conversions::read_raster_options(image_bmp)).failed());
     EXPECT_TRUE(messages->messages.empty());
     const std::string bmp = test_env::read_file(folder + "/out_BMP_");
     ASSERT_GT(bmp.size(), 54u);

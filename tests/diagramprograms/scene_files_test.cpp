@@ -13,6 +13,7 @@
 #include "core/message_box.h"
 #include "core/services.h"
 #include "core/settings_store.h"
+#include "core/run_context.h"
 #include "diagramprograms/routine_ids.h"
 #include "diagramprograms/scene_files.h"
 #include "tests/striplogs/scene_validation.h"
@@ -63,6 +64,8 @@ struct AppendScenes : ::testing::Test {
     std::string folder;
     std::vector<std::string> viewer_calls;
     std::unique_ptr<ini_store> saved;
+    collecting_run_context context;
+    io_error failure;
 
     void SetUp() override
     {
@@ -83,11 +86,13 @@ struct AppendScenes : ::testing::Test {
         settings_store = std::move(saved);
         test_env::reset_services();
     }
+    // APPEND_3D with its options read as it starts.
+    io_error append() { return scene_files::append_3d(scene_files::read_append_3d_options(), context); }
     std::string join(const std::string& a, const std::string& b)
     {
         test_env::write_file(folder + "a.xml", a);
         test_env::write_file(folder + "b.xml", b);
-        scene_files::append_3d();
+        failure = append();
         return folder + "joined.xml";
     }
 };
@@ -171,21 +176,20 @@ TEST_F(AppendScenes, InputsThatAreNoSceneEndTheCommandWithTheirNameAndWriteNothi
     for (const bad_case& c : cases) {
         SCOPED_TRACE(c.what);
         test_env::write_file(folder + "joined.xml", "the previous result");
-        message_scope messages;
         join(c.a, c.b);
-        ASSERT_EQ(messages.texts().size(), 1u);
-        const std::string text = messages.texts()[0];
+        ASSERT_TRUE(failure.failed());
+        const std::string text = failure.text;
         EXPECT_NE(text.find(folder + (c.names_second ? "b.xml" : "a.xml")), std::string::npos) << text;
         EXPECT_NE(text.find(c.message_part), std::string::npos) << text;
         EXPECT_EQ(test_env::read_file(folder + "joined.xml"), "the previous result");
     }
     // A missing input names itself.
-    message_scope messages;
     fs::remove(folder + "b.xml");
-    scene_files::append_3d();
-    ASSERT_EQ(messages.texts().size(), 1u);
-    EXPECT_NE(messages.texts()[0].find(folder + "b.xml"), std::string::npos) << messages.texts()[0];
+    failure = append();
+    EXPECT_NE(failure.text.find(folder + "b.xml"), std::string::npos) << failure.text;
     EXPECT_TRUE(viewer_calls.empty());
+    // The engine shows nothing itself: the command shows the failure.
+    EXPECT_TRUE(context.texts(report_severity::error).empty());
 }
 
 TEST_F(AppendScenes, EntitiesAreNeitherExpandedNorFetched)

@@ -53,10 +53,12 @@ class PlotExport(unittest.TestCase):
     def path(self, name):
         return os.path.join(self.folder, name)
 
-    def run_commands(self, lines):
+    def run_commands(self, lines, status=0):
+        """The log of a /HIDE run of the lines; the program ends with
+        status, 1 when a line failed."""
         rc, out, body = self.run_.run_command_file(self.path("export.kcl"), "\n".join(lines + ["EXIT:", ""]),
                                                    timeout=90)
-        self.assertEqual(rc, 0, out)
+        self.assertEqual(rc, status, out)
         return body
 
     def raster_lines(self, command, section_prefix, image_key, image, exaggeration=1, extra=()):
@@ -176,11 +178,55 @@ class PlotExport(unittest.TestCase):
             ["DEFINE: VSK2BMP VSK_FILE_NAME %s" % missing, "EXECUTE: VSK2BMP",
              "DEFINE: VS2D_EMF INPUT_FILE %s" % missing,
              "DEFINE: VS2D_EMF OUTPUT_FILE %s" % emf,
-             "EXECUTE: VS2D_EMF"])
+             "EXECUTE: VS2D_EMF"], status=1)
         self.assertFalse(os.path.exists(bmp))
         self.assertFalse(os.path.exists(emf))
         self.assertEqual(log.count("The plot file [%s] does not exist." % missing), 2, log)
 
+
+    def test_a_failed_conversion_or_append_fails_its_line_and_a_hidden_run_ends_with_1(self):
+        """A conversion or an append whose input is missing writes nothing
+        and shows its error as before; its command-file line now counts as
+        failed, the later lines still run, and HALT: ends the /HIDE run with
+        status 1."""
+        missing = self.path("missing.vs6")
+        missing_scene = self.path("missing.xml")
+        scene = self.path("scene.xml")
+        with open(scene, "w") as f:
+            f.write('<?xml version="1.0"?>\n<V3D>\n   <LEGENDS/>\n</V3D>\n')
+        lines = ["DEFINE: GENERAL 2D_DISPLAY no", "DEFINE: GENERAL 3D_DISPLAY no",
+                 "DEFINE: WMF AUTOVIEW no"]
+        lines += self.raster_lines("VSK2PNG", "PNG_", "PNG_FILE_NAME", self.path("lost.png"))
+        lines[lines.index("DEFINE: VSK2PNG VSK_FILE_NAME " + self.small)] = "DEFINE: VSK2PNG VSK_FILE_NAME " + missing
+        lines += ["DEFINE: VS2D_WMF INPUT_FILE " + missing, "DEFINE: VS2D_WMF OUTPUT_FILE " + self.path("lost.wmf"),
+                  "EXECUTE: VS2D_WMF",
+                  "DEFINE: APPEND_2D HOST " + missing, "DEFINE: APPEND_2D PARASITE " + self.small,
+                  "DEFINE: APPEND_2D OUTPUT " + self.path("lost.vs6"), "EXECUTE: APPEND_2D",
+                  "DEFINE: APPEND_3D INPUT_FILE_1 " + scene, "DEFINE: APPEND_3D INPUT_FILE_2 " + missing_scene,
+                  "DEFINE: APPEND_3D OUTPUT_FILE " + self.path("lost.xml"), "EXECUTE: APPEND_3D"]
+        # A good conversion after them still runs.
+        lines += self.raster_lines("VSK2PNG", "PNG_", "PNG_FILE_NAME", self.path("made.png"))
+        failed = [i + 1 for i, l in enumerate(lines) if l.startswith("EXECUTE:")][:4]
+        path = self.path("halt.kcl")
+        with open(path, "w", newline="") as f:
+            f.write("\r\n".join(lines + ["HALT:", ""]))
+        log = os.path.join(self.run_.user_folder, "OV2006_Log.txt")
+        if os.path.exists(log):
+            os.remove(log)
+        self.run_.start(path, "/HIDE")
+        rc, out = self.run_.wait_for_exit(90)
+        with open(log, "rb") as f:
+            body = f.read().decode("utf-8", errors="replace")
+        self.assertEqual(rc, 1, body)
+        self.assertEqual(re.findall(r"<<KCL>>(.*) in line (\d+) failed\.", body),
+                         [(lines[n - 1], str(n)) for n in failed])
+        self.assertIn("ERROR: The plot file [%s] does not exist." % missing, body)
+        self.assertIn(missing_scene, body)
+        self.assertIn("HALT: in line %d: a line of the run failed; the program ends with status 1." % (len(lines) + 1),
+                      body)
+        for lost in ("lost.png", "lost.wmf", "lost.vs6", "lost.xml"):
+            self.assertFalse(os.path.exists(self.path(lost)), lost)
+        self.assertTrue(os.path.exists(self.path("made.png")), body)
 
 if __name__ == "__main__":
     unittest.main()

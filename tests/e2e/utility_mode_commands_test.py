@@ -62,9 +62,13 @@ class UtilityModeCommands(unittest.TestCase):
             log = f.read()
         failed = set(re.findall(r"EXECUTE: (\S+) in line \d+ failed\.", log))
         # DRAPE and FLOAT fail too: the default settings name no picture
-        # that they can read, and they make no scene.
+        # that they can read, and they make no scene; so do the plot
+        # conversions and the appends, whose default settings name no plot
+        # or scene file to read.
         self.assertEqual(failed,
-                         {"DRAPE", "EDIT_SOLID", "EXTRACT_GRID", "FLOAT", "INSERT_GRID", "SOLID_PLAN"} & set(commands))
+                         {"DRAPE", "EDIT_SOLID", "EXTRACT_GRID", "FLOAT", "INSERT_GRID", "SOLID_PLAN",
+                          "APPEND_2D", "APPEND_3D", "VS2D_EMF", "VS2D_WMF", "VSK2BMP", "VSK2JPG", "VSK2PNG",
+                          "VSK2TIFF"} & set(commands))
         executed = set(re.findall(r"Executing Subroutine: (\S+) MemLoad", log))
         self.assertEqual(set(commands) - executed, set())
         self.assertIn('Primary Command = "EXIT:"', log)

@@ -204,14 +204,16 @@ TEST_F(PlotWindowTools, MetafileExportsWorkOnTheEditsAndRestoreTheirInput)
     };
     std::vector<seen_run> runs;
     auto recorder = [&](const char* menu) {
-        return [&runs, menu] {
+        return [&runs, menu](const plot_conversions::metafile_options& options) {
             seen_run r;
-            r.input = read_setting_string(menu, "INPUT_FILE");
+            r.input = options.input_file;
+            EXPECT_EQ(r.input, read_setting_string(menu, "INPUT_FILE"));
             TVskList plot(true);
             plot_layer_tree tree;
             plot.LayerTree = &tree;
             if (!plot.LoadFromFile(r.input, false)) r.objects = plot.Count();
             runs.push_back(r);
+            return io_error{};
         };
     };
     register_routine(routine::e1_object::plot_to_wmf, recorder("VS2D_WMF"));
