@@ -1,13 +1,17 @@
 #include "core/solid_model.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "core/geometry.h"
 #include "core/message_box.h"
@@ -16,6 +20,7 @@
 #include "core/status.h"
 #include "core/grid_object.h"
 #include "platform/safe_file_write.h"
+#include "platform/thread_policy.h"
 
 namespace {
 
@@ -236,11 +241,51 @@ io_error solid_model_object::save_to_file(const std::string& file_name) const
         axis(x_min, x_max, x_spacing, nx);
         axis(y_min, y_max, y_spacing, ny);
         axis(z_min, z_max, z_spacing, nz);
-        for (int32_t k = 0; k < nz; ++k) {
-            for (int32_t j = 0; j < ny; ++j)
-                for (int32_t i = 0; i < nx; ++i) line(format_long_real(get_node(i, j, k)));
-            status_progress(double(k) / nz);
+        // Every voxel line is as wide as every other, so each layer's lines
+        // have their own place in the text and the layers are formatted on
+        // threads of their own, each a run of whole layers.
+        constexpr std::size_t width = long_real_width + 2;
+        const std::size_t layers = std::size_t(std::max(nz, 0));
+        const std::size_t layer_lines = std::size_t(std::max(nx, 0)) * std::size_t(std::max(ny, 0));
+        const std::size_t header = text.size();
+        text.resize(header + layers * layer_lines * width);
+        // A voxel with the bits of the one before it (a model's codes come
+        // in runs) takes a copy of its line.
+        const auto format_layers = [&](std::size_t first, std::size_t last) {
+            char* at = text.data() + header + first * layer_lines * width;
+            const char* previous_line = nullptr;
+            uint32_t previous_bits = 0;
+            for (std::size_t k = first; k < last; ++k)
+                for (int32_t j = 0; j < ny; ++j)
+                    for (int32_t i = 0; i < nx; ++i) {
+                        const float value = get_node(i, j, int32_t(k));
+                        const uint32_t bits = std::bit_cast<uint32_t>(value);
+                        if (previous_line && bits == previous_bits) {
+                            std::memcpy(at, previous_line, width);
+                            at += width;
+                            continue;
+                        }
+                        previous_line = at;
+                        previous_bits = bits;
+                        at = write_long_real(at, value);
+                        *at++ = '\r';
+                        *at++ = '\n';
+                    }
+        };
+        const std::size_t workers = std::min(std::size_t(std::clamp(usable_cores(), 1, 8)), std::max<std::size_t>(layers, 1));
+        const std::size_t per_worker = (layers + workers - 1) / workers;
+        std::vector<std::thread> helpers;
+        for (std::size_t w = 1; w < workers; ++w) {
+            const std::size_t first = std::min(layers, w * per_worker), last = std::min(layers, first + per_worker);
+            try {
+                helpers.emplace_back(format_layers, first, last);
+            } catch (const std::system_error&) {
+                format_layers(first, last);
+            }
         }
+        format_layers(0, std::min(layers, per_worker));
+        for (std::thread& t : helpers) t.join();
+        status_progress(1);
     } catch (const std::bad_alloc& e) {
         return {io_error_code::out_of_memory,
                 std::string(e.what()) + " - Unable to save solid model file \"" + file_name + "\""};

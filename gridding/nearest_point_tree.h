@@ -37,8 +37,39 @@ public:
         visit(0, x, y, n, found);
     }
 
+    // The nearest point of (x, y) (the earlier on a tie), found by a
+    // search that starts from point hint as the best so far: the same
+    // point as nearest(x, y, 1), and a quick one when the hint is near,
+    // as the answer for the place beside this one is.
+    near_point nearest_from(double x, double y, uint32_t hint) const
+    {
+        const double dx = points_[hint].x - x, dy = points_[hint].y - y;
+        near_point best{dx * dx + dy * dy, hint};
+        visit_one(0, x, y, best);
+        return best;
+    }
+
 private:
     static constexpr size_t leaf_size = 8;
+
+    void visit_one(int id, double x, double y, near_point& best) const
+    {
+        const node& nd = nodes_[static_cast<size_t>(id)];
+        if (nd.left < 0) {
+            for (size_t i = nd.begin; i < nd.end; ++i) {
+                const uint32_t k = order_[i];
+                const double dx = points_[k].x - x, dy = points_[k].y - y;
+                const near_point c{dx * dx + dy * dy, k};
+                if (c < best) best = c;
+            }
+            return;
+        }
+        const double da = box_d2(nodes_[static_cast<size_t>(nd.left)], x, y);
+        const double db = box_d2(nodes_[static_cast<size_t>(nd.right)], x, y);
+        const int first = da <= db ? nd.left : nd.right, second = da <= db ? nd.right : nd.left;
+        if (!(std::min(da, db) > best.d2)) visit_one(first, x, y, best);
+        if (!(std::max(da, db) > best.d2)) visit_one(second, x, y, best);
+    }
     struct node {
         double minx, maxx, miny, maxy;
         size_t begin, end;

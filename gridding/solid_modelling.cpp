@@ -916,13 +916,14 @@ void fill_layer_outliers(solid_model_object& m, int32_t k)
     const nearest_point_tree tree(defined_nodes);
     // All from the layer as it was: the filled nodes go into a copy.
     std::vector<float> filled(std::size_t(m.nx) * std::size_t(m.ny));
-    std::vector<near_point> nearest;
+    // Each search starts from the answer of the node before it.
+    uint32_t hint = 0;
     for (int32_t i = 0; i < m.nx; ++i) {
         for (int32_t j = 0; j < m.ny; ++j) {
             float value = m.get_node(i, j, k);
             if (below_defined(value)) {
-                tree.nearest(double(i), double(j), 1, nearest);
-                value = defined_values[nearest.front().index];
+                hint = tree.nearest_from(double(i), double(j), hint).index;
+                value = defined_values[hint];
             }
             filled[std::size_t(i) * std::size_t(m.ny) + std::size_t(j)] = value;
         }

@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/geometry.h"
 #include "core/ini_store.h"
+#include "core/number_text.h"
 #include "core/settings_store.h"
 #include "core/grid_object.h"
 #include "core/solid_model.h"
@@ -94,6 +98,38 @@ TEST_F(SolidModel, WritesHeaderThenLayersBottomFirstXFastest)
     EXPECT_DOUBLE_EQ(back.g_min, 0);
     EXPECT_DOUBLE_EQ(back.g_max, 111);
     EXPECT_DOUBLE_EQ(back.x_max, 1);
+}
+
+// The voxel lines are formatted on several threads, a line copied from the
+// one before when the voxel has the same bits: every line must still be
+// the voxel's own number, whatever runs, signs of zero and non-numbers the
+// layers hold, and however the layers fall to the threads.
+TEST_F(SolidModel, EveryVoxelLineIsItsOwnNumberAcrossRunsAndLayers)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const std::vector<float> palette = {3.0f, 3.0f, 0.0f, -0.0f, -0.0f, nan, nan, inf, -inf, 1e-45f, 0.1f, -1e27f};
+    for (const int32_t layers : {1, 2, 7, 19}) {
+        solid_model_object m = lattice(5, 3, layers);
+        ASSERT_FALSE(m.initialize(0));
+        std::size_t n = 0;
+        for (int32_t k = 0; k < layers; ++k)
+            for (int32_t j = 0; j < 3; ++j)
+                for (int32_t i = 0; i < 5; ++i, ++n) m.set_node(i, j, k, palette[(n / 2 + std::size_t(k)) % palette.size()]);
+        const std::string file = folder + "runs.mod";
+        ASSERT_FALSE(m.save_to_file(file));
+        std::string expected;
+        const auto line = [&expected](const std::string& s) { expected += s + "\r\n"; };
+        for (const int32_t count : {5, 3, layers}) {
+            line(format_long_real(0));
+            line(format_long_real(count - 1));
+            line(format_long_real(1));
+            line(std::to_string(count - 1));
+        }
+        for (int32_t k = 0; k < layers; ++k)
+            for (int32_t j = 0; j < 3; ++j)
+                for (int32_t i = 0; i < 5; ++i) line(format_long_real(m.get_node(i, j, k)));
+        EXPECT_EQ(test_env::read_file(file), expected) << layers << " layers";
+    }
 }
 
 TEST_F(SolidModel, SinglePrecisionValuesAndNullsRoundTrip)

@@ -29,6 +29,7 @@
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
 #include "core/grid_object.h"
+#include "gridding/nearest_point_tree.h"
 #include "gridding/node_interpolators.h"
 #include "gridding/routine_ids.h"
 #include "core/solid_model.h"
@@ -823,6 +824,33 @@ TEST(LithologyNeighbours, SearchedDistancesEqualTheEveryPairScan)
     EXPECT_TRUE(none.empty());
     ASSERT_TRUE(level_neighbour_distances({{1, 2, 3, 4}}, none));
     EXPECT_EQ(none, std::vector<double>{-1});
+}
+
+// The search from a hint finds the point the plain search finds, the
+// earlier of equal distances, from any hint: points on a small integer
+// lattice, many at equal distances and some repeated.
+TEST(LithologyNeighbours, SearchFromAHintFindsTheNearestOfTheScan)
+{
+    std::mt19937 random(88);
+    std::uniform_int_distribution<int> place(0, 12);
+    for (const std::size_t count : {1u, 2u, 9u, 40u, 300u}) {
+        std::vector<xyz_point> points;
+        for (std::size_t n = 0; n < count; ++n) points.push_back({double(place(random)), double(place(random)), 0});
+        const nearest_point_tree tree(points);
+        std::uniform_int_distribution<uint32_t> hint(0, uint32_t(count - 1));
+        for (int x = -2; x <= 14; ++x)
+            for (int y = -2; y <= 14; ++y) {
+                near_point scan{1e300, 0};
+                for (std::size_t n = 0; n < count; ++n) {
+                    const double dx = points[n].x - x, dy = points[n].y - y;
+                    const near_point c{dx * dx + dy * dy, uint32_t(n)};
+                    if (c < scan) scan = c;
+                }
+                const near_point found = tree.nearest_from(x, y, hint(random));
+                EXPECT_EQ(found.index, scan.index) << count << " points at " << x << ", " << y;
+                EXPECT_EQ(found.d2, scan.d2);
+            }
+    }
 }
 
 TEST(LithologyNeighbours, OutlierFillEqualsTheScanOfEveryDefinedNode)
