@@ -14,6 +14,7 @@
 #include "diagramprograms/grid_strat_programs.h"
 #include "diagramprograms/lith_programs.h"
 #include "diagramprograms/log_programs.h"
+#include "diagramprograms/model_commands.h"
 #include "diagramprograms/plan_maps.h"
 #include "diagramprograms/plot_conversions.h"
 #include "diagramprograms/point_exports.h"
@@ -220,6 +221,7 @@ void register_diagramprograms_commands()
     register_fracture_programs();
     register_contact_sections();
     register_contact_picker();
+    register_model_commands();
     register_command_routines({
         {"2D_STRUCTURE", branch_2d_structure},
         {"3D_CONTACTS", branch_3d_contacts},
@@ -244,20 +246,12 @@ void register_diagramprograms_commands()
         {"FRAC2TXT", plain_command(R::e2_object::fractures_to_text)},
         {"GARMIN_TXT", import_command(R::e1_object::garmin_text_import)},
         {"GEONICS_EM38", import_command(R::e1_object::em38_import)},
-        {"GRID_FENCE", plain_command(R::e2_object::grid_fence)},
-        {"GRID_PROFILE", plain_command(R::e2_object::grid_profile)},
         {"GRIDS_2_FENCE", branch_grids_2_fence},
         {"GRIDS_2_LOGS", grid_command(R::e1_object::grids_to_logs)},
         {"GRIDS_2_STACK", branch_grids_2_stack},
         {"GRIDS_2_STRAT", branch_grids_2_strat},
         {"GU_2_BM", branch_gu_2_bm},
         {"GU_LOC_2_BM", branch_gu_loc_2_bm},
-        {"IDATA_FENCE", plain_command(R::e2_object::idata_fence)},
-        {"IDATA_MODEL", plain_command(R::e2_object::idata_model)},
-        {"IDATA_PLAN", grid_command(R::e1_object::idata_plan)},
-        {"IDATA_PROFILE", plain_command(R::e2_object::idata_profile)},
-        {"IDATA_SECTION", plain_command(R::e2_object::idata_section)},
-        {"IDATA_SURFACE", plain_command(R::e2_object::idata_surface)},
         {"ISOPACH", branch_isopach},
         {"ISOPACH_3D", branch_isopach_3d},
         {"LITH_2_IDATA", plain_command(R::e1_object::lith_to_idata)},
@@ -271,12 +265,6 @@ void register_diagramprograms_commands()
         {"LOG_FENCE", plain_command(R::e2_object::log_fence)},
         {"LOG_PROFILE", plain_command(R::e2_object::log_profile)},
         {"LOG_SECTION", plain_command(R::e2_object::log_section)},
-        {"PDATA_MODEL", plain_command(R::e2_object::pdata_model)},
-        {"PDATA_FENCE", plain_command(R::e2_object::pdata_fence)},
-        {"PDATA_PLAN", grid_command(R::e1_object::pdata_plan)},
-        {"PDATA_PROFILE", plain_command(R::e2_object::pdata_profile)},
-        {"PDATA_SECTION", plain_command(R::e2_object::pdata_section)},
-        {"PDATA_SURFACE", plain_command(R::e2_object::pdata_surface)},
         {"PICK_STRAT", plain_command(R::e2_object::pick_strat)},
         {"VSK2BMP", conversion_command(R::e1_object::plot_to_bmp, +[] { return plot_conversions::read_raster_options(image_bmp); })},
         {"VSK2JPG", conversion_command(R::e1_object::plot_to_jpg, +[] { return plot_conversions::read_raster_options(image_jpeg); })},
@@ -286,19 +274,11 @@ void register_diagramprograms_commands()
         {"VS2D_VS3D", plain_command(R::e1_object::plot_to_3d)},
         {"VS2D_WMF", conversion_command(R::e1_object::plot_to_wmf, +[] { return plot_conversions::read_metafile_options("VS2D_WMF"); })},
         {"SHAPE2VSK", plain_command(R::e1_object::shape_to_plot)},
-        {"SOLID_FENCE", plain_command(R::e2_object::solid_fence)},
-        {"SOLID_MODEL", grid_command(R::e2_object::solid_model)},
-        {"SOLID_PROFILE", plain_command(R::e2_object::solid_profile)},
-        {"SOLID_SECTION", plain_command(R::e2_object::solid_section)},
         {"STRAT_2_TEXT", plain_command(R::strat_to_text)},
-        {"STRAT_FENCE", plain_command(R::e2_object::strat_fence)},
         {"STRAT_XFENCE", plain_command(R::e2_object::strat_xfence)},
         {"STRAT_EFENCE", plain_command(R::e2_object::strat_efence)},
         {"STRAT_EXFENCE", plain_command(R::e2_object::strat_exfence)},
-        {"STRAT_MODEL", plain_command(R::e2_object::strat_model)},
         {"STRAT_PLAN", plain_command(R::e1_object::strat_plan)},
-        {"STRAT_PROFILE", plain_command(R::e2_object::strat_profile)},
-        {"STRAT_SECTION", plain_command(R::e2_object::strat_section)},
         {"STRAT_SURFACE", plain_command(R::e1_object::strat_surface)},
         {"STRAT_XSECT", plain_command(R::e2_object::strat_xsect)},
         {"STRAT2ASCII", plain_command(R::strat_to_text)},

@@ -129,12 +129,6 @@ public:
     // AQ_EXPORT (point_exports.cpp): the water points of AQ_EXPORT METHOD
     // into FILE_NAME, x, y and z with DECIMALS fixed decimals.
     bool aquifer_export();
-    // IDATA_PLAN and PDATA_PLAN (data_model_programs.cpp): the chosen
-    // data model's horizontal slice that the user picks, saved as the
-    // command's GRID_NAME and shown as a 2D map with the datasheet grid.
-    // Always false.
-    bool idata_plan(datasheet_grid& grid);
-    bool pdata_plan(datasheet_grid& grid);
     // ---- Unit grids listed in the datasheet (grid_strat_programs.cpp) ----
     // A row counts when its title (or unit name, or grid) cell is not
     // empty; grid cells name files of the project folder, and a cell

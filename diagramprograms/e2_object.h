@@ -37,6 +37,8 @@ class grid_object;
 class solid_model_object;
 class wellmap_object;
 struct striplog_2d_options;
+struct unit_fill_options;
+class run_context;
 
 // The cutoff that lets every defined value through (the missing value
 // -1e27 lies below it).
@@ -260,28 +262,20 @@ public:
     // The plot "IndexMap" with every Fence row as a red line 3 wide.
     void plot_fence_location_map();
 
-    // Grid programs.
-
-    // GRID_PROFILE: the grid along the profile line, clipped to the grid,
-    // as one line in a profile plot at scale 1.
-    bool grid_profile();
-    // GRID_FENCE: the grid along every fence panel as surface fence
-    // panels in a new scene; the first panel off the grid ends the fence
-    // and the scene so far is handed over.
-    bool grid_fence();
     // Unit fills between grids (unit_fills.cpp).
 
     // The area between the two grids along the traverse as patterned
     // polygons in the current diagram, x measured from (X1, Y1) plus the
     // x offset: the nearest nodes at the plan_slice steps (with the top
     // grid's spacings) and at the end, smoothed, one polygon per run of
-    // samples both grids define. STRAT_PROFILE's FILL_BACKGROUND,
-    // PLOT_PATTERNS, PLOT_OUTLINES and OUTLINE_WIDTH style it. Advances
+    // samples both grids define, styled by the unit fill options. Advances
     // the x offset by the traverse length; false for a traverse shorter
     // than 1e-7 or no diagram.
     bool fill_between_grids(double& x_offset, const grid_object& top, double x1, double y1, double x2, double y2,
-                            const grid_object& base, const TPatternFillRec& pattern, int smoothing_passes);
-    // The same with AQ_PROFILE PATTERN and one smoothing pass.
+                            const grid_object& base, const TPatternFillRec& pattern, int smoothing_passes,
+                            const unit_fill_options& style);
+    // The same with AQ_PROFILE PATTERN, one smoothing pass and the unit
+    // fill options read now (for the aquifer profiles).
     bool fill_aquifer_profile(double& x_offset, const grid_object& top, double x1, double y1, double x2, double y2,
                               const grid_object& base);
     // A curtain of triangle strips between the two grids along the panel
@@ -360,32 +354,6 @@ public:
     // (shown by nobody here).
     bool load_lith_model(const std::string& status_caption);
 
-    // Solid model programs (solid_programs.cpp) over the model file their
-    // options name: SOLID_PROFILE and SOLID_SECTION (S_PROFILE and
-    // S_SECTION MODEL_NAME), SOLID_FENCE (its group the model file name and
-    // " Fence") and SOLID_MODEL (a new model from XYZG points of the
-    // datasheet or a text file, or an existing one, shown in 3D). A model
-    // that cannot be read ends each with the loader's message and false.
-    bool solid_profile();
-    bool solid_section();
-    bool solid_fence();
-    bool solid_model(datasheet_grid& grid);
-
-    // I-Data and P-Data model programs (data_model_programs.cpp): the
-    // model of IDATA_SOLID or PDATA_SOLID as a fence (group: the track
-    // name and " Fence"), a 3D model (" Model"), a profile or section, and
-    // a surface map of the model where SURFACE_GRID cuts it.
-    bool idata_fence();
-    bool idata_model();
-    bool idata_profile();
-    bool idata_section();
-    bool idata_surface();
-    bool pdata_fence();
-    bool pdata_model();
-    bool pdata_profile();
-    bool pdata_section();
-    bool pdata_surface();
-
     // Logs added to diagrams (diagram_logs.cpp), switched by PLOT_LOGS
     // ADD_2D_LOGS and ADD_3D_LOGS.
 
@@ -407,17 +375,16 @@ public:
     // loaded, 1 go on without this unit, 2 stop the command. A missing
     // file is asked about with GENERAL REMINDERS (OK goes on, anything
     // else stops; unattended the answer is OK), passed over silently
-    // without it; a file that does not load is posted and passed over.
-    int open_unit_grids(const std::string& unit_name, grid_object& top, grid_object& base);
-    // With STRATMOD INTERPOLATE_SURFACES the unit surfaces gridded again
-    // from the contacts. False when the gridding dimensions were refused.
+    // without it; a file that does not load is posted through the context
+    // and passed over.
+    int open_unit_grids(const std::string& unit_name, grid_object& top, grid_object& base, bool reminders,
+                        run_context& context);
+    // With interpolate_surfaces (STRATMOD INTERPOLATE_SURFACES) the unit
+    // surfaces gridded again from the contacts. False when the gridding
+    // dimensions were refused. Without the argument the setting is read
+    // now (for the shape fences).
+    bool rebuild_unit_surfaces(bool interpolate_surfaces);
     bool rebuild_unit_surfaces();
-    // STRAT_PROFILE, STRAT_SECTION, STRAT_FENCE and STRAT_MODEL. True when
-    // a diagram or scene was produced.
-    bool strat_profile();
-    bool strat_section();
-    bool strat_fence();
-    bool strat_model();
 
     // Aquifer programs (aquifer_programs.cpp) over the water grids of
     // e1_object::grid_water_levels. True when a diagram or scene was made.

@@ -9,6 +9,14 @@
 
 struct striplog_2d_options;
 class run_context;
+// The model and unit programs' options (model_options.h).
+struct grid_fence_options;
+struct grid_profile_options;
+struct solid_cut_options;
+struct solid_fence_options;
+struct solid_model_options;
+struct data_model_options;
+struct strat_program_options;
 namespace scene_files {
 struct append_3d_options;
 }
@@ -18,6 +26,13 @@ struct raster_options;
 }
 
 namespace routine {
+
+// The I-Data and P-Data programs give back their failure; the command
+// shows it.
+using data_model_routine = routine_id<io_error(const data_model_options&, run_context& context)>;
+// So do STRAT_PROFILE, STRAT_SECTION, STRAT_FENCE and STRAT_MODEL.
+using strat_routine = routine_id<io_error(const strat_program_options&, run_context& context)>;
+using data_plan_routine = routine_id<io_error(const data_model_options&, datasheet_grid& grid, run_context& context)>;
 
 namespace e1_object {
 // Each gives back its failure; the command shows it.
@@ -47,14 +62,14 @@ inline constexpr routine_id<void(datasheet_grid& grid, int title_column, int sup
                                  int color_column, int cutoff_column, int offset_column, bool explode,
                                  bool uniform_spacing, double separation_distance)>
     grids_to_strat_model{"e1_object.grids_to_strat_model"};
-inline constexpr grid_routine idata_plan{"e1_object.idata_plan"};
+inline constexpr data_plan_routine idata_plan{"e1_object.idata_plan"};
 inline constexpr routine_id<void(int superface, int subface)> isopach{"e1_object.isopach"};
 inline constexpr routine_id<void(int superface, int subface, bool peekaboo_active, double peekaboo_cutoff)>
     isopach_3d{"e1_object.isopach_3d"};
 inline constexpr plain_routine lith_plan{"e1_object.lith_plan"};
 inline constexpr plain_routine lith_surface{"e1_object.lith_surface"};
 inline constexpr plain_routine lith_to_idata{"e1_object.lith_to_idata"};
-inline constexpr grid_routine pdata_plan{"e1_object.pdata_plan"};
+inline constexpr data_plan_routine pdata_plan{"e1_object.pdata_plan"};
 inline constexpr plain_routine plot_to_3d{"e1_object.plot_to_3d"};
 inline constexpr routine_id<io_error(const plot_conversions::raster_options&)> plot_to_bmp{"e1_object.plot_to_bmp"};
 inline constexpr routine_id<io_error(const plot_conversions::metafile_options&)> plot_to_emf{"e1_object.plot_to_emf"};
@@ -87,13 +102,15 @@ inline constexpr plain_routine fracture_section{"e2_object.fracture_section"};
 inline constexpr plain_routine fracture_surface{"e2_object.fracture_surface"};
 inline constexpr grid_routine fractures_to_sheet{"e2_object.fractures_to_sheet"};
 inline constexpr plain_routine fractures_to_text{"e2_object.fractures_to_text"};
-inline constexpr plain_routine grid_fence{"e2_object.grid_fence"};
-inline constexpr plain_routine grid_profile{"e2_object.grid_profile"};
-inline constexpr plain_routine idata_fence{"e2_object.idata_fence"};
-inline constexpr plain_routine idata_model{"e2_object.idata_model"};
-inline constexpr plain_routine idata_profile{"e2_object.idata_profile"};
-inline constexpr plain_routine idata_section{"e2_object.idata_section"};
-inline constexpr plain_routine idata_surface{"e2_object.idata_surface"};
+inline constexpr routine_id<io_error(const grid_fence_options&, run_context& context)> grid_fence{
+    "e2_object.grid_fence"};
+inline constexpr routine_id<io_error(const grid_profile_options&, run_context& context)> grid_profile{
+    "e2_object.grid_profile"};
+inline constexpr data_model_routine idata_fence{"e2_object.idata_fence"};
+inline constexpr data_model_routine idata_model{"e2_object.idata_model"};
+inline constexpr data_model_routine idata_profile{"e2_object.idata_profile"};
+inline constexpr data_model_routine idata_section{"e2_object.idata_section"};
+inline constexpr data_model_routine idata_surface{"e2_object.idata_surface"};
 inline constexpr plain_routine lith_fence{"e2_object.lith_fence"};
 inline constexpr plain_routine lith_model{"e2_object.lith_model"};
 inline constexpr plain_routine lith_profile{"e2_object.lith_profile"};
@@ -101,22 +118,28 @@ inline constexpr routine_id<io_error()> lith_section{"e2_object.lith_section"};
 inline constexpr plain_routine log_fence{"e2_object.log_fence"};
 inline constexpr plain_routine log_profile{"e2_object.log_profile"};
 inline constexpr plain_routine log_section{"e2_object.log_section"};
-inline constexpr plain_routine pdata_fence{"e2_object.pdata_fence"};
-inline constexpr plain_routine pdata_model{"e2_object.pdata_model"};
-inline constexpr plain_routine pdata_profile{"e2_object.pdata_profile"};
-inline constexpr plain_routine pdata_section{"e2_object.pdata_section"};
-inline constexpr plain_routine pdata_surface{"e2_object.pdata_surface"};
+inline constexpr data_model_routine pdata_fence{"e2_object.pdata_fence"};
+inline constexpr data_model_routine pdata_model{"e2_object.pdata_model"};
+inline constexpr data_model_routine pdata_profile{"e2_object.pdata_profile"};
+inline constexpr data_model_routine pdata_section{"e2_object.pdata_section"};
+inline constexpr data_model_routine pdata_surface{"e2_object.pdata_surface"};
 inline constexpr plain_routine pick_strat{"e2_object.pick_strat"};
-inline constexpr plain_routine solid_fence{"e2_object.solid_fence"};
-inline constexpr grid_routine solid_model{"e2_object.solid_model"};
-inline constexpr plain_routine solid_profile{"e2_object.solid_profile"};
-inline constexpr plain_routine solid_section{"e2_object.solid_section"};
+// The solid and grid programs give back their failure; the command
+// shows it.
+inline constexpr routine_id<io_error(const solid_fence_options&, run_context& context)> solid_fence{
+    "e2_object.solid_fence"};
+inline constexpr routine_id<io_error(const solid_model_options&, datasheet_grid& grid, run_context& context)>
+    solid_model{"e2_object.solid_model"};
+inline constexpr routine_id<io_error(const solid_cut_options&, run_context& context)> solid_profile{
+    "e2_object.solid_profile"};
+inline constexpr routine_id<io_error(const solid_cut_options&, run_context& context)> solid_section{
+    "e2_object.solid_section"};
 inline constexpr plain_routine strat_efence{"e2_object.strat_efence"};
 inline constexpr plain_routine strat_exfence{"e2_object.strat_exfence"};
-inline constexpr plain_routine strat_fence{"e2_object.strat_fence"};
-inline constexpr plain_routine strat_model{"e2_object.strat_model"};
-inline constexpr plain_routine strat_profile{"e2_object.strat_profile"};
-inline constexpr plain_routine strat_section{"e2_object.strat_section"};
+inline constexpr strat_routine strat_fence{"e2_object.strat_fence"};
+inline constexpr strat_routine strat_model{"e2_object.strat_model"};
+inline constexpr strat_routine strat_profile{"e2_object.strat_profile"};
+inline constexpr strat_routine strat_section{"e2_object.strat_section"};
 inline constexpr plain_routine strat_xfence{"e2_object.strat_xfence"};
 inline constexpr plain_routine strat_xsect{"e2_object.strat_xsect"};
 // The 2D log of the named borehole, drawn with those options.

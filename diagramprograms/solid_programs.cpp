@@ -8,10 +8,11 @@
 
 #include "core/datasheet_grid.h"
 #include "core/io_error.h"
-#include "core/settings_store.h"
+#include "core/run_context.h"
 #include "core/solid_model.h"
 #include "diagramprograms/data_model_programs.h"
 #include "diagramprograms/e2_object.h"
+#include "diagramprograms/model_options.h"
 #include "diagramprograms/point_exports.h"
 #include "diagramprograms/routine_ids.h"
 #include "diagramprograms/section_locator.h"
@@ -23,24 +24,21 @@
 namespace {
 
 // The lattice extents and value range of a model file, read once and
-// freed. False, with the loader's message, when it cannot be read.
+// freed. The loader's failure when it cannot be read.
 struct solid_extents {
     double x_min = 0, x_max = 0, y_min = 0, y_max = 0, g_min = 0, g_max = 0;
 };
 
-bool read_solid_extents(const std::string& model_file, solid_extents& out)
+io_error read_solid_extents(const std::string& model_file, solid_extents& out)
 {
     solid_model_object m;
-    if (io_error e = m.load_from_file(model_file)) {
-        show_io_error(e);
-        return false;
-    }
+    if (io_error e = m.load_from_file(model_file)) return e;
     out.x_min = m.x_min;
     out.x_max = m.x_max;
     out.y_min = m.y_min;
     out.y_max = m.y_max;
     m.scan_g_range(out.g_min, out.g_max);
-    return true;
+    return {};
 }
 
 } // namespace
@@ -65,10 +63,11 @@ solid_model_element cold_to_hot_model_element(const std::string& model_file, con
     return element;
 }
 
-void write_generic_solid_legend(v3d_object& scene, const std::string& model_file, double g_min, double g_max)
+void write_generic_solid_legend(v3d_object& scene, const generic_legend_options& legend, const std::string& model_file,
+                                double g_min, double g_max, run_context& context)
 {
-    if (!read_setting_boolean("LEGEND_3D", "INCLUDE_GENERIC_LEGEND")) return;
-    switch (read_setting_integer("LEGEND_3D", "3D_LEGEND_TYPE")) {
+    if (!legend.include) return;
+    switch (legend.type) {
     case 0:
         // Cold to hot over the model's values, placed as an I-Data legend.
         scene.write_model_legend("", 2, "", g_min, g_max, 33);
@@ -77,7 +76,7 @@ void write_generic_solid_legend(v3d_object& scene, const std::string& model_file
         scene.write_stratigraphy_legend();
         break;
     case 2:
-        if (io_error e = scene.write_lithology_volumetrics(model_file)) show_io_error(e);
+        context.error(scene.write_lithology_volumetrics(model_file));
         scene.write_lithology_legend();
         break;
     default:
@@ -85,118 +84,97 @@ void write_generic_solid_legend(v3d_object& scene, const std::string& model_file
     }
 }
 
-namespace {
-
-// SOLID_PROFILE (S_PROFILE) or SOLID_SECTION (S_SECTION).
-bool solid_cut(e2_object& e2, bool profile)
+io_error solid_cut(e2_object& e2, const solid_cut_options& options, bool profile)
 {
-    e2.model_file = read_setting_string(profile ? "S_PROFILE" : "S_SECTION", "MODEL_NAME");
+    e2.model_file = options.model_file;
     solid_extents box;
     // A model that cannot be read ends the program before the locator.
-    if (!read_solid_extents(e2.model_file, box)) return false;
+    if (io_error e = read_solid_extents(e2.model_file, box)) return e;
     if (!locate_lines_for(profile ? "SOLID_PROFILE" : "SOLID_SECTION", box.x_min, box.y_min, box.x_max, box.y_max))
-        return false;
+        return failure_told();
     // The intervals are stored for the contours; a cancel does not stop
     // the cut.
     confirm_contour_intervals(box.g_min, box.g_max);
-    return profile ? e2.model_profile() : e2.model_section();
+    return (profile ? e2.model_profile() : e2.model_section()) ? io_error{} : failure_told();
 }
 
-} // namespace
-
-bool e2_object::solid_profile() { return solid_cut(*this, true); }
-bool e2_object::solid_section() { return solid_cut(*this, false); }
-
-bool e2_object::solid_fence()
+io_error solid_fence(e2_object& e2, const solid_fence_options& options, run_context& context)
 {
-    model_file = read_setting_string("SOLID_FENCE", "MODEL_NAME");
+    e2.model_file = options.model_file;
     solid_extents box;
-    if (!read_solid_extents(model_file, box)) return false;
-    if (!locate_lines_for("SOLID_FENCE", box.x_min, box.y_min, box.x_max, box.y_max)) return false;
+    if (io_error e = read_solid_extents(e2.model_file, box)) return e;
+    if (!locate_lines_for("SOLID_FENCE", box.x_min, box.y_min, box.x_max, box.y_max)) return failure_told();
     // Freeing the writer finishes the scene and hands it to the viewer.
-    v3d_object scene;
+    v3d_object scene(options.scene, context);
     // A writer that could not start says why when it is freed.
-    if (!scene.is_open()) return false;
-    const std::string group = model_file + " Fence";
+    if (!scene.is_open()) return failure_told();
+    const std::string group = e2.model_file + " Fence";
     scene.begin_group(group);
-    const bool drawn = model_fence();
+    const bool drawn = e2.model_fence();
     // The group is closed also after a failed engine, so that the scene
     // handed on stays well formed.
     scene.end_group(group);
-    if (!drawn) return false;
-    add_3d_logs();
-    write_generic_solid_legend(scene, model_file, box.g_min, box.g_max);
-    return true;
+    if (!drawn) return failure_told();
+    e2.add_3d_logs();
+    write_generic_solid_legend(scene, options.legend, e2.model_file, box.g_min, box.g_max, context);
+    return {};
 }
 
-bool e2_object::solid_model(datasheet_grid& grid)
+io_error solid_model(e2_object& e2, const solid_model_options& o, datasheet_grid& grid, run_context& context)
 {
-    const std::string s = "GENERIC_SOLID";
-    const bool datasheet_source = read_setting_boolean(s, "DATASHEET_SOURCE");
-    const int x_column = read_setting_integer(s, "X_COLUMN");
-    const int y_column = read_setting_integer(s, "Y_COLUMN");
-    const int z_column = read_setting_integer(s, "Z_COLUMN");
-    const int g_column = read_setting_integer(s, "G_COLUMN");
-    const std::string ascii_file = read_setting_string(s, "ASCII_FILE");
-    const int ascii_x = read_setting_integer(s, "ASCII_X_COLUMN");
-    const int ascii_y = read_setting_integer(s, "ASCII_Y_COLUMN");
-    const int ascii_z = read_setting_integer(s, "ASCII_Z_COLUMN");
-    const int ascii_g = read_setting_integer(s, "ASCII_G_COLUMN");
-    const int ascii_delimiter = read_setting_integer(s, "ASCII_DELIMITER");
-    const int row_step = read_setting_integer(s, "DECIMATION_INTERVAL");
-    const bool new_model = read_setting_boolean(s, "NEW_MODEL");
-    const std::string new_name = read_setting_string(s, "NEW_MODEL_NAME");
-    const std::string old_name = read_setting_string(s, "OLD_MODEL_NAME");
-    const int algorithm = read_setting_integer("MOD", "ALGORITHM");
-    const bool logarithmic = read_setting_boolean("MOD", "LOGARITHMIC");
-    const std::string b = "GENERIC_BLOCK_DIAGRAM";
-    const bool include_diagram = read_setting_boolean(b, "INCLUDE_BLOCK_DIAGRAM");
-    const bool isosurface = read_setting_boolean(b, "ISOSURFACE");
-    const int voxel_style = read_setting_integer(b, "VOXEL_STYLE");
-
-    std::string name = old_name;
-    if (new_model) {
-        name = new_name;
+    std::string name = o.old_model_name;
+    if (o.new_model != 0) {
+        name = o.new_model_name;
         int32_t count = 0;
         xyzg_ranges r;
         const bool loaded =
-            datasheet_source
-                ? load_xyzg_from_grid(cells_of_sheet(grid), x_column, y_column, z_column, g_column, row_step, count, r)
-                : load_xyzg_from_file(ascii_file, ascii_x, ascii_y, ascii_z, ascii_g, ascii_delimiter, row_step,
-                                      count, r);
+            o.datasheet_source != 0
+                ? load_xyzg_from_grid(cells_of_sheet(grid), o.x_column, o.y_column, o.z_column, o.g_column, o.row_step,
+                                      count, r)
+                : load_xyzg_from_file(o.ascii_file, o.ascii_x_column, o.ascii_y_column, o.ascii_z_column,
+                                      o.ascii_g_column, o.ascii_delimiter, o.row_step, count, r);
         // The points are dropped on every path: the array is the
         // program's, and the next command must not find them.
         const bool built = loaded && init_solid_model_file(name, r.xmin, r.xmax, r.ymin, r.ymax, r.zmin, r.zmax, 0.0) &&
-                           make_solid_model(name, algorithm, logarithmic);
+                           make_solid_model(name, o.algorithm, o.logarithmic);
         xyzg_points.clear();
-        if (!built) return false;
+        if (!built) return failure_told();
     }
-    model_file = name;
-    if (!include_diagram) return true;
+    e2.model_file = name;
+    if (!o.include_diagram) return {};
     double low = 0, high = 0;
     {
         solid_model_object m;
-        if (io_error e = m.load_from_file(name)) {
-            show_io_error(e);
-            return false;
-        }
+        if (io_error e = m.load_from_file(name)) return e;
         m.scan_g_range(low, high);
     }
-    v3d_object scene;
-    if (!scene.is_open()) return false;
-    if (io_error e = scene.write_solid_model(cold_to_hot_model_element(name, "Solid Model", isosurface, voxel_style,
-                                                                      low, high)))
-        show_io_error(e);
-    add_3d_logs();
-    write_generic_solid_legend(scene, name, low, high);
-    return true;
+    v3d_object scene(o.scene, context);
+    if (!scene.is_open()) return failure_told();
+    context.error(
+        scene.write_solid_model(cold_to_hot_model_element(name, "Solid Model", o.isosurface, o.voxel_style, low, high)));
+    e2.add_3d_logs();
+    write_generic_solid_legend(scene, o.legend, name, low, high, context);
+    return {};
 }
 
 void register_solid_programs()
 {
     namespace E = routine::e2_object;
-    register_routine(E::solid_profile, [] { e2_object().solid_profile(); });
-    register_routine(E::solid_section, [] { e2_object().solid_section(); });
-    register_routine(E::solid_fence, [] { e2_object().solid_fence(); });
-    register_routine(E::solid_model, [](datasheet_grid& grid) { e2_object().solid_model(grid); });
+    register_routine(E::solid_profile, [](const solid_cut_options& options, run_context&) {
+        e2_object e2;
+        return solid_cut(e2, options, true);
+    });
+    register_routine(E::solid_section, [](const solid_cut_options& options, run_context&) {
+        e2_object e2;
+        return solid_cut(e2, options, false);
+    });
+    register_routine(E::solid_fence, [](const solid_fence_options& options, run_context& context) {
+        e2_object e2;
+        return solid_fence(e2, options, context);
+    });
+    register_routine(E::solid_model,
+                     [](const solid_model_options& options, datasheet_grid& grid, run_context& context) {
+                         e2_object e2;
+                         return solid_model(e2, options, grid, context);
+                     });
 }

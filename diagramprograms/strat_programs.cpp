@@ -19,10 +19,10 @@
 #include "core/io_error.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "diagramprograms/e1_object.h"
 #include "diagramprograms/e2_object.h"
+#include "diagramprograms/model_options.h"
 #include "diagramprograms/routine_ids.h"
 #include "diagramprograms/section_locator.h"
 #include "diagramprograms/strat_model.h"
@@ -82,11 +82,11 @@ std::string strat_fence_panel_name(double x1, double y1, double x2, double y2)
            format_file_fixed(2, y2);
 }
 
-int e2_object::open_unit_grids(const std::string& unit_name, grid_object& top, grid_object& base)
+int e2_object::open_unit_grids(const std::string& unit_name, grid_object& top, grid_object& base, bool reminders,
+                               run_context& context)
 {
     const std::string top_file = strat_model_builder::unit_grid_file(unit_name, "Top");
     const std::string base_file = strat_model_builder::unit_grid_file(unit_name, "Base");
-    const bool reminders = read_setting_boolean("GENERAL", "REMINDERS");
     bool skipped = false;
     if (!strat_grid_file_present(top_file)) {
         if (reminders && !continue_without_unit(top_file)) return 2;
@@ -101,27 +101,29 @@ int e2_object::open_unit_grids(const std::string& unit_name, grid_object& top, g
     // one, with its reason on the status line.
     for (auto [grid, file] : {std::pair{&top, &top_file}, std::pair{&base, &base_file}})
         if (io_error e = grid->load_from_file(*file)) {
-            status_message("WARNING: " + e.text);
+            context.status("WARNING: " + e.text);
             return 1;
         }
     return 0;
 }
 
-bool e2_object::rebuild_unit_surfaces()
+bool e2_object::rebuild_unit_surfaces(bool interpolate_surfaces)
 {
-    if (!read_setting_boolean("STRATMOD", "INTERPOLATE_SURFACES")) return true;
+    if (!interpolate_surfaces) return true;
     if (!strat_model_builder::prepare_borehole_gridding()) return false;
     if (strat_types) strat_model_builder::apply_strat_modeling(true, *strat_types);
     return true;
 }
 
-bool e2_object::strat_profile()
+bool e2_object::rebuild_unit_surfaces() { return rebuild_unit_surfaces(read_interpolate_surfaces_option()); }
+
+io_error strat_profile(e2_object& e2, const strat_program_options& o, run_context& context)
 {
-    if (!locate_lines_for("STRAT_PROFILE")) return false;
-    if (!rebuild_unit_surfaces()) return false;
-    const int passes = read_setting_integer("STRAT_PROFILE", "SMOOTHING_PASSES");
-    status_message("Creating stratigraphic profile ...");
-    const std::vector<strat_unit_row> units = read_strat_units(strat_types.get());
+    if (!locate_lines_for("STRAT_PROFILE")) return failure_told();
+    if (!e2.rebuild_unit_surfaces(o.interpolate_surfaces)) return failure_told();
+    const int passes = o.smoothing_passes;
+    context.status("Creating stratigraphic profile ...");
+    const std::vector<strat_unit_row> units = read_strat_units(e2.strat_types.get());
     profile_program program;
     program.plot_name = "StratProfile";
     // The profile line is drawn as located, not clipped to a grid.
@@ -132,65 +134,65 @@ bool e2_object::strat_profile()
         // once a unit has been drawn, else it has no length.
         for (const strat_unit_row& u : units) {
             grid_object top, base;
-            const int opened = open_unit_grids(u.name, top, base);
+            const int opened = e2.open_unit_grids(u.name, top, base, o.reminders, context);
             if (opened == 1) continue;
             if (opened == 2) return false;
             double offset = 0;
-            if (fill_between_grids(offset, top, x1, y1, x2, y2, base, u.fill, passes)) x_offset = offset;
+            if (e2.fill_between_grids(offset, top, x1, y1, x2, y2, base, u.fill, passes, o.fill)) x_offset = offset;
         }
         return true;
     };
-    program.add_logs = [this](double, double, double, double) { add_profile_logs(); };
-    program.draw_legend = [this] { diagram->write_stratigraphy_legend_block(); };
-    return run_profile(program);
+    program.add_logs = [&e2](double, double, double, double) { e2.add_profile_logs(); };
+    program.draw_legend = [&e2] { e2.diagram->write_stratigraphy_legend_block(); };
+    return e2.run_profile(program) ? io_error{} : failure_told();
 }
 
-bool e2_object::strat_section()
+io_error strat_section(e2_object& e2, const strat_program_options& o, run_context& context)
 {
-    if (!locate_lines_for("STRAT_SECTION")) return false;
-    const int passes = read_setting_integer("STRAT_PROFILE", "SMOOTHING_PASSES");
-    if (!rebuild_unit_surfaces()) return false;
-    const std::vector<strat_unit_row> units = read_strat_units(strat_types.get());
+    if (!locate_lines_for("STRAT_SECTION")) return failure_told();
+    const int passes = o.smoothing_passes;
+    if (!e2.rebuild_unit_surfaces(o.interpolate_surfaces)) return failure_told();
+    const std::vector<strat_unit_row> units = read_strat_units(e2.strat_types.get());
     section_program program;
     program.plot_name = "StratSection";
-    program.z_bottom = project_z_min;
-    program.z_top = project_z_max;
+    program.z_bottom = e2.project_z_min;
+    program.z_top = e2.project_z_max;
     bool posted = false;
     program.draw_cells = [&](double xp, double yp, double x, double y, double& x_offset) {
-        if (!posted) status_message("Creating stratigraphic section ...");
+        if (!posted) context.status("Creating stratigraphic section ...");
         posted = true;
         // A segment on which no unit could be drawn has no width.
         bool drawn = false;
         for (const strat_unit_row& u : units) {
             grid_object top, base;
-            const int opened = open_unit_grids(u.name, top, base);
+            const int opened = e2.open_unit_grids(u.name, top, base, o.reminders, context);
             if (opened == 1) continue;
             if (opened == 2) return false;
             double offset = x_offset;
-            if (fill_between_grids(offset, top, xp, yp, x, y, base, u.fill, passes)) drawn = true;
+            if (e2.fill_between_grids(offset, top, xp, yp, x, y, base, u.fill, passes, o.fill)) drawn = true;
         }
         if (drawn) x_offset += distance_2d(xp, yp, x, y);
         return true;
     };
-    program.add_logs = [this] { add_section_logs(); };
-    program.draw_legend = [this] { diagram->write_stratigraphy_legend_block(); };
-    return run_section(program);
+    program.add_logs = [&e2] { e2.add_section_logs(); };
+    program.draw_legend = [&e2] { e2.diagram->write_stratigraphy_legend_block(); };
+    return e2.run_section(program) ? io_error{} : failure_told();
 }
 
-bool e2_object::strat_fence()
+io_error strat_fence(e2_object& e2, const strat_program_options& o, run_context& context)
 {
-    status_message("Creating stratigraphic fence diagram ...");
-    if (!locate_lines_for("STRAT_FENCE")) return false;
-    const int passes = read_setting_integer("STRAT_FENCE", "SMOOTHING");
-    if (!rebuild_unit_surfaces()) return false;
-    const std::vector<strat_unit_row> units = read_strat_units(strat_types.get());
+    context.status("Creating stratigraphic fence diagram ...");
+    if (!locate_lines_for("STRAT_FENCE")) return failure_told();
+    const int passes = o.smoothing_passes;
+    if (!e2.rebuild_unit_surfaces(o.interpolate_surfaces)) return failure_told();
+    const std::vector<strat_unit_row> units = read_strat_units(e2.strat_types.get());
     xy_pair_object fences;
     fences.load_from_fence_table();
     {
         // Freeing the writer finishes the scene written so far and hands
         // it to the viewer, also when the command is stopped.
-        v3d_object scene;
-        if (!scene.is_open()) return false;
+        v3d_object scene(o.scene, context);
+        if (!scene.is_open()) return failure_told();
         const std::string group = "Stratigraphy Fence";
         scene.begin_group(group);
         fences.rewind();
@@ -198,24 +200,24 @@ bool e2_object::strat_fence()
         while (fences.next_pair(p))
             for (const strat_unit_row& u : units) {
                 grid_object top, base;
-                const int opened = open_unit_grids(u.name, top, base);
+                const int opened = e2.open_unit_grids(u.name, top, base, o.reminders, context);
                 if (opened == 1) continue;
-                if (opened == 2) return false;
-                write_panel_between_grids(strat_fence_panel_name(p.x1, p.y1, p.x2, p.y2), top, p.x1, p.y1, p.x2,
+                if (opened == 2) return failure_told();
+                e2.write_panel_between_grids(strat_fence_panel_name(p.x1, p.y1, p.x2, p.y2), top, p.x1, p.y1, p.x2,
                                           p.y2, base, u.fill.background, passes);
             }
-        if (read_setting_boolean("SURFACE_FENCE", "INCLUDE")) {
+        if (o.surface_fence) {
             scene.begin_group("Surface Profiles");
             fences.rewind();
-            while (fences.next_pair(p)) plot_surface_fence_panel(p.x1, p.y1, p.x2, p.y2);
+            while (fences.next_pair(p)) e2.plot_surface_fence_panel(p.x1, p.y1, p.x2, p.y2);
             scene.end_group("Surface Profiles");
         }
         scene.end_group(group);
-        add_3d_logs();
+        e2.add_3d_logs();
         scene.write_stratigraphy_legend();
     }
-    if (include_location_map) plot_fence_location_map();
-    return true;
+    if (e2.include_location_map) e2.plot_fence_location_map();
+    return {};
 }
 
 std::string why_no_unit_grids(size_t unit_count)
@@ -229,61 +231,64 @@ namespace {
 
 // A model without any unit is said in a message, not only by the status
 // lines of the log: the scene is written all the same.
-void report_empty_strat_model(size_t unit_count)
+void report_empty_strat_model(size_t unit_count, bool interpolate_surfaces, run_context& context)
 {
     std::string text = "The stratigraphic model is empty: " + why_no_unit_grids(unit_count) + ".";
-    if (unit_count != 0 && !read_setting_boolean("STRATMOD", "INTERPOLATE_SURFACES"))
+    if (unit_count != 0 && !interpolate_surfaces)
         text += "\r\rTick \"Rebuild the Unit Surfaces from the Contacts\" to grid them from the boreholes.";
     else if (unit_count != 0)
         text += "\r\rThe surfaces could not be gridded from the contacts (the status lines of the log say why).";
-    message_box(dialog_kind::warning, text);
+    context.warn(text);
 }
 
 } // namespace
 
-bool e2_object::strat_model()
+io_error strat_model(e2_object& e2, const strat_program_options& o, run_context& context)
 {
-    const std::string s = "STRAT_MODEL";
-    if (read_setting_boolean("STRATMOD", "INTERPOLATE_SURFACES") &&
-        !strat_model_builder::build_strat_model(read_setting_boolean(s, "SAVE_MODEL"),
-                                                read_setting_string(s, "MODEL_NAME")))
-        return false;
-    if (!strat_types || !g_e1_instance) return false;
-    const bool clip = read_setting_boolean("PEEKABOO_MODE", "ACTIVE");
-    const double cutoff = read_setting_real("PEEKABOO_MODE", "CUTOFF");
+    if (o.interpolate_surfaces && !strat_model_builder::build_strat_model(o.save_model, o.model_name))
+        return failure_told();
+    const std::unique_ptr<db_record_set>& strat_types = e2.strat_types;
+    if (!strat_types || !g_e1_instance) return failure_told();
+    const bool clip = o.peekaboo;
+    const double cutoff = o.peekaboo_cutoff;
     const std::vector<strat_unit_row> units = read_strat_units(strat_types.get());
-    v3d_object scene;
+    v3d_object scene(o.scene, context);
     // A writer that could not start says why when it is freed.
-    if (!scene.is_open()) return false;
+    if (!scene.is_open()) return failure_told();
     const std::string group = "Stratigraphy Model";
     scene.begin_group(group);
     int drawn = 0;
     for (const strat_unit_row& u : units)
         if (g_e1_instance->write_unit_solid(u.id, u.id, *strat_types, clip, cutoff)) ++drawn;
-    if (drawn == 0) report_empty_strat_model(units.size());
+    if (drawn == 0) report_empty_strat_model(units.size(), o.interpolate_surfaces, context);
     double total_volume = 0, total_mass = 0;
     for (const strat_unit_row& u : units) {
         double volume = 0, mass = 0;
         if (!g_e1_instance->compute_unit_volume(u.id, u.id, volume, mass, *strat_types)) continue;
         total_volume += volume;
         if (mass != -1.7e308) total_mass += mass;
-        else message_box(dialog_kind::warning, "Missing a density value for " + u.name);
+        else context.warn("Missing a density value for " + u.name);
     }
     scene.write_info("Total Volume = " + format_real(0, total_volume));
     scene.write_info("Total Mass = " + format_real(0, total_mass));
     scene.end_group(group);
-    add_3d_logs();
+    e2.add_3d_logs();
     scene.write_stratigraphy_legend();
-    return true;
+    return {};
 }
 
 void register_strat_programs()
 {
     namespace E2 = routine::e2_object;
-    register_e2_program(E2::strat_profile, &e2_object::strat_profile);
-    register_e2_program(E2::strat_section, &e2_object::strat_section);
-    register_e2_program(E2::strat_fence, &e2_object::strat_fence);
-    register_e2_program(E2::strat_model, &e2_object::strat_model);
+    using program = io_error (*)(e2_object&, const strat_program_options&, run_context&);
+    for (const auto& [id, run] : {std::pair{&E2::strat_profile, program(strat_profile)},
+                                  std::pair{&E2::strat_section, program(strat_section)},
+                                  std::pair{&E2::strat_fence, program(strat_fence)},
+                                  std::pair{&E2::strat_model, program(strat_model)}})
+        register_routine(*id, [run](const strat_program_options& options, run_context& context) {
+            e2_object e2;
+            return run(e2, options, context);
+        });
     register_e2_program(E2::aquifer_fence, &e2_object::aquifer_fence);
     register_e2_program(E2::aquifer_model, &e2_object::aquifer_model);
     register_e2_program(E2::aquifer_profile, &e2_object::aquifer_profile);

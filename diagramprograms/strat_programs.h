@@ -9,8 +9,17 @@
 
 #include "commands/program_routines.h"
 #include "diagramprograms/e2_object.h"
+#include "diagramprograms/model_options.h"
 
 void register_strat_programs();
+
+// STRAT_PROFILE, STRAT_SECTION, STRAT_FENCE and STRAT_MODEL with their
+// options. Success when a diagram or scene was produced; a step that
+// stopped the program has told the user why (the failure has no text).
+io_error strat_profile(e2_object& e2, const strat_program_options& options, run_context& context);
+io_error strat_section(e2_object& e2, const strat_program_options& options, run_context& context);
+io_error strat_fence(e2_object& e2, const strat_program_options& options, run_context& context);
+io_error strat_model(e2_object& e2, const strat_program_options& options, run_context& context);
 
 // The warning box about a missing unit grid file (OK and Cancel); true
 // when the user goes on without the unit. Unattended runs answer OK.

@@ -5,8 +5,8 @@
 
 #include "core/geometry.h"
 #include "core/grid_object.h"
-#include "core/settings_store.h"
 #include "diagramprograms/e2_object.h"
+#include "diagramprograms/model_options.h"
 #include "diagramprograms/unit_solids.h"
 #include "plotfile/diagram_writer.h"
 #include "scene/scene_writer.h"
@@ -40,13 +40,12 @@ double grid_value_weighted(const grid_object& grid, double x, double y)
 
 bool e2_object::fill_between_grids(double& x_offset, const grid_object& top, double x1, double y1, double x2,
                                    double y2, const grid_object& base, const TPatternFillRec& pattern,
-                                   int smoothing_passes)
+                                   int smoothing_passes, const unit_fill_options& style)
 {
-    const std::string s = "STRAT_PROFILE";
-    const bool fill_background = read_setting_boolean(s, "FILL_BACKGROUND");
-    const bool plot_patterns = read_setting_boolean(s, "PLOT_PATTERNS");
-    const bool plot_outlines = read_setting_boolean(s, "PLOT_OUTLINES");
-    const int32_t outline_width = int32_t(read_setting_integer(s, "OUTLINE_WIDTH"));
+    const bool fill_background = style.fill_background;
+    const bool plot_patterns = style.plot_patterns;
+    const bool plot_outlines = style.plot_outlines;
+    const int32_t outline_width = style.outline_width;
 
     double length = 0, step = 0, step_x = 0, step_y = 0;
     if (!plan_slice(length, step, top.xspacing, top.yspacing, x1, y1, x2, y2, step_x, step_y)) return false;
@@ -98,9 +97,8 @@ bool e2_object::fill_between_grids(double& x_offset, const grid_object& top, dou
 bool e2_object::fill_aquifer_profile(double& x_offset, const grid_object& top, double x1, double y1, double x2,
                                      double y2, const grid_object& base)
 {
-    TPatternFillRec pattern;
-    read_setting_pattern("AQ_PROFILE", "PATTERN", pattern);
-    return fill_between_grids(x_offset, top, x1, y1, x2, y2, base, pattern, 1);
+    return fill_between_grids(x_offset, top, x1, y1, x2, y2, base, read_aquifer_pattern_option(), 1,
+                              read_unit_fill_options());
 }
 
 int e2_object::write_panel_between_grids(const std::string& name, const grid_object& top, double x1, double y1,

@@ -15,6 +15,7 @@
 #include "core/status.h"
 #include "core/datasheet_grid.h"
 #include "core/globals.h"
+#include "core/run_context.h"
 #include "core/grid_object.h"
 #include "core/solid_model.h"
 #include "diagramprograms/data_model_programs.h"
@@ -91,6 +92,36 @@ struct DataModelPrograms : e2_test::E2SceneFixture {
     {
         return kind == data_track_kind::pdata ? "PDATA_SOLID" : "IDATA_SOLID";
     }
+
+    // A program with its options read as its command reads them; what it
+    // reports goes to the context.
+    collecting_run_context context;
+    io_error run(e2_object& e2, data_track_kind kind, data_program program, run_context* to = nullptr)
+    {
+        run_context& c = to ? *to : context;
+        const data_model_options o = read_data_model_options(kind, program);
+        const data_model_source source = data_track_source(kind);
+        switch (program) {
+        case data_program::fence: return run_data_fence(e2, source, o, c);
+        case data_program::model: return run_data_model(e2, source, o, c);
+        case data_program::profile: return run_data_cut(e2, source, o, true);
+        case data_program::section: return run_data_cut(e2, source, o, false);
+        case data_program::surface: return run_data_surface(source, o, c);
+        case data_program::plan: break;
+        }
+        return failure_told();
+    }
+    io_error run(data_track_kind kind, data_program program, run_context* to = nullptr)
+    {
+        e2_object e2;
+        return run(e2, kind, program, to);
+    }
+    io_error run_plan(datasheet_grid& sheet)
+    {
+        e1_object e1;
+        return run_data_plan(e1, data_track_source(data_track_kind::idata),
+                             read_data_model_options(data_track_kind::idata, data_program::plan), sheet);
+    }
 };
 
 TEST_F(DataModelPrograms, FenceAndModelGroupsAreNamedByTheTrack)
@@ -110,10 +141,7 @@ TEST_F(DataModelPrograms, FenceAndModelGroupsAreNamedByTheTrack)
         settings_store->write_integer(section_of(r.kind), "TRACK", r.track);
         EXPECT_EQ(data_track_name(r.kind, r.track), r.name);
         viewer_calls.clear();
-        {
-            e2_object e2;
-            ASSERT_TRUE(r.kind == data_track_kind::pdata ? e2.pdata_fence() : e2.idata_fence());
-        }
+        ASSERT_FALSE(run(r.kind, data_program::fence));
         // Both scenes go to the one output file: each is read before the
         // next is written.
         ASSERT_EQ(viewer_calls.size(), 1u);
@@ -124,10 +152,7 @@ TEST_F(DataModelPrograms, FenceAndModelGroupsAreNamedByTheTrack)
         // The legend of the model's range, titled by the track.
         EXPECT_TRUE(scene_holds(fence, "<LEGEND Enabled"));
         EXPECT_TRUE(scene_holds(fence, "<NAME>" + std::string(r.name) + "</NAME>"));
-        {
-            e2_object e2;
-            ASSERT_TRUE(r.kind == data_track_kind::pdata ? e2.pdata_model() : e2.idata_model());
-        }
+        ASSERT_FALSE(run(r.kind, data_program::model));
         ASSERT_EQ(viewer_calls.size(), 2u);
         expect_valid_scene(viewer_calls[1]);
         const std::vector<std::string> model = scene_test::raw_lines(viewer_calls[1]);
@@ -140,10 +165,7 @@ TEST_F(DataModelPrograms, ModelElementCarriesTheRangeTheMissingValueAndTheStyle)
 {
     settings_store->write_bool("IDATA_MODEL", "ISOSURFACE", true);
     settings_store->write_integer("IDATA_MODEL", "VOXEL_STYLE", 2);
-    {
-        e2_object e2;
-        ASSERT_TRUE(e2.idata_model());
-    }
+    ASSERT_FALSE(run(data_track_kind::idata, data_program::model));
     ASSERT_EQ(viewer_calls.size(), 1u);
     const std::string text = test_env::read_file(viewer_calls[0]);
     const auto value_of = [&](const std::string& tag) {
@@ -160,7 +182,7 @@ TEST_F(DataModelPrograms, ModelElementCarriesTheRangeTheMissingValueAndTheStyle)
     // Without the diagram the model is only chosen: no scene.
     settings_store->write_bool("IDATA_MODEL", "INCLUDE_DIAGRAM", false);
     e2_object e2;
-    EXPECT_TRUE(e2.idata_model());
+    EXPECT_FALSE(run(e2, data_track_kind::idata, data_program::model));
     EXPECT_EQ(e2.model_file, model_file);
     EXPECT_EQ(viewer_calls.size(), 1u);
 }
@@ -177,11 +199,9 @@ TEST_F(DataModelPrograms, ACancelledContourConfirmationEndsProfilesAndSections)
         shown.clear();
         int done = 0;
         for (int program = 0; program < 4; ++program) {
-            e2_object e2;
-            const bool ok = program == 0   ? e2.idata_profile()
-                            : program == 1 ? e2.idata_section()
-                            : program == 2 ? e2.pdata_profile()
-                                           : e2.pdata_section();
+            const bool ok = !run(program < 2 ? data_track_kind::idata : data_track_kind::pdata,
+                                 program % 2 == 0 ? data_program::profile : data_program::section)
+                                 .failed();
             EXPECT_EQ(ok, accept) << program;
             done += ok;
         }
@@ -193,11 +213,10 @@ TEST_F(DataModelPrograms, ACancelledContourConfirmationEndsProfilesAndSections)
 TEST_F(DataModelPrograms, AModelOfOneValueDrawsNoFenceProfileOrSection)
 {
     e2_test::save_lattice_model(model_file, 0, 0, 0, 10, 3, 1, 3, [](int, int, int) { return 5.0f; });
-    for (int program = 0; program < 3; ++program) {
-        e2_object e2;
-        const bool ok = program == 0 ? e2.idata_fence() : program == 1 ? e2.pdata_profile() : e2.pdata_section();
-        EXPECT_FALSE(ok) << program;
-    }
+    for (const auto& [kind, program] : {std::pair{data_track_kind::idata, data_program::fence},
+                                        std::pair{data_track_kind::pdata, data_program::profile},
+                                        std::pair{data_track_kind::pdata, data_program::section}})
+        EXPECT_TRUE(run(kind, program).failed()) << int(program);
     EXPECT_TRUE(shown.empty());
     EXPECT_FALSE(std::filesystem::exists(project_folder() + "/Fence_1.grd"));
     // The fence's scene is finished with its group closed, and no legend.
@@ -214,22 +233,18 @@ TEST_F(DataModelPrograms, AModelThatCannotBeReadEndsEveryKind)
     settings_store->write_string("IDATA_SOLID", "OLD_MODEL_NAME", missing);
     settings_store->write_string("IDATA_SURFACE", "SURFACE_GRID", project_folder() + "/surface.grd");
     settings_store->write_string("IDATA_SURFACE", "GRID_NAME", project_folder() + "/cut.grd");
-    for (int program = 0; program < 5; ++program) {
-        e2_object e2;
-        const bool ok = program == 0   ? e2.idata_fence()
-                        : program == 1 ? e2.idata_model()
-                        : program == 2 ? e2.idata_profile()
-                        : program == 3 ? e2.idata_section()
-                                       : e2.idata_surface();
-        EXPECT_FALSE(ok) << program;
+    // The loader's failure is given back to be shown by the command, with
+    // the file named; the surface cut tells its own.
+    for (data_program program :
+         {data_program::fence, data_program::model, data_program::profile, data_program::section}) {
+        const io_error e = run(data_track_kind::idata, program);
+        EXPECT_TRUE(e.failed()) << int(program);
+        EXPECT_NE(e.text.find(missing + " solid model does not exist."), std::string::npos) << e.text;
     }
+    EXPECT_TRUE(run(data_track_kind::idata, data_program::surface).failed());
     EXPECT_TRUE(shown.empty());
     EXPECT_TRUE(viewer_calls.empty());
     EXPECT_FALSE(std::filesystem::exists(project_folder() + "/cut.grd"));
-    const std::vector<std::string> texts = messages->texts();
-    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {
-        return t.find(missing + " solid model does not exist.") != std::string::npos;
-    }));
 }
 
 TEST_F(DataModelPrograms, ANewPDataModelTakesItsRangeFromTheSamples)
@@ -253,7 +268,7 @@ TEST_F(DataModelPrograms, ANewPDataModelTakesItsRangeFromTheSamples)
     dm->RefreshDatabase();
     {
         e2_object e2;
-        ASSERT_TRUE(e2.pdata_model());
+        ASSERT_FALSE(run(e2, data_track_kind::pdata, data_program::model));
         EXPECT_EQ(e2.model_file, project_folder() + "/new.mod");
     }
     xyzg_points.clear();
@@ -313,10 +328,8 @@ TEST_F(DataModelPrograms, SurfaceMapSavesTheCutWithItsStatusLines)
         const bool p = kind == data_track_kind::pdata;
         SCOPED_TRACE(p ? "P-Data" : "I-Data");
         status.captions.clear();
-        {
-            e2_object e2;
-            EXPECT_TRUE(p ? e2.pdata_surface() : e2.idata_surface());
-        }
+        // The program's context: its status line goes where the cut's do.
+        EXPECT_FALSE(run(kind, data_program::surface, &program_run_context()));
         grid_object cut;
         ASSERT_FALSE(cut.load_from_file(project_folder() + (p ? "/PDATA_SURFACE.grd" : "/IDATA_SURFACE.grd")));
         EXPECT_EQ(cut.ncols, 3);
@@ -347,13 +360,13 @@ TEST_F(DataModelPrograms, AnAbortedSurfaceCutSavesNoGrid)
     settings_store->write_string("IDATA_SURFACE", "GRID_NAME", project_folder() + "/cut.grd");
     data_model_cancelled_monitor = &monitor;
     core_hooks().event_pump = data_model_press_cancel;
-    e2_object e2;
-    EXPECT_FALSE(e2.idata_surface());
+    EXPECT_TRUE(run(data_track_kind::idata, data_program::surface).failed());
     core_hooks().event_pump = nullptr;
     data_model_cancelled_monitor = nullptr;
     monitor.SetState(TStatusState::reset);
     EXPECT_FALSE(std::filesystem::exists(project_folder() + "/cut.grd"));
     EXPECT_FALSE(status_shows("Generating I-Data Surface Map ..."));
+    EXPECT_TRUE(context.reports.empty());
 }
 
 TEST_F(DataModelPrograms, PlanMapsOnlyTheSliceJustPicked)
@@ -361,8 +374,8 @@ TEST_F(DataModelPrograms, PlanMapsOnlyTheSliceJustPicked)
     const std::string grid = project_folder() + "/plan.grd";
     settings_store->write_string("IDATA_PLAN", "GRID_NAME", grid);
     datasheet_grid sheet(5, 2);
-    // No picker (batch mode): no slice, no grid, no map.
-    EXPECT_FALSE(e1_object().idata_plan(sheet));
+    // No picker (batch mode): no slice, no grid, no map, and a failure.
+    EXPECT_TRUE(run_plan(sheet).failed());
     EXPECT_FALSE(std::filesystem::exists(grid));
     EXPECT_TRUE(shown.empty());
 
@@ -371,7 +384,7 @@ TEST_F(DataModelPrograms, PlanMapsOnlyTheSliceJustPicked)
         form.slice = 2;
         return true;
     };
-    EXPECT_FALSE(e1_object().idata_plan(sheet)) << "the plan routines give false";
+    EXPECT_FALSE(run_plan(sheet)) << "a slice saved and mapped";
     grid_object g;
     ASSERT_FALSE(g.load_from_file(grid));
     EXPECT_DOUBLE_EQ(g.get_node(0, 0), 200);

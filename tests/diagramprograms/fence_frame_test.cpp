@@ -12,9 +12,12 @@
 #include <vector>
 
 #include "core/global_obj.h"
+#include "core/run_context.h"
 #include "core/grid_object.h"
 #include "core/solid_model.h"
 #include "diagramprograms/e2_object.h"
+#include "diagramprograms/grid_programs.h"
+#include "diagramprograms/model_options.h"
 #include "diagramprograms/section_locator.h"
 #include "scene/scene_writer.h"
 #include "tests/diagramprograms/e2_test_support.h"
@@ -302,18 +305,41 @@ TEST_F(FenceFrame, LocationMapDrawsEveryPanelRedWithoutLabels)
     EXPECT_TRUE(events_of(all, "text").empty());
 }
 
-using GridPrograms = FenceFrame;
+// The grid programs with the options read as a command reads them.
+struct GridPrograms : FenceFrame {
+    collecting_run_context context;
+    // GRID_PROFILE's options are read in one pass as it starts, also when
+    // its grid turns out to be missing.
+    void SetUp() override
+    {
+        FenceFrame::SetUp();
+        settings_store->write_integer("GRID_PROFILE", "SMOOTHING_PASSES", 0);
+        settings_store->write_string("GRID_PROFILE", "LINE_TYPE", "SOLID/2/255");
+    }
+    io_error run_grid_profile()
+    {
+        e2_object e2;
+        return grid_profile(e2, read_grid_profile_options());
+    }
+    io_error run_grid_fence()
+    {
+        e2_object e2;
+        return grid_fence(e2, read_grid_fence_options(), context);
+    }
+};
 
 TEST_F(GridPrograms, AMissingGridIsNamedAndNothingIsMade)
 {
     const std::string missing = project_folder() + "/none.grd";
     settings_store->write_string("GRID_PROFILE", "GRID_NAME", missing);
     settings_store->write_string("SURFACE_FENCE", "GRID_NAME", missing);
-    e2_object e2;
-    EXPECT_FALSE(e2.grid_profile());
-    EXPECT_FALSE(e2.grid_fence());
-    EXPECT_EQ(messages->texts(), (std::vector<std::string>{"Error: Grid (" + missing + ") file does not exist.",
-                                                           "Error: Grid (" + missing + ") file does not exist."}));
+    // The failure is given back to be shown by the command, not shown here.
+    for (const io_error& e : {run_grid_profile(), run_grid_fence()}) {
+        EXPECT_EQ(e.code, io_error_code::not_found);
+        EXPECT_EQ(e.text, "Error: Grid (" + missing + ") file does not exist.");
+    }
+    EXPECT_TRUE(messages->texts().empty()) << messages->texts()[0];
+    EXPECT_TRUE(context.reports.empty());
     EXPECT_TRUE(shown.empty());
     EXPECT_TRUE(viewer_calls.empty());
 }
@@ -342,8 +368,7 @@ TEST_F(GridPrograms, GridProfileIsClippedToTheGridAndDrawnAtScaleOne)
         maps.push_back(r);
         return true;
     };
-    e2_object e2;
-    ASSERT_TRUE(e2.grid_profile());
+    ASSERT_FALSE(run_grid_profile());
     ASSERT_EQ(maps.size(), 1u);
     EXPECT_EQ((std::vector<double>{maps[0].x_min, maps[0].y_min, maps[0].x_max, maps[0].y_max}),
               (std::vector<double>{0, 0, 40, 10}));
@@ -378,7 +403,10 @@ TEST_F(GridPrograms, AGridProfileBesideTheGridOrOfNoLengthMakesNoPlot)
         settings_store->write_float("PROFILE", "X2", line[2]);
         settings_store->write_float("PROFILE", "Y2", line[3]);
         e2_object e2;
-        EXPECT_FALSE(e2.grid_profile()) << line[0];
+        // A failure told on the status line: nothing more to show.
+        const io_error e = grid_profile(e2, read_grid_profile_options());
+        EXPECT_TRUE(e.failed()) << line[0];
+        EXPECT_TRUE(e.text.empty()) << line[0];
         EXPECT_EQ(e2.diagram, nullptr);
         EXPECT_TRUE(shown.empty()) << line[0];
     }
@@ -404,8 +432,7 @@ TEST_F(GridPrograms, GridFenceStopsAtThePanelOffTheGridAndHandsOverTheRest)
         sql(std::string("INSERT INTO Fence (X1, Y1, X2, Y2) VALUES ") + c.panels + ";");
         shown.clear();
         viewer_calls.clear();
-        e2_object e2;
-        EXPECT_EQ(e2.grid_fence(), c.result) << c.what;
+        EXPECT_EQ(!run_grid_fence().failed(), c.result) << c.what;
         ASSERT_EQ(viewer_calls.size(), 1u) << c.what;
         expect_valid_scene(viewer_calls[0]);
         const std::vector<std::string> lines = raw_lines(viewer_calls[0]);

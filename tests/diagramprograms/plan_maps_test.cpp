@@ -24,6 +24,7 @@
 #include "core/variable_table.h"
 #include "diagramprograms/e1_object.h"
 #include "diagramprograms/e2_object.h"
+#include "diagramprograms/model_options.h"
 #include "diagramprograms/plan_maps.h"
 #include "gridding/control_points.h"
 #include "gridding/solid_slices.h"
@@ -258,7 +259,7 @@ TEST_F(PlanMaps, TheInstalledMenusDeclareEveryOptionTheMapsAndFillsRead)
         e2.diagram = std::make_unique<diagram_object>(1, project_folder() + "/fill.vsk");
         const grid_object g = lattice(2, 2, 0, 0, 10, 10, [](int, int) { return 1.0; });
         double offset = 0;
-        e2.fill_between_grids(offset, g, 0, 0, 10, 0, g, make_pattern(1, 0, 0, 1, 1), 0);
+        e2.fill_between_grids(offset, g, 0, 0, 10, 0, g, make_pattern(1, 0, 0, 1, 1), 0, read_unit_fill_options());
     }
     for (const auto& [section, key] : {std::pair{"LITH_PLAN", "GRID_NAME"}, {"LITH_SURFACE", "SURFACE_GRID"},
                                        {"LITH_SURFACE", "GRID_NAME"}, {"ISOPACH", "SAVE_GRID"},

@@ -12,8 +12,11 @@
 
 #include "core/datasheet_grid.h"
 #include "core/globals.h"
+#include "core/run_context.h"
 #include "core/solid_model.h"
+#include "diagramprograms/data_model_programs.h"
 #include "diagramprograms/e2_object.h"
+#include "diagramprograms/model_options.h"
 #include "diagramprograms/section_locator.h"
 #include "gridding/control_points.h"
 #include "gridtools/contour_intervals.h"
@@ -93,11 +96,23 @@ struct SolidPrograms : e2_test::E2SceneFixture {
             return ok;
         };
     }
-    bool message_holds(const std::string& text) const
+    // The programs with their options read as their commands read them;
+    // what they report goes to context.
+    collecting_run_context context;
+    io_error profile(e2_object& e2) { return solid_cut(e2, read_solid_cut_options(true), true); }
+    io_error section(e2_object& e2) { return solid_cut(e2, read_solid_cut_options(false), false); }
+    io_error fence(e2_object& e2) { return solid_fence(e2, read_solid_fence_options(), context); }
+    io_error model(e2_object& e2, datasheet_grid& grid)
     {
-        for (const std::string& m : messages->texts())
-            if (m.find(text) != std::string::npos) return true;
-        return false;
+        return solid_model(e2, read_solid_model_options(), grid, context);
+    }
+    io_error run(const std::string& program, datasheet_grid& grid)
+    {
+        e2_object e2;
+        return program == "profile"   ? profile(e2)
+               : program == "section" ? section(e2)
+               : program == "fence"   ? fence(e2)
+                                      : model(e2, grid);
     }
 };
 
@@ -119,11 +134,11 @@ TEST_F(SolidPrograms, TheLocatorShowsTheModelsExtentsAndTheLogFlags)
         SCOPED_TRACE(std::string(r.program) + (r.add_2d_logs ? " with 2D logs" : ""));
         settings_store->write_bool("PLOT_LOGS", "ADD_2D_LOGS", r.add_2d_logs);
         maps.clear();
-        e2_object e2;
-        const std::string p = r.program;
-        const bool ok = p == "profile" ? e2.solid_profile() : p == "section" ? e2.solid_section() : e2.solid_fence();
-        // Cancelled: nothing drawn.
-        EXPECT_FALSE(ok);
+        datasheet_grid sheet(5, 2);
+        const io_error e = run(r.program, sheet);
+        // Cancelled: nothing drawn, and nothing more to say.
+        EXPECT_TRUE(e.failed());
+        EXPECT_TRUE(e.text.empty());
         ASSERT_EQ(maps.size(), 1u);
         EXPECT_EQ(maps[0].mode, r.mode);
         EXPECT_FALSE(maps[0].force_snap);
@@ -150,16 +165,13 @@ TEST_F(SolidPrograms, AModelThatCannotBeReadEndsEachProgramBeforeTheLocator)
     datasheet_grid sheet(5, 2);
     for (const char* program : {"profile", "section", "fence", "model"}) {
         SCOPED_TRACE(program);
-        messages->messages.clear();
-        e2_object e2;
-        const std::string p = program;
-        const bool ok = p == "profile"   ? e2.solid_profile()
-                        : p == "section" ? e2.solid_section()
-                        : p == "fence"   ? e2.solid_fence()
-                                         : e2.solid_model(sheet);
-        EXPECT_FALSE(ok);
-        EXPECT_TRUE(message_holds(missing + " solid model does not exist.")) << ::testing::PrintToString(messages->texts());
+        // The loader's failure is given back for the command to show.
+        const io_error e = run(program, sheet);
+        EXPECT_TRUE(e.failed());
+        EXPECT_NE(e.text.find(missing + " solid model does not exist."), std::string::npos) << e.text;
     }
+    EXPECT_TRUE(messages->texts().empty()) << messages->texts()[0];
+    EXPECT_TRUE(context.reports.empty());
     EXPECT_TRUE(maps.empty()) << "the map is never shown over a model that is not there";
     EXPECT_TRUE(shown.empty());
     EXPECT_TRUE(viewer_calls.empty());
@@ -177,12 +189,12 @@ TEST_F(SolidPrograms, ProfileAndSectionGoOnWhenTheContourConfirmationIsCancelled
     sql("INSERT INTO Section (X, Y) VALUES (100, 200), (120, 210);");
     {
         e2_object e2;
-        EXPECT_TRUE(e2.solid_profile());
+        EXPECT_FALSE(profile(e2));
         EXPECT_TRUE(status_shows("Creating profile from solid model (" + model_file + ") ..."));
     }
     {
         e2_object e2;
-        EXPECT_TRUE(e2.solid_section());
+        EXPECT_FALSE(section(e2));
     }
     EXPECT_EQ(asked, 2);
     ASSERT_EQ(shown.size(), 2u);
@@ -207,7 +219,7 @@ TEST_F(SolidPrograms, FenceGroupIsTheModelNameAndTheLegendFollowsItsType)
         viewer_calls.clear();
         {
             e2_object e2;
-            ASSERT_TRUE(e2.solid_fence());
+            ASSERT_FALSE(fence(e2));
         }
         ASSERT_EQ(viewer_calls.size(), 1u);
         expect_valid_scene(viewer_calls[0]);
@@ -225,7 +237,7 @@ TEST_F(SolidPrograms, FenceOfAModelOfOneValueIsRefusedAndItsSceneStaysWellFormed
 {
     e2_test::save_lattice_model(model_file, 100, 200, 0, 10, 3, 2, 2, [](int, int, int) { return 4.0f; });
     e2_object e2;
-    EXPECT_FALSE(e2.solid_fence());
+    EXPECT_TRUE(fence(e2).failed());
     EXPECT_FALSE(std::filesystem::exists(project_folder() + "/Fence_1.grd"));
     // The writer is freed: what it holds is finished and valid.
     for (const std::string& scene : viewer_calls) expect_valid_scene(scene);
@@ -236,7 +248,7 @@ TEST_F(SolidPrograms, ModelWithNothingToDoSucceedsAndAnExistingModelIsShown)
     datasheet_grid sheet(5, 2);
     {
         e2_object e2;
-        EXPECT_TRUE(e2.solid_model(sheet));
+        EXPECT_FALSE(model(e2, sheet));
         EXPECT_EQ(e2.model_file, model_file);
     }
     EXPECT_TRUE(viewer_calls.empty());
@@ -248,7 +260,7 @@ TEST_F(SolidPrograms, ModelWithNothingToDoSucceedsAndAnExistingModelIsShown)
     settings_store->write_bool("LEGEND_3D", "INCLUDE_GENERIC_LEGEND", true);
     {
         e2_object e2;
-        EXPECT_TRUE(e2.solid_model(sheet));
+        EXPECT_FALSE(model(e2, sheet));
     }
     ASSERT_EQ(viewer_calls.size(), 1u);
     expect_valid_scene(viewer_calls[0]);
@@ -278,7 +290,7 @@ TEST_F(SolidPrograms, ModelFromPointsBuildsTheFileAndDropsThePointsOnEveryPath)
     datasheet_grid sheet(5, 2);
     {
         e2_object e2;
-        ASSERT_TRUE(e2.solid_model(sheet));
+        ASSERT_FALSE(model(e2, sheet));
         EXPECT_EQ(e2.model_file, built);
     }
     EXPECT_TRUE(xyzg_points.empty());
@@ -305,7 +317,7 @@ TEST_F(SolidPrograms, ModelFromPointsBuildsTheFileAndDropsThePointsOnEveryPath)
     std::filesystem::remove(built);
     {
         e2_object e2;
-        ASSERT_TRUE(e2.solid_model(grid));
+        ASSERT_FALSE(model(e2, grid));
     }
     ASSERT_FALSE(m.load_from_file(built));
     EXPECT_DOUBLE_EQ(m.x_max, 40);
@@ -320,7 +332,7 @@ TEST_F(SolidPrograms, ModelFromPointsBuildsTheFileAndDropsThePointsOnEveryPath)
         xyzg_points.assign(3, xyzg_point{});
         std::filesystem::remove(built);
         e2_object e2;
-        EXPECT_FALSE(e2.solid_model(sheet)) << from_sheet;
+        EXPECT_TRUE(model(e2, sheet).failed()) << from_sheet;
         EXPECT_TRUE(xyzg_points.empty()) << from_sheet;
         EXPECT_FALSE(std::filesystem::exists(built)) << from_sheet;
     }

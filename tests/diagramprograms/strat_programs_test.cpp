@@ -23,6 +23,7 @@
 #include "core/grid_object.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "diagramprograms/e1_object.h"
 #include "diagramprograms/e2_object.h"
@@ -87,6 +88,21 @@ TEST(StratProgramNames, VolumeBetweenGridsSkipsMissingNodesAndSubtractsInvertedO
 }
 
 struct StratPrograms : e2_test::E2SceneFixture {
+    // A program with its options read as its command reads them, under
+    // the program's context (its messages reach the collector).
+    static io_error run(e2_object& e2, const std::string& program)
+    {
+        run_context& context = program_run_context();
+        if (program == "profile") return strat_profile(e2, read_strat_program_options(strat_program::profile), context);
+        if (program == "section") return strat_section(e2, read_strat_program_options(strat_program::section), context);
+        if (program == "fence") return strat_fence(e2, read_strat_program_options(strat_program::fence), context);
+        return strat_model(e2, read_strat_program_options(strat_program::model), context);
+    }
+    static int open_unit_grids(e2_object& e2, grid_object& top, grid_object& base)
+    {
+        const bool reminders = read_strat_program_options(strat_program::profile).reminders;
+        return e2.open_unit_grids("Sand", top, base, reminders, program_run_context());
+    }
     void SetUp() override
     {
         E2SceneFixture::SetUp();
@@ -98,6 +114,10 @@ struct StratPrograms : e2_test::E2SceneFixture {
         settings_store->write_bool("PEEKABOO_MODE", "ACTIVE", false);
         settings_store->write_float("PEEKABOO_MODE", "CUTOFF", 0);
         settings_store->write_bool("GENERAL", "REMINDERS", true);
+        // STRAT_MODEL reads its options as it starts, also those it uses
+        // only when the surfaces are rebuilt.
+        settings_store->write_bool("STRAT_MODEL", "SAVE_MODEL", false);
+        settings_store->write_string("STRAT_MODEL", "MODEL_NAME", project_folder() + "/strat.mod");
         settings_store->write_integer("FENCELOC", "STYLE", 1);
         settings_store->write_bool("FENCELOC", "SHOW_MAP", false);
         settings_store->write_bool("FENCELOC", "SNAP", false);
@@ -169,7 +189,7 @@ TEST_F(StratPrograms, OpeningUnitGridsAsksOnlyWithRemindersAndTheAnswerDecides)
         messages->answer = r.answer;
         e2_object e2;
         grid_object top, base;
-        EXPECT_EQ(e2.open_unit_grids("Sand", top, base), r.expected) << r.what;
+        EXPECT_EQ(open_unit_grids(e2, top, base), r.expected) << r.what;
         ASSERT_EQ(messages->questions.size(), r.asked.size()) << r.what;
         for (std::size_t i = 0; i < r.asked.size(); ++i) {
             const std::string file = strat_model_builder::unit_grid_file("Sand", r.asked[i]);
@@ -192,7 +212,7 @@ TEST_F(StratPrograms, UnitGridsAreFoundWithoutRegardToCaseAndADamagedOneIsPassed
                      .save_to_file(project_folder() + "/sand_base.grd"));
     e2_object e2;
     grid_object top, base;
-    EXPECT_EQ(e2.open_unit_grids("Sand", top, base), 0);
+    EXPECT_EQ(open_unit_grids(e2, top, base), 0);
     EXPECT_EQ(top.get_node(0, 0), 5.0);
     {
         std::FILE* f = std::fopen((project_folder() + "/sand_base.grd").c_str(), "wb");
@@ -201,7 +221,7 @@ TEST_F(StratPrograms, UnitGridsAreFoundWithoutRegardToCaseAndADamagedOneIsPassed
         std::fclose(f);
     }
     grid_object top2, base2;
-    EXPECT_EQ(e2.open_unit_grids("Sand", top2, base2), 1);
+    EXPECT_EQ(open_unit_grids(e2, top2, base2), 1);
     EXPECT_TRUE(messages->questions.empty());
     EXPECT_TRUE(status_starts_with("WARNING: "));
 }
@@ -211,7 +231,7 @@ TEST_F(StratPrograms, ModelTotalsWarnOnceForTheUnitWithoutDensity)
     write_unit("Sand", 100, 90);
     write_unit("Clay", 90, 85);
     e2_object e2;
-    ASSERT_TRUE(e2.strat_model());
+    ASSERT_FALSE(run(e2, "model"));
     // Four nodes of 10 x 10 each: Sand 10 thick (density 2), Clay 5.
     const std::vector<std::string> warnings = [&] {
         std::vector<std::string> w;
@@ -231,14 +251,14 @@ TEST_F(StratPrograms, ModelTotalsWarnOnceForTheUnitWithoutDensity)
 TEST_F(StratPrograms, ModelWithoutAnyUnitGridStillWritesZeroTotals)
 {
     e2_object e2;
-    ASSERT_TRUE(e2.strat_model());
+    ASSERT_FALSE(run(e2, "model"));
     ASSERT_EQ(viewer_calls.size(), 1u);
     const std::vector<std::string> lines = scene_test::raw_lines(viewer_calls[0]);
     EXPECT_TRUE(has(lines, "<INFO>Total Volume = 0</INFO>"));
     EXPECT_FALSE(has(messages->texts(), "density"));
     // The empty model is said in a message that names the missing grids
     // and the option that makes them.
-    ASSERT_EQ(messages->messages.size(), 1u);
+    ASSERT_EQ(messages->messages.size(), 1u) << ::testing::PrintToString(messages->texts());
     EXPECT_EQ(messages->messages[0].first, dialog_kind::warning);
     const std::string& text = messages->messages[0].second;
     EXPECT_NE(text.find("The stratigraphic model is empty"), std::string::npos) << text;
@@ -277,7 +297,7 @@ TEST_F(StratPrograms, CancelAtAMissingGridEndsEachProgramAsItsOwnRuleSays)
         messages->answer = r.answer;
         e2_object e2;
         const std::string p = r.program;
-        const bool ok = p == "profile" ? e2.strat_profile() : p == "section" ? e2.strat_section() : e2.strat_fence();
+        const bool ok = !run(e2, p).failed();
         const std::string what = p + (r.answer == dialog_result::ok ? " OK" : " Cancel");
         EXPECT_EQ(ok, r.result) << what;
         EXPECT_EQ(shown.size(), r.plots_shown) << what;
@@ -306,7 +326,7 @@ TEST_F(StratPrograms, ASectionSegmentWithoutUnitsHasNoWidth)
     // third panel starts where the second began.
     sql("INSERT INTO Section (X, Y) VALUES (0, 0), (10, 0), (10, 0), (10, 10);");
     e2_object e2;
-    ASSERT_TRUE(e2.strat_section());
+    ASSERT_FALSE(run(e2, "section"));
     ASSERT_EQ(shown.size(), 1u);
     std::vector<std::pair<double, double>> spans;
     for (const auto& f : fills_of(shown[0].file)) {
@@ -327,7 +347,7 @@ TEST_F(StratPrograms, AProfileWithoutAnyUnitGridIsAnEmptyFrame)
     settings_store->write_bool("GENERAL", "REMINDERS", false);
     store_profile_line(0, 5, 10, 5);
     e2_object e2;
-    ASSERT_TRUE(e2.strat_profile());
+    ASSERT_FALSE(run(e2, "profile"));
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(fills_of(shown[0].file).empty());
     EXPECT_TRUE(messages->questions.empty());

@@ -12,6 +12,7 @@
 #include "core/grid_object.h"
 #include "diagramprograms/e1_object.h"
 #include "diagramprograms/e2_object.h"
+#include "diagramprograms/model_options.h"
 #include "diagramprograms/unit_solids.h"
 #include "plotfile/diagram_writer.h"
 #include "scene/scene_writer.h"
@@ -86,7 +87,7 @@ TEST_F(UnitFills, PolygonRunsAlongTheTopAndBackAlongTheBase)
     double offset = 100;
     bool result = false;
     const auto fills = fills_of([&](e2_object& e2) {
-        result = e2.fill_between_grids(offset, top, 0, 0, 28, 0, base, pattern, 0);
+        result = e2.fill_between_grids(offset, top, 0, 0, 28, 0, base, pattern, 0, read_unit_fill_options());
     });
     EXPECT_TRUE(result);
     EXPECT_DOUBLE_EQ(offset, 128);
@@ -119,7 +120,7 @@ TEST_F(UnitFills, PatternLinesTakeTheBackgroundOnlyWhenPatternsAreDrawnUnfilled)
         set_fill_options(r.background, r.patterns, false, 1);
         double offset = 0;
         const auto fills =
-            fills_of([&](e2_object& e2) { e2.fill_between_grids(offset, top, 0, 0, 28, 0, base, pattern, 0); });
+            fills_of([&](e2_object& e2) { e2.fill_between_grids(offset, top, 0, 0, 28, 0, base, pattern, 0, read_unit_fill_options()); });
         ASSERT_EQ(fills.size(), 1u);
         EXPECT_NE(fills[0].line.find(r.expected), std::string::npos) << fills[0].line;
     }
@@ -131,7 +132,7 @@ TEST_F(UnitFills, ShortTraverseFailsAndLeavesTheOffset)
     double offset = 5;
     bool result = true;
     const auto fills =
-        fills_of([&](e2_object& e2) { result = e2.fill_between_grids(offset, top, 3, 3, 3, 3, base, pattern, 0); });
+        fills_of([&](e2_object& e2) { result = e2.fill_between_grids(offset, top, 3, 3, 3, 3, base, pattern, 0, read_unit_fill_options()); });
     EXPECT_FALSE(result);
     EXPECT_EQ(offset, 5);
     EXPECT_TRUE(fills.empty());
@@ -162,7 +163,7 @@ TEST_F(UnitFills, MissingNodesSplitFillsAndCurtains)
     double offset = 0;
     // Samples 0, 7, 14 are defined, 21 (column 2) and 28 (column 3) not.
     const auto fills = fills_of(
-        [&](e2_object& e2) { e2.fill_between_grids(offset, holed_top, 0, 0, 28, 0, holed_base, pattern, 0); });
+        [&](e2_object& e2) { e2.fill_between_grids(offset, holed_top, 0, 0, 28, 0, holed_base, pattern, 0, read_unit_fill_options()); });
     ASSERT_EQ(fills.size(), 1u);
     EXPECT_EQ(fills[0].pts.size(), 7u);
     for (const auto& f : fills)
@@ -190,7 +191,7 @@ TEST_F(UnitFills, OutsideReadersFindNoVertexAtTheMissingValue)
     set_fill_options(true, true, true, 1);
     const std::string plot = project_folder() + "/fill.vsk";
     double offset = 0;
-    fills_of([&](e2_object& e2) { e2.fill_between_grids(offset, holed_top, 0, 10, 40, 10, holed_base, pattern, 1); });
+    fills_of([&](e2_object& e2) { e2.fill_between_grids(offset, holed_top, 0, 10, 40, 10, holed_base, pattern, 1, read_unit_fill_options()); });
     {
         v3d_object scene;
         e2_object e2;

@@ -8,11 +8,13 @@ over the clipped part; the location map is a plot file of its own; sqlite3
 shows the one Fence row. GRID_FENCE loads three panels from a point-pair
 table with a title line (FENCELOC STYLE 3), the second off the grid:
 sqlite3 shows the rows in file order, xmllint validates the scene against
-the installed DTD, the scene holds the first panel's cylinders only, and
-configparser reads FENCELOC SNAP back from the settings file. GRID_FENCE
-with the map style (FENCELOC STYLE 1) in a batch run shows no map: the
-run ends, the log says the stored lines were used and sqlite3 reads the
-Fence row the command file stored unchanged."""
+the installed DTD, the scene holds the first panel's cylinders only, the
+command's line fails, and configparser reads FENCELOC SNAP back from the
+settings file. GRID_FENCE with the map style (FENCELOC STYLE 1) in a batch
+run shows no map: the run ends, the log says the stored lines were used and
+sqlite3 reads the Fence row the command file stored unchanged. A missing
+grid (GRID_PROFILE) and a damaged model (SOLID_PROFILE) fail their lines
+with the file named, and the run ends with status 1."""
 import configparser
 import math
 import os
@@ -21,7 +23,7 @@ import unittest
 import xml.etree.ElementTree as ET
 
 from grid_map_test import write_grid
-from ov_run import FixtureProjectRuns
+from ov_run import FixtureProjectRuns, fixture_project_lines
 
 
 SPACING = 10.0
@@ -72,8 +74,8 @@ class GridPrograms(FixtureProjectRuns, unittest.TestCase):
         self.grid = os.path.join(self.runs, "surface.grd")
         write_grid(self.grid, 0.0, 0.0, SPACING, NODES)
 
-    def run_commands(self, lines, make_project=True):
-        return self.run_fixture_commands(lines, make_project)
+    def run_commands(self, lines, make_project=True, line_fails=False):
+        return self.run_fixture_commands(lines, make_project, line_fails=line_fails)
 
     def decode(self, plot):
         return self.decode_plot(plot)
@@ -146,14 +148,19 @@ class GridPrograms(FixtureProjectRuns, unittest.TestCase):
         # files: the settings file of a first run is given this one.
         self.run_commands([])
         self.replace_settings_line("XY_PAIR_TABLE", pairs)
-        log = self.run_commands([
+        commands = [
             "DEFINE: GENERAL 3D_OUTPUT " + scene,
             "DEFINE: GENERAL 2D_OUTPUT " + os.path.join(self.runs, "fence.vs6"),
             "DEFINE: FENCELOC STYLE 3", "DEFINE: FENCELOC SHOW_MAP no", "DEFINE: FENCELOC SNAP yes",
             "DEFINE: SURFACE_FENCE GRID_NAME " + self.grid, "DEFINE: SURFACE_FENCE SMOOTHING 0",
             "DEFINE: SURFACE_FENCE PLOT_SIDES yes", "DEFINE: SURFACE_FENCE PLOT_BASE no",
             "DEFINE: PROFILE_MAP INCLUDE yes",
-            "EXECUTE: GRID_FENCE"], make_project=False)
+            "EXECUTE: GRID_FENCE"]
+        log = self.run_commands(commands, make_project=False, line_fails=True)
+        # The fence that stopped early fails its line (PROJECT: and the two
+        # display lines come first), and the run ends with status 1.
+        self.assertEqual([line for line in log if line.endswith(" failed.")],
+                         ["<<KCL>>EXECUTE: GRID_FENCE in line %d failed." % (4 + commands.index("EXECUTE: GRID_FENCE"))])
         self.assertEqual(self.fence_rows(), panels)
         self.assertTrue(os.path.exists(scene), log)
         dtd = os.path.join(os.path.dirname(os.path.abspath(os.environ["OV2006"])), "Vistrex3D2006.dtd")
@@ -193,6 +200,35 @@ class GridPrograms(FixtureProjectRuns, unittest.TestCase):
         self.assertEqual(settings["FENCELOC"]["SNAP"], "1")
         # The swath keeps its default: no map was confirmed.
         self.assertEqual(float(settings["LOG_PROFILE"]["CLIP_DISTANCE"]), 10.0)
+
+    def test_a_grid_or_model_that_is_not_there_fails_its_line(self):
+        """GRID_PROFILE over a grid that is not there and SOLID_PROFILE over
+        a damaged model file each fail their own line of the command file,
+        with the message naming the file; the later lines still run, and
+        the /HIDE run ends by itself with status 1."""
+        missing = os.path.join(self.runs, "none.grd")
+        damaged = os.path.join(self.runs, "damaged.mod")
+        with open(damaged, "w", newline="") as f:
+            f.write("\r\n".join(["0", "10", "10", "2", "0", "10", "10", "2", "0", "10", "10", "2", "1", "x"]))
+        plot = os.path.join(self.runs, "later.vs6")
+        commands = [
+            "DEFINE: FENCELOC STYLE 2", "DEFINE: FENCELOC SHOW_MAP no", "DEFINE: PROFILE_MAP INCLUDE no",
+            "DEFINE: PROFILE X1 5", "DEFINE: PROFILE Y1 5", "DEFINE: PROFILE X2 35", "DEFINE: PROFILE Y2 30",
+            "DEFINE: GRID_PROFILE GRID_NAME " + missing, "EXECUTE: GRID_PROFILE",
+            "DEFINE: S_PROFILE MODEL_NAME " + damaged, "EXECUTE: SOLID_PROFILE",
+            "DEFINE: GENERAL 2D_OUTPUT " + plot, "DEFINE: GRID_PROFILE GRID_NAME " + self.grid,
+            "EXECUTE: GRID_PROFILE"]
+        log = self.run_commands(commands, line_fails=True)
+        # The fixture's lines and the two display lines come first.
+        first = len(fixture_project_lines()) + 3
+        self.assertIn("ERROR: Error: Grid (%s) file does not exist." % missing, log)
+        self.assertTrue(any(line.startswith("ERROR: ") and damaged in line and "GRID_PROFILE" not in line
+                            for line in log), log)
+        failed = [line for line in log if line.endswith(" failed.")]
+        self.assertEqual(failed, ["<<KCL>>EXECUTE: GRID_PROFILE in line %d failed." % (first + commands.index(
+            "EXECUTE: GRID_PROFILE")), "<<KCL>>EXECUTE: SOLID_PROFILE in line %d failed." % (
+            first + commands.index("EXECUTE: SOLID_PROFILE"))])
+        self.assertTrue(os.path.exists(plot), log)
 
 
 if __name__ == "__main__":
