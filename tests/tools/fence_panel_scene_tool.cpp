@@ -20,6 +20,7 @@
 #include "core/services.h"
 #include "core/settings_store.h"
 #include "core/solid_model.h"
+#include "core/startup.h"
 #include "core/variable_table.h"
 #include "diagramprograms/e2_object.h"
 #include "plotfile/plot_services.h"
@@ -52,6 +53,10 @@ int main(int argc, char** argv)
         std::cerr << folder << " is not a folder\n";
         return 2;
     }
+    // The scene writer's temporaries and their record go into the folder,
+    // not into the caller's working folder, and are removed at the end as
+    // the program removes them when it closes.
+    user_folder = folder + "/";
     // Every setting at the default the menus give it.
     settings_store = std::make_unique<ini_store>();
     program_folder = std::string(OV_SOURCE_DIR) + "/";
@@ -92,6 +97,7 @@ int main(int argc, char** argv)
         scene_file = scene.scene_file();
     }
     global_obj.reset();
+    delete_temp_files();
     std::cout << scene_file << std::endl;
     return 0;
 }
