@@ -62,6 +62,9 @@ int main(int argc, char** argv)
     program_folder = std::string(OV_SOURCE_DIR) + "/";
     if (create_default_settings()) return 3;
     settings_store->write_bool("GENERAL", "3D_DISPLAY", false);
+    // The defaults name a samples folder beside the user folder, which the
+    // project object would make: the project is the folder given.
+    settings_store->write_string("GENERAL", "PROJECT_FOLDER", folder);
     std::ofstream(database_file_of(folder)).flush();
     core_hooks().project_database.open_database = [](const std::string&) { return true; };
     global_obj = std::make_unique<TGlobalObj>();
