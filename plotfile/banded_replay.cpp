@@ -2,8 +2,11 @@
 
 #include <QPainter>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -31,6 +34,23 @@ int replay_band_count(int height, const banded_replay_job& job)
 }
 
 namespace {
+
+// A fresh picture's pages asked of the kernel as huge pages where it
+// gives them on request: clearing and filling 400 MB then takes 200 page
+// faults in place of 100,000, and letting it go as many unmappings. The
+// pixels are the same.
+void ask_huge_pages(uchar* bytes, qsizetype size)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr uintptr_t huge = uintptr_t(2) << 20;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(bytes) + huge - 1) & ~(huge - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(bytes) + uintptr_t(size)) & ~(huge - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // a hint: refused is fine
+#else
+    (void)bytes;
+    (void)size;
+#endif
+}
 
 struct replay_band {
     int top = 0;
@@ -72,37 +92,60 @@ void replay_one_band(const QImage& picture, uchar* rows, const banded_replay_job
 // equal estimated work. A row costs its clearing, one unit a pixel, and
 // each polygon edge that crosses it, which the fill's scan conversion
 // and spans pay for (a comb of many teeth costs far more a row than the
-// open rows beside it). Equal heights when the plot cannot be read here:
-// the bands' own replays then report why.
+// open rows beside it). A solid fill drawn triangle by triangle is cut
+// here, into the bands' shared triangles, and each triangle's edges are
+// counted, a flat edge also by the pixels its outline paints in a row.
+// Equal heights when the plot cannot be read here: the bands' own
+// replays then report why.
 std::vector<int> band_edges(vsk2can_object& scan, int width, int height, int count)
 {
     std::vector<int> edges(static_cast<size_t>(count) + 1);
     for (int b = 0; b <= count; ++b) edges[static_cast<size_t>(b)] = static_cast<int>(int64_t(height) * b / count);
     if (count <= 1) return edges;
     constexpr double edge_cost = 5;  // pixels cleared for one edge crossing a row (measured)
+    constexpr double outline_pixel_cost = 2;  // pixels cleared for one pixel of a triangle's outline (measured)
     std::vector<double> crossings(static_cast<size_t>(height) + 1, 0.0);
+    const auto add_edge = [&](const device_point& a, const device_point& b, double per_row) {
+        const int32_t top = std::clamp(std::min(a.y, b.y), 0, height);
+        const int32_t bottom = std::clamp(std::max(a.y, b.y) + 1, 0, height);
+        crossings[static_cast<size_t>(top)] += per_row;
+        crossings[static_cast<size_t>(bottom)] -= per_row;
+    };
     try {
         if (scan.open_plot(scan.file_name)) return edges;
         plot_record_view record;
+        plot_polyfill_payload fill;
         std::string error;
+        std::vector<device_point> device;
+        TiTriList triangles;
         while (read_plot_record(scan, record, error) == plot_read_result::record) {
             if (record.type != plot_polyfill_type) continue;
             const size_t n = record.blob.size() / 16;
             if (n < 3) continue;
-            const auto device_y = [&](size_t i) {
-                double y;
-                std::memcpy(&y, record.blob.data() + 16 * i + 8, sizeof y);
-                return scan.y_to_device(y);
-            };
-            int32_t previous = device_y(n - 1);
+            decode_payload(record, fill);
+            const bool cut = int64_t(n) > vsk2can_object::largest_polygon_call && fill.box.visible &&
+                             fill.FillBackground && !scan.outline_only;
+            device.resize(n);
+            bool on_picture = false;
             for (size_t i = 0; i < n; ++i) {
-                const int32_t y = device_y(i);
-                const int32_t top = std::clamp(std::min(previous, y), 0, height);
-                const int32_t bottom = std::clamp(std::max(previous, y) + 1, 0, height);
-                crossings[static_cast<size_t>(top)] += 1;
-                crossings[static_cast<size_t>(bottom)] -= 1;
-                previous = y;
+                double xy[2];
+                std::memcpy(xy, record.blob.data() + 16 * i, sizeof xy);
+                device[i] = {cut ? scan.x_to_device(xy[0]) : 0, scan.y_to_device(xy[1])};
+                on_picture = on_picture || (device[i].x >= 0 && device[i].x < width && device[i].y >= 0 && device[i].y < height);
             }
+            // A fill with no corner on the picture may still cross it: it
+            // is then cut by the bands that draw it.
+            if (cut && on_picture && scan.large_fill_triangles(device, triangles)) {
+                for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+                    for (size_t e = 0; e < 3; ++e) {
+                        const device_point& a = triangles[t + e];
+                        const device_point& b = triangles[t + (e + 1) % 3];
+                        const double run = std::fabs(double(a.x) - b.x) / (std::fabs(double(a.y) - b.y) + 1);
+                        add_edge(a, b, edge_cost + outline_pixel_cost * run);
+                    }
+                continue;
+            }
+            for (size_t i = 0; i < n; ++i) add_edge(device[(i + n - 1) % n], device[i], edge_cost);
         }
     } catch (const std::exception&) {
         return edges;
@@ -111,7 +154,7 @@ std::vector<int> band_edges(vsk2can_object& scan, int width, int height, int cou
     double running = 0, total = 0;
     for (int y = 0; y < height; ++y) {
         running += crossings[static_cast<size_t>(y)];
-        work[static_cast<size_t>(y)] = width + edge_cost * std::max(running, 0.0);
+        work[static_cast<size_t>(y)] = width + std::max(running, 0.0);
         total += work[static_cast<size_t>(y)];
     }
     double done = 0;
@@ -157,6 +200,7 @@ io_error replay_in_bands(QImage& picture, const banded_replay_job& job, banded_r
     std::vector<int> edges;
     {
         replay_band scan = make_band(0, height, false);
+        if (count > 1) scan.renderer->shared_triangles = triangles;
         edges = band_edges(*scan.renderer, picture.width(), height, count);
     }
     std::vector<replay_band> bands;
@@ -164,6 +208,7 @@ io_error replay_in_bands(QImage& picture, const banded_replay_job& job, banded_r
     for (int b = 0; b < count; ++b)
         bands.push_back(make_band(edges[static_cast<size_t>(b)], edges[static_cast<size_t>(b) + 1], count > 1));
     uchar* const rows = picture.bits();  // detached here, once, before the threads share it
+    if (job.background) ask_huge_pages(rows, picture.sizeInBytes());
     // The measuring font is loaded and its family registered here, on the
     // calling thread, before the bands' texts ask for them.
     if (count > 1) {

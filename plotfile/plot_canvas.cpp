@@ -21,9 +21,6 @@ namespace {
 constexpr double device_overflow = 2147483647.0;
 constexpr double device_hold = 1073741823.5;
 
-// Polygons of more points are filled triangle by triangle.
-constexpr int64_t largest_polygon_call = 16384;
-
 // Hatching is given up when its cells' segments, each clipped against
 // every edge of the polygon, would take more edge tests than this: such
 // a hatch is far finer than any pixel, and the work would not end.
@@ -287,6 +284,22 @@ void vsk2can_object::draw_polyfill(int32_t layer, const TLineTypeRec& outline_ty
                  f.PatternLineType, f.PatternSize);
 }
 
+bool vsk2can_object::large_fill_triangles(const std::vector<device_point>& device, TiTriList& triangles)
+{
+    triangles.clear();
+    if (int64_t(device.size()) <= largest_polygon_call) return false;
+    // Points that round onto the pixel of the point before them go: a
+    // repeated corner is flat, and inside every neighbouring ear, so the
+    // ear clipping would find no ear at all.
+    ring_points_.clear();
+    for (const device_point& p : device)
+        if (ring_points_.empty() || !(p == ring_points_.back())) ring_points_.push_back(p);
+    if (ring_points_.size() > 1 && ring_points_.back() == ring_points_.front()) ring_points_.pop_back();
+    if (shared_triangles) shared_triangles->triangulate(ring_points_, triangles);
+    else TiPolyToTri().Triangulate(ring_points_, triangles);
+    return true;
+}
+
 void vsk2can_object::fill_polygon(int32_t, const TLineTypeRec& outline_type, bool solid, int32_t fill_colour,
                                   bool border, bool hatched, int32_t pattern_number, const TLineTypeRec& pattern_type,
                                   double density)
@@ -329,16 +342,7 @@ void vsk2can_object::fill_polygon(int32_t, const TLineTypeRec& outline_type, boo
         const QColor colour = windows_colour(fill_colour);
         canvas_->setBrush(QBrush(colour, Qt::SolidPattern));
         canvas_->setPen(QPen(QBrush(colour), 1, Qt::SolidLine));
-        if (n > largest_polygon_call) {
-            // Points that round onto the pixel of the point before them
-            // go: a repeated corner is flat, and inside every neighbouring
-            // ear, so the ear clipping would find no ear at all.
-            ring_points_.clear();
-            for (const device_point& p : device_points_)
-                if (ring_points_.empty() || !(p == ring_points_.back())) ring_points_.push_back(p);
-            if (ring_points_.size() > 1 && ring_points_.back() == ring_points_.front()) ring_points_.pop_back();
-            if (shared_triangles) shared_triangles->triangulate(ring_points_, triangles_);
-            else TiPolyToTri().Triangulate(ring_points_, triangles_);
+        if (large_fill_triangles(device_points_, triangles_)) {
             // A band passes over the triangles wholly above or below it
             // (their one-pixel outline reaches a pixel beyond them).
             const bool banded = band_bottom > band_top;

@@ -170,6 +170,14 @@ public:
     // becomes plot_min_x and plot_min_y.
     io_error open_plot(const std::string& file_name) override;
 
+    // Solid fills of more points are drawn triangle by triangle.
+    static constexpr int64_t largest_polygon_call = 16384;
+    // The triangles a solid fill of these device points is drawn with when
+    // it has more points than one polygon call takes (through
+    // shared_triangles when set); false, with no triangles, for a fill
+    // drawn in one call.
+    bool large_fill_triangles(const std::vector<device_point>& device, TiTriList& triangles);
+
     rubber_overlay overlay;
 
     void draw_circle(int32_t layer, const xy_point& centre, const circle_fields& circle, int32_t fill_colour) override;

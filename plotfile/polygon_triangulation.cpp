@@ -1,6 +1,7 @@
 #include "plotfile/polygon_triangulation.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 
@@ -69,20 +70,48 @@ public:
         bucket_of_[size_t(node)] = -1;
     }
 
-    // Calls f(node) for every held node in the buckets that the box
-    // touches, until f answers true; answers whether it did.
+    // Calls f(node) for every held node in the buckets that the triangle
+    // (a, b, c), turning to the left, may hold a point of (inside or on
+    // it), until f answers true; answers whether it did. A bucket is
+    // passed over when its rectangle lies wholly outside one edge: a long
+    // thin ear across the grid then looks only at the buckets along it.
     template <typename F>
-    bool any_in_box(int64_t x0, int64_t y0, int64_t x1, int64_t y1, F&& f) const
+    bool any_in_triangle(const device_point& a, const device_point& b, const device_point& c, F&& f) const
     {
-        const int64_t c0 = column(x0), c1 = column(x1), r0 = row(y0), r1 = row(y1);
+        const int64_t c0 = column(std::min({a.x, b.x, c.x})), c1 = column(std::max({a.x, b.x, c.x}));
+        const int64_t r0 = row(std::min({a.y, b.y, c.y})), r1 = row(std::max({a.y, b.y, c.y}));
+        const bool small = (c1 - c0 + 1) * (r1 - r0 + 1) <= 4;
         for (int64_t r = r0; r <= r1; ++r)
-            for (int64_t c = c0; c <= c1; ++c)
-                for (const int32_t node : buckets_[size_t(bucket(c, r))])
+            for (int64_t col = c0; col <= c1; ++col) {
+                const std::vector<int32_t>& list = buckets_[size_t(bucket(col, r))];
+                if (list.empty()) continue;
+                if (!small) {
+                    // The bucket's rectangle, taken a little wide.
+                    const int64_t x0 = min_x_ + col * (max_x_ - min_x_ + 1) / columns_;
+                    const int64_t x1 = min_x_ + (col + 1) * (max_x_ - min_x_ + 1) / columns_;
+                    const int64_t y0 = min_y_ + r * (max_y_ - min_y_ + 1) / rows_;
+                    const int64_t y1 = min_y_ + (r + 1) * (max_y_ - min_y_ + 1) / rows_;
+                    if (outside_edge(a, b, x0, y0, x1, y1) || outside_edge(b, c, x0, y0, x1, y1) ||
+                        outside_edge(c, a, x0, y0, x1, y1))
+                        continue;
+                }
+                for (const int32_t node : list)
                     if (f(node)) return true;
+            }
         return false;
     }
 
 private:
+    // Every point of the rectangle strictly right of the direction from o
+    // to e: its corner farthest to the left is.
+    static bool outside_edge(const device_point& o, const device_point& e, int64_t x0, int64_t y0, int64_t x1,
+                             int64_t y1)
+    {
+        const int64_t dx = int64_t(e.x) - o.x, dy = int64_t(e.y) - o.y;
+        const int64_t px = dy > 0 ? x0 : x1, py = dx > 0 ? y1 : y0;
+        return wide_int(dx) * (py - o.y) - wide_int(dy) * (px - o.x) < 0;
+    }
+
     int64_t column(int64_t x) const
     {
         return std::clamp<int64_t>((x - min_x_) * columns_ / (max_x_ - min_x_ + 1), 0, columns_ - 1);
@@ -98,6 +127,79 @@ private:
     std::vector<std::vector<int32_t>> buckets_;
     std::vector<int32_t> slot_;       // place of a node in its bucket, -1 when not held
     std::vector<int64_t> bucket_of_;
+};
+
+// Ring positions held in their order: the first held at or after a
+// position (round the ring), in two levels of 64-bit words.
+class position_set {
+public:
+    explicit position_set(size_t n) : words_((n + 63) / 64), summary_((words_.size() + 63) / 64) {}
+
+    void insert(size_t k)
+    {
+        words_[k / 64] |= uint64_t(1) << (k % 64);
+        summary_[k / 4096] |= uint64_t(1) << (k / 64 % 64);
+    }
+    void erase(size_t k)
+    {
+        uint64_t& word = words_[k / 64];
+        word &= ~(uint64_t(1) << (k % 64));
+        if (word == 0) summary_[k / 4096] &= ~(uint64_t(1) << (k / 64 % 64));
+    }
+
+    // The first held position at or after k, else the first held of all;
+    // -1 when none is held.
+    int64_t next_round(size_t k) const
+    {
+        const int64_t found = next_from(k);
+        return found >= 0 || k == 0 ? found : next_from(0);
+    }
+
+private:
+    int64_t next_from(size_t k) const
+    {
+        size_t w = k / 64;
+        if (w >= words_.size()) return -1;
+        if (const uint64_t rest = words_[w] & (~uint64_t(0) << (k % 64))) return int64_t(w * 64 + size_t(std::countr_zero(rest)));
+        // The later words of this summary word, then the later summary words.
+        size_t s = w / 64;
+        uint64_t marks = (w % 64 == 63) ? 0 : summary_[s] & (~uint64_t(0) << (w % 64 + 1));
+        while (marks == 0) {
+            if (++s >= summary_.size()) return -1;
+            marks = summary_[s];
+        }
+        w = s * 64 + size_t(std::countr_zero(marks));
+        return int64_t(w * 64 + size_t(std::countr_zero(words_[w])));
+    }
+
+    std::vector<uint64_t> words_;
+    std::vector<uint64_t> summary_;
+};
+
+// How many ring positions remain in a range of them (a Fenwick tree).
+class position_counts {
+public:
+    explicit position_counts(size_t n) : tree_(n + 1, 0)
+    {
+        for (size_t i = 1; i <= n; ++i) {
+            tree_[i] += 1;
+            if (const size_t up = i + (i & (~i + 1)); up <= n) tree_[up] += tree_[i];
+        }
+    }
+    void erase(size_t k)
+    {
+        for (size_t i = k + 1; i < tree_.size(); i += i & (~i + 1)) --tree_[i];
+    }
+    // Positions held in [0, k).
+    int64_t before(size_t k) const
+    {
+        int64_t sum = 0;
+        for (size_t i = k; i > 0; i -= i & (~i + 1)) sum += tree_[i];
+        return sum;
+    }
+
+private:
+    std::vector<int64_t> tree_;
 };
 
 } // namespace
@@ -145,15 +247,24 @@ void TiPolyToTri::Triangulate(std::span<const device_point> points, TiTriList& t
     const auto ear = [&](int32_t u, int32_t v, int32_t w) {
         const device_point &a = at(u), &b = at(v), &c = at(w);
         if (integer_cross(a, b, c) <= 0) return false;  // reflex or flat: below the 1e-9 of twice the area
-        const int64_t x0 = std::min({a.x, b.x, c.x}), x1 = std::max({a.x, b.x, c.x});
-        const int64_t y0 = std::min({a.y, b.y, c.y}), y1 = std::max({a.y, b.y, c.y});
-        return !grid.any_in_box(x0, y0, x1, y1, [&](int32_t node) {
+        return !grid.any_in_triangle(a, b, c, [&](int32_t node) {
             return node != u && node != v && node != w && inside_or_on(a, b, c, at(node));
         });
     };
+    // Only a strictly convex corner can be an ear: the loop steps over the
+    // others, counting them as the failed tests they would be.
+    position_set convex_corners(count);
+    for (int32_t k = 0; k < n; ++k)
+        if (is_convex[size_t(k)]) convex_corners.insert(size_t(k));
+    position_counts held(count);
     const auto refresh = [&](int32_t node) {
-        if (convex(node)) grid.remove(node);
-        else grid.add(node, at(node));
+        if (convex(node)) {
+            grid.remove(node);
+            convex_corners.insert(size_t(node));
+        } else {
+            grid.add(node, at(node));
+            convex_corners.erase(size_t(node));
+        }
     };
 
     triangles.reserve(size_t(3 * (n - 2)));
@@ -161,15 +272,26 @@ void TiPolyToTri::Triangulate(std::span<const device_point> points, TiTriList& t
     int64_t errors = 2 * remaining;
     int32_t v = int32_t(n - 1);
     while (remaining > 2) {
-        if (errors-- <= 0) break;  // not a simple polygon
-        const int32_t u = v;
-        v = next[size_t(u)];
+        // The tests from the corner after v up to the next convex corner
+        // all fail; positions keep the ring's order, so the corners
+        // between are the positions held between.
+        const int32_t tip = next[size_t(v)];
+        const int64_t corner = convex_corners.next_round(size_t(tip));
+        if (corner < 0) break;  // every test fails until the count runs out
+        const int64_t passed = corner >= tip ? held.before(size_t(corner)) - held.before(size_t(tip))
+                                             : remaining - held.before(size_t(tip)) + held.before(size_t(corner));
+        if (errors <= passed) break;  // not a simple polygon
+        errors -= passed + 1;
+        v = int32_t(corner);
+        const int32_t u = prev[size_t(v)];
         const int32_t w = next[size_t(v)];
         if (!ear(u, v, w)) continue;
         triangles.push_back(at(u));
         triangles.push_back(at(v));
         triangles.push_back(at(w));
         grid.remove(v);
+        convex_corners.erase(size_t(v));
+        held.erase(size_t(v));
         next[size_t(u)] = w;
         prev[size_t(w)] = u;
         --remaining;

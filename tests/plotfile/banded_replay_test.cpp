@@ -367,6 +367,56 @@ TEST_F(BandedReplay, AFileThatIsNoPlotFailsAsOneReplayFails)
     }
 }
 
+TEST_F(BandedReplay, ACombFilledTriangleByTriangleIsPaintedAsOnePlainReplayPaintsIt)
+{
+    // Fills of more corners than one polygon call takes, cut before the
+    // bands start: a comb of teeth one pixel wide and apart on a bar, its
+    // bottom edge run through 16,000 points (flat corners, most rounding
+    // onto one pixel), whose cut fans thin triangles across every band;
+    // the same ring outlined but not filled; one off the
+    // picture; and a smaller fill over the teeth, drawn later.
+    ASSERT_TRUE(plot_measuring_font::instance().ok()) << plot_measuring_font::instance().error();
+    const auto comb = [](g_primal_object& w, double dx, double dy) {
+        std::mt19937 random(127);
+        std::uniform_int_distribution<int> height(20, 260);
+        for (int k = 0; k < 190; ++k) {
+            const double x = dx + 0.5 * k + 1, h = dy + (20 + height(random)) / 4.0;
+            for (const xy_point p : {xy_point{x, dy + 5}, {x, h}, {x + 0.25, h}, {x + 0.25, dy + 5}}) w.points.Add(p);
+        }
+        for (int i = 0; i <= 16000; ++i) w.points.Add({dx + 98 - 97.0 * i / 16000, dy + 1});
+    };
+    g_primal_object w(banded_patterns(), banded_symbols());
+    w.begin_plot(plot);
+    comb(w, 0, 0);
+    w.write_polyfill(0, lt(0, 1, 0), polyfill_fields{.FillBackground = true, .BackgroundColour = windows_rgb(0, 90, 160),
+                                                     .Border = false},
+                     true);
+    comb(w, 0.5, 0.5);
+    w.write_polyfill(0, lt(0, 2, windows_rgb(200, 0, 0)),
+                     polyfill_fields{.FillBackground = false, .Border = true},
+                     true);
+    comb(w, 300, 0);
+    w.write_polyfill(0, lt(0, 1, 0), polyfill_fields{.FillBackground = true, .BackgroundColour = 0}, true);
+    for (const xy_point p : {xy_point{20, 30}, {70, 12}, {85, 55}, {35, 70}}) w.points.Add(p);
+    w.write_polyfill(0, lt(0, 1, 0), polyfill_fields{.FillBackground = true, .BackgroundColour = windows_rgb(250, 200, 0),
+                                                     .Border = true},
+                     true);
+    w.finish();
+
+    const QImage expected = plain_replay(plot);
+    int comb_pixels = 0;
+    for (int y = 0; y < banded_height; ++y)
+        for (int x = 0; x < banded_width; ++x) comb_pixels += expected.pixel(x, y) == qRgb(0, 90, 160);
+    EXPECT_GT(comb_pixels, 5000);
+    for (const auto [threads, bands] : {std::pair{2, 2}, {4, 4}, {3, 7}, {4, 13}, {2, banded_height}}) {
+        SCOPED_TRACE("threads " + std::to_string(threads) + ", bands " + std::to_string(bands));
+        io_error e;
+        const QImage actual = banded_replay(banded_job(plot, threads, bands), &e);
+        EXPECT_FALSE(e) << e.text;
+        EXPECT_EQ(banded_differences(expected, actual), "0 pixels differ");
+    }
+}
+
 TEST(SharedFillTriangles, EveryRingGetsTheTrianglesItsOwnCutGives)
 {
     // A comb of teeth and a star: rings of many reflex corners.

@@ -193,6 +193,23 @@ ipts star(int n, uint64_t seed, double r0, double r1)
     return p;
 }
 
+// Teeth one unit wide and apart, of seeded random heights, on a bar: the
+// cut takes the teeth, then fans the bar from its two far corners across
+// a long run of flat corners.
+ipts comb(int teeth, uint64_t seed)
+{
+    std::mt19937_64 g(seed);
+    std::uniform_int_distribution<int32_t> height(5, 60);
+    ipts p;
+    for (int32_t k = 0; k < teeth; ++k) {
+        const int32_t x = 2 * k, h = 10 + height(g);
+        p.insert(p.end(), {{x, 10}, {x, h}, {x + 1, h}, {x + 1, 10}});
+    }
+    p.push_back({2 * teeth, 0});
+    p.push_back({0, 0});
+    return p;
+}
+
 } // namespace
 
 TEST(PolygonTriangulation, ASquareGivesTheseTwoTriangles)
@@ -300,6 +317,16 @@ TEST(PolygonTriangulation, TheBucketedEarTestGivesThePlainLoopsTriangles)
         star(500, 1, 500, 1000),
         star(2000, 2, 1900, 2000),
         star(1000, 3, 1, 3),  // rounded to a few pixels: many repeats and flat runs
+        comb(300, 4),
+        comb(1, 5),
+        // Flat corners all along the bottom, between two bars of teeth.
+        [] {
+            ipts p = comb(40, 6);
+            p.pop_back();
+            for (int32_t x = 79; x > 0; --x) p.push_back({x, 0});
+            p.push_back({0, 0});
+            return p;
+        }(),
     };
     const size_t count = rings.size();
     for (size_t i = 0; i < count; ++i) {
@@ -312,7 +339,7 @@ TEST(PolygonTriangulation, TheBucketedEarTestGivesThePlainLoopsTriangles)
         EXPECT_TRUE(same(tf(to_real(rings[i])), reference_real(to_real(rings[i])))) << "ring " << i;
     }
     // Simple rings are covered exactly.
-    for (const ipts& s : {star(500, 1, 500, 1000), star(2000, 2, 1900, 2000)}) {
+    for (const ipts& s : {star(500, 1, 500, 1000), star(2000, 2, 1900, 2000), comb(300, 4)}) {
         EXPECT_DOUBLE_EQ(total_area(ti(s)), ring_area(s));
         EXPECT_NEAR(total_area(tf(to_real(s))), ring_area(s), 1e-9 * ring_area(s));
     }
