@@ -513,6 +513,45 @@ TEST_F(FracturePrograms, TextLinesHoldSevenFixedFieldsBetweenTheDelimiter)
     EXPECT_TRUE(opened.empty());
 }
 
+TEST_F(FracturePrograms, TextExportTakesItsOptionsAndTellsOnlyItsContext)
+{
+    sql("INSERT INTO Fracture (BhId, Depth, Azimuth, Inclination, Radius, Aperture) VALUES (1, 5, 0, 0, 1, 2);");
+    // The settings say otherwise: the program goes by the options it is given.
+    settings_store->write_integer("FRAC2TXT", "DELIMITER", 10);
+    settings_store->write_string("FRAC2TXT", "OUTPUT_FILE", project_folder() + "/settings.txt");
+    fracture_text_options options;
+    options.output_file = project_folder() + "/options.txt";
+    options.delimiter = 59;
+    options.decimals = 1;
+    collecting_run_context context;
+    e2_object e2;
+    EXPECT_FALSE(e2.fractures_to_text(options, context).failed());
+    EXPECT_EQ(frac_read_text(options.output_file), "50.0;50.0;95.0;0.0;0.0;1.0;2.0\r\n");
+    EXPECT_FALSE(fs::exists(project_folder() + "/settings.txt"));
+    const std::vector<std::string> lines = context.texts(report_severity::status);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Creating " + options.output_file), lines.end());
+
+    // Each failure comes back with its text, for the command to show.
+    struct failure_case {
+        int delimiter;
+        std::string file, text;
+    };
+    const std::string unwritable = project_folder() + "/no folder/f.txt";
+    const failure_case cases[] = {
+        {10, options.output_file, "The delimiter code 10 is not a field separator."},
+        {59, unwritable, "Unable to create " + unwritable + ". "},
+    };
+    for (const failure_case& c : cases) {
+        options.delimiter = c.delimiter;
+        options.output_file = c.file;
+        const io_error failure = e2.fractures_to_text(options, context);
+        EXPECT_TRUE(failure.failed()) << c.text;
+        EXPECT_EQ(failure.text.substr(0, c.text.size()), c.text);
+    }
+    EXPECT_TRUE(context.texts(report_severity::error).empty());
+    EXPECT_TRUE(messages->texts().empty()) << "nothing shown past the context";
+}
+
 TEST_F(FracturePrograms, DelimiterCodesThatSeparateNoFieldsAreRefused)
 {
     EXPECT_EQ(fracture_delimiter_text(9), "\t");
