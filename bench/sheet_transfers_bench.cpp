@@ -1,4 +1,4 @@
-// GU_2_BM (e1_object::sheet_to_boreholes, without the dispatcher's XYZ
+// GU_2_BM (sheet_transfers::sheet_to_boreholes, without the dispatcher's XYZ
 // pass) storing a datasheet of 10,000 new boreholes of five stratigraphic
 // units each into a project, beside sqlite3's .import of the same
 // Location and Stratigraphy rows from CSV files into another copy of the
@@ -22,7 +22,8 @@
 #include "core/globals.h"
 #include "core/ini_store.h"
 #include "core/settings_store.h"
-#include "diagramprograms/e1_object.h"
+#include "core/run_context.h"
+#include "diagramprograms/sheet_transfers.h"
 #include "platform/database.h"
 
 namespace fs = std::filesystem;
@@ -97,7 +98,7 @@ void gu_2_bm(benchmark::State& state)
     start_project();
     datasheet_grid g = sheet();
     for (auto _ : state)
-        if (!e1_object().sheet_to_boreholes(g)) state.SkipWithError("GU_2_BM failed");
+        if (sheet_transfers::sheet_to_boreholes(g, program_run_context())) state.SkipWithError("GU_2_BM failed");
     db_statement count = dm->connection().prepare("SELECT (SELECT count(*) FROM Location), (SELECT count(*) FROM "
                                                   "Stratigraphy)");
     if (count.next_row()) {

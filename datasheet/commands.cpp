@@ -11,6 +11,7 @@
 #include "gridtools/sheet_access.h"
 #include "commands/dispatcher.h"
 #include "core/project_dimensions.h"
+#include "core/run_context.h"
 #include "datasheet/borehole_survey.h"
 #include "datasheet/catalogue_imports.h"
 #include "datasheet/cluster_analysis.h"
@@ -29,6 +30,7 @@
 #include "core/utilities_datasheet.h"
 #include "datasheet/utilities_datasheet.h"
 #include "datasheet/xls_exchange.h"
+#include "diagramprograms/aquifer_fracture_options.h"
 #include "diagramprograms/routine_ids.h"
 #include "diagrams/routine_ids.h"
 #include "gridtools/routine_ids.h"
@@ -55,7 +57,9 @@ bool branch_bm_2_gu(const command_call& c)
         return false;
     c(R::TQU::new_datasheet, 2);
     c(R::TQU::clear_rows);
-    c(R::e1_object::strat_to_sheet, c.grid());
+    // A failure is shown at once; the datasheet is still shown.
+    const io_error failure = c(R::e1_object::strat_to_sheet, c.grid(), program_run_context());
+    program_run_context().error(failure);
     // The borehole list is hidden while the mode changes, so it is
     // not redrawn in between.
     c(R::TBM::set_borehole_list_visible, false);
@@ -64,7 +68,7 @@ bool branch_bm_2_gu(const command_call& c)
         ~show_again() { c(R::TBM::set_borehole_list_visible, true); }
     } restore{c};
     c(R::TOV::switch_to_quenmark_utilities);
-    return true;
+    return take_routine_outcome(!failure.failed());
 }
 
 bool branch_bm_loc_2_gu(const command_call& c)
@@ -92,9 +96,12 @@ bool branch_bm_tab_2_gu(const command_call& c)
         return false;
     c(R::TOV::switch_to_quenmark_utilities);
     c(R::TQU::new_datasheet, 0);
-    c(R::e1_object::table_to_sheet, c.grid(), c(R::TQU::column_kinds), c(R::TBM::current_sheet));
+    // A failure is shown at once; the columns' kinds are still encoded.
+    const io_error failure =
+        c(R::e1_object::table_to_sheet, c.grid(), c(R::TQU::column_kinds), c(R::TBM::current_sheet));
+    program_run_context().error(failure);
     c(R::TQU::encode_column_types);
-    return true;
+    return take_routine_outcome(!failure.failed());
 }
 
 bool branch_bogus_sand_gravel(const command_call& c)
@@ -151,9 +158,11 @@ bool branch_frac2gu(const command_call& c)
                    R::TOV::switch_to_quenmark_utilities))
         return false;
     c(R::TQU::new_datasheet, 1);
-    c(R::e2_object::fractures_to_sheet, c.grid());
+    // A failure is shown at once; the datasheet is still shown.
+    const io_error failure = c(R::e2_object::fractures_to_sheet, c.grid(), read_fracture_sheet_options());
+    program_run_context().error(failure);
     c(R::TOV::switch_to_quenmark_utilities);
-    return true;
+    return take_routine_outcome(!failure.failed());
 }
 
 bool branch_idata_export(const command_call& c)

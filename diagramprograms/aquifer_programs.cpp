@@ -2,20 +2,21 @@
 // a range of dates) gridded into three water grids in the project folder,
 // then drawn as a fence (AQ_FENCE), a model with its volume (AQ_MODEL), a
 // profile (AQ_PROFILE), a section (AQ_SECTION) or a grid map (AQ_PLAN).
+#include "diagramprograms/aquifer_programs.h"
+
 #include <cfloat>
 #include <string>
 
-#include "core/error_object.h"
 #include "core/geometry.h"
 #include "core/global_obj.h"
 #include "core/grid_object.h"
 #include "core/io_error.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
+#include "diagramprograms/aquifer_fracture_options.h"
 #include "diagramprograms/e1_object.h"
 #include "diagramprograms/e2_object.h"
+#include "diagramprograms/routine_ids.h"
 #include "diagramprograms/section_locator.h"
 #include "diagramprograms/strat_programs.h"
 #include "diagramprograms/unit_solids.h"
@@ -31,51 +32,51 @@
 
 namespace {
 
+// A failure that the context has told already.
+io_error told_failure() { return {io_error_code::bad_value, {}}; }
+
 // The points of one face in control_points gridded into the file; with
 // extents the gridding dimensions are first set over them. Too few points
 // are a status line.
-bool grid_water_face(const std::string& prefix, const char* face, const std::string& file,
-                     const point_extents* extents)
+io_error grid_water_face(const std::string& prefix, const char* face, const std::string& file,
+                         const point_extents* extents, run_context& context)
 {
     const auto n = int64_t(control_points.size());
     if (n <= 2) {
-        status_message("Unable to generate surface for " + prefix + " " + face + ".  Only " + int_to_text_grouped(n) +
-                       " point(s).");
-        return false;
+        context.status("Unable to generate surface for " + prefix + " " + face + ".  Only " +
+                       int_to_text_grouped(n) + " point(s).");
+        return told_failure();
     }
     decluster_points();
     const auto left = int64_t(control_points.size());
     if (left <= 2) {
-        status_message("Unable to generate surface for " + prefix + " " + face + ".  Only " +
+        context.status("Unable to generate surface for " + prefix + " " + face + ".  Only " +
                        int_to_text_grouped(left) + " point(s) after declustering.");
-        return false;
+        return told_failure();
     }
     if (extents) {
         double xmin = extents->xmin, xmax = extents->xmax, ymin = extents->ymin, ymax = extents->ymax;
-        if (!set_grid_dimensions(xmin, xmax, ymin, ymax)) return false;
+        if (!set_grid_dimensions(xmin, xmax, ymin, ymax)) return told_failure();
     }
-    return make_grid(file);
+    return make_grid(file) ? io_error{} : told_failure();
 }
 
-// Both water grids loaded; a file that does not read is shown.
-bool load_water_grids(const std::string& top_file, const std::string& base_file, grid_object& top, grid_object& base)
+// Both water grids loaded, or the error of the file that does not read.
+io_error load_water_grids(const water_grid_files& files, grid_object& top, grid_object& base)
 {
-    for (auto [grid, file] : {std::pair{&top, &top_file}, std::pair{&base, &base_file}})
-        if (io_error e = grid->load_from_file(*file)) {
-            show_io_error(e);
-            return false;
-        }
-    return true;
+    if (io_error e = top.load_from_file(files.top)) return e;
+    return base.load_from_file(files.base);
 }
 
 // The section locator as the command's row says, then the water grids
-// made and loaded. False when any step fails (each says why).
-bool locate_and_load_water_grids(const char* command, grid_object& top, grid_object& base)
+// made and loaded.
+io_error locate_and_load_water_grids(const char* command, const aquifer_date_options& dates, run_context& context,
+                                     grid_object& top, grid_object& base)
 {
-    if (!locate_lines_for(command)) return false;
-    std::string top_file, base_file, thickness_file;
-    if (!g_e1_instance || !g_e1_instance->grid_water_levels(top_file, base_file, thickness_file)) return false;
-    return load_water_grids(top_file, base_file, top, base);
+    if (!locate_lines_for(command)) return told_failure();
+    water_grid_files files;
+    if (io_error e = grid_water_levels(dates, context, files)) return e;
+    return load_water_grids(files, top, base);
 }
 
 } // namespace
@@ -89,108 +90,104 @@ std::string water_grid_prefix(const std::string& project_folder, bool exact, con
     return project_folder + "/" + dates + "_";
 }
 
-bool e1_object::grid_water_levels(std::string& top_file, std::string& base_file, std::string& thickness_file)
+io_error grid_water_levels(const aquifer_date_options& dates, run_context& context, water_grid_files& files)
 {
-    const std::string s = "AQ_DATES";
     const std::string prefix =
-        water_grid_prefix(project_folder(), read_setting_boolean(s, "EXACT_DATE"), read_setting_string(s, "TARGET"),
-                          read_setting_string(s, "MIN_DATE"), read_setting_string(s, "MAX_DATE"));
-    top_file = prefix + "top.grd";
-    base_file = prefix + "base.grd";
-    thickness_file = prefix + "isopach.grd";
+        water_grid_prefix(project_folder(), dates.exact_date, dates.target, dates.min_date, dates.max_date);
+    files.top = prefix + "top.grd";
+    files.base = prefix + "base.grd";
+    files.thickness = prefix + "isopach.grd";
 
     point_extents extents;
-    if (!extract_water_points(2, extents)) {
-        message_box(dialog_kind::warning, "Unable to extract superface aquifer data.");
-        return false;
+    if (!extract_water_points(2, extents, dates, context)) {
+        context.warn("Unable to extract superface aquifer data.");
+        return told_failure();
     }
-    if (!grid_water_face(prefix, "superface", top_file, &extents)) return false;
+    if (io_error e = grid_water_face(prefix, "superface", files.top, &extents, context)) return e;
     point_extents base_extents;
-    if (!extract_water_points(3, base_extents)) {
-        message_box(dialog_kind::warning, "Unable to extract subface aquifer data.");
-        return false;
+    if (!extract_water_points(3, base_extents, dates, context)) {
+        context.warn("Unable to extract subface aquifer data.");
+        return told_failure();
     }
     // On the lattice of the top grid.
-    if (!grid_water_face(prefix, "subface", base_file, nullptr)) return false;
-    if (io_error e = grid_grid_math(2, top_file, base_file, thickness_file)) {
-        show_io_error(e);
-        return false;
-    }
-    return true;
+    if (io_error e = grid_water_face(prefix, "subface", files.base, nullptr, context)) return e;
+    return grid_grid_math(2, files.top, files.base, files.thickness);
 }
 
-bool e1_object::aquifer_plan()
+io_error aquifer_plan(const aquifer_plan_options& options, run_context& context)
 {
-    const int map_type = read_setting_integer("AQ_PLAN", "MAP_TYPE");
-    std::string top_file, base_file, thickness_file;
-    if (!grid_water_levels(top_file, base_file, thickness_file)) return false;
-    switch (map_type) {
-    case 0: show_grid_map(nullptr, true, thickness_file); break;
-    case 1: show_grid_map(nullptr, true, top_file); break;
-    case 2: show_grid_map(nullptr, true, base_file); break;
+    water_grid_files files;
+    if (io_error e = grid_water_levels(options.dates, context, files)) return e;
+    switch (options.map_type) {
+    case 0: show_grid_map(nullptr, true, files.thickness); break;
+    case 1: show_grid_map(nullptr, true, files.top); break;
+    case 2: show_grid_map(nullptr, true, files.base); break;
     default: break;
     }
-    return true;
+    return {};
 }
 
-bool e2_object::aquifer_fence()
+io_error e2_object::aquifer_fence(const aquifer_fence_options& options, run_context& context)
 {
-    status_message("Creating aquifer fence diagram ...");
-    const int32_t colour = int32_t(read_setting_integer("AQ_FENCE", "COLOR"));
-    const std::string target = read_setting_string("AQ_DATES", "TARGET");
+    context.status("Creating aquifer fence diagram ...");
     grid_object top, base;
-    if (!locate_and_load_water_grids("AQ_FENCE", top, base)) return false;
+    if (io_error e = locate_and_load_water_grids("AQ_FENCE", options.dates, context, top, base)) return e;
     {
         // Freeing the writer finishes the scene and hands it to the viewer.
         v3d_object scene;
-        if (!scene.is_open()) return false;
-        const std::string group = target + " Water";
+        if (!scene.is_open()) return told_failure();
+        const std::string group = options.dates.target + " Water";
         scene.begin_group(group);
-        const bool surface = read_setting_boolean("SURFACE_FENCE", "INCLUDE");
         xy_pair_object fences;
         fences.load_from_fence_table();
         fences.rewind();
         xy_pair p;
         while (fences.next_pair(p)) {
             write_panel_between_grids(strat_fence_panel_name(p.x1, p.y1, p.x2, p.y2), top, p.x1, p.y1, p.x2, p.y2,
-                                      base, colour, 1);
-            if (surface) plot_surface_fence_panel(p.x1, p.y1, p.x2, p.y2);
+                                      base, options.colour, 1);
+            if (options.surface_fence) plot_surface_fence_panel(p.x1, p.y1, p.x2, p.y2);
         }
         scene.end_group(group);
         add_3d_logs();
     }
     if (include_location_map) plot_fence_location_map();
-    return true;
+    return {};
 }
 
-bool e2_object::aquifer_model()
+io_error e2_object::aquifer_model(const aquifer_model_options& options, run_context& context)
 {
-    const std::string target = read_setting_string("AQ_DATES", "TARGET");
-    const int32_t colour = int32_t(read_setting_integer("AQ_MODEL", "COLOR"));
-    std::string top_file, base_file, thickness_file;
-    if (!g_e1_instance || !g_e1_instance->grid_water_levels(top_file, base_file, thickness_file)) return false;
+    // The water body goes through the stratigraphic model's surfaces and
+    // sides, an e1_object routine.
+    if (!g_e1_instance) return told_failure();
+    water_grid_files files;
+    if (io_error e = grid_water_levels(options.dates, context, files)) return e;
     v3d_object scene;
-    if (!scene.is_open()) return false;
-    const std::string group = target + " Water";
+    if (!scene.is_open()) return told_failure();
+    const std::string group = options.dates.target + " Water";
     scene.begin_group(group);
     grid_object top, base;
-    if (load_water_grids(top_file, base_file, top, base)) {
+    // A grid that does not read is told at once; the scene is still
+    // finished, and the command fails.
+    const io_error loaded = load_water_grids(files, top, base);
+    if (loaded) {
+        context.error(loaded);
+    } else {
         TPatternFillRec fill;
-        fill.background = colour;
-        g_e1_instance->write_surfaces_and_sides(top_file, base_file, top, base, fill);
-        status_message("Computing volume ...");
+        fill.background = options.colour;
+        g_e1_instance->write_surfaces_and_sides(files.top, files.base, top, base, fill);
+        context.status("Computing volume ...");
         scene.write_info("Volume = " + format_real(0, grid_pair_volume(top, base)));
     }
     scene.end_group(group);
     add_3d_logs();
-    return true;
+    return loaded ? told_failure() : io_error{};
 }
 
-bool e2_object::aquifer_profile()
+io_error e2_object::aquifer_profile(const aquifer_date_options& dates, run_context& context)
 {
     grid_object top, base;
-    if (!locate_and_load_water_grids("AQ_PROFILE", top, base)) return false;
-    status_message("Creating aquifer profile ...");
+    if (io_error e = locate_and_load_water_grids("AQ_PROFILE", dates, context, top, base)) return e;
+    context.status("Creating aquifer profile ...");
     profile_program program;
     program.plot_name = "AquiferProfile";
     // The traverse is used as located, not clipped to the grids.
@@ -200,14 +197,14 @@ bool e2_object::aquifer_profile()
         return fill_aquifer_profile(x_offset, top, x1, y1, x2, y2, base);
     };
     program.add_logs = [this](double, double, double, double) { add_profile_logs(); };
-    return run_profile(program);
+    return run_profile(program) ? io_error{} : told_failure();
 }
 
-bool e2_object::aquifer_section()
+io_error e2_object::aquifer_section(const aquifer_date_options& dates, run_context& context)
 {
     grid_object top, base;
-    if (!locate_and_load_water_grids("AQ_SECTION", top, base)) return false;
-    status_message("Creating aquifer section ...");
+    if (io_error e = locate_and_load_water_grids("AQ_SECTION", dates, context, top, base)) return e;
+    context.status("Creating aquifer section ...");
     section_program program;
     program.plot_name = "AquiferSection";
     program.z_bottom = project_z_min;
@@ -216,5 +213,23 @@ bool e2_object::aquifer_section()
         return fill_aquifer_profile(x_offset, top, xp, yp, x, y, base);
     };
     program.add_logs = [this] { add_section_logs(); };
-    return run_section(program);
+    return run_section(program) ? io_error{} : told_failure();
+}
+
+void register_aquifer_programs()
+{
+    namespace E = routine::e2_object;
+    register_routine(routine::e1_object::aquifer_plan, aquifer_plan);
+    register_routine(E::aquifer_fence, [](const aquifer_fence_options& o, run_context& c) {
+        return e2_object().aquifer_fence(o, c);
+    });
+    register_routine(E::aquifer_model, [](const aquifer_model_options& o, run_context& c) {
+        return e2_object().aquifer_model(o, c);
+    });
+    register_routine(E::aquifer_profile, [](const aquifer_date_options& o, run_context& c) {
+        return e2_object().aquifer_profile(o, c);
+    });
+    register_routine(E::aquifer_section, [](const aquifer_date_options& o, run_context& c) {
+        return e2_object().aquifer_section(o, c);
+    });
 }

@@ -6,6 +6,8 @@
 #include "commands/command_table.h"
 #include "core/run_context.h"
 #include "core/status.h"
+#include "diagramprograms/aquifer_fracture_options.h"
+#include "diagramprograms/aquifer_programs.h"
 #include "diagramprograms/data_model_programs.h"
 #include "diagramprograms/fracture_programs.h"
 #include "diagramprograms/contact_picker.h"
@@ -116,20 +118,39 @@ command_routine conversion_command(const routine_id<io_error(const Options&)>& i
     return [id, read](const command_call& c) { return c.require(id) && take_shown_outcome(c(id, read())); };
 }
 
-bool branch_gu_2_bm(const command_call& c)
+// A program with the options its command reads as it starts (each
+// reader in turn) and the program's context; its failure is shown and
+// fails the command.
+template <class Options>
+command_routine options_command(const routine_id<io_error(const Options&, run_context&)>& id, Options (*read)())
 {
-    if (!c.require(R::e1_object::sheet_to_boreholes, R::TQU::Grid, R::Tdm::CalculateXYZ)) return false;
-    c(R::e1_object::sheet_to_boreholes, c.grid());
-    c(R::Tdm::CalculateXYZ, true);
-    return true;
+    return [id, read](const command_call& c) {
+        return c.require(id) && take_shown_outcome(c(id, read(), program_run_context()));
+    };
+}
+template <class First, class Second>
+command_routine options_command(const routine_id<io_error(const First&, const Second&, run_context&)>& id,
+                                First (*read_first)(), Second (*read_second)())
+{
+    return [id, read_first, read_second](const command_call& c) {
+        if (!c.require(id)) return false;
+        const First first = read_first();
+        const Second second = read_second();
+        return take_shown_outcome(c(id, first, second, program_run_context()));
+    };
 }
 
-bool branch_gu_loc_2_bm(const command_call& c)
+// A datasheet transfer into the database, then the boreholes' XYZ made
+// current, also after an error (what was written before it is kept).
+command_routine sheet_to_database_command(const routine_id<io_error(datasheet_grid&, run_context&)>& id)
 {
-    if (!c.require(R::e1_object::sheet_to_locations, R::TQU::Grid, R::Tdm::CalculateXYZ)) return false;
-    c(R::e1_object::sheet_to_locations, c.grid());
-    c(R::Tdm::CalculateXYZ, true);
-    return true;
+    return [id](const command_call& c) {
+        if (!c.require(id, R::TQU::Grid, R::Tdm::CalculateXYZ)) return false;
+        const io_error failure = c(id, c.grid(), program_run_context());
+        program_run_context().error(failure);
+        c(R::Tdm::CalculateXYZ, true);
+        return take_routine_outcome(!failure.failed());
+    };
 }
 
 bool branch_isopach(const command_call& c)
@@ -208,6 +229,7 @@ void register_diagramprograms_commands()
     plot_conversions::register_plot_conversions();
     scene_files::register_scene_file_utilities();
     sheet_transfers::register_sheet_transfers();
+    register_aquifer_programs();
     register_point_exports();
     register_grid_programs();
     register_log_programs();
@@ -229,32 +251,32 @@ void register_diagramprograms_commands()
         {"APPEND_2D", branch_append_2d},
         {"APPEND_3D", branch_append_3d},
         {"AQ_EXPORT", plain_command(R::e1_object::aquifer_export)},
-        {"AQ_FENCE", plain_command(R::e2_object::aquifer_fence)},
-        {"AQ_MODEL", plain_command(R::e2_object::aquifer_model)},
-        {"AQ_PLAN", plain_command(R::e1_object::aquifer_plan)},
-        {"AQ_PROFILE", plain_command(R::e2_object::aquifer_profile)},
-        {"AQ_SECTION", plain_command(R::e2_object::aquifer_section)},
+        {"AQ_FENCE", options_command(R::e2_object::aquifer_fence, read_aquifer_fence_options)},
+        {"AQ_MODEL", options_command(R::e2_object::aquifer_model, read_aquifer_model_options)},
+        {"AQ_PLAN", options_command(R::e1_object::aquifer_plan, read_aquifer_plan_options)},
+        {"AQ_PROFILE", options_command(R::e2_object::aquifer_profile, read_aquifer_date_options)},
+        {"AQ_SECTION", options_command(R::e2_object::aquifer_section, read_aquifer_date_options)},
         {"CAGE", plain_command(R::e1_object::cage)},
         {"DELORME", import_command(R::e1_object::delorme_import)},
         {"DXFIMPORT", plain_command(R::e1_object::dxf_import)},
-        {"FRAC_FENCE", plain_command(R::e2_object::fracture_fence)},
-        {"FRAC_MODEL", plain_command(R::e2_object::fracture_model)},
-        {"FRAC_PLAN", plain_command(R::e2_object::fracture_plan)},
-        {"FRAC_PROFILE", plain_command(R::e2_object::fracture_profile)},
-        {"FRAC_SECTION", plain_command(R::e2_object::fracture_section)},
-        {"FRAC_SURFACE", plain_command(R::e2_object::fracture_surface)},
-        {"FRAC2TXT", plain_command(R::e2_object::fractures_to_text)},
+        {"FRAC_FENCE", options_command(R::e2_object::fracture_fence, read_fracture_model_options)},
+        {"FRAC_MODEL", options_command(R::e2_object::fracture_model, read_fracture_model_options, read_fracture_scene_options)},
+        {"FRAC_PLAN", options_command(R::e2_object::fracture_plan, read_fracture_model_options, read_fracture_plan_options)},
+        {"FRAC_PROFILE", options_command(R::e2_object::fracture_profile, read_fracture_model_options)},
+        {"FRAC_SECTION", options_command(R::e2_object::fracture_section, read_fracture_model_options)},
+        {"FRAC_SURFACE", options_command(R::e2_object::fracture_surface, read_fracture_model_options, read_fracture_surface_options)},
+        {"FRAC2TXT", options_command(R::e2_object::fractures_to_text, read_fracture_text_options)},
         {"GARMIN_TXT", import_command(R::e1_object::garmin_text_import)},
         {"GEONICS_EM38", import_command(R::e1_object::em38_import)},
         {"GRIDS_2_FENCE", branch_grids_2_fence},
         {"GRIDS_2_LOGS", grid_command(R::e1_object::grids_to_logs)},
         {"GRIDS_2_STACK", branch_grids_2_stack},
         {"GRIDS_2_STRAT", branch_grids_2_strat},
-        {"GU_2_BM", branch_gu_2_bm},
-        {"GU_LOC_2_BM", branch_gu_loc_2_bm},
+        {"GU_2_BM", sheet_to_database_command(R::e1_object::sheet_to_boreholes)},
+        {"GU_LOC_2_BM", sheet_to_database_command(R::e1_object::sheet_to_locations)},
         {"ISOPACH", branch_isopach},
         {"ISOPACH_3D", branch_isopach_3d},
-        {"LITH_2_IDATA", plain_command(R::e1_object::lith_to_idata)},
+        {"LITH_2_IDATA", options_command(R::e1_object::lith_to_idata, read_lith_to_idata_options)},
         {"LITH_2_TEXT", plain_command(R::lith_to_text)},
         {"LITH_FENCE", plain_command(R::e2_object::lith_fence)},
         {"LITH_MODEL", plain_command(R::e2_object::lith_model)},

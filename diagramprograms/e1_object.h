@@ -46,15 +46,8 @@ public:
     // the samples goes out.
     bool build_pdata_model(int64_t track, const std::string& model_file, double& value_low, double& value_high);
 
-    // Transfers between the datasheet and the borehole database
-    // (sheet_transfers.cpp). Each command's writes are one transaction,
-    // kept also when an error ends the command; errors are shown and
-    // give false.
-    bool sheet_to_boreholes(datasheet_grid& grid);
-    bool sheet_to_locations(datasheet_grid& grid);
-    bool strat_to_sheet(datasheet_grid& grid);
-    bool table_to_sheet(datasheet_grid& grid, datasheet_column_kinds& kinds, TAbstractDbWex& sheet);
-    bool lith_to_idata();
+    // The transfers between the datasheet and the borehole database are
+    // sheet_transfers.h's.
 
     // ---- Unit solids (unit_solids.cpp) ----
     // Written into the current scene writer; nothing is written without
@@ -114,18 +107,7 @@ public:
     bool strat_plan();
     bool strat_surface();
 
-    // ---- Aquifer programs (aquifer_programs.cpp) ----
-    // The water grids of the AQ_DATES reading date or range: the top and
-    // base elevations of the water-bearing intervals gridded over one set
-    // of gridding dimensions, and their difference. The file names are
-    // the project folder's dates + "_top.grd", "_base.grd" and
-    // "_isopach.grd" (every "/" and "\\" of the dates an underscore).
-    // False, with a message or a status line, when there are too few
-    // points or a grid could not be made.
-    bool grid_water_levels(std::string& top_file, std::string& base_file, std::string& thickness_file);
-    // AQ_PLAN: the thickness (MAP_TYPE 0), top (1) or base (2) grid map;
-    // any other type shows nothing.
-    bool aquifer_plan();
+    // ---- Aquifer programs (AQ_PLAN and the water grids: aquifer_programs.h) ----
     // AQ_EXPORT (point_exports.cpp): the water points of AQ_EXPORT METHOD
     // into FILE_NAME, x, y and z with DECIMALS fixed decimals.
     bool aquifer_export();

@@ -39,6 +39,14 @@ class wellmap_object;
 struct striplog_2d_options;
 struct unit_fill_options;
 class run_context;
+struct aquifer_date_options;
+struct aquifer_fence_options;
+struct aquifer_model_options;
+struct fracture_map_options;
+struct fracture_model_options;
+struct fracture_scene_options;
+struct fracture_sheet_options;
+struct fracture_text_options;
 
 // The cutoff that lets every defined value through (the missing value
 // -1e27 lies below it).
@@ -387,11 +395,13 @@ public:
     bool rebuild_unit_surfaces();
 
     // Aquifer programs (aquifer_programs.cpp) over the water grids of
-    // e1_object::grid_water_levels. True when a diagram or scene was made.
-    bool aquifer_fence();
-    bool aquifer_model();
-    bool aquifer_profile();
-    bool aquifer_section();
+    // grid_water_levels (aquifer_programs.h), with their options and the
+    // command's context. Each gives back its failure; one without a text
+    // has been told.
+    io_error aquifer_fence(const aquifer_fence_options& options, run_context& context);
+    io_error aquifer_model(const aquifer_model_options& options, run_context& context);
+    io_error aquifer_profile(const aquifer_date_options& dates, run_context& context);
+    io_error aquifer_section(const aquifer_date_options& dates, run_context& context);
     // Contact-joining fences and correlated log sections
     // (contact_sections.cpp) over the picked boreholes' detached copies,
     // laid out, hung and gap-filled by picked_layout.h.
@@ -431,29 +441,36 @@ public:
     // over it. False when the section was not located.
     bool pick_strat();
 
-    // Fracture programs (fracture_programs.cpp).
+    // Fracture programs (fracture_programs.cpp), with their options and
+    // the command's context. Each gives back its failure; one without a
+    // text has been told.
 
     // The fracture model: every voxel over the fractures' extents holds
     // its distance to the nearest fracture disc (0 on a disc, null with no
-    // fracture), smoothed with FRAC_SOLID SMOOTH and negated with
-    // NEGATE_NODES. False when there are no fractures ("Unable to extract
+    // fracture), smoothed with the options' SMOOTH and negated with
+    // NEGATE_NODES. Fails when there are no fractures ("Unable to extract
     // fracture data."), the dimensions dialog is cancelled or a step
-    // fails (its message shown).
-    bool build_fracture_model(const std::string& file);
-    // model_file by FRAC_SOLID: the new model built, or the old one named.
-    bool choose_fracture_model();
+    // fails.
+    io_error build_fracture_model(const fracture_model_options& options, const std::string& file,
+                                  run_context& context);
+    // model_file by the options: the new model built, or the old one named.
+    io_error choose_fracture_model(const fracture_model_options& options, run_context& context);
     // FRAC_FENCE, FRAC_MODEL, FRAC_PROFILE, FRAC_SECTION, FRAC_PLAN and
-    // FRAC_SURFACE over the fracture model; FRAC_PLAN always false.
-    bool fracture_fence();
-    bool fracture_model();
-    bool fracture_profile();
-    bool fracture_section();
-    bool fracture_plan();
-    bool fracture_surface();
+    // FRAC_SURFACE over the fracture model. FRAC_PLAN without a slice
+    // taken shows nothing and does not fail.
+    io_error fracture_fence(const fracture_model_options& options, run_context& context);
+    io_error fracture_model(const fracture_model_options& options, const fracture_scene_options& diagram,
+                            run_context& context);
+    io_error fracture_profile(const fracture_model_options& options, run_context& context);
+    io_error fracture_section(const fracture_model_options& options, run_context& context);
+    io_error fracture_plan(const fracture_model_options& options, const fracture_map_options& map,
+                           run_context& context);
+    io_error fracture_surface(const fracture_model_options& options, const fracture_map_options& map,
+                              run_context& context);
     // FRAC2GU: every enabled borehole's fracture rows into the grid.
-    bool fractures_to_sheet(datasheet_grid& grid);
+    io_error fractures_to_sheet(datasheet_grid& grid, const fracture_sheet_options& options);
     // FRAC2TXT: the fracture points as a delimited text file.
-    bool fractures_to_text();
+    io_error fractures_to_text(const fracture_text_options& options, run_context& context);
 
 private:
     // A location map label centred on its point.

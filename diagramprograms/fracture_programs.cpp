@@ -13,15 +13,14 @@
 #include "boreholedb/data_module.h"
 #include "commands/program_routines.h"
 #include "core/datasheet_grid.h"
-#include "core/error_report.h"
 #include "core/globals.h"
 #include "core/grid_object.h"
 #include "core/io_error.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
 #include "core/solid_model.h"
 #include "core/status.h"
+#include "core/run_context.h"
+#include "diagramprograms/aquifer_fracture_options.h"
 #include "diagramprograms/e2_object.h"
 #include "diagramprograms/plan_maps.h"
 #include "diagramprograms/point_exports.h"
@@ -45,6 +44,8 @@
 namespace {
 
 const char* const fracture_no_data = "Unable to extract fracture data.";
+// A failure that the context has told already.
+io_error told_failure() { return {io_error_code::bad_value, {}}; }
 // The track name of the fracture diagrams' groups and legends.
 const char* const fracture_name = "Fracture";
 
@@ -98,70 +99,51 @@ std::string fracture_text_line(const fracture_point& p, const std::string& delim
     return line;
 }
 
-bool e2_object::build_fracture_model(const std::string& file)
+io_error e2_object::build_fracture_model(const fracture_model_options& options, const std::string& file,
+                                         run_context& context)
 {
-    const bool negate = read_setting_boolean("FRAC_SOLID", "NEGATE_NODES");
-    const bool smooth = read_setting_boolean("FRAC_SOLID", "SMOOTH");
-    const int32_t h = read_setting_integer("SOLID_SMOOTH", "HORIZONTAL_SIZE");
-    const int32_t v = read_setting_integer("SOLID_SMOOTH", "VERTICAL_SIZE");
-    const int32_t passes = read_setting_integer("SOLID_SMOOTH", "ITERATIONS");
     point_extents e;
-    if (!extract_fracture_points(e)) {
-        message_box(dialog_kind::information, fracture_no_data);
-        return false;
+    if (!extract_fracture_points(e, context)) {
+        context.inform(fracture_no_data);
+        return told_failure();
     }
     if (!init_solid_model_file(file, e.xmin, e.xmax, e.ymin, e.ymax, e.zmin, e.zmax, 0.0)) {
         fracture_points.clear();
-        return false;
+        return told_failure();
     }
-    status_progress(0);
+    context.progress(0);
     // Loads the model, fills every voxel, saves it and empties the array.
     if (io_error err = interpolate_disc_model(file)) {
         fracture_points.clear();
-        show_io_error(err);
-        return false;
+        return err;
     }
-    if (smooth) {
+    if (options.smooth) {
         solid_model_object m;
-        if (io_error err = m.load_from_file(file)) {
-            show_io_error(err);
-            return false;
-        }
-        m.smooth(h, v, passes);
-        if (io_error err = m.save_to_file(file)) {
-            show_io_error(err);
-            return false;
-        }
+        if (io_error err = m.load_from_file(file)) return err;
+        m.smooth(options.smooth_horizontal, options.smooth_vertical, options.smooth_passes);
+        if (io_error err = m.save_to_file(file)) return err;
     }
-    if (negate)
-        if (io_error err = solid_constant_math(3, file, file, -1.0)) {
-            show_io_error(err);
-            return false;
-        }
-    return true;
+    if (options.negate_nodes) return solid_constant_math(3, file, file, -1.0);
+    return {};
 }
 
-bool e2_object::choose_fracture_model()
+io_error e2_object::choose_fracture_model(const fracture_model_options& options, run_context& context)
 {
-    if (read_setting_boolean("FRAC_SOLID", "NEW_MODEL")) {
-        model_file = read_setting_string("FRAC_SOLID", "NEW_MODEL_NAME");
-        return build_fracture_model(model_file);
-    }
-    model_file = read_setting_string("FRAC_SOLID", "OLD_MODEL_NAME");
-    return true;
+    model_file = options.model_file();
+    return options.builds_model() ? build_fracture_model(options, model_file, context) : io_error{};
 }
 
-bool e2_object::fracture_fence()
+io_error e2_object::fracture_fence(const fracture_model_options& options, run_context& context)
 {
-    if (!locate_lines_for("FRAC_FENCE")) return false;
-    if (!choose_fracture_model()) return false;
+    if (!locate_lines_for("FRAC_FENCE")) return told_failure();
+    if (io_error e = choose_fracture_model(options, context)) return e;
     double low = 0, high = 0;
-    if (!scan_solid_file_g_range(model_file, low, high)) return false;
+    if (!scan_solid_file_g_range(model_file, low, high)) return told_failure();
     {
         // Freeing the writer finishes the scene and hands it to the viewer.
         v3d_object scene;
         // A writer that could not start says why when it is freed.
-        if (!scene.is_open()) return false;
+        if (!scene.is_open()) return told_failure();
         const std::string group = std::string(fracture_name) + " Fence";
         scene.begin_group(group);
         // The fence's own result does not decide: the group is closed and
@@ -171,23 +153,24 @@ bool e2_object::fracture_fence()
         add_3d_logs();
         scene.write_idata_legend(fracture_name, low, high);
     }
-    return true;
+    return {};
 }
 
-bool e2_object::fracture_model()
+io_error e2_object::fracture_model(const fracture_model_options& options, const fracture_scene_options& diagram,
+                                   run_context& context)
 {
-    if (!choose_fracture_model()) return false;
+    if (io_error e = choose_fracture_model(options, context)) return e;
     double low = 0, high = 0;
-    if (!scan_solid_file_g_range(model_file, low, high)) return false;
-    if (!read_setting_boolean("FRAC_MODEL", "INCLUDE_DIAGRAM")) return true;
-    const std::string title = read_setting_string("FRAC_MODEL", "TITLE");
+    if (!scan_solid_file_g_range(model_file, low, high)) return told_failure();
+    if (!diagram.include_diagram) return {};
     v3d_object scene;
-    if (!scene.is_open()) return true;
+    // A writer that could not start says why when it is freed.
+    if (!scene.is_open()) return told_failure();
     solid_model_element element;
     element.model_file = model_file;
-    element.name = title;
-    element.isosurface = read_setting_boolean("FRAC_MODEL", "ISOSURFACE");
-    element.model_type = read_setting_integer("FRAC_MODEL", "VOXEL_STYLE");
+    element.name = diagram.title;
+    element.isosurface = diagram.isosurface;
+    element.model_type = diagram.voxel_style;
     element.scheme_code = 2;
     element.minimum = low;
     element.maximum = high;
@@ -195,69 +178,71 @@ bool e2_object::fracture_model()
     element.filter_minimum = low;
     element.filter_maximum = high;
     element.null_value = -1e27;
-    if (io_error e = scene.write_solid_model(element)) show_io_error(e);
+    // A model the scene cannot hold is told at once; the scene is still
+    // finished, and the command fails.
+    const io_error written = scene.write_solid_model(element);
+    context.error(written);
     add_3d_logs();
-    scene.write_idata_legend(title, low, high);
-    return true;
+    scene.write_idata_legend(diagram.title, low, high);
+    return written ? told_failure() : io_error{};
 }
 
-bool e2_object::fracture_profile()
+io_error e2_object::fracture_profile(const fracture_model_options& options, run_context& context)
 {
-    if (!locate_lines_for("FRAC_PROFILE")) return false;
-    if (!choose_fracture_model()) return false;
+    if (!locate_lines_for("FRAC_PROFILE")) return told_failure();
+    if (io_error e = choose_fracture_model(options, context)) return e;
     double low = 0, high = 0;
-    if (!scan_solid_file_g_range(model_file, low, high)) return false;
-    if (!confirm_contour_intervals(low, high)) return false;
-    return model_profile();
+    if (!scan_solid_file_g_range(model_file, low, high)) return told_failure();
+    if (!confirm_contour_intervals(low, high)) return told_failure();
+    return model_profile() ? io_error{} : told_failure();
 }
 
-bool e2_object::fracture_section()
+io_error e2_object::fracture_section(const fracture_model_options& options, run_context& context)
 {
-    if (!locate_lines_for("FRAC_SECTION")) return false;
-    if (!choose_fracture_model()) return false;
+    if (!locate_lines_for("FRAC_SECTION")) return told_failure();
+    if (io_error e = choose_fracture_model(options, context)) return e;
     double low = 0, high = 0;
-    if (!scan_solid_file_g_range(model_file, low, high)) return false;
-    if (!confirm_contour_intervals(low, high)) return false;
-    return model_section();
+    if (!scan_solid_file_g_range(model_file, low, high)) return told_failure();
+    if (!confirm_contour_intervals(low, high)) return told_failure();
+    return model_section() ? io_error{} : told_failure();
 }
 
-bool e2_object::fracture_plan()
+io_error e2_object::fracture_plan(const fracture_model_options& options, const fracture_map_options& map,
+                                  run_context& context)
 {
-    const std::string grid_name = read_setting_string("FRAC_PLAN", "GRID_NAME");
-    const bool two_d = read_setting_boolean("GRIDMAP", "2D");
-    if (!choose_fracture_model()) return false;
+    if (io_error e = choose_fracture_model(options, context)) return e;
     // A slice not taken (the picker cancelled, or no picker in a batch run)
     // writes no grid: an older file of that name is not shown as this map.
-    const auto written_at = [&grid_name] {
+    const auto written_at = [&map] {
         std::error_code e;
-        const auto t = std::filesystem::last_write_time(grid_name, e);
+        const auto t = std::filesystem::last_write_time(map.grid_name, e);
         return e ? std::filesystem::file_time_type::min() : t;
     };
     const auto before = written_at();
-    extract_solid_slice_to_grid(model_file, grid_name, 1);
+    extract_solid_slice_to_grid(model_file, map.grid_name, 1);
     const auto after = written_at();
-    if (after == std::filesystem::file_time_type::min() || after == before) return false;
-    show_grid_map(nullptr, two_d, grid_name);
-    return false;
+    // No slice taken is no failure: the user chose none.
+    if (after == std::filesystem::file_time_type::min() || after == before) return {};
+    show_grid_map(nullptr, map.map_2d != 0, map.grid_name);
+    return {};
 }
 
-bool e2_object::fracture_surface()
+io_error e2_object::fracture_surface(const fracture_model_options& options, const fracture_map_options& map,
+                                     run_context& context)
 {
-    const std::string surface_file = read_setting_string("FRAC_SURFACE", "SURFACE_GRID");
-    const std::string grid_name = read_setting_string("FRAC_SURFACE", "GRID_NAME");
-    if (!choose_fracture_model()) return false;
-    if (!cut_model_file_at_surface(model_file, surface_file, grid_name, surface_cut_rule::below_surface)) {
+    if (io_error e = choose_fracture_model(options, context)) return e;
+    if (!cut_model_file_at_surface(model_file, map.surface_grid, map.grid_name, surface_cut_rule::below_surface)) {
         status_done();
-        return false;
+        return told_failure();
     }
-    status_message("Generating fracture map ...");
-    show_grid_map(nullptr, read_setting_integer("GRIDMAP", "2D") == 1, grid_name);
-    return true;
+    context.status("Generating fracture map ...");
+    show_grid_map(nullptr, map.map_2d == 1, map.grid_name);
+    return {};
 }
 
-bool e2_object::fractures_to_sheet(datasheet_grid& grid)
+io_error e2_object::fractures_to_sheet(datasheet_grid& grid, const fracture_sheet_options& options)
 {
-    const int decimals = read_setting_integer("FRAC2GU", "DECIMALS");
+    const int decimals = options.decimals;
     grid.SetRowCount(5);
     grid.SetColCount(11);
     const char* const titles[] = {"Borehole",  "Depth", "Easting", "Northing", "Elevation",
@@ -268,10 +253,7 @@ bool e2_object::fractures_to_sheet(datasheet_grid& grid)
         datasheet_grid& grid;
         ~sheet_changed() { mark_sheet_changed(grid); }
     } changed{grid};
-    if (!dm || !dm->qLocation.active()) {
-        message_box(dialog_kind::error, "The project database is not open.");
-        return false;
-    }
+    if (!dm || !dm->qLocation.active()) return {io_error_code::not_found, "The project database is not open."};
     db_record_set& list = dm->qLocation;
     db_record_set& rows = dm->qFractureValues;
     const auto real = [decimals](const db_field& f) {
@@ -308,53 +290,57 @@ bool e2_object::fractures_to_sheet(datasheet_grid& grid)
             }
         }
     } catch (const std::exception& e) {
-        show_error_screen(0, e.what());
-        return false;
+        return {io_error_code::cannot_read, e.what()};
     }
-    return true;
+    return {};
 }
 
-bool e2_object::fractures_to_text()
+io_error e2_object::fractures_to_text(const fracture_text_options& options, run_context& context)
 {
-    const std::string file = read_setting_string("FRAC2TXT", "OUTPUT_FILE");
-    const int code = read_setting_integer("FRAC2TXT", "DELIMITER");
-    const int decimals = read_setting_integer("FRAC2TXT", "DECIMALS");
-    const bool view = read_setting_boolean("FRAC2TXT", "VIEW_IN_EDITOR");
-    const std::optional<std::string> delimiter = fracture_delimiter_text(code);
-    if (!delimiter) {
-        message_box(dialog_kind::error, "The delimiter code " + int_to_text(code) + " is not a field separator.");
-        return false;
-    }
+    const std::string& file = options.output_file;
+    const std::optional<std::string> delimiter = fracture_delimiter_text(options.delimiter);
+    if (!delimiter)
+        return {io_error_code::bad_value,
+                "The delimiter code " + int_to_text(options.delimiter) + " is not a field separator."};
     point_extents e;
-    if (!extract_fracture_points(e)) {
-        message_box(dialog_kind::information, fracture_no_data);
-        return false;
+    if (!extract_fracture_points(e, context)) {
+        context.inform(fracture_no_data);
+        return told_failure();
     }
-    status_message("Creating " + file);
+    // The extractor's points, taken out of the shared array.
+    const std::vector<fracture_point> points = std::move(fracture_points);
+    fracture_points = {};
+    context.status("Creating " + file);
     std::string text;
-    for (const fracture_point& p : fracture_points) text += fracture_text_line(p, *delimiter, decimals) + "\r\n";
-    fracture_points.clear();
-    fracture_points.shrink_to_fit();
+    for (const fracture_point& p : points) text += fracture_text_line(p, *delimiter, options.decimals) + "\r\n";
     const std::string failure = write_file_safely(file, text);
     status_done();
-    if (!failure.empty()) {
-        show_error_screen(0, "Unable to create " + file + ". " + failure);
-        return false;
-    }
+    if (!failure.empty()) return {io_error_code::cannot_write, "Unable to create " + file + ". " + failure};
     // Only the file just written, and never in an unattended run.
-    if (view && !batch_mode && gridding_hooks().open_document) gridding_hooks().open_document(file);
-    return true;
+    if (options.view_in_editor && !batch_mode && gridding_hooks().open_document)
+        gridding_hooks().open_document(file);
+    return {};
 }
 
 void register_fracture_programs()
 {
     namespace E = routine::e2_object;
-    register_routine(E::fracture_fence, [] { e2_object().fracture_fence(); });
-    register_routine(E::fracture_model, [] { e2_object().fracture_model(); });
-    register_routine(E::fracture_profile, [] { e2_object().fracture_profile(); });
-    register_routine(E::fracture_section, [] { e2_object().fracture_section(); });
-    register_routine(E::fracture_plan, [] { e2_object().fracture_plan(); });
-    register_routine(E::fracture_surface, [] { e2_object().fracture_surface(); });
-    register_routine(E::fractures_to_sheet, [](datasheet_grid& grid) { e2_object().fractures_to_sheet(grid); });
-    register_routine(E::fractures_to_text, [] { e2_object().fractures_to_text(); });
+    using model = const fracture_model_options&;
+    register_routine(E::fracture_fence, [](model o, run_context& c) { return e2_object().fracture_fence(o, c); });
+    register_routine(E::fracture_model, [](model o, const fracture_scene_options& d, run_context& c) {
+        return e2_object().fracture_model(o, d, c);
+    });
+    register_routine(E::fracture_profile, [](model o, run_context& c) { return e2_object().fracture_profile(o, c); });
+    register_routine(E::fracture_section, [](model o, run_context& c) { return e2_object().fracture_section(o, c); });
+    register_routine(E::fracture_plan, [](model o, const fracture_map_options& m, run_context& c) {
+        return e2_object().fracture_plan(o, m, c);
+    });
+    register_routine(E::fracture_surface, [](model o, const fracture_map_options& m, run_context& c) {
+        return e2_object().fracture_surface(o, m, c);
+    });
+    register_routine(E::fractures_to_sheet, [](datasheet_grid& grid, const fracture_sheet_options& o) {
+        return e2_object().fractures_to_sheet(grid, o);
+    });
+    register_routine(E::fractures_to_text,
+                     [](const fracture_text_options& o, run_context& c) { return e2_object().fractures_to_text(o, c); });
 }

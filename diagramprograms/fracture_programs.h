@@ -3,7 +3,9 @@
 // (FRAC_FENCE, FRAC_MODEL, FRAC_PROFILE, FRAC_SECTION, FRAC_PLAN and
 // FRAC_SURFACE, e2_object routines in fracture_programs.cpp), the export
 // of the fracture rows into the utilities datasheet (FRAC2GU) and of the
-// fracture points into a delimited text file (FRAC2TXT).
+// fracture points into a delimited text file (FRAC2TXT). Each takes its
+// options (aquifer_fracture_options.h), read by its command, and gives
+// back its failure for the command to show.
 #include <optional>
 #include <string>
 

@@ -17,6 +17,16 @@ struct solid_fence_options;
 struct solid_model_options;
 struct data_model_options;
 struct strat_program_options;
+struct aquifer_date_options;
+struct aquifer_fence_options;
+struct aquifer_model_options;
+struct aquifer_plan_options;
+struct fracture_map_options;
+struct fracture_model_options;
+struct fracture_scene_options;
+struct fracture_sheet_options;
+struct fracture_text_options;
+struct lith_to_idata_options;
 namespace scene_files {
 struct append_3d_options;
 }
@@ -41,7 +51,7 @@ inline constexpr routine_id<io_error(const std::string& host, const std::string&
 inline constexpr routine_id<io_error(const scene_files::append_3d_options&, run_context& context)> append_3d{
     "e1_object.append_3d"};
 inline constexpr plain_routine aquifer_export{"e1_object.aquifer_export"};
-inline constexpr plain_routine aquifer_plan{"e1_object.aquifer_plan"};
+inline constexpr routine_id<io_error(const aquifer_plan_options&, run_context&)> aquifer_plan{"e1_object.aquifer_plan"};
 // False when it drew nothing (and has said why).
 inline constexpr routine_id<bool()> cage{"e1_object.cage"};
 inline constexpr routine_id<void(bool all_points)> contacts_3d{"e1_object.contacts_3d"};
@@ -68,7 +78,8 @@ inline constexpr routine_id<void(int superface, int subface, bool peekaboo_activ
     isopach_3d{"e1_object.isopach_3d"};
 inline constexpr plain_routine lith_plan{"e1_object.lith_plan"};
 inline constexpr plain_routine lith_surface{"e1_object.lith_surface"};
-inline constexpr plain_routine lith_to_idata{"e1_object.lith_to_idata"};
+inline constexpr routine_id<io_error(const lith_to_idata_options&, run_context&)> lith_to_idata{
+    "e1_object.lith_to_idata"};
 inline constexpr data_plan_routine pdata_plan{"e1_object.pdata_plan"};
 inline constexpr plain_routine plot_to_3d{"e1_object.plot_to_3d"};
 inline constexpr routine_id<io_error(const plot_conversions::raster_options&)> plot_to_bmp{"e1_object.plot_to_bmp"};
@@ -78,30 +89,47 @@ inline constexpr routine_id<io_error(const plot_conversions::raster_options&)> p
 inline constexpr routine_id<io_error(const plot_conversions::raster_options&)> plot_to_tiff{"e1_object.plot_to_tiff"};
 inline constexpr routine_id<io_error(const plot_conversions::metafile_options&)> plot_to_wmf{"e1_object.plot_to_wmf"};
 inline constexpr plain_routine shape_to_plot{"e1_object.shape_to_plot"};
-inline constexpr grid_routine sheet_to_boreholes{"e1_object.sheet_to_boreholes"};
-inline constexpr grid_routine sheet_to_locations{"e1_object.sheet_to_locations"};
+// The datasheet transfers give back their failure; the command shows it.
+inline constexpr routine_id<io_error(datasheet_grid& grid, run_context&)> sheet_to_boreholes{
+    "e1_object.sheet_to_boreholes"};
+inline constexpr routine_id<io_error(datasheet_grid& grid, run_context&)> sheet_to_locations{
+    "e1_object.sheet_to_locations"};
 inline constexpr plain_routine strat_plan{"e1_object.strat_plan"};
 inline constexpr plain_routine strat_surface{"e1_object.strat_surface"};
-inline constexpr grid_routine strat_to_sheet{"e1_object.strat_to_sheet"};
+inline constexpr routine_id<io_error(datasheet_grid& grid, run_context&)> strat_to_sheet{"e1_object.strat_to_sheet"};
 // dimension 0 draws the 3D structure, 1 the 2D map.
 inline constexpr routine_id<void(int dimension, int strat_unit, bool superface, const std::string& grid_name)>
     structure_map{"e1_object.structure_map"};
-inline constexpr routine_id<void(datasheet_grid& grid, datasheet_column_kinds& kinds, TAbstractDbWex& sheet)>
+inline constexpr routine_id<io_error(datasheet_grid& grid, datasheet_column_kinds& kinds, TAbstractDbWex& sheet)>
     table_to_sheet{"e1_object.table_to_sheet"};
 }
 namespace e2_object {
-inline constexpr plain_routine aquifer_fence{"e2_object.aquifer_fence"};
-inline constexpr plain_routine aquifer_model{"e2_object.aquifer_model"};
-inline constexpr plain_routine aquifer_profile{"e2_object.aquifer_profile"};
-inline constexpr plain_routine aquifer_section{"e2_object.aquifer_section"};
-inline constexpr plain_routine fracture_fence{"e2_object.fracture_fence"};
-inline constexpr plain_routine fracture_model{"e2_object.fracture_model"};
-inline constexpr plain_routine fracture_plan{"e2_object.fracture_plan"};
-inline constexpr plain_routine fracture_profile{"e2_object.fracture_profile"};
-inline constexpr plain_routine fracture_section{"e2_object.fracture_section"};
-inline constexpr plain_routine fracture_surface{"e2_object.fracture_surface"};
-inline constexpr grid_routine fractures_to_sheet{"e2_object.fractures_to_sheet"};
-inline constexpr plain_routine fractures_to_text{"e2_object.fractures_to_text"};
+// The aquifer and fracture programs give back their failure (one without
+// a text has been told); the command shows it.
+inline constexpr routine_id<io_error(const aquifer_fence_options&, run_context&)> aquifer_fence{
+    "e2_object.aquifer_fence"};
+inline constexpr routine_id<io_error(const aquifer_model_options&, run_context&)> aquifer_model{
+    "e2_object.aquifer_model"};
+inline constexpr routine_id<io_error(const aquifer_date_options&, run_context&)> aquifer_profile{
+    "e2_object.aquifer_profile"};
+inline constexpr routine_id<io_error(const aquifer_date_options&, run_context&)> aquifer_section{
+    "e2_object.aquifer_section"};
+inline constexpr routine_id<io_error(const fracture_model_options&, run_context&)> fracture_fence{
+    "e2_object.fracture_fence"};
+inline constexpr routine_id<io_error(const fracture_model_options&, const fracture_scene_options&, run_context&)>
+    fracture_model{"e2_object.fracture_model"};
+inline constexpr routine_id<io_error(const fracture_model_options&, const fracture_map_options&, run_context&)>
+    fracture_plan{"e2_object.fracture_plan"};
+inline constexpr routine_id<io_error(const fracture_model_options&, run_context&)> fracture_profile{
+    "e2_object.fracture_profile"};
+inline constexpr routine_id<io_error(const fracture_model_options&, run_context&)> fracture_section{
+    "e2_object.fracture_section"};
+inline constexpr routine_id<io_error(const fracture_model_options&, const fracture_map_options&, run_context&)>
+    fracture_surface{"e2_object.fracture_surface"};
+inline constexpr routine_id<io_error(datasheet_grid& grid, const fracture_sheet_options&)>
+    fractures_to_sheet{"e2_object.fractures_to_sheet"};
+inline constexpr routine_id<io_error(const fracture_text_options&, run_context&)> fractures_to_text{
+    "e2_object.fractures_to_text"};
 inline constexpr routine_id<io_error(const grid_fence_options&, run_context& context)> grid_fence{
     "e2_object.grid_fence"};
 inline constexpr routine_id<io_error(const grid_profile_options&, run_context& context)> grid_profile{

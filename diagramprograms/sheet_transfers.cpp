@@ -15,14 +15,13 @@
 #include "boreholedb/db_sheets.h"
 #include "boreholedb/sheet_queries.h"
 #include "commands/program_routines.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/real_conversion.h"
 #include "core/project_dimensions.h"
-#include "core/settings_store.h"
+#include "core/run_context.h"
 #include "core/table_numbers.h"
 #include "core/status.h"
-#include "diagramprograms/e1_object.h"
+#include "diagramprograms/aquifer_fracture_options.h"
 #include "diagramprograms/routine_ids.h"
 #include "gridtools/sheet_access.h"
 #include "platform/database.h"
@@ -130,16 +129,14 @@ private:
 };
 
 // Runs the body of a transfer on the open project: the rows it reports
-// as skipped are shown in one warning, and an error that ends it in an
-// error message. False when it ended on an error (or there is no
-// project).
-bool run_transfer(bool writes, const std::function<void(Tdm&, std::vector<std::string>&)>& body)
+// as skipped are told in one warning, and an error that ends it is given
+// back (so is a project that is not open).
+io_error run_transfer(run_context& context, bool writes,
+                      const std::function<void(Tdm&, std::vector<std::string>&)>& body)
 {
     Tdm* data = dm.get();
-    if (!data || !data->connection().is_open() || !data->qLocation.active()) {
-        message_box(dialog_kind::error, "The project database is not open.");
-        return false;
-    }
+    if (!data || !data->connection().is_open() || !data->qLocation.active())
+        return {io_error_code::not_found, "The project database is not open."};
     std::vector<std::string> problems;
     std::string failure;
     try {
@@ -162,10 +159,10 @@ bool run_transfer(bool writes, const std::function<void(Tdm&, std::vector<std::s
     if (!problems.empty()) {
         std::string text;
         for (const std::string& p : problems) text += (text.empty() ? "" : "\n") + p;
-        message_box(dialog_kind::warning, text);
+        context.warn(text);
     }
-    if (!failure.empty()) message_box(dialog_kind::error, failure);
-    return failure.empty();
+    if (!failure.empty()) return {io_error_code::cannot_write, failure};
+    return {};
 }
 
 db_statement prepared(db_connection& db, const std::string& sql)
@@ -497,11 +494,13 @@ void split_symbol_cell(const std::string& cell, std::string& number, std::string
     take_token(colour, '/', number);
 }
 
-bool run_sheet_to_boreholes(datasheet_grid& grid)
+} // namespace
+
+io_error sheet_to_boreholes(datasheet_grid& grid, run_context& context)
 {
-    return run_transfer(true, [&grid](Tdm& data, std::vector<std::string>& problems) {
+    return run_transfer(context, true, [&grid, &context](Tdm& data, std::vector<std::string>& problems) {
         const std::vector<strat_type> types = strat_types_by_g_value(data);
-        status_message("Copying data to Locations and Stratigraphy");
+        context.status("Copying data to Locations and Stratigraphy");
         db_record_set& list = data.qLocation;
         list_controls_off quiet(list);
         borehole_names names(list);
@@ -533,15 +532,15 @@ bool run_sheet_to_boreholes(datasheet_grid& grid)
                     strat.write(borehole, name, grid, r, at->elevation, path ? &*path : nullptr, types, problems);
                 }
             }
-            status_progress(static_cast<double>(r) / last);
+            context.progress(static_cast<double>(r) / last);
         }
     });
 }
 
-bool run_sheet_to_locations(datasheet_grid& grid)
+io_error sheet_to_locations(datasheet_grid& grid, run_context& context)
 {
-    return run_transfer(true, [&grid](Tdm& data, std::vector<std::string>& problems) {
-        status_message("Copying data to Locations");
+    return run_transfer(context, true, [&grid, &context](Tdm& data, std::vector<std::string>& problems) {
+        context.status("Copying data to Locations");
         db_record_set& list = data.qLocation;
         list_controls_off quiet(list);
         borehole_names names(list);
@@ -600,14 +599,14 @@ bool run_sheet_to_locations(datasheet_grid& grid)
                     post_borehole(list, names, name);
                 }
             }
-            status_progress(static_cast<double>(r) / last);
+            context.progress(static_cast<double>(r) / last);
         }
     });
 }
 
-bool run_strat_to_sheet(datasheet_grid& grid)
+io_error strat_to_sheet(datasheet_grid& grid, run_context& context)
 {
-    return run_transfer(false, [&grid](Tdm& data, std::vector<std::string>&) {
+    return run_transfer(context, false, [&grid](Tdm& data, std::vector<std::string>&) {
         // The stratigraphy's coordinates must be current.
         CalculateXYZ(data, true);
         db_record_set& list = data.qLocation;
@@ -684,7 +683,7 @@ bool run_strat_to_sheet(datasheet_grid& grid)
     });
 }
 
-bool run_table_to_sheet(datasheet_grid& grid, datasheet_column_kinds& kinds, TAbstractDbWex& sheet)
+io_error table_to_sheet(datasheet_grid& grid, datasheet_column_kinds& kinds, TAbstractDbWex& sheet)
 {
     db_record_set* set = sheet.DataSet;
     memory_data_set* memory = set ? nullptr : sheet.MemorySet;
@@ -729,28 +728,23 @@ bool run_table_to_sheet(datasheet_grid& grid, datasheet_column_kinds& kinds, TAb
             }
         }
         mark_sheet_changed(grid);
-        return true;
+        return {};
     } catch (const std::exception& e) {
         mark_sheet_changed(grid);
-        message_box(dialog_kind::error, e.what());
-        return false;
+        return {io_error_code::cannot_read, e.what()};
     }
 }
 
-bool run_lith_to_idata()
+io_error lith_to_idata(const lith_to_idata_options& options, run_context& context)
 {
     // The status line is cleared however the command ends.
     struct status_cleared {
         ~status_cleared() { status_done(); }
     } cleared;
-    const std::string table_name = read_setting_string("LITH2IDATA", "TABLE_NAME");
-    const int64_t track = read_setting_integer("LITH2IDATA", "TRACK");
-    const io_result<lith_value_table> table = read_lith_value_table(table_name);
-    if (!table) {
-        message_box(dialog_kind::error, table.error.text);
-        return false;
-    }
-    return run_transfer(true, [&](Tdm& data, std::vector<std::string>& problems) {
+    const int64_t track = options.track;
+    const io_result<lith_value_table> table = read_lith_value_table(options.table_name);
+    if (!table) return table.error;
+    return run_transfer(context, true, [&](Tdm& data, std::vector<std::string>& problems) {
         db_connection& db = data.connection();
         problems = table.value.problems;
         // Lines whose name is no lithology type of the project.
@@ -779,8 +773,8 @@ bool run_lith_to_idata()
         for (list.first(); !list.eof(); list.next()) {
             ++b;
             const int64_t borehole = list.field("BhId").as_integer();
-            status_message("Copying lithology from borehole " + list.field("Name").as_text() + "...");
-            status_progress(static_cast<double>(b) / count);
+            context.status("Copying lithology from borehole " + list.field("Name").as_text() + "...");
+            context.progress(static_cast<double>(b) / count);
             // The track's old intervals go, whether or not the borehole
             // has lithology.
             clear.bind(1, borehole).bind(2, track);
@@ -807,27 +801,15 @@ bool run_lith_to_idata()
         }
     });
 }
-} // namespace
 
 void register_sheet_transfers()
 {
     namespace E = routine::e1_object;
-    register_routine(E::sheet_to_boreholes, [](datasheet_grid& grid) { e1_object().sheet_to_boreholes(grid); });
-    register_routine(E::sheet_to_locations, [](datasheet_grid& grid) { e1_object().sheet_to_locations(grid); });
-    register_routine(E::strat_to_sheet, [](datasheet_grid& grid) { e1_object().strat_to_sheet(grid); });
-    register_routine(E::table_to_sheet, [](datasheet_grid& grid, datasheet_column_kinds& kinds, TAbstractDbWex& sheet) {
-        e1_object().table_to_sheet(grid, kinds, sheet);
-    });
-    register_routine(E::lith_to_idata, [] { e1_object().lith_to_idata(); });
+    register_routine(E::sheet_to_boreholes, sheet_to_boreholes);
+    register_routine(E::sheet_to_locations, sheet_to_locations);
+    register_routine(E::strat_to_sheet, strat_to_sheet);
+    register_routine(E::table_to_sheet, table_to_sheet);
+    register_routine(E::lith_to_idata, lith_to_idata);
 }
 
 } // namespace sheet_transfers
-
-bool e1_object::sheet_to_boreholes(datasheet_grid& grid) { return sheet_transfers::run_sheet_to_boreholes(grid); }
-bool e1_object::sheet_to_locations(datasheet_grid& grid) { return sheet_transfers::run_sheet_to_locations(grid); }
-bool e1_object::strat_to_sheet(datasheet_grid& grid) { return sheet_transfers::run_strat_to_sheet(grid); }
-bool e1_object::table_to_sheet(datasheet_grid& grid, datasheet_column_kinds& kinds, TAbstractDbWex& sheet)
-{
-    return sheet_transfers::run_table_to_sheet(grid, kinds, sheet);
-}
-bool e1_object::lith_to_idata() { return sheet_transfers::run_lith_to_idata(); }

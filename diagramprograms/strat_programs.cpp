@@ -289,11 +289,6 @@ void register_strat_programs()
             e2_object e2;
             return run(e2, options, context);
         });
-    register_e2_program(E2::aquifer_fence, &e2_object::aquifer_fence);
-    register_e2_program(E2::aquifer_model, &e2_object::aquifer_model);
-    register_e2_program(E2::aquifer_profile, &e2_object::aquifer_profile);
-    register_e2_program(E2::aquifer_section, &e2_object::aquifer_section);
     namespace E1 = routine::e1_object;
-    register_routine(E1::aquifer_plan, [] { e1_object().aquifer_plan(); });
     register_routine(E1::aquifer_export, [] { e1_object().aquifer_export(); });
 }

@@ -20,8 +20,10 @@
 #include "core/globals.h"
 #include "core/grid_object.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "core/solid_model.h"
+#include "diagramprograms/aquifer_fracture_options.h"
 #include "diagramprograms/e2_object.h"
 #include "diagramprograms/plan_maps.h"
 #include "gridding/control_points.h"
@@ -36,6 +38,14 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// A program's outcome as its command takes it: the failure shown, true
+// for success.
+bool taken(const io_error& failure)
+{
+    program_run_context().error(failure);
+    return !failure.failed();
+}
 
 std::string frac_read_text(const std::string& file)
 {
@@ -94,7 +104,7 @@ struct FracturePrograms : e2_test::E2SceneFixture {
     {
         solid_model_object m;
         e2_object e2;
-        EXPECT_TRUE(e2.build_fracture_model(model)) << testing::PrintToString(messages->texts());
+        EXPECT_TRUE(taken(e2.build_fracture_model(read_fracture_model_options(), model, program_run_context()))) << testing::PrintToString(messages->texts());
         EXPECT_FALSE(m.load_from_file(model));
         EXPECT_TRUE(fracture_points.empty());
         return m;
@@ -210,15 +220,15 @@ TEST_F(FracturePrograms, WithoutFracturesTheBuilderAndTheExportSaySo)
     settings_store->write_integer("FRAC2TXT", "DECIMALS", 2);
     settings_store->write_bool("FRAC2TXT", "VIEW_IN_EDITOR", false);
     e2_object e2;
-    EXPECT_FALSE(e2.build_fracture_model(model));
+    EXPECT_FALSE(taken(e2.build_fracture_model(read_fracture_model_options(), model, program_run_context())));
     EXPECT_TRUE(said("Unable to extract fracture data."));
     EXPECT_FALSE(fs::exists(model));
     messages->messages.clear();
-    EXPECT_FALSE(e2.fractures_to_text());
+    EXPECT_FALSE(taken(e2.fractures_to_text(read_fracture_text_options(), program_run_context())));
     EXPECT_TRUE(said("Unable to extract fracture data."));
     EXPECT_FALSE(fs::exists(project_folder() + "/f.txt"));
     // The diagram programs end with the builder.
-    EXPECT_FALSE(e2.fracture_model());
+    EXPECT_FALSE(taken(e2.fracture_model(read_fracture_model_options(), read_fracture_scene_options(), program_run_context())));
     EXPECT_TRUE(viewer_calls.empty());
 }
 
@@ -231,7 +241,7 @@ TEST_F(FracturePrograms, ModelSceneOnlyWhenTheDiagramIsIncluded)
     settings_store->write_integer("FRAC_MODEL", "VOXEL_STYLE", 2);
     {
         e2_object e2;
-        EXPECT_TRUE(e2.fracture_model());
+        EXPECT_TRUE(taken(e2.fracture_model(read_fracture_model_options(), read_fracture_scene_options(), program_run_context())));
     }
     EXPECT_TRUE(fs::exists(model));
     EXPECT_TRUE(viewer_calls.empty());
@@ -245,7 +255,7 @@ TEST_F(FracturePrograms, ModelSceneOnlyWhenTheDiagramIsIncluded)
     sql("DELETE FROM Fracture;");
     {
         e2_object e2;
-        EXPECT_TRUE(e2.fracture_model());
+        EXPECT_TRUE(taken(e2.fracture_model(read_fracture_model_options(), read_fracture_scene_options(), program_run_context())));
         EXPECT_EQ(e2.model_file, model + ".keep");
     }
     ASSERT_EQ(viewer_calls.size(), 1u);
@@ -265,7 +275,7 @@ TEST_F(FracturePrograms, FenceGroupLogsAndLegendFollowTheEngine)
     sql("INSERT INTO Fence (X1, Y1, X2, Y2) VALUES (0, 50, 100, 50);");
     {
         e2_object e2;
-        EXPECT_TRUE(e2.fracture_fence());
+        EXPECT_TRUE(taken(e2.fracture_fence(read_fracture_model_options(), program_run_context())));
     }
     ASSERT_EQ(viewer_calls.size(), 1u);
     expect_valid_scene(viewer_calls[0]);
@@ -286,7 +296,7 @@ TEST_F(FracturePrograms, FenceGroupLogsAndLegendFollowTheEngine)
     settings_store->write_string("FRAC_SOLID", "OLD_MODEL_NAME", project_folder() + "/flat.mod");
     {
         e2_object e2;
-        EXPECT_TRUE(e2.fracture_fence());
+        EXPECT_TRUE(taken(e2.fracture_fence(read_fracture_model_options(), program_run_context())));
     }
     ASSERT_EQ(viewer_calls.size(), 2u);
     expect_valid_scene(viewer_calls[1]);
@@ -329,8 +339,8 @@ TEST_F(FracturePrograms, ProfileAndSectionCutTheNewModelAfterTheIntervalsAreConf
     // Cancelled: the model is built, but no plot.
     {
         e2_object e2;
-        EXPECT_FALSE(e2.fracture_profile());
-        EXPECT_FALSE(e2.fracture_section());
+        EXPECT_FALSE(taken(e2.fracture_profile(read_fracture_model_options(), program_run_context())));
+        EXPECT_FALSE(taken(e2.fracture_section(read_fracture_model_options(), program_run_context())));
     }
     EXPECT_EQ(asked, 2);
     EXPECT_TRUE(fs::exists(model));
@@ -339,14 +349,14 @@ TEST_F(FracturePrograms, ProfileAndSectionCutTheNewModelAfterTheIntervalsAreConf
     answer = true;
     {
         e2_object e2;
-        EXPECT_TRUE(e2.fracture_profile());
+        EXPECT_TRUE(taken(e2.fracture_profile(read_fracture_model_options(), program_run_context())));
     }
     EXPECT_TRUE(status_shows("Creating profile from solid model (" + model + ") ..."));
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(fs::path(shown[0].file).stem().string().rfind("Prof", 0), 0u) << shown[0].file;
     {
         e2_object e2;
-        EXPECT_TRUE(e2.fracture_section());
+        EXPECT_TRUE(taken(e2.fracture_section(read_fracture_model_options(), program_run_context())));
     }
     EXPECT_TRUE(status_shows("Creating section from solid model (" + model + ") ..."));
     ASSERT_EQ(shown.size(), 2u);
@@ -367,7 +377,7 @@ TEST_F(FracturePrograms, PlanSliceAndSurfaceCutGoToTheirGrids)
     };
     {
         e2_object e2;
-        EXPECT_FALSE(e2.fracture_plan()) << "the plan map always ends false";
+        EXPECT_TRUE(taken(e2.fracture_plan(read_fracture_model_options(), read_fracture_plan_options(), program_run_context())));
     }
     grid_object slice;
     ASSERT_FALSE(slice.load_from_file(plan));
@@ -379,7 +389,8 @@ TEST_F(FracturePrograms, PlanSliceAndSurfaceCutGoToTheirGrids)
     solid_slice_hooks().pick_slice = [](pick_slice_form&) { return false; };
     {
         e2_object e2;
-        EXPECT_FALSE(e2.fracture_plan());
+        EXPECT_TRUE(taken(e2.fracture_plan(read_fracture_model_options(), read_fracture_plan_options(), program_run_context())))
+            << "no slice taken is no failure";
     }
     EXPECT_EQ(shown.size(), maps);
 
@@ -394,7 +405,7 @@ TEST_F(FracturePrograms, PlanSliceAndSurfaceCutGoToTheirGrids)
     settings_store->write_integer("GRIDMAP", "2D", 1);
     {
         e2_object e2;
-        EXPECT_TRUE(e2.fracture_surface());
+        EXPECT_TRUE(taken(e2.fracture_surface(read_fracture_model_options(), read_fracture_surface_options(), program_run_context())));
     }
     EXPECT_TRUE(status_shows("Clipping model ..."));
     EXPECT_TRUE(status_shows("Generating fracture map ..."));
@@ -409,7 +420,7 @@ TEST_F(FracturePrograms, PlanSliceAndSurfaceCutGoToTheirGrids)
     messages->messages.clear();
     {
         e2_object e2;
-        EXPECT_FALSE(e2.fracture_surface());
+        EXPECT_FALSE(taken(e2.fracture_surface(read_fracture_model_options(), read_fracture_surface_options(), program_run_context())));
     }
     EXPECT_FALSE(messages->texts().empty());
     ASSERT_FALSE(out.load_from_file(cut));
@@ -484,7 +495,7 @@ TEST_F(FracturePrograms, TextLinesHoldSevenFixedFieldsBetweenTheDelimiter)
         settings_store->write_integer("FRAC2TXT", "DELIMITER", c.delimiter);
         settings_store->write_integer("FRAC2TXT", "DECIMALS", c.decimals);
         e2_object e2;
-        ASSERT_TRUE(e2.fractures_to_text());
+        ASSERT_TRUE(taken(e2.fractures_to_text(read_fracture_text_options(), program_run_context())));
         EXPECT_EQ(frac_read_text(file), c.text) << "delimiter " << c.delimiter;
         EXPECT_TRUE(fracture_points.empty());
     }
@@ -496,10 +507,49 @@ TEST_F(FracturePrograms, TextLinesHoldSevenFixedFieldsBetweenTheDelimiter)
     batch_mode = true;
     {
         e2_object e2;
-        EXPECT_TRUE(e2.fractures_to_text());
+        EXPECT_TRUE(taken(e2.fractures_to_text(read_fracture_text_options(), program_run_context())));
     }
     batch_mode = false;
     EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(FracturePrograms, TextExportTakesItsOptionsAndTellsOnlyItsContext)
+{
+    sql("INSERT INTO Fracture (BhId, Depth, Azimuth, Inclination, Radius, Aperture) VALUES (1, 5, 0, 0, 1, 2);");
+    // The settings say otherwise: the program goes by the options it is given.
+    settings_store->write_integer("FRAC2TXT", "DELIMITER", 10);
+    settings_store->write_string("FRAC2TXT", "OUTPUT_FILE", project_folder() + "/settings.txt");
+    fracture_text_options options;
+    options.output_file = project_folder() + "/options.txt";
+    options.delimiter = 59;
+    options.decimals = 1;
+    collecting_run_context context;
+    e2_object e2;
+    EXPECT_FALSE(e2.fractures_to_text(options, context).failed());
+    EXPECT_EQ(frac_read_text(options.output_file), "50.0;50.0;95.0;0.0;0.0;1.0;2.0\r\n");
+    EXPECT_FALSE(fs::exists(project_folder() + "/settings.txt"));
+    const std::vector<std::string> lines = context.texts(report_severity::status);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Creating " + options.output_file), lines.end());
+
+    // Each failure comes back with its text, for the command to show.
+    struct failure_case {
+        int delimiter;
+        std::string file, text;
+    };
+    const std::string unwritable = project_folder() + "/no folder/f.txt";
+    const failure_case cases[] = {
+        {10, options.output_file, "The delimiter code 10 is not a field separator."},
+        {59, unwritable, "Unable to create " + unwritable + ". "},
+    };
+    for (const failure_case& c : cases) {
+        options.delimiter = c.delimiter;
+        options.output_file = c.file;
+        const io_error failure = e2.fractures_to_text(options, context);
+        EXPECT_TRUE(failure.failed()) << c.text;
+        EXPECT_EQ(failure.text.substr(0, c.text.size()), c.text);
+    }
+    EXPECT_TRUE(context.texts(report_severity::error).empty());
+    EXPECT_TRUE(messages->texts().empty()) << "nothing shown past the context";
 }
 
 TEST_F(FracturePrograms, DelimiterCodesThatSeparateNoFieldsAreRefused)
@@ -516,7 +566,7 @@ TEST_F(FracturePrograms, DelimiterCodesThatSeparateNoFieldsAreRefused)
     settings_store->write_integer("FRAC2TXT", "DECIMALS", 2);
     settings_store->write_bool("FRAC2TXT", "VIEW_IN_EDITOR", false);
     e2_object e2;
-    EXPECT_FALSE(e2.fractures_to_text());
+    EXPECT_FALSE(taken(e2.fractures_to_text(read_fracture_text_options(), program_run_context())));
     EXPECT_FALSE(fs::exists(file));
 }
 
@@ -542,7 +592,7 @@ TEST_F(FracturePrograms, SheetRowsGrowByFiveAndTheBoreholeListReturns)
         const int64_t before = list.bookmark();
         datasheet_grid grid(3, 3);
         e2_object e2;
-        ASSERT_TRUE(e2.fractures_to_sheet(grid));
+        ASSERT_TRUE(taken(e2.fractures_to_sheet(grid, read_fracture_sheet_options())));
         EXPECT_EQ(grid.RowCount(), c.rows);
         EXPECT_EQ(grid.ColCount(), 11);
         EXPECT_EQ(grid.Cell(1, 0), "Borehole");
@@ -560,7 +610,7 @@ TEST_F(FracturePrograms, SheetRowsGrowByFiveAndTheBoreholeListReturns)
     // 50 from elevation 100.
     datasheet_grid grid;
     e2_object e2;
-    ASSERT_TRUE(e2.fractures_to_sheet(grid));
+    ASSERT_TRUE(taken(e2.fractures_to_sheet(grid, read_fracture_sheet_options())));
     // The reals as the datasheet shows them, with the locale's decimal sign.
     const auto r1 = [](double v) { return format_real(1, v); };
     const std::vector<std::string> row1 = {"A",     r1(2),  r1(50), r1(50),  r1(98),
@@ -578,7 +628,7 @@ TEST_F(FracturePrograms, SheetErrorStillReturnsTheBoreholeList)
     const int64_t before = list.bookmark();
     datasheet_grid grid;
     e2_object e2;
-    EXPECT_FALSE(e2.fractures_to_sheet(grid));
+    EXPECT_FALSE(taken(e2.fractures_to_sheet(grid, read_fracture_sheet_options())));
     EXPECT_FALSE(messages->texts().empty());
     EXPECT_EQ(list.bookmark(), before);
     EXPECT_FALSE(list.controls_disabled());

@@ -20,8 +20,9 @@
 #include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/settings_store.h"
+#include "core/run_context.h"
 #include "core/status.h"
-#include "diagramprograms/e1_object.h"
+#include "diagramprograms/aquifer_fracture_options.h"
 #include "diagramprograms/sheet_transfers.h"
 #include "platform/database.h"
 #include "platform/memory_data_set.h"
@@ -32,6 +33,14 @@
 namespace {
 
 using table = std::vector<std::vector<std::string>>;
+
+// A transfer's outcome as its command takes it: the failure shown, true
+// for success.
+bool shown(const io_error& failure)
+{
+    program_run_context().error(failure);
+    return !failure.failed();
+}
 
 struct SheetTransfers : ::testing::Test {
     std::unique_ptr<message_scope> messages;
@@ -112,7 +121,7 @@ TEST_F(SheetTransfers, NewBoreholesTakeDepthsBelowTheCollarAndTheirSymbolCells)
     for (size_t i = 0; i < cases.size(); ++i)
         data.push_back({"N" + std::to_string(i), "1", "2", "100", cases[i].symbol, "90", "75", "", "", "70", "40"});
     datasheet_grid g = transfer_sheet(data);
-    EXPECT_TRUE(e1_object().sheet_to_boreholes(g));
+    EXPECT_TRUE(shown(sheet_transfers::sheet_to_boreholes(g, program_run_context())));
     EXPECT_TRUE(messages->messages.empty()) << messages_text();
 
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -140,7 +149,7 @@ TEST_F(SheetTransfers, ABoreholesRowsAreReusedInDepthOrderAndItsSurplusDeleted)
     // A keeps two units, B gains two.
     datasheet_grid g = transfer_sheet({{"A", "0", "0", "50", "1/0", "50", "45", "45", "30"},
                                  {"B", "5", "5", "60", "1/0", "60", "55", "55", "50", "50", "20"}});
-    EXPECT_TRUE(e1_object().sheet_to_boreholes(g));
+    EXPECT_TRUE(shown(sheet_transfers::sheet_to_boreholes(g, program_run_context())));
     EXPECT_EQ(rows("SELECT StratId, BhId, StratTypeId, Depth1, Depth2, Comment, X1, Z1 FROM Stratigraphy ORDER BY "
                    "BhId, Depth1"),
               (table{{"12", "1", "7", "0.0", "5.0", "NULL", "NULL", "NULL"},
@@ -159,7 +168,7 @@ TEST_F(SheetTransfers, TwoRowsOfOneNameInOtherCasesUpdateOneBorehole)
 {
     sql("INSERT INTO Location (BhId, Name, Easting, Northing, Elevation, TotalDepth) VALUES (1, 'Öland-1', 0, 0, 10, 5);");
     datasheet_grid g = transfer_sheet({{"ÖLAND-1", "1", "1", "20", "", "20", "15"}, {"öland-1", "2", "2", "30", "", "", "", "28", "21"}});
-    EXPECT_TRUE(e1_object().sheet_to_boreholes(g));
+    EXPECT_TRUE(shown(sheet_transfers::sheet_to_boreholes(g, program_run_context())));
     EXPECT_EQ(rows("SELECT BhId, Name, Easting, Elevation FROM Location"), (table{{"1", "Öland-1", "2.0", "30.0"}}));
     EXPECT_EQ(rows("SELECT StratTypeId, Depth1, Depth2 FROM Stratigraphy"), (table{{"3", "2.0", "9.0"}}))
         << "the second row's stratigraphy replaces the first's";
@@ -177,7 +186,7 @@ TEST_F(SheetTransfers, UnreadableCellsAreNamedAndSkipOnlyWhatTheySpoil)
                                  {"Nocollar", "1", "2", "", "", "5", ""},
                                  {"Short", "3"},
                                  {"Half", "1", "2", "100", "", "", "80"}});
-    EXPECT_TRUE(e1_object().sheet_to_boreholes(g));
+    EXPECT_TRUE(shown(sheet_transfers::sheet_to_boreholes(g, program_run_context())));
     set_locale_separators({});
     EXPECT_EQ(rows("SELECT Name, Easting, Elevation FROM Location ORDER BY Name"),
               (table{{"Half", "1.0", "100.0"},
@@ -220,7 +229,7 @@ TEST_F(SheetTransfers, CellsReadAsFileNumbersOrAsTheOneNumberALocaleMakesOfThem)
         messages->messages.clear();
         set_locale_separators(c.locale);
         datasheet_grid g = transfer_sheet({{name, "1", "2", c.cell}});
-        EXPECT_TRUE(e1_object().sheet_to_boreholes(g));
+        EXPECT_TRUE(shown(sheet_transfers::sheet_to_boreholes(g, program_run_context())));
         set_locale_separators({});
         const std::string where = "\"" + c.cell + "\" under decimal \"" + c.locale.decimal + "\"";
         if (c.stored.empty()) {
@@ -243,7 +252,7 @@ TEST_F(SheetTransfers, ImplausibleValuesAndBasesAboveTopsAreRefusedByBoreholeAnd
     datasheet_grid g = transfer_sheet({{"P", "1", "2", "100", "", "90", "95", "1e308", "", "80", "-1e12"},
                                        {"Q", "1", "2", "-1e308"},
                                        {"R", "1", "2", "100", "", "90", "90"}});
-    EXPECT_TRUE(e1_object().sheet_to_boreholes(g));
+    EXPECT_TRUE(shown(sheet_transfers::sheet_to_boreholes(g, program_run_context())));
     EXPECT_EQ(rows("SELECT Name FROM Location ORDER BY Name"), (table{{"P"}, {"R"}}));
     EXPECT_EQ(rows("SELECT L.Name, StratTypeId, Depth1, Depth2 FROM Stratigraphy S JOIN Location L ON "
                    "S.BhId = L.BhId"),
@@ -264,7 +273,7 @@ TEST_F(SheetTransfers, ADatabaseThatRequiresBothDepthsNamesTheUnitsWithOne)
         "NOT NULL, StratTypeId INTEGER NOT NULL, Depth1 FLOAT NOT NULL, Depth2 FLOAT NOT NULL, Comment VARCHAR(255), "
         "X1 FLOAT, Y1 FLOAT, Z1 FLOAT, X2 FLOAT, Y2 FLOAT, Z2 FLOAT);");
     datasheet_grid g = transfer_sheet({{"H", "1", "2", "100", "", "90", "80", "", "70"}});
-    EXPECT_TRUE(e1_object().sheet_to_boreholes(g));
+    EXPECT_TRUE(shown(sheet_transfers::sheet_to_boreholes(g, program_run_context())));
     EXPECT_EQ(rows("SELECT StratTypeId, Depth1, Depth2 FROM Stratigraphy"), (table{{"7", "10.0", "20.0"}}));
     EXPECT_EQ(messages_text(), "Borehole H, unit Sand (row 1, column 8): empty, and this project database requires "
                                "both depths of a unit; the unit was not stored.\n");
@@ -277,7 +286,7 @@ TEST_F(SheetTransfers, AnErrorEndsTheCommandAndKeepsTheRowsWrittenBeforeIt)
     datasheet_grid g = transfer_sheet({{"First", "1", "1", "10", "", "10", "5"},
                                  {"Refused", "1", "1", "10"},
                                  {"Third", "1", "1", "10"}});
-    EXPECT_FALSE(e1_object().sheet_to_boreholes(g));
+    EXPECT_FALSE(shown(sheet_transfers::sheet_to_boreholes(g, program_run_context())));
     EXPECT_EQ(rows("SELECT Name FROM Location"), (table{{"First"}}));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM Stratigraphy"), (table{{"1"}}));
     ASSERT_EQ(messages->messages.size(), 1u);
@@ -312,7 +321,7 @@ TEST_F(SheetTransfers, LocationRowsStoreTheirFieldsWithTheNullRules)
                         "T2", cases[i].section, "L", "API-" + std::to_string(i), cases[i].symbol});
     data.push_back({"old", "", "1", "2", "3", "4", "", "", "", "", "", "", "", "bad/7"});
     datasheet_grid g = transfer_sheet(data, 15);
-    EXPECT_TRUE(e1_object().sheet_to_locations(g));
+    EXPECT_TRUE(shown(sheet_transfers::sheet_to_locations(g, program_run_context())));
     for (size_t i = 0; i < cases.size(); ++i) {
         const table t = rows("SELECT Longitude, Section, SymbolTypeId, Color FROM Location WHERE Name = 'P" +
                              std::to_string(i) + "'");
@@ -352,7 +361,7 @@ struct StratToSheet : SheetTransfers {
 TEST_F(StratToSheet, EnabledBoreholesFillTheLayoutWithTopAndBaseElevations)
 {
     datasheet_grid g(100, 2);
-    EXPECT_TRUE(e1_object().strat_to_sheet(g));
+    EXPECT_TRUE(shown(sheet_transfers::strat_to_sheet(g, program_run_context())));
     EXPECT_TRUE(messages->messages.empty()) << messages_text();
     EXPECT_EQ(g.ColCount(), 2 * 3 + 6);
     EXPECT_EQ(g.RowCount(), 5);
@@ -379,7 +388,7 @@ TEST_F(StratToSheet, ARowWithADepthButNoCoordinatesEndsTheSheetThere)
     // B is not flagged, so its Z stays uncomputed.
     sql("UPDATE Location SET NeedXYZCalc = 0 WHERE Name = 'B'; UPDATE Stratigraphy SET Z1 = NULL, Z2 = NULL;");
     datasheet_grid g(100, 2);
-    EXPECT_FALSE(e1_object().strat_to_sheet(g));
+    EXPECT_FALSE(shown(sheet_transfers::strat_to_sheet(g, program_run_context())));
     EXPECT_EQ(messages_text(), "XYZ values were not calculated for B\n");
     EXPECT_EQ(g.Cell(1, 1), "a") << "the rows before stay";
     EXPECT_EQ(g.Cell(8, 1), "49.75");
@@ -401,9 +410,9 @@ TEST_F(StratToSheet, ARoundTripGivesEveryHoleItsDepthsBackInEitherLocale)
     for (const locale_separators& locale : {locale_separators{".", ","}, locale_separators{",", "."}}) {
         set_locale_separators(locale);
         datasheet_grid g(100, 2);
-        EXPECT_TRUE(e1_object().strat_to_sheet(g));
+        EXPECT_TRUE(shown(sheet_transfers::strat_to_sheet(g, program_run_context())));
         EXPECT_EQ(g.Cell(7, 4), "1122.06") << "1200 - 90 sin 60, as the sheet shows it";
-        EXPECT_TRUE(e1_object().sheet_to_boreholes(g));
+        EXPECT_TRUE(shown(sheet_transfers::sheet_to_boreholes(g, program_run_context())));
         set_locale_separators({});
         EXPECT_TRUE(messages->messages.empty()) << messages_text();
         const table after = rows(depths);
@@ -459,7 +468,7 @@ struct TableToSheet : SheetTransfers {
 TEST_F(TableToSheet, VisibleColumnsAreCopiedWithTitlesWidthsKindsAndCellTexts)
 {
     ASSERT_TRUE(query->query.open());
-    EXPECT_TRUE(e1_object().table_to_sheet(grid, kinds, sheet));
+    EXPECT_TRUE(shown(sheet_transfers::table_to_sheet(grid, kinds, sheet)));
     EXPECT_EQ(grid.ColCount(), 6) << "the hidden column is left out";
     EXPECT_EQ(grid.RowCount(), 3);
     const std::vector<std::vector<std::string>> expected = {
@@ -483,7 +492,7 @@ TEST_F(TableToSheet, AnEmptyTableGivesOneNumberedEmptyRow)
 {
     sql("DELETE FROM Shown;");
     ASSERT_TRUE(query->query.open());
-    EXPECT_TRUE(e1_object().table_to_sheet(grid, kinds, sheet));
+    EXPECT_TRUE(shown(sheet_transfers::table_to_sheet(grid, kinds, sheet)));
     EXPECT_EQ(grid.RowCount(), 2);
     EXPECT_EQ(grid.Cell(0, 1), "1");
     EXPECT_EQ(grid.Cell(1, 1), "");
@@ -516,7 +525,7 @@ TEST_F(TableToSheet, AValueSheetIsCopiedFromItsRowsInMemory)
     TAbstractDbWex value_sheet("Interval");
     value_sheet.MemorySet = &values;
     value_sheet.Columns = {{"Depth1", "Depth", 50}, {"Note", "Note", 40, false}, {"Gamma", "Gamma", 60}};
-    EXPECT_TRUE(e1_object().table_to_sheet(grid, kinds, value_sheet));
+    EXPECT_TRUE(shown(sheet_transfers::table_to_sheet(grid, kinds, value_sheet)));
     EXPECT_EQ(grid.ColCount(), 3);
     EXPECT_EQ(grid.RowCount(), 3);
     const std::vector<std::vector<std::string>> expected = {
@@ -589,7 +598,7 @@ struct LithToIdata : SheetTransfers {
 
 TEST_F(LithToIdata, EachBoreholesTrackIsRewrittenFromItsLithology)
 {
-    EXPECT_TRUE(e1_object().lith_to_idata());
+    EXPECT_TRUE(shown(sheet_transfers::lith_to_idata(read_lith_to_idata_options(), program_run_context())));
     EXPECT_EQ(rows("SELECT IntervalTypeId, BhId, Depth1, Depth2, [Value] FROM Interval ORDER BY IntervalTypeId, "
                    "BhId, Depth1"),
               (table{{"2", "1", "0.0", "12.5", "1.5"}, {"2", "1", "30.0", "35.0", "1.5"}, {"3", "1", "0.0", "1.0", "97.0"}}));
@@ -606,7 +615,7 @@ TEST_F(LithToIdata, EachBoreholesTrackIsRewrittenFromItsLithology)
 TEST_F(LithToIdata, AMissingTableEndsTheCommandBeforeAnyChange)
 {
     settings_store->write_string("LITH2IDATA", "TABLE_NAME", table_file + ".missing");
-    EXPECT_FALSE(e1_object().lith_to_idata());
+    EXPECT_FALSE(shown(sheet_transfers::lith_to_idata(read_lith_to_idata_options(), program_run_context())));
     EXPECT_EQ(messages_text(), "Cannot read the lithology value table [" + table_file + ".missing].\n");
     EXPECT_EQ(rows("SELECT COUNT(*) FROM Interval"), (table{{"3"}}));
     EXPECT_EQ(monitor.GetState(), TStatusState::done);

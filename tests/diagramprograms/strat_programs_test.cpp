@@ -25,6 +25,7 @@
 #include "core/number_text.h"
 #include "core/run_context.h"
 #include "core/settings_store.h"
+#include "diagramprograms/aquifer_programs.h"
 #include "diagramprograms/e1_object.h"
 #include "diagramprograms/e2_object.h"
 #include "diagramprograms/strat_model.h"
@@ -395,15 +396,15 @@ TEST_F(WaterLevels, TooFewPointsBeforeOrAfterDeclusteringStopWithTheirStatusLine
         extractor_test::run_sql("DELETE FROM Aquifer; DELETE FROM Location;");
         holes(r.holes);
         status.captions.clear();
-        std::string top, base, thickness;
-        EXPECT_FALSE(e1_object().grid_water_levels(top, base, thickness)) << r.what;
+        water_grid_files files;
+        EXPECT_TRUE(grid_water_levels(read_aquifer_date_options(), program_run_context(), files).failed()) << r.what;
         const std::string prefix = project_folder() + "/2006-05-01_";
-        EXPECT_EQ(top, prefix + "top.grd");
-        EXPECT_EQ(base, prefix + "base.grd");
-        EXPECT_EQ(thickness, prefix + "isopach.grd");
+        EXPECT_EQ(files.top, prefix + "top.grd");
+        EXPECT_EQ(files.base, prefix + "base.grd");
+        EXPECT_EQ(files.thickness, prefix + "isopach.grd");
         EXPECT_TRUE(status_shows("Unable to generate surface for " + prefix + " superface.  " + r.tail))
             << r.what;
-        EXPECT_FALSE(fs::exists(top)) << r.what;
+        EXPECT_FALSE(fs::exists(files.top)) << r.what;
     }
 }
 
@@ -411,8 +412,8 @@ TEST_F(WaterLevels, NoReadingOnTheDateIsTheSuperfaceMessage)
 {
     holes({{0, 0}, {50, 0}, {0, 50}});
     settings_store->write_string("AQ_DATES", "TARGET", "2007-01-01");
-    std::string top, base, thickness;
-    EXPECT_FALSE(e1_object().grid_water_levels(top, base, thickness));
+    water_grid_files files;
+    EXPECT_TRUE(grid_water_levels(read_aquifer_date_options(), program_run_context(), files).failed());
     const std::vector<std::string> texts = messages->texts();
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Unable to extract superface aquifer data."), texts.end());
 }
