@@ -8,8 +8,6 @@
 #include <new>
 #include <vector>
 
-#include <omp.h>
-
 #include "core/geometry.h"
 #include "platform/thread_policy.h"
 #include "platform/safe_file_write.h"
@@ -27,6 +25,8 @@ public:
     // The count bytes at offset where they lie in memory already, else null.
     virtual const char* view(std::size_t, std::size_t) const { return nullptr; }
 };
+
+namespace {
 
 class s7_memory_source final : public s7_source {
 public:
@@ -59,8 +59,6 @@ public:
 private:
     const file_at_offsets& file_;
 };
-
-namespace {
 
 constexpr uint32_t tag_word(const char (&t)[5])
 {
