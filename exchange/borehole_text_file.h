@@ -79,6 +79,9 @@ std::string bh_trimmed(std::string text);
 // The lines of an outside text file (UTF-8, else Windows-1252; LF or
 // CR LF; a byte-order mark dropped); false when it cannot be read.
 bool load_exchange_lines(const std::string& file, std::vector<std::string>& lines);
+// The text of such a file, its lines with their line ends (and a
+// byte-order mark the first line begins with); false when it cannot be read.
+bool load_exchange_text(const std::string& file, std::string& text);
 
 // A real as .bh files read it: "." and no grouping, the whole field.
 bool bh_read_real(const std::string& text, double& value);

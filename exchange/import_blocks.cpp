@@ -664,9 +664,17 @@ TOVFkPrimitive::TOVFkPrimitive(import_shared& shared, uint8_t replace_mode, colu
 
 int TOVFkPrimitive::TypeId()
 {
+    // Rows of one type come together: the id found last serves a row that
+    // names the same type (a type found stays in the table while a block
+    // is imported).
+    if (last_type_id_ >= 0 && type_name == last_type_name_) return last_type_id_;
     TdmLoad& load = shared_.load;
     const int found = load.FindTypeId(type_table_, type_name);
-    if (found >= 0) return found;
+    if (found >= 0) {
+        last_type_name_ = type_name;
+        last_type_id_ = found;
+        return found;
+    }
     if (blank_trimmed(type_name).empty()) return -1;
     if (type_table_ == load_type_table::interval || type_table_ == load_type_table::point)
         load.FindOrAddType(type_name, type_table_);

@@ -190,6 +190,10 @@ public:
 
 protected:
     load_type_table type_table_;
+
+private:
+    std::string last_type_name_;
+    int last_type_id_ = -1;
 };
 
 // The negative-value behaviour of the Interval and Point rows

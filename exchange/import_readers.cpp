@@ -1,5 +1,6 @@
 #include "exchange/import_readers.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -10,11 +11,12 @@
 #include "exchange/borehole_text_file.h"
 #include "exchange/exchange_format.h"
 #include "exchange/workbook_file.h"
+#include "platform/text_encoding.h"
 
 namespace {
 
 // Without blanks and control characters at either end.
-std::string trim_controls(const std::string& text)
+std::string_view trim_controls(std::string_view text)
 {
     size_t b = 0, e = text.size();
     while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
@@ -41,29 +43,51 @@ void TInputBlock::Clear()
 {
     headings.clear();
     rows_.clear();
+    text_.clear();
+    cells_.clear();
+    split_row_ = -1;
     name.clear();
     heading_count_ = 0;
+    expected_rows_ = 0;
+    expected_bytes_ = 0;
 }
 
 const std::string& TInputBlock::cell(int row, int column) const
 {
     if (row < 0 || row >= row_count() || column < 0) return empty_cell;
-    const auto& cells = rows_[static_cast<size_t>(row)];
-    return static_cast<size_t>(column) < cells.size() ? cells[static_cast<size_t>(column)] : empty_cell;
+    const row_place& place = rows_[static_cast<size_t>(row)];
+    if (static_cast<size_t>(column) >= place.cells) return empty_cell;
+    if (!place.from_line) return cells_[place.begin + static_cast<size_t>(column)];
+    if (split_row_ != row) {
+        // Each cell is the text up to the next separator; a separator at
+        // the end makes no further cell.
+        if (split_cells_.size() < place.cells) split_cells_.resize(place.cells);
+        std::string_view text(place.kept ? place.line : text_.data() + place.begin, place.length);
+        for (size_t k = 0; !text.empty(); ++k) {
+            const size_t at = text.find(place.separator);
+            split_cells_[k].assign(text.substr(0, at));
+            text.remove_prefix(at == std::string_view::npos ? text.size() : at + 1);
+        }
+        split_row_ = row;
+    }
+    return split_cells_[static_cast<size_t>(column)];
 }
 
-void TInputBlock::add_row(std::vector<std::string> cells)
+void TInputBlock::add_row(const row_place& row)
 {
     if (row_count() >= row_capacity_) {
         // First 8; then by a quarter above 64, by 4 below 9, else by 16.
         row_capacity_ += row_capacity_ == 0 ? 8 : row_capacity_ > 64 ? row_capacity_ / 4 : row_capacity_ < 9 ? 4 : 16;
-        rows_.reserve(static_cast<size_t>(row_capacity_));
     }
-    column_count_ = std::max(column_count_, static_cast<int>(cells.size()));
-    rows_.push_back(std::move(cells));
+    column_count_ = std::max(column_count_, static_cast<int>(row.cells));
+    rows_.push_back(row);
 }
 
-void TInputBlock::AddLine(std::string text, char separator)
+void TInputBlock::AddLine(std::string_view text, char separator) { add_line(text, separator, false); }
+
+void TInputBlock::AddKeptLine(std::string_view text, char separator) { add_line(text, separator, true); }
+
+void TInputBlock::add_line(std::string_view text, char separator, bool kept)
 {
     text = trim_controls(text);
     if (text.empty()) return;
@@ -89,13 +113,26 @@ void TInputBlock::AddLine(std::string text, char separator)
         column_count_ = std::max(column_count_, heading_count_);
         return;
     }
-    std::vector<std::string> cells;
-    std::string cell;
-    while (!text.empty()) {
-        take_token(text, separator, cell);
-        cells.push_back(cell);
+    // The line is kept and split when its cells are asked for (cell()):
+    // as many cells as separators, and one more unless the line ends with
+    // a separator.
+    if (rows_.empty() && expected_rows_ > 1) {
+        rows_.reserve(expected_rows_);
+        if (!kept) text_.reserve(expected_bytes_);
     }
-    add_row(std::move(cells));
+    row_place row;
+    if (kept) {
+        row.line = text.data();
+    } else {
+        row.begin = text_.size();
+        text_.append(text);
+    }
+    row.length = text.size();
+    row.from_line = true;
+    row.kept = kept;
+    row.separator = separator;
+    row.cells = static_cast<size_t>(std::count(text.begin(), text.end(), separator)) + (text.back() != separator);
+    add_row(row);
 }
 
 void TInputBlock::AddValues(const std::vector<std::vector<std::string>>& values, int columns)
@@ -109,7 +146,11 @@ void TInputBlock::AddValues(const std::vector<std::vector<std::string>>& values,
             heading_count_ = static_cast<int>(headings.size());
             column_count_ = std::max(column_count_, heading_count_);
         } else {
-            add_row(row);
+            row_place place;
+            place.begin = cells_.size();
+            cells_.insert(cells_.end(), row.begin(), row.end());
+            place.cells = row.size();
+            add_row(place);
         }
     }
 }
@@ -144,16 +185,28 @@ TASCIIReader::TASCIIReader() { block_table = text_block_table(); }
 
 void TASCIIReader::Open()
 {
-    lines_.clear();
-    if (!load_exchange_lines(file_name, lines_)) throw std::runtime_error("Cannot read the file " + file_name + ".");
-    line_count_ = 0;
+    text_.clear();
+    if (!load_exchange_text(file_name, text_)) throw std::runtime_error("Cannot read the file " + file_name + ".");
+    rewind();
     opened = true;
 }
 
-bool TASCIIReader::next_line(std::string& line)
+void TASCIIReader::rewind()
 {
-    if (line_count_ >= lines_.size()) return false;
-    line = trim_controls(lines_[line_count_++]);
+    next_line_at_ = 0;
+    line_count_ = 0;
+}
+
+bool TASCIIReader::next_line(std::string_view& line)
+{
+    const std::string_view text(text_);
+    if (next_line_at_ >= text.size()) return false;
+    const size_t end = find_line_end(text, next_line_at_);
+    line = text.substr(next_line_at_, end - next_line_at_);
+    next_line_at_ = end + line_end_length(text, end);
+    // A byte-order mark is no part of the first line's text.
+    if (line_count_++ == 0 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
+    line = trim_controls(line);
     return true;
 }
 
@@ -167,23 +220,30 @@ bool TASCIIReader::ReadNextBlock()
     if (!opened) Open();
     for (;;) {
         block.Clear();
-        std::string line;
+        std::string_view line;
         do {
             if (!next_line(line)) return false;
         } while (line.empty());
-        if (line.front() != '<') throw exchange_reader_error("ASCII Reader error: bad beginnings: " + line + where());
-        const std::string tag = line.size() >= 2 ? line.substr(1, line.size() - 2) : std::string();
+        if (line.front() != '<')
+            throw exchange_reader_error("ASCII Reader error: bad beginnings: " + std::string(line) + where());
+        const std::string tag(line.size() >= 2 ? line.substr(1, line.size() - 2) : std::string_view());
         block.name = internal_name_of(tag);
         show_reading(block.name);
+        if (!block.name.empty()) {
+            size_t bytes = 0;
+            const size_t rows = lines_before_tag(bytes);
+            block.ExpectRows(rows, bytes);
+        }
         bool ended = false;
         while (next_line(line)) {
             if (!line.empty() && line.front() == '<') {
-                const std::string end = line.size() >= 3 ? line.substr(2, line.size() - 3) : std::string();
-                if (!same_ci(end, tag)) throw exchange_reader_error("ASCII Reader error: bad endings: " + line + where());
+                const std::string end(line.size() >= 3 ? line.substr(2, line.size() - 3) : std::string_view());
+                if (!same_ci(end, tag))
+                    throw exchange_reader_error("ASCII Reader error: bad endings: " + std::string(line) + where());
                 ended = true;
                 break;
             }
-            if (!block.name.empty()) block.AddLine(line, '\t');
+            if (!block.name.empty()) block.AddKeptLine(line, '\t');
         }
         // A block without its end tag is not delivered.
         if (!ended) {
@@ -194,20 +254,35 @@ bool TASCIIReader::ReadNextBlock()
     }
 }
 
+size_t TASCIIReader::lines_before_tag(size_t& bytes) const
+{
+    const std::string_view text(text_);
+    bytes = 0;
+    size_t lines = 0;
+    for (size_t at = next_line_at_; at < text.size(); ++lines) {
+        const size_t end = find_line_end(text, at);
+        const std::string_view line = trim_controls(text.substr(at, end - at));
+        if (!line.empty() && line.front() == '<') break;
+        bytes += line.size();
+        at = end + line_end_length(text, end);
+    }
+    return lines;
+}
+
 void TASCIIReader::ListBlocks()
 {
     if (!opened) Open();
     found_blocks.clear();
-    line_count_ = 0;
-    std::string line;
+    rewind();
+    std::string_view line;
     while (next_line(line)) {
         if (line.empty() || line.front() != '<') continue;
         const auto close = line.find('>');
-        found_blocks.push_back(line.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+        found_blocks.emplace_back(line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
         while (next_line(line))
             if (!line.empty() && line.front() == '<') break;
     }
-    line_count_ = 0;
+    rewind();
     proper_case_list(found_blocks);
 }
 
@@ -217,15 +292,15 @@ bool TPenReader::ReadNextBlock()
 {
     if (!opened) Open();
     block.Clear();
-    std::string line;
+    std::string_view line;
     do {
         if (!next_line(line)) return false;
-    } while (line.find("N=") == std::string::npos);
+    } while (line.find("N=") == std::string_view::npos);
     block.name = "Location";
     show_reading(block.name);
-    block.AddLine(line, ',');
+    block.AddKeptLine(line, ',');
     while (next_line(line))
-        if (line.find("N=") != std::string::npos) block.AddLine(line, ',');
+        if (line.find("N=") != std::string_view::npos) block.AddKeptLine(line, ',');
     return true;
 }
 

@@ -7,9 +7,11 @@
 //
 // Format errors of the tagged text file raise exchange_reader_error; a
 // source that cannot be read raises std::runtime_error naming the file.
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class workbook_file;
@@ -33,7 +35,17 @@ public:
     // Empties headings, rows and name.
     void Clear();
     // One line split at the separator (see the .cpp for headings and rows).
-    void AddLine(std::string text, char separator);
+    void AddLine(std::string_view text, char separator);
+    // The same for a line whose text stays where it is until the block is
+    // cleared (a reader's own text): the block keeps no copy of it.
+    void AddKeptLine(std::string_view text, char separator);
+    // The number of lines about to be added and their bytes, so that room
+    // for them is found at once (a hint: more or fewer may come).
+    void ExpectRows(size_t lines, size_t bytes)
+    {
+        expected_rows_ = lines;
+        expected_bytes_ = bytes;
+    }
     // A two-dimensional array of cell texts, rows shorter than columns
     // filled with empty cells; each row a heading row or a data row.
     void AddValues(const std::vector<std::vector<std::string>>& values, int columns);
@@ -47,14 +59,39 @@ public:
     // Every row is as wide as the widest row or heading row seen, at least 25.
     int column_count() const { return column_count_; }
     int row_capacity() const { return row_capacity_; }
-    // Empty beyond a row's own cells.
+    // Empty beyond a row's own cells. The reference holds until a cell of
+    // another row is asked for.
     const std::string& cell(int row, int column) const;
-    int cells_in_row(int row) const { return static_cast<int>(rows_[static_cast<size_t>(row)].size()); }
+    int cells_in_row(int row) const { return static_cast<int>(rows_[static_cast<size_t>(row)].cells); }
 
 private:
-    void add_row(std::vector<std::string> cells);
+    // A row added as a line keeps the line (a copy in text_ from begin, or
+    // the kept text at line) and is split into its cells when they are
+    // asked for, one row at a time; a row added as values has its cells in
+    // cells_ from begin.
+    struct row_place {
+        union {
+            const char* line;  // a kept line
+            size_t begin;      // a copied line, or values
+        };
+        size_t length = 0;
+        size_t cells = 0;
+        bool from_line = false;
+        bool kept = false;
+        char separator = 0;
+        row_place() : begin(0) {}
+    };
+    void add_line(std::string_view text, char separator, bool kept);
+    void add_row(const row_place& row);
 
-    std::vector<std::vector<std::string>> rows_;
+    std::vector<row_place> rows_;
+    std::string text_;
+    std::vector<std::string> cells_;
+    // The cells of the row last split.
+    mutable int split_row_ = -1;
+    mutable std::vector<std::string> split_cells_;
+    size_t expected_rows_ = 0;
+    size_t expected_bytes_ = 0;
     int heading_count_ = 0;
     int column_count_ = 25;
     int row_capacity_ = 0;
@@ -96,10 +133,16 @@ public:
 
 protected:
     // The next line, trimmed; false at the end of the file.
-    bool next_line(std::string& line);
+    bool next_line(std::string_view& line);
+    // Back to the file's first line.
+    void rewind();
     std::string where() const;
+    // The lines from the next one up to the next tag line (or the end),
+    // and their bytes.
+    size_t lines_before_tag(size_t& bytes) const;
 
-    std::vector<std::string> lines_;
+    std::string text_;       // the file's text
+    size_t next_line_at_ = 0;  // where the next line begins in text_
     size_t line_count_ = 0;  // lines read
 };
 

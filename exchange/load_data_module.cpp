@@ -98,6 +98,13 @@ const type_table_def& type_def(load_type_table t)
 
 std::string fold_case(const std::string& text)
 {
+    // ASCII folds to its lower case letters; other text through Qt.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::string folded = text;
+        for (char& c : folded)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return folded;
+    }
     return QString::fromStdString(text).toCaseFolded().toStdString();
 }
 

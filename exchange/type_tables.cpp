@@ -37,11 +37,19 @@ std::string bh_trimmed(std::string text)
 
 // ---- Lines of outside text files ----
 
+bool load_exchange_text(const std::string& file, std::string& text)
+{
+    if (!read_whole_file(file, text)) return false;
+    // Text that is UTF-8 already stays where it was read.
+    if (!is_valid_utf8(text)) text = decode_file_text(text);
+    return true;
+}
+
 bool load_exchange_lines(const std::string& file, std::vector<std::string>& lines)
 {
-    std::string bytes;
-    if (!read_whole_file(file, bytes)) return false;
-    lines = split_lines(decode_file_text(bytes));
+    std::string text;
+    if (!load_exchange_text(file, text)) return false;
+    lines = split_lines(text);
     // A byte-order mark is no part of the first line's text.
     if (!lines.empty() && lines.front().rfind("\xEF\xBB\xBF", 0) == 0) lines.front().erase(0, 3);
     return true;

@@ -6,11 +6,59 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <vector>
 
 #include "core/geometry.h"
+#include "platform/thread_policy.h"
 #include "platform/safe_file_write.h"
 
+// Where the reader takes the file's bytes from: the bytes in memory, or
+// the file itself read at offsets, so that a large file is never held
+// whole beside its nodes.
+class s7_source {
+public:
+    virtual ~s7_source() = default;
+    virtual std::size_t size() const = 0;
+    // Copies the count bytes at offset into out; false when they cannot
+    // be read. Several threads may read at once.
+    virtual bool read(std::size_t offset, void* out, std::size_t count) const = 0;
+    // The count bytes at offset where they lie in memory already, else null.
+    virtual const char* view(std::size_t, std::size_t) const { return nullptr; }
+};
+
 namespace {
+
+class s7_memory_source final : public s7_source {
+public:
+    explicit s7_memory_source(std::string_view bytes) : bytes_(bytes) {}
+    std::size_t size() const override { return bytes_.size(); }
+    bool read(std::size_t offset, void* out, std::size_t count) const override
+    {
+        const char* at = view(offset, count);
+        if (at) std::memcpy(out, at, count);
+        return at != nullptr;
+    }
+    const char* view(std::size_t offset, std::size_t count) const override
+    {
+        return offset <= bytes_.size() && count <= bytes_.size() - offset ? bytes_.data() + offset : nullptr;
+    }
+
+private:
+    std::string_view bytes_;
+};
+
+class s7_file_source final : public s7_source {
+public:
+    explicit s7_file_source(const file_at_offsets& file) : file_(file) {}
+    std::size_t size() const override { return file_.size(); }
+    bool read(std::size_t offset, void* out, std::size_t count) const override
+    {
+        return file_.read(offset, out, count);
+    }
+
+private:
+    const file_at_offsets& file_;
+};
 
 constexpr uint32_t tag_word(const char (&t)[5])
 {
@@ -24,9 +72,11 @@ constexpr uint32_t tag_data = tag_word("DATA");
 constexpr uint32_t tag_flti = tag_word("FLTI");
 constexpr int32_t grid_section_length = 72;
 
-// A little-endian cursor over the file's bytes.
+// A little-endian cursor over the file's bytes. A read that fails leaves
+// the position and the value as they were.
 struct s7_cursor {
-    std::string_view bytes;
+    const s7_source& bytes;
+    bool& failed;  // set when a read within the file's size fails
     std::size_t pos = 0;
 
     std::size_t left() const { return bytes.size() - pos; }
@@ -34,11 +84,17 @@ struct s7_cursor {
     bool get(T& v)
     {
         if (left() < sizeof(T)) return false;
-        std::memcpy(&v, bytes.data() + pos, sizeof(T));
+        if (!bytes.read(pos, &v, sizeof(T))) {
+            failed = true;
+            return false;
+        }
         pos += sizeof(T);
         return true;
     }
 };
+
+// Grids of fewer nodes are read on one thread.
+constexpr int64_t threaded_nodes = int64_t(1) << 16;
 
 // The failure with the place it was found.
 // The failure with the place it was found; file_name for the texts that
@@ -63,16 +119,28 @@ io_result<bool> TSurfer7_grid::read_file(const std::string& file_name)
 {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file_name, ec)) return false;
-    std::string bytes;
-    if (!read_whole_file(file_name, bytes))
-        return io_error{io_error_code::cannot_read, "Unable to read the file " + file_name + "."};
-    return read_bytes(bytes, file_name);
+    file_at_offsets file;
+    const io_error unreadable{io_error_code::cannot_read, "Unable to read the file " + file_name + "."};
+    if (!file.open(file_name)) return unreadable;
+    bool failed = false;
+    io_result<bool> read = read_sections(s7_file_source(file), file_name, failed);
+    if (failed) {
+        nodes.clear();
+        return unreadable;
+    }
+    return read;
 }
 
 io_result<bool> TSurfer7_grid::read_bytes(std::string_view bytes, const std::string& file_name)
 {
+    bool failed = false;
+    return read_sections(s7_memory_source(bytes), file_name, failed);
+}
+
+io_result<bool> TSurfer7_grid::read_sections(const s7_source& bytes, const std::string& file_name, bool& failed)
+{
     const std::string named_corrupt = file_name + " - The data in this Surfer 7/8 file has been corrupted.";
-    s7_cursor in{bytes};
+    s7_cursor in{bytes, failed};
     uint32_t tag = 0;
     if (!in.get(tag) || tag != tag_dsrb)
         return s7_failure(file_name + " - This is not a Surfer 7/8 grid file.", 0);
@@ -113,16 +181,17 @@ io_result<bool> TSurfer7_grid::read_bytes(std::string_view bytes, const std::str
             // counts: a shorter one would read past its end.
             if (!in.get(length) || int64_t(length) != expected || std::size_t(expected) > in.left())
                 return s7_failure("ERROR: Invalid Data Section.", at, file_name);
-            try {
-                nodes.assign(std::size_t(ncols), std::vector<double>(std::size_t(nrows)));
-            } catch (const std::bad_alloc&) {
+            if (!allocate_columns()) {
                 nodes.clear();
                 return io_error{io_error_code::out_of_memory,
                                 "Not enough memory for the " + std::to_string(ncols) + " x " +
                                     std::to_string(nrows) + " nodes of " + file_name + "."};
             }
-            for (int32_t j = 0; j < nrows; ++j)
-                for (int32_t i = 0; i < ncols; ++i) in.get(nodes[std::size_t(i)][std::size_t(j)]);
+            if (!read_nodes(bytes, in.pos)) {
+                failed = true;
+                return false;
+            }
+            in.pos += std::size_t(expected);
             have_data = true;
         } else if (tag == tag_flti) {
             int32_t length = 0;
@@ -135,11 +204,85 @@ io_result<bool> TSurfer7_grid::read_bytes(std::string_view bytes, const std::str
     return have_grid && have_data;
 }
 
+bool TSurfer7_grid::allocate_columns()
+{
+    const std::size_t columns = std::size_t(ncols);
+    const std::size_t rows = std::size_t(nrows);
+    try {
+        nodes.clear();
+        nodes.resize(columns);
+    } catch (const std::bad_alloc&) {
+        nodes.clear();
+        return false;
+    }
+    // Each thread allocates and clears its own columns, so that the
+    // operating system's first touch of the pages is shared out too.
+    bool short_of_memory = false;
+    const bool threaded = int64_t(columns) * int64_t(rows) >= threaded_nodes;
+#pragma omp parallel for schedule(static) num_threads(usable_cores()) if (threaded)
+    for (std::size_t i = 0; i < columns; ++i) {
+        try {
+            nodes[i].resize(rows);
+        } catch (const std::bad_alloc&) {
+#pragma omp atomic write
+            short_of_memory = true;
+        }
+    }
+    if (short_of_memory) {
+        nodes.clear();
+        return false;
+    }
+    return true;
+}
+
+bool TSurfer7_grid::read_nodes(const s7_source& bytes, std::size_t offset)
+{
+    // The file holds rows, the nodes columns: bands of 64 rows are read
+    // (or seen in memory) one at a time on each thread and written column
+    // by column: a column's 64 nodes are one run, and the 64 cache lines
+    // of the band that it reads serve the next 7 columns too.
+    constexpr int32_t band = 64;
+    const std::size_t row_bytes = std::size_t(ncols) * 8;
+    const int32_t bands = (nrows + band - 1) / band;
+    bool unreadable = false;
+    const bool threaded = int64_t(ncols) * nrows >= threaded_nodes;
+#pragma omp parallel num_threads(usable_cores()) if (threaded)
+    {
+        std::vector<char> buffer;
+#pragma omp for schedule(dynamic)
+        for (int32_t k = 0; k < bands; ++k) {
+            const int32_t j0 = k * band;
+            const int32_t rows = std::min(band, nrows - j0);
+            const std::size_t at = offset + std::size_t(j0) * row_bytes;
+            const std::size_t length = std::size_t(rows) * row_bytes;
+            const char* from = bytes.view(at, length);
+            if (!from) {
+                buffer.resize(length);
+                if (!bytes.read(at, buffer.data(), length)) {
+#pragma omp atomic write
+                    unreadable = true;
+                    continue;
+                }
+                from = buffer.data();
+            }
+            for (int32_t i = 0; i < ncols; ++i) {
+                double* column = nodes[std::size_t(i)].data() + j0;
+                const char* node = from + std::size_t(i) * 8;
+                for (int32_t b = 0; b < rows; ++b) std::memcpy(column + b, node + std::size_t(b) * row_bytes, 8);
+            }
+        }
+    }
+    return !unreadable;
+}
+
 void TSurfer7_grid::blank_to_null(double null_value)
 {
-    for (auto& column : nodes)
-        for (double& v : column)
-            if (v == blank_value) v = null_value;
+    const int64_t count = nodes.empty() ? 0 : int64_t(nodes.size()) * int64_t(nodes.front().size());
+    const double blank = blank_value;
+#pragma omp parallel for schedule(static) num_threads(usable_cores()) if (count >= threaded_nodes)
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        for (double& v : nodes[i])
+            if (v == blank) v = null_value;
 }
 
 void TSurfer7_grid::write_pieces(const TGridData& values, const std::function<void(std::string_view)>& put) const

@@ -12,6 +12,8 @@
 #include "core/io_error.h"
 #include "core/grid_object.h"
 
+class s7_source;
+
 // The blank value that the writer stores for a null node.
 inline constexpr double SURFER_BLANK = 1.70141e38;
 
@@ -41,4 +43,15 @@ public:
     double blank_value = 0;
     double rotation = 0;
     int32_t version = 0;
+
+private:
+    // The sections of the file; failed is set when a read of the file
+    // itself failed (the result then means nothing).
+    io_result<bool> read_sections(const s7_source& bytes, const std::string& file_name, bool& failed);
+    // ncols columns of nrows nodes; false, with no nodes, when there is
+    // not enough memory.
+    bool allocate_columns();
+    // The DATA section's nodes from offset, rows of the file into the
+    // columns; false when the bytes cannot be read.
+    bool read_nodes(const s7_source& bytes, std::size_t offset);
 };

@@ -347,3 +347,39 @@ bool read_whole_file(const std::string& path, std::string& bytes, bool& opened)
     if (!whole) bytes.clear();
     return whole;
 }
+
+bool file_at_offsets::open(const std::string& path)
+{
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    size_ = 0;
+    if (fd_ < 0) return false;
+    struct stat st{};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd_);
+        fd_ = -1;
+        return false;
+    }
+    size_ = static_cast<size_t>(st.st_size);
+    return true;
+}
+
+file_at_offsets::~file_at_offsets()
+{
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool file_at_offsets::read(size_t offset, void* out, size_t count) const
+{
+    if (fd_ < 0 || offset > size_ || count > size_ - offset) return false;
+    char* to = static_cast<char*>(out);
+    while (count > 0) {
+        const ssize_t n = ::pread(fd_, to, count, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        to += n;
+        offset += static_cast<size_t>(n);
+        count -= static_cast<size_t>(n);
+    }
+    return true;
+}

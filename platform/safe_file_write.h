@@ -9,6 +9,7 @@
 // user's own files and from a save still under way. Such leftovers are
 // removed at the next replacement of the same file and at start-up, once
 // their process (on this machine) is no longer alive.
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -75,6 +76,30 @@ bool read_whole_file(const std::string& path, std::string& bytes);
 // but could not be read to its end, false when it could not be opened or
 // is no regular file.
 bool read_whole_file(const std::string& path, std::string& bytes, bool& opened);
+
+// A regular file open for reading at given offsets, by several threads at
+// once, for readers that take a large file in pieces instead of holding
+// all of it; closed with the object.
+class file_at_offsets {
+public:
+    // Opens path; false (nothing open) when it cannot be opened or is no
+    // regular file.
+    bool open(const std::string& path);
+    ~file_at_offsets();
+    file_at_offsets() = default;
+    file_at_offsets(const file_at_offsets&) = delete;
+    file_at_offsets& operator=(const file_at_offsets&) = delete;
+
+    // The file's size when it was opened.
+    std::size_t size() const { return size_; }
+    // Copies the count bytes at offset into out; false when they cannot
+    // all be read (the file ends before them or the read fails).
+    bool read(std::size_t offset, void* out, std::size_t count) const;
+
+private:
+    int fd_ = -1;
+    std::size_t size_ = 0;
+};
 
 // Creates the temporary that will replace path, exclusively, beside the
 // file path finally leads to (a symbolic link is followed), with the old

@@ -149,6 +149,96 @@ TEST_F(ImportReaders, TaggedTextBlocksCasesAndUnknownBlocks)
     EXPECT_EQ(reader.block.row_count(), 0);
 }
 
+// The cells of a line as the block rule has them, written out plainly:
+// the line trimmed of blanks and control characters, then each cell the
+// text up to the next TAB, a TAB at the end making no further cell.
+std::string plain_cells(std::string line)
+{
+    while (!line.empty() && static_cast<unsigned char>(line.front()) <= ' ') line.erase(0, 1);
+    while (!line.empty() && static_cast<unsigned char>(line.back()) <= ' ') line.pop_back();
+    std::string out;
+    bool first = true;
+    while (!line.empty()) {
+        const size_t tab = line.find('\t');
+        out += (first ? "" : "|") + line.substr(0, tab);
+        first = false;
+        line.erase(0, tab == std::string::npos ? line.size() : tab + 1);
+    }
+    return out;
+}
+
+// A file of many rows (a byte-order mark, LF, CR LF and lone CR line ends,
+// empty cells, blanks and TABs at the ends, an unknown block between): each
+// block's rows are the plain split of its lines, also when the rows are
+// asked for out of order, and an error names the line it is on.
+TEST_F(ImportReaders, ManyRowsGiveThePlainSplitOfTheirLines)
+{
+    const char* ends[] = {"\r\n", "\n", "\r"};
+    std::string text = "\xEF\xBB\xBF<LOCATIONS>\r\nBore\tEasting\r\n";
+    lines locations, points;
+    for (int b = 0; b < 300; ++b) {
+        const std::string line = "BH-" + std::to_string(b) + "\t" + std::to_string(1000 + b) + (b % 7 ? "" : "\t\t");
+        text += line + ends[b % 3];
+        locations.push_back(plain_cells(line));
+    }
+    text += "</LOCATIONS>\n<GEOLOGY>\nsome\tthing\n</GEOLOGY>\r<P-DATA>\nBore\tType\tDepth\tValue\n";
+    for (int i = 0; i < 5000; ++i) {
+        std::string line = "BH-" + std::to_string(i / 17) + "\t" + (i % 11 ? "Gamma" : "") + "\t" +
+                           std::to_string(0.1 * i) + "\t" + (i % 5 ? std::to_string(i * 3 - 7) : "");
+        if (i % 13 == 0) line = "  " + line + " \t";
+        if (i % 29 == 0) line = "\t" + line;
+        if (i % 401 == 0) text += std::string(ends[i % 3]);  // an empty line adds no row
+        text += line + ends[i % 3];
+        points.push_back(plain_cells(line));
+    }
+    text += "</P-DATA>\r\n";
+    const std::string file = write("many.txt", text);
+
+    TASCIIReader reader;
+    reader.SetFileName(file);
+    reader.ListBlocks();
+    EXPECT_EQ(reader.found_blocks, (lines{"Locations", "Geology", "P-Data"}));
+    ASSERT_TRUE(reader.ReadNextBlock());
+    EXPECT_EQ(reader.block.name, "Location");
+    EXPECT_EQ(reader.block.headings, (lines{"Bore", "Easting"}));
+    EXPECT_EQ(block_rows(reader.block), locations);
+    ASSERT_TRUE(reader.ReadNextBlock());
+    EXPECT_EQ(reader.block.name, "Point");
+    EXPECT_EQ(reader.block.headings, (lines{"Bore", "Type", "Depth", "Value"}));
+    const TInputBlock& b = reader.block;
+    EXPECT_EQ(block_rows(b), points);
+    // Rows asked for out of order, a row's cells one by one.
+    for (int r : {4999, 0, 2600, 2599, 13, 13, 4998}) {
+        std::string got;
+        for (int c = 0; c < b.cells_in_row(r); ++c) got += (c ? "|" : "") + b.cell(r, c);
+        EXPECT_EQ(got, points[static_cast<size_t>(r)]) << r;
+        EXPECT_EQ(b.cell(r, b.cells_in_row(r)), "") << r;
+    }
+    EXPECT_FALSE(reader.ReadNextBlock());
+
+    // The same lines added to a block of its own, as copies.
+    TInputBlock copy;
+    copy.has_headings = false;
+    for (int i = 0; i < 3; ++i) {
+        std::string line = "  x" + std::to_string(i) + "\t\ty\t";
+        copy.AddLine(line, '\t');
+        line.assign(line.size(), '#');  // the block holds its own copy
+    }
+    EXPECT_EQ(block_rows(copy), (lines{"x0||y", "x1||y", "x2||y"}));
+
+    // The error's line: the mark, the lone CR and the empty line count as
+    // they stand.
+    const std::string bad = write("bad_line.txt", "\xEF\xBB\xBF<POINT>\rBore\n\nBH-1\r\n</LITHOLOGY>\r\n");
+    TASCIIReader failing;
+    failing.SetFileName(bad);
+    try {
+        failing.ReadNextBlock();
+        ADD_FAILURE() << "no error";
+    } catch (const exchange_reader_error& e) {
+        EXPECT_EQ(std::string(e.what()), "ASCII Reader error: bad endings: </LITHOLOGY> (" + bad + ", line 5)");
+    }
+}
+
 TEST_F(ImportReaders, TaggedTextFormatErrorsNameTheLine)
 {
     struct error_case {

@@ -245,14 +245,73 @@ TEST_F(Surfer7Grid, BadFilesFailWithTheirMessages)
         {"FLTI beyond the file", s7_file({{"GRID", grid}, {"FLTI", "abc"}}, 1, 100),
          "f.grd - The data in this Surfer 7/8 file has been corrupted.", 92},
     };
+    // The bytes in memory, and the same bytes as a file read in pieces.
     for (const auto& c : cases) {
+        const std::string file = folder + "f.grd";
+        test_env::write_file(file, c.bytes);
+        for (const bool from_file : {false, true}) {
+            TSurfer7_grid g;
+            const auto r = from_file ? g.read_file(file) : g.read_bytes(c.bytes, "f.grd");
+            const std::string name = from_file ? file : "f.grd";
+            ASSERT_FALSE(r.ok()) << c.what << (from_file ? " (file)" : "");
+            EXPECT_EQ(r.error.code, io_error_code::bad_format) << c.what;
+            std::string message = c.message;
+            if (message.rfind("f.grd", 0) == 0) message.replace(0, 5, name);
+            const std::string place = c.message.rfind("ERROR", 0) == 0 ? name + ", " : "";
+            EXPECT_EQ(r.error.text, message + " (" + place + "at byte offset " + std::to_string(c.offset) + ")")
+                << c.what;
+            EXPECT_TRUE(g.nodes.empty()) << c.what;
+        }
+    }
+}
+
+// A grid large enough to be read on several threads, with a last band of
+// rows shorter than the others and a FLTI section before the nodes: the
+// nodes of the file and of its bytes are those a plain walk of the file's
+// rows gives, and the blanks become nulls at the same nodes.
+TEST_F(Surfer7Grid, LargeGridReadsNodeForNodeAsThePlainRowWalk)
+{
+    const int32_t ncols = 301, nrows = 517;
+    std::string data;
+    data.reserve(std::size_t(ncols) * nrows * 8);
+    for (int32_t j = 0; j < nrows; ++j)
+        for (int32_t i = 0; i < ncols; ++i)
+            put(data, (i * 7 + j * 3) % 101 == 0 ? SURFER_BLANK : i * 1000.0 + j + 0.125 * ((i ^ j) & 7));
+    const std::string bytes =
+        s7_file({{"GRID", grid_body(nrows, ncols)}, {"FLTI", std::string(20, 'f')}, {"DATA", data}});
+    const std::string file = folder + "large.grd";
+    test_env::write_file(file, bytes);
+
+    // The plain walk: row j, column i is the (j * ncols + i)th value.
+    const auto node = [&](int32_t i, int32_t j) {
+        double v = 0;
+        std::memcpy(&v, data.data() + (std::size_t(j) * ncols + std::size_t(i)) * 8, 8);
+        return v;
+    };
+    for (const bool from_file : {false, true}) {
         TSurfer7_grid g;
-        const auto r = g.read_bytes(c.bytes, "f.grd");
-        ASSERT_FALSE(r.ok()) << c.what;
-        EXPECT_EQ(r.error.code, io_error_code::bad_format) << c.what;
-        const std::string place = c.message.rfind("ERROR", 0) == 0 ? "f.grd, " : "";
-        EXPECT_EQ(r.error.text, c.message + " (" + place + "at byte offset " + std::to_string(c.offset) + ")")
-            << c.what;
+        const auto r = from_file ? g.read_file(file) : g.read_bytes(bytes, "large.grd");
+        ASSERT_TRUE(r.ok()) << r.error.text;
+        ASSERT_TRUE(r.value);
+        ASSERT_EQ(g.nodes.size(), std::size_t(ncols));
+        int32_t differing = 0;
+        for (int32_t i = 0; i < ncols; ++i) {
+            ASSERT_EQ(g.nodes[std::size_t(i)].size(), std::size_t(nrows));
+            for (int32_t j = 0; j < nrows; ++j)
+                if (std::memcmp(&g.nodes[std::size_t(i)][std::size_t(j)], &data[(std::size_t(j) * ncols + i) * 8], 8))
+                    ++differing;
+        }
+        EXPECT_EQ(differing, 0) << (from_file ? "file" : "bytes");
+        g.blank_to_null(N);
+        int32_t nulls = 0, wrong = 0;
+        for (int32_t i = 0; i < ncols; ++i)
+            for (int32_t j = 0; j < nrows; ++j) {
+                const bool blank = node(i, j) == SURFER_BLANK;
+                nulls += blank;
+                wrong += g.nodes[std::size_t(i)][std::size_t(j)] != (blank ? N : node(i, j));
+            }
+        EXPECT_GT(nulls, 0);
+        EXPECT_EQ(wrong, 0) << (from_file ? "file" : "bytes");
     }
 }
 

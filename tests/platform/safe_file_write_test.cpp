@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -347,4 +348,45 @@ TEST(SafeFileWrite, AWholeFileIsReadOnceOrNotAtAll)
         EXPECT_EQ(got, c.expected);
         EXPECT_EQ(opened, c.read) << "opened is true only for a file that could be read";
     }
+}
+
+// A file read at offsets gives the bytes of each piece, from several
+// threads at once; a piece that reaches past the end, or a file that
+// cannot be opened, gives nothing.
+TEST(SafeFileWrite, AFileIsReadInPiecesAtTheirOffsets)
+{
+    const std::string folder = test_env::make_folder("offset_read");
+    std::string bytes;
+    for (int k = 0; k < 100000; ++k) bytes.push_back(static_cast<char>(k * 31 % 251));
+    test_env::write_file(folder + "a.bin", bytes);
+    fs::create_directories(folder + "sub");
+
+    file_at_offsets file;
+    ASSERT_TRUE(file.open(folder + "a.bin"));
+    EXPECT_EQ(file.size(), bytes.size());
+    struct piece {
+        std::size_t offset, count;
+        bool read;
+    };
+    const piece pieces[] = {{0, 10, true},       {99990, 10, true},  {99990, 11, false}, {100000, 0, true},
+                            {100001, 0, false},  {12345, 50000, true}, {0, 100000, true}};
+    for (const piece& p : pieces) {
+        SCOPED_TRACE(std::to_string(p.offset) + " + " + std::to_string(p.count));
+        std::string got(p.count, '?');
+        EXPECT_EQ(file.read(p.offset, got.data(), p.count), p.read);
+        if (p.read) EXPECT_EQ(got, bytes.substr(p.offset, p.count));
+    }
+    // Pieces read side by side on threads.
+    std::vector<std::string> got(8, std::string(12500, '?'));
+    std::vector<std::thread> readers;
+    for (std::size_t k = 0; k < got.size(); ++k)
+        readers.emplace_back([&, k] { file.read(k * 12500, got[k].data(), 12500); });
+    for (std::thread& t : readers) t.join();
+    for (std::size_t k = 0; k < got.size(); ++k) EXPECT_EQ(got[k], bytes.substr(k * 12500, 12500)) << k;
+
+    file_at_offsets none;
+    EXPECT_FALSE(none.open(folder + "missing.bin"));
+    EXPECT_FALSE(none.open(folder + "sub"));
+    char c = 0;
+    EXPECT_FALSE(none.read(0, &c, 1));
 }
