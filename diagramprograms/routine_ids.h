@@ -9,6 +9,11 @@
 
 struct striplog_2d_options;
 class run_context;
+struct contacts_3d_options;
+struct isopach_3d_options;
+struct isopach_options;
+struct structure_map_options;
+struct type_map_options;
 namespace scene_files {
 struct append_3d_options;
 }
@@ -29,7 +34,8 @@ inline constexpr plain_routine aquifer_export{"e1_object.aquifer_export"};
 inline constexpr plain_routine aquifer_plan{"e1_object.aquifer_plan"};
 // False when it drew nothing (and has said why).
 inline constexpr routine_id<bool()> cage{"e1_object.cage"};
-inline constexpr routine_id<void(bool all_points)> contacts_3d{"e1_object.contacts_3d"};
+inline constexpr routine_id<io_error(const contacts_3d_options&, run_context& context)> contacts_3d{
+    "e1_object.contacts_3d"};
 inline constexpr grid_routine delorme_import{"e1_object.delorme_import"};
 inline constexpr plain_routine dxf_import{"e1_object.dxf_import"};
 inline constexpr grid_routine em38_import{"e1_object.em38_import"};
@@ -48,11 +54,13 @@ inline constexpr routine_id<void(datasheet_grid& grid, int title_column, int sup
                                  bool uniform_spacing, double separation_distance)>
     grids_to_strat_model{"e1_object.grids_to_strat_model"};
 inline constexpr grid_routine idata_plan{"e1_object.idata_plan"};
-inline constexpr routine_id<void(int superface, int subface)> isopach{"e1_object.isopach"};
-inline constexpr routine_id<void(int superface, int subface, bool peekaboo_active, double peekaboo_cutoff)>
-    isopach_3d{"e1_object.isopach_3d"};
-inline constexpr plain_routine lith_plan{"e1_object.lith_plan"};
-inline constexpr plain_routine lith_surface{"e1_object.lith_surface"};
+inline constexpr routine_id<io_error(const isopach_options&, run_context& context)> isopach{"e1_object.isopach"};
+inline constexpr routine_id<io_error(const isopach_3d_options&, run_context& context)> isopach_3d{
+    "e1_object.isopach_3d"};
+// The type maps: each gives back its failure.
+using type_map_routine = routine_id<io_error(const type_map_options&, run_context& context)>;
+inline constexpr type_map_routine lith_plan{"e1_object.lith_plan"};
+inline constexpr type_map_routine lith_surface{"e1_object.lith_surface"};
 inline constexpr plain_routine lith_to_idata{"e1_object.lith_to_idata"};
 inline constexpr grid_routine pdata_plan{"e1_object.pdata_plan"};
 inline constexpr plain_routine plot_to_3d{"e1_object.plot_to_3d"};
@@ -65,11 +73,11 @@ inline constexpr routine_id<io_error(const plot_conversions::metafile_options&)>
 inline constexpr plain_routine shape_to_plot{"e1_object.shape_to_plot"};
 inline constexpr grid_routine sheet_to_boreholes{"e1_object.sheet_to_boreholes"};
 inline constexpr grid_routine sheet_to_locations{"e1_object.sheet_to_locations"};
-inline constexpr plain_routine strat_plan{"e1_object.strat_plan"};
-inline constexpr plain_routine strat_surface{"e1_object.strat_surface"};
+inline constexpr type_map_routine strat_plan{"e1_object.strat_plan"};
+inline constexpr type_map_routine strat_surface{"e1_object.strat_surface"};
 inline constexpr grid_routine strat_to_sheet{"e1_object.strat_to_sheet"};
-// dimension 0 draws the 3D structure, 1 the 2D map.
-inline constexpr routine_id<void(int dimension, int strat_unit, bool superface, const std::string& grid_name)>
+// The 2D map or the 3D structure surface.
+inline constexpr routine_id<io_error(bool two_d, const structure_map_options&, run_context& context)>
     structure_map{"e1_object.structure_map"};
 inline constexpr routine_id<void(datasheet_grid& grid, datasheet_column_kinds& kinds, TAbstractDbWex& sheet)>
     table_to_sheet{"e1_object.table_to_sheet"};
