@@ -134,6 +134,12 @@ command_routine structure_command(bool two_d)
     };
 }
 
+command_routine contact_section_command(const R::e2_object::contact_section_routine& id)
+{
+    return map_command<contact_section_options>(
+        id, [](const command_call& c) { return read_contact_section_options(c.name()); });
+}
+
 command_routine surface_map_command(const R::e1_object::type_map_routine& id)
 {
     return map_command<type_map_options>(id,
@@ -263,7 +269,7 @@ void register_diagramprograms_commands()
         {"LITH_SURFACE", surface_map_command(R::e1_object::lith_surface)},
         {"LOG_FENCE", plain_command(R::e2_object::log_fence)},
         {"LOG_PROFILE", plain_command(R::e2_object::log_profile)},
-        {"LOG_SECTION", plain_command(R::e2_object::log_section)},
+        {"LOG_SECTION", contact_section_command(R::e2_object::log_section)},
         {"PDATA_MODEL", plain_command(R::e2_object::pdata_model)},
         {"PDATA_FENCE", plain_command(R::e2_object::pdata_fence)},
         {"PDATA_PLAN", grid_command(R::e1_object::pdata_plan)},
@@ -285,15 +291,15 @@ void register_diagramprograms_commands()
         {"SOLID_SECTION", plain_command(R::e2_object::solid_section)},
         {"STRAT_2_TEXT", plain_command(R::strat_to_text)},
         {"STRAT_FENCE", plain_command(R::e2_object::strat_fence)},
-        {"STRAT_XFENCE", plain_command(R::e2_object::strat_xfence)},
+        {"STRAT_XFENCE", contact_section_command(R::e2_object::strat_xfence)},
         {"STRAT_EFENCE", plain_command(R::e2_object::strat_efence)},
-        {"STRAT_EXFENCE", plain_command(R::e2_object::strat_exfence)},
+        {"STRAT_EXFENCE", contact_section_command(R::e2_object::strat_exfence)},
         {"STRAT_MODEL", plain_command(R::e2_object::strat_model)},
         {"STRAT_PLAN", plan_map_command(R::e1_object::strat_plan)},
         {"STRAT_PROFILE", plain_command(R::e2_object::strat_profile)},
         {"STRAT_SECTION", plain_command(R::e2_object::strat_section)},
         {"STRAT_SURFACE", surface_map_command(R::e1_object::strat_surface)},
-        {"STRAT_XSECT", plain_command(R::e2_object::strat_xsect)},
+        {"STRAT_XSECT", contact_section_command(R::e2_object::strat_xsect)},
         {"STRAT2ASCII", plain_command(R::strat_to_text)},
         {"STRIPLOG_2D", branch_striplog_2d},
         {"STRIPLOG_3D", striplog_command(R::e2_object::striplog_3d)},

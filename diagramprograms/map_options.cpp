@@ -74,7 +74,67 @@ const option_table_registration contact_map_tables("contact maps", [] {
     return keys;
 });
 
+constexpr option_field<hanging_section_options> hanging_fields[] = {
+    {"HANG", "ACTIVATED", &hanging_section_options::activated},
+    {"PROFILE_BORDER", "INCLUDE_BORDER", &hanging_section_options::include_border},
+    {"PROFILE_BORDER", "DIMENSION_METHOD", &hanging_section_options::dimension_method},
+    {"PROFILE_OPTIONS", "PLOT_TOP_LINE", &hanging_section_options::plot_top_line},
+    {"PROFILE_OPTIONS", "PLOT_TITLE", &hanging_section_options::plot_title},
+    {"PROFILE_OPTIONS", "PLOT_PANEL_EDGES", &hanging_section_options::plot_panel_edges},
+    {"PROFILE_OPTIONS", "PLOT_COORDINATES", &hanging_section_options::plot_coordinates},
+    {"PROFILE_OPTIONS", "PLOT_LABELS", &hanging_section_options::plot_labels},
+};
+
+using contact_row = option_field<contact_section_options>;
+// Both sections of the laid-out picks.
+constexpr contact_row laid_out_section_fields[] = {
+    {"SURFACE_PROFILE", "INCLUDE", &contact_section_options::surface_profile},
+};
+constexpr contact_row correlated_section_fields[] = {
+    {"PLOT_LOGS", "ADD_2D_LOGS", &contact_section_options::plot_logs},
+    {"LOG_SECTION", "CORRELATE", &contact_section_options::correlate},
+    {"LOG_SECTION", "CORRELATION_TYPE", &contact_section_options::correlation_type},
+    {"LOG_SECTION", "ALLOW_PINCHOUTS", &contact_section_options::allow_pinch_outs},
+};
+constexpr contact_row scene_fence_fields[] = {
+    {"SURFACE_FENCE", "INCLUDE", &contact_section_options::surface_fence},
+};
+constexpr contact_row shape_fence_fields[] = {
+    {"STRAT_EXFENCE", "ESRI_FILE", &contact_section_options::shape_file},
+};
+
+const option_table_registration contact_section_tables("contact sections", [] {
+    std::vector<declared_key> keys;
+    append_declared_keys(keys, hanging_fields);
+    append_declared_keys(keys, laid_out_section_fields);
+    append_declared_keys(keys, correlated_section_fields);
+    append_declared_keys(keys, scene_fence_fields);
+    append_declared_keys(keys, shape_fence_fields);
+    return keys;
+});
+
 } // namespace
+
+hanging_section_options read_hanging_section_options()
+{
+    hanging_section_options o;
+    read_options(o, hanging_fields);
+    return o;
+}
+
+contact_section_options read_contact_section_options(const std::string& command)
+{
+    contact_section_options o;
+    o.locator = read_section_locator_options();
+    if (command == "LOG_SECTION" || command == "STRAT_XSECT") {
+        o.hang = read_hanging_section_options();
+        read_options(o, laid_out_section_fields);
+    }
+    if (command == "STRAT_XSECT") read_options(o, correlated_section_fields);
+    if (command == "STRAT_XFENCE") read_options(o, scene_fence_fields);
+    if (command == "STRAT_EXFENCE") read_options(o, shape_fence_fields);
+    return o;
+}
 
 discrete_map_options read_discrete_map_options()
 {

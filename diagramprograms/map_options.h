@@ -9,6 +9,7 @@
 
 #include "core/io_error.h"
 #include "core/style_records.h"
+#include "diagramprograms/section_locator.h"
 
 // How a type-coded grid is drawn as a discrete map (DISCRETE_MAP).
 struct discrete_map_options {
@@ -75,3 +76,33 @@ structure_map_options read_structure_map_options(const std::string& command);
 // surface, a cancelled dialog): it fails the command without a further
 // message.
 inline io_error reported_failure() { return {io_error_code::bad_value, {}}; }
+
+// The perimeter warning of a hanging section: HANG ACTIVATED, the border
+// and the PROFILE_OPTIONS plot switches.
+struct hanging_section_options {
+    bool activated = false;
+    bool include_border = false;
+    int32_t dimension_method = 0;
+    bool plot_top_line = false, plot_title = false, plot_panel_edges = false, plot_coordinates = false,
+         plot_labels = false;
+};
+
+// The sections and fences drawn from the borehole contacts (LOG_SECTION,
+// STRAT_XSECT, STRAT_XFENCE, STRAT_EXFENCE): the section locator's
+// options and, by command, the hanging warning and the surface profile of
+// the sections, STRAT_XSECT's logs and correlation (LOG_SECTION CORRELATE,
+// CORRELATION_TYPE, ALLOW_PINCHOUTS), STRAT_XFENCE's surface fence and
+// STRAT_EXFENCE's shapefile. A command reads only the keys it uses.
+struct contact_section_options {
+    section_locator_options locator;
+    hanging_section_options hang;
+    bool surface_profile = false;
+    bool plot_logs = false;
+    bool correlate = false;
+    int32_t correlation_type = 0;
+    bool allow_pinch_outs = false;
+    bool surface_fence = false;
+    std::string shape_file;
+};
+hanging_section_options read_hanging_section_options();
+contact_section_options read_contact_section_options(const std::string& command);

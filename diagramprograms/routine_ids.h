@@ -9,6 +9,7 @@
 
 struct striplog_2d_options;
 class run_context;
+struct contact_section_options;
 struct contacts_3d_options;
 struct isopach_3d_options;
 struct isopach_options;
@@ -108,7 +109,10 @@ inline constexpr plain_routine lith_profile{"e2_object.lith_profile"};
 inline constexpr routine_id<io_error()> lith_section{"e2_object.lith_section"};
 inline constexpr plain_routine log_fence{"e2_object.log_fence"};
 inline constexpr plain_routine log_profile{"e2_object.log_profile"};
-inline constexpr plain_routine log_section{"e2_object.log_section"};
+// The sections and fences of the borehole contacts: each gives back its
+// failure.
+using contact_section_routine = routine_id<io_error(const contact_section_options&, run_context& context)>;
+inline constexpr contact_section_routine log_section{"e2_object.log_section"};
 inline constexpr plain_routine pdata_fence{"e2_object.pdata_fence"};
 inline constexpr plain_routine pdata_model{"e2_object.pdata_model"};
 inline constexpr plain_routine pdata_profile{"e2_object.pdata_profile"};
@@ -120,13 +124,13 @@ inline constexpr grid_routine solid_model{"e2_object.solid_model"};
 inline constexpr plain_routine solid_profile{"e2_object.solid_profile"};
 inline constexpr plain_routine solid_section{"e2_object.solid_section"};
 inline constexpr plain_routine strat_efence{"e2_object.strat_efence"};
-inline constexpr plain_routine strat_exfence{"e2_object.strat_exfence"};
+inline constexpr contact_section_routine strat_exfence{"e2_object.strat_exfence"};
 inline constexpr plain_routine strat_fence{"e2_object.strat_fence"};
 inline constexpr plain_routine strat_model{"e2_object.strat_model"};
 inline constexpr plain_routine strat_profile{"e2_object.strat_profile"};
 inline constexpr plain_routine strat_section{"e2_object.strat_section"};
-inline constexpr plain_routine strat_xfence{"e2_object.strat_xfence"};
-inline constexpr plain_routine strat_xsect{"e2_object.strat_xsect"};
+inline constexpr contact_section_routine strat_xfence{"e2_object.strat_xfence"};
+inline constexpr contact_section_routine strat_xsect{"e2_object.strat_xsect"};
 // The 2D log of the named borehole, drawn with those options.
 inline constexpr routine_id<void(const std::string& borehole_name, const striplog_2d_options& options)>
     striplog_2d{"e2_object.striplog_2d"};
