@@ -1,5 +1,6 @@
 #include "diagramprograms/commands.h"
 
+#include <functional>
 #include <string>
 
 #include "boreholedb/routine_ids.h"
@@ -17,6 +18,7 @@
 #include "diagramprograms/lith_programs.h"
 #include "diagramprograms/log_programs.h"
 #include "diagramprograms/model_commands.h"
+#include "diagramprograms/map_options.h"
 #include "diagramprograms/plan_maps.h"
 #include "diagramprograms/plot_conversions.h"
 #include "diagramprograms/point_exports.h"
@@ -62,33 +64,6 @@ bool branch_striplog_2d(const command_call& c)
     const striplog_2d_options options = read_striplog_2d_options();
     c(R::e2_object::striplog_2d, borehole_name, options);
     c.keep_current_row();
-    return true;
-}
-
-bool branch_2d_structure(const command_call& c)
-{
-    if (!c.require(R::e1_object::structure_map)) return false;
-    const int unit = c.i("STRAT_UNIT");
-    const bool superface = c.b("SUPERFACE");
-    const std::string grid_name = c.s("GRID_NAME");
-    c(R::e1_object::structure_map, 1, unit, superface, grid_name);
-    return true;
-}
-
-bool branch_3d_contacts(const command_call& c)
-{
-    if (!c.require(R::e1_object::contacts_3d)) return false;
-    c(R::e1_object::contacts_3d, c.b("3DCONTACTS", "ALL_POINTS"));
-    return true;
-}
-
-bool branch_3d_structure(const command_call& c)
-{
-    if (!c.require(R::e1_object::structure_map)) return false;
-    const int unit = c.i("STRAT_UNIT");
-    const bool superface = c.b("SUPERFACE");
-    const std::string grid_name = c.s("GRID_NAME");
-    c(R::e1_object::structure_map, 0, unit, superface, grid_name);
     return true;
 }
 
@@ -153,24 +128,44 @@ command_routine sheet_to_database_command(const routine_id<io_error(datasheet_gr
     };
 }
 
-bool branch_isopach(const command_call& c)
+// A map routine with the options read as its command starts; its failure
+// is shown and fails the command.
+template <class Options>
+command_routine map_command(const routine_id<io_error(const Options&, run_context&)>& id,
+                            std::function<Options(const command_call&)> read)
 {
-    if (!c.require(R::e1_object::isopach)) return false;
-    const int superface = c.i("SUPERFACE");
-    const int subface = c.i("SUBFACE");
-    c(R::e1_object::isopach, superface, subface);
-    return true;
+    return [id, read](const command_call& c) {
+        if (!c.require(id)) return false;
+        const Options options = read(c);
+        return take_shown_outcome(c(id, options, program_run_context()));
+    };
 }
 
-bool branch_isopach_3d(const command_call& c)
+command_routine plan_map_command(const R::e1_object::type_map_routine& id)
 {
-    if (!c.require(R::e1_object::isopach_3d)) return false;
-    const int superface = c.i("ISOPACH", "SUPERFACE");
-    const int subface = c.i("ISOPACH", "SUBFACE");
-    const bool active = c.b("PEEKABOO_MODE", "ACTIVE");
-    const double cutoff = c.r("PEEKABOO_MODE", "CUTOFF");
-    c(R::e1_object::isopach_3d, superface, subface, active, cutoff);
-    return true;
+    return map_command<type_map_options>(id, [](const command_call& c) { return read_plan_map_options(c.name()); });
+}
+
+// 2D_STRUCTURE and 3D_STRUCTURE with the options of their section.
+command_routine structure_command(bool two_d)
+{
+    return [two_d](const command_call& c) {
+        if (!c.require(R::e1_object::structure_map)) return false;
+        const structure_map_options options = read_structure_map_options(c.name());
+        return take_shown_outcome(c(R::e1_object::structure_map, two_d, options, program_run_context()));
+    };
+}
+
+command_routine contact_section_command(const R::e2_object::contact_section_routine& id)
+{
+    return map_command<contact_section_options>(
+        id, [](const command_call& c) { return read_contact_section_options(c.name()); });
+}
+
+command_routine surface_map_command(const R::e1_object::type_map_routine& id)
+{
+    return map_command<type_map_options>(id,
+                                         [](const command_call& c) { return read_surface_map_options(c.name()); });
 }
 
 bool branch_grids_2_fence(const command_call& c)
@@ -245,9 +240,11 @@ void register_diagramprograms_commands()
     register_contact_picker();
     register_model_commands();
     register_command_routines({
-        {"2D_STRUCTURE", branch_2d_structure},
-        {"3D_CONTACTS", branch_3d_contacts},
-        {"3D_STRUCTURE", branch_3d_structure},
+        {"2D_STRUCTURE", structure_command(true)},
+        {"3D_CONTACTS", map_command<contacts_3d_options>(R::e1_object::contacts_3d, [](const command_call&) {
+             return read_contacts_3d_options();
+         })},
+        {"3D_STRUCTURE", structure_command(false)},
         {"APPEND_2D", branch_append_2d},
         {"APPEND_3D", branch_append_3d},
         {"AQ_EXPORT", plain_command(R::e1_object::aquifer_export)},
@@ -274,19 +271,21 @@ void register_diagramprograms_commands()
         {"GRIDS_2_STRAT", branch_grids_2_strat},
         {"GU_2_BM", sheet_to_database_command(R::e1_object::sheet_to_boreholes)},
         {"GU_LOC_2_BM", sheet_to_database_command(R::e1_object::sheet_to_locations)},
-        {"ISOPACH", branch_isopach},
-        {"ISOPACH_3D", branch_isopach_3d},
+        {"ISOPACH", map_command<isopach_options>(R::e1_object::isopach,
+                                                 [](const command_call&) { return read_isopach_options(); })},
+        {"ISOPACH_3D", map_command<isopach_3d_options>(R::e1_object::isopach_3d,
+                                                       [](const command_call&) { return read_isopach_3d_options(); })},
         {"LITH_2_IDATA", options_command(R::e1_object::lith_to_idata, read_lith_to_idata_options)},
         {"LITH_2_TEXT", plain_command(R::lith_to_text)},
         {"LITH_FENCE", plain_command(R::e2_object::lith_fence)},
         {"LITH_MODEL", plain_command(R::e2_object::lith_model)},
-        {"LITH_PLAN", plain_command(R::e1_object::lith_plan)},
+        {"LITH_PLAN", plan_map_command(R::e1_object::lith_plan)},
         {"LITH_PROFILE", plain_command(R::e2_object::lith_profile)},
         {"LITH_SECTION", plain_command(R::e2_object::lith_section)},
-        {"LITH_SURFACE", plain_command(R::e1_object::lith_surface)},
+        {"LITH_SURFACE", surface_map_command(R::e1_object::lith_surface)},
         {"LOG_FENCE", plain_command(R::e2_object::log_fence)},
         {"LOG_PROFILE", plain_command(R::e2_object::log_profile)},
-        {"LOG_SECTION", plain_command(R::e2_object::log_section)},
+        {"LOG_SECTION", contact_section_command(R::e2_object::log_section)},
         {"PICK_STRAT", plain_command(R::e2_object::pick_strat)},
         {"VSK2BMP", conversion_command(R::e1_object::plot_to_bmp, +[] { return plot_conversions::read_raster_options(image_bmp); })},
         {"VSK2JPG", conversion_command(R::e1_object::plot_to_jpg, +[] { return plot_conversions::read_raster_options(image_jpeg); })},
@@ -297,12 +296,12 @@ void register_diagramprograms_commands()
         {"VS2D_WMF", conversion_command(R::e1_object::plot_to_wmf, +[] { return plot_conversions::read_metafile_options("VS2D_WMF"); })},
         {"SHAPE2VSK", plain_command(R::e1_object::shape_to_plot)},
         {"STRAT_2_TEXT", plain_command(R::strat_to_text)},
-        {"STRAT_XFENCE", plain_command(R::e2_object::strat_xfence)},
+        {"STRAT_XFENCE", contact_section_command(R::e2_object::strat_xfence)},
         {"STRAT_EFENCE", plain_command(R::e2_object::strat_efence)},
-        {"STRAT_EXFENCE", plain_command(R::e2_object::strat_exfence)},
-        {"STRAT_PLAN", plain_command(R::e1_object::strat_plan)},
-        {"STRAT_SURFACE", plain_command(R::e1_object::strat_surface)},
-        {"STRAT_XSECT", plain_command(R::e2_object::strat_xsect)},
+        {"STRAT_EXFENCE", contact_section_command(R::e2_object::strat_exfence)},
+        {"STRAT_PLAN", plan_map_command(R::e1_object::strat_plan)},
+        {"STRAT_SURFACE", surface_map_command(R::e1_object::strat_surface)},
+        {"STRAT_XSECT", contact_section_command(R::e2_object::strat_xsect)},
         {"STRAT2ASCII", plain_command(R::strat_to_text)},
         {"STRIPLOG_2D", branch_striplog_2d},
         {"STRIPLOG_3D", striplog_command(R::e2_object::striplog_3d)},

@@ -10,13 +10,12 @@
 #include "core/error_object.h"
 #include "core/file_routines.h"
 #include "core/global_obj.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/project_dimensions.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "diagramprograms/e1_object.h"
 #include "diagramprograms/grid_strat_programs.h"
+#include "diagramprograms/map_options.h"
 #include "diagramprograms/routine_ids.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
@@ -32,26 +31,27 @@ namespace {
 constexpr int32_t contact_white = 16777215;
 
 // Reports too few points for a surface; true when there are enough.
-bool contact_points_enough(const std::string& name, std::size_t needed, const char* after)
+bool contact_points_enough(run_context& context, const std::string& name, std::size_t needed, const char* after)
 {
     const auto n = int64_t(control_points.size());
     if (n >= int64_t(needed)) return true;
-    message_box(dialog_kind::information, "Unable to generate surface for " + name + ".  Only " +
+    context.inform("Unable to generate surface for " + name + ".  Only " +
                                               int_to_text_grouped(n) + " point(s)" + after + ".");
     return false;
 }
 
 } // namespace
 
-bool e1_object::contacts_3d(bool project_extents)
+io_error e1_object::contacts_3d(const contacts_3d_options& options, run_context& context)
 {
+    const bool project_extents = options.project_extents;
     // Freeing the writer finishes the scene and hands it to the viewer,
     // also after a cancelled dimensions dialog.
     v3d_object scene;
-    if (!scene.is_open()) {
-        show_io_error(scene.error());
-        return true;
-    }
+    if (!scene.is_open()) return scene.error();
+    // A surface that could not be written is told at once; the others
+    // still go into the scene, and the command fails at the end.
+    bool all_written = true;
     scene.begin_group("Stratigraphic Contacts");
     std::unique_ptr<db_record_set> types;
     if (dm) types = dm->OpenStratTypes(1, "G-Value");
@@ -61,7 +61,7 @@ bool e1_object::contacts_3d(bool project_extents)
             const int64_t type = types->field("StratTypeId").as_integer();
             const std::string name = types->field("Name").as_text();
             const int32_t background = int32_t(types->field("Background").as_integer());
-            status_message("Extracting xyz data for " + name + " ...");
+            context.status("Extracting xyz data for " + name + " ...");
             point_extents extents;
             if (!extract_strat_points(type, 2, extents)) control_points.clear();
             double xmin = extents.xmin, xmax = extents.xmax, ymin = extents.ymin, ymax = extents.ymax;
@@ -70,9 +70,9 @@ bool e1_object::contacts_3d(bool project_extents)
                 if (const project_dimension_values* p = current_project_dimensions()) box = *p;
                 xmin = box.Xmin, xmax = box.Xmax, ymin = box.Ymin, ymax = box.Ymax;
             }
-            if (!contact_points_enough(name, 3, "")) continue;
+            if (!contact_points_enough(context, name, 3, "")) continue;
             decluster_points();
-            if (!contact_points_enough(name, 3, " after declustering")) continue;
+            if (!contact_points_enough(context, name, 3, " after declustering")) continue;
             if ((first_unit || !project_extents) && !set_grid_dimensions(xmin, xmax, ymin, ymax)) break;
             first_unit = false;
             const std::string grid_file = make_file_name(project_folder(), name, "", "grd");
@@ -88,26 +88,26 @@ bool e1_object::contacts_3d(bool project_extents)
             surface.colour1 = background;
             const io_result<grid_z_range> range = scan_grid_z_range(grid_file);
             if (range.error) {
-                show_io_error(range.error);
+                context.error(range.error);
+                all_written = false;
                 continue;
             }
             surface.minimum = range.value.zmin;
             surface.maximum = range.value.zmax;
-            if (io_error e = scene.write_grid_surface(surface)) show_io_error(e);
+            if (io_error e = scene.write_grid_surface(surface)) {
+                context.error(e);
+                all_written = false;
+            }
         }
     types.reset();
     scene.end_group("Stratigraphic Contacts");
-    return true;
+    return all_written ? io_error{} : reported_failure();
 }
 
-bool e1_object::structure_map(bool two_d, int64_t unit, bool top, const std::string& grid_file)
+io_error e1_object::structure_map(bool two_d, const structure_map_options& options, run_context& context)
 {
-    const bool flat = read_setting_boolean("GRIDMAP", "FLAT_SURFACE");
-    const double flat_elevation = read_setting_real("GRIDMAP", "FLAT_SURFACE_ELEVATION");
-    const bool boolean_colours = read_setting_boolean("GRIDMAP", "BOOLEAN_COLORS");
-    const int32_t false_colour = read_setting_integer("GRIDMAP", "BOOLEAN_FALSE_COLOR");
-    const int32_t true_colour = read_setting_integer("GRIDMAP", "BOOLEAN_TRUE_COLOR");
-    const bool skirt = read_setting_boolean("GRIDMAP", "SKIRT");
+    const int64_t unit = options.unit;
+    const std::string& grid_file = options.grid_name;
     std::string name;
     int32_t background = 0;
     if (dm && dm->LocateStratType(unit)) {
@@ -116,48 +116,46 @@ bool e1_object::structure_map(bool two_d, int64_t unit, bool top, const std::str
     }
 
     point_extents extents;
-    if (!extract_strat_points(unit, top ? 2 : 3, extents)) control_points.clear();
-    status_message(name + " population = " + int_to_text_grouped(int64_t(control_points.size())));
-    if (!contact_points_enough(name, 1, "")) return false;
+    if (!extract_strat_points(unit, options.face != 0 ? 2 : 3, extents)) control_points.clear();
+    context.status(name + " population = " + int_to_text_grouped(int64_t(control_points.size())));
+    if (!contact_points_enough(context, name, 1, "")) return reported_failure();
     decluster_points();
-    if (!contact_points_enough(name, 1, " after declustering")) return false;
+    if (!contact_points_enough(context, name, 1, " after declustering")) return reported_failure();
     double xmin = extents.xmin, xmax = extents.xmax, ymin = extents.ymin, ymax = extents.ymax;
-    if (!set_grid_dimensions(xmin, xmax, ymin, ymax)) return false;
-    if (!make_grid(grid_file)) return false;
+    if (!set_grid_dimensions(xmin, xmax, ymin, ymax)) return reported_failure();
+    if (!make_grid(grid_file)) return reported_failure();
 
     if (two_d) {
         show_grid_map(nullptr, true, grid_file);
-        return true;
+        return {};
     }
     v3d_object scene;
-    if (!scene.is_open()) {
-        show_io_error(scene.error());
-        return false;
-    }
+    if (!scene.is_open()) return scene.error();
     grid_surface_element surface;
     surface.name = name + " Structure";
     surface.grid_file = grid_file;
-    surface.flat = flat;
-    surface.elevation = flat_elevation;
-    surface.boolean_colours = boolean_colours;
-    surface.false_colour = false_colour;
-    surface.true_colour = true_colour;
-    surface.skirt = skirt;
+    surface.flat = options.flat;
+    surface.elevation = options.flat_elevation;
+    surface.boolean_colours = options.boolean_colours;
+    surface.false_colour = options.false_colour;
+    surface.true_colour = options.true_colour;
+    surface.skirt = options.skirt;
     surface.fill_code = 0;
     surface.scheme_code = 2;
     surface.colour1 = background;
     // Coloured over the contacts' elevations, not the grid's range.
     surface.minimum = extents.zmin;
     surface.maximum = extents.zmax;
-    if (io_error e = scene.write_grid_surface(surface)) show_io_error(e);
-    return true;
+    return scene.write_grid_surface(surface);
 }
 
 void register_contact_maps()
 {
     namespace E = routine::e1_object;
-    register_routine(E::contacts_3d, [](bool all_points) { e1_object().contacts_3d(all_points); });
-    register_routine(E::structure_map, [](int dimension, int unit, bool superface, const std::string& grid_name) {
-        e1_object().structure_map(dimension == 1, unit, superface, grid_name);
+    register_routine(E::contacts_3d, [](const contacts_3d_options& options, run_context& context) {
+        return e1_object().contacts_3d(options, context);
+    });
+    register_routine(E::structure_map, [](bool two_d, const structure_map_options& options, run_context& context) {
+        return e1_object().structure_map(two_d, options, context);
     });
 }

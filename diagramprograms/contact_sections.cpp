@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "boreholedb/data_module.h"
@@ -19,10 +20,9 @@
 #include "core/error_object.h"
 #include "core/geometry.h"
 #include "core/globals.h"
-#include "core/message_box.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "diagramprograms/e2_object.h"
+#include "diagramprograms/map_options.h"
 #include "diagramprograms/picked_layout.h"
 #include "diagramprograms/routine_ids.h"
 #include "diagramprograms/section_locator.h"
@@ -67,17 +67,18 @@ struct picked_sets {
     std::unique_ptr<db_record_set> locations;
     std::unique_ptr<db_record_set> stratigraphy;
 
-    bool open()
+    // A failure without a text when there is no database or no rows.
+    io_error open()
     {
-        if (!dm) return false;
+        if (!dm) return reported_failure();
         try {
             locations = dm->OpenPickedLocations();
             stratigraphy = dm->OpenPickedStratigraphy();
         } catch (const std::exception& e) {
-            message_box(dialog_kind::error, std::string("Error: The picked boreholes could not be read: ") + e.what());
-            return false;
+            // The database's exception stops here.
+            return {io_error_code::cannot_read, std::string("Error: The picked boreholes could not be read: ") + e.what()};
         }
-        return locations && stratigraphy;
+        return locations && stratigraphy ? io_error{} : reported_failure();
     }
 };
 
@@ -153,31 +154,28 @@ fence_end nearest_fence_end(double x, double y)
 
 } // namespace
 
-void warn_hanging_section()
+void warn_hanging_section(const hanging_section_options& o, run_context& context)
 {
-    if (batch_mode || !read_setting_boolean("HANG", "ACTIVATED")) return;
-    const bool border = read_setting_boolean("PROFILE_BORDER", "INCLUDE_BORDER");
-    bool perimeter = border;
-    for (const char* key : {"PLOT_TOP_LINE", "PLOT_TITLE", "PLOT_PANEL_EDGES", "PLOT_COORDINATES", "PLOT_LABELS"})
-        perimeter = read_setting_boolean("PROFILE_OPTIONS", key) || perimeter;
+    if (batch_mode || !o.activated) return;
+    const bool perimeter = o.include_border || o.plot_top_line || o.plot_title || o.plot_panel_edges ||
+                           o.plot_coordinates || o.plot_labels;
     if (!perimeter) return;
-    if (read_setting_integer("PROFILE_BORDER", "DIMENSION_METHOD") != 1)
-        message_box(dialog_kind::warning, "Perimeter options should be turned off\r\n"
-                                          "or the border dimensions set to automatic\r\n"
-                                          "when creating a hanging section.");
-    else if (border)
-        message_box(dialog_kind::warning, "Hanging section perimeter labels will show relative elevation\r\n"
-                                          "from the stratigraphic datum.");
+    if (o.dimension_method != 1)
+        context.warn("Perimeter options should be turned off\r\n"
+                     "or the border dimensions set to automatic\r\n"
+                     "when creating a hanging section.");
+    else if (o.include_border)
+        context.warn("Hanging section perimeter labels will show relative elevation\r\n"
+                     "from the stratigraphic datum.");
 }
 
 namespace {
 
 // The panel frames along the Section table's vertices, each from its
 // previous vertex's distance to its own.
-void draw_section_vertex_frames(e2_object& e2, double z_min, double z_max)
+void draw_section_vertex_frames(e2_object& e2, double z_min, double z_max, bool surface)
 {
     const std::vector<xy_point> vertices = section_vertices();
-    const bool surface = read_setting_boolean("SURFACE_PROFILE", "INCLUDE");
     double x_left = 0;
     for (std::size_t i = 1; i < vertices.size(); ++i) {
         const xy_point& p = vertices[i - 1];
@@ -190,7 +188,7 @@ void draw_section_vertex_frames(e2_object& e2, double z_min, double z_max)
 }
 
 // The picked boreholes' 2D logs straight down at their laid-out positions.
-void draw_picked_logs(diagram_object& diagram, picked_sets& sets, double length)
+void draw_picked_logs(diagram_object& diagram, picked_sets& sets, double length, run_context& context)
 {
     try {
         borehole_object_2d logs;
@@ -199,7 +197,8 @@ void draw_picked_logs(diagram_object& diagram, picked_sets& sets, double length)
         logs.straight_and_vertical = true;
         logs.create_log_diagram(diagram, 3, "", 0, 0, length, 0, false);
     } catch (const std::exception& e) {
-        message_box(dialog_kind::error, std::string("Error: ") + e.what());
+        // The renderer's exception stops here; the section goes on.
+        context.error(std::string("Error: ") + e.what());
     }
 }
 
@@ -228,69 +227,69 @@ namespace {
 // hung, the plot with the section's own drawing, the hanging warning, the
 // frames at the section's vertices over the elevation range, the title
 // over the middle, the border over the layout, the legend, the plot
-// finished at the vertical exaggeration. False, without a plot, when the
-// line or the picks fail.
-bool run_laid_out_section(e2_object& e2, const char* command, const char* plot_name,
-                          const std::function<void(picked_sets& sets, double length)>& draw,
-                          const std::function<void()>& legend)
+// finished at the vertical exaggeration. A failure, without a plot, when
+// the line or the picks fail.
+io_error run_laid_out_section(e2_object& e2, const char* command, const char* plot_name,
+                              const contact_section_options& options, run_context& context,
+                              const std::function<void(picked_sets& sets, double length)>& draw,
+                              const std::function<void()>& legend)
 {
-    if (!locate_lines_for(command) || !e2.pick_section_boreholes()) return false;
+    if (io_error e = locate_lines_for(command, options.locator, context)) return e;
+    if (!e2.pick_section_boreholes()) return reported_failure();
     if (!any_borehole_picked()) {
         tell_nothing_picked(command);
-        return false;
+        return reported_failure();
     }
     if (e2.include_location_map) e2.plot_section_location_map();
     picked_sets sets;
-    if (!sets.open()) return false;
+    if (io_error e = sets.open()) return e;
     double x_min = 0, y_min = 0, length = 0, y_max = 0;
     lay_out_picked_boreholes(false, x_min, y_min, length, y_max, 0, 0, *sets.locations);
     apply_hang_datum(*sets.stratigraphy, *sets.locations);
     e2.diagram = std::make_unique<diagram_object>(1, plot_name);
     draw(sets, length);
     sets = {};
-    warn_hanging_section();
+    warn_hanging_section(options.hang, context);
     double z_min = 0, z_max = 0;
     profile_vertical_range(*e2.diagram, z_min, z_max);
-    draw_section_vertex_frames(e2, z_min, z_max);
+    draw_section_vertex_frames(e2, z_min, z_max, options.surface_profile);
     e2.draw_title(length / 2);
     e2.diagram->write_profile_border(false, 0, 0, 0, length, 0);
     legend();
     e2.diagram->finish(true, true, e2.vertical_exaggeration > 0 ? e2.vertical_exaggeration : 1.0);
     e2.diagram.reset();
-    return true;
+    return {};
 }
 
 } // namespace
 
-bool e2_object::log_section()
+io_error e2_object::log_section(const contact_section_options& options, run_context& context)
 {
     return run_laid_out_section(
-        *this, "LOG_SECTION", "LogSection",
-        [this](picked_sets& sets, double length) { draw_picked_logs(*diagram, sets, length); },
+        *this, "LOG_SECTION", "LogSection", options, context,
+        [&](picked_sets& sets, double length) { draw_picked_logs(*diagram, sets, length, context); },
         [this] { diagram->write_project_legends(vertical_exaggeration); });
 }
 
-bool e2_object::strat_xsect()
+io_error e2_object::strat_xsect(const contact_section_options& options, run_context& context)
 {
-    const bool plot_logs = read_setting_boolean("PLOT_LOGS", "ADD_2D_LOGS");
-    const bool correlate = read_setting_boolean("LOG_SECTION", "CORRELATE");
     return run_laid_out_section(
-        *this, "STRAT_XSECT", "StratSection",
+        *this, "STRAT_XSECT", "StratSection", options, context,
         [&](picked_sets& sets, double length) {
             // The correlation first: the log renderer rewrites the rows it
             // draws.
-            if (correlate) correlate_units(*sets.locations, *sets.stratigraphy);
-            if (plot_logs) draw_picked_logs(*diagram, sets, length);
+            if (options.correlate)
+                correlate_units(*sets.locations, *sets.stratigraphy, options.correlation_type,
+                                options.allow_pinch_outs);
+            if (options.plot_logs) draw_picked_logs(*diagram, sets, length, context);
         },
         [this] { diagram->write_stratigraphy_legend_block(); });
 }
 
-void e2_object::correlate_units(db_record_set& locations, db_record_set& stratigraphy)
+void e2_object::correlate_units(db_record_set& locations, db_record_set& stratigraphy, int type, bool pinch_outs)
 {
     if (!diagram) return;
     fill_strat_gaps(stratigraphy);
-    const int type = read_setting_integer("LOG_SECTION", "CORRELATION_TYPE");
-    const bool pinch_outs = read_setting_boolean("LOG_SECTION", "ALLOW_PINCHOUTS");
     std::vector<contact_unit> units = contact_unit_list(strat_types.get());
     // Type 2 draws the pattern in the fill colour.
     if (type == 2)
@@ -353,9 +352,11 @@ void e2_object::correlate_units(db_record_set& locations, db_record_set& stratig
     }
 }
 
-bool e2_object::write_contact_fence(const char* command, int output_kind, const std::string& shape_file)
+io_error e2_object::write_contact_fence(const char* command, int output_kind, const contact_section_options& options,
+                                        run_context& context)
 {
-    if (!dm) return false;
+    if (!dm) return reported_failure();
+    const std::string& shape_file = options.shape_file;
     const std::vector<xy_pair> segments = fence_segments();
     // The output is written all the same, without panels: the user is
     // told why it is empty.
@@ -373,29 +374,26 @@ bool e2_object::write_contact_fence(const char* command, int output_kind, const 
         // No panel end found an enabled borehole: nothing is joined.
         if (!segments.empty() && picks.Count() == 0) tell_nothing_made(command, "fence", why_no_enabled_borehole());
     } catch (const std::exception& e) {
-        message_box(dialog_kind::error, std::string("Error: The picked boreholes could not be saved: ") + e.what());
-        return false;
+        // The database's exception stops here.
+        return {io_error_code::cannot_write, std::string("Error: The picked boreholes could not be saved: ") + e.what()};
     }
     picked_sets sets;
-    if (!sets.open()) return false;
+    if (io_error e = sets.open()) return e;
     fill_strat_gaps(*sets.stratigraphy);
     apply_hang_datum(*sets.stratigraphy, *sets.locations);
 
     const bool scene = output_kind == 1;
     std::unique_ptr<TShapeFile> shapes;
     if (!scene) {
-        status_message("Creating Dbf fields.");
+        context.status("Creating Dbf fields.");
         const TShapeDBFHeader fields = fence_shape_fields("Panel_Name", "Strat_Unit");
-        status_message("Creating Shape files - " + shape_file);
+        context.status("Creating Shape files - " + shape_file);
         shapes = std::make_unique<TShapeFile>(shape_file, fields);
-        if (shapes->creation_error()) {
-            show_io_error(shapes->creation_error());
-            return false;
-        }
+        if (shapes->creation_error()) return shapes->creation_error();
         shapes->WriteHeader(5);
     }
     v3d_object* writer = scene ? g_scene_writer : nullptr;
-    const bool surface_fence = scene && read_setting_boolean("SURFACE_FENCE", "INCLUDE");
+    const bool surface_fence = scene && options.surface_fence;
     const std::vector<contact_unit> units = contact_unit_list(strat_types.get());
     for (std::size_t i = 0; i < segments.size(); ++i) {
         const xy_pair& s = segments[i];
@@ -430,44 +428,47 @@ bool e2_object::write_contact_fence(const char* command, int output_kind, const 
         }
     }
     sets = {};
-    if (shapes) {
-        if (io_error e = shapes->Finish()) {
-            show_io_error(e);
-            return false;
-        }
-    }
-    return true;
+    if (shapes) return shapes->Finish();
+    return {};
 }
 
-bool e2_object::strat_xfence()
+io_error e2_object::strat_xfence(const contact_section_options& options, run_context& context)
 {
-    if (!locate_lines_for("STRAT_XFENCE")) return false;
+    if (io_error e = locate_lines_for("STRAT_XFENCE", options.locator, context)) return e;
+    // A fence that could not be joined is told; the scene and the map are
+    // made all the same, and the command fails.
+    io_error fence;
     {
         // Freeing the writer finishes the scene and hands it to the viewer.
         v3d_object scene;
         if (scene.is_open()) {
             scene.begin_group("Stratigraphy Fence");
-            write_contact_fence("STRAT_XFENCE", 1);
+            fence = write_contact_fence("STRAT_XFENCE", 1, options, context);
+            context.error(fence);
             scene.end_group("Stratigraphy Fence");
             add_3d_logs();
             scene.write_stratigraphy_legend();
         }
     }
     if (include_location_map) plot_fence_location_map();
-    return true;
+    return fence.failed() ? reported_failure() : io_error{};
 }
 
-bool e2_object::strat_exfence()
+io_error e2_object::strat_exfence(const contact_section_options& options, run_context& context)
 {
-    if (!locate_lines_for("STRAT_EXFENCE")) return false;
-    return write_contact_fence("STRAT_EXFENCE", 2, read_setting_string("STRAT_EXFENCE", "ESRI_FILE"));
+    if (io_error e = locate_lines_for("STRAT_EXFENCE", options.locator, context)) return e;
+    return write_contact_fence("STRAT_EXFENCE", 2, options, context);
 }
 
 void register_contact_sections()
 {
-    register_e2_program(routine::e2_object::strat_xfence, &e2_object::strat_xfence);
-    register_e2_program(routine::e2_object::strat_xsect, &e2_object::strat_xsect);
-    register_e2_program(routine::e2_object::strat_exfence, &e2_object::strat_exfence);
-    register_e2_program(routine::e2_object::strat_efence, &e2_object::strat_efence);
-    register_e2_program(routine::e2_object::log_section, &e2_object::log_section);
+    namespace E2 = routine::e2_object;
+    for (const auto& [id, program] :
+         {std::pair{E2::strat_xfence, &e2_object::strat_xfence}, std::pair{E2::strat_xsect, &e2_object::strat_xsect},
+          std::pair{E2::strat_exfence, &e2_object::strat_exfence}, std::pair{E2::log_section, &e2_object::log_section}})
+        register_routine(id, [program](const contact_section_options& options, run_context& context) {
+            e2_object e2;
+            return (e2.*program)(options, context);
+        });
+    register_e2_program(E2::strat_efence, &e2_object::strat_efence);
 }

@@ -1,4 +1,7 @@
 #pragma once
+class run_context;
+struct hanging_section_options;
+
 // The routines of the contact-joining fences, the correlated and hung log
 // sections and the shapefile fences registered under their ids
 // (STRAT_XFENCE, STRAT_XSECT, STRAT_EXFENCE, STRAT_EFENCE, LOG_SECTION):
@@ -11,4 +14,4 @@ void register_contact_sections();
 // should be off or the border automatic when DIMENSION_METHOD is not 1,
 // else, with the border included, that its labels show relative
 // elevations.
-void warn_hanging_section();
+void warn_hanging_section(const hanging_section_options& options, run_context& context);

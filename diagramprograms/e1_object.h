@@ -16,6 +16,13 @@ class db_record_set;
 class diagram_object;
 class grid_object;
 class TShapeFile;
+class run_context;
+struct contacts_3d_options;
+struct discrete_map_options;
+struct isopach_3d_options;
+struct isopach_options;
+struct type_map_options;
+struct structure_map_options;
 
 class e1_object {
 public:
@@ -83,29 +90,31 @@ public:
                                   const grid_object& base, const TPatternFillRec& fill);
 
     // ---- Plan and surface maps (plan_maps.cpp) ----
-    // A grid of type G-values drawn into the diagram with DISCRETE_MAP's
+    // A grid of type G-values drawn into the diagram with the DISCRETE_MAP
     // options: one rectangle per node, or with BEVEL_EDGES cells between
     // nodes cut at the edge midpoints; each piece filled and patterned
     // once per type row within 0.0001 of its value. False on abort.
-    bool draw_discrete_map(const std::string& grid_file, db_record_set& types, diagram_object& diagram);
+    bool draw_discrete_map(const std::string& grid_file, db_record_set& types, diagram_object& diagram,
+                           const discrete_map_options& options, run_context& context);
+    // Each map gives back its failure: a reader's or writer's error for
+    // the command to show, or one already told (a cancelled choice, too
+    // few contacts, an abort).
     // LITH_PLAN: a horizontal slice of the lithology model as a map.
-    bool lith_plan();
+    io_error lith_plan(const type_map_options& options, run_context& context);
     // LITH_SURFACE: the lithology model where a surface grid cuts it.
-    bool lith_surface();
+    io_error lith_surface(const type_map_options& options, run_context& context);
     // ISOPACH: the thickness from the upper unit's top to the lower
     // unit's base, gridded and mapped.
-    bool isopach(int64_t superface_type, int64_t subface_type);
+    io_error isopach(const isopach_options& options, run_context& context);
     // ISOPACH_3D: the two surfaces gridded and the solid between them in
     // a new scene.
-    bool isopach_3d(int64_t superface_type, int64_t subface_type, double cutoff, bool clip);
+    io_error isopach_3d(const isopach_3d_options& options, run_context& context);
 
     // STRAT_PLAN: a horizontal slice of a temporary stratigraphic model
     // as a discrete map. STRAT_SURFACE: the stratigraphic model where the
-    // surface grid STRAT_SURFACE SURFACE_GRID cuts it, saved as GRID_NAME
-    // and mapped. False when the model could not be built, the cut was
-    // aborted or the map could not be drawn.
-    bool strat_plan();
-    bool strat_surface();
+    // surface grid cuts it, saved as the grid and mapped.
+    io_error strat_plan(const type_map_options& options, run_context& context);
+    io_error strat_surface(const type_map_options& options, run_context& context);
 
     // ---- Aquifer programs (AQ_PLAN and the water grids: aquifer_programs.h) ----
     // AQ_EXPORT (point_exports.cpp): the water points of AQ_EXPORT METHOD
@@ -144,11 +153,13 @@ public:
     // "", "grd") and shown as wire frames in a new scene. With project
     // extents the grid dimensions are set once over the project, otherwise
     // for every unit over its points. A cancel ends the loop; the units so
-    // far stay in the scene.
-    bool contacts_3d(bool project_extents);
+    // far stay in the scene. A surface that cannot be written is reported
+    // and fails the run; a scene that cannot be begun is the failure.
+    io_error contacts_3d(const contacts_3d_options& options, run_context& context);
     // The unit's top (or base) gridded into the file and shown as a 2D map
-    // or as the 3D surface "<unit> Structure"; false when nothing was made.
-    bool structure_map(bool two_d, int64_t unit, bool top, const std::string& grid_file);
+    // or as the 3D surface "<unit> Structure"; a failure when nothing was
+    // made (too few contacts are reported through the context).
+    io_error structure_map(bool two_d, const structure_map_options& options, run_context& context);
     // ---- Grid fence shapefiles (shape_fences.cpp) ----
     // The shapefile of every unit of the grid list cut along every panel
     // of the panel list: PolygonZ records with Panel_Name and Upper_Grid,

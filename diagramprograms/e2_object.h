@@ -35,7 +35,9 @@ class diagram_object;
 class e1_object;
 class grid_object;
 class solid_model_object;
+class run_context;
 class wellmap_object;
+struct contact_section_options;
 struct striplog_2d_options;
 struct unit_fill_options;
 class run_context;
@@ -411,27 +413,31 @@ public:
     // current scene (a group per panel, a group per unit, a strip of two
     // triangles A base, A top, B base, B top), kind 2 as PolygonZ records
     // of the shapefile named (Panel_Name, Strat_Unit). The picked list is
-    // refilled with the ends' boreholes. False when the shapefile cannot
-    // be written (the message is shown). Without a Fence row, or when no
-    // end finds an enabled borehole, the scene or the shapefile is written
-    // without panel strips and a message naming the command says why.
-    bool write_contact_fence(const char* command, int output_kind, const std::string& shape_file = {});
+    // refilled with the ends' boreholes. The failure when the shapefile
+    // (the options' shape file) cannot be written. Without a Fence row, or
+    // when no end finds an enabled borehole, the scene or the shapefile is
+    // written without panel strips and a message naming the command says
+    // why.
+    io_error write_contact_fence(const char* command, int output_kind, const contact_section_options& options,
+                                 run_context& context);
+    // Each contact section gives back its failure for the command to show.
     // STRAT_XFENCE: the contact fence in a new scene with the 3D logs and
     // the stratigraphy legend, then the fence location map.
-    bool strat_xfence();
+    io_error strat_xfence(const contact_section_options& options, run_context& context);
     // STRAT_XSECT: the picked boreholes of the section laid out by their
     // distances, hung, correlated and logged in the plot "StratSection".
-    bool strat_xsect();
+    io_error strat_xsect(const contact_section_options& options, run_context& context);
     // The correlation of every unit between each pair of successive picks
     // into the current diagram (deepest unit first): polygons, pinch-out
-    // wedges with LOG_SECTION ALLOW_PINCHOUTS, contact lines.
-    void correlate_units(db_record_set& locations, db_record_set& stratigraphy);
-    // STRAT_EXFENCE: the contact fence as the shapefile STRAT_EXFENCE
-    // ESRI_FILE.
-    bool strat_exfence();
+    // wedges when they are allowed, contact lines; the correlation type
+    // decides the fills.
+    void correlate_units(db_record_set& locations, db_record_set& stratigraphy, int correlation_type,
+                         bool pinch_outs);
+    // STRAT_EXFENCE: the contact fence as the options' shapefile.
+    io_error strat_exfence(const contact_section_options& options, run_context& context);
     // LOG_SECTION: the picked boreholes' 2D logs side by side at their
     // distances, optionally hung, in the plot "LogSection".
-    bool log_section();
+    io_error log_section(const contact_section_options& options, run_context& context);
     // STRAT_EFENCE (shape_fences.cpp): every unit's grids cut along every
     // Fence row into the shapefile STRAT_EFENCE ESRI_FILE, through the
     // project folder's GridList.tmp and PanelList.tmp.

@@ -19,12 +19,11 @@
 #include "core/geometry.h"
 #include "core/global_obj.h"
 #include "core/grid_object.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
+#include "core/run_context.h"
 #include "core/solid_model.h"
-#include "core/status.h"
 #include "diagramprograms/e1_object.h"
+#include "diagramprograms/map_options.h"
 #include "diagramprograms/routine_ids.h"
 #include "diagramprograms/strat_model.h"
 #include "gridding/control_points.h"
@@ -98,11 +97,6 @@ std::vector<map_type_row> read_map_types(db_record_set& types)
     return rows;
 }
 
-struct discrete_map_options {
-    bool plot_background = false, plot_patterns = false, plot_borders = false, bevel_edges = false;
-    TLineTypeRec border_style;
-};
-
 // Writes the polygon in the diagram's point list once per type row whose
 // G-Value lies within 0.0001 of the value.
 void write_cell_piece(diagram_object& diagram, const std::vector<xy_point>& polygon, double value,
@@ -131,15 +125,16 @@ void write_cell_piece(diagram_object& diagram, const std::vector<xy_point>& poly
 // Name) or the stratigraphic units (by G-Value), the map border and the
 // matching legend block, finished at scale 1. False when the map was
 // aborted.
-bool draw_type_map(e1_object& e1, const std::string& grid_file, const std::string& diagram_name, bool stratigraphy)
+bool draw_type_map(e1_object& e1, const std::string& grid_file, const std::string& diagram_name, bool stratigraphy,
+                   const discrete_map_options& options, run_context& context)
 {
     if (!dm) return false;
     std::unique_ptr<db_record_set> types =
         stratigraphy ? dm->OpenStratTypes(1, "G-Value") : dm->OpenLithTypes(1, "Name");
     if (!types) return false;
     diagram_object diagram(1, diagram_name);
-    status_message(stratigraphy ? "Generating stratigraphy map ..." : "Generating lithology map ...");
-    if (!e1.draw_discrete_map(grid_file, *types, diagram)) return false;
+    context.status(stratigraphy ? "Generating stratigraphy map ..." : "Generating lithology map ...");
+    if (!e1.draw_discrete_map(grid_file, *types, diagram, options, context)) return false;
     types.reset();
     diagram.write_map_border();
     if (stratigraphy) diagram.write_stratigraphy_legend_block();
@@ -167,29 +162,32 @@ private:
 };
 
 // Too few contacts of a face for a surface.
-bool isopach_points_enough(const std::string& name, const char* face, int64_t n, const char* after)
+bool isopach_points_enough(run_context& context, const std::string& name, const char* face, int64_t n,
+                           const char* after)
 {
     if (n >= 3) return true;
-    message_box(dialog_kind::information, "Unable to generate surface for " + name + " " + face + ".  Only " +
-                                              int_to_text_grouped(n) + " point(s)" + after + ".");
+    context.inform("Unable to generate surface for " + name + " " + face + ".  Only " +
+                         int_to_text_grouped(n) + " point(s)" + after + ".");
     return false;
 }
 
 // The contacts of one face of the type (mode 2 tops, 3 bases) gridded into
 // the file; with set_dimensions the gridding dimensions first come from the
 // contacts' extents.
-bool grid_isopach_face(int64_t type, int mode, const char* face, const std::string& file, bool set_dimensions)
+bool grid_isopach_face(run_context& context, int64_t type, int mode, const char* face, const std::string& file,
+                       bool set_dimensions)
 {
     std::string name;
     if (dm && dm->LocateStratType(type)) name = dm->qStratTypeValues.field("Name").as_text();
-    status_message("Extracting xyz data for " + name + " " + face + " ...");
+    context.status("Extracting xyz data for " + name + " " + face + " ...");
     point_extents extents;
     if (!extract_strat_points(type, mode, extents)) control_points.clear();
     const auto n = int64_t(control_points.size());
-    status_message(name + " population = " + int_to_text_grouped(n));
-    if (!isopach_points_enough(name, face, n, "")) return false;
+    context.status(name + " population = " + int_to_text_grouped(n));
+    if (!isopach_points_enough(context, name, face, n, "")) return false;
     decluster_points();
-    if (!isopach_points_enough(name, face, int64_t(control_points.size()), " after declustering")) return false;
+    if (!isopach_points_enough(context, name, face, int64_t(control_points.size()), " after declustering"))
+        return false;
     if (set_dimensions) {
         double xmin = extents.xmin, xmax = extents.xmax, ymin = extents.ymin, ymax = extents.ymax;
         if (!set_grid_dimensions(xmin, xmax, ymin, ymax)) return false;
@@ -222,6 +220,12 @@ const bevel_cell& bevel_cell_of(double sw, double nw, double ne, double se)
 bool cut_model_at_surface(const solid_model_object& model, const grid_object& surface, grid_object& output,
                           surface_cut_rule rule)
 {
+    return cut_model_at_surface(model, surface, output, rule, program_run_context());
+}
+
+bool cut_model_at_surface(const solid_model_object& model, const grid_object& surface, grid_object& output,
+                          surface_cut_rule rule, run_context& context)
+{
     // The surface node nearest each model column and row, found once.
     const std::size_t columns = std::size_t(std::max(model.nx, 0)), rows = std::size_t(std::max(model.ny, 0));
     std::vector<double> s(columns * rows, NULL_NODE);
@@ -247,26 +251,20 @@ bool cut_model_at_surface(const solid_model_object& model, const grid_object& su
                 if (inside[i * rows + j] && taken)
                     output.set_node(int32_t(i), int32_t(j), model.get_node(int32_t(i), int32_t(j), k));
             }
-        status_progress(double(k) / double(model.nz));
-        if (status_aborted()) return false;
+        context.progress(double(k) / double(model.nz));
+        if (context.cancelled()) return false;
     }
     return true;
 }
 
-bool e1_object::draw_discrete_map(const std::string& grid_file, db_record_set& types, diagram_object& diagram)
+bool e1_object::draw_discrete_map(const std::string& grid_file, db_record_set& types, diagram_object& diagram,
+                                  const discrete_map_options& o, run_context& context)
 {
-    const std::string s = "DISCRETE_MAP";
-    discrete_map_options o;
-    o.plot_background = read_setting_boolean(s, "PLOT_BACKGROUND");
-    o.plot_patterns = read_setting_boolean(s, "PLOT_PATTERNS");
-    o.plot_borders = read_setting_boolean(s, "PLOT_BORDERS");
-    o.bevel_edges = read_setting_boolean(s, "BEVEL_EDGES");
-    read_setting_line_type(s, "BORDER_STYLE", o.border_style);
     const std::vector<map_type_row> rows = read_map_types(types);
 
     grid_object grid;
-    if (io_error e = grid.load_from_file(grid_file)) show_io_error(e);
-    status_message("Creating discrete map ...");
+    if (io_error e = grid.load_from_file(grid_file)) context.error(e);
+    context.status("Creating discrete map ...");
     const auto node = [&](int32_t i, int32_t j) {
         return std::size_t(i) < grid.nodes.size() && std::size_t(j) < grid.nodes[std::size_t(i)].size()
                    ? grid.nodes[std::size_t(i)][std::size_t(j)]
@@ -312,126 +310,134 @@ bool e1_object::draw_discrete_map(const std::string& grid_file, db_record_set& t
                         diagram.write_line(0, o.border_style, at[p].x, at[p].y, at[q].x, at[q].y, true);
             }
         }
-        status_progress(double(i) / double(grid.ncols));
-        if (status_aborted()) return false;
+        context.progress(double(i) / double(grid.ncols));
+        if (context.cancelled()) return false;
     }
     return true;
 }
 
-bool e1_object::lith_plan()
+namespace {
+
+// The map's outcome: a map that was not drawn (aborted, no database) has
+// been told or needs no word.
+io_error type_map_outcome(bool drawn) { return drawn ? io_error{} : reported_failure(); }
+
+} // namespace
+
+io_error e1_object::lith_plan(const type_map_options& options, run_context& context)
 {
-    const std::string grid_name = read_setting_string("LITH_PLAN", "GRID_NAME");
     std::string model_file;
-    if (!get_lith_model(model_file)) return false;
+    if (!get_lith_model(model_file)) return reported_failure();
     // No slice taken (cancelled, or unattended): no map of an older file.
-    if (!extract_solid_slice_to_grid(model_file, grid_name, 1)) return false;
-    return draw_type_map(*this, grid_name, "LithMap", false);
+    if (!extract_solid_slice_to_grid(model_file, options.grid_name, 1)) return reported_failure();
+    return type_map_outcome(draw_type_map(*this, options.grid_name, "LithMap", false, options.map, context));
 }
 
 bool cut_model_file_at_surface(const std::string& model_file, const std::string& surface_file,
                                const std::string& grid_name, surface_cut_rule rule)
 {
+    run_context& context = program_run_context();
+    const io_error failure = cut_model_file_at_surface(model_file, surface_file, grid_name, rule, context);
+    context.error(failure);
+    return !failure.failed();
+}
+
+io_error cut_model_file_at_surface(const std::string& model_file, const std::string& surface_file,
+                                   const std::string& grid_name, surface_cut_rule rule, run_context& context)
+{
     grid_object output;
     {
         solid_model_object model;
-        if (io_error e = model.load_from_file(model_file)) {
-            show_io_error(e);
-            return false;
-        }
+        if (io_error e = model.load_from_file(model_file)) return e;
         grid_object surface;
-        if (io_error e = surface.load_from_file(surface_file)) {
-            show_io_error(e);
-            return false;
-        }
+        if (io_error e = surface.load_from_file(surface_file)) return e;
         output.set_dimensions({model.x_min, model.x_min + (model.nx - 1) * model.x_spacing, model.x_spacing, model.nx,
                                model.y_min, model.y_min + (model.ny - 1) * model.y_spacing, model.y_spacing,
                                model.ny});
         output.initialize(0.0);
-        status_message("Clipping model ...");
-        status_progress(0);
-        if (!cut_model_at_surface(model, surface, output, rule)) return false;
+        context.status("Clipping model ...");
+        context.progress(0);
+        if (!cut_model_at_surface(model, surface, output, rule, context)) return reported_failure();
     }
-    if (io_error e = output.save_to_file(grid_name)) {
-        show_io_error(e);
-        return false;
-    }
-    return true;
+    return output.save_to_file(grid_name);
 }
 
-bool e1_object::lith_surface()
+io_error e1_object::lith_surface(const type_map_options& options, run_context& context)
 {
-    const std::string surface_file = read_setting_string("LITH_SURFACE", "SURFACE_GRID");
-    const std::string grid_name = read_setting_string("LITH_SURFACE", "GRID_NAME");
     std::string model_file;
-    if (!get_lith_model(model_file)) return false;
-    if (!cut_model_file_at_surface(model_file, surface_file, grid_name, surface_cut_rule::band)) return false;
-    return draw_type_map(*this, grid_name, "Map", false);
+    if (!get_lith_model(model_file)) return reported_failure();
+    if (io_error e = cut_model_file_at_surface(model_file, options.surface_grid, options.grid_name,
+                                               surface_cut_rule::band, context))
+        return e;
+    return type_map_outcome(draw_type_map(*this, options.grid_name, "Map", false, options.map, context));
 }
 
-bool e1_object::strat_plan()
+io_error e1_object::strat_plan(const type_map_options& options, run_context& context)
 {
-    const std::string grid_name = read_setting_string("STRAT_PLAN", "GRID_NAME");
     {
         temporary_strat_model model;
-        if (!model.build()) return false;
+        if (!model.build()) return reported_failure();
         // No slice taken (cancelled, or unattended): no map of an older
         // file of that name.
-        if (!extract_solid_slice_to_grid(model.file(), grid_name, 1)) return false;
+        if (!extract_solid_slice_to_grid(model.file(), options.grid_name, 1)) return reported_failure();
     }
-    return draw_type_map(*this, grid_name, "StratPlan", true);
+    return type_map_outcome(draw_type_map(*this, options.grid_name, "StratPlan", true, options.map, context));
 }
 
-bool e1_object::strat_surface()
+io_error e1_object::strat_surface(const type_map_options& options, run_context& context)
 {
-    const std::string surface_file = read_setting_string("STRAT_SURFACE", "SURFACE_GRID");
-    const std::string grid_name = read_setting_string("STRAT_SURFACE", "GRID_NAME");
     {
         temporary_strat_model model;
-        if (!model.build()) return false;
-        if (!cut_model_file_at_surface(model.file(), surface_file, grid_name, surface_cut_rule::band)) return false;
+        if (!model.build()) return reported_failure();
+        if (io_error e = cut_model_file_at_surface(model.file(), options.surface_grid, options.grid_name,
+                                                   surface_cut_rule::band, context))
+            return e;
     }
-    return draw_type_map(*this, grid_name, "StratMap", true);
+    return type_map_outcome(draw_type_map(*this, options.grid_name, "StratMap", true, options.map, context));
 }
 
-bool e1_object::isopach(int64_t superface_type, int64_t subface_type)
+io_error e1_object::isopach(const isopach_options& options, run_context& context)
 {
-    const std::string output = read_setting_boolean("ISOPACH", "SAVE_GRID")
-                                   ? read_setting_string("ISOPACH", "GRID_NAME")
-                                   : project_folder() + "/isopach.grd";
+    const std::string output = options.save_grid ? options.grid_name : project_folder() + "/isopach.grd";
     const std::string top_file = make_temp_file_name("TOP"), base_file = make_temp_file_name("BASE");
-    if (!strat_model_builder::prepare_borehole_gridding()) return false;
-    if (!grid_isopach_face(superface_type, 2, "superface", top_file, true)) return false;
-    if (!grid_isopach_face(subface_type, 3, "subface", base_file, false)) return false;
-    if (io_error e = grid_grid_math(2, top_file, base_file, output)) {
-        show_io_error(e);
-        return false;
-    }
+    if (!strat_model_builder::prepare_borehole_gridding()) return reported_failure();
+    if (!grid_isopach_face(context, options.superface, 2, "superface", top_file, true)) return reported_failure();
+    if (!grid_isopach_face(context, options.subface, 3, "subface", base_file, false)) return reported_failure();
+    if (io_error e = grid_grid_math(2, top_file, base_file, output)) return e;
     show_grid_map(nullptr, true, output);
-    return true;
+    return {};
 }
 
-bool e1_object::isopach_3d(int64_t superface_type, int64_t subface_type, double cutoff, bool clip)
+io_error e1_object::isopach_3d(const isopach_3d_options& options, run_context&)
 {
-    if (!strat_model_builder::prepare_borehole_gridding()) return false;
+    if (!strat_model_builder::prepare_borehole_gridding()) return reported_failure();
     // Freeing the writer finishes the scene and hands it to the viewer.
     v3d_object scene;
-    if (!scene.is_open() || !dm) return true;
+    if (!scene.is_open() || !dm) return {};
     std::unique_ptr<db_record_set> types = dm->OpenStratTypes(1, "Name");
-    if (!types) return true;
-    if (strat_model_builder::grid_unit_surfaces(superface_type, subface_type, *types, false))
-        write_unit_solid(superface_type, subface_type, *types, clip, cutoff);
-    return true;
+    if (!types) return {};
+    // Too few contacts for either surface, or a cancelled dimensions
+    // dialog, has been told; the scene stays empty.
+    if (!strat_model_builder::grid_unit_surfaces(options.superface, options.subface, *types, false))
+        return reported_failure();
+    write_unit_solid(options.superface, options.subface, *types, options.remove_thin_parts, options.cutoff);
+    return {};
 }
 
 void register_plan_maps()
 {
     namespace E = routine::e1_object;
-    register_routine(E::lith_plan, [] { e1_object().lith_plan(); });
-    register_routine(E::lith_surface, [] { e1_object().lith_surface(); });
-    register_routine(E::strat_plan, [] { e1_object().strat_plan(); });
-    register_routine(E::strat_surface, [] { e1_object().strat_surface(); });
-    register_routine(E::isopach, [](int superface, int subface) { e1_object().isopach(superface, subface); });
-    register_routine(E::isopach_3d, [](int superface, int subface, bool active, double cutoff) {
-        e1_object().isopach_3d(superface, subface, cutoff, active);
+    const auto type_map = [](io_error (e1_object::*map)(const type_map_options&, run_context&)) {
+        return [map](const type_map_options& options, run_context& context) { return (e1_object().*map)(options, context); };
+    };
+    register_routine(E::lith_plan, type_map(&e1_object::lith_plan));
+    register_routine(E::lith_surface, type_map(&e1_object::lith_surface));
+    register_routine(E::strat_plan, type_map(&e1_object::strat_plan));
+    register_routine(E::strat_surface, type_map(&e1_object::strat_surface));
+    register_routine(E::isopach, [](const isopach_options& options, run_context& context) {
+        return e1_object().isopach(options, context);
+    });
+    register_routine(E::isopach_3d, [](const isopach_3d_options& options, run_context& context) {
+        return e1_object().isopach_3d(options, context);
     });
 }

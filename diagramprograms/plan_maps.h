@@ -7,7 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/io_error.h"
+
 class grid_object;
+class run_context;
 class solid_model_object;
 
 // The pieces of one bevelled cell between four nodes. Vertices: the
@@ -41,14 +44,21 @@ enum class surface_cut_rule {
 // surface node: layers run upward and a later one overwrites. Nodes with
 // no such layer, or whose nearest surface node lies outside the surface
 // grid, keep their value. False when the user aborted (the grid is then
-// partly cut).
+// partly cut). The context takes the progress and says when to stop.
+bool cut_model_at_surface(const solid_model_object& model, const grid_object& surface, grid_object& output,
+                          surface_cut_rule rule, run_context& context);
+// The same under the program's run context.
 bool cut_model_at_surface(const solid_model_object& model, const grid_object& surface, grid_object& output,
                           surface_cut_rule rule = surface_cut_rule::band);
 
 // The model file cut by the surface grid file into a grid on the model's
 // lattice (nodes start at 0.0), saved as grid_name, after the status line
-// "Clipping model ...". False, saving nothing, when a file cannot be read
-// (its message is shown) or the user aborted.
+// "Clipping model ...". A reader's or the writer's failure is given back,
+// nothing saved; an abort is a failure the user needs no word about.
+io_error cut_model_file_at_surface(const std::string& model_file, const std::string& surface_file,
+                                   const std::string& grid_name, surface_cut_rule rule, run_context& context);
+// The same under the program's run context, the failure shown there;
+// false when there was one.
 bool cut_model_file_at_surface(const std::string& model_file, const std::string& surface_file,
                                const std::string& grid_name, surface_cut_rule rule);
 

@@ -27,6 +27,12 @@ struct fracture_scene_options;
 struct fracture_sheet_options;
 struct fracture_text_options;
 struct lith_to_idata_options;
+struct contact_section_options;
+struct contacts_3d_options;
+struct isopach_3d_options;
+struct isopach_options;
+struct structure_map_options;
+struct type_map_options;
 namespace scene_files {
 struct append_3d_options;
 }
@@ -54,7 +60,8 @@ inline constexpr plain_routine aquifer_export{"e1_object.aquifer_export"};
 inline constexpr routine_id<io_error(const aquifer_plan_options&, run_context&)> aquifer_plan{"e1_object.aquifer_plan"};
 // False when it drew nothing (and has said why).
 inline constexpr routine_id<bool()> cage{"e1_object.cage"};
-inline constexpr routine_id<void(bool all_points)> contacts_3d{"e1_object.contacts_3d"};
+inline constexpr routine_id<io_error(const contacts_3d_options&, run_context& context)> contacts_3d{
+    "e1_object.contacts_3d"};
 inline constexpr grid_routine delorme_import{"e1_object.delorme_import"};
 inline constexpr plain_routine dxf_import{"e1_object.dxf_import"};
 inline constexpr grid_routine em38_import{"e1_object.em38_import"};
@@ -73,11 +80,13 @@ inline constexpr routine_id<void(datasheet_grid& grid, int title_column, int sup
                                  bool uniform_spacing, double separation_distance)>
     grids_to_strat_model{"e1_object.grids_to_strat_model"};
 inline constexpr data_plan_routine idata_plan{"e1_object.idata_plan"};
-inline constexpr routine_id<void(int superface, int subface)> isopach{"e1_object.isopach"};
-inline constexpr routine_id<void(int superface, int subface, bool peekaboo_active, double peekaboo_cutoff)>
-    isopach_3d{"e1_object.isopach_3d"};
-inline constexpr plain_routine lith_plan{"e1_object.lith_plan"};
-inline constexpr plain_routine lith_surface{"e1_object.lith_surface"};
+inline constexpr routine_id<io_error(const isopach_options&, run_context& context)> isopach{"e1_object.isopach"};
+inline constexpr routine_id<io_error(const isopach_3d_options&, run_context& context)> isopach_3d{
+    "e1_object.isopach_3d"};
+// The type maps: each gives back its failure.
+using type_map_routine = routine_id<io_error(const type_map_options&, run_context& context)>;
+inline constexpr type_map_routine lith_plan{"e1_object.lith_plan"};
+inline constexpr type_map_routine lith_surface{"e1_object.lith_surface"};
 inline constexpr routine_id<io_error(const lith_to_idata_options&, run_context&)> lith_to_idata{
     "e1_object.lith_to_idata"};
 inline constexpr data_plan_routine pdata_plan{"e1_object.pdata_plan"};
@@ -94,11 +103,11 @@ inline constexpr routine_id<io_error(datasheet_grid& grid, run_context&)> sheet_
     "e1_object.sheet_to_boreholes"};
 inline constexpr routine_id<io_error(datasheet_grid& grid, run_context&)> sheet_to_locations{
     "e1_object.sheet_to_locations"};
-inline constexpr plain_routine strat_plan{"e1_object.strat_plan"};
-inline constexpr plain_routine strat_surface{"e1_object.strat_surface"};
+inline constexpr type_map_routine strat_plan{"e1_object.strat_plan"};
+inline constexpr type_map_routine strat_surface{"e1_object.strat_surface"};
 inline constexpr routine_id<io_error(datasheet_grid& grid, run_context&)> strat_to_sheet{"e1_object.strat_to_sheet"};
-// dimension 0 draws the 3D structure, 1 the 2D map.
-inline constexpr routine_id<void(int dimension, int strat_unit, bool superface, const std::string& grid_name)>
+// The 2D map or the 3D structure surface.
+inline constexpr routine_id<io_error(bool two_d, const structure_map_options&, run_context& context)>
     structure_map{"e1_object.structure_map"};
 inline constexpr routine_id<io_error(datasheet_grid& grid, datasheet_column_kinds& kinds, TAbstractDbWex& sheet)>
     table_to_sheet{"e1_object.table_to_sheet"};
@@ -145,7 +154,10 @@ inline constexpr plain_routine lith_profile{"e2_object.lith_profile"};
 inline constexpr routine_id<io_error()> lith_section{"e2_object.lith_section"};
 inline constexpr plain_routine log_fence{"e2_object.log_fence"};
 inline constexpr plain_routine log_profile{"e2_object.log_profile"};
-inline constexpr plain_routine log_section{"e2_object.log_section"};
+// The sections and fences of the borehole contacts: each gives back its
+// failure.
+using contact_section_routine = routine_id<io_error(const contact_section_options&, run_context& context)>;
+inline constexpr contact_section_routine log_section{"e2_object.log_section"};
 inline constexpr data_model_routine pdata_fence{"e2_object.pdata_fence"};
 inline constexpr data_model_routine pdata_model{"e2_object.pdata_model"};
 inline constexpr data_model_routine pdata_profile{"e2_object.pdata_profile"};
@@ -163,13 +175,13 @@ inline constexpr routine_id<io_error(const solid_cut_options&, run_context& cont
 inline constexpr routine_id<io_error(const solid_cut_options&, run_context& context)> solid_section{
     "e2_object.solid_section"};
 inline constexpr plain_routine strat_efence{"e2_object.strat_efence"};
-inline constexpr plain_routine strat_exfence{"e2_object.strat_exfence"};
+inline constexpr contact_section_routine strat_exfence{"e2_object.strat_exfence"};
 inline constexpr strat_routine strat_fence{"e2_object.strat_fence"};
 inline constexpr strat_routine strat_model{"e2_object.strat_model"};
 inline constexpr strat_routine strat_profile{"e2_object.strat_profile"};
 inline constexpr strat_routine strat_section{"e2_object.strat_section"};
-inline constexpr plain_routine strat_xfence{"e2_object.strat_xfence"};
-inline constexpr plain_routine strat_xsect{"e2_object.strat_xsect"};
+inline constexpr contact_section_routine strat_xfence{"e2_object.strat_xfence"};
+inline constexpr contact_section_routine strat_xsect{"e2_object.strat_xsect"};
 // The 2D log of the named borehole, drawn with those options.
 inline constexpr routine_id<void(const std::string& borehole_name, const striplog_2d_options& options)>
     striplog_2d{"e2_object.striplog_2d"};

@@ -3,17 +3,41 @@
 #include <filesystem>
 #include <iterator>
 #include <stdexcept>
+#include <vector>
 
 #include "boreholedb/project_dimensions.h"
+#include "commands/declared_options.h"
 #include "core/global_obj.h"
 #include "core/globals.h"
-#include "core/message_box.h"
+#include "core/run_context.h"
 #include "core/services.h"
 #include "core/settings_store.h"
-#include "core/status.h"
 #include "plotfile/xy_readers.h"
 
 namespace {
+
+constexpr option_field<profile_line> profile_fields[] = {
+    {"PROFILE", "X1", &profile_line::x1},
+    {"PROFILE", "Y1", &profile_line::y1},
+    {"PROFILE", "X2", &profile_line::x2},
+    {"PROFILE", "Y2", &profile_line::y2},
+};
+
+constexpr option_field<section_locator_options> locator_fields[] = {
+    {"FENCELOC", "STYLE", &section_locator_options::style},
+    {"FENCELOC", "SHOW_MAP", &section_locator_options::show_map},
+    {"FENCELOC", "SNAP", &section_locator_options::snap},
+    {"TABLES", "XY_TABLE", &section_locator_options::xy_table},
+    {"TABLES", "XY_PAIR_TABLE", &section_locator_options::xy_pair_table},
+    {"PLOT_LOGS", "ADD_2D_LOGS", &section_locator_options::add_2d_logs},
+};
+
+const option_table_registration section_locator_tables("section locator", [] {
+    std::vector<declared_key> keys;
+    append_declared_keys(keys, profile_fields);
+    append_declared_keys(keys, locator_fields);
+    return keys;
+});
 
 // A point table named without a folder lies in the project folder.
 std::string point_table_path(const std::string& name)
@@ -23,21 +47,20 @@ std::string point_table_path(const std::string& name)
 }
 
 // The PROFILE line as the one row of the Fence table.
-bool store_profile_as_fence(const profile_line& line)
+io_error store_profile_as_fence(const profile_line& line)
 {
     xy_pair_object pairs;
     pairs.add_pair(line.x1, line.y1, line.x2, line.y2);
-    if (pairs.save_to_fence_table()) return true;
-    message_box(dialog_kind::error, "Error: The profile line could not be stored in the Fence table.");
-    return false;
+    if (pairs.save_to_fence_table()) return {};
+    return {io_error_code::cannot_write, "Error: The profile line could not be stored in the Fence table."};
 }
 
 // The section vertices (mode 2) or fence panels (mode 3) of a point table
 // in place of the table's rows.
-bool store_point_table(int mode)
+io_error store_point_table(int mode, const section_locator_options& options)
 {
     const bool section = mode == 2;
-    const std::string file = point_table_path(read_setting_string("TABLES", section ? "XY_TABLE" : "XY_PAIR_TABLE"));
+    const std::string file = point_table_path(section ? options.xy_table : options.xy_pair_table);
     try {
         bool stored = false;
         if (section) {
@@ -49,13 +72,14 @@ bool store_point_table(int mode)
             pairs.load_from_file(file);
             stored = pairs.save_to_fence_table();
         }
-        if (stored) return true;
-        message_box(dialog_kind::error, std::string("Error: The lines of ") + file + " could not be stored in the " +
-                                            (section ? "Section" : "Fence") + " table.");
+        if (stored) return {};
+        return {io_error_code::cannot_write, std::string("Error: The lines of ") + file +
+                                                 " could not be stored in the " + (section ? "Section" : "Fence") +
+                                                 " table."};
     } catch (const std::runtime_error& e) {
-        message_box(dialog_kind::error, std::string("Error: ") + e.what() + ".");
+        // The reader's exception stops here: it names the file and line.
+        return {io_error_code::cannot_read, std::string("Error: ") + e.what() + "."};
     }
-    return false;
 }
 
 using locator_flag = section_locator_call::flag;
@@ -95,9 +119,9 @@ const section_locator_call locator_calls[] = {
     {"GRIDS_2_FENCE", 3, false, locator_flag::off, locator_flag::off, false},
 };
 
-bool locator_flag_value(locator_flag flag)
+bool locator_flag_value(locator_flag flag, const section_locator_options& options)
 {
-    if (flag == locator_flag::plot_logs) return read_setting_boolean("PLOT_LOGS", "ADD_2D_LOGS");
+    if (flag == locator_flag::plot_logs) return options.add_2d_logs;
     return flag == locator_flag::on;
 }
 
@@ -108,45 +132,43 @@ section_locator_services& section_locator_hooks() { return layer_services<sectio
 profile_line read_profile_line()
 {
     profile_line line;
-    line.x1 = read_setting_real("PROFILE", "X1");
-    line.y1 = read_setting_real("PROFILE", "Y1");
-    line.x2 = read_setting_real("PROFILE", "X2");
-    line.y2 = read_setting_real("PROFILE", "Y2");
+    read_options(line, profile_fields);
     return line;
 }
 
-bool locate_section_lines(int mode, bool force_snap, bool show_swath, bool show_boreholes, double x_min,
-                          double y_min, double x_max, double y_max)
+section_locator_options read_section_locator_options()
 {
-    const int style = read_setting_integer("FENCELOC", "STYLE");
-    const profile_line line = read_profile_line();
-    const bool show_map = read_setting_boolean("FENCELOC", "SHOW_MAP");
-    section_map_request request;
-    request.snap = read_setting_boolean("FENCELOC", "SNAP");
+    section_locator_options o;
+    read_options(o, locator_fields);
+    o.profile = read_profile_line();
+    return o;
+}
+
+io_error locate_section_lines(const section_locator_options& options, section_map_request where,
+                              run_context& context)
+{
+    section_map_request& request = where;
+    request.snap = options.snap;
     // The Snap check box's state is kept whatever happens.
-    const auto finish = [&](bool result) {
+    const auto finish = [&](io_error result) {
         if (settings_store) settings_store->write_bool("FENCELOC", "SNAP", request.snap);
         return result;
     };
 
-    if (style == 2 && !store_profile_as_fence(line)) return finish(false);
-    if (style == 3 && (mode == 2 || mode == 3) && !store_point_table(mode)) return finish(false);
-    if (style != 1 && !show_map) return finish(true);
+    const int mode = request.mode;
+    if (options.style == 2)
+        if (io_error e = store_profile_as_fence(options.profile)) return finish(e);
+    if (options.style == 3 && (mode == 2 || mode == 3))
+        if (io_error e = store_point_table(mode, options)) return finish(e);
+    if (options.style != 1 && !options.show_map) return finish({});
 
     const auto& show = section_locator_hooks().show_map;
     if (batch_mode || !show) {
-        status_message("The section locator map is not shown without a window: the stored lines are used.");
-        return finish(true);
+        context.status("The section locator map is not shown without a window: the stored lines are used.");
+        return finish({});
     }
-    request.mode = mode;
-    request.force_snap = force_snap;
-    request.show_swath = show_swath;
-    request.show_boreholes = show_boreholes;
-    request.x_min = x_min;
-    request.y_min = y_min;
-    request.x_max = x_max;
-    request.y_max = y_max;
-    return finish(show(request));
+    // A cancelled map needs no word.
+    return finish(show(request) ? io_error{} : io_error{io_error_code::bad_value, {}});
 }
 
 const section_locator_call* find_section_locator_call(const std::string& command)
@@ -159,11 +181,18 @@ const section_locator_call* find_section_locator_call(const std::string& command
 bool locate_lines_for(const std::string& command, double data_x_min, double data_y_min, double data_x_max,
                       double data_y_max)
 {
+    run_context& context = program_run_context();
+    const io_error failure = locate_lines_for(command, read_section_locator_options(), context, data_x_min,
+                                              data_y_min, data_x_max, data_y_max);
+    context.error(failure);
+    return !failure.failed();
+}
+
+io_error locate_lines_for(const std::string& command, const section_locator_options& options, run_context& context,
+                          double data_x_min, double data_y_min, double data_x_max, double data_y_max)
+{
     const section_locator_call* call = find_section_locator_call(command);
-    if (!call) {
-        message_box(dialog_kind::error, "Error: " + command + " locates no section lines.");
-        return false;
-    }
+    if (!call) return {io_error_code::bad_value, "Error: " + command + " locates no section lines."};
     double x_min = data_x_min, y_min = data_y_min, x_max = data_x_max, y_max = data_y_max;
     if (call->project_area) {
         const project_dimension_values dims = project_data
@@ -174,6 +203,14 @@ bool locate_lines_for(const std::string& command, double data_x_min, double data
         x_max = dims.Xmax;
         y_max = dims.Ymax;
     }
-    return locate_section_lines(call->mode, call->force_snap, locator_flag_value(call->show_swath),
-                                locator_flag_value(call->show_boreholes), x_min, y_min, x_max, y_max);
+    section_map_request where;
+    where.mode = call->mode;
+    where.force_snap = call->force_snap;
+    where.show_swath = locator_flag_value(call->show_swath, options);
+    where.show_boreholes = locator_flag_value(call->show_boreholes, options);
+    where.x_min = x_min;
+    where.y_min = y_min;
+    where.x_max = x_max;
+    where.y_max = y_max;
+    return locate_section_lines(options, where, context);
 }

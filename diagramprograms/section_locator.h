@@ -10,8 +10,13 @@
 // FENCELOC STYLE says where the geometry comes from: 1 the map form, 2 the
 // PROFILE line as the one Fence row (in every mode), 3 the point tables
 // named by TABLES XY_TABLE (mode 2) and XY_PAIR_TABLE (mode 3).
+#include <cstdint>
 #include <functional>
 #include <string>
+
+#include "core/io_error.h"
+
+class run_context;
 
 struct profile_line {
     double x1 = 0;
@@ -44,14 +49,30 @@ struct section_locator_services {
 };
 section_locator_services& section_locator_hooks();
 
-// Fixes the geometry of the calling program by FENCELOC STYLE and shows
-// the map for style 1 or with FENCELOC SHOW_MAP. In batch mode, or with no
-// map form, no map is shown: the stores are used as they stand and the log
-// says so. FENCELOC SNAP is written back in every case. False when the
-// map was cancelled or a point table could not be read or stored (a
-// message names it); the program then ends without output.
-bool locate_section_lines(int mode, bool force_snap, bool show_swath, bool show_boreholes, double x_min,
-                          double y_min, double x_max, double y_max);
+// What the locator works with, read when the program starts: FENCELOC
+// STYLE, SHOW_MAP and SNAP, the PROFILE line, the point tables named by
+// TABLES and PLOT_LOGS ADD_2D_LOGS (the swath and boreholes of the
+// programs whose 2D logs decide them). The map form keeps its own
+// settings.
+struct section_locator_options {
+    int32_t style = 0;
+    bool show_map = false;
+    bool snap = false;
+    profile_line profile;
+    std::string xy_table, xy_pair_table;
+    bool add_2d_logs = false;
+};
+section_locator_options read_section_locator_options();
+
+// Fixes the geometry of the calling program by the style and shows the
+// map for style 1 or with SHOW_MAP, handed `where` (its mode, flags and
+// area; its snap is the options'). In batch mode, or with no map form, no
+// map is shown: the stores are used as they stand and the status line says
+// so. FENCELOC SNAP is written back in every case. A failure when the map
+// was cancelled (no text) or a point table could not be read or stored
+// (naming it); the program then ends without output.
+io_error locate_section_lines(const section_locator_options& options, section_map_request where,
+                              run_context& context);
 
 // How each program calls the section locator: its mode, whether picked
 // points always snap to boreholes, whether the map shows the log swath and
@@ -71,6 +92,11 @@ struct section_locator_call {
 const section_locator_call* find_section_locator_call(const std::string& command);
 // locate_section_lines as the command's row says: over the project's X
 // and Y extents, or over the given ones for a program on a grid or model.
-// A command without a row is an error (a message) and false.
+// A command without a row is a failure.
+io_error locate_lines_for(const std::string& command, const section_locator_options& options, run_context& context,
+                          double data_x_min = 0, double data_y_min = 0, double data_x_max = 0,
+                          double data_y_max = 0);
+// The same with the options read now, under the program's run context,
+// the failure shown there; false when there was one.
 bool locate_lines_for(const std::string& command, double data_x_min = 0, double data_y_min = 0,
                       double data_x_max = 0, double data_y_max = 0);

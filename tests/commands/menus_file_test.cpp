@@ -423,7 +423,8 @@ TEST_F(MenuDefinitionInstalledFile, EveryDeclaredOptionIsAMenuSettingOfItsKind)
     for (const char* name :
          {"scene", "scene objects", "striplog 2d", "striplog 3d", "track export", "point extractors",
           "plot conversions", "append 3d", "grid programs", "solid programs", "data model programs",
-          "strat programs", "aquifer programs", "fracture programs", "lith to idata"})
+          "strat programs", "aquifer programs", "fracture programs", "lith to idata", "plan maps", "contact maps",
+          "section locator", "contact sections"})
         EXPECT_EQ(tables.count(name), 1u) << name;
 }
 

@@ -19,7 +19,9 @@
 #include "core/project_dimensions.h"
 #include "core/services.h"
 #include "core/settings_store.h"
+#include "core/run_context.h"
 #include "diagramprograms/e1_object.h"
+#include "diagramprograms/map_options.h"
 #include "gridding/control_points.h"
 #include "gridding/grid_dimensions.h"
 #include "scene/scene_writer.h"
@@ -81,12 +83,33 @@ struct ContactMaps : unit_grids_test::BoxGriddingFixture {
         expect_valid_scene(viewer_calls.back());
         return scene_test::raw_lines(viewer_calls.back());
     }
+    // The engine tells the user through its context, never in a box.
     bool box_said(const std::string& text) const
     {
-        for (const std::string& t : messages->texts())
+        for (const std::string& t : messages->texts()) EXPECT_EQ(t.find(text), std::string::npos) << t;
+        for (const std::string& t : context.texts(report_severity::information))
             if (t.find(text) != std::string::npos) return true;
         return false;
     }
+    io_error contacts(bool project_extents)
+    {
+        contacts_3d_options o;
+        o.project_extents = project_extents;
+        return e1_object().contacts_3d(o, context);
+    }
+    // The unit's structure with the GRIDMAP colours of SetUp.
+    io_error structure(bool two_d, int32_t unit, bool top, const std::string& grid, bool boolean_colours = false)
+    {
+        structure_map_options o;
+        o.unit = unit;
+        o.face = top ? 1 : 0;
+        o.grid_name = grid;
+        o.boolean_colours = boolean_colours;
+        o.true_colour = 255;
+        o.false_colour = 16777215;
+        return e1_object().structure_map(two_d, o, context);
+    }
+    collecting_run_context context;
 };
 
 TEST_F(ContactMaps, EveryUnitWithThreeContactsBecomesAWireSurface)
@@ -98,8 +121,8 @@ TEST_F(ContactMaps, EveryUnitWithThreeContactsBecomesAWireSurface)
     for (const auto& c : cases) {
         viewer_calls.clear();
         dialogs = 0;
-        messages->messages.clear();
-        EXPECT_TRUE(e1_object().contacts_3d(c.all_points));
+        context.reports.clear();
+        EXPECT_FALSE(contacts(c.all_points).failed());
         const auto lines = scene_lines();
         EXPECT_EQ(cmt_count(lines, "<ELEVGRID"), 2u) << c.all_points;
         EXPECT_EQ(cmt_count(lines, "<GROUP Name=\"Stratigraphic Contacts\""), 1u);
@@ -126,7 +149,7 @@ TEST_F(ContactMaps, EveryUnitWithThreeContactsBecomesAWireSurface)
 TEST_F(ContactMaps, ACancelledDimensionsDialogKeepsTheUnitsSoFar)
 {
     cancel_at = 1;
-    EXPECT_TRUE(e1_object().contacts_3d(false));
+    EXPECT_FALSE(contacts(false).failed());
     const auto lines = scene_lines();
     EXPECT_EQ(element_texts(lines, "GRID_NAME"), std::vector<std::string>{"Sand_.grd"});
     EXPECT_FALSE(fs::exists(project_folder() + "/SandClay_.grd"));
@@ -134,9 +157,8 @@ TEST_F(ContactMaps, ACancelledDimensionsDialogKeepsTheUnitsSoFar)
 
 TEST_F(ContactMaps, StructureSurfaceIsColouredOverTheContactElevations)
 {
-    settings_store->write_bool("GRIDMAP", "BOOLEAN_COLORS", true);
     const std::string grid = project_folder() + "/sand_structure.grd";
-    EXPECT_TRUE(e1_object().structure_map(false, 3, true, grid));
+    EXPECT_FALSE(structure(false, 3, true, grid, true).failed());
     const auto lines = scene_lines();
     EXPECT_EQ(cmt_count(lines, "<GROUP Name=\"Sand Structure\""), 1u);
     // Tops 100, 99, 98, 97 and E's 90: the contacts' range, not the
@@ -147,7 +169,7 @@ TEST_F(ContactMaps, StructureSurfaceIsColouredOverTheContactElevations)
 
     // Bases of Gravel: two points are enough; the 2D map is shown.
     const std::string gravel = project_folder() + "/gravel.grd";
-    EXPECT_TRUE(e1_object().structure_map(true, 4, false, gravel));
+    EXPECT_FALSE(structure(true, 4, false, gravel).failed());
     EXPECT_TRUE(fs::is_regular_file(gravel));
     EXPECT_EQ(shown.size(), 1u);
     EXPECT_EQ(viewer_calls.size(), 1u);
@@ -159,13 +181,16 @@ TEST_F(ContactMaps, StructureWithoutContactsWritesNothing)
         "PatternThick, ShowInLegend) VALUES (9, 'Peat', 60, 0, 0, 1, 1, 1, 1);");
     ASSERT_EQ(dm->RefreshDatabase(), 1);
     const std::string grid = project_folder() + "/peat.grd";
-    EXPECT_FALSE(e1_object().structure_map(false, 9, true, grid));
+    // The failure has been told: it has no text of its own.
+    const io_error none = structure(false, 9, true, grid);
+    EXPECT_TRUE(none.failed());
+    EXPECT_EQ(none.text, "");
     EXPECT_TRUE(box_said("Unable to generate surface for Peat.  Only 0 point(s)."));
     EXPECT_FALSE(fs::exists(grid));
     EXPECT_TRUE(viewer_calls.empty());
     // A cancelled dimensions dialog ends without output too.
     cancel_at = 0;
-    EXPECT_FALSE(e1_object().structure_map(false, 3, true, grid));
+    EXPECT_TRUE(structure(false, 3, true, grid).failed());
     EXPECT_FALSE(fs::exists(grid));
 }
 

@@ -21,9 +21,11 @@
 #include "core/global_obj.h"
 #include "core/globals.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "diagramprograms/contact_sections.h"
 #include "diagramprograms/e1_object.h"
 #include "diagramprograms/e2_object.h"
+#include "diagramprograms/map_options.h"
 #include "diagramprograms/picked_layout.h"
 #include "diagramprograms/section_locator.h"
 #include "diagramprograms/shape_fences.h"
@@ -37,6 +39,26 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// A contact section run as its command runs it: the options read now, the
+// failure shown through the program's context; false when it failed.
+bool shown_outcome(const io_error& failure)
+{
+    program_run_context().error(failure);
+    return !failure.failed();
+}
+bool run_section(e2_object& e2, io_error (e2_object::*program)(const contact_section_options&, run_context&),
+                 const char* command)
+{
+    return shown_outcome((e2.*program)(read_contact_section_options(command), program_run_context()));
+}
+// The contact fence of the command, into the scene (kind 1) or the file.
+bool write_fence(e2_object& e2, const char* command, int kind, const std::string& file = {})
+{
+    contact_section_options options = read_contact_section_options(command);
+    options.shape_file = file;
+    return shown_outcome(e2.write_contact_fence(command, kind, options, program_run_context()));
+}
 
 using replay_test::event;
 
@@ -136,7 +158,8 @@ struct ContactSections : unit_grids_test::UnitGridsFixture {
         double x_min, y_min, x_max, y_max;
         lay_out_picked_boreholes(false, x_min, y_min, x_max, y_max, 0, 0, *locations);
         e2.diagram = std::make_unique<diagram_object>(1, "StratSection");
-        e2.correlate_units(*locations, *strat);
+        const contact_section_options o = read_contact_section_options("STRAT_XSECT");
+        e2.correlate_units(*locations, *strat, o.correlation_type, o.allow_pinch_outs);
         return finished_plot(e2);
     }
     std::string stored_rows(const std::string& query)
@@ -285,15 +308,15 @@ TEST_F(ContactSections, HangingSectionWarningsShowOnlyInInteractiveRuns)
         for (const char* key : {"PLOT_TOP_LINE", "PLOT_TITLE", "PLOT_PANEL_EDGES", "PLOT_COORDINATES", "PLOT_LABELS"})
             settings_store->write_bool("PROFILE_OPTIONS", key, c.option && std::string(key) == c.option);
         batch_mode = c.batch;
-        message_scope scope(message_scope::batch_rule::collect_in_batch_mode);
-        warn_hanging_section();
+        collecting_run_context context;
+        warn_hanging_section(read_hanging_section_options(), context);
         batch_mode = false;
         if (c.expected.empty()) {
-            EXPECT_TRUE(scope.messages.empty());
+            EXPECT_TRUE(context.reports.empty());
         } else {
-            ASSERT_EQ(scope.messages.size(), 1u);
-            EXPECT_EQ(scope.messages[0].first, dialog_kind::warning);
-            EXPECT_EQ(scope.messages[0].second, c.expected);
+            ASSERT_EQ(context.reports.size(), 1u);
+            EXPECT_EQ(context.reports[0].first, report_severity::warning);
+            EXPECT_EQ(context.reports[0].second, c.expected);
         }
     }
 }
@@ -378,7 +401,7 @@ TEST_F(LogSectionCase, LogsStandAtThePicksDistancesAndFramesAtTheVertices)
         settings_store->write_integer("PROFILE_BORDER", "DIMENSION_METHOD", c.method);
         shown.clear();
         e2_object e2;
-        ASSERT_TRUE(e2.log_section());
+        ASSERT_TRUE(run_section(e2, &e2_object::log_section, "LOG_SECTION"));
         ASSERT_EQ(shown.size(), 1u);
         const std::vector<event> plot = e2_test::replay_plot(shown[0].file);
         // Picks 1 (0, 0), 2 (300, 400), 4 (300, 1500): 0, 500, 1600.
@@ -403,7 +426,7 @@ TEST_F(LogSectionCase, ABoreholeNearestTwoVerticesIsDrawnTwiceAtTwoDistances)
     sql("INSERT INTO Section (X, Y) VALUES (0, 0), (300, 400), (10, 10);");
     {
         e2_object e2;
-        ASSERT_TRUE(e2.log_section());
+        ASSERT_TRUE(run_section(e2, &e2_object::log_section, "LOG_SECTION"));
     }
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(red_x(e2_test::replay_plot(shown[0].file)), (std::vector<double>{0, 500, 1000}));
@@ -411,7 +434,7 @@ TEST_F(LogSectionCase, ABoreholeNearestTwoVerticesIsDrawnTwiceAtTwoDistances)
     shown.clear();
     {
         e2_object e2;
-        ASSERT_TRUE(e2.strat_xsect());
+        ASSERT_TRUE(run_section(e2, &e2_object::strat_xsect, "STRAT_XSECT"));
     }
     ASSERT_EQ(shown.size(), 1u);
     // Unit 2 (elevations 90 to 70 in 1, 75 to 60 in 2) joins 1 to 2 and
@@ -430,7 +453,7 @@ TEST_F(LogSectionCase, HangingPutsTheDatumTopAtZeroAndKeepsTheOthers)
     settings_store->write_bool("HANG", "ACTIVATED", true);
     settings_store->write_integer("HANG", "HANG_INDEX", 2);
     e2_object e2;
-    ASSERT_TRUE(e2.log_section());
+    ASSERT_TRUE(run_section(e2, &e2_object::log_section, "LOG_SECTION"));
     ASSERT_EQ(shown.size(), 1u);
     // Unit 2's top: 10 in borehole 1, 5 in 2; borehole 4 has no unit 2 and
     // keeps its collar at 70.
@@ -445,7 +468,8 @@ TEST_F(LogSectionCase, ACancelledLocatorEndsWithoutAPlot)
     settings_store->write_bool("FENCELOC", "SHOW_MAP", true);
     for (const int which : {0, 1}) {
         e2_object e2;
-        EXPECT_FALSE(which == 0 ? e2.log_section() : e2.strat_xsect());
+        EXPECT_FALSE(which == 0 ? run_section(e2, &e2_object::log_section, "LOG_SECTION")
+                                : run_section(e2, &e2_object::strat_xsect, "STRAT_XSECT"));
     }
     section_locator_hooks().show_map = nullptr;
     EXPECT_TRUE(shown.empty());
@@ -461,7 +485,9 @@ TEST_F(LogSectionCase, ASectionThatPicksNoBoreholeSaysWhyAndDrawsNothing)
         for (const std::string command : {"LOG_SECTION", "STRAT_XSECT"}) {
             message_scope scope;
             e2_object e2;
-            EXPECT_FALSE(command == "LOG_SECTION" ? e2.log_section() : e2.strat_xsect()) << command;
+            EXPECT_FALSE(command == "LOG_SECTION" ? run_section(e2, &e2_object::log_section, "LOG_SECTION")
+                                                  : run_section(e2, &e2_object::strat_xsect, "STRAT_XSECT"))
+                << command;
             // The last word, after any of the locator's own.
             ASSERT_FALSE(scope.texts().empty()) << c.change;
             EXPECT_EQ(scope.texts().back(), command + " makes no section: " + c.why) << c.change;
@@ -476,7 +502,7 @@ TEST_F(LogSectionCase, StratSectionCorrelatesTheHungUnits)
     settings_store->write_integer("HANG", "HANG_INDEX", 2);
     settings_store->write_bool("LOG_SECTION", "ALLOW_PINCHOUTS", false);
     e2_object e2;
-    ASSERT_TRUE(e2.strat_xsect());
+    ASSERT_TRUE(run_section(e2, &e2_object::strat_xsect, "STRAT_XSECT"));
     ASSERT_EQ(shown.size(), 1u);
     // Pair 1-2: unit 2 from (0, 0)-(0, -20) to (500, 0)-(500, -15), unit 1
     // above; pair 2-4: 4 lacks unit 2 and its unit 1 has no rows at all.
@@ -522,7 +548,7 @@ TEST_F(ContactFence, SceneJoinsEachUnitBetweenTheEndsAndPicksEachBoreholeOnce)
     {
         e2_object e2;
         v3d_object scene;
-        ASSERT_TRUE(e2.write_contact_fence("STRAT_XFENCE", 1));
+        ASSERT_TRUE(write_fence(e2, "STRAT_XFENCE", 1));
         lines = finished_lines(scene);
     }
     EXPECT_EQ(stored_rows("SELECT BhId FROM WellPick ORDER BY rowid"), "1,;2,;3,;");
@@ -546,7 +572,7 @@ TEST_F(ContactFence, HungFenceShapefileHasFiveVertexRingsWithTheDatumTopAtZero)
     settings_store->write_integer("HANG", "HANG_INDEX", 2);
     const std::string file = (fs::path(project_folder()) / "Contact_Fence.shp").string();
     e2_object e2;
-    ASSERT_TRUE(e2.write_contact_fence("STRAT_EXFENCE", 2, file));
+    ASSERT_TRUE(write_fence(e2, "STRAT_EXFENCE", 2, file));
     const std::string base = (fs::path(project_folder()) / "contact_fence").string();
     const std::vector<std::vector<xyz_point>> rings = shapefile_test::rings(base + ".shp");
     // Rings A base, A top, B top, B base, A base; offsets 90, 85 and 72.
@@ -574,7 +600,7 @@ TEST_F(ContactFence, HungFenceShapefileHasFiveVertexRingsWithTheDatumTopAtZero)
     // An empty fence replaces the set with one of headers only.
     sql("DELETE FROM Fence;");
     e2_object again;
-    ASSERT_TRUE(again.write_contact_fence("STRAT_EXFENCE", 2, file));
+    ASSERT_TRUE(write_fence(again, "STRAT_EXFENCE", 2, file));
     EXPECT_EQ(test_env::read_file(base + ".shp").size(), 100u);
     EXPECT_TRUE(shapefile_test::dbf_rows(base + ".dbf").empty());
 }
@@ -594,10 +620,10 @@ TEST_F(ContactFence, AFenceWithoutPanelsOrEnabledEndsIsWrittenEmptyAndSaysWhy)
                 e2_object e2;
                 if (command == "STRAT_XFENCE") {
                     v3d_object scene;
-                    EXPECT_TRUE(e2.write_contact_fence(command.c_str(), 1));
+                    EXPECT_TRUE(write_fence(e2, command.c_str(), 1));
                     EXPECT_TRUE(unit_grids_test::triangle_list_sizes(finished_lines(scene)).empty()) << c.change;
                 } else {
-                    EXPECT_TRUE(e2.write_contact_fence(command.c_str(), 2, file));
+                    EXPECT_TRUE(write_fence(e2, command.c_str(), 2, file));
                     // The headers alone.
                     EXPECT_EQ(test_env::read_file(base + ".shp").size(), 100u) << c.change;
                     EXPECT_TRUE(shapefile_test::dbf_rows(base + ".dbf").empty()) << c.change;

@@ -68,6 +68,10 @@ struct E2Fixture : ::testing::Test {
         s.write_string("TABLES", "PATTERN_TABLE", system + "ov_pat.pat");
         s.write_string("TABLES", "SYMBOL_TABLE", system + "ov_sym.sym");
         s.write_string("TABLES", "COLOR_NAME_TABLE", system + "color_names.tab");
+        // The section locator's point tables, by the names the program
+        // gives them.
+        s.write_string("TABLES", "XY_TABLE", "xy.tab");
+        s.write_string("TABLES", "XY_PAIR_TABLE", "x1y1x2y2.tab");
         s.write_integer("GENERAL", "DIAGRAM_UNIT_SCHEME", 3);
         s.write_float("GENERAL", "CUSTOM_DIAGRAM_SIZE", 1000);
         s.write_bool("COLORFILL", "INCLUDE_COLORFILL", true);

@@ -22,7 +22,9 @@
 #include "core/status.h"
 #include "core/globals.h"
 #include "core/variable_table.h"
+#include "core/run_context.h"
 #include "diagramprograms/e1_object.h"
+#include "diagramprograms/map_options.h"
 #include "diagramprograms/e2_object.h"
 #include "diagramprograms/model_options.h"
 #include "diagramprograms/plan_maps.h"
@@ -88,7 +90,8 @@ struct PlanMaps : unit_grids_test::UnitGridsFixture {
         {
             diagram_object diagram(1, plot);
             e1_object e1;
-            const bool drawn = e1.draw_discrete_map(grid_file, *types, diagram);
+            const bool drawn =
+                e1.draw_discrete_map(grid_file, *types, diagram, read_discrete_map_options(), program_run_context());
             if (result) *result = drawn;
             diagram.finish(true, false, 1);
         }
@@ -324,7 +327,7 @@ TEST_F(PlanMaps, LithologySurfaceAndPlanMapsFromAModel)
     ASSERT_FALSE(surface.save_to_file(project_folder() + "/surface.grd"));
     settings_store->write_string("LITH_SURFACE", "SURFACE_GRID", project_folder() + "/surface.grd");
     settings_store->write_string("LITH_SURFACE", "GRID_NAME", project_folder() + "/cut.grd");
-    EXPECT_TRUE(e1_object().lith_surface());
+    EXPECT_FALSE(e1_object().lith_surface(read_surface_map_options("LITH_SURFACE"), program_run_context()).failed());
     grid_object cut;
     ASSERT_FALSE(cut.load_from_file(project_folder() + "/cut.grd"));
     EXPECT_EQ(cut.get_node(0, 0), 1);
@@ -342,7 +345,7 @@ TEST_F(PlanMaps, LithologySurfaceAndPlanMapsFromAModel)
         return true;
     };
     settings_store->write_string("LITH_PLAN", "GRID_NAME", project_folder() + "/plan.grd");
-    EXPECT_TRUE(e1_object().lith_plan());
+    EXPECT_FALSE(e1_object().lith_plan(read_plan_map_options("LITH_PLAN"), program_run_context()).failed());
     ASSERT_EQ(shown.size(), 2u);
     fills = e2_test::events_of(e2_test::replay_plot(shown[1].file), "polyfill");
     ASSERT_EQ(fills.size(), 2u);
@@ -352,9 +355,9 @@ TEST_F(PlanMaps, LithologySurfaceAndPlanMapsFromAModel)
     // Unattended nobody picks the slice: the command fails, and the grid
     // of the run before is not mapped as if it were this one's.
     batch_mode = true;
-    const bool unattended = e1_object().lith_plan();
+    const io_error unattended = e1_object().lith_plan(read_plan_map_options("LITH_PLAN"), program_run_context());
     batch_mode = false;
-    EXPECT_FALSE(unattended);
+    EXPECT_TRUE(unattended.failed());
     EXPECT_EQ(shown.size(), 2u);
 }
 
@@ -385,17 +388,35 @@ struct Isopach : unit_grids_test::BoxGriddingFixture {
             "(1, 4, 50, 60), (2, 4, 50, 60), (1, 5, 60, 70), (6, 5, 60, 70), (4, 5, 60, 70);");
         ASSERT_EQ(dm->RefreshDatabase(), 1);
     }
+    // The engine tells the user through its context, never in a box.
     bool box_said(const std::string& text) const
     {
-        for (const std::string& t : messages->texts())
+        for (const std::string& t : messages->texts()) EXPECT_NE(t, text);
+        for (const std::string& t : context.texts(report_severity::information))
             if (t == text) return true;
         return false;
     }
+    bool status_said(const std::string& text) const
+    {
+        for (const std::string& t : context.texts(report_severity::status))
+            if (t == text) return true;
+        return false;
+    }
+    io_error isopach(int32_t superface, int32_t subface)
+    {
+        isopach_options o;
+        o.superface = superface;
+        o.subface = subface;
+        o.save_grid = true;
+        o.grid_name = project_folder() + "/thick.grd";
+        return e1_object().isopach(o, context);
+    }
+    collecting_run_context context;
 };
 
 TEST_F(Isopach, ThicknessFromTheUpperTopToTheLowerBase)
 {
-    EXPECT_TRUE(e1_object().isopach(3, 1));
+    EXPECT_FALSE(isopach(3, 1).failed());
     grid_object g;
     ASSERT_FALSE(g.load_from_file(project_folder() + "/thick.grd"));
     ASSERT_EQ(g.ncols, 2);
@@ -405,8 +426,8 @@ TEST_F(Isopach, ThicknessFromTheUpperTopToTheLowerBase)
     EXPECT_EQ(g.get_node(1, 0), 40);
     EXPECT_EQ(g.get_node(0, 1), 40);
     EXPECT_EQ(g.get_node(1, 1), 25);
-    EXPECT_TRUE(status_shows("Sand population = 4"));
-    EXPECT_TRUE(status_shows("Extracting xyz data for Clay subface ..."));
+    EXPECT_TRUE(status_said("Sand population = 4"));
+    EXPECT_TRUE(status_said("Extracting xyz data for Clay subface ..."));
 }
 
 TEST_F(Isopach, TooFewContactsStopWithAMessage)
@@ -421,7 +442,7 @@ TEST_F(Isopach, TooFewContactsStopWithAMessage)
     };
     for (const row& r : rows) {
         fs::remove(project_folder() + "/thick.grd");
-        EXPECT_FALSE(e1_object().isopach(r.superface, r.subface)) << r.message;
+        EXPECT_TRUE(isopach(int32_t(r.superface), int32_t(r.subface)).failed()) << r.message;
         EXPECT_TRUE(box_said(r.message)) << r.message;
         EXPECT_FALSE(fs::exists(project_folder() + "/thick.grd")) << r.message;
     }
@@ -430,7 +451,12 @@ TEST_F(Isopach, TooFewContactsStopWithAMessage)
 TEST_F(Isopach, SolidBetweenTwoUnitsWithItsVolume)
 {
     settings_store->write_bool("DECLUSTER", "DECLUSTER", false);
-    EXPECT_TRUE(e1_object().isopach_3d(3, 1, 30, true));
+    isopach_3d_options o;
+    o.superface = 3;
+    o.subface = 1;
+    o.remove_thin_parts = true;
+    o.cutoff = 30;
+    EXPECT_FALSE(e1_object().isopach_3d(o, context).failed());
     ASSERT_EQ(viewer_calls.size(), 1u);
     expect_valid_scene(viewer_calls[0]);
     const std::vector<std::string> lines = scene_test::raw_lines(viewer_calls[0]);

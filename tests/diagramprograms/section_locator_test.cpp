@@ -9,6 +9,7 @@
 
 #include "core/global_obj.h"
 #include "core/globals.h"
+#include "core/run_context.h"
 #include "diagramprograms/section_locator.h"
 #include "platform/database.h"
 #include "tests/diagramprograms/e2_test_support.h"
@@ -25,6 +26,7 @@ struct SectionLocator : e2_test::E2Fixture {
         settings_store->write_integer("FENCELOC", "STYLE", 1);
         settings_store->write_bool("FENCELOC", "SHOW_MAP", false);
         settings_store->write_bool("FENCELOC", "SNAP", true);
+        settings_store->write_bool("PLOT_LOGS", "ADD_2D_LOGS", false);
         settings_store->write_float("PROFILE", "X1", 1);
         settings_store->write_float("PROFILE", "Y1", 2);
         settings_store->write_float("PROFILE", "X2", 3);
@@ -51,6 +53,31 @@ struct SectionLocator : e2_test::E2Fixture {
     locator_rows sections() { return table("SELECT X, Y FROM Section ORDER BY SectionId"); }
     locator_rows fences() { return table("SELECT X1, Y1, X2, Y2 FROM Fence ORDER BY FenceId"); }
     bool snap_setting() { return settings_store->read_bool("FENCELOC", "SNAP", false); }
+
+    // The locator with the options the settings hold now; its failure is
+    // reported through the context, as a command does.
+    bool locate(int mode, bool force_snap, bool show_swath, bool show_boreholes, double x_min, double y_min,
+                double x_max, double y_max)
+    {
+        section_map_request where;
+        where.mode = mode;
+        where.force_snap = force_snap;
+        where.show_swath = show_swath;
+        where.show_boreholes = show_boreholes;
+        where.x_min = x_min, where.y_min = y_min, where.x_max = x_max, where.y_max = y_max;
+        const io_error failure = locate_section_lines(read_section_locator_options(), where, context);
+        context.error(failure);
+        return !failure.failed();
+    }
+    std::vector<std::string> errors() const { return context.texts(report_severity::error); }
+    bool status_said_first(const std::string& start) const
+    {
+        for (const std::string& t : context.texts(report_severity::status))
+            if (t.rfind(start, 0) == 0) return true;
+        return false;
+    }
+
+    collecting_run_context context;
 };
 
 const locator_rows old_sections{{-1, -2}, {-3, -4}};
@@ -84,12 +111,13 @@ TEST_F(SectionLocator, EachStyleFillsItsStoreInEachMode)
         sql("DELETE FROM Section; DELETE FROM Fence;");
         sql("INSERT INTO Section (X, Y) VALUES (-1, -2), (-3, -4); INSERT INTO Fence (X1, Y1, X2, Y2) VALUES (9, 9, 8, 8);");
         settings_store->write_integer("FENCELOC", "STYLE", c.style);
-        EXPECT_TRUE(locate_section_lines(c.mode, false, false, true, 0, 0, 100, 100)) << c.what;
+        EXPECT_TRUE(locate(c.mode, false, false, true, 0, 0, 100, 100)) << c.what;
         EXPECT_EQ(sections(), c.section) << c.what;
         EXPECT_EQ(fences(), c.fence) << c.what;
         EXPECT_DOUBLE_EQ(read_setting_real("PROFILE", "X2"), 3) << c.what;
     }
-    EXPECT_TRUE(messages->texts().empty()) << messages->texts()[0];
+    EXPECT_TRUE(errors().empty()) << errors()[0];
+    EXPECT_EQ(messages->texts(), std::vector<std::string>{}) << "every setting it reads is defined";
 }
 
 TEST_F(SectionLocator, ATableWithAFieldThatIsNoNumberIsRefusedNamingIt)
@@ -98,11 +126,11 @@ TEST_F(SectionLocator, ATableWithAFieldThatIsNoNumberIsRefusedNamingIt)
     const std::string file = project_folder() + "/xy.tab";
     test_env::write_file(file, "X\tY\nnorth\teast\n");
     settings_store->write_integer("FENCELOC", "STYLE", 3);
-    EXPECT_FALSE(locate_section_lines(2, false, false, true, 0, 0, 1, 1));
+    EXPECT_FALSE(locate(2, false, false, true, 0, 0, 1, 1));
     EXPECT_EQ(sections(), old_sections) << "the table keeps its rows";
-    ASSERT_EQ(messages->texts().size(), 1u);
-    EXPECT_EQ(messages->texts()[0], "Error: Line 2 of \"" + file + "\": field 1 \"north\" is not a number.");
-    messages->messages.clear();
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_EQ(errors()[0], "Error: Line 2 of \"" + file + "\": field 1 \"north\" is not a number.");
+    context.reports.clear();
 }
 
 TEST_F(SectionLocator, TheMapIsHandedTheCallAndItsAnswerIsTheResult)
@@ -133,7 +161,7 @@ TEST_F(SectionLocator, TheMapIsHandedTheCallAndItsAnswerIsTheResult)
         settings_store->write_integer("FENCELOC", "STYLE", c.style);
         settings_store->write_bool("FENCELOC", "SHOW_MAP", c.show_map);
         settings_store->write_bool("FENCELOC", "SNAP", true);
-        const bool result = locate_section_lines(3, true, false, true, -5, -6, 70, 80);
+        const bool result = locate(3, true, false, true, -5, -6, 70, 80);
         ASSERT_EQ(calls.size(), c.shown ? 1u : 0u) << c.what;
         EXPECT_EQ(result, c.shown ? c.answer : true) << c.what;
         // The Snap state the map left is kept, after a cancel too.
@@ -159,15 +187,15 @@ TEST_F(SectionLocator, BatchRunsShowNoMapAndSaySo)
     section_locator_hooks().show_map = [&](section_map_request&) { return ++shown, false; };
     batch_mode = true;
     settings_store->write_integer("FENCELOC", "STYLE", 1);
-    EXPECT_TRUE(locate_section_lines(2, false, false, true, 0, 0, 1, 1));
+    EXPECT_TRUE(locate(2, false, false, true, 0, 0, 1, 1));
     EXPECT_EQ(shown, 0);
     EXPECT_EQ(sections(), old_sections);
-    EXPECT_TRUE(status_starts_with("The section locator map is not shown"));
+    EXPECT_TRUE(status_said_first("The section locator map is not shown"));
     // Without a map form the same holds interactively.
     batch_mode = false;
     section_locator_hooks().show_map = nullptr;
     settings_store->write_bool("FENCELOC", "SNAP", false);
-    EXPECT_TRUE(locate_section_lines(1, false, false, true, 0, 0, 1, 1));
+    EXPECT_TRUE(locate(1, false, false, true, 0, 0, 1, 1));
     // SNAP is written back all the same.
     ASSERT_TRUE(settings_store->value_exists("FENCELOC", "SNAP"));
     EXPECT_FALSE(snap_setting());
@@ -179,10 +207,10 @@ TEST_F(SectionLocator, APointTableThatCannotBeReadEndsTheProgramNamingIt)
     for (int mode : {2, 3}) {
         settings_store->write_string("TABLES", mode == 2 ? "XY_TABLE" : "XY_PAIR_TABLE", missing);
         settings_store->write_integer("FENCELOC", "STYLE", 3);
-        messages->messages.clear();
-        EXPECT_FALSE(locate_section_lines(mode, false, false, true, 0, 0, 1, 1)) << mode;
-        ASSERT_EQ(messages->texts().size(), 1u) << mode;
-        EXPECT_NE(messages->texts()[0].find(missing), std::string::npos) << messages->texts()[0];
+        context.reports.clear();
+        EXPECT_FALSE(locate(mode, false, false, true, 0, 0, 1, 1)) << mode;
+        ASSERT_EQ(errors().size(), 1u) << mode;
+        EXPECT_NE(errors()[0].find(missing), std::string::npos) << errors()[0];
         EXPECT_EQ(sections(), old_sections);
         EXPECT_EQ(fences(), old_fences);
     }

@@ -20,7 +20,7 @@ import unittest
 
 from grid_map_test import long_real, write_grid
 from grid_utilities_test import read_grid
-from ov_run import FixtureProjectTest, gdal_grid_statistics
+from ov_run import FixtureProjectRuns, FixtureProjectTest, gdal_grid_statistics
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DTD = os.path.join(SOURCE, "app", "vistrex3d2006", "Vistrex3D2006.dtd")
@@ -84,6 +84,16 @@ def find_file(folder, name):
         if f.lower() == name.lower():
             return os.path.join(folder, f)
     return None
+
+
+def write_lith_model(model):
+    """A lithology model over 21 x 21 columns 50 apart, layers 200 to 260
+    every 10: voxel (i, j, k) holds type 1 + (i + j + k) % 3."""
+    header = [0, 1000, 50, 20, 0, 1000, 50, 20, 200, 260, 10, 6]
+    with open(model, "w", newline="") as f:
+        lines = [long_real(v) if n % 4 != 3 else str(v) for n, v in enumerate(header)]
+        lines += [long_real(1 + (i + j + k) % 3) for k in range(7) for j in range(21) for i in range(21)]
+        f.write("\r\n".join(lines) + "\r\n")
 
 
 class IsopachPrograms(FixtureProjectTest):
@@ -157,11 +167,7 @@ class IsopachPrograms(FixtureProjectTest):
         # A lithology model of our own over the same lattice, layers 200 to
         # 260 every 10: voxel (i, j, k) holds type 1 + (i + j + k) % 3.
         model = os.path.join(self.runs, "lith.mod")
-        header = [0, 1000, 50, 20, 0, 1000, 50, 20, 200, 260, 10, 6]
-        with open(model, "w", newline="") as f:
-            lines = [long_real(v) if n % 4 != 3 else str(v) for n, v in enumerate(header)]
-            lines += [long_real(1 + (i + j + k) % 3) for k in range(7) for j in range(21) for i in range(21)]
-            f.write("\r\n".join(lines) + "\r\n")
+        write_lith_model(model)
         cut = os.path.join(self.runs, "cut.grd")
         plot = os.path.join(self.runs, "lithsurface.vs6")
         log = self.run_fixture([
@@ -205,6 +211,51 @@ class IsopachPrograms(FixtureProjectTest):
             cy = sum(p[1] for p in points) / len(points)
             drawn[(round(cx, 6), round(cy, 6))] = record["fields"]["fill_colour"]
         self.assertEqual(drawn, expected)
+
+
+
+class FailedMaps(FixtureProjectRuns, unittest.TestCase):
+    """A map that cannot be made fails its command-file line, and the /HIDE
+    run then ends with status 1; the message says why."""
+
+    def setUp(self):
+        self.set_up_fixture_runs()
+
+    def failed_lines(self, log):
+        return [line for line in log if line.startswith("<<KCL>>EXECUTE: ") and line.endswith(" failed.")]
+
+    def test_a_damaged_surface_grid_fails_lith_surface(self):
+        model = os.path.join(self.runs, "lith.mod")
+        write_lith_model(model)
+        surface = os.path.join(self.runs, "damaged.grd")
+        with open(surface, "w", newline="") as f:
+            f.write("not a grid\r\n")
+        cut = os.path.join(self.runs, "cut.grd")
+        plot = os.path.join(self.runs, "lithsurface.vs6")
+        log = self.run_fixture_commands([
+            "DEFINE: LITHOMOD CREATE_NEW_MODEL F", "DEFINE: LITHOMOD OLD_MODEL_NAME " + model,
+            "DEFINE: LITH_SURFACE SURFACE_GRID " + surface, "DEFINE: LITH_SURFACE GRID_NAME " + cut,
+            "DEFINE: GENERAL 2D_OUTPUT " + plot,
+            "EXECUTE: LITH_SURFACE"], timeout=110, line_fails=True)
+        self.assertTrue(any(line.startswith("ERROR: ") and surface in line for line in log), log)
+        failed = self.failed_lines(log)
+        self.assertEqual(len(failed), 1, log)
+        self.assertTrue(failed[0].startswith("<<KCL>>EXECUTE: LITH_SURFACE in line "), log)
+        self.assertFalse(os.path.exists(cut), log)
+        self.assertFalse(os.path.exists(plot), log)
+
+    def test_a_unit_without_contacts_fails_2d_structure(self):
+        grid = os.path.join(self.runs, "structure.grd")
+        log = self.run_fixture_commands([
+            "DEFINE: PROJECT HARDWIRE_DIMENSIONS T", "DEFINE: PROJECT CONFIRM_DIMENSIONS F",
+            "DEFINE: 2D_STRUCTURE STRAT_UNIT 999", "DEFINE: 2D_STRUCTURE GRID_NAME " + grid,
+            "EXECUTE: 2D_STRUCTURE"], timeout=110, line_fails=True)
+        self.assertTrue(any("Unable to generate surface for" in line and "Only 0 point(s)." in line for line in log),
+                        log)
+        failed = self.failed_lines(log)
+        self.assertEqual(len(failed), 1, log)
+        self.assertTrue(failed[0].startswith("<<KCL>>EXECUTE: 2D_STRUCTURE in line "), log)
+        self.assertFalse(os.path.exists(grid), log)
 
 
 if __name__ == "__main__":
