@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "boreholedb/project_dimensions.h"
 #include "boreholedb/routine_ids.h"
 #include "commands/command_table.h"
 #include "core/run_context.h"
@@ -19,6 +20,7 @@
 #include "diagramprograms/point_exports.h"
 #include "diagramprograms/routine_ids.h"
 #include "diagramprograms/scene_files.h"
+#include "diagramprograms/section_options.h"
 #include "diagramprograms/sheet_transfers.h"
 #include "diagramprograms/strat_programs.h"
 #include "plotfile/plot_export.h"
@@ -60,6 +62,33 @@ bool branch_striplog_2d(const command_call& c)
     c(R::e2_object::striplog_2d, borehole_name, options);
     c.keep_current_row();
     return true;
+}
+
+// A routine's outcome where a failure without a text has been told
+// already: it fails the command with nothing more to show.
+bool take_told_outcome(const io_error& failure)
+{
+    if (failure.failed() && failure.text.empty()) return take_routine_outcome(false);
+    return take_routine_outcome(failure);
+}
+
+project_dimension_values open_project_box()
+{
+    return project_data ? static_cast<const project_dimension_values&>(*project_data) : project_dimension_values{};
+}
+
+// LITH_SECTION: the boreholes' X, Y, Z recomputed where flagged, its
+// options read as it starts and the project box handed in; the Snap state
+// the locator leaves is kept.
+bool branch_lith_section(const command_call& c)
+{
+    if (!c.require(R::e2_object::lith_section, R::Tdm::CalculateXYZ)) return false;
+    c(R::Tdm::CalculateXYZ, true);
+    lith_section_options options = read_lith_section_options();
+    const project_dimension_values box = open_project_box();
+    const io_error outcome = c(R::e2_object::lith_section, options, box, program_run_context());
+    keep_section_locator_snap(options.locator);
+    return take_told_outcome(outcome);
 }
 
 bool branch_2d_structure(const command_call& c)
@@ -266,7 +295,7 @@ void register_diagramprograms_commands()
         {"LITH_MODEL", plain_command(R::e2_object::lith_model)},
         {"LITH_PLAN", plain_command(R::e1_object::lith_plan)},
         {"LITH_PROFILE", plain_command(R::e2_object::lith_profile)},
-        {"LITH_SECTION", plain_command(R::e2_object::lith_section)},
+        {"LITH_SECTION", branch_lith_section},
         {"LITH_SURFACE", plain_command(R::e1_object::lith_surface)},
         {"LOG_FENCE", plain_command(R::e2_object::log_fence)},
         {"LOG_PROFILE", plain_command(R::e2_object::log_profile)},

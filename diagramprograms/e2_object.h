@@ -28,8 +28,11 @@
 #include "core/geometry.h"
 #include "core/io_error.h"
 #include "core/style_records.h"
+#include "diagramprograms/section_options.h"
 
 class datasheet_grid;
+class run_context;
+struct project_dimension_values;
 class db_record_set;
 class diagram_object;
 class e1_object;
@@ -37,6 +40,10 @@ class grid_object;
 class solid_model_object;
 class wellmap_object;
 struct striplog_2d_options;
+
+// A failure whose reason has been told already: it fails the command and
+// has no text to show.
+inline io_error told_failure() { return {io_error_code::cannot_read, std::string()}; }
 
 // The cutoff that lets every defined value through (the missing value
 // -1e27 lies below it).
@@ -117,10 +124,15 @@ bool plan_traverse_steps(double& length, double& step, double cell_dx, double ce
 
 class e2_object {
 public:
-    // Recomputes the X, Y, Z columns of the boreholes flagged NeedXYZCalc,
-    // reads the shared options, copies the project extents, scales the
-    // sizes, opens the stratigraphy types and creates g_e1_instance.
-    // Missing settings give the getters' messages and their empty values.
+    // Takes the options, copies the project box, scales the sizes, opens
+    // the stratigraphy types and creates g_e1_instance; the object reports
+    // through the context, which outlives it.
+    e2_object(const diagram_frame_options& options, const project_dimension_values& box, run_context& context);
+    // For the programs whose commands do not yet hand in their options:
+    // recomputes the X, Y, Z columns of the boreholes flagged NeedXYZCalc,
+    // reads the options now (missing settings give the getters' messages
+    // and their empty values), takes the open project's box and reports
+    // through the program's context.
     e2_object();
     virtual ~e2_object();
     e2_object(const e2_object&) = delete;
@@ -172,6 +184,10 @@ public:
     double map_diagonal = 0;
     std::string model_file;
     double vertical_exaggeration = 1;
+    // The options the object was made with, as entered.
+    diagram_frame_options frame_options;
+    // Where the object reports.
+    run_context& context() const { return *context_; }
     // Why the current routine made nothing when its model file was to
     // blame (it cannot be read, or holds one value only), for its command
     // to report; the routines that fill it show nothing of it themselves.
@@ -345,9 +361,11 @@ public:
     // Lithology programs (lith_programs.cpp): LITH_PROFILE, LITH_SECTION,
     // LITH_FENCE and LITH_MODEL over the lithology model source.
     bool lith_profile();
-    // False when no section was made; a model file that could not be
-    // loaded leaves the reason in model_failure, for the command to show.
-    bool lith_section();
+    // LITH_SECTION over the box given: the section located, the lithology
+    // model source named (and built), the model loaded and cut. A model
+    // file that could not be loaded gives the reader's reason; a step that
+    // has told why it stopped gives told_failure().
+    io_error lith_section(lith_section_options& options, const project_dimension_values& box);
     bool lith_fence();
     bool lith_model();
     // The cells of one straight cut through the loaded lithology model,
@@ -359,6 +377,8 @@ public:
     // that cannot be loaded gives false with the reason in model_failure
     // (shown by nobody here).
     bool load_lith_model(const std::string& status_caption);
+    // The same for the model file named.
+    bool load_lith_model_file(const std::string& file, const std::string& status_caption);
 
     // Solid model programs (solid_programs.cpp) over the model file their
     // options name: SOLID_PROFILE and SOLID_SECTION (S_PROFILE and
@@ -494,12 +514,14 @@ private:
 
     std::unique_ptr<e1_object> e1_instance_;
     std::unique_ptr<wellmap_object> wellmap_;
+    run_context* context_ = nullptr;
 };
 
 // The elevation range of a profile's border by PROFILE_BORDER
 // DIMENSION_METHOD: 0 the project's, 1 what the diagram holds so far,
 // 2 MINIMUM_ELEVATION and MAXIMUM_ELEVATION, other 0 and 0.
-void profile_vertical_range(const diagram_object& diagram, double& z_min, double& z_max);
+void profile_vertical_range(const diagram_object& diagram, const diagram_frame_options& options, double& z_min,
+                            double& z_max);
 
 // Clips the traverse to the rectangle of the data being cut; a traverse
 // that misses it is left as it was.

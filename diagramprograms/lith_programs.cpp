@@ -14,9 +14,10 @@
 #include "core/geometry.h"
 #include "core/error_report.h"
 #include "core/message_box.h"
+#include "core/project_dimensions.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "core/solid_model.h"
-#include "core/status.h"
 #include "diagramprograms/e1_object.h"
 #include "diagramprograms/e2_object.h"
 #include "diagramprograms/model_slices.h"
@@ -33,7 +34,7 @@ constexpr int32_t lithology_null_white = 0xFFFFFF;
 constexpr int lithology_scene_scheme = 4;
 
 // Every lithology type in Name order with its G-Value and Background.
-std::vector<std::pair<double, int32_t>> lithology_types_by_name()
+std::vector<std::pair<double, int32_t>> lithology_types_by_name(run_context& context)
 {
     std::vector<std::pair<double, int32_t>> types;
     if (!dm) return types;
@@ -44,7 +45,7 @@ std::vector<std::pair<double, int32_t>> lithology_types_by_name()
             types.emplace_back(rows->field("G-Value").as_real(),
                                static_cast<int32_t>(rows->field("Background").as_integer()));
     } catch (const std::exception& e) {
-        message_box(dialog_kind::error, std::string("Error: The lithology types could not be read: ") + e.what());
+        context.error(std::string("Error: The lithology types could not be read: ") + e.what());
     }
     return types;
 }
@@ -111,8 +112,8 @@ bool e2_object::draw_lithology_slice(double& x_offset, double x1, double y1, dou
     const solid_model_object& m = *model;
     double length = 0, step = 0, step_x = 0, step_y = 0;
     if (!plan_slice(length, step, m.x_spacing, m.y_spacing, x1, y1, x2, y2, step_x, step_y)) return false;
-    status_message("Interpolating Profile");
-    const lithology_colour_index types(lithology_types_by_name());
+    context().status("Interpolating Profile");
+    const lithology_colour_index types(lithology_types_by_name(context()));
     double s = 0, x = x1, y = y1;
     do {
         const int32_t near_i = m.column_of_x(x), near_j = m.row_of_y(y);
@@ -134,7 +135,7 @@ bool e2_object::draw_lithology_slice(double& x_offset, double x1, double y1, dou
         s += step;
         x += step_x;
         y += step_y;
-        status_progress(s / length);
+        context().progress(s / length);
     } while (s + step <= length + 1e-7);
     x_offset += distance_2d(x1, y1, x2, y2);
     return true;
@@ -145,8 +146,14 @@ bool e2_object::load_lith_model(const std::string& status_caption)
     model_failure = {};
     std::string name;
     if (!g_e1_instance || !g_e1_instance->get_lith_model(name)) return false;
-    model_file = name;
-    status_message(status_caption + " (" + model_file + ") ...");
+    return load_lith_model_file(name, status_caption);
+}
+
+bool e2_object::load_lith_model_file(const std::string& file, const std::string& status_caption)
+{
+    model_failure = {};
+    model_file = file;
+    context().status(status_caption + " (" + model_file + ") ...");
     model_failure = read_model();
     return !model_failure.failed();
 }
@@ -168,18 +175,21 @@ bool e2_object::lith_profile()
     return run_profile(program);
 }
 
-bool e2_object::lith_section()
+io_error e2_object::lith_section(lith_section_options& options, const project_dimension_values& box)
 {
     // Over the project extents, with the flags of the locator's table.
-    if (!locate_lines_for("LITH_SECTION")) return false;
-    if (!load_lith_model("Creating lithology section from solid model")) return false;
+    if (!locate_lines_for("LITH_SECTION", box, options.locator, context())) return told_failure();
+    std::string name;
+    if (!lith_model_source(options.source, box, context(), name)) return told_failure();
+    if (!load_lith_model_file(name, "Creating lithology section from solid model")) return model_failure;
     section_program program = model_section_program("LithSection");
     program.draw_cells = [this](double xp, double yp, double x, double y, double& x_offset) {
         return draw_lithology_slice(x_offset, xp, yp, x, y);
     };
     program.add_logs = [this] { add_section_logs(); };
     program.draw_legend = [this] { diagram->write_lithology_legend_block(); };
-    return run_section(program);
+    if (!run_section(program)) return told_failure();
+    return {};
 }
 
 bool e2_object::lith_fence()
@@ -250,10 +260,9 @@ void register_lith_programs()
     });
     // The section's outcome goes to its command: a model file that could
     // not be loaded fails it with the reader's reason.
-    register_routine(E::lith_section, [] {
-        e2_object e2;
-        e2.lith_section();
-        return e2.model_failure;
+    register_routine(E::lith_section, [](lith_section_options& options, const project_dimension_values& box,
+                                         run_context& context) {
+        return e2_object(options.frame, box, context).lith_section(options, box);
     });
     register_routine(E::lith_fence, [] {
         e2_object e2;

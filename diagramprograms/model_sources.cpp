@@ -5,29 +5,47 @@
 #include "core/error_object.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "core/solid_model.h"
 #include "diagramprograms/e1_object.h"
+#include "diagramprograms/section_options.h"
 #include "gridding/control_points.h"
 #include "gridding/solid_modelling.h"
 #include "gridding/solid_slices.h"
 #include "striplogs/point_extractors.h"
 
+namespace {
+
+project_dimension_values open_project_box()
+{
+    return project_data ? static_cast<const project_dimension_values&>(*project_data) : project_dimension_values{};
+}
+
+} // namespace
+
+bool lith_model_source(const lith_model_source_options& options, const project_dimension_values& box,
+                       run_context& context, std::string& model_file)
+{
+    const bool create_new = options.create_new_model != 0;
+    model_file = create_new ? options.new_model_name : options.old_model_name;
+    if (!create_new) return true;
+    return build_lith_model(model_file, options.filters, box, context);
+}
+
 bool e1_object::get_lith_model(std::string& model_file)
 {
-    const std::string s = "LITHOMOD";
-    const bool create_new = read_setting_boolean(s, "CREATE_NEW_MODEL");
-    const std::string new_name = read_setting_string(s, "NEW_MODEL_NAME");
-    const std::string old_name = read_setting_string(s, "OLD_MODEL_NAME");
-    model_file = create_new ? new_name : old_name;
-    if (!create_new) return true;
-    return build_lith_model(model_file);
+    return lith_model_source(read_lith_model_source_options(), open_project_box(), program_run_context(), model_file);
 }
 
 bool e1_object::build_lith_model(const std::string& model_file)
 {
-    const project_dimension_values box =
-        project_data ? static_cast<const project_dimension_values&>(*project_data) : project_dimension_values{};
+    return ::build_lith_model(model_file, read_xyzg_filter_options(), open_project_box(), program_run_context());
+}
+
+bool build_lith_model(const std::string& model_file, const xyzg_filter_options& filters,
+                      const project_dimension_values& box, run_context& context)
+{
     // The lattice stays in memory: the model file is written once, when
     // the model is made, so that a run that fails or is stopped leaves
     // the old model as it was. Its Z spacing is the sampling interval
@@ -36,8 +54,8 @@ bool e1_object::build_lith_model(const std::string& model_file)
     if (!solid_model_lattice(model, box.Xmin, box.Xmax, box.Ymin, box.Ymax, box.Zmin, box.Zmax)) return false;
     int32_t count = 0;
     xyzg_ranges ranges;
-    if (!extract_lith_points(true, model.z_spacing, count, ranges)) {
-        message_box(dialog_kind::error, "Error: No points available.  Check data and filter options.");
+    if (!extract_lith_points(true, model.z_spacing, count, ranges, filters, context)) {
+        context.error("Error: No points available.  Check data and filter options.");
         return false;
     }
     // A box that misses every point gives a model of no data: say so, with
@@ -47,13 +65,13 @@ bool e1_object::build_lith_model(const std::string& model_file)
         const auto span = [](double low, double high) {
             return format_real_significant(8, low) + " to " + format_real_significant(8, high);
         };
-        message_box(dialog_kind::warning,
-                    "None of the lithology points lies in the model's box (X " + span(box.Xmin, box.Xmax) + ", Y " +
-                        span(box.Ymin, box.Ymax) + ", Z " + span(box.Zmin, box.Zmax) +
-                        ", the project dimensions): the points span X " + span(ranges.xmin, ranges.xmax) + ", Y " +
-                        span(ranges.ymin, ranges.ymax) + ", Z " + span(ranges.zmin, ranges.zmax) +
-                        ". Check the project dimensions.");
+        context.warn("None of the lithology points lies in the model's box (X " + span(box.Xmin, box.Xmax) + ", Y " +
+                     span(box.Ymin, box.Ymax) + ", Z " + span(box.Zmin, box.Zmax) +
+                     ", the project dimensions): the points span X " + span(ranges.xmin, ranges.xmax) + ", Y " +
+                     span(ranges.ymin, ranges.ymax) + ", Z " + span(ranges.zmin, ranges.zmax) +
+                     ". Check the project dimensions.");
     }
+    // The model is made from the points the extractor left in xyzg_points.
     return model.make_lithology_model_on_lattice(model_file);
 }
 

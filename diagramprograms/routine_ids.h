@@ -8,6 +8,8 @@
 #include "core/io_error.h"
 
 struct striplog_2d_options;
+struct lith_section_options;
+struct project_dimension_values;
 class run_context;
 namespace scene_files {
 struct append_3d_options;
@@ -97,7 +99,11 @@ inline constexpr plain_routine idata_surface{"e2_object.idata_surface"};
 inline constexpr plain_routine lith_fence{"e2_object.lith_fence"};
 inline constexpr plain_routine lith_model{"e2_object.lith_model"};
 inline constexpr plain_routine lith_profile{"e2_object.lith_profile"};
-inline constexpr routine_id<io_error()> lith_section{"e2_object.lith_section"};
+// Over the box given; the locator leaves its Snap state in the options.
+// A failure without a text has been told already.
+inline constexpr routine_id<io_error(lith_section_options& options, const project_dimension_values& box,
+                                     run_context& context)>
+    lith_section{"e2_object.lith_section"};
 inline constexpr plain_routine log_fence{"e2_object.log_fence"};
 inline constexpr plain_routine log_profile{"e2_object.log_profile"};
 inline constexpr plain_routine log_section{"e2_object.log_section"};

@@ -10,7 +10,8 @@
 #include "core/message_box.h"
 #include "core/services.h"
 #include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
+#include "diagramprograms/section_options.h"
 #include "plotfile/xy_readers.h"
 
 namespace {
@@ -23,21 +24,21 @@ std::string point_table_path(const std::string& name)
 }
 
 // The PROFILE line as the one row of the Fence table.
-bool store_profile_as_fence(const profile_line& line)
+bool store_profile_as_fence(const profile_line& line, run_context& context)
 {
     xy_pair_object pairs;
     pairs.add_pair(line.x1, line.y1, line.x2, line.y2);
     if (pairs.save_to_fence_table()) return true;
-    message_box(dialog_kind::error, "Error: The profile line could not be stored in the Fence table.");
+    context.error("Error: The profile line could not be stored in the Fence table.");
     return false;
 }
 
 // The section vertices (mode 2) or fence panels (mode 3) of a point table
 // in place of the table's rows.
-bool store_point_table(int mode)
+bool store_point_table(int mode, const section_locator_options& options, run_context& context)
 {
     const bool section = mode == 2;
-    const std::string file = point_table_path(read_setting_string("TABLES", section ? "XY_TABLE" : "XY_PAIR_TABLE"));
+    const std::string file = point_table_path(section ? options.xy_table : options.xy_pair_table);
     try {
         bool stored = false;
         if (section) {
@@ -50,10 +51,10 @@ bool store_point_table(int mode)
             stored = pairs.save_to_fence_table();
         }
         if (stored) return true;
-        message_box(dialog_kind::error, std::string("Error: The lines of ") + file + " could not be stored in the " +
-                                            (section ? "Section" : "Fence") + " table.");
+        context.error(std::string("Error: The lines of ") + file + " could not be stored in the " +
+                      (section ? "Section" : "Fence") + " table.");
     } catch (const std::runtime_error& e) {
-        message_box(dialog_kind::error, std::string("Error: ") + e.what() + ".");
+        context.error(std::string("Error: ") + e.what() + ".");
     }
     return false;
 }
@@ -95,9 +96,9 @@ const section_locator_call locator_calls[] = {
     {"GRIDS_2_FENCE", 3, false, locator_flag::off, locator_flag::off, false},
 };
 
-bool locator_flag_value(locator_flag flag)
+bool locator_flag_value(locator_flag flag, const section_locator_options& options)
 {
-    if (flag == locator_flag::plot_logs) return read_setting_boolean("PLOT_LOGS", "ADD_2D_LOGS");
+    if (flag == locator_flag::plot_logs) return options.add_2d_logs;
     return flag == locator_flag::on;
 }
 
@@ -116,28 +117,22 @@ profile_line read_profile_line()
 }
 
 bool locate_section_lines(int mode, bool force_snap, bool show_swath, bool show_boreholes, double x_min,
-                          double y_min, double x_max, double y_max)
+                          double y_min, double x_max, double y_max, section_locator_options& options,
+                          run_context& context)
 {
-    const int style = read_setting_integer("FENCELOC", "STYLE");
-    const profile_line line = read_profile_line();
-    const bool show_map = read_setting_boolean("FENCELOC", "SHOW_MAP");
-    section_map_request request;
-    request.snap = read_setting_boolean("FENCELOC", "SNAP");
-    // The Snap check box's state is kept whatever happens.
-    const auto finish = [&](bool result) {
-        if (settings_store) settings_store->write_bool("FENCELOC", "SNAP", request.snap);
-        return result;
-    };
-
-    if (style == 2 && !store_profile_as_fence(line)) return finish(false);
-    if (style == 3 && (mode == 2 || mode == 3) && !store_point_table(mode)) return finish(false);
-    if (style != 1 && !show_map) return finish(true);
+    const profile_line line{options.x1, options.y1, options.x2, options.y2};
+    const int style = options.style;
+    if (style == 2 && !store_profile_as_fence(line, context)) return false;
+    if (style == 3 && (mode == 2 || mode == 3) && !store_point_table(mode, options, context)) return false;
+    if (style != 1 && !options.show_map) return true;
 
     const auto& show = section_locator_hooks().show_map;
     if (batch_mode || !show) {
-        status_message("The section locator map is not shown without a window: the stored lines are used.");
-        return finish(true);
+        context.status("The section locator map is not shown without a window: the stored lines are used.");
+        return true;
     }
+    section_map_request request;
+    request.snap = options.snap;
     request.mode = mode;
     request.force_snap = force_snap;
     request.show_swath = show_swath;
@@ -146,7 +141,20 @@ bool locate_section_lines(int mode, bool force_snap, bool show_swath, bool show_
     request.y_min = y_min;
     request.x_max = x_max;
     request.y_max = y_max;
-    return finish(show(request));
+    const bool located = show(request);
+    // The Snap check box's state is kept whatever the user chose.
+    options.snap = request.snap;
+    return located;
+}
+
+bool locate_section_lines(int mode, bool force_snap, bool show_swath, bool show_boreholes, double x_min,
+                          double y_min, double x_max, double y_max)
+{
+    section_locator_options options = read_section_locator_options();
+    const bool located = locate_section_lines(mode, force_snap, show_swath, show_boreholes, x_min, y_min, x_max,
+                                              y_max, options, program_run_context());
+    keep_section_locator_snap(options);
+    return located;
 }
 
 const section_locator_call* find_section_locator_call(const std::string& command)
@@ -156,24 +164,35 @@ const section_locator_call* find_section_locator_call(const std::string& command
     return nullptr;
 }
 
-bool locate_lines_for(const std::string& command, double data_x_min, double data_y_min, double data_x_max,
-                      double data_y_max)
+bool locate_lines_for(const std::string& command, const project_dimension_values& box,
+                      section_locator_options& options, run_context& context, double data_x_min,
+                      double data_y_min, double data_x_max, double data_y_max)
 {
     const section_locator_call* call = find_section_locator_call(command);
     if (!call) {
-        message_box(dialog_kind::error, "Error: " + command + " locates no section lines.");
+        context.error("Error: " + command + " locates no section lines.");
         return false;
     }
     double x_min = data_x_min, y_min = data_y_min, x_max = data_x_max, y_max = data_y_max;
     if (call->project_area) {
-        const project_dimension_values dims = project_data
-                                                  ? static_cast<const project_dimension_values&>(*project_data)
-                                                  : project_dimension_values{};
-        x_min = dims.Xmin;
-        y_min = dims.Ymin;
-        x_max = dims.Xmax;
-        y_max = dims.Ymax;
+        x_min = box.Xmin;
+        y_min = box.Ymin;
+        x_max = box.Xmax;
+        y_max = box.Ymax;
     }
-    return locate_section_lines(call->mode, call->force_snap, locator_flag_value(call->show_swath),
-                                locator_flag_value(call->show_boreholes), x_min, y_min, x_max, y_max);
+    return locate_section_lines(call->mode, call->force_snap, locator_flag_value(call->show_swath, options),
+                                locator_flag_value(call->show_boreholes, options), x_min, y_min, x_max, y_max,
+                                options, context);
+}
+
+bool locate_lines_for(const std::string& command, double data_x_min, double data_y_min, double data_x_max,
+                      double data_y_max)
+{
+    section_locator_options options = read_section_locator_options();
+    const project_dimension_values box =
+        project_data ? static_cast<const project_dimension_values&>(*project_data) : project_dimension_values{};
+    const bool located =
+        locate_lines_for(command, box, options, program_run_context(), data_x_min, data_y_min, data_x_max, data_y_max);
+    if (find_section_locator_call(command)) keep_section_locator_snap(options);
+    return located;
 }

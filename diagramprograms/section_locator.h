@@ -13,6 +13,10 @@
 #include <functional>
 #include <string>
 
+class run_context;
+struct project_dimension_values;
+struct section_locator_options;
+
 struct profile_line {
     double x1 = 0;
     double y1 = 0;
@@ -50,6 +54,13 @@ section_locator_services& section_locator_hooks();
 // says so. FENCELOC SNAP is written back in every case. False when the
 // map was cancelled or a point table could not be read or stored (a
 // message names it); the program then ends without output.
+// The locator works with the options given and reports through the
+// context; it leaves the Snap check box's state in options.snap for the
+// command to keep. The form without them reads the options now, reports
+// through the program's context and keeps FENCELOC SNAP itself.
+bool locate_section_lines(int mode, bool force_snap, bool show_swath, bool show_boreholes, double x_min,
+                          double y_min, double x_max, double y_max, section_locator_options& options,
+                          run_context& context);
 bool locate_section_lines(int mode, bool force_snap, bool show_swath, bool show_boreholes, double x_min,
                           double y_min, double x_max, double y_max);
 
@@ -72,5 +83,9 @@ const section_locator_call* find_section_locator_call(const std::string& command
 // locate_section_lines as the command's row says: over the project's X
 // and Y extents, or over the given ones for a program on a grid or model.
 // A command without a row is an error (a message) and false.
+// The project's extents are the box given.
+bool locate_lines_for(const std::string& command, const project_dimension_values& box,
+                      section_locator_options& options, run_context& context, double data_x_min = 0,
+                      double data_y_min = 0, double data_x_max = 0, double data_y_max = 0);
 bool locate_lines_for(const std::string& command, double data_x_min = 0, double data_y_min = 0,
                       double data_x_max = 0, double data_y_max = 0);

@@ -422,7 +422,7 @@ TEST_F(MenuDefinitionInstalledFile, EveryDeclaredOptionIsAMenuSettingOfItsKind)
     // lost from the link would pass unchecked.
     for (const char* name :
          {"scene", "scene objects", "striplog 2d", "striplog 3d", "track export", "point extractors",
-          "plot conversions", "append 3d"})
+          "plot conversions", "append 3d", "diagram frame", "section locator", "lith model source"})
         EXPECT_EQ(tables.count(name), 1u) << name;
 }
 

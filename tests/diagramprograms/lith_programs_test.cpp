@@ -11,8 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "boreholedb/project_dimensions.h"
+#include "core/run_context.h"
 #include "core/solid_model.h"
 #include "diagramprograms/e2_object.h"
+#include "diagramprograms/section_options.h"
 #include "diagramprograms/model_slices.h"
 #include "plotfile/diagram_writer.h"
 #include "scene/scene_writer.h"
@@ -45,6 +48,15 @@ std::string polygons_text(const std::vector<lithology_polygon>& polygons)
         for (const xy_point& q : p.points) out += " " + point_name(q);
     }
     return out;
+}
+
+// LITH_SECTION as its command runs it: the options read now, the open
+// project's box, and the given context.
+io_error run_lith_section(run_context& context = program_run_context())
+{
+    lith_section_options options = read_lith_section_options();
+    const project_dimension_values box = *project_data;
+    return e2_object(options.frame, box, context).lith_section(options, box);
 }
 
 TEST(LithologyCell, TheTenCasesOfCornerColours)
@@ -224,13 +236,17 @@ TEST_F(LithPrograms, ProgramsEndWithoutOutputOnAModelOfOneValue)
     store_profile_line(0, 0, 10, 0);
     sql("INSERT INTO Section (X, Y) VALUES (0, 0), (10, 0);");
     sql("INSERT INTO Fence (X1, Y1, X2, Y2) VALUES (0, 0, 10, 0);");
-    for (const char* program : {"profile", "section", "fence"}) {
+    for (const char* program : {"profile", "fence"}) {
         e2_object e2;
         const std::string p = program;
-        const bool ok = p == "profile" ? e2.lith_profile() : p == "section" ? e2.lith_section() : e2.lith_fence();
+        const bool ok = p == "profile" ? e2.lith_profile() : e2.lith_fence();
         EXPECT_FALSE(ok) << program;
         EXPECT_EQ(e2.model, nullptr) << program;
     }
+    messages->messages.clear();
+    const io_error section = run_lith_section();
+    EXPECT_EQ(section.code, io_error_code::bad_value);
+    EXPECT_EQ(section.text, "All of the g-values within the solid model are equal to 2.0.");
     EXPECT_TRUE(shown.empty());
     EXPECT_TRUE(viewer_calls.empty());
     EXPECT_FALSE(std::filesystem::exists(project_folder() + "/Fence_1.grd"));
@@ -254,11 +270,12 @@ TEST_F(LithPrograms, ADamagedModelEndsTheSectionWithTheReadersReasonForItsComman
     settings_store->write_bool("PROFILE_MAP", "INCLUDE", false);
     store_profile_line(0, 5, 30, 5);
     sql("INSERT INTO Section (X, Y) VALUES (0, 0), (10, 0), (30, 0);");
-    e2_object section;
-    EXPECT_FALSE(section.lith_section());
-    EXPECT_EQ(section.model_failure.code, io_error_code::bad_format);
-    EXPECT_EQ(section.model_failure.text, reason);
-    EXPECT_EQ(section.model, nullptr);
+    collecting_run_context context;
+    const io_error section = run_lith_section(context);
+    EXPECT_EQ(section.code, io_error_code::bad_format);
+    EXPECT_EQ(section.text, reason);
+    EXPECT_TRUE(context.texts(report_severity::error).empty());
+    EXPECT_TRUE(context.texts(report_severity::warning).empty());
     EXPECT_TRUE(messages->messages.empty());
     EXPECT_TRUE(shown.empty());
 
@@ -273,9 +290,13 @@ TEST_F(LithPrograms, SectionDrawsEveryPanelFromTheModelsBottomToItsTop)
     const std::string file = save_lith_model();
     settings_store->write_bool("PROFILE_MAP", "INCLUDE", false);
     sql("INSERT INTO Section (X, Y) VALUES (0, 0), (10, 0), (30, 0);");
-    e2_object e2;
-    ASSERT_TRUE(e2.lith_section());
-    EXPECT_TRUE(status_shows("Creating lithology section from solid model (" + file + ") ..."));
+    store_profile_line(0, 0, 30, 0);
+    collecting_run_context context;
+    ASSERT_FALSE(run_lith_section(context).failed());
+    const std::vector<std::string> status = context.texts(report_severity::status);
+    EXPECT_NE(std::find(status.begin(), status.end(), "Creating lithology section from solid model (" + file + ") ..."),
+              status.end());
+    EXPECT_TRUE(messages->messages.empty()) << testing::PrintToString(messages->texts());
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(std::filesystem::path(shown[0].file).stem().string().rfind("Lith", 0), 0u) << shown[0].file;
     double x_hi = -1e9;

@@ -25,6 +25,7 @@ struct SectionLocator : e2_test::E2Fixture {
         settings_store->write_integer("FENCELOC", "STYLE", 1);
         settings_store->write_bool("FENCELOC", "SHOW_MAP", false);
         settings_store->write_bool("FENCELOC", "SNAP", true);
+        settings_store->write_bool("PLOT_LOGS", "ADD_2D_LOGS", false);
         settings_store->write_float("PROFILE", "X1", 1);
         settings_store->write_float("PROFILE", "Y1", 2);
         settings_store->write_float("PROFILE", "X2", 3);

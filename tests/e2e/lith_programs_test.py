@@ -345,6 +345,27 @@ class LithPrograms(FixtureProjectRuns, unittest.TestCase):
         self.assertTrue(os.path.exists(first), log)
         self.assertTrue(os.path.exists(later), log)
 
+    def test_a_section_line_table_that_cannot_be_read_fails_its_line(self):
+        """LITH_SECTION whose section line comes from a point table that is
+        not there makes no section: the locator's error names the table,
+        the command's line counts as failed and HALT: ends the program with
+        status 1 (the line used to count as done)."""
+        self.run_commands([])
+        good = os.path.join(self.runs, "lith.mod")
+        write_solid_model(good)
+        missing = os.path.join(self.runs, "gone.tab")
+        self.replace_settings_line("XY_TABLE", missing)
+        plot = os.path.join(self.runs, "section.vs6")
+        run = ["DEFINE: FENCELOC STYLE 3", "DEFINE: FENCELOC SHOW_MAP no", "DEFINE: PROFILE_MAP INCLUDE no",
+               "DEFINE: LITHOMOD CREATE_NEW_MODEL no", "DEFINE: LITHOMOD OLD_MODEL_NAME " + good,
+               "DEFINE: GENERAL 2D_OUTPUT " + plot, "EXECUTE: LITH_SECTION"]
+        rc, out, log = self.run_to_halt(run)
+        self.assertEqual(rc, 1, out)
+        self.assertTrue(any(l.startswith("ERROR: ") and missing in l for l in log), log)
+        self.assertEqual([l for l in log if l.endswith(" failed.")],
+                         ["<<KCL>>EXECUTE: LITH_SECTION in line %d failed." % (4 + run.index("EXECUTE: LITH_SECTION"))])
+        self.assertFalse(os.path.exists(plot), log)
+
     def test_fence_and_model_scenes_validate_and_name_their_panel_files(self):
         scene = os.path.join(self.runs, "fence.xml")
         surface = os.path.join(self.runs, "surface.grd")
