@@ -27,7 +27,7 @@ bool e2_object::add_profile_logs()
     point_at_azimuth(line.x2, line.y2, line.x2, line.y2, azimuth, e);
     if (!diagram) return true;
     try {
-        borehole_object_2d logs;
+        borehole_object_2d logs(frame_options.logs_2d, context());
         logs.create_log_diagram(*diagram, 2, "", line.x1, line.y1, line.x2, line.y2, true);
     } catch (const std::exception& ex) {
         context().error(std::string("Error: ") + ex.what());
@@ -63,7 +63,7 @@ void e2_object::add_section_logs()
         locations->post();
     }
     try {
-        borehole_object_2d logs;
+        borehole_object_2d logs(frame_options.logs_2d, context());
         logs.straight_and_vertical = true;
         logs.location_data_set = locations.get();
         logs.create_log_diagram(*diagram, 3, "", 0, 0, s, 0, false);
@@ -75,6 +75,6 @@ void e2_object::add_section_logs()
 void e2_object::add_3d_logs()
 {
     if (!frame_options.add_3d_logs) return;
-    borehole_object_3d logs;
+    borehole_object_3d logs(frame_options.logs_3d, context());
     logs.plot_logs(2, "Logs");
 }

@@ -13,6 +13,7 @@
 
 class TAbstractDbWex;
 class run_context;
+struct data_model_build_options;
 struct lith_model_source_options;
 struct project_dimension_values;
 struct xyzg_filter_options;
@@ -207,6 +208,12 @@ bool lith_model_source(const lith_model_source_options& options, const project_d
                        run_context& context, std::string& model_file);
 bool build_lith_model(const std::string& model_file, const xyzg_filter_options& filters,
                       const project_dimension_values& box, run_context& context);
+// The I-Data and P-Data models of e1_object with their options handed in
+// and their messages to the context.
+bool build_idata_model(int64_t track, const std::string& model_file, const data_model_build_options& options,
+                       run_context& context);
+bool build_pdata_model(int64_t track, const std::string& model_file, const data_model_build_options& options,
+                       run_context& context, double& value_low, double& value_high);
 
 // Null unless an e2_object lives.
 extern e1_object* g_e1_instance;

@@ -108,6 +108,8 @@ std::string why_no_enabled_borehole();
 // left out. False when there is no Fence table.
 class xy_pair_object;
 bool load_fence_panels(xy_pair_object& panels, double x_min, double x_max, double y_min, double y_max);
+bool load_fence_panels(xy_pair_object& panels, double x_min, double x_max, double y_min, double y_max,
+                       run_context& context);
 
 // The records of a surface profile file that sample_grid_profile wrote:
 // each a point of the traverse (x, y) and the grid value there (z).
@@ -273,6 +275,8 @@ public:
     // cylinders in the current scene, with the optional sides and base.
     // False when the grid is missing or the panel misses it.
     bool plot_surface_fence_panel(double x1, double y1, double x2, double y2);
+    // The same in the style given.
+    bool plot_surface_fence_panel(const surface_fence_options& style, double x1, double y1, double x2, double y2);
     // The plot "IndexMap" with every Fence row as a red line 3 wide.
     void plot_fence_location_map();
 
@@ -310,21 +314,21 @@ public:
     // Log programs (log_programs.cpp). LOG_FENCE: the 3D logs of every
     // enabled borehole in a new scene, in the group 3D_LOGS GROUP_TITLE,
     // with the lithology and stratigraphy legends of the columns drawn.
-    // STRIPLOG_3D: the 3D log of the borehole of that name (GENERAL
-    // BOREHOLE_NAME as the command starts) with the three pattern legends.
-    // Both always true.
-    bool log_fence();
-    bool striplog_3d(const std::string& borehole_name);
-    // STRIPLOG_2D: the 2D log of the borehole of that name, drawn with
-    // those options in the plot "StripLog", finished at scale 1; a name
-    // that matches no borehole gives an empty plot. Always true.
-    bool striplog_2d(const std::string& borehole_name, const striplog_2d_options& options);
+    // STRIPLOG_3D: the 3D log of the options' borehole with the three
+    // pattern legends. A scene that could not be begun gives
+    // told_failure() (its writer says why).
+    io_error log_fence(const log_program_options& options);
+    io_error striplog_3d(const log_program_options& options);
+    // STRIPLOG_2D: the 2D log of the options' borehole in the plot
+    // "StripLog", finished at scale 1; a name that matches no borehole
+    // gives an empty plot.
+    io_error striplog_2d(const log_program_options& options);
     // LOG_PROFILE: the 2D logs of the enabled boreholes within the clip
     // distance of the profile line, projected onto it and hidden beyond
     // it, in the plot "LogProfile" with the shared profile frame, title,
-    // border, the project's legends and the location map. False when the
-    // section locator was cancelled.
-    bool log_profile();
+    // border, the project's legends and the location map. told_failure()
+    // when the section locator stopped it.
+    io_error log_profile(log_program_options& options, const project_dimension_values& box);
 
     // Solid-model engines (model_slices.cpp).
 
@@ -359,15 +363,16 @@ public:
     void run_model_fence_panels(bool lithology);
 
     // Lithology programs (lith_programs.cpp): LITH_PROFILE, LITH_SECTION,
-    // LITH_FENCE and LITH_MODEL over the lithology model source.
-    bool lith_profile();
-    // LITH_SECTION over the box given: the section located, the lithology
-    // model source named (and built), the model loaded and cut. A model
-    // file that could not be loaded gives the reader's reason; a step that
-    // has told why it stopped gives told_failure().
-    io_error lith_section(lith_section_options& options, const project_dimension_values& box);
-    bool lith_fence();
-    bool lith_model();
+    // LITH_FENCE and LITH_MODEL over the lithology model source, over the
+    // box given: the lines located (the locator leaves its Snap state in
+    // the options), the model source named (and built), the model loaded
+    // and cut or shown. A model file that could not be loaded gives the
+    // reader's reason; a step that has told why it stopped gives
+    // told_failure().
+    io_error lith_profile(lith_program_options& options, const project_dimension_values& box);
+    io_error lith_section(lith_program_options& options, const project_dimension_values& box);
+    io_error lith_fence(lith_program_options& options, const project_dimension_values& box);
+    io_error lith_model(const lith_program_options& options, const project_dimension_values& box);
     // The cells of one straight cut through the loaded lithology model,
     // each coloured by its corners' lithology types; advances the x offset
     // by the distance between the ends.
@@ -515,6 +520,9 @@ private:
     std::unique_ptr<e1_object> e1_instance_;
     std::unique_ptr<wellmap_object> wellmap_;
     run_context* context_ = nullptr;
+    // The surface fence of the panels that a program hands in; without it
+    // a panel reads SURFACE_FENCE as it is drawn.
+    const surface_fence_options* surface_fence_ = nullptr;
 };
 
 // The elevation range of a profile's border by PROFILE_BORDER

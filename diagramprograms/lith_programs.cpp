@@ -12,11 +12,8 @@
 #include "boreholedb/data_module.h"
 #include "commands/program_routines.h"
 #include "core/geometry.h"
-#include "core/error_report.h"
-#include "core/message_box.h"
 #include "core/project_dimensions.h"
 #include "core/run_context.h"
-#include "core/settings_store.h"
 #include "core/solid_model.h"
 #include "diagramprograms/e1_object.h"
 #include "diagramprograms/e2_object.h"
@@ -158,24 +155,34 @@ bool e2_object::load_lith_model_file(const std::string& file, const std::string&
     return !model_failure.failed();
 }
 
-bool e2_object::lith_profile()
+namespace {
+
+// Why a program drew nothing after its cells could not be cut.
+io_error cells_not_cut(const char* what)
+{
+    return {io_error_code::bad_value, std::string(what) + " could not be cut through the model."};
+}
+
+} // namespace
+
+io_error e2_object::lith_profile(lith_program_options& options, const project_dimension_values& box)
 {
     // Over the project extents, with the flags of the locator's table.
-    if (!locate_lines_for("LITH_PROFILE")) return false;
-    if (!load_lith_model("Creating lithology profile from solid model")) {
-        if (model_failure) error_message_box(model_failure.text);
-        return false;
-    }
+    if (!locate_lines_for("LITH_PROFILE", box, options.locator, context())) return told_failure();
+    std::string name;
+    if (!lith_model_source(options.source, box, context(), name)) return told_failure();
+    if (!load_lith_model_file(name, "Creating lithology profile from solid model")) return model_failure;
     profile_program program = model_profile_program("LithProfile");
     program.draw_cells = [this](double x1, double y1, double x2, double y2, double& x_offset) {
         return draw_lithology_slice(x_offset, x1, y1, x2, y2);
     };
     program.add_logs = [this](double, double, double, double) { add_profile_logs(); };
     program.draw_legend = [this] { diagram->write_lithology_legend_block(); };
-    return run_profile(program);
+    if (!run_profile(program)) return cells_not_cut("The profile line");
+    return {};
 }
 
-io_error e2_object::lith_section(lith_section_options& options, const project_dimension_values& box)
+io_error e2_object::lith_section(lith_program_options& options, const project_dimension_values& box)
 {
     // Over the project extents, with the flags of the locator's table.
     if (!locate_lines_for("LITH_SECTION", box, options.locator, context())) return told_failure();
@@ -188,55 +195,55 @@ io_error e2_object::lith_section(lith_section_options& options, const project_di
     };
     program.add_logs = [this] { add_section_logs(); };
     program.draw_legend = [this] { diagram->write_lithology_legend_block(); };
-    if (!run_section(program)) return told_failure();
+    if (!run_section(program)) return cells_not_cut("A panel of the section");
     return {};
 }
 
-bool e2_object::lith_fence()
+io_error e2_object::lith_fence(lith_program_options& options, const project_dimension_values& box)
 {
     // Over the project extents, with the flags of the locator's table.
-    if (!locate_lines_for("LITH_FENCE")) return false;
+    if (!locate_lines_for("LITH_FENCE", box, options.locator, context())) return told_failure();
     std::string name;
-    if (!g_e1_instance || !g_e1_instance->get_lith_model(name)) return false;
+    if (!lith_model_source(options.source, box, context(), name)) return told_failure();
     model_file = name;
-    if (!load_model()) return false;
+    if (io_error e = read_model()) return e;
     {
         // Freeing the writer finishes the scene and hands it to the viewer.
-        v3d_object scene;
+        v3d_object scene(options.scene, context());
         if (!scene.is_open()) {
             // The writer says why when it is freed.
             model.reset();
-            return false;
+            return told_failure();
         }
         const std::string group = "Lithology Fence";
         scene.begin_group(group);
+        surface_fence_ = &options.surface_fence;
         run_model_fence_panels(true);
+        surface_fence_ = nullptr;
         scene.end_group(group);
         add_3d_logs();
-        if (io_error e = scene.write_lithology_volumetrics(model_file)) show_io_error(e);
+        context().error(scene.write_lithology_volumetrics(model_file));
         scene.write_lithology_legend();
     }
     model.reset();
     if (include_location_map) plot_fence_location_map();
-    return true;
+    return {};
 }
 
-bool e2_object::lith_model()
+io_error e2_object::lith_model(const lith_program_options& options, const project_dimension_values& box)
 {
-    const bool create_diagram = read_setting_boolean("LITHOMOD", "CREATE_DIAGRAM");
-    const int voxel_style = read_setting_integer("LITHOMOD", "VOXEL_STYLE");
     std::string name;
-    if (!g_e1_instance || !g_e1_instance->get_lith_model(name)) return false;
+    if (!lith_model_source(options.source, box, context(), name)) return told_failure();
     model_file = name;
-    if (!create_diagram) return true;
-    v3d_object scene;
+    if (!options.create_diagram) return {};
+    v3d_object scene(options.scene, context());
     // A writer that could not start says why when it is freed.
-    if (!scene.is_open()) return true;
+    if (!scene.is_open()) return told_failure();
     solid_model_element element;
     element.model_file = name;
     element.name = "Lithology Model";
     element.isosurface = false;
-    element.model_type = voxel_style;
+    element.model_type = options.voxel_style;
     element.scheme_code = lithology_scene_scheme;
     element.minimum = 0;
     element.maximum = 20;
@@ -244,32 +251,32 @@ bool e2_object::lith_model()
     element.filter_minimum = 0;
     element.filter_maximum = 20;
     element.null_value = -1e27;
-    if (io_error e = scene.write_solid_model(element)) show_io_error(e);
+    context().error(scene.write_solid_model(element));
     add_3d_logs();
-    if (io_error e = scene.write_lithology_volumetrics(name)) show_io_error(e);
+    context().error(scene.write_lithology_volumetrics(name));
     scene.write_lithology_legend();
-    return true;
+    return {};
 }
 
 void register_lith_programs()
 {
     namespace E = routine::e2_object;
-    register_routine(E::lith_profile, [] {
-        e2_object e2;
-        e2.lith_profile();
-    });
-    // The section's outcome goes to its command: a model file that could
+    // Each program's outcome goes to its command: a model file that could
     // not be loaded fails it with the reader's reason.
-    register_routine(E::lith_section, [](lith_section_options& options, const project_dimension_values& box,
+    register_routine(E::lith_profile, [](lith_program_options& options, const project_dimension_values& box,
+                                         run_context& context) {
+        return e2_object(options.frame, box, context).lith_profile(options, box);
+    });
+    register_routine(E::lith_section, [](lith_program_options& options, const project_dimension_values& box,
                                          run_context& context) {
         return e2_object(options.frame, box, context).lith_section(options, box);
     });
-    register_routine(E::lith_fence, [] {
-        e2_object e2;
-        e2.lith_fence();
+    register_routine(E::lith_fence, [](lith_program_options& options, const project_dimension_values& box,
+                                       run_context& context) {
+        return e2_object(options.frame, box, context).lith_fence(options, box);
     });
-    register_routine(E::lith_model, [] {
-        e2_object e2;
-        e2.lith_model();
+    register_routine(E::lith_model, [](lith_program_options& options, const project_dimension_values& box,
+                                       run_context& context) {
+        return e2_object(options.frame, box, context).lith_model(options, box);
     });
 }

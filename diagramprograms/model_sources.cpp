@@ -3,10 +3,8 @@
 
 #include "boreholedb/project_dimensions.h"
 #include "core/error_object.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
 #include "core/run_context.h"
-#include "core/settings_store.h"
 #include "core/solid_model.h"
 #include "diagramprograms/e1_object.h"
 #include "diagramprograms/section_options.h"
@@ -78,47 +76,60 @@ bool build_lith_model(const std::string& model_file, const xyzg_filter_options& 
 namespace {
 
 // Makes the model file over the points' extents and interpolates the
-// points into it; a file that cannot be made empties the points.
-bool model_from_points(const std::string& model_file, const xyzg_ranges& r)
+// points into it; a file that cannot be made empties the points. The
+// gridding reads the points from xyzg_points, where the extractor left
+// them.
+bool model_from_points(const std::string& model_file, const xyzg_ranges& r, const data_model_build_options& options)
 {
     if (!init_solid_model_file(model_file, r.xmin, r.xmax, r.ymin, r.ymax, r.zmin, r.zmax, 0.0)) {
         xyzg_points.clear();
         return false;
     }
-    return make_solid_model(model_file, read_setting_integer("MOD", "ALGORITHM"),
-                            read_setting_boolean("MOD", "LOGARITHMIC"));
+    return make_solid_model(model_file, options.algorithm, options.logarithmic);
 }
 
-void no_points_extracted()
+void no_points_extracted(run_context& context)
 {
-    message_box(dialog_kind::error, "Error: Zero points extracted.  Check data and filter options.");
+    context.error("Error: Zero points extracted.  Check data and filter options.");
 }
 
 } // namespace
 
-bool e1_object::build_idata_model(int64_t track, const std::string& model_file)
+bool build_idata_model(int64_t track, const std::string& model_file, const data_model_build_options& options,
+                       run_context& context)
 {
-    const bool resample = read_setting_boolean("SAMPLING_METHOD", "RESAMPLE");
-    const double interval = read_setting_real("SAMPLING_METHOD", "RESAMPLE_INTERVAL");
     int32_t count = 0;
     xyzg_ranges ranges;
-    if (!extract_idata_points(track, count, resample, interval, ranges)) {
-        no_points_extracted();
+    if (!extract_idata_points(track, count, options.resample, options.resample_interval, ranges, options.filters,
+                              context)) {
+        no_points_extracted(context);
         return false;
     }
-    return model_from_points(model_file, ranges);
+    return model_from_points(model_file, ranges, options);
+}
+
+bool build_pdata_model(int64_t track, const std::string& model_file, const data_model_build_options& options,
+                       run_context& context, double& value_low, double& value_high)
+{
+    int32_t count = 0;
+    xyzg_ranges ranges;
+    if (!extract_pdata_points(track, count, ranges, options.filters, context)) {
+        no_points_extracted(context);
+        return false;
+    }
+    value_low = ranges.gmin;
+    value_high = ranges.gmax;
+    return model_from_points(model_file, ranges, options);
+}
+
+bool e1_object::build_idata_model(int64_t track, const std::string& model_file)
+{
+    return ::build_idata_model(track, model_file, read_data_model_build_options(true), program_run_context());
 }
 
 bool e1_object::build_pdata_model(int64_t track, const std::string& model_file, double& value_low,
                                   double& value_high)
 {
-    int32_t count = 0;
-    xyzg_ranges ranges;
-    if (!extract_pdata_points(track, count, ranges)) {
-        no_points_extracted();
-        return false;
-    }
-    value_low = ranges.gmin;
-    value_high = ranges.gmax;
-    return model_from_points(model_file, ranges);
+    return ::build_pdata_model(track, model_file, read_data_model_build_options(false), program_run_context(),
+                               value_low, value_high);
 }

@@ -7,7 +7,10 @@
 #include <string>
 
 #include "core/style_records.h"
+#include "scene/scene_options.h"
 #include "striplogs/point_extractors.h"
+#include "striplogs/striplog_2d.h"
+#include "striplogs/striplog_3d.h"
 
 // What every borehole diagram program object is made with (COLORFILL,
 // CONTOURS, 2D_COLOR_LEGEND, PROFILE_OPTIONS, PROFILE_MAP) and what its
@@ -52,6 +55,9 @@ struct diagram_frame_options {
 
     bool add_2d_logs = false;
     bool add_3d_logs = false;
+    // The striplogs' own options, read when the logs are added.
+    striplog_2d_options logs_2d;
+    striplog_3d_options logs_3d;
 
     int32_t border_dimension_method = 0;
     double border_minimum_elevation = 0;
@@ -92,10 +98,89 @@ struct lith_model_source_options {
 };
 lith_model_source_options read_lith_model_source_options();
 
-// LITH_SECTION's options.
-struct lith_section_options {
+// How an I-Data or P-Data model is built from its track's points: the
+// resampling of the intervals (SAMPLING_METHOD, I-Data only), the point
+// filters, and the interpolation (MOD ALGORITHM, LOGARITHMIC).
+struct data_model_build_options {
+    bool resample = false;
+    double resample_interval = 0;
+    xyzg_filter_options filters;
+    int32_t algorithm = 0;
+    bool logarithmic = false;
+};
+data_model_build_options read_data_model_build_options(bool idata);
+
+// The surface profile of a fence panel as cylinders (SURFACE_FENCE);
+// the radii as entered, in per cent of the diagram size.
+struct surface_fence_options {
+    bool include = false;
+    std::string grid_name;
+    int32_t colour = 0;
+    double radius = 0;
+    int32_t smoothing = 0;
+    bool plot_sides = false;
+    int32_t side_colour = 0;
+    double side_radius = 0;
+    bool plot_base = false;
+    int32_t base_colour = 0;
+    double base_radius = 0;
+    bool base_automatic = false;
+    double base_elevation = 0;
+};
+// INCLUDE, and the profile's style when it is included.
+surface_fence_options read_surface_fence_options();
+// The profile's style alone (for the programs that include it always).
+surface_fence_options read_surface_fence_style();
+
+// The options of LITH_PROFILE, LITH_SECTION, LITH_FENCE and LITH_MODEL.
+// The surface fence, the scene and LITHOMOD CREATE_DIAGRAM and
+// VOXEL_STYLE are read for the programs that make a scene.
+struct lith_program_options {
     diagram_frame_options frame;
     section_locator_options locator;
     lith_model_source_options source;
+    surface_fence_options surface_fence;
+    scene_options scene;
+    bool create_diagram = false;
+    int32_t voxel_style = 0;
 };
-lith_section_options read_lith_section_options();
+// LITH_PROFILE's and LITH_SECTION's options.
+lith_program_options read_lith_diagram_options();
+// LITH_FENCE's.
+lith_program_options read_lith_fence_options();
+// LITH_MODEL's: CREATE_DIAGRAM and VOXEL_STYLE, the model source, and the
+// scene and its logs when a diagram is made.
+lith_program_options read_lith_model_options();
+
+// How the picked boreholes of a contact section are hung and gap-filled
+// (HANG ACTIVATED and HANG_INDEX, FILL_GAPS ACTIVATED).
+struct picked_layout_options {
+    bool hang = false;
+    int32_t hang_unit = 0;
+    bool fill_gaps = false;
+};
+// HANG ACTIVATED, and HANG_INDEX when it is set.
+picked_layout_options read_hang_datum_options();
+// FILL_GAPS ACTIVATED.
+bool read_fill_gaps_option();
+
+// The options of LOG_FENCE, LOG_PROFILE, STRIPLOG_2D and STRIPLOG_3D: the
+// frame and, for LOG_PROFILE, the locator; the borehole of a single
+// striplog (GENERAL BOREHOLE_NAME); LOG_FENCE's group (3D_LOGS
+// GROUP_TITLE) and legends (LOG3D LITH_PLOT, STRAT_PLOT); the striplogs'
+// own options and the scene of the 3D programs.
+struct log_program_options {
+    diagram_frame_options frame;
+    section_locator_options locator;
+    std::string borehole_name;
+    std::string group_title;
+    bool lithology_legend = false;
+    bool stratigraphy_legend = false;
+    striplog_2d_options logs_2d;
+    striplog_3d_options logs_3d;
+    scene_options scene;
+};
+log_program_options read_log_fence_options();
+log_program_options read_log_profile_options();
+// The borehole's name is read by the command before the object is made.
+log_program_options read_striplog_program_options(bool three_d);

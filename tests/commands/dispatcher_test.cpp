@@ -449,7 +449,7 @@ TEST_F(DispatcherFrame, EveryKindOfFailureFailsTheCommandAndSuccessDoesNot)
          [&damage] {
              write_declared_keys({"diagram frame", "section locator", "lith model source"});
              register_routine(R::e2_object::lith_section,
-                              [&damage](lith_section_options&, const project_dimension_values&, run_context&) {
+                              [&damage](lith_program_options&, const project_dimension_values&, run_context&) {
                                   return io_error(io_error_code::bad_format, damage);
                               });
          },
@@ -477,7 +477,7 @@ TEST_F(DispatcherFrame, EveryKindOfFailureFailsTheCommandAndSuccessDoesNot)
          [] {
              write_declared_keys({"diagram frame", "section locator", "lith model source"});
              register_routine(R::e2_object::lith_section,
-                              [](lith_section_options&, const project_dimension_values&, run_context&) {
+                              [](lith_program_options&, const project_dimension_values&, run_context&) {
                                   return io_error{};
                               });
          },
@@ -1124,7 +1124,8 @@ TEST_F(DispatcherRoutines, NamesSharingABranchRunTheSameRoutine)
 {
     int statistics = 0, strat_texts = 0;
     register_routine(R::run_solid_statistics, [&] { ++statistics; });
-    register_routine(R::strat_to_text, [&] { ++strat_texts; });
+    register_routine(R::strat_to_text, [&](const strat_export_options&, run_context&) { return ++strat_texts > 0; });
+    write_declared_keys({"point exports"});
     for (const char* name : {"MODSTATS", "SOLID_STATS"}) execute_subroutine(name);
     for (const char* name : {"STRAT2ASCII", "STRAT_2_TEXT"}) execute_subroutine(name);
     EXPECT_EQ(statistics, 2);

@@ -422,7 +422,9 @@ TEST_F(MenuDefinitionInstalledFile, EveryDeclaredOptionIsAMenuSettingOfItsKind)
     // lost from the link would pass unchecked.
     for (const char* name :
          {"scene", "scene objects", "striplog 2d", "striplog 3d", "track export", "point extractors",
-          "plot conversions", "append 3d", "diagram frame", "section locator", "lith model source"})
+          "plot conversions", "append 3d", "diagram frame", "section locator", "lith model source",
+          "surface fence", "data model build", "point exports",
+          "picked layout", "log programs"})
         EXPECT_EQ(tables.count(name), 1u) << name;
 }
 
