@@ -377,12 +377,9 @@ public:
     // each coloured by its corners' lithology types; advances the x offset
     // by the distance between the ends.
     bool draw_lithology_slice(double& x_offset, double x1, double y1, double x2, double y2);
-    // The lithology model source's file named, built when asked, and
-    // loaded after the status line caption + " (" file ") ...". A file
-    // that cannot be loaded gives false with the reason in model_failure
-    // (shown by nobody here).
-    bool load_lith_model(const std::string& status_caption);
-    // The same for the model file named.
+    // The model file loaded after the status line caption + " (" file
+    // ") ...". A file that cannot be loaded gives false with the reason in
+    // model_failure (shown by nobody here).
     bool load_lith_model_file(const std::string& file, const std::string& status_caption);
 
     // Solid model programs (solid_programs.cpp) over the model file their

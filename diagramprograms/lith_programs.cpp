@@ -138,14 +138,6 @@ bool e2_object::draw_lithology_slice(double& x_offset, double x1, double y1, dou
     return true;
 }
 
-bool e2_object::load_lith_model(const std::string& status_caption)
-{
-    model_failure = {};
-    std::string name;
-    if (!g_e1_instance || !g_e1_instance->get_lith_model(name)) return false;
-    return load_lith_model_file(name, status_caption);
-}
-
 bool e2_object::load_lith_model_file(const std::string& file, const std::string& status_caption)
 {
     model_failure = {};
