@@ -24,6 +24,10 @@ enum class report_severity : uint8_t {
     error,
 };
 
+// A failure whose reason has been told already through the run context:
+// it fails the command and has no text to show again.
+inline io_error told_failure() { return {io_error_code::bad_value, std::string()}; }
+
 class run_context {
 public:
     virtual ~run_context() = default;

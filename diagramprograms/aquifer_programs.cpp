@@ -32,9 +32,6 @@
 
 namespace {
 
-// A failure that the context has told already.
-io_error told_failure() { return {io_error_code::bad_value, {}}; }
-
 // The points of one face in control_points gridded into the file; with
 // extents the gridding dimensions are first set over them. Too few points
 // are a status line.

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "boreholedb/project_dimensions.h"
 #include "boreholedb/routine_ids.h"
 #include "commands/command_table.h"
 #include "core/run_context.h"
@@ -24,6 +25,7 @@
 #include "diagramprograms/point_exports.h"
 #include "diagramprograms/routine_ids.h"
 #include "diagramprograms/scene_files.h"
+#include "diagramprograms/section_options.h"
 #include "diagramprograms/sheet_transfers.h"
 #include "diagramprograms/strat_programs.h"
 #include "plotfile/plot_export.h"
@@ -42,29 +44,64 @@ bool take_shown_outcome(const io_error& failure)
     return take_routine_outcome(!failure.failed());
 }
 
-// A single striplog makes its borehole the current one: the list stays on
-// it after the command instead of going back to the row it started on.
-command_routine striplog_command(const plain_routine& id)
+// A routine's outcome where a failure without a text has been told
+// already: it fails the command with nothing more to show.
+bool take_told_outcome(const io_error& failure)
 {
-    return [id](const command_call& c) {
-        if (!c.require(id)) return false;
-        c(id);
-        c.keep_current_row();
-        return true;
+    if (failure.failed() && failure.text.empty()) return take_routine_outcome(false);
+    return take_routine_outcome(failure);
+}
+
+// A lithology program: the boreholes' X, Y, Z recomputed where flagged,
+// its options read as it starts and the project box handed in.
+command_routine lith_command(const R::lith_program_routine& id, lith_program_options (*read)())
+{
+    return [id, read](const command_call& c) {
+        if (!c.require(id, R::Tdm::CalculateXYZ)) return false;
+        c(R::Tdm::CalculateXYZ, true);
+        lith_program_options options = read();
+        const project_dimension_values box = open_project_box();
+        return take_told_outcome(c(id, options, box, program_run_context()));
     };
 }
 
-// STRIPLOG_2D draws the borehole that GENERAL BOREHOLE_NAME names as the
-// command starts, with the LOG2D options read then; both are the
-// routine's arguments.
-bool branch_striplog_2d(const command_call& c)
+// An export with its options read as it starts; the status line is
+// cleared after it.
+template <class Options>
+command_routine export_command(const routine_id<bool(const Options&, run_context&)>& id, Options (*read)())
 {
-    if (!c.require(R::e2_object::striplog_2d)) return false;
-    const std::string borehole_name = c.s("GENERAL", "BOREHOLE_NAME");
-    const striplog_2d_options options = read_striplog_2d_options();
-    c(R::e2_object::striplog_2d, borehole_name, options);
-    c.keep_current_row();
-    return true;
+    return [id, read](const command_call& c) {
+        if (!c.require(id)) return false;
+        const bool written = c(id, read(), program_run_context());
+        status_done();
+        return take_routine_outcome(written);
+    };
+}
+
+// A log program: for a single striplog the borehole GENERAL
+// BOREHOLE_NAME names as the command starts (making the program object
+// may refresh the borehole list, which writes its current row's name into
+// the setting); the boreholes' X, Y, Z recomputed where flagged; its
+// options read and the project box handed in. A single striplog makes its
+// borehole the current one: the list stays on it after the command
+// instead of going back to the row it started on.
+enum class log_kind { fence, profile, striplog_2d, striplog_3d };
+command_routine log_command(const R::log_program_routine& id, log_kind kind)
+{
+    return [id, kind](const command_call& c) {
+        if (!c.require(id, R::Tdm::CalculateXYZ)) return false;
+        const bool striplog = kind == log_kind::striplog_2d || kind == log_kind::striplog_3d;
+        const std::string borehole_name = striplog ? c.s("GENERAL", "BOREHOLE_NAME") : std::string();
+        c(R::Tdm::CalculateXYZ, true);
+        log_program_options options = kind == log_kind::fence     ? read_log_fence_options()
+                                      : kind == log_kind::profile ? read_log_profile_options()
+                                                                  : read_striplog_program_options(
+                                                                        kind == log_kind::striplog_3d);
+        options.borehole_name = borehole_name;
+        const io_error outcome = c(id, options, open_project_box(), program_run_context());
+        if (striplog) c.keep_current_row();
+        return take_told_outcome(outcome);
+    };
 }
 
 bool branch_append_2d(const command_call& c)
@@ -276,15 +313,15 @@ void register_diagramprograms_commands()
         {"ISOPACH_3D", map_command<isopach_3d_options>(R::e1_object::isopach_3d,
                                                        [](const command_call&) { return read_isopach_3d_options(); })},
         {"LITH_2_IDATA", options_command(R::e1_object::lith_to_idata, read_lith_to_idata_options)},
-        {"LITH_2_TEXT", plain_command(R::lith_to_text)},
-        {"LITH_FENCE", plain_command(R::e2_object::lith_fence)},
-        {"LITH_MODEL", plain_command(R::e2_object::lith_model)},
+        {"LITH_2_TEXT", export_command(R::lith_to_text, read_lith_export_options)},
+        {"LITH_FENCE", lith_command(R::e2_object::lith_fence, read_lith_fence_options)},
+        {"LITH_MODEL", lith_command(R::e2_object::lith_model, read_lith_model_options)},
         {"LITH_PLAN", plan_map_command(R::e1_object::lith_plan)},
-        {"LITH_PROFILE", plain_command(R::e2_object::lith_profile)},
-        {"LITH_SECTION", plain_command(R::e2_object::lith_section)},
+        {"LITH_PROFILE", lith_command(R::e2_object::lith_profile, read_lith_diagram_options)},
+        {"LITH_SECTION", lith_command(R::e2_object::lith_section, read_lith_diagram_options)},
         {"LITH_SURFACE", surface_map_command(R::e1_object::lith_surface)},
-        {"LOG_FENCE", plain_command(R::e2_object::log_fence)},
-        {"LOG_PROFILE", plain_command(R::e2_object::log_profile)},
+        {"LOG_FENCE", log_command(R::e2_object::log_fence, log_kind::fence)},
+        {"LOG_PROFILE", log_command(R::e2_object::log_profile, log_kind::profile)},
         {"LOG_SECTION", contact_section_command(R::e2_object::log_section)},
         {"PICK_STRAT", plain_command(R::e2_object::pick_strat)},
         {"VSK2BMP", conversion_command(R::e1_object::plot_to_bmp, +[] { return plot_conversions::read_raster_options(image_bmp); })},
@@ -295,15 +332,15 @@ void register_diagramprograms_commands()
         {"VS2D_VS3D", plain_command(R::e1_object::plot_to_3d)},
         {"VS2D_WMF", conversion_command(R::e1_object::plot_to_wmf, +[] { return plot_conversions::read_metafile_options("VS2D_WMF"); })},
         {"SHAPE2VSK", plain_command(R::e1_object::shape_to_plot)},
-        {"STRAT_2_TEXT", plain_command(R::strat_to_text)},
+        {"STRAT_2_TEXT", export_command(R::strat_to_text, read_strat_export_options)},
         {"STRAT_XFENCE", contact_section_command(R::e2_object::strat_xfence)},
         {"STRAT_EFENCE", plain_command(R::e2_object::strat_efence)},
         {"STRAT_EXFENCE", contact_section_command(R::e2_object::strat_exfence)},
         {"STRAT_PLAN", plan_map_command(R::e1_object::strat_plan)},
         {"STRAT_SURFACE", surface_map_command(R::e1_object::strat_surface)},
         {"STRAT_XSECT", contact_section_command(R::e2_object::strat_xsect)},
-        {"STRAT2ASCII", plain_command(R::strat_to_text)},
-        {"STRIPLOG_2D", branch_striplog_2d},
-        {"STRIPLOG_3D", striplog_command(R::e2_object::striplog_3d)},
+        {"STRAT2ASCII", export_command(R::strat_to_text, read_strat_export_options)},
+        {"STRIPLOG_2D", log_command(R::e2_object::striplog_2d, log_kind::striplog_2d)},
+        {"STRIPLOG_3D", log_command(R::e2_object::striplog_3d, log_kind::striplog_3d)},
     });
 }

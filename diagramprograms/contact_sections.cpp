@@ -251,7 +251,7 @@ io_error run_laid_out_section(e2_object& e2, const char* command, const char* pl
     sets = {};
     warn_hanging_section(options.hang, context);
     double z_min = 0, z_max = 0;
-    profile_vertical_range(*e2.diagram, z_min, z_max);
+    profile_vertical_range(*e2.diagram, e2.frame_options, z_min, z_max);
     draw_section_vertex_frames(e2, z_min, z_max, options.surface_profile);
     e2.draw_title(length / 2);
     e2.diagram->write_profile_border(false, 0, 0, 0, length, 0);

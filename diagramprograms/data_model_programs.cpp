@@ -31,7 +31,7 @@ bool is_pdata(data_track_kind kind) { return kind == data_track_kind::pdata; }
 io_error chosen_model_with_range(const data_model_source& source, const data_model_options& options,
                                  data_model_choice& choice)
 {
-    if (!g_e1_instance || !source.choose(*g_e1_instance, options.solid, choice)) return failure_told();
+    if (!g_e1_instance || !source.choose(*g_e1_instance, options.solid, choice)) return told_failure();
     return data_model_range(choice);
 }
 
@@ -58,7 +58,7 @@ data_model_source data_track_source(data_track_kind kind)
 io_error run_data_fence(e2_object& e2, const data_model_source& source, const data_model_options& options,
                         run_context& context)
 {
-    if (!locate_lines_for(source.prefix + "_FENCE")) return failure_told();
+    if (!locate_lines_for(source.prefix + "_FENCE")) return told_failure();
     data_model_choice choice;
     if (io_error e = chosen_model_with_range(source, options, choice)) return e;
     e2.model_file = choice.model_file;
@@ -66,12 +66,12 @@ io_error run_data_fence(e2_object& e2, const data_model_source& source, const da
     // Freeing the writer finishes the scene and hands it to the viewer,
     // also after a failed engine.
     v3d_object scene(options.scene, context);
-    if (!scene.is_open()) return failure_told();
+    if (!scene.is_open()) return told_failure();
     const std::string group = title + " Fence";
     scene.begin_group(group);
     const bool drawn = e2.model_fence();
     scene.end_group(group);
-    if (!drawn) return failure_told();
+    if (!drawn) return told_failure();
     e2.add_3d_logs();
     source.legend(scene, title, choice.low, choice.high);
     return {};
@@ -86,7 +86,7 @@ io_error run_data_model(e2_object& e2, const data_model_source& source, const da
     const std::string title = source.title(choice);
     if (!options.include_diagram) return {};
     v3d_object scene(options.scene, context);
-    if (!scene.is_open()) return failure_told();
+    if (!scene.is_open()) return told_failure();
     const solid_model_element element = cold_to_hot_model_element(choice.model_file, title + " Model",
                                                                    options.isosurface, options.voxel_style, choice.low,
                                                                    choice.high);
@@ -98,22 +98,22 @@ io_error run_data_model(e2_object& e2, const data_model_source& source, const da
 
 io_error run_data_cut(e2_object& e2, const data_model_source& source, const data_model_options& options, bool profile)
 {
-    if (!locate_lines_for(source.prefix + (profile ? "_PROFILE" : "_SECTION"))) return failure_told();
+    if (!locate_lines_for(source.prefix + (profile ? "_PROFILE" : "_SECTION"))) return told_failure();
     data_model_choice choice;
     if (io_error e = chosen_model_with_range(source, options, choice)) return e;
     e2.model_file = choice.model_file;
-    if (!confirm_contour_intervals(choice.low, choice.high)) return failure_told();
-    return (profile ? e2.model_profile() : e2.model_section()) ? io_error{} : failure_told();
+    if (!confirm_contour_intervals(choice.low, choice.high)) return told_failure();
+    return (profile ? e2.model_profile() : e2.model_section()) ? io_error{} : told_failure();
 }
 
 io_error run_data_plan(e1_object& e1, const data_model_source& source, const data_model_options& options,
                        datasheet_grid& grid)
 {
     data_model_choice choice;
-    if (!source.choose(e1, options.solid, choice)) return failure_told();
+    if (!source.choose(e1, options.solid, choice)) return told_failure();
     // Only a slice just saved is mapped: a cancelled picker or a model
     // that cannot be read must not show an earlier run's grid.
-    if (!extract_solid_slice_to_grid(choice.model_file, options.grid_name, 1)) return failure_told();
+    if (!extract_solid_slice_to_grid(choice.model_file, options.grid_name, 1)) return told_failure();
     show_grid_map(&grid, true, options.grid_name);
     return {};
 }
@@ -121,10 +121,10 @@ io_error run_data_plan(e1_object& e1, const data_model_source& source, const dat
 io_error run_data_surface(const data_model_source& source, const data_model_options& options, run_context& context)
 {
     data_model_choice choice;
-    if (!g_e1_instance || !source.choose(*g_e1_instance, options.solid, choice)) return failure_told();
+    if (!g_e1_instance || !source.choose(*g_e1_instance, options.solid, choice)) return told_failure();
     if (!cut_model_file_at_surface(choice.model_file, options.surface_grid, options.grid_name,
                                    surface_cut_rule::below_surface))
-        return failure_told();
+        return told_failure();
     context.status(source.surface_status);
     show_grid_map(nullptr, options.gridmap_2d == 1, options.grid_name);
     return {};

@@ -7,8 +7,7 @@
 #include "boreholedb/data_module.h"
 #include "boreholedb/well_picks.h"
 #include "core/geometry.h"
-#include "core/message_box.h"
-#include "core/settings_store.h"
+#include "core/run_context.h"
 #include "diagramprograms/e2_object.h"
 #include "diagramprograms/section_locator.h"
 #include "platform/record_set.h"
@@ -18,7 +17,7 @@
 
 bool e2_object::add_profile_logs()
 {
-    if (!read_setting_boolean("PLOT_LOGS", "ADD_2D_LOGS")) return false;
+    if (!frame_options.add_2d_logs) return false;
     // The line as stored, not as clipped to the model: logs may stand
     // beyond the coloured part of the profile.
     profile_line line = read_profile_line();
@@ -28,24 +27,24 @@ bool e2_object::add_profile_logs()
     point_at_azimuth(line.x2, line.y2, line.x2, line.y2, azimuth, e);
     if (!diagram) return true;
     try {
-        borehole_object_2d logs;
+        borehole_object_2d logs(frame_options.logs_2d, context());
         logs.create_log_diagram(*diagram, 2, "", line.x1, line.y1, line.x2, line.y2, true);
     } catch (const std::exception& ex) {
-        message_box(dialog_kind::error, std::string("Error: ") + ex.what());
+        context().error(std::string("Error: ") + ex.what());
     }
     return true;
 }
 
 void e2_object::add_section_logs()
 {
-    if (!read_setting_boolean("PLOT_LOGS", "ADD_2D_LOGS") || !dm || !diagram) return;
+    if (!frame_options.add_2d_logs || !dm || !diagram) return;
     if (!pick_section_boreholes()) return;
     TWellPick& picks = WellPicks();
     std::unique_ptr<db_record_set> locations;
     try {
         locations = dm->OpenPickedLocations();
     } catch (const std::exception& e) {
-        message_box(dialog_kind::error, std::string("Error: The picked boreholes could not be read: ") + e.what());
+        context().error(std::string("Error: The picked boreholes could not be read: ") + e.what());
         return;
     }
     if (!locations) return;
@@ -64,18 +63,18 @@ void e2_object::add_section_logs()
         locations->post();
     }
     try {
-        borehole_object_2d logs;
+        borehole_object_2d logs(frame_options.logs_2d, context());
         logs.straight_and_vertical = true;
         logs.location_data_set = locations.get();
         logs.create_log_diagram(*diagram, 3, "", 0, 0, s, 0, false);
     } catch (const std::exception& ex) {
-        message_box(dialog_kind::error, std::string("Error: ") + ex.what());
+        context().error(std::string("Error: ") + ex.what());
     }
 }
 
 void e2_object::add_3d_logs()
 {
-    if (!read_setting_boolean("PLOT_LOGS", "ADD_3D_LOGS")) return;
-    borehole_object_3d logs;
+    if (!frame_options.add_3d_logs) return;
+    borehole_object_3d logs(frame_options.logs_3d, context());
     logs.plot_logs(2, "Logs");
 }

@@ -12,6 +12,11 @@
 #include "core/style_records.h"
 
 class TAbstractDbWex;
+class run_context;
+struct data_model_build_options;
+struct lith_model_source_options;
+struct project_dimension_values;
+struct xyzg_filter_options;
 class db_record_set;
 class diagram_object;
 class grid_object;
@@ -37,6 +42,7 @@ public:
     // CREATE_NEW_MODEL the model NEW_MODEL_NAME is built and the result is
     // build_lith_model's; without it OLD_MODEL_NAME is named and the
     // result is true (a missing file fails when it is loaded).
+    // The options are read now; messages go to the program's context.
     bool get_lith_model(std::string& model_file);
     // A lithology model over the project box: the file is made first, the
     // G-Values are then sampled down the boreholes at its Z spacing. No
@@ -181,6 +187,20 @@ public:
     // back, not shown.
     io_error append_2d(const std::string& host, const std::string& parasite, const std::string& output);
 };
+
+// The lithology model source with its options handed in: the model file
+// named and, with CREATE_NEW_MODEL, built over the box given, the points
+// sampled through the filters; its messages go to the context.
+bool lith_model_source(const lith_model_source_options& options, const project_dimension_values& box,
+                       run_context& context, std::string& model_file);
+bool build_lith_model(const std::string& model_file, const xyzg_filter_options& filters,
+                      const project_dimension_values& box, run_context& context);
+// The I-Data and P-Data models of e1_object with their options handed in
+// and their messages to the context.
+bool build_idata_model(int64_t track, const std::string& model_file, const data_model_build_options& options,
+                       run_context& context);
+bool build_pdata_model(int64_t track, const std::string& model_file, const data_model_build_options& options,
+                       run_context& context, double& value_low, double& value_high);
 
 // Null unless an e2_object lives.
 extern e1_object* g_e1_instance;

@@ -4,8 +4,7 @@
 #include "boreholedb/data_module.h"
 #include "boreholedb/project_dimensions.h"
 #include "core/geometry.h"
-#include "core/message_box.h"
-#include "core/settings_store.h"
+#include "core/run_context.h"
 #include "diagramprograms/e1_object.h"
 #include "core/solid_model.h"
 #include "gridtools/location_map.h"
@@ -24,7 +23,7 @@ double low_cutoff(bool skip_low_values, double cutoff) { return skip_low_values 
 
 void tell_nothing_made(const std::string& command, const std::string& output, const std::string& why)
 {
-    message_box(dialog_kind::error, command + " makes no " + output + ": " + why + ".");
+    program_run_context().error(command + " makes no " + output + ": " + why + ".");
 }
 
 std::string why_no_enabled_borehole()
@@ -33,52 +32,48 @@ std::string why_no_enabled_borehole()
     return "none of the project's boreholes is enabled";
 }
 
-e2_object::e2_object()
+e2_object::e2_object(const diagram_frame_options& options, const project_dimension_values& box,
+                     run_context& context)
+    : frame_options(options), context_(&context)
 {
-    // Boreholes whose collar or survey changed get their down-hole X, Y, Z
-    // recomputed before any diagram reads them.
-    if (dm) CalculateXYZ(*dm, true);
+    const diagram_frame_options& o = options;
+    include_colorfill = o.include_colorfill;
+    skip_low_colorfill = o.skip_low_colorfill;
+    colorfill_cutoff = low_cutoff(skip_low_colorfill, o.colorfill_low_cutoff);
+    color_legend_active = o.color_legend_active;
+    skip_low_contours = o.skip_low_contours;
+    contour_cutoff = low_cutoff(skip_low_contours, o.contour_low_cutoff);
+    include_contours = o.include_contours;
 
-    include_colorfill = read_setting_boolean("COLORFILL", "INCLUDE_COLORFILL");
-    skip_low_colorfill = read_setting_boolean("COLORFILL", "SKIP_LOW_VALUES");
-    colorfill_cutoff = low_cutoff(skip_low_colorfill, read_setting_real("COLORFILL", "LOW_CUTOFF"));
-    color_legend_active = read_setting_boolean("2D_COLOR_LEGEND", "ACTIVE");
-    skip_low_contours = read_setting_boolean("CONTOURS", "SKIP_LOW_VALUES");
-    contour_cutoff = low_cutoff(skip_low_contours, read_setting_real("CONTOURS", "LOW_CUTOFF"));
-    include_contours = read_setting_boolean("CONTOURS", "INCLUDE_CONTOURS");
+    vertical_exaggeration = o.vertical_exaggeration;
+    plot_panel_edges = o.plot_panel_edges;
+    plot_top_line = o.plot_top_line;
+    plot_ticks = o.plot_ticks;
+    tick_size = o.tick_size;
+    plot_coordinates = o.plot_coordinates;
+    coordinate_size = o.coordinate_size;
+    coordinate_decimals = o.coordinate_decimals;
+    plot_labels = o.plot_labels;
+    label_size = o.label_size;
+    left_label = o.left_label;
+    right_label = o.right_label;
+    plot_title = o.plot_title;
+    title_size = o.title_size;
+    title = o.title;
 
-    vertical_exaggeration = read_setting_real("PROFILE_OPTIONS", "VERTICAL_EXAGGERATION");
-    plot_panel_edges = read_setting_boolean("PROFILE_OPTIONS", "PLOT_PANEL_EDGES");
-    plot_top_line = read_setting_boolean("PROFILE_OPTIONS", "PLOT_TOP_LINE");
-    plot_ticks = read_setting_boolean("PROFILE_OPTIONS", "PLOT_TICKS");
-    tick_size = read_setting_real("PROFILE_OPTIONS", "TICK_SIZE");
-    plot_coordinates = read_setting_boolean("PROFILE_OPTIONS", "PLOT_COORDINATES");
-    coordinate_size = read_setting_real("PROFILE_OPTIONS", "COORDINATE_SIZE");
-    coordinate_decimals = read_setting_integer("PROFILE_OPTIONS", "COORDINATE_DECIMALS");
-    plot_labels = read_setting_boolean("PROFILE_OPTIONS", "PLOT_LABELS");
-    label_size = read_setting_real("PROFILE_OPTIONS", "LABEL_SIZE");
-    left_label = read_setting_string("PROFILE_OPTIONS", "LEFT_LABEL");
-    right_label = read_setting_string("PROFILE_OPTIONS", "RIGHT_LABEL");
-    plot_title = read_setting_boolean("PROFILE_OPTIONS", "PLOT_TITLE");
-    title_size = read_setting_real("PROFILE_OPTIONS", "TITLE_SIZE");
-    title = read_setting_string("PROFILE_OPTIONS", "TITLE");
+    include_location_map = o.include_location_map;
+    traverse_line_type = o.traverse_line_type;
+    label_endpoints = o.label_endpoints;
+    map_label_size = o.map_label_size;
+    map_label_offset = o.map_label_offset;
+    include_map_boreholes = o.include_map_boreholes;
 
-    include_location_map = read_setting_boolean("PROFILE_MAP", "INCLUDE");
-    read_setting_line_type("PROFILE_MAP", "TRAVERSE_LTYPE", traverse_line_type);
-    label_endpoints = read_setting_boolean("PROFILE_MAP", "LABEL_ENDPOINTS");
-    map_label_size = read_setting_real("PROFILE_MAP", "LABEL_SIZE");
-    map_label_offset = read_setting_real("PROFILE_MAP", "LABEL_OFFSET");
-    include_map_boreholes = read_setting_boolean("PROFILE_MAP", "INCLUDE_BOREHOLES");
-
-    // Without an open project the dimensions are the defaults.
-    const project_dimension_values dims = project_data ? static_cast<const project_dimension_values&>(*project_data)
-                                                       : project_dimension_values{};
-    project_x_min = dims.Xmin;
-    project_x_max = dims.Xmax;
-    project_y_min = dims.Ymin;
-    project_y_max = dims.Ymax;
-    project_z_min = dims.Zmin;
-    project_z_max = dims.Zmax;
+    project_x_min = box.Xmin;
+    project_x_max = box.Xmax;
+    project_y_min = box.Ymin;
+    project_y_max = box.Ymax;
+    project_z_min = box.Zmin;
+    project_z_max = box.Zmax;
 
     map_diagonal = distance_2d(project_x_min, project_y_min, project_x_max, project_y_max);
     map_label_size *= 0.01 * map_diagonal;
@@ -95,6 +90,25 @@ e2_object::e2_object()
     e1_instance_ = std::make_unique<e1_object>();
     g_e1_instance = e1_instance_.get();
 }
+
+namespace {
+
+// The X, Y, Z recalculation comes before the options are read, as the
+// programs did it when each read its options itself.
+diagram_frame_options options_after_xyz_recalculation()
+{
+    if (dm) CalculateXYZ(*dm, true);
+    return read_diagram_frame_options();
+}
+
+} // namespace
+
+project_dimension_values open_project_box()
+{
+    return project_data ? static_cast<const project_dimension_values&>(*project_data) : project_dimension_values{};
+}
+
+e2_object::e2_object() : e2_object(options_after_xyz_recalculation(), open_project_box(), program_run_context()) {}
 
 e2_object::~e2_object()
 {

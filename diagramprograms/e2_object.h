@@ -27,9 +27,13 @@
 
 #include "core/geometry.h"
 #include "core/io_error.h"
+#include "core/run_context.h"
 #include "core/style_records.h"
+#include "diagramprograms/section_options.h"
 
 class datasheet_grid;
+class run_context;
+struct project_dimension_values;
 class db_record_set;
 class diagram_object;
 class e1_object;
@@ -49,6 +53,9 @@ struct fracture_model_options;
 struct fracture_scene_options;
 struct fracture_sheet_options;
 struct fracture_text_options;
+
+// A copy of the project's box (its dimensions), empty without a project.
+project_dimension_values open_project_box();
 
 // The cutoff that lets every defined value through (the missing value
 // -1e27 lies below it).
@@ -113,6 +120,8 @@ std::string why_no_enabled_borehole();
 // left out. False when there is no Fence table.
 class xy_pair_object;
 bool load_fence_panels(xy_pair_object& panels, double x_min, double x_max, double y_min, double y_max);
+bool load_fence_panels(xy_pair_object& panels, double x_min, double x_max, double y_min, double y_max,
+                       run_context& context);
 
 // The records of a surface profile file that sample_grid_profile wrote:
 // each a point of the traverse (x, y) and the grid value there (z).
@@ -129,10 +138,15 @@ bool plan_traverse_steps(double& length, double& step, double cell_dx, double ce
 
 class e2_object {
 public:
-    // Recomputes the X, Y, Z columns of the boreholes flagged NeedXYZCalc,
-    // reads the shared options, copies the project extents, scales the
-    // sizes, opens the stratigraphy types and creates g_e1_instance.
-    // Missing settings give the getters' messages and their empty values.
+    // Takes the options, copies the project box, scales the sizes, opens
+    // the stratigraphy types and creates g_e1_instance; the object reports
+    // through the context, which outlives it.
+    e2_object(const diagram_frame_options& options, const project_dimension_values& box, run_context& context);
+    // For the programs whose commands do not yet hand in their options:
+    // recomputes the X, Y, Z columns of the boreholes flagged NeedXYZCalc,
+    // reads the options now (missing settings give the getters' messages
+    // and their empty values), takes the open project's box and reports
+    // through the program's context.
     e2_object();
     virtual ~e2_object();
     e2_object(const e2_object&) = delete;
@@ -184,6 +198,10 @@ public:
     double map_diagonal = 0;
     std::string model_file;
     double vertical_exaggeration = 1;
+    // The options the object was made with, as entered.
+    diagram_frame_options frame_options;
+    // Where the object reports.
+    run_context& context() const { return *context_; }
     // Why the current routine made nothing when its model file was to
     // blame (it cannot be read, or holds one value only), for its command
     // to report; the routines that fill it show nothing of it themselves.
@@ -269,6 +287,8 @@ public:
     // cylinders in the current scene, with the optional sides and base.
     // False when the grid is missing or the panel misses it.
     bool plot_surface_fence_panel(double x1, double y1, double x2, double y2);
+    // The same in the style given.
+    bool plot_surface_fence_panel(const surface_fence_options& style, double x1, double y1, double x2, double y2);
     // The plot "IndexMap" with every Fence row as a red line 3 wide.
     void plot_fence_location_map();
 
@@ -298,21 +318,21 @@ public:
     // Log programs (log_programs.cpp). LOG_FENCE: the 3D logs of every
     // enabled borehole in a new scene, in the group 3D_LOGS GROUP_TITLE,
     // with the lithology and stratigraphy legends of the columns drawn.
-    // STRIPLOG_3D: the 3D log of the borehole of that name (GENERAL
-    // BOREHOLE_NAME as the command starts) with the three pattern legends.
-    // Both always true.
-    bool log_fence();
-    bool striplog_3d(const std::string& borehole_name);
-    // STRIPLOG_2D: the 2D log of the borehole of that name, drawn with
-    // those options in the plot "StripLog", finished at scale 1; a name
-    // that matches no borehole gives an empty plot. Always true.
-    bool striplog_2d(const std::string& borehole_name, const striplog_2d_options& options);
+    // STRIPLOG_3D: the 3D log of the options' borehole with the three
+    // pattern legends. A scene that could not be begun gives
+    // told_failure() (its writer says why).
+    io_error log_fence(const log_program_options& options);
+    io_error striplog_3d(const log_program_options& options);
+    // STRIPLOG_2D: the 2D log of the options' borehole in the plot
+    // "StripLog", finished at scale 1; a name that matches no borehole
+    // gives an empty plot.
+    io_error striplog_2d(const log_program_options& options);
     // LOG_PROFILE: the 2D logs of the enabled boreholes within the clip
     // distance of the profile line, projected onto it and hidden beyond
     // it, in the plot "LogProfile" with the shared profile frame, title,
-    // border, the project's legends and the location map. False when the
-    // section locator was cancelled.
-    bool log_profile();
+    // border, the project's legends and the location map. told_failure()
+    // when the section locator stopped it.
+    io_error log_profile(log_program_options& options, const project_dimension_values& box);
 
     // Solid-model engines (model_slices.cpp).
 
@@ -347,22 +367,24 @@ public:
     void run_model_fence_panels(bool lithology);
 
     // Lithology programs (lith_programs.cpp): LITH_PROFILE, LITH_SECTION,
-    // LITH_FENCE and LITH_MODEL over the lithology model source.
-    bool lith_profile();
-    // False when no section was made; a model file that could not be
-    // loaded leaves the reason in model_failure, for the command to show.
-    bool lith_section();
-    bool lith_fence();
-    bool lith_model();
+    // LITH_FENCE and LITH_MODEL over the lithology model source, over the
+    // box given: the lines located (the locator leaves its Snap state in
+    // the options), the model source named (and built), the model loaded
+    // and cut or shown. A model file that could not be loaded gives the
+    // reader's reason; a step that has told why it stopped gives
+    // told_failure().
+    io_error lith_profile(lith_program_options& options, const project_dimension_values& box);
+    io_error lith_section(lith_program_options& options, const project_dimension_values& box);
+    io_error lith_fence(lith_program_options& options, const project_dimension_values& box);
+    io_error lith_model(const lith_program_options& options, const project_dimension_values& box);
     // The cells of one straight cut through the loaded lithology model,
     // each coloured by its corners' lithology types; advances the x offset
     // by the distance between the ends.
     bool draw_lithology_slice(double& x_offset, double x1, double y1, double x2, double y2);
-    // The lithology model source's file named, built when asked, and
-    // loaded after the status line caption + " (" file ") ...". A file
-    // that cannot be loaded gives false with the reason in model_failure
-    // (shown by nobody here).
-    bool load_lith_model(const std::string& status_caption);
+    // The model file loaded after the status line caption + " (" file
+    // ") ...". A file that cannot be loaded gives false with the reason in
+    // model_failure (shown by nobody here).
+    bool load_lith_model_file(const std::string& file, const std::string& status_caption);
 
     // Logs added to diagrams (diagram_logs.cpp), switched by PLOT_LOGS
     // ADD_2D_LOGS and ADD_3D_LOGS.
@@ -484,12 +506,17 @@ private:
 
     std::unique_ptr<e1_object> e1_instance_;
     std::unique_ptr<wellmap_object> wellmap_;
+    run_context* context_ = nullptr;
+    // The surface fence of the panels that a program hands in; without it
+    // a panel reads SURFACE_FENCE as it is drawn.
+    const surface_fence_options* surface_fence_ = nullptr;
 };
 
 // The elevation range of a profile's border by PROFILE_BORDER
 // DIMENSION_METHOD: 0 the project's, 1 what the diagram holds so far,
 // 2 MINIMUM_ELEVATION and MAXIMUM_ELEVATION, other 0 and 0.
-void profile_vertical_range(const diagram_object& diagram, double& z_min, double& z_max);
+void profile_vertical_range(const diagram_object& diagram, const diagram_frame_options& options, double& z_min,
+                            double& z_max);
 
 // Clips the traverse to the rectangle of the data being cut; a traverse
 // that misses it is left as it was.

@@ -10,11 +10,9 @@
 #include "core/global_obj.h"
 #include "core/grid_object.h"
 #include "core/io_error.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
+#include "core/run_context.h"
 #include "core/solid_model.h"
-#include "core/status.h"
 #include "diagramprograms/e2_object.h"
 #include "plotfile/diagram_writer.h"
 #include "plotfile/xy_readers.h"
@@ -57,9 +55,9 @@ bool e2_object::model_fence_panel(double x1, double y1, double x2, double y2, in
     const std::string file = next_fence_panel_file(panel_counter);
     ++panel_counter;
     if (lithology)
-        status_message("Extracting " + file + " grid model from " + model_file + " solid model ...");
+        context().status("Extracting " + file + " grid model from " + model_file + " solid model ...");
     else
-        status_message("Extracting " + file + " for fence panel ...");
+        context().status("Extracting " + file + " for fence panel ...");
     if (!model) return false;
     double length = 0, step = 0, step_x = 0, step_y = 0;
     if (!plan_slice(length, step, model->x_spacing, model->y_spacing, x1, y1, x2, y2, step_x, step_y)) return false;
@@ -86,7 +84,7 @@ bool e2_object::model_fence_panel(double x1, double y1, double x2, double y2, in
         for (int32_t r = 0; r < d.nrows; ++r)
             panel.set_node(c, r, m.get_node(column, row, m.layer_of_z(m.z_of_layer(r))));
     }
-    show_io_error(panel.save_to_file(file));
+    context().error(panel.save_to_file(file));
 
     v3d_object* scene = g_scene_writer;
     if (!scene) return true;
@@ -101,26 +99,32 @@ bool e2_object::model_fence_panel(double x1, double y1, double x2, double y2, in
     const std::string name = lithology ? file : std::filesystem::path(file).filename().string();
     scene->write_vertical_grid(name, name, "", lithology ? lithology_panel_scheme : solid_panel_scheme,
                                {x1, y1, z_top}, {x2, y2, z_bottom}, g_min, g_max);
-    if (read_setting_boolean("SURFACE_FENCE", "INCLUDE")) plot_surface_fence_panel(x1, y1, x2, y2);
+    const surface_fence_options surface = surface_fence_ ? *surface_fence_ : read_surface_fence_options();
+    if (surface.include) plot_surface_fence_panel(surface, x1, y1, x2, y2);
     scene->end_group(group);
     return true;
 }
 
 bool e2_object::plot_surface_fence_panel(double x1, double y1, double x2, double y2)
 {
-    const std::string s = "SURFACE_FENCE";
-    const std::string grid_name = read_setting_string(s, "GRID_NAME");
-    const int32_t colour = read_setting_integer(s, "COLOR");
-    const double radius = read_setting_real(s, "RADIUS") * 0.01 * diagram_size;
-    const int smoothing = read_setting_integer(s, "SMOOTHING");
-    const bool plot_sides = read_setting_boolean(s, "PLOT_SIDES");
-    const int32_t side_colour = read_setting_integer(s, "SIDE_COLOR");
-    const double side_radius = read_setting_real(s, "SIDE_RADIUS") * 0.01 * diagram_size;
-    const bool plot_base = read_setting_boolean(s, "PLOT_BASE");
-    const int32_t base_colour = read_setting_integer(s, "BASE_COLOR");
-    const double base_radius = read_setting_real(s, "BASE_RADIUS") * 0.01 * diagram_size;
-    const bool base_automatic = read_setting_boolean(s, "BASE_AUTOMATIC");
-    const double base_elevation = read_setting_real(s, "BASE_ELEVATION");
+    return plot_surface_fence_panel(read_surface_fence_style(), x1, y1, x2, y2);
+}
+
+bool e2_object::plot_surface_fence_panel(const surface_fence_options& style, double x1, double y1, double x2,
+                                         double y2)
+{
+    const std::string& grid_name = style.grid_name;
+    const int32_t colour = style.colour;
+    const double radius = style.radius * 0.01 * diagram_size;
+    const int smoothing = style.smoothing;
+    const bool plot_sides = style.plot_sides;
+    const int32_t side_colour = style.side_colour;
+    const double side_radius = style.side_radius * 0.01 * diagram_size;
+    const bool plot_base = style.plot_base;
+    const int32_t base_colour = style.base_colour;
+    const double base_radius = style.base_radius * 0.01 * diagram_size;
+    const bool base_automatic = style.base_automatic;
+    const double base_elevation = style.base_elevation;
 
     v3d_object* scene = g_scene_writer;
     if (!scene) return false;
@@ -156,6 +160,12 @@ bool e2_object::plot_surface_fence_panel(double x1, double y1, double x2, double
 
 bool load_fence_panels(xy_pair_object& panels, double x_min, double x_max, double y_min, double y_max)
 {
+    return load_fence_panels(panels, x_min, x_max, y_min, y_max, program_run_context());
+}
+
+bool load_fence_panels(xy_pair_object& panels, double x_min, double x_max, double y_min, double y_max,
+                       run_context& context)
+{
     xy_pair_object rows;
     const bool loaded = rows.load_from_fence_table();
     rows.rewind();
@@ -169,12 +179,11 @@ bool load_fence_panels(xy_pair_object& panels, double x_min, double x_max, doubl
         if (visible) panels.add_pair(p.x1, p.y1, p.x2, p.y2);
     }
     if (!clipped_rows.empty() || !left_out_rows.empty())
-        message_box(dialog_kind::warning,
-                    "Fence rows reach outside the project and the model (X " + format_file_real(3, x_min) + " to " +
-                        format_file_real(3, x_max) + ", Y " + format_file_real(3, y_min) + " to " +
-                        format_file_real(3, y_max) + ")." +
-                        (clipped_rows.empty() ? "" : " Clipped to it: row(s) " + clipped_rows + ".") +
-                        (left_out_rows.empty() ? "" : " Left out: row(s) " + left_out_rows + "."));
+        context.warn("Fence rows reach outside the project and the model (X " + format_file_real(3, x_min) + " to " +
+                     format_file_real(3, x_max) + ", Y " + format_file_real(3, y_min) + " to " +
+                     format_file_real(3, y_max) + ")." +
+                     (clipped_rows.empty() ? "" : " Clipped to it: row(s) " + clipped_rows + ".") +
+                     (left_out_rows.empty() ? "" : " Left out: row(s) " + left_out_rows + "."));
     return loaded;
 }
 

@@ -44,8 +44,6 @@
 namespace {
 
 const char* const fracture_no_data = "Unable to extract fracture data.";
-// A failure that the context has told already.
-io_error told_failure() { return {io_error_code::bad_value, {}}; }
 // The track name of the fracture diagrams' groups and legends.
 const char* const fracture_name = "Fracture";
 

@@ -46,7 +46,7 @@ io_error grid_profile(e2_object& e2, const grid_profile_options& options)
     const std::string& grid_file = options.grid_file;
     grid_extent g;
     if (io_error e = grid_extent_of(grid_file, g)) return e;
-    if (!locate_lines_for("GRID_PROFILE", g.x_min, g.y_min, g.x_max, g.y_max)) return failure_told();
+    if (!locate_lines_for("GRID_PROFILE", g.x_min, g.y_min, g.x_max, g.y_max)) return told_failure();
     profile_line line = read_profile_line();
     clip_traverse(line.x1, line.y1, line.x2, line.y2, g.x_min, g.x_max, g.y_min, g.y_max);
     const double length = distance_2d(line.x1, line.y1, line.x2, line.y2);
@@ -55,7 +55,7 @@ io_error grid_profile(e2_object& e2, const grid_profile_options& options)
     if (!e2.draw_grid_profile_line(grid_file, options.line_type, options.smoothing_passes, line.x1, line.y1, line.x2,
                                    line.y2, 0)) {
         e2.diagram.reset();
-        return failure_told();
+        return told_failure();
     }
     e2.diagram->write_profile_border(true, length, line.x1, line.y1, line.x2, line.y2);
     // No exaggeration: the profile is drawn at its true proportions.
@@ -70,7 +70,7 @@ io_error grid_fence(e2_object& e2, const grid_fence_options& options, run_contex
     const std::string& grid_file = options.grid_file;
     grid_extent g;
     if (io_error e = grid_extent_of(grid_file, g)) return e;
-    if (!locate_lines_for("GRID_FENCE", g.x_min, g.y_min, g.x_max, g.y_max)) return failure_told();
+    if (!locate_lines_for("GRID_FENCE", g.x_min, g.y_min, g.x_max, g.y_max)) return told_failure();
 
     xy_pair_object fences;
     fences.load_from_fence_table();
@@ -80,7 +80,7 @@ io_error grid_fence(e2_object& e2, const grid_fence_options& options, run_contex
         // Told before the writer is freed, as the writer says its own
         // failure then.
         context.error(scene->error());
-        return failure_told();
+        return told_failure();
     }
     const std::string group = "Surface Profiles";
     scene->begin_group(group);
@@ -90,7 +90,7 @@ io_error grid_fence(e2_object& e2, const grid_fence_options& options, run_contex
             // The panels so far go to the viewer in a complete document.
             scene->end_group(group);
             scene.reset();
-            return failure_told();
+            return told_failure();
         }
     }
     scene->end_group(group);

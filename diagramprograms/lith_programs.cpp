@@ -12,11 +12,9 @@
 #include "boreholedb/data_module.h"
 #include "commands/program_routines.h"
 #include "core/geometry.h"
-#include "core/error_report.h"
-#include "core/message_box.h"
-#include "core/settings_store.h"
+#include "core/project_dimensions.h"
+#include "core/run_context.h"
 #include "core/solid_model.h"
-#include "core/status.h"
 #include "diagramprograms/e1_object.h"
 #include "diagramprograms/e2_object.h"
 #include "diagramprograms/model_slices.h"
@@ -33,7 +31,7 @@ constexpr int32_t lithology_null_white = 0xFFFFFF;
 constexpr int lithology_scene_scheme = 4;
 
 // Every lithology type in Name order with its G-Value and Background.
-std::vector<std::pair<double, int32_t>> lithology_types_by_name()
+std::vector<std::pair<double, int32_t>> lithology_types_by_name(run_context& context)
 {
     std::vector<std::pair<double, int32_t>> types;
     if (!dm) return types;
@@ -44,7 +42,7 @@ std::vector<std::pair<double, int32_t>> lithology_types_by_name()
             types.emplace_back(rows->field("G-Value").as_real(),
                                static_cast<int32_t>(rows->field("Background").as_integer()));
     } catch (const std::exception& e) {
-        message_box(dialog_kind::error, std::string("Error: The lithology types could not be read: ") + e.what());
+        context.error(std::string("Error: The lithology types could not be read: ") + e.what());
     }
     return types;
 }
@@ -111,8 +109,8 @@ bool e2_object::draw_lithology_slice(double& x_offset, double x1, double y1, dou
     const solid_model_object& m = *model;
     double length = 0, step = 0, step_x = 0, step_y = 0;
     if (!plan_slice(length, step, m.x_spacing, m.y_spacing, x1, y1, x2, y2, step_x, step_y)) return false;
-    status_message("Interpolating Profile");
-    const lithology_colour_index types(lithology_types_by_name());
+    context().status("Interpolating Profile");
+    const lithology_colour_index types(lithology_types_by_name(context()));
     double s = 0, x = x1, y = y1;
     do {
         const int32_t near_i = m.column_of_x(x), near_j = m.row_of_y(y);
@@ -134,99 +132,110 @@ bool e2_object::draw_lithology_slice(double& x_offset, double x1, double y1, dou
         s += step;
         x += step_x;
         y += step_y;
-        status_progress(s / length);
+        context().progress(s / length);
     } while (s + step <= length + 1e-7);
     x_offset += distance_2d(x1, y1, x2, y2);
     return true;
 }
 
-bool e2_object::load_lith_model(const std::string& status_caption)
+bool e2_object::load_lith_model_file(const std::string& file, const std::string& status_caption)
 {
     model_failure = {};
-    std::string name;
-    if (!g_e1_instance || !g_e1_instance->get_lith_model(name)) return false;
-    model_file = name;
-    status_message(status_caption + " (" + model_file + ") ...");
+    model_file = file;
+    context().status(status_caption + " (" + model_file + ") ...");
     model_failure = read_model();
     return !model_failure.failed();
 }
 
-bool e2_object::lith_profile()
+namespace {
+
+// Why a program drew nothing after its cells could not be cut.
+io_error cells_not_cut(const char* what)
+{
+    return {io_error_code::bad_value, std::string(what) + " could not be cut through the model."};
+}
+
+} // namespace
+
+io_error e2_object::lith_profile(lith_program_options& options, const project_dimension_values& box)
 {
     // Over the project extents, with the flags of the locator's table.
-    if (!locate_lines_for("LITH_PROFILE")) return false;
-    if (!load_lith_model("Creating lithology profile from solid model")) {
-        if (model_failure) error_message_box(model_failure.text);
-        return false;
-    }
+    if (io_error e = locate_lines_for("LITH_PROFILE", options.locator, context())) return e;
+    std::string name;
+    if (!lith_model_source(options.source, box, context(), name)) return told_failure();
+    if (!load_lith_model_file(name, "Creating lithology profile from solid model")) return model_failure;
     profile_program program = model_profile_program("LithProfile");
     program.draw_cells = [this](double x1, double y1, double x2, double y2, double& x_offset) {
         return draw_lithology_slice(x_offset, x1, y1, x2, y2);
     };
     program.add_logs = [this](double, double, double, double) { add_profile_logs(); };
     program.draw_legend = [this] { diagram->write_lithology_legend_block(); };
-    return run_profile(program);
+    if (!run_profile(program)) return cells_not_cut("The profile line");
+    return {};
 }
 
-bool e2_object::lith_section()
+io_error e2_object::lith_section(lith_program_options& options, const project_dimension_values& box)
 {
     // Over the project extents, with the flags of the locator's table.
-    if (!locate_lines_for("LITH_SECTION")) return false;
-    if (!load_lith_model("Creating lithology section from solid model")) return false;
+    if (io_error e = locate_lines_for("LITH_SECTION", options.locator, context())) return e;
+    std::string name;
+    if (!lith_model_source(options.source, box, context(), name)) return told_failure();
+    if (!load_lith_model_file(name, "Creating lithology section from solid model")) return model_failure;
     section_program program = model_section_program("LithSection");
     program.draw_cells = [this](double xp, double yp, double x, double y, double& x_offset) {
         return draw_lithology_slice(x_offset, xp, yp, x, y);
     };
     program.add_logs = [this] { add_section_logs(); };
     program.draw_legend = [this] { diagram->write_lithology_legend_block(); };
-    return run_section(program);
+    if (!run_section(program)) return cells_not_cut("A panel of the section");
+    return {};
 }
 
-bool e2_object::lith_fence()
+io_error e2_object::lith_fence(lith_program_options& options, const project_dimension_values& box)
 {
     // Over the project extents, with the flags of the locator's table.
-    if (!locate_lines_for("LITH_FENCE")) return false;
+    if (io_error e = locate_lines_for("LITH_FENCE", options.locator, context())) return e;
     std::string name;
-    if (!g_e1_instance || !g_e1_instance->get_lith_model(name)) return false;
+    if (!lith_model_source(options.source, box, context(), name)) return told_failure();
     model_file = name;
-    if (!load_model()) return false;
+    if (io_error e = read_model()) return e;
     {
         // Freeing the writer finishes the scene and hands it to the viewer.
-        v3d_object scene;
+        v3d_object scene(options.scene, context());
         if (!scene.is_open()) {
             // The writer says why when it is freed.
             model.reset();
-            return false;
+            return told_failure();
         }
         const std::string group = "Lithology Fence";
         scene.begin_group(group);
+        surface_fence_ = &options.surface_fence;
         run_model_fence_panels(true);
+        surface_fence_ = nullptr;
         scene.end_group(group);
         add_3d_logs();
-        if (io_error e = scene.write_lithology_volumetrics(model_file)) show_io_error(e);
+        context().error(scene.write_lithology_volumetrics(model_file));
         scene.write_lithology_legend();
     }
     model.reset();
     if (include_location_map) plot_fence_location_map();
-    return true;
+    return {};
 }
 
-bool e2_object::lith_model()
+io_error e2_object::lith_model(const lith_program_options& options, const project_dimension_values& box)
 {
-    const bool create_diagram = read_setting_boolean("LITHOMOD", "CREATE_DIAGRAM");
-    const int voxel_style = read_setting_integer("LITHOMOD", "VOXEL_STYLE");
     std::string name;
-    if (!g_e1_instance || !g_e1_instance->get_lith_model(name)) return false;
+    if (!lith_model_source(options.source, box, context(), name)) return told_failure();
     model_file = name;
-    if (!create_diagram) return true;
-    v3d_object scene;
+    if (!options.create_diagram) return {};
+    v3d_object scene(options.scene, context());
     // A writer that could not start says why when it is freed.
-    if (!scene.is_open()) return true;
+    if (!scene.is_open()) return told_failure();
     solid_model_element element;
     element.model_file = name;
     element.name = "Lithology Model";
     element.isosurface = false;
-    element.model_type = voxel_style;
+    element.model_type = options.voxel_style;
     element.scheme_code = lithology_scene_scheme;
     element.minimum = 0;
     element.maximum = 20;
@@ -234,33 +243,32 @@ bool e2_object::lith_model()
     element.filter_minimum = 0;
     element.filter_maximum = 20;
     element.null_value = -1e27;
-    if (io_error e = scene.write_solid_model(element)) show_io_error(e);
+    context().error(scene.write_solid_model(element));
     add_3d_logs();
-    if (io_error e = scene.write_lithology_volumetrics(name)) show_io_error(e);
+    context().error(scene.write_lithology_volumetrics(name));
     scene.write_lithology_legend();
-    return true;
+    return {};
 }
 
 void register_lith_programs()
 {
     namespace E = routine::e2_object;
-    register_routine(E::lith_profile, [] {
-        e2_object e2;
-        e2.lith_profile();
-    });
-    // The section's outcome goes to its command: a model file that could
+    // Each program's outcome goes to its command: a model file that could
     // not be loaded fails it with the reader's reason.
-    register_routine(E::lith_section, [] {
-        e2_object e2;
-        e2.lith_section();
-        return e2.model_failure;
+    register_routine(E::lith_profile, [](lith_program_options& options, const project_dimension_values& box,
+                                         run_context& context) {
+        return e2_object(options.frame, box, context).lith_profile(options, box);
     });
-    register_routine(E::lith_fence, [] {
-        e2_object e2;
-        e2.lith_fence();
+    register_routine(E::lith_section, [](lith_program_options& options, const project_dimension_values& box,
+                                         run_context& context) {
+        return e2_object(options.frame, box, context).lith_section(options, box);
     });
-    register_routine(E::lith_model, [] {
-        e2_object e2;
-        e2.lith_model();
+    register_routine(E::lith_fence, [](lith_program_options& options, const project_dimension_values& box,
+                                       run_context& context) {
+        return e2_object(options.frame, box, context).lith_fence(options, box);
+    });
+    register_routine(E::lith_model, [](lith_program_options& options, const project_dimension_values& box,
+                                       run_context& context) {
+        return e2_object(options.frame, box, context).lith_model(options, box);
     });
 }

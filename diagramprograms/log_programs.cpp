@@ -9,6 +9,7 @@
 #include "core/run_context.h"
 #include "boreholedb/data_module.h"
 #include "core/settings_store.h"
+#include "core/project_dimensions.h"
 #include "diagramprograms/e2_object.h"
 #include "diagramprograms/routine_ids.h"
 #include "diagramprograms/section_locator.h"
@@ -18,53 +19,54 @@
 #include "striplogs/striplog_2d.h"
 #include "striplogs/striplog_3d.h"
 
-bool e2_object::log_fence()
+io_error e2_object::log_fence(const log_program_options& options)
 {
     // The writer is the current scene writer while it lives; freeing it
     // finishes the scene and hands it to the viewer (or shows why not).
-    v3d_object scene;
-    if (!scene.is_open()) return true;
+    v3d_object scene(options.scene, context());
+    if (!scene.is_open()) return told_failure();
     {
-        borehole_object_3d logs;
-        logs.plot_logs(2, read_setting_string("3D_LOGS", "GROUP_TITLE"));
+        borehole_object_3d logs(options.logs_3d, context());
+        logs.plot_logs(2, options.group_title);
     }
-    if (read_setting_boolean("LOG3D", "LITH_PLOT")) scene.write_lithology_legend();
-    if (read_setting_boolean("LOG3D", "STRAT_PLOT")) scene.write_stratigraphy_legend();
-    return true;
+    if (options.lithology_legend) scene.write_lithology_legend();
+    if (options.stratigraphy_legend) scene.write_stratigraphy_legend();
+    return {};
 }
 
-bool e2_object::striplog_3d(const std::string& borehole_name)
+io_error e2_object::striplog_3d(const log_program_options& options)
 {
-    v3d_object scene;
-    if (!scene.is_open()) return true;
+    v3d_object scene(options.scene, context());
+    if (!scene.is_open()) return told_failure();
     {
-        borehole_object_3d logs;
-        logs.plot_logs(1, borehole_name);
+        borehole_object_3d logs(options.logs_3d, context());
+        logs.plot_logs(1, options.borehole_name);
     }
     // Each legend is written when its own INCLUDE setting is on.
     scene.write_lithology_legend();
     scene.write_stratigraphy_legend();
     scene.write_well_construction_legend();
-    return true;
+    return {};
 }
 
-bool e2_object::striplog_2d(const std::string& borehole_name, const striplog_2d_options& options)
+io_error e2_object::striplog_2d(const log_program_options& options)
 {
     diagram = std::make_unique<diagram_object>(1, "StripLog");
     {
-        borehole_object_2d logs(options, program_run_context());
-        logs.create_log_diagram(*diagram, 1, borehole_name, 0, 0, 1, 0, false);
+        borehole_object_2d logs(options.logs_2d, context());
+        logs.create_log_diagram(*diagram, 1, options.borehole_name, 0, 0, 1, 0, false);
     }
     diagram->finish(true, true, 1.0);
     diagram.reset();
-    return true;
+    return {};
 }
 
-bool e2_object::log_profile()
+io_error e2_object::log_profile(log_program_options& options, const project_dimension_values& box)
 {
-    if (!locate_lines_for("LOG_PROFILE")) return false;
-    // The traverse is used as located: the data to cut is a box around
-    // the line with room on every side, so the shared clip leaves it whole.
+    if (io_error e = locate_lines_for("LOG_PROFILE", options.locator, context())) return e;
+    // The traverse is used as located (the map may have moved it): the
+    // data to cut is a box around the line with room on every side, so the
+    // shared clip leaves it whole.
     const profile_line line = read_profile_line();
     const double room = 1 + distance_2d(line.x1, line.y1, line.x2, line.y2);
     profile_program program;
@@ -77,12 +79,14 @@ bool e2_object::log_profile()
         x_offset += distance_2d(x1, y1, x2, y2);
         return true;
     };
-    program.add_logs = [this](double x1, double y1, double x2, double y2) {
-        borehole_object_2d logs;
+    const striplog_2d_options& logs_2d = options.logs_2d;
+    program.add_logs = [this, &logs_2d](double x1, double y1, double x2, double y2) {
+        borehole_object_2d logs(logs_2d, context());
         logs.create_log_diagram(*diagram, 2, "", x1, y1, x2, y2, true);
     };
     program.draw_legend = [this] { diagram->write_project_legends(vertical_exaggeration); };
-    return run_profile(program);
+    if (!run_profile(program)) return told_failure();
+    return {};
 }
 
 namespace {
@@ -117,23 +121,25 @@ void make_borehole_current(const std::string& name)
 
 void register_log_programs()
 {
-    register_routine(routine::e2_object::log_fence, [] {
-        e2_object program;
-        program.log_fence();
+    namespace E = routine::e2_object;
+    register_routine(E::log_fence, [](log_program_options& options, const project_dimension_values& box,
+                                      run_context& context) {
+        return e2_object(options.frame, box, context).log_fence(options);
     });
-    register_routine(routine::e2_object::striplog_3d, [] {
-        const std::string name = read_setting_string("GENERAL", "BOREHOLE_NAME");
-        e2_object program;
-        make_borehole_current(name);
-        program.striplog_3d(name);
+    register_routine(E::striplog_3d, [](log_program_options& options, const project_dimension_values& box,
+                                        run_context& context) {
+        e2_object program(options.frame, box, context);
+        make_borehole_current(options.borehole_name);
+        return program.striplog_3d(options);
     });
-    register_routine(routine::e2_object::striplog_2d, [](const std::string& name, const striplog_2d_options& options) {
-        e2_object program;
-        make_borehole_current(name);
-        program.striplog_2d(name, options);
+    register_routine(E::striplog_2d, [](log_program_options& options, const project_dimension_values& box,
+                                        run_context& context) {
+        e2_object program(options.frame, box, context);
+        make_borehole_current(options.borehole_name);
+        return program.striplog_2d(options);
     });
-    register_routine(routine::e2_object::log_profile, [] {
-        e2_object program;
-        program.log_profile();
+    register_routine(E::log_profile, [](log_program_options& options, const project_dimension_values& box,
+                                        run_context& context) {
+        return e2_object(options.frame, box, context).log_profile(options, box);
     });
 }

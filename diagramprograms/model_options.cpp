@@ -71,8 +71,6 @@ const option_table_registration solid_program_tables("solid programs", [] {
 
 } // namespace
 
-io_error failure_told() { return {io_error_code::bad_value, {}}; }
-
 grid_profile_options read_grid_profile_options()
 {
     grid_profile_options o;

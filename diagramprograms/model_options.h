@@ -7,12 +7,9 @@
 #include <string>
 
 #include "core/io_error.h"
+#include "core/run_context.h"
 #include "core/style_records.h"
 #include "scene/scene_options.h"
-
-// A failure the engine or a step it called has told the user about
-// already: it fails the command without a second message.
-io_error failure_told();
 
 // GRID_PROFILE: the grid, its smoothing and its line.
 struct grid_profile_options {

@@ -3,31 +3,39 @@
 
 #include "boreholedb/project_dimensions.h"
 #include "core/error_object.h"
-#include "core/message_box.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
+#include "core/run_context.h"
 #include "core/solid_model.h"
 #include "diagramprograms/e1_object.h"
+#include "diagramprograms/section_options.h"
 #include "gridding/control_points.h"
 #include "gridding/solid_modelling.h"
 #include "gridding/solid_slices.h"
 #include "striplogs/point_extractors.h"
 
+
+bool lith_model_source(const lith_model_source_options& options, const project_dimension_values& box,
+                       run_context& context, std::string& model_file)
+{
+    const bool create_new = options.create_new_model != 0;
+    model_file = create_new ? options.new_model_name : options.old_model_name;
+    if (!create_new) return true;
+    return build_lith_model(model_file, options.filters, box, context);
+}
+
 bool e1_object::get_lith_model(std::string& model_file)
 {
-    const std::string s = "LITHOMOD";
-    const bool create_new = read_setting_boolean(s, "CREATE_NEW_MODEL");
-    const std::string new_name = read_setting_string(s, "NEW_MODEL_NAME");
-    const std::string old_name = read_setting_string(s, "OLD_MODEL_NAME");
-    model_file = create_new ? new_name : old_name;
-    if (!create_new) return true;
-    return build_lith_model(model_file);
+    return lith_model_source(read_lith_model_source_options(), open_project_box(), program_run_context(), model_file);
 }
 
 bool e1_object::build_lith_model(const std::string& model_file)
 {
-    const project_dimension_values box =
-        project_data ? static_cast<const project_dimension_values&>(*project_data) : project_dimension_values{};
+    return ::build_lith_model(model_file, read_xyzg_filter_options(), open_project_box(), program_run_context());
+}
+
+bool build_lith_model(const std::string& model_file, const xyzg_filter_options& filters,
+                      const project_dimension_values& box, run_context& context)
+{
     // The lattice stays in memory: the model file is written once, when
     // the model is made, so that a run that fails or is stopped leaves
     // the old model as it was. Its Z spacing is the sampling interval
@@ -36,8 +44,8 @@ bool e1_object::build_lith_model(const std::string& model_file)
     if (!solid_model_lattice(model, box.Xmin, box.Xmax, box.Ymin, box.Ymax, box.Zmin, box.Zmax)) return false;
     int32_t count = 0;
     xyzg_ranges ranges;
-    if (!extract_lith_points(true, model.z_spacing, count, ranges)) {
-        message_box(dialog_kind::error, "Error: No points available.  Check data and filter options.");
+    if (!extract_lith_points(true, model.z_spacing, count, ranges, filters, context)) {
+        context.error("Error: No points available.  Check data and filter options.");
         return false;
     }
     // A box that misses every point gives a model of no data: say so, with
@@ -47,60 +55,73 @@ bool e1_object::build_lith_model(const std::string& model_file)
         const auto span = [](double low, double high) {
             return format_real_significant(8, low) + " to " + format_real_significant(8, high);
         };
-        message_box(dialog_kind::warning,
-                    "None of the lithology points lies in the model's box (X " + span(box.Xmin, box.Xmax) + ", Y " +
-                        span(box.Ymin, box.Ymax) + ", Z " + span(box.Zmin, box.Zmax) +
-                        ", the project dimensions): the points span X " + span(ranges.xmin, ranges.xmax) + ", Y " +
-                        span(ranges.ymin, ranges.ymax) + ", Z " + span(ranges.zmin, ranges.zmax) +
-                        ". Check the project dimensions.");
+        context.warn("None of the lithology points lies in the model's box (X " + span(box.Xmin, box.Xmax) + ", Y " +
+                     span(box.Ymin, box.Ymax) + ", Z " + span(box.Zmin, box.Zmax) +
+                     ", the project dimensions): the points span X " + span(ranges.xmin, ranges.xmax) + ", Y " +
+                     span(ranges.ymin, ranges.ymax) + ", Z " + span(ranges.zmin, ranges.zmax) +
+                     ". Check the project dimensions.");
     }
+    // The model is made from the points the extractor left in xyzg_points.
     return model.make_lithology_model_on_lattice(model_file);
 }
 
 namespace {
 
 // Makes the model file over the points' extents and interpolates the
-// points into it; a file that cannot be made empties the points.
-bool model_from_points(const std::string& model_file, const xyzg_ranges& r)
+// points into it; a file that cannot be made empties the points. The
+// gridding reads the points from xyzg_points, where the extractor left
+// them.
+bool model_from_points(const std::string& model_file, const xyzg_ranges& r, const data_model_build_options& options)
 {
     if (!init_solid_model_file(model_file, r.xmin, r.xmax, r.ymin, r.ymax, r.zmin, r.zmax, 0.0)) {
         xyzg_points.clear();
         return false;
     }
-    return make_solid_model(model_file, read_setting_integer("MOD", "ALGORITHM"),
-                            read_setting_boolean("MOD", "LOGARITHMIC"));
+    return make_solid_model(model_file, options.algorithm, options.logarithmic);
 }
 
-void no_points_extracted()
+void no_points_extracted(run_context& context)
 {
-    message_box(dialog_kind::error, "Error: Zero points extracted.  Check data and filter options.");
+    context.error("Error: Zero points extracted.  Check data and filter options.");
 }
 
 } // namespace
 
-bool e1_object::build_idata_model(int64_t track, const std::string& model_file)
+bool build_idata_model(int64_t track, const std::string& model_file, const data_model_build_options& options,
+                       run_context& context)
 {
-    const bool resample = read_setting_boolean("SAMPLING_METHOD", "RESAMPLE");
-    const double interval = read_setting_real("SAMPLING_METHOD", "RESAMPLE_INTERVAL");
     int32_t count = 0;
     xyzg_ranges ranges;
-    if (!extract_idata_points(track, count, resample, interval, ranges)) {
-        no_points_extracted();
+    if (!extract_idata_points(track, count, options.resample, options.resample_interval, ranges, options.filters,
+                              context)) {
+        no_points_extracted(context);
         return false;
     }
-    return model_from_points(model_file, ranges);
+    return model_from_points(model_file, ranges, options);
+}
+
+bool build_pdata_model(int64_t track, const std::string& model_file, const data_model_build_options& options,
+                       run_context& context, double& value_low, double& value_high)
+{
+    int32_t count = 0;
+    xyzg_ranges ranges;
+    if (!extract_pdata_points(track, count, ranges, options.filters, context)) {
+        no_points_extracted(context);
+        return false;
+    }
+    value_low = ranges.gmin;
+    value_high = ranges.gmax;
+    return model_from_points(model_file, ranges, options);
+}
+
+bool e1_object::build_idata_model(int64_t track, const std::string& model_file)
+{
+    return ::build_idata_model(track, model_file, read_data_model_build_options(true), program_run_context());
 }
 
 bool e1_object::build_pdata_model(int64_t track, const std::string& model_file, double& value_low,
                                   double& value_high)
 {
-    int32_t count = 0;
-    xyzg_ranges ranges;
-    if (!extract_pdata_points(track, count, ranges)) {
-        no_points_extracted();
-        return false;
-    }
-    value_low = ranges.gmin;
-    value_high = ranges.gmax;
-    return model_from_points(model_file, ranges);
+    return ::build_pdata_model(track, model_file, read_data_model_build_options(false), program_run_context(),
+                               value_low, value_high);
 }

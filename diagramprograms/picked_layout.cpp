@@ -9,7 +9,7 @@
 
 #include "boreholedb/well_picks.h"
 #include "core/geometry.h"
-#include "core/settings_store.h"
+#include "diagramprograms/section_options.h"
 #include "platform/record_set.h"
 
 namespace {
@@ -71,8 +71,13 @@ bool lay_out_picked_boreholes(bool zero_elevations, double& x_min, double& y_min
 
 bool apply_hang_datum(db_record_set& stratigraphy, db_record_set& locations)
 {
-    if (!read_setting_boolean("HANG", "ACTIVATED")) return true;
-    const int64_t datum = read_setting_integer("HANG", "HANG_INDEX");
+    const picked_layout_options o = read_hang_datum_options();
+    return apply_hang_datum(stratigraphy, locations, o.hang, o.hang_unit);
+}
+
+bool apply_hang_datum(db_record_set& stratigraphy, db_record_set& locations, bool hang, int64_t datum)
+{
+    if (!hang) return true;
     for (locations.first(); !locations.eof(); locations.next()) {
         const int64_t id = locations.field("BhId").as_integer();
         if (!stratigraphy.locate("BhId", id)) continue;
@@ -88,9 +93,11 @@ bool apply_hang_datum(db_record_set& stratigraphy, db_record_set& locations)
     return true;
 }
 
-bool fill_strat_gaps(db_record_set& stratigraphy)
+bool fill_strat_gaps(db_record_set& stratigraphy) { return fill_strat_gaps(stratigraphy, read_fill_gaps_option()); }
+
+bool fill_strat_gaps(db_record_set& stratigraphy, bool fill)
 {
-    if (!read_setting_boolean("FILL_GAPS", "ACTIVATED") || stratigraphy.empty()) return true;
+    if (!fill || stratigraphy.empty()) return true;
     struct interval {
         int64_t borehole;
         std::optional<double> top, base;

@@ -9,6 +9,8 @@
 // Plain functions, so that every section program and the contact picker
 // can call them.
 
+#include <cstdint>
+
 class db_record_set;
 
 // The picked boreholes on the line Northing 0, in pick order: the first at
@@ -27,6 +29,9 @@ bool lay_out_picked_boreholes(bool zero_elevations, double& x_min, double& y_min
 // the borehole wins), so that the unit's top lies at elevation 0 where
 // contacts are drawn at Elevation - depth; the others keep theirs.
 // Nothing without the setting. Always true.
+// The unit is hung from only when `hang` is set; the form without them
+// reads HANG now.
+bool apply_hang_datum(db_record_set& stratigraphy, db_record_set& locations, bool hang, int64_t datum_unit);
 bool apply_hang_datum(db_record_set& stratigraphy, db_record_set& locations);
 
 // With FILL_GAPS ACTIVATED, borehole by borehole in row order: a missing
@@ -34,4 +39,7 @@ bool apply_hang_datum(db_record_set& stratigraphy, db_record_set& locations);
 // row's Depth2 when present; then a missing Depth2 takes the next row's
 // Depth1 (as it was before its own fill) when that row belongs to the
 // same borehole and holds one. Nothing without the setting. Always true.
+// The gaps are filled only when `fill` is set; the form without it reads
+// FILL_GAPS ACTIVATED now.
+bool fill_strat_gaps(db_record_set& stratigraphy, bool fill);
 bool fill_strat_gaps(db_record_set& stratigraphy);

@@ -11,11 +11,13 @@
 
 #include "boreholedb/borehole_path.h"
 #include "boreholedb/data_module.h"
+#include "commands/declared_options.h"
 #include "commands/program_routines.h"
 #include "core/error_report.h"
 #include "core/globals.h"
 #include "core/message_box.h"
 #include "core/number_text.h"
+#include "core/run_context.h"
 #include "core/settings_store.h"
 #include "core/status.h"
 #include "striplogs/point_extractors.h"
@@ -50,7 +52,7 @@ void open_export(const std::string& file)
 // and the log says how many were and which was the first.
 template <class Point, class Values>
 std::string export_lines(const std::vector<Point>& points, int decimals, const std::string& output_file,
-                         Values values_of)
+                         run_context& context, Values values_of)
 {
     std::string text;
     std::size_t left_out = 0, first_left_out = 0;
@@ -65,7 +67,7 @@ std::string export_lines(const std::vector<Point>& points, int decimals, const s
         text += "\r\n";
     }
     if (left_out > 0)
-        status_message(output_file + ": left out " + std::to_string(left_out) +
+        context.status(output_file + ": left out " + std::to_string(left_out) +
                        " point(s) holding a value that is not a number, the first being point " +
                        std::to_string(first_left_out) + ".");
     return text;
@@ -73,15 +75,14 @@ std::string export_lines(const std::vector<Point>& points, int decimals, const s
 
 // control_points as x, y and z lines into the file; with view the file is
 // opened afterwards.
-bool write_control_points_file(const std::string& output_file, int decimals, bool view)
+bool write_control_points_file(const std::string& output_file, int decimals, bool view, run_context& context)
 {
-    status_message("Creating " + output_file);
-    const std::string text = export_lines(control_points, decimals, output_file, [](const xyz_point& p) {
+    context.status("Creating " + output_file);
+    const std::string text = export_lines(control_points, decimals, output_file, context, [](const xyz_point& p) {
         return std::array<double, 3>{p.x, p.y, p.z};
     });
     const bool written = write_export_file(output_file, text);
     if (written && view) open_export(output_file);
-    status_done();
     return written;
 }
 
@@ -89,52 +90,101 @@ bool write_control_points_file(const std::string& output_file, int decimals, boo
 
 namespace binary_to_ascii_object {
 
-bool lith_to_text(bool resample, int decimals, double interval, const std::string& output_file, bool edit_file)
+bool lith_to_text(bool resample, int decimals, double interval, const std::string& output_file, bool edit_file,
+                  const xyzg_filter_options& filters, run_context& context)
 {
     int32_t count = 0;
     xyzg_ranges ranges;
     // A failure has shown its message; the file is written empty.
-    extract_lith_points(resample, interval, count, ranges);
-    status_message("Creating " + output_file);
-    const std::string text = export_lines(xyzg_points, decimals, output_file, [](const xyzg_point& p) {
+    extract_lith_points(resample, interval, count, ranges, filters, context);
+    context.status("Creating " + output_file);
+    const std::string text = export_lines(xyzg_points, decimals, output_file, context, [](const xyzg_point& p) {
         return std::array<double, 4>{p.x, p.y, p.z, p.g};
     });
     xyzg_points.clear();
     const bool written = write_export_file(output_file, text);
     if (written && edit_file) open_export(output_file);
+    return written;
+}
+
+bool lith_to_text(bool resample, int decimals, double interval, const std::string& output_file, bool edit_file)
+{
+    const bool written = lith_to_text(resample, decimals, interval, output_file, edit_file,
+                                      read_xyzg_filter_options(), program_run_context());
     status_done();
     return written;
 }
 
-bool strat_to_text(int64_t unit, int data_type, bool view, const std::string& output_file, int decimals)
+bool strat_to_text(int64_t unit, int data_type, bool view, const std::string& output_file, int decimals,
+                   run_context& context)
 {
     point_extents extents;
-    extract_strat_points(unit, data_type, extents);
-    return write_control_points_file(output_file, decimals, view);
+    extract_strat_points(unit, data_type, extents, context);
+    return write_control_points_file(output_file, decimals, view, context);
+}
+
+bool strat_to_text(int64_t unit, int data_type, bool view, const std::string& output_file, int decimals)
+{
+    const bool written = strat_to_text(unit, data_type, view, output_file, decimals, program_run_context());
+    status_done();
+    return written;
 }
 
 } // namespace binary_to_ascii_object
 
-void lith_2_text()
+namespace {
+
+using lith_export_row = option_field<lith_export_options>;
+constexpr lith_export_row lith_export_fields[] = {
+    {"LITH_EXPORT", "REGULAR_INTERVALS", &lith_export_options::resample},
+    {"LITH_EXPORT", "SAMPLE_INTERVAL", &lith_export_options::interval},
+    {"LITH_EXPORT", "DECIMALS", &lith_export_options::decimals},
+    {"LITH_EXPORT", "OUTPUT_FILE", &lith_export_options::file},
+    {"LITH_EXPORT", "EDIT_FILE", &lith_export_options::edit_file},
+};
+
+using strat_export_row = option_field<strat_export_options>;
+constexpr strat_export_row strat_export_fields[] = {
+    {"STRAT2ASCII", "TARGET", &strat_export_options::unit},
+    {"STRAT2ASCII", "DATA_TYPE", &strat_export_options::data_type},
+    {"STRAT2ASCII", "DECIMALS", &strat_export_options::decimals},
+    {"STRAT2ASCII", "REPORT_NAME", &strat_export_options::file},
+    {"STRAT2ASCII", "VIEW_IN_EDITOR", &strat_export_options::view},
+};
+
+const option_table_registration point_export_tables("point exports", [] {
+    std::vector<declared_key> keys;
+    append_declared_keys(keys, lith_export_fields);
+    append_declared_keys(keys, strat_export_fields);
+    return keys;
+});
+
+} // namespace
+
+lith_export_options read_lith_export_options()
 {
-    const std::string s = "LITH_EXPORT";
-    const bool resample = read_setting_boolean(s, "REGULAR_INTERVALS");
-    const double interval = read_setting_real(s, "SAMPLE_INTERVAL");
-    const int decimals = read_setting_integer(s, "DECIMALS");
-    const std::string file = read_setting_string(s, "OUTPUT_FILE");
-    const bool edit = read_setting_boolean(s, "EDIT_FILE");
-    binary_to_ascii_object::lith_to_text(resample, decimals, interval, file, edit);
+    lith_export_options o;
+    read_options(o, lith_export_fields);
+    o.filters = read_xyzg_filter_options();
+    return o;
 }
 
-void strat_2_text()
+strat_export_options read_strat_export_options()
 {
-    const std::string s = "STRAT2ASCII";
-    const int unit = read_setting_integer(s, "TARGET");
-    const int data_type = read_setting_integer(s, "DATA_TYPE");
-    const int decimals = read_setting_integer(s, "DECIMALS");
-    const std::string file = read_setting_string(s, "REPORT_NAME");
-    const bool view = read_setting_boolean(s, "VIEW_IN_EDITOR");
-    binary_to_ascii_object::strat_to_text(unit, data_type, view, file, decimals);
+    strat_export_options o;
+    read_options(o, strat_export_fields);
+    return o;
+}
+
+bool lith_2_text(const lith_export_options& o, run_context& context)
+{
+    return binary_to_ascii_object::lith_to_text(o.resample, o.decimals, o.interval, o.file, o.edit_file, o.filters,
+                                                context);
+}
+
+bool strat_2_text(const strat_export_options& o, run_context& context)
+{
+    return binary_to_ascii_object::strat_to_text(o.unit, o.data_type, o.view, o.file, o.decimals, context);
 }
 
 bool e1_object::aquifer_export()
@@ -149,7 +199,9 @@ bool e1_object::aquifer_export()
     // file is written empty.
     extract_water_points(method, extents);
     // Unattended nothing is opened.
-    return write_control_points_file(file, decimals, edit && !batch_mode);
+    const bool written = write_control_points_file(file, decimals, edit && !batch_mode, program_run_context());
+    status_done();
+    return written;
 }
 
 bool load_xyzg_from_grid(const datasheet_cells& grid, int x_column, int y_column, int z_column, int g_column,
@@ -223,8 +275,8 @@ bool extract_to_sheet(int64_t track, const std::string& upper_surface_grid, data
 
 void register_point_exports()
 {
-    register_routine(routine::lith_to_text, [] { lith_2_text(); });
-    register_routine(routine::strat_to_text, [] { strat_2_text(); });
+    register_routine(routine::lith_to_text, lith_2_text);
+    register_routine(routine::strat_to_text, strat_2_text);
     register_routine(routine::extract_idata_object::run,
                      [](int track, const std::string& upper, const std::string& lower, int decimals,
                         datasheet_grid& grid) { extract_idata_object::extract_to_sheet(track, upper, grid, decimals, lower); });

@@ -11,22 +11,50 @@
 #include "striplogs/point_extractors.h"
 
 class datasheet_grid;
+class run_context;
+
+// LITH_2_TEXT's options (LITH_EXPORT) with the point filters.
+struct lith_export_options {
+    bool resample = false;
+    double interval = 0;
+    int32_t decimals = 0;
+    std::string file;
+    bool edit_file = false;
+    xyzg_filter_options filters;
+};
+lith_export_options read_lith_export_options();
+
+// STRAT_2_TEXT's options (STRAT2ASCII).
+struct strat_export_options {
+    int32_t unit = 0;
+    int32_t data_type = 0;
+    int32_t decimals = 0;
+    std::string file;
+    bool view = false;
+};
+strat_export_options read_strat_export_options();
 
 namespace binary_to_ascii_object {
 // The lithology points (x, y, elevation, G-Value) of the enabled holes,
 // resampled at the interval when asked, into the file; the file is empty
 // when there is none. xyzg_points is emptied afterwards. With edit_file
 // the file is opened with the shell's program.
+// False when the file could not be written (the error screen says why).
+bool lith_to_text(bool resample, int decimals, double interval, const std::string& output_file, bool edit_file,
+                  const xyzg_filter_options& filters, run_context& context);
+// The same with the filters read now and the program's context.
 bool lith_to_text(bool resample, int decimals, double interval, const std::string& output_file, bool edit_file);
 // One unit's contacts (x, y, z as data_type: 1 depth, 2 top, 3 base, 4
 // thickness) into the file; control_points keeps them.
+bool strat_to_text(int64_t unit, int data_type, bool view, const std::string& output_file, int decimals,
+                   run_context& context);
 bool strat_to_text(int64_t unit, int data_type, bool view, const std::string& output_file, int decimals);
 } // namespace binary_to_ascii_object
 
-// LITH_2_TEXT and STRAT_2_TEXT (STRAT2ASCII): their settings read and the
-// export run.
-void lith_2_text();
-void strat_2_text();
+// LITH_2_TEXT and STRAT_2_TEXT (STRAT2ASCII) with their options: false
+// when the file could not be written.
+bool lith_2_text(const lith_export_options& options, run_context& context);
+bool strat_2_text(const strat_export_options& options, run_context& context);
 
 // The XYZG loaders: every row_step-th data row (row 1 first) or line
 // (the file's first line first) whose four values read as numbers and

@@ -15,8 +15,7 @@
 #include "core/error_object.h"
 #include "core/io_error.h"
 #include "core/number_text.h"
-#include "core/settings_store.h"
-#include "core/status.h"
+#include "core/run_context.h"
 #include "diagramprograms/e2_object.h"
 #include "diagramprograms/section_locator.h"
 #include "core/solid_model.h"
@@ -127,9 +126,10 @@ void clip_traverse(double& x1, double& y1, double& x2, double& y2, double rect_x
     clip_segment_to_rect(x1, y1, x2, y2, rect_x_min, rect_x_max, rect_y_min, rect_y_max, visible, clipped);
 }
 
-void profile_vertical_range(const diagram_object& diagram, double& z_min, double& z_max)
+void profile_vertical_range(const diagram_object& diagram, const diagram_frame_options& options, double& z_min,
+                            double& z_max)
 {
-    switch (read_setting_integer("PROFILE_BORDER", "DIMENSION_METHOD")) {
+    switch (options.border_dimension_method) {
     case 0: {
         // The current dimensions, which a routine may have changed since
         // the program object was made.
@@ -145,8 +145,8 @@ void profile_vertical_range(const diagram_object& diagram, double& z_min, double
         z_max = diagram.extents.y_max;
         break;
     case 2:
-        z_min = read_setting_real("PROFILE_BORDER", "MINIMUM_ELEVATION");
-        z_max = read_setting_real("PROFILE_BORDER", "MAXIMUM_ELEVATION");
+        z_min = options.border_minimum_elevation;
+        z_max = options.border_maximum_elevation;
         break;
     default:
         z_min = 0;
@@ -178,8 +178,8 @@ bool plan_traverse_steps(double& length, double& step, double cell_dx, double ce
 bool e2_object::plan_slice(double& length, double& step, double cell_dx, double cell_dy, double x1, double y1,
                            double x2, double y2, double& step_x, double& step_y)
 {
-    status_message("Creating slice: X1=" + format_real(6, x1) + " Y1=" + format_real(6, y1) +
-                   " X2=" + format_real(6, x2) + " Y2=" + format_real(6, y2));
+    context().status("Creating slice: X1=" + format_real(6, x1) + " Y1=" + format_real(6, y1) +
+                     " X2=" + format_real(6, x2) + " Y2=" + format_real(6, y2));
     return plan_traverse_steps(length, step, cell_dx, cell_dy, x1, y1, x2, y2, step_x, step_y);
 }
 
@@ -189,12 +189,12 @@ bool e2_object::sample_grid_profile(const std::string& grid_file, const std::str
     record_count = 0;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(grid_file, ec)) {
-        status_message("Error: Surface profile grid model (" + grid_file + ") does not exist.");
+        context().status("Error: Surface profile grid model (" + grid_file + ") does not exist.");
         return false;
     }
     grid_object grid;
     if (io_error e = grid.load_from_file(grid_file)) {
-        show_io_error(e);
+        context().error(e);
         return false;
     }
     bool visible = false;
@@ -206,7 +206,7 @@ bool e2_object::sample_grid_profile(const std::string& grid_file, const std::str
     if (!plan_slice(length, step, grid.xspacing, grid.yspacing, x1, y1, x2, y2, step_x, step_y)) return false;
 
     const auto write_failed = [&](const std::string& file) {
-        show_io_error({io_error_code::cannot_write, "Unable to write the surface profile file \"" + file + "\"."});
+        context().error(io_error{io_error_code::cannot_write, "Unable to write the surface profile file \"" + file + "\"."});
         return false;
     };
     int32_t count = 0;
@@ -221,7 +221,7 @@ bool e2_object::sample_grid_profile(const std::string& grid_file, const std::str
             x += step_x;
             y += step_y;
             d += step;
-            status_progress(d / length);
+            context().progress(d / length);
         }
         if (!out.flush()) return write_failed(temp_file);
     }
@@ -284,11 +284,8 @@ bool e2_object::draw_profile_frame(bool left_side, bool right_side, double x_lef
     const double ve = exaggeration_divisor_of(vertical_exaggeration);
     const double tick = tick_size / ve;
     if (include_surface_profile) {
-        const int smoothing = read_setting_integer("SURFACE_PROFILE", "SMOOTHING");
-        TLineTypeRec line_style;
-        read_setting_line_type("SURFACE_PROFILE", "LINE_STYLE", line_style);
-        const std::string grid_name = read_setting_string("SURFACE_PROFILE", "GRID_NAME");
-        draw_grid_profile_line(grid_name, line_style, smoothing, x1, y1, x2, y2, x_left);
+        draw_grid_profile_line(frame_options.surface_profile_grid, frame_options.surface_profile_line_style,
+                               frame_options.surface_profile_smoothing, x1, y1, x2, y2, x_left);
     }
 
     double y = plot_ticks ? z_max + 1.1 * tick : z_max + 0.01 * diagram_size;
@@ -334,7 +331,7 @@ void e2_object::draw_title(double x)
 void e2_object::begin_location_map()
 {
     wellmap_.reset();
-    const std::string output = batch_mode ? read_setting_string("GENERAL", "2D_OUTPUT") : std::string();
+    const std::string output = batch_mode ? frame_options.batch_2d_output : std::string();
     diagram = std::make_unique<diagram_object>(1, output.empty() ? std::string("IndexMap") : batch_index_map_file(output));
     if (include_map_boreholes) {
         wellmap_ = std::make_unique<wellmap_object>();
@@ -387,11 +384,11 @@ bool e2_object::run_profile(const profile_program& program)
     }
     if (program.add_logs) program.add_logs(line.x1, line.y1, line.x2, line.y2);
     double z_min = 0, z_max = 0;
-    profile_vertical_range(*diagram, z_min, z_max);
+    profile_vertical_range(*diagram, frame_options, z_min, z_max);
     diagram->write_profile_border(true, distance_2d(line.x1, line.y1, line.x2, line.y2), line.x1, line.y1, line.x2,
                                   line.y2);
     draw_profile_frame(true, true, 0, z_min, x_offset, z_max, line.x1, line.y1, line.x2, line.y2,
-                       read_setting_boolean("SURFACE_PROFILE", "INCLUDE"));
+                       frame_options.surface_profile);
     draw_title(x_offset / 2);
     model.reset();
     if (program.draw_legend) program.draw_legend();

@@ -8,6 +8,11 @@
 #include "core/io_error.h"
 
 struct striplog_2d_options;
+struct lith_program_options;
+struct log_program_options;
+struct lith_export_options;
+struct strat_export_options;
+struct project_dimension_values;
 class run_context;
 // The model and unit programs' options (model_options.h).
 struct grid_fence_options;
@@ -49,6 +54,13 @@ using data_model_routine = routine_id<io_error(const data_model_options&, run_co
 // So do STRAT_PROFILE, STRAT_SECTION, STRAT_FENCE and STRAT_MODEL.
 using strat_routine = routine_id<io_error(const strat_program_options&, run_context& context)>;
 using data_plan_routine = routine_id<io_error(const data_model_options&, datasheet_grid& grid, run_context& context)>;
+// A lithology or log program over the project box given, its options
+// handed in (the locator leaves its Snap state there); a failure without
+// a text has been told already.
+using lith_program_routine = routine_id<io_error(lith_program_options& options, const project_dimension_values& box,
+                                                 run_context& context)>;
+using log_program_routine = routine_id<io_error(log_program_options& options, const project_dimension_values& box,
+                                                run_context& context)>;
 
 namespace e1_object {
 // Each gives back its failure; the command shows it.
@@ -148,12 +160,12 @@ inline constexpr data_model_routine idata_model{"e2_object.idata_model"};
 inline constexpr data_model_routine idata_profile{"e2_object.idata_profile"};
 inline constexpr data_model_routine idata_section{"e2_object.idata_section"};
 inline constexpr data_model_routine idata_surface{"e2_object.idata_surface"};
-inline constexpr plain_routine lith_fence{"e2_object.lith_fence"};
-inline constexpr plain_routine lith_model{"e2_object.lith_model"};
-inline constexpr plain_routine lith_profile{"e2_object.lith_profile"};
-inline constexpr routine_id<io_error()> lith_section{"e2_object.lith_section"};
-inline constexpr plain_routine log_fence{"e2_object.log_fence"};
-inline constexpr plain_routine log_profile{"e2_object.log_profile"};
+inline constexpr lith_program_routine lith_fence{"e2_object.lith_fence"};
+inline constexpr lith_program_routine lith_model{"e2_object.lith_model"};
+inline constexpr lith_program_routine lith_profile{"e2_object.lith_profile"};
+inline constexpr lith_program_routine lith_section{"e2_object.lith_section"};
+inline constexpr log_program_routine log_fence{"e2_object.log_fence"};
+inline constexpr log_program_routine log_profile{"e2_object.log_profile"};
 // The sections and fences of the borehole contacts: each gives back its
 // failure.
 using contact_section_routine = routine_id<io_error(const contact_section_options&, run_context& context)>;
@@ -182,17 +194,18 @@ inline constexpr strat_routine strat_profile{"e2_object.strat_profile"};
 inline constexpr strat_routine strat_section{"e2_object.strat_section"};
 inline constexpr contact_section_routine strat_xfence{"e2_object.strat_xfence"};
 inline constexpr contact_section_routine strat_xsect{"e2_object.strat_xsect"};
-// The 2D log of the named borehole, drawn with those options.
-inline constexpr routine_id<void(const std::string& borehole_name, const striplog_2d_options& options)>
-    striplog_2d{"e2_object.striplog_2d"};
-inline constexpr plain_routine striplog_3d{"e2_object.striplog_3d"};
+inline constexpr log_program_routine striplog_2d{"e2_object.striplog_2d"};
+inline constexpr log_program_routine striplog_3d{"e2_object.striplog_3d"};
 }
 namespace extract_idata_object {
 inline constexpr routine_id<void(int track, const std::string& upper_surface_grid,
                                  const std::string& lower_surface_grid, int decimals, datasheet_grid& grid)>
     run{"extract_idata_object.run"};
 }
-inline constexpr plain_routine lith_to_text{"lith_to_text"};
-inline constexpr plain_routine strat_to_text{"strat_to_text"};
+// False when the file could not be written (and the user has been told).
+inline constexpr routine_id<bool(const lith_export_options& options, run_context& context)> lith_to_text{
+    "lith_to_text"};
+inline constexpr routine_id<bool(const strat_export_options& options, run_context& context)> strat_to_text{
+    "strat_to_text"};
 
 } // namespace routine

@@ -9,8 +9,7 @@
 #include "boreholedb/data_module.h"
 #include "boreholedb/well_picks.h"
 #include "core/geometry.h"
-#include "core/message_box.h"
-#include "core/settings_store.h"
+#include "core/run_context.h"
 #include "diagramprograms/e2_object.h"
 #include "core/solid_model.h"
 #include "platform/record_set.h"
@@ -60,7 +59,7 @@ bool e2_object::pick_section_boreholes()
         }
         picks.Save();
     } catch (const std::exception& e) {
-        message_box(dialog_kind::error, std::string("Error: The picked boreholes could not be saved: ") + e.what());
+        context().error(std::string("Error: The picked boreholes could not be saved: ") + e.what());
         return false;
     }
     return true;
@@ -105,11 +104,10 @@ bool e2_object::run_section(const section_program& program)
     // Without a line the section has no panels: the plot is still made,
     // but the user is told why it holds only its frame.
     if (vertices.size() < 2)
-        message_box(dialog_kind::warning, "No section line is located: the Section table holds " +
-                                              std::to_string(vertices.size()) +
-                                              " of the 2 points a line needs, so the section has no panels. "
-                                              "Pick the line on the map of the section locator.");
-    const bool surface_profile = read_setting_boolean("SURFACE_PROFILE", "INCLUDE");
+        context().warn("No section line is located: the Section table holds " + std::to_string(vertices.size()) +
+                       " of the 2 points a line needs, so the section has no panels. "
+                       "Pick the line on the map of the section locator.");
+    const bool surface_profile = frame_options.surface_profile;
     double x_offset = 0;
     for (std::size_t i = 1; i < vertices.size(); ++i) {
         const xy_point& p = vertices[i - 1];

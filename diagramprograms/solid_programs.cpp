@@ -91,11 +91,11 @@ io_error solid_cut(e2_object& e2, const solid_cut_options& options, bool profile
     // A model that cannot be read ends the program before the locator.
     if (io_error e = read_solid_extents(e2.model_file, box)) return e;
     if (!locate_lines_for(profile ? "SOLID_PROFILE" : "SOLID_SECTION", box.x_min, box.y_min, box.x_max, box.y_max))
-        return failure_told();
+        return told_failure();
     // The intervals are stored for the contours; a cancel does not stop
     // the cut.
     confirm_contour_intervals(box.g_min, box.g_max);
-    return (profile ? e2.model_profile() : e2.model_section()) ? io_error{} : failure_told();
+    return (profile ? e2.model_profile() : e2.model_section()) ? io_error{} : told_failure();
 }
 
 io_error solid_fence(e2_object& e2, const solid_fence_options& options, run_context& context)
@@ -103,18 +103,18 @@ io_error solid_fence(e2_object& e2, const solid_fence_options& options, run_cont
     e2.model_file = options.model_file;
     solid_extents box;
     if (io_error e = read_solid_extents(e2.model_file, box)) return e;
-    if (!locate_lines_for("SOLID_FENCE", box.x_min, box.y_min, box.x_max, box.y_max)) return failure_told();
+    if (!locate_lines_for("SOLID_FENCE", box.x_min, box.y_min, box.x_max, box.y_max)) return told_failure();
     // Freeing the writer finishes the scene and hands it to the viewer.
     v3d_object scene(options.scene, context);
     // A writer that could not start says why when it is freed.
-    if (!scene.is_open()) return failure_told();
+    if (!scene.is_open()) return told_failure();
     const std::string group = e2.model_file + " Fence";
     scene.begin_group(group);
     const bool drawn = e2.model_fence();
     // The group is closed also after a failed engine, so that the scene
     // handed on stays well formed.
     scene.end_group(group);
-    if (!drawn) return failure_told();
+    if (!drawn) return told_failure();
     e2.add_3d_logs();
     write_generic_solid_legend(scene, options.legend, e2.model_file, box.g_min, box.g_max, context);
     return {};
@@ -138,7 +138,7 @@ io_error solid_model(e2_object& e2, const solid_model_options& o, datasheet_grid
         const bool built = loaded && init_solid_model_file(name, r.xmin, r.xmax, r.ymin, r.ymax, r.zmin, r.zmax, 0.0) &&
                            make_solid_model(name, o.algorithm, o.logarithmic);
         xyzg_points.clear();
-        if (!built) return failure_told();
+        if (!built) return told_failure();
     }
     e2.model_file = name;
     if (!o.include_diagram) return {};
@@ -149,7 +149,7 @@ io_error solid_model(e2_object& e2, const solid_model_options& o, datasheet_grid
         m.scan_g_range(low, high);
     }
     v3d_object scene(o.scene, context);
-    if (!scene.is_open()) return failure_told();
+    if (!scene.is_open()) return told_failure();
     context.error(
         scene.write_solid_model(cold_to_hot_model_element(name, "Solid Model", o.isosurface, o.voxel_style, low, high)));
     e2.add_3d_logs();

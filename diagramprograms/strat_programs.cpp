@@ -119,8 +119,8 @@ bool e2_object::rebuild_unit_surfaces() { return rebuild_unit_surfaces(read_inte
 
 io_error strat_profile(e2_object& e2, const strat_program_options& o, run_context& context)
 {
-    if (!locate_lines_for("STRAT_PROFILE")) return failure_told();
-    if (!e2.rebuild_unit_surfaces(o.interpolate_surfaces)) return failure_told();
+    if (!locate_lines_for("STRAT_PROFILE")) return told_failure();
+    if (!e2.rebuild_unit_surfaces(o.interpolate_surfaces)) return told_failure();
     const int passes = o.smoothing_passes;
     context.status("Creating stratigraphic profile ...");
     const std::vector<strat_unit_row> units = read_strat_units(e2.strat_types.get());
@@ -144,14 +144,14 @@ io_error strat_profile(e2_object& e2, const strat_program_options& o, run_contex
     };
     program.add_logs = [&e2](double, double, double, double) { e2.add_profile_logs(); };
     program.draw_legend = [&e2] { e2.diagram->write_stratigraphy_legend_block(); };
-    return e2.run_profile(program) ? io_error{} : failure_told();
+    return e2.run_profile(program) ? io_error{} : told_failure();
 }
 
 io_error strat_section(e2_object& e2, const strat_program_options& o, run_context& context)
 {
-    if (!locate_lines_for("STRAT_SECTION")) return failure_told();
+    if (!locate_lines_for("STRAT_SECTION")) return told_failure();
     const int passes = o.smoothing_passes;
-    if (!e2.rebuild_unit_surfaces(o.interpolate_surfaces)) return failure_told();
+    if (!e2.rebuild_unit_surfaces(o.interpolate_surfaces)) return told_failure();
     const std::vector<strat_unit_row> units = read_strat_units(e2.strat_types.get());
     section_program program;
     program.plot_name = "StratSection";
@@ -176,15 +176,15 @@ io_error strat_section(e2_object& e2, const strat_program_options& o, run_contex
     };
     program.add_logs = [&e2] { e2.add_section_logs(); };
     program.draw_legend = [&e2] { e2.diagram->write_stratigraphy_legend_block(); };
-    return e2.run_section(program) ? io_error{} : failure_told();
+    return e2.run_section(program) ? io_error{} : told_failure();
 }
 
 io_error strat_fence(e2_object& e2, const strat_program_options& o, run_context& context)
 {
     context.status("Creating stratigraphic fence diagram ...");
-    if (!locate_lines_for("STRAT_FENCE")) return failure_told();
+    if (!locate_lines_for("STRAT_FENCE")) return told_failure();
     const int passes = o.smoothing_passes;
-    if (!e2.rebuild_unit_surfaces(o.interpolate_surfaces)) return failure_told();
+    if (!e2.rebuild_unit_surfaces(o.interpolate_surfaces)) return told_failure();
     const std::vector<strat_unit_row> units = read_strat_units(e2.strat_types.get());
     xy_pair_object fences;
     fences.load_from_fence_table();
@@ -192,7 +192,7 @@ io_error strat_fence(e2_object& e2, const strat_program_options& o, run_context&
         // Freeing the writer finishes the scene written so far and hands
         // it to the viewer, also when the command is stopped.
         v3d_object scene(o.scene, context);
-        if (!scene.is_open()) return failure_told();
+        if (!scene.is_open()) return told_failure();
         const std::string group = "Stratigraphy Fence";
         scene.begin_group(group);
         fences.rewind();
@@ -202,7 +202,7 @@ io_error strat_fence(e2_object& e2, const strat_program_options& o, run_context&
                 grid_object top, base;
                 const int opened = e2.open_unit_grids(u.name, top, base, o.reminders, context);
                 if (opened == 1) continue;
-                if (opened == 2) return failure_told();
+                if (opened == 2) return told_failure();
                 e2.write_panel_between_grids(strat_fence_panel_name(p.x1, p.y1, p.x2, p.y2), top, p.x1, p.y1, p.x2,
                                           p.y2, base, u.fill.background, passes);
             }
@@ -246,15 +246,15 @@ void report_empty_strat_model(size_t unit_count, bool interpolate_surfaces, run_
 io_error strat_model(e2_object& e2, const strat_program_options& o, run_context& context)
 {
     if (o.interpolate_surfaces && !strat_model_builder::build_strat_model(o.save_model, o.model_name))
-        return failure_told();
+        return told_failure();
     const std::unique_ptr<db_record_set>& strat_types = e2.strat_types;
-    if (!strat_types || !g_e1_instance) return failure_told();
+    if (!strat_types || !g_e1_instance) return told_failure();
     const bool clip = o.peekaboo;
     const double cutoff = o.peekaboo_cutoff;
     const std::vector<strat_unit_row> units = read_strat_units(strat_types.get());
     v3d_object scene(o.scene, context);
     // A writer that could not start says why when it is freed.
-    if (!scene.is_open()) return failure_told();
+    if (!scene.is_open()) return told_failure();
     const std::string group = "Stratigraphy Model";
     scene.begin_group(group);
     int drawn = 0;

@@ -11,6 +11,7 @@
 #include "boreholedb/routine_ids.h"
 #include "boreholemanager/routine_ids.h"
 #include "commands/command_table.h"
+#include "commands/declared_options.h"
 #include "commands/dispatcher.h"
 #include "commands/program_routines.h"
 #include "core/globals.h"
@@ -204,6 +205,31 @@ struct fake_borehole_list {
     }
     int current_id() const { return rows.at(current); }
 };
+
+// Every key that the named option tables read, with a plain value of its
+// kind, as the program's store holds every menu key: a branch that reads
+// its options as the command starts then reports no undefined setting.
+void write_declared_keys(std::initializer_list<const char*> tables)
+{
+    for (const declared_option_table& table : declared_option_tables()) {
+        if (std::find_if(tables.begin(), tables.end(), [&](const char* t) { return table.name == t; }) ==
+            tables.end())
+            continue;
+        for (const declared_key& k : table.keys()) {
+            switch (k.kind) {
+            case option_kind::boolean: settings_store->write_bool(k.section, k.key, false); break;
+            case option_kind::integer: settings_store->write_integer(k.section, k.key, 0); break;
+            case option_kind::real: settings_store->write_float(k.section, k.key, 0); break;
+            case option_kind::line_type:
+                // A line type's colour may be a name, looked up in the colour name table.
+                settings_store->write_string("TABLES", "COLOR_NAME_TABLE", "");
+                settings_store->write_string(k.section, k.key, "SOLID/1/0");
+                break;
+            default: settings_store->write_string(k.section, k.key, ""); break;
+            }
+        }
+    }
+}
 
 struct dispatcher_fixture : ::testing::Test {
     void SetUp() override
@@ -421,8 +447,11 @@ TEST_F(DispatcherFrame, EveryKindOfFailureFailsTheCommandAndSuccessDoesNot)
          [] { register_routine(R::e3_object::float_image, [] { return false; }); }, false, ""},
         {"a routine that gives an error", "LITH_SECTION",
          [&damage] {
+             write_declared_keys({"diagram frame", "section locator", "lith model source"});
              register_routine(R::e2_object::lith_section,
-                              [&damage] { return io_error(io_error_code::bad_format, damage); });
+                              [&damage](lith_program_options&, const project_dimension_values&, run_context&) {
+                                  return io_error(io_error_code::bad_format, damage);
+                              });
          },
          false, "LITH_SECTION: " + damage},
         {"a failed posting of the edits", "ROSE_MAP",
@@ -445,7 +474,14 @@ TEST_F(DispatcherFrame, EveryKindOfFailureFailsTheCommandAndSuccessDoesNot)
         {"a routine that gives true", "FLOAT",
          [] { register_routine(R::e3_object::float_image, [] { return true; }); }, true, ""},
         {"a routine that gives no error", "LITH_SECTION",
-         [] { register_routine(R::e2_object::lith_section, [] { return io_error{}; }); }, true, ""},
+         [] {
+             write_declared_keys({"diagram frame", "section locator", "lith model source"});
+             register_routine(R::e2_object::lith_section,
+                              [](lith_program_options&, const project_dimension_values&, run_context&) {
+                                  return io_error{};
+                              });
+         },
+         true, ""},
         {"a command file whose lines all ran", "KCL",
          [] {
              register_routine(R::run_kcl_command_file, [](const std::string&, bool) {
@@ -1088,7 +1124,8 @@ TEST_F(DispatcherRoutines, NamesSharingABranchRunTheSameRoutine)
 {
     int statistics = 0, strat_texts = 0;
     register_routine(R::run_solid_statistics, [&] { ++statistics; });
-    register_routine(R::strat_to_text, [&] { ++strat_texts; });
+    register_routine(R::strat_to_text, [&](const strat_export_options&, run_context&) { return ++strat_texts > 0; });
+    write_declared_keys({"point exports"});
     for (const char* name : {"MODSTATS", "SOLID_STATS"}) execute_subroutine(name);
     for (const char* name : {"STRAT2ASCII", "STRAT_2_TEXT"}) execute_subroutine(name);
     EXPECT_EQ(statistics, 2);

@@ -424,7 +424,8 @@ TEST_F(MenuDefinitionInstalledFile, EveryDeclaredOptionIsAMenuSettingOfItsKind)
          {"scene", "scene objects", "striplog 2d", "striplog 3d", "track export", "point extractors",
           "plot conversions", "append 3d", "grid programs", "solid programs", "data model programs",
           "strat programs", "aquifer programs", "fracture programs", "lith to idata", "plan maps", "contact maps",
-          "section locator", "contact sections"})
+          "section locator", "contact sections", "diagram frame", "lith model source", "surface fence",
+          "data model build", "point exports", "picked layout", "log programs"})
         EXPECT_EQ(tables.count(name), 1u) << name;
 }
 

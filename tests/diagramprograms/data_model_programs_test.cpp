@@ -109,7 +109,7 @@ struct DataModelPrograms : e2_test::E2SceneFixture {
         case data_program::surface: return run_data_surface(source, o, c);
         case data_program::plan: break;
         }
-        return failure_told();
+        return told_failure();
     }
     io_error run(data_track_kind kind, data_program program, run_context* to = nullptr)
     {

@@ -105,6 +105,8 @@ struct E2Fixture : ::testing::Test {
         s.write_float("PROFILE_BORDER", "MINIMUM_ELEVATION", -20);
         s.write_float("PROFILE_BORDER", "MAXIMUM_ELEVATION", 80);
         s.write_bool("MAP_BORDER", "PLOT_BORDER", false);
+        s.write_bool("PLOT_LOGS", "ADD_2D_LOGS", false);
+        s.write_bool("PLOT_LOGS", "ADD_3D_LOGS", false);
     }
 
     // The profile border left out, its other options as a user leaves them.

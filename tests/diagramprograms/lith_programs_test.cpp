@@ -11,8 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "boreholedb/project_dimensions.h"
+#include "core/run_context.h"
 #include "core/solid_model.h"
 #include "diagramprograms/e2_object.h"
+#include "diagramprograms/section_options.h"
 #include "diagramprograms/model_slices.h"
 #include "plotfile/diagram_writer.h"
 #include "scene/scene_writer.h"
@@ -45,6 +48,29 @@ std::string polygons_text(const std::vector<lithology_polygon>& polygons)
         for (const xy_point& q : p.points) out += " " + point_name(q);
     }
     return out;
+}
+
+// A lithology program as its command runs it: its options read now, the
+// open project's box, and the given context.
+enum class lith_program { profile, section, fence, model };
+io_error run_lith(lith_program program, run_context& context = program_run_context())
+{
+    lith_program_options options = program == lith_program::fence   ? read_lith_fence_options()
+                                   : program == lith_program::model ? read_lith_model_options()
+                                                                     : read_lith_diagram_options();
+    const project_dimension_values box = *project_data;
+    e2_object e2(options.frame, box, context);
+    switch (program) {
+    case lith_program::profile: return e2.lith_profile(options, box);
+    case lith_program::section: return e2.lith_section(options, box);
+    case lith_program::fence: return e2.lith_fence(options, box);
+    case lith_program::model: return e2.lith_model(options, box);
+    }
+    return {};
+}
+io_error run_lith_section(run_context& context = program_run_context())
+{
+    return run_lith(lith_program::section, context);
 }
 
 TEST(LithologyCell, TheTenCasesOfCornerColours)
@@ -199,8 +225,7 @@ TEST_F(LithPrograms, ProfileRunsFromTheStoredLineToTheFinishedPlotAndMap)
 {
     const std::string file = save_lith_model();
     store_profile_line(-10, 5, 30, 5);
-    e2_object e2;
-    ASSERT_TRUE(e2.lith_profile());
+    ASSERT_FALSE(run_lith(lith_program::profile).failed());
     EXPECT_TRUE(status_shows("Creating lithology profile from solid model (" + file + ") ..."));
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(std::filesystem::path(shown[0].file).stem().string().rfind("Lith", 0), 0u) << shown[0].file;
@@ -224,22 +249,19 @@ TEST_F(LithPrograms, ProgramsEndWithoutOutputOnAModelOfOneValue)
     store_profile_line(0, 0, 10, 0);
     sql("INSERT INTO Section (X, Y) VALUES (0, 0), (10, 0);");
     sql("INSERT INTO Fence (X1, Y1, X2, Y2) VALUES (0, 0, 10, 0);");
-    for (const char* program : {"profile", "section", "fence"}) {
-        e2_object e2;
-        const std::string p = program;
-        const bool ok = p == "profile" ? e2.lith_profile() : p == "section" ? e2.lith_section() : e2.lith_fence();
-        EXPECT_FALSE(ok) << program;
-        EXPECT_EQ(e2.model, nullptr) << program;
+    for (lith_program program : {lith_program::profile, lith_program::section, lith_program::fence}) {
+        const io_error outcome = run_lith(program);
+        EXPECT_EQ(outcome.code, io_error_code::bad_value) << int(program);
+        EXPECT_EQ(outcome.text, "All of the g-values within the solid model are equal to 2.0.") << int(program);
     }
     EXPECT_TRUE(shown.empty());
     EXPECT_TRUE(viewer_calls.empty());
     EXPECT_FALSE(std::filesystem::exists(project_folder() + "/Fence_1.grd"));
 }
 
-// A damaged model file ends the section with the reader's reason, which
-// names the file and the line, for the command to report; the section
-// itself shows nothing and makes no plot. LITH_PROFILE, whose command
-// takes no outcome yet, still shows the reason itself.
+// A damaged model file ends the section and the profile with the reader's
+// reason, which names the file and the line, for the command to report;
+// the programs themselves show nothing and make no plot.
 TEST_F(LithPrograms, ADamagedModelEndsTheSectionWithTheReadersReasonForItsCommand)
 {
     const std::string file = save_lith_model();
@@ -254,17 +276,19 @@ TEST_F(LithPrograms, ADamagedModelEndsTheSectionWithTheReadersReasonForItsComman
     settings_store->write_bool("PROFILE_MAP", "INCLUDE", false);
     store_profile_line(0, 5, 30, 5);
     sql("INSERT INTO Section (X, Y) VALUES (0, 0), (10, 0), (30, 0);");
-    e2_object section;
-    EXPECT_FALSE(section.lith_section());
-    EXPECT_EQ(section.model_failure.code, io_error_code::bad_format);
-    EXPECT_EQ(section.model_failure.text, reason);
-    EXPECT_EQ(section.model, nullptr);
+    collecting_run_context context;
+    const io_error section = run_lith_section(context);
+    EXPECT_EQ(section.code, io_error_code::bad_format);
+    EXPECT_EQ(section.text, reason);
+    EXPECT_TRUE(context.texts(report_severity::error).empty());
+    EXPECT_TRUE(context.texts(report_severity::warning).empty());
     EXPECT_TRUE(messages->messages.empty());
     EXPECT_TRUE(shown.empty());
 
-    e2_object profile;
-    EXPECT_FALSE(profile.lith_profile());
-    EXPECT_EQ(messages->texts(), std::vector<std::string>{reason});
+    const io_error profile = run_lith(lith_program::profile, context);
+    EXPECT_EQ(profile.text, reason);
+    EXPECT_TRUE(context.texts(report_severity::error).empty());
+    EXPECT_TRUE(messages->messages.empty());
     EXPECT_TRUE(shown.empty());
 }
 
@@ -273,9 +297,13 @@ TEST_F(LithPrograms, SectionDrawsEveryPanelFromTheModelsBottomToItsTop)
     const std::string file = save_lith_model();
     settings_store->write_bool("PROFILE_MAP", "INCLUDE", false);
     sql("INSERT INTO Section (X, Y) VALUES (0, 0), (10, 0), (30, 0);");
-    e2_object e2;
-    ASSERT_TRUE(e2.lith_section());
-    EXPECT_TRUE(status_shows("Creating lithology section from solid model (" + file + ") ..."));
+    store_profile_line(0, 0, 30, 0);
+    collecting_run_context context;
+    ASSERT_FALSE(run_lith_section(context).failed());
+    const std::vector<std::string> status = context.texts(report_severity::status);
+    EXPECT_NE(std::find(status.begin(), status.end(), "Creating lithology section from solid model (" + file + ") ..."),
+              status.end());
+    EXPECT_TRUE(messages->messages.empty()) << testing::PrintToString(messages->texts());
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(std::filesystem::path(shown[0].file).stem().string().rfind("Lith", 0), 0u) << shown[0].file;
     double x_hi = -1e9;
@@ -289,8 +317,7 @@ TEST_F(LithPrograms, FenceWritesLithologyPanelsVolumetricsAndLegendIntoAValidSce
     save_lith_model();
     settings_store->write_bool("PROFILE_MAP", "INCLUDE", false);
     sql("INSERT INTO Fence (X1, Y1, X2, Y2) VALUES (0, 0, 30, 0), (30, 0, 0, 0);");
-    e2_object e2;
-    ASSERT_TRUE(e2.lith_fence());
+    ASSERT_FALSE(run_lith(lith_program::fence).failed());
     ASSERT_EQ(viewer_calls.size(), 1u);
     const std::vector<std::string> lines = scene_test::raw_lines(viewer_calls[0]);
     expect_valid_scene(viewer_calls[0]);
@@ -323,10 +350,7 @@ TEST_F(LithPrograms, FenceWritesLithologyPanelsVolumetricsAndLegendIntoAValidSce
 TEST_F(LithPrograms, ModelWritesTheVoxelsOnlyWhenADiagramIsAsked)
 {
     save_lith_model();
-    {
-        e2_object e2;
-        ASSERT_TRUE(e2.lith_model());
-    }
+    ASSERT_FALSE(run_lith(lith_program::model).failed());
     ASSERT_EQ(viewer_calls.size(), 1u);
     const std::vector<std::string> lines = scene_test::raw_lines(viewer_calls[0]);
     expect_valid_scene(viewer_calls[0]);
@@ -334,8 +358,10 @@ TEST_F(LithPrograms, ModelWritesTheVoxelsOnlyWhenADiagramIsAsked)
                             [](const std::string& l) { return l.find("Lithology Model") != std::string::npos; }));
 
     settings_store->write_bool("LITHOMOD", "CREATE_DIAGRAM", false);
-    e2_object e2;
-    EXPECT_TRUE(e2.lith_model());
+    lith_program_options options = read_lith_model_options();
+    const project_dimension_values box = *project_data;
+    e2_object e2(options.frame, box, program_run_context());
+    EXPECT_FALSE(e2.lith_model(options, box).failed());
     EXPECT_EQ(viewer_calls.size(), 1u) << "no second scene";
     EXPECT_EQ(e2.model_file, project_folder() + "/lith.mod");
 }

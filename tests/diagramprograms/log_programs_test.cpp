@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "boreholedb/project_dimensions.h"
 #include "commands/program_routines.h"
+#include "core/run_context.h"
 #include "core/globals.h"
 #include "core/settings_store.h"
 #include "diagramprograms/log_programs.h"
@@ -62,8 +64,11 @@ TEST_F(LogPrograms, ACancelledLocatorEndsTheLogProfileWithoutAPlot)
     };
     batch_mode = false;
     settings_store->write_integer("FENCELOC", "STYLE", 1);
-    e2_object e2;
-    EXPECT_FALSE(e2.log_profile());
+    log_program_options options = read_log_profile_options();
+    const project_dimension_values box = *project_data;
+    const io_error outcome = e2_object(options.frame, box, program_run_context()).log_profile(options, box);
+    EXPECT_TRUE(outcome.failed()) << "a cancelled locator fails the command";
+    EXPECT_TRUE(outcome.text.empty()) << "with nothing more to tell";
     section_locator_hooks().show_map = nullptr;
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(shown.empty());
@@ -72,8 +77,10 @@ TEST_F(LogPrograms, ACancelledLocatorEndsTheLogProfileWithoutAPlot)
 TEST_F(LogPrograms, AStriplogOfANameThatMatchesNoBoreholeIsAnEmptyPlot)
 {
     add_boreholes({"1, 'BH-1', 100"});
-    e2_object e2;
-    EXPECT_TRUE(e2.striplog_2d("nobody", read_striplog_2d_options()));
+    log_program_options options = read_striplog_program_options(false);
+    options.borehole_name = "nobody";
+    const project_dimension_values box = *project_data;
+    EXPECT_FALSE(e2_object(options.frame, box, program_run_context()).striplog_2d(options).failed());
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].scale, 1);
     replay_test::recording_sink plot;
@@ -83,8 +90,8 @@ TEST_F(LogPrograms, AStriplogOfANameThatMatchesNoBoreholeIsAnEmptyPlot)
     EXPECT_TRUE(plot.of("polyline").empty());
 
     shown.clear();
-    e2_object again;
-    EXPECT_TRUE(again.striplog_2d("bh-1", read_striplog_2d_options()));
+    options.borehole_name = "bh-1";
+    EXPECT_FALSE(e2_object(options.frame, box, program_run_context()).striplog_2d(options).failed());
     EXPECT_EQ(shown_texts(), std::vector<std::string>{"BH-1"})
         << "the title of the borehole found without regard to case";
 }
@@ -101,7 +108,10 @@ TEST_F(LogPrograms, TheStriplog2DRoutineDrawsTheBoreholeItIsHanded)
     register_log_programs();
     const auto* striplog = find_routine(routine::e2_object::striplog_2d);
     ASSERT_NE(striplog, nullptr);
-    (*striplog)("bh-2", read_striplog_2d_options());
+    log_program_options options = read_striplog_program_options(false);
+    options.borehole_name = "bh-2";
+    collecting_run_context context;
+    EXPECT_FALSE((*striplog)(options, *project_data, context).failed());
     for (std::string_view name : {routine::e2_object::log_fence.name, routine::e2_object::striplog_3d.name,
                                   routine::e2_object::log_profile.name, routine::e2_object::striplog_2d.name})
         unregister_routine(name);

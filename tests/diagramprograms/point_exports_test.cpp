@@ -105,7 +105,7 @@ TEST_F(PointExports, LithologyPointsAsText)
     s.write_integer("LITH_EXPORT", "DECIMALS", 2);
     s.write_string("LITH_EXPORT", "OUTPUT_FILE", file);
     s.write_bool("LITH_EXPORT", "EDIT_FILE", true);
-    lith_2_text();
+    ASSERT_TRUE(lith_2_text(read_lith_export_options(), program_run_context()));
     // A's mid-depths 5 and 15 (elevations 45 and 35), then B's mid-depth
     // 10: 10 cos 30 east and 10 sin 30 down.
     EXPECT_EQ(read_bytes(file), "100.00\t200.00\t45.00\t4.00\r\n"
@@ -163,7 +163,7 @@ TEST_F(PointExports, StratigraphyPointsAsText)
     };
     for (const row& c : cases) {
         s.write_integer("STRAT2ASCII", "DATA_TYPE", c.data_type);
-        strat_2_text();
+        ASSERT_TRUE(strat_2_text(read_strat_export_options(), program_run_context()));
         EXPECT_EQ(read_bytes(file), c.text) << c.data_type;
         // The points stay for the caller.
         EXPECT_EQ(control_points.size(), 2u);

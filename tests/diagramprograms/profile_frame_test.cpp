@@ -367,7 +367,7 @@ TEST_F(ProfileFrame, ElevationRangeOfTheBorder)
     for (const row& r : {row{0, -30, 70}, row{1, -12, 44}, row{2, -20, 80}, row{7, 0, 0}}) {
         settings_store->write_integer("PROFILE_BORDER", "DIMENSION_METHOD", r.method);
         double z_min = 1, z_max = 1;
-        profile_vertical_range(plot, z_min, z_max);
+        profile_vertical_range(plot, read_diagram_frame_options(), z_min, z_max);
         EXPECT_DOUBLE_EQ(z_min, r.z_min) << r.method;
         EXPECT_DOUBLE_EQ(z_max, r.z_max) << r.method;
     }

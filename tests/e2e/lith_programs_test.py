@@ -175,9 +175,9 @@ class LithPrograms(FixtureProjectRuns, unittest.TestCase):
             k = nearest((low + high) / 2, axes[2])
             self.assertEqual(node(i, j, k), g_values[name], (low, high, name))
 
-    def run_commands(self, lines, make_project=True):
+    def run_commands(self, lines, make_project=True, line_fails=False):
         return self.run_fixture_commands((BOREHOLE_Z_RANGE if make_project else []) + lines, make_project,
-                                         timeout=110)
+                                         timeout=110, line_fails=line_fails)
 
     def lith_types(self):
         rows = self.sqlite('SELECT "G-Value", Background FROM LithType ORDER BY Name;').split()
@@ -345,6 +345,27 @@ class LithPrograms(FixtureProjectRuns, unittest.TestCase):
         self.assertTrue(os.path.exists(first), log)
         self.assertTrue(os.path.exists(later), log)
 
+    def test_a_section_line_table_that_cannot_be_read_fails_its_line(self):
+        """LITH_SECTION whose section line comes from a point table that is
+        not there makes no section: the locator's error names the table,
+        the command's line counts as failed and HALT: ends the program with
+        status 1 (the line used to count as done)."""
+        self.run_commands([])
+        good = os.path.join(self.runs, "lith.mod")
+        write_solid_model(good)
+        missing = os.path.join(self.runs, "gone.tab")
+        self.replace_settings_line("XY_TABLE", missing)
+        plot = os.path.join(self.runs, "section.vs6")
+        run = ["DEFINE: FENCELOC STYLE 3", "DEFINE: FENCELOC SHOW_MAP no", "DEFINE: PROFILE_MAP INCLUDE no",
+               "DEFINE: LITHOMOD CREATE_NEW_MODEL no", "DEFINE: LITHOMOD OLD_MODEL_NAME " + good,
+               "DEFINE: GENERAL 2D_OUTPUT " + plot, "EXECUTE: LITH_SECTION"]
+        rc, out, log = self.run_to_halt(run)
+        self.assertEqual(rc, 1, out)
+        self.assertTrue(any(l.startswith("ERROR: ") and missing in l for l in log), log)
+        self.assertEqual([l for l in log if l.endswith(" failed.")],
+                         ["<<KCL>>EXECUTE: LITH_SECTION in line %d failed." % (4 + run.index("EXECUTE: LITH_SECTION"))])
+        self.assertFalse(os.path.exists(plot), log)
+
     def test_fence_and_model_scenes_validate_and_name_their_panel_files(self):
         scene = os.path.join(self.runs, "fence.xml")
         surface = os.path.join(self.runs, "surface.grd")
@@ -411,7 +432,8 @@ class LithPrograms(FixtureProjectRuns, unittest.TestCase):
 
         # A new model when the project's Z range is again the default, 0 to
         # 100, below the fixture's lithology, would hold no lithology: the
-        # old model file stays as it was and the log says why.
+        # old model file stays as it was, the log says why, and the line
+        # fails (the run ends with status 1).
         built = os.path.join(self.runs, "again.mod")
         unwritten = os.path.join(self.runs, "none.xml")
         with open(self.model, "rb") as f:
@@ -423,9 +445,12 @@ class LithPrograms(FixtureProjectRuns, unittest.TestCase):
             "DEFINE: LITHOMOD CREATE_NEW_MODEL yes", "DEFINE: LITHOMOD NEW_MODEL_NAME " + built,
             "DEFINE: LITHOMOD CREATE_DIAGRAM no",
             "EXECUTE: LITH_MODEL"]
-        log = self.run_commands(DEFAULT_Z_RANGE + new_model_lines, make_project=False)
+        log = self.run_commands(DEFAULT_Z_RANGE + new_model_lines, make_project=False, line_fails=True)
         with open(built, "rb") as f:
             self.assertEqual(f.read(), old_model, log)
+        self.assertEqual([l for l in log if l.endswith(" failed.")],
+                         [l for l in log if l.startswith("<<KCL>>EXECUTE: LITH_MODEL in line ")], log)
+        self.assertEqual(len([l for l in log if l.endswith(" failed.")]), 1, log)
         self.assertTrue(any("reaches a voxel" in l and "was left as it was" in l for l in log), log)
         self.assertFalse(os.path.exists(unwritten), log)
 

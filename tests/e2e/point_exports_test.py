@@ -99,6 +99,39 @@ class PointExports(CommandFileLog, unittest.TestCase):
             for a, b in zip(got, expected):
                 self.assertAlmostEqual(a, b, delta=0.005)
 
+    def test_a_file_that_cannot_be_written_fails_its_line(self):
+        """LITH_2_TEXT and STRAT2ASCII into a folder that is not there write
+        nothing: the error names the file, each command's line counts as
+        failed (it used to count as done), the later line still runs, and
+        HALT: ends the program with status 1."""
+        missing = os.path.join(self.project, "no such folder", "lith.txt")
+        till_file = os.path.join(self.project, "till.txt")
+        body = self.data() + [
+            "DEFINE: LITH_EXPORT REGULAR_INTERVALS F", "DEFINE: LITH_EXPORT OUTPUT_FILE %s" % missing,
+            "DEFINE: LITH_EXPORT EDIT_FILE F", "EXECUTE: LITH_2_TEXT",
+            "DEFINE: STRAT2ASCII TARGET 5", "DEFINE: STRAT2ASCII DATA_TYPE 3",
+            "DEFINE: STRAT2ASCII REPORT_NAME %s" % missing, "DEFINE: STRAT2ASCII VIEW_IN_EDITOR F",
+            "EXECUTE: STRAT2ASCII",
+            "DEFINE: STRAT2ASCII REPORT_NAME %s" % till_file, "EXECUTE: STRAT2ASCII"]
+        if os.path.exists(self.log):
+            os.remove(self.log)
+        path = os.path.join(self.project, "halt.kcl")
+        lines = ["PROJECT: %s" % self.project] + body + ["HALT:", ""]
+        with open(path, "w", newline="") as f:
+            f.write("\r\n".join(lines))
+        self.run_.start(path, "/HIDE")
+        rc, out = self.run_.wait_for_exit(110)
+        self.assertEqual(rc, 1, out)
+        log = self.log_lines()
+        self.assertTrue(any(missing in l and "Unable to create" in l for l in log), log)
+        lith_line = 1 + lines.index("EXECUTE: LITH_2_TEXT")
+        strat_line = 1 + lines.index("EXECUTE: STRAT2ASCII")
+        self.assertEqual([l for l in log if l.endswith(" failed.")],
+                         ["<<KCL>>EXECUTE: LITH_2_TEXT in line %d failed." % lith_line,
+                          "<<KCL>>EXECUTE: STRAT2ASCII in line %d failed." % strat_line])
+        self.assertFalse(os.path.exists(os.path.dirname(missing)))
+        self.assertTrue(os.path.exists(till_file), log)
+
 
 if __name__ == "__main__":
     unittest.main()
