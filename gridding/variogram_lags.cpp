@@ -843,7 +843,13 @@ bool lags(bool three_d, const Options& o, lag_classes* added = nullptr)
         [](double f) { status_progress(f); });
     if (shown(read)) return false;
     finish_lag_classes(classes, o.minimum_pairs_per_lag);
-    if (shown(write_text_file(o.variolag_file_name, lag_file_text(classes)))) return false;
+    // Classes filled while the pair file was written go to a lag file
+    // written in place, as that pair file was: the old lag file no longer
+    // matches the new pairs, so a replacement that keeps it on failure
+    // (and waits for the disk) would keep nothing of use.
+    const std::string text = lag_file_text(classes);
+    if (shown(added ? write_text_file_in_place(o.variolag_file_name, text) : write_text_file(o.variolag_file_name, text)))
+        return false;
     status_done();
     return true;
 }
