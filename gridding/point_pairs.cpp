@@ -1,6 +1,7 @@
 #include "gridding/point_pairs.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numeric>
 
@@ -59,15 +60,30 @@ void point_pair_cells::later_candidates(size_t i, std::vector<uint32_t>& out) co
         std::iota(out.begin(), out.end(), uint32_t(i + 1));
         return;
     }
+    // The later points of the cells are marked in a bit set over the point
+    // indices and read back in index order: the list that sorting them
+    // would give, at a word per 64 indices instead of a sort of the list.
+    // The set is all clear between calls.
+    thread_local std::vector<uint64_t> marks;
+    if (marks.size() < points.size() / 64 + 1) marks.resize(points.size() / 64 + 1, 0);
+    size_t lowest = marks.size(), highest = 0;
     const xyz_point& p = points[i];
     const int64_t c0 = column_of(p.x - reach_), c1 = column_of(p.x + reach_);
     const int64_t r0 = row_of(p.y - reach_), r1 = row_of(p.y + reach_);
     for (int64_t r = r0; r <= r1; ++r)
         for (int64_t c = c0; c <= c1; ++c) {
             const size_t cell = size_t(r * columns_ + c);
-            const uint32_t* first = items_.data() + start_[cell];
+            const uint32_t* first = std::upper_bound(items_.data() + start_[cell], items_.data() + start_[cell + 1],
+                                                     uint32_t(i));
             const uint32_t* last = items_.data() + start_[cell + 1];
-            out.insert(out.end(), std::upper_bound(first, last, uint32_t(i)), last);
+            if (first == last) continue;
+            lowest = std::min<size_t>(lowest, *first / 64);
+            highest = std::max<size_t>(highest, *(last - 1) / 64);
+            for (; first != last; ++first) marks[*first / 64] |= uint64_t(1) << (*first % 64);
         }
-    std::sort(out.begin(), out.end());
+    for (size_t w = lowest; w <= highest && w < marks.size(); ++w) {
+        for (uint64_t bits = marks[w]; bits != 0; bits &= bits - 1)
+            out.push_back(uint32_t(w * 64 + size_t(std::countr_zero(bits))));
+        marks[w] = 0;
+    }
 }

@@ -63,6 +63,16 @@ io_error record_file_writer_base::close()
     return error_;
 }
 
+io_error write_text_file_in_place(const std::string& file, std::string_view text)
+{
+    struct text_writer : record_file_writer_base {
+        using record_file_writer_base::record_file_writer_base;
+        void add(std::string_view t) { add_run(t.data(), 1, t.size()); }
+    } out(file);
+    out.add(text);
+    return out.close();
+}
+
 io_error read_raw_records(const std::string& file, size_t record_size,
                           const std::function<void(const void* record)>& each,
                           const std::function<void(double fraction)>& progress)

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/io_error.h"
@@ -19,6 +20,9 @@ bool shown(const io_error& e);
 std::string fixed_6(double value);
 // Writes the text as the whole file.
 io_error write_text_file(const std::string& file, const std::string& text);
+// Writes the text over the file directly, without a temporary beside it
+// or a wait for the disk; a failure may leave the file part written.
+io_error write_text_file_in_place(const std::string& file, std::string_view text);
 
 // Appends raw records to a new file, buffered.
 class record_file_writer_base {

@@ -1,8 +1,11 @@
 #include "gridding/variogram_lags.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <fstream>
+#include <limits>
+#include <memory>
 #include <sstream>
 
 #ifdef _OPENMP
@@ -47,15 +50,35 @@ pair_3d pair_3d_of(const xyzg_point& first, const xyzg_point& second)
     return p;
 }
 
-pair_2d pair_2d_of(const xyz_point& first, const xyz_point& second)
+namespace {
+
+void bearing_and_semivariance(double dx, double dy, const xyz_point& first, const xyz_point& second, pair_2d& p)
 {
-    const double dx = second.x - first.x, dy = second.y - first.y;
-    pair_2d p;
     p.bearing = azimuth_from_deltas(dx, dy);
     if (p.bearing > 180) p.bearing -= 180;
-    p.distance = std::sqrt(dx * dx + dy * dy);
     const double dz = first.z - second.z;
     p.semivariance = 0.5 * dz * dz;
+}
+
+// The pair of two points when their distance is not above max_distance;
+// the bearing and semivariance are only worked out for a pair kept.
+bool pair_2d_within(const xyz_point& first, const xyz_point& second, double max_distance, pair_2d& p)
+{
+    const double dx = second.x - first.x, dy = second.y - first.y;
+    p.distance = std::sqrt(dx * dx + dy * dy);
+    if (!(p.distance <= max_distance)) return false;
+    bearing_and_semivariance(dx, dy, first, second, p);
+    return true;
+}
+
+} // namespace
+
+pair_2d pair_2d_of(const xyz_point& first, const xyz_point& second)
+{
+    pair_2d p;
+    // Only a distance that is not a number is refused.
+    if (!pair_2d_within(first, second, std::numeric_limits<double>::infinity(), p))
+        bearing_and_semivariance(second.x - first.x, second.y - first.y, first, second, p);
     return p;
 }
 
@@ -197,6 +220,86 @@ void pair_2d_classes(const lag_classes& c, const pair_2d& p, std::vector<uint32_
 {
     classes_in_bearings(c, 0, int32_t(c.bearings.size()) - 1, p.bearing, p.distance,
                         [&out](size_t k) { out.push_back(uint32_t(k)); });
+}
+
+namespace {
+
+// The sorted limits of the classes and the steps to find a value among
+// them; left empty where a limit is not a number (it cannot be sorted).
+pair_2d_class_table::axis axis_of(const auto& list)
+{
+    pair_2d_class_table::axis a;
+    for (const auto& c : list) {
+        if (std::isnan(c.lower) || std::isnan(c.upper)) return {};
+        a.limits.push_back(c.lower);
+        a.limits.push_back(c.upper);
+    }
+    std::sort(a.limits.begin(), a.limits.end());
+    a.limits.erase(std::unique(a.limits.begin(), a.limits.end()), a.limits.end());
+    if (a.limits.empty() || !std::isfinite(a.limits.front()) || !std::isfinite(a.limits.back())) return {};
+    const size_t steps = 4 * a.limits.size();
+    const double range = a.limits.back() - a.limits.front();
+    a.scale = range > 0 ? double(steps) / range : 0;
+    // The step of a value rises with the value, so every limit before the
+    // first of a value's step lies below the value.
+    const auto step = [&a, steps](double v) { return std::min(size_t((v - a.limits.front()) * a.scale), steps - 1); };
+    a.first.assign(steps, 0);
+    size_t k = 0;
+    for (size_t s = 0; s < steps; ++s) {
+        while (k < a.limits.size() && step(a.limits[k]) < s) ++k;
+        a.first[s] = uint32_t(k);
+    }
+    return a;
+}
+
+// Whether the class holds every value of the piece: a limit, or the open
+// span between two neighbouring limits (no limit lies inside it, so all
+// its values are held alike); the spans below the first and above the
+// last limit lie in no class.
+bool holds_piece(double lower, double upper, const std::vector<double>& limits, size_t piece)
+{
+    const size_t k = piece / 2;
+    if (piece % 2 == 1) return holds(lower, upper, limits[k]);
+    if (k == 0 || k == limits.size()) return false;
+    return lower <= limits[k - 1] && limits[k] <= upper;
+}
+
+} // namespace
+
+size_t pair_2d_class_table::axis::piece_of(double v) const
+{
+    if (!(v >= limits.front())) return 0;
+    if (v > limits.back()) return 2 * limits.size();
+    size_t k = first[std::min(size_t((v - limits.front()) * scale), first.size() - 1)];
+    while (limits[k] < v) ++k;
+    return limits[k] == v ? 2 * k + 1 : 2 * k;
+}
+
+pair_2d_class_table::pair_2d_class_table(const lag_classes& c) : bearings_(axis_of(c.bearings)), distances_(axis_of(c.distances))
+{
+    if (c.three_d || bearings_.limits.empty() || distances_.limits.empty()) return;
+    // The table is worked out over every piece pair and class: left off
+    // where that is more work than the pairs would save.
+    if (double(bearings_.pieces()) * double(distances_.pieces()) * double(c.distances.size() + 1) > 3e7) return;
+    std::vector<uint32_t> start{0};
+    for (size_t bp = 0; bp < bearings_.pieces(); ++bp)
+        for (size_t dp = 0; dp < distances_.pieces(); ++dp) {
+            for (const parent_class& b : c.bearings) {
+                if (!holds_piece(b.lower, b.upper, bearings_.limits, bp)) continue;
+                for (int32_t k = b.first; k <= b.last; ++k) {
+                    const distance_class& d = c.distances[size_t(k)];
+                    if (holds_piece(d.lower, d.upper, distances_.limits, dp)) items_.push_back(uint32_t(k));
+                }
+            }
+            start.push_back(uint32_t(items_.size()));
+        }
+    start_ = std::move(start);
+}
+
+void pair_2d_class_table::classes_of(const pair_2d& p, std::vector<uint32_t>& out) const
+{
+    const size_t piece = bearings_.piece_of(p.bearing) * distances_.pieces() + distances_.piece_of(p.distance);
+    out.insert(out.end(), items_.begin() + start_[piece], items_.begin() + start_[piece + 1]);
 }
 
 void finish_lag_classes(lag_classes& c, int32_t minimum_pairs)
@@ -546,56 +649,130 @@ bool extract_points_2d(const geostat_2d_options& o, point_extents& extents)
 
 namespace {
 
-// The pairs of one block of rows, worked out on threads; each row's pairs
-// in the order of the plain double loop.
-struct pair_rows_2d {
-    std::vector<std::vector<pair_2d>> rows;
-    // With classes: the distance classes of each row's pairs, in pair
-    // order, and how many each pair has.
-    std::vector<std::vector<uint32_t>> classes;
-    std::vector<std::vector<uint8_t>> class_counts;
-    std::vector<std::vector<uint32_t>> candidates;  // one a thread
+// The pairs of one row of the plain double loop (point i with every
+// later point within the maximum distance, in index order) and, with
+// classes, the distance classes of each pair in pair order and how many
+// each pair has.
+struct pair_row_2d {
+    std::vector<pair_2d> pairs;
+    std::vector<uint32_t> classes;
+    std::vector<uint8_t> class_counts;
+    bool classes_listed = false;
 };
 
-void block_pairs_2d(const std::vector<xyz_point>& points, const point_pair_cells& cells, double max_distance,
-                    const lag_classes* lags, size_t first, size_t count, pair_rows_2d& block)
+// The classes to add the pairs to: the lag classes and, where usable, their
+// table.
+struct pair_classes_2d {
+    lag_classes* lags = nullptr;
+    const pair_2d_class_table* table = nullptr;
+};
+
+void row_pairs_2d(const std::vector<xyz_point>& points, const point_pair_cells& cells, double max_distance,
+                  const pair_classes_2d& lags, size_t i, std::vector<uint32_t>& candidates, pair_row_2d& row)
 {
-    const int32_t threads = int32_t(block.candidates.size());
-    (void)threads;
-#ifdef _OPENMP
-#pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
-#endif
-    for (int64_t r = 0; r < int64_t(count); ++r) {
-#ifdef _OPENMP
-        std::vector<uint32_t>& candidates = block.candidates[size_t(omp_get_thread_num())];
-#else
-        std::vector<uint32_t>& candidates = block.candidates[0];
-#endif
-        const size_t i = first + size_t(r);
-        cells.later_candidates(i, candidates);
-        std::vector<pair_2d>& row = block.rows[size_t(r)];
-        row.clear();
-        for (const uint32_t j : candidates) {
-            const pair_2d p = pair_2d_of(points[i], points[j]);
-            if (p.distance <= max_distance) row.push_back(p);
+    cells.later_candidates(i, candidates);
+    row.pairs.clear();
+    row.classes.clear();
+    row.class_counts.clear();
+    row.classes_listed = false;
+    pair_2d p;
+    for (const uint32_t j : candidates)
+        if (pair_2d_within(points[i], points[j], max_distance, p)) row.pairs.push_back(p);
+    if (!lags.lags) return;
+    for (const pair_2d& q : row.pairs) {
+        const size_t before = row.classes.size();
+        if (lags.table) lags.table->classes_of(q, row.classes);
+        else pair_2d_classes(*lags.lags, q, row.classes);
+        // A pair lies in more than 255 classes only with tolerances of
+        // hundreds of increments: those rows are added pair by pair.
+        if (row.classes.size() - before > 255) return;
+        row.class_counts.push_back(uint8_t(row.classes.size() - before));
+    }
+    row.classes_listed = true;
+}
+
+// Writes the row's pairs and adds them to the classes, in the order of the
+// pair file, as the lag step reading it would add them.
+void take_row_2d(record_file_writer<pair_2d>& out, const pair_classes_2d& lags, const pair_row_2d& row)
+{
+    out.add(row.pairs);
+    lag_classes* const classes = lags.lags;
+    if (!classes) return;
+    if (!row.classes_listed) {
+        for (const pair_2d& p : row.pairs) add_pair_2d(*classes, p);
+        return;
+    }
+    const uint32_t* k = row.classes.data();
+    for (size_t q = 0; q < row.pairs.size(); ++q)
+        for (uint8_t m = row.class_counts[q]; m > 0; --m, ++k) {
+            distance_class& d = classes->distances[*k];
+            ++d.count;
+            d.sum += row.pairs[q].semivariance;
         }
-        if (!lags) continue;
-        std::vector<uint32_t>& classes = block.classes[size_t(r)];
-        std::vector<uint8_t>& counts = block.class_counts[size_t(r)];
-        classes.clear();
-        counts.clear();
-        for (const pair_2d& p : row) {
-            const size_t before = classes.size();
-            pair_2d_classes(*lags, p, classes);
-            // A pair lies in more than 255 classes only with tolerances
-            // of hundreds of increments: those rows are added as before.
-            if (classes.size() - before > 255) {
-                counts.clear();
-                break;
+}
+
+// Below about this many candidate pairs the rows are worked out on the
+// calling thread: starting threads would cost more than the pairs.
+constexpr double fewest_threaded_pairs = 50000;
+
+// The rows one after the other on the calling thread.
+void plain_pairs_2d(const std::vector<xyz_point>& points, const point_pair_cells& cells, double max_distance,
+                    const pair_classes_2d& classes, record_file_writer<pair_2d>& out)
+{
+    pair_row_2d row;
+    std::vector<uint32_t> candidates;
+    for (size_t i = 0; i < points.size(); ++i) {
+        row_pairs_2d(points, cells, max_distance, classes, i, candidates, row);
+        take_row_2d(out, classes, row);
+        status_progress(double(i + 1) / double(points.size()));
+    }
+}
+
+// The rows on threads: workers take the rows in turn and fill a ring of
+// slots, while the calling thread writes and adds each row in order as
+// soon as it is done, so that the file is written while later rows are
+// worked out.
+void threaded_pairs_2d(const std::vector<xyz_point>& points, const point_pair_cells& cells, double max_distance,
+                       const pair_classes_2d& classes, int32_t workers, record_file_writer<pair_2d>& out)
+{
+#ifdef _OPENMP
+    const int64_t n = int64_t(points.size());
+    const int64_t ring = int64_t(workers) * 16;
+    std::vector<pair_row_2d> rows(static_cast<size_t>(ring));
+    const std::unique_ptr<std::atomic<int64_t>[]> done(new std::atomic<int64_t>[size_t(ring)]);
+    for (int64_t s = 0; s < ring; ++s) done[size_t(s)].store(-1);
+    std::atomic<int64_t> next{0}, taken{0};
+#pragma omp parallel num_threads(workers + 1)
+    {
+        if (omp_get_num_threads() < 2) {
+            plain_pairs_2d(points, cells, max_distance, classes, out);
+        } else if (omp_get_thread_num() == 0) {
+            for (int64_t r = 0; r < n; ++r) {
+                std::atomic<int64_t>& slot = done[size_t(r % ring)];
+                for (int64_t v = slot.load(std::memory_order_acquire); v != r; v = slot.load(std::memory_order_acquire))
+                    slot.wait(v, std::memory_order_acquire);
+                take_row_2d(out, classes, rows[size_t(r % ring)]);
+                taken.store(r + 1, std::memory_order_release);
+                taken.notify_all();
+                status_progress(double(r + 1) / double(n));
             }
-            counts.push_back(uint8_t(classes.size() - before));
+        } else {
+            std::vector<uint32_t> candidates;
+            for (int64_t r = next.fetch_add(1); r < n; r = next.fetch_add(1)) {
+                // The slot is free once the row that held it is written.
+                for (int64_t t = taken.load(std::memory_order_acquire); t + ring <= r;
+                     t = taken.load(std::memory_order_acquire))
+                    taken.wait(t, std::memory_order_acquire);
+                row_pairs_2d(points, cells, max_distance, classes, size_t(r), candidates, rows[size_t(r % ring)]);
+                done[size_t(r % ring)].store(r, std::memory_order_release);
+                done[size_t(r % ring)].notify_one();
+            }
         }
     }
+#else
+    (void)workers;
+    plain_pairs_2d(points, cells, max_distance, classes, out);
+#endif
 }
 
 template <class Options>
@@ -639,36 +816,13 @@ bool pairs_2d(const geostat_2d_options& o, lag_classes* classes)
     const size_t n = points.size();
     const point_pair_cells cells(points, o.max_distance);
     const int32_t threads = std::max<int32_t>(node_thread_count(), 1);
-    pair_rows_2d block;
-    block.candidates.resize(size_t(threads));
-    // Rows of the plain loop run to every later point: fewer a block there.
-    const size_t rows_a_block = size_t(threads) * (cells.filed() ? 8 : 2);
-    block.rows.resize(rows_a_block);
-    block.classes.resize(rows_a_block);
-    block.class_counts.resize(rows_a_block);
-    for (size_t first = 0; first < n; first += rows_a_block) {
-        const size_t count = std::min(rows_a_block, n - first);
-        block_pairs_2d(points, cells, o.max_distance, classes, first, count, block);
-        for (size_t r = 0; r < count; ++r) {
-            const std::vector<pair_2d>& row = block.rows[r];
-            out.add(row);
-            status_progress(double(first + r + 1) / double(n));
-            if (!classes) continue;
-            // The sums in the order of the pair file, as the lag step
-            // reading it would add them.
-            if (block.class_counts[r].size() != row.size()) {
-                for (const pair_2d& p : row) add_pair_2d(*classes, p);
-                continue;
-            }
-            const uint32_t* k = block.classes[r].data();
-            for (size_t q = 0; q < row.size(); ++q)
-                for (uint8_t m = block.class_counts[r][q]; m > 0; --m, ++k) {
-                    distance_class& d = classes->distances[*k];
-                    ++d.count;
-                    d.sum += row[q].semivariance;
-                }
-        }
-    }
+    std::unique_ptr<pair_2d_class_table> table;
+    if (classes) table = std::make_unique<pair_2d_class_table>(*classes);
+    const pair_classes_2d lags{classes, table && table->usable() ? table.get() : nullptr};
+    if (threads > 1 && double(n) * double(n - 1) / 2 > fewest_threaded_pairs)
+        threaded_pairs_2d(points, cells, o.max_distance, lags, threads, out);
+    else
+        plain_pairs_2d(points, cells, o.max_distance, lags, out);
     return !shown(out.close());
 }
 
@@ -689,7 +843,13 @@ bool lags(bool three_d, const Options& o, lag_classes* added = nullptr)
         [](double f) { status_progress(f); });
     if (shown(read)) return false;
     finish_lag_classes(classes, o.minimum_pairs_per_lag);
-    if (shown(write_text_file(o.variolag_file_name, lag_file_text(classes)))) return false;
+    // Classes filled while the pair file was written go to a lag file
+    // written in place, as that pair file was: the old lag file no longer
+    // matches the new pairs, so a replacement that keeps it on failure
+    // (and waits for the disk) would keep nothing of use.
+    const std::string text = lag_file_text(classes);
+    if (shown(added ? write_text_file_in_place(o.variolag_file_name, text) : write_text_file(o.variolag_file_name, text)))
+        return false;
     status_done();
     return true;
 }

@@ -76,6 +76,37 @@ void add_pair_2d(lag_classes& classes, const pair_2d& pair);
 // The indices of the distance classes add_pair_2d adds the pair to, in
 // its order, appended to out.
 void pair_2d_classes(const lag_classes& classes, const pair_2d& pair, std::vector<uint32_t>& out);
+// The distance classes of 2D pairs looked up in a table made once from
+// the classes' limits: every limit of the bearings and of the distances,
+// sorted, splits its axis into the limits themselves and the open spans
+// between them, and each pair of pieces lists the classes that hold it.
+// A pair gets the classes that pair_2d_classes gives it, in its order.
+class pair_2d_class_table {
+public:
+    explicit pair_2d_class_table(const lag_classes& classes);
+    // False when the table would be too large for the classes; then
+    // pair_2d_classes is the way.
+    bool usable() const { return !start_.empty(); }
+    void classes_of(const pair_2d& pair, std::vector<uint32_t>& out) const;
+
+    // The sorted limits of one axis and, for equal steps between the first
+    // and the last, the first limit of each step, so that a value's place
+    // among the limits is found from its step.
+    struct axis {
+        std::vector<double> limits;
+        std::vector<uint32_t> first;
+        double scale = 0;
+        // 2k + 1 for the limit k itself, 2k for the span below it; a value
+        // that is not a number falls below every limit.
+        size_t piece_of(double v) const;
+        size_t pieces() const { return 2 * limits.size() + 1; }
+    };
+
+private:
+    axis bearings_, distances_;
+    std::vector<uint32_t> start_;  // per piece pair, bearing-major
+    std::vector<uint32_t> items_;
+};
 // Counts below minimum_pairs become 0 (means 0); the others get mean and
 // the monotone mean along their bearing class; the mean range is set.
 void finish_lag_classes(lag_classes& classes, int32_t minimum_pairs);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -392,6 +393,38 @@ TEST_F(VariogramLags, TwoDimensionalChainWritesItsFiles)
             for (const xyz_point& p : points)
                 if (std::hypot(kriged.x_of_column(i) - p.x, kriged.y_of_row(j) - p.y) < 1e-9)
                     EXPECT_NEAR(kriged.get_node(i, j), p.z, 1e-9);
+}
+
+// The lag file written right after its pair file, over an older and
+// longer file, and into a folder that does not exist: the first is cut to
+// the new text, the second fails the command with the file named.
+TEST_F(VariogramLags, LagFileBesideItsPairFileReplacesOrFails)
+{
+    std::string text;
+    for (int i = 0; i < 6; ++i) text += format_real(1, i * 3.0) + " " + format_real(1, i * 2.0) + " " + int_to_text(i) + "\n";
+    test_env::write_file(folder + "points.txt", text);
+    geostat_2d_options o = options_2d(folder, folder + "points.txt");
+    o.compute_variomodel = o.krig_grid_model = false;
+    const auto bytes = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    };
+    ASSERT_TRUE(geostat_2d(o));
+    const std::string first = bytes(o.variolag_file_name);
+    ASSERT_GT(first.size(), 100u);
+    test_env::write_file(o.variolag_file_name, std::string(100000, 'x'));
+    {
+        message_scope messages;
+        ASSERT_TRUE(geostat_2d(o)) << ::testing::PrintToString(messages.texts());
+    }
+    EXPECT_EQ(bytes(o.variolag_file_name), first);
+
+    o.variolag_file_name = folder + "no such folder/lags.txt";
+    message_scope messages;
+    EXPECT_FALSE(geostat_2d(o));
+    ASSERT_FALSE(messages.texts().empty());
+    EXPECT_NE(messages.texts().back().find("Cannot create file \"" + o.variolag_file_name + "\""), std::string::npos)
+        << messages.texts().back();
 }
 
 TEST_F(VariogramLags, ThreeDimensionalChainWritesTheRangeTable)

@@ -2,8 +2,9 @@
 // that use them: GEOSTAT_2D's pair and lag files and the observed
 // variograms of kriging, each compared byte for byte with the plain loop
 // over every pair (the way both were computed before the cells), on
-// threads; and the spoke of a pair's offset found without the arc tangent
-// against the spoke of its angle, on and beside every class limit.
+// threads; GEOSTAT_2D's class table against the search of the classes;
+// and the spoke of a pair's offset found without the arc tangent against
+// the spoke of its angle, on and beside every class limit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <random>
@@ -137,12 +139,15 @@ TEST_F(VariogramPairs, Geostat2dFilesEqualThoseOfThePlainLoop)
         int threads;
         bool lags_from_file;  // the lag step alone, reading the pair file
         bool overlapping;     // tolerances that put a pair in two classes
-    } cases[] = {{0, 120, 1, false, false}, {0, 120, 4, false, false}, {0, 2000, 3, false, false},
-                 {1, 180, 4, false, false}, {2, 75, 2, false, false},  {0, 120, 3, true, false},
-                 {0, 150, 4, false, true},  {1, 90, 3, false, true}};
+        size_t points = 1500;
+        bool gaps = false;    // tolerances that leave pairs between classes
+    } cases[] = {{0, 120, 1, false, false},       {0, 120, 4, false, false},       {0, 2000, 3, false, false},
+                 {1, 180, 4, false, false},       {2, 75, 2, false, false},        {0, 120, 3, true, false},
+                 {0, 150, 4, false, true},        {1, 90, 3, false, true},         {0, 250, 4, false, false, 155},
+                 {0, 900, 4, false, false, 300},  {0, 900, 2, false, false, 330}, {0, 140, 4, false, false, 1500, true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.kind << " " << c.max_distance << " " << c.threads);
-        const std::vector<xyz_point> p = pairs_test_points(c.kind, 1500, 11);
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.max_distance << " " << c.threads << " " << c.points);
+        const std::vector<xyz_point> p = pairs_test_points(c.kind, c.points, 11);
         {
             FILE* out = std::fopen((folder + "points.txt").c_str(), "w");
             for (const xyz_point& q : p) std::fprintf(out, "%.17g %.17g %.17g\n", q.x, q.y, q.z);
@@ -152,6 +157,10 @@ TEST_F(VariogramPairs, Geostat2dFilesEqualThoseOfThePlainLoop)
         if (c.overlapping) {
             o.azimuth_tolerance = 25;
             o.distance_tolerance = o.distance_increment * 0.8;
+        }
+        if (c.gaps) {
+            o.azimuth_tolerance = 10;
+            o.distance_tolerance = o.distance_increment * 0.3;
         }
         set_node_thread_count(c.threads);
         ASSERT_TRUE(geostat_2d(o));
@@ -184,6 +193,75 @@ TEST_F(VariogramPairs, Geostat2dFilesEqualThoseOfThePlainLoop)
         const std::string expected(reinterpret_cast<const char*>(pairs.data()), pairs.size() * sizeof(pair_2d));
         EXPECT_TRUE(pairs_test_bytes(o.variopair_file_name) == expected);
         EXPECT_EQ(pairs_test_bytes(o.variolag_file_name), lag_file_text(classes));
+    }
+}
+
+// The class table against the search of pair_2d_classes, on every limit,
+// a hair to each side of it, between limits, outside them all and on
+// values that are not numbers, for classes that touch, overlap, leave
+// gaps, start below 0 or hold a single value.
+TEST_F(VariogramPairs, ClassTableGivesTheClassesOfTheSearch)
+{
+    struct {
+        double azimuth_increment, azimuth_tolerance, distance_increment, distance_tolerance, max_distance;
+    } cases[] = {{45, 22.5, 25, 12.5, 387.5}, {30, 15, 15, 7.5, 120},  {30, 25, 15, 12, 150},
+                 {20, 5, 10, 3, 140},         {45, 0, 25, 0, 100},     {7.5, 11.25, 0.1, 0.35, 2.5},
+                 {180, 90, 1000, 500, 5000},  {60, 60, 5, 40, 60}};
+    std::mt19937_64 g(23);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.azimuth_increment << " " << c.azimuth_tolerance << " "
+                                        << c.distance_increment << " " << c.distance_tolerance);
+        lag_limits limits;
+        limits.azimuth_increment = c.azimuth_increment;
+        limits.azimuth_tolerance = c.azimuth_tolerance;
+        limits.distance_increment = c.distance_increment;
+        limits.distance_tolerance = c.distance_tolerance;
+        limits.max_distance = c.max_distance;
+        lag_classes classes;
+        ASSERT_FALSE(build_lag_classes(false, limits, classes));
+        const pair_2d_class_table table(classes);
+        ASSERT_TRUE(table.usable());
+        // The values of each axis to try.
+        const auto values = [&g](double low, double high, const auto& limits_of) {
+            std::vector<double> v{-1.0,
+                                  0.0,
+                                  -0.0,
+                                  high * 10,
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+            for (const double limit : limits_of()) {
+                v.push_back(limit);
+                v.push_back(std::nextafter(limit, -1e300));
+                v.push_back(std::nextafter(limit, 1e300));
+            }
+            std::uniform_real_distribution<double> u(low, high);
+            for (int k = 0; k < 300; ++k) v.push_back(u(g));
+            return v;
+        };
+        const std::vector<double> bearings = values(-10, 190, [&classes] {
+            std::vector<double> l;
+            for (const parent_class& b : classes.bearings) l.insert(l.end(), {b.lower, b.upper, b.centre});
+            return l;
+        });
+        const std::vector<double> distances = values(-5, c.max_distance * 1.2, [&classes] {
+            std::vector<double> l;
+            for (const distance_class& d : classes.distances) l.insert(l.end(), {d.lower, d.upper, d.centre});
+            return l;
+        });
+        size_t held = 0;
+        for (const double b : bearings)
+            for (const double d : distances) {
+                pair_2d p;
+                p.bearing = b;
+                p.distance = d;
+                std::vector<uint32_t> searched, looked_up;
+                pair_2d_classes(classes, p, searched);
+                table.classes_of(p, looked_up);
+                ASSERT_EQ(looked_up, searched) << b << " " << d;
+                held += searched.size();
+            }
+        EXPECT_GT(held, 0u);
     }
 }
 
