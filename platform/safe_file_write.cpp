@@ -347,3 +347,15 @@ bool read_whole_file(const std::string& path, std::string& bytes, bool& opened)
     if (!whole) bytes.clear();
     return whole;
 }
+
+void start_writing_back(int descriptor, long long offset, long long length)
+{
+#if defined(__linux__)
+    if (descriptor >= 0 && offset >= 0 && length > 0)
+        (void)::sync_file_range(descriptor, off_t(offset), off_t(length), SYNC_FILE_RANGE_WRITE);
+#else
+    (void)descriptor;
+    (void)offset;
+    (void)length;
+#endif
+}
